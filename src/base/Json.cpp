@@ -1,0 +1,199 @@
+#include "base/Json.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <system_error>
+
+#include <fmt/format.h>
+
+namespace velmorant {
+
+namespace Json {
+
+namespace {
+[[noreturn]] void fail(std::string_view what, std::string_view problem) {
+    throw JsonDecodeError(fmt::format("\"{}\": {}", what, problem));
+}
+}  // namespace
+
+void requireObject(const nlohmann::json& value, std::string_view what) {
+    if (!value.is_object()) fail(what, "expected an object");
+}
+
+const nlohmann::json& required(const nlohmann::json& object, std::string_view key) {
+    if (!object.is_object()) fail(key, "enclosing value is not an object");
+    auto it = object.find(key);
+    if (it == object.end()) fail(key, "missing key");
+    return *it;
+}
+
+int64_t asInt64(const nlohmann::json& v, std::string_view what) {
+    if (v.is_number_integer()) {
+        if (v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(std::numeric_limits<int64_t>::max()))
+            fail(what, "integer out of range");
+        return v.get<int64_t>();
+    }
+    fail(what, "expected an integer");
+}
+
+int32_t asInt32(const nlohmann::json& v, std::string_view what) {
+    int64_t x = asInt64(v, what);
+    if (x < std::numeric_limits<int32_t>::min() || x > std::numeric_limits<int32_t>::max())
+        fail(what, "integer out of 32-bit range");
+    return int32_t(x);
+}
+
+int64_t int64At(const nlohmann::json& o, std::string_view key) { return asInt64(required(o, key), key); }
+int32_t int32At(const nlohmann::json& o, std::string_view key) { return asInt32(required(o, key), key); }
+
+double doubleAt(const nlohmann::json& o, std::string_view key) {
+    const auto& v = required(o, key);
+    if (!v.is_number()) fail(key, "expected a number");
+    return v.get<double>();
+}
+
+bool boolAt(const nlohmann::json& o, std::string_view key) {
+    const auto& v = required(o, key);
+    if (!v.is_boolean()) fail(key, "expected a boolean");
+    return v.get<bool>();
+}
+
+std::string stringAt(const nlohmann::json& o, std::string_view key) {
+    const auto& v = required(o, key);
+    if (!v.is_string()) fail(key, "expected a string");
+    return v.get<std::string>();
+}
+
+Uuid uuidAt(const nlohmann::json& o, std::string_view key) {
+    auto u = Uuid::parse(stringAt(o, key));
+    if (!u) fail(key, "malformed UUID");
+    return *u;
+}
+
+Date dateAt(const nlohmann::json& o, std::string_view key) {
+    auto d = parseDate(stringAt(o, key));
+    if (!d) fail(key, "expected an ISO-8601 date such as 2025-03-01T18:30:05Z");
+    return *d;
+}
+
+std::optional<int64_t> optionalInt64At(const nlohmann::json& o, std::string_view key) {
+    if (!o.is_object()) fail(key, "enclosing value is not an object");
+    auto it = o.find(key);
+    if (it == o.end() || it->is_null()) return std::nullopt;
+    return asInt64(*it, key);
+}
+
+std::optional<std::string> optionalStringAt(const nlohmann::json& o, std::string_view key) {
+    if (!o.is_object()) fail(key, "enclosing value is not an object");
+    auto it = o.find(key);
+    if (it == o.end() || it->is_null()) return std::nullopt;
+    if (!it->is_string()) fail(key, "expected a string");
+    return it->get<std::string>();
+}
+
+Date truncatedToSeconds(Date date) { return std::chrono::floor<std::chrono::seconds>(date); }
+
+std::string formatDate(Date date) {
+    auto secs = std::chrono::floor<std::chrono::seconds>(date);
+    time_t t = std::chrono::system_clock::to_time_t(secs);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    return fmt::format("{:04d}-{:02d}-{:02d}T{:02d}:{:02d}:{:02d}Z", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                       tm.tm_hour, tm.tm_min, tm.tm_sec);
+}
+
+std::string formatDateMillis(Date date) {
+    auto secs = std::chrono::floor<std::chrono::seconds>(date);
+    auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(date - secs).count();
+    std::string whole = formatDate(date);
+    whole.pop_back();  // 'Z'
+    return fmt::format("{}.{:03d}Z", whole, millis);
+}
+
+std::optional<Date> parseDate(std::string_view s) {
+    // YYYY-MM-DDTHH:MM:SSZ
+    if (s.size() != 20 || s[4] != '-' || s[7] != '-' || (s[10] != 'T' && s[10] != 't') || s[13] != ':' ||
+        s[16] != ':' || (s[19] != 'Z' && s[19] != 'z'))
+        return std::nullopt;
+    auto num = [&](size_t at, size_t len) -> int {
+        int v = 0;
+        for (size_t i = at; i < at + len; ++i) {
+            if (s[i] < '0' || s[i] > '9') return -1;
+            v = v * 10 + (s[i] - '0');
+        }
+        return v;
+    };
+    int y = num(0, 4), mo = num(5, 2), d = num(8, 2), h = num(11, 2), mi = num(14, 2), se = num(17, 2);
+    if (y < 0 || mo < 1 || mo > 12 || d < 1 || h < 0 || h > 23 || mi < 0 || mi > 59 || se < 0 || se > 60)
+        return std::nullopt;
+    using namespace std::chrono;
+    year_month_day ymd{year(y), month(unsigned(mo)), day(unsigned(d))};
+    if (!ymd.ok()) return std::nullopt;
+    return Date(sys_days(ymd)) + hours(h) + minutes(mi) + seconds(se);
+}
+
+std::string pretty(const nlohmann::json& value) { return value.dump(2) + "\n"; }
+
+nlohmann::json readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw JsonDecodeError(fmt::format("cannot read {}", path.string()));
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    try {
+        return nlohmann::json::parse(buffer.str());
+    } catch (const nlohmann::json::parse_error& e) {
+        throw JsonDecodeError(fmt::format("{} is not valid JSON: {}", path.filename().string(), e.what()));
+    }
+}
+
+}  // namespace Json
+
+void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+    auto tmp = path;
+    tmp += ".tmp";
+    auto raise = [&](const char* what) {
+        int err = errno;
+        throw std::filesystem::filesystem_error(what, path, std::error_code(err, std::generic_category()));
+    };
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) raise("cannot create temporary file");
+    size_t written = 0;
+    while (written < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            errno = err;
+            raise("cannot write temporary file");
+        }
+        written += size_t(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        int err = errno;
+        ::unlink(tmp.c_str());
+        errno = err;
+        raise("cannot flush temporary file");
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        int err = errno;
+        ::unlink(tmp.c_str());
+        errno = err;
+        raise("cannot replace file");
+    }
+    auto parent = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+    int dir = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+}  // namespace velmorant

@@ -1,0 +1,72 @@
+#pragma once
+// Strict JSON decoding and safe writing on nlohmann-json.
+//
+// Decoding: a missing required key, a value of the wrong type (a float is not an integer),
+// or an integer outside the field's range is a JsonDecodeError naming the key.
+// Writing: pretty-printed (two spaces), keys as the json type orders them, and replaced
+// atomically: "name.tmp" is written and fsynced, then renamed over "name".
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "base/Uuid.h"
+
+namespace velmorant {
+
+/// Wall-clock date (UTC), nanosecond precision in memory.
+using Date = std::chrono::system_clock::time_point;
+
+class JsonDecodeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+namespace Json {
+
+const nlohmann::json& required(const nlohmann::json& object, std::string_view key);
+int64_t int64At(const nlohmann::json& object, std::string_view key);
+int32_t int32At(const nlohmann::json& object, std::string_view key);
+double doubleAt(const nlohmann::json& object, std::string_view key);
+bool boolAt(const nlohmann::json& object, std::string_view key);
+std::string stringAt(const nlohmann::json& object, std::string_view key);
+Uuid uuidAt(const nlohmann::json& object, std::string_view key);
+Date dateAt(const nlohmann::json& object, std::string_view key);
+/// Absent key or null → nullopt; otherwise the value must have the right type.
+std::optional<int64_t> optionalInt64At(const nlohmann::json& object, std::string_view key);
+std::optional<std::string> optionalStringAt(const nlohmann::json& object, std::string_view key);
+
+int64_t asInt64(const nlohmann::json& value, std::string_view what);
+int32_t asInt32(const nlohmann::json& value, std::string_view what);
+void requireObject(const nlohmann::json& value, std::string_view what);
+
+/// "2025-03-01T18:30:05Z": UTC, whole seconds (fractions are dropped, toward the past).
+std::string formatDate(Date date);
+/// "2025-03-04T12:34:56.789Z": UTC with milliseconds (truncated).
+std::string formatDateMillis(Date date);
+/// Reads "YYYY-MM-DDTHH:MM:SSZ" only (no fraction, zone "Z"); absent otherwise.
+std::optional<Date> parseDate(std::string_view text);
+/// Whole seconds of `date` (toward the past), as a date round-tripped through a file has.
+Date truncatedToSeconds(Date date);
+
+/// Pretty-printed text with a trailing newline.
+std::string pretty(const nlohmann::json& value);
+/// Reads and parses a whole file; throws JsonDecodeError for unreadable or malformed files.
+nlohmann::json readFile(const std::filesystem::path& path);
+
+}  // namespace Json
+
+/// Writes `bytes` to `path` through "path.tmp", fsync and rename, then fsyncs the folder.
+/// On failure the old file is untouched, the temporary is removed, and a
+/// std::filesystem::filesystem_error is thrown.
+void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+inline void writeJsonAtomically(const std::filesystem::path& path, const nlohmann::json& value) {
+    writeFileAtomically(path, Json::pretty(value));
+}
+
+}  // namespace velmorant

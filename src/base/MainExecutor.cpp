@@ -1,0 +1,30 @@
+#include "base/MainExecutor.h"
+
+namespace velmorant {
+
+void ManualExecutor::post(std::function<void()> work) {
+    std::lock_guard g(mutex_);
+    work_.push_back(std::move(work));
+}
+
+size_t ManualExecutor::drain() {
+    size_t count = 0;
+    for (;;) {
+        std::function<void()> next;
+        {
+            std::lock_guard g(mutex_);
+            if (work_.empty()) return count;
+            next = std::move(work_.front());
+            work_.pop_front();
+        }
+        next();
+        ++count;
+    }
+}
+
+size_t ManualExecutor::pending() const {
+    std::lock_guard g(mutex_);
+    return work_.size();
+}
+
+}  // namespace velmorant

@@ -1,0 +1,70 @@
+#pragma once
+// A strict repeating timer: absolute deadlines start + n × interval on a HostClock, so it never
+// accumulates drift. When the handler runs late, the ticks that came due meanwhile are coalesced
+// into the next call, which is told how many deadlines have passed since the previous call.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "base/HostTime.h"
+
+namespace velmorant {
+
+class SerialQueue;
+
+class RepeatingTimer {
+public:
+    /// `dueTicks` ≥ 1: deadlines passed since the previous call.
+    using Handler = std::function<void(uint64_t dueTicks)>;
+
+    /// Interval = `intervalNumerator` / `intervalDenominator` seconds (exact, e.g. 1001/60000).
+    /// When `queue` is given the handler runs on it; while a call is still queued or running,
+    /// further due ticks are held back and handed to the next call. Without a queue the handler
+    /// runs on the timer's own thread, named after `label`.
+    RepeatingTimer(std::string label, int64_t intervalNumerator, int64_t intervalDenominator,
+                   int64_t leewayNanos, Handler handler, HostClock& clock = HostClock::system(),
+                   SerialQueue* queue = nullptr);
+    ~RepeatingTimer();
+    RepeatingTimer(const RepeatingTimer&) = delete;
+    RepeatingTimer& operator=(const RepeatingTimer&) = delete;
+
+    /// First deadline one interval after now.
+    void start();
+    /// Stops; no call starts afterwards. From any other thread it also waits for a running
+    /// call to return. Safe from inside the handler.
+    void stop();
+    bool isRunning() const { return running_.load(); }
+
+    /// Deadline of tick n (n = 1 is the first) after the start.
+    int64_t deadline(uint64_t n) const;
+    /// Number of handler calls that covered more than one due tick.
+    uint64_t lateCalls() const { return lateCalls_.load(); }
+    /// Ticks that were coalesced into a later call.
+    uint64_t lateTicks() const { return lateTicks_.load(); }
+    uint64_t ticksEmitted() const { return emitted_.load(); }
+
+private:
+    void run();
+
+    std::string label_;
+    int64_t num_, den_, leeway_;
+    Handler handler_;
+    HostClock& clock_;
+    SerialQueue* queue_;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool stopRequested_ = false;
+    std::atomic<bool> running_{false};
+    int64_t start_ = 0;
+    std::atomic<uint64_t> emitted_{0}, lateCalls_{0}, lateTicks_{0};
+    struct Shared;
+    std::shared_ptr<Shared> shared_;
+    std::thread thread_;
+};
+
+}  // namespace velmorant

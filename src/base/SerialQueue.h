@@ -1,0 +1,74 @@
+#pragma once
+// A serial work queue: one named worker thread running closures in FIFO order.
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/HostTime.h"
+
+namespace velmorant {
+
+class SerialQueue {
+public:
+    enum class Priority { userInteractive, userInitiated, utility, background };
+
+    /// `label` names the worker thread after its last dot-separated component (15 chars max).
+    /// Delayed work (`asyncAfter`) is timed on `clock`.
+    explicit SerialQueue(std::string label, Priority priority = Priority::userInitiated,
+                         HostClock& clock = HostClock::system());
+    /// Runs what is already queued (not delayed work that is not yet due), then joins.
+    ~SerialQueue();
+    SerialQueue(const SerialQueue&) = delete;
+    SerialQueue& operator=(const SerialQueue&) = delete;
+
+    const std::string& label() const { return label_; }
+    static std::string threadName(const std::string& label);
+
+    void async(std::function<void()> work);
+    /// Runs `work` after `delayNanos` on the queue's clock.
+    void asyncAfter(int64_t delayNanos, std::function<void()> work);
+    /// Runs `work` on the queue and waits for it. A call from the queue's own thread would
+    /// deadlock: it is refused (returns false, `work` does not run).
+    bool sync(const std::function<void()>& work);
+
+    template <class F>
+    auto syncResult(F&& f) -> std::optional<decltype(f())> {
+        std::optional<decltype(f())> out;
+        sync([&] { out.emplace(f()); });
+        return out;
+    }
+
+    /// True when called from this queue's worker thread.
+    bool isCurrent() const;
+    /// Waits until every closure enqueued before this call has run.
+    void drain();
+    /// The queue whose worker is running the caller, or null.
+    static SerialQueue* current();
+
+private:
+    struct Delayed {
+        int64_t deadline;
+        uint64_t order;
+        std::function<void()> work;
+    };
+    void run();
+
+    std::string label_;
+    HostClock& clock_;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::deque<std::function<void()>> queue_;
+    std::vector<Delayed> delayed_;
+    uint64_t delayedOrder_ = 0;
+    bool stopping_ = false;
+    std::thread::id workerId_;
+    std::thread worker_;
+};
+
+}  // namespace velmorant

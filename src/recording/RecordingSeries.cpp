@@ -1,0 +1,108 @@
+#include "recording/RecordingSeries.h"
+
+#include <fmt/format.h>
+
+#include "base/FileUrl.h"
+
+namespace velmorant {
+
+Date RecordingSeries::date(int64_t frameIndex) const {
+    auto nanos = __int128(frameIndex) * format.frameRate.duration * 1'000'000'000 / format.frameRate.timescale;
+    return startDate + std::chrono::duration_cast<Date::duration>(std::chrono::nanoseconds(int64_t(nanos)));
+}
+
+namespace {
+RecordingCodec codecAt(const nlohmann::json& j) {
+    auto text = Json::stringAt(j, "codec");
+    auto codec = recordingCodecFromString(text);
+    if (!codec) throw JsonDecodeError(fmt::format("\"codec\": unknown codec \"{}\"", text));
+    return *codec;
+}
+
+std::optional<AudioFormat> audioAt(const nlohmann::json& j) {
+    auto it = j.find("audio");
+    if (it == j.end() || it->is_null()) return std::nullopt;
+    return audioFormatFromJson(*it);
+}
+}  // namespace
+
+nlohmann::ordered_json toJson(const RecordingSeries& s) {
+    nlohmann::ordered_json j;
+    j["id"] = s.id.toString();
+    j["format"] = toJson(s.format);
+    if (s.audio) j["audio"] = toJson(*s.audio);
+    j["codec"] = std::string(toString(s.codec));
+    j["startDate"] = Json::formatDate(s.startDate);
+    j["deviceName"] = s.deviceName;
+    j["inputName"] = s.inputName;
+    return j;
+}
+
+RecordingSeries recordingSeriesFromJson(const nlohmann::json& j) {
+    Json::requireObject(j, "series");
+    RecordingSeries s;
+    s.id = Json::uuidAt(j, "id");
+    s.format = captureFormatFromJson(Json::required(j, "format"));
+    s.audio = audioAt(j);
+    s.codec = codecAt(j);
+    s.startDate = Json::dateAt(j, "startDate");
+    s.deviceName = Json::stringAt(j, "deviceName");
+    s.inputName = Json::stringAt(j, "inputName");
+    return s;
+}
+
+std::string_view toString(RecordingSegment::State state) {
+    switch (state) {
+        case RecordingSegment::State::writing: return "writing";
+        case RecordingSegment::State::complete: return "complete";
+        case RecordingSegment::State::failed: return "failed";
+    }
+    return "failed";
+}
+
+std::optional<RecordingSegment::State> segmentStateFromString(std::string_view text) {
+    for (auto s : {RecordingSegment::State::writing, RecordingSegment::State::complete, RecordingSegment::State::failed})
+        if (toString(s) == text) return s;
+    return std::nullopt;
+}
+
+nlohmann::ordered_json toJson(const RecordingSegment& s) {
+    nlohmann::ordered_json j;
+    j["id"] = s.id.toString();
+    j["seriesID"] = s.seriesID.toString();
+    j["index"] = s.index;
+    j["url"] = FileUrl::fromPath(s.url);
+    j["format"] = toJson(s.format);
+    if (s.audio) j["audio"] = toJson(*s.audio);
+    j["firstFrame"] = s.firstFrame;
+    j["lastFrame"] = s.lastFrame;
+    j["startDate"] = Json::formatDate(s.startDate);
+    j["byteSize"] = s.byteSize;
+    j["state"] = std::string(toString(s.state));
+    return j;
+}
+
+RecordingSegment recordingSegmentFromJson(const nlohmann::json& j) {
+    Json::requireObject(j, "segment");
+    RecordingSegment s;
+    s.id = Json::uuidAt(j, "id");
+    s.seriesID = Json::uuidAt(j, "seriesID");
+    s.index = Json::int64At(j, "index");
+    auto url = Json::stringAt(j, "url");
+    auto path = FileUrl::toPath(url);
+    if (!path) throw JsonDecodeError(fmt::format("\"url\": not a file URL: {}", url));
+    s.url = *path;
+    s.format = captureFormatFromJson(Json::required(j, "format"));
+    s.audio = audioAt(j);
+    s.firstFrame = Json::int64At(j, "firstFrame");
+    s.lastFrame = Json::int64At(j, "lastFrame");
+    s.startDate = Json::dateAt(j, "startDate");
+    s.byteSize = Json::int64At(j, "byteSize");
+    auto stateText = Json::stringAt(j, "state");
+    auto state = segmentStateFromString(stateText);
+    if (!state) throw JsonDecodeError(fmt::format("\"state\": unknown state \"{}\"", stateText));
+    s.state = *state;
+    return s;
+}
+
+}  // namespace velmorant

@@ -1,0 +1,58 @@
+#include "support/TestSupport.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <thread>
+
+namespace velmorant::test {
+
+TemporaryFolder::TemporaryFolder() {
+    std::random_device rd;
+    auto base = std::filesystem::temp_directory_path();
+    for (;;) {
+        path_ = base / ("velmorant-test-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
+        if (std::filesystem::create_directory(path_)) break;
+    }
+}
+
+TemporaryFolder::~TemporaryFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+LogCapture::LogCapture() : since_(std::chrono::system_clock::now()) {
+    AppLog::shared().setMirrorEnabled(false);
+}
+
+std::vector<LogEntry> LogCapture::entries() const {
+    auto all = AppLog::shared().entries(LogLevel::debug, AppLog::capacity);
+    std::vector<LogEntry> out;
+    for (auto& e : all)
+        if (e.date >= since_) out.push_back(e);
+    return out;
+}
+
+std::vector<std::string> LogCapture::messages() const {
+    std::vector<std::string> out;
+    for (auto& e : entries()) out.push_back(e.message);
+    return out;
+}
+
+bool LogCapture::contains(const std::string& message) const {
+    auto m = messages();
+    return std::find(m.begin(), m.end(), message) != m.end();
+}
+
+bool waitFor(const std::function<bool()>& condition, int timeoutMs) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return condition();
+}
+
+}  // namespace velmorant::test

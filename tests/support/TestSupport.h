@@ -1,0 +1,39 @@
+#pragma once
+// Helpers shared by the module tests.
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "diagnostics/AppLog.h"
+
+namespace velmorant::test {
+
+/// A fresh folder under the system temp folder, removed with its contents at destruction.
+class TemporaryFolder {
+public:
+    TemporaryFolder();
+    ~TemporaryFolder();
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+/// Log messages made since construction (all levels), read from the shared log.
+class LogCapture {
+public:
+    LogCapture();
+    std::vector<LogEntry> entries() const;
+    std::vector<std::string> messages() const;
+    bool contains(const std::string& message) const;
+
+private:
+    Date since_;
+};
+
+/// Polls `condition` every millisecond for up to `timeoutMs`; true when it became true.
+bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
+
+}  // namespace velmorant::test
