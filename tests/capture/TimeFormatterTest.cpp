@@ -10,7 +10,7 @@ TEST(TimeFormatter, Bytes) {
     struct Case { int64_t n; const char* text; };
     for (auto c : {Case{999, "999 B"}, Case{1500, "2 KB"}, Case{999999, "1000 KB"}, Case{1500000000, "1.50 GB"},
                    Case{5000000000000000, "5000.00 TB"}, Case{-5000, "-5000 B"}, Case{0, "0 B"},
-                   Case{2500000, "2 MB"}  // C rounds 2.5 to even})
+                   Case{2500000, "2 MB"}})  // C rounds 2.5 to even
         EXPECT_EQ(TimeFormatter::bytes(c.n), c.text) << c.n;
 }
 
