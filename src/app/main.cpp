@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QMainWindow>
 
+#include "base/MainThread.h"
 #include "diagnostics/AppLog.h"
 
 int main(int argc, char** argv) {
+    velmorant::MainThread::markCurrent();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Velmorant Vazaro");
     velmorant::AppLog::shared().info(velmorant::LogCategory::app, [] { return "app init"; });

@@ -1,0 +1,45 @@
+#include "base/FFmpeg.h"
+
+#include <mutex>
+
+namespace velmorant::ffmpeg {
+
+std::string errorText(int code) {
+    char buffer[AV_ERROR_MAX_STRING_SIZE] = {0};
+    av_strerror(code, buffer, sizeof buffer);
+    return buffer;
+}
+
+void quietLogging() {
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
+}
+
+InputContext openInput(const std::string& path, std::string* error) {
+    quietLogging();
+    AVFormatContext* raw = nullptr;
+    int rc = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
+    if (rc < 0) {
+        if (error) *error = errorText(rc);
+        return nullptr;
+    }
+    InputContext ctx(raw);
+    rc = avformat_find_stream_info(ctx.get(), nullptr);
+    if (rc < 0) {
+        if (error) *error = errorText(rc);
+        return nullptr;
+    }
+    return ctx;
+}
+
+MediaTime toMediaTime(int64_t ts, AVRational timeBase) {
+    if (ts == AV_NOPTS_VALUE || timeBase.den <= 0) return MediaTime::invalid();
+    if (timeBase.num == 1 && timeBase.den <= INT32_MAX) return MediaTime::make(ts, int32_t(timeBase.den));
+    // Rescale to a 32-bit timescale keeping the time base's precision where possible.
+    int32_t scale = timeBase.den <= INT32_MAX ? int32_t(timeBase.den) : 1'000'000'000;
+    return MediaTime::make(av_rescale_q_rnd(ts, timeBase, AVRational{1, scale},
+                                            AVRounding(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX)),
+                           scale);
+}
+
+}  // namespace velmorant::ffmpeg

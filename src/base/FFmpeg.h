@@ -1,0 +1,57 @@
+#pragma once
+// Small RAII owners and helpers around the FFmpeg C API, shared by every module that reads,
+// writes, encodes or decodes media.
+#include <memory>
+#include <string>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/avutil.h>
+#include <libavutil/frame.h>
+#include <libswscale/swscale.h>
+}
+
+#include "base/MediaTime.h"
+
+namespace velmorant::ffmpeg {
+
+struct InputContextDeleter {
+    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+};
+struct CodecContextDeleter {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct FrameDeleter {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct PacketDeleter {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct SwsDeleter {
+    void operator()(SwsContext* s) const { sws_freeContext(s); }
+};
+
+using InputContext = std::unique_ptr<AVFormatContext, InputContextDeleter>;
+using CodecContext = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
+using Frame = std::unique_ptr<AVFrame, FrameDeleter>;
+using Packet = std::unique_ptr<AVPacket, PacketDeleter>;
+using Sws = std::unique_ptr<SwsContext, SwsDeleter>;
+
+inline Frame makeFrame() { return Frame(av_frame_alloc()); }
+inline Packet makePacket() { return Packet(av_packet_alloc()); }
+
+/// FFmpeg's text for an error code.
+std::string errorText(int code);
+
+/// Opens a file for demuxing and reads its stream information; null on failure, with the
+/// reason in `error` when given. FFmpeg's own console logging is kept quiet.
+InputContext openInput(const std::string& path, std::string* error = nullptr);
+
+/// The time of `ts` in `timeBase` as a MediaTime (invalid for AV_NOPTS_VALUE).
+MediaTime toMediaTime(int64_t ts, AVRational timeBase);
+
+/// Lowers FFmpeg's console log level to errors only (once per process).
+void quietLogging();
+
+}  // namespace velmorant::ffmpeg
