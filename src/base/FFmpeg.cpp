@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "base/HostTime.h"
+
 namespace velmorant::ffmpeg {
 
 std::string errorText(int code) {
@@ -15,17 +17,52 @@ void quietLogging() {
     std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
 }
 
-InputContext openInput(const std::string& path, std::string* error) {
+namespace {
+struct Deadline {
+    int64_t at;
+};
+
+int deadlineCallback(void* opaque) { return HostTime::now() >= static_cast<Deadline*>(opaque)->at ? 1 : 0; }
+
+Deadline* deadlineOf(const AVFormatContext* c) {
+    return c && c->interrupt_callback.callback == &deadlineCallback ? static_cast<Deadline*>(c->interrupt_callback.opaque)
+                                                                    : nullptr;
+}
+}  // namespace
+
+void InputContextDeleter::operator()(AVFormatContext* c) const {
+    Deadline* d = deadlineOf(c);
+    avformat_close_input(&c);
+    delete d;
+}
+
+bool deadlinePassed(const AVFormatContext* context) {
+    const Deadline* d = deadlineOf(context);
+    return d && HostTime::now() >= d->at;
+}
+
+InputContext openInput(const std::string& path, std::string* error, int64_t timeoutNanos, bool* timedOut) {
     quietLogging();
-    AVFormatContext* raw = nullptr;
-    int rc = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
+    if (timedOut) *timedOut = false;
+    AVFormatContext* raw = avformat_alloc_context();
+    if (!raw) return nullptr;
+    Deadline* deadline = nullptr;
+    if (timeoutNanos > 0) {
+        deadline = new Deadline{HostTime::now() + timeoutNanos};
+        raw->interrupt_callback.callback = &deadlineCallback;
+        raw->interrupt_callback.opaque = deadline;
+    }
+    int rc = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);  // frees `raw` on failure
     if (rc < 0) {
+        if (timedOut) *timedOut = deadline && HostTime::now() >= deadline->at;
+        delete deadline;
         if (error) *error = errorText(rc);
         return nullptr;
     }
     InputContext ctx(raw);
     rc = avformat_find_stream_info(ctx.get(), nullptr);
     if (rc < 0) {
+        if (timedOut) *timedOut = deadlinePassed(ctx.get());
         if (error) *error = errorText(rc);
         return nullptr;
     }

@@ -17,7 +17,7 @@ extern "C" {
 namespace velmorant::ffmpeg {
 
 struct InputContextDeleter {
-    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+    void operator()(AVFormatContext* c) const;
 };
 struct CodecContextDeleter {
     void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
@@ -44,9 +44,14 @@ inline Packet makePacket() { return Packet(av_packet_alloc()); }
 /// FFmpeg's text for an error code.
 std::string errorText(int code);
 
-/// Opens a file for demuxing and reads its stream information; null on failure, with the
-/// reason in `error` when given. FFmpeg's own console logging is kept quiet.
-InputContext openInput(const std::string& path, std::string* error = nullptr);
+/// Opens a file (or URL) for demuxing and reads its stream information; null on failure, with
+/// the reason in `error` when given. With `timeoutNanos` > 0 every blocking step of this
+/// context (open, probing and later reads) is abandoned once that much time has passed since
+/// the open began; `timedOut` then reports it. FFmpeg's own console logging is kept quiet.
+InputContext openInput(const std::string& path, std::string* error = nullptr, int64_t timeoutNanos = 0,
+                       bool* timedOut = nullptr);
+/// True when the context was opened with a deadline that has passed.
+bool deadlinePassed(const AVFormatContext* context);
 
 /// The time of `ts` in `timeBase` as a MediaTime (invalid for AV_NOPTS_VALUE).
 MediaTime toMediaTime(int64_t ts, AVRational timeBase);

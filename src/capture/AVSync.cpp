@@ -1,6 +1,9 @@
 #include "capture/AVSync.h"
 
 #include <algorithm>
+#include <atomic>
+
+#include <fmt/format.h>
 
 #include "base/FFmpeg.h"
 #include "base/MainThread.h"
@@ -12,6 +15,13 @@ extern "C" {
 }
 
 namespace velmorant::AVSync {
+
+namespace {
+std::atomic<int64_t> timeoutNanos{10'000'000'000};
+}
+
+void setTimeout(int64_t nanos) { timeoutNanos = nanos > 0 ? nanos : 10'000'000'000; }
+int64_t timeout() { return timeoutNanos.load(); }
 
 void noteMainThreadCall() {
     if (MainThread::isCurrent())
@@ -26,7 +36,26 @@ bool isPictureStream(const AVStream* s) {
     return s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(s->disposition & AV_DISPOSITION_ATTACHED_PIC);
 }
 
-ffmpeg::InputContext open(const std::filesystem::path& asset) { return ffmpeg::openInput(asset.string()); }
+void warnTimeout(const std::filesystem::path& asset) {
+    AppLog::shared().warning(LogCategory::app, [&] {
+        return fmt::format("Reading {} timed out after {:.1f} s", asset.filename().string(),
+                           double(timeoutNanos.load()) / 1e9);
+    });
+}
+
+ffmpeg::InputContext open(const std::filesystem::path& asset) {
+    bool timedOut = false;
+    auto ctx = ffmpeg::openInput(asset.string(), nullptr, timeoutNanos.load(), &timedOut);
+    if (timedOut) warnTimeout(asset);
+    return ctx;
+}
+
+// After reading packets: a read loop that ended on the deadline is a failure, not the end.
+bool readTimedOut(const AVFormatContext* ctx, const std::filesystem::path& asset) {
+    if (!ffmpeg::deadlinePassed(ctx)) return false;
+    warnTimeout(asset);
+    return true;
+}
 
 }  // namespace
 
@@ -89,6 +118,7 @@ std::optional<std::vector<StreamExtent>> scanPackets(AVFormatContext* ctx, int o
         }
         av_packet_unref(pkt.get());
     }
+    if (ffmpeg::deadlinePassed(ctx)) return std::nullopt;
     return extents;
 }
 }  // namespace
@@ -98,7 +128,7 @@ MediaTime duration(const std::filesystem::path& asset) {
         auto ctx = open(asset);
         if (!ctx) return std::nullopt;
         auto extents = scanPackets(ctx.get(), -1);
-        if (!extents) return std::nullopt;
+        if (!extents) return readTimedOut(ctx.get(), asset), std::nullopt;
         MediaTime longest = MediaTime::zero();
         for (unsigned i = 0; i < ctx->nb_streams; ++i) {
             const auto& e = (*extents)[i];
@@ -119,7 +149,7 @@ std::optional<int64_t> videoFrameCount(const std::filesystem::path& asset) {
         int index = av_find_best_stream(ctx.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
         if (index < 0) return std::nullopt;
         auto extents = scanPackets(ctx.get(), index);
-        if (!extents) return std::nullopt;
+        if (!extents) return readTimedOut(ctx.get(), asset), std::nullopt;
         return (*extents)[size_t(index)].packets;
     });
 }
@@ -184,7 +214,7 @@ PixelBufferRef image(const std::filesystem::path& asset, MediaTime time) {
             avcodec_send_packet(dec.get(), nullptr);
             while (!done && avcodec_receive_frame(dec.get(), frame.get()) >= 0) done = consider();
         }
-        if (!best) return std::nullopt;
+        if (readTimedOut(ctx.get(), asset) || !best) return std::nullopt;
         auto out = PixelBuffer::create(PixelFormat::bgra, best->width, best->height);
         if (!out) return std::nullopt;
         ffmpeg::Sws sws(sws_getContext(best->width, best->height, AVPixelFormat(best->format), best->width,

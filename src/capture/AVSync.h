@@ -4,7 +4,8 @@
 // of an error, and none of them logs a failure.
 //
 // libavformat answers synchronously, so each call simply runs to completion before it returns;
-// callers may hold their own serial queue while calling (nothing here needs it).
+// callers may hold their own serial queue while calling (nothing here needs it). Each call is
+// bounded by a deadline so that a stalled network source cannot hang its caller.
 #include <array>
 #include <filesystem>
 #include <functional>
@@ -36,6 +37,11 @@ struct VideoTrackInfo {
     MediaTime timeRangeStart = MediaTime::zero();
     MediaTime timeRangeDuration = MediaTime::zero();
 };
+
+/// How long one operation may block (default 10 s). Reading a stalled network file gives up
+/// then: the operation returns its fallback and logs a warning.
+void setTimeout(int64_t nanos);
+int64_t timeout();
 
 /// Runs `operation` and returns its value; absent when it fails. A call on the main thread
 /// writes the debug line "AVSync.load called on the main thread" and goes on.

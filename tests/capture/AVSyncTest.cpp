@@ -4,6 +4,11 @@
 #include <fstream>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "base/MainThread.h"
 #include "capture/AVSync.h"
 #include "support/MovieFixture.h"
@@ -102,4 +107,30 @@ TEST(AVSync, MainThreadCallsWriteOneDebugLineEach) {
     int lines = 0;
     for (auto& e : log.entries()) lines += e.message == "AVSync.load called on the main thread";
     EXPECT_EQ(lines, 2);
+}
+
+// A server that accepts and then says nothing: the read must give up at the deadline.
+TEST(AVSync, AStalledSourceGivesTheFallbackAtTheDeadline) {
+    int server = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(server, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(server, 4), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(server, reinterpret_cast<sockaddr*>(&addr), &len);
+    std::string url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/stalled.mov";
+
+    test::LogCapture log;
+    AVSync::setTimeout(300'000'000);
+    auto started = std::chrono::steady_clock::now();
+    auto found = AVSync::tracks(url, AVSync::MediaType::video);
+    auto took = std::chrono::steady_clock::now() - started;
+    AVSync::setTimeout(0);  // back to the default
+    ::close(server);
+    EXPECT_TRUE(found.empty());
+    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_TRUE(log.contains("Reading stalled.mov timed out after 0.3 s"));
+    EXPECT_EQ(AVSync::timeout(), 10'000'000'000);
 }
