@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "base/MediaTime.h"
+
 namespace velmorant {
 
 namespace HostTime {
@@ -12,6 +14,8 @@ namespace HostTime {
 int64_t now();
 double toSeconds(int64_t nanos);
 int64_t fromSeconds(double seconds);
+/// Host-clock nanoseconds as the media time that frames and packets carry (timescale 10^9).
+inline MediaTime toMediaTime(int64_t nanos) { return MediaTime::make(nanos, 1'000'000'000); }
 }  // namespace HostTime
 
 /// A monotonic clock in nanoseconds that can block until a deadline.

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "base/Hash.h"
 #include "base/Json.h"
 
 namespace velmorant {
@@ -167,26 +168,22 @@ AudioFormat audioFormatFromJson(const nlohmann::json& j) {
 
 }  // namespace velmorant
 
-namespace {
-inline void hashCombine(size_t& seed, size_t v) { seed ^= v + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2); }
-}  // namespace
-
 size_t std::hash<velmorant::CaptureFormat>::operator()(const velmorant::CaptureFormat& f) const noexcept {
     size_t h = 0;
-    hashCombine(h, std::hash<int64_t>()(f.width));
-    hashCombine(h, std::hash<int64_t>()(f.height));
-    hashCombine(h, std::hash<int32_t>()(f.frameRate.duration));
-    hashCombine(h, std::hash<int32_t>()(f.frameRate.timescale));
-    hashCombine(h, std::hash<std::string_view>()(velmorant::toString(f.scanMode)));
-    hashCombine(h, std::hash<std::string_view>()(velmorant::toString(f.pixelFormat)));
-    hashCombine(h, std::hash<std::string_view>()(velmorant::toString(f.colorspace)));
+    velmorant::hashCombine(h, std::hash<int64_t>()(f.width));
+    velmorant::hashCombine(h, std::hash<int64_t>()(f.height));
+    velmorant::hashCombine(h, std::hash<int32_t>()(f.frameRate.duration));
+    velmorant::hashCombine(h, std::hash<int32_t>()(f.frameRate.timescale));
+    velmorant::hashCombine(h, std::hash<std::string_view>()(velmorant::toString(f.scanMode)));
+    velmorant::hashCombine(h, std::hash<std::string_view>()(velmorant::toString(f.pixelFormat)));
+    velmorant::hashCombine(h, std::hash<std::string_view>()(velmorant::toString(f.colorspace)));
     return h;
 }
 
 size_t std::hash<velmorant::AudioFormat>::operator()(const velmorant::AudioFormat& f) const noexcept {
     size_t h = 0;
-    hashCombine(h, std::hash<int64_t>()(f.sampleRate));
-    hashCombine(h, std::hash<int64_t>()(f.channelCount));
-    hashCombine(h, std::hash<int64_t>()(f.bitDepth));
+    velmorant::hashCombine(h, std::hash<int64_t>()(f.sampleRate));
+    velmorant::hashCombine(h, std::hash<int64_t>()(f.channelCount));
+    velmorant::hashCombine(h, std::hash<int64_t>()(f.bitDepth));
     return h;
 }

@@ -1,64 +1,6 @@
 #pragma once
-// One continuous recording of one input ("series.json"), and one segment file of it
-// (an entry of "index.json").
-#include <cstdint>
-#include <filesystem>
-#include <optional>
-#include <string>
-
-#include <nlohmann/json.hpp>
-
-#include "base/Json.h"
-#include "base/Uuid.h"
-#include "capture/CaptureFormat.h"
-#include "recording/RecordingCodec.h"
-
-namespace velmorant {
-
-struct RecordingSeries {
-    Uuid id;
-    CaptureFormat format;
-    std::optional<AudioFormat> audio;
-    RecordingCodec codec = RecordingCodec::proRes422;
-    Date startDate;
-    std::string deviceName;
-    std::string inputName;
-
-    /// Date of frame `index` of the series timeline.
-    Date date(int64_t frameIndex) const;
-    bool operator==(const RecordingSeries&) const = default;
-};
-
-/// Keys in field order; "audio" left out when absent. Dates at whole seconds.
-nlohmann::ordered_json toJson(const RecordingSeries& series);
-RecordingSeries recordingSeriesFromJson(const nlohmann::json& json);
-
-struct RecordingSegment {
-    enum class State { writing, complete, failed };
-
-    Uuid id;
-    Uuid seriesID;
-    int64_t index = 0;
-    std::filesystem::path url;  // absolute path of the segment movie
-    CaptureFormat format;
-    std::optional<AudioFormat> audio;
-    int64_t firstFrame = 0;
-    int64_t lastFrame = -1;
-    Date startDate;
-    int64_t byteSize = 0;
-    State state = State::writing;
-
-    bool isEmpty() const { return lastFrame < firstFrame; }
-    int64_t frameCount() const { return isEmpty() ? 0 : lastFrame - firstFrame + 1; }
-    bool contains(int64_t frame) const { return !isEmpty() && frame >= firstFrame && frame <= lastFrame; }
-    bool operator==(const RecordingSegment&) const = default;
-};
-
-std::string_view toString(RecordingSegment::State state);
-std::optional<RecordingSegment::State> segmentStateFromString(std::string_view text);
-
-/// "url" is the absolute file URL text (percent-escaped); "audio" left out when absent.
-nlohmann::ordered_json toJson(const RecordingSegment& segment);
-RecordingSegment recordingSegmentFromJson(const nlohmann::json& json);
-
-}  // namespace velmorant
+// Series and segment records together, for code that reads both: the series record and the
+// codecs live in the capture library (capture sinks receive them), segments here.
+#include "capture/RecordingCodec.h"
+#include "capture/RecordingSeries.h"
+#include "recording/RecordingSegment.h"

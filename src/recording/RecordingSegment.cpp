@@ -1,55 +1,11 @@
-#include "recording/RecordingSeries.h"
+#include "recording/RecordingSegment.h"
 
 #include <fmt/format.h>
 
 #include "base/FileUrl.h"
+#include "capture/RecordingSeries.h"
 
 namespace velmorant {
-
-Date RecordingSeries::date(int64_t frameIndex) const {
-    auto nanos = __int128(frameIndex) * format.frameRate.duration * 1'000'000'000 / format.frameRate.timescale;
-    return startDate + std::chrono::duration_cast<Date::duration>(std::chrono::nanoseconds(int64_t(nanos)));
-}
-
-namespace {
-RecordingCodec codecAt(const nlohmann::json& j) {
-    auto text = Json::stringAt(j, "codec");
-    auto codec = recordingCodecFromString(text);
-    if (!codec) throw JsonDecodeError(fmt::format("\"codec\": unknown codec \"{}\"", text));
-    return *codec;
-}
-
-std::optional<AudioFormat> audioAt(const nlohmann::json& j) {
-    auto it = j.find("audio");
-    if (it == j.end() || it->is_null()) return std::nullopt;
-    return audioFormatFromJson(*it);
-}
-}  // namespace
-
-nlohmann::ordered_json toJson(const RecordingSeries& s) {
-    nlohmann::ordered_json j;
-    j["id"] = s.id.toString();
-    j["format"] = toJson(s.format);
-    if (s.audio) j["audio"] = toJson(*s.audio);
-    j["codec"] = std::string(toString(s.codec));
-    j["startDate"] = Json::formatDate(s.startDate);
-    j["deviceName"] = s.deviceName;
-    j["inputName"] = s.inputName;
-    return j;
-}
-
-RecordingSeries recordingSeriesFromJson(const nlohmann::json& j) {
-    Json::requireObject(j, "series");
-    RecordingSeries s;
-    s.id = Json::uuidAt(j, "id");
-    s.format = captureFormatFromJson(Json::required(j, "format"));
-    s.audio = audioAt(j);
-    s.codec = codecAt(j);
-    s.startDate = Json::dateAt(j, "startDate");
-    s.deviceName = Json::stringAt(j, "deviceName");
-    s.inputName = Json::stringAt(j, "inputName");
-    return s;
-}
 
 std::string_view toString(RecordingSegment::State state) {
     switch (state) {
@@ -93,7 +49,7 @@ RecordingSegment recordingSegmentFromJson(const nlohmann::json& j) {
     if (!path) throw JsonDecodeError(fmt::format("\"url\": not a file URL: {}", url));
     s.url = *path;
     s.format = captureFormatFromJson(Json::required(j, "format"));
-    s.audio = audioAt(j);
+    s.audio = optionalAudioFormatAt(j, "audio");
     s.firstFrame = Json::int64At(j, "firstFrame");
     s.lastFrame = Json::int64At(j, "lastFrame");
     s.startDate = Json::dateAt(j, "startDate");

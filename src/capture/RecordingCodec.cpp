@@ -1,4 +1,4 @@
-#include "recording/RecordingCodec.h"
+#include "capture/RecordingCodec.h"
 
 #include "base/EncodedSample.h"
 

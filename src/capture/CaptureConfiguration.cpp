@@ -1,0 +1,31 @@
+#include "capture/CaptureConfiguration.h"
+
+#include <fmt/format.h>
+
+#include "base/Json.h"
+
+namespace velmorant {
+
+nlohmann::json toJson(const CaptureConfiguration& c) {
+    return nlohmann::json{{"connection", toString(c.connection)},
+                          {"format", toJson(c.format)},
+                          {"autoDetectFormat", c.autoDetectFormat},
+                          {"audioChannels", c.audioChannels},
+                          {"audioBitDepth", c.audioBitDepth}};
+}
+
+CaptureConfiguration captureConfigurationFromJson(const nlohmann::json& j) {
+    Json::requireObject(j, "configuration");
+    CaptureConfiguration c;
+    auto text = Json::stringAt(j, "connection");
+    auto connection = captureConnectionFromString(text);
+    if (!connection) throw JsonDecodeError(fmt::format("\"connection\": unknown value \"{}\"", text));
+    c.connection = *connection;
+    c.format = captureFormatFromJson(Json::required(j, "format"));
+    c.autoDetectFormat = Json::boolAt(j, "autoDetectFormat");
+    c.audioChannels = Json::int64At(j, "audioChannels");
+    c.audioBitDepth = Json::int64At(j, "audioBitDepth");
+    return c;
+}
+
+}  // namespace velmorant

@@ -1,0 +1,30 @@
+#pragma once
+// How a device is to capture; saved with the input settings.
+#include <cstdint>
+
+#include <nlohmann/json.hpp>
+
+#include "capture/CaptureConnection.h"
+#include "capture/CaptureFormat.h"
+
+namespace velmorant {
+
+struct CaptureConfiguration {
+    CaptureConnection connection = CaptureConnection::sdi;
+    /// The wanted video format.
+    CaptureFormat format;
+    /// Follow the incoming format where the device can detect it.
+    bool autoDetectFormat = false;
+    /// Audio channels to capture; 0 or less means no audio.
+    int64_t audioChannels = 0;
+    int64_t audioBitDepth = 32;
+
+    bool operator==(const CaptureConfiguration&) const = default;
+};
+
+/// Keys "connection", "format", "autoDetectFormat", "audioChannels", "audioBitDepth".
+nlohmann::json toJson(const CaptureConfiguration& configuration);
+/// All five keys required with their types; an unknown connection text is a JsonDecodeError.
+CaptureConfiguration captureConfigurationFromJson(const nlohmann::json& json);
+
+}  // namespace velmorant
