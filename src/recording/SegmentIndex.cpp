@@ -1,0 +1,201 @@
+#include "recording/SegmentIndex.h"
+
+#include <algorithm>
+#include <regex>
+
+#include <fmt/format.h>
+
+#include "base/FFmpeg.h"
+#include "base/Json.h"
+#include "capture/AVSync.h"
+#include "diagnostics/AppLog.h"
+
+namespace velmorant {
+
+namespace {
+
+/// The names the recording engine gives segment files: "segment_%06d.mov". Anything else in a
+/// stored URL (".", "..", a folder) must not be opened as a movie.
+bool isSegmentFileName(const std::string& name) {
+    static const std::regex pattern("segment_[0-9]{6,}\\.mov");
+    return std::regex_match(name, pattern);
+}
+
+}  // namespace
+
+SegmentIndex SegmentIndex::read(const std::filesystem::path& folder) {
+    return segmentIndexFromJson(Json::readFile(folder / fileName));
+}
+
+void SegmentIndex::write(const std::filesystem::path& to) const {
+    writeJsonAtomically(to / fileName, toJson(*this));
+}
+
+int64_t SegmentIndex::nextIndex() const {
+    if (segments.empty()) return 1;
+    int64_t largest = segments.front().index;
+    for (const auto& s : segments) largest = std::max(largest, s.index);
+    return largest + 1;
+}
+
+void SegmentIndex::upsert(const RecordingSegment& segment) {
+    for (auto& s : segments) {
+        if (s.id == segment.id) {
+            s = segment;
+            return;
+        }
+    }
+    auto at = segments.begin();
+    while (at != segments.end() && segment.firstFrame >= at->firstFrame) ++at;
+    segments.insert(at, segment);
+}
+
+const RecordingSegment* SegmentIndex::segment(int64_t containing) const {
+    int64_t lo = 0, hi = int64_t(segments.size()) - 1;
+    while (lo <= hi) {
+        int64_t mid = lo + (hi - lo) / 2;
+        const RecordingSegment& s = segments[size_t(mid)];
+        if (s.contains(containing)) return &s;
+        if (containing >= s.firstFrame) lo = mid + 1;
+        else hi = mid - 1;
+    }
+    return nullptr;
+}
+
+std::vector<RecordingSegment> SegmentIndex::segmentsOverlapping(int64_t lower, int64_t upper) const {
+    std::vector<RecordingSegment> out;
+    for (const auto& s : segments)
+        if (!s.isEmpty() && s.lastFrame >= lower && s.firstFrame <= upper) out.push_back(s);
+    return out;
+}
+
+namespace {
+bool countsForRange(const RecordingSegment& s) { return !s.isEmpty() && s.state != RecordingSegment::State::failed; }
+}  // namespace
+
+std::optional<int64_t> SegmentIndex::oldestFrame() const {
+    auto it = std::find_if(segments.begin(), segments.end(), countsForRange);
+    if (it == segments.end()) return std::nullopt;
+    return it->firstFrame;
+}
+
+std::optional<int64_t> SegmentIndex::newestFrame() const {
+    auto it = std::find_if(segments.rbegin(), segments.rend(), countsForRange);
+    if (it == segments.rend()) return std::nullopt;
+    return it->lastFrame;
+}
+
+std::vector<RecordingSegment> SegmentIndex::expire(int64_t before, const std::unordered_set<Uuid>& protecting) {
+    std::vector<RecordingSegment> removed;
+    std::vector<RecordingSegment> kept;
+    kept.reserve(segments.size());
+    for (auto& s : segments) {
+        bool victim = s.state != RecordingSegment::State::writing && s.lastFrame < before && !protecting.contains(s.id);
+        (victim ? removed : kept).push_back(std::move(s));
+    }
+    segments = std::move(kept);
+    return removed;
+}
+
+void SegmentIndex::reconcileWithDisk(const std::filesystem::path& in, const PictureCounter& pictures) {
+    auto& log = AppLog::shared();
+    std::vector<RecordingSegment> kept;
+    for (auto s : segments) {
+        std::string name = s.url.filename().string();
+        if (!isSegmentFileName(name)) {
+            log.notice(LogCategory::storage, [&] {
+                return fmt::format("Segment {} does not name a segment file ({:?}): left out of the recording", s.index,
+                                   name);
+            });
+            continue;
+        }
+        s.url = in / name;
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(s.url, ec)) continue;  // gone: silently out of the index
+        if (s.state != RecordingSegment::State::writing) {
+            kept.push_back(std::move(s));
+            continue;
+        }
+        std::optional<int64_t> count = pictures ? pictures(s.url, s.format.frameRate) : std::nullopt;
+        if (!count || *count < 1) {
+            log.notice(LogCategory::storage, [&] {
+                return fmt::format(
+                    "Segment {} was never finished and cannot be read: left on the drive, out of the recording", s.index);
+            });
+            continue;
+        }
+        s.lastFrame = s.firstFrame + *count - 1;
+        auto size = std::filesystem::file_size(s.url, ec);
+        if (!ec) s.byteSize = int64_t(size);
+        s.state = RecordingSegment::State::complete;
+        log.notice(LogCategory::storage, [&] {
+            return fmt::format("Segment {} was never marked finished but reads: kept, frames {}\u2013{}", s.index,
+                               s.firstFrame, s.lastFrame);
+        });
+        kept.push_back(std::move(s));
+    }
+    segments = std::move(kept);
+}
+
+std::optional<int64_t> SegmentIndex::pictures(const std::filesystem::path& in, FrameRate at) {
+    // The header's duration of a fragmented file that was never finished is unreliable, so the
+    // first video stream's extent is measured from its packets.
+    auto seconds = AVSync::load<double>([&]() -> std::optional<double> {
+        auto ctx = ffmpeg::openInput(in.string(), nullptr, AVSync::timeout());
+        if (!ctx) return std::nullopt;
+        int stream = -1;
+        for (unsigned i = 0; i < ctx->nb_streams && stream < 0; ++i) {
+            const AVStream* s = ctx->streams[i];
+            if (s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(s->disposition & AV_DISPOSITION_ATTACHED_PIC))
+                stream = int(i);
+        }
+        if (stream < 0) return std::nullopt;
+        for (unsigned i = 0; i < ctx->nb_streams; ++i)
+            if (int(i) != stream) ctx->streams[i]->discard = AVDISCARD_ALL;
+        int64_t first = INT64_MAX, last = INT64_MIN;
+        auto pkt = ffmpeg::makePacket();
+        while (av_read_frame(ctx.get(), pkt.get()) >= 0) {
+            int64_t t = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
+            // The picture cut short at the end of a truncated file comes back flagged corrupt.
+            if (pkt->stream_index == stream && t != AV_NOPTS_VALUE && !(pkt->flags & AV_PKT_FLAG_CORRUPT)) {
+                first = std::min(first, t);
+                last = std::max(last, t);
+            }
+            av_packet_unref(pkt.get());
+        }
+        if (ffmpeg::deadlinePassed(ctx.get()) || first > last) return std::nullopt;
+        return double(last - first) * av_q2d(ctx->streams[stream]->time_base) + at.seconds(1);
+    });
+    if (!seconds || !(*seconds > 0)) return std::nullopt;
+    int64_t n = at.frames(*seconds);
+    if (n < 1) return std::nullopt;
+    return n;
+}
+
+nlohmann::json toJson(const SegmentIndex& index) {
+    nlohmann::json segments = nlohmann::json::array();
+    for (const auto& s : index.segments) segments.push_back(nlohmann::json(toJson(s)));
+    // nlohmann::json keeps keys sorted at every level: "segments" before "series".
+    return nlohmann::json{{"segments", std::move(segments)}, {"series", nlohmann::json(toJson(index.series))}};
+}
+
+SegmentIndex segmentIndexFromJson(const nlohmann::json& json) {
+    Json::requireObject(json, "index");
+    const auto& list = Json::required(json, "segments");
+    if (!list.is_array()) throw JsonDecodeError("\"segments\": not an array");
+    SegmentIndex index;
+    index.series = recordingSeriesFromJson(Json::required(json, "series"));
+    index.segments.reserve(list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        try {
+            index.segments.push_back(recordingSegmentFromJson(list[i]));
+        } catch (const JsonDecodeError& e) {
+            throw JsonDecodeError(fmt::format("\"segments\"[{}]: {}", i, e.what()));
+        }
+    }
+    std::stable_sort(index.segments.begin(), index.segments.end(),
+                     [](const RecordingSegment& a, const RecordingSegment& b) { return a.firstFrame < b.firstFrame; });
+    return index;
+}
+
+}  // namespace velmorant

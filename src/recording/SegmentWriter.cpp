@@ -1,0 +1,431 @@
+#include "recording/SegmentWriter.h"
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "base/FFmpeg.h"
+#include "capture/CaptureError.h"
+#include "diagnostics/AppLog.h"
+#include "recording/SegmentIndex.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+}
+
+namespace velmorant {
+
+namespace {
+
+constexpr int ioBufferSize = 1 << 20;
+
+std::string systemErrorText(int err) { return std::generic_category().message(err); }
+
+// The muxer gathers each 2 s fragment (tens of megabytes at broadcast rates) in a buffer that
+// it frees after writing it. With glibc's defaults such a buffer is mapped afresh for every
+// fragment and the heap under it is trimmed back each time, so every page is faulted in again:
+// that cost the writer twenty times a bare write(2) of the same bytes. A fixed mapping
+// threshold at glibc's own upper limit and a trim threshold above a fragment's size let the
+// heap keep that memory for the next fragment. Process-wide, set once with the first writer.
+void keepFragmentMemory() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    });
+}
+
+}  // namespace
+
+// The muxer and the file it writes through: our own descriptor, so the file is created
+// exclusively and every write error is seen.
+struct SegmentWriter::Output {
+    AVFormatContext* ctx = nullptr;
+    AVIOContext* io = nullptr;
+    AVPacket* packet = nullptr;
+    int fd = -1;
+    int writeErrno = 0;  // errno of the first failed write
+    int videoStream = -1;
+    int audioStream = -1;
+
+    ~Output() { close(); }
+
+    void close() {
+        if (io) {
+            av_freep(&io->buffer);
+            avio_context_free(&io);
+        }
+        if (ctx) {
+            ctx->pb = nullptr;
+            avformat_free_context(ctx);
+            ctx = nullptr;
+        }
+        if (packet) av_packet_free(&packet);
+        if (fd >= 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+
+#if LIBAVFORMAT_VERSION_MAJOR >= 61
+    static int writeBytes(void* opaque, const uint8_t* bytes, int size) {
+#else
+    static int writeBytes(void* opaque, uint8_t* bytes, int size) {
+#endif
+        auto* self = static_cast<Output*>(opaque);
+        int done = 0;
+        while (done < size) {
+            ssize_t n = ::write(self->fd, bytes + done, size_t(size - done));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                if (!self->writeErrno) self->writeErrno = errno;
+                return AVERROR(errno);
+            }
+            done += int(n);
+        }
+        return size;
+    }
+
+    static int64_t seek(void* opaque, int64_t offset, int whence) {
+        auto* self = static_cast<Output*>(opaque);
+        if (whence == AVSEEK_SIZE) {
+            struct stat st {};
+            return ::fstat(self->fd, &st) == 0 ? int64_t(st.st_size) : AVERROR(errno);
+        }
+        off_t at = ::lseek(self->fd, off_t(offset), whence & ~AVSEEK_FORCE);
+        return at < 0 ? AVERROR(errno) : int64_t(at);
+    }
+
+    /// The first write error, or the I/O context's.
+    std::optional<std::string> ioError() const {
+        if (writeErrno) return systemErrorText(writeErrno);
+        if (io && io->error < 0) return ffmpeg::errorText(io->error);
+        return std::nullopt;
+    }
+};
+
+SegmentWriter::SegmentWriter(std::filesystem::path url, FrameRate frameRate, VideoFormatDescription videoFormat,
+                             std::optional<AudioFormat> audio)
+    : url_(std::move(url)), frameRate_(frameRate), videoFormat_(std::move(videoFormat)) {
+    ffmpeg::quietLogging();
+    keepFragmentMemory();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(url_.parent_path(), ec)) throw SegmentWriterError(systemErrorText(ENOENT));
+    if (std::filesystem::symlink_status(url_, ec).type() != std::filesystem::file_type::not_found)
+        throw SegmentWriterError(systemErrorText(EEXIST));
+
+    const AVCodecDescriptor* codec =
+        videoFormat_ && videoFormat_->kind == CodecDescription::Kind::video
+            ? avcodec_descriptor_get_by_name(videoFormat_->codecName.c_str())
+            : nullptr;
+    if (!codec || codec->type != AVMEDIA_TYPE_VIDEO || videoFormat_->width < 1 || videoFormat_->height < 1)
+        throw SegmentWriterError("The video format cannot be written to a movie file");
+
+    auto out = std::make_unique<Output>();
+    int rc = avformat_alloc_output_context2(&out->ctx, nullptr, "mov", url_.c_str());
+    if (rc < 0 || !out->ctx) throw SegmentWriterError(ffmpeg::errorText(rc));
+    out->packet = av_packet_alloc();
+    if (!out->packet) throw SegmentWriterError(systemErrorText(ENOMEM));
+    // The timeline never goes below zero; keep the muxer from shifting it if it did.
+    out->ctx->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
+
+    AVStream* video = avformat_new_stream(out->ctx, nullptr);
+    if (!video) throw SegmentWriterError(systemErrorText(ENOMEM));
+    AVCodecParameters* par = video->codecpar;
+    par->codec_type = AVMEDIA_TYPE_VIDEO;
+    par->codec_id = codec->id;
+    if (videoFormat_->fourcc) par->codec_tag = __builtin_bswap32(videoFormat_->fourcc);  // FFmpeg keeps tags little-endian
+    par->width = videoFormat_->width;
+    par->height = videoFormat_->height;
+    if (!videoFormat_->extradata.empty()) {
+        par->extradata = static_cast<uint8_t*>(av_mallocz(videoFormat_->extradata.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+        if (!par->extradata) throw SegmentWriterError(systemErrorText(ENOMEM));
+        std::copy(videoFormat_->extradata.begin(), videoFormat_->extradata.end(), par->extradata);
+        par->extradata_size = int(videoFormat_->extradata.size());
+    }
+    video->time_base = AVRational{1, frameRate_.timescale};
+    video->avg_frame_rate = AVRational{frameRate_.timescale, frameRate_.duration};
+    out->videoStream = video->index;
+
+    if (audio && audio->channelCount >= 1) {
+        hasAudioInput_ = true;
+        int status = 0;
+        audioFormatDescription_ = makePCMFormatDescription(audio->sampleRate, audio->channelCount, audio->bitDepth, &status);
+        if (!audioFormatDescription_) {
+            AppLog::shared().error(LogCategory::recording, [&] {
+                return fmt::format("Audio format description failed ({}); segments will have no audio", status);
+            });
+        } else {
+            AVStream* sound = avformat_new_stream(out->ctx, nullptr);
+            if (!sound) throw SegmentWriterError(systemErrorText(ENOMEM));
+            const auto& d = *audioFormatDescription_;
+            AVCodecParameters* ap = sound->codecpar;
+            ap->codec_type = AVMEDIA_TYPE_AUDIO;
+            ap->codec_id = avcodec_descriptor_get_by_name(d.codecName.c_str())->id;
+            ap->sample_rate = d.sampleRate;
+            av_channel_layout_default(&ap->ch_layout, d.channelCount);
+            ap->bits_per_coded_sample = d.bitsPerSample;
+            ap->block_align = int(pcmBytesPerFrame(d));
+            sound->time_base = AVRational{1, d.sampleRate};
+            out->audioStream = sound->index;
+        }
+    }
+    output_ = std::move(out);
+}
+
+SegmentWriter::~SegmentWriter() { closeOutput(); }
+
+bool SegmentWriter::start(int64_t atFrame) {
+    if (started_) return true;
+    auto refuse = [&](const std::string& text) {
+        AppLog::shared().error(LogCategory::recording, [&] {
+            return fmt::format("Segment {} failed to start: {}", url_.filename().string(), text.empty() ? "?" : text);
+        });
+        return false;
+    };
+    if (status_ != Status::unknown || !output_ || !output_->ctx) return refuse(errorText_.value_or(""));
+
+    Output& out = *output_;
+    out.fd = ::open(url_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (out.fd < 0) {
+        fail(systemErrorText(errno));
+        closeOutput();
+        return refuse(*errorText_);
+    }
+    createdFile_ = true;
+    auto* buffer = static_cast<unsigned char*>(av_malloc(ioBufferSize));
+    out.io = buffer ? avio_alloc_context(buffer, ioBufferSize, 1, &out, nullptr, &Output::writeBytes, &Output::seek)
+                    : nullptr;
+    if (!out.io) av_free(buffer);
+    // Fragments arrive in one piece from the muxer's own buffer: hand them to write(2) as they
+    // are instead of copying them through ours.
+    if (out.io) out.io->direct = 1;
+
+    int rc = AVERROR(ENOMEM);
+    if (out.io) {
+        out.ctx->pb = out.io;
+        out.ctx->flags |= AVFMT_FLAG_CUSTOM_IO;
+        AVDictionary* options = nullptr;
+        // Fragments are cut by us (every 2 s of video); each fragment's decode time is the
+        // absolute series time, with no edit list (see the header's time-stamp contract).
+        av_dict_set(&options, "movflags", "+frag_custom+empty_moov+frag_discont", 0);
+        av_dict_set(&options, "use_editlist", "1", 0);
+        av_dict_set_int(&options, "video_track_timescale", frameRate_.timescale, 0);
+        av_dict_set_int(&options, "movie_timescale", frameRate_.timescale, 0);
+        rc = avformat_write_header(out.ctx, &options);
+        av_dict_free(&options);
+        if (rc >= 0) avio_flush(out.io);
+    }
+    auto ioError = out.ioError();
+    if (rc < 0 || ioError) {
+        fail(ioError.value_or(ffmpeg::errorText(rc)));
+        closeOutput();
+        removeCreatedFile();
+        return refuse(*errorText_);
+    }
+    sessionStart_ = frameRate_.time(atFrame);
+    started_ = true;
+    status_ = Status::writing;
+    return true;
+}
+
+bool SegmentWriter::append(const EncodedSample& video, int64_t frameIndex) {
+    if (!started_ || status_ != Status::writing) return false;
+    auto refuse = [&](const std::string& text) {
+        droppedVideo_ += 1;
+        AppLog::shared().error(LogCategory::recording, [&] {
+            return fmt::format("Video append failed in {}: {}", url_.filename().string(), text.empty() ? "?" : text);
+        });
+        return false;
+    };
+    if (video.size() == 0 || video.size() > size_t(INT32_MAX)) return refuse("the picture has no data or too much");
+    if (frameIndex < 0 || frameIndex > INT64_MAX / frameRate_.duration)
+        return refuse(fmt::format("frame {} lies outside the timeline", frameIndex));
+
+    // The frame number alone places the picture (the recording codecs are all-intra, so decode
+    // order is presentation order); the muxer takes only rising times.
+    const int64_t dts = frameIndex * frameRate_.duration;
+    const int64_t pts = dts;
+    if (lastVideoDts_ && dts <= *lastVideoDts_)
+        return refuse(fmt::format("frame {} does not follow the pictures already written", frameIndex));
+
+    int64_t interval = fragmentInterval.convertScale(frameRate_.timescale).value;
+    if (!fragmentStartDts_) {
+        fragmentStartDts_ = dts;
+    } else if (dts - *fragmentStartDts_ >= interval) {
+        if (!cutFragment()) return refuse(*errorText_);
+        fragmentStartDts_ = dts;
+    }
+
+    Output& out = *output_;
+    AVPacket* pkt = out.packet;
+    pkt->data = const_cast<uint8_t*>(video.data->data());  // the muxer copies, never writes
+    pkt->size = int(video.size());
+    const AVRational trackBase{1, frameRate_.timescale};
+    const AVRational streamBase = out.ctx->streams[out.videoStream]->time_base;
+    pkt->pts = av_rescale_q(pts, trackBase, streamBase);
+    pkt->dts = av_rescale_q(dts, trackBase, streamBase);
+    pkt->duration = av_rescale_q(frameRate_.duration, trackBase, streamBase);
+    pkt->flags = video.keyFrame ? AV_PKT_FLAG_KEY : 0;
+    pkt->stream_index = out.videoStream;
+    if (!write(pkt)) return refuse(*errorText_);
+
+    if (!firstFrame_) firstFrame_ = frameIndex;
+    lastFrame_ = lastFrame_ ? std::max(*lastFrame_, frameIndex) : frameIndex;
+    videoSamples_ += 1;
+    lastVideoDts_ = dts;
+    return true;
+}
+
+bool SegmentWriter::append(const TimedAudioPacket& audio) {
+    if (!started_ || status_ != Status::writing || !hasAudioInput_) return false;
+    std::optional<EncodedSample> sample;
+    if (audioFormatDescription_) sample = makeAudioSample(audio, audioFormatDescription_);
+    // Sound before the series start, or starting inside sound already written, is late.
+    if (!sample || sample->pts.value < 0 || (audioEnd_ && sample->pts.value < *audioEnd_)) {
+        droppedAudio_ += 1;
+        return false;
+    }
+    Output& out = *output_;
+    AVPacket* pkt = out.packet;
+    pkt->data = const_cast<uint8_t*>(sample->data->data());
+    pkt->size = int(sample->size());
+    pkt->pts = pkt->dts = sample->pts.value;  // the sound stream's time base is 1/sampleRate
+    pkt->duration = audio.packet.frameCount;
+    pkt->flags = AV_PKT_FLAG_KEY;
+    pkt->stream_index = out.audioStream;
+    if (!write(pkt)) {
+        droppedAudio_ += 1;
+        return false;
+    }
+    audioEnd_ = sample->pts.value + audio.packet.frameCount;
+    audioSamples_ += audio.packet.frameCount;
+    return true;
+}
+
+bool SegmentWriter::write(AVPacket* pkt) {
+    int rc = av_write_frame(output_->ctx, pkt);
+    av_packet_unref(pkt);
+    if (rc < 0) {
+        fail(ffmpeg::errorText(rc));
+        return false;
+    }
+    return true;
+}
+
+bool SegmentWriter::cutFragment() {
+    Output& out = *output_;
+    int rc = av_write_frame(out.ctx, nullptr);
+    avio_flush(out.io);
+    auto ioError = out.ioError();
+    if (rc < 0 || ioError) {
+        fail(ioError.value_or(ffmpeg::errorText(rc)));
+        return false;
+    }
+    return true;
+}
+
+void SegmentWriter::finish(const std::function<void(FinishResult)>& completion) {
+    auto complete = [&](FinishResult result) {
+        if (completion) completion(std::move(result));
+    };
+    if (!started_) {
+        closeOutput();
+        removeCreatedFile();
+        status_ = Status::cancelled;
+        return complete(OperatorError(CaptureError::startFailed("segment never started")));
+    }
+    if (status_ == Status::failed) {
+        closeOutput();  // the file is kept: its complete fragments are footage
+        if (errorText_) return complete(OperatorError(SegmentWriterError(*errorText_)));
+        return complete(OperatorError(CaptureError::startFailed("writer failed")));
+    }
+    if (status_ != Status::writing) return complete(OperatorError(CaptureError::startFailed("finishWriting failed")));
+
+    Output& out = *output_;
+    int rc = av_write_trailer(out.ctx);
+    avio_flush(out.io);
+    auto ioError = out.ioError();
+    int fd = out.fd;
+    out.fd = -1;
+    if (::close(fd) != 0 && !ioError) ioError = systemErrorText(errno);
+    if (rc < 0 || ioError) {
+        fail(ioError.value_or(ffmpeg::errorText(rc)));
+        closeOutput();
+        return complete(OperatorError(SegmentWriterError(*errorText_)));
+    }
+    closeOutput();
+    status_ = Status::completed;
+    struct stat st {};
+    complete(::stat(url_.c_str(), &st) == 0 ? int64_t(st.st_size) : int64_t(0));
+}
+
+void SegmentWriter::cancel() {
+    if (status_ == Status::completed) return;  // a finished file is never taken back
+    bool keepFile = started_ && status_ == Status::failed;
+    closeOutput();
+    if (!keepFile) removeCreatedFile();
+    status_ = Status::cancelled;
+}
+
+std::optional<EncodedSample> SegmentWriter::makeAudioSample(const TimedAudioPacket& packet,
+                                                            const AudioFormatDescription& formatDescription) {
+    if (!formatDescription || formatDescription->kind != CodecDescription::Kind::audio) return std::nullopt;
+    const CodecDescription& d = *formatDescription;
+    const CaptureAudioPacket& p = packet.packet;
+    if (p.format.sampleRate != d.sampleRate || p.format.channelCount != d.channelCount ||
+        p.format.bitDepth != d.bitsPerSample)
+        return std::nullopt;
+    int64_t bytesPerFrame = pcmBytesPerFrame(d);
+    if (!p.data || p.frameCount < 1 || bytesPerFrame < 1 || p.frameCount > int64_t(p.data->size()) / bytesPerFrame ||
+        p.frameCount * bytesPerFrame > INT32_MAX)
+        return std::nullopt;
+    MediaTime pts = packet.timelineTime.convertScale(d.sampleRate);
+    if (!pts.isNumeric()) return std::nullopt;
+
+    EncodedSample sample;
+    size_t length = size_t(p.frameCount * bytesPerFrame);
+    if (p.data->size() == length) {
+        sample.data = p.data;  // immutable and shared: no copy needed
+    } else {
+        sample.data = std::make_shared<const std::vector<uint8_t>>(p.data->begin(), p.data->begin() + ptrdiff_t(length));
+    }
+    sample.pts = pts;
+    sample.dts = pts;
+    sample.duration = MediaTime::make(p.frameCount, d.sampleRate);
+    sample.keyFrame = true;
+    sample.description = formatDescription;
+    return sample;
+}
+
+std::optional<int64_t> SegmentWriter::lastFrameOnDisk() const {
+    if (!firstFrame_ || !createdFile_ || (output_ && output_->ctx)) return std::nullopt;
+    auto pictures = SegmentIndex::pictures(url_, frameRate_);
+    if (!pictures || *pictures < 1) return std::nullopt;
+    return *firstFrame_ + *pictures - 1;
+}
+
+void SegmentWriter::fail(std::string text) {
+    status_ = Status::failed;
+    if (!errorText_) errorText_ = std::move(text);
+}
+
+void SegmentWriter::closeOutput() {
+    if (output_) output_->close();
+}
+
+void SegmentWriter::removeCreatedFile() {
+    if (!createdFile_) return;
+    std::error_code ec;
+    std::filesystem::remove(url_, ec);  // a failure to delete is ignored
+    createdFile_ = false;
+}
+
+}  // namespace velmorant

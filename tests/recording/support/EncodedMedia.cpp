@@ -1,0 +1,119 @@
+#include "recording/support/EncodedMedia.h"
+
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+#include "base/FFmpeg.h"
+
+namespace velmorant::test {
+
+ProResFrames::ProResFrames(FrameRate rate, int width, int height) : rate_(rate), width_(width), height_(height) {
+    ffmpeg::quietLogging();
+    const AVCodec* codec = avcodec_find_encoder_by_name("prores");
+    if (!codec) throw std::runtime_error("FFmpeg has no prores encoder");
+    encoder_ = avcodec_alloc_context3(codec);
+    encoder_->width = width;
+    encoder_->height = height;
+    encoder_->pix_fmt = AV_PIX_FMT_YUV422P10LE;
+    encoder_->time_base = AVRational{rate.duration, rate.timescale};
+    if (avcodec_open2(encoder_, codec, nullptr) < 0) throw std::runtime_error("cannot open the prores encoder");
+    auto d = std::make_shared<CodecDescription>();
+    d->kind = CodecDescription::Kind::video;
+    d->fourcc = fourCC("apcn");
+    d->codecName = "prores";
+    d->width = width;
+    d->height = height;
+    format_ = d;
+}
+
+ProResFrames::~ProResFrames() { avcodec_free_context(&encoder_); }
+
+EncodedSample ProResFrames::frame(int64_t frameIndex) {
+    auto picture = ffmpeg::makeFrame();
+    picture->format = encoder_->pix_fmt;
+    picture->width = width_;
+    picture->height = height_;
+    if (av_frame_get_buffer(picture.get(), 0) < 0) throw std::runtime_error("frame buffer");
+    uint16_t luma = uint16_t((16 + 8 * (frameIndex % 25)) << 2);
+    for (int plane = 0; plane < 3; ++plane) {
+        int w = plane == 0 ? width_ : width_ / 2;
+        for (int row = 0; row < height_; ++row) {
+            auto* line = reinterpret_cast<uint16_t*>(picture->data[plane] + row * picture->linesize[plane]);
+            for (int x = 0; x < w; ++x) line[x] = plane == 0 ? luma : uint16_t(512);
+        }
+    }
+    picture->pts = frameIndex;
+    auto packet = ffmpeg::makePacket();
+    if (avcodec_send_frame(encoder_, picture.get()) < 0 || avcodec_receive_packet(encoder_, packet.get()) < 0)
+        throw std::runtime_error("prores encoding failed");
+    EncodedSample sample;
+    sample.data = std::make_shared<const std::vector<uint8_t>>(packet->data, packet->data + packet->size);
+    sample.pts = rate_.time(frameIndex);
+    sample.dts = sample.pts;
+    sample.duration = rate_.frameDurationTime();
+    sample.keyFrame = true;
+    sample.description = format_;
+    return sample;
+}
+
+TimedAudioPacket pcmPacket(const AudioFormat& format, int64_t frameCount, MediaTime timelineTime) {
+    size_t bytes = size_t(frameCount * format.channelCount * (format.bitDepth / 8));
+    auto data = std::make_shared<std::vector<uint8_t>>(bytes);
+    for (size_t i = 0; i < bytes; ++i) (*data)[i] = uint8_t(i * 7);
+    TimedAudioPacket packet;
+    packet.packet.data = data;
+    packet.packet.frameCount = frameCount;
+    packet.packet.format = format;
+    packet.timelineTime = timelineTime;
+    return packet;
+}
+
+std::vector<DemuxedStream> demux(const std::filesystem::path& movie) {
+    auto ctx = ffmpeg::openInput(movie.string());
+    if (!ctx) return {};
+    std::vector<DemuxedStream> streams(ctx->nb_streams);
+    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+        const AVStream* s = ctx->streams[i];
+        auto& d = streams[i];
+        d.isVideo = s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+        d.codecName = avcodec_get_name(s->codecpar->codec_id);
+        char tag[AV_FOURCC_MAX_STRING_SIZE] = {0};
+        d.codecTag = av_fourcc_make_string(tag, s->codecpar->codec_tag);
+        d.timeBaseNum = s->time_base.num;
+        d.timeBaseDen = s->time_base.den;
+        d.sampleRate = s->codecpar->sample_rate;
+        d.channels = s->codecpar->ch_layout.nb_channels;
+    }
+    auto pkt = ffmpeg::makePacket();
+    while (av_read_frame(ctx.get(), pkt.get()) >= 0) {
+        if (pkt->stream_index >= 0 && size_t(pkt->stream_index) < streams.size()) {
+            streams[size_t(pkt->stream_index)].pts.push_back(pkt->pts);
+            streams[size_t(pkt->stream_index)].byteSizes.push_back(pkt->size);
+            streams[size_t(pkt->stream_index)].corrupt.push_back(pkt->flags & AV_PKT_FLAG_CORRUPT);
+        }
+        av_packet_unref(pkt.get());
+    }
+    return streams;
+}
+
+int countTopLevelBoxes(const std::filesystem::path& movie, const char (&type)[5]) {
+    std::ifstream in(movie, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int count = 0;
+    size_t at = 0;
+    while (at + 8 <= bytes.size()) {
+        auto byte = [&](size_t i) { return uint64_t(uint8_t(bytes[at + i])); };
+        uint64_t size = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+        if (size == 1 && at + 16 <= bytes.size()) {
+            size = 0;
+            for (size_t i = 8; i < 16; ++i) size = size << 8 | byte(i);
+        }
+        if (std::memcmp(&bytes[at + 4], type, 4) == 0) ++count;
+        if (size < 8) break;
+        at += size;
+    }
+    return count;
+}
+
+}  // namespace velmorant::test

@@ -1,0 +1,60 @@
+#pragma once
+// Real compressed pictures and PCM packets for the recording tests: tiny ProRes frames from
+// FFmpeg's "prores" encoder, handed over as the recording encoder hands over its output.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/EncodedSample.h"
+#include "base/FormatDescription.h"
+#include "capture/CaptureFormat.h"
+#include "capture/FrameRate.h"
+#include "capture/TimedAudioPacket.h"
+
+struct AVCodecContext;
+
+namespace velmorant::test {
+
+/// Encodes 64×64 yuv422p10le pictures to ProRes 422 ('apcn').
+class ProResFrames {
+public:
+    explicit ProResFrames(FrameRate rate, int width = 64, int height = 64);
+    ~ProResFrames();
+
+    const VideoFormatDescription& format() const { return format_; }
+    /// Frame `frameIndex` with pts = dts = frameIndex × the frame duration; its luma level
+    /// encodes frameIndex mod 25, so decoded pictures can be told apart.
+    EncodedSample frame(int64_t frameIndex);
+
+private:
+    FrameRate rate_;
+    int width_, height_;
+    AVCodecContext* encoder_ = nullptr;
+    VideoFormatDescription format_;
+};
+
+/// `frameCount` sample frames of interleaved PCM in `format` (a quiet ramp) at `timelineTime`.
+TimedAudioPacket pcmPacket(const AudioFormat& format, int64_t frameCount, MediaTime timelineTime);
+
+/// One stream of a movie as libavformat demuxes it.
+struct DemuxedStream {
+    bool isVideo = false;
+    std::string codecName;  // "prores", "pcm_s32le", ...
+    std::string codecTag;   // "apcn", "in32", ...
+    int64_t timeBaseNum = 0, timeBaseDen = 0;
+    int sampleRate = 0, channels = 0;
+    std::vector<int64_t> pts;        // packet times on the time base, in file order
+    std::vector<int64_t> byteSizes;  // packet sizes, in file order
+    std::vector<bool> corrupt;       // packets cut short by the end of the file
+};
+
+/// Every stream of a movie file; empty when it cannot be opened.
+std::vector<DemuxedStream> demux(const std::filesystem::path& movie);
+
+/// Number of top-level boxes of `type` ("moof", "moov", ...) in a movie file.
+int countTopLevelBoxes(const std::filesystem::path& movie, const char (&type)[5]);
+
+}  // namespace velmorant::test
