@@ -16,11 +16,12 @@ namespace {
 class TimingDelegate final : public CaptureDeviceDelegate {
 public:
     std::mutex mutex;
-    std::vector<int64_t> arrivals;
-    void didReceiveFrame(CaptureDevice&, const CaptureFrame&) override {
+    std::vector<int64_t> arrivals, tickTimes;
+    void didReceiveFrame(CaptureDevice&, const CaptureFrame& frame) override {
         int64_t now = HostTime::now();
         std::lock_guard g(mutex);
         arrivals.push_back(now);
+        tickTimes.push_back(frame.hostTime.value);
     }
     void didReceiveAudio(CaptureDevice&, const CaptureAudioPacket&) override {}
     void signalDidChange(CaptureDevice&, const SignalStatus&) override {}
@@ -36,7 +37,7 @@ static void BM_MockCaptureDevice_pacing5994(benchmark::State& state) {
                                CapturePixelFormat::yuv422_8bit, VideoColorspace::rec709};
     const double period = 1001.0 / 60000.0 * 1e9;
     std::vector<double> errors;
-    size_t frames = 0;
+    size_t frames = 0, catchUps = 0;
     for (auto _ : state) {
         MockCaptureDevice device(MockCaptureDevice::Source::testPattern(), format);
         auto delegate = std::make_shared<TimingDelegate>();
@@ -51,14 +52,17 @@ static void BM_MockCaptureDevice_pacing5994(benchmark::State& state) {
         for (size_t i = 1; i < delegate->arrivals.size(); ++i)
             errors.push_back(std::fabs(double(delegate->arrivals[i] - delegate->arrivals[i - 1]) - period) / 1e6);
         frames += delegate->arrivals.size();
+        // Ticks that had to bring two frames because the previous one came too late.
+        for (size_t i = 1; i < delegate->tickTimes.size(); ++i) catchUps += delegate->tickTimes[i] == delegate->tickTimes[i - 1];
     }
-    std::sort(errors.begin(), errors.end());
-    auto percentile = [&](double p) {
-        return errors.empty() ? 0.0 : errors[std::min(errors.size() - 1, size_t(p * double(errors.size())))];
+    auto percentile = [](std::vector<double>& values, double p) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0.0 : values[std::min(values.size() - 1, size_t(p * double(values.size())))];
     };
     state.counters["frames"] = double(frames);
-    state.counters["p50_error_ms"] = percentile(0.50);
-    state.counters["p99_error_ms"] = percentile(0.99);
+    state.counters["p50_error_ms"] = percentile(errors, 0.50);
+    state.counters["p99_error_ms"] = percentile(errors, 0.99);
     state.counters["max_error_ms"] = errors.empty() ? 0.0 : errors.back();
+    state.counters["catch_up_ticks"] = double(catchUps);
 }
 BENCHMARK(BM_MockCaptureDevice_pacing5994)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

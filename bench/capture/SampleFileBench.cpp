@@ -47,6 +47,7 @@ static void BM_SampleFileSource_decode1080pH264(benchmark::State& state) {
         return;
     }
     SampleFileSource source(file().path);
+    for (int n = 0; n < 30; ++n) source.nextPixelBuffer();  // the decoder threads fill up first
     for (auto _ : state) {
         auto picture = source.nextPixelBuffer();
         if (!picture) {
@@ -57,7 +58,7 @@ static void BM_SampleFileSource_decode1080pH264(benchmark::State& state) {
     }
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_SampleFileSource_decode1080pH264)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SampleFileSource_decode1080pH264)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 // Peer: `ffmpeg -i file -f null -` on the same file, whole runs.
 static void BM_FFmpegCLI_nullDecode1080pH264(benchmark::State& state) {
@@ -75,4 +76,4 @@ static void BM_FFmpegCLI_nullDecode1080pH264(benchmark::State& state) {
     state.counters["fps"] =
         benchmark::Counter(double(state.iterations()) * fileFrames, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_FFmpegCLI_nullDecode1080pH264)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FFmpegCLI_nullDecode1080pH264)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -22,6 +23,8 @@ extern "C" {
 namespace velmorant {
 
 namespace {
+
+static_assert(std::endian::native == std::endian::little, "2vuy words are packed little-endian");
 
 constexpr int outputSampleRate = 48000;
 constexpr int outputChannels = 2;
@@ -85,6 +88,58 @@ bool isFullRange(const AVFrame* f) {
     }
 }
 
+// 4:2:0 or 4:2:2 planes of video range into 2vuy rows of the same size, without libswscale,
+// whose general path costs several times more. 4:2:0 chroma sits between two rows; each row
+// takes 3/4 of its nearest chroma row and 1/4 of the next nearest (the edge rows repeat).
+bool packPlanarTo2vuy(const AVFrame* f, PixelBuffer& out, std::vector<uint8_t>& chromaRows) {
+    const auto format = AVPixelFormat(f->format);
+    if ((format != AV_PIX_FMT_YUV420P && format != AV_PIX_FMT_YUV422P) || isFullRange(f) ||
+        f->width != out.width() || f->height != out.height())
+        return false;
+    const bool subsampled = format == AV_PIX_FMT_YUV420P;
+    const int chromaWidth = (f->width + 1) / 2;
+    const int chromaHeight = subsampled ? (f->height + 1) / 2 : f->height;
+    chromaRows.resize(2 * size_t(chromaWidth));
+    const int pairs = f->width / 2;
+    for (int y = 0; y < f->height; ++y) {
+        const uint8_t* luma = f->data[0] + ptrdiff_t(y) * f->linesize[0];
+        const uint8_t *cb, *cr;
+        if (subsampled) {
+            const int near = y / 2;
+            const int far = std::clamp(y % 2 ? near + 1 : near - 1, 0, chromaHeight - 1);
+            const uint8_t* nearCb = f->data[1] + ptrdiff_t(near) * f->linesize[1];
+            const uint8_t* farCb = f->data[1] + ptrdiff_t(far) * f->linesize[1];
+            const uint8_t* nearCr = f->data[2] + ptrdiff_t(near) * f->linesize[2];
+            const uint8_t* farCr = f->data[2] + ptrdiff_t(far) * f->linesize[2];
+            uint8_t* mixedCb = chromaRows.data();
+            uint8_t* mixedCr = chromaRows.data() + chromaWidth;
+            for (int i = 0; i < chromaWidth; ++i) {
+                mixedCb[i] = uint8_t((3 * nearCb[i] + farCb[i] + 2) >> 2);
+                mixedCr[i] = uint8_t((3 * nearCr[i] + farCr[i] + 2) >> 2);
+            }
+            cb = mixedCb;
+            cr = mixedCr;
+        } else {
+            cb = f->data[1] + ptrdiff_t(y) * f->linesize[1];
+            cr = f->data[2] + ptrdiff_t(y) * f->linesize[2];
+        }
+        uint8_t* row = out.data() + size_t(y) * out.stride();
+        for (int i = 0; i < pairs; ++i) {
+            const uint32_t word = uint32_t(cb[i]) | uint32_t(luma[2 * i]) << 8 | uint32_t(cr[i]) << 16 |
+                                  uint32_t(luma[2 * i + 1]) << 24;
+            std::memcpy(row + 4 * size_t(i), &word, 4);  // bytes Cb Y0 Cr Y1 on a little-endian machine
+        }
+        if (f->width & 1) {
+            uint8_t* last = row + 4 * size_t(pairs);
+            last[0] = cb[pairs];
+            last[1] = luma[2 * pairs];
+            last[2] = cr[pairs];
+            last[3] = luma[2 * pairs];
+        }
+    }
+    return true;
+}
+
 /// One libswscale conversion, rebuilt when its input changes.
 class Converter {
 public:
@@ -93,7 +148,7 @@ public:
                  AVPixelFormat dstFormat, int dstCoefficients) {
         std::array<int, 9> key{w, h, int(srcFormat), srcCoefficients, int(srcFull), dw, dh, int(dstFormat), dstCoefficients};
         if (!sws_ || key != key_) {
-            sws_.reset(sws_getContext(w, h, srcFormat, dw, dh, dstFormat, SWS_BILINEAR, nullptr, nullptr, nullptr));
+            sws_.reset(sws_getContext(w, h, srcFormat, dw, dh, dstFormat, SWS_BICUBIC, nullptr, nullptr, nullptr));
             if (!sws_) return false;
             sws_setColorspaceDetails(sws_.get(), sws_getCoefficients(srcCoefficients), srcFull ? 1 : 0,
                                      sws_getCoefficients(dstCoefficients), 0, 0, 1 << 16, 1 << 16);
@@ -261,6 +316,7 @@ private:
         const int srcCoefficients = sourceCoefficients(f);
         const bool srcFull = isFullRange(f);
         if (orientation_.isIdentity()) {
+            if (packPlanarTo2vuy(f, *out, chromaRows_)) return out;
             if (!direct_.convert(f->data, f->linesize, f->width, f->height, AVPixelFormat(f->format), srcCoefficients,
                                  srcFull, dst, dstStride, out->width(), out->height(), AV_PIX_FMT_UYVY422,
                                  dstCoefficients))
@@ -340,7 +396,7 @@ private:
     std::deque<ffmpeg::Packet> videoQueue_, audioQueue_;
     bool demuxEnded_ = false, videoDrained_ = false, audioDrained_ = false, swrFlushed_ = false;
     Converter direct_, toPlanar_, toPacked_;
-    std::vector<uint8_t> upright_, turned_;
+    std::vector<uint8_t> upright_, turned_, chromaRows_;
 };
 
 CaptureFormat SampleFileSource::formatFor(const AVSync::VideoTrackInfo& info) {

@@ -209,3 +209,45 @@ TEST(SampleFileSource, TurnedFilesComeOutUpright) {
         }
     }
 }
+
+// Pictures of common layouts come out as FFmpeg's own tool converts them to 2vuy. Luma is
+// always identical; 4:2:0 chroma between two rows is mixed linearly here (FFmpeg uses a cubic),
+// which moves sharp colour edges by a few levels.
+TEST(SampleFileSource, PicturesMatchFFmpegsOwnConversion) {
+    if (!peerAvailable("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+    test::TemporaryFolder dir;
+    struct Case {
+        const char* name;
+        const char* encode;
+        int chromaWorst;
+        double chromaMean;
+    };
+    for (const Case& c : {Case{"420.mp4", "-c:v libx264 -pix_fmt yuv420p", 12, 2.0},
+                          Case{"422.mp4", "-c:v libx264 -pix_fmt yuv422p", 0, 0},
+                          Case{"full.mov", "-c:v mjpeg -pix_fmt yuvj420p", 0, 0},
+                          Case{"tenbit.mov", "-c:v prores_ks -pix_fmt yuv422p10le", 0, 0}}) {
+        auto path = dir.path() / c.name;
+        std::string make = "ffmpeg -v error -f lavfi -i testsrc2=size=64x36:rate=25 -frames:v 3 " +
+                           std::string(c.encode) + " '" + path.string() + "' </dev/null";
+        ASSERT_EQ(std::system(make.c_str()), 0) << c.name;
+        auto reference = runForBytes("ffmpeg -v error -i '" + path.string() +
+                                     "' -frames:v 1 -f rawvideo -pix_fmt uyvy422 - </dev/null");
+        ASSERT_EQ(reference.size(), 64u * 36 * 2) << c.name;
+        SampleFileSource source(path);
+        auto picture = source.nextPixelBuffer();
+        ASSERT_TRUE(picture);
+        int worst[2] = {0, 0};  // chroma, luma
+        double total[2] = {0, 0};
+        for (int y = 0; y < 36; ++y) {
+            for (int b = 0; b < 128; ++b) {
+                int d = std::abs(int(picture->data()[picture->stride() * size_t(y) + size_t(b)]) -
+                                 int(reference[size_t(y) * 128 + size_t(b)]));
+                worst[b % 2] = std::max(worst[b % 2], d);
+                total[b % 2] += d;
+            }
+        }
+        EXPECT_EQ(worst[1], 0) << c.name;
+        EXPECT_LE(worst[0], c.chromaWorst) << c.name;
+        EXPECT_LE(total[0] / (36 * 64), c.chromaMean) << c.name;
+    }
+}
