@@ -163,6 +163,8 @@ void MockCaptureDevice::start(const CaptureConfiguration& configuration) {
                             [&] { return fmt::format("Mock start: {} {}", info_.name, format.description()); });
     if (auto receiver = delegate()) receiver->signalDidChange(*this, SignalStatus::locked(format));
 
+    // No leeway: a tick woken before its deadline would find its frame not yet due and leave
+    // it to the next tick.
     timer_ = std::make_unique<RepeatingTimer>(
         std::string(queueLabel) + ".timer", format.frameRate.duration, format.frameRate.timescale, 0,
         [this](uint64_t) { tick(); }, clock_, &queue_);
