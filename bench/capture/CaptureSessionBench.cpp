@@ -35,24 +35,6 @@ public:
     void stop() override {}
 };
 
-/// Restricts the calling thread to one CPU; `restore` gives back what it had.
-struct CpuPin {
-    cpu_set_t before{};
-    bool pinned = false;
-    void pin(int cpu) {
-        if (cpu >= CPU_SETSIZE || std::thread::hardware_concurrency() < 2) return;
-        pthread_getaffinity_np(pthread_self(), sizeof before, &before);
-        cpu_set_t only;
-        CPU_ZERO(&only);
-        CPU_SET(cpu, &only);
-        pinned = pthread_setaffinity_np(pthread_self(), sizeof only, &only) == 0;
-    }
-    void restore() {
-        if (pinned) pthread_setaffinity_np(pthread_self(), sizeof before, &before);
-        pinned = false;
-    }
-};
-
 /// Does nothing but count, and check that the picture is the device's own buffer.
 class NullSink final : public CaptureSink {
 public:
@@ -60,7 +42,6 @@ public:
     void didStart(CaptureSession&, const RecordingSeries&, const std::shared_ptr<FrameTimeline>&) override {}
     void didReceiveFrame(CaptureSession&, const TimedFrame& frame) override {
         if (!queueClockKnown.load(std::memory_order_relaxed)) {
-            if (pinQueueTo >= 0) CpuPin{}.pin(pinQueueTo);
             pthread_getcpuclockid(pthread_self(), &queueClock);
             queueClockKnown.store(true, std::memory_order_release);
         }
@@ -87,8 +68,6 @@ public:
     bool stampBursts = false;
     int64_t burstFirst = 0;
     std::atomic<int64_t> burstNanos{0};
-    /// Pins the session's queue thread to this CPU at the first picture (−1: leave it).
-    int pinQueueTo = -1;
 
 private:
     const PixelBuffer* expected_;
@@ -145,6 +124,15 @@ double percentile(std::vector<double> samples, double p) {
     return samples[k];
 }
 
+/// Spins 50 µs so that the receiving thread finishes and goes to sleep, as it has long done
+/// between two pictures at a device's frame rate. How long a thread has slept changes what
+/// waking it costs (an idle virtual CPU is slower to wake), so the peer below waits the same.
+void letTheReceiverIdle() {
+    auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+}
+
 /// Times single calls as the iteration time and reports their median and 99th percentile.
 class Latencies {
 public:
@@ -169,20 +157,12 @@ private:
 
 }  // namespace
 
-// One accepted picture on the device's thread: a counter under its lock and one enqueue. The
-// queue is idle before each call (the previous picture was fully processed), as it is at a
-// device's frame rate, so each call wakes the queue's thread. With argument 1 the device thread
-// and the queue thread are pinned to two different CPUs: otherwise, on a busy machine, the
-// woken queue thread often preempts the caller on its CPU, and the caller's figure then holds
-// the queue's whole run of the picture.
+// One accepted picture on the device's thread: a counter and one enqueue. The queue is idle
+// before each call (the previous picture was fully processed), as it is at a device's frame
+// rate, so each call wakes the queue's thread: compare with BM_ConditionVariable_WakeIdleThread.
 static void BM_CaptureSession_DeviceThreadAccept(benchmark::State& state) {
     Road road(3);
-    CpuPin devicePin;
-    if (state.range(0) == 1) {
-        devicePin.pin(0);
-        road.sinks.front()->pinQueueTo = 1;
-    }
-    road.session->didReceiveFrame(*road.device, road.frame(-1));  // begins the series (and pins)
+    road.session->didReceiveFrame(*road.device, road.frame(-1));  // begins the series
     while (road.processed() < 1) std::this_thread::yield();
     road.sinks.front()->frames = 0;
     Latencies latencies(state);
@@ -192,13 +172,13 @@ static void BM_CaptureSession_DeviceThreadAccept(benchmark::State& state) {
         latencies.time([&] { road.session->didReceiveFrame(*road.device, f); });
         ++n;
         while (road.processed() < n) std::this_thread::yield();
+        letTheReceiverIdle();
     }
     latencies.report();
     state.counters["dropped"] = double(road.session->statistics().framesDroppedBackpressure);
     state.SetItemsProcessed(n);
-    devicePin.restore();
 }
-BENCHMARK(BM_CaptureSession_DeviceThreadAccept)->ArgName("pinned")->Arg(0)->Arg(1)->UseManualTime();
+BENCHMARK(BM_CaptureSession_DeviceThreadAccept)->UseManualTime();
 
 // The same call while the queue is still working on earlier pictures (1 to 7 waiting): no
 // sleeping worker to wake, so this is the lock and the enqueue alone.
@@ -218,8 +198,8 @@ static void BM_CaptureSession_DeviceThreadAcceptBusyQueue(benchmark::State& stat
 }
 BENCHMARK(BM_CaptureSession_DeviceThreadAcceptBusyQueue)->UseManualTime();
 
-// The floor under the call above on this machine: handing one item to a sleeping thread with a
-// plain mutex and condition variable (the kernel wake-up dominates both).
+// The peer of the call above: handing one item to a thread asleep for the same time with a
+// plain mutex and condition variable. The kernel's wake-up dominates both.
 static void BM_ConditionVariable_WakeIdleThread(benchmark::State& state) {
     std::mutex mutex;
     std::condition_variable cv;
@@ -247,6 +227,7 @@ static void BM_ConditionVariable_WakeIdleThread(benchmark::State& state) {
         });
         ++n;
         while (taken.load(std::memory_order_acquire) < n) std::this_thread::yield();
+        letTheReceiverIdle();
     }
     {
         std::lock_guard g(mutex);
