@@ -200,6 +200,13 @@ TEST_F(CaptureSessionRecovery, ARemovedDeviceIsWaitedForAndResumedOnlyByItsOwnID
     EXPECT_TRUE(log.contains("Capture resumed on Cam A after reconnect"));
     EXPECT_EQ(back->delegate(), session);
     EXPECT_EQ(back->configurations().back(), testConfiguration());
+    // Until its next picture anchors the stream clock again, sound is placed by the host clock:
+    // 55 frames after the series' first picture.
+    back->deliverAudio(makePacket(MediaTime::make(7, 1), HostTime::toMediaTime(hostAt(FrameRate(1, 25), 55))));
+    back->flush();
+    settle();
+    ASSERT_EQ(sink->audio().size(), 1u);
+    EXPECT_EQ(sink->audio()[0].timelineTime, MediaTime::make(11, 5));
     back->deliver(makeFrame(hd1080(), 0, hostAt(FrameRate(1, 25), 60)));
     back->flush();
     settle();
