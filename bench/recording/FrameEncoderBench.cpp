@@ -209,7 +209,8 @@ void cli(benchmark::State& state, const std::string& encoderArguments, int frame
 }
 
 const std::string h264Arguments = fmt::format(
-    "-pix_fmt yuv420p -c:v libx264 -preset superfast -tune zerolatency -g 1 -bf 0 -profile:v high -b:v {}",
+    "-pix_fmt yuv420p -c:v libx264 -preset ultrafast -x264-params 8x8dct=1 -tune zerolatency -g 1 -bf 0 "
+    "-profile:v high -b:v {}",
     targetBitrate(RecordingCodec::h264Intra, hd));
 const std::string hevcArguments = fmt::format(
     "-pix_fmt yuv420p -c:v libx265 -preset ultrafast -tune zerolatency -g 600 -forced-idr 1 -force_key_frames expr:1 "

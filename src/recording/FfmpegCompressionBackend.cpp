@@ -209,7 +209,12 @@ int configure(AVCodecContext* c, const Recipe& r) {
         return 0;
     }
     c->pix_fmt = AV_PIX_FMT_YUV420P;
-    if (r.family == Family::h264) return av_opt_set(c->priv_data, "preset", FfmpegCompressionBackend::h264Preset, 0);
+    if (r.family == Family::h264) {
+        int rc = av_opt_set(c->priv_data, "preset", FfmpegCompressionBackend::h264Preset, 0);
+        // The fastest preset plus the 8x8 transform: a High profile stream at twice the speed
+        // of the next preset, whose CABAC coding costs the most at all-intra data rates.
+        return rc < 0 ? rc : av_opt_set(c->priv_data, "x264-params", "8x8dct=1", 0);
+    }
     int rc = av_opt_set(c->priv_data, "preset", FfmpegCompressionBackend::hevcPreset, 0);
     if (rc < 0) return rc;
     // Parameter sets with every picture, so each sample decodes on its own; x265 writes its

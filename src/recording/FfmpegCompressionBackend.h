@@ -30,7 +30,7 @@ public:
                                                     int32_t& status) override;
 
     /// The x264/x265 speed presets the sessions use.
-    static constexpr const char* h264Preset = "superfast";
+    static constexpr const char* h264Preset = "ultrafast";
     static constexpr const char* hevcPreset = "ultrafast";
 
 private:

@@ -230,23 +230,24 @@ TEST(FfmpegFrameEncoder, ProResFourCCAndDataRateFollowTheProfile) {
 TEST(FfmpegFrameEncoder, InterlacedFormatsCarryTheirFieldOrder) {
     struct Case {
         RecordingCodec codec;
+        int width, height;
         ScanMode scan;
         const char* fieldOrder;
         bool codedAsFields;  // libx265 codes frames; the movie carries the field order
     };
-    for (const auto& c : {Case{RecordingCodec::proRes422, ScanMode::interlacedUpperFieldFirst, "tt", true},
-                          Case{RecordingCodec::proRes422LT, ScanMode::interlacedLowerFieldFirst, "bb", true},
-                          Case{RecordingCodec::h264Intra, ScanMode::interlacedUpperFieldFirst, "tt", true},
-                          Case{RecordingCodec::hevcIntra, ScanMode::interlacedUpperFieldFirst, "tt", false}}) {
+    for (const auto& c : {Case{RecordingCodec::proRes422, 1920, 1080, ScanMode::interlacedUpperFieldFirst, "tt", true},
+                          Case{RecordingCodec::proRes422LT, 720, 576, ScanMode::interlacedLowerFieldFirst, "bb", true},
+                          Case{RecordingCodec::h264Intra, 720, 576, ScanMode::interlacedUpperFieldFirst, "tt", true},
+                          Case{RecordingCodec::hevcIntra, 720, 576, ScanMode::interlacedUpperFieldFirst, "tt", false}}) {
         SCOPED_TRACE(std::string(label(c.codec)) + " " + c.fieldOrder);
-        const CaptureFormat format{1920, 1080, FrameRate(1, 25), c.scan, CapturePixelFormat::yuv422_8bit,
+        const CaptureFormat format{c.width, c.height, FrameRate(1, 25), c.scan, CapturePixelFormat::yuv422_8bit,
                                    VideoColorspace::rec709};
         test::TemporaryFolder dir;
         Collector collector;
         {
             FrameEncoder encoder(format, c.codec);
             collector.attach(encoder);
-            for (int i = 0; i < 2; ++i) encoder.encode(timed(uyvyPicture(1920, 1080, i), format, i));
+            for (int i = 0; i < 2; ++i) encoder.encode(timed(uyvyPicture(c.width, c.height, i), format, i));
         }
         auto samples = collector.take();
         ASSERT_EQ(samples.size(), 2u);
