@@ -1,0 +1,135 @@
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "base/HostTime.h"
+#include "program/ProgramBus.h"
+#include "program/ProgramClock.h"
+
+using namespace velmorant;
+
+namespace {
+
+const FrameRate rate5994(1001, 60000);
+constexpr double period5994 = 1001.0 / 60000.0;
+
+struct NoOpOutput final : ProgramClockOutput {
+    void didTick(ProgramClock&, const ProgramTick& tick) override { benchmark::DoNotOptimize(tick.audio.data()); }
+};
+
+// Records how far each tick's start was from its due time.
+struct JitterOutput final : ProgramClockOutput {
+    std::vector<int64_t> lateness;
+    void didTick(ProgramClock&, const ProgramTick& tick) override {
+        int64_t now = HostTime::now();
+        if (lateness.size() < lateness.capacity()) lateness.push_back(now - tick.hostTime.value);
+    }
+};
+
+double measuredSeconds() {
+    if (const char* s = std::getenv("VELMORANT_JITTER_SECONDS")) return std::max(1.0, std::atof(s));
+    return 10.0;
+}
+
+void reportJitter(benchmark::State& state, std::vector<int64_t> nanos) {
+    for (auto& n : nanos) n = std::llabs(n);
+    std::sort(nanos.begin(), nanos.end());
+    if (nanos.empty()) return;
+    state.counters["ticks"] = double(nanos.size());
+    state.counters["p50_us"] = double(nanos[nanos.size() / 2]) / 1000.0;
+    state.counters["p99_us"] = double(nanos[nanos.size() * 99 / 100]) / 1000.0;
+    state.counters["max_us"] = double(nanos.back()) / 1000.0;
+}
+
+DisplayFrame hdFrame() {
+    DisplayFrame d;
+    d.pixelBuffer = PixelBuffer::create(PixelFormat::uyvy422, 1920, 1080);
+    d.format.width = 1920;
+    d.format.height = 1080;
+    d.format.frameRate = rate5994;
+    return d;
+}
+
+}  // namespace
+
+// CPU of one tick at 59.94 fps with a new picture and flowing sound, six no-op outputs;
+// feeding the bus is not timed.
+static void BM_ProgramClock_Tick(benchmark::State& state) {
+    TestHostClock host;
+    auto clock = std::make_shared<ProgramClock>(rate5994, std::make_shared<VideoFrameStore>(), nullptr, host);
+    auto bus = std::make_shared<ProgramBus>(std::make_shared<VideoFrameStore>(), nullptr, host);
+    bus->addOutput(clock);
+    clock->setBus(bus);
+    clock->setMonitorStore(std::make_shared<VideoFrameStore>());
+    for (int i = 0; i < 6; ++i) clock->addOutput(std::make_shared<NoOpOutput>());
+    const double t0 = 1000.0;
+    clock->setTickOrigin(t0);
+    CaptureAudioPacket packet;
+    packet.data = std::make_shared<std::vector<uint8_t>>(801 * 8, 0x10);
+    packet.format = AudioFormat{48000, 2, 32};
+    auto frame = hdFrame();
+    int64_t k = 0;
+    for (auto _ : state) {
+        double t = t0 + double(k) * period5994;
+        host.set(HostTime::fromSeconds(t - 0.02));
+        bus->submitFrame(frame, ProgramSource::live);
+        packet.frameCount = ProgramClock::sampleFrames(rate5994, k);
+        bus->submitAudio(packet, ProgramSource::live);
+        host.set(HostTime::fromSeconds(t));
+        auto start = std::chrono::steady_clock::now();
+        clock->tickAt(t);
+        auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        ++k;
+    }
+    state.counters["ticks_per_second"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ProgramClock_Tick)->UseManualTime();
+
+// The real timer at 59.94 fps with six outputs, for VELMORANT_JITTER_SECONDS (default 10):
+// |tick start − due time| percentiles, and the clock's own late and stalled counts.
+static void BM_ProgramClock_TimerJitter(benchmark::State& state) {
+    const double seconds = measuredSeconds();
+    for (auto _ : state) {
+        auto clock = std::make_shared<ProgramClock>(rate5994, std::make_shared<VideoFrameStore>());
+        for (int i = 0; i < 5; ++i) clock->addOutput(std::make_shared<NoOpOutput>());
+        auto jitter = std::make_shared<JitterOutput>();
+        jitter->lateness.reserve(size_t(seconds / period5994) + 64);
+        clock->addOutput(jitter);
+        clock->start();
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        clock->stop();
+        auto stats = clock->stats();
+        state.counters["late_ticks"] = double(stats.lateTicks);
+        state.counters["stalls"] = double(stats.stalls);
+        reportJitter(state, jitter->lateness);
+    }
+}
+BENCHMARK(BM_ProgramClock_TimerJitter)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Baseline: a bare loop sleeping to absolute 59.94 fps deadlines with clock_nanosleep.
+static void BM_ClockNanosleepLoop(benchmark::State& state) {
+    const double seconds = measuredSeconds();
+    for (auto _ : state) {
+        std::vector<int64_t> lateness;
+        const int64_t ticks = int64_t(seconds / period5994);
+        lateness.reserve(size_t(ticks));
+        const int64_t start = HostTime::now();
+        for (int64_t n = 1; n <= ticks; ++n) {
+            int64_t deadline = start + int64_t(__int128(n) * 1001 * 1'000'000'000 / 60000);
+            timespec ts{time_t(deadline / 1'000'000'000), long(deadline % 1'000'000'000)};
+            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+            }
+            lateness.push_back(HostTime::now() - deadline);
+        }
+        reportJitter(state, std::move(lateness));
+    }
+}
+BENCHMARK(BM_ClockNanosleepLoop)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,0 +1,680 @@
+#include "program/ProgramClock.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "diagnostics/AppLog.h"
+#include "program/ProgramBus.h"
+#include "program/SwitcherAudio.h"
+
+namespace velmorant {
+
+namespace {
+
+constexpr int64_t fadeFrames = 240;  // sound that resumes or stops fades over at most this
+constexpr int64_t rampFrames = 480;  // level changes ramp over at most this
+constexpr int maxLateTicks = 30;     // more due ticks than this are a stall
+
+// ⌊tick × duration × 48000 / timescale⌋: the Program sound position at the start of a tick.
+int64_t soundFrameAt(const FrameRate& rate, int64_t tick) {
+    __int128 num = __int128(tick) * rate.duration * ProgramClock::sampleRate;
+    __int128 q = num / rate.timescale;
+    if (num % rate.timescale != 0 && num < 0) --q;
+    return int64_t(q);
+}
+
+void scaleFrame(float* frame, float gain) {
+    frame[0] *= gain;
+    frame[1] *= gain;
+}
+
+}  // namespace
+
+double BlackFade::level(double t) const {
+    if (!(duration > 0)) return to;
+    double p = (t - start) / duration;
+    if (p >= 0.999999) return to;
+    return from + (to - from) * std::max(p, 0.0);
+}
+
+ProgramClock::ProgramClock(FrameRate frameRate, std::shared_ptr<VideoFrameStore> store,
+                           std::shared_ptr<ProgramCompositor> compositor, HostClock& clock)
+    : clock_(clock),
+      queue_(queueLabel, SerialQueue::Priority::userInteractive, clock),
+      store_(std::move(store)),
+      compositor_(std::move(compositor)),
+      outputs_(std::make_shared<const OutputList>()),
+      rate_(frameRate) {
+    reserveTickBuffers();
+}
+
+void ProgramClock::reserveTickBuffers() {
+    // A tick carries at most one frame period plus one frame; sized here, ticks never allocate.
+    size_t floats = size_t(samplesPerFrame(rate_) + 2) * 2;
+    tick_.audio.reserve(floats);
+    stretchScratch_.reserve(floats);
+}
+
+ProgramClock::~ProgramClock() {
+    if (queue_.isCurrent()) {
+        cancelTimer();
+        return;
+    }
+    queue_.sync([this] { cancelTimer(); });
+    // Work already queued (a rate change, a clear) runs while the members still exist.
+    queue_.drain();
+}
+
+int64_t ProgramClock::sampleFrames(const FrameRate& rate, int64_t tick) {
+    return soundFrameAt(rate, tick + 1) - soundFrameAt(rate, tick);
+}
+
+int64_t ProgramClock::samplesPerFrame(const FrameRate& rate) { return soundFrameAt(rate, 1); }
+
+std::string ProgramClock::fpsText(const FrameRate& rate) {
+    double fps = rate.fps();
+    double whole = std::round(fps);
+    if (std::fabs(fps - whole) < 0.0005) return fmt::format("{}", int64_t(whole));
+    return fmt::format("{:.2f}", fps);
+}
+
+// MARK: Timer
+
+void ProgramClock::start() {
+    queue_.async([this] { restartTimer(); });
+}
+
+void ProgramClock::stop() {
+    if (queue_.isCurrent()) cancelTimer();
+    else queue_.sync([this] { cancelTimer(); });
+}
+
+void ProgramClock::cancelTimer() {
+    timer_.reset();
+    running_ = false;
+}
+
+void ProgramClock::restartTimer() {
+    cancelTimer();
+    startHost_ = HostTime::toSeconds(clock_.now()) + period();
+    ticksSinceStart_ = 0;
+    // No leeway: the timer's deadlines (from its own start, read after `startHost_`) never come
+    // before the tick they serve, so each wake-up finds its tick due. Waking early would find
+    // nothing due and turn every tick into a late one.
+    timer_ = std::make_unique<RepeatingTimer>(
+        queueLabel, rate_.duration, rate_.timescale, 0,
+        [this](uint64_t) { tickAt(HostTime::toSeconds(clock_.now())); }, clock_, &queue_);
+    timer_->start();
+    running_ = true;
+}
+
+void ProgramClock::setTickOrigin(double startHost) {
+    startHost_ = startHost;
+    ticksSinceStart_ = 0;
+}
+
+void ProgramClock::setFrameRate(const FrameRate& rate) {
+    queue_.async([this, rate] {
+        if (rate == rate_) return;
+        timeBase_ = timeBase_ + MediaTime::make(int64_t(rate_.duration) * ticksSinceBase_, rate_.timescale);
+        ticksSinceBase_ = 0;
+        rate_ = rate;
+        reserveTickBuffers();
+        AppLog::shared().notice(LogCategory::app, [&] { return fmt::format("Program clock: {} fps", fpsText(rate)); });
+        if (timer_) restartTimer();
+    });
+}
+
+// MARK: Settings
+
+void ProgramClock::setBus(const std::shared_ptr<ProgramBus>& bus) {
+    {
+        std::lock_guard g(lock_);
+        bus_ = bus;
+    }
+    if (bus) bus->setClocked(true);
+}
+
+std::shared_ptr<ProgramBus> ProgramClock::bus() const {
+    std::lock_guard g(lock_);
+    return bus_.lock();
+}
+
+void ProgramClock::setDriven(const std::shared_ptr<ProgramClockDriven>& driven) {
+    std::lock_guard g(lock_);
+    driven_ = driven;
+}
+
+void ProgramClock::setMonitorStore(std::shared_ptr<VideoFrameStore> store) {
+    std::lock_guard g(lock_);
+    monitorStore_ = std::move(store);
+}
+
+std::shared_ptr<VideoFrameStore> ProgramClock::monitorStore() const {
+    std::lock_guard g(lock_);
+    return monitorStore_;
+}
+
+void ProgramClock::setMuted(bool muted) {
+    std::lock_guard g(lock_);
+    muted_ = muted;
+}
+
+bool ProgramClock::muted() const {
+    std::lock_guard g(lock_);
+    return muted_;
+}
+
+void ProgramClock::setGain(float gain) {
+    std::lock_guard g(lock_);
+    gain_ = gain;
+}
+
+float ProgramClock::gain() const {
+    std::lock_guard g(lock_);
+    return gain_;
+}
+
+void ProgramClock::setSlate(std::optional<ProgramSlate> slate) {
+    std::lock_guard g(lock_);
+    slate_ = slate;
+}
+
+std::optional<ProgramSlate> ProgramClock::slate() const {
+    std::lock_guard g(lock_);
+    return slate_;
+}
+
+void ProgramClock::setFtbAudio(bool on) {
+    std::lock_guard g(lock_);
+    ftbAudio_ = on;
+}
+
+bool ProgramClock::ftbAudio() const {
+    std::lock_guard g(lock_);
+    return ftbAudio_;
+}
+
+ProgramClockStatistics ProgramClock::stats() const {
+    std::lock_guard g(lock_);
+    return stats_;
+}
+
+std::pair<float, float> ProgramClock::peak() const {
+    std::lock_guard g(lock_);
+    return peak_;
+}
+
+double ProgramClock::peakAt() const {
+    std::lock_guard g(lock_);
+    return peakAt_;
+}
+
+void ProgramClock::addOutput(std::shared_ptr<ProgramClockOutput> output) {
+    if (!output) return;
+    std::lock_guard g(lock_);
+    auto next = std::make_shared<OutputList>(*outputs_);
+    next->push_back(std::move(output));
+    outputs_ = std::move(next);
+}
+
+void ProgramClock::removeOutput(const ProgramClockOutput* output) {
+    std::lock_guard g(lock_);
+    auto next = std::make_shared<OutputList>(*outputs_);
+    std::erase_if(*next, [&](const auto& o) { return o.get() == output; });
+    outputs_ = std::move(next);
+}
+
+void ProgramClock::clearPicture() {
+    {
+        std::lock_guard g(lock_);
+        pictures_.clear();
+        removeSound(sound_.size());
+        primed_ = false;
+        dryWatch_.reset();
+    }
+    queue_.async([this] {
+        current_.reset();
+        if (store_) store_->publish(std::nullopt);
+        if (auto monitor = monitorStore()) monitor->publish(std::nullopt);
+    });
+}
+
+bool ProgramClock::toggleFadeToBlack(double seconds, double at) {
+    std::lock_guard g(lock_);
+    double level = blackFade_.level(at);
+    double to = blackFade_.to > 0 ? 0 : 1;
+    double length = std::isfinite(seconds) ? std::max(seconds, 0.0) : 0.0;
+    blackFade_ = BlackFade{level, to, at, std::fabs(to - level) * length};
+    return to > 0;
+}
+
+double ProgramClock::fadeLevel(double at) const {
+    std::lock_guard g(lock_);
+    return blackFade_.level(at);
+}
+
+// MARK: Receiving from the bus
+
+void ProgramClock::didOutputFrame(ProgramBus&, const ProgramFrame& frame) {
+    double arrival = HostTime::toSeconds(clock_.now());
+    std::lock_guard g(lock_);
+    if (pictures_.size() >= maxQueuedPictures) {
+        while (pictures_.size() >= maxQueuedPictures) pictures_.pop_front();
+        stats_.skippedFrames += 1;
+    }
+    pictures_.push_back(QueuedPicture{frame, arrival});
+    arrivals_ += 1;
+}
+
+void ProgramClock::didOutputAudio(ProgramBus&, const ProgramAudio& audio) {
+    // Conversion buffers are kept per publishing thread so a packet costs no allocation.
+    thread_local std::vector<float> samples, scratch;
+    SwitcherAudio::stereoFloat(audio.packet, samples, scratch);
+    const int64_t frames = int64_t(samples.size() / 2);
+    if (frames == 0) return;
+    double arrival = HostTime::toSeconds(clock_.now());
+    std::lock_guard g(lock_);
+    if (fadeInNext_) {
+        int64_t e = std::min(frames, fadeFrames);
+        for (int64_t k = 0; k < e; ++k) scaleFrame(&samples[size_t(k) * 2], float(k + 1) / float(e));
+        fadeInNext_ = false;
+    }
+    appendSound(std::span<const float>(samples.data(), size_t(frames) * 2), arrival);
+    packetFrames_ = frames;
+}
+
+void ProgramClock::didSwitchTo(ProgramBus&, ProgramSource) {
+    std::lock_guard g(lock_);
+    soundBoundary();
+    newSourceTicks_ = 15;
+    dryWatch_.reset();
+}
+
+void ProgramClock::programBusAudioDiscontinuity(ProgramBus&) {
+    std::lock_guard g(lock_);
+    soundBoundary();
+}
+
+// MARK: Sound queue (under lock_)
+
+int64_t ProgramClock::cushion() const {
+    int64_t spf = samplesPerFrame(rate_);
+    return 2 * std::max(spf, packetFrames_) + spf / 2;
+}
+
+void ProgramClock::removeSound(int64_t frames) {
+    frames = std::clamp<int64_t>(frames, 0, sound_.size());
+    sound_.dropFront(frames);
+    soundBase_ += frames;
+    while (!soundArrivals_.empty() && soundArrivals_.front().end <= soundBase_) soundArrivals_.pop_front();
+}
+
+void ProgramClock::appendSound(std::span<const float> samples, double arrival) {
+    int64_t frames = int64_t(samples.size() / 2);
+    // Keep the newest second, as appending everything and trimming the front would: frames of
+    // this packet beyond that are counted as removed without ever being queued.
+    int64_t overflow = sound_.size() + frames - maxQueuedFrames;
+    if (overflow > 0) {
+        int64_t fromQueue = std::min(overflow, sound_.size());
+        removeSound(fromQueue);
+        int64_t skip = overflow - fromQueue;
+        soundBase_ += skip;
+        samples = samples.subspan(size_t(skip) * 2);
+    }
+    sound_.append(samples);
+    soundArrivals_.push_back(SoundArrival{soundBase_ + sound_.size(), arrival});
+}
+
+void ProgramClock::soundBoundary() {
+    int64_t queued = sound_.size();
+    if (queued > 0) {
+        int64_t e = std::min(fadeFrames, queued);
+        for (int64_t k = 0; k < e; ++k) scaleFrame(sound_.frame(queued - e + k), float(e - 1 - k) / float(e));
+    }
+    fadeInNext_ = true;
+}
+
+std::optional<double> ProgramClock::takeSound(int64_t n, double t, std::vector<float>& out) {
+    out.resize(size_t(n) * 2);
+    float* o = out.data();
+    const bool wasPrimed = primed_;
+    if (!primed_) {
+        // Sound that waited too long before the clock could start airing it is stale.
+        while (!soundArrivals_.empty() && t - soundArrivals_.front().arrival > 0.5) {
+            int64_t before = soundBase_;
+            removeSound(soundArrivals_.front().end - soundBase_);
+            if (soundBase_ == before) soundArrivals_.pop_front();
+        }
+        if (sound_.size() >= cushion()) {
+            primed_ = true;
+        } else {
+            if (sound_.empty()) packetFrames_ = 0;
+            std::fill(out.begin(), out.end(), 0.0f);
+            return std::nullopt;
+        }
+    }
+    const int64_t a = sound_.size();
+    const int64_t c = cushion();
+    int64_t g = n;
+    if (2 * a < c) g = n - 1;
+    else if (a > std::max(packetFrames_, n) + c) g = n + 1;
+
+    if (g <= a) {
+        std::optional<double> arrival;
+        for (size_t i = 0; i < soundArrivals_.size(); ++i) {
+            if (2 * (soundArrivals_[i].end - soundBase_) > g) {
+                arrival = soundArrivals_[i].arrival;
+                break;
+            }
+        }
+        if (g == n) {
+            sound_.copyFront(out);
+        } else {
+            stretchScratch_.resize(size_t(std::max<int64_t>(g, 0)) * 2);
+            sound_.copyFront(stretchScratch_);
+        }
+        removeSound(g);
+        if (sound_.size() > 3 * c) removeSound(sound_.size() - 2 * c);
+        if (g != n) {
+            if (g >= 1) SwitcherAudio::stretchInto(stretchScratch_, out);
+            else std::fill(out.begin(), out.end(), 0.0f);
+        }
+        if (!wasPrimed) {
+            int64_t e = std::min(n, fadeFrames);
+            for (int64_t k = 0; k < e; ++k) scaleFrame(o + k * 2, float(k + 1) / float(e));
+        }
+        wasSounding_ = true;
+        if (n > 0) lastRaw_ = {o[n * 2 - 2], o[n * 2 - 1]};
+        return arrival;
+    }
+
+    // Underrun: what is queued, then silence. The end of the real sound decays instead of
+    // stepping to zero.
+    sound_.copyFront(out);
+    std::fill(out.begin() + a * 2, out.end(), 0.0f);
+    if (a < fadeFrames) {
+        int64_t e = std::min(n, fadeFrames);
+        float holdL = a > 0 ? o[a * 2 - 2] : lastRaw_.first;
+        float holdR = a > 0 ? o[a * 2 - 1] : lastRaw_.second;
+        for (int64_t k = a; k < e; ++k) {
+            o[k * 2] = holdL;
+            o[k * 2 + 1] = holdR;
+        }
+        for (int64_t k = 0; k < e; ++k) scaleFrame(o + k * 2, float(e - 1 - k) / float(e));
+    } else {
+        for (int64_t k = 0; k < fadeFrames; ++k)
+            scaleFrame(o + (a - fadeFrames + k) * 2, float(fadeFrames - 1 - k) / float(fadeFrames));
+    }
+    removeSound(a);
+    primed_ = false;
+    if (wasSounding_) {
+        stats_.audioUnderruns += 1;
+        if (newSourceTicks_ == 0) dryWatch_ = DryWatch{0, arrivals_};
+    }
+    wasSounding_ = false;
+    return std::nullopt;
+}
+
+// MARK: Ticks
+
+const std::optional<ProgramFrame>& ProgramClock::blackPicture() {
+    if (!current_) return black_;
+    const int64_t w = current_->format.width, h = current_->format.height;
+    if (black_ && black_->format.width == w && black_->format.height == h) return black_;
+    if (w <= 0 || h <= 0 || w > INT32_MAX || h > INT32_MAX) return black_ = std::nullopt;
+    auto buffer = PixelBuffer::create(PixelFormat::bgra, int(w), int(h));
+    if (!buffer) return black_ = std::nullopt;
+    static constexpr uint8_t opaqueBlack[4] = {0x00, 0x00, 0x00, 0xFF};
+    for (int y = 0; y < buffer->height(); ++y) {
+        uint8_t* row = buffer->data() + buffer->stride() * size_t(y);
+        for (int x = 0; x < buffer->width(); ++x) std::memcpy(row + size_t(x) * 4, opaqueBlack, 4);
+    }
+    ProgramFrame black;
+    black.pixelBuffer = std::move(buffer);
+    black.format = current_->format;
+    black.format.pixelFormat = CapturePixelFormat::bgra8;
+    black.hostTime = HostTime::toMediaTime(clock_.now());
+    black.source = current_->source;
+    black.isComposited = true;
+    black_ = std::move(black);
+    return black_;
+}
+
+void ProgramClock::tickAt(double now) {
+    const double p = period();
+    const double x = (now - startHost_) / p;
+    if (!(x < 4.0e18) || !(x > -4.0e18)) return;
+    // A deadline read back a hair early through floating point still counts as reached.
+    const int64_t k = int64_t(std::floor(x + 1e-9));
+    const int64_t due = k - ticksSinceStart_ + 1;
+    if (due < 1) return;
+    if (due <= maxLateTicks) {
+        if (due > 1) {
+            std::lock_guard g(lock_);
+            stats_.lateTicks += due - 1;
+        }
+        for (int64_t i = 0; i < due; ++i) emitTick(double(ticksSinceStart_) * p + startHost_);
+        return;
+    }
+    // A stall: skip all but the last due tick. The sound position moves on by what the
+    // skipped ticks would have carried, so the Program sound timeline stays whole.
+    const int64_t skipped = due - 1;
+    audioSample_ += soundFrameAt(rate_, ticksSinceBase_ + skipped) - soundFrameAt(rate_, ticksSinceBase_);
+    ticksSinceBase_ += skipped;
+    ticksSinceStart_ += skipped;
+    number_ += skipped;
+    {
+        std::lock_guard g(lock_);
+        stats_.stalls += 1;
+        int64_t c = cushion();
+        if (sound_.size() > c) removeSound(sound_.size() - c);
+    }
+    AppLog::shared().warning(LogCategory::app,
+                             [&] { return fmt::format("Program clock stalled for {} ticks", skipped); });
+    emitTick(double(ticksSinceStart_) * p + startHost_);
+}
+
+void ProgramClock::emitTick(double t) {
+    // 1. The switcher prepares its picture, then the bus advances its transition.
+    std::shared_ptr<ProgramClockDriven> driven;
+    std::shared_ptr<ProgramBus> bus;
+    {
+        std::lock_guard g(lock_);
+        driven = driven_.lock();
+        bus = bus_.lock();
+    }
+    if (driven) driven->programClockWillTick(*this, t);
+    if (bus) bus->pump();
+
+    // 2-3. The tick's sound and picture, and this tick's settings.
+    const int64_t n = sampleFrames(rate_, ticksSinceBase_);
+    std::optional<ProgramFrame> newPicture;
+    bool muted, ftb;
+    float gain;
+    std::optional<ProgramSlate> slate;
+    double level;
+    std::shared_ptr<const OutputList> outputs;
+    std::shared_ptr<VideoFrameStore> monitor;
+    {
+        std::lock_guard g(lock_);
+        auto arrival = takeSound(n, t, tick_.audio);
+        if (newSourceTicks_ > 0) --newSourceTicks_;
+
+        double v;
+        double primingWait = (double(cushion()) + double(packetFrames_) / 2) / double(sampleRate);
+        if (arrival) {
+            v = std::min(std::max(t - *arrival, 0.0), 0.5);
+            if (soundWait_) v = *soundWait_ + (v - *soundWait_) * 0.05;
+            soundWait_ = v;
+        } else if (!primed_) {
+            soundWait_.reset();
+            v = primingWait;
+        } else {
+            v = soundWait_.value_or(primingWait);
+        }
+        stats_.latencySeconds = v;
+
+        // A picture is due once it has waited as long as the sound does.
+        const double dueBy = t - v + 0.004;
+        size_t j = 0;
+        while (j < pictures_.size() && pictures_[j].arrival <= dueBy) ++j;
+        size_t drop = 0;
+        if (j <= 1) {
+            backlogTicks_ = 0;
+        } else if (j == 2) {
+            if (++backlogTicks_ >= 8) {
+                drop = 1;
+                backlogTicks_ = 0;
+            }
+        } else {
+            backlogTicks_ = 0;
+            drop = j - 2;
+        }
+        for (size_t i = 0; i < drop; ++i) pictures_.pop_front();
+        stats_.skippedFrames += int64_t(drop);
+        if (j >= 1) {
+            newPicture = std::move(pictures_.front().frame);
+            pictures_.pop_front();
+        }
+
+        if (dryWatch_) {
+            int w = dryWatch_->ticks + 1;
+            if (w >= 4 || primed_) {
+                if (arrivals_ - dryWatch_->arrivalsAtDry >= w - 1) stats_.audioGaps += 1;
+                dryWatch_.reset();
+            } else {
+                dryWatch_->ticks = w;
+            }
+        }
+
+        muted = muted_;
+        gain = gain_;
+        slate = slate_;
+        ftb = ftbAudio_;
+        outputs = outputs_;
+        monitor = monitorStore_;
+        level = blackFade_.level(t);
+    }
+
+    // 4. The picture.
+    const double previousShown = blackFadeShown_;
+    std::optional<ProgramFrame> shown;
+    bool isNew = false;
+    bool cleanIsNew = false;
+    if (slate == ProgramSlate::black) {
+        const auto& black = blackPicture();
+        if (black) {
+            isNew = !current_ || current_->pixelBuffer != black->pixelBuffer;
+            cleanIsNew = isNew;
+            current_ = black;
+            shown = black;
+            if (previousShown > 0) isNew = true;
+        }
+        blackFadeShown_ = 0;
+    } else {
+        if (newPicture) {
+            current_ = std::move(newPicture);
+            isNew = true;
+        }
+        cleanIsNew = isNew;
+        shown = current_;
+        if (level > 0 && current_) {
+            bool blackened = false;
+            if (level >= 1) {
+                const auto& black = blackPicture();
+                if (black) {
+                    shown = black;
+                    isNew = previousShown < 1;
+                    blackened = true;
+                }
+            }
+            if (!blackened && compositor_) {
+                if (auto buffer = compositor_->render(std::nullopt, *current_, TransitionStyle::fade(1), 1 - level)) {
+                    ProgramFrame faded;
+                    faded.pixelBuffer = std::move(buffer);
+                    faded.format = current_->format;
+                    faded.format.pixelFormat = CapturePixelFormat::bgra8;
+                    faded.hostTime = current_->hostTime;
+                    faded.source = current_->source;
+                    faded.frameIndex = current_->frameIndex;
+                    faded.isComposited = true;
+                    shown = std::move(faded);
+                    isNew = true;
+                }
+            }
+            blackFadeShown_ = level;
+        } else {
+            if (previousShown > 0 && shown) isNew = true;  // the first clean picture after a fade
+            blackFadeShown_ = 0;
+        }
+    }
+
+    // 5. The sound: mute and gain ramp, then fade to black.
+    float* a = tick_.audio.data();
+    const float target = (muted || slate) ? 0.0f : gain;
+    if (n >= 1) {
+        if (appliedGain_ != target) {
+            const int64_t r = std::min(n, rampFrames);
+            const float from = appliedGain_;
+            for (int64_t j = 1; j <= n; ++j)
+                scaleFrame(a + (j - 1) * 2, j <= r ? from + (target - from) * float(j) / float(r) : target);
+            appliedGain_ = target;
+        } else if (target != 1.0f) {
+            for (int64_t i = 0; i < n * 2; ++i) a[i] *= target;
+        }
+        const float f = ftb ? float(1 - level) : 1.0f;
+        if (!(blackFadeGain_ == 1.0f && f == 1.0f)) {
+            const float from = blackFadeGain_;
+            for (int64_t j = 1; j <= n; ++j) scaleFrame(a + (j - 1) * 2, from + (f - from) * float(j) / float(n));
+        }
+        blackFadeGain_ = f;
+    }
+    float peakL = 0, peakR = 0;
+    for (int64_t j = 0; j < n; ++j) {
+        peakL = std::max(peakL, std::fabs(a[j * 2]));
+        peakR = std::max(peakR, std::fabs(a[j * 2 + 1]));
+    }
+
+    // 6. The tick.
+    tick_.number = number_;
+    tick_.time = timeBase_ + MediaTime::make(int64_t(rate_.duration) * ticksSinceBase_, rate_.timescale);
+    tick_.frameRate = rate_;
+    tick_.frame = shown;
+    tick_.isNewFrame = isNew;
+    tick_.audioSample = audioSample_;
+    tick_.hostTime = MediaTime::make(std::llround(t * 1e9), 1'000'000'000);
+    number_ += 1;
+    ticksSinceBase_ += 1;
+    ticksSinceStart_ += 1;
+    audioSample_ += n;
+
+    // 7. Counters and the held peak, which falls 20 dB a second.
+    {
+        const double now = HostTime::toSeconds(clock_.now());
+        std::lock_guard g(lock_);
+        stats_.ticks += 1;
+        if (!isNew) stats_.repeatedFrames += 1;
+        const float decay = now < peakAt_ ? 1.0f : float(std::pow(10.0, -(now - peakAt_)));
+        const float heldL = peak_.first * decay, heldR = peak_.second * decay;
+        if (peakL >= heldL || peakR >= heldR) {
+            peak_ = {std::max(peakL, heldL), std::max(peakR, heldR)};
+            peakAt_ = now;
+        }
+    }
+
+    // 8. The stores.
+    auto display = [](const ProgramFrame& f) {
+        return DisplayFrame{f.pixelBuffer, f.format, f.frameIndex.value_or(0), f.hostTime, true, std::nullopt};
+    };
+    if (isNew && shown && store_) store_->publish(display(*shown));
+    if (cleanIsNew && current_ && monitor) monitor->publish(display(*current_));
+
+    // 9. The outputs.
+    for (auto& output : *outputs) output->didTick(*this, tick_);
+}
+
+}  // namespace velmorant

@@ -1,0 +1,231 @@
+#pragma once
+// The Program heartbeat. It listens to the Program bus, queues the pictures and sound that
+// arrive irregularly, and once per Program frame period lets the switcher prepare its picture,
+// advances the bus's transition, chooses the due picture and exactly one tick of 48 kHz stereo
+// sound, applies mute, gain, the black slate and fade to black, writes the picture to its frame
+// stores and hands a ProgramTick to every output.
+//
+// Ticks run on the clock's serial queue, driven by a strict timer with absolute deadlines. The
+// emit logic takes its "now" as an argument (`tickAt`), so it can be driven without the timer.
+// The per-tick path reuses its buffers and does not allocate once it has run a few ticks.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "base/HostTime.h"
+#include "base/MediaTime.h"
+#include "base/RepeatingTimer.h"
+#include "base/SerialQueue.h"
+#include "capture/FrameRate.h"
+#include "program/ProgramClockDriven.h"
+#include "program/ProgramClockOutput.h"
+#include "program/ProgramCompositor.h"
+#include "program/ProgramOutput.h"
+#include "program/ProgramTick.h"
+#include "program/RingBuffer.h"
+#include "program/StereoSampleRing.h"
+#include "program/VideoFrameStore.h"
+
+namespace velmorant {
+
+class ProgramBus;
+
+struct ProgramClockStatistics {
+    int64_t ticks = 0;
+    /// Ticks whose picture was not new.
+    int64_t repeatedFrames = 0;
+    /// Pictures dropped without airing (queue overflow, backlog catch-up).
+    int64_t skippedFrames = 0;
+    /// Times the sound ran dry after having flowed.
+    int64_t audioUnderruns = 0;
+    /// Dry spells during which pictures kept arriving.
+    int64_t audioGaps = 0;
+    /// Ticks emitted late, in a burst after a delayed timer event.
+    int64_t lateTicks = 0;
+    /// Times the clock gave up on late ticks and skipped them.
+    int64_t stalls = 0;
+    /// Smoothed delay between a packet's arrival and its airing.
+    double latencySeconds = 0;
+
+    bool operator==(const ProgramClockStatistics&) const = default;
+};
+
+enum class ProgramSlate { black };
+
+/// A fade-to-black ramp: level 0 shows the picture, 1 is black.
+struct BlackFade {
+    double from = 0, to = 0, start = 0, duration = 0;
+    double level(double t) const;
+};
+
+class ProgramClock : public ProgramOutput {
+public:
+    static constexpr const char* queueLabel = "com.torvanel.Velmorant.programclock";
+    static constexpr int64_t sampleRate = 48000;
+    /// Most sound frames kept queued (one second).
+    static constexpr int64_t maxQueuedFrames = 48000;
+    /// Most pictures kept queued.
+    static constexpr size_t maxQueuedPictures = 64;
+
+    ProgramClock(FrameRate frameRate, std::shared_ptr<VideoFrameStore> store,
+                 std::shared_ptr<ProgramCompositor> compositor = nullptr, HostClock& clock = HostClock::system());
+    ~ProgramClock() override;
+    ProgramClock(const ProgramClock&) = delete;
+    ProgramClock& operator=(const ProgramClock&) = delete;
+
+    /// On the queue: (re)starts the timer; tick 0 is due one period from now.
+    void start();
+    /// Cancels the timer, waiting for the queue.
+    void stop();
+    bool isRunning() const { return running_.load(); }
+    /// On the queue: a different rate closes the time segment, logs "Program clock: N fps" and
+    /// restarts a running timer. Tick numbers and the sound position carry on.
+    void setFrameRate(const FrameRate& rate);
+
+    /// Held weakly; the bus is marked clocked.
+    void setBus(const std::shared_ptr<ProgramBus>& bus);
+    std::shared_ptr<ProgramBus> bus() const;
+    /// Held weakly; ticked before each Program tick.
+    void setDriven(const std::shared_ptr<ProgramClockDriven>& driven);
+
+    // Settings read once per tick; they take effect at the next tick.
+    void setMonitorStore(std::shared_ptr<VideoFrameStore> store);
+    std::shared_ptr<VideoFrameStore> monitorStore() const;
+    void setMuted(bool muted);
+    bool muted() const;
+    void setGain(float gain);
+    float gain() const;
+    void setSlate(std::optional<ProgramSlate> slate);
+    std::optional<ProgramSlate> slate() const;
+    /// Fade to black also fades the sound.
+    void setFtbAudio(bool on);
+    bool ftbAudio() const;
+
+    ProgramClockStatistics stats() const;
+    std::pair<float, float> peak() const;
+    double peakAt() const;
+
+    void addOutput(std::shared_ptr<ProgramClockOutput> output);
+    /// Removes every entry that is this very object.
+    void removeOutput(const ProgramClockOutput* output);
+
+    /// Forgets queued pictures and sound now, and on the queue the picture on Program; both
+    /// stores are cleared.
+    void clearPicture();
+    /// Reverses the fade to black from wherever it stands; a full fade takes `seconds`.
+    /// `at` is host-clock seconds. True when now fading towards black.
+    bool toggleFadeToBlack(double seconds, double at);
+    /// The fade-to-black level at host-clock seconds `at`.
+    double fadeLevel(double at) const;
+
+    // ProgramOutput: called by the bus on the publishing thread; they only queue.
+    void didOutputFrame(ProgramBus& bus, const ProgramFrame& frame) override;
+    void didOutputAudio(ProgramBus& bus, const ProgramAudio& audio) override;
+    void didSwitchTo(ProgramBus& bus, ProgramSource source) override;
+    void programBusAudioDiscontinuity(ProgramBus& bus) override;
+
+    // Ticking. These belong to the queue: call them there, or from one thread while no timer runs.
+
+    /// Emits every tick due at host-clock seconds `now` (what the timer does with the clock's time).
+    void tickAt(double now);
+    /// Makes tick 0 due at `startHost` (host-clock seconds) without a timer, for a driver that
+    /// calls `tickAt` itself.
+    void setTickOrigin(double startHost);
+    FrameRate frameRate() const { return rate_; }
+    SerialQueue& queue() { return queue_; }
+
+    /// Sample frames of tick `tick` since a rate change: 29.97 fps alternates 1601 and 1602.
+    static int64_t sampleFrames(const FrameRate& rate, int64_t tick);
+    /// Whole 48 kHz sample frames in one frame period.
+    static int64_t samplesPerFrame(const FrameRate& rate);
+    /// "25", "29.97".
+    static std::string fpsText(const FrameRate& rate);
+
+private:
+    struct QueuedPicture {
+        ProgramFrame frame;
+        double arrival = 0;
+    };
+    struct SoundArrival {
+        int64_t end = 0;  // absolute sample frame just after the packet
+        double arrival = 0;
+    };
+    struct DryWatch {
+        int ticks = 0;
+        int64_t arrivalsAtDry = 0;
+    };
+    using OutputList = std::vector<std::shared_ptr<ProgramClockOutput>>;
+
+    void reserveTickBuffers();
+    void restartTimer();
+    void cancelTimer();
+    double period() const { return double(rate_.duration) / double(rate_.timescale); }
+    void emitTick(double t);
+
+    // Under lock_.
+    int64_t cushion() const;
+    void removeSound(int64_t frames);
+    void appendSound(std::span<const float> samples, double arrival);
+    void soundBoundary();
+    std::optional<double> takeSound(int64_t n, double t, std::vector<float>& out);
+
+    // On the queue.
+    const std::optional<ProgramFrame>& blackPicture();
+
+    HostClock& clock_;
+    SerialQueue queue_;
+    const std::shared_ptr<VideoFrameStore> store_;
+    const std::shared_ptr<ProgramCompositor> compositor_;
+    std::atomic<bool> running_{false};
+
+    mutable std::mutex lock_;
+    std::weak_ptr<ProgramBus> bus_;
+    std::shared_ptr<VideoFrameStore> monitorStore_;
+    std::weak_ptr<ProgramClockDriven> driven_;
+    RingBuffer<QueuedPicture> pictures_{maxQueuedPictures + 1};
+    StereoSampleRing sound_{maxQueuedFrames};
+    RingBuffer<SoundArrival> soundArrivals_{256};
+    int64_t soundBase_ = 0;
+    bool primed_ = false;
+    int64_t packetFrames_ = 0;
+    bool fadeInNext_ = false;
+    int64_t arrivals_ = 0;
+    std::optional<DryWatch> dryWatch_;
+    int newSourceTicks_ = 0;
+    int backlogTicks_ = 0;
+    std::optional<double> soundWait_;
+    std::pair<float, float> lastRaw_{0, 0};
+    std::shared_ptr<const OutputList> outputs_;
+    ProgramClockStatistics stats_;
+    std::pair<float, float> peak_{0, 0};
+    double peakAt_ = 0;
+    bool muted_ = false;
+    float gain_ = 1.0f;
+    std::optional<ProgramSlate> slate_;
+    BlackFade blackFade_;
+    bool wasSounding_ = false;
+    bool ftbAudio_ = true;
+
+    // Queue fields.
+    FrameRate rate_;
+    std::unique_ptr<RepeatingTimer> timer_;
+    double startHost_ = 0;
+    int64_t ticksSinceStart_ = 0;
+    int64_t number_ = 0;
+    MediaTime timeBase_ = MediaTime::zero();
+    int64_t ticksSinceBase_ = 0;
+    int64_t audioSample_ = 0;
+    std::optional<ProgramFrame> current_;
+    std::optional<ProgramFrame> black_;
+    float appliedGain_ = 1.0f;
+    float blackFadeGain_ = 1.0f;
+    double blackFadeShown_ = 0;
+    ProgramTick tick_;             // reused every tick
+    std::vector<float> stretchScratch_;
+};
+
+}  // namespace velmorant
