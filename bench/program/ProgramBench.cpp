@@ -13,6 +13,8 @@ extern "C" {
 #include "base/FFmpeg.h"
 #include "base/PixelBuffer.h"
 #include "base/V210.h"
+#include "program/CpuProgramCompositor.h"
+#include "program/CpuProgramOverlays.h"
 #include "program/MixKernel.h"
 #include "program/PictureConverter.h"
 
@@ -180,3 +182,61 @@ static void BM_FFmpeg_Xfade(benchmark::State& state) {
     avfilter_graph_free(&graph);
 }
 BENCHMARK(BM_FFmpeg_Xfade)->Unit(benchmark::kMillisecond);
+
+namespace {
+// A lower third drawn as the title renderer would: a bar and a line of text in the lower
+// left, transparent elsewhere. The overlays cache it after the first picture.
+class BarTitleRenderer final : public TitleRenderer {
+public:
+    PixelBufferRef image(const TitleContent&, int width, int height) const override {
+        auto picture = output(width, height);
+        const uint32_t bar = 0xF2BC570C;  // the blue accent, premultiplied
+        for (int y = height * 70 / 100; y < height * 80 / 100; ++y)
+            for (int x = width / 10; x < width * 4 / 10; ++x)
+                std::memcpy(picture->data() + picture->stride() * size_t(y) + 4 * size_t(x), &bar, 4);
+        return picture;
+    }
+};
+
+ProgramFrame benchFrame(PixelFormat layout, int width, int height) {
+    ProgramFrame frame;
+    frame.pixelBuffer = filled(layout, width, height, 8);
+    frame.format.width = width;
+    frame.format.height = height;
+    frame.format.pixelFormat = *capturePixelFormatFromCV(uint32_t(layout));
+    return frame;
+}
+}  // namespace
+
+// One lower third over a 1080p BGRA Program picture, the title already cached.
+static void BM_CpuProgramOverlays_LowerThird1080p(benchmark::State& state) {
+    auto overlays = CpuProgramOverlays::make(std::make_shared<BarTitleRenderer>());
+    overlays->setLayer(1, TitleContent{TitleTemplate::lowerThird, "Anna Berg", "Head coach", TitleAccent::blue});
+    overlays->animate(1, 1, 0);
+    auto frame = benchFrame(PixelFormat::bgra, 1920, 1080);
+    overlays->apply(frame);
+    for (auto _ : state) benchmark::DoNotOptimize(overlays->apply(frame));
+    setFrameCounters(state, 1920, 1080);
+}
+BENCHMARK(BM_CpuProgramOverlays_LowerThird1080p)->Unit(benchmark::kMillisecond);
+
+// Nothing on air: the picture passes through.
+static void BM_CpuProgramOverlays_PassThrough(benchmark::State& state) {
+    auto overlays = CpuProgramOverlays::make(std::make_shared<BarTitleRenderer>());
+    overlays->setLayer(1, TitleContent{});
+    auto frame = benchFrame(PixelFormat::bgra, 1920, 1080);
+    for (auto _ : state) benchmark::DoNotOptimize(overlays->apply(frame));
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+BENCHMARK(BM_CpuProgramOverlays_PassThrough)->Unit(benchmark::kMicrosecond);
+
+// A dissolve between two 4:2:2 pictures: both converted, then mixed.
+static void BM_CpuProgramCompositor_Dissolve422(benchmark::State& state) {
+    const int width = int(state.range(0)), height = int(state.range(1));
+    CpuProgramCompositor compositor;
+    auto from = benchFrame(PixelFormat::uyvy422, width, height), to = benchFrame(PixelFormat::uyvy422, width, height);
+    compositor.render(from, to, TransitionStyle::dissolve(1), 0.5);  // makes its scratch pictures
+    for (auto _ : state) benchmark::DoNotOptimize(compositor.render(from, to, TransitionStyle::dissolve(1), 0.5));
+    setFrameCounters(state, width, height);
+}
+BENCHMARK(BM_CpuProgramCompositor_Dissolve422)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -82,7 +82,9 @@ void SerialQueue::run() {
         // Move due delayed work to the FIFO, in deadline order.
         if (!delayed_.empty()) {
             int64_t now = clock_.now();
-            std::stable_sort(delayed_.begin(), delayed_.end(), [](const Delayed& a, const Delayed& b) {
+            // `order` is unique, so a plain sort is already stable. (std::stable_sort's temporary
+            // buffer trips AddressSanitizer's new/free check with GCC 12's library.)
+            std::sort(delayed_.begin(), delayed_.end(), [](const Delayed& a, const Delayed& b) {
                 return a.deadline != b.deadline ? a.deadline < b.deadline : a.order < b.order;
             });
             size_t due = 0;
