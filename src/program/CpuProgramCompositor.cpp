@@ -16,10 +16,16 @@ int mixSlices(const PixelBuffer& picture, const RowWorkers& workers) {
 
 CpuProgramCompositor::CpuProgramCompositor(RowWorkers& workers) : workers_(workers), renderer_(workers) {}
 
-PixelBufferRef CpuProgramCompositor::bgra(const ProgramFrame& frame, PixelBufferRef& slot) {
+PixelBufferRef CpuProgramCompositor::bgra(const ProgramFrame& frame, Scratch& scratch) {
+    if (frame.pixelBuffer->format() == PixelFormat::bgra) return frame.pixelBuffer;
+    if (scratch.picture && scratch.colorspace == frame.format.colorspace && scratch.source.lock() == frame.pixelBuffer)
+        return scratch.picture;
     DisplayFrame display{frame.pixelBuffer, frame.format, frame.frameIndex.value_or(0), frame.hostTime, true,
                          std::nullopt};
-    return renderer_.convert(display, slot);
+    auto picture = renderer_.convert(display, scratch.picture);
+    scratch.source = picture ? frame.pixelBuffer : nullptr;
+    scratch.colorspace = frame.format.colorspace;
+    return picture;
 }
 
 PixelBufferRef CpuProgramCompositor::render(const std::optional<ProgramFrame>& from, const ProgramFrame& to,

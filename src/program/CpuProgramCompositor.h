@@ -33,13 +33,22 @@ public:
     const std::shared_ptr<PixelBufferPool>& pool() const { return pool_; }
 
 private:
-    PixelBufferRef bgra(const ProgramFrame& frame, PixelBufferRef& slot);
+    // A reused BGRA picture and the picture it was converted from. A source picture never
+    // changes once made, so while the same one comes again (a source slower than the clock)
+    // its conversion is reused; a recycled buffer comes back as a new reference and never
+    // matches.
+    struct Scratch {
+        PixelBufferRef picture;
+        std::weak_ptr<PixelBuffer> source;
+        VideoColorspace colorspace = VideoColorspace::rec709;
+    };
+    PixelBufferRef bgra(const ProgramFrame& frame, Scratch& scratch);
 
     RowWorkers& workers_;
     VideoRenderer renderer_;
     AspectFitScaler fitter_;
     std::shared_ptr<PixelBufferPool> pool_;
-    PixelBufferRef scratchA_, scratchB_;
+    Scratch scratchA_, scratchB_;
 };
 
 }  // namespace velmorant

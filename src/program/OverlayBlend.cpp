@@ -14,10 +14,10 @@ inline uint32_t div255(uint32_t x) {
     return (x + (x >> 8)) >> 8;
 }
 
-void blendRow(const uint8_t* __restrict src, uint8_t* __restrict dst, int width, uint32_t o) {
+void blendPixels(const uint8_t* __restrict src, uint8_t* __restrict dst, int count, uint32_t o) {
     const uint32_t* words = reinterpret_cast<const uint32_t*>(src);
-    for (int x = 0; x < width; ++x) {
-        if (words[x] == 0) continue;  // titles and letterboxed stills are mostly clear
+    for (int x = 0; x < count; ++x) {
+        if (words[x] == 0) continue;
         const uint8_t* s = src + 4 * x;
         uint8_t* d = dst + 4 * x;
         uint32_t sb = s[0], sg = s[1], sr = s[2], sa = s[3];
@@ -28,6 +28,23 @@ void blendRow(const uint8_t* __restrict src, uint8_t* __restrict dst, int width,
         d[2] = uint8_t(std::min<uint32_t>(255, sr + div255(d[2] * keep)));
         d[3] = uint8_t(std::min<uint32_t>(255, sa + div255(d[3] * keep)));
     }
+}
+
+// Titles and letterboxed stills are mostly clear: runs of 16 clear pixels are skipped with
+// one vector test before any pixel is blended.
+void blendRow(const uint8_t* __restrict src, uint8_t* __restrict dst, int width, uint32_t o) {
+    constexpr int run = 16;
+    int x = 0;
+    for (; x + run <= width; x += run) {
+        uint64_t any = 0;
+        for (int i = 0; i < run / 2; ++i) {
+            uint64_t pair;
+            std::memcpy(&pair, src + 4 * size_t(x) + 8 * size_t(i), 8);
+            any |= pair;
+        }
+        if (any) blendPixels(src + 4 * size_t(x), dst + 4 * size_t(x), run, o);
+    }
+    blendPixels(src + 4 * size_t(x), dst + 4 * size_t(x), width - x, o);
 }
 
 }  // namespace

@@ -41,6 +41,11 @@ TEST(CpuProgramCompositor, A422PictureAloneComesOutAsTheSamePictureInBgra) {
     // And the overlays' conversion (dissolve, 0 s, progress 1) gives the same picture.
     auto converted = compositor.render(std::nullopt, programFrame(yuv), TransitionStyle::dissolve(0), 1.0);
     EXPECT_TRUE(samePicture(*converted, *out));
+    // The next picture of the same size is converted anew.
+    auto reversed = std::vector<Rgb>(bars75().rbegin(), bars75().rend());
+    auto next = compositor.render(std::nullopt, programFrame(barsPicture(PixelFormat::uyvy422, 700, 4, reversed)),
+                                  TransitionStyle::cut(), 1.0);
+    EXPECT_LE(difference(pixelAt(*next, 50, 2), bgraOf(bars75()[6])), 2);
 }
 
 TEST(CpuProgramCompositor, DissolveEndsAreTheTwoPictures) {
