@@ -20,7 +20,7 @@
 
 #include "diagnostics/AppLog.h"
 #include "recording/FrameEncoder.h"
-#include "recording/PictureConverter.h"
+#include "recording/EncoderInputConverter.h"
 
 using namespace velmorant;
 
@@ -159,7 +159,7 @@ void latency(benchmark::State& state, RecordingCodec codec, int frames) {
 void conversion(benchmark::State& state, CapturePixelFormat source, AVPixelFormat destination) {
     auto picture = PixelBuffer::create(pixelBufferFormat(source), 1920, 1080);
     std::fill(picture->data(), picture->data() + picture->allocationSize(), uint8_t(0x5a));
-    PictureConverter converter(source, 1920, 1080, destination, VideoColorspace::rec709, ScanMode::progressive);
+    EncoderInputConverter converter(source, 1920, 1080, destination, VideoColorspace::rec709, ScanMode::progressive);
     auto frame = ffmpeg::makeFrame();
     frame->format = destination;
     frame->width = 1920;
@@ -225,16 +225,16 @@ static void BM_FrameEncoder_HEVCIntra_1080p(benchmark::State& s) { throughput(s,
 static void BM_FrameEncoder_ProRes422_1080p_Latency(benchmark::State& s) { latency(s, RecordingCodec::proRes422, 180); }
 static void BM_FrameEncoder_H264Intra_1080p_Latency(benchmark::State& s) { latency(s, RecordingCodec::h264Intra, 180); }
 static void BM_FrameEncoder_HEVCIntra_1080p_Latency(benchmark::State& s) { latency(s, RecordingCodec::hevcIntra, 120); }
-static void BM_PictureConverter_UyvyToYuv422p10_1080p(benchmark::State& s) {
+static void BM_EncoderInputConverter_UyvyToYuv422p10_1080p(benchmark::State& s) {
     conversion(s, CapturePixelFormat::yuv422_8bit, AV_PIX_FMT_YUV422P10LE);
 }
-static void BM_PictureConverter_UyvyToYuv420p_1080p(benchmark::State& s) {
+static void BM_EncoderInputConverter_UyvyToYuv420p_1080p(benchmark::State& s) {
     conversion(s, CapturePixelFormat::yuv422_8bit, AV_PIX_FMT_YUV420P);
 }
-static void BM_PictureConverter_V210ToYuv422p10_1080p(benchmark::State& s) {
+static void BM_EncoderInputConverter_V210ToYuv422p10_1080p(benchmark::State& s) {
     conversion(s, CapturePixelFormat::yuv422_10bit, AV_PIX_FMT_YUV422P10LE);
 }
-static void BM_PictureConverter_V210ToYuv420p_1080p(benchmark::State& s) {
+static void BM_EncoderInputConverter_V210ToYuv420p_1080p(benchmark::State& s) {
     conversion(s, CapturePixelFormat::yuv422_10bit, AV_PIX_FMT_YUV420P);
 }
 static void BM_FfmpegCli_ProRes422_1080p(benchmark::State& s) {
@@ -252,7 +252,7 @@ BENCHMARK(BM_FfmpegCli_HEVCIntra_1080p)->Iterations(1)->UseRealTime()->Unit(benc
 BENCHMARK(BM_FrameEncoder_ProRes422_1080p_Latency)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameEncoder_H264Intra_1080p_Latency)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameEncoder_HEVCIntra_1080p_Latency)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PictureConverter_UyvyToYuv422p10_1080p)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PictureConverter_UyvyToYuv420p_1080p)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PictureConverter_V210ToYuv422p10_1080p)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PictureConverter_V210ToYuv420p_1080p)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncoderInputConverter_UyvyToYuv422p10_1080p)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncoderInputConverter_UyvyToYuv420p_1080p)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncoderInputConverter_V210ToYuv422p10_1080p)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncoderInputConverter_V210ToYuv420p_1080p)->Unit(benchmark::kMillisecond);

@@ -102,7 +102,9 @@ void SerialQueue::run(std::shared_ptr<State> state, SerialQueue* owner) {
         // Move due delayed work to the FIFO, in deadline order.
         if (!state->delayed.empty()) {
             int64_t now = state->clock.now();
-            std::stable_sort(state->delayed.begin(), state->delayed.end(), [](const State::Delayed& a, const State::Delayed& b) {
+            // `order` is unique, so a plain sort is already stable. (std::stable_sort's temporary
+            // buffer trips AddressSanitizer's new/free check with GCC 12's library.)
+            std::sort(state->delayed.begin(), state->delayed.end(), [](const State::Delayed& a, const State::Delayed& b) {
                 return a.deadline != b.deadline ? a.deadline < b.deadline : a.order < b.order;
             });
             size_t due = 0;

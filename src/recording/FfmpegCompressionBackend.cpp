@@ -20,7 +20,7 @@ extern "C" {
 
 #include "base/FFmpeg.h"
 #include "capture/AVSync.h"
-#include "recording/PictureConverter.h"
+#include "recording/EncoderInputConverter.h"
 
 namespace velmorant {
 
@@ -279,7 +279,7 @@ public:
         const Recipe& r = *lane->recipe_;
         lane->context_ = makeContext(r, true, status);
         if (!lane->context_) return nullptr;
-        lane->converter_ = std::make_unique<PictureConverter>(r.format.pixelFormat, int(r.format.width),
+        lane->converter_ = std::make_unique<EncoderInputConverter>(r.format.pixelFormat, int(r.format.width),
                                                               int(r.format.height), r.inputFormat(),
                                                               r.format.colorspace, r.format.scanMode);
         lane->input_ = ffmpeg::makeFrame();
@@ -418,7 +418,7 @@ private:
 
     std::shared_ptr<const Recipe> recipe_;
     ffmpeg::CodecContext context_;
-    std::unique_ptr<PictureConverter> converter_;
+    std::unique_ptr<EncoderInputConverter> converter_;
     ffmpeg::Frame input_, hardwareFrame_;
     ffmpeg::Packet packet_;
     std::shared_ptr<const CodecDescription> description_;

@@ -11,16 +11,16 @@
 
 namespace velmorant {
 
-class PictureConverter {
+class EncoderInputConverter {
 public:
     /// Destinations: AV_PIX_FMT_YUV422P10LE, AV_PIX_FMT_YUV420P, AV_PIX_FMT_NV12. For an
     /// interlaced `scanMode` with a 4:2:0 destination, chroma is halved within each field so the
     /// two fields' colours are not mixed. RGB sources are converted with the matrix of
     /// `colorspace` into video range.
-    PictureConverter(CapturePixelFormat source, int width, int height, AVPixelFormat destination,
+    EncoderInputConverter(CapturePixelFormat source, int width, int height, AVPixelFormat destination,
                      VideoColorspace colorspace, ScanMode scanMode);
-    PictureConverter(const PictureConverter&) = delete;
-    PictureConverter& operator=(const PictureConverter&) = delete;
+    EncoderInputConverter(const EncoderInputConverter&) = delete;
+    EncoderInputConverter& operator=(const EncoderInputConverter&) = delete;
 
     static bool supports(AVPixelFormat destination);
     /// False when the converter could not be set up (unsupported destination, no scaler).

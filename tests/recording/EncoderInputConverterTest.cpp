@@ -6,7 +6,7 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
-#include "recording/PictureConverter.h"
+#include "recording/EncoderInputConverter.h"
 
 using namespace velmorant;
 
@@ -56,7 +56,7 @@ struct V210Picture {
 
 }  // namespace
 
-TEST(PictureConverter, V210UnpacksExactlyInto10BitPlanes) {
+TEST(EncoderInputConverter, V210UnpacksExactlyInto10BitPlanes) {
     std::mt19937 random(7);
     for (int width : {1920, 1282, 6}) {  // 1282: neither whole groups of 6 nor of 48 pictures
         SCOPED_TRACE(width);
@@ -64,7 +64,7 @@ TEST(PictureConverter, V210UnpacksExactlyInto10BitPlanes) {
         for (auto* plane : {&p.y, &p.cb, &p.cr})
             for (auto& v : *plane) v = uint16_t(random() % 1024);
         p.pack();
-        PictureConverter converter(CapturePixelFormat::yuv422_10bit, width, 5, AV_PIX_FMT_YUV422P10LE,
+        EncoderInputConverter converter(CapturePixelFormat::yuv422_10bit, width, 5, AV_PIX_FMT_YUV422P10LE,
                                    VideoColorspace::rec709, ScanMode::progressive);
         auto frame = makeFrame(AV_PIX_FMT_YUV422P10LE, width, 5);
         ASSERT_EQ(converter.convert(*p.packed, *frame), 0);
@@ -78,7 +78,7 @@ TEST(PictureConverter, V210UnpacksExactlyInto10BitPlanes) {
     }
 }
 
-TEST(PictureConverter, V210To420RoundsAndHalvesChromaWithinEachField) {
+TEST(EncoderInputConverter, V210To420RoundsAndHalvesChromaWithinEachField) {
     const int width = 12, height = 8;
     V210Picture p(width, height);
     const uint16_t lumas[] = {1023, 1021, 513, 514, 0, 64, 940, 2};
@@ -95,7 +95,7 @@ TEST(PictureConverter, V210To420RoundsAndHalvesChromaWithinEachField) {
     for (AVPixelFormat destination : {AV_PIX_FMT_YUV420P, AV_PIX_FMT_NV12}) {
         for (ScanMode scan : {ScanMode::progressive, ScanMode::interlacedUpperFieldFirst}) {
             SCOPED_TRACE(std::string(av_get_pix_fmt_name(destination)) + " " + std::string(toString(scan)));
-            PictureConverter converter(CapturePixelFormat::yuv422_10bit, width, height, destination,
+            EncoderInputConverter converter(CapturePixelFormat::yuv422_10bit, width, height, destination,
                                        VideoColorspace::rec709, scan);
             auto frame = makeFrame(destination, width, height);
             ASSERT_EQ(converter.convert(*p.packed, *frame), 0);
@@ -122,12 +122,12 @@ TEST(PictureConverter, V210To420RoundsAndHalvesChromaWithinEachField) {
     }
 }
 
-TEST(PictureConverter, UyvyWidensTo10BitWithoutChangingLevels) {
+TEST(EncoderInputConverter, UyvyWidensTo10BitWithoutChangingLevels) {
     const int width = 64, height = 4;
     auto picture = PixelBuffer::create(PixelFormat::uyvy422, width, height);
     for (int row = 0; row < height; ++row)
         for (int i = 0; i < width * 2; ++i) picture->data()[picture->stride() * size_t(row) + size_t(i)] = uint8_t(16 + (i * 3 + row) % 225);
-    PictureConverter converter(CapturePixelFormat::yuv422_8bit, width, height, AV_PIX_FMT_YUV422P10LE,
+    EncoderInputConverter converter(CapturePixelFormat::yuv422_8bit, width, height, AV_PIX_FMT_YUV422P10LE,
                                VideoColorspace::rec709, ScanMode::progressive);
     auto frame = makeFrame(AV_PIX_FMT_YUV422P10LE, width, height);
     ASSERT_EQ(converter.convert(*picture, *frame), 0);
@@ -143,7 +143,7 @@ TEST(PictureConverter, UyvyWidensTo10BitWithoutChangingLevels) {
     }
 }
 
-TEST(PictureConverter, InterlacedUyvyTo420KeepsTheFieldsColoursApart) {
+TEST(EncoderInputConverter, InterlacedUyvyTo420KeepsTheFieldsColoursApart) {
     const int width = 32, height = 16;
     auto picture = PixelBuffer::create(PixelFormat::uyvy422, width, height);
     for (int row = 0; row < height; ++row) {
@@ -155,7 +155,7 @@ TEST(PictureConverter, InterlacedUyvyTo420KeepsTheFieldsColoursApart) {
         }
     }
     for (ScanMode scan : {ScanMode::interlacedLowerFieldFirst, ScanMode::progressive}) {
-        PictureConverter converter(CapturePixelFormat::yuv422_8bit, width, height, AV_PIX_FMT_YUV420P,
+        EncoderInputConverter converter(CapturePixelFormat::yuv422_8bit, width, height, AV_PIX_FMT_YUV420P,
                                    VideoColorspace::rec709, scan);
         auto frame = makeFrame(AV_PIX_FMT_YUV420P, width, height);
         ASSERT_EQ(converter.convert(*picture, *frame), 0);
@@ -169,7 +169,7 @@ TEST(PictureConverter, InterlacedUyvyTo420KeepsTheFieldsColoursApart) {
     }
 }
 
-TEST(PictureConverter, RgbUsesTheMatrixOfTheColourSpace) {
+TEST(EncoderInputConverter, RgbUsesTheMatrixOfTheColourSpace) {
     struct Case {
         VideoColorspace space;
         int redLuma;  // 10-bit video level of pure red
@@ -188,7 +188,7 @@ TEST(PictureConverter, RgbUsesTheMatrixOfTheColourSpace) {
                     else p[0] = 255, p[1] = r, p[2] = g, p[3] = b;
                 }
             }
-            PictureConverter converter(source, 8, 2, AV_PIX_FMT_YUV422P10LE, c.space, ScanMode::progressive);
+            EncoderInputConverter converter(source, 8, 2, AV_PIX_FMT_YUV422P10LE, c.space, ScanMode::progressive);
             auto frame = makeFrame(AV_PIX_FMT_YUV422P10LE, 8, 2);
             ASSERT_EQ(converter.convert(*picture, *frame), 0);
             EXPECT_NEAR(at16(*frame, 0, 0, 0), 940, 3);  // white
@@ -199,14 +199,14 @@ TEST(PictureConverter, RgbUsesTheMatrixOfTheColourSpace) {
     }
 }
 
-TEST(PictureConverter, RefusesPicturesOfAnotherLayoutOrSize) {
-    PictureConverter converter(CapturePixelFormat::yuv422_8bit, 64, 16, AV_PIX_FMT_YUV420P, VideoColorspace::rec709,
+TEST(EncoderInputConverter, RefusesPicturesOfAnotherLayoutOrSize) {
+    EncoderInputConverter converter(CapturePixelFormat::yuv422_8bit, 64, 16, AV_PIX_FMT_YUV420P, VideoColorspace::rec709,
                                ScanMode::progressive);
     auto frame = makeFrame(AV_PIX_FMT_YUV420P, 64, 16);
     EXPECT_EQ(converter.convert(*PixelBuffer::create(PixelFormat::uyvy422, 64, 18), *frame), AVERROR(EINVAL));
     EXPECT_EQ(converter.convert(*PixelBuffer::create(PixelFormat::bgra, 64, 16), *frame), AVERROR(EINVAL));
     EXPECT_EQ(converter.convert(*PixelBuffer::create(PixelFormat::uyvy422, 64, 16), *frame), 0);
-    EXPECT_FALSE(PictureConverter(CapturePixelFormat::yuv422_8bit, 64, 16, AV_PIX_FMT_RGB24, VideoColorspace::rec709,
+    EXPECT_FALSE(EncoderInputConverter(CapturePixelFormat::yuv422_8bit, 64, 16, AV_PIX_FMT_RGB24, VideoColorspace::rec709,
                                   ScanMode::progressive)
                      .isValid());
 }

@@ -1,4 +1,4 @@
-#include "recording/PictureConverter.h"
+#include "recording/EncoderInputConverter.h"
 
 #include <algorithm>
 #include <bit>
@@ -91,12 +91,12 @@ VECTOR_CLONES void unpackRow(const uint8_t* __restrict row, int groups, uint16_t
 }
 }  // namespace v210
 
-bool PictureConverter::supports(AVPixelFormat destination) {
+bool EncoderInputConverter::supports(AVPixelFormat destination) {
     return destination == AV_PIX_FMT_YUV422P10LE || destination == AV_PIX_FMT_YUV420P ||
            destination == AV_PIX_FMT_NV12;
 }
 
-PictureConverter::PictureConverter(CapturePixelFormat source, int width, int height, AVPixelFormat destination,
+EncoderInputConverter::EncoderInputConverter(CapturePixelFormat source, int width, int height, AVPixelFormat destination,
                                    VideoColorspace colorspace, ScanMode scanMode)
     : source_(source), width_(width), height_(height), destination_(destination) {
     if (!supports(destination) || width <= 0 || height <= 0) return;
@@ -121,7 +121,7 @@ PictureConverter::PictureConverter(CapturePixelFormat source, int width, int hei
     valid_ = true;
 }
 
-int PictureConverter::convert(const PixelBuffer& picture, AVFrame& frame) {
+int EncoderInputConverter::convert(const PixelBuffer& picture, AVFrame& frame) {
     if (!valid_ || picture.format() != pixelBufferFormat(source_) || picture.width() != width_ ||
         picture.height() != height_ || frame.width != width_ || frame.height != height_ ||
         frame.format != destination_)
@@ -152,7 +152,7 @@ int PictureConverter::convert(const PixelBuffer& picture, AVFrame& frame) {
     return 0;
 }
 
-void PictureConverter::convertV210(const PixelBuffer& picture, AVFrame& frame) {
+void EncoderInputConverter::convertV210(const PixelBuffer& picture, AVFrame& frame) {
     const int groups = (width_ + 5) / 6;
     const int chromaWidth = (width_ + 1) / 2;
     auto sourceRow = [&](int y) { return picture.data(0) + picture.stride(0) * size_t(y); };
