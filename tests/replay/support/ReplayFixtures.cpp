@@ -1,5 +1,6 @@
 #include "replay/support/ReplayFixtures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -34,7 +35,22 @@ std::optional<EncodedSample> FakeFrameSource::ringSample(int64_t frame) const {
     return it->second;
 }
 
-std::vector<TimedAudioPacket> FakeFrameSource::audioPackets(const MediaTime&, const MediaTime&) const { return {}; }
+std::vector<TimedAudioPacket> FakeFrameSource::audioPackets(const MediaTime& from, const MediaTime& to) const {
+    std::lock_guard guard(lock_);
+    std::vector<TimedAudioPacket> found;
+    for (const auto& p : audio_) {
+        MediaTime end = p.timelineTime + MediaTime::make(p.packet.frameCount, int32_t(p.packet.format.sampleRate));
+        if (end > from && p.timelineTime < to) found.push_back(p);
+    }
+    return found;
+}
+
+void FakeFrameSource::putAudio(TimedAudioPacket packet) {
+    std::lock_guard guard(lock_);
+    audio_.push_back(std::move(packet));
+    std::stable_sort(audio_.begin(), audio_.end(),
+                     [](const auto& a, const auto& b) { return a.timelineTime < b.timelineTime; });
+}
 
 void FakeFrameSource::setIndex(std::optional<SegmentIndex> index) {
     std::lock_guard g(lock_);

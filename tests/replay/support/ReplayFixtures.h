@@ -28,6 +28,8 @@ public:
     void setIndex(std::optional<SegmentIndex> index);
     void putInRing(int64_t frame, EncodedSample sample);
     void clearRing();
+    /// Adds a packet to the RAM ring of sound (kept in time order).
+    void putAudio(TimedAudioPacket packet);
     /// Calls of `index()` so far.
     int indexReads() const;
 
@@ -35,6 +37,7 @@ private:
     mutable std::mutex lock_;
     std::optional<SegmentIndex> index_;
     std::map<int64_t, EncodedSample> ring_;
+    std::vector<TimedAudioPacket> audio_;
     mutable int indexReads_ = 0;
 };
 

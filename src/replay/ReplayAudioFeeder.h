@@ -1,0 +1,74 @@
+#pragma once
+// Supplies the recorded sound of frames as they are shown again. For every frame shown, the
+// owner calls `feed`; the feeder finds the sound lying in that frame's window on the series
+// timeline (frame N covers [N × d, (N + 1) × d)), cuts it exactly to the window, fades it in
+// after a jump, and hands it to the sink as integer PCM packets. The RAM ring of recent sound
+// comes first; only when it has nothing for the window is the finished segment file read, with
+// one reader kept open per segment across consecutive frames.
+//
+// `feed` runs on one serial queue at a time (the engine's that shows the frames); everything
+// but the reset request belongs to that queue. `requestReset` may come from any thread.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "base/HostTime.h"
+#include "base/MediaTime.h"
+#include "base/Uuid.h"
+#include "capture/CaptureAudioPacket.h"
+#include "capture/FrameRate.h"
+#include "capture/TimedAudioPacket.h"
+#include "recording/FrameSource.h"
+#include "replay/SegmentAssetCache.h"
+#include "replay/SegmentAudioReader.h"
+
+namespace velmorant {
+
+class ReplayAudioFeeder {
+public:
+    using Sink = std::function<void(const CaptureAudioPacket&)>;
+
+    /// Sample frames over which sound rises after a jump (5 ms at 48 kHz).
+    static constexpr int64_t fadeInSamples = 240;
+
+    ReplayAudioFeeder(std::shared_ptr<FrameSource> source, Sink sink,
+                      SegmentAssetCache& assets = SegmentAssetCache::shared(),
+                      HostClock& clock = HostClock::system());
+
+    /// Called when a fed frame does not follow the previous one. Set by the owner after creation.
+    std::function<void()> onDiscontinuity;
+
+    /// Makes the next `feed` start afresh, with a fade-in but no discontinuity call.
+    void requestReset();
+    /// Delivers the recorded sound of `frame` to the sink.
+    void feed(int64_t frame, const FrameRate& rate, const AudioFormat& audio);
+
+    /// Segment file reads started so far.
+    int64_t readersOpened() const { return readersOpened_; }
+    bool hasPendingSample() const { return pendingSample_.has_value(); }
+
+private:
+    void performReset();
+    std::optional<CaptureAudioPacket> trimmed(const TimedAudioPacket& packet, const MediaTime& from,
+                                              const MediaTime& to) const;
+    CaptureAudioPacket faded(CaptureAudioPacket packet);
+    void position(const RecordingSegment& segment, const MediaTime& time);
+    void feedFromFile(int64_t frame, const MediaTime& from, const MediaTime& end, const AudioFormat& audio);
+
+    std::shared_ptr<FrameSource> source_;
+    Sink sink_;
+    SegmentAssetCache& assets_;
+    HostClock& clock_;
+    MediaTime fedThrough_ = MediaTime::invalid();
+    std::unique_ptr<SegmentAudioReader> reader_;
+    std::optional<Uuid> readerSegmentID_;
+    std::optional<SegmentAudioReader::Sample> pendingSample_;
+    int64_t fadeRemaining_ = 0;  // a fresh feeder plays its first frame at full level
+    std::mutex requestLock_;
+    bool resetRequested_ = false;
+    int64_t readersOpened_ = 0;
+};
+
+}  // namespace velmorant
