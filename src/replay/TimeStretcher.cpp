@@ -7,6 +7,8 @@
 
 #include "diagnostics/AppLog.h"
 
+// The similarity search is 481 × 480 multiply-adds per grain; -O2 leaves it scalar.
+#pragma GCC optimize("tree-vectorize")
 namespace velmorant {
 
 namespace {
@@ -83,19 +85,19 @@ int64_t TimeStretcher::bestOffset(int64_t p) {
     int64_t b = lastPick_ + hopFrames;
     if (b < inputBase_) return p;
     if (!mono(b, referenceFrames, ref_.data()) || !mono(p - searchFrames, grainFrames, cand_.data())) return p;
-    // Raw cross-correlation over 481 lags; the first maximum wins ties.
-    const float* ref = ref_.data();
-    float best = 0;
-    int64_t bestLag = 0;
-    for (int64_t k = 0; k <= 2 * searchFrames; ++k) {
-        const float* c = cand_.data() + k;
-        float sum = 0;
-        for (int64_t j = 0; j < referenceFrames; ++j) sum += c[j] * ref[j];
-        if (k == 0 || sum > best) {
-            best = sum;
-            bestLag = k;
-        }
+    // Raw cross-correlation over 481 lags, accumulated lag-parallel so the inner loop
+    // vectorises without reordering any sum; the first maximum wins ties.
+    corr_.fill(0);
+    float* corr = corr_.data();
+    const float* cand = cand_.data();
+    for (int64_t j = 0; j < referenceFrames; ++j) {
+        const float r = ref_[size_t(j)];
+        const float* c = cand + j;
+        for (int64_t k = 0; k < lags; ++k) corr[k] += c[k] * r;
     }
+    int64_t bestLag = 0;
+    for (int64_t k = 1; k < lags; ++k)
+        if (corr[k] > corr[bestLag]) bestLag = k;
     return p - searchFrames + bestLag;
 }
 

@@ -64,6 +64,8 @@ private:
     // Scratch for the similarity search, kept to avoid allocating per grain.
     std::array<float, referenceFrames> ref_{};
     std::array<float, grainFrames> cand_{};
+    static constexpr int64_t lags = 2 * searchFrames + 1;
+    std::array<float, lags> corr_{};
 };
 
 }  // namespace velmorant
