@@ -125,6 +125,9 @@ void RecordingEngine::startSeries(const RecordingSeries& series) {
         std::lock_guard g(sharedLock_);
         encoder_ = encoder;
     }
+    // Sound is pushed on this thread, so the previous series' sound is cleared here too: on the
+    // writer queue it would also wipe the first packets of the new series.
+    audioRing_.removeAll();
     writerQueue_.async([this, series, failure] {
         seriesFailure_ = failure;
         beginSeries(series);
@@ -251,7 +254,6 @@ void RecordingEngine::beginSeries(const RecordingSeries& series) {
         stats_.isRecording = true;
     }
     ring_.removeAll();
-    audioRing_.removeAll();
     videoFormatDescription_.reset();
 
     const auto directory = sessionDirectory();
@@ -671,8 +673,14 @@ void RecordingEngine::beginShow() {
 }
 
 void RecordingEngine::whenWriterIdle(std::function<void()> completion) {
+    // Through the file queue as well, so that every index write, deletion and purge queued so
+    // far has reached the drive when the completion runs.
     writerQueue_.async([this, completion = std::move(completion)]() mutable {
-        finalising_.notify(&writerQueue_, std::move(completion));
+        finalising_.notify(&writerQueue_, [this, completion = std::move(completion)]() mutable {
+            fileQueue_.async([this, completion = std::move(completion)]() mutable {
+                writerQueue_.async(std::move(completion));
+            });
+        });
     });
 }
 
