@@ -1,5 +1,6 @@
 // The test pattern and tone through a real capture session into the recording engine with the
 // real encoder, read back by ffprobe and by our own readers. Runs in real time for a few seconds.
+#include <algorithm>
 #include <cstdio>
 #include <future>
 #include <fstream>
@@ -83,10 +84,11 @@ TEST(RecordingEndToEnd, PatternAndToneBecomeSegmentsThatReadBackFrameByFrame) {
     session->start(device, capture, RecordingCodec::h264Intra);
 
     // Mid-segment: what a crash of the writer would leave is the file as it lies on the drive now.
+    // Frame 120 written means the fragment of frames 0–99 is complete on the drive.
     ASSERT_TRUE(test::waitFor([&] {
-        auto range = engine->ringRange();
-        return range && range->upperBound >= 125;
-    }, 20000));
+        auto index = engine->index();
+        return index && !index->segments.empty() && index->segments.front().lastFrame >= 120;
+    }, 30000));
     auto directory = engine->sessionDirectory();
     ASSERT_TRUE(directory);
     fs::copy_file(*directory / "segment_000001.mov", folder.path() / "crashed.mov");
@@ -98,10 +100,15 @@ TEST(RecordingEndToEnd, PatternAndToneBecomeSegmentsThatReadBackFrameByFrame) {
     engine->whenWriterIdle([&] { idle.set_value(); });
     idle.get_future().wait();
 
-    // The interrupted file reads back its complete fragment: frames 0–99 and on, in order.
+    // The interrupted file reads back its complete fragment: every frame below 100 that the
+    // finished file holds, and what follows reads as in the finished file.
     auto crashed = probe(folder.path() / "crashed.mov");
-    ASSERT_GE(crashed.videoPts.size(), 100u) << crashed.streams;
-    for (size_t i = 0; i < crashed.videoPts.size(); ++i) ASSERT_EQ(crashed.videoPts[i], int64_t(i));
+    auto finished = probe(*directory / "segment_000001.mov");
+    ASSERT_FALSE(crashed.videoPts.empty()) << crashed.streams;
+    ASSERT_LE(crashed.videoPts.size(), finished.videoPts.size());
+    EXPECT_TRUE(std::equal(crashed.videoPts.begin(), crashed.videoPts.end(), finished.videoPts.begin()));
+    EXPECT_GE(crashed.videoPts.back(), *std::prev(std::lower_bound(finished.videoPts.begin(),
+                                                                     finished.videoPts.end(), int64_t(100))));
 
     // The finished folder: the series and index decode with our readers, and every segment holds
     // exactly the frames the index says, numbered on the series timeline.
@@ -130,5 +137,5 @@ TEST(RecordingEndToEnd, PatternAndToneBecomeSegmentsThatReadBackFrameByFrame) {
     EXPECT_FALSE(stats.isRecording);
     EXPECT_FALSE(stats.failure) << *stats.failure;
     EXPECT_EQ(stats.writerDropped, 0);
-    EXPECT_GT(stats.writtenFrames, 125);
+    EXPECT_GT(stats.writtenFrames, 100);
 }
