@@ -63,6 +63,9 @@ RecordingEngine::~RecordingEngine() {
         encoder = std::move(encoder_);
     }
     encoder.reset();
+    // The last owner may let go inside a hop on the writer queue (a sample callback holds the
+    // engine while it runs); waiting there for that queue would never end.
+    if (writerQueue_.isCurrent() || fileQueue_.isCurrent()) return;
     // Finalisations hop between the two queues; let every hop land while the state is alive.
     writerQueue_.drain();
     finalising_.wait();
