@@ -385,7 +385,15 @@ TEST(RecordingEngine, TheRollingBufferExpiresWholeSegmentsBehindTheCutoff) {
     h.frames(0, 302);  // segment 10 (270–299) finishes at frame 302; the index knows frame 300
     h.settle();
     // Cutoff 300 − 60 − 30 = 210: segments ending before 210 (1–7) are gone, files included.
-    EXPECT_TRUE(log.contains("Expired 1 segment(s) below frame 210"));
+    // How many go per expiry depends on when the encoder's samples arrive; the cutoff does not.
+    auto expiredBelow = [&](int64_t cutoff) {
+        const std::string tail = " segment(s) below frame " + std::to_string(cutoff);
+        for (const auto& m : log.messages())
+            if (m.rfind("Expired ", 0) == 0 && m.size() > tail.size() && m.compare(m.size() - tail.size(), tail.size(), tail) == 0)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(expiredBelow(210));
     auto index = *h.engine->index();
     EXPECT_EQ(index.segments.front().firstFrame, 210);
     EXPECT_FALSE(fs::exists(h.session() / "segment_000007.mov"));
@@ -396,12 +404,12 @@ TEST(RecordingEngine, TheRollingBufferExpiresWholeSegmentsBehindTheCutoff) {
     h.engine->setReaderFloor(215);
     h.frames(303, 362);
     h.settle();
-    EXPECT_TRUE(log.contains("Expired 1 segment(s) below frame 210") );
+    EXPECT_FALSE(expiredBelow(185));  // the reader's floor never pulls the cutoff back
     EXPECT_EQ(h.engine->index()->segments.front().firstFrame, 210);
     h.engine->setReaderFloor(std::nullopt);
     h.frames(363, 392);  // live 390: cutoff 300
     h.end();
-    EXPECT_TRUE(log.contains("Expired 3 segment(s) below frame 300"));
+    EXPECT_TRUE(expiredBelow(300));
     index = SegmentIndex::read(h.session());
     EXPECT_EQ(index.segments.front().firstFrame, 300);
     EXPECT_EQ(layout(index).back(), std::make_tuple(int64_t(14), int64_t(390), int64_t(392), State::complete));
