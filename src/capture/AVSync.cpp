@@ -79,20 +79,23 @@ std::vector<CodecDescription> formatDescriptions(const AssetTrack& track) {
     auto result = load<std::vector<CodecDescription>>([&]() -> std::optional<std::vector<CodecDescription>> {
         auto ctx = open(track.asset);
         if (!ctx || track.streamIndex < 0 || unsigned(track.streamIndex) >= ctx->nb_streams) return std::nullopt;
-        const AVCodecParameters* p = ctx->streams[track.streamIndex]->codecpar;
-        CodecDescription d;
-        d.kind = p->codec_type == AVMEDIA_TYPE_AUDIO ? CodecDescription::Kind::audio : CodecDescription::Kind::video;
-        d.fourcc = __builtin_bswap32(p->codec_tag);  // stored little-endian in FFmpeg
-        d.codecName = avcodec_get_name(p->codec_id);
-        d.width = p->width;
-        d.height = p->height;
-        d.sampleRate = p->sample_rate;
-        d.channelCount = p->ch_layout.nb_channels;
-        d.bitsPerSample = p->bits_per_coded_sample;
-        if (p->extradata && p->extradata_size > 0) d.extradata.assign(p->extradata, p->extradata + p->extradata_size);
-        return std::vector<CodecDescription>{d};
+        return std::vector<CodecDescription>{codecDescription(*ctx->streams[track.streamIndex]->codecpar)};
     });
     return result.value_or(std::vector<CodecDescription>{});
+}
+
+CodecDescription codecDescription(const AVCodecParameters& p) {
+    CodecDescription d;
+    d.kind = p.codec_type == AVMEDIA_TYPE_AUDIO ? CodecDescription::Kind::audio : CodecDescription::Kind::video;
+    d.fourcc = __builtin_bswap32(p.codec_tag);  // stored little-endian in FFmpeg
+    d.codecName = avcodec_get_name(p.codec_id);
+    d.width = p.width;
+    d.height = p.height;
+    d.sampleRate = p.sample_rate;
+    d.channelCount = p.ch_layout.nb_channels;
+    d.bitsPerSample = p.bits_per_coded_sample;
+    if (p.extradata && p.extradata_size > 0) d.extradata.assign(p.extradata, p.extradata + p.extradata_size);
+    return d;
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include "base/PixelBuffer.h"
 
 struct AVCodecContext;
+struct AVCodecParameters;
 
 namespace velmorant::AVSync {
 
@@ -53,6 +54,9 @@ void noteMainThreadCall();
 std::vector<AssetTrack> tracks(const std::filesystem::path& asset, MediaType type);
 /// The stream's codec description; empty when unreadable.
 std::vector<CodecDescription> formatDescriptions(const AssetTrack& track);
+/// The codec description of a demuxed stream's parameters (four-character code most
+/// significant byte first, FFmpeg's codec name, size, sound layout, extradata).
+CodecDescription codecDescription(const AVCodecParameters& parameters);
 /// Duration of the longest stream measured from its packets (headers of fragmented or
 /// truncated files are unreliable); zero time when unreadable.
 MediaTime duration(const std::filesystem::path& asset);

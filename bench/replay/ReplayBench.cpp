@@ -1,0 +1,345 @@
+// Replay's hot paths at 1080p59.94 ProRes 422: reading segment files, decoding into the series
+// layouts, and the engine's tick. Peers in the same run: libavformat's own packet reading and
+// libavcodec decoding into its native layout (what `ffmpeg -f null` measures).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "base/FFmpeg.h"
+#include "diagnostics/AppLog.h"
+#include "recording/SegmentWriter.h"
+#include "replay/FrameDecoder.h"
+#include "replay/FrameLocator.h"
+#include "replay/ReplayEngine.h"
+#include "replay/SegmentFrameReader.h"
+
+using namespace velmorant;
+
+namespace {
+
+const FrameRate rate59(1001, 60000);
+constexpr int width = 1920, height = 1080;
+constexpr int distinctPictures = 8;
+constexpr int64_t segmentFrames = 120;  // one 2 s segment
+
+CaptureFormat format1080(CapturePixelFormat pixelFormat = CapturePixelFormat::yuv422_8bit) {
+    CaptureFormat f;
+    f.width = width;
+    f.height = height;
+    f.frameRate = rate59;
+    f.pixelFormat = pixelFormat;
+    return f;
+}
+
+// Textured pictures (gradients plus noise) so that ProRes spends about the bytes it spends on
+// camera pictures; a flat picture would compress to almost nothing.
+struct Pictures {
+    VideoFormatDescription format;
+    std::vector<std::shared_ptr<const std::vector<uint8_t>>> packets;
+
+    Pictures() {
+        ffmpeg::quietLogging();
+        AppLog::shared().setMirrorEnabled(false);
+        const AVCodec* codec = avcodec_find_encoder_by_name("prores");
+        ffmpeg::CodecContext c(avcodec_alloc_context3(codec));
+        c->width = width;
+        c->height = height;
+        c->pix_fmt = AV_PIX_FMT_YUV422P10LE;
+        c->time_base = AVRational{rate59.duration, rate59.timescale};
+        c->profile = FF_PROFILE_PRORES_STANDARD;
+        if (avcodec_open2(c.get(), codec, nullptr) < 0) std::abort();
+        std::mt19937 random(7);
+        auto frame = ffmpeg::makeFrame();
+        frame->format = c->pix_fmt;
+        frame->width = width;
+        frame->height = height;
+        av_frame_get_buffer(frame.get(), 0);
+        auto packet = ffmpeg::makePacket();
+        for (int n = 0; n < distinctPictures; ++n) {
+            for (int plane = 0; plane < 3; ++plane) {
+                int w = plane == 0 ? width : width / 2;
+                for (int y = 0; y < height; ++y) {
+                    auto* line = reinterpret_cast<uint16_t*>(frame->data[plane] + y * frame->linesize[plane]);
+                    for (int x = 0; x < w; ++x) {
+                        int base = plane == 0 ? 64 + (x + y + 37 * n) % 800 : 512 + ((x * 3 + y) % 200) - 100;
+                        line[x] = uint16_t(std::clamp(base + int(random() % 12) - 6, 4, 1019));
+                    }
+                }
+            }
+            frame->pts = n;
+            if (avcodec_send_frame(c.get(), frame.get()) < 0 || avcodec_receive_packet(c.get(), packet.get()) < 0)
+                std::abort();
+            packets.push_back(std::make_shared<const std::vector<uint8_t>>(packet->data, packet->data + packet->size));
+            av_packet_unref(packet.get());
+        }
+        auto d = std::make_shared<CodecDescription>();
+        d->fourcc = fourCC("apcn");
+        d->codecName = "prores";
+        d->width = width;
+        d->height = height;
+        format = d;
+    }
+
+    EncodedSample sample(int64_t frame) const {
+        EncodedSample s;
+        s.data = packets[size_t(frame % distinctPictures)];
+        s.pts = rate59.time(frame);
+        s.dts = s.pts;
+        s.duration = rate59.frameDurationTime();
+        s.description = format;
+        return s;
+    }
+
+    static const Pictures& shared() {
+        static Pictures p;
+        return p;
+    }
+};
+
+// One 2 s segment file of frames 0…119 with stereo sound, written once per run.
+const RecordingSegment& segmentFile() {
+    static RecordingSegment segment = [] {
+        const auto& pictures = Pictures::shared();
+        auto folder = std::filesystem::temp_directory_path() / fmt::format("replay-bench-{}", ::getpid());
+        std::filesystem::create_directories(folder);
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(std::filesystem::temp_directory_path() / fmt::format("replay-bench-{}", ::getpid()), ec);
+        });
+        RecordingSegment s;
+        s.id = Uuid::random();
+        s.index = 1;
+        s.url = folder / "segment_000001.mov";
+        s.format = format1080();
+        s.audio = AudioFormat{48000, 2, 32};
+        s.firstFrame = 0;
+        s.lastFrame = segmentFrames - 1;
+        s.state = RecordingSegment::State::complete;
+        SegmentWriter writer(s.url, rate59, pictures.format, s.audio);
+        writer.start(0);
+        for (int64_t n = 0; n < segmentFrames; ++n) writer.append(pictures.sample(n), n);
+        writer.finish([](auto) {});
+        s.byteSize = int64_t(std::filesystem::file_size(s.url));
+        return s;
+    }();
+    return segment;
+}
+
+void BM_SegmentFrameReader_Sequential_1080p(benchmark::State& state) {
+    SegmentAssetCache assets;
+    SegmentFrameReader reader(segmentFile(), assets);
+    int64_t n = 0, bytes = 0;
+    for (auto _ : state) {
+        auto sample = reader.sample(n);
+        if (!sample) state.SkipWithError("no sample");
+        bytes += int64_t(sample->size());
+        n = (n + 1) % segmentFrames;
+        if (n == 0) {
+            state.PauseTiming();
+            reader.close();
+            state.ResumeTiming();
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(bytes);
+    state.counters["bytes_per_frame"] = double(bytes) / double(std::max<int64_t>(state.iterations(), 1));
+    state.counters["us_per_frame"] =
+        benchmark::Counter(double(state.iterations()) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SegmentFrameReader_Sequential_1080p)->Unit(benchmark::kMicrosecond);
+
+// Reverse play: every request lies 16 frames before the last, so each one starts a new read of 16 pictures.
+void BM_SegmentFrameReader_ReverseReposition_1080p(benchmark::State& state) {
+    SegmentAssetCache assets;
+    SegmentFrameReader reader(segmentFile(), assets);
+    reader.sample(segmentFrames - 1);
+    int64_t n = segmentFrames - 1;
+    for (auto _ : state) {
+        n -= SegmentFrameReader::chunk;
+        if (n < SegmentFrameReader::chunk) {
+            state.PauseTiming();
+            reader.close();
+            n = segmentFrames - 1;
+            reader.sample(n);
+            n -= SegmentFrameReader::chunk;
+            state.ResumeTiming();
+        }
+        if (!reader.sample(n)) state.SkipWithError("no sample");
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SegmentFrameReader_ReverseReposition_1080p)->Unit(benchmark::kMillisecond);
+
+// Peer: libavformat's own packet reading of the same file (pictures and sound).
+void BM_LibavformatReadFrame_Peer_1080p(benchmark::State& state) {
+    auto context = ffmpeg::openInput(segmentFile().url.string());
+    auto packet = ffmpeg::makePacket();
+    int64_t videoPackets = 0;
+    for (auto _ : state) {
+        if (av_read_frame(context.get(), packet.get()) < 0) {
+            state.PauseTiming();
+            av_seek_frame(context.get(), -1, 0, AVSEEK_FLAG_BACKWARD);
+            state.ResumeTiming();
+            continue;
+        }
+        videoPackets += context->streams[packet->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+        av_packet_unref(packet.get());
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["video_packets"] = double(videoPackets);
+}
+BENCHMARK(BM_LibavformatReadFrame_Peer_1080p)->Unit(benchmark::kMicrosecond);
+
+void decodeInto(benchmark::State& state, PixelFormat output) {
+    const auto& pictures = Pictures::shared();
+    FrameDecoder decoder(output);
+    int64_t n = 0;
+    for (auto _ : state) {
+        auto picture = decoder.decode(pictures.sample(n++));
+        if (!picture) state.SkipWithError("decode failed");
+        benchmark::DoNotOptimize(picture);
+    }
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["ms_per_frame"] =
+        benchmark::Counter(double(state.iterations()) * 1e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+void BM_FrameDecoder_ProRes422_1080p_2vuy(benchmark::State& state) { decodeInto(state, PixelFormat::uyvy422); }
+void BM_FrameDecoder_ProRes422_1080p_v210(benchmark::State& state) { decodeInto(state, PixelFormat::v210); }
+void BM_FrameDecoder_ProRes422_1080p_BGRA(benchmark::State& state) { decodeInto(state, PixelFormat::bgra); }
+BENCHMARK(BM_FrameDecoder_ProRes422_1080p_2vuy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrameDecoder_ProRes422_1080p_v210)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrameDecoder_ProRes422_1080p_BGRA)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Peer: libavcodec alone, same threads, into its native 4:2:2 10-bit planes (no conversion).
+void BM_LibavcodecDecode_Peer_ProRes422_1080p(benchmark::State& state) {
+    const auto& pictures = Pictures::shared();
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_PRORES);
+    ffmpeg::CodecContext c(avcodec_alloc_context3(codec));
+    c->thread_type = FF_THREAD_SLICE;
+    c->thread_count = 0;
+    c->flags |= AV_CODEC_FLAG_LOW_DELAY;
+    avcodec_open2(c.get(), codec, nullptr);
+    auto frame = ffmpeg::makeFrame();
+    int64_t n = 0;
+    for (auto _ : state) {
+        const auto& bytes = *pictures.packets[size_t(n++ % distinctPictures)];
+        auto packet = ffmpeg::makePacket();
+        av_new_packet(packet.get(), int(bytes.size()));
+        std::copy(bytes.begin(), bytes.end(), packet->data);
+        if (avcodec_send_packet(c.get(), packet.get()) < 0 || avcodec_receive_frame(c.get(), frame.get()) < 0)
+            state.SkipWithError("decode failed");
+        av_frame_unref(frame.get());
+    }
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LibavcodecDecode_Peer_ProRes422_1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Any frame of a long recording, cycling over the distinct pictures, held in the RAM ring.
+class CyclingSource final : public FrameSource {
+public:
+    std::optional<SegmentIndex> index() const override { return std::nullopt; }
+    std::optional<FrameRange> ringRange() const override { return FrameRange{0, 10'000'000}; }
+    std::optional<EncodedSample> ringSample(int64_t frame) const override {
+        if (frame < 0 || frame > 10'000'000) return std::nullopt;
+        return Pictures::shared().sample(frame);
+    }
+    std::vector<TimedAudioPacket> audioPackets(const MediaTime&, const MediaTime&) const override { return {}; }
+    double segmentSeconds() const override { return 2; }
+    void protect(const std::unordered_set<Uuid>&) override {}
+    void unprotect(const std::unordered_set<Uuid>&) override {}
+};
+
+ReplayEngine::Options manualTicks(HostClock& clock) {
+    ReplayEngine::Options options;
+    options.clock = &clock;
+    options.runsTimer = false;
+    return options;
+}
+
+void BM_ReplayEngine_PausedTick(benchmark::State& state) {
+    TestHostClock clock;
+    ReplayEngine engine(std::make_shared<FrameLocator>(std::make_shared<CyclingSource>()),
+                        std::make_shared<VideoFrameStore>(), format1080(), manualTicks(clock));
+    engine.enter(1000, true);
+    engine.queue().sync([&] {
+        for (auto _ : state) engine.tick();
+    });
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ReplayEngine_PausedTick)->UseRealTime();
+
+// One new picture per tick at 1× from the segment file (read, decode, publish), p99 reported.
+void BM_ReplayEngine_TickToPublish_1080p59_94(benchmark::State& state) {
+    TestHostClock clock;
+    // The segment file as the whole recording, looped as a play range.
+    class FileOnly final : public FrameSource {
+    public:
+        std::optional<SegmentIndex> index() const override {
+            RecordingSeries series;
+            series.format = format1080();
+            return SegmentIndex(series, {segmentFile()});
+        }
+        std::optional<FrameRange> ringRange() const override { return std::nullopt; }
+        std::optional<EncodedSample> ringSample(int64_t) const override { return std::nullopt; }
+        std::vector<TimedAudioPacket> audioPackets(const MediaTime&, const MediaTime&) const override { return {}; }
+        double segmentSeconds() const override { return 2; }
+        void protect(const std::unordered_set<Uuid>&) override {}
+        void unprotect(const std::unordered_set<Uuid>&) override {}
+    };
+    SegmentAssetCache assets;
+    auto locator = std::make_shared<FrameLocator>(std::make_shared<FileOnly>(), assets);
+    ReplayEngine engine(locator, std::make_shared<VideoFrameStore>(), format1080(), manualTicks(clock));
+    engine.enter(0, true);
+    engine.play(0, segmentFrames - 1, true);
+    engine.queue().drain();
+    const int64_t period = 1'000'000'000LL * rate59.duration / rate59.timescale + 1;
+    std::vector<double> micros;
+    engine.queue().sync([&] {
+        for (auto _ : state) {
+            clock.advance(period);
+            auto start = std::chrono::steady_clock::now();
+            engine.tick();
+            micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        }
+    });
+    std::sort(micros.begin(), micros.end());
+    state.counters["p50_us"] = micros[micros.size() / 2];
+    state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+    state.counters["missing"] = double(engine.status().missingFrames);
+}
+BENCHMARK(BM_ReplayEngine_TickToPublish_1080p59_94)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(600);
+
+// The real timer and clock at 1×, 2× and −1× for VELMORANT_REPLAY_RUN_SECONDS (default 5) each:
+// pictures shown more than 1.5 frames from the clock.
+void BM_ReplayEngine_LateFramesRun_1080p59_94(benchmark::State& state) {
+    const double speed = double(state.range(0)) / 2;
+    const char* env = std::getenv("VELMORANT_REPLAY_RUN_SECONDS");
+    const double seconds = env ? std::atof(env) : 5.0;
+    for (auto _ : state) {
+        ReplayEngine engine(std::make_shared<FrameLocator>(std::make_shared<CyclingSource>()),
+                            std::make_shared<VideoFrameStore>(), format1080());
+        engine.enter(5'000'000, true);
+        engine.setSpeed(speed);
+        engine.play();
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        engine.exitToLive();
+        engine.queue().drain();
+        auto status = engine.status();
+        state.counters["late_frames"] = double(status.lateFrames);
+        state.counters["shows"] = double(status.shows);
+        state.counters["missing"] = double(status.missingFrames);
+        state.counters["decode_ms"] = status.decodeMilliseconds;
+    }
+}
+BENCHMARK(BM_ReplayEngine_LateFramesRun_1080p59_94)
+    ->Arg(2)->Arg(4)->Arg(-2)
+    ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace

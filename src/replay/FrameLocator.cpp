@@ -1,0 +1,78 @@
+#include "replay/FrameLocator.h"
+
+#include <algorithm>
+
+namespace velmorant {
+
+FrameLocator::FrameLocator(std::shared_ptr<FrameSource> source, SegmentAssetCache& assets)
+    : source_(std::move(source)), assets_(assets) {}
+
+std::optional<FrameRange> FrameLocator::availableRange() const {
+    std::optional<FrameRange> ring = source_->ringRange();
+    std::optional<FrameRange> files;
+    if (auto index = source_->index()) {
+        auto oldest = index->oldestFrame();
+        auto newest = index->newestFrame();
+        if (oldest && newest && *newest >= *oldest) files = FrameRange{*oldest, *newest};
+    }
+    if (ring && files)
+        return FrameRange{std::min(ring->lowerBound, files->lowerBound), std::max(ring->upperBound, files->upperBound)};
+    return ring ? ring : files;
+}
+
+std::optional<int64_t> FrameLocator::newestFrame() const {
+    if (auto ring = source_->ringRange()) return ring->upperBound;
+    if (auto index = source_->index()) return index->newestFrame();
+    return std::nullopt;
+}
+
+std::optional<EncodedSample> FrameLocator::sample(int64_t n) {
+    if (auto fromRing = source_->ringSample(n)) return fromRing;
+    auto index = source_->index();
+    if (!index) return std::nullopt;
+    const RecordingSegment* segment = index->segment(n);
+    if (!segment || segment->state != RecordingSegment::State::complete) return std::nullopt;
+
+    auto found = readers_.find(segment->id);
+    if (found == readers_.end()) {
+        found = readers_.emplace(segment->id, std::make_unique<SegmentFrameReader>(*segment, assets_)).first;
+        lru_.push_back(segment->id);
+        if (lru_.size() > maxReaders) {
+            Uuid oldest = lru_.front();
+            lru_.erase(lru_.begin());
+            if (auto it = readers_.find(oldest); it != readers_.end()) {
+                it->second->close();
+                readers_.erase(it);
+            }
+        }
+    }
+    if (lru_.back() != segment->id) {
+        std::erase(lru_, segment->id);
+        lru_.push_back(segment->id);
+    }
+    return found->second->sample(n);
+}
+
+std::vector<EncodedSample> FrameLocator::decodingRun(int64_t forFrame) {
+    auto wanted = sample(forFrame);
+    if (!wanted) return {};
+    std::vector<EncodedSample> run{std::move(*wanted)};
+    // Frame numbers may have holes where capture dropped pictures; the stream itself has none.
+    for (int64_t f = forFrame - 1; !run.back().keyFrame && f > forFrame - maxRunLength; --f)
+        if (auto earlier = sample(f)) run.push_back(std::move(*earlier));
+    std::reverse(run.begin(), run.end());
+    return run;
+}
+
+void FrameLocator::closeAll() {
+    for (auto& [id, reader] : readers_) reader->close();
+    readers_.clear();
+    lru_.clear();
+}
+
+const SegmentFrameReader* FrameLocator::reader(const Uuid& segment) const {
+    auto it = readers_.find(segment);
+    return it == readers_.end() ? nullptr : it->second.get();
+}
+
+}  // namespace velmorant

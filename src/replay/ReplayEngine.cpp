@@ -1,0 +1,392 @@
+#include "replay/ReplayEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "diagnostics/AppLog.h"
+
+namespace velmorant {
+
+namespace {
+
+// A double as the log lines write speeds: "0.5", "-2.0", "1.0".
+std::string decimal(double value) {
+    std::string text = fmt::format("{}", value);
+    if (text.find_first_of(".eEn") == std::string::npos) text += ".0";
+    return text;
+}
+
+int64_t orMinusOne(std::optional<int64_t> frame) { return frame.value_or(-1); }
+
+}  // namespace
+
+ReplayEngine::ReplayEngine(std::shared_ptr<FrameLocator> locator, std::shared_ptr<VideoFrameStore> output,
+                           CaptureFormat format)
+    : ReplayEngine(std::move(locator), std::move(output), format, Options{}) {}
+
+ReplayEngine::ReplayEngine(std::shared_ptr<FrameLocator> locator, std::shared_ptr<VideoFrameStore> output,
+                           CaptureFormat format, Options options)
+    : locator_(std::move(locator)),
+      output_(std::move(output)),
+      format_(format),
+      hostClock_(options.clock ? *options.clock : HostClock::system()),
+      runsTimer_(options.runsTimer),
+      decoder_(pixelBufferFormat(format.pixelFormat), std::move(options.decoderSessions)),
+      clock_(format.frameRate, HostTime::toMediaTime(hostClock_.now())),
+      queue_(queueLabel, SerialQueue::Priority::userInteractive, hostClock_) {}
+
+ReplayEngine::~ReplayEngine() {
+    // Everything queued before runs first; then no timer may start again.
+    queue_.sync([this] {
+        destroying_ = true;
+        stopTimer();
+    });
+}
+
+MediaTime ReplayEngine::now() const { return HostTime::toMediaTime(hostClock_.now()); }
+
+std::optional<int64_t> ReplayEngine::liveFrame() const {
+    if (liveFrameProvider)
+        if (auto live = liveFrameProvider()) return live;
+    return locator_->newestFrame();
+}
+
+int64_t ReplayEngine::clamp(int64_t frame) const {
+    auto range = locator_->availableRange();
+    if (!range) return frame;
+    return std::min(std::max(frame, range->lowerBound), range->upperBound);
+}
+
+void ReplayEngine::anchorAt(int64_t frame, const MediaTime& hostTime) {
+    clock_.anchorHost = hostTime;
+    clock_.anchorPosition = double(frame);
+}
+
+void ReplayEngine::pauseClock(const MediaTime& hostTime) {
+    anchorAt(clock_.frame(hostTime), hostTime);
+    clock_.rate = 0;
+}
+
+template <class F>
+void ReplayEngine::inReplay(F&& work) {
+    queue_.async([this, work = std::forward<F>(work)]() mutable {
+        if (mode_ == ProgramMode::replay) work();
+    });
+}
+
+// MARK: operations
+
+void ReplayEngine::enter(int64_t atFrame, bool paused) {
+    queue_.async([this, atFrame, paused] {
+        mode_ = ProgramMode::replay;
+        shownFrame_.reset();
+        auto t = now();
+        anchorAt(clamp(atFrame), t);
+        speed_ = 1.0;
+        clock_.setRate(paused ? 0 : 1, t);
+        startTimer();
+        tick();
+    });
+}
+
+void ReplayEngine::enterReplay(int64_t delayFrames, bool paused) {
+    queue_.async([this, delayFrames, paused] {
+        shownFrame_.reset();
+        delayFrames_ = delayFrames;
+        mode_ = ProgramMode::replay;
+        int64_t live = liveFrame().value_or(0);
+        int64_t start = locator_->availableRange() ? clamp(live - delayFrames) : live;
+        auto t = now();
+        anchorAt(start, t);
+        speed_ = 1.0;
+        clock_.setRate(paused ? 0 : 1, t);
+        startTimer();
+        tick();
+        AppLog::shared().notice(LogCategory::replay, [&] {
+            return fmt::format("Vazaro entered at frame {} (live {}, delay {} frames)", start, live, delayFrames);
+        });
+    });
+}
+
+void ReplayEngine::enterDelayedLive(int64_t delayFrames) {
+    queue_.async([this, delayFrames] {
+        shownFrame_.reset();
+        delayFrames_ = delayFrames;
+        mode_ = ProgramMode::delayedLive;
+        speed_ = 1.0;
+        clock_.setRate(0, now());
+        startTimer();
+        tick();
+        AppLog::shared().notice(LogCategory::replay,
+                                [&] { return fmt::format("Delayed live entered, delay {} frames", delayFrames); });
+    });
+}
+
+void ReplayEngine::setDelay(int64_t frames) {
+    queue_.async([this, frames] { delayFrames_ = frames; });
+}
+
+void ReplayEngine::exitToLive() {
+    queue_.async([this] {
+        AppLog::shared().debug(LogCategory::replay, [&] {
+            return fmt::format("exitToLive (was {}, shown {})", toString(mode_), orMinusOne(shownFrame_));
+        });
+        mode_ = ProgramMode::live;
+        clock_.setRate(0, now());
+        stopTimer();
+        locator_->closeAll();
+        publishStatus();
+    });
+}
+
+void ReplayEngine::play() {
+    inReplay([this] {
+        AppLog::shared().debug(LogCategory::replay, [&] { return fmt::format("play at {}", orMinusOne(shownFrame_)); });
+        clock_.setRate(speed_ != 0 ? speed_ : 1.0, now());
+        publishStatus();
+    });
+}
+
+void ReplayEngine::pause() {
+    inReplay([this] {
+        AppLog::shared().debug(LogCategory::replay, [&] { return fmt::format("pause at {}", orMinusOne(shownFrame_)); });
+        pauseClock(now());
+        publishStatus();
+    });
+}
+
+void ReplayEngine::setSpeed(double speed) {
+    inReplay([this, speed] {
+        AppLog::shared().debug(LogCategory::replay, [&] {
+            return fmt::format("setSpeed {} at {}", decimal(speed), orMinusOne(shownFrame_));
+        });
+        speed_ = speed;
+        if (clock_.rate != 0) clock_.setRate(speed_, now());
+        publishStatus();
+    });
+}
+
+void ReplayEngine::play(int64_t from, int64_t to, bool loops) {
+    inReplay([this, from, to, loops] {
+        if (from >= to) return;
+        int64_t lo = clamp(from), hi = clamp(to);
+        if (lo >= hi) return;
+        playRange_ = PlayRange{{lo, hi}, loops};
+        if (!(speed_ > 0)) speed_ = 1.0;  // a play range always plays forward
+        auto t = now();
+        anchorAt(lo, t);
+        clock_.setRate(speed_, t);
+        tick();
+        publishStatus();
+        AppLog::shared().notice(LogCategory::replay, [&] {
+            return fmt::format("Vazaro {} frames {}\u2013{}", loops ? "loops" : "plays", lo, hi);
+        });
+    });
+}
+
+void ReplayEngine::step(int64_t frames) {
+    inReplay([this, frames] {
+        playRange_.reset();
+        auto t = now();
+        pauseClock(t);
+        int64_t base = shownFrame_ ? *shownFrame_ : clock_.frame(t);
+        AppLog::shared().debug(LogCategory::replay, [&] { return fmt::format("step {} from {}", frames, base); });
+        int64_t target = locator_->availableRange() ? clamp(base + frames) : base;
+        anchorAt(target, t);
+        tick();
+    });
+}
+
+void ReplayEngine::seek(int64_t toFrame) {
+    inReplay([this, toFrame] {
+        if (playRange_ && !playRange_->range.contains(toFrame)) playRange_.reset();
+        AppLog::shared().debug(LogCategory::replay, [&] { return fmt::format("seek to {}", toFrame); });
+        anchorAt(clamp(toFrame), now());
+        tick();
+    });
+}
+
+// MARK: cross-thread properties
+
+ReplayEngineStatus ReplayEngine::status() const {
+    std::lock_guard guard(statusLock_);
+    return status_;
+}
+
+std::optional<ReplayEngine::HalfOpenRange> ReplayEngine::previewSkip() const {
+    std::lock_guard guard(skipLock_);
+    return previewSkip_;
+}
+
+void ReplayEngine::setPreviewSkip(std::optional<HalfOpenRange> skip) {
+    std::lock_guard guard(skipLock_);
+    previewSkip_ = skip;
+}
+
+// MARK: timer
+
+void ReplayEngine::startTimer() {
+    if (timerActive_ || destroying_) return;
+    timerActive_ = true;
+    if (!runsTimer_) return;
+    // Every half frame period: duration ÷ (2 × timescale) seconds.
+    timer_ = std::make_unique<RepeatingTimer>(
+        queueLabel, format_.frameRate.duration, int64_t(format_.frameRate.timescale) * 2, timerLeeway,
+        [this](uint64_t) { tick(); }, hostClock_, &queue_);
+    timer_->start();
+}
+
+void ReplayEngine::stopTimer() {
+    timerActive_ = false;
+    if (timer_) timer_->stop();  // on the queue: returns without waiting for itself
+    timer_.reset();
+}
+
+// MARK: tick and show
+
+void ReplayEngine::tick() {
+    if (mode_ == ProgramMode::live) return;
+    const auto range = locator_->availableRange();
+    auto clampIntoRange = [&](int64_t f) {
+        return range ? std::min(std::max(f, range->lowerBound), range->upperBound) : f;
+    };
+    int64_t target = 0;
+    if (mode_ == ProgramMode::delayedLive) {
+        auto live = liveFrame();
+        if (!live) return;
+        target = clampIntoRange(*live - delayFrames_);
+    } else {
+        auto t = now();
+        target = clock_.frame(t);
+        const double rate = clock_.rate;
+
+        if (auto skip = previewSkip(); skip && rate != 0) {
+            std::vector<HalfOpenRange> skips = committedSkips ? committedSkips() : std::vector<HalfOpenRange>{};
+            skips.push_back(*skip);
+            std::stable_sort(skips.begin(), skips.end(),
+                             [](const HalfOpenRange& a, const HalfOpenRange& b) { return a.lowerBound < b.lowerBound; });
+            if (rate < 0) std::reverse(skips.begin(), skips.end());
+            bool jumped = false;
+            // One walk in play order crosses adjacent and chained ranges in a single tick.
+            for (const auto& r : skips) {
+                if (r.lowerBound <= target && target < r.upperBound) {
+                    target = rate > 0 ? r.upperBound : r.lowerBound - 1;
+                    jumped = true;
+                }
+            }
+            if (jumped) anchorAt(target, t);
+        }
+
+        if (playRange_ && clock_.rate > 0 && target > playRange_->range.upperBound) {
+            if (playRange_->loops) {
+                target = playRange_->range.lowerBound;
+                anchorAt(target, t);
+            } else {
+                target = playRange_->range.upperBound;
+                clock_.rate = 0;
+                anchorAt(target, t);
+                playRange_.reset();
+            }
+        }
+
+        if (range) {
+            if (target > range->upperBound) {
+                target = range->upperBound;
+                if (clock_.rate > 0) {
+                    clock_.rate = 0;
+                    anchorAt(target, t);
+                    emit(Event::reachedLive());
+                }
+            } else if (target < range->lowerBound) {
+                target = range->lowerBound;
+                if (clock_.rate < 0) {
+                    clock_.rate = 0;
+                    anchorAt(target, t);
+                    emit(Event::reachedOldest());
+                }
+            }
+        }
+    }
+    {
+        std::lock_guard guard(statusLock_);
+        status_.ticks += 1;
+        status_.targetFrame = target;
+        status_.availableRange = range;
+        status_.clockRate = clock_.rate;
+    }
+    if (!shownFrame_ || target != *shownFrame_) show(target);
+    publishStatus();
+}
+
+void ReplayEngine::show(int64_t frame) {
+    PixelBufferRef picture;
+    if (auto cached = decodedCache_.find(frame); cached != decodedCache_.end()) {
+        picture = cached->second;  // a hit does not refresh the cache order
+    } else if (auto sample = locator_->sample(frame)) {
+        if (decoder_.needsPrecedingSamples(*sample)) {
+            auto run = locator_->decodingRun(frame);
+            if (!run.empty()) picture = decoder_.decode(std::span<const EncodedSample>(run));
+        } else {
+            picture = decoder_.decode(*sample);
+        }
+        if (picture) cacheDecoded(frame, picture);
+    }
+    if (!picture) {
+        consecutiveMisses_ += 1;
+        {
+            std::lock_guard guard(statusLock_);
+            status_.missingFrames += 1;
+        }
+        if (consecutiveMisses_ == 1 || consecutiveMisses_ % 60 == 0) emit(Event::missingFrame(frame));
+        return;
+    }
+    consecutiveMisses_ = 0;
+    shownFrame_ = frame;
+    {
+        std::lock_guard guard(statusLock_);
+        status_.shows += 1;
+    }
+    DisplayFrame display;
+    display.pixelBuffer = picture;
+    display.format = format_;
+    display.frameIndex = frame;
+    display.hostTime = now();
+    display.hasValidSignal = true;
+    output_->publish(display);
+    if (onOutput) onOutput(display);
+    if (onFrameShown) onFrameShown(frame, clock_.rate);
+
+    if (clock_.rate != 0) {
+        double exact = clock_.position(now());
+        if (std::fabs(exact - double(frame)) > 1.5) {
+            std::lock_guard guard(statusLock_);
+            status_.lateFrames += 1;
+        }
+    }
+}
+
+void ReplayEngine::cacheDecoded(int64_t frame, PixelBufferRef buffer) {
+    decodedCache_[frame] = std::move(buffer);
+    cacheOrder_.push_back(frame);
+    while (cacheOrder_.size() > decodedCacheLimit) {
+        decodedCache_.erase(cacheOrder_.front());
+        cacheOrder_.pop_front();
+    }
+}
+
+void ReplayEngine::publishStatus() {
+    std::lock_guard guard(statusLock_);
+    status_.mode = mode_;
+    status_.isPlaying = mode_ == ProgramMode::replay ? clock_.rate != 0 : mode_ == ProgramMode::delayedLive;
+    status_.speed = mode_ == ProgramMode::replay ? speed_ : 1.0;
+    status_.currentFrame = mode_ == ProgramMode::live ? std::nullopt : shownFrame_;
+    status_.decodeMilliseconds = decoder_.lastDecodeMilliseconds();
+}
+
+void ReplayEngine::emit(const Event& event) {
+    if (onEvent) onEvent(event);
+}
+
+}  // namespace velmorant
