@@ -19,6 +19,11 @@ struct CodecDescription {
     int32_t width = 0, height = 0;
     int32_t sampleRate = 0, channelCount = 0, bitsPerSample = 0;
     std::vector<uint8_t> extradata;  // parameter sets where the codec has them
+    // Video: scan and colour tags as FFmpeg numbers them (AVFieldOrder, AVColorPrimaries,
+    // AVColorTransferCharacteristic, AVColorSpace), for a muxer's stream parameters.
+    // 0 (field order) and 2 (colours) mean unknown.
+    int32_t fieldOrder = 0;
+    int32_t colorPrimaries = 2, colorTransfer = 2, colorMatrix = 2;
 
     bool operator==(const CodecDescription&) const = default;
 };

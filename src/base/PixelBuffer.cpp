@@ -1,5 +1,6 @@
 #include "base/PixelBuffer.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -83,13 +84,17 @@ std::shared_ptr<PixelBufferPool> PixelBufferPool::create(PixelFormat format, int
     return std::make_shared<PixelBufferPool>(format, width, height, maxFree);
 }
 
-PixelBufferRef PixelBufferPool::acquire() {
+PixelBufferRef PixelBufferPool::acquire() { return acquire(SIZE_MAX); }
+
+PixelBufferRef PixelBufferPool::acquire(size_t allocationThreshold) {
     std::unique_ptr<PixelBuffer> buffer;
     {
         std::lock_guard g(state_->mutex);
         if (!state_->free.empty()) {
             buffer = std::move(state_->free.back());
             state_->free.pop_back();
+        } else if (state_->allocated >= allocationThreshold) {
+            return nullptr;
         } else {
             ++state_->allocated;
         }

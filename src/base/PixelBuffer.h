@@ -42,8 +42,13 @@ public:
     size_t rowBytes(int plane = 0) const { return rowBytes_[plane]; }
     size_t allocationSize() const { return size_; }
 
-    /// Copies every plane's content rows from `other` (same format and size).
+    /// Copies every plane's content rows from `other` (same format and size). The tag is not copied.
     bool copyFrom(const PixelBuffer& other);
+
+    /// A private mark of whoever fills the buffer (0 when new). It stays with the buffer when a
+    /// pool recycles it, so a producer can tell its own recycled pictures from fresh ones.
+    uint64_t tag() const { return tag_; }
+    void setTag(uint64_t tag) { tag_ = tag; }
 
     static size_t minimumRowBytes(PixelFormat format, int width, int plane);
 
@@ -59,6 +64,7 @@ private:
     size_t strides_[maxPlanes]{};
     size_t rowBytes_[maxPlanes]{};
     int planeHeights_[maxPlanes]{};
+    uint64_t tag_ = 0;
 };
 
 using PixelBufferRef = std::shared_ptr<PixelBuffer>;
@@ -69,6 +75,9 @@ class PixelBufferPool {
 public:
     static std::shared_ptr<PixelBufferPool> create(PixelFormat format, int width, int height, size_t maxFree = 8);
     PixelBufferRef acquire();
+    /// Like `acquire`, but null instead of allocating once `allocationThreshold` pictures of this
+    /// pool exist (handed out or free), so a consumer that holds pictures cannot grow memory.
+    PixelBufferRef acquire(size_t allocationThreshold);
 
     PixelFormat format() const { return format_; }
     int width() const { return width_; }

@@ -68,9 +68,9 @@ void RepeatingTimer::run() {
     while (!stopRequested_) {
         int64_t next = deadline(handled + 1);
         int64_t now = clock_.now();
-        // The leeway lets a wake-up come a little early; the tick keeps its own deadline.
-        if (now + leeway_ / 2 < next) {
-            clock_.waitUntil(lock, cv_, next - leeway_ / 2);
+        // Never early: a handler that asks the clock what is due must find this tick due.
+        if (now < next) {
+            clock_.waitUntil(lock, cv_, next);
             continue;
         }
         if (queue_ && shared->inFlight.load()) {

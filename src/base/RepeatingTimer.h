@@ -23,6 +23,8 @@ public:
     using Handler = std::function<void(uint64_t dueTicks)>;
 
     /// Interval = `intervalNumerator` / `intervalDenominator` seconds (exact, e.g. 1001/60000).
+    /// A call never comes before its deadline; `leewayNanos` is how late it may come and is
+    /// advisory (the wait already ends within microseconds of the deadline).
     /// When `queue` is given the handler runs on it; while a call is still queued or running,
     /// further due ticks are held back and handed to the next call. Without a queue the handler
     /// runs on the timer's own thread, named after `label`.

@@ -11,24 +11,43 @@ namespace {
 thread_local SerialQueue* currentQueue = nullptr;
 }
 
+struct SerialQueue::State {
+    struct Delayed {
+        int64_t deadline;
+        uint64_t order;
+        std::function<void()> work;
+    };
+    explicit State(HostClock& c, std::string n) : clock(c), threadName(std::move(n)) {}
+    HostClock& clock;
+    std::string threadName;
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::deque<std::function<void()>> queue;
+    std::vector<Delayed> delayed;
+    uint64_t delayedOrder = 0;
+    bool stopping = false;
+    bool started = false;
+};
+
 SerialQueue::SerialQueue(std::string label, Priority, HostClock& clock)
-    : label_(std::move(label)), clock_(clock) {
+    : label_(std::move(label)), state_(std::make_shared<State>(clock, threadName(label_))) {
     // Priority is advisory here: worker threads run at the default scheduling class.
-    worker_ = std::thread([this] { run(); });
-    std::unique_lock lock(mutex_);
-    cv_.wait(lock, [this] { return workerId_ != std::thread::id(); });
+    worker_ = std::thread(&SerialQueue::run, state_, this);
+    std::unique_lock lock(state_->mutex);
+    state_->cv.wait(lock, [this] { return state_->started; });
 }
 
 SerialQueue::~SerialQueue() {
     {
-        std::lock_guard g(mutex_);
-        stopping_ = true;
+        std::lock_guard g(state_->mutex);
+        state_->stopping = true;
     }
-    cv_.notify_all();
-    if (worker_.joinable()) {
-        if (std::this_thread::get_id() == worker_.get_id()) worker_.detach();
-        else worker_.join();
-    }
+    state_->cv.notify_all();
+    if (!worker_.joinable()) return;
+    // Destroyed by work running on the queue itself: the worker finishes what is queued on
+    // its own copy of the state and ends.
+    if (std::this_thread::get_id() == worker_.get_id()) worker_.detach();
+    else worker_.join();
 }
 
 std::string SerialQueue::threadName(const std::string& label) {
@@ -40,18 +59,19 @@ std::string SerialQueue::threadName(const std::string& label) {
 
 void SerialQueue::async(std::function<void()> work) {
     {
-        std::lock_guard g(mutex_);
-        queue_.push_back(std::move(work));
+        std::lock_guard g(state_->mutex);
+        state_->queue.push_back(std::move(work));
     }
-    cv_.notify_all();
+    state_->cv.notify_all();
 }
 
 void SerialQueue::asyncAfter(int64_t delayNanos, std::function<void()> work) {
     {
-        std::lock_guard g(mutex_);
-        delayed_.push_back({clock_.now() + std::max<int64_t>(0, delayNanos), delayedOrder_++, std::move(work)});
+        std::lock_guard g(state_->mutex);
+        state_->delayed.push_back(
+            {state_->clock.now() + std::max<int64_t>(0, delayNanos), state_->delayedOrder++, std::move(work)});
     }
-    cv_.notify_all();
+    state_->cv.notify_all();
 }
 
 bool SerialQueue::sync(const std::function<void()>& work) {
@@ -72,37 +92,40 @@ SerialQueue* SerialQueue::current() { return currentQueue; }
 
 void SerialQueue::drain() { sync([] {}); }
 
-void SerialQueue::run() {
-    pthread_setname_np(pthread_self(), threadName(label_).c_str());
-    currentQueue = this;
-    std::unique_lock lock(mutex_);
-    workerId_ = std::this_thread::get_id();
-    cv_.notify_all();
+void SerialQueue::run(std::shared_ptr<State> state, SerialQueue* owner) {
+    pthread_setname_np(pthread_self(), state->threadName.c_str());
+    currentQueue = owner;
+    std::unique_lock lock(state->mutex);
+    state->started = true;
+    state->cv.notify_all();
     for (;;) {
         // Move due delayed work to the FIFO, in deadline order.
-        if (!delayed_.empty()) {
-            int64_t now = clock_.now();
-            std::stable_sort(delayed_.begin(), delayed_.end(), [](const Delayed& a, const Delayed& b) {
+        if (!state->delayed.empty()) {
+            int64_t now = state->clock.now();
+            // `order` is unique, so a plain sort is already stable. (std::stable_sort's temporary
+            // buffer trips AddressSanitizer's new/free check with GCC 12's library.)
+            std::sort(state->delayed.begin(), state->delayed.end(), [](const State::Delayed& a, const State::Delayed& b) {
                 return a.deadline != b.deadline ? a.deadline < b.deadline : a.order < b.order;
             });
             size_t due = 0;
-            while (due < delayed_.size() && delayed_[due].deadline <= now) {
-                queue_.push_back(std::move(delayed_[due].work));
+            while (due < state->delayed.size() && state->delayed[due].deadline <= now) {
+                state->queue.push_back(std::move(state->delayed[due].work));
                 ++due;
             }
-            delayed_.erase(delayed_.begin(), delayed_.begin() + long(due));
+            state->delayed.erase(state->delayed.begin(), state->delayed.begin() + long(due));
         }
-        if (!queue_.empty()) {
-            auto work = std::move(queue_.front());
-            queue_.pop_front();
+        if (!state->queue.empty()) {
+            auto work = std::move(state->queue.front());
+            state->queue.pop_front();
             lock.unlock();
             work();
+            work = nullptr;  // captured objects are released on the queue, outside the lock
             lock.lock();
             continue;
         }
-        if (stopping_) break;
-        if (!delayed_.empty()) clock_.waitUntil(lock, cv_, delayed_.front().deadline);
-        else cv_.wait(lock);
+        if (state->stopping) break;
+        if (!state->delayed.empty()) state->clock.waitUntil(lock, state->cv, state->delayed.front().deadline);
+        else state->cv.wait(lock);
     }
     currentQueue = nullptr;
 }

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -52,22 +53,13 @@ public:
     static SerialQueue* current();
 
 private:
-    struct Delayed {
-        int64_t deadline;
-        uint64_t order;
-        std::function<void()> work;
-    };
-    void run();
+    // Everything the worker touches lives here, shared with the worker thread, so a queue
+    // destroyed by work running on it leaves the worker a valid state to finish with.
+    struct State;
+    static void run(std::shared_ptr<State> state, SerialQueue* owner);
 
     std::string label_;
-    HostClock& clock_;
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    std::deque<std::function<void()>> queue_;
-    std::vector<Delayed> delayed_;
-    uint64_t delayedOrder_ = 0;
-    bool stopping_ = false;
-    std::thread::id workerId_;
+    std::shared_ptr<State> state_;
     std::thread worker_;
 };
 

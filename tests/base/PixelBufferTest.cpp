@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "base/EncodedSample.h"
 #include "base/PixelBuffer.h"
@@ -44,6 +45,23 @@ TEST(PixelBufferPool, RecyclesReleasedBuffersAndOutlivesNothing) {
     pool.reset();                       // the picture outlives its pool
     survivor->data()[0] = 1;
     survivor.reset();
+}
+
+TEST(PixelBufferPool, AllocationThresholdRefusesInsteadOfGrowingAndTagsSurviveRecycling) {
+    auto pool = PixelBufferPool::create(PixelFormat::uyvy422, 8, 2, 4);
+    std::vector<PixelBufferRef> held;
+    for (int i = 0; i < 3; ++i) held.push_back(pool->acquire(3));
+    EXPECT_EQ(pool->acquire(3), nullptr);  // three exist, none free
+    held[1]->setTag(42);
+    auto* tagged = held[1].get();
+    held.erase(held.begin() + 1);
+    auto again = pool->acquire(3);
+    EXPECT_EQ(again.get(), tagged);
+    EXPECT_EQ(again->tag(), 42u);
+    EXPECT_EQ(pool->allocatedCount(), 3u);
+    auto copy = PixelBuffer::create(PixelFormat::uyvy422, 8, 2);
+    EXPECT_TRUE(copy->copyFrom(*again));
+    EXPECT_EQ(copy->tag(), 0u);  // a copy is not the producer's picture
 }
 
 TEST(EncodedSample, RetimingKeepsTheBytes) {

@@ -119,3 +119,16 @@ TEST(DispatchGroup, NotifiesOnceEveryMemberLeft) {
     EXPECT_EQ(main.drain(), 1u);
     EXPECT_EQ(notified, 1);
 }
+
+TEST(SerialQueue, CanBeDestroyedByWorkRunningOnIt) {
+    auto* queue = new SerialQueue("test.selfdestroy");
+    std::atomic<bool> after{false}, go{false};
+    queue->async([queue, &go] {
+        while (!go) std::this_thread::yield();
+        delete queue;
+    });
+    // Work queued before the destruction still runs, on the worker's own copy of the state.
+    queue->async([&] { after = true; });
+    go = true;
+    ASSERT_TRUE(test::waitFor([&] { return after.load(); }));
+}

@@ -1,5 +1,6 @@
 #include "support/MovieFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -108,6 +109,12 @@ void writeMovieFixture(const std::filesystem::path& path, const MovieFixtureOpti
                     } else {
                         std::memset(line, value, size_t(w));
                     }
+                    if (o.cornerMark && plane == 0 && row < 8) {
+                        for (int x = 0; x < std::min(8, w); ++x) {
+                            if (wide) reinterpret_cast<uint16_t*>(line)[x] = uint16_t(235 << 2);
+                            else line[x] = 235;
+                        }
+                    }
                 }
             }
             frame->pts = n;
@@ -116,7 +123,9 @@ void writeMovieFixture(const std::filesystem::path& path, const MovieFixtureOpti
         drain(venc.get(), vst, out.ctx, nullptr);
     }
     if (aenc) {
-        int total = o.frames > 0 ? int(int64_t(o.frames) * o.frameDuration * o.sampleRate / o.frameTimescale) : o.sampleRate;
+        int total = o.audioSeconds >= 0 ? int(o.audioSeconds * o.sampleRate)
+                    : o.frames > 0   ? int(int64_t(o.frames) * o.frameDuration * o.sampleRate / o.frameTimescale)
+                                     : o.sampleRate;
         int chunk = aenc->frame_size > 0 ? aenc->frame_size : 1024;
         auto frame = ffmpeg::makeFrame();
         for (int at = 0; at < total; at += chunk) {

@@ -13,6 +13,8 @@ struct MovieFixtureOptions {
     enum class Audio { none, pcm, aac } audio = Audio::none;
     int sampleRate = 48000, channels = 2;
     double rotationDegrees = 0;                  // display matrix (counter-clockwise), 0: none
+    bool cornerMark = false;                     // a white 8 × 8 block at the top-left corner
+    double audioSeconds = -1;                    // length of the sound; < 0: as long as the video
     std::string videoCodec = "mpeg4";            // any FFmpeg encoder taking yuv420p or yuv422p10le
     std::string container = "mov";
 };

@@ -1,0 +1,242 @@
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+extern "C" {
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include "base/FFmpeg.h"
+#include "base/PixelBuffer.h"
+#include "base/V210.h"
+#include "program/CpuProgramCompositor.h"
+#include "program/CpuProgramOverlays.h"
+#include "program/MixKernel.h"
+#include "program/PictureConverter.h"
+
+using namespace velmorant;
+
+namespace {
+
+// Output pictures are touched once before timing so first-use page faults stay out of it.
+PixelBufferRef output(int width, int height) {
+    auto buffer = PixelBuffer::create(PixelFormat::bgra, width, height);
+    std::memset(buffer->data(), 0, buffer->allocationSize());
+    return buffer;
+}
+
+PixelBufferRef filled(PixelFormat format, int width, int height, int seed) {
+    auto buffer = PixelBuffer::create(format, width, height);
+    for (size_t i = 0; i < buffer->allocationSize(); ++i) buffer->data()[i] = uint8_t((i * 7 + size_t(seed) * 31) & 0xFF);
+    if (format == PixelFormat::v210) {
+        // Valid 10-bit words: clear the two top bits of every word.
+        auto* words = reinterpret_cast<uint32_t*>(buffer->data());
+        for (size_t i = 0; i < buffer->allocationSize() / 4; ++i) words[i] &= 0x3FFFFFFF;
+    }
+    return buffer;
+}
+
+void setFrameCounters(benchmark::State& state, int width, int height) {
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetBytesProcessed(int64_t(state.iterations()) * width * height * 4);
+}
+
+void convertBench(benchmark::State& state, PixelFormat layout) {
+    const int width = int(state.range(0)), height = int(state.range(1));
+    PictureConverter converter;
+    auto source = filled(layout, width, height, 1);
+    auto out = output(width, height);
+    for (auto _ : state) {
+        converter.convert(*source, VideoColorspace::rec709, *out);
+        benchmark::DoNotOptimize(out->data());
+    }
+    state.counters["slices"] = converter.slicesFor(width, height);
+    setFrameCounters(state, width, height);
+}
+
+}  // namespace
+
+static void BM_PictureConverter_UYVY(benchmark::State& state) { convertBench(state, PixelFormat::uyvy422); }
+BENCHMARK(BM_PictureConverter_UYVY)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_PictureConverter_V210(benchmark::State& state) { convertBench(state, PixelFormat::v210); }
+BENCHMARK(BM_PictureConverter_V210)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Unpacking alone, one 1080p picture, on one thread.
+static void BM_V210_Unpack(benchmark::State& state) {
+    const int width = 1920, height = 1080;
+    auto source = filled(PixelFormat::v210, width, height, 2);
+    std::vector<uint16_t> y(width), cb(width / 2), cr(width / 2);
+    for (auto _ : state) {
+        for (int row = 0; row < height; ++row)
+            v210::unpackRow(source->data() + source->stride() * size_t(row), width, y.data(), cb.data(), cr.data());
+        benchmark::DoNotOptimize(y.data());
+    }
+    setFrameCounters(state, width, height);
+}
+BENCHMARK(BM_V210_Unpack)->Unit(benchmark::kMillisecond);
+
+// args: width, height, slices
+static void mixBench(benchmark::State& state, MixMode mode) {
+    const int width = int(state.range(0)), height = int(state.range(1)), slices = int(state.range(2));
+    auto a = filled(PixelFormat::bgra, width, height, 3), b = filled(PixelFormat::bgra, width, height, 4);
+    auto out = output(width, height);
+    double progress = 0;
+    for (auto _ : state) {
+        mixFrames(*a, *b, *out, mode, progress, RowWorkers::shared(), slices);
+        progress = progress >= 1 ? 0 : progress + 0.01;
+        benchmark::DoNotOptimize(out->data());
+    }
+    setFrameCounters(state, width, height);
+}
+
+static void BM_MixKernel_Dissolve(benchmark::State& state) { mixBench(state, MixMode::dissolve); }
+BENCHMARK(BM_MixKernel_Dissolve)
+    ->Args({1920, 1080, 1})
+    ->Args({3840, 2160, 1})
+    ->Args({3840, 2160, 4})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+static void BM_MixKernel_Fade(benchmark::State& state) { mixBench(state, MixMode::throughBlack); }
+BENCHMARK(BM_MixKernel_Fade)->Args({1920, 1080, 1})->Args({3840, 2160, 4})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Peer: one plain copy of a 1080p BGRA picture, the memory bandwidth floor.
+static void BM_Memcpy_BGRA1080p(benchmark::State& state) {
+    auto a = filled(PixelFormat::bgra, 1920, 1080, 5);
+    auto out = output(1920, 1080);
+    for (auto _ : state) {
+        std::memcpy(out->data(), a->data(), a->allocationSize());
+        benchmark::DoNotOptimize(out->data());
+    }
+    setFrameCounters(state, 1920, 1080);
+}
+BENCHMARK(BM_Memcpy_BGRA1080p)->Unit(benchmark::kMillisecond);
+
+// Peer: what `ffmpeg -vf format=bgra` does with a 4:2:2 picture (one libswscale context with
+// the command line's default flags, one thread).
+static void BM_FFmpeg_SwscaleUYVYToBGRA(benchmark::State& state) {
+    const int width = int(state.range(0)), height = int(state.range(1));
+    auto source = filled(PixelFormat::uyvy422, width, height, 6);
+    auto out = output(width, height);
+    ffmpeg::Sws sws(sws_getContext(width, height, AV_PIX_FMT_UYVY422, width, height, AV_PIX_FMT_BGRA, SWS_BICUBIC,
+                                   nullptr, nullptr, nullptr));
+    const uint8_t* src[4] = {source->data()};
+    int srcStride[4] = {int(source->stride())};
+    uint8_t* dst[4] = {out->data()};
+    int dstStride[4] = {int(out->stride())};
+    for (auto _ : state) {
+        sws_scale(sws.get(), src, srcStride, 0, height, dst, dstStride);
+        benchmark::DoNotOptimize(out->data());
+    }
+    setFrameCounters(state, width, height);
+}
+BENCHMARK(BM_FFmpeg_SwscaleUYVYToBGRA)->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+
+// Peer: FFmpeg's xfade filter (fade), one mixed 1080p frame per iteration on one thread. It
+// works on planar RGB with alpha, the closest of its formats to BGRA.
+static void BM_FFmpeg_Xfade(benchmark::State& state) {
+    const int width = 1920, height = 1080;
+    AVFilterGraph* graph = avfilter_graph_alloc();
+    graph->nb_threads = 1;
+    const char* args = "video_size=1920x1080:pix_fmt=gbrap:time_base=1/25:pixel_aspect=1/1:frame_rate=25/1";
+    AVFilterContext *a = nullptr, *b = nullptr, *xfade = nullptr, *sink = nullptr;
+    bool ok = avfilter_graph_create_filter(&a, avfilter_get_by_name("buffer"), "a", args, nullptr, graph) >= 0 &&
+              avfilter_graph_create_filter(&b, avfilter_get_by_name("buffer"), "b", args, nullptr, graph) >= 0 &&
+              avfilter_graph_create_filter(&xfade, avfilter_get_by_name("xfade"), "x",
+                                           "transition=fade:duration=60:offset=0", nullptr, graph) >= 0 &&
+              avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr, graph) >= 0 &&
+              avfilter_link(a, 0, xfade, 0) >= 0 && avfilter_link(b, 0, xfade, 1) >= 0 &&
+              avfilter_link(xfade, 0, sink, 0) >= 0 && avfilter_graph_config(graph, nullptr) >= 0;
+    if (!ok) {
+        state.SkipWithError("xfade graph could not be built");
+        avfilter_graph_free(&graph);
+        return;
+    }
+    auto makeFrame = [&](int seed) {
+        auto f = ffmpeg::makeFrame();
+        f->format = AV_PIX_FMT_GBRAP;
+        f->width = width;
+        f->height = height;
+        av_frame_get_buffer(f.get(), 0);
+        for (int p = 0; p < 4; ++p) std::memset(f->data[p], 40 * (p + seed), size_t(f->linesize[p]) * height);
+        return f;
+    };
+    auto fa = makeFrame(1), fb = makeFrame(2);
+    auto out = ffmpeg::makeFrame();
+    int64_t pts = 0;
+    for (auto _ : state) {
+        fa->pts = fb->pts = pts++;
+        if (av_buffersrc_add_frame_flags(a, fa.get(), AV_BUFFERSRC_FLAG_KEEP_REF) < 0 ||
+            av_buffersrc_add_frame_flags(b, fb.get(), AV_BUFFERSRC_FLAG_KEEP_REF) < 0) {
+            state.SkipWithError("xfade refused a frame");
+            break;
+        }
+        while (av_buffersink_get_frame(sink, out.get()) >= 0) av_frame_unref(out.get());
+    }
+    setFrameCounters(state, width, height);
+    avfilter_graph_free(&graph);
+}
+BENCHMARK(BM_FFmpeg_Xfade)->Unit(benchmark::kMillisecond);
+
+namespace {
+// A lower third drawn as the title renderer would: a bar and a line of text in the lower
+// left, transparent elsewhere. The overlays cache it after the first picture.
+class BarTitleRenderer final : public TitleRenderer {
+public:
+    PixelBufferRef image(const TitleContent&, int width, int height) const override {
+        auto picture = output(width, height);
+        const uint32_t bar = 0xF2BC570C;  // the blue accent, premultiplied
+        for (int y = height * 70 / 100; y < height * 80 / 100; ++y)
+            for (int x = width / 10; x < width * 4 / 10; ++x)
+                std::memcpy(picture->data() + picture->stride() * size_t(y) + 4 * size_t(x), &bar, 4);
+        return picture;
+    }
+};
+
+ProgramFrame benchFrame(PixelFormat layout, int width, int height) {
+    ProgramFrame frame;
+    frame.pixelBuffer = filled(layout, width, height, 8);
+    frame.format.width = width;
+    frame.format.height = height;
+    frame.format.pixelFormat = *capturePixelFormatFromCV(uint32_t(layout));
+    return frame;
+}
+}  // namespace
+
+// One lower third over a 1080p BGRA Program picture, the title already cached.
+static void BM_CpuProgramOverlays_LowerThird1080p(benchmark::State& state) {
+    auto overlays = CpuProgramOverlays::make(std::make_shared<BarTitleRenderer>());
+    overlays->setLayer(1, TitleContent{TitleTemplate::lowerThird, "Anna Berg", "Head coach", TitleAccent::blue});
+    overlays->animate(1, 1, 0);
+    auto frame = benchFrame(PixelFormat::bgra, 1920, 1080);
+    overlays->apply(frame);
+    for (auto _ : state) benchmark::DoNotOptimize(overlays->apply(frame));
+    setFrameCounters(state, 1920, 1080);
+}
+BENCHMARK(BM_CpuProgramOverlays_LowerThird1080p)->Unit(benchmark::kMillisecond);
+
+// Nothing on air: the picture passes through.
+static void BM_CpuProgramOverlays_PassThrough(benchmark::State& state) {
+    auto overlays = CpuProgramOverlays::make(std::make_shared<BarTitleRenderer>());
+    overlays->setLayer(1, TitleContent{});
+    auto frame = benchFrame(PixelFormat::bgra, 1920, 1080);
+    for (auto _ : state) benchmark::DoNotOptimize(overlays->apply(frame));
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+BENCHMARK(BM_CpuProgramOverlays_PassThrough)->Unit(benchmark::kMicrosecond);
+
+// A dissolve between two 4:2:2 pictures: both converted, then mixed.
+static void BM_CpuProgramCompositor_Dissolve422(benchmark::State& state) {
+    const int width = int(state.range(0)), height = int(state.range(1));
+    CpuProgramCompositor compositor;
+    auto from = benchFrame(PixelFormat::uyvy422, width, height), to = benchFrame(PixelFormat::uyvy422, width, height);
+    compositor.render(from, to, TransitionStyle::dissolve(1), 0.5);  // makes its scratch pictures
+    for (auto _ : state) benchmark::DoNotOptimize(compositor.render(from, to, TransitionStyle::dissolve(1), 0.5));
+    setFrameCounters(state, width, height);
+}
+BENCHMARK(BM_CpuProgramCompositor_Dissolve422)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,0 +1,42 @@
+#pragma once
+// A small pool of worker threads that splits the rows of a picture into bands and works on
+// them at once: the CPU stand-in for a compute dispatch over a large frame.
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace velmorant {
+
+class RowWorkers {
+public:
+    /// A pool with `threads` workers (0: every band runs on the caller).
+    explicit RowWorkers(int threads);
+    ~RowWorkers();
+    RowWorkers(const RowWorkers&) = delete;
+    RowWorkers& operator=(const RowWorkers&) = delete;
+
+    /// The process-wide pool: three workers, so that with the caller four bands run at once.
+    static RowWorkers& shared();
+
+    int threadCount() const { return int(threads_.size()); }
+
+    /// Splits rows [0, rows) into `slices` contiguous bands (at least one row each) and calls
+    /// `body(slice, begin, end)` once per band (slice 0 … slices − 1): the first band on the
+    /// calling thread, the others on the workers. Returns when every band is done. Callers on several threads share the
+    /// workers; their bands queue in order.
+    void run(int rows, int slices, const std::function<void(int slice, int begin, int end)>& body);
+
+private:
+    void work();
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> tasks_;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace velmorant

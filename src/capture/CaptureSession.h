@@ -1,0 +1,167 @@
+#pragma once
+// Runs one captured input: starts and stops its device, receives its pictures and sound, and
+// turns them into a numbered, dated timeline of recording series for its sinks. Restarts a
+// failing device, waits for an unplugged one, and hands a running device to another session
+// or into the switcher without stopping it.
+//
+// Create it with std::make_shared: devices hold their delegate weakly.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/HostTime.h"
+#include "base/MediaTime.h"
+#include "base/SerialQueue.h"
+#include "base/Uuid.h"
+#include "capture/CaptureConfiguration.h"
+#include "capture/CaptureDevice.h"
+#include "capture/CaptureDeviceDelegate.h"
+#include "capture/CaptureDeviceID.h"
+#include "capture/CaptureSink.h"
+#include "capture/CaptureState.h"
+#include "capture/CaptureStatistics.h"
+#include "capture/FrameTimeline.h"
+#include "capture/InputFrameSink.h"
+#include "capture/RecordingCodec.h"
+#include "capture/RecordingSeries.h"
+#include "capture/SignalStatus.h"
+#include "capture/SwitcherDevice.h"
+
+namespace velmorant {
+
+class CaptureSession final : public CaptureDeviceDelegate, public std::enable_shared_from_this<CaptureSession> {
+public:
+    static constexpr const char* queueLabel = "com.torvanel.Ombrel.capture";
+    /// Most pictures that may wait for the queue; further ones are dropped and counted.
+    static constexpr int64_t maxPendingFrames = 8;
+    /// How long pictures without signal are held back before a series begins anyway.
+    static constexpr double noSignalHoldSeconds = 5.0;
+    /// Restart attempts after a hardware failure before the session gives up.
+    static constexpr int maxRestartAttempts = 8;
+
+    /// An idle session. Restart delays are timed on `clock`.
+    explicit CaptureSession(HostClock& clock = HostClock::system());
+    ~CaptureSession() override;
+    CaptureSession(const CaptureSession&) = delete;
+    CaptureSession& operator=(const CaptureSession&) = delete;
+
+    // Control. Each returns at once; the work runs on the session's queue.
+
+    /// Releases the current device (ending its series) and starts `device`.
+    void start(std::shared_ptr<CaptureDevice> device, CaptureConfiguration configuration, RecordingCodec codec);
+    /// Stops the device and ends the series; then calls `completion` on the queue.
+    void stop(std::function<void()> completion = {});
+    /// While reconnecting: offers a present device; taken when it is the wanted one.
+    void resume(std::shared_ptr<CaptureDevice> device);
+
+    // Synchronous: these wait for the queue and are refused (logged, nothing done) when called
+    // from the queue itself, where waiting would deadlock.
+
+    /// Appends a sink; sinks are called in the order added.
+    void addSink(std::shared_ptr<CaptureSink> sink);
+    void setInputSink(std::shared_ptr<InputFrameSink> sink);
+    /// Runs `device`, which is already capturing (for another session), without starting it.
+    void adoptRunning(std::shared_ptr<CaptureDevice> device, CaptureConfiguration configuration, RecordingCodec codec);
+    /// Gives the running device to `to` without stopping it. The owner calls `to->adoptRunning`
+    /// first.
+    void handOver(std::shared_ptr<CaptureSession> to);
+    /// Hands the running device into `switcher` as a new input and runs the switcher instead,
+    /// keeping the series. False when nothing was done.
+    bool adoptIntoSwitcher(std::shared_ptr<SwitcherDevice> switcher, Uuid inputID, std::string name);
+
+    // Readable from any thread.
+    CaptureState state() const;
+    SignalStatus signal() const;
+    std::optional<RecordingSeries> series() const;
+    /// Index of the last placed picture of the current series; −1 when no series is current.
+    int64_t latestFrame() const;
+    CaptureStatistics statistics() const;
+    /// The device the session is meant to run (survives the device's loss).
+    std::optional<CaptureDeviceID> wantedDeviceID() const;
+    /// The running device, if any.
+    std::shared_ptr<CaptureDevice> device() const;
+
+    // Callbacks, called on the session's queue. Set them before starting the session.
+    /// After every state write, also when the value did not change.
+    std::function<void(const CaptureState&)> onStateChange;
+    /// After every signal write.
+    std::function<void(const SignalStatus&)> onSignalChange;
+    /// With the new series and timeline when one begins; with two absent values when it ends.
+    std::function<void(const std::optional<RecordingSeries>&, const std::shared_ptr<FrameTimeline>&)> onSeriesChange;
+    /// Device warnings for the operator.
+    std::function<void(const std::string&)> onWarning;
+
+    // CaptureDeviceDelegate: called on device threads; each only counts, enqueues and returns.
+    void didReceiveFrame(CaptureDevice& device, const CaptureFrame& frame) override;
+    void didReceiveAudio(CaptureDevice& device, const CaptureAudioPacket& packet) override;
+    void signalDidChange(CaptureDevice& device, const SignalStatus& status) override;
+    void didDetectFormat(CaptureDevice& device, const CaptureFormat& format) override;
+    void didFail(CaptureDevice& device, const CaptureError& error) override;
+    void didWarn(CaptureDevice& device, const std::string& message) override;
+    void captureDeviceWasRemoved(CaptureDevice& device) override;
+
+private:
+    enum class Sender { own, handed, foreign };
+
+    // Everything below runs on `queue_`.
+    bool runSync(const char* operation, const std::function<void()>& work);
+    /// A field that only the queue writes, read from any thread (through the queue).
+    template <class T>
+    T readOnQueue(const T& field) const;
+    Sender classify(const CaptureDevice* sender) const;
+    void setState(CaptureState state);
+    void setSignal(SignalStatus signal);
+    void stopDeviceLocked();
+    void endSeriesLocked(bool logged);
+    void beginSeries(const CaptureFormat& format, std::optional<AudioFormat> audio, const MediaTime& hostTime);
+    void takeFrame(const CaptureDevice* sender, const CaptureFrame& frame);
+    void process(const CaptureFrame& frame);
+    void handleAudio(const CaptureDevice* sender, const CaptureAudioPacket& packet);
+    void handleFailure(const CaptureDevice* sender, const CaptureError& error);
+    void handleRemoval(const CaptureDevice* sender, const std::string& name);
+    void scheduleRetry(const std::shared_ptr<CaptureDevice>& device, int attempt, std::string message);
+    void runRetry(const std::weak_ptr<CaptureDevice>& device, int attempt, const std::string& message);
+    void giveUp(const std::string& message);
+    void clearAnchor();
+    /// The shared_ptr of `sender` when it is one of the devices this session knows.
+    std::shared_ptr<CaptureDevice> knownDevice(const CaptureDevice* sender) const;
+
+    std::shared_ptr<CaptureDevice> device_;
+    CaptureConfiguration configuration_;
+    RecordingCodec codec_ = RecordingCodec::proRes422;
+    std::vector<std::shared_ptr<CaptureSink>> sinks_;
+    std::shared_ptr<FrameTimeline> timeline_;
+    mutable std::mutex seriesLock_;
+    std::optional<RecordingSeries> series_;
+    uint64_t sequence_ = 0;
+    MediaTime lastStreamTime_ = MediaTime::invalid();
+    std::weak_ptr<CaptureDevice> adoptedDevice_;
+    std::weak_ptr<CaptureDevice> handedDevice_;
+    std::weak_ptr<CaptureSession> handedTo_;
+    /// Pictures accepted from the device and not yet taken up by the queue. An atomic counter
+    /// serves as its own short lock: device threads and the queue never wait on each other.
+    std::atomic<int64_t> pendingFrames_{0};
+    std::optional<MediaTime> noSignalSince_;
+    mutable std::mutex statsLock_;
+    CaptureStatistics stats_;
+    MediaTime fpsWindowStart_ = MediaTime::invalid();
+    int64_t fpsWindowCount_ = 0;
+    mutable std::mutex stateLock_;
+    CaptureState state_ = CaptureState::idle();
+    SignalStatus signal_ = SignalStatus::unknown();
+    std::optional<CaptureDeviceID> wantedDeviceID_;
+    mutable std::mutex latestLock_;
+    int64_t latestFrame_ = -1;
+    std::shared_ptr<InputFrameSink> inputSink_;
+
+    // Declared last so that it is destroyed first: work still queued runs while every other
+    // member is alive.
+    mutable SerialQueue queue_;
+};
+
+}  // namespace velmorant

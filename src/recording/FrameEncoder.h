@@ -1,0 +1,115 @@
+#pragma once
+// The real-time compressor of a recording: turns captured pictures into intra-coded samples on
+// a compression session, never blocking the capture path. At most 8 pictures are inside the
+// session; more are dropped and counted. A session that stops working (a run of failures, an
+// invalid session, a stall) is replaced by a fresh one, and the owner learns how many pictures
+// were lost.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/EncodedSample.h"
+#include "base/HostTime.h"
+#include "capture/CaptureFormat.h"
+#include "capture/RecordingCodec.h"
+#include "capture/TimedFrame.h"
+#include "recording/CompressionSession.h"
+
+namespace velmorant {
+
+/// The failure and timing state of an encoder, read in one piece. Times are host-clock
+/// nanoseconds.
+struct FrameEncoderCounters {
+    int64_t encodedCount = 0;
+    int64_t droppedCount = 0;
+    int64_t failedCount = 0;
+    int64_t generation = 0;
+    int64_t consecutiveFailures = 0;
+    int64_t firstFailureAt = 0;
+    int32_t lastFailureStatus = 0;
+    bool sessionIsInvalid = false;
+    int64_t lastCallbackAt = 0;
+    /// Absent until the first restart.
+    std::optional<int64_t> lastRestartAt;
+    int64_t lostSinceRestart = 0;
+    int64_t restartCount = 0;
+};
+
+class FrameEncoder {
+public:
+    static constexpr int64_t maxPending = 8;
+    /// Failures in a row, over at least `failureRunNanos`, that make the next picture restart.
+    static constexpr int64_t failureRunLength = 15;
+    static constexpr int64_t failureRunNanos = 500'000'000;
+    /// A full session without output for this long counts as stalled.
+    static constexpr int64_t stallNanos = 2'000'000'000;
+    /// Least time between two restarts.
+    static constexpr int64_t restartSpacingNanos = 2'000'000'000;
+
+    /// Makes the first session on the FFmpeg backend. Throws CaptureError (startFailed) when
+    /// it cannot be made.
+    FrameEncoder(CaptureFormat format, RecordingCodec codec);
+    /// The same on a given backend and clock (tests inject both).
+    FrameEncoder(CaptureFormat format, RecordingCodec codec, std::shared_ptr<CompressionBackend> backend,
+                 HostClock& clock = HostClock::system());
+    /// Finishes the session and drops the callbacks; late outputs of replaced sessions are
+    /// ignored from then on.
+    ~FrameEncoder();
+    FrameEncoder(const FrameEncoder&) = delete;
+    FrameEncoder& operator=(const FrameEncoder&) = delete;
+
+    const CaptureFormat& format() const { return format_; }
+    RecordingCodec codec() const { return codec_; }
+
+    /// Compresses the frame's picture as frame `frameIndex`; returns at once. The picture must
+    /// have the encoder's format. Called from one feeding thread at a time.
+    void encode(const TimedFrame& frame);
+    /// Returns once every picture inside the session has come out through `onEncodedSample`.
+    void flush();
+    /// Flushes, then ends the session; later `encode` calls do nothing.
+    void finish();
+
+    // Set by the owner right after creation, before the first `encode`.
+    /// Each compressed sample with its frame index; called on the session's thread.
+    std::function<void(const EncodedSample& sample, int64_t frameIndex)> onEncodedSample;
+    /// After a successful restart, on the feeding thread: pictures lost, the last failure status.
+    std::function<void(int64_t lost, int32_t status)> onRestart;
+    /// A restart could not make a new session; the text is for the operator.
+    std::function<void(const std::string& message)> onFailure;
+
+    int64_t encodedCount() const;
+    int64_t droppedCount() const;
+    int64_t failedCount() const;
+    int64_t restartCount() const;
+    FrameEncoderCounters counters() const;
+    /// Pictures inside the session whose output has not come back.
+    int64_t queueDepth() const;
+    bool isHardwareAccelerated() const { return isHardwareAccelerated_.load(); }
+
+    /// The settings a new session gets, in the order they are set.
+    static std::vector<std::pair<SessionProperty, SessionPropertyValue>> sessionProperties(const CaptureFormat& format,
+                                                                                          RecordingCodec codec);
+
+private:
+    struct Core;
+
+    std::unique_ptr<CompressionSession> makeSession();
+    /// Replaces a session that stopped working; runs at the start of every `encode`.
+    void restartCheck();
+
+    CaptureFormat format_;
+    RecordingCodec codec_;
+    std::shared_ptr<CompressionBackend> backend_;
+    HostClock& clock_;
+    std::shared_ptr<Core> core_;
+    std::unique_ptr<CompressionSession> session_;
+    std::atomic<bool> isHardwareAccelerated_{false};
+    bool finished_ = false;
+};
+
+}  // namespace velmorant

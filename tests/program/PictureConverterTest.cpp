@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include "Pictures.h"
+#include "base/V210.h"
+#include "program/PictureConverter.h"
+
+using namespace velmorant;
+using namespace velmorant::test;
+
+namespace {
+
+Bgra expected(const Rgb& rgb) {
+    return {uint8_t(std::lround(rgb[2] * 255)), uint8_t(std::lround(rgb[1] * 255)), uint8_t(std::lround(rgb[0] * 255)),
+            255};
+}
+
+// Centre of bar i of n in a picture `width` wide.
+int barCentre(size_t i, size_t n, int width) { return int((2 * i + 1) * size_t(width) / (2 * n)); }
+
+PixelBufferRef convert(PictureConverter& converter, const PixelBuffer& source, VideoColorspace colorspace) {
+    auto out = PixelBuffer::create(PixelFormat::bgra, source.width(), source.height());
+    EXPECT_TRUE(converter.convert(source, colorspace, *out));
+    return out;
+}
+
+}  // namespace
+
+TEST(PictureConverter, Bt709VideoRangeBarsComeOutAsTheStandardColours) {
+    // The published 8-bit codes of BT.709 75 % bars, written out rather than computed.
+    const std::vector<std::array<int, 3>> codes{{180, 128, 128}, {168, 44, 136}, {145, 147, 44}, {133, 63, 52},
+                                               {63, 193, 204},  {51, 109, 212}, {28, 212, 120}};
+    for (size_t i = 0; i < codes.size(); ++i) {
+        auto c = ycbcr8(bars75()[i], VideoColorspace::rec709);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(c[size_t(k)], codes[i][size_t(k)], 1) << "bar " << i;
+    }
+    PictureConverter converter;
+    auto source = barsPicture(PixelFormat::uyvy422, 1920, 8, bars75());
+    auto out = convert(converter, *source, VideoColorspace::rec709);
+    ASSERT_EQ(out->width(), 1920);
+    ASSERT_EQ(out->height(), 8);
+    for (size_t i = 0; i < bars75().size(); ++i)
+        for (int row : {0, 7})
+            EXPECT_LE(difference(pixelAt(*out, barCentre(i, 7, 1920), row), expected(bars75()[i])), 2) << "bar " << i;
+}
+
+TEST(PictureConverter, EachLayoutAndColourSpaceGivesTheBars) {
+    struct Case { PixelFormat layout; int width, height; std::vector<VideoColorspace> colorspaces; };
+    const std::vector<VideoColorspace> all(allVideoColorspaces.begin(), allVideoColorspaces.end());
+    // Odd widths, partial v210 groups, and full-HD pictures that are converted in bands.
+    const Case cases[] = {{PixelFormat::uyvy422, 721, 6, all},  {PixelFormat::v210, 1280, 6, all},
+                          {PixelFormat::v210, 722, 5, all},     {PixelFormat::bgra, 333, 3, all},
+                          {PixelFormat::argb, 333, 3, all},     {PixelFormat::uyvy422, 1920, 1080, {VideoColorspace::rec709}},
+                          {PixelFormat::v210, 1920, 1080, {VideoColorspace::rec2020}}};
+    for (const auto& c : cases)
+        for (auto colorspace : c.colorspaces) {
+            SCOPED_TRACE(testing::Message() << std::hex << uint32_t(c.layout) << std::dec << " " << c.width << "x"
+                                            << c.height << " " << toString(colorspace));
+            PictureConverter converter;
+            auto source = barsPicture(c.layout, c.width, c.height, bars75(), colorspace);
+            auto out = convert(converter, *source, colorspace);
+            for (size_t i = 0; i < bars75().size(); ++i)
+                for (int row : {0, c.height / 3, c.height / 2, c.height - 1})
+                    ASSERT_LE(difference(pixelAt(*out, barCentre(i, 7, c.width), row), expected(bars75()[i])), 2)
+                        << "bar " << i << " row " << row;
+        }
+    EXPECT_EQ(PictureConverter().slicesFor(1920, 1080), 4);
+    EXPECT_EQ(PictureConverter().slicesFor(721, 6), 1);
+}
+
+TEST(PictureConverter, ColourSpacesSelectDifferentMatrices) {
+    PictureConverter converter;
+    auto source = barsPicture(PixelFormat::uyvy422, 700, 2, bars75(), VideoColorspace::rec709);
+    auto as601 = convert(converter, *source, VideoColorspace::rec601);
+    auto as709 = convert(converter, *source, VideoColorspace::rec709);
+    auto as2020 = convert(converter, *source, VideoColorspace::rec2020);
+    auto largestDifference = [](const PixelBuffer& a, const PixelBuffer& b) {
+        int d = 0;
+        for (size_t i = 0; i < 7; ++i) d = std::max(d, difference(pixelAt(a, barCentre(i, 7, 700), 0), pixelAt(b, barCentre(i, 7, 700), 0)));
+        return d;
+    };
+    EXPECT_GT(largestDifference(*as601, *as709), 8);
+    EXPECT_GT(largestDifference(*as2020, *as709), 4);
+    EXPECT_GT(largestDifference(*as2020, *as601), 8);
+    // Switching back restores the first result.
+    EXPECT_TRUE(samePicture(*convert(converter, *source, VideoColorspace::rec709), *as709));
+}
+
+TEST(PictureConverter, BgraIsCopiedAndArgbReordered) {
+    PictureConverter converter;
+    auto bgra = patterned(37, 3);
+    EXPECT_TRUE(samePicture(*convert(converter, *bgra, VideoColorspace::rec709), *bgra));
+
+    auto argb = PixelBuffer::create(PixelFormat::argb, 2, 1);
+    const uint8_t bytes[8] = {10, 20, 30, 40, 50, 60, 70, 80};  // A R G B, A R G B
+    std::memcpy(argb->data(), bytes, 8);
+    auto out = convert(converter, *argb, VideoColorspace::rec709);
+    EXPECT_EQ(pixelAt(*out, 0, 0), (Bgra{40, 30, 20, 10}));
+    EXPECT_EQ(pixelAt(*out, 1, 0), (Bgra{80, 70, 60, 50}));
+}
+
+TEST(PictureConverter, RefusesLayoutsItCannotReadAndMismatchedDestinations) {
+    PictureConverter converter;
+    auto out = solid(64, 4, {1, 2, 3, 4});
+    for (auto layout : {PixelFormat::yuv420p, PixelFormat::nv12, PixelFormat::yuv422p10}) {
+        auto source = PixelBuffer::create(layout, 64, 4);
+        EXPECT_FALSE(PictureConverter::layoutOf(*source));
+        EXPECT_FALSE(converter.convert(*source, VideoColorspace::rec709, *out));
+    }
+    EXPECT_EQ(pixelAt(*out, 0, 0), (Bgra{1, 2, 3, 4}));  // untouched
+    auto source = barsPicture(PixelFormat::uyvy422, 64, 4, bars75());
+    EXPECT_FALSE(converter.convert(*source, VideoColorspace::rec709, *solid(64, 5, {})));
+    auto notBgra = PixelBuffer::create(PixelFormat::argb, 64, 4);
+    EXPECT_FALSE(converter.convert(*source, VideoColorspace::rec709, *notBgra));
+}
+
+TEST(PictureConverter, SourceUnitsPerRow) {
+    EXPECT_EQ(PictureConverter::sourceUnits(CapturePixelFormat::yuv422_10bit, 1920), 320);
+    EXPECT_EQ(PictureConverter::sourceUnits(CapturePixelFormat::yuv422_10bit, 1280), 214);
+    EXPECT_EQ(PictureConverter::sourceUnits(CapturePixelFormat::yuv422_8bit, 721), 361);
+    EXPECT_EQ(PictureConverter::sourceUnits(CapturePixelFormat::bgra8, 721), 721);
+    EXPECT_EQ(PictureConverter::sourceUnits(CapturePixelFormat::argb8, 5), 5);
+}
