@@ -357,3 +357,34 @@ TEST(ProgramRecorder, WatchdogReportsAHungFinishWithoutCompletingIt) {
     release.set_value();
     EXPECT_TRUE(test::waitFor([&] { return completed.load(); }));
 }
+
+TEST(ProgramRecorder, AtMostSixHundredSoundBlocksWaitForTheMovieToStart) {
+    Harness h;
+    h.source->putInRing(5, h.prores.frame(5));
+    ProgramRecorder::Dependencies deps;
+    deps.makeEncoder = [](const CaptureFormat&, RecordingCodec) -> std::unique_ptr<FrameEncoder> {
+        throw OperatorError("no encoder here");
+    };
+    h.make(std::move(deps), true);
+    test::LogCapture log;
+    // The first picture cannot be encoded, so the movie does not start and sound waits.
+    constexpr int64_t blocks = ProgramRecorder::maxPendingAudio + 2;
+    for (int64_t n = 0; n < blocks; ++n) {
+        h.send(h.tick(n, n == 0 ? std::optional<ProgramFrame>(h.live()) : std::nullopt, false, float(n) / 4096, 2));
+        if (n % 20 == 0) h.recorder->drainForTesting();
+    }
+    h.recorder->drainForTesting();
+    h.send(h.tick(blocks, h.delayed(5), true, 0.75f, 2));  // passed through: the movie starts
+    h.finishAndWait();
+    EXPECT_TRUE(log.contains("Program recording cannot encode media and replays: no encoder here"));
+    EXPECT_EQ(h.recorder->statistics().dropped, 1);
+    std::lock_guard g(h.writerState->lock);
+    EXPECT_EQ(h.writerState->slots, (std::vector<int64_t>{blocks}));
+    ASSERT_EQ(int64_t(h.writerState->audio.size()), int64_t(ProgramRecorder::maxPendingAudio) + 1);
+    // The two oldest blocks were pushed out; the rest follow the picture in order.
+    for (size_t i = 0; i < h.writerState->audio.size(); ++i) {
+        const float value = i + 1 < h.writerState->audio.size() ? float(i + 2) / 4096 : 0.75f;
+        ASSERT_EQ(pcmAt(h.writerState->audio[i], 0, 0), int32_t(double(value) * 2147483647.0)) << i;
+        ASSERT_EQ(h.writerState->audio[i].timelineTime, MediaTime::make(int64_t(i), 48000));
+    }
+}
