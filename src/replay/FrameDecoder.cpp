@@ -1,4 +1,5 @@
 #include "replay/FrameDecoder.h"
+#include "replay/LetterboxTransfer.h"
 
 #include <chrono>
 #include <cstring>
@@ -31,19 +32,6 @@ bool sameStream(const CodecDescription& a, const CodecDescription& b) {
 bool isIntraOnlyCodec(const std::string& codecName) {
     const AVCodecDescriptor* d = avcodec_descriptor_get_by_name(codecName.c_str());
     return d && (d->props & AV_CODEC_PROP_INTRA_ONLY);
-}
-
-AVPixelFormat avPixelFormat(PixelFormat format) {
-    switch (format) {
-        case PixelFormat::uyvy422: return AV_PIX_FMT_UYVY422;
-        case PixelFormat::bgra: return AV_PIX_FMT_BGRA;
-        case PixelFormat::argb: return AV_PIX_FMT_ARGB;
-        case PixelFormat::yuv420p: return AV_PIX_FMT_YUV420P;
-        case PixelFormat::nv12: return AV_PIX_FMT_NV12;
-        case PixelFormat::yuv422p10: return AV_PIX_FMT_YUV422P10LE;
-        case PixelFormat::v210: return AV_PIX_FMT_NONE;  // packed by our own packer
-    }
-    return AV_PIX_FMT_NONE;
 }
 
 bool isRGB(AVPixelFormat format) {
