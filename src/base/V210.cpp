@@ -1,15 +1,18 @@
 #include "base/V210.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace velmorant::v210 {
+
+static_assert(std::endian::native == std::endian::little, "v210 words are read and written as native words");
 
 namespace {
 inline uint32_t load(const uint8_t* p) {
     uint32_t w;
     std::memcpy(&w, p, 4);
-    return w;  // the machine is little-endian, as the layout is
+    return w;
 }
 inline void store(uint8_t* p, uint32_t w) { std::memcpy(p, &w, 4); }
 inline uint32_t c0(uint32_t w) { return w & 0x3FF; }
@@ -18,18 +21,44 @@ inline uint32_t c2(uint32_t w) { return (w >> 20) & 0x3FF; }
 inline uint32_t word(uint32_t a, uint32_t b, uint32_t c) {
     return std::min(a, 1023u) | std::min(b, 1023u) << 10 | std::min(c, 1023u) << 20;
 }
+
+// Whole groups go in two plain passes the compiler vectorises: words to components in stored
+// order (Cb Y Cr Y …), then those to planes. A single pass with its six-way and three-way
+// scattered stores stays scalar. AVX2 is picked at load time where present (baseline SSE2
+// lacks the narrowing packs).
+#define VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+
+VECTOR_CLONES void splitWords(const uint8_t* __restrict src, int words, uint16_t* __restrict components) {
+    for (int i = 0; i < words; ++i) {
+        const uint32_t w = load(src + 4 * i);
+        components[3 * i] = uint16_t(c0(w));
+        components[3 * i + 1] = uint16_t(c1(w));
+        components[3 * i + 2] = uint16_t(c2(w));
+    }
+}
+
+VECTOR_CLONES void toPlanes(const uint16_t* __restrict components, int pairs, uint16_t* __restrict y,
+                            uint16_t* __restrict cb, uint16_t* __restrict cr) {
+    for (int i = 0; i < pairs; ++i) {
+        cb[i] = components[4 * i];
+        y[2 * i] = components[4 * i + 1];
+        cr[i] = components[4 * i + 2];
+        y[2 * i + 1] = components[4 * i + 3];
+    }
+}
+
 }  // namespace
 
 void unpackRow(const uint8_t* src, int width, uint16_t* y, uint16_t* cb, uint16_t* cr) {
     if (width <= 0) return;
     const int whole = width / pixelsPerGroup;
-    // Full groups: a fixed pattern the compiler unrolls.
-    for (int g = 0; g < whole; ++g, src += bytesPerGroup, y += 6, cb += 3, cr += 3) {
-        uint32_t w0 = load(src), w1 = load(src + 4), w2 = load(src + 8), w3 = load(src + 12);
-        cb[0] = uint16_t(c0(w0)); y[0] = uint16_t(c1(w0)); cr[0] = uint16_t(c2(w0));
-        y[1] = uint16_t(c0(w1)); cb[1] = uint16_t(c1(w1)); y[2] = uint16_t(c2(w1));
-        cr[1] = uint16_t(c0(w2)); y[3] = uint16_t(c1(w2)); cb[2] = uint16_t(c2(w2));
-        y[4] = uint16_t(c0(w3)); cr[2] = uint16_t(c1(w3)); y[5] = uint16_t(c2(w3));
+    constexpr int chunkGroups = 64;  // 1.5 kB of components on the stack
+    uint16_t components[chunkGroups * 12];
+    for (int g = 0; g < whole; g += chunkGroups) {
+        const int n = std::min(chunkGroups, whole - g);
+        splitWords(src, n * 4, components);
+        toPlanes(components, n * 3, y, cb, cr);
+        src += n * bytesPerGroup, y += n * 6, cb += n * 3, cr += n * 3;
     }
     const int rest = width - whole * pixelsPerGroup;
     if (rest == 0) return;
@@ -56,6 +85,23 @@ void packRow(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, int widt
         store(dst + 8, word(R(1), Y(3), B(2)));
         store(dst + 12, word(Y(4), R(2), Y(5)));
     }
+}
+
+void packRow2vuy(const uint8_t* src, int width, uint8_t* dst) {
+    if (width <= 0) return;
+    const int bytes = 2 * width;
+    const int whole = bytes / 12;  // groups with all twelve bytes inside the row
+    for (int g = 0; g < whole; ++g, src += 12, dst += bytesPerGroup) {
+        for (int i = 0; i < 4; ++i) {
+            store(dst + 4 * i, uint32_t(src[3 * i]) << 2 | uint32_t(src[3 * i + 1]) << 12 |
+                                   uint32_t(src[3 * i + 2]) << 22);
+        }
+    }
+    const int rest = bytes - whole * 12;
+    if (rest == 0) return;
+    // Black at even offsets is chroma, at odd ones luma, as in the source's byte order.
+    auto value = [&](int b) -> uint32_t { return b < rest ? uint32_t(src[b]) << 2 : b % 2 == 0 ? 512 : 64; };
+    for (int i = 0; i < 4; ++i) store(dst + 4 * i, value(3 * i) | value(3 * i + 1) << 10 | value(3 * i + 2) << 20);
 }
 
 }  // namespace velmorant::v210

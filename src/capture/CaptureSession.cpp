@@ -420,7 +420,7 @@ void CaptureSession::process(const CaptureFrame& frame) {
                 return fmt::format("Device skipped {} frame(s) before frame {}", placement.missingFrames,
                                    placement.index);
             });
-    } else if (placement.kind == FrameTimeline::Placement::Kind::repeat) {
+    } else if (placement.kind == FrameTimeline::Placement::Kind::duplicate) {
         std::lock_guard lock(statsLock_);
         stats_.duplicateFrames += 1;
     }

@@ -49,10 +49,10 @@ FrameTimeline::Placement FrameTimeline::place(const MediaTime& streamTime, const
     if (index > lastFrame) {
         int64_t missing = index - lastFrame - 1;
         lastFrame = index;
-        return {index, missing >= 1 ? Placement::Kind::gap : Placement::Kind::inOrder, missing};
+        return {index, missing >= 1 ? Placement::Kind::gap : Placement::Kind::next, missing};
     }
     lastFrame += 1;
-    return {lastFrame, Placement::Kind::repeat, 0};
+    return {lastFrame, Placement::Kind::duplicate, 0};
 }
 
 Date FrameTimeline::date(int64_t frameIndex) const {

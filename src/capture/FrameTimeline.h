@@ -16,12 +16,12 @@ public:
     /// Where `place` put a picture.
     struct Placement {
         enum class Kind {
-            inOrder,  // right after the last placed picture
-            gap,      // after `missingFrames` (at least 1) frame numbers that got no picture
-            repeat,   // the stream clock did not advance; the picture still gets the next number
+            next,       // right after the last placed picture
+            gap,        // after `missingFrames` (at least 1) frame numbers that got no picture
+            duplicate,  // at or before the last picture's time; it still gets the next number
         };
         int64_t index = 0;
-        Kind kind = Kind::inOrder;
+        Kind kind = Kind::next;
         int64_t missingFrames = 0;
 
         bool operator==(const Placement&) const = default;

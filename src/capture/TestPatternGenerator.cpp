@@ -1,12 +1,12 @@
 #include "capture/TestPatternGenerator.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include <fmt/format.h>
 
 #include "base/Rounding.h"
+#include "base/V210.h"
 #include "capture/PixelFont.h"
 
 namespace velmorant {
@@ -61,17 +61,6 @@ size_t characterCount(std::string_view text) {
     size_t count = 0;
     for (size_t i = 0; i < text.size(); ++count) nextCharacter(text, i);
     return count;
-}
-
-void storeWordLE(uint8_t* p, uint32_t w) {
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(p, &w, 4);
-    } else {
-        p[0] = uint8_t(w);
-        p[1] = uint8_t(w >> 8);
-        p[2] = uint8_t(w >> 16);
-        p[3] = uint8_t(w >> 24);
-    }
 }
 
 }  // namespace
@@ -236,31 +225,7 @@ const std::vector<uint8_t>& TestPatternGenerator::drawIntoScratch(int64_t frameI
 void TestPatternGenerator::pack2vuyToV210(const uint8_t* src, size_t srcRow, uint8_t* dst, size_t dstRow, int width,
                                           int height) {
     if (!src || !dst || width <= 0 || height <= 0) return;
-    const size_t srcLen = 2 * size_t(width);
-    const size_t groups = (size_t(width) + 5) / 6;
-    const size_t whole = srcLen / 12;  // groups with all twelve bytes inside the row
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* s = src + size_t(y) * srcRow;
-        uint8_t* d = dst + size_t(y) * dstRow;
-        for (size_t g = 0; g < whole; ++g) {
-            const uint8_t* p = s + 12 * g;
-            uint8_t* q = d + 16 * g;
-            for (int i = 0; i < 4; ++i) {
-                storeWordLE(q + 4 * i, uint32_t(p[3 * i]) << 2 | uint32_t(p[3 * i + 1]) << 12 |
-                                           uint32_t(p[3 * i + 2]) << 22);
-            }
-        }
-        for (size_t g = whole; g < groups; ++g) {
-            auto value = [&](size_t b) -> uint32_t {
-                if (b < srcLen) return uint32_t(s[b]) << 2;
-                return b % 2 == 0 ? 512 : 64;  // black: Cb/Cr at even offsets, luma at odd ones
-            };
-            for (size_t i = 0; i < 4; ++i) {
-                const size_t b = 12 * g + 3 * i;
-                storeWordLE(d + 16 * g + 4 * i, value(b) | value(b + 1) << 10 | value(b + 2) << 20);
-            }
-        }
-    }
+    for (int y = 0; y < height; ++y) v210::packRow2vuy(src + size_t(y) * srcRow, width, dst + size_t(y) * dstRow);
 }
 
 }  // namespace velmorant

@@ -1,16 +1,14 @@
 #include "recording/EncoderInputConverter.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 
 extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
-namespace velmorant {
+#include "base/V210.h"
 
-static_assert(std::endian::native == std::endian::little, "v210 words are read as little-endian");
+namespace velmorant {
 
 namespace {
 
@@ -19,7 +17,7 @@ AVPixelFormat swsSourceFormat(CapturePixelFormat format) {
         case CapturePixelFormat::yuv422_8bit: return AV_PIX_FMT_UYVY422;
         case CapturePixelFormat::bgra8: return AV_PIX_FMT_BGRA;
         case CapturePixelFormat::argb8: return AV_PIX_FMT_ARGB;
-        case CapturePixelFormat::yuv422_10bit: return AV_PIX_FMT_NONE;  // v210: own unpacker
+        case CapturePixelFormat::yuv422_10bit: return AV_PIX_FMT_NONE;  // v210: base/V210 unpacker
     }
     return AV_PIX_FMT_NONE;
 }
@@ -40,56 +38,30 @@ inline uint8_t to8(unsigned v) { return uint8_t(std::min(255u, (v + 2) >> 2)); }
 // Mean of two 10-bit samples as 8-bit, rounded.
 inline uint8_t mean8(unsigned a, unsigned b) { return uint8_t(std::min(255u, (a + b + 4) >> 3)); }
 
-// The writers below take one or two unpacked rows (Cb Y Cr Y order) and fill destination rows;
-// plain loops over restrict pointers so the compiler vectorises them, with an AVX2 variant
-// picked at load time where the processor has it (baseline SSE2 lacks the narrowing packs).
+// The writers below narrow unpacked 10-bit rows to 8-bit destination rows; plain loops over
+// restrict pointers so the compiler vectorises them, with an AVX2 variant picked at load time
+// where the processor has it (baseline SSE2 lacks the narrowing packs).
 #define VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 
-VECTOR_CLONES void writeLuma10(const uint16_t* __restrict c, int width, uint16_t* __restrict y) {
-    for (int i = 0; i < width; ++i) y[i] = c[2 * i + 1];
+VECTOR_CLONES void writeLuma8(const uint16_t* __restrict y10, int width, uint8_t* __restrict y) {
+    for (int i = 0; i < width; ++i) y[i] = to8(y10[i]);
 }
 
-VECTOR_CLONES void writeChroma10(const uint16_t* __restrict c, int chromaWidth, uint16_t* __restrict u, uint16_t* __restrict v) {
+VECTOR_CLONES void writeChroma8(const uint16_t* __restrict a, const uint16_t* __restrict b, int chromaWidth,
+                                uint8_t* __restrict out) {
+    for (int i = 0; i < chromaWidth; ++i) out[i] = mean8(a[i], b[i]);
+}
+
+VECTOR_CLONES void writeChromaInterleaved8(const uint16_t* __restrict cbA, const uint16_t* __restrict cbB,
+                                           const uint16_t* __restrict crA, const uint16_t* __restrict crB,
+                                           int chromaWidth, uint8_t* __restrict uv) {
     for (int i = 0; i < chromaWidth; ++i) {
-        u[i] = c[4 * i];
-        v[i] = c[4 * i + 2];
-    }
-}
-
-VECTOR_CLONES void writeLuma8(const uint16_t* __restrict c, int width, uint8_t* __restrict y) {
-    for (int i = 0; i < width; ++i) y[i] = to8(c[2 * i + 1]);
-}
-
-VECTOR_CLONES void writeChroma8(const uint16_t* __restrict a, const uint16_t* __restrict b, int chromaWidth, uint8_t* __restrict u,
-                  uint8_t* __restrict v) {
-    for (int i = 0; i < chromaWidth; ++i) {
-        u[i] = mean8(a[4 * i], b[4 * i]);
-        v[i] = mean8(a[4 * i + 2], b[4 * i + 2]);
-    }
-}
-
-VECTOR_CLONES void writeChromaInterleaved8(const uint16_t* __restrict a, const uint16_t* __restrict b, int chromaWidth,
-                             uint8_t* __restrict uv) {
-    for (int i = 0; i < chromaWidth; ++i) {
-        uv[2 * i] = mean8(a[4 * i], b[4 * i]);
-        uv[2 * i + 1] = mean8(a[4 * i + 2], b[4 * i + 2]);
+        uv[2 * i] = mean8(cbA[i], cbB[i]);
+        uv[2 * i + 1] = mean8(crA[i], crB[i]);
     }
 }
 
 }  // namespace
-
-namespace v210 {
-VECTOR_CLONES void unpackRow(const uint8_t* __restrict row, int groups, uint16_t* __restrict components) {
-    const int words = groups * 4;
-    for (int i = 0; i < words; ++i) {
-        uint32_t w;
-        std::memcpy(&w, row + 4 * i, 4);
-        components[3 * i] = uint16_t(w & 0x3ff);
-        components[3 * i + 1] = uint16_t((w >> 10) & 0x3ff);
-        components[3 * i + 2] = uint16_t((w >> 20) & 0x3ff);
-    }
-}
-}  // namespace v210
 
 bool EncoderInputConverter::supports(AVPixelFormat destination) {
     return destination == AV_PIX_FMT_YUV422P10LE || destination == AV_PIX_FMT_YUV420P ||
@@ -103,9 +75,11 @@ EncoderInputConverter::EncoderInputConverter(CapturePixelFormat source, int widt
     // Halving chroma per field needs whole chroma rows in each field.
     fieldWise_ = isInterlaced(scanMode) && isHalfHeight(destination) && height % 4 == 0;
     if (source == CapturePixelFormat::yuv422_10bit) {
-        size_t components = size_t((width + 5) / 6) * 12;
-        rowA_.assign(components, 0);
-        rowB_.assign(components, 0);
+        if (isHalfHeight(destination)) {
+            const size_t chromaWidth = size_t(width + 1) / 2;
+            luma_.assign(size_t(width), 0);
+            for (auto* row : {&cbA_, &crA_, &cbB_, &crB_}) row->assign(chromaWidth, 0);
+        }
         valid_ = true;
         return;
     }
@@ -153,21 +127,21 @@ int EncoderInputConverter::convert(const PixelBuffer& picture, AVFrame& frame) {
 }
 
 void EncoderInputConverter::convertV210(const PixelBuffer& picture, AVFrame& frame) {
-    const int groups = (width_ + 5) / 6;
     const int chromaWidth = (width_ + 1) / 2;
     auto sourceRow = [&](int y) { return picture.data(0) + picture.stride(0) * size_t(y); };
     auto row8 = [&](int plane, int y) { return frame.data[plane] + size_t(frame.linesize[plane]) * size_t(y); };
+    auto row16 = [&](int plane, int y) { return reinterpret_cast<uint16_t*>(row8(plane, y)); };
 
     if (destination_ == AV_PIX_FMT_YUV422P10LE) {
-        for (int y = 0; y < height_; ++y) {
-            v210::unpackRow(sourceRow(y), groups, rowA_.data());
-            writeLuma10(rowA_.data(), width_, reinterpret_cast<uint16_t*>(row8(0, y)));
-            writeChroma10(rowA_.data(), chromaWidth, reinterpret_cast<uint16_t*>(row8(1, y)),
-                          reinterpret_cast<uint16_t*>(row8(2, y)));
-        }
+        // Same sampling and depth: unpack straight into the frame's planes.
+        for (int y = 0; y < height_; ++y) v210::unpackRow(sourceRow(y), width_, row16(0, y), row16(1, y), row16(2, y));
         return;
     }
     // 4:2:0: each chroma row from two source rows, each source row unpacked once.
+    auto unpackLuma = [&](int y, uint16_t* cb, uint16_t* cr) {
+        v210::unpackRow(sourceRow(y), width_, luma_.data(), cb, cr);
+        writeLuma8(luma_.data(), width_, row8(0, y));
+    };
     const int chromaRows = (height_ + 1) / 2;
     for (int cy = 0; cy < chromaRows; ++cy) {
         int a, b;
@@ -178,17 +152,15 @@ void EncoderInputConverter::convertV210(const PixelBuffer& picture, AVFrame& fra
             a = cy * 2;
             b = std::min(a + 1, height_ - 1);
         }
-        v210::unpackRow(sourceRow(a), groups, rowA_.data());
-        writeLuma8(rowA_.data(), width_, row8(0, a));
-        if (b != a) {
-            v210::unpackRow(sourceRow(b), groups, rowB_.data());
-            writeLuma8(rowB_.data(), width_, row8(0, b));
-        }
-        const uint16_t* second = b != a ? rowB_.data() : rowA_.data();
+        unpackLuma(a, cbA_.data(), crA_.data());
+        if (b != a) unpackLuma(b, cbB_.data(), crB_.data());
+        const uint16_t* cbB = b != a ? cbB_.data() : cbA_.data();
+        const uint16_t* crB = b != a ? crB_.data() : crA_.data();
         if (destination_ == AV_PIX_FMT_NV12) {
-            writeChromaInterleaved8(rowA_.data(), second, chromaWidth, row8(1, cy));
+            writeChromaInterleaved8(cbA_.data(), cbB, crA_.data(), crB, chromaWidth, row8(1, cy));
         } else {
-            writeChroma8(rowA_.data(), second, chromaWidth, row8(1, cy), row8(2, cy));
+            writeChroma8(cbA_.data(), cbB, chromaWidth, row8(1, cy));
+            writeChroma8(crA_.data(), crB, chromaWidth, row8(2, cy));
         }
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Brings captured pictures into the planar layout an encoder takes, writing straight into the
 // encoder's input frame (no intermediate picture). '2vuy', BGRA and ARGB go through libswscale;
-// v210 has no libswscale input, so it has an unpacker of its own.
+// v210 has no libswscale input, so it goes through the planar unpacker in base/V210.
 #include <cstdint>
 #include <vector>
 
@@ -40,14 +40,8 @@ private:
     bool fieldWise_ = false;
     bool valid_ = false;
     ffmpeg::Sws sws_;
-    // v210 components of two source rows, in the order Cb Y Cr Y.
-    std::vector<uint16_t> rowA_, rowB_;
+    // For 4:2:0 from v210: one unpacked luma row and the chroma of the two rows that are averaged.
+    std::vector<uint16_t> luma_, cbA_, crA_, cbB_, crB_;
 };
-
-namespace v210 {
-/// Unpacks `groups` 16-byte groups of a v210 row (6 pictures each) into 10-bit components in
-/// their stored order: Cb0 Y0 Cr0 Y1 Cb1 Y2 Cr1 Y3 … (12 per group).
-void unpackRow(const uint8_t* row, int groups, uint16_t* components);
-}  // namespace v210
 
 }  // namespace velmorant

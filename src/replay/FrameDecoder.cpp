@@ -1,4 +1,5 @@
 #include "replay/FrameDecoder.h"
+#include "replay/LetterboxTransfer.h"
 
 #include <chrono>
 #include <cstring>
@@ -7,6 +8,8 @@
 #include <fmt/format.h>
 
 #include "base/FFmpeg.h"
+#include "base/RowWorkers.h"
+#include "base/V210.h"
 #include "capture/AVSync.h"
 #include "diagnostics/AppLog.h"
 
@@ -29,19 +32,6 @@ bool sameStream(const CodecDescription& a, const CodecDescription& b) {
 bool isIntraOnlyCodec(const std::string& codecName) {
     const AVCodecDescriptor* d = avcodec_descriptor_get_by_name(codecName.c_str());
     return d && (d->props & AV_CODEC_PROP_INTRA_ONLY);
-}
-
-AVPixelFormat avPixelFormat(PixelFormat format) {
-    switch (format) {
-        case PixelFormat::uyvy422: return AV_PIX_FMT_UYVY422;
-        case PixelFormat::bgra: return AV_PIX_FMT_BGRA;
-        case PixelFormat::argb: return AV_PIX_FMT_ARGB;
-        case PixelFormat::yuv420p: return AV_PIX_FMT_YUV420P;
-        case PixelFormat::nv12: return AV_PIX_FMT_NV12;
-        case PixelFormat::yuv422p10: return AV_PIX_FMT_YUV422P10LE;
-        case PixelFormat::v210: return AV_PIX_FMT_NONE;  // packed by FFmpeg's v210 encoder
-    }
-    return AV_PIX_FMT_NONE;
 }
 
 bool isRGB(AVPixelFormat format) {
@@ -213,7 +203,7 @@ private:
         return sws_scale_frame(sws_, &to, &from) < 0 ? AVERROR(EINVAL) : 0;
     }
 
-    // v210 through FFmpeg's own packer, which takes 4:2:2 10-bit planes.
+    // v210 has no libswscale output: 4:2:2 10-bit planes are packed row by row, in bands.
     int packV210(const AVFrame& frame, PixelBuffer& out) {
         const AVFrame* planar = &frame;
         if (frame.format != AV_PIX_FMT_YUV422P10LE) {
@@ -230,31 +220,14 @@ private:
             if (int rc = convert(frame, *planar10_); rc != 0) return rc;
             planar = planar10_.get();
         }
-        if (!packer_ || packer_->width != frame.width || packer_->height != frame.height) {
-            const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_V210);
-            if (!codec) return AVERROR_ENCODER_NOT_FOUND;
-            packer_.reset(avcodec_alloc_context3(codec));
-            if (!packer_) return AVERROR(ENOMEM);
-            packer_->width = frame.width;
-            packer_->height = frame.height;
-            packer_->pix_fmt = AV_PIX_FMT_YUV422P10LE;
-            packer_->time_base = AVRational{1, 1};
-            int rc = avcodec_open2(packer_.get(), codec, nullptr);
-            if (rc < 0) {
-                packer_.reset();
-                return rc;
-            }
-        }
-        int rc = avcodec_send_frame(packer_.get(), planar);
-        if (rc < 0) return rc;
-        auto packed = ffmpeg::makePacket();
-        rc = avcodec_receive_packet(packer_.get(), packed.get());
-        if (rc < 0) return rc;
-        const size_t rowBytes = out.rowBytes(0);
-        if (size_t(packed->size) < rowBytes * size_t(frame.height)) return AVERROR_BUG;
-        // The packer's rows are exactly `rowBytes` long (48 pixels in 128 bytes).
-        for (int row = 0; row < frame.height; ++row)
-            std::memcpy(out.data(0) + size_t(row) * out.stride(0), packed->data + size_t(row) * rowBytes, rowBytes);
+        auto row = [&](int r, int plane) {
+            return reinterpret_cast<const uint16_t*>(planar->data[plane] + size_t(r) * size_t(planar->linesize[plane]));
+        };
+        const int slices = frame.height >= 720 ? 4 : 1;
+        RowWorkers::shared().run(frame.height, slices, [&](int, int begin, int end) {
+            for (int r = begin; r < end; ++r)
+                v210::packRow(row(r, 0), row(r, 1), row(r, 2), frame.width, out.data(0) + size_t(r) * out.stride(0));
+        });
         return 0;
     }
 
@@ -268,7 +241,6 @@ private:
     SwsContext* sws_ = nullptr;
     std::tuple<int, int, AVPixelFormat, AVPixelFormat> swsKey_{};
     ffmpeg::Frame planar10_;
-    ffmpeg::CodecContext packer_;
 };
 
 }  // namespace

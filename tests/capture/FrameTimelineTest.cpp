@@ -27,20 +27,20 @@ TEST(FrameTimeline, PlacesPicturesInOrderAcrossGapsRepeatsJumpsAndHostClockAncho
         const char* logged;  // the warning this step logs, or null
     };
     const Step steps[] = {
-        {"first picture, placed by the host clock", false, 100, 0, {0, Kind::inOrder, 0}, nullptr},
-        {"next frame", false, 101, 1, {1, Kind::inOrder, 0}, nullptr},
+        {"first picture, placed by the host clock", false, 100, 0, {0, Kind::next, 0}, nullptr},
+        {"next frame", false, 101, 1, {1, Kind::next, 0}, nullptr},
         {"one frame missing", false, 103, 3, {3, Kind::gap, 1}, nullptr},
         {"two frames missing", false, 106, 6, {6, Kind::gap, 2}, nullptr},
-        {"stream clock did not advance", false, 106, 7, {7, Kind::repeat, 0}, nullptr},
-        {"stream clock behind the repeats", false, 107, 8, {8, Kind::repeat, 0}, nullptr},
+        {"stream clock did not advance", false, 106, 7, {7, Kind::duplicate, 0}, nullptr},
+        {"stream clock behind the repeats", false, 107, 8, {8, Kind::duplicate, 0}, nullptr},
         {"caught up again", false, 110, 10, {10, Kind::gap, 1}, nullptr},
-        {"jump forward beyond an hour", false, 110 + 90'001, 11, {11, Kind::inOrder, 0},
+        {"jump forward beyond an hour", false, 110 + 90'001, 11, {11, Kind::next, 0},
          "Stream clock jumped (frame 10 → 90011); re-anchoring at 11 from the host clock"},
         {"anchor cleared: host clock places it after a gap", true, 5, 20, {20, Kind::gap, 8}, nullptr},
-        {"anchor cleared: host clock behind the last frame", true, 999, 15, {21, Kind::inOrder, 0}, nullptr},
-        {"stream clock from the new anchor", false, 1000, 16, {22, Kind::inOrder, 0}, nullptr},
+        {"anchor cleared: host clock behind the last frame", true, 999, 15, {21, Kind::next, 0}, nullptr},
+        {"stream clock from the new anchor", false, 1000, 16, {22, Kind::next, 0}, nullptr},
         {"exactly an hour ahead is no jump", false, 1000 + 90'000, 17, {90'022, Kind::gap, 89'999}, nullptr},
-        {"jump backward beyond an hour", false, 0, 18, {90'023, Kind::inOrder, 0},
+        {"jump backward beyond an hour", false, 0, 18, {90'023, Kind::next, 0},
          "Stream clock jumped (frame 90022 → -978); re-anchoring at 90023 from the host clock"},
     };
 
@@ -99,4 +99,32 @@ TEST(FrameTimeline, PicturesWithoutAStreamClockArePlacedByTheHostClock) {
     EXPECT_FALSE(timeline.anchorStreamTime);
     auto next = timeline.place(MediaTime::invalid(), hostFrames(3));
     EXPECT_EQ(next, (FrameTimeline::Placement{3, Kind::gap, 2}));
+}
+
+TEST(FrameTimeline, FirstPictureIsPlacedByTheHostClockButNeverBelowFrameZero) {
+    struct Case {
+        int64_t offsetNanos;  // arrival after the series start
+        int64_t frame;
+    } cases[] = {{30'000'000, 1}, {10'000'000, 0}, {-10'000'000, 0}, {20'000'000, 1}, {19'999'999, 0}};
+    for (const auto& c : cases) {
+        FrameTimeline timeline(rate25, hostFrames(0), Date{});
+        auto placement = timeline.place(stream(500), HostTime::toMediaTime(start + c.offsetNanos));
+        EXPECT_EQ(placement.index, c.frame) << c.offsetNanos;
+        EXPECT_EQ(placement.kind, c.frame == 0 ? Kind::next : Kind::gap) << c.offsetNanos;
+        EXPECT_EQ(timeline.anchorFrame, c.frame);
+        EXPECT_EQ(timeline.anchorStreamTime, stream(500));
+    }
+}
+
+TEST(FrameTimeline, StreamClockTwoHoursAheadReanchorsOnTheHostClock) {
+    test::LogCapture log;
+    FrameTimeline timeline(rate25, hostFrames(0), Date{});
+    timeline.place(stream(0), hostFrames(0));
+    timeline.place(stream(1), hostFrames(1));
+    auto jumped = timeline.place(stream(1 + 2 * 3600 * 25), hostFrames(2));
+    EXPECT_EQ(jumped, (FrameTimeline::Placement{2, Kind::next, 0}));
+    EXPECT_TRUE(log.contains("Stream clock jumped (frame 1 \u2192 180001); re-anchoring at 2 from the host clock"));
+    // The following pictures count from the new anchor.
+    EXPECT_EQ(timeline.place(stream(2 + 2 * 3600 * 25), hostFrames(9)), (FrameTimeline::Placement{3, Kind::next, 0}));
+    EXPECT_EQ(timeline.place(stream(5 + 2 * 3600 * 25), hostFrames(9)), (FrameTimeline::Placement{6, Kind::gap, 2}));
 }

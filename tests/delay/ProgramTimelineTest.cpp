@@ -26,14 +26,14 @@ EditDecision automaticRemove(int64_t start, int64_t end) {
     return EditDecision{Uuid::random(), start, end, EditAction::remove(), "Catch-up", fixedDate, true};
 }
 
-std::vector<FrameRange> ranges(std::initializer_list<std::pair<int64_t, int64_t>> list) {
-    std::vector<FrameRange> out;
+std::vector<HalfOpenFrameRange> ranges(std::initializer_list<std::pair<int64_t, int64_t>> list) {
+    std::vector<HalfOpenFrameRange> out;
     for (auto [s, e] : list) out.push_back({s, e});
     return out;
 }
 
 /// The rebuild as first described: apply each decision to a set of frames in list order.
-std::vector<FrameRange> referenceRemoved(const std::vector<EditDecision>& decisions) {
+std::vector<HalfOpenFrameRange> referenceRemoved(const std::vector<EditDecision>& decisions) {
     std::set<int64_t> frames;
     for (const auto& d : decisions) {
         for (int64_t f = d.sourceStart; f < d.sourceEnd; ++f) {
@@ -41,7 +41,7 @@ std::vector<FrameRange> referenceRemoved(const std::vector<EditDecision>& decisi
             else if (d.action == EditAction::keep()) frames.erase(f);
         }
     }
-    std::vector<FrameRange> out;
+    std::vector<HalfOpenFrameRange> out;
     for (int64_t f : frames) {
         if (!out.empty() && out.back().end == f) ++out.back().end;
         else out.push_back({f, f + 1});
@@ -50,17 +50,17 @@ std::vector<FrameRange> referenceRemoved(const std::vector<EditDecision>& decisi
 }
 
 // The queries exactly as a walk over every range, to hold the binary searches against.
-int64_t walkNextKept(const std::vector<FrameRange>& removed, int64_t f) {
+int64_t walkNextKept(const std::vector<HalfOpenFrameRange>& removed, int64_t f) {
     for (const auto& r : removed)
         if (r.start <= f && f <= r.end) f = r.end;
     return f;
 }
-int64_t walkPreviousKept(const std::vector<FrameRange>& removed, int64_t f) {
+int64_t walkPreviousKept(const std::vector<HalfOpenFrameRange>& removed, int64_t f) {
     for (auto it = removed.rbegin(); it != removed.rend(); ++it)
         if (it->start <= f && f < it->end) f = it->start - 1;
     return f;
 }
-int64_t walkRemovedIn(const std::vector<FrameRange>& removed, int64_t a, int64_t b) {
+int64_t walkRemovedIn(const std::vector<HalfOpenFrameRange>& removed, int64_t a, int64_t b) {
     int64_t n = 0;
     for (const auto& r : removed) {
         int64_t lo = std::max(r.start, a), hi = std::min(r.end - 1, b);
@@ -75,7 +75,7 @@ TEST(ProgramTimeline, RebuildAppliesRemovalsAndRestoresInListOrder) {
     struct Case {
         const char* name;
         std::vector<EditDecision> decisions;
-        std::vector<FrameRange> removed;
+        std::vector<HalfOpenFrameRange> removed;
     };
     const Case cases[] = {
         {"restore inside a removal splits it", {remove(100, 200), keep(150, 160)}, ranges({{100, 150}, {160, 200}})},

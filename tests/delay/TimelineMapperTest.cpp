@@ -6,7 +6,7 @@
 using namespace velmorant;
 
 namespace {
-TimelineMapper map(ClosedFrameRange range, std::vector<FrameRange> removed, std::vector<int64_t> cuts) {
+TimelineMapper map(ClosedFrameRange range, std::vector<HalfOpenFrameRange> removed, std::vector<int64_t> cuts) {
     return TimelineMapper(range, removed, cuts);
 }
 }  // namespace
@@ -15,7 +15,7 @@ TEST(TimelineMapper, SplitsAtRemovedBordersAndCutPoints) {
     struct Case {
         const char* name;
         ClosedFrameRange range;
-        std::vector<FrameRange> removed;
+        std::vector<HalfOpenFrameRange> removed;
         std::vector<int64_t> cuts;
         std::vector<TimelineSegment> segments;
     };

@@ -18,12 +18,7 @@ EncodedSample taggedSample(uint8_t tag) {
 }
 
 RecordingSegment segmentCovering(int64_t first, int64_t last, RecordingSegment::State state) {
-    RecordingSegment s;
-    s.id = Uuid::random();
-    s.url = "/nonexistent/segment.mov";
-    s.format = test::fixtureFormat();
-    s.firstFrame = first;
-    s.lastFrame = last;
+    auto s = test::segmentRecord("/nonexistent/segment.mov", 1, first, last, test::fixtureFormat());
     s.state = state;
     return s;
 }

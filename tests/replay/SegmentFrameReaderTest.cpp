@@ -2,7 +2,6 @@
 
 #include <fstream>
 
-#include "recording/SegmentWriter.h"
 #include "replay/SegmentFrameReader.h"
 #include "replay/support/ReplayFixtures.h"
 #include "support/TestSupport.h"
@@ -80,26 +79,9 @@ TEST(SegmentFrameReader, AStepBackReadsTheSixteenFramesEndingAtIt) {
 
 TEST(SegmentFrameReader, AFrameMissingInsideTheFileYieldsNoneWithoutALogLine) {
     TemporaryFolder folder;
-    auto format = test::fixtureFormat();
     test::ProResFrames frames{FrameRate(1, 25)};
-    // Pictures 0…9 and 12…19: capture dropped 10 and 11.
-    auto url = folder.path() / "segment_000001.mov";
-    {
-        SegmentWriter writer(url, format.frameRate, frames.format(), std::nullopt);
-        ASSERT_TRUE(writer.start(0));
-        for (int64_t n = 0; n < 20; ++n) {
-            if (n != 10 && n != 11) ASSERT_TRUE(writer.append(frames.frame(n), n));
-        }
-        writer.finish([](auto) {});
-    }
-    RecordingSegment segment;
-    segment.id = Uuid::random();
-    segment.index = 1;
-    segment.url = url;
-    segment.format = format;
-    segment.firstFrame = 0;
-    segment.lastFrame = 19;
-    segment.state = RecordingSegment::State::complete;
+    // Capture dropped frames 10 and 11.
+    auto segment = test::writeSegment(folder.path(), 1, 0, 19, frames, test::fixtureFormat(), std::nullopt, Uuid(), {10, 11});
     SegmentAssetCache assets;
     SegmentFrameReader reader(segment, assets);
     test::LogCapture log;
@@ -113,15 +95,8 @@ TEST(SegmentFrameReader, AFrameMissingInsideTheFileYieldsNoneWithoutALogLine) {
 
 TEST(SegmentFrameReader, UnreadableSegmentLogsEveryFailedStart) {
     TemporaryFolder folder;
-    RecordingSegment segment;
-    segment.id = Uuid::random();
-    segment.index = 3;
-    segment.url = folder.path() / "segment_000003.mov";
+    auto segment = test::segmentRecord(folder.path() / "segment_000003.mov", 3, 0, 49, test::fixtureFormat());
     std::ofstream(segment.url) << "not a movie at all";
-    segment.format = test::fixtureFormat();
-    segment.firstFrame = 0;
-    segment.lastFrame = 49;
-    segment.state = RecordingSegment::State::complete;
     SegmentAssetCache assets;
     SegmentFrameReader reader(segment, assets);
     test::LogCapture log;

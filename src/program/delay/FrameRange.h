@@ -5,11 +5,11 @@
 namespace velmorant {
 
 /// Half-open: `start` is the first frame, `end` the first frame after the range.
-struct FrameRange {
+struct HalfOpenFrameRange {
     int64_t start = 0;
     int64_t end = 0;
 
-    bool operator==(const FrameRange&) const = default;
+    bool operator==(const HalfOpenFrameRange&) const = default;
 };
 
 /// Closed: both bounds belong to the range (`lowerBound ... upperBound`).

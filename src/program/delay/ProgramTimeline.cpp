@@ -31,7 +31,7 @@ bool changesFrames(const EditDecision& d) {
 /// restore that covers it, which is what applying them in list order amounts to; a sweep over
 /// the range borders with the newest covering decision on top of a heap finds it for every
 /// stretch between borders in O(n log n), whatever the mix of removals and restores.
-std::vector<FrameRange> removedRangesOf(const std::vector<EditDecision>& decisions) {
+std::vector<HalfOpenFrameRange> removedRangesOf(const std::vector<EditDecision>& decisions) {
     struct Border {
         int64_t frame;
         uint32_t decision;
@@ -46,7 +46,7 @@ std::vector<FrameRange> removedRangesOf(const std::vector<EditDecision>& decisio
     }
     std::sort(borders.begin(), borders.end(), [](const Border& x, const Border& y) { return x.frame < y.frame; });
 
-    std::vector<FrameRange> removed;
+    std::vector<HalfOpenFrameRange> removed;
     std::priority_queue<uint32_t> covering;  // newest decision on top
     std::vector<char> closed(decisions.size(), 0);
     size_t i = 0;
@@ -67,10 +67,10 @@ std::vector<FrameRange> removedRangesOf(const std::vector<EditDecision>& decisio
 }
 
 /// The last removed range that starts at or before `frame`, or `ranges.end()`.
-std::vector<FrameRange>::const_iterator lastStartingAtOrBefore(const std::vector<FrameRange>& ranges,
+std::vector<HalfOpenFrameRange>::const_iterator lastStartingAtOrBefore(const std::vector<HalfOpenFrameRange>& ranges,
                                                                int64_t frame) {
     auto it = std::upper_bound(ranges.begin(), ranges.end(), frame,
-                               [](int64_t f, const FrameRange& r) { return f < r.start; });
+                               [](int64_t f, const HalfOpenFrameRange& r) { return f < r.start; });
     return it == ranges.begin() ? ranges.end() : std::prev(it);
 }
 
@@ -247,7 +247,7 @@ int64_t ProgramTimeline::removedFrames(ClosedFrameRange in) const {
     std::lock_guard guard(lock_);
     // First range that ends after `a`: ranges are disjoint, so ends are sorted too.
     auto it = std::upper_bound(removedRanges_.begin(), removedRanges_.end(), a,
-                               [](int64_t f, const FrameRange& r) { return f < r.end; });
+                               [](int64_t f, const HalfOpenFrameRange& r) { return f < r.end; });
     __int128 total = 0;
     for (; it != removedRanges_.end() && it->start <= b; ++it)
         total += __int128(std::min(it->end - 1, b)) - std::max(it->start, a) + 1;
@@ -273,7 +273,7 @@ int64_t ProgramTimeline::previousKept(int64_t from) const {
     return it->start == int64Min ? int64Min : it->start - 1;  // nothing airs before the first frame number
 }
 
-std::vector<FrameRange> ProgramTimeline::removedRanges() const {
+std::vector<HalfOpenFrameRange> ProgramTimeline::removedRanges() const {
     std::lock_guard guard(lock_);
     return removedRanges_;
 }
@@ -284,7 +284,7 @@ std::vector<int64_t> ProgramTimeline::cutPoints() const {
 }
 
 TimelineMapper ProgramTimeline::mapper(ClosedFrameRange isoRange) const {
-    std::vector<FrameRange> removed;
+    std::vector<HalfOpenFrameRange> removed;
     std::vector<int64_t> cuts;
     {
         std::lock_guard guard(lock_);

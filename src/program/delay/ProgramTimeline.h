@@ -65,7 +65,7 @@ public:
     /// The last frame at or before `from` that airs.
     int64_t previousKept(int64_t from) const;
     /// Sorted, non-empty, disjoint and never touching.
-    std::vector<FrameRange> removedRanges() const;
+    std::vector<HalfOpenFrameRange> removedRanges() const;
     /// Sorted ascending, without repeats.
     std::vector<int64_t> cutPoints() const;
     TimelineMapper mapper(ClosedFrameRange isoRange) const;
@@ -99,7 +99,7 @@ private:
     std::vector<EditDecision> undone_;
     ChangeHandler onChange_;
     // Derived from `decisions_` as a whole by `rebuildLocked`.
-    std::vector<FrameRange> removedRanges_;
+    std::vector<HalfOpenFrameRange> removedRanges_;
     std::vector<int64_t> cutPoints_;
     int64_t removedTotal_ = 0;
     std::optional<size_t> undoIndex_;  // newest decision that is not automatic

@@ -5,7 +5,7 @@
 
 namespace velmorant {
 
-TimelineMapper::TimelineMapper(ClosedFrameRange range, std::span<const FrameRange> removed,
+TimelineMapper::TimelineMapper(ClosedFrameRange range, std::span<const HalfOpenFrameRange> removed,
                                std::span<const int64_t> cuts)
     : isoRange(range) {
     const int64_t a = range.lowerBound;
@@ -32,7 +32,7 @@ TimelineMapper::TimelineMapper(ClosedFrameRange range, std::span<const FrameRang
     for (size_t i = 0; i + 1 < borders.size(); ++i) {
         int64_t v = borders[i], w = borders[i + 1];
         bool covered = std::any_of(removed.begin(), removed.end(),
-                                   [&](const FrameRange& r) { return r.start <= v && r.end >= w; });
+                                   [&](const HalfOpenFrameRange& r) { return r.start <= v && r.end >= w; });
         int64_t length = covered ? 0 : w - v;
         segments.push_back(TimelineSegment{v, w, program, program + length, !covered});
         program += length;

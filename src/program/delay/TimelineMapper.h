@@ -30,7 +30,7 @@ struct TimelineMapper {
     TimelineMapper() = default;
     /// `removed` are half-open ranges and `cuts` cut points, each in any order; a cut point at
     /// or before the range's first frame, or after its last, adds no border.
-    TimelineMapper(ClosedFrameRange isoRange, std::span<const FrameRange> removed, std::span<const int64_t> cuts);
+    TimelineMapper(ClosedFrameRange isoRange, std::span<const HalfOpenFrameRange> removed, std::span<const int64_t> cuts);
 
     bool operator==(const TimelineMapper&) const = default;
 };

@@ -141,37 +141,32 @@ std::vector<EncodedSample> LongGopFrames::encode(int64_t first, int64_t last) {
     return out;
 }
 
-RecordingSegment writeSegment(const std::filesystem::path& folder, int64_t index, int64_t first,
-                              const std::vector<EncodedSample>& samples, const CaptureFormat& format) {
-    auto url = folder / fmt::format("segment_{:06d}.mov", index);
-    if (samples.empty()) throw std::runtime_error("no samples");
-    SegmentWriter writer(url, format.frameRate, samples.front().description, std::nullopt);
-    if (!writer.start(first)) throw std::runtime_error("segment did not start");
-    for (size_t i = 0; i < samples.size(); ++i)
-        if (!writer.append(samples[i], first + int64_t(i))) throw std::runtime_error("picture refused");
-    writer.finish([](SegmentWriter::FinishResult) {});
+RecordingSegment segmentRecord(std::filesystem::path url, int64_t index, int64_t first, int64_t last,
+                               const CaptureFormat& format) {
     RecordingSegment segment;
     segment.id = Uuid::random();
     segment.index = index;
-    segment.url = url;
+    segment.url = std::move(url);
     segment.format = format;
     segment.firstFrame = first;
-    segment.lastFrame = first + int64_t(samples.size()) - 1;
+    segment.lastFrame = last;
     segment.state = RecordingSegment::State::complete;
     return segment;
 }
 
-RecordingSegment writeSegment(const std::filesystem::path& folder, int64_t index, int64_t first, int64_t last,
-                              ProResFrames& frames, const CaptureFormat& format, std::optional<AudioFormat> audio,
-                              const Uuid& seriesID) {
-    auto url = folder / fmt::format("segment_{:06d}.mov", index);
-    SegmentWriter writer(url, format.frameRate, frames.format(), audio);
-    if (!writer.start(first)) throw std::runtime_error("segment did not start");
+namespace {
+
+// Writes the pictures (frame number, picture) and, with `audio`, one frame of sound with each;
+// returns the file's size.
+int64_t writeFile(const std::filesystem::path& url, const CaptureFormat& format, const VideoFormatDescription& video,
+                  std::optional<AudioFormat> audio, const std::vector<std::pair<int64_t, EncodedSample>>& pictures) {
+    SegmentWriter writer(url, format.frameRate, video, audio);
+    if (pictures.empty() || !writer.start(pictures.front().first)) throw std::runtime_error("segment did not start");
     const int64_t samplesPerFrame =
         audio ? int64_t(std::llround(double(audio->sampleRate) * format.frameRate.duration / format.frameRate.timescale))
               : 0;
-    for (int64_t f = first; f <= last; ++f) {
-        if (!writer.append(frames.frame(f), f)) throw std::runtime_error("picture refused");
+    for (const auto& [f, picture] : pictures) {
+        if (!writer.append(picture, f)) throw std::runtime_error("picture refused");
         if (audio)
             writer.append(pcmPacket(*audio, samplesPerFrame, MediaTime::make(f * samplesPerFrame, int32_t(audio->sampleRate))));
     }
@@ -180,17 +175,35 @@ RecordingSegment writeSegment(const std::filesystem::path& folder, int64_t index
         if (auto* bytes = std::get_if<int64_t>(&result)) size = *bytes;
         else throw std::runtime_error(std::get<OperatorError>(result).message());
     });
-    RecordingSegment segment;
-    segment.id = Uuid::random();
+    return size;
+}
+
+std::filesystem::path segmentURL(const std::filesystem::path& folder, int64_t index) {
+    return folder / fmt::format("segment_{:06d}.mov", index);
+}
+
+}  // namespace
+
+RecordingSegment writeSegment(const std::filesystem::path& folder, int64_t index, int64_t first,
+                              const std::vector<EncodedSample>& samples, const CaptureFormat& format) {
+    if (samples.empty()) throw std::runtime_error("no samples");
+    std::vector<std::pair<int64_t, EncodedSample>> pictures;
+    for (size_t i = 0; i < samples.size(); ++i) pictures.emplace_back(first + int64_t(i), samples[i]);
+    auto segment = segmentRecord(segmentURL(folder, index), index, first, first + int64_t(samples.size()) - 1, format);
+    segment.byteSize = writeFile(segment.url, format, samples.front().description, std::nullopt, pictures);
+    return segment;
+}
+
+RecordingSegment writeSegment(const std::filesystem::path& folder, int64_t index, int64_t first, int64_t last,
+                              ProResFrames& frames, const CaptureFormat& format, std::optional<AudioFormat> audio,
+                              const Uuid& seriesID, const std::set<int64_t>& dropped) {
+    std::vector<std::pair<int64_t, EncodedSample>> pictures;
+    for (int64_t f = first; f <= last; ++f)
+        if (!dropped.contains(f)) pictures.emplace_back(f, frames.frame(f));
+    auto segment = segmentRecord(segmentURL(folder, index), index, first, last, format);
     segment.seriesID = seriesID;
-    segment.index = index;
-    segment.url = url;
-    segment.format = format;
     segment.audio = audio;
-    segment.firstFrame = first;
-    segment.lastFrame = last;
-    segment.byteSize = size;
-    segment.state = RecordingSegment::State::complete;
+    segment.byteSize = writeFile(segment.url, format, frames.format(), audio, pictures);
     return segment;
 }
 

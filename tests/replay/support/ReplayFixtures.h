@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 
 #include "recording/FrameSource.h"
 #include "recording/RecordingSegment.h"
@@ -64,11 +65,17 @@ CaptureFormat fixtureFormat(FrameRate rate = FrameRate(1, 25), int width = 64, i
 RecordingSegment writeSegment(const std::filesystem::path& folder, int64_t index, int64_t first,
                               const std::vector<EncodedSample>& samples, const CaptureFormat& format);
 
-/// Writes "segment_%06d.mov" into `folder` with the pictures of frames `first`…`last` (and
-/// sound when `audio` is given) through SegmentWriter; returns its complete index entry.
+/// Writes "segment_%06d.mov" into `folder` with the pictures of frames `first`…`last` but
+/// `dropped` (and sound when `audio` is given) through SegmentWriter; returns its complete
+/// index entry.
 RecordingSegment writeSegment(const std::filesystem::path& folder, int64_t index, int64_t first, int64_t last,
                               ProResFrames& frames, const CaptureFormat& format,
-                              std::optional<AudioFormat> audio = std::nullopt, const Uuid& seriesID = Uuid());
+                              std::optional<AudioFormat> audio = std::nullopt, const Uuid& seriesID = Uuid(),
+                              const std::set<int64_t>& dropped = {});
+
+/// The index entry of a complete segment file.
+RecordingSegment segmentRecord(std::filesystem::path url, int64_t index, int64_t first, int64_t last,
+                               const CaptureFormat& format);
 
 /// An index of `segments` for a series of `format`.
 SegmentIndex fixtureIndex(std::vector<RecordingSegment> segments, const CaptureFormat& format);

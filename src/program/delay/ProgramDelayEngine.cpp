@@ -1,0 +1,470 @@
+#include "program/delay/ProgramDelayEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include <fmt/format.h>
+
+#include "diagnostics/AppLog.h"
+
+namespace velmorant {
+
+ProgramDelayEngine::ProgramDelayEngine(std::shared_ptr<FrameLocator> locator,
+                                       std::shared_ptr<ProgramTimeline> timeline,
+                                       std::shared_ptr<VideoFrameStore> output, CaptureFormat format,
+                                       SafetyBuffer safety)
+    : ProgramDelayEngine(std::move(locator), std::move(timeline), std::move(output), format, safety, Options{}) {}
+
+ProgramDelayEngine::ProgramDelayEngine(std::shared_ptr<FrameLocator> locator,
+                                       std::shared_ptr<ProgramTimeline> timeline,
+                                       std::shared_ptr<VideoFrameStore> output, CaptureFormat format,
+                                       SafetyBuffer safety, Options options)
+    : locator_(std::move(locator)),
+      timeline_(std::move(timeline)),
+      output_(std::move(output)),
+      format_(format),
+      hostClock_(options.clock ? *options.clock : HostClock::system()),
+      runsTimer_(options.runsTimer),
+      decoder_(pixelBufferFormat(format.pixelFormat), std::move(options.decoderSessions)),
+      clock_(format.frameRate, HostTime::toMediaTime(hostClock_.now())),
+      safety_(safety),
+      queue_(queueLabel, SerialQueue::Priority::userInteractive, hostClock_) {}
+
+ProgramDelayEngine::~ProgramDelayEngine() {
+    // One engine is made per recording series; a discarded one must not keep a timer ticking
+    // into freed memory. Work queued before runs first, then no timer may start again.
+    queue_.sync([this] {
+        destroying_ = true;
+        stopTimer();
+    });
+}
+
+MediaTime ProgramDelayEngine::now() const { return HostTime::toMediaTime(hostClock_.now()); }
+
+std::optional<int64_t> ProgramDelayEngine::providedLive() const {
+    return liveFrameProvider ? liveFrameProvider() : std::nullopt;
+}
+
+int64_t ProgramDelayEngine::liveHead() const {
+    if (auto live = providedLive()) return *live;
+    return locator_->newestFrame().value_or(0);
+}
+
+int64_t ProgramDelayEngine::oldestReadable() const {
+    auto range = locator_->availableRange();
+    return range ? range->lowerBound : 0;
+}
+
+// MARK: clock moves
+
+void ProgramDelayEngine::freeze(const MediaTime& t) {
+    clock_.anchorPosition = double(clock_.frame(t));
+    clock_.anchorHost = t;
+    clock_.rate = 0;
+}
+
+void ProgramDelayEngine::playFrom(int64_t frame, const MediaTime& t) {
+    // A quarter frame in: `frame` is due at once, the next one a full period later.
+    clock_.anchorPosition = double(frame) + 0.25;
+    clock_.anchorHost = t;
+    clock_.rate = playRate_;
+}
+
+void ProgramDelayEngine::parkAt(int64_t frame, const MediaTime& t) {
+    clock_.anchorPosition = double(frame);
+    clock_.anchorHost = t;
+}
+
+void ProgramDelayEngine::setState(ProgramDelayState state) {
+    if (state == state_) return;
+    state_ = state;
+    {
+        std::lock_guard guard(statusLock_);
+        status_.state = state;
+    }
+    AppLog::shared().notice(LogCategory::replay,
+                            [&] { return fmt::format("Program delay: {}", state.displayWord()); });
+    if (onStateChange) onStateChange(state);
+}
+
+// MARK: operations
+
+void ProgramDelayEngine::start(int64_t delayFrames, bool waitForGo) {
+    queue_.async([this, delayFrames, waitForGo] {
+        const int64_t live = liveHead();
+        {
+            std::lock_guard guard(statusLock_);
+            status_.configuredDelayFrames = delayFrames;
+        }
+        shownFrame_.reset();
+        awaitingGo_ = waitForGo;
+        readyForGo_ = false;
+        startTimer();
+        const auto t = now();
+        if (waitForGo || live < delayFrames) {
+            const int64_t first = timeline_->nextKept(oldestReadable());
+            freeze(t);
+            parkAt(first, t);
+            pendingDelayIncrease_ = delayFrames;
+            setState(ProgramDelayState::hold(HoldReason::waitingForFrames));
+            if (locator_->sample(first)) show(first);
+            AppLog::shared().notice(LogCategory::replay, [&] {
+                return fmt::format("Program delay armed: waiting for {} frames of buffer (live {}){}", delayFrames,
+                                   live, waitForGo ? ", then Go To Program" : "");
+            });
+            return;
+        }
+        const int64_t from = timeline_->nextKept(std::max(std::max<int64_t>(0, live - delayFrames), oldestReadable()));
+        playFrom(from, t);
+        setState(ProgramDelayState::onAir());
+        tick();
+        AppLog::shared().notice(LogCategory::replay, [&] {
+            return fmt::format("Program delay started at ISO frame {}, live {}, delay {} frames", from, live,
+                               delayFrames);
+        });
+    });
+}
+
+void ProgramDelayEngine::stop() {
+    queue_.async([this] {
+        stopTimer();
+        awaitingGo_ = false;
+        readyForGo_ = false;
+        freeze(now());
+        setState(ProgramDelayState::off());
+        publishStatus();
+    });
+}
+
+void ProgramDelayEngine::hold(HoldReason reason) {
+    queue_.async([this, reason] {
+        if (state_.kind() == ProgramDelayState::Kind::off) return;
+        freeze(now());
+        setState(ProgramDelayState::hold(reason));
+        publishStatus();
+    });
+}
+
+void ProgramDelayEngine::holdForMedia(std::optional<int64_t> lastAired, std::function<void()> held) {
+    queue_.async([this, lastAired, held = std::move(held)] {
+        if (state_.kind() != ProgramDelayState::Kind::onAir) return;
+        const auto t = now();
+        freeze(t);
+        // The bus may lag behind the store: go back to what really aired, without a new picture.
+        if (lastAired && shownFrame_ && *lastAired < *shownFrame_) {
+            AppLog::shared().notice(LogCategory::replay, [&] {
+                return fmt::format("Program delay waits for Media at ISO frame {} (it had reached {})", *lastAired,
+                                   *shownFrame_);
+            });
+            shownFrame_ = *lastAired;
+            parkAt(*lastAired, t);
+        }
+        setState(ProgramDelayState::hold(HoldReason::mediaOnProgram));
+        publishStatus();
+        if (held) held();
+    });
+}
+
+void ProgramDelayEngine::resumeAfterMedia() {
+    queue_.async([this] {
+        if (state_ != ProgramDelayState::hold(HoldReason::mediaOnProgram)) return;
+        const auto t = now();
+        const int64_t lastAired = shownFrame_.value_or(clock_.frame(t));
+        playFrom(timeline_->nextKept(lastAired + 1), t);
+        setState(ProgramDelayState::onAir());
+        tick();
+    });
+}
+
+void ProgramDelayEngine::resume() {
+    queue_.async([this] {
+        if (!state_.isHold()) return;
+        const auto waiting = ProgramDelayState::hold(HoldReason::waitingForFrames);
+        if (awaitingGo_) {
+            if (state_ == waiting) return;
+            setState(waiting);  // the armed wait goes on
+            tick();
+            return;
+        }
+        const auto t = now();
+        playFrom(timeline_->nextKept(shownFrame_.value_or(clock_.frame(t))), t);
+        setState(ProgramDelayState::onAir());
+        tick();
+    });
+}
+
+void ProgramDelayEngine::goToProgram() {
+    queue_.async([this] {
+        if (state_ != ProgramDelayState::hold(HoldReason::waitingForFrames)) return;
+        const int64_t live = liveHead();
+        int64_t target;
+        {
+            std::lock_guard guard(statusLock_);
+            target = pendingDelayIncrease_.value_or(status_.configuredDelayFrames);
+        }
+        const auto t = now();
+        int64_t from = shownFrame_.value_or(clock_.frame(t));
+        // With less than the target recorded, Program starts with the delay built so far.
+        if (live - from >= target) from = std::max<int64_t>(0, live - target);
+        from = timeline_->nextKept(std::max(from, oldestReadable()));
+        readyForGo_ = false;
+        pendingDelayIncrease_.reset();
+        awaitingGo_ = false;
+        playFrom(from, t);
+        setState(ProgramDelayState::onAir());
+        AppLog::shared().notice(LogCategory::replay, [&] {
+            return fmt::format("Go To Program at ISO frame {}, live {}, delay {} frames", from, live, live - from);
+        });
+        tick();
+    });
+}
+
+void ProgramDelayEngine::setConfiguredDelay(int64_t frames, bool holdToReach) {
+    queue_.async([this, frames, holdToReach] {
+        {
+            std::lock_guard guard(statusLock_);
+            status_.configuredDelayFrames = frames;
+        }
+        if (state_ == ProgramDelayState::hold(HoldReason::waitingForFrames) && awaitingGo_) {
+            pendingDelayIncrease_ = frames;
+            readyForGo_ = false;  // ready is told again once the new target is recorded
+            tick();
+            return;
+        }
+        if (state_.kind() == ProgramDelayState::Kind::off || !holdToReach) return;
+        const int64_t live = providedLive().value_or(0);
+        const int64_t current = shownFrame_.value_or(live);
+        if (live - current >= frames) return;
+        pendingDelayIncrease_ = frames;
+        freeze(now());
+        setState(ProgramDelayState::hold(HoldReason::waitingForFrames));
+    });
+}
+
+void ProgramDelayEngine::setPlaybackRate(double rate) {
+    queue_.async([this, rate] {
+        if (!(rate > 0) || rate == playRate_) return;
+        playRate_ = rate;
+        if (state_.kind() == ProgramDelayState::Kind::onAir) clock_.setRate(rate, now());
+        std::lock_guard guard(statusLock_);
+        status_.playRate = rate;
+    });
+}
+
+ProgramDelayStatus ProgramDelayEngine::status() const {
+    std::lock_guard guard(statusLock_);
+    return status_;
+}
+
+SafetyBuffer ProgramDelayEngine::safety() const {
+    std::lock_guard guard(statusLock_);
+    return safety_;
+}
+
+void ProgramDelayEngine::setSafety(SafetyBuffer safety) {
+    std::lock_guard guard(statusLock_);
+    safety_ = safety;
+}
+
+void ProgramDelayEngine::publishStatus() { publishStatus(providedLive()); }
+
+void ProgramDelayEngine::publishStatus(std::optional<int64_t> live) {
+    const SafetyBuffer safety = this->safety();
+    const bool off = state_.kind() == ProgramDelayState::Kind::off;
+    const double decodeMilliseconds = decoder_.lastDecodeMilliseconds();
+
+    std::lock_guard guard(statusLock_);
+    status_.state = state_;
+    status_.programFrame = off ? std::nullopt : shownFrame_;
+    status_.liveFrame = live;
+    status_.delayFrames = 0;
+    status_.effectiveDelayFrames = 0;
+    if (live && !off && shownFrame_) {
+        const int64_t shown = *shownFrame_;
+        status_.delayFrames = std::max<int64_t>(0, *live - shown);
+        if (shown < *live)
+            status_.effectiveDelayFrames =
+                std::max<int64_t>(0, *live - shown - timeline_->removedFrames(ClosedFrameRange{shown + 1, *live}));
+    }
+    status_.minimumSafetyFrames = safety.minimumFrames();
+    status_.awaitingGo = awaitingGo_;
+    status_.readyForGo = readyForGo_;
+    if (off) {
+        status_.safety = SafetyLevel::off;
+    } else if (state_ == ProgramDelayState::hold(HoldReason::safety)) {
+        status_.safety = SafetyLevel::critical;
+    } else if (state_ == ProgramDelayState::hold(HoldReason::waitingForFrames) && pendingDelayIncrease_) {
+        // While the delay is being built, the distance actually recorded is what counts.
+        status_.safety = safety.level(status_.delayFrames);
+    } else {
+        status_.safety = safety.level(status_.effectiveDelayFrames);
+    }
+    status_.removedFrames = timeline_->removedFrames();
+    status_.editCount = timeline_->editCount();
+    status_.canUndo = timeline_->canUndo();
+    status_.canRedo = timeline_->canRedo();
+    status_.decodeMilliseconds = decodeMilliseconds;
+}
+
+// MARK: timer, tick and show
+
+void ProgramDelayEngine::startTimer() {
+    if (timerActive_ || destroying_) return;
+    timerActive_ = true;
+    // The timer's first firing comes at once: after the operation that started it.
+    queue_.async([this] {
+        if (timerActive_) tick();
+    });
+    if (!runsTimer_) return;
+    // Every half frame period: duration ÷ (2 × timescale) seconds.
+    timer_ = std::make_unique<RepeatingTimer>(
+        queueLabel, format_.frameRate.duration, int64_t(format_.frameRate.timescale) * 2, timerLeeway,
+        [this](uint64_t) { tick(); }, hostClock_, &queue_);
+    timer_->start();
+}
+
+void ProgramDelayEngine::stopTimer() {
+    timerActive_ = false;
+    // On the queue: no further call starts, and the timer thread is joined.
+    if (timer_) timer_->stop();
+    timer_.reset();
+}
+
+void ProgramDelayEngine::tick() {
+    if (state_.kind() == ProgramDelayState::Kind::off) return;
+    const int64_t live = liveHead();
+    const int64_t safeLimit = timeline_->previousKept(safety().ceiling(live));
+
+    if (state_ == ProgramDelayState::hold(HoldReason::waitingForFrames)) {
+        if (!pendingDelayIncrease_) {
+            publishStatus(live);
+            return;
+        }
+        const int64_t standing = shownFrame_.value_or(clock_.frame(now()));
+        if (live - standing >= *pendingDelayIncrease_) {
+            if (awaitingGo_) {
+                if (!readyForGo_) {
+                    readyForGo_ = true;
+                    AppLog::shared().notice(LogCategory::replay, [&] {
+                        return fmt::format("Program delay ready: {} frames recorded; waiting for Go To Program",
+                                           *pendingDelayIncrease_);
+                    });
+                }
+                publishStatus(live);
+                return;
+            }
+            pendingDelayIncrease_.reset();
+            playFrom(timeline_->nextKept(standing), now());
+            setState(ProgramDelayState::onAir());
+        } else {
+            if (!shownFrame_)
+                if (auto range = locator_->availableRange()) {
+                    const int64_t first = timeline_->nextKept(range->lowerBound);
+                    if (locator_->sample(first)) show(first);
+                }
+            publishStatus(live);
+            return;
+        }
+    }
+
+    const bool safetyHold = state_ == ProgramDelayState::hold(HoldReason::safety);
+    if (state_.kind() == ProgramDelayState::Kind::onAir || safetyHold) {
+        const auto t = now();
+        int64_t due = clock_.frame(t);
+
+        if (auto range = locator_->availableRange(); range && due < range->lowerBound) {
+            const int64_t next = timeline_->nextKept(range->lowerBound);
+            AppLog::shared().warning(LogCategory::replay, [&] {
+                return fmt::format("Program's footage had expired: frames {}\u2013{} skipped", due, next - 1);
+            });
+            if (onEvent) onEvent(Event::skippedExpired(next - due));
+            clock_.skip(next, t);
+            due = next;
+        }
+
+        const int64_t kept = timeline_->nextKept(due);
+        if (kept != due) {
+            {
+                std::lock_guard guard(statusLock_);
+                status_.lastJumpFrames = kept - due;
+            }
+            AppLog::shared().info(LogCategory::replay, [&] {
+                return fmt::format("Program jumped over removed frames {}\u2013{}", due, kept - 1);
+            });
+            clock_.skip(kept, t);
+        }
+
+        if (safeLimit < kept) {
+            // Never back from a frame already shown, never past the due frame.
+            const int64_t holdAt = shownFrame_ ? std::min(std::max(*shownFrame_, safeLimit), kept) : safeLimit;
+            if (state_.kind() == ProgramDelayState::Kind::onAir) freeze(t);
+            parkAt(holdAt, t);
+            setState(ProgramDelayState::hold(HoldReason::safety));
+            if ((!shownFrame_ || holdAt != *shownFrame_) && holdAt <= safeLimit) show(holdAt);
+            publishStatus(live);
+            return;
+        }
+
+        if (safetyHold) {
+            // Half a second of margin before playing on, so Program does not flicker at the limit.
+            const int64_t needed = std::max<int64_t>(1, format_.frameRate.frames(0.5));
+            if (safeLimit - kept < needed) {
+                publishStatus(live);
+                return;
+            }
+            playFrom(clock_.frame(t), t);
+            setState(ProgramDelayState::onAir());
+        }
+        if (!shownFrame_ || kept != *shownFrame_) show(kept);
+    }
+
+    publishStatus(live);
+}
+
+void ProgramDelayEngine::show(int64_t frame) {
+    PixelBufferRef picture;
+    if (auto cached = decodedCache_.find(frame); cached != decodedCache_.end()) {
+        picture = cached->second;  // a hit does not make the frame younger
+    } else if (auto sample = locator_->sample(frame)) {
+        if (decoder_.needsPrecedingSamples(*sample)) {
+            auto run = locator_->decodingRun(frame);
+            if (!run.empty()) picture = decoder_.decode(std::span<const EncodedSample>(run));
+        } else {
+            picture = decoder_.decode(*sample);
+        }
+        if (picture) cacheDecoded(frame, picture);
+    }
+    if (!picture) {
+        // Program keeps its last picture; the next tick tries the frame due then.
+        std::lock_guard guard(statusLock_);
+        status_.missingFrames += 1;
+        return;
+    }
+    shownFrame_ = frame;
+    DisplayFrame display;
+    display.pixelBuffer = picture;
+    display.format = format_;
+    display.frameIndex = frame;
+    display.hostTime = now();
+    display.hasValidSignal = true;
+    output_->publish(display);
+    if (onOutput) onOutput(display);
+    if (onFrameShown) onFrameShown(frame);
+
+    if (clock_.rate != 0 && std::fabs(clock_.position(now()) - double(frame)) > 1.5) {
+        std::lock_guard guard(statusLock_);
+        status_.lateFrames += 1;
+    }
+}
+
+void ProgramDelayEngine::cacheDecoded(int64_t frame, PixelBufferRef buffer) {
+    decodedCache_[frame] = std::move(buffer);
+    cacheOrder_.push_back(frame);
+    while (cacheOrder_.size() > decodedCacheLimit) {
+        decodedCache_.erase(cacheOrder_.front());
+        cacheOrder_.pop_front();
+    }
+}
+
+}  // namespace velmorant

@@ -1,0 +1,202 @@
+#pragma once
+// Records Program as it aired into "Program.mov" of the session folder. Fed by the Program
+// clock, one tick per frame period: untouched recorded pictures of the edited delay are copied
+// from the input recording without encoding them again (ISO pass-through); every other picture
+// is fitted to the recording format and encoded by an own FrameEncoder. The sound of every tick
+// becomes 32-bit integer PCM on the audio track; ticks that could not be taken become silence
+// of their length, so sound stays in step with the pictures.
+//
+// Threads: the clock thread only reads `active`, counts the backlog and enqueues. The recorder
+// queue builds pictures and sound; the writer queue owns the movie. The encoder's output
+// callback only enqueues on the writer queue.
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "base/EncodedSample.h"
+#include "base/FormatDescription.h"
+#include "base/HostTime.h"
+#include "base/MediaTime.h"
+#include "base/PixelBuffer.h"
+#include "base/SerialQueue.h"
+#include "capture/CaptureFormat.h"
+#include "capture/FrameRate.h"
+#include "capture/RecordingCodec.h"
+#include "capture/TimedAudioPacket.h"
+#include "program/ProgramClockOutput.h"
+#include "recording/FrameEncoder.h"
+#include "recording/FrameSource.h"
+#include "replay/FrameLocator.h"
+#include "replay/ProgramMovieWriter.h"
+
+namespace velmorant {
+
+class LetterboxTransfer;
+
+class ProgramRecorder final : public ProgramClockOutput, public std::enable_shared_from_this<ProgramRecorder> {
+public:
+    static constexpr const char* fileName = "Program.mov";
+    static constexpr const char* queueLabel = "com.torvanel.Velmorant.programrec";
+    static constexpr const char* writerQueueLabel = "com.torvanel.Velmorant.programrec.writer";
+    /// Sound blocks held until the movie starts.
+    static constexpr size_t maxPendingAudio = 600;
+    static constexpr int64_t watchdogSeconds = 15;
+
+    /// The progress of `finish`; steps only move forward.
+    enum class FinishStep : int {
+        requested = 0,
+        started = 1,
+        encoderInvalidated = 2,
+        transferInvalidated = 3,
+        onWriterQueue = 4,
+        inputsFinished = 5,
+        finishWritingCalled = 6,
+        completed = 7,
+    };
+    static std::optional<FinishStep> finishStepFromRaw(int raw);
+    static std::string_view stepText(FinishStep step);
+    static std::string_view waitingForText(FinishStep step);
+
+    /// What one tick hands to the writer queue.
+    struct TickWrite {
+        struct Video {
+            EncodedSample sample;
+            int64_t slot = 0;
+            VideoFormatDescription format;
+        };
+        std::optional<Video> video;
+        std::shared_ptr<const std::vector<uint8_t>> sound;
+    };
+
+    struct Statistics {
+        int64_t frames = 0;
+        int64_t dropped = 0;
+        /// Slot of the last picture written + 1: 0 before any picture.
+        int64_t programFrame = 0;
+        std::optional<std::string> failure;
+    };
+
+    /// What tests replace; the defaults are the real encoder, movie writer and clock.
+    struct Dependencies {
+        std::function<std::unique_ptr<FrameEncoder>(const CaptureFormat&, RecordingCodec)> makeEncoder;
+        ProgramMovieWriterFactory makeWriter;
+        HostClock* clock = nullptr;
+        /// Called on entering each finish step, on the thread that reaches it.
+        std::function<void(FinishStep)> onFinishStep;
+    };
+
+    /// `recorder` is the frame source of the series (read only for pass-through); `directory`
+    /// the session folder, which must exist. Opens nothing on disk.
+    static std::shared_ptr<ProgramRecorder> make(std::shared_ptr<FrameSource> recorder,
+                                                 std::filesystem::path directory, CaptureFormat format,
+                                                 RecordingCodec codec, Dependencies dependencies);
+    static std::shared_ptr<ProgramRecorder> make(std::shared_ptr<FrameSource> recorder,
+                                                 std::filesystem::path directory, CaptureFormat format,
+                                                 RecordingCodec codec);
+    ~ProgramRecorder() override;
+    ProgramRecorder(const ProgramRecorder&) = delete;
+    ProgramRecorder& operator=(const ProgramRecorder&) = delete;
+
+    void didTick(ProgramClock& clock, const ProgramTick& tick) override;
+    /// Stops recording and closes the movie in stages; `completion` is called once, on the
+    /// writer queue (callers must hop to their own thread).
+    void finish(std::function<void()> completion);
+    Statistics statistics() const;
+
+    const std::filesystem::path& url() const { return url_; }
+    /// The backlog limit for a rate: max(30, ⌊2 × fps⌋).
+    static int64_t backlogLimit(const FrameRate& rate);
+    /// Slot of `time` counted from `origin` at `rate`, rounded half away from zero.
+    static int64_t slotFor(const MediaTime& time, const MediaTime& origin, const FrameRate& rate);
+    /// Float sound to 32-bit PCM bytes behind `leadingSilenceFrames` frames of silence.
+    static std::shared_ptr<const std::vector<uint8_t>> pcmBlock(const std::vector<float>& samples,
+                                                                int64_t leadingSilenceFrames);
+    /// True when samples of `a` and `b` can share one movie track: same codec, size and
+    /// parameter sets.
+    static bool sameTrackParameters(const CodecDescription& a, const CodecDescription& b);
+
+    /// For tests: waits until both queues have run what was enqueued so far.
+    void drainForTesting();
+
+private:
+    ProgramRecorder(std::shared_ptr<FrameSource> recorder, std::filesystem::path directory, CaptureFormat format,
+                    RecordingCodec codec, Dependencies dependencies);
+
+    struct StepBox {
+        std::mutex lock;
+        FinishStep step = FinishStep::requested;
+    };
+
+    // Recorder queue.
+    void recordTick(const ProgramTick& tick);
+    std::optional<TickWrite> record(const ProgramTick& tick);
+    std::optional<TickWrite::Video> recordPicture(const ProgramFrame& frame, int64_t slot);
+    std::shared_ptr<const std::vector<uint8_t>> recordSound(const std::vector<float>& audio);
+    FrameEncoder* makeEncoder();
+    PixelBufferRef conform(const PixelBufferRef& picture);
+    void stageA(std::shared_ptr<StepBox> box, std::function<void()> completion);
+    // Writer queue.
+    void appendVideo(const EncodedSample& sample, int64_t slot, const VideoFormatDescription& format);
+    void appendSound(std::shared_ptr<const std::vector<uint8_t>> block);
+    bool appendAudio(const std::shared_ptr<const std::vector<uint8_t>>& block, int64_t frames);
+    void start(const VideoFormatDescription& videoFormat);
+    void fail(const std::string& message);
+    void stageB(std::shared_ptr<StepBox> box, std::function<void()> completion);
+
+    void raise(StepBox& box, FinishStep step, std::string_view suffix = {});
+    void addDropped(int64_t n = 1);
+    void endTick();
+    bool isClosed() const;
+
+    std::unique_ptr<SerialQueue> queue_;
+    std::unique_ptr<SerialQueue> writerQueue_;
+    std::unique_ptr<SerialQueue> watchdogQueue_;
+    FrameLocator locator_;
+    CaptureFormat format_;
+    RecordingCodec codec_;
+    FrameRate frameRate_;
+    AudioFormat audioFormat_{48000, 2, 32};
+    std::filesystem::path url_;
+    Dependencies deps_;
+
+    // Writer queue only.
+    std::unique_ptr<ProgramMovieWriter> writer_;
+    VideoFormatDescription trackFormat_;
+    bool started_ = false;
+    bool startFailed_ = false;
+    bool finished_ = false;
+    int64_t audioSamples_ = 0;
+    std::vector<std::shared_ptr<const std::vector<uint8_t>>> pendingAudio_;
+    int64_t lastWrittenSlot_ = -1;
+
+    // Recorder queue only.
+    std::optional<MediaTime> origin_;
+    int64_t lastQueuedSlot_ = -1;
+    std::optional<int64_t> lastISO_;
+    int64_t owedSilenceFrames_ = 0;
+    std::unique_ptr<FrameEncoder> encoder_;
+    bool encoderFailed_ = false;
+    bool encoderPending_ = false;
+    std::unique_ptr<LetterboxTransfer> transfer_;
+    bool finishing_ = false;
+
+    std::atomic<bool> active_{true};
+    std::atomic<bool> closed_{false};
+    std::mutex backlogLock_;
+    int64_t backlog_ = 0;
+    mutable std::mutex statsLock_;
+    int64_t framesWritten_ = 0;
+    int64_t dropped_ = 0;
+    int64_t writtenSlot_ = -1;
+    std::optional<std::string> failure_;
+};
+
+}  // namespace velmorant

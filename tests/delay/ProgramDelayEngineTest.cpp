@@ -1,0 +1,591 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <set>
+#include <thread>
+
+#include "program/delay/ProgramDelayEngine.h"
+#include "recording/FrameSource.h"
+#include "support/TestSupport.h"
+
+extern "C" {
+#include <libavutil/error.h>
+}
+
+using namespace velmorant;
+
+namespace {
+
+// A recording held in memory: every frame of a settable range can be read unless marked
+// missing; a sample carries its frame number as its bytes.
+class FakeRecording final : public FrameSource {
+public:
+    std::optional<SegmentIndex> index() const override { return std::nullopt; }
+    std::optional<FrameRange> ringRange() const override {
+        std::lock_guard g(lock_);
+        return range_;
+    }
+    std::optional<EncodedSample> ringSample(int64_t frame) const override {
+        std::lock_guard g(lock_);
+        if (!range_ || !range_->contains(frame) || missing_.contains(frame)) return std::nullopt;
+        auto bytes = std::make_shared<std::vector<uint8_t>>(sizeof frame);
+        std::memcpy(bytes->data(), &frame, sizeof frame);
+        EncodedSample s;
+        s.data = std::move(bytes);
+        s.pts = MediaTime::make(frame, 25);
+        s.dts = s.pts;
+        s.duration = MediaTime::make(1, 25);
+        s.description = description_;
+        return s;
+    }
+    std::vector<TimedAudioPacket> audioPackets(const MediaTime&, const MediaTime&) const override { return {}; }
+    double segmentSeconds() const override { return 2; }
+    void protect(const std::unordered_set<Uuid>&) override {}
+    void unprotect(const std::unordered_set<Uuid>&) override {}
+
+    void setRange(std::optional<FrameRange> range) {
+        std::lock_guard g(lock_);
+        range_ = range;
+    }
+    void setMissing(int64_t frame) {
+        std::lock_guard g(lock_);
+        missing_.insert(frame);
+    }
+
+private:
+    mutable std::mutex lock_;
+    std::optional<FrameRange> range_;
+    std::set<int64_t> missing_;
+    std::shared_ptr<const CodecDescription> description_ = [] {
+        auto d = std::make_shared<CodecDescription>();
+        d->fourcc = fourCC("apcn");
+        d->codecName = "prores";
+        d->width = d->height = 2;
+        return d;
+    }();
+};
+
+int64_t frameOf(const EncodedSample& s) {
+    int64_t frame = 0;
+    std::memcpy(&frame, s.data->data(), sizeof frame);
+    return frame;
+}
+
+int64_t tagOf(const PixelBufferRef& picture) {
+    int64_t frame = 0;
+    std::memcpy(&frame, picture->data(0), sizeof frame);
+    return frame;
+}
+
+// An engine over a fake recording, ticked by hand on a clock that moves only when told. The
+// decoder tags each picture with its frame number and fails the frames in `failDecode`.
+struct DelayFixture {
+    TestHostClock clock;
+    FrameRate rate;
+    std::shared_ptr<FakeRecording> source = std::make_shared<FakeRecording>();
+    std::shared_ptr<FrameLocator> locator = std::make_shared<FrameLocator>(source);
+    std::shared_ptr<ProgramTimeline> timeline;
+    std::shared_ptr<VideoFrameStore> output = std::make_shared<VideoFrameStore>();
+    std::atomic<int64_t> live{0};
+    std::atomic<int> decodes{0};
+    std::atomic<int64_t> decodeCost{0};
+    std::mutex failLock;
+    std::set<int64_t> failDecode;
+    std::unique_ptr<ProgramDelayEngine> engine;
+    std::vector<ProgramDelayEngine::Event> events;
+    std::vector<ProgramDelayState> states;
+    std::vector<int64_t> shown;
+
+    explicit DelayFixture(FrameRate rate = FrameRate(1, 25), double minimumSeconds = 1) : rate(rate) {
+        timeline = std::make_shared<ProgramTimeline>(rate);
+        ProgramDelayEngine::Options options;
+        options.clock = &clock;
+        options.runsTimer = false;
+        options.decoderSessions = [this](const CodecDescription&, PixelFormat, int& status) {
+            struct Session final : FrameDecoder::Session {
+                DelayFixture* f;
+                Answer decode(std::span<const EncodedSample> run) override {
+                    ++f->decodes;
+                    f->clock.advance(f->decodeCost.load());
+                    const int64_t frame = frameOf(run.back());
+                    {
+                        std::lock_guard g(f->failLock);
+                        if (f->failDecode.contains(frame)) return Answer{0, AVERROR_INVALIDDATA, nullptr};
+                    }
+                    auto picture = PixelBuffer::create(PixelFormat::uyvy422, 4, 2);
+                    std::memcpy(picture->data(0), &frame, sizeof frame);
+                    return Answer{0, 0, picture};
+                }
+            };
+            status = 0;
+            auto s = std::make_unique<Session>();
+            s->f = this;
+            return s;
+        };
+        CaptureFormat format;
+        format.width = 64;
+        format.height = 64;
+        format.frameRate = rate;
+        SafetyBuffer safety;
+        safety.minimumSeconds = minimumSeconds;
+        safety.frameRate = rate;
+        engine = std::make_unique<ProgramDelayEngine>(locator, timeline, output, format, safety, options);
+        engine->liveFrameProvider = [this]() -> std::optional<int64_t> { return live.load(); };
+        engine->onEvent = [this](const ProgramDelayEngine::Event& e) { events.push_back(e); };
+        engine->onStateChange = [this](const ProgramDelayState& s) { states.push_back(s); };
+        engine->onFrameShown = [this](int64_t frame) { shown.push_back(frame); };
+    }
+    ~DelayFixture() { engine.reset(); }
+
+    // Frames 0…newest recorded; the live head is the newest.
+    void record(int64_t newest, int64_t oldest = 0) {
+        source->setRange(FrameRange{oldest, newest});
+        live = newest;
+    }
+    void run() { engine->queue().drain(); }
+    // Moves the clock on by `frames` frame periods (rounded up to the nanosecond) and ticks.
+    void tick(double frames = 0) {
+        run();
+        clock.advance(int64_t(std::ceil(frames * 1e9 / rate.fps())));
+        engine->queue().sync([&] { engine->tick(); });
+    }
+    template <class F>
+    auto onQueue(F&& f) {
+        run();
+        return *engine->queue().syncResult(std::forward<F>(f));
+    }
+    ProgramDelayState state() { return onQueue([&] { return engine->state(); }); }
+    std::optional<int64_t> shownFrame() { return onQueue([&] { return engine->shownFrame(); }); }
+    int64_t clockFrame() {
+        return onQueue([&] { return engine->clock().frame(HostTime::toMediaTime(clock.now())); });
+    }
+    int64_t published() const { return output->frame() ? output->frame()->frameIndex : -1; }
+};
+
+const auto onAir = ProgramDelayState::onAir();
+const auto waiting = ProgramDelayState::hold(HoldReason::waitingForFrames);
+const auto safetyHold = ProgramDelayState::hold(HoldReason::safety);
+
+EditDecision removal(int64_t start, int64_t end) {
+    EditDecision d;
+    d.sourceStart = start;
+    d.sourceEnd = end;
+    d.action = EditAction::remove();
+    return d;
+}
+
+size_t countOf(const test::LogCapture& log, const std::string& message) {
+    auto messages = log.messages();
+    return size_t(std::count(messages.begin(), messages.end(), message));
+}
+
+}  // namespace
+
+TEST(ProgramDelayEngine, StartsOnAirWhenEnoughIsRecorded) {
+    test::LogCapture log;
+    DelayFixture f;
+    f.record(1000);
+    f.engine->start(300, false);
+    f.run();
+    EXPECT_EQ(f.state(), onAir);
+    EXPECT_EQ(f.published(), 700);
+    EXPECT_TRUE(log.contains("Program delay: ON AIR"));
+    EXPECT_TRUE(log.contains("Program delay started at ISO frame 700, live 1000, delay 300 frames"));
+    auto status = f.engine->status();
+    EXPECT_EQ(status.programFrame, 700);
+    EXPECT_EQ(status.liveFrame, 1000);
+    EXPECT_EQ(status.delayFrames, 300);
+    EXPECT_EQ(status.configuredDelayFrames, 300);
+
+    f.tick(1);
+    EXPECT_EQ(f.published(), 701);
+}
+
+TEST(ProgramDelayEngine, BuildsTheDelayThenGoesOnAirByItself) {
+    test::LogCapture log;
+    DelayFixture f;
+    f.record(100);
+    f.engine->start(300, false);
+    f.run();
+    EXPECT_EQ(f.state(), waiting);
+    EXPECT_EQ(f.published(), 0);  // the oldest readable frame, while it waits
+    EXPECT_TRUE(log.contains("Program delay armed: waiting for 300 frames of buffer (live 100)"));
+
+    f.record(299);
+    f.tick(5);
+    EXPECT_EQ(f.state(), waiting);
+    EXPECT_EQ(f.published(), 0);
+    f.record(300);
+    f.tick();
+    EXPECT_EQ(f.state(), onAir);
+    EXPECT_EQ(f.engine->status().delayFrames, 300);
+    f.tick(1);
+    EXPECT_EQ(f.published(), 1);
+}
+
+TEST(ProgramDelayEngine, WaitsForGoAndTellsReadyOnce) {
+    test::LogCapture log;
+    DelayFixture f;
+    f.record(1000);
+    f.engine->start(300, true);
+    for (int i = 0; i < 10; ++i) f.tick(0.5);
+    EXPECT_EQ(f.state(), waiting);
+    EXPECT_TRUE(f.engine->status().readyForGo);
+    EXPECT_TRUE(f.engine->status().awaitingGo);
+    EXPECT_TRUE(log.contains("Program delay armed: waiting for 300 frames of buffer (live 1000), then Go To Program"));
+    const std::string ready = "Program delay ready: 300 frames recorded; waiting for Go To Program";
+    EXPECT_EQ(countOf(log, ready), 1u);
+
+    // A new target while armed: only the target changes, and ready is told again once reached.
+    f.engine->setConfiguredDelay(1200, true);
+    f.tick();
+    EXPECT_EQ(f.state(), waiting);
+    EXPECT_FALSE(f.engine->status().readyForGo);
+    EXPECT_EQ(f.onQueue([&] { return f.engine->pendingDelayIncrease(); }), 1200);
+    f.record(1200);
+    f.tick(0.5);
+    f.tick(0.5);
+    EXPECT_EQ(countOf(log, "Program delay ready: 1200 frames recorded; waiting for Go To Program"), 1u);
+
+    f.engine->goToProgram();
+    f.run();
+    EXPECT_EQ(f.state(), onAir);
+    EXPECT_EQ(f.published(), 0);
+    EXPECT_TRUE(log.contains("Go To Program at ISO frame 0, live 1200, delay 1200 frames"));
+    auto status = f.engine->status();
+    EXPECT_FALSE(status.awaitingGo);
+    EXPECT_FALSE(status.readyForGo);
+}
+
+TEST(ProgramDelayEngine, GoStartsAtLiveMinusTheDelayOrWhereItStands) {
+    struct Case {
+        int64_t live;
+        int64_t expectedStart;
+        const char* line;
+    };
+    for (const Case& c : {Case{1000, 700, "Go To Program at ISO frame 700, live 1000, delay 300 frames"},
+                          Case{200, 0, "Go To Program at ISO frame 0, live 200, delay 200 frames"}}) {
+        SCOPED_TRACE(c.live);
+        test::LogCapture log;
+        DelayFixture f;
+        f.record(c.live);
+        f.engine->start(300, true);
+        f.engine->goToProgram();
+        f.run();
+        EXPECT_EQ(f.state(), onAir);
+        EXPECT_EQ(f.published(), c.expectedStart);
+        EXPECT_TRUE(log.contains(c.line));
+    }
+}
+
+TEST(ProgramDelayEngine, JumpsOverRemovedFrames) {
+    test::LogCapture log;
+    DelayFixture f;
+    f.timeline->apply(removal(100, 300));
+    f.record(1000);
+    f.engine->start(910, false);
+    f.run();
+    EXPECT_EQ(f.published(), 90);
+    f.tick(60);
+    EXPECT_EQ(f.published(), 300);
+    EXPECT_EQ(f.engine->status().lastJumpFrames, 150);
+    EXPECT_TRUE(log.contains("Program jumped over removed frames 150\u2013299"));
+    EXPECT_EQ(std::count(f.shown.begin(), f.shown.end(), 150), 0);
+    f.tick(1);
+    EXPECT_EQ(f.published(), 301);
+}
+
+TEST(ProgramDelayEngine, SkipsExpiredFootageOnlyWhenSomethingIsReadable) {
+    test::LogCapture log;
+    DelayFixture f;
+    f.record(1000);
+    f.engine->start(950, false);
+    f.run();
+    EXPECT_EQ(f.published(), 50);
+
+    // Nothing readable: no expiry check, Program waits where it is.
+    f.source->setRange(std::nullopt);
+    f.tick();
+    EXPECT_TRUE(f.events.empty());
+    EXPECT_EQ(f.state(), onAir);
+    EXPECT_EQ(f.clockFrame(), 50);
+
+    f.record(1000, 80);
+    f.tick();
+    ASSERT_EQ(f.events.size(), 1u);
+    EXPECT_EQ(f.events[0], ProgramDelayEngine::Event::skippedExpired(30));
+    EXPECT_TRUE(log.contains("Program's footage had expired: frames 50\u201379 skipped"));
+    EXPECT_EQ(f.clockFrame(), 80);
+    EXPECT_EQ(f.published(), 80);
+}
+
+TEST(ProgramDelayEngine, SafetyHoldParksWithoutGoingBackAndPlaysOnWithMargin) {
+    DelayFixture f(FrameRate(1, 30), 15);  // minimum 450 frames
+    f.record(1009);
+    f.engine->start(450, false);
+    f.run();
+    ASSERT_EQ(f.published(), 559);
+    const auto sequence = f.output->sequence();
+
+    f.live = 1000;  // K = 550 while 560 falls due
+    f.tick(1);
+    EXPECT_EQ(f.state(), safetyHold);
+    EXPECT_EQ(f.clockFrame(), 559);
+    EXPECT_EQ(f.output->sequence(), sequence);
+    EXPECT_EQ(f.engine->status().safety, SafetyLevel::critical);
+
+    f.live = 1023;  // a margin of 14 frames: not yet
+    f.tick(3);
+    EXPECT_EQ(f.state(), safetyHold);
+    EXPECT_EQ(f.clockFrame(), 559);
+    f.live = 1024;
+    f.tick();
+    EXPECT_EQ(f.state(), onAir);
+    EXPECT_EQ(f.output->sequence(), sequence);
+    f.tick(1);
+    EXPECT_EQ(f.published(), 560);
+}
+
+TEST(ProgramDelayEngine, SafetyHoldWithNothingShownShowsTheSafeLimit) {
+    DelayFixture f(FrameRate(1, 30), 15);
+    f.record(1000);
+    f.engine->start(441, false);
+    f.run();
+    EXPECT_EQ(f.state(), safetyHold);
+    EXPECT_EQ(f.published(), 550);
+    EXPECT_EQ(f.clockFrame(), 550);
+}
+
+TEST(ProgramDelayEngine, UnreadableFramesAreCountedAndLeaveTheLastPicture) {
+    DelayFixture f;
+    f.record(1000);
+    f.source->setMissing(701);
+    f.failDecode.insert(702);
+    f.engine->start(300, false);
+    f.run();
+    const auto sequence = f.output->sequence();
+    f.tick(1);
+    f.tick(1);
+    EXPECT_EQ(f.engine->status().missingFrames, 2);
+    EXPECT_EQ(f.output->sequence(), sequence);
+    EXPECT_EQ(f.published(), 700);
+    EXPECT_EQ(f.shownFrame(), 700);
+    f.tick(1);
+    EXPECT_EQ(f.published(), 703);
+}
+
+TEST(ProgramDelayEngine, PublishedPictureCarriesFrameAndFormat) {
+    DelayFixture f;
+    f.record(1000);
+    f.engine->start(300, false);
+    f.run();
+    auto picture = f.output->frame();
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->frameIndex, 700);
+    EXPECT_EQ(tagOf(picture->pixelBuffer), 700);
+    EXPECT_TRUE(picture->hasValidSignal);
+    EXPECT_FALSE(picture->presentedAt);
+    EXPECT_EQ(picture->format.frameRate, FrameRate(1, 25));
+    EXPECT_EQ(picture->format.width, 64);
+    EXPECT_EQ(picture->hostTime, HostTime::toMediaTime(f.clock.now()));
+}
+
+TEST(ProgramDelayEngine, DecodeCacheKeepsTheEightNewestDecodesFirstInFirstOut) {
+    DelayFixture f;
+    f.record(1000);
+    f.engine->start(1000, false);  // from frame 0
+    for (int i = 1; i < 8; ++i) f.tick(1);
+    EXPECT_EQ(f.decodes, 8);
+
+    // Showing frame 0 again is a hit and does not make it younger.
+    f.engine->stop();
+    f.engine->start(1000, false);
+    f.run();
+    EXPECT_EQ(f.published(), 0);
+    EXPECT_EQ(tagOf(f.output->frame()->pixelBuffer), 0);
+    EXPECT_EQ(f.decodes, 8);
+
+    for (int i = 0; i < 8; ++i) f.tick(1);
+    EXPECT_EQ(f.published(), 8);
+    EXPECT_EQ(f.decodes, 9);
+    EXPECT_FALSE(f.onQueue([&] { return f.engine->isCached(0); }));
+    EXPECT_TRUE(f.onQueue([&] { return f.engine->isCached(1); }));
+}
+
+TEST(ProgramDelayEngine, CountsFramesShownLate) {
+    DelayFixture f;
+    f.record(1000);
+    f.engine->start(300, false);
+    f.run();
+    EXPECT_EQ(f.engine->status().lateFrames, 0);
+    f.decodeCost = 100'000'000;  // 2.5 frames
+    f.tick(1);
+    EXPECT_EQ(f.engine->status().lateFrames, 1);
+}
+
+TEST(ProgramDelayEngine, OperationsThatDoNotApplyAreIgnored) {
+    test::LogCapture log;
+    DelayFixture f;
+    f.record(1000);
+    f.engine->hold(HoldReason::operatorPause);
+    bool held = false;
+    f.engine->holdForMedia(std::nullopt, [&] { held = true; });
+    f.run();
+    EXPECT_EQ(f.state(), ProgramDelayState::off());
+    EXPECT_FALSE(held);
+
+    f.engine->start(300, false);
+    f.engine->resume();
+    for (double r : {0.0, -1.0, 1.0}) f.engine->setPlaybackRate(r);
+    f.run();
+    EXPECT_EQ(f.states, std::vector<ProgramDelayState>{onAir});
+    EXPECT_EQ(f.onQueue([&] { return f.engine->playRate(); }), 1.0);
+
+    f.engine->hold(HoldReason::operatorPause);
+    f.engine->hold(HoldReason::operatorPause);
+    f.run();
+    EXPECT_EQ(f.states, (std::vector<ProgramDelayState>{onAir, ProgramDelayState::hold(HoldReason::operatorPause)}));
+    EXPECT_EQ(countOf(log, "Program delay: HOLD"), 1u);
+    f.engine->holdForMedia(std::nullopt, [&] { held = true; });
+    f.run();
+    EXPECT_FALSE(held);
+
+    f.engine->setPlaybackRate(1.5);
+    f.run();
+    EXPECT_EQ(f.engine->status().playRate, 1.5);
+}
+
+TEST(ProgramDelayEngine, HoldsBehindMediaAtWhatAiredAndResumesAfterIt) {
+    test::LogCapture log;
+    DelayFixture f;
+    f.timeline->apply(removal(706, 720));
+    f.record(1000);
+    f.engine->start(300, false);
+    f.run();
+    f.engine->holdForMedia(std::nullopt, {});
+    f.engine->resumeAfterMedia();
+    f.run();
+    EXPECT_EQ(f.published(), 701);
+    f.tick(1);
+    f.tick(1);
+    f.tick(1);
+    EXPECT_EQ(f.published(), 704);
+
+    bool held = false;
+    f.engine->holdForMedia(702, [&] { held = true; });
+    f.run();
+    EXPECT_TRUE(held);
+    EXPECT_EQ(f.state(), ProgramDelayState::hold(HoldReason::mediaOnProgram));
+    EXPECT_TRUE(log.contains("Program delay waits for Media at ISO frame 702 (it had reached 704)"));
+    EXPECT_EQ(f.shownFrame(), 702);
+    EXPECT_EQ(f.clockFrame(), 702);
+    EXPECT_EQ(f.published(), 704);  // no new picture
+    f.tick(10);
+    EXPECT_EQ(f.clockFrame(), 702);
+
+    f.engine->resumeAfterMedia();
+    f.run();
+    EXPECT_EQ(f.state(), onAir);
+    EXPECT_EQ(f.published(), 703);
+    f.tick(1);
+    f.tick(1);
+    f.tick(1);
+    EXPECT_EQ(f.published(), 720);  // past the removed frames
+}
+
+TEST(ProgramDelayEngine, LongerDelayWithHoldToReachStandsStillUntilRecorded) {
+    DelayFixture f;
+    f.record(1000);
+    f.engine->start(300, false);
+    f.run();
+    f.engine->setConfiguredDelay(600, true);
+    f.run();
+    EXPECT_EQ(f.state(), waiting);
+    EXPECT_EQ(f.engine->status().configuredDelayFrames, 600);
+    for (int64_t live = 1100; live < 1300; live += 100) {
+        f.live = live;
+        f.tick(4);
+        EXPECT_EQ(f.state(), waiting);
+        EXPECT_EQ(f.published(), 700);
+    }
+    f.live = 1300;
+    f.tick(4);
+    EXPECT_EQ(f.state(), onAir);
+    EXPECT_EQ(f.engine->status().delayFrames, 600);
+
+    // Already long enough: nothing changes.
+    f.engine->setConfiguredDelay(500, true);
+    f.run();
+    EXPECT_EQ(f.state(), onAir);
+}
+
+TEST(ProgramDelayEngine, StatusFollowsTheEditListAndSafety) {
+    DelayFixture f(FrameRate(1, 25), 10);  // minimum 250, warning below 375
+    f.timeline->apply(removal(800, 850));
+    f.record(1000);
+    f.engine->start(400, false);
+    f.run();
+    auto status = f.engine->status();
+    EXPECT_EQ(status.delayFrames, 400);
+    EXPECT_EQ(status.effectiveDelayFrames, 350);
+    EXPECT_EQ(status.safety, SafetyLevel::warning);
+    EXPECT_EQ(status.removedFrames, 50);
+    EXPECT_EQ(status.editCount, 1);
+    EXPECT_TRUE(status.canUndo);
+    EXPECT_EQ(status.minimumSafetyFrames, 250);
+
+    // While an increase is pending the distance recorded counts.
+    f.engine->setConfiguredDelay(500, true);
+    f.tick();
+    EXPECT_EQ(f.engine->status().safety, SafetyLevel::safe);
+
+    f.engine->stop();
+    f.run();
+    status = f.engine->status();
+    EXPECT_EQ(status.state, ProgramDelayState::off());
+    EXPECT_FALSE(status.programFrame);
+    EXPECT_EQ(status.delayFrames, 0);
+    EXPECT_EQ(status.safety, SafetyLevel::off);
+    EXPECT_FALSE(f.onQueue([&] { return f.engine->hasTimer(); }));
+}
+
+TEST(ProgramDelayEngine, TimerStopsWithStopAndWithTheEngine) {
+    // The real timer, at 25 fps: a tick every 20 ms. Nothing is readable, so nothing decodes.
+    auto ticks = std::make_shared<std::atomic<int>>(0);
+    auto source = std::make_shared<FakeRecording>();
+    FrameRate rate(1, 25);
+    CaptureFormat format;
+    format.frameRate = rate;
+    SafetyBuffer safety;
+    safety.minimumSeconds = 1;
+    safety.frameRate = rate;
+    auto make = [&] {
+        auto engine = std::make_unique<ProgramDelayEngine>(std::make_shared<FrameLocator>(source),
+                                                           std::make_shared<ProgramTimeline>(rate),
+                                                           std::make_shared<VideoFrameStore>(), format, safety);
+        engine->liveFrameProvider = [ticks]() -> std::optional<int64_t> {
+            ++*ticks;
+            return 1000;
+        };
+        engine->start(300, false);
+        return engine;
+    };
+
+    auto engine = make();
+    EXPECT_TRUE(test::waitFor([&] { return *ticks >= 4; }));
+    engine->stop();
+    engine->queue().drain();
+    int afterStop = *ticks;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(*ticks, afterStop);
+
+    engine = make();
+    EXPECT_TRUE(test::waitFor([&] { return *ticks >= afterStop + 4; }));
+    engine.reset();
+    int afterRelease = *ticks;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(*ticks, afterRelease);
+}

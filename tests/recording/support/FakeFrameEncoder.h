@@ -1,0 +1,28 @@
+#pragma once
+// A frame encoder for engine tests: a compression backend whose sessions turn every picture
+// into a real tiny ProRes sample of its frame number, on a thread of their own, as the real
+// encoder's output arrives.
+#include <atomic>
+#include <memory>
+
+#include "base/SerialQueue.h"
+#include "recording/CompressionSession.h"
+#include "recording/FrameEncoder.h"
+#include "recording/support/EncodedMedia.h"
+
+namespace velmorant::test {
+
+class FakeFrameEncoder final : public CompressionBackend {
+public:
+    /// Sessions fail to be made while set.
+    std::atomic<bool> refuseSessions{false};
+
+    std::unique_ptr<CompressionSession> makeSession(const CaptureFormat& format, RecordingCodec,
+                                                    int32_t& status) override;
+
+    /// A FrameEncoder on this backend (throws CaptureError while sessions are refused).
+    static std::unique_ptr<FrameEncoder> make(const std::shared_ptr<FakeFrameEncoder>& backend,
+                                              const CaptureFormat& format, RecordingCodec codec);
+};
+
+}  // namespace velmorant::test

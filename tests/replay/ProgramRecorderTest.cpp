@@ -1,0 +1,390 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <future>
+#include <mutex>
+
+#include "program/ProgramClock.h"
+#include "program/VideoFrameStore.h"
+#include "replay/ProgramRecorder.h"
+#include "replay/support/ReplayFixtures.h"
+#include "support/TestSupport.h"
+
+using namespace velmorant;
+using test::TemporaryFolder;
+
+namespace {
+
+constexpr int64_t samplesPerTick = 1920;  // stereo floats of one 25 fps period at 48 kHz
+
+/// A movie writer that keeps what it is given; tests make it refuse or fail.
+struct FakeWriterState {
+    std::mutex lock;
+    std::vector<int64_t> slots;
+    std::vector<TimedAudioPacket> audio;
+    bool audioReady = true;
+    bool failAfterFirstPicture = false;
+    ProgramMovieWriter::Status status = ProgramMovieWriter::Status::unknown;
+    int made = 0;
+};
+
+class FakeWriter final : public ProgramMovieWriter {
+public:
+    explicit FakeWriter(std::shared_ptr<FakeWriterState> s) : s_(std::move(s)) {}
+    bool start() override {
+        s_->status = Status::writing;
+        return true;
+    }
+    bool hasAudioInput() const override { return true; }
+    bool isAudioReadyForMoreMediaData() const override { return s_->audioReady; }
+    bool appendVideo(const EncodedSample&, int64_t slot) override {
+        std::lock_guard g(s_->lock);
+        if (s_->status != Status::writing) return false;
+        s_->slots.push_back(slot);
+        if (s_->failAfterFirstPicture) s_->status = Status::failed;
+        return true;
+    }
+    bool appendAudio(const TimedAudioPacket& packet) override {
+        std::lock_guard g(s_->lock);
+        s_->audio.push_back(packet);
+        return true;
+    }
+    Status status() const override { return s_->status; }
+    std::optional<std::string> errorText() const override {
+        return s_->status == Status::failed ? std::optional<std::string>("disk full") : std::nullopt;
+    }
+    void finish(std::function<void(Status)> completion) override {
+        if (s_->status == Status::writing) s_->status = Status::completed;
+        completion(s_->status);
+    }
+
+private:
+    std::shared_ptr<FakeWriterState> s_;
+};
+
+int32_t pcmAt(const TimedAudioPacket& p, size_t frame, int channel) {
+    int32_t v;
+    std::memcpy(&v, p.packet.data->data() + frame * 8 + size_t(channel) * 4, 4);
+    return v;
+}
+
+struct Harness {
+    TemporaryFolder folder;
+    CaptureFormat format = test::fixtureFormat();
+    std::shared_ptr<test::FakeFrameSource> source = std::make_shared<test::FakeFrameSource>();
+    test::ProResFrames prores{FrameRate(1, 25)};
+    ProgramClock clock{FrameRate(1, 25), std::make_shared<VideoFrameStore>()};
+    std::shared_ptr<FakeWriterState> writerState = std::make_shared<FakeWriterState>();
+    std::shared_ptr<ProgramRecorder> recorder;
+
+    void make(ProgramRecorder::Dependencies deps = {}, bool fakeWriter = false) {
+        if (fakeWriter)
+            deps.makeWriter = [s = writerState](const auto&, const auto&, const auto&, const auto&) {
+                s->made += 1;
+                return std::make_unique<FakeWriter>(s);
+            };
+        recorder = ProgramRecorder::make(source, folder.path(), format, RecordingCodec::proRes422, std::move(deps));
+    }
+
+    PixelBufferRef picture(int width = 64, int height = 64, PixelFormat layout = PixelFormat::uyvy422) {
+        auto b = PixelBuffer::create(layout, width, height);
+        for (int p = 0; p < b->planeCount(); ++p) std::memset(b->data(p), 0x80, b->stride(p) * b->planeHeight(p));
+        return b;
+    }
+
+    /// Tick `n` (time n/25 s) with `floatValue` sound.
+    ProgramTick tick(int64_t n, std::optional<ProgramFrame> frame, bool isNewFrame = true, float floatValue = 0.25f,
+                     size_t floats = samplesPerTick) {
+        ProgramTick t;
+        t.number = n;
+        t.time = MediaTime::make(1000 + n, 25);  // the clock's time need not start at zero
+        t.frameRate = FrameRate(1, 25);
+        t.frame = std::move(frame);
+        t.isNewFrame = isNewFrame;
+        t.audio.assign(floats, floatValue);
+        return t;
+    }
+    ProgramFrame live() {
+        ProgramFrame f;
+        f.pixelBuffer = picture();
+        f.format = format;
+        f.source = ProgramSource::live;
+        return f;
+    }
+    ProgramFrame delayed(int64_t frameIndex, bool composited = false) {
+        ProgramFrame f = live();
+        f.source = ProgramSource::editedDelay;
+        f.frameIndex = frameIndex;
+        f.isComposited = composited;
+        return f;
+    }
+    void send(const ProgramTick& t) { recorder->didTick(clock, t); }
+    void finishAndWait() {
+        std::promise<void> done;
+        recorder->finish([&] { done.set_value(); });
+        ASSERT_EQ(done.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    }
+};
+
+}  // namespace
+
+TEST(ProgramRecorderMath, SlotsCountFromTheFirstPictureRoundingHalvesAway) {
+    const FrameRate rate(1, 25);
+    const MediaTime origin = MediaTime::make(1000, 25);
+    struct Case {
+        MediaTime time;
+        int64_t slot;
+    } cases[] = {
+        {origin, 0},
+        {MediaTime::make(1000 * 40 + 60, 1000), 2},  // 1.5 periods later
+        {MediaTime::make(1000 * 40 + 56, 1000), 1},  // 1.4 periods later
+        {MediaTime::make(1000 * 40 - 60, 1000), -2},
+        {MediaTime::make(1003, 25), 3},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ProgramRecorder::slotFor(c.time, origin, rate), c.slot) << c.time.debugText();
+    // 29.97: one period is 1001/30000 s.
+    EXPECT_EQ(ProgramRecorder::slotFor(MediaTime::make(1001 * 7, 30000), MediaTime::zero(), FrameRate(1001, 30000)), 7);
+}
+
+TEST(ProgramRecorderMath, BacklogLimitIsTwoSecondsOfTicksButAtLeastThirty) {
+    struct Case {
+        FrameRate rate;
+        int64_t limit;
+    } cases[] = {{FrameRate(1, 25), 50}, {FrameRate(1, 10), 30}, {FrameRate(2, 31), 31},
+                 {FrameRate(1001, 60000), 119}, {FrameRate(1, 15), 30}};
+    for (const auto& c : cases) EXPECT_EQ(ProgramRecorder::backlogLimit(c.rate), c.limit) << c.rate.displayName();
+}
+
+TEST(ProgramRecorderMath, SoundIsClampedScaledAndTruncatedBehindOwedSilence) {
+    auto block = ProgramRecorder::pcmBlock({0.5f, -0.5f, 2.0f, -3.0f, 1e-10f, -0.99999994f}, 2);
+    ASSERT_TRUE(block);
+    ASSERT_EQ(block->size(), 5u * 8);
+    std::vector<int32_t> v(10);
+    std::memcpy(v.data(), block->data(), 40);
+    EXPECT_EQ(v, (std::vector<int32_t>{0, 0, 0, 0, 1073741823, -1073741823, 2147483647, -2147483647, 0,
+                                       int32_t(double(-0.99999994f) * 2147483647.0)}));
+    EXPECT_EQ(ProgramRecorder::pcmBlock({}, 0), nullptr);
+    EXPECT_EQ(ProgramRecorder::pcmBlock({}, 3)->size(), 24u);
+}
+
+TEST(ProgramRecorder, WritesProgramMovieWithPassThroughEncodedPicturesAndSoundInStep) {
+    Harness h;
+    // Recorded frame 100 is in the input recording's ring.
+    EncodedSample recorded = h.prores.frame(100);
+    recorded.data = std::make_shared<const std::vector<uint8_t>>(*recorded.data);
+    h.source->putInRing(100, recorded);
+    h.make();
+    test::LogCapture log;
+
+    h.send(h.tick(-2, std::nullopt));             // before any picture: nothing
+    h.send(h.tick(0, h.delayed(100)));            // slot 0: passed through
+    h.send(h.tick(1, h.delayed(100)));            // same frame again: encoded
+    h.send(h.tick(2, h.delayed(100)));            // and again: passed through, after the encoder emitted
+    h.send(h.tick(3, std::nullopt));              // no picture: sound only
+    h.send(h.tick(4, h.live(), false));           // repeated picture: sound only
+    h.send(h.tick(5, h.delayed(100, true)));      // composited: encoded
+    ProgramFrame unnumbered = h.delayed(0);
+    unnumbered.frameIndex.reset();
+    h.send(h.tick(6, unnumbered));  // no frame number: encoded
+    ProgramFrame media = h.live();  // another size and layout: letterboxed, then encoded
+    media.source = ProgramSource::media;
+    media.pixelBuffer = h.picture(32, 18, PixelFormat::bgra);
+    h.send(h.tick(7, media));
+    h.finishAndWait();
+
+    const auto stats = h.recorder->statistics();
+    EXPECT_EQ(stats.frames, 6);
+    EXPECT_EQ(stats.dropped, 0);
+    EXPECT_EQ(stats.programFrame, 8);
+    EXPECT_FALSE(stats.failure);
+
+    auto streams = test::demux(h.folder.path() / "Program.mov");
+    ASSERT_EQ(streams.size(), 2u);
+    const auto& video = streams[0].isVideo ? streams[0] : streams[1];
+    const auto& audio = streams[0].isVideo ? streams[1] : streams[0];
+    EXPECT_EQ(video.codecName, "prores");
+    ASSERT_EQ(video.timeBaseDen, 25);
+    EXPECT_EQ(video.pts, (std::vector<int64_t>{0, 1, 2, 5, 6, 7}));
+    // The passed-through pictures are the recorded bytes.
+    EXPECT_EQ(video.byteSizes[0], int64_t(recorded.size()));
+    EXPECT_EQ(video.byteSizes[2], int64_t(recorded.size()));
+    EXPECT_EQ(audio.codecName, "pcm_s32le");
+    EXPECT_EQ(audio.sampleRate, 48000);
+    EXPECT_EQ(audio.channels, 2);
+    int64_t bytes = 0;
+    for (auto b : audio.byteSizes) bytes += b;
+    // Eight ticks from the first picture on, every one with its sound: 8 × 40 ms.
+    EXPECT_EQ(bytes / 8, 8 * samplesPerTick / 2);
+    ASSERT_FALSE(audio.pts.empty());
+    EXPECT_EQ(audio.pts.front(), 0);
+
+    // The finish steps in order.
+    std::vector<std::string> steps;
+    for (const auto& m : log.messages())
+        if (m.rfind("Program recording finish: ", 0) == 0) steps.push_back(m);
+    EXPECT_EQ(steps, (std::vector<std::string>{
+                         "Program recording finish: requested",
+                         "Program recording finish: started on the recorder queue",
+                         "Program recording finish: encoder invalidated",
+                         "Program recording finish: transfer session invalidated",
+                         "Program recording finish: on the writer queue",
+                         "Program recording finish: inputs marked finished",
+                         "Program recording finish: finishWriting called",
+                         "Program recording finish: completed: finishWriting returned with status completed",
+                     }));
+    EXPECT_TRUE(log.contains("Program recording started: Program.mov"));
+    EXPECT_TRUE(log.contains("Program recording finished: 6 frames, 0 dropped"));
+}
+
+TEST(ProgramRecorder, FinishWithoutAnyPictureCompletesOnTheWriterQueueAndLeavesNoFile) {
+    Harness h;
+    h.make();
+    test::LogCapture log;
+    h.send(h.tick(0, std::nullopt));
+    std::promise<std::string> done;
+    h.recorder->finish([&] { done.set_value(SerialQueue::current() ? SerialQueue::current()->label() : ""); });
+    auto f = done.get_future();
+    ASSERT_EQ(f.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(f.get(), ProgramRecorder::writerQueueLabel);
+    EXPECT_TRUE(log.contains("Program recording finish: completed: nothing to write"));
+    EXPECT_FALSE(std::filesystem::exists(h.folder.path() / "Program.mov"));
+    // Ticks after finish are ignored.
+    h.send(h.tick(1, h.live()));
+    h.recorder->drainForTesting();
+    EXPECT_EQ(h.recorder->statistics().frames, 0);
+}
+
+TEST(ProgramRecorder, AWriterFailureStopsTheRecordingAndFinishStillCompletes) {
+    Harness h;
+    h.writerState->failAfterFirstPicture = true;
+    EncodedSample recorded = h.prores.frame(7);
+    h.source->putInRing(7, recorded);
+    h.source->putInRing(8, h.prores.frame(8));
+    h.make({}, true);
+    test::LogCapture log;
+    h.send(h.tick(0, h.delayed(7)));
+    h.send(h.tick(1, h.delayed(8)));
+    h.recorder->drainForTesting();
+    h.send(h.tick(2, h.delayed(7)));  // not recorded any more
+    h.recorder->drainForTesting();
+    auto stats = h.recorder->statistics();
+    EXPECT_EQ(stats.frames, 1);
+    EXPECT_EQ(stats.failure, "Program recording stopped: disk full");
+    EXPECT_TRUE(log.contains("Program recording stopped: disk full"));
+    h.finishAndWait();
+    EXPECT_TRUE(log.contains("Program recording finish: completed: nothing to write"));
+    EXPECT_EQ(h.writerState->slots, (std::vector<int64_t>{0}));
+}
+
+TEST(ProgramRecorder, AudioBeforeTheFirstPictureFollowsItAndAnInputNotReadyLeavesAGap) {
+    Harness h;
+    h.make({}, true);
+    // The first picture is encoded, so its sound reaches the writer before it does.
+    h.send(h.tick(0, h.live(), true, 0.5f));
+    h.send(h.tick(1, std::nullopt, false, 0.25f));
+    ASSERT_TRUE(test::waitFor([&] { return h.recorder->statistics().frames == 1; }));
+    h.recorder->drainForTesting();
+    {
+        std::lock_guard g(h.writerState->lock);
+        h.writerState->audioReady = false;
+    }
+    h.send(h.tick(2, std::nullopt, false, 0.125f));  // skipped: a gap
+    h.recorder->drainForTesting();
+    h.writerState->audioReady = true;
+    h.send(h.tick(3, std::nullopt, false, 0.0625f));
+    h.finishAndWait();
+    std::lock_guard g(h.writerState->lock);
+    ASSERT_EQ(h.writerState->audio.size(), 3u);
+    const int64_t frames = samplesPerTick / 2;
+    EXPECT_EQ(h.writerState->audio[0].timelineTime, MediaTime::make(0, 48000));
+    EXPECT_EQ(pcmAt(h.writerState->audio[0], 0, 0), int32_t(0.5 * 2147483647.0));
+    EXPECT_EQ(h.writerState->audio[1].timelineTime, MediaTime::make(frames, 48000));
+    EXPECT_EQ(pcmAt(h.writerState->audio[1], 0, 1), int32_t(0.25 * 2147483647.0));
+    EXPECT_EQ(h.writerState->audio[2].timelineTime, MediaTime::make(3 * frames, 48000));
+    EXPECT_EQ(h.writerState->slots, (std::vector<int64_t>{0}));
+}
+
+TEST(ProgramRecorder, AFullBacklogDropsTheTickAndOwesItsSoundAsSilence) {
+    Harness h;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    ProgramRecorder::Dependencies deps;
+    // The first own encoding holds the recorder queue until the test lets go.
+    deps.makeEncoder = [released](const CaptureFormat& f, RecordingCodec c) {
+        released.wait();
+        return std::make_unique<FrameEncoder>(f, c);
+    };
+    h.make(std::move(deps), true);
+    const int64_t limit = ProgramRecorder::backlogLimit(FrameRate(1, 25));
+    for (int64_t n = 0; n < limit; ++n) h.send(h.tick(n, h.live()));
+    EXPECT_EQ(h.recorder->statistics().dropped, 0);
+    h.send(h.tick(limit, h.live(), true, 0.5f, 1600));  // refused
+    EXPECT_EQ(h.recorder->statistics().dropped, 1);
+    release.set_value();
+    h.recorder->drainForTesting();
+    h.send(h.tick(limit + 1, h.live(), true, 0.5f));
+    h.finishAndWait();
+    std::lock_guard g(h.writerState->lock);
+    ASSERT_EQ(int64_t(h.writerState->audio.size()), limit + 1);
+    const auto& last = h.writerState->audio.back();
+    EXPECT_EQ(last.packet.frameCount, 800 + samplesPerTick / 2);
+    EXPECT_EQ(pcmAt(last, 799, 1), 0);
+    EXPECT_EQ(pcmAt(last, 800, 0), int32_t(0.5 * 2147483647.0));
+}
+
+TEST(ProgramRecorder, WatchdogReportsAHungFinishWithoutCompletingIt) {
+    Harness h;
+    TestHostClock fake;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    ProgramRecorder::Dependencies deps;
+    deps.clock = &fake;
+    deps.onFinishStep = [released](ProgramRecorder::FinishStep step) {
+        if (step == ProgramRecorder::FinishStep::started) released.wait();
+    };
+    h.make(std::move(deps));
+    test::LogCapture log;
+    std::atomic<bool> completed{false};
+    h.recorder->finish([&] { completed = true; });
+    const std::string expected =
+        "Program recording finish has not completed after 15 s; last step reached \"started on the recorder "
+        "queue\", waiting for the encoder's VTCompressionSessionCompleteFrames/Invalidate (0 frames, 0 dropped)";
+    fake.advance(14'900'000'000);
+    EXPECT_FALSE(test::waitFor([&] { return log.contains(expected); }, 50));
+    fake.advance(200'000'000);
+    EXPECT_TRUE(test::waitFor([&] { return log.contains(expected); }));
+    EXPECT_FALSE(completed.load());
+    release.set_value();
+    EXPECT_TRUE(test::waitFor([&] { return completed.load(); }));
+}
+
+TEST(ProgramRecorder, AtMostSixHundredSoundBlocksWaitForTheMovieToStart) {
+    Harness h;
+    h.source->putInRing(5, h.prores.frame(5));
+    ProgramRecorder::Dependencies deps;
+    deps.makeEncoder = [](const CaptureFormat&, RecordingCodec) -> std::unique_ptr<FrameEncoder> {
+        throw OperatorError("no encoder here");
+    };
+    h.make(std::move(deps), true);
+    test::LogCapture log;
+    // The first picture cannot be encoded, so the movie does not start and sound waits.
+    constexpr int64_t blocks = ProgramRecorder::maxPendingAudio + 2;
+    for (int64_t n = 0; n < blocks; ++n) {
+        h.send(h.tick(n, n == 0 ? std::optional<ProgramFrame>(h.live()) : std::nullopt, false, float(n) / 4096, 2));
+        if (n % 20 == 0) h.recorder->drainForTesting();
+    }
+    h.recorder->drainForTesting();
+    h.send(h.tick(blocks, h.delayed(5), true, 0.75f, 2));  // passed through: the movie starts
+    h.finishAndWait();
+    EXPECT_TRUE(log.contains("Program recording cannot encode media and replays: no encoder here"));
+    EXPECT_EQ(h.recorder->statistics().dropped, 1);
+    std::lock_guard g(h.writerState->lock);
+    EXPECT_EQ(h.writerState->slots, (std::vector<int64_t>{blocks}));
+    ASSERT_EQ(int64_t(h.writerState->audio.size()), int64_t(ProgramRecorder::maxPendingAudio) + 1);
+    // The two oldest blocks were pushed out; the rest follow the picture in order.
+    for (size_t i = 0; i < h.writerState->audio.size(); ++i) {
+        const float value = i + 1 < h.writerState->audio.size() ? float(i + 2) / 4096 : 0.75f;
+        ASSERT_EQ(pcmAt(h.writerState->audio[i], 0, 0), int32_t(double(value) * 2147483647.0)) << i;
+        ASSERT_EQ(h.writerState->audio[i].timelineTime, MediaTime::make(int64_t(i), 48000));
+    }
+}
