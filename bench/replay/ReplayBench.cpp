@@ -275,7 +275,7 @@ void BM_ReplayEngine_PausedTick(benchmark::State& state) {
 }
 BENCHMARK(BM_ReplayEngine_PausedTick)->UseRealTime();
 
-// One new picture per tick at 1× from the segment file (read, decode, publish), p99 reported.
+// One new picture per tick at 1× from the segment file (read, decode, publish), p50/p99 reported.
 void BM_ReplayEngine_TickToPublish_1080p59_94(benchmark::State& state) {
     TestHostClock clock;
     // The segment file as the whole recording, looped as a play range.
@@ -300,8 +300,16 @@ void BM_ReplayEngine_TickToPublish_1080p59_94(benchmark::State& state) {
     engine.play(0, segmentFrames - 1, true);
     engine.queue().drain();
     const int64_t period = 1'000'000'000LL * rate59.duration / rate59.timescale + 1;
-    std::vector<double> micros;
+    std::vector<double> micros, warmUp;
     engine.queue().sync([&] {
+        // One pass over the recording first: it fills the reader's cache and the picture pools,
+        // whose fresh memory costs page faults once.
+        for (int64_t i = 0; i < segmentFrames; ++i) {
+            clock.advance(period);
+            auto start = std::chrono::steady_clock::now();
+            engine.tick();
+            warmUp.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        }
         for (auto _ : state) {
             clock.advance(period);
             auto start = std::chrono::steady_clock::now();
@@ -309,9 +317,13 @@ void BM_ReplayEngine_TickToPublish_1080p59_94(benchmark::State& state) {
             micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
         }
     });
+    state.counters["first_us"] = warmUp.front();  // opens the file, makes the decoder
+    std::sort(warmUp.begin(), warmUp.end());
+    state.counters["warmup_p99_us"] = warmUp[warmUp.size() * 99 / 100];
     std::sort(micros.begin(), micros.end());
     state.counters["p50_us"] = micros[micros.size() / 2];
     state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+    state.counters["max_us"] = micros.back();
     state.counters["missing"] = double(engine.status().missingFrames);
 }
 BENCHMARK(BM_ReplayEngine_TickToPublish_1080p59_94)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(600);
@@ -322,6 +334,7 @@ void BM_ReplayEngine_LateFramesRun_1080p59_94(benchmark::State& state) {
     const double speed = double(state.range(0)) / 2;
     const char* env = std::getenv("VELMORANT_REPLAY_RUN_SECONDS");
     const double seconds = env ? std::atof(env) : 5.0;
+    Pictures::shared();  // encoded before the clock starts
     for (auto _ : state) {
         ReplayEngine engine(std::make_shared<FrameLocator>(std::make_shared<CyclingSource>()),
                             std::make_shared<VideoFrameStore>(), format1080());

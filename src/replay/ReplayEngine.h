@@ -121,15 +121,11 @@ public:
     void tick();
 
     // State owned by the queue: read these on the queue only.
-    ProgramMode mode() const { return mode_; }
     const ReplayClock& clock() const { return clock_; }
-    double speed() const { return speed_; }
     std::optional<int64_t> shownFrame() const { return shownFrame_; }
     std::optional<PlayRange> playRange() const { return playRange_; }
     bool hasTimer() const { return timerActive_; }
-    const FrameDecoder& decoder() const { return decoder_; }
     bool isCached(int64_t frame) const { return decodedCache_.contains(frame); }
-    const FrameLocator& locator() const { return *locator_; }
 
 private:
     MediaTime now() const;

@@ -42,7 +42,7 @@ private:
     mutable int indexReads_ = 0;
 };
 
-/// MPEG-4 Part 2 pictures with a key frame every `gop` pictures and predicted pictures between
+/// MPEG-4 Visual pictures with a key frame every `gop` pictures and predicted pictures between
 /// (no reordering), 64×64; frame n has the luma of the ProRes fixture pictures.
 class LongGopFrames {
 public:
