@@ -32,16 +32,15 @@ ReplayEngine::ReplayEngine(std::shared_ptr<FrameLocator> locator, std::shared_pt
       output_(std::move(output)),
       format_(format),
       hostClock_(options.clock ? *options.clock : HostClock::system()),
-      runsTimer_(options.runsTimer),
       decoder_(pixelBufferFormat(format.pixelFormat), std::move(options.decoderSessions)),
       clock_(format.frameRate, HostTime::toMediaTime(hostClock_.now())),
+      timer_(queueLabel, format.frameRate, hostClock_, queue_, options.runsTimer, [this] { tick(); }),
       queue_(queueLabel, SerialQueue::Priority::userInteractive, hostClock_) {}
 
 ReplayEngine::~ReplayEngine() {
     // Everything queued before runs first; then no timer may start again.
     queue_.sync([this] {
-        destroying_ = true;
-        stopTimer();
+        timer_.shutDown();
     });
 }
 
@@ -86,7 +85,7 @@ void ReplayEngine::enter(int64_t atFrame, bool paused) {
         anchorAt(clamp(atFrame), t);
         speed_ = 1.0;
         clock_.setRate(paused ? 0 : 1, t);
-        startTimer();
+        timer_.start();
         tick();
     });
 }
@@ -102,7 +101,7 @@ void ReplayEngine::enterReplay(int64_t delayFrames, bool paused) {
         anchorAt(start, t);
         speed_ = 1.0;
         clock_.setRate(paused ? 0 : 1, t);
-        startTimer();
+        timer_.start();
         tick();
         AppLog::shared().notice(LogCategory::replay, [&] {
             return fmt::format("Vazaro entered at frame {} (live {}, delay {} frames)", start, live, delayFrames);
@@ -117,7 +116,7 @@ void ReplayEngine::enterDelayedLive(int64_t delayFrames) {
         mode_ = ProgramMode::delayedLive;
         speed_ = 1.0;
         clock_.setRate(0, now());
-        startTimer();
+        timer_.start();
         tick();
         AppLog::shared().notice(LogCategory::replay,
                                 [&] { return fmt::format("Delayed live entered, delay {} frames", delayFrames); });
@@ -135,7 +134,7 @@ void ReplayEngine::exitToLive() {
         });
         mode_ = ProgramMode::live;
         clock_.setRate(0, now());
-        stopTimer();
+        timer_.stop();
         locator_->closeAll();
         publishStatus();
     });
@@ -227,23 +226,6 @@ void ReplayEngine::setPreviewSkip(std::optional<HalfOpenRange> skip) {
 
 // MARK: timer
 
-void ReplayEngine::startTimer() {
-    if (timerActive_ || destroying_) return;
-    timerActive_ = true;
-    if (!runsTimer_) return;
-    // Every half frame period: duration ÷ (2 × timescale) seconds.
-    timer_ = std::make_unique<RepeatingTimer>(
-        queueLabel, format_.frameRate.duration, int64_t(format_.frameRate.timescale) * 2, timerLeeway,
-        [this](uint64_t) { tick(); }, hostClock_, &queue_);
-    timer_->start();
-}
-
-void ReplayEngine::stopTimer() {
-    timerActive_ = false;
-    if (timer_) timer_->stop();  // on the queue: returns without waiting for itself
-    timer_.reset();
-}
-
 // MARK: tick and show
 
 void ReplayEngine::tick() {
@@ -321,18 +303,7 @@ void ReplayEngine::tick() {
 }
 
 void ReplayEngine::show(int64_t frame) {
-    PixelBufferRef picture;
-    if (auto cached = decodedCache_.find(frame); cached != decodedCache_.end()) {
-        picture = cached->second;  // a hit does not refresh the cache order
-    } else if (auto sample = locator_->sample(frame)) {
-        if (decoder_.needsPrecedingSamples(*sample)) {
-            auto run = locator_->decodingRun(frame);
-            if (!run.empty()) picture = decoder_.decode(std::span<const EncodedSample>(run));
-        } else {
-            picture = decoder_.decode(*sample);
-        }
-        if (picture) cacheDecoded(frame, picture);
-    }
+    PixelBufferRef picture = decodedCache_.picture(frame, *locator_, decoder_);
     if (!picture) {
         consecutiveMisses_ += 1;
         {
@@ -364,15 +335,6 @@ void ReplayEngine::show(int64_t frame) {
             std::lock_guard guard(statusLock_);
             status_.lateFrames += 1;
         }
-    }
-}
-
-void ReplayEngine::cacheDecoded(int64_t frame, PixelBufferRef buffer) {
-    decodedCache_[frame] = std::move(buffer);
-    cacheOrder_.push_back(frame);
-    while (cacheOrder_.size() > decodedCacheLimit) {
-        decodedCache_.erase(cacheOrder_.front());
-        cacheOrder_.pop_front();
     }
 }
 

@@ -14,23 +14,23 @@
 // order. Callbacks run on the queue, inside the tick. `status` and `previewSkip` may be used
 // from any thread; the other callbacks and providers are set once, before the first operation.
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "base/HostTime.h"
 #include "base/PixelBuffer.h"
-#include "base/RepeatingTimer.h"
 #include "base/SerialQueue.h"
 #include "capture/CaptureFormat.h"
 #include "program/DisplayFrame.h"
 #include "program/VideoFrameStore.h"
+#include "replay/DecodedFrameCache.h"
 #include "replay/FrameDecoder.h"
 #include "replay/FrameLocator.h"
+#include "replay/PlayoutOptions.h"
+#include "replay/PlayoutTimer.h"
 #include "replay/ProgramMode.h"
 #include "replay/ReplayClock.h"
 #include "replay/ReplayEngineStatus.h"
@@ -64,20 +64,10 @@ public:
         bool operator==(const PlayRange&) const = default;
     };
 
-    struct Options {
-        /// Host time; the system clock when null.
-        HostClock* clock = nullptr;
-        /// Tests tick by hand (`tick()` on the queue) and leave the timer thread off; the engine
-        /// still keeps track of whether a timer would be running.
-        bool runsTimer = true;
-        /// Decoder sessions; libavcodec when empty.
-        FrameDecoder::SessionFactory decoderSessions;
-    };
+    using Options = PlayoutOptions;
 
     static constexpr const char* queueLabel = "com.torvanel.Ombrel.replay";
     static constexpr size_t decodedCacheLimit = 12;
-    /// Timer leeway in nanoseconds.
-    static constexpr int64_t timerLeeway = 500'000;
 
     /// Starts nothing: mode live, clock stopped at frame 0, speed 1.
     ReplayEngine(std::shared_ptr<FrameLocator> locator, std::shared_ptr<VideoFrameStore> output, CaptureFormat format);
@@ -124,7 +114,7 @@ public:
     const ReplayClock& clock() const { return clock_; }
     std::optional<int64_t> shownFrame() const { return shownFrame_; }
     std::optional<PlayRange> playRange() const { return playRange_; }
-    bool hasTimer() const { return timerActive_; }
+    bool hasTimer() const { return timer_.active(); }
     bool isCached(int64_t frame) const { return decodedCache_.contains(frame); }
 
 private:
@@ -133,10 +123,7 @@ private:
     int64_t clamp(int64_t frame) const;
     void anchorAt(int64_t frame, const MediaTime& hostTime);
     void pauseClock(const MediaTime& hostTime);
-    void startTimer();
-    void stopTimer();
     void show(int64_t frame);
-    void cacheDecoded(int64_t frame, PixelBufferRef buffer);
     void publishStatus();
     void emit(const Event& event);
     template <class F>
@@ -146,7 +133,6 @@ private:
     std::shared_ptr<VideoFrameStore> output_;
     CaptureFormat format_;
     HostClock& hostClock_;
-    bool runsTimer_;
     FrameDecoder decoder_;
 
     ReplayClock clock_;
@@ -154,13 +140,10 @@ private:
     double speed_ = 1.0;
     int64_t delayFrames_ = 0;
     std::optional<int64_t> shownFrame_;
-    std::unordered_map<int64_t, PixelBufferRef> decodedCache_;
-    std::deque<int64_t> cacheOrder_;
+    DecodedFrameCache decodedCache_{decodedCacheLimit};
     int64_t consecutiveMisses_ = 0;
     std::optional<PlayRange> playRange_;
-    std::unique_ptr<RepeatingTimer> timer_;
-    bool timerActive_ = false;
-    bool destroying_ = false;
+    PlayoutTimer timer_;
 
     mutable std::mutex statusLock_;
     ReplayEngineStatus status_;

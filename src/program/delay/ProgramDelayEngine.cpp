@@ -25,9 +25,9 @@ ProgramDelayEngine::ProgramDelayEngine(std::shared_ptr<FrameLocator> locator,
       output_(std::move(output)),
       format_(format),
       hostClock_(options.clock ? *options.clock : HostClock::system()),
-      runsTimer_(options.runsTimer),
       decoder_(pixelBufferFormat(format.pixelFormat), std::move(options.decoderSessions)),
       clock_(format.frameRate, HostTime::toMediaTime(hostClock_.now())),
+      timer_(queueLabel, format.frameRate, hostClock_, queue_, options.runsTimer, [this] { tick(); }),
       safety_(safety),
       queue_(queueLabel, SerialQueue::Priority::userInteractive, hostClock_) {}
 
@@ -35,8 +35,7 @@ ProgramDelayEngine::~ProgramDelayEngine() {
     // One engine is made per recording series; a discarded one must not keep a timer ticking
     // into freed memory. Work queued before runs first, then no timer may start again.
     queue_.sync([this] {
-        destroying_ = true;
-        stopTimer();
+        timer_.shutDown();
     });
 }
 
@@ -100,7 +99,7 @@ void ProgramDelayEngine::start(int64_t delayFrames, bool waitForGo) {
         shownFrame_.reset();
         awaitingGo_ = waitForGo;
         readyForGo_ = false;
-        startTimer();
+        timer_.start(/*tickAtOnce=*/true);
         const auto t = now();
         if (waitForGo || live < delayFrames) {
             const int64_t first = timeline_->nextKept(oldestReadable());
@@ -128,7 +127,7 @@ void ProgramDelayEngine::start(int64_t delayFrames, bool waitForGo) {
 
 void ProgramDelayEngine::stop() {
     queue_.async([this] {
-        stopTimer();
+        timer_.stop();
         awaitingGo_ = false;
         readyForGo_ = false;
         freeze(now());
@@ -309,28 +308,6 @@ void ProgramDelayEngine::publishStatus(std::optional<int64_t> live) {
 
 // MARK: timer, tick and show
 
-void ProgramDelayEngine::startTimer() {
-    if (timerActive_ || destroying_) return;
-    timerActive_ = true;
-    // The timer's first firing comes at once: after the operation that started it.
-    queue_.async([this] {
-        if (timerActive_) tick();
-    });
-    if (!runsTimer_) return;
-    // Every half frame period: duration ÷ (2 × timescale) seconds.
-    timer_ = std::make_unique<RepeatingTimer>(
-        queueLabel, format_.frameRate.duration, int64_t(format_.frameRate.timescale) * 2, timerLeeway,
-        [this](uint64_t) { tick(); }, hostClock_, &queue_);
-    timer_->start();
-}
-
-void ProgramDelayEngine::stopTimer() {
-    timerActive_ = false;
-    // On the queue: no further call starts, and the timer thread is joined.
-    if (timer_) timer_->stop();
-    timer_.reset();
-}
-
 void ProgramDelayEngine::tick() {
     if (state_.kind() == ProgramDelayState::Kind::off) return;
     const int64_t live = liveHead();
@@ -423,18 +400,7 @@ void ProgramDelayEngine::tick() {
 }
 
 void ProgramDelayEngine::show(int64_t frame) {
-    PixelBufferRef picture;
-    if (auto cached = decodedCache_.find(frame); cached != decodedCache_.end()) {
-        picture = cached->second;  // a hit does not make the frame younger
-    } else if (auto sample = locator_->sample(frame)) {
-        if (decoder_.needsPrecedingSamples(*sample)) {
-            auto run = locator_->decodingRun(frame);
-            if (!run.empty()) picture = decoder_.decode(std::span<const EncodedSample>(run));
-        } else {
-            picture = decoder_.decode(*sample);
-        }
-        if (picture) cacheDecoded(frame, picture);
-    }
+    PixelBufferRef picture = decodedCache_.picture(frame, *locator_, decoder_);
     if (!picture) {
         // Program keeps its last picture; the next tick tries the frame due then.
         std::lock_guard guard(statusLock_);
@@ -455,15 +421,6 @@ void ProgramDelayEngine::show(int64_t frame) {
     if (clock_.rate != 0 && std::fabs(clock_.position(now()) - double(frame)) > 1.5) {
         std::lock_guard guard(statusLock_);
         status_.lateFrames += 1;
-    }
-}
-
-void ProgramDelayEngine::cacheDecoded(int64_t frame, PixelBufferRef buffer) {
-    decodedCache_[frame] = std::move(buffer);
-    cacheOrder_.push_back(frame);
-    while (cacheOrder_.size() > decodedCacheLimit) {
-        decodedCache_.erase(cacheOrder_.front());
-        cacheOrder_.pop_front();
     }
 }
 

@@ -15,16 +15,13 @@
 // accessors may be used from any thread; the callbacks are set once, before the first
 // operation. The status lock is always taken before the timeline's own lock.
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <unordered_map>
 
 #include "base/HostTime.h"
 #include "base/PixelBuffer.h"
-#include "base/RepeatingTimer.h"
 #include "base/SerialQueue.h"
 #include "capture/CaptureFormat.h"
 #include "program/DisplayFrame.h"
@@ -33,8 +30,11 @@
 #include "program/delay/ProgramDelayStatus.h"
 #include "program/delay/ProgramTimeline.h"
 #include "program/delay/SafetyBuffer.h"
+#include "replay/DecodedFrameCache.h"
 #include "replay/FrameDecoder.h"
 #include "replay/FrameLocator.h"
+#include "replay/PlayoutOptions.h"
+#include "replay/PlayoutTimer.h"
 #include "replay/ReplayClock.h"
 
 namespace velmorant {
@@ -43,20 +43,10 @@ class ProgramDelayEngine {
 public:
     using Event = ProgramDelayEvent;
 
-    struct Options {
-        /// Host time; the system clock when null.
-        HostClock* clock = nullptr;
-        /// Tests tick by hand (`tick()` on the queue) and leave the timer thread off; the engine
-        /// still keeps track of whether a timer would be running.
-        bool runsTimer = true;
-        /// Decoder sessions; libavcodec when empty.
-        FrameDecoder::SessionFactory decoderSessions;
-    };
+    using Options = PlayoutOptions;
 
     static constexpr const char* queueLabel = "com.torvanel.Velmorant.programdelay";
     static constexpr size_t decodedCacheLimit = 8;
-    /// Timer leeway in nanoseconds.
-    static constexpr int64_t timerLeeway = 500'000;
 
     /// Off, showing nothing, play rate 1, clock stopped at frame 0.
     ProgramDelayEngine(std::shared_ptr<FrameLocator> locator, std::shared_ptr<ProgramTimeline> timeline,
@@ -107,7 +97,7 @@ public:
     bool awaitingGo() const { return awaitingGo_; }
     bool readyForGo() const { return readyForGo_; }
     double playRate() const { return playRate_; }
-    bool hasTimer() const { return timerActive_; }
+    bool hasTimer() const { return timer_.active(); }
     bool isCached(int64_t frame) const { return decodedCache_.contains(frame); }
     const FrameDecoder& decoder() const { return decoder_; }
 
@@ -122,31 +112,24 @@ private:
     void setState(ProgramDelayState state);
     void publishStatus(std::optional<int64_t> live);
     void publishStatus();
-    void startTimer();
-    void stopTimer();
     void show(int64_t frame);
-    void cacheDecoded(int64_t frame, PixelBufferRef buffer);
 
     std::shared_ptr<FrameLocator> locator_;
     std::shared_ptr<ProgramTimeline> timeline_;
     std::shared_ptr<VideoFrameStore> output_;
     CaptureFormat format_;
     HostClock& hostClock_;
-    bool runsTimer_;
     FrameDecoder decoder_;
 
     ReplayClock clock_;
     ProgramDelayState state_ = ProgramDelayState::off();
     std::optional<int64_t> shownFrame_;
-    std::unordered_map<int64_t, PixelBufferRef> decodedCache_;
-    std::deque<int64_t> cacheOrder_;
+    DecodedFrameCache decodedCache_{decodedCacheLimit};
     std::optional<int64_t> pendingDelayIncrease_;
     bool awaitingGo_ = false;
     bool readyForGo_ = false;
     double playRate_ = 1.0;
-    std::unique_ptr<RepeatingTimer> timer_;
-    bool timerActive_ = false;
-    bool destroying_ = false;
+    PlayoutTimer timer_;
 
     mutable std::mutex statusLock_;
     ProgramDelayStatus status_;
