@@ -103,7 +103,7 @@ TEST(AVSync, MainThreadCallsWriteOneDebugLineEach) {
     auto onMain = AVSync::tracks(m.plain, AVSync::MediaType::video);
     AVSync::duration(m.plain);
     EXPECT_EQ(onMain.size(), 1u);
-    std::thread([] {}).join();
+    MainThread::unmark();
     int lines = 0;
     for (auto& e : log.entries()) lines += e.message == "AVSync.load called on the main thread";
     EXPECT_EQ(lines, 2);
