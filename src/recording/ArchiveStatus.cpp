@@ -39,7 +39,8 @@ EngineStatus ArchiveStatus::engineStatus() const {
     status.hasFrames = true;
     status.oldestFrame = range.lowerBound;
     status.liveFrame = range.upperBound;
-    // Exact nanoseconds (71.96 s is not a double's exact sum), kept within the date's range.
+    // In whole nanoseconds (71.96 s is not exact as a double), clamped to the dates a Date can
+    // hold: the frame number comes from a file.
     const FrameRate& rate = format.frameRate;
     __int128 nanos = __int128(range.upperBound) * rate.duration * 1'000'000'000;
     __int128 since = __int128(std::chrono::duration_cast<std::chrono::nanoseconds>(startDate.time_since_epoch()).count());
