@@ -2,15 +2,9 @@
 // Ranges of recorded frame numbers (signed 64-bit, counted from the start of the series).
 #include <cstdint>
 
+#include "recording/FrameRange.h"  // HalfOpenFrameRange
+
 namespace velmorant {
-
-/// Half-open: `start` is the first frame, `end` the first frame after the range.
-struct HalfOpenFrameRange {
-    int64_t start = 0;
-    int64_t end = 0;
-
-    bool operator==(const HalfOpenFrameRange&) const = default;
-};
 
 /// Closed: both bounds belong to the range (`lowerBound ... upperBound`).
 struct ClosedFrameRange {
