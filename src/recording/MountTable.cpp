@@ -1,5 +1,6 @@
 #include "recording/MountTable.h"
 
+#include <sys/stat.h>
 #include <sys/sysmacros.h>
 
 #include <algorithm>
@@ -114,7 +115,22 @@ MountTable MountTable::current() {
     if (!in) return {};
     std::ostringstream text;
     text << in.rdbuf();
-    return parse(text.str());
+    MountTable table = parse(text.str());
+    struct stat rootStat {};
+    if (::stat("/", &rootStat) == 0) table.addRootIfMissing(rootStat.st_dev);
+    return table;
+}
+
+void MountTable::addRootIfMissing(dev_t device) {
+    if (mountContaining("/")) return;
+    MountEntry e;
+    e.mountId = -1;
+    e.parentId = -1;
+    e.major = ::major(device);
+    e.minor = ::minor(device);
+    e.root = "/";
+    e.mountPoint = "/";
+    entries.insert(entries.begin(), std::move(e));
 }
 
 bool MountTable::isVisible(const MountEntry& entry) const {

@@ -58,6 +58,10 @@ public:
     std::optional<std::filesystem::path> externalRootOf(const std::filesystem::path& path) const {
         return velmorant::externalRootOf(path, externalRoots);
     }
+    /// In a chroot the kernel lists only the mounts below the new root, so nothing holds "/"
+    /// itself; the folders there still live on a drive, which this lists as the root mount.
+    /// `current()` does it with the device of "/".
+    void addRootIfMissing(dev_t device);
     /// False for an entry that another mount on the same mount point covers.
     bool isVisible(const MountEntry& entry) const;
 };

@@ -51,6 +51,24 @@ TEST(MountTable, ParsesLinesAndSkipsMalformedOnes) {
     EXPECT_TRUE(table.entries[6].isReadOnly());  // file-system option
 }
 
+TEST(MountTable, AChrootWithoutARootMountStillHasTheRootAsADrive) {
+    // Inside a chroot only the mounts below the new root are listed.
+    auto table = MountTable::parse("90 80 0:21 / /proc rw,nosuid - proc proc rw\n");
+    ASSERT_EQ(table.mountContaining("/srv/recordings"), nullptr);
+    table.addRootIfMissing(makedev(8, 2));
+    const MountEntry* root = table.mountContaining("/srv/recordings");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->mountPoint, "/");
+    EXPECT_EQ(root->device(), makedev(8, 2));
+    EXPECT_EQ(table.mountContaining("/proc/self")->fsType, "proc");
+
+    // A table that has its root keeps it as it is.
+    auto full = MountTable::parse(sampleMountInfo);
+    auto before = full.entries;
+    full.addRootIfMissing(makedev(8, 2));
+    EXPECT_EQ(full.entries, before);
+}
+
 TEST(MountTable, FindsTheVisibleMountWithTheLongestPrefix) {
     auto table = MountTable::parse(sampleMountInfo);
     struct Case {
