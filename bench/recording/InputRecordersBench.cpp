@@ -6,6 +6,7 @@
 
 #include <future>
 
+#include "EngineBenchSupport.h"
 #include "base/SerialQueue.h"
 #include "capture/CaptureSession.h"
 #include "capture/FrameTimeline.h"
@@ -17,9 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const FrameRate rate5994{1001, 60000};
-const CaptureFormat format1080{1920, 1080, rate5994, ScanMode::progressive, CapturePixelFormat::yuv422_10bit,
-                               VideoColorspace::rec709};
+using bench::format1080;
+using bench::rate5994;
 
 // Hands a ready ~300 KB picture back from a thread of its own.
 class HandOffSession final : public CompressionSession {
@@ -45,42 +45,8 @@ private:
     SerialQueue queue_{"com.torvanel.Ombrel.benchencoder"};
 };
 
-class HandOffBackend final : public CompressionBackend {
-public:
-    std::unique_ptr<CompressionSession> makeSession(const CaptureFormat&, RecordingCodec, int32_t& status) override {
-        status = EncoderStatus::ok;
-        EncodedSample sample;
-        sample.data = std::make_shared<const std::vector<uint8_t>>(300'000, uint8_t(0x5a));
-        auto description = std::make_shared<CodecDescription>();
-        description->fourcc = fourCC("apcn");
-        description->codecName = "prores";
-        description->width = 1920;
-        description->height = 1080;
-        sample.description = description;
-        return std::make_unique<HandOffSession>(sample);
-    }
-};
-
-class NullOutput final : public SegmentOutput {
-public:
-    bool start(int64_t) override { return true; }
-    bool append(const EncodedSample&, int64_t frameIndex) override {
-        last_ = frameIndex;
-        return true;
-    }
-    bool append(const TimedAudioPacket&) override { return true; }
-    void finish(const std::function<void(SegmentWriter::FinishResult)>& completion) override { completion(int64_t(1)); }
-    void cancel() override {}
-    bool hasFailed() const override { return false; }
-    std::optional<std::string> errorText() const override { return std::nullopt; }
-    std::optional<int64_t> lastFrame() const override { return last_; }
-    std::optional<int64_t> lastFrameOnDisk() const override { return std::nullopt; }
-    int64_t droppedVideo() const override { return 0; }
-    int64_t droppedAudio() const override { return 0; }
-
-private:
-    std::optional<int64_t> last_;
-};
+using HandOffBackend = bench::SampleBackend<HandOffSession>;
+using bench::NullOutput;
 
 void writerIdle(RecordingEngine& engine) {
     std::promise<void> done;

@@ -382,23 +382,17 @@ TEST(InputRecorders, SoundIsRecordedOnlyWhenTheFirstPictureCarriesIt) {
     h.end();
 }
 
-TEST(InputRecorders, EndInputWhileIdleChangesNothing) {
+TEST(InputRecorders, EndInputLastsForTheRunningSeriesOnly) {
     Harness h;
     const Input cam{Uuid::random(), 1, "Camera"};
+    // While idle it changes nothing: the input is recorded in the next series.
     h.recorders->endInput(cam.id);
     h.syncSession();
     EXPECT_TRUE(h.changes.empty());
     h.start();
     h.frame({cam});
     EXPECT_TRUE(h.recorders->recording(cam.id));
-    h.end();
-}
 
-TEST(InputRecorders, AnEndedInputIsRecordedAgainInTheNextSeries) {
-    Harness h;
-    const Input cam{Uuid::random(), 1, "Camera"};
-    h.start();
-    h.frame({cam});
     h.recorders->endInput(cam.id);
     h.syncSession();
     h.frame({cam});
