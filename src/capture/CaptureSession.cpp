@@ -125,6 +125,10 @@ void CaptureSession::resume(std::shared_ptr<CaptureDevice> device) {
     });
 }
 
+void CaptureSession::async(std::function<void()> work) {
+    if (work) queue_.async(std::move(work));
+}
+
 bool CaptureSession::runSync(const char* operation, const std::function<void()>& work) {
     if (queue_.sync(work)) return true;
     // Waiting for our own queue from the queue itself would never return.

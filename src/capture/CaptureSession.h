@@ -59,6 +59,10 @@ public:
     /// While reconnecting: offers a present device; taken when it is the wanted one.
     void resume(std::shared_ptr<CaptureDevice> device);
 
+    /// Runs `work` on the session's queue after what is already queued: the session's sinks
+    /// take turns with its calls this way.
+    void async(std::function<void()> work);
+
     // Synchronous: these wait for the queue and are refused (logged, nothing done) when called
     // from the queue itself, where waiting would deadlock.
 

@@ -1,13 +1,15 @@
 #pragma once
 // Conversions between device sound (interleaved integer PCM at any rate and channel count) and
 // Program sound (48 kHz interleaved stereo 32-bit float). Stateless; a stereo block of n floats
-// holds n / 2 frames (an odd last float is ignored).
+// holds n / 2 frames (an odd last float is ignored). `packet`, the way back to integer PCM,
+// lives in the capture library, where the recorders of switcher inputs reach it too.
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "base/MediaTime.h"
 #include "capture/CaptureAudioPacket.h"
+#include "capture/SwitcherAudioPacket.h"
 
 namespace velmorant::SwitcherAudio {
 
@@ -34,12 +36,5 @@ void stretchInto(std::span<const float> input, std::span<float> output);
 /// Every sample above 0.9 in magnitude is bent towards 1.0 (0.9 + 0.1 × tanh((|x| − 0.9) / 0.1),
 /// sign kept); the rest are untouched.
 void softLimit(std::span<float> samples);
-
-/// Stereo float as an integer PCM packet in `format`: left in channel 0, right in channel 1,
-/// further channels silent; samples clamped to ±1 (NaN as 0) and scaled to ±32767 (16-bit),
-/// ±8388607 (24-bit, 3 bytes) or ±2147483647 (32-bit). Any other depth has no packing: the
-/// packet comes back with no frames and no data.
-CaptureAudioPacket packet(std::span<const float> samples, const AudioFormat& format, MediaTime streamTime,
-                          MediaTime hostTime);
 
 }  // namespace velmorant::SwitcherAudio

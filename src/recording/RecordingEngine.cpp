@@ -231,6 +231,7 @@ void RecordingEngine::beginSeries(const RecordingSeries& series) {
         {
             std::lock_guard g(sharedLock_);
             sessionDirectory_ = folder;
+            sessionDirectorySeries_ = series.id;
         }
         writeJsonAtomically(folder / "series.json", toJson(series));
     } catch (const std::exception& error) {
@@ -240,6 +241,7 @@ void RecordingEngine::beginSeries(const RecordingSeries& series) {
         {
             std::lock_guard g(sharedLock_);
             sessionDirectory_.reset();
+            sessionDirectorySeries_ = series.id;
         }
         if (!seriesFailure_) seriesFailure_ = "The recording folder could not be made on the recording drive: " + text;
     }
@@ -717,6 +719,12 @@ RecordingStatistics RecordingEngine::statistics() const {
 RecordingConfiguration RecordingEngine::configuration() const {
     std::lock_guard g(sharedLock_);
     return configuration_;
+}
+
+std::optional<fs::path> RecordingEngine::sessionDirectory(const Uuid& seriesID) const {
+    std::lock_guard g(sharedLock_);
+    if (sessionDirectorySeries_ != seriesID) return std::nullopt;
+    return sessionDirectory_;
 }
 
 std::optional<fs::path> RecordingEngine::sessionDirectory() const {

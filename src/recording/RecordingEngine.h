@@ -189,6 +189,9 @@ public:
     /// The folder the running (or last) series actually records into; absent when it could
     /// not be made. Per-input recordings and the coordinator's files go beside it.
     std::optional<std::filesystem::path> sessionDirectory() const;
+    /// The folder of one series once it has been made (on the writer queue, shortly after the
+    /// series start); absent before that, when it could not be made, and for any other series.
+    std::optional<std::filesystem::path> sessionDirectory(const Uuid& seriesID) const;
     std::shared_ptr<FrameEncoder> encoder() const;
     /// Segment length in frames of the running series; 240 before the first one.
     int64_t framesPerSegment() const { return framesPerSegmentShared_.load(); }
@@ -241,6 +244,8 @@ private:
     RecordingConfiguration configuration_;
     std::shared_ptr<FrameEncoder> encoder_;
     std::optional<std::filesystem::path> sessionDirectory_;
+    /// The series that chose `sessionDirectory_` (also when making it failed).
+    std::optional<Uuid> sessionDirectorySeries_;
 
     // Writer-queue state
     std::optional<RecordingSeries> series_;
