@@ -410,8 +410,10 @@ TEST(ProgramBusConcurrency, TransitionsAlwaysEndOnTheCurrentSource) {
     std::vector<std::thread> threads;
     for (auto source : allProgramSources) {
         threads.emplace_back([&, source] {
+            // At least one picture each, however late the thread gets to run.
             int64_t i = 0;
-            while (!done.load()) bus->submitFrame(displayFrame(++i), source);
+            do bus->submitFrame(displayFrame(++i), source);
+            while (!done.load());
         });
     }
     threads.emplace_back([&] {
