@@ -7,26 +7,15 @@
 #include <thread>
 
 #include "replay/qtaudio/QtAudioOutput.h"
+#include "support/QtApplicationEnvironment.h"
 #include "support/TestSupport.h"
 
 using namespace velmorant;
 
 namespace {
 
-class CoreEnvironment : public testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "test_qtaudio";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QCoreApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QCoreApplication> app_;
-};
-[[maybe_unused]] testing::Environment* const environment = testing::AddGlobalTestEnvironment(new CoreEnvironment);
+[[maybe_unused]] testing::Environment* const environment =
+    testing::AddGlobalTestEnvironment(new test::QtApplicationEnvironment<QCoreApplication>);
 
 bool hasDefaultOutput() { return !QMediaDevices::defaultAudioOutput().isNull(); }
 

@@ -10,6 +10,7 @@
 #include "base/SerialQueue.h"
 #include "recording/ArchiveStatus.h"
 #include "recording/ArchivedRecording.h"
+#include "recording/support/SampleSeries.h"
 #include "support/MovieFixture.h"
 #include "support/TestSupport.h"
 
@@ -26,18 +27,7 @@ using Kind = ArchiveError::Kind;
 const FrameRate pal{1, 25};
 const FrameRate ntsc60{1001, 60000};
 
-RecordingSeries makeSeries(FrameRate rate) {
-    RecordingSeries s;
-    s.id = *Uuid::parse("6F1C7A52-3B1E-4C55-9E0B-0A4F4A6C2D11");
-    s.format = CaptureFormat{1920, 1080, rate, ScanMode::progressive, CapturePixelFormat::yuv422_10bit,
-                             VideoColorspace::rec709};
-    s.audio = AudioFormat{48000, 2, 32};
-    s.codec = RecordingCodec::proRes422;
-    s.startDate = *Json::parseDate("2025-03-01T18:30:05Z");
-    s.deviceName = "Card 1";
-    s.inputName = "SDI 1";
-    return s;
-}
+RecordingSeries makeSeries(FrameRate rate) { return test::sampleSeries(rate); }
 
 /// A session folder as the recording engine leaves it: "series.json", "index.json" and the
 /// segment files (placeholder bytes: finished segments are never opened when a folder opens).

@@ -7,6 +7,7 @@
 #include "recording/SegmentIndex.h"
 #include "recording/SegmentWriter.h"
 #include "recording/support/EncodedMedia.h"
+#include "recording/support/SampleSeries.h"
 #include "support/MovieFixture.h"
 #include "support/TestSupport.h"
 
@@ -20,17 +21,7 @@ using State = RecordingSegment::State;
 
 const FrameRate ntsc60{1001, 60000};
 
-RecordingSeries makeSeries() {
-    RecordingSeries s;
-    s.id = *Uuid::parse("6F1C7A52-3B1E-4C55-9E0B-0A4F4A6C2D11");
-    s.format = CaptureFormat{1920, 1080, ntsc60, ScanMode::progressive, CapturePixelFormat::yuv422_10bit, VideoColorspace::rec709};
-    s.audio = AudioFormat{48000, 2, 32};
-    s.codec = RecordingCodec::proRes422;
-    s.startDate = *Json::parseDate("2025-03-01T18:30:05Z");
-    s.deviceName = "Card 1";
-    s.inputName = "SDI 1";
-    return s;
-}
+RecordingSeries makeSeries() { return test::sampleSeries(ntsc60); }
 
 RecordingSegment makeSegment(const RecordingSeries& series, int64_t index, int64_t first, int64_t last, State state,
                              const std::filesystem::path& folder = "/recordings/Session 2025-03-01 18.30.05") {

@@ -6,26 +6,15 @@
 #include <thread>
 
 #include "program/titles/QtTitleRenderer.h"
+#include "support/QtApplicationEnvironment.h"
 
 using namespace velmorant;
 
 namespace {
 
 // Text needs Qt's font database, which needs a QGuiApplication.
-class GuiEnvironment : public testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "test_titles";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QGuiApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QGuiApplication> app_;
-};
-[[maybe_unused]] testing::Environment* const environment = testing::AddGlobalTestEnvironment(new GuiEnvironment);
+[[maybe_unused]] testing::Environment* const environment =
+    testing::AddGlobalTestEnvironment(new test::QtApplicationEnvironment<QGuiApplication>);
 
 using Bgra = std::array<int, 4>;
 

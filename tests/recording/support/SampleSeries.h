@@ -1,0 +1,22 @@
+#pragma once
+// The series record the segment index and archive tests build their sessions on.
+#include "base/Json.h"
+#include "base/Uuid.h"
+#include "capture/RecordingSeries.h"
+
+namespace velmorant::test {
+
+inline RecordingSeries sampleSeries(FrameRate rate = FrameRate{1001, 60000}) {
+    RecordingSeries s;
+    s.id = *Uuid::parse("6F1C7A52-3B1E-4C55-9E0B-0A4F4A6C2D11");
+    s.format = CaptureFormat{1920, 1080, rate, ScanMode::progressive, CapturePixelFormat::yuv422_10bit,
+                             VideoColorspace::rec709};
+    s.audio = AudioFormat{48000, 2, 32};
+    s.codec = RecordingCodec::proRes422;
+    s.startDate = *Json::parseDate("2025-03-01T18:30:05Z");
+    s.deviceName = "Card 1";
+    s.inputName = "SDI 1";
+    return s;
+}
+
+}  // namespace velmorant::test
