@@ -208,6 +208,7 @@ TEST(InputRecorders, InputsGetNumberedFoldersAndASecondRecordingANewOne) {
     const Input camera1{Uuid::random(), 1, "Camera"}, camera2{Uuid::random(), 2, "Camera"};
     h.start();
     for (int i = 0; i < 4; ++i) h.frame({camera1, camera2});
+    h.settle();  // each engine makes its folder on its own writer queue
     EXPECT_EQ(folderNames(h.inputs()), (std::vector<std::string>{"1 Camera", "2 Camera"}));
     EXPECT_EQ(h.recorders->lastDeliveredFrame(camera1.id), 3);
 
