@@ -26,6 +26,15 @@ std::string describe(const std::exception& error) {
 
 bool differs(double a, double b) { return std::isnan(a) || std::isnan(b) || a != b; }
 
+/// A segment whose writer failed: it keeps the frames its file reads back and its size on disk.
+void markFailed(RecordingSegment& segment, const SegmentOutput& writer) {
+    segment.state = RecordingSegment::State::failed;
+    segment.lastFrame = writer.lastFrameOnDisk().value_or(segment.firstFrame - 1);
+    std::error_code ec;
+    auto size = fs::file_size(segment.url, ec);
+    segment.byteSize = ec ? 0 : int64_t(size);
+}
+
 }  // namespace
 
 RecordingEngine::RecordingEngine(RecordingConfiguration configuration, RecordingEngineOptions options)
@@ -342,11 +351,7 @@ void RecordingEngine::handleEncoded(const EncodedSample& sample, int64_t f) {
         });
         // The file stays: its complete fragments are footage that reads back.
         currentWriter_->cancel();
-        failed.state = RecordingSegment::State::failed;
-        failed.lastFrame = currentWriter_->lastFrameOnDisk().value_or(failed.firstFrame - 1);
-        std::error_code ec;
-        auto size = fs::file_size(failed.url, ec);
-        failed.byteSize = ec ? 0 : int64_t(size);
+        markFailed(failed, *currentWriter_);
         upsert(failed);
         currentWriter_.reset();
         currentSegment_.reset();
@@ -493,11 +498,7 @@ void RecordingEngine::finish(std::unique_ptr<SegmentOutput> writer, RecordingSeg
         writerQueue_.async([this, shared, segment, result = std::move(result)]() mutable {
             if (auto* error = std::get_if<OperatorError>(&result)) {
                 // Only what reads back is listed; a failed file keeps its complete fragments.
-                segment.state = RecordingSegment::State::failed;
-                segment.lastFrame = shared->lastFrameOnDisk().value_or(segment.firstFrame - 1);
-                std::error_code ec;
-                auto size = fs::file_size(segment.url, ec);
-                segment.byteSize = ec ? 0 : int64_t(size);
+                markFailed(segment, *shared);
                 upsert(segment);
                 appLog().error(LogCategory::recording, [&] {
                     return fmt::format("Segment {} failed to finalize: {}", segment.index, error->message());
