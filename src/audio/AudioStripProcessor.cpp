@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__SSE__)
-#include <xmmintrin.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 
@@ -18,7 +18,7 @@ namespace {
 /// The caller's floating-point mode is restored afterwards.
 class FlushDenormals {
 public:
-#if defined(__SSE__)
+#if defined(__SSE2__)
     FlushDenormals() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | 0x8040); }  // FTZ | DAZ
     ~FlushDenormals() { _mm_setcsr(saved_); }
 
@@ -46,12 +46,27 @@ AudioStripProcessor::AudioStripProcessor(const HostClock& clock) : clock_(&clock
 }
 
 std::pair<float, float> AudioStripProcessor::peaks(std::span<const float> block) {
-    const size_t frames = block.size() / 2;
+    const size_t samples = block.size() / 2 * 2;
     const float* s = block.data();
     float left = 0, right = 0;
-    for (size_t k = 0; k < frames; ++k) {
-        left = std::max(left, std::fabs(s[2 * k]));
-        right = std::max(right, std::fabs(s[2 * k + 1]));
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Four frames at a time in two registers of (left, right, left, right); the compiler does
+    // not vectorise a maximum of floats by itself. A NaN sample is passed over either way.
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    __m128 m0 = _mm_setzero_ps(), m1 = _mm_setzero_ps();
+    for (; i + 8 <= samples; i += 8) {
+        m0 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(s + i), magnitude), m0);
+        m1 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(s + i + 4), magnitude), m1);
+    }
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, _mm_max_ps(m0, m1));
+    left = std::max(lanes[0], lanes[2]);
+    right = std::max(lanes[1], lanes[3]);
+#endif
+    for (; i < samples; i += 2) {
+        left = std::max(left, std::fabs(s[i]));
+        right = std::max(right, std::fabs(s[i + 1]));
     }
     return {left, right};
 }
@@ -213,7 +228,53 @@ void AudioStripProcessor::applyEQ(std::span<float> block, const std::vector<doub
         eqFilters_.swap(eqRebuild_);
         eqBands_ = bandsDB;
     }
-    for (Biquad& filter : eqFilters_) filter.process(block);
+    runCascade(eqFilters_, block);
+}
+
+void AudioStripProcessor::runCascade(std::span<Biquad> filters, std::span<float> block) {
+#if defined(__SSE2__)
+    // Frame by frame through every filter, left and right side by side in one register: the
+    // filters' feedback chains then overlap instead of running one after another. Each lane
+    // does the same single-precision operations in the same order as Biquad::process.
+    constexpr size_t most = AudioEQ::frequencies.size();
+    if (!filters.empty() && filters.size() <= most) {
+        const size_t n = filters.size();
+        __m128 b0[most], b1[most], b2[most], a1[most], a2[most], z1[most], z2[most];
+        for (size_t j = 0; j < n; ++j) {
+            const Biquad& f = filters[j];
+            b0[j] = _mm_set1_ps(f.b0);
+            b1[j] = _mm_set1_ps(f.b1);
+            b2[j] = _mm_set1_ps(f.b2);
+            a1[j] = _mm_set1_ps(f.a1);
+            a2[j] = _mm_set1_ps(f.a2);
+            z1[j] = _mm_setr_ps(f.z1L, f.z1R, 0, 0);
+            z2[j] = _mm_setr_ps(f.z2L, f.z2R, 0, 0);
+        }
+        const size_t frames = block.size() / 2;
+        float* s = block.data();
+        for (size_t k = 0; k < frames; ++k) {
+            __m128 x = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(s + 2 * k));
+            for (size_t j = 0; j < n; ++j) {
+                const __m128 y = _mm_add_ps(_mm_mul_ps(b0[j], x), z1[j]);
+                z1[j] = _mm_sub_ps(_mm_add_ps(z2[j], _mm_mul_ps(b1[j], x)), _mm_mul_ps(a1[j], y));
+                z2[j] = _mm_sub_ps(_mm_mul_ps(b2[j], x), _mm_mul_ps(a2[j], y));
+                x = y;
+            }
+            _mm_storel_pi(reinterpret_cast<__m64*>(s + 2 * k), x);
+        }
+        for (size_t j = 0; j < n; ++j) {
+            alignas(16) float lanes[4];
+            _mm_store_ps(lanes, z1[j]);
+            filters[j].z1L = lanes[0];
+            filters[j].z1R = lanes[1];
+            _mm_store_ps(lanes, z2[j]);
+            filters[j].z2L = lanes[0];
+            filters[j].z2R = lanes[1];
+        }
+        return;
+    }
+#endif
+    for (Biquad& filter : filters) filter.process(block);
 }
 
 float AudioStripProcessor::applyCompressor(std::span<float> block, float ratio, float thresholdDB) {

@@ -54,6 +54,8 @@ public:
 
     /// The largest magnitude of the left and of the right samples.
     static std::pair<float, float> peaks(std::span<const float> block);
+    /// Runs `filters` in list order over `block`, exactly as Biquad::process one after another.
+    static void runCascade(std::span<Biquad> filters, std::span<float> block);
 
 private:
     static void applyChannel(std::span<float> block, AudioChannelMode mode);

@@ -451,3 +451,37 @@ TEST_F(StripFixture, MetersFallTwentyDecibelsPerSecondAndHoldPeaksForTwoSeconds)
     EXPECT_NEAR(r.left, 0.5f * std::pow(10.0f, -0.5f), 1e-6);
     EXPECT_EQ(r.peakLeft, 0.5f);
 }
+
+TEST(AudioStripEqualiser, TheCascadeFiltersExactlyLikeEachFilterInTurn) {
+    for (size_t count : {size_t(1), size_t(3), size_t(10)}) {
+        SCOPED_TRACE(count);
+        std::vector<Biquad> cascade, reference;
+        for (size_t i = 0; i < count; ++i) {
+            cascade.push_back(Biquad::peaking(AudioEQ::frequencies[i], (i % 2 ? -1.0 : 1.0) * double(3 + i)));
+            reference.push_back(cascade.back());
+        }
+        for (int b = 0; b < 3; ++b) {  // the state carries from block to block
+            auto block = sine(440, 0.4f, b * 333, 333);
+            for (size_t i = 0; i < block.size(); i += 7) block[i] += 0.05f;  // left and right differ
+            auto expected = block;
+            AudioStripProcessor::runCascade(cascade, block);
+            for (Biquad& f : reference) f.process(expected);
+            ASSERT_EQ(block, expected) << "block " << b;
+        }
+        EXPECT_EQ(cascade.back().z1R, reference.back().z1R);
+        EXPECT_EQ(cascade.front().z2L, reference.front().z2L);
+    }
+}
+
+TEST(AudioStripPeaks, FindTheLargestMagnitudePerSideAtAnyLength) {
+    for (size_t frames : {size_t(1), size_t(3), size_t(4), size_t(9), size_t(800)}) {
+        SCOPED_TRACE(frames);
+        std::vector<float> block(frames * 2 + 1, 0.125f);
+        block[2 * (frames - 1)] = -0.75f;  // last left
+        block[1] = 0.5f;                   // first right
+        block.back() = 5.0f;               // an odd sample is not a frame
+        auto [left, right] = AudioStripProcessor::peaks(block);
+        EXPECT_EQ(left, 0.75f);
+        EXPECT_EQ(right, 0.5f);
+    }
+}
