@@ -10,14 +10,14 @@ TEST(AudioDevices, ListsOnlyReadableDevicesThatCanPlaySortedByName) {
     auto directory = std::make_shared<test::FakeAudioOutputDirectory>();
     directory->add("mic", "Microphone", 0);                 // input only
     directory->add("hdmi", "HDMI Output", 8);
-    auto& nameless = directory->add("nameless", std::nullopt);  // name unreadable
+    const AudioDeviceID nameless = directory->add("nameless", std::nullopt);  // name unreadable
     directory->add(std::nullopt, "No Id");                  // id unreadable
     directory->add("analog", "Analog Stereo");
     AudioDevices devices(directory);
 
     EXPECT_EQ(devices.outputs(), (std::vector<Output>{{"analog", "Analog Stereo"}, {"hdmi", "HDMI Output"}}));
     // Left out of the list, yet found by its id.
-    EXPECT_EQ(devices.deviceID("nameless"), nameless.id);
+    EXPECT_EQ(devices.deviceID("nameless"), nameless);
     EXPECT_EQ(devices.deviceID("mic"), directory->devices[0].id);
     EXPECT_EQ(devices.deviceID("HDMI"), std::nullopt);
     EXPECT_EQ(devices.string(directory->devices[1].id, AudioDeviceProperty::name), "HDMI Output");

@@ -16,7 +16,7 @@ struct ListenOnFixture : testing::Test {
     test::RecordingMonitorOutputChooser chooser;
 
     ListenOnFixture() {
-        directory->defaultDevice = directory->add("builtin", "Built-in Audio").id;
+        directory->defaultDevice = directory->add("builtin", "Built-in Audio");
         directory->add("usb-headset", "USB Headset");
     }
     std::vector<Item> items() const { return ListenOnMenuItems::items(chooser.uid, devices); }

@@ -19,7 +19,7 @@ struct MenuFixture : testing::Test {
     std::unique_ptr<QMenu> menu;
 
     MenuFixture() {
-        directory->defaultDevice = directory->add("builtin", "Built-in Audio").id;
+        directory->defaultDevice = directory->add("builtin", "Built-in Audio");
         directory->add("usb-headset", "USB Headset");
     }
     /// Builds the menu afresh, as opening it does.

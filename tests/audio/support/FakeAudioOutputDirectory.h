@@ -30,9 +30,10 @@ public:
         return a.compare(b);
     };
 
-    Device& add(std::optional<std::string> uid, std::optional<std::string> name, int outputChannels = 2) {
+    /// Plugs a device in at the end of the system's order; returns its handle.
+    AudioDeviceID add(std::optional<std::string> uid, std::optional<std::string> name, int outputChannels = 2) {
         devices.push_back({nextID_++, std::move(uid), std::move(name), outputChannels});
-        return devices.back();
+        return devices.back().id;
     }
     void unplug(const std::string& uid) {
         std::erase_if(devices, [&](const Device& d) { return d.uid == uid; });
