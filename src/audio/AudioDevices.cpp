@@ -39,7 +39,7 @@ std::vector<AudioDeviceID> AudioDevices::allDevices() const { return directory_-
 
 std::optional<AudioDeviceID> AudioDevices::defaultOutput() const { return directory_->defaultOutput(); }
 
-std::unique_ptr<DeviceListObserver> AudioDevices::observeChanges(std::function<void()> handler) const {
+Connection AudioDevices::observeChanges(std::function<void()> handler) const {
     return directory_->observeChanges(std::move(handler));
 }
 

@@ -35,9 +35,9 @@ public:
     std::vector<AudioDeviceID> allDevices() const;
     /// The system's default output device.
     std::optional<AudioDeviceID> defaultOutput() const;
-    /// While the returned token is kept, `handler` runs on the main thread after every change
-    /// of the device list; once it is released, never again.
-    std::unique_ptr<DeviceListObserver> observeChanges(std::function<void()> handler) const;
+    /// While the returned connection is kept, `handler` runs on the main thread after every
+    /// change of the device list; once it ends, never again.
+    Connection observeChanges(std::function<void()> handler) const;
 
 private:
     std::shared_ptr<AudioOutputDirectory> directory_;

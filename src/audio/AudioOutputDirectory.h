@@ -5,11 +5,12 @@
 // while the directory lives; settings store a device by its unique id text instead.
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/Connection.h"
 
 namespace velmorant {
 
@@ -21,13 +22,6 @@ enum class AudioDeviceProperty {
     name,
     /// The unique id that settings store.
     uid,
-};
-
-/// Keeps an observation of the device list alive; releasing it ends the observation, and the
-/// handler is not called after that.
-class DeviceListObserver {
-public:
-    virtual ~DeviceListObserver() = default;
 };
 
 class AudioOutputDirectory {
@@ -45,9 +39,9 @@ public:
     /// The order people expect of names in a list: numbers inside names by value, case and
     /// accents as the user's locale orders them. Negative, zero or positive.
     virtual int compareNames(std::string_view a, std::string_view b) const = 0;
-    /// Calls `handler` on the main thread after every change of the device list, for as long
-    /// as the returned observer lives.
-    virtual std::unique_ptr<DeviceListObserver> observeChanges(std::function<void()> handler) = 0;
+    /// Calls `handler` on the main thread after every change of the device list, until the
+    /// returned connection ends.
+    virtual Connection observeChanges(std::function<void()> handler) = 0;
 };
 
 }  // namespace velmorant

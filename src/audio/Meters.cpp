@@ -4,6 +4,18 @@
 
 namespace velmorant {
 
+namespace {
+
+/// Stores `value` and tells the listeners, only when it differs from the stored one.
+template <class T>
+void publish(T& stored, T value, const Signal<T>& changed) {
+    if (stored == value) return;
+    stored = value;
+    changed.emit(value);
+}
+
+}  // namespace
+
 std::string_view toString(AudioHealth health) {
     switch (health) {
         case AudioHealth::none: return "none";
@@ -21,9 +33,9 @@ void Meters::resetSeries(int channelCount) {
     const int n = std::max(channelCount, 0);
     tracker_ = AudioHealthTracker{};
     store_->resetLevels(n);
-    channelCount_.set(n);
-    signalChannelCount_.set(0);
-    health_.set(AudioHealth::none);
+    publish(channelCount_, n, channelCountChanged_);
+    publish(signalChannelCount_, 0, signalChannelCountChanged_);
+    publish(health_, AudioHealth::none, healthChanged_);
 }
 
 void Meters::refresh(bool active, double now) {
@@ -57,9 +69,9 @@ void Meters::update(const std::vector<ChannelLevel>& levels, int64_t clipCount, 
             verdict = AudioHealth::ok;
         tracker_.lastClipCount = clipCount;
     }
-    health_.set(verdict);
-    channelCount_.set(int(levels.size()));
-    signalChannelCount_.set(tracker_.signalChannelCount);
+    publish(health_, verdict, healthChanged_);
+    publish(channelCount_, int(levels.size()), channelCountChanged_);
+    publish(signalChannelCount_, tracker_.signalChannelCount, signalChannelCountChanged_);
 }
 
 }  // namespace velmorant

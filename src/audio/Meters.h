@@ -13,7 +13,7 @@
 
 #include "audio/ChannelLevel.h"
 #include "audio/MeterLevelStore.h"
-#include "base/ObservableProperty.h"
+#include "base/Connection.h"
 
 namespace velmorant {
 
@@ -59,32 +59,32 @@ public:
     /// The same from given levels and clip count.
     void update(const std::vector<ChannelLevel>& levels, int64_t clipCount, bool active, double now);
 
-    // Observable properties: observers are told only of a value that differs from the stored
-    // one. Remove an observer with its property's token.
-    int channelCount() const { return channelCount_.get(); }
-    uint64_t observeChannelCount(std::function<void(const int&)> observer) {
-        return channelCount_.observe(std::move(observer));
+    // Observable properties: listeners hear of a new value only when it differs from the
+    // stored one, on the main thread, until their connection ends.
+    int channelCount() const { return channelCount_; }
+    [[nodiscard]] Connection connectChannelCount(std::function<void(int)> listener) {
+        return channelCountChanged_.connect(std::move(listener));
     }
-    void removeChannelCountObserver(uint64_t token) { channelCount_.removeObserver(token); }
-    int signalChannelCount() const { return signalChannelCount_.get(); }
-    uint64_t observeSignalChannelCount(std::function<void(const int&)> observer) {
-        return signalChannelCount_.observe(std::move(observer));
+    int signalChannelCount() const { return signalChannelCount_; }
+    [[nodiscard]] Connection connectSignalChannelCount(std::function<void(int)> listener) {
+        return signalChannelCountChanged_.connect(std::move(listener));
     }
-    void removeSignalChannelCountObserver(uint64_t token) { signalChannelCount_.removeObserver(token); }
-    AudioHealth health() const { return health_.get(); }
-    uint64_t observeHealth(std::function<void(const AudioHealth&)> observer) {
-        return health_.observe(std::move(observer));
+    AudioHealth health() const { return health_; }
+    [[nodiscard]] Connection connectHealth(std::function<void(AudioHealth)> listener) {
+        return healthChanged_.connect(std::move(listener));
     }
-    void removeHealthObserver(uint64_t token) { health_.removeObserver(token); }
 
     const std::shared_ptr<MeterLevelStore>& store() const { return store_; }
     const std::shared_ptr<MeterLevelStore>& programStore() const { return programStore_; }
     const AudioHealthTracker& tracker() const { return tracker_; }
 
 private:
-    ObservableProperty<int> channelCount_{0};
-    ObservableProperty<int> signalChannelCount_{0};
-    ObservableProperty<AudioHealth> health_{AudioHealth::none};
+    int channelCount_ = 0;
+    int signalChannelCount_ = 0;
+    AudioHealth health_ = AudioHealth::none;
+    Signal<int> channelCountChanged_;
+    Signal<int> signalChannelCountChanged_;
+    Signal<AudioHealth> healthChanged_;
     std::shared_ptr<MeterLevelStore> store_;
     std::shared_ptr<MeterLevelStore> programStore_;
     AudioHealthTracker tracker_;

@@ -48,11 +48,11 @@ TEST(AudioDevices, AReleasedObservationIsNeverCalledAgain) {
     auto directory = std::make_shared<test::FakeAudioOutputDirectory>();
     AudioDevices devices(directory);
     int calls = 0;
-    auto token = devices.observeChanges([&] { ++calls; });
+    auto connection = devices.observeChanges([&] { ++calls; });
     directory->add("usb", "USB Headset");
     directory->announceChange();
     EXPECT_EQ(calls, 1);
-    token.reset();
+    connection.disconnect();
     directory->announceChange();
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(directory->observerCount(), 0u);

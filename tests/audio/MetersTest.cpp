@@ -18,10 +18,11 @@ struct Observed {
     std::vector<AudioHealth> health;
     std::vector<int> channels;
     std::vector<int> signal;
+    ConnectionBag connections;
     explicit Observed(Meters& m) {
-        m.observeHealth([this](const AudioHealth& h) { health.push_back(h); });
-        m.observeChannelCount([this](const int& n) { channels.push_back(n); });
-        m.observeSignalChannelCount([this](const int& n) { signal.push_back(n); });
+        connections.add(m.connectHealth([this](AudioHealth h) { health.push_back(h); }));
+        connections.add(m.connectChannelCount([this](int n) { channels.push_back(n); }));
+        connections.add(m.connectSignalChannelCount([this](int n) { signal.push_back(n); }));
     }
 };
 

@@ -61,11 +61,11 @@ TEST(QtAudioOutputDirectory, AgreesWithQtMultimediaOnWhateverDevicesThisMachineH
 TEST(QtAudioOutputDirectory, ObserversHearOfChangesUntilTheyAreReleased) {
     QtAudioOutputDirectory directory;
     int calls = 0;
-    auto token = directory.observeChanges([&] { ++calls; });
-    emit directory.mediaDevices().audioOutputsChanged();
+    auto connection = directory.observeChanges([&] { ++calls; });
+    Q_EMIT directory.mediaDevices().audioOutputsChanged();
     EXPECT_EQ(calls, 1);
-    token.reset();
-    emit directory.mediaDevices().audioOutputsChanged();
+    connection.disconnect();
+    Q_EMIT directory.mediaDevices().audioOutputsChanged();
     QCoreApplication::processEvents();
     EXPECT_EQ(calls, 1);
 }

@@ -7,24 +7,11 @@
 
 namespace velmorant {
 
-namespace {
-
-/// Receives the change signal on the thread it was made on (the main thread) and is
-/// disconnected by its own destruction.
-class QtDeviceListObserver final : public DeviceListObserver {
-public:
-    QtDeviceListObserver(QMediaDevices& devices, std::function<void()> handler) {
-        QObject::connect(&devices, &QMediaDevices::audioOutputsChanged, &context_,
-                         [handler = std::move(handler)] { handler(); });
-    }
-
-private:
-    QObject context_;
-};
-
-}  // namespace
-
-QtAudioOutputDirectory::QtAudioOutputDirectory() : mediaDevices_(std::make_unique<QMediaDevices>()) {}
+QtAudioOutputDirectory::QtAudioOutputDirectory() : mediaDevices_(std::make_unique<QMediaDevices>()) {
+    // Delivered on the thread the directory was made on (the main thread).
+    QObject::connect(mediaDevices_.get(), &QMediaDevices::audioOutputsChanged, mediaDevices_.get(),
+                     [this] { changed_.emit(); });
+}
 
 QtAudioOutputDirectory::~QtAudioOutputDirectory() = default;
 
@@ -78,8 +65,8 @@ int QtAudioOutputDirectory::compareNames(std::string_view a, std::string_view b)
     return localizedStandardCompare(a, b);
 }
 
-std::unique_ptr<DeviceListObserver> QtAudioOutputDirectory::observeChanges(std::function<void()> handler) {
-    return std::make_unique<QtDeviceListObserver>(*mediaDevices_, std::move(handler));
+Connection QtAudioOutputDirectory::observeChanges(std::function<void()> handler) {
+    return changed_.connect(std::move(handler));
 }
 
 }  // namespace velmorant

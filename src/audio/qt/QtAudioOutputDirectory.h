@@ -24,7 +24,7 @@ public:
     std::optional<std::string> string(AudioDeviceID device, AudioDeviceProperty property) const override;
     std::optional<AudioDeviceID> defaultOutput() const override;
     int compareNames(std::string_view a, std::string_view b) const override;
-    std::unique_ptr<DeviceListObserver> observeChanges(std::function<void()> handler) override;
+    Connection observeChanges(std::function<void()> handler) override;
 
     /// The object whose audioOutputsChanged signal the observers follow.
     QMediaDevices& mediaDevices() { return *mediaDevices_; }
@@ -33,6 +33,7 @@ private:
     AudioDeviceID handleFor(const QByteArray& id) const;
     std::optional<QAudioDevice> device(AudioDeviceID handle) const;
 
+    Signal<> changed_;
     std::unique_ptr<QMediaDevices> mediaDevices_;
     mutable std::mutex lock_;
     mutable std::vector<QByteArray> ids_;  // handle − 1 → device id

@@ -3,8 +3,6 @@
 // unreadable, and changes are announced when the test says so.
 #include <algorithm>
 #include <functional>
-#include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,13 +36,9 @@ public:
     void unplug(const std::string& uid) {
         std::erase_if(devices, [&](const Device& d) { return d.uid == uid; });
     }
-    /// Calls every handler whose observer is still held.
-    void announceChange() {
-        auto handlers = *handlers_;
-        for (auto& [key, handler] : handlers)
-            if (handlers_->count(key)) handler();
-    }
-    size_t observerCount() const { return handlers_->size(); }
+    /// Calls every handler whose connection is still held.
+    void announceChange() { changed_.emit(); }
+    size_t observerCount() const { return changed_.size(); }
 
     std::vector<AudioDeviceID> deviceList() const override {
         std::vector<AudioDeviceID> ids;
@@ -62,29 +56,16 @@ public:
     }
     std::optional<AudioDeviceID> defaultOutput() const override { return defaultDevice; }
     int compareNames(std::string_view a, std::string_view b) const override { return order(a, b); }
-    std::unique_ptr<DeviceListObserver> observeChanges(std::function<void()> handler) override {
-        const int key = nextKey_++;
-        (*handlers_)[key] = std::move(handler);
-        return std::make_unique<Observer>(handlers_, key);
-    }
+    Connection observeChanges(std::function<void()> handler) override { return changed_.connect(std::move(handler)); }
 
 private:
-    using Handlers = std::map<int, std::function<void()>>;
-    struct Observer final : DeviceListObserver {
-        Observer(std::shared_ptr<Handlers> handlers, int key) : handlers(std::move(handlers)), key(key) {}
-        ~Observer() override { handlers->erase(key); }
-        std::shared_ptr<Handlers> handlers;
-        int key;
-    };
-
     const Device* find(AudioDeviceID id) const {
         auto it = std::find_if(devices.begin(), devices.end(), [&](const Device& d) { return d.id == id; });
         return it == devices.end() ? nullptr : &*it;
     }
 
-    std::shared_ptr<Handlers> handlers_ = std::make_shared<Handlers>();
+    Signal<> changed_;
     AudioDeviceID nextID_ = 40;
-    int nextKey_ = 0;
 };
 
 }  // namespace velmorant::test
