@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -138,7 +139,8 @@ TEST(AudioStripDelay, TargetsAreRoundedAndCapped) {
         double ms;
         int64_t frames;
     };
-    const Case cases[] = {{1000, 48000}, {1500, 48000}, {-5, 0}, {0.01, 0}, {0.0104, 0}, {0.0105, 1}, {20.8, 998}};
+    const Case cases[] = {{1000, 48000}, {1500, 48000}, {-5, 0},   {0.01, 0},
+                          {0.0104, 0},   {0.0105, 1},   {20.8, 998}, {std::numeric_limits<double>::quiet_NaN(), 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ms);
         TestHostClock clock;
