@@ -125,10 +125,10 @@ struct ListenerRun {
     size_t written = 0;     // bytes handed to the peer
 };
 
-/// The listener's run; `peerReady` tells when the peer reports its side connected (it drops
-/// what it reads before that).
+/// The listener's run. `peerReported` tells when the peer's log shows what the run waits for:
+/// its side connected (it drops input read before that), or after a refusal, the rejection.
 ListenerRun listen(Endpoint& end, const SRTListenerHandshake& listener, test::PeerProcess& peer, const Bytes& input,
-                   const std::function<bool()>& peerReady, Clock::duration limit) {
+                   const std::function<bool()>& peerReported, Clock::duration limit) {
     ListenerRun run;
     sockaddr_storage peerAddress{};
     size_t written = 0;
@@ -141,7 +141,8 @@ ListenerRun listen(Endpoint& end, const SRTListenerHandshake& listener, test::Pe
     bool ready = false;
     const auto deadline = Clock::now() + limit;
     while (Clock::now() < deadline && run.received.size() < input.size()) {
-        ready = ready || (run.accepted && peerReady());
+        ready = ready || (run.accepted && peerReported());
+        if (!run.refusals.empty() && peerReported()) break;
         if (ready && written < input.size()) {
             const ssize_t n = ::write(peer.inputFD(), input.data() + written, input.size() - written);
             if (n > 0) written += size_t(n);
@@ -177,7 +178,6 @@ ListenerRun listen(Endpoint& end, const SRTListenerHandshake& listener, test::Pe
         }
         const auto datagram = end.receive(5ms);
         if (!datagram) {
-            if (!run.accepted && peer.waitForExit(0ms)) break;  // the caller gave up
             continue;
         }
         const auto& [bytes, from] = *datagram;
@@ -321,12 +321,12 @@ TEST(SRTPeer, ListenerRefusalsReachSrtLiveTransmit) {
         test::PeerProcess peer(callerArguments(*program, end.port(), c.callerPassphrase, 16, c.callerStreamID),
                                folder.path() / "out", folder.path() / "err");
         ASSERT_TRUE(peer.started());
-        const ListenerRun run = listen(end, listener, peer, randomBytes(payloadSize, 1), [] { return true; }, 3s);
+        const auto rejected = [&] { return peerLog(folder).find("REJECT") != std::string::npos; };
+        const ListenerRun run = listen(end, listener, peer, randomBytes(payloadSize, 1), rejected, 5s);
         EXPECT_FALSE(run.accepted);
         ASSERT_FALSE(run.refusals.empty());
         EXPECT_EQ(run.refusals.front().first, c.type);
         EXPECT_EQ(run.refusals.front().second, c.why);
-        peer.waitForExit(3s);
         const std::string report = peerLog(folder);
         EXPECT_NE(report.find("REJECT"), std::string::npos) << report;
         EXPECT_NE(report.find(c.peerReport), std::string::npos) << report;
