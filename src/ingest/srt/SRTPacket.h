@@ -107,7 +107,7 @@ struct Handshake {
     static std::optional<Handshake> parse(ByteView contents);
     /// The fixed part (peerIP cut or zero-filled to 16 bytes), then each block padded to words.
     Bytes encoded() const;
-    /// The contents of the first block of that type, or none.
+    /// The contents of the first block of that type (valid while this record lives), or none.
     std::optional<ByteView> extension(uint16_t type) const;
 
     bool operator==(const Handshake&) const = default;
