@@ -29,11 +29,12 @@ void BM_ModelProperty_publishUnchangedTick(benchmark::State& state) {
     const EngineStatus engineStatus = sampleEngineStatus();
     const ProgramDelayStatus delayStatus{};
     int notified = 0;
+    ConnectionBag connections;
     for (auto& field : engine) {
         field.set(engineStatus);
-        field.observe([&](const EngineStatus&) { ++notified; });
+        connections.add(field.connect([&](const EngineStatus&) { ++notified; }));
     }
-    for (auto& field : delay) field.observe([&](const ProgramDelayStatus&) { ++notified; });
+    for (auto& field : delay) connections.add(field.connect([&](const ProgramDelayStatus&) { ++notified; }));
     for (auto _ : state) {
         for (auto& field : engine) field.set(engineStatus);
         for (auto& field : delay) field.set(delayStatus);

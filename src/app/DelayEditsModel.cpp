@@ -4,7 +4,7 @@ namespace velmorant {
 
 DelayEditsModel::DelayEditsModel(const ModelProperty<std::shared_ptr<AppServices>>& services) : services_(services) {
     // Observers hear only real changes of the flag.
-    programMuted.observe([this](bool muted) {
+    programMutedChanged_ = programMuted.connect([this](bool muted) {
         if (const auto& services = services_.get()) services->setProgramMuted(muted);
     });
 }

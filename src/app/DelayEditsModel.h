@@ -36,6 +36,7 @@ public:
 
 private:
     const ModelProperty<std::shared_ptr<AppServices>>& services_;
+    Connection programMutedChanged_;
 };
 
 }  // namespace velmorant

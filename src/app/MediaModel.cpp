@@ -6,7 +6,7 @@ namespace velmorant {
 
 MediaModel::MediaModel(const AppSettings& settings, std::function<void()> refreshSwitcherFromSettings)
     : settings_(settings), refreshSwitcherFromSettings_(std::move(refreshSwitcherFromSettings)) {
-    mediaDocument.observe([this](const MediaDocument&) {
+    documentChanged_ = mediaDocument.connect([this](const MediaDocument&) {
         assetsByIDCache_.reset();
         const auto& inputs = settings_.switcherInputs();
         const bool playsMedia = std::any_of(inputs.begin(), inputs.end(), [](const SwitcherInputSetting& input) {

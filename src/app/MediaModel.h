@@ -56,6 +56,7 @@ private:
     const AppSettings& settings_;
     std::function<void()> refreshSwitcherFromSettings_;
     std::optional<std::map<Uuid, MediaAsset>> assetsByIDCache_;
+    Connection documentChanged_;
 };
 
 }  // namespace velmorant

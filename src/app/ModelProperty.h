@@ -2,16 +2,18 @@
 // An observable field of the application model. Assigning a value equal to the held one
 // notifies no one, so views redraw only for fields that really changed; `forceSet` (for the
 // fields that announce every assignment) and `mutate` (a change in place, such as appending to a
-// list) always notify. Observers run after the value is held, on the main thread.
+// list) always notify. Listeners connect with `connect` and are called on the main thread, after
+// the value is held.
 //
-// Built on ObservableProperty: the held value carries a revision that only `forceSet` and
-// `mutate` advance, so they count as a change even when the value compares equal (or has no
-// equality at all).
+// The equality gate is ObservableProperty's: the held value carries a revision that only
+// `forceSet` and `mutate` advance, so they count as a change even when the value compares equal
+// (or has no equality at all).
 #include <concepts>
 #include <cstdint>
 #include <functional>
 #include <utility>
 
+#include "base/Connection.h"
 #include "base/ObservableProperty.h"
 
 namespace velmorant {
@@ -19,10 +21,10 @@ namespace velmorant {
 template <class T>
 class ModelProperty {
 public:
-    using Observer = std::function<void(const T&)>;
-
-    ModelProperty() = default;
-    explicit ModelProperty(T value) : held_(Held{std::move(value), 0}) {}
+    ModelProperty() { bridge(); }
+    explicit ModelProperty(T value) : held_(Held{std::move(value), 0}) { bridge(); }
+    ModelProperty(const ModelProperty&) = delete;
+    ModelProperty& operator=(const ModelProperty&) = delete;
 
     const T& get() const { return held_.get().value; }
     const T& operator()() const { return get(); }
@@ -45,11 +47,8 @@ public:
         held_.set(std::move(next));
     }
 
-    /// Returns a token for `removeObserver`.
-    uint64_t observe(Observer observer) {
-        return held_.observe([observer = std::move(observer)](const Held& held) { observer(held.value); });
-    }
-    void removeObserver(uint64_t token) { held_.removeObserver(token); }
+    /// `listener` hears every announced value until the connection ends.
+    [[nodiscard]] Connection connect(std::function<void(const T&)> listener) { return changed_.connect(std::move(listener)); }
 
 private:
     struct Held {
@@ -61,7 +60,13 @@ private:
             else return true;
         }
     };
+
+    void bridge() {
+        held_.observe([this](const Held& held) { changed_.emit(held.value); });
+    }
+
     ObservableProperty<Held> held_;
+    Signal<const T&> changed_;
 };
 
 }  // namespace velmorant

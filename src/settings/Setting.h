@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "base/Connection.h"
 #include "base/ObservableProperty.h"
 #include "diagnostics/AppLog.h"
 #include "settings/DefaultsStore.h"
@@ -76,9 +77,8 @@ void logRejectedNonFinite(std::string_view key);
 template <class T>
 class Setting final : public SettingSlot {
 public:
-    using Observer = typename ObservableProperty<T>::Observer;
-
     Setting(SettingOwner& owner, SettingSpec<T> spec) : owner_(owner), spec_(std::move(spec)), value_(spec_.defaultValue) {
+        value_.observe([this](const T& value) { changed_.emit(value); });
         owner_.adopt(*this);
     }
     Setting(const Setting&) = delete;
@@ -105,8 +105,8 @@ public:
         else owner_.defaultsStore().remove(spec_.key);
     }
 
-    uint64_t observe(Observer observer) { return value_.observe(std::move(observer)); }
-    void removeObserver(uint64_t token) { value_.removeObserver(token); }
+    /// `listener` hears every change of the value (on the main thread) until the connection ends.
+    [[nodiscard]] Connection connect(std::function<void(const T&)> listener) { return changed_.connect(std::move(listener)); }
 
     std::string_view key() const override { return spec_.key; }
     const SettingSpec<T>& spec() const { return spec_; }
@@ -131,6 +131,7 @@ private:
     SettingOwner& owner_;
     const SettingSpec<T> spec_;
     ObservableProperty<T> value_;
+    Signal<const T&> changed_;
 };
 
 }  // namespace velmorant

@@ -12,7 +12,7 @@ namespace {
 TEST(AppState, EngineMirrorsNotifyOnlyForChangedRecords) {
     auto state = test::makeState();
     int heard = 0;
-    state->engine.observe([&](const EngineStatus&) { ++heard; });
+    auto engineListener = state->engine.connect([&](const EngineStatus&) { ++heard; });
     EngineStatus status = state->engine();
     state->engine.set(status);
     EXPECT_EQ(heard, 0);
@@ -26,9 +26,9 @@ TEST(AppState, ServicesAndMediaDocumentAnnounceEveryAssignment) {
     auto state = test::makeState();
     EXPECT_EQ(state->services(), nullptr);
     int servicesHeard = 0, documentHeard = 0, alertsHeard = 0;
-    state->services.observe([&](const auto&) { ++servicesHeard; });
-    state->mediaModel.mediaDocument.observe([&](const MediaDocument&) { ++documentHeard; });
-    state->alertsModel.alerts.observe([&](const auto&) { ++alertsHeard; });
+    auto servicesListener = state->services.connect([&](const auto&) { ++servicesHeard; });
+    auto documentListener = state->mediaModel.mediaDocument.connect([&](const MediaDocument&) { ++documentHeard; });
+    auto alertsListener = state->alertsModel.alerts.connect([&](const auto&) { ++alertsHeard; });
 
     auto services = std::make_shared<FakeServices>();
     state->services.forceSet(services);

@@ -20,7 +20,7 @@ struct NoEquality {
 TEST(ModelProperty, NotifiesOnlyForAChangedValueUnlessForcedOrChangedInPlace) {
     ModelProperty<Record> field;
     std::vector<Record> heard;
-    field.observe([&](const Record& r) { heard.push_back(r); });
+    auto listener = field.connect([&](const Record& r) { heard.push_back(r); });
 
     field.set(Record{});
     EXPECT_TRUE(heard.empty());
@@ -42,11 +42,11 @@ TEST(ModelProperty, NotifiesOnlyForAChangedValueUnlessForcedOrChangedInPlace) {
 TEST(ModelProperty, ValueWithoutEqualityIsAnnouncedAtEveryAssignment) {
     ModelProperty<NoEquality> field;
     int heard = 0;
-    auto token = field.observe([&](const NoEquality&) { ++heard; });
+    auto connection = field.connect([&](const NoEquality&) { ++heard; });
     field.forceSet(NoEquality{});
     field.forceSet(NoEquality{});
     EXPECT_EQ(heard, 2);
-    field.removeObserver(token);
+    connection.disconnect();
     field.forceSet(NoEquality{3});
     EXPECT_EQ(heard, 2);
     EXPECT_EQ(field().value, 3);

@@ -184,7 +184,7 @@ TEST(AppSettings, AssignmentSavesEveryTimeButNotifiesOnlyOnChange) {
     auto store = storeWith({});
     AppSettings s(store, normalRun());
     int notified = 0;
-    s.codec.observe([&](RecordingCodec) { ++notified; });
+    auto codecListener = s.codec.connect([&](RecordingCodec) { ++notified; });
     store->writes.clear();
 
     s.codec.set(RecordingCodec::proRes422);
@@ -195,7 +195,7 @@ TEST(AppSettings, AssignmentSavesEveryTimeButNotifiesOnlyOnChange) {
     EXPECT_EQ(*store->object("codec"), json("h264Intra"));
 
     int deviceNotified = 0;
-    s.selectedDeviceID.observe([&](const auto&) { ++deviceNotified; });
+    auto deviceListener = s.selectedDeviceID.connect([&](const auto&) { ++deviceNotified; });
     s.selectedDeviceID.set(std::nullopt);
     EXPECT_EQ(deviceNotified, 0);
     const CaptureDeviceID device{CaptureManufacturer::mock, "pattern-1"};
@@ -374,7 +374,7 @@ TEST(AppSettings, StructuredValueWithANumberJSONCannotHoldIsRefused) {
     mixer.masterDB = -6;
     s.audioMixer.set(mixer);
     int notified = 0;
-    s.audioMixer.observe([&](const auto&) { ++notified; });
+    auto mixerListener = s.audioMixer.connect([&](const auto&) { ++notified; });
     test::LogCapture log;
 
     AudioMixerSettings broken = mixer;
