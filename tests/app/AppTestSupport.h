@@ -1,5 +1,5 @@
 #pragma once
-// Services that count what the model asks of them.
+// A model over an in-memory defaults store, as a test run builds it.
 #include <string>
 #include <vector>
 
