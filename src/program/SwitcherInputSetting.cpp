@@ -11,7 +11,7 @@ nlohmann::json toJson(const SwitcherInputSetting& s) {
             {"deviceID", toJson(s.deviceID)},
             {"name", s.name},
             {"configuration", toJson(s.configuration)},
-            {"audio", toJson(s.audio)},
+            {"audio", s.audio},
             {"recordsForReplay", s.recordsForReplay}};
 }
 
@@ -22,7 +22,7 @@ SwitcherInputSetting switcherInputSettingFromJson(const nlohmann::json& json) {
     s.deviceID = captureDeviceIDFromJson(Json::required(json, "deviceID"));
     s.name = Json::stringAt(json, "name");
     s.configuration = captureConfigurationFromJson(Json::required(json, "configuration"));
-    if (json.contains("audio")) s.audio = switcherAudioSettingFromJson(json["audio"]);
+    if (json.contains("audio")) s.audio = json["audio"].get<SwitcherAudioSetting>();
     if (json.contains("recordsForReplay")) s.recordsForReplay = Json::boolAt(json, "recordsForReplay");
     return s;
 }

@@ -5,10 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "audio/SwitcherAudioSetting.h"
 #include "base/Uuid.h"
 #include "capture/CaptureConfiguration.h"
 #include "capture/CaptureDeviceID.h"
-#include "program/SwitcherAudioSetting.h"
 
 namespace velmorant {
 
@@ -17,7 +17,7 @@ struct SwitcherInputSetting {
     CaptureDeviceID deviceID;
     std::string name;
     CaptureConfiguration configuration;
-    SwitcherAudioSetting audio = SwitcherAudioSetting::make(SwitcherAudioMode::follow, 0, false);
+    SwitcherAudioSetting audio{SwitcherAudioMode::follow, 0, false};
     bool recordsForReplay = true;
 
     /// Input 1, the primary input, always bears this id: "5C0F0000-0000-4000-8000-000000000001".

@@ -50,8 +50,7 @@ void AppSettings::migrateDelayOnce() {
 }
 
 SwitcherAudioSetting AppSettings::newInputAudio() const {
-    auto setting = SwitcherAudioSetting::make(newInputsFollowVideo() ? SwitcherAudioMode::follow : SwitcherAudioMode::on,
-                                              0, false);
+    SwitcherAudioSetting setting(newInputsFollowVideo() ? SwitcherAudioMode::follow : SwitcherAudioMode::on, 0, false);
     setting.delayMs = clampedTo<0.0, 1000.0>(newInputAudioDelayMs());
     setting.buses = newInputBuses().empty() ? std::set<AudioBus>{AudioBus::master} : newInputBuses();
     return setting;
@@ -111,6 +110,6 @@ CaptureConfiguration AppSettings::defaultCaptureConfiguration() {
     return configuration;
 }
 
-SwitcherAudioSetting AppSettings::defaultInputAudio() { return SwitcherAudioSetting::make(SwitcherAudioMode::follow, 0, false); }
+SwitcherAudioSetting AppSettings::defaultInputAudio() { return SwitcherAudioSetting(SwitcherAudioMode::follow, 0, false); }
 
 }  // namespace velmorant

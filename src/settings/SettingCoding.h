@@ -14,7 +14,8 @@
 //                                                an optional structured value is removed for none
 //
 // The coded form of each structured type belongs to the module that defines the type; the
-// `JsonCoding` specialisations below only name its functions.
+// `JsonCoding` specialisations below only name its functions (`toJson` and a `…FromJson`
+// reader, or nlohmann's `to_json`/`from_json` where the module defines those).
 #include <concepts>
 #include <filesystem>
 #include <map>
@@ -26,6 +27,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "audio/AudioBus.h"
+#include "audio/AudioMixerSettings.h"
+#include "audio/SwitcherAudioSetting.h"
 #include "base/Json.h"
 #include "base/Uuid.h"
 #include "capture/CaptureConfiguration.h"
@@ -36,10 +40,8 @@
 #include "devices/outputs/NDIOutputSettings.h"
 #include "ingest/srt/SRTInputSetting.h"
 #include "media/SoundBackground.h"
-#include "program/AudioMixerRecords.h"
 #include "program/MediaInputOptions.h"
 #include "program/OverlaySetting.h"
-#include "program/SwitcherAudioSetting.h"
 #include "program/SwitcherInputSetting.h"
 #include "program/SwitcherTransitionKind.h"
 #include "program/TransitionStyle.h"
@@ -85,15 +87,23 @@ struct OwnedJsonCoding {
     static T decode(const nlohmann::json& json) { return Decode(json); }
 };
 
+/// A type coded through its own nlohmann `to_json`/`from_json`.
+template <class T>
+struct NlohmannJsonCoding {
+    static nlohmann::json encode(const T& value) { return value; }
+    static T decode(const nlohmann::json& json) { return json.get<T>(); }
+};
+
 template <> struct JsonCoding<CaptureDeviceID> : OwnedJsonCoding<CaptureDeviceID, captureDeviceIDFromJson> {};
 template <> struct JsonCoding<CaptureConfiguration> : OwnedJsonCoding<CaptureConfiguration, captureConfigurationFromJson> {};
 template <> struct JsonCoding<CaptureFormat> : OwnedJsonCoding<CaptureFormat, captureFormatFromJson> {};
 template <> struct JsonCoding<SwitcherInputSetting> : OwnedJsonCoding<SwitcherInputSetting, switcherInputSettingFromJson> {};
-template <> struct JsonCoding<SwitcherAudioSetting> : OwnedJsonCoding<SwitcherAudioSetting, switcherAudioSettingFromJson> {};
+template <> struct JsonCoding<SwitcherAudioSetting> : NlohmannJsonCoding<SwitcherAudioSetting> {};
 template <> struct JsonCoding<OverlaySetting> : OwnedJsonCoding<OverlaySetting, overlaySettingFromJson> {};
 template <> struct JsonCoding<MediaInputOptions> : OwnedJsonCoding<MediaInputOptions, mediaInputOptionsFromJson> {};
-template <> struct JsonCoding<AudioMixerSettings> : OwnedJsonCoding<AudioMixerSettings, audioMixerSettingsFromJson> {};
-template <> struct JsonCoding<std::set<AudioBus>> : OwnedJsonCoding<std::set<AudioBus>, audioBusesFromJson> {};
+template <> struct JsonCoding<AudioMixerSettings> : NlohmannJsonCoding<AudioMixerSettings> {};
+/// An array of bus raw texts; a value that is not an array, or holds a text that is no bus, fails.
+template <> struct JsonCoding<std::set<AudioBus>> : NlohmannJsonCoding<std::set<AudioBus>> {};
 template <> struct JsonCoding<HardwareOutputSettings> : OwnedJsonCoding<HardwareOutputSettings, hardwareOutputSettingsFromJson> {};
 template <> struct JsonCoding<NDIOutputSettings> : OwnedJsonCoding<NDIOutputSettings, ndiOutputSettingsFromJson> {};
 template <> struct JsonCoding<SRTInputSetting> : OwnedJsonCoding<SRTInputSetting, srtInputSettingFromJson> {};

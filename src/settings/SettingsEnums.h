@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "base/RawValue.h"
+
 namespace velmorant {
 
 /// Raw values "system", "dark", "light", in this order.
@@ -27,13 +29,5 @@ enum class MockSource { testPattern, sampleFile };
 constexpr std::array<MockSource, 2> allMockSources{MockSource::testPattern, MockSource::sampleFile};
 std::string_view toString(MockSource source);
 std::optional<MockSource> mockSourceFromString(std::string_view text);
-
-/// The case of `cases` whose raw value (`toString`) is exactly `text`.
-template <class Enum, size_t N>
-std::optional<Enum> fromRawValue(const std::array<Enum, N>& cases, std::string_view text) {
-    for (Enum c : cases)
-        if (toString(c) == text) return c;
-    return std::nullopt;
-}
 
 }  // namespace velmorant

@@ -77,7 +77,7 @@ TEST(AppSettings, EmptyStoreLoadsEveryDefaultAndWritesOnlyTheMigrationKeys) {
     EXPECT_EQ(s.hardwareOutput().deviceID, std::nullopt);
     EXPECT_EQ(s.hardwareOutput().modeID, std::nullopt);
     EXPECT_EQ(s.overlays(), OverlaySetting::defaults());
-    EXPECT_EQ(s.switcherPrimaryAudio(), SwitcherAudioSetting::make(SwitcherAudioMode::follow, 0, false));
+    EXPECT_EQ(s.switcherPrimaryAudio(), SwitcherAudioSetting(SwitcherAudioMode::follow, 0, false));
     EXPECT_EQ(s.goLiveTransition(), TransitionStyle::cut());
     EXPECT_EQ(s.newInputBuses(), std::set<AudioBus>{AudioBus::master});
     EXPECT_EQ(s.audioMixer(), AudioMixerSettings{});
@@ -346,7 +346,7 @@ TEST(AppSettings, NewInputAudio) {
     auto plain = s.newInputAudio();
     plain.delayMs = 0;
     plain.buses = {AudioBus::master};
-    EXPECT_EQ(plain, SwitcherAudioSetting::make(SwitcherAudioMode::on, 0, false));
+    EXPECT_EQ(plain, SwitcherAudioSetting(SwitcherAudioMode::on, 0, false));
 }
 
 TEST(AppSettings, OptionalAndListKeysKeepTheirStoredForm) {
@@ -382,7 +382,7 @@ TEST(AppSettings, StructuredValueWithANumberJSONCannotHoldIsRefused) {
     s.audioMixer.set(broken);
     EXPECT_EQ(s.audioMixer(), mixer);
     EXPECT_EQ(notified, 0);
-    EXPECT_EQ(*store->object("audioMixer"), toJson(mixer));
+    EXPECT_EQ(*store->object("audioMixer"), json(mixer));
     s.programTransition.set(TransitionStyle::fade(inf));
     EXPECT_EQ(s.programTransition(), TransitionStyle::cut());
     EXPECT_EQ(log.entries().size(), 2u);
