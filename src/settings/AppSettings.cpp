@@ -95,20 +95,7 @@ const std::vector<double>& AppSettings::programDelayPresets() {
     return presets;
 }
 
-CaptureConfiguration AppSettings::defaultCaptureConfiguration() {
-    CaptureConfiguration configuration;
-    configuration.connection = CaptureConnection::sdi;
-    configuration.format.width = 1920;
-    configuration.format.height = 1080;
-    configuration.format.frameRate = FrameRate(1001, 60000);
-    configuration.format.scanMode = ScanMode::progressive;
-    configuration.format.pixelFormat = CapturePixelFormat::yuv422_8bit;
-    configuration.format.colorspace = VideoColorspace::rec709;
-    configuration.autoDetectFormat = true;
-    configuration.audioChannels = 8;
-    configuration.audioBitDepth = 32;
-    return configuration;
-}
+CaptureConfiguration AppSettings::defaultCaptureConfiguration() { return CaptureConfiguration::standard(); }
 
 SwitcherAudioSetting AppSettings::defaultInputAudio() { return SwitcherAudioSetting(SwitcherAudioMode::follow, 0, false); }
 
