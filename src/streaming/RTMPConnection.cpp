@@ -57,7 +57,7 @@ std::string appForLog(const std::string& app) {
         if (!first.empty() || slash == std::string::npos) break;
         start = slash + 1;
     }
-    return first + (app.find('/') != std::string::npos ? ellipsis : "");
+    return first + (app.find('/') != std::string::npos ? std::string("/") + ellipsis : std::string());
 }
 
 void log(LogLevel level, std::string message) {
