@@ -149,7 +149,25 @@ public:
         }
     }
 
+    // Ends an established connection the way a peer expects: TLS close notify, then our end of
+    // the stream, then whatever the peer still sends is read and dropped until it closes too
+    // (or a short while passes). Closing with unread bytes would reset the connection, and the
+    // peer could lose the last bytes we wrote.
+    void closeGracefully() {
+        if (ssl_) SSL_shutdown(ssl_);
+        ::shutdown(fd_, SHUT_WR);
+        const int64_t until = monotonicMillis() + gracefulCloseMillis;
+        for (int64_t left = gracefulCloseMillis; left > 0; left = until - monotonicMillis()) {
+            pollfd fd{fd_, POLLIN, 0};
+            if (::poll(&fd, 1, int(left)) <= 0) return;
+            const ssize_t count = ::recv(fd_, buffer_.data(), buffer_.size(), 0);
+            if (count == 0 || (count < 0 && errno != EAGAIN && errno != EINTR)) return;
+        }
+    }
+
 private:
+    static constexpr int64_t gracefulCloseMillis = 1000;
+
     Outcome connectTCP(const std::string& host, int port) {
         addrinfo hints{};
         hints.ai_family = AF_UNSPEC;
@@ -362,6 +380,11 @@ void runConnection(std::shared_ptr<NWStreamTransport::Core> core, NWStreamTransp
     if (outcome.kind == Link::Outcome::Kind::ok) {
         core->stateChanged.emit(StreamTransportState::ready());
         outcome = link->serve();
+        if (outcome.kind == Link::Outcome::Kind::cancelled) {
+            // Sends still waiting are dropped at once; what the kernel has is delivered.
+            core->closeSends({"RTMP", ECANCELED, "cancelled"});
+            link->closeGracefully();
+        }
     }
     link.reset();  // the socket closes before the last report
     if (outcome.kind == Link::Outcome::Kind::cancelled) {
