@@ -91,6 +91,7 @@ std::vector<DemuxedStream> demux(const std::filesystem::path& movie) {
             streams[size_t(pkt->stream_index)].pts.push_back(pkt->pts);
             streams[size_t(pkt->stream_index)].byteSizes.push_back(pkt->size);
             streams[size_t(pkt->stream_index)].corrupt.push_back(pkt->flags & AV_PKT_FLAG_CORRUPT);
+            streams[size_t(pkt->stream_index)].data.emplace_back(pkt->data, pkt->data + pkt->size);
         }
         av_packet_unref(pkt.get());
     }

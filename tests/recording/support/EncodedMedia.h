@@ -49,6 +49,7 @@ struct DemuxedStream {
     std::vector<int64_t> pts;        // packet times on the time base, in file order
     std::vector<int64_t> byteSizes;  // packet sizes, in file order
     std::vector<bool> corrupt;       // packets cut short by the end of the file
+    std::vector<std::vector<uint8_t>> data;  // packet bytes, in file order
 };
 
 /// Every stream of a movie file; empty when it cannot be opened.
