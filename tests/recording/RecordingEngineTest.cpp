@@ -7,7 +7,6 @@
 
 #include "capture/CaptureError.h"
 #include "capture/TimeFormatter.h"
-#include "capture/ToneGenerator.h"
 #include "recording/RecordingEngine.h"
 #include "recording/support/EncodedMedia.h"
 #include "recording/support/FakeFrameEncoder.h"
@@ -548,34 +547,6 @@ TEST(RecordingEngine, SoundGoesIntoTheSegmentOfItsTime) {
 
 namespace {
 
-// The capture path's sound, as the test input makes it: one packet per picture at the picture's
-// time, as long as the picture's share of 48 kHz with the remainder carried (1601 and 1602 sample
-// frames in turn at 29.97), holding the test tone whose channel 0 bursts (0.5 instead of 0.1) for
-// 100 ms from every whole second of sound generated.
-struct ToneFeed {
-    FrameRate rate;
-    ToneGenerator tone{stereo32};
-    int64_t remainder = 0;
-
-    explicit ToneFeed(FrameRate rate) : rate(rate) {}
-    /// Sample frames generated with frames 0 … frame − 1.
-    int64_t samplesBefore(int64_t frame) const {
-        return int64_t(__int128(frame) * rate.duration * 48000 / rate.timescale);
-    }
-    TimedAudioPacket packet(int64_t frame) {
-        const int64_t scaled = int64_t(rate.duration) * 48000 + remainder;
-        const int64_t count = scaled / rate.timescale;
-        remainder = scaled % rate.timescale;
-        TimedAudioPacket p;
-        p.packet.data = std::make_shared<const std::vector<uint8_t>>(tone.generate(count));
-        p.packet.frameCount = count;
-        p.packet.format = stereo32;
-        p.packet.streamTime = rate.time(frame);
-        p.timelineTime = rate.time(frame);
-        return p;
-    }
-};
-
 // Channel 0 of a segment's sound track as the file places it: packet times decide where each
 // packet's samples lie; holes (a packet starting after the previous one's end) and overlaps are counted.
 struct PlacedSound {
@@ -628,7 +599,7 @@ TEST(RecordingEngine, SoundStaysWholeAndInStepWithThePicturesAtEveryRate) {
         Harness h(configuration);
         LogCapture log;
         h.start(rate, stereo32);
-        ToneFeed feed(rate);
+        test::ToneFeed feed(rate, stereo32);
         const int64_t frames = rate.frames(4.5);
         for (int64_t f = 0; f < frames; ++f) {
             h.frame(f);
