@@ -110,6 +110,11 @@ TEST(ArchivedRecording, FoldersThatCannotOpenSayWhy) {
              for (const auto& seg : s.index.segments) fs::remove(seg.url);
          },
          Kind::empty},
+        {"every file emptied",
+         [](Session& s) {
+             for (const auto& seg : s.index.segments) fs::resize_file(seg.url, 0);
+         },
+         Kind::empty},
         {"all segments failed",
          [](Session& s) {
              for (auto& seg : s.index.segments) seg.state = State::failed;
