@@ -208,7 +208,12 @@ SegmentIndex segmentIndexFromJson(const nlohmann::json& json) {
         try {
             index.segments.push_back(recordingSegmentFromJson(list[i]));
         } catch (const JsonDecodeError& e) {
-            throw JsonDecodeError(fmt::format("\"segments\"[{}]: {}", i, e.what()));
+            // Named by its place in the list and, when it can be read, its segment number.
+            const auto& entry = list[i];
+            const bool numbered = entry.is_object() && entry.contains("index") && entry["index"].is_number_integer();
+            throw JsonDecodeError(numbered ? fmt::format("\"segments\"[{}] (segment {}): {}", i,
+                                                         entry["index"].dump(), e.what())
+                                           : fmt::format("\"segments\"[{}]: {}", i, e.what()));
         }
     }
     std::stable_sort(index.segments.begin(), index.segments.end(),

@@ -78,7 +78,8 @@ struct SegmentIndex {
 
 /// {"segments": [...], "series": {...}} with keys sorted at every level.
 nlohmann::json toJson(const SegmentIndex& index);
-/// Strict: fails as a whole (JsonDecodeError) on any malformed entry. Segments are kept in
+/// Strict: fails as a whole (JsonDecodeError naming the entry) on any malformed entry, among
+/// them frame numbers that are negative, reversed or beyond any recording. Segments are kept in
 /// ascending `firstFrame` order (stable), as the frame queries require.
 SegmentIndex segmentIndexFromJson(const nlohmann::json& json);
 

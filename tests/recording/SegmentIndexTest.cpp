@@ -201,6 +201,29 @@ TEST(SegmentIndex, OneMalformedEntryFailsTheWholeDecode) {
         EXPECT_THROW(segmentIndexFromJson(bad), JsonDecodeError) << c.what;
     }
 
+    // Frame numbers off the series timeline are refused, naming the entry, before a session could
+    // claim trillions of frames; the frame just before the first (an empty segment) and ten
+    // years of frames are fine.
+    struct Frames { int64_t first, last; const char* error; };
+    for (const auto& c : std::vector<Frames>{
+             {240, 239, nullptr},
+             {240, 240 + int64_t(315'360'000) * 60, nullptr},
+             {-1, 239, "\"segments\"[1] (segment 2): \"firstFrame\": -1 is negative"},
+             {480, 239, "\"segments\"[1] (segment 2): \"lastFrame\": 239 lies before \"firstFrame\" 480"},
+             {240, INT64_MAX, "\"segments\"[1] (segment 2): \"lastFrame\": 9223372036854775807 lies beyond any recording"},
+             {INT64_MAX / 2, INT64_MAX / 2, "\"segments\"[1] (segment 2): \"firstFrame\": 4611686018427387903 lies beyond any recording"},
+         }) {
+        auto json = good;
+        json["segments"][1]["firstFrame"] = c.first;
+        json["segments"][1]["lastFrame"] = c.last;
+        try {
+            segmentIndexFromJson(json);
+            EXPECT_FALSE(c.error) << c.first << "…" << c.last << " was taken";
+        } catch (const JsonDecodeError& e) {
+            EXPECT_EQ(std::string(e.what()), c.error ? c.error : "(taken)");
+        }
+    }
+
     // Entries out of frame order are put back in order, so that the lookups stay right.
     auto shuffled = good;
     std::swap(shuffled["segments"][0], shuffled["segments"][1]);
