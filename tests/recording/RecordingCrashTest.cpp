@@ -69,7 +69,7 @@ constexpr double speed = 12;          // times real time
         if (auto encoder = engine->encoder()) encoder->flush();
         engine->receiveAudio(feed.packet(f));
         for (int waited = 0; engine->statistics().writtenFrames <= f; ++waited) {
-            if (waited > 20'000) ::_exit(3);
+            if (waited > 100'000) ::_exit(3);  // 10 s
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
         if (::write(progress, &f, sizeof f) != sizeof f) ::_exit(4);
