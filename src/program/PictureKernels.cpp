@@ -1,0 +1,254 @@
+#include "program/PictureKernels.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "base/RowWorkers.h"
+#include "base/V210.h"
+#include "program/PictureKernelRows.h"
+
+namespace velmorant::kernels {
+
+namespace rows {
+namespace {
+
+// The plain loops spell out the AVX2 instructions' arithmetic, so both sets agree bit for bit.
+inline int mulhrs(int a, int b) { return (a * b + 0x4000) >> 15; }   // pmulhrsw
+inline int adds(int a, int b) { return std::clamp(a + b, -32768, 32767); }  // paddsw
+inline uint8_t toByte(int fixed) { return uint8_t(std::clamp(fixed >> 6, 0, 255)); }  // psraw 6, packuswb
+inline uint8_t to8(int v10) { return uint8_t(std::min((v10 + 2) >> 2, 255)); }
+
+// One pixel from luma (Y' − 16) × 2^7 and chroma (C − 128) × 2^8 in 8-bit terms.
+inline void bgraPixel(int yv, int u, int v, const YuvToRgbCoefficients& k, uint8_t* out) {
+    const int yt = adds(mulhrs(yv, k.y), yuvRoundingBias);
+    out[0] = toByte(adds(yt, mulhrs(u, k.bu)));
+    out[1] = toByte(adds(yt, adds(mulhrs(u, k.gu), mulhrs(v, k.gv))));
+    out[2] = toByte(adds(yt, mulhrs(v, k.rv)));
+    out[3] = 255;
+}
+
+}  // namespace
+
+namespace plain {
+
+void uyvyToBgra(const uint8_t* src, uint8_t* dst, int width, const YuvToRgbCoefficients& k) {
+    for (int x = 0; x < width; x += 2, src += 4, dst += 8) {
+        const int u = (src[0] - 128) * 256, v = (src[2] - 128) * 256;
+        bgraPixel((src[1] - 16) * 128, u, v, k, dst);
+        if (x + 1 < width) bgraPixel((src[3] - 16) * 128, u, v, k, dst + 4);
+    }
+}
+
+void planar10ToBgra(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, uint8_t* dst, int width,
+                    const YuvToRgbCoefficients& k) {
+    // 10-bit samples reach the same scale: (Y' − 64) × 2^5 = (Y'/4 − 16) × 2^7.
+    for (int x = 0; x < width; ++x)
+        bgraPixel((y[x] - 64) * 32, (cb[x / 2] - 512) * 64, (cr[x / 2] - 512) * 64, k, dst + 4 * x);
+}
+
+void bgraToUyvy(const uint8_t* src, uint8_t* dst, int width, const RgbToYuvCoefficients& k) {
+    for (int x = 0; x < width; x += 2, src += 8, dst += 4) {
+        const uint8_t* a = src;
+        const uint8_t* b = x + 1 < width ? src + 4 : src;
+        const int sb = a[0] + b[0], sg = a[1] + b[1], sr = a[2] + b[2];
+        dst[0] = uint8_t((k.ub * sb + k.ug * sg + k.ur * sr + chromaBias) >> 16);
+        dst[1] = uint8_t((k.yb * a[0] + k.yg * a[1] + k.yr * a[2] + lumaBias) >> 15);
+        dst[2] = uint8_t((k.vb * sb + k.vg * sg + k.vr * sr + chromaBias) >> 16);
+        dst[3] = uint8_t((k.yb * b[0] + k.yg * b[1] + k.yr * b[2] + lumaBias) >> 15);
+    }
+}
+
+void unpackV210(const uint8_t* src, int width, uint16_t* y, uint16_t* cb, uint16_t* cr) {
+    v210::unpackRow(src, width, y, cb, cr);
+}
+
+void planar10ToUyvy(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, uint8_t* dst, int width) {
+    for (int x = 0; x < width; x += 2, dst += 4) {
+        dst[0] = to8(cb[x / 2]);
+        dst[1] = to8(y[x]);
+        dst[2] = to8(cr[x / 2]);
+        dst[3] = to8(y[std::min(x + 1, width - 1)]);
+    }
+}
+
+void planar10ToV210(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, int width, uint8_t* dst) {
+    v210::packRow(y, cb, cr, width, dst);
+}
+
+void uyvyToV210(const uint8_t* src, int width, uint8_t* dst) { v210::packRow2vuy(src, width, dst); }
+
+}  // namespace plain
+
+namespace {
+const RowFunctions plainFunctions{plain::uyvyToBgra,     plain::planar10ToBgra, plain::bgraToUyvy,
+                                  plain::unpackV210,     plain::planar10ToUyvy, plain::planar10ToV210,
+                                  plain::uyvyToV210};
+}  // namespace
+
+}  // namespace rows
+
+namespace {
+
+struct Weights {
+    double kr, kb;
+};
+
+Weights weightsOf(VideoColorspace colorspace) {
+    switch (colorspace) {
+        case VideoColorspace::rec601: return {0.299, 0.114};
+        case VideoColorspace::rec709: return {0.2126, 0.0722};
+        case VideoColorspace::rec2020: return {0.2627, 0.0593};
+    }
+    return {0.2126, 0.0722};
+}
+
+int16_t fixed(double value, int bits) { return int16_t(std::lround(value * double(1 << bits))); }
+
+rows::YuvToRgbCoefficients makeYuvToRgb(VideoColorspace colorspace) {
+    const auto [kr, kb] = weightsOf(colorspace);
+    const double kg = 1 - kr - kb, chroma = 255.0 / 224;
+    return {fixed(255.0 / 219, 14), fixed(2 * (1 - kr) * chroma, 13), fixed(-2 * kb * (1 - kb) / kg * chroma, 13),
+            fixed(-2 * kr * (1 - kr) / kg * chroma, 13), fixed(2 * (1 - kb) * chroma, 13)};
+}
+
+rows::RgbToYuvCoefficients makeRgbToYuv(VideoColorspace colorspace) {
+    const auto [kr, kb] = weightsOf(colorspace);
+    const double kg = 1 - kr - kb, luma = 219.0 / 255, chroma = 224.0 / 255;
+    rows::RgbToYuvCoefficients k{};
+    k.yr = fixed(kr * luma, 15), k.yg = fixed(kg * luma, 15), k.yb = fixed(kb * luma, 15);
+    // Chroma weights sum to zero exactly, so that every grey has neutral chroma.
+    k.ub = fixed(0.5 * chroma, 15), k.ur = fixed(-kr / (2 * (1 - kb)) * chroma, 15);
+    k.ug = int16_t(-k.ub - k.ur);
+    k.vr = fixed(0.5 * chroma, 15), k.vb = fixed(-kb / (2 * (1 - kr)) * chroma, 15);
+    k.vg = int16_t(-k.vr - k.vb);
+    return k;
+}
+
+size_t indexOf(VideoColorspace colorspace) {
+    switch (colorspace) {
+        case VideoColorspace::rec601: return 0;
+        case VideoColorspace::rec709: return 1;
+        case VideoColorspace::rec2020: return 2;
+    }
+    return 1;
+}
+
+const rows::YuvToRgbCoefficients& yuvToRgb(VideoColorspace colorspace) {
+    static const std::array<rows::YuvToRgbCoefficients, 3> table{makeYuvToRgb(VideoColorspace::rec601),
+                                                                 makeYuvToRgb(VideoColorspace::rec709),
+                                                                 makeYuvToRgb(VideoColorspace::rec2020)};
+    return table[indexOf(colorspace)];
+}
+
+const rows::RgbToYuvCoefficients& rgbToYuv(VideoColorspace colorspace) {
+    static const std::array<rows::RgbToYuvCoefficients, 3> table{makeRgbToYuv(VideoColorspace::rec601),
+                                                                 makeRgbToYuv(VideoColorspace::rec709),
+                                                                 makeRgbToYuv(VideoColorspace::rec2020)};
+    return table[indexOf(colorspace)];
+}
+
+const rows::RowFunctions& functionsOf(KernelSet set) {
+    if (set == KernelSet::avx2 && isAvailable(KernelSet::avx2)) return rows::avx2::functions();
+    return rows::plainFunctions;
+}
+
+// One v210 row unpacked to planar 16-bit words, reused by each thread.
+struct PlanarRow {
+    uint16_t *y, *cb, *cr;
+};
+
+PlanarRow planarScratch(int width) {
+    thread_local std::vector<uint16_t> words;
+    const size_t luma = size_t(v210::groupCount(width)) * 6 + rows::unpackSlack;
+    const size_t chroma = size_t(v210::groupCount(width)) * 3 + rows::unpackSlack;
+    if (words.size() < luma + 2 * chroma) words.resize(luma + 2 * chroma);
+    return {words.data(), words.data() + luma, words.data() + luma + chroma};
+}
+
+}  // namespace
+
+bool isAvailable(KernelSet set) {
+    if (set == KernelSet::plain) return true;
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+
+KernelSet bestKernelSet() { return isAvailable(KernelSet::avx2) ? KernelSet::avx2 : KernelSet::plain; }
+
+void uyvyToBgra(Rows source, MutableRows destination, int width, int rows, VideoColorspace colorspace,
+                KernelSet set) {
+    if (width <= 0) return;
+    const auto convertRow = functionsOf(set).uyvyToBgra;
+    const auto& k = yuvToRgb(colorspace);
+    for (int r = 0; r < rows; ++r) convertRow(source.row(r), destination.row(r), width, k);
+}
+
+void v210ToBgra(Rows source, MutableRows destination, int width, int rows, VideoColorspace colorspace,
+                KernelSet set) {
+    if (width <= 0) return;
+    const auto& f = functionsOf(set);
+    const auto& k = yuvToRgb(colorspace);
+    const PlanarRow planar = planarScratch(width);
+    for (int r = 0; r < rows; ++r) {
+        f.unpackV210(source.row(r), width, planar.y, planar.cb, planar.cr);
+        f.planar10ToBgra(planar.y, planar.cb, planar.cr, destination.row(r), width, k);
+    }
+}
+
+void bgraToUyvy(Rows source, MutableRows destination, int width, int rows, VideoColorspace colorspace,
+                KernelSet set) {
+    if (width <= 0) return;
+    const auto convertRow = functionsOf(set).bgraToUyvy;
+    const auto& k = rgbToYuv(colorspace);
+    for (int r = 0; r < rows; ++r) convertRow(source.row(r), destination.row(r), width, k);
+}
+
+void v210ToUyvy(Rows source, MutableRows destination, int width, int rows, KernelSet set) {
+    if (width <= 0) return;
+    const auto& f = functionsOf(set);
+    const PlanarRow planar = planarScratch(width);
+    for (int r = 0; r < rows; ++r) {
+        f.unpackV210(source.row(r), width, planar.y, planar.cb, planar.cr);
+        f.planar10ToUyvy(planar.y, planar.cb, planar.cr, destination.row(r), width);
+    }
+}
+
+void uyvyToV210(Rows source, MutableRows destination, int width, int rows, KernelSet set) {
+    if (width <= 0) return;
+    const auto convertRow = functionsOf(set).uyvyToV210;
+    for (int r = 0; r < rows; ++r) convertRow(source.row(r), width, destination.row(r));
+}
+
+namespace {
+const uint16_t* planarRow(const uint16_t* plane, size_t stride, int r) {
+    return reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(plane) + stride * size_t(r));
+}
+}  // namespace
+
+void planar10ToUyvy(const Planar10Rows& source, MutableRows destination, int width, int rows, KernelSet set) {
+    if (width <= 0) return;
+    const auto convertRow = functionsOf(set).planar10ToUyvy;
+    for (int r = 0; r < rows; ++r)
+        convertRow(planarRow(source.y, source.yStride, r), planarRow(source.cb, source.cbStride, r),
+                   planarRow(source.cr, source.crStride, r), destination.row(r), width);
+}
+
+void planar10ToV210(const Planar10Rows& source, MutableRows destination, int width, int rows, KernelSet set) {
+    if (width <= 0) return;
+    const auto convertRow = functionsOf(set).planar10ToV210;
+    for (int r = 0; r < rows; ++r)
+        convertRow(planarRow(source.y, source.yStride, r), planarRow(source.cb, source.cbStride, r),
+                   planarRow(source.cr, source.crStride, r), width, destination.row(r));
+}
+
+int bandsFor(int width, int height, const RowWorkers& workers) {
+    // The kernels take well under a nanosecond a pixel, so a band below about 600 000 pixels
+    // costs more in hand-over than it saves.
+    constexpr int64_t pixelsPerBand = 600'000;
+    const int64_t pixels = int64_t(std::max(width, 0)) * std::max(height, 0);
+    return int(std::clamp<int64_t>((pixels + pixelsPerBand - 1) / pixelsPerBand, 1, workers.threadCount() + 1));
+}
+
+}  // namespace velmorant::kernels
