@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "base/RowWorkers.h"
@@ -16,60 +17,99 @@ namespace {
 
 // The plain loops spell out the AVX2 instructions' arithmetic, so both sets agree bit for bit.
 inline int mulhrs(int a, int b) { return (a * b + 0x4000) >> 15; }   // pmulhrsw
-inline int adds(int a, int b) { return std::clamp(a + b, -32768, 32767); }  // paddsw
-inline uint8_t toByte(int fixed) { return uint8_t(std::clamp(fixed >> 6, 0, 255)); }  // psraw 6, packuswb
-inline uint8_t to8(int v10) { return uint8_t(std::min((v10 + 2) >> 2, 255)); }
+inline int adds(int a, int b) { return std::min(std::max(a + b, -32768), 32767); }  // paddsw
+// psraw 6, packuswb. (Written with conditionals: GCC 12 leaves the loop of uyvyToBgra scalar
+// with std::min and std::max here.)
+inline uint8_t toByte(int fixed) {
+    const int v = fixed >> 6;
+    return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+inline uint8_t to8(int v10) {
+    const int v = (v10 + 2) >> 2;
+    return uint8_t(v > 255 ? 255 : v);
+}
 
-// One pixel from luma (Y' − 16) × 2^7 and chroma (C − 128) × 2^8 in 8-bit terms.
-inline void bgraPixel(int yv, int u, int v, const YuvToRgbCoefficients& k, uint8_t* out) {
-    const int yt = adds(mulhrs(yv, k.y), yuvRoundingBias);
-    out[0] = toByte(adds(yt, mulhrs(u, k.bu)));
-    out[1] = toByte(adds(yt, adds(mulhrs(u, k.gu), mulhrs(v, k.gv))));
-    out[2] = toByte(adds(yt, mulhrs(v, k.rv)));
+// One pixel from its luma term, (Y' − 16) × 2^7 times the luma gain with the rounding bias
+// added, and the chroma terms of its pair.
+inline void bgraPixel(int yt, int bc, int gc, int rc, uint8_t* __restrict out) {
+    out[0] = toByte(adds(yt, bc));
+    out[1] = toByte(adds(yt, gc));
+    out[2] = toByte(adds(yt, rc));
     out[3] = 255;
+}
+
+// Luma (Y' − 16) × 2^7 and chroma (C − 128) × 2^8 in 8-bit terms: a pair of pixels.
+inline void bgraPair(int y0, int y1, int u, int v, const YuvToRgbCoefficients& k, uint8_t* __restrict out) {
+    const int bc = mulhrs(u, k.bu), gc = adds(mulhrs(u, k.gu), mulhrs(v, k.gv)), rc = mulhrs(v, k.rv);
+    bgraPixel(adds(mulhrs(y0, k.y), yuvRoundingBias), bc, gc, rc, out);
+    bgraPixel(adds(mulhrs(y1, k.y), yuvRoundingBias), bc, gc, rc, out + 4);
 }
 
 }  // namespace
 
 namespace plain {
 
-void uyvyToBgra(const uint8_t* src, uint8_t* dst, int width, const YuvToRgbCoefficients& k) {
-    for (int x = 0; x < width; x += 2, src += 4, dst += 8) {
-        const int u = (src[0] - 128) * 256, v = (src[2] - 128) * 256;
-        bgraPixel((src[1] - 16) * 128, u, v, k, dst);
-        if (x + 1 < width) bgraPixel((src[3] - 16) * 128, u, v, k, dst + 4);
+// Whole pairs first, in loops the compiler vectorises; an odd row's last pixel after.
+void uyvyToBgra(const uint8_t* __restrict src, uint8_t* __restrict dst, int width, const YuvToRgbCoefficients& k) {
+    const int pairs = width / 2;
+    for (int i = 0; i < pairs; ++i) {
+        const uint8_t* s = src + 4 * i;
+        bgraPair((s[1] - 16) * 128, (s[3] - 16) * 128, (s[0] - 128) * 256, (s[2] - 128) * 256, k, dst + 8 * i);
+    }
+    if (width % 2) {
+        uint8_t last[8];
+        const uint8_t* s = src + 4 * pairs;
+        bgraPair((s[1] - 16) * 128, 0, (s[0] - 128) * 256, (s[2] - 128) * 256, k, last);
+        std::memcpy(dst + 8 * pairs, last, 4);
     }
 }
 
-void planar10ToBgra(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, uint8_t* dst, int width,
-                    const YuvToRgbCoefficients& k) {
+void planar10ToBgra(const uint16_t* __restrict y, const uint16_t* __restrict cb, const uint16_t* __restrict cr,
+                    uint8_t* __restrict dst, int width, const YuvToRgbCoefficients& k) {
     // 10-bit samples reach the same scale: (Y' − 64) × 2^5 = (Y'/4 − 16) × 2^7.
-    for (int x = 0; x < width; ++x)
-        bgraPixel((y[x] - 64) * 32, (cb[x / 2] - 512) * 64, (cr[x / 2] - 512) * 64, k, dst + 4 * x);
+    const int pairs = width / 2;
+    for (int i = 0; i < pairs; ++i)
+        bgraPair((y[2 * i] - 64) * 32, (y[2 * i + 1] - 64) * 32, (cb[i] - 512) * 64, (cr[i] - 512) * 64, k, dst + 8 * i);
+    if (width % 2) {
+        uint8_t last[8];
+        bgraPair((y[2 * pairs] - 64) * 32, 0, (cb[pairs] - 512) * 64, (cr[pairs] - 512) * 64, k, last);
+        std::memcpy(dst + 8 * pairs, last, 4);
+    }
 }
 
-void bgraToUyvy(const uint8_t* src, uint8_t* dst, int width, const RgbToYuvCoefficients& k) {
-    for (int x = 0; x < width; x += 2, src += 8, dst += 4) {
-        const uint8_t* a = src;
-        const uint8_t* b = x + 1 < width ? src + 4 : src;
-        const int sb = a[0] + b[0], sg = a[1] + b[1], sr = a[2] + b[2];
-        dst[0] = uint8_t((k.ub * sb + k.ug * sg + k.ur * sr + chromaBias) >> 16);
-        dst[1] = uint8_t((k.yb * a[0] + k.yg * a[1] + k.yr * a[2] + lumaBias) >> 15);
-        dst[2] = uint8_t((k.vb * sb + k.vg * sg + k.vr * sr + chromaBias) >> 16);
-        dst[3] = uint8_t((k.yb * b[0] + k.yg * b[1] + k.yr * b[2] + lumaBias) >> 15);
-    }
+namespace {
+// Pixels a and b (the same for a lone last pixel) into one '2vuy' pair.
+inline void uyvyPair(const uint8_t* a, const uint8_t* b, const RgbToYuvCoefficients& k, uint8_t* __restrict out) {
+    const int sb = a[0] + b[0], sg = a[1] + b[1], sr = a[2] + b[2];
+    out[0] = uint8_t((k.ub * sb + k.ug * sg + k.ur * sr + chromaBias) >> 16);
+    out[1] = uint8_t((k.yb * a[0] + k.yg * a[1] + k.yr * a[2] + lumaBias) >> 15);
+    out[2] = uint8_t((k.vb * sb + k.vg * sg + k.vr * sr + chromaBias) >> 16);
+    out[3] = uint8_t((k.yb * b[0] + k.yg * b[1] + k.yr * b[2] + lumaBias) >> 15);
+}
+}  // namespace
+
+void bgraToUyvy(const uint8_t* __restrict src, uint8_t* __restrict dst, int width, const RgbToYuvCoefficients& k) {
+    const int pairs = width / 2;
+    for (int i = 0; i < pairs; ++i) uyvyPair(src + 8 * i, src + 8 * i + 4, k, dst + 4 * i);
+    if (width % 2) uyvyPair(src + 8 * pairs, src + 8 * pairs, k, dst + 4 * pairs);
 }
 
 void unpackV210(const uint8_t* src, int width, uint16_t* y, uint16_t* cb, uint16_t* cr) {
     v210::unpackRow(src, width, y, cb, cr);
 }
 
-void planar10ToUyvy(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, uint8_t* dst, int width) {
-    for (int x = 0; x < width; x += 2, dst += 4) {
-        dst[0] = to8(cb[x / 2]);
-        dst[1] = to8(y[x]);
-        dst[2] = to8(cr[x / 2]);
-        dst[3] = to8(y[std::min(x + 1, width - 1)]);
+void planar10ToUyvy(const uint16_t* __restrict y, const uint16_t* __restrict cb, const uint16_t* __restrict cr,
+                    uint8_t* __restrict dst, int width) {
+    const int pairs = width / 2;
+    for (int i = 0; i < pairs; ++i) {
+        dst[4 * i] = to8(cb[i]);
+        dst[4 * i + 1] = to8(y[2 * i]);
+        dst[4 * i + 2] = to8(cr[i]);
+        dst[4 * i + 3] = to8(y[2 * i + 1]);
+    }
+    if (width % 2) {
+        uint8_t* out = dst + 4 * pairs;
+        out[0] = to8(cb[pairs]), out[1] = out[3] = to8(y[2 * pairs]), out[2] = to8(cr[pairs]);
     }
 }
 
