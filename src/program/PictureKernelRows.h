@@ -32,27 +32,25 @@ constexpr int yuvRoundingBias = 32;                         // half of 2^6
 constexpr int32_t lumaBias = (16 << 15) + (1 << 14);        // 16 plus a half, at 2^15
 constexpr int32_t chromaBias = (128 << 16) + (1 << 15);     // 128 plus a half, at 2^16
 
+/// Words of scratch a v210 row function needs for a row of `width` pixels.
+constexpr size_t v210ScratchWords(int width) { return size_t((width + 5) / 6) * 12 + 64; }
+
 struct RowFunctions {
     void (*uyvyToBgra)(const uint8_t* src, uint8_t* dst, int width, const YuvToRgbCoefficients& k);
-    void (*planar10ToBgra)(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, uint8_t* dst, int width,
-                           const YuvToRgbCoefficients& k);
+    void (*v210ToBgra)(const uint8_t* src, uint8_t* dst, int width, const YuvToRgbCoefficients& k,
+                       uint16_t* scratch);
     void (*bgraToUyvy)(const uint8_t* src, uint8_t* dst, int width, const RgbToYuvCoefficients& k);
-    /// Unpacks every group the row needs; may write up to `unpackSlack` words past the row's
-    /// luma and chroma.
-    void (*unpackV210)(const uint8_t* src, int width, uint16_t* y, uint16_t* cb, uint16_t* cr);
+    void (*v210ToUyvy)(const uint8_t* src, uint8_t* dst, int width, uint16_t* scratch);
     void (*planar10ToUyvy)(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, uint8_t* dst, int width);
     void (*planar10ToV210)(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, int width, uint8_t* dst);
     void (*uyvyToV210)(const uint8_t* src, int width, uint8_t* dst);
 };
 
-constexpr int unpackSlack = 8;
-
 namespace plain {
 void uyvyToBgra(const uint8_t* src, uint8_t* dst, int width, const YuvToRgbCoefficients& k);
-void planar10ToBgra(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, uint8_t* dst, int width,
-                    const YuvToRgbCoefficients& k);
+void v210ToBgra(const uint8_t* src, uint8_t* dst, int width, const YuvToRgbCoefficients& k, uint16_t* scratch);
 void bgraToUyvy(const uint8_t* src, uint8_t* dst, int width, const RgbToYuvCoefficients& k);
-void unpackV210(const uint8_t* src, int width, uint16_t* y, uint16_t* cb, uint16_t* cr);
+void v210ToUyvy(const uint8_t* src, uint8_t* dst, int width, uint16_t* scratch);
 void planar10ToUyvy(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, uint8_t* dst, int width);
 void planar10ToV210(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, int width, uint8_t* dst);
 void uyvyToV210(const uint8_t* src, int width, uint8_t* dst);

@@ -94,8 +94,17 @@ void bgraToUyvy(const uint8_t* __restrict src, uint8_t* __restrict dst, int widt
     if (width % 2) uyvyPair(src + 8 * pairs, src + 8 * pairs, k, dst + 4 * pairs);
 }
 
-void unpackV210(const uint8_t* src, int width, uint16_t* y, uint16_t* cb, uint16_t* cr) {
+// v210 rows go through planar rows in the scratch: luma, then Cb, then Cr.
+void v210ToBgra(const uint8_t* src, uint8_t* dst, int width, const YuvToRgbCoefficients& k, uint16_t* scratch) {
+    uint16_t *y = scratch, *cb = y + width, *cr = cb + (width + 1) / 2;
     v210::unpackRow(src, width, y, cb, cr);
+    planar10ToBgra(y, cb, cr, dst, width, k);
+}
+
+void v210ToUyvy(const uint8_t* src, uint8_t* dst, int width, uint16_t* scratch) {
+    uint16_t *y = scratch, *cb = y + width, *cr = cb + (width + 1) / 2;
+    v210::unpackRow(src, width, y, cb, cr);
+    planar10ToUyvy(y, cb, cr, dst, width);
 }
 
 void planar10ToUyvy(const uint16_t* __restrict y, const uint16_t* __restrict cb, const uint16_t* __restrict cr,
@@ -122,8 +131,8 @@ void uyvyToV210(const uint8_t* src, int width, uint8_t* dst) { v210::packRow2vuy
 }  // namespace plain
 
 namespace {
-const RowFunctions plainFunctions{plain::uyvyToBgra,     plain::planar10ToBgra, plain::bgraToUyvy,
-                                  plain::unpackV210,     plain::planar10ToUyvy, plain::planar10ToV210,
+const RowFunctions plainFunctions{plain::uyvyToBgra,     plain::v210ToBgra,     plain::bgraToUyvy,
+                                  plain::v210ToUyvy,     plain::planar10ToUyvy, plain::planar10ToV210,
                                   plain::uyvyToV210};
 }  // namespace
 
@@ -194,17 +203,11 @@ const rows::RowFunctions& functionsOf(KernelSet set) {
     return rows::plainFunctions;
 }
 
-// One v210 row unpacked to planar 16-bit words, reused by each thread.
-struct PlanarRow {
-    uint16_t *y, *cb, *cr;
-};
-
-PlanarRow planarScratch(int width) {
+// Scratch for v210 rows, reused by each thread.
+uint16_t* v210Scratch(int width) {
     thread_local std::vector<uint16_t> words;
-    const size_t luma = size_t(v210::groupCount(width)) * 6 + rows::unpackSlack;
-    const size_t chroma = size_t(v210::groupCount(width)) * 3 + rows::unpackSlack;
-    if (words.size() < luma + 2 * chroma) words.resize(luma + 2 * chroma);
-    return {words.data(), words.data() + luma, words.data() + luma + chroma};
+    if (words.size() < rows::v210ScratchWords(width)) words.resize(rows::v210ScratchWords(width));
+    return words.data();
 }
 
 }  // namespace
@@ -228,13 +231,10 @@ void uyvyToBgra(Rows source, MutableRows destination, int width, int rows, Video
 void v210ToBgra(Rows source, MutableRows destination, int width, int rows, VideoColorspace colorspace,
                 KernelSet set) {
     if (width <= 0) return;
-    const auto& f = functionsOf(set);
+    const auto convertRow = functionsOf(set).v210ToBgra;
     const auto& k = yuvToRgb(colorspace);
-    const PlanarRow planar = planarScratch(width);
-    for (int r = 0; r < rows; ++r) {
-        f.unpackV210(source.row(r), width, planar.y, planar.cb, planar.cr);
-        f.planar10ToBgra(planar.y, planar.cb, planar.cr, destination.row(r), width, k);
-    }
+    uint16_t* scratch = v210Scratch(width);
+    for (int r = 0; r < rows; ++r) convertRow(source.row(r), destination.row(r), width, k, scratch);
 }
 
 void bgraToUyvy(Rows source, MutableRows destination, int width, int rows, VideoColorspace colorspace,
@@ -247,12 +247,9 @@ void bgraToUyvy(Rows source, MutableRows destination, int width, int rows, Video
 
 void v210ToUyvy(Rows source, MutableRows destination, int width, int rows, KernelSet set) {
     if (width <= 0) return;
-    const auto& f = functionsOf(set);
-    const PlanarRow planar = planarScratch(width);
-    for (int r = 0; r < rows; ++r) {
-        f.unpackV210(source.row(r), width, planar.y, planar.cb, planar.cr);
-        f.planar10ToUyvy(planar.y, planar.cb, planar.cr, destination.row(r), width);
-    }
+    const auto convertRow = functionsOf(set).v210ToUyvy;
+    uint16_t* scratch = v210Scratch(width);
+    for (int r = 0; r < rows; ++r) convertRow(source.row(r), destination.row(r), width, scratch);
 }
 
 void uyvyToV210(Rows source, MutableRows destination, int width, int rows, KernelSet set) {

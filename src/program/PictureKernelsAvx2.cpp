@@ -62,26 +62,6 @@ void uyvyToBgra(const uint8_t* src, uint8_t* dst, int width, const YuvToRgbCoeff
     if (x < width) plain::uyvyToBgra(src + 2 * x, dst + 4 * x, width - x, coefficients);
 }
 
-// Eight chroma words, each given to two pixels.
-inline __m256i duplicated(const uint16_t* c) {
-    const __m128i v = load128(c);
-    return combine(_mm_unpacklo_epi16(v, v), _mm_unpackhi_epi16(v, v));
-}
-
-void planar10ToBgra(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, uint8_t* dst, int width,
-                    const YuvToRgbCoefficients& coefficients) {
-    const YuvToRgb k(coefficients);
-    const __m256i y64 = _mm256_set1_epi16(64), c512 = _mm256_set1_epi16(512);
-    int x = 0;
-    for (; x + 16 <= width; x += 16) {
-        const __m256i yv = _mm256_slli_epi16(_mm256_sub_epi16(load256(y + x), y64), 5);
-        const __m256i u = _mm256_slli_epi16(_mm256_sub_epi16(duplicated(cb + x / 2), c512), 6);
-        const __m256i v = _mm256_slli_epi16(_mm256_sub_epi16(duplicated(cr + x / 2), c512), 6);
-        storeBgra16(dst + 4 * x, yv, u, v, k);
-    }
-    if (x < width) plain::planar10ToBgra(y + x, cb + x / 2, cr + x / 2, dst + 4 * x, width - x, coefficients);
-}
-
 inline __m256i pairOf(int16_t low, int16_t high) {
     return _mm256_set1_epi32(int32_t(uint32_t(uint16_t(low)) | uint32_t(uint16_t(high)) << 16));
 }
@@ -121,39 +101,73 @@ void bgraToUyvy(const uint8_t* src, uint8_t* dst, int width, const RgbToYuvCoeff
     if (x < width) plain::bgraToUyvy(src + 4 * x, dst + 2 * x, width - x, k);
 }
 
-void unpackV210(const uint8_t* src, int width, uint16_t* y, uint16_t* cb, uint16_t* cr) {
+// Unpacks the groups of a v210 row: luma into y, chroma into c as Cb Cr pairs (one pair per
+// two pixels, so that the pixel at x finds its pair at c + x). Writes up to 16 words past the
+// last group. The padding luma of an odd row repeats the last pixel.
+void unpackV210(const uint8_t* src, int width, uint16_t* y, uint16_t* c) {
     // Per group of four words (Cb0 Y0 Cr0 | Y1 Cb1 Y2 | Cr1 Y3 Cb2 | Y4 Cr2 Y5): a = the first
     // and third component of each word as 16-bit words, b = the middle one.
     const __m256i low10 = _mm256_set1_epi32(0x3FF), third = _mm256_set1_epi32(0x3FF0000);
     const __m256i lumaA = lanes(_mm_setr_epi8(-1, -1, 4, 5, 6, 7, -1, -1, 12, 13, 14, 15, -1, -1, -1, -1));
     const __m256i lumaB = lanes(_mm_setr_epi8(0, 1, -1, -1, -1, -1, 8, 9, -1, -1, -1, -1, -1, -1, -1, -1));
-    const __m256i chromaA = lanes(_mm_setr_epi8(0, 1, -1, -1, 10, 11, -1, -1, 2, 3, 8, 9, -1, -1, -1, -1));
-    const __m256i chromaB = lanes(_mm_setr_epi8(-1, -1, 4, 5, -1, -1, -1, -1, -1, -1, -1, -1, 12, 13, -1, -1));
+    const __m256i chromaA = lanes(_mm_setr_epi8(0, 1, 2, 3, -1, -1, 8, 9, 10, 11, -1, -1, -1, -1, -1, -1));
+    const __m256i chromaB = lanes(_mm_setr_epi8(-1, -1, -1, -1, 4, 5, -1, -1, -1, -1, 12, 13, -1, -1, -1, -1));
+    // Six words of each lane, gathered: the two groups' twelve words in a row.
+    const __m256i gather = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
     auto split = [&](__m256i w, __m256i& luma, __m256i& chroma) {
         const __m256i a = _mm256_or_si256(_mm256_and_si256(w, low10), _mm256_and_si256(_mm256_srli_epi32(w, 4), third));
         const __m256i b = _mm256_and_si256(_mm256_srli_epi32(w, 10), low10);
         luma = _mm256_or_si256(_mm256_shuffle_epi8(a, lumaA), _mm256_shuffle_epi8(b, lumaB));
-        chroma = _mm256_or_si256(_mm256_shuffle_epi8(a, chromaA), _mm256_shuffle_epi8(b, chromaB));  // Cb ×3, Cr ×3
-    };
-    // Each group writes eight luma and four of each chroma; the next overwrites the extras.
-    auto store = [](__m128i luma, __m128i chroma, uint16_t* y, uint16_t* cb, uint16_t* cr) {
-        store128(y, luma);
-        store64(cb, chroma);
-        store64(cr, _mm_unpackhi_epi64(chroma, chroma));
+        chroma = _mm256_or_si256(_mm256_shuffle_epi8(a, chromaA), _mm256_shuffle_epi8(b, chromaB));
     };
     const int groups = (width + 5) / 6;
+    uint16_t* const row = y;
     int g = 0;
-    for (; g + 2 <= groups; g += 2, src += 32, y += 12, cb += 6, cr += 6) {
+    for (; g + 2 <= groups; g += 2, src += 32, y += 12, c += 12) {
         __m256i luma, chroma;
         split(load256(src), luma, chroma);
-        store(_mm256_castsi256_si128(luma), _mm256_castsi256_si128(chroma), y, cb, cr);
-        store(_mm256_extracti128_si256(luma, 1), _mm256_extracti128_si256(chroma, 1), y + 6, cb + 3, cr + 3);
+        store256(y, _mm256_permutevar8x32_epi32(luma, gather));
+        store256(c, _mm256_permutevar8x32_epi32(chroma, gather));
     }
     if (g < groups) {
         __m256i luma, chroma;
         split(_mm256_castsi128_si256(load128(src)), luma, chroma);
-        store(_mm256_castsi256_si128(luma), _mm256_castsi256_si128(chroma), y, cb, cr);
+        store128(y, _mm256_castsi256_si128(luma));
+        store128(c, _mm256_castsi256_si128(chroma));
     }
+    if (width % 2) row[width] = row[width - 1];
+}
+
+// Sixteen pixels of unpacked rows (see unpackV210) at a time; the last, partial block through
+// a buffer, reading the scratch's words past the row.
+// `rowBytes`: what the destination row holds (an odd '2vuy' row ends with a whole pair).
+template <typename Block>
+void eachBlock(int width, int bytesPerPixel, int rowBytes, uint8_t* dst, Block block) {
+    int x = 0;
+    for (; x + 16 <= width; x += 16) block(x, dst + bytesPerPixel * x);
+    if (x < width) {
+        alignas(32) uint8_t last[64];
+        block(x, last);
+        for (int i = bytesPerPixel * x; i < rowBytes; ++i) dst[i] = last[i - bytesPerPixel * x];
+    }
+}
+
+void v210ToBgra(const uint8_t* src, uint8_t* dst, int width, const YuvToRgbCoefficients& coefficients,
+                uint16_t* scratch) {
+    uint16_t* y = scratch;
+    uint16_t* c = scratch + v210ScratchWords(width) / 2;
+    unpackV210(src, width, y, c);
+    const YuvToRgb k(coefficients);
+    const __m256i y64 = _mm256_set1_epi16(64), c512 = _mm256_set1_epi16(512);
+    const __m256i takeU = lanes(_mm_setr_epi8(0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13));
+    const __m256i takeV = lanes(_mm_setr_epi8(2, 3, 2, 3, 6, 7, 6, 7, 10, 11, 10, 11, 14, 15, 14, 15));
+    eachBlock(width, 4, 4 * width, dst, [&](int x, uint8_t* out) {
+        const __m256i pairs = load256(c + x);
+        const __m256i yv = _mm256_slli_epi16(_mm256_sub_epi16(load256(y + x), y64), 5);
+        const __m256i u = _mm256_slli_epi16(_mm256_sub_epi16(_mm256_shuffle_epi8(pairs, takeU), c512), 6);
+        const __m256i v = _mm256_slli_epi16(_mm256_sub_epi16(_mm256_shuffle_epi8(pairs, takeV), c512), 6);
+        storeBgra16(out, yv, u, v, k);
+    });
 }
 
 inline __m256i to8(__m256i v10, __m256i two, __m256i max8) {
@@ -170,6 +184,16 @@ void planar10ToUyvy(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, u
         store256(dst + 2 * x, uyvy);
     }
     if (x < width) plain::planar10ToUyvy(y + x, cb + x / 2, cr + x / 2, dst + 2 * x, width - x);
+}
+
+void v210ToUyvy(const uint8_t* src, uint8_t* dst, int width, uint16_t* scratch) {
+    uint16_t* y = scratch;
+    uint16_t* c = scratch + v210ScratchWords(width) / 2;
+    unpackV210(src, width, y, c);
+    const __m256i two = _mm256_set1_epi16(2), max8 = _mm256_set1_epi16(255);
+    eachBlock(width, 2, (width + 1) / 2 * 4, dst, [&](int x, uint8_t* out) {
+        store256(out, _mm256_or_si256(to8(load256(c + x), two, max8), _mm256_slli_epi16(to8(load256(y + x), two, max8), 8)));
+    });
 }
 
 void planar10ToV210(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, int width, uint8_t* dst) {
@@ -214,8 +238,7 @@ void uyvyToV210(const uint8_t* src, int width, uint8_t* dst) {
     if (6 * g < width) plain::uyvyToV210(src + 12 * g, width - 6 * g, dst + 16 * g);
 }
 
-const RowFunctions table{uyvyToBgra, planar10ToBgra, bgraToUyvy, unpackV210, planar10ToUyvy, planar10ToV210,
-                         uyvyToV210};
+const RowFunctions table{uyvyToBgra, v210ToBgra, bgraToUyvy, v210ToUyvy, planar10ToUyvy, planar10ToV210, uyvyToV210};
 
 }  // namespace
 

@@ -350,7 +350,7 @@ Plane runEverySet(size_t toRowBytes, int height, const std::function<void(Mutabl
         auto out = Plane::destination(toRowBytes, height);
         convert(out.mutableRows(), set);
         EXPECT_EQ(out.damagedGuard(), "");
-        if (first) EXPECT_TRUE(sameContent(*first, out)) << "the kernel sets differ";
+        if (first) EXPECT_EQ(largestDifference(*first, out), 0) << "the kernel sets differ: " << difference(*first, out);
         else first = std::move(out);
     }
     return std::move(*first);
