@@ -32,8 +32,8 @@ constexpr int yuvRoundingBias = 32;                         // half of 2^6
 constexpr int32_t lumaBias = (16 << 15) + (1 << 14);        // 16 plus a half, at 2^15
 constexpr int32_t chromaBias = (128 << 16) + (1 << 15);     // 128 plus a half, at 2^16
 
-/// Words of scratch a v210 row function needs for a row of `width` pixels.
-constexpr size_t v210ScratchWords(int width) { return size_t((width + 5) / 6) * 12 + 64; }
+/// Words of scratch the v210 row functions are given: 12 per six-pixel group, plus 64.
+constexpr int v210ScratchWordsPerGroup = 12, v210ScratchExtraWords = 64;
 
 struct RowFunctions {
     void (*uyvyToBgra)(const uint8_t* src, uint8_t* dst, int width, const YuvToRgbCoefficients& k);

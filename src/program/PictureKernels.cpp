@@ -206,7 +206,8 @@ const rows::RowFunctions& functionsOf(KernelSet set) {
 // Scratch for v210 rows, reused by each thread.
 uint16_t* v210Scratch(int width) {
     thread_local std::vector<uint16_t> words;
-    if (words.size() < rows::v210ScratchWords(width)) words.resize(rows::v210ScratchWords(width));
+    const size_t size = size_t(v210::groupCount(width)) * rows::v210ScratchWordsPerGroup + rows::v210ScratchExtraWords;
+    if (words.size() < size) words.resize(size);
     return words.data();
 }
 

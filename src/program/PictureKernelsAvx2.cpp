@@ -1,7 +1,8 @@
 // The AVX2 row functions. This file is built with -mavx2 and includes nothing but the
 // intrinsics and PictureKernelRows.h (see there why); every helper has internal linkage.
-// Each function converts whole blocks and leaves the rest of the row to the plain loop, whose
-// results it matches bit for bit.
+// Each function converts whole blocks and leaves the rest of the row to the plain loop (or, for
+// v210 rows, whose unpacked words have room past the row, converts a last block through a
+// buffer); its results match the plain loop's bit for bit.
 #include <immintrin.h>
 
 #include "program/PictureKernelRows.h"
@@ -101,10 +102,15 @@ void bgraToUyvy(const uint8_t* src, uint8_t* dst, int width, const RgbToYuvCoeff
     if (x < width) plain::bgraToUyvy(src + 4 * x, dst + 2 * x, width - x, k);
 }
 
-// Unpacks the groups of a v210 row: luma into y, chroma into c as Cb Cr pairs (one pair per
-// two pixels, so that the pixel at x finds its pair at c + x). Writes up to 16 words past the
-// last group. The padding luma of an odd row repeats the last pixel.
-void unpackV210(const uint8_t* src, int width, uint16_t* y, uint16_t* c) {
+// Unpacks the groups of a v210 row into the scratch: luma, and chroma as Cb Cr pairs (one pair
+// per two pixels, so that the pixel at x finds its pair at chroma + x). The padding luma of an
+// odd row repeats the last pixel.
+void unpackV210(const uint8_t* src, int width, uint16_t* scratch, uint16_t*& lumaRow, uint16_t*& chromaRow) {
+    // Luma first, then chroma; each may run 16 words past its six words a group.
+    const int groups = (width + 5) / 6;
+    uint16_t* y = lumaRow = scratch;
+    uint16_t* c = chromaRow = scratch + 6 * groups + 32;
+    static_assert(v210ScratchWordsPerGroup == 12 && v210ScratchExtraWords >= 64);
     // Per group of four words (Cb0 Y0 Cr0 | Y1 Cb1 Y2 | Cr1 Y3 Cb2 | Y4 Cr2 Y5): a = the first
     // and third component of each word as 16-bit words, b = the middle one.
     const __m256i low10 = _mm256_set1_epi32(0x3FF), third = _mm256_set1_epi32(0x3FF0000);
@@ -120,8 +126,6 @@ void unpackV210(const uint8_t* src, int width, uint16_t* y, uint16_t* c) {
         luma = _mm256_or_si256(_mm256_shuffle_epi8(a, lumaA), _mm256_shuffle_epi8(b, lumaB));
         chroma = _mm256_or_si256(_mm256_shuffle_epi8(a, chromaA), _mm256_shuffle_epi8(b, chromaB));
     };
-    const int groups = (width + 5) / 6;
-    uint16_t* const row = y;
     int g = 0;
     for (; g + 2 <= groups; g += 2, src += 32, y += 12, c += 12) {
         __m256i luma, chroma;
@@ -135,7 +139,7 @@ void unpackV210(const uint8_t* src, int width, uint16_t* y, uint16_t* c) {
         store128(y, _mm256_castsi256_si128(luma));
         store128(c, _mm256_castsi256_si128(chroma));
     }
-    if (width % 2) row[width] = row[width - 1];
+    if (width % 2) lumaRow[width] = lumaRow[width - 1];
 }
 
 // Sixteen pixels of unpacked rows (see unpackV210) at a time; the last, partial block through
@@ -154,9 +158,8 @@ void eachBlock(int width, int bytesPerPixel, int rowBytes, uint8_t* dst, Block b
 
 void v210ToBgra(const uint8_t* src, uint8_t* dst, int width, const YuvToRgbCoefficients& coefficients,
                 uint16_t* scratch) {
-    uint16_t* y = scratch;
-    uint16_t* c = scratch + v210ScratchWords(width) / 2;
-    unpackV210(src, width, y, c);
+    uint16_t *y, *c;
+    unpackV210(src, width, scratch, y, c);
     const YuvToRgb k(coefficients);
     const __m256i y64 = _mm256_set1_epi16(64), c512 = _mm256_set1_epi16(512);
     const __m256i takeU = lanes(_mm_setr_epi8(0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13));
@@ -187,9 +190,8 @@ void planar10ToUyvy(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, u
 }
 
 void v210ToUyvy(const uint8_t* src, uint8_t* dst, int width, uint16_t* scratch) {
-    uint16_t* y = scratch;
-    uint16_t* c = scratch + v210ScratchWords(width) / 2;
-    unpackV210(src, width, y, c);
+    uint16_t *y, *c;
+    unpackV210(src, width, scratch, y, c);
     const __m256i two = _mm256_set1_epi16(2), max8 = _mm256_set1_epi16(255);
     eachBlock(width, 2, (width + 1) / 2 * 4, dst, [&](int x, uint8_t* out) {
         store256(out, _mm256_or_si256(to8(load256(c + x), two, max8), _mm256_slli_epi16(to8(load256(y + x), two, max8), 8)));
