@@ -168,8 +168,11 @@ Plane v210Of(const Ycbcr& p, int width) {
         v210::packRow(y.data(), cb.data(), cr.data(), width, plane.row(r));
         // The last pixel of a partial last group: a value of its own, which no pixel may show.
         if (width % 6) {
-            auto* words = reinterpret_cast<uint32_t*>(plane.row(r) + (plane.bytesPerRow - 16));
-            words[3] = (words[3] & 0xFFFFF) | (901u << 20);  // Y5
+            uint8_t* last = plane.row(r) + plane.bytesPerRow - 4;
+            uint32_t word;
+            std::memcpy(&word, last, 4);
+            word = (word & 0xFFFFF) | (901u << 20);  // Y5
+            std::memcpy(last, &word, 4);
         }
     }
     return plane;
