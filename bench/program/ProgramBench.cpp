@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstring>
+#include <string>
 #include <vector>
 
 extern "C" {
@@ -176,33 +178,47 @@ BENCHMARK(BM_Swscale_AccurateUYVYToBGRA)->Unit(benchmark::kMillisecond);
 static void BM_Swscale_AccurateV210ToBGRA(benchmark::State& state) { swscaleAccurateBench(state, PixelFormat::v210); }
 BENCHMARK(BM_Swscale_AccurateV210ToBGRA)->Unit(benchmark::kMillisecond);
 
-// A switcher's tick with eight visible 1080p inputs: each brought into the output format on
-// the shared row workers, one after the other. arg: 0 = BGRA output from alternating '2vuy'
-// and v210 inputs, 1 = '2vuy' output from alternating v210 and BGRA inputs. The counter
+// A switcher's tick with eight visible 1080p inputs, each brought into the output format.
+// args: output (0 = BGRA from alternating '2vuy' and v210 inputs, 1 = '2vuy' from alternating
+// v210 and BGRA inputs), spread (0 = one picture after the other, each in bands on the shared
+// row workers; 1 = whole pictures shared out among the caller and the workers). The counter
 // `of_59_94_period` is the share of a 59.94 frame period one tick takes.
 static void BM_SwitcherTick_EightInputs1080p(benchmark::State& state) {
-    const int width = 1920, height = 1080;
-    const bool toUyvy = state.range(0) == 1;
+    const int width = 1920, height = 1080, inputCount = 8;
+    const bool toUyvy = state.range(0) == 1, wholePictures = state.range(1) == 1;
     const PixelFormat to = toUyvy ? PixelFormat::uyvy422 : PixelFormat::bgra;
-    PictureConverter converter;
+    auto& workers = RowWorkers::shared();
+    PictureConverter banded(workers), whole(oneCore());
     std::vector<PixelBufferRef> inputs, outputs;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < inputCount; ++i) {
         const PixelFormat from = toUyvy ? (i % 2 ? PixelFormat::bgra : PixelFormat::v210)
                                         : (i % 2 ? PixelFormat::v210 : PixelFormat::uyvy422);
         inputs.push_back(filled(from, width, height, 10 + i));
         outputs.push_back(output(width, height, to));
     }
+    std::atomic<bool> failed{false};
+    auto convert = [&](PictureConverter& converter, int i) {
+        if (!converter.convert(*inputs[size_t(i)], VideoColorspace::rec709, *outputs[size_t(i)])) failed = true;
+    };
     for (auto _ : state) {
-        for (size_t i = 0; i < inputs.size(); ++i)
-            if (!converter.convert(*inputs[i], VideoColorspace::rec709, *outputs[i])) state.SkipWithError("no conversion");
+        if (wholePictures)
+            workers.run(inputCount, workers.threadCount() + 1, [&](int, int begin, int end) {
+                for (int i = begin; i < end; ++i) convert(whole, i);
+            });
+        else
+            for (int i = 0; i < inputCount; ++i) convert(banded, i);
         benchmark::DoNotOptimize(outputs.back()->data());
     }
+    if (failed) state.SkipWithError("no conversion");
     const double period = 1001.0 / 60000;
     state.counters["of_59_94_period"] = benchmark::Counter(double(state.iterations()) * period,
                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.SetLabel(toUyvy ? "into 2vuy" : "into BGRA");
+    state.SetLabel(std::string(toUyvy ? "into 2vuy" : "into BGRA") + (wholePictures ? ", whole pictures" : ", bands"));
 }
-BENCHMARK(BM_SwitcherTick_EightInputs1080p)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SwitcherTick_EightInputs1080p)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Unpacking alone, one 1080p picture, on one thread.
 static void BM_V210_Unpack(benchmark::State& state) {
