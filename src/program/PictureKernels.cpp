@@ -215,7 +215,10 @@ uint16_t* v210Scratch(int width) {
 
 bool isAvailable(KernelSet set) {
     if (set == KernelSet::plain) return true;
-    static const bool avx2 = __builtin_cpu_supports("avx2");
+    static const bool avx2 = [] {
+        __builtin_cpu_init();  // in case the first call comes from a static initialiser
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
     return avx2;
 }
 
@@ -282,8 +285,8 @@ void planar10ToV210(const Planar10Rows& source, MutableRows destination, int wid
 }
 
 int bandsFor(int width, int height, const RowWorkers& workers) {
-    // The kernels take well under a nanosecond a pixel, so a band below about 600 000 pixels
-    // costs more in hand-over than it saves.
+    // A band of about 600 000 pixels is a few tenths of a millisecond of work, well above what
+    // handing it to a worker costs; smaller pictures are converted whole.
     constexpr int64_t pixelsPerBand = 600'000;
     const int64_t pixels = int64_t(std::max(width, 0)) * std::max(height, 0);
     return int(std::clamp<int64_t>((pixels + pixelsPerBand - 1) / pixelsPerBand, 1, workers.threadCount() + 1));
