@@ -181,11 +181,12 @@ BENCHMARK(BM_Swscale_AccurateV210ToBGRA)->Unit(benchmark::kMillisecond);
 // A switcher's tick with eight visible 1080p inputs, each brought into the output format.
 // args: output (0 = BGRA from alternating '2vuy' and v210 inputs, 1 = '2vuy' from alternating
 // v210 and BGRA inputs), spread (0 = one picture after the other, each in bands on the shared
-// row workers; 1 = whole pictures shared out among the caller and the workers). The counter
+// row workers; 1 = whole pictures shared out among the caller and the workers; 2 = all on the
+// calling thread, for comparison). The counter
 // `of_59_94_period` is the share of a 59.94 frame period one tick takes.
 static void BM_SwitcherTick_EightInputs1080p(benchmark::State& state) {
     const int width = 1920, height = 1080, inputCount = 8;
-    const bool toUyvy = state.range(0) == 1, wholePictures = state.range(1) == 1;
+    const bool toUyvy = state.range(0) == 1, wholePictures = state.range(1) == 1, oneThread = state.range(1) == 2;
     const PixelFormat to = toUyvy ? PixelFormat::uyvy422 : PixelFormat::bgra;
     auto& workers = RowWorkers::shared();
     PictureConverter banded(workers), whole(oneCore());
@@ -206,17 +207,18 @@ static void BM_SwitcherTick_EightInputs1080p(benchmark::State& state) {
                 for (int i = begin; i < end; ++i) convert(whole, i);
             });
         else
-            for (int i = 0; i < inputCount; ++i) convert(banded, i);
+            for (int i = 0; i < inputCount; ++i) convert(oneThread ? whole : banded, i);
         benchmark::DoNotOptimize(outputs.back()->data());
     }
     if (failed) state.SkipWithError("no conversion");
     const double period = 1001.0 / 60000;
     state.counters["of_59_94_period"] = benchmark::Counter(double(state.iterations()) * period,
                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.SetLabel(std::string(toUyvy ? "into 2vuy" : "into BGRA") + (wholePictures ? ", whole pictures" : ", bands"));
+    state.SetLabel(std::string(toUyvy ? "into 2vuy" : "into BGRA") +
+                   (oneThread ? ", one thread" : wholePictures ? ", whole pictures" : ", bands"));
 }
 BENCHMARK(BM_SwitcherTick_EightInputs1080p)
-    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
