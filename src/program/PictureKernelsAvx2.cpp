@@ -21,6 +21,33 @@ inline __m256i combine(__m128i low, __m128i high) { return _mm256_inserti128_si2
 // The same 16-byte shuffle in both lanes.
 inline __m256i lanes(__m128i v) { return _mm256_broadcastsi128_si256(v); }
 
+// Where the 32-byte blocks of a BGRA row go. Rows of large pictures are written with
+// non-temporal stores: a picture of that size does not stay in the caches anyway, and writing
+// past them saves reading every line before it is written, a third of the memory traffic of
+// the conversion (several pictures converted one after the other, as in a switcher's tick,
+// took about a fifth less time). '2vuy' and v210 rows, half the size or less, ran slower that
+// way and are stored as usual.
+class Output {
+public:
+    static constexpr int streamingWidth = 1024;
+    /// `width` 0: never streams.
+    Output(const uint8_t* row, int width)
+        : stream_(width >= streamingWidth && reinterpret_cast<uintptr_t>(row) % 32 == 0) {}
+    ~Output() {
+        if (stream_) _mm_sfence();  // ordered before whatever signals that the row is done
+    }
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+    // `p` is the row's start plus a multiple of 32 bytes.
+    void put(void* p, __m256i v) const {
+        if (stream_) _mm256_stream_si256(static_cast<__m256i*>(p), v);
+        else store256(p, v);
+    }
+
+private:
+    const bool stream_;
+};
+
 struct YuvToRgb {
     __m256i y, rv, gu, gv, bu, bias, alpha;
     explicit YuvToRgb(const YuvToRgbCoefficients& k)
@@ -31,7 +58,7 @@ struct YuvToRgb {
 
 // Sixteen pixels (luma and duplicated chroma in pixel order, scaled as in the plain loop)
 // into 64 bytes of BGRA.
-inline void storeBgra16(uint8_t* dst, __m256i yv, __m256i u, __m256i v, const YuvToRgb& k) {
+inline void storeBgra16(uint8_t* dst, __m256i yv, __m256i u, __m256i v, const YuvToRgb& k, const Output& out) {
     const __m256i yt = _mm256_adds_epi16(_mm256_mulhrs_epi16(yv, k.y), k.bias);
     __m256i b = _mm256_adds_epi16(yt, _mm256_mulhrs_epi16(u, k.bu));
     __m256i g = _mm256_adds_epi16(yt, _mm256_adds_epi16(_mm256_mulhrs_epi16(u, k.gu), _mm256_mulhrs_epi16(v, k.gv)));
@@ -42,8 +69,8 @@ inline void storeBgra16(uint8_t* dst, __m256i yv, __m256i u, __m256i v, const Yu
     const __m256i bg = _mm256_unpacklo_epi8(br, ga), ra = _mm256_unpackhi_epi8(br, ga);
     const __m256i p0 = _mm256_unpacklo_epi16(bg, ra);  // pixels 0-3 | 8-11
     const __m256i p1 = _mm256_unpackhi_epi16(bg, ra);  // pixels 4-7 | 12-15
-    store256(dst, _mm256_permute2x128_si256(p0, p1, 0x20));
-    store256(dst + 32, _mm256_permute2x128_si256(p0, p1, 0x31));
+    out.put(dst, _mm256_permute2x128_si256(p0, p1, 0x20));
+    out.put(dst + 32, _mm256_permute2x128_si256(p0, p1, 0x31));
 }
 
 void uyvyToBgra(const uint8_t* src, uint8_t* dst, int width, const YuvToRgbCoefficients& coefficients) {
@@ -52,13 +79,14 @@ void uyvyToBgra(const uint8_t* src, uint8_t* dst, int width, const YuvToRgbCoeff
     const __m256i takeU = lanes(_mm_setr_epi8(0, -1, 0, -1, 4, -1, 4, -1, 8, -1, 8, -1, 12, -1, 12, -1));
     const __m256i takeV = lanes(_mm_setr_epi8(2, -1, 2, -1, 6, -1, 6, -1, 10, -1, 10, -1, 14, -1, 14, -1));
     const __m256i y16 = _mm256_set1_epi16(16), c128 = _mm256_set1_epi16(128);
+    const Output out(dst, width);
     int x = 0;
     for (; x + 16 <= width; x += 16) {
         const __m256i p = load256(src + 2 * x);
         const __m256i yv = _mm256_slli_epi16(_mm256_sub_epi16(_mm256_srli_epi16(p, 8), y16), 7);
         const __m256i u = _mm256_slli_epi16(_mm256_sub_epi16(_mm256_shuffle_epi8(p, takeU), c128), 8);
         const __m256i v = _mm256_slli_epi16(_mm256_sub_epi16(_mm256_shuffle_epi8(p, takeV), c128), 8);
-        storeBgra16(dst + 4 * x, yv, u, v, k);
+        storeBgra16(dst + 4 * x, yv, u, v, k, out);
     }
     if (x < width) plain::uyvyToBgra(src + 2 * x, dst + 4 * x, width - x, coefficients);
 }
@@ -89,7 +117,7 @@ void bgraToUyvy(const uint8_t* src, uint8_t* dst, int width, const RgbToYuvCoeff
         u = _mm256_srli_epi32(u, 16), v = _mm256_srli_epi32(v, 16);
         chroma = _mm256_blend_epi32(u, _mm256_slli_epi64(v, 32), 0xAA);
     };
-    int x = 0;
+        int x = 0;
     for (; x + 16 <= width; x += 16) {
         __m256i y0, c0, y1, c1;
         eight(load256(src + 4 * x), y0, c0);
@@ -148,10 +176,13 @@ void unpackV210(const uint8_t* src, int width, uint16_t* scratch, uint16_t*& lum
 template <typename Block>
 void eachBlock(int width, int bytesPerPixel, int rowBytes, uint8_t* dst, Block block) {
     int x = 0;
-    for (; x + 16 <= width; x += 16) block(x, dst + bytesPerPixel * x);
+    {
+        const Output out(dst, bytesPerPixel == 4 ? width : 0);
+        for (; x + 16 <= width; x += 16) block(x, dst + bytesPerPixel * x, out);
+    }
     if (x < width) {
         alignas(32) uint8_t last[64];
-        block(x, last);
+        block(x, last, Output(last, 0));
         for (int i = bytesPerPixel * x; i < rowBytes; ++i) dst[i] = last[i - bytesPerPixel * x];
     }
 }
@@ -164,12 +195,12 @@ void v210ToBgra(const uint8_t* src, uint8_t* dst, int width, const YuvToRgbCoeff
     const __m256i y64 = _mm256_set1_epi16(64), c512 = _mm256_set1_epi16(512);
     const __m256i takeU = lanes(_mm_setr_epi8(0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13));
     const __m256i takeV = lanes(_mm_setr_epi8(2, 3, 2, 3, 6, 7, 6, 7, 10, 11, 10, 11, 14, 15, 14, 15));
-    eachBlock(width, 4, 4 * width, dst, [&](int x, uint8_t* out) {
+    eachBlock(width, 4, 4 * width, dst, [&](int x, uint8_t* to, const Output& out) {
         const __m256i pairs = load256(c + x);
         const __m256i yv = _mm256_slli_epi16(_mm256_sub_epi16(load256(y + x), y64), 5);
         const __m256i u = _mm256_slli_epi16(_mm256_sub_epi16(_mm256_shuffle_epi8(pairs, takeU), c512), 6);
         const __m256i v = _mm256_slli_epi16(_mm256_sub_epi16(_mm256_shuffle_epi8(pairs, takeV), c512), 6);
-        storeBgra16(out, yv, u, v, k);
+        storeBgra16(to, yv, u, v, k, out);
     });
 }
 
@@ -179,7 +210,7 @@ inline __m256i to8(__m256i v10, __m256i two, __m256i max8) {
 
 void planar10ToUyvy(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, uint8_t* dst, int width) {
     const __m256i two = _mm256_set1_epi16(2), max8 = _mm256_set1_epi16(255);
-    int x = 0;
+        int x = 0;
     for (; x + 16 <= width; x += 16) {
         const __m128i u = load128(cb + x / 2), v = load128(cr + x / 2);
         const __m256i c = combine(_mm_unpacklo_epi16(u, v), _mm_unpackhi_epi16(u, v));  // Cb Cr of each pair
@@ -193,8 +224,8 @@ void v210ToUyvy(const uint8_t* src, uint8_t* dst, int width, uint16_t* scratch) 
     uint16_t *y, *c;
     unpackV210(src, width, scratch, y, c);
     const __m256i two = _mm256_set1_epi16(2), max8 = _mm256_set1_epi16(255);
-    eachBlock(width, 2, (width + 1) / 2 * 4, dst, [&](int x, uint8_t* out) {
-        store256(out, _mm256_or_si256(to8(load256(c + x), two, max8), _mm256_slli_epi16(to8(load256(y + x), two, max8), 8)));
+    eachBlock(width, 2, (width + 1) / 2 * 4, dst, [&](int x, uint8_t* to, const Output& out) {
+        out.put(to, _mm256_or_si256(to8(load256(c + x), two, max8), _mm256_slli_epi16(to8(load256(y + x), two, max8), 8)));
     });
 }
 
@@ -209,7 +240,7 @@ void planar10ToV210(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, i
     const __m256i thirdY = lanes(_mm_setr_epi8(-1, -1, -1, -1, 4, 5, -1, -1, -1, -1, -1, -1, 10, 11, -1, -1));
     const __m256i max10 = _mm256_set1_epi16(1023);
     auto chromaOf = [&](int g) { return _mm_unpacklo_epi64(load64(cb + 3 * g), load64(cr + 3 * g)); };
-    int g = 0;
+        int g = 0;
     // Two groups at a time while their eight-word luma reads stay inside the row.
     for (; 6 * g + 14 <= width; g += 2) {
         const __m256i l = _mm256_min_epu16(combine(load128(y + 6 * g), load128(y + 6 * g + 6)), max10);
@@ -228,7 +259,7 @@ void uyvyToV210(const uint8_t* src, int width, uint8_t* dst) {
     const __m256i spread = lanes(_mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1));
     const __m256i byte0 = _mm256_set1_epi32(0xFF), byte1 = _mm256_set1_epi32(0xFF00),
                   byte2 = _mm256_set1_epi32(0xFF0000);
-    int g = 0;
+        int g = 0;
     // Two groups (24 bytes) at a time while the 16-byte reads stay inside the row's pixels.
     for (; 12 * g + 28 <= 2 * width; g += 2) {
         const __m256i s = _mm256_shuffle_epi8(combine(load128(src + 12 * g), load128(src + 12 * g + 12)), spread);
