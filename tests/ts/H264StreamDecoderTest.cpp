@@ -215,6 +215,23 @@ TEST(H264StreamDecoder, ChangedParameterSetsBuildANewSession) {
         EXPECT_EQ(log.messages(), (std::vector<std::string>{"Network source picture: H.264 320 × 180",
                                                             "Network source picture: H.264 384 × 216"}));
     }
+    // With B-frames the old session hands out the pictures it still holds before it goes.
+    {
+        const auto reordered =
+            test::unitsOf(test::makeVideo({.frames = 20, .gop = 20, .bFrames = true}), Kind::h264());
+        ASSERT_EQ(reordered.size(), 20u);
+        Feeder f;
+        f.feed(reordered);
+        const size_t held = 20 - f.pictures.size();
+        EXPECT_GT(held, 0u);
+        f.feed(large, 20);
+        ASSERT_EQ(f.pictures.size(), 40u);
+        for (size_t i = 0; i < 20; ++i) {
+            EXPECT_EQ(f.pictures[i].picture->width(), 320);
+            EXPECT_EQ(litSegment(*f.pictures[i].picture, FrameRate(1001, 30000)), int(i));
+        }
+        EXPECT_EQ(f.pictures[20].pts, large[20].pts);
+    }
     // The new parameter sets come before a non-IDR slice: nothing until the next IDR picture.
     {
         Feeder f;

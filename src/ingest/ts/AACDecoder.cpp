@@ -85,25 +85,51 @@ std::vector<float> AACDecoder::decode(std::span<const ADTS::Frame> frames) {
     if (!header_ || !sameConfiguration(*header_, first)) configure(first);
     if (!converter_ || !packet_ || !frame_) return out;
 
-    size_t kept = 0;
-    for (const auto& f : frames) kept += sameConfiguration(f.header, first) ? 1 : 0;
-    out.reserve(kept * 1024 * 2);
+    // The kept payloads, each followed by the zero padding libavcodec reads ahead into, in one
+    // buffer that every frame's packet refers to.
+    size_t kept = 0, bytes = 0;
     for (const auto& f : frames) {
         if (!sameConfiguration(f.header, first)) continue;
-        if (av_new_packet(packet_.get(), int(f.payload.size())) < 0) return {};
-        if (!f.payload.empty()) std::memcpy(packet_->data, f.payload.data(), f.payload.size());
+        ++kept;
+        bytes += f.payload.size() + AV_INPUT_BUFFER_PADDING_SIZE;
+    }
+    AVBufferRef* batch = av_buffer_allocz(bytes);
+    if (!batch) return out;
+    out.reserve(kept * 1024 * 2);
+    size_t at = 0;
+    bool failed = false;
+    for (const auto& f : frames) {
+        if (failed) break;
+        if (!sameConfiguration(f.header, first)) continue;
+        uint8_t* data = batch->data + at;
+        if (!f.payload.empty()) std::memcpy(data, f.payload.data(), f.payload.size());
+        at += f.payload.size() + AV_INPUT_BUFFER_PADDING_SIZE;
+        packet_->buf = av_buffer_ref(batch);
+        if (!packet_->buf) {
+            failed = true;
+            break;
+        }
+        packet_->data = data;
+        packet_->size = int(f.payload.size());
         const int sent = avcodec_send_packet(converter_.get(), packet_.get());
         av_packet_unref(packet_.get());
-        if (sent < 0) return {};
+        if (sent < 0) {
+            failed = true;
+            break;
+        }
         while (true) {
             const int rc = avcodec_receive_frame(converter_.get(), frame_.get());
             if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) break;
-            if (rc < 0) return {};
-            const bool ok = appendInterleaved(*frame_, out);
+            const bool ok = rc == 0 && appendInterleaved(*frame_, out);
             av_frame_unref(frame_.get());
-            if (!ok) return {};
+            if (!ok) {
+                failed = true;
+                break;
+            }
         }
     }
+    av_buffer_unref(&batch);
+    if (failed) return {};
     if (resampler_ && !out.empty()) return resampler_->process(out);
     return out;
 }

@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -51,23 +53,39 @@ void writeAll(const fs::path& path, std::span<const uint8_t> bytes) {
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-// Runs ffmpeg with `arguments`, its output and errors into `log`; throws when it fails.
-void runFFmpeg(const std::vector<std::string>& arguments, const fs::path& log) {
+// Runs ffmpeg with `arguments`, its output and errors into `log`; `input`, when given, writes
+// ffmpeg's standard input through the descriptor it is handed. Throws when ffmpeg fails.
+void runFFmpeg(const std::vector<std::string>& arguments, const fs::path& log,
+               const std::function<void(int)>& input = {}) {
     const std::string program = findProgram("ffmpeg");
     if (program.empty()) throw std::runtime_error("ffmpeg is not installed");
-    std::vector<std::string> all{program, "-hide_banner", "-nostdin", "-loglevel", "error", "-y"};
+    std::vector<std::string> all{program, "-hide_banner", "-loglevel", "error", "-y"};
+    if (!input) all.push_back("-nostdin");
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
+    int pipeFDs[2] = {-1, -1};
+    if (input) {
+        signal(SIGPIPE, SIG_IGN);  // a failing ffmpeg shows in its exit status, not as a signal here
+        if (pipe2(pipeFDs, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (input)
+        posix_spawn_file_actions_adddup2(&actions, pipeFDs[0], 0);
+    else
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t pid = -1;
     const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    if (input) {
+        close(pipeFDs[0]);
+        if (rc == 0) input(pipeFDs[1]);
+        close(pipeFDs[1]);
+    }
     if (rc != 0) throw std::runtime_error("cannot start ffmpeg");
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -76,6 +94,17 @@ void runFFmpeg(const std::vector<std::string>& arguments, const fs::path& log) {
         const auto text = readAll(log);
         throw std::runtime_error("ffmpeg failed: " + std::string(text.begin(), text.end()));
     }
+}
+
+// Writes all of `bytes` to `fd`; false when the reader went away.
+bool writeAll(int fd, std::span<const uint8_t> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes = bytes.subspan(size_t(n));
+    }
+    return true;
 }
 
 std::string rateText(const FrameRate& rate) { return fmt::format("{}/{}", rate.timescale, rate.duration); }
@@ -110,15 +139,13 @@ std::vector<uint8_t> makeVideo(const VideoFixture& f) {
     format.height = f.height;
     format.frameRate = f.rate;
     TestPatternGenerator pattern(format, false);
-    {
-        std::ofstream raw(folder.path / "pattern.uyvy", std::ios::binary);
-        for (int i = 0; i < f.frames; ++i) {
-            const auto& picture = pattern.drawIntoScratch(i, "", "", "");
-            raw.write(reinterpret_cast<const char*>(picture.data()), std::streamsize(picture.size()));
-        }
-    }
+    // The pictures go through a pipe: a second of 1080p is a quarter of a gigabyte.
+    const auto writePictures = [&](int fd) {
+        for (int i = 0; i < f.frames; ++i)
+            if (!writeAll(fd, pattern.drawIntoScratch(i, "", "", ""))) return;
+    };
     std::vector<std::string> a{"-f", "rawvideo", "-pix_fmt", "uyvy422", "-s", fmt::format("{}x{}", f.width, f.height),
-                               "-framerate", rateText(f.rate), "-i", (folder.path / "pattern.uyvy").string()};
+                               "-framerate", rateText(f.rate), "-i", "pipe:0"};
     if (f.audioRate > 0) {
         const double seconds = double(f.frames) * f.rate.duration / f.rate.timescale;
         const auto tone = writeTone(folder.path, f.audioRate, 2, seconds);
@@ -128,6 +155,9 @@ std::vector<uint8_t> makeVideo(const VideoFixture& f) {
     a.insert(a.end(), {"-c:v", f.codec, "-pix_fmt", "yuv420p", "-g", std::to_string(f.gop), "-keyint_min",
                        std::to_string(f.gop), "-sc_threshold", "0", "-crf", std::to_string(f.crf), "-preset",
                        "veryfast"});
+    if (f.noisyKbps > 0)
+        a.insert(a.end(), {"-vf", "noise=alls=16:allf=t", "-b:v", fmt::format("{}k", f.noisyKbps), "-maxrate",
+                           fmt::format("{}k", f.noisyKbps), "-bufsize", fmt::format("{}k", 2 * f.noisyKbps)});
     if (f.codec == "libx264") a.insert(a.end(), {"-bf", f.bFrames ? "3" : "0"});
     if (f.codec == "libx265") a.insert(a.end(), {"-x265-params", "log-level=error"});
     if (!f.colorspace.empty())
@@ -135,7 +165,7 @@ std::vector<uint8_t> makeVideo(const VideoFixture& f) {
                            "-color_trc", f.colorspace == "bt709" ? "bt709" : "smpte170m", "-color_range", "tv"});
     const fs::path out = folder.path / "out.ts";
     a.insert(a.end(), {"-f", "mpegts", out.string()});
-    runFFmpeg(a, folder.path / "ffmpeg.log");
+    runFFmpeg(a, folder.path / "ffmpeg.log", writePictures);
     return readAll(out);
 }
 

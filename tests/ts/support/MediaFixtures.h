@@ -37,6 +37,9 @@ struct VideoFixture {
     /// Muxed stereo sound at this rate (0: none).
     int audioRate = 0;
     int crf = 16;
+    /// Film-grain noise over the picture and this bit rate in kbit/s (0: neither), so the
+    /// stream costs what a camera's would to decode.
+    int noisyKbps = 0;
 };
 
 struct AudioFixture {
