@@ -57,7 +57,8 @@ private:
     int64_t deadlineFrom(int64_t start, uint64_t n) const;
 
     const std::string label_;
-    const int64_t num_, den_, leeway_;
+    const int64_t num_, den_;
+    [[maybe_unused]] const int64_t leeway_;  // advisory: the wait already ends close to the deadline
     const Handler handler_;
     HostClock& clock_;
     SerialQueue* const queue_;
