@@ -61,7 +61,11 @@ function(velmorant_bench module)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${module}/*.cpp)
   add_executable(bench_${module} ${sources})
-  target_link_libraries(bench_${module} PRIVATE velmorant_${module} ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  # A bench folder may measure a library of a subfolder only (passed in DEPS).
+  if(TARGET velmorant_${module})
+    target_link_libraries(bench_${module} PRIVATE velmorant_${module})
+  endif()
+  target_link_libraries(bench_${module} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
 # velmorant_uninstrumented_target_clones(<dir>): under ThreadSanitizer, builds every source of
