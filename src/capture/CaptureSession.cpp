@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "base/EngineOwnership.h"
 #include "diagnostics/AppLog.h"
 
 namespace velmorant {
@@ -55,17 +56,74 @@ constexpr int64_t nanosPerSecond = 1'000'000'000;
 
 }  // namespace
 
-CaptureSession::CaptureSession(HostClock& clock)
+std::shared_ptr<CaptureSession> CaptureSession::create(HostClock& clock) {
+    auto* session = new CaptureSession(Private{}, clock);
+    return shareEngine(session, session->queue_);
+}
+
+CaptureSession::CaptureSession(Private, HostClock& clock)
     : configuration_(initialConfiguration()), queue_(queueLabel, SerialQueue::Priority::userInteractive, clock) {}
 
-CaptureSession::~CaptureSession() = default;
+CaptureSession::~CaptureSession() { shutdown(); }
+
+void CaptureSession::shutdown() {
+    if (queue_.isCurrent()) {
+        AppLog::shared().error(LogCategory::capture,
+                               [] { return std::string("CaptureSession.shutdown called on the capture queue itself; ignored"); });
+        return;
+    }
+    std::call_once(shutdownOnce_, [&] {
+        shutDown_ = true;
+        // The device keeps running for whoever takes it over, but no longer reaches this session.
+        queue_.sync([&] {
+            if (device_ && device_->delegate().get() == this) device_->setDelegate({});
+        });
+        queue_.drain();
+        sinks_.disconnectAll();
+        inputSink_.disconnectAll();
+        stateChanged_.disconnectAll();
+        signalChanged_.disconnectAll();
+        seriesChanged_.disconnectAll();
+        warned_.disconnectAll();
+    });
+}
+
+void CaptureSession::enqueue(std::function<void()> work) {
+    if (!shutDown_.load(std::memory_order_relaxed)) queue_.async(std::move(work));
+}
+
+// MARK: listeners
+
+Connection CaptureSession::connect(std::shared_ptr<CaptureSink> sink) { return sinks_.connect(std::move(sink)); }
+
+Connection CaptureSession::connectInputSink(std::shared_ptr<InputFrameSink> sink) {
+    inputSink_.disconnectAll();
+    return inputSink_.connect(std::move(sink));
+}
+
+Connection CaptureSession::connectStateChange(std::function<void(const CaptureState&)> listener) {
+    return stateChanged_.connect(std::move(listener));
+}
+
+Connection CaptureSession::connectSignalChange(std::function<void(const SignalStatus&)> listener) {
+    return signalChanged_.connect(std::move(listener));
+}
+
+Connection CaptureSession::connectSeriesChange(
+    std::function<void(const std::optional<RecordingSeries>&, const std::shared_ptr<FrameTimeline>&)> listener) {
+    return seriesChanged_.connect(std::move(listener));
+}
+
+Connection CaptureSession::connectWarning(std::function<void(const std::string&)> listener) {
+    return warned_.connect(std::move(listener));
+}
 
 // MARK: control
 
 void CaptureSession::start(std::shared_ptr<CaptureDevice> device, CaptureConfiguration configuration,
                            RecordingCodec codec) {
     if (!device) return;
-    queue_.async([this, device = std::move(device), configuration = std::move(configuration), codec] {
+    enqueue([this, device = std::move(device), configuration = std::move(configuration), codec] {
         stopDeviceLocked();
         device_ = device;
         configuration_ = configuration;
@@ -87,7 +145,7 @@ void CaptureSession::start(std::shared_ptr<CaptureDevice> device, CaptureConfigu
 }
 
 void CaptureSession::stop(std::function<void()> completion) {
-    queue_.async([this, completion = std::move(completion)] {
+    enqueue([this, completion = std::move(completion)] {
         wantedDeviceID_.reset();
         stopDeviceLocked();
         setState(CaptureState::idle());
@@ -99,7 +157,7 @@ void CaptureSession::stop(std::function<void()> completion) {
 
 void CaptureSession::resume(std::shared_ptr<CaptureDevice> device) {
     if (!device) return;
-    queue_.async([this, device = std::move(device)] {
+    enqueue([this, device = std::move(device)] {
         if (state().kind() != CaptureState::Kind::reconnecting || !wantedDeviceID_ ||
             device->info().id != *wantedDeviceID_)
             return;
@@ -126,25 +184,17 @@ void CaptureSession::resume(std::shared_ptr<CaptureDevice> device) {
 }
 
 void CaptureSession::async(std::function<void()> work) {
-    if (work) queue_.async(std::move(work));
+    if (work) enqueue(std::move(work));
 }
 
 bool CaptureSession::runSync(const char* operation, const std::function<void()>& work) {
+    if (shutDown_) return false;
     if (queue_.sync(work)) return true;
     // Waiting for our own queue from the queue itself would never return.
     AppLog::shared().error(LogCategory::capture, [&] {
         return fmt::format("CaptureSession.{} called on the capture queue itself; ignored", operation);
     });
     return false;
-}
-
-void CaptureSession::addSink(std::shared_ptr<CaptureSink> sink) {
-    if (!sink) return;
-    runSync("addSink", [&] { sinks_.push_back(std::move(sink)); });
-}
-
-void CaptureSession::setInputSink(std::shared_ptr<InputFrameSink> sink) {
-    runSync("setInputSink", [&] { inputSink_ = std::move(sink); });
 }
 
 void CaptureSession::adoptRunning(std::shared_ptr<CaptureDevice> device, CaptureConfiguration configuration,
@@ -211,7 +261,7 @@ bool CaptureSession::adoptIntoSwitcher(std::shared_ptr<SwitcherDevice> switcher,
 
 CaptureState CaptureSession::state() const { return copyUnder(stateLock_, state_); }
 SignalStatus CaptureSession::signal() const { return copyUnder(stateLock_, signal_); }
-std::optional<RecordingSeries> CaptureSession::series() const { return copyUnder(seriesLock_, series_); }
+std::shared_ptr<const RecordingSeries> CaptureSession::series() const { return series_.load(); }
 int64_t CaptureSession::latestFrame() const { return copyUnder(latestLock_, latestFrame_); }
 CaptureStatistics CaptureSession::statistics() const { return copyUnder(statsLock_, stats_); }
 std::optional<CaptureDeviceID> CaptureSession::wantedDeviceID() const { return readOnQueue(wantedDeviceID_); }
@@ -229,8 +279,10 @@ T CaptureSession::readOnQueue(const T& field) const {
 
 void CaptureSession::didReceiveFrame(CaptureDevice& device, const CaptureFrame& frame) {
     if (pendingFrames_.fetch_add(1, std::memory_order_acq_rel) + 1 <= maxPendingFrames) {
-        queue_.async([this, sender = &device, frame] { takeFrame(sender, frame); });
-        return;
+        if (!shutDown_.load(std::memory_order_relaxed)) {
+            queue_.async([this, sender = &device, frame] { takeFrame(sender, frame); });
+            return;
+        }
     }
     pendingFrames_.fetch_sub(1, std::memory_order_acq_rel);
     std::lock_guard lock(statsLock_);
@@ -238,15 +290,15 @@ void CaptureSession::didReceiveFrame(CaptureDevice& device, const CaptureFrame& 
 }
 
 void CaptureSession::didReceiveAudio(CaptureDevice& device, const CaptureAudioPacket& packet) {
-    queue_.async([this, sender = &device, packet] { handleAudio(sender, packet); });
+    enqueue([this, sender = &device, packet] { handleAudio(sender, packet); });
 }
 
 void CaptureSession::signalDidChange(CaptureDevice&, const SignalStatus& status) {
-    queue_.async([this, status] { setSignal(status); });
+    enqueue([this, status] { setSignal(status); });
 }
 
 void CaptureSession::didDetectFormat(CaptureDevice&, const CaptureFormat& format) {
-    queue_.async([this, format] {
+    enqueue([this, format] {
         auto current = series();
         if (!current) return;
         const CaptureFormat& was = current->format;
@@ -260,19 +312,19 @@ void CaptureSession::didDetectFormat(CaptureDevice&, const CaptureFormat& format
 }
 
 void CaptureSession::didFail(CaptureDevice& device, const CaptureError& error) {
-    queue_.async([this, sender = &device, error] { handleFailure(sender, error); });
+    enqueue([this, sender = &device, error] { handleFailure(sender, error); });
 }
 
 void CaptureSession::didWarn(CaptureDevice&, const std::string& message) {
-    queue_.async([this, message] {
+    enqueue([this, message] {
         AppLog::shared().warning(LogCategory::capture, [&] { return "Device warning: " + message; });
-        if (onWarning) onWarning(message);
+        warned_.emit(message);
     });
 }
 
 void CaptureSession::captureDeviceWasRemoved(CaptureDevice& device) {
     // Read the name now: the device may be gone by the time the queue gets to it.
-    queue_.async([this, sender = &device, name = device.info().name] { handleRemoval(sender, name); });
+    enqueue([this, sender = &device, name = device.info().name] { handleRemoval(sender, name); });
 }
 
 // MARK: on the queue
@@ -295,7 +347,7 @@ void CaptureSession::setState(CaptureState state) {
         std::lock_guard lock(stateLock_);
         state_ = state;
     }
-    if (onStateChange) onStateChange(state);
+    stateChanged_.emit(state);
 }
 
 void CaptureSession::setSignal(SignalStatus signal) {
@@ -303,7 +355,7 @@ void CaptureSession::setSignal(SignalStatus signal) {
         std::lock_guard lock(stateLock_);
         signal_ = signal;
     }
-    if (onSignalChange) onSignalChange(signal);
+    signalChanged_.emit(signal);
 }
 
 void CaptureSession::stopDeviceLocked() {
@@ -321,18 +373,15 @@ void CaptureSession::endSeriesLocked(bool logged) {
     if (!current) return;
     if (logged)
         AppLog::shared().notice(LogCategory::recording, [&] { return "Series " + shortID(current->id) + " ended"; });
-    for (auto& sink : sinks_) sink->didEnd(*this, current->id);
-    if (inputSink_) inputSink_->inputFramesDidEnd(current->id);
-    {
-        std::lock_guard lock(seriesLock_);
-        series_.reset();
-    }
+    sinks_.emit([&](CaptureSink& sink) { sink.didEnd(*this, current->id); });
+    inputSink_.emit([&](InputFrameSink& sink) { sink.inputFramesDidEnd(current->id); });
+    series_.store(nullptr);
     timeline_.reset();
     {
         std::lock_guard lock(latestLock_);
         latestFrame_ = -1;
     }
-    if (onSeriesChange) onSeriesChange(std::nullopt, nullptr);
+    seriesChanged_.emit(std::nullopt, nullptr);
 }
 
 void CaptureSession::beginSeries(const CaptureFormat& format, std::optional<AudioFormat> audio,
@@ -347,10 +396,7 @@ void CaptureSession::beginSeries(const CaptureFormat& format, std::optional<Audi
     series.deviceName = device_ ? device_->info().name : std::string();
     series.inputName = std::string(label(configuration_.connection));
     timeline_ = timeline;
-    {
-        std::lock_guard lock(seriesLock_);
-        series_ = series;
-    }
+    series_.store(std::make_shared<const RecordingSeries>(series));
     {
         std::lock_guard lock(statsLock_);
         stats_ = CaptureStatistics{};
@@ -361,9 +407,9 @@ void CaptureSession::beginSeries(const CaptureFormat& format, std::optional<Audi
         return fmt::format("Series {} started: {}, audio {}, codec {}", shortID(series.id), format.description(),
                            audio ? audio->displayName() : std::string("none"), label(codec_));
     });
-    for (auto& sink : sinks_) sink->didStart(*this, series, timeline);
-    if (inputSink_) inputSink_->inputFramesDidStart(series, timeline);
-    if (onSeriesChange) onSeriesChange(series, timeline);
+    sinks_.emit([&](CaptureSink& sink) { sink.didStart(*this, series, timeline); });
+    inputSink_.emit([&](InputFrameSink& sink) { sink.inputFramesDidStart(series, timeline); });
+    seriesChanged_.emit(series, timeline);
 }
 
 void CaptureSession::takeFrame(const CaptureDevice* sender, const CaptureFrame& frame) {
@@ -455,9 +501,11 @@ void CaptureSession::process(const CaptureFrame& frame) {
         }
     }
 
-    for (auto& sink : sinks_) sink->didReceiveFrame(*this, timed);
-    if (!frame.inputFrames.empty() && inputSink_)
-        inputSink_->inputFrames(frame.inputFrames, timed.frameIndex, timed.sequence, timed.date);
+    sinks_.emit([&](CaptureSink& sink) { sink.didReceiveFrame(*this, timed); });
+    if (!frame.inputFrames.empty())
+        inputSink_.emit([&](InputFrameSink& sink) {
+            sink.inputFrames(frame.inputFrames, timed.frameIndex, timed.sequence, timed.date);
+        });
 }
 
 void CaptureSession::handleAudio(const CaptureDevice* sender, const CaptureAudioPacket& packet) {
@@ -477,7 +525,7 @@ void CaptureSession::handleAudio(const CaptureDevice* sender, const CaptureAudio
                          ? timeline.time(timeline.anchorFrame) + (packet.streamTime - *timeline.anchorStreamTime)
                          : packet.hostTime - timeline.startHostTime;
     TimedAudioPacket timed{packet, time};
-    for (auto& sink : sinks_) sink->didReceiveAudio(*this, timed);
+    sinks_.emit([&](CaptureSink& sink) { sink.didReceiveAudio(*this, timed); });
 }
 
 void CaptureSession::handleFailure(const CaptureDevice* sender, const CaptureError& error) {
@@ -510,7 +558,7 @@ void CaptureSession::scheduleRetry(const std::shared_ptr<CaptureDevice>& device,
     });
     queue_.asyncAfter(delaySeconds * nanosPerSecond,
                       [this, weak = std::weak_ptr<CaptureDevice>(device), attempt, message = std::move(message)] {
-                          runRetry(weak, attempt, message);
+                          if (!shutDown_) runRetry(weak, attempt, message);
                       });
 }
 

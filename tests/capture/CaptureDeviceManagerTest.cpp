@@ -176,7 +176,7 @@ TEST(PlaceholderCaptureDevice, ShowsWhoIsMissingAndRefusesToStart) {
 TEST(PlaceholderCaptureDevice, ASessionStartingItReportsTheReason) {
     TestHostClock clock;
     LogCapture log;
-    auto session = std::make_shared<CaptureSession>(clock);
+    auto session = CaptureSession::create(clock);
     auto placeholder = std::make_shared<PlaceholderCaptureDevice>(CaptureDeviceID{CaptureManufacturer::srt, "Field"},
                                                                   "Field feed", "Not connected");
     session->start(placeholder, testConfiguration(), RecordingCodec::proRes422);

@@ -1,0 +1,61 @@
+#pragma once
+// The listeners of a source that talks to them through an interface of several operations (a
+// capture sink, a Program bus output): one `Signal` whose listeners each stand for one
+// implementation, so that a single `Connection` covers every operation and ends them together.
+//
+// `emit` hands every listener a borrowed reference to the operation being made; nothing is
+// copied or allocated per call.
+#include <cstddef>
+#include <memory>
+#include <utility>
+
+#include "base/Connection.h"
+
+namespace velmorant {
+
+template <class Interface>
+class InterfaceSignal {
+public:
+    /// Connects `listener`, held strongly until the connection ends. A null listener connects
+    /// nothing.
+    [[nodiscard]] Connection connect(std::shared_ptr<Interface> listener) {
+        if (!listener) return {};
+        return signal_.connect([listener = std::move(listener)](const Call& call) { call(*listener); });
+    }
+    /// Connects `listener` by reference: whoever keeps the connection keeps the listener alive
+    /// until the connection ends (an object connecting itself, its connection a member).
+    [[nodiscard]] Connection connect(Interface& listener) {
+        return signal_.connect([&listener](const Call& call) { call(listener); });
+    }
+
+    /// Calls `operation(listener)` for every connected listener, in the order they connected,
+    /// on the calling thread.
+    template <class Operation>
+    void emit(Operation&& operation) const {
+        signal_.emit(Call(operation));
+    }
+
+    bool empty() const { return signal_.empty(); }
+    size_t size() const { return signal_.size(); }
+    /// Ends every connection (see `Signal::disconnectAll`).
+    void disconnectAll() { signal_.disconnectAll(); }
+
+private:
+    // A borrowed reference to the operation being emitted.
+    class Call {
+    public:
+        template <class Operation>
+        explicit Call(Operation& operation)
+            : operation_(const_cast<void*>(static_cast<const void*>(std::addressof(operation)))),
+              invoke_([](void* op, Interface& listener) { (*static_cast<Operation*>(op))(listener); }) {}
+        void operator()(Interface& listener) const { invoke_(operation_, listener); }
+
+    private:
+        void* operation_;
+        void (*invoke_)(void*, Interface&);
+    };
+
+    Signal<const Call&> signal_;
+};
+
+}  // namespace velmorant
