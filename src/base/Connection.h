@@ -11,7 +11,7 @@
 // Listeners are called on the emitting thread, without any lock of the signal held: a listener
 // may connect, disconnect or emit freely. The one rule left to callers: do not disconnect while
 // holding a lock that the listener itself takes, or the wait can never end.
-#include <condition_variable>
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -41,11 +41,10 @@ protected:
     virtual void dropListener() = 0;
 
 private:
-    mutable std::mutex mutex_;
-    std::condition_variable idle_;
-    bool open_ = true;
-    bool dropped_ = false;
-    int running_ = 0;
+    // Twice the number of running calls, plus 1 once closed: a call enters and leaves with one
+    // atomic step each, and a closer waits on the word itself.
+    std::atomic<int> state_{0};
+    std::atomic<bool> dropped_{false};
 };
 
 // Removes a slot from its signal's list; implemented by each signal's shared list.

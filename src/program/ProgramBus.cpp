@@ -38,26 +38,28 @@ PixelBufferRef ProgramBus::render(const std::optional<ProgramFrame>& from, const
 }
 
 ProgramFrame ProgramBus::publish(const ProgramFrame& f, Audience audience) {
+    {
+        std::lock_guard g(lock_);
+        notePublished(f, clock_.now());
+    }
+    return show(f, audience);
+}
+
+void ProgramBus::notePublished(const ProgramFrame& f, int64_t at) {
+    lastPublish_ = at;
+    if (f.frameIndex && !f.isComposited) lastPublishedIndex_[index(f.source)] = *f.frameIndex;
+}
+
+ProgramFrame ProgramBus::show(const ProgramFrame& f, Audience audience) {
     ProgramFrame shown = overlays_ ? overlays_->apply(f) : f;
     if (outputStore_) {
         outputStore_->publish(DisplayFrame{shown.pixelBuffer, shown.format, shown.frameIndex.value_or(0),
                                            shown.hostTime, true, std::nullopt});
     }
-    {
-        std::lock_guard g(lock_);
-        lastPublish_ = clock_.now();
-        if (f.frameIndex && !f.isComposited) lastPublishedIndex_[index(f.source)] = *f.frameIndex;
-    }
-    auto show = [&](ProgramOutput& output) { output.didOutputFrame(*this, shown); };
-    if (audience == Audience::everyone) programClock_.emit(show);
-    outputs_.emit(show);
+    auto tell = [&](ProgramOutput& output) { output.didOutputFrame(*this, shown); };
+    if (audience == Audience::everyone) outputs_.emit(tell);
+    else outputs_.emitExcept(clockTag, tell);
     return shown;
-}
-
-template <class Operation>
-void ProgramBus::tell(const Operation& operation) {
-    programClock_.emit(operation);
-    outputs_.emit(operation);
 }
 
 void ProgramBus::switchTo(ProgramSource source, std::optional<TransitionStyle> transition) {
@@ -80,7 +82,7 @@ void ProgramBus::switchTo(ProgramSource source, std::optional<TransitionStyle> t
     AppLog::shared().notice(LogCategory::ui, [&] {
         return fmt::format("Program: {} \u2192 {} ({})", logWord(old), logWord(source), style.logWord());
     });
-    tell([&](ProgramOutput& output) { output.didSwitchTo(*this, source); });
+    outputs_.emit([&](ProgramOutput& output) { output.didSwitchTo(*this, source); });
     sourceChanged_.emit(source);
     if (!immediate) return;  // a transition waits for the next pump or picture
     std::optional<ProgramFrame> latest;
@@ -103,14 +105,19 @@ void ProgramBus::submitFrame(const DisplayFrame& d, ProgramSource s) {
 
     ProgramSource current;
     std::optional<ActiveTransition> transition;
+    bool plain;
     {
         std::lock_guard g(lock_);
         lastFrames_[index(s)] = p;
         current = current_;
         transition = transition_;
+        // The picture of the source on Program airs as it is: its publication is noted here,
+        // under the same lock, at the time of its submission.
+        plain = !transition && s == current;
+        if (plain) notePublished(p, now);
     }
     if (!transition) {
-        if (s == current) publish(p);
+        if (plain) show(p, Audience::everyone);
         return;
     }
     // Once clocked, the clock's pump renders transitions; a submission returns at once.
@@ -182,7 +189,7 @@ void ProgramBus::submitAudio(const CaptureAudioPacket& packet, ProgramSource s) 
         if (s != current_) return;
     }
     ProgramAudio audio{packet, s, HostTime::toMediaTime(clock_.now())};
-    tell([&](ProgramOutput& output) { output.didOutputAudio(*this, audio); });
+    outputs_.emit([&](ProgramOutput& output) { output.didOutputAudio(*this, audio); });
 }
 
 void ProgramBus::markAudioDiscontinuity(ProgramSource s) {
@@ -190,7 +197,7 @@ void ProgramBus::markAudioDiscontinuity(ProgramSource s) {
         std::lock_guard g(lock_);
         if (s != current_) return;
     }
-    tell([&](ProgramOutput& output) { output.programBusAudioDiscontinuity(*this); });
+    outputs_.emit([&](ProgramOutput& output) { output.programBusAudioDiscontinuity(*this); });
 }
 
 void ProgramBus::refresh() {
@@ -215,7 +222,7 @@ std::optional<int64_t> ProgramBus::lastPublishedFrameIndex(ProgramSource from) c
 Connection ProgramBus::connect(std::shared_ptr<ProgramOutput> output) { return outputs_.connect(std::move(output)); }
 
 Connection ProgramBus::connectClock(ProgramOutput& clock) {
-    auto connection = programClock_.connect(clock);
+    auto connection = outputs_.connect(clock, clockTag);
     setClocked(true);
     return connection;
 }

@@ -63,11 +63,11 @@ public:
     std::optional<ProgramFrame> lastFrame(ProgramSource from) const;
     /// The recorded frame number last published as a plain (not composited) picture from `from`.
     std::optional<int64_t> lastPublishedFrameIndex(ProgramSource from) const;
-    /// Connects a listener, held until the connection ends; listeners are called in the order
-    /// connected, after the clock.
+    /// Connects a listener, held until the connection ends; listeners (the clock among them)
+    /// are called in the order connected.
     [[nodiscard]] Connection connect(std::shared_ptr<ProgramOutput> output);
     /// Connects the Program clock that takes this bus and marks the bus clocked. The clock
-    /// hears everything a listener hears, first, except the pictures of `pump`: it pulls those.
+    /// hears everything a listener hears except the pictures of `pump`: it pulls those.
     [[nodiscard]] Connection connectClock(ProgramOutput& clock);
     /// Told the new source after every switch, after the listeners.
     [[nodiscard]] Connection connectSourceChange(std::function<void(ProgramSource)> listener);
@@ -95,11 +95,14 @@ private:
         uint64_t generation;    // tells a later switch's transition from this one
     };
     enum class Audience { everyone, allButClock };
+    static constexpr int clockTag = 1;  // the clock's connection among the outputs
 
-    /// Returns the picture as shown (overlays drawn).
+    /// Notes the publication, then shows the picture. Returns the picture as shown (overlays drawn).
     ProgramFrame publish(const ProgramFrame& frame, Audience audience = Audience::everyone);
-    template <class Operation>
-    void tell(const Operation& operation);
+    /// Draws the overlays, writes the output store and tells the listeners.
+    ProgramFrame show(const ProgramFrame& frame, Audience audience);
+    /// Under `lock_`: the time of the latest publication and the number it showed.
+    void notePublished(const ProgramFrame& frame, int64_t at);
     PixelBufferRef render(const std::optional<ProgramFrame>& from, const ProgramFrame& to,
                           const TransitionStyle& style, double progress);
     static ProgramFrame composited(const PixelBufferRef& buffer, const ProgramFrame& like, MediaTime hostTime);
@@ -122,7 +125,6 @@ private:
     std::shared_ptr<ProgramOverlays> overlays_;
     std::atomic<bool> isClocked_{false};
 
-    InterfaceSignal<ProgramOutput> programClock_;
     InterfaceSignal<ProgramOutput> outputs_;
     Signal<ProgramSource> sourceChanged_;
 };
