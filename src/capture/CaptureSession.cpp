@@ -74,11 +74,13 @@ void CaptureSession::shutdown() {
     }
     std::call_once(shutdownOnce_, [&] {
         shutDown_ = true;
+        // Work already queued runs; what slips in later does not.
+        queue_.drain();
+        drained_ = true;
         // The device keeps running for whoever takes it over, but no longer reaches this session.
         queue_.sync([&] {
             if (device_ && device_->delegate().get() == this) device_->setDelegate({});
         });
-        queue_.drain();
         sinks_.disconnectAll();
         inputSink_.disconnectAll();
         stateChanged_.disconnectAll();
@@ -89,7 +91,10 @@ void CaptureSession::shutdown() {
 }
 
 void CaptureSession::enqueue(std::function<void()> work) {
-    if (!shutDown_.load(std::memory_order_relaxed)) queue_.async(std::move(work));
+    if (shutDown_) return;
+    queue_.async([this, work = std::move(work)] {
+        if (!drained_) work();
+    });
 }
 
 // MARK: listeners
@@ -558,7 +563,7 @@ void CaptureSession::scheduleRetry(const std::shared_ptr<CaptureDevice>& device,
     });
     queue_.asyncAfter(delaySeconds * nanosPerSecond,
                       [this, weak = std::weak_ptr<CaptureDevice>(device), attempt, message = std::move(message)] {
-                          if (!shutDown_) runRetry(weak, attempt, message);
+                          if (!drained_) runRetry(weak, attempt, message);
                       });
 }
 

@@ -138,7 +138,8 @@ public:
 private:
     enum class Sender { own, handed, foreign };
 
-    /// Queues `work` unless the session is shut down.
+    /// Queues `work` unless the session is shut down; work that slips in while it shuts down is
+    /// dropped once what came before has run.
     void enqueue(std::function<void()> work);
 
     // Everything below runs on `queue_`.
@@ -189,7 +190,8 @@ private:
     std::optional<CaptureDeviceID> wantedDeviceID_;
     mutable std::mutex latestLock_;
     int64_t latestFrame_ = -1;
-    std::atomic<bool> shutDown_{false};
+    std::atomic<bool> shutDown_{false};  // refuses new work
+    std::atomic<bool> drained_{false};   // what was queued before shutdown has run
     std::once_flag shutdownOnce_;
 
     InterfaceSignal<CaptureSink> sinks_;

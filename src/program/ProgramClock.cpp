@@ -75,13 +75,16 @@ void ProgramClock::shutdown() {
     }
     std::call_once(shutdownOnce_, [&] {
         shutDown_ = true;
-        queue_.sync([this] { cancelTimer(); });
-        // Work already queued (a rate change, a clear) runs while the members still exist.
+        // Work already queued (a rate change, a clear) runs; what slips in later does not.
         queue_.drain();
+        drained_ = true;
+        queue_.sync([this] { cancelTimer(); });
         Connection bus;
         {
             std::lock_guard g(lock_);
             bus = std::move(busConnection_);
+            bus_.reset();
+            driven_.reset();
         }
         bus.disconnect();  // outside the lock: the bus's calls into the clock take it
         outputs_.disconnectAll();
@@ -89,8 +92,9 @@ void ProgramClock::shutdown() {
 }
 
 void ProgramClock::enqueue(std::function<void()> work) {
+    if (shutDown_) return;
     queue_.async([this, work = std::move(work)] {
-        if (!shutDown_) work();
+        if (!drained_) work();
     });
 }
 

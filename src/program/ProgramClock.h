@@ -206,7 +206,8 @@ private:
     void restartTimer();
     void cancelTimer();
     double period() const { return double(rate_.duration) / double(rate_.timescale); }
-    /// Queues work that is dropped once the clock is shut down.
+    /// Queues work unless the clock is shut down; work that slips in while it shuts down is
+    /// dropped once what came before has run.
     void enqueue(std::function<void()> work);
     void queuePicture(ProgramFrame frame);
 
@@ -233,7 +234,8 @@ private:
     const std::shared_ptr<VideoFrameStore> store_;
     const std::shared_ptr<ProgramCompositor> compositor_;
     std::atomic<bool> running_{false};
-    std::atomic<bool> shutDown_{false};
+    std::atomic<bool> shutDown_{false};  // refuses new work
+    std::atomic<bool> drained_{false};   // what was queued before shutdown has run
     std::once_flag shutdownOnce_;
 
     mutable std::mutex lock_;
