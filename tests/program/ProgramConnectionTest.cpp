@@ -191,7 +191,11 @@ TEST_F(ProgramConnections, ClockShutdownIsRefusedOnItsOwnQueue) {
 TEST(ProgramClockLifetime, ALastReferenceLetGoOnTheClocksQueueDestroysTheClockElsewhere) {
     struct Releasing final : ProgramClockOutput {
         std::shared_ptr<ProgramClock> held;
-        void didTick(ProgramClock&, const ProgramTick&) override { held.reset(); }
+        int ticks = 0;
+        void didTick(ProgramClock&, const ProgramTick&) override {
+            ++ticks;
+            held.reset();
+        }
     };
     TestHostClock host{HostTime::fromSeconds(10.0)};
     auto clock = ProgramClock::create(FrameRate(1, 25), std::make_shared<VideoFrameStore>(), nullptr, host);
@@ -203,7 +207,7 @@ TEST(ProgramClockLifetime, ALastReferenceLetGoOnTheClocksQueueDestroysTheClockEl
     std::promise<void> hold, ticked;
     clock->queue().async([held = hold.get_future().share()] { held.wait(); });
     clock->queue().async([&, raw = clock.get()] {
-        raw->tickAt(10.0);
+        raw->tickAt(10.0 + 1.0 / 25);  // two ticks due: the second runs after the release
         ticked.set_value();
     });
     clock.reset();  // the output's reference is now the last
@@ -211,4 +215,5 @@ TEST(ProgramClockLifetime, ALastReferenceLetGoOnTheClocksQueueDestroysTheClockEl
     ticked.get_future().wait();
     ASSERT_TRUE(waitFor([&] { return watch.expired(); }));
     EXPECT_TRUE(waitFor([&] { return !connection.connected(); }));
+    EXPECT_EQ(releasing->ticks, 2);
 }
