@@ -1,13 +1,12 @@
 #include "base/Connection.h"
 
-#include <algorithm>
 
 namespace velmorant::detail {
 
 namespace {
-// The slots whose listeners are running on this thread, innermost last: a listener that
-// disconnects itself must not wait for its own call.
-thread_local std::vector<const ConnectionSlot*> runningHere;
+// The calls running on this thread, innermost first, chained through records on the callers'
+// stacks: a listener that disconnects itself must not wait for its own call.
+thread_local const RunningCall* runningHere = nullptr;
 
 constexpr int closedBit = 1;
 constexpr int oneCall = 2;
@@ -17,24 +16,26 @@ constexpr int oneCall = 2;
 // The slot itself outlives every call: the signal's list, which the emitting thread holds
 // during the call, keeps it. Only the listener goes once the closer sees no call running.
 
-bool ConnectionSlot::enter() {
+bool ConnectionSlot::enter(RunningCall& call) {
     if (state_.fetch_add(oneCall) & closedBit) {
         // Closed meanwhile: undo, and wake the closer that may be waiting for this count.
         state_.fetch_sub(oneCall);
         state_.notify_all();
         return false;
     }
-    runningHere.push_back(this);
+    call = RunningCall{this, runningHere};
+    runningHere = &call;
     return true;
 }
 
-void ConnectionSlot::leave() {
-    runningHere.pop_back();
+void ConnectionSlot::leave(const RunningCall& call) {
+    runningHere = call.outer;
     if (state_.fetch_sub(oneCall) & closedBit) state_.notify_all();
 }
 
 void ConnectionSlot::close() {
-    const int own = int(std::count(runningHere.begin(), runningHere.end(), this));
+    int own = 0;
+    for (auto* call = runningHere; call; call = call->outer) own += call->slot == this;
     int state = state_.fetch_or(closedBit) | closedBit;
     while (state / oneCall > own) {
         state_.wait(state);

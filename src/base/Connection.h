@@ -23,6 +23,14 @@ namespace velmorant {
 
 namespace detail {
 
+class ConnectionSlot;
+
+// A call of a listener running on some thread; the calls of one thread form a chain.
+struct RunningCall {
+    const ConnectionSlot* slot = nullptr;
+    const RunningCall* outer = nullptr;
+};
+
 // One connected listener's lifetime: whether it may still be called and how many calls run.
 class ConnectionSlot {
 public:
@@ -34,9 +42,10 @@ public:
     bool isOpen() const;
 
 protected:
-    /// Registers a call that is about to start; false when the slot is closed.
-    bool enter();
-    void leave();
+    /// Registers a call that is about to start, recorded in `call` (on the caller's stack);
+    /// false when the slot is closed.
+    bool enter(RunningCall& call);
+    void leave(const RunningCall& call);
     /// Destroys the listener (and what it captured) on the closing thread, once no call runs.
     virtual void dropListener() = 0;
 
@@ -162,11 +171,13 @@ private:
     public:
         explicit Slot(Listener listener) : listener_(std::move(listener)) {}
         void call(Args&... args) {
-            if (!enter()) return;
+            detail::RunningCall running;
+            if (!enter(running)) return;
             struct Leave {
                 Slot* slot;
-                ~Leave() { slot->leave(); }
-            } leave{this};
+                const detail::RunningCall& running;
+                ~Leave() { slot->leave(running); }
+            } leave{this, running};
             listener_(args...);
         }
 

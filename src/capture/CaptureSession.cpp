@@ -267,7 +267,7 @@ bool CaptureSession::adoptIntoSwitcher(std::shared_ptr<SwitcherDevice> switcher,
 CaptureState CaptureSession::state() const { return copyUnder(stateLock_, state_); }
 SignalStatus CaptureSession::signal() const { return copyUnder(stateLock_, signal_); }
 std::shared_ptr<const RecordingSeries> CaptureSession::series() const { return series_.load(); }
-int64_t CaptureSession::latestFrame() const { return copyUnder(latestLock_, latestFrame_); }
+int64_t CaptureSession::latestFrame() const { return latestFrame_.load(); }
 CaptureStatistics CaptureSession::statistics() const { return copyUnder(statsLock_, stats_); }
 std::optional<CaptureDeviceID> CaptureSession::wantedDeviceID() const { return readOnQueue(wantedDeviceID_); }
 std::shared_ptr<CaptureDevice> CaptureSession::device() const { return readOnQueue(device_); }
@@ -285,7 +285,7 @@ T CaptureSession::readOnQueue(const T& field) const {
 void CaptureSession::didReceiveFrame(CaptureDevice& device, const CaptureFrame& frame) {
     if (pendingFrames_.fetch_add(1, std::memory_order_acq_rel) + 1 <= maxPendingFrames) {
         if (!shutDown_.load(std::memory_order_relaxed)) {
-            queue_.async([this, sender = &device, frame] { takeFrame(sender, frame); });
+            queue_.async([this, sender = &device, frame = frame]() mutable { takeFrame(sender, std::move(frame)); });
             return;
         }
     }
@@ -304,7 +304,7 @@ void CaptureSession::signalDidChange(CaptureDevice&, const SignalStatus& status)
 
 void CaptureSession::didDetectFormat(CaptureDevice&, const CaptureFormat& format) {
     enqueue([this, format] {
-        auto current = series();
+        auto current = currentSeries_;
         if (!current) return;
         const CaptureFormat& was = current->format;
         if (sameRateAndSize(was, format) && was.scanMode == format.scanMode) return;
@@ -374,18 +374,16 @@ void CaptureSession::stopDeviceLocked() {
 }
 
 void CaptureSession::endSeriesLocked(bool logged) {
-    auto current = series();
+    auto current = currentSeries_;
     if (!current) return;
     if (logged)
         AppLog::shared().notice(LogCategory::recording, [&] { return "Series " + shortID(current->id) + " ended"; });
     sinks_.emit([&](CaptureSink& sink) { sink.didEnd(*this, current->id); });
     inputSink_.emit([&](InputFrameSink& sink) { sink.inputFramesDidEnd(current->id); });
+    currentSeries_.reset();
     series_.store(nullptr);
     timeline_.reset();
-    {
-        std::lock_guard lock(latestLock_);
-        latestFrame_ = -1;
-    }
+    latestFrame_.store(-1);
     seriesChanged_.emit(std::nullopt, nullptr);
 }
 
@@ -401,7 +399,8 @@ void CaptureSession::beginSeries(const CaptureFormat& format, std::optional<Audi
     series.deviceName = device_ ? device_->info().name : std::string();
     series.inputName = std::string(label(configuration_.connection));
     timeline_ = timeline;
-    series_.store(std::make_shared<const RecordingSeries>(series));
+    currentSeries_ = std::make_shared<const RecordingSeries>(series);
+    series_.store(currentSeries_);
     {
         std::lock_guard lock(statsLock_);
         stats_ = CaptureStatistics{};
@@ -417,10 +416,10 @@ void CaptureSession::beginSeries(const CaptureFormat& format, std::optional<Audi
     seriesChanged_.emit(series, timeline);
 }
 
-void CaptureSession::takeFrame(const CaptureDevice* sender, const CaptureFrame& frame) {
+void CaptureSession::takeFrame(const CaptureDevice* sender, CaptureFrame&& frame) {
     pendingFrames_.fetch_sub(1, std::memory_order_acq_rel);
     switch (classify(sender)) {
-        case Sender::own: process(frame); break;
+        case Sender::own: process(std::move(frame)); break;
         case Sender::handed: {
             // Queued before the hand-over: the new owner accepts it like any of its pictures.
             auto to = handedTo_.lock();
@@ -432,11 +431,8 @@ void CaptureSession::takeFrame(const CaptureDevice* sender, const CaptureFrame& 
     }
 }
 
-void CaptureSession::process(const CaptureFrame& frame) {
-    if (timeline_) {
-        auto current = series();
-        if (current && !sameRateAndSize(current->format, frame.format)) endSeriesLocked(true);
-    }
+void CaptureSession::process(CaptureFrame&& frame) {
+    if (timeline_ && currentSeries_ && !sameRateAndSize(currentSeries_->format, frame.format)) endSeriesLocked(true);
 
     if (!timeline_ && !frame.hasValidSignal) {
         if (!noSignalSince_) noSignalSince_ = frame.hostTime;
@@ -482,34 +478,32 @@ void CaptureSession::process(const CaptureFrame& frame) {
 
     sequence_ += 1;
     lastStreamTime_ = frame.streamTime;
-    {
-        std::lock_guard lock(latestLock_);
-        latestFrame_ = placement.index;
-    }
-    TimedFrame timed{frame, placement.index, sequence_, timeline.date(placement.index)};
+    latestFrame_.store(placement.index);
+    const TimedFrame timed{std::move(frame), placement.index, sequence_, timeline.date(placement.index)};
+    const CaptureFrame& placed = timed.frame;
 
     {
         std::lock_guard lock(statsLock_);
         stats_.framesReceived += 1;
-        stats_.lastFrameHostTime = frame.hostTime;
-        if (!frame.hasValidSignal) stats_.noSignalFrames += 1;
+        stats_.lastFrameHostTime = placed.hostTime;
+        if (!placed.hasValidSignal) stats_.noSignalFrames += 1;
         if (!fpsWindowStart_.isValid()) {
-            fpsWindowStart_ = frame.hostTime;
+            fpsWindowStart_ = placed.hostTime;
             fpsWindowCount_ = 0;
         }
         fpsWindowCount_ += 1;
-        double elapsed = (frame.hostTime - fpsWindowStart_).seconds();
+        double elapsed = (placed.hostTime - fpsWindowStart_).seconds();
         if (elapsed >= 1.0) {
             stats_.measuredFPS = double(fpsWindowCount_) / elapsed;
-            fpsWindowStart_ = frame.hostTime;
+            fpsWindowStart_ = placed.hostTime;
             fpsWindowCount_ = 0;
         }
     }
 
     sinks_.emit([&](CaptureSink& sink) { sink.didReceiveFrame(*this, timed); });
-    if (!frame.inputFrames.empty())
+    if (!placed.inputFrames.empty())
         inputSink_.emit([&](InputFrameSink& sink) {
-            sink.inputFrames(frame.inputFrames, timed.frameIndex, timed.sequence, timed.date);
+            sink.inputFrames(placed.inputFrames, timed.frameIndex, timed.sequence, timed.date);
         });
 }
 

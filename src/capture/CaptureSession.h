@@ -153,8 +153,8 @@ private:
     void stopDeviceLocked();
     void endSeriesLocked(bool logged);
     void beginSeries(const CaptureFormat& format, std::optional<AudioFormat> audio, const MediaTime& hostTime);
-    void takeFrame(const CaptureDevice* sender, const CaptureFrame& frame);
-    void process(const CaptureFrame& frame);
+    void takeFrame(const CaptureDevice* sender, CaptureFrame&& frame);
+    void process(CaptureFrame&& frame);
     void handleAudio(const CaptureDevice* sender, const CaptureAudioPacket& packet);
     void handleFailure(const CaptureDevice* sender, const CaptureError& error);
     void handleRemoval(const CaptureDevice* sender, const std::string& name);
@@ -169,7 +169,9 @@ private:
     CaptureConfiguration configuration_;
     RecordingCodec codec_ = RecordingCodec::proRes422;
     std::shared_ptr<FrameTimeline> timeline_;
-    // Replaced whole by the queue; read from any thread with one load.
+    // The current series, replaced whole by the queue: the queue reads its own copy, other
+    // threads the published one, with one load.
+    std::shared_ptr<const RecordingSeries> currentSeries_;
     std::atomic<std::shared_ptr<const RecordingSeries>> series_;
     uint64_t sequence_ = 0;
     MediaTime lastStreamTime_ = MediaTime::invalid();
@@ -188,8 +190,7 @@ private:
     CaptureState state_ = CaptureState::idle();
     SignalStatus signal_ = SignalStatus::unknown();
     std::optional<CaptureDeviceID> wantedDeviceID_;
-    mutable std::mutex latestLock_;
-    int64_t latestFrame_ = -1;
+    std::atomic<int64_t> latestFrame_{-1};
     std::atomic<bool> shutDown_{false};  // refuses new work
     std::atomic<bool> drained_{false};   // what was queued before shutdown has run
     std::once_flag shutdownOnce_;
