@@ -90,9 +90,10 @@ void CaptureSession::shutdown() {
     });
 }
 
-void CaptureSession::enqueue(std::function<void()> work) {
+template <class Work>
+void CaptureSession::enqueue(Work&& work) {
     if (shutDown_) return;
-    queue_.async([this, work = std::move(work)] {
+    queue_.async([this, work = std::forward<Work>(work)]() mutable {
         if (!drained_) work();
     });
 }
@@ -281,13 +282,15 @@ T CaptureSession::readOnQueue(const T& field) const {
 }
 
 // MARK: device threads
+//
+// Each refuses work once the session shuts down and queues its closure directly (no wrapping:
+// these run for every picture and packet); the closure drops what slipped in meanwhile.
 
 void CaptureSession::didReceiveFrame(CaptureDevice& device, const CaptureFrame& frame) {
+    if (shutDown_) return;
     if (pendingFrames_.fetch_add(1, std::memory_order_acq_rel) + 1 <= maxPendingFrames) {
-        if (!shutDown_.load(std::memory_order_relaxed)) {
-            queue_.async([this, sender = &device, frame = frame]() mutable { takeFrame(sender, std::move(frame)); });
-            return;
-        }
+        queue_.async([this, sender = &device, frame = frame]() mutable { takeFrame(sender, std::move(frame)); });
+        return;
     }
     pendingFrames_.fetch_sub(1, std::memory_order_acq_rel);
     std::lock_guard lock(statsLock_);
@@ -295,15 +298,23 @@ void CaptureSession::didReceiveFrame(CaptureDevice& device, const CaptureFrame& 
 }
 
 void CaptureSession::didReceiveAudio(CaptureDevice& device, const CaptureAudioPacket& packet) {
-    enqueue([this, sender = &device, packet] { handleAudio(sender, packet); });
+    if (shutDown_) return;
+    queue_.async([this, sender = &device, packet] {
+        if (!drained_) handleAudio(sender, packet);
+    });
 }
 
 void CaptureSession::signalDidChange(CaptureDevice&, const SignalStatus& status) {
-    enqueue([this, status] { setSignal(status); });
+    if (shutDown_) return;
+    queue_.async([this, status] {
+        if (!drained_) setSignal(status);
+    });
 }
 
 void CaptureSession::didDetectFormat(CaptureDevice&, const CaptureFormat& format) {
-    enqueue([this, format] {
+    if (shutDown_) return;
+    queue_.async([this, format] {
+        if (drained_) return;
         auto current = currentSeries_;
         if (!current) return;
         const CaptureFormat& was = current->format;
@@ -317,11 +328,16 @@ void CaptureSession::didDetectFormat(CaptureDevice&, const CaptureFormat& format
 }
 
 void CaptureSession::didFail(CaptureDevice& device, const CaptureError& error) {
-    enqueue([this, sender = &device, error] { handleFailure(sender, error); });
+    if (shutDown_) return;
+    queue_.async([this, sender = &device, error] {
+        if (!drained_) handleFailure(sender, error);
+    });
 }
 
 void CaptureSession::didWarn(CaptureDevice&, const std::string& message) {
-    enqueue([this, message] {
+    if (shutDown_) return;
+    queue_.async([this, message] {
+        if (drained_) return;
         AppLog::shared().warning(LogCategory::capture, [&] { return "Device warning: " + message; });
         warned_.emit(message);
     });
@@ -329,7 +345,10 @@ void CaptureSession::didWarn(CaptureDevice&, const std::string& message) {
 
 void CaptureSession::captureDeviceWasRemoved(CaptureDevice& device) {
     // Read the name now: the device may be gone by the time the queue gets to it.
-    enqueue([this, sender = &device, name = device.info().name] { handleRemoval(sender, name); });
+    if (shutDown_) return;
+    queue_.async([this, sender = &device, name = device.info().name] {
+        if (!drained_) handleRemoval(sender, name);
+    });
 }
 
 // MARK: on the queue
@@ -418,6 +437,7 @@ void CaptureSession::beginSeries(const CaptureFormat& format, std::optional<Audi
 
 void CaptureSession::takeFrame(const CaptureDevice* sender, CaptureFrame&& frame) {
     pendingFrames_.fetch_sub(1, std::memory_order_acq_rel);
+    if (drained_) return;
     switch (classify(sender)) {
         case Sender::own: process(std::move(frame)); break;
         case Sender::handed: {

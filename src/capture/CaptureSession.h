@@ -140,7 +140,8 @@ private:
 
     /// Queues `work` unless the session is shut down; work that slips in while it shuts down is
     /// dropped once what came before has run.
-    void enqueue(std::function<void()> work);
+    template <class Work>
+    void enqueue(Work&& work);
 
     // Everything below runs on `queue_`.
     bool runSync(const char* operation, const std::function<void()>& work);

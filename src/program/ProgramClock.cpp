@@ -91,9 +91,10 @@ void ProgramClock::shutdown() {
     });
 }
 
-void ProgramClock::enqueue(std::function<void()> work) {
+template <class Work>
+void ProgramClock::enqueue(Work&& work) {
     if (shutDown_) return;
-    queue_.async([this, work = std::move(work)] {
+    queue_.async([this, work = std::forward<Work>(work)]() mutable {
         if (!drained_) work();
     });
 }

@@ -208,7 +208,8 @@ private:
     double period() const { return double(rate_.duration) / double(rate_.timescale); }
     /// Queues work unless the clock is shut down; work that slips in while it shuts down is
     /// dropped once what came before has run.
-    void enqueue(std::function<void()> work);
+    template <class Work>
+    void enqueue(Work&& work);
     void queuePicture(ProgramFrame frame);
 
     // One tick at due time t, in its steps (on the queue).
