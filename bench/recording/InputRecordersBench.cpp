@@ -85,7 +85,7 @@ static void BM_InputRecorders_programFrame4x1080p(benchmark::State& state) {
         settings.bufferSeconds = 60;
         InputRecordersOptions options;
         options.engineOptions = engineOptions;
-        auto session = std::make_shared<CaptureSession>();
+        auto session = CaptureSession::create();
         auto recorders = std::make_shared<InputRecorders>(session, mainEngine, settings, mainThread, options);
 
         RecordingSeries series;

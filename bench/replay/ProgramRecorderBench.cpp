@@ -76,7 +76,8 @@ void finishAndWait(ProgramRecorder& recorder) {
 
 void BM_ProgramRecorder_tick(benchmark::State& state) {
     auto folder = freshFolder("velmorant-bench-programrec-tick");
-    ProgramClock clock(FrameRate(1, 25), std::make_shared<VideoFrameStore>());
+    auto programClock = ProgramClock::create(FrameRate(1, 25), std::make_shared<VideoFrameStore>());
+    ProgramClock& clock = *programClock;
     auto recorder = ProgramRecorder::make(std::make_shared<RingSource>(), folder, format1080(),
                                           RecordingCodec::proRes422);
     // A tick without a picture before any picture: the recorder queue only looks at it, so this
@@ -91,7 +92,8 @@ BENCHMARK(BM_ProgramRecorder_tick);
 
 void BM_ProgramRecorder_isoPassThrough(benchmark::State& state) {
     auto folder = freshFolder("velmorant-bench-programrec-iso");
-    ProgramClock clock(FrameRate(1, 25), std::make_shared<VideoFrameStore>());
+    auto programClock = ProgramClock::create(FrameRate(1, 25), std::make_shared<VideoFrameStore>());
+    ProgramClock& clock = *programClock;
     auto recorder = ProgramRecorder::make(std::make_shared<RingSource>(), folder, format1080(),
                                           RecordingCodec::proRes422);
     ProgramFrame frame;

@@ -35,7 +35,7 @@ struct Harness {
     ManualExecutor mainThread;
     TestHostClock clock;
     std::shared_ptr<test::FakeFrameEncoder> backend = std::make_shared<test::FakeFrameEncoder>();
-    std::shared_ptr<CaptureSession> session = std::make_shared<CaptureSession>();
+    std::shared_ptr<CaptureSession> session = CaptureSession::create();
     std::shared_ptr<RecordingEngine> mainEngine;
     std::shared_ptr<InputRecorders> recorders;
     RecordingSeries series;

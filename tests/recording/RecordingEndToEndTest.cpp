@@ -76,8 +76,8 @@ TEST(RecordingEndToEnd, PatternAndToneBecomeSegmentsThatReadBackFrameByFrame) {
     auto engine = std::make_shared<RecordingEngine>(configuration);
 
     auto device = std::make_shared<MockCaptureDevice>(MockCaptureDevice::Source::testPattern(), format);
-    auto session = std::make_shared<CaptureSession>();
-    session->addSink(engine);
+    auto session = CaptureSession::create();
+    auto connection = session->connect(engine);
     CaptureConfiguration capture;
     capture.format = format;
     capture.audioChannels = 2;
