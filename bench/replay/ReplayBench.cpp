@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -274,6 +275,67 @@ void BM_ReplayEngine_PausedTick(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ReplayEngine_PausedTick)->UseRealTime();
+
+// A rolling buffer of `segments` two-second segments held the way the recording engine holds
+// its index, with the newest second of pictures in the RAM ring. A paused tick reads the index
+// once (the readable range) and shows nothing new: what is measured is the index access.
+class LongIndexSource final : public FrameSource {
+public:
+    explicit LongIndexSource(int64_t segments) {
+        RecordingSeries series;
+        series.format = format1080();
+        SegmentIndex index(series);
+        for (int64_t n = 0; n < segments; ++n) {
+            RecordingSegment s;
+            s.id = Uuid::random();
+            s.index = n + 1;
+            s.url = fmt::format("/recordings/session/segment_{:06}.mov", n + 1);
+            s.format = series.format;
+            s.audio = AudioFormat{48000, 2, 32};
+            s.firstFrame = n * segmentFrames;
+            s.lastFrame = s.firstFrame + segmentFrames - 1;
+            s.byteSize = 220'000'000;
+            s.state = RecordingSegment::State::complete;
+            index.segments.push_back(std::move(s));
+        }
+        newest_ = segments * segmentFrames - 1;
+        index_ = std::move(index);
+    }
+    std::optional<SegmentIndex> index() const override {
+        std::lock_guard g(lock_);
+        return index_;
+    }
+    std::optional<FrameRange> ringRange() const override { return FrameRange{newest_ - 59, newest_}; }
+    std::optional<EncodedSample> ringSample(int64_t frame) const override {
+        if (frame < newest_ - 59 || frame > newest_) return std::nullopt;
+        return Pictures::shared().sample(frame);
+    }
+    std::vector<TimedAudioPacket> audioPackets(const MediaTime&, const MediaTime&) const override { return {}; }
+    double segmentSeconds() const override { return 2; }
+    void protect(const std::unordered_set<Uuid>&) override {}
+    void unprotect(const std::unordered_set<Uuid>&) override {}
+    int64_t newest() const { return newest_; }
+
+private:
+    mutable std::mutex lock_;
+    std::optional<SegmentIndex> index_;
+    int64_t newest_ = 0;
+};
+
+// A paused tick over an index of 150 (5 minutes) and 1800 (1 hour) segments.
+void BM_ReplayEngine_PausedTick_SegmentIndex(benchmark::State& state) {
+    TestHostClock clock;
+    auto source = std::make_shared<LongIndexSource>(state.range(0));
+    ReplayEngine engine(std::make_shared<FrameLocator>(source), std::make_shared<VideoFrameStore>(), format1080(),
+                        manualTicks(clock));
+    engine.enter(source->newest() - 10, true);
+    engine.queue().sync([&] {
+        for (auto _ : state) engine.tick();
+    });
+    if (engine.status().missingFrames != 0) state.SkipWithError("the paused frame did not show");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ReplayEngine_PausedTick_SegmentIndex)->Arg(150)->Arg(1800)->UseRealTime();
 
 // One new picture per tick at 1× from the segment file (read, decode, publish), p50/p99 reported.
 void BM_ReplayEngine_TickToPublish_1080p59_94(benchmark::State& state) {
