@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "diagnostics/AppLog.h"
-#include "program/delay/ProgramDelayEngine.h"
+#include "delay/ProgramDelayEngine.h"
 #include "recording/FrameSource.h"
 
 using namespace velmorant;

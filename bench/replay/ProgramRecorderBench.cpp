@@ -9,7 +9,7 @@
 
 #include "base/FFmpeg.h"
 #include "program/ProgramClock.h"
-#include "program/VideoFrameStore.h"
+#include "capture/VideoFrameStore.h"
 #include "replay/LetterboxTransfer.h"
 #include "replay/ProgramRecorder.h"
 

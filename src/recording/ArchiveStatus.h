@@ -9,7 +9,7 @@
 #include "base/Uuid.h"
 #include "capture/CaptureFormat.h"
 #include "recording/EngineStatus.h"
-#include "recording/FrameRange.h"
+#include "base/FrameRange.h"
 
 namespace velmorant {
 

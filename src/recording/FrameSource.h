@@ -15,7 +15,7 @@
 #include "base/MediaTime.h"
 #include "base/Uuid.h"
 #include "capture/TimedAudioPacket.h"
-#include "recording/FrameRange.h"
+#include "base/FrameRange.h"
 #include "recording/SegmentIndex.h"
 
 namespace velmorant {

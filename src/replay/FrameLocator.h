@@ -13,7 +13,7 @@
 
 #include "base/EncodedSample.h"
 #include "base/Uuid.h"
-#include "recording/FrameRange.h"
+#include "base/FrameRange.h"
 #include "recording/FrameSource.h"
 #include "replay/SegmentAssetCache.h"
 #include "replay/SegmentFrameReader.h"

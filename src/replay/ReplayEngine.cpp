@@ -214,12 +214,12 @@ ReplayEngineStatus ReplayEngine::status() const {
     return status_;
 }
 
-std::optional<ReplayEngine::HalfOpenRange> ReplayEngine::previewSkip() const {
+std::optional<HalfOpenFrameRange> ReplayEngine::previewSkip() const {
     std::lock_guard guard(skipLock_);
     return previewSkip_;
 }
 
-void ReplayEngine::setPreviewSkip(std::optional<HalfOpenRange> skip) {
+void ReplayEngine::setPreviewSkip(std::optional<HalfOpenFrameRange> skip) {
     std::lock_guard guard(skipLock_);
     previewSkip_ = skip;
 }
@@ -245,10 +245,10 @@ void ReplayEngine::tick() {
         const double rate = clock_.rate;
 
         if (auto skip = previewSkip(); skip && rate != 0) {
-            std::vector<HalfOpenRange> skips = committedSkips ? committedSkips() : std::vector<HalfOpenRange>{};
+            std::vector<HalfOpenFrameRange> skips = committedSkips ? committedSkips() : std::vector<HalfOpenFrameRange>{};
             skips.push_back(*skip);
             std::stable_sort(skips.begin(), skips.end(),
-                             [](const HalfOpenRange& a, const HalfOpenRange& b) { return a.lowerBound < b.lowerBound; });
+                             [](const HalfOpenFrameRange& a, const HalfOpenFrameRange& b) { return a.lowerBound < b.lowerBound; });
             if (rate < 0) std::reverse(skips.begin(), skips.end());
             bool jumped = false;
             // One walk in play order crosses adjacent and chained ranges in a single tick.

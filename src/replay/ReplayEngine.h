@@ -24,8 +24,8 @@
 #include "base/PixelBuffer.h"
 #include "base/SerialQueue.h"
 #include "capture/CaptureFormat.h"
-#include "program/DisplayFrame.h"
-#include "program/VideoFrameStore.h"
+#include "capture/DisplayFrame.h"
+#include "capture/VideoFrameStore.h"
 #include "replay/DecodedFrameCache.h"
 #include "replay/FrameDecoder.h"
 #include "replay/FrameLocator.h"
@@ -49,13 +49,6 @@ public:
         static Event reachedLive() { return {Kind::reachedLive, 0}; }
         static Event reachedOldest() { return {Kind::reachedOldest, 0}; }
         bool operator==(const Event&) const = default;
-    };
-
-    /// Frames `lowerBound` up to, not including, `upperBound`.
-    struct HalfOpenRange {
-        int64_t lowerBound = 0;
-        int64_t upperBound = 0;
-        bool operator==(const HalfOpenRange&) const = default;
     };
 
     struct PlayRange {
@@ -93,11 +86,11 @@ public:
     /// A copy of the status, from any thread.
     ReplayEngineStatus status() const;
     /// The removal under review; while set, replay jumps over it and the committed removals.
-    std::optional<HalfOpenRange> previewSkip() const;
-    void setPreviewSkip(std::optional<HalfOpenRange> skip);
+    std::optional<HalfOpenFrameRange> previewSkip() const;
+    void setPreviewSkip(std::optional<HalfOpenFrameRange> skip);
 
     /// The removals already committed to the edit list; called on the queue during a tick.
-    std::function<std::vector<HalfOpenRange>()> committedSkips;
+    std::function<std::vector<HalfOpenFrameRange>()> committedSkips;
     /// The coordinator's live frame; the locator's newest frame when unset or none.
     std::function<std::optional<int64_t>()> liveFrameProvider;
     std::function<void(const Event&)> onEvent;
@@ -148,7 +141,7 @@ private:
     mutable std::mutex statusLock_;
     ReplayEngineStatus status_;
     mutable std::mutex skipLock_;
-    std::optional<HalfOpenRange> previewSkip_;
+    std::optional<HalfOpenFrameRange> previewSkip_;
 
     // Last member: destroyed first, so queued work still finds every other member alive.
     SerialQueue queue_;

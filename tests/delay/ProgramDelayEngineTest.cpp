@@ -7,7 +7,7 @@
 #include <set>
 #include <thread>
 
-#include "program/delay/ProgramDelayEngine.h"
+#include "delay/ProgramDelayEngine.h"
 #include "recording/FrameSource.h"
 #include "support/TestSupport.h"
 

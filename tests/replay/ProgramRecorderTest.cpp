@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "program/ProgramClock.h"
-#include "program/VideoFrameStore.h"
+#include "capture/VideoFrameStore.h"
 #include "replay/ProgramRecorder.h"
 #include "replay/support/ReplayFixtures.h"
 #include "support/TestSupport.h"

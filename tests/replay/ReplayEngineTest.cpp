@@ -247,8 +247,8 @@ TEST(ReplayEngine, ReviewSkipsCrossRemovedRangesInOneTick) {
     for (bool forward : {true, false}) {
         EngineFixture f;
         f.record(0, 100);
-        f.engine->committedSkips = [] { return std::vector<ReplayEngine::HalfOpenRange>{{20, 30}}; };
-        f.engine->setPreviewSkip(ReplayEngine::HalfOpenRange{10, 20});
+        f.engine->committedSkips = [] { return std::vector<HalfOpenFrameRange>{{20, 30}}; };
+        f.engine->setPreviewSkip(HalfOpenFrameRange{10, 20});
         f.engine->enter(forward ? 14 : 26, true);
         f.engine->setSpeed(forward ? 1 : -1);
         f.engine->play();
@@ -262,7 +262,7 @@ TEST(ReplayEngine, ReviewSkipsCrossRemovedRangesInOneTick) {
 TEST(ReplayEngine, WithoutAPreviewSkipCommittedRemovalsPlayThrough) {
     EngineFixture f;
     f.record(0, 100);
-    f.engine->committedSkips = [] { return std::vector<ReplayEngine::HalfOpenRange>{{20, 30}}; };
+    f.engine->committedSkips = [] { return std::vector<HalfOpenFrameRange>{{20, 30}}; };
     f.engine->enter(19, false);
     f.run(2, framePeriod);
     EXPECT_EQ(f.shown, (std::vector<int64_t>{19, 20, 21}));

@@ -1,4 +1,4 @@
-#include "program/delay/ProgramDelayEngine.h"
+#include "delay/ProgramDelayEngine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -284,7 +284,7 @@ void ProgramDelayEngine::publishStatus(std::optional<int64_t> live) {
         status_.delayFrames = std::max<int64_t>(0, *live - shown);
         if (shown < *live)
             status_.effectiveDelayFrames =
-                std::max<int64_t>(0, *live - shown - timeline_->removedFrames(ClosedFrameRange{shown + 1, *live}));
+                std::max<int64_t>(0, *live - shown - timeline_->removedFrames(FrameRange{shown + 1, *live}));
     }
     status_.minimumSafetyFrames = safety.minimumFrames();
     status_.awaitingGo = awaitingGo_;
