@@ -7,13 +7,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
 #include <random>
 #include <thread>
 
 #include <fmt/format.h>
 
 #include "base/FFmpeg.h"
+#include "base/Snapshot.h"
 #include "diagnostics/AppLog.h"
 #include "recording/SegmentWriter.h"
 #include "replay/FrameDecoder.h"
@@ -245,7 +245,7 @@ BENCHMARK(BM_LibavcodecDecode_Peer_ProRes422_1080p)->Unit(benchmark::kMillisecon
 // Any frame of a long recording, cycling over the distinct pictures, held in the RAM ring.
 class CyclingSource final : public FrameSource {
 public:
-    std::optional<SegmentIndex> index() const override { return std::nullopt; }
+    std::shared_ptr<const SegmentIndex> index() const override { return nullptr; }
     std::optional<FrameRange> ringRange() const override { return FrameRange{0, 10'000'000}; }
     std::optional<EncodedSample> ringSample(int64_t frame) const override {
         if (frame < 0 || frame > 10'000'000) return std::nullopt;
@@ -266,11 +266,11 @@ ReplayEngine::Options manualTicks(HostClock& clock) {
 
 void BM_ReplayEngine_PausedTick(benchmark::State& state) {
     TestHostClock clock;
-    ReplayEngine engine(std::make_shared<FrameLocator>(std::make_shared<CyclingSource>()),
-                        std::make_shared<VideoFrameStore>(), format1080(), manualTicks(clock));
-    engine.enter(1000, true);
-    engine.queue().sync([&] {
-        for (auto _ : state) engine.tick();
+    auto engine = ReplayEngine::create(std::make_shared<FrameLocator>(std::make_shared<CyclingSource>()),
+                                       std::make_shared<VideoFrameStore>(), format1080(), manualTicks(clock));
+    engine->enter(1000, true);
+    engine->queue().sync([&] {
+        for (auto _ : state) engine->tick();
     });
     state.SetItemsProcessed(state.iterations());
 }
@@ -299,12 +299,9 @@ public:
             index.segments.push_back(std::move(s));
         }
         newest_ = segments * segmentFrames - 1;
-        index_ = std::move(index);
+        index_.publish(std::make_shared<const SegmentIndex>(std::move(index)));
     }
-    std::optional<SegmentIndex> index() const override {
-        std::lock_guard g(lock_);
-        return index_;
-    }
+    std::shared_ptr<const SegmentIndex> index() const override { return index_.load(); }
     std::optional<FrameRange> ringRange() const override { return FrameRange{newest_ - 59, newest_}; }
     std::optional<EncodedSample> ringSample(int64_t frame) const override {
         if (frame < newest_ - 59 || frame > newest_) return std::nullopt;
@@ -317,8 +314,7 @@ public:
     int64_t newest() const { return newest_; }
 
 private:
-    mutable std::mutex lock_;
-    std::optional<SegmentIndex> index_;
+    Snapshot<SegmentIndex> index_;
     int64_t newest_ = 0;
 };
 
@@ -326,13 +322,13 @@ private:
 void BM_ReplayEngine_PausedTick_SegmentIndex(benchmark::State& state) {
     TestHostClock clock;
     auto source = std::make_shared<LongIndexSource>(state.range(0));
-    ReplayEngine engine(std::make_shared<FrameLocator>(source), std::make_shared<VideoFrameStore>(), format1080(),
-                        manualTicks(clock));
-    engine.enter(source->newest() - 10, true);
-    engine.queue().sync([&] {
-        for (auto _ : state) engine.tick();
+    auto engine = ReplayEngine::create(std::make_shared<FrameLocator>(source), std::make_shared<VideoFrameStore>(),
+                                       format1080(), manualTicks(clock));
+    engine->enter(source->newest() - 10, true);
+    engine->queue().sync([&] {
+        for (auto _ : state) engine->tick();
     });
-    if (engine.status().missingFrames != 0) state.SkipWithError("the paused frame did not show");
+    if (engine->status().missingFrames != 0) state.SkipWithError("the paused frame did not show");
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ReplayEngine_PausedTick_SegmentIndex)->Arg(150)->Arg(1800)->UseRealTime();
@@ -343,39 +339,42 @@ void BM_ReplayEngine_TickToPublish_1080p59_94(benchmark::State& state) {
     // The segment file as the whole recording, looped as a play range.
     class FileOnly final : public FrameSource {
     public:
-        std::optional<SegmentIndex> index() const override {
-            RecordingSeries series;
-            series.format = format1080();
-            return SegmentIndex(series, {segmentFile()});
-        }
+        std::shared_ptr<const SegmentIndex> index() const override { return index_; }
         std::optional<FrameRange> ringRange() const override { return std::nullopt; }
         std::optional<EncodedSample> ringSample(int64_t) const override { return std::nullopt; }
         std::vector<TimedAudioPacket> audioPackets(const MediaTime&, const MediaTime&) const override { return {}; }
         double segmentSeconds() const override { return 2; }
         void protect(const std::unordered_set<Uuid>&) override {}
         void unprotect(const std::unordered_set<Uuid>&) override {}
+
+    private:
+        std::shared_ptr<const SegmentIndex> index_ = [] {
+            RecordingSeries series;
+            series.format = format1080();
+            return std::make_shared<const SegmentIndex>(series, std::vector<RecordingSegment>{segmentFile()});
+        }();
     };
     SegmentAssetCache assets;
     auto locator = std::make_shared<FrameLocator>(std::make_shared<FileOnly>(), assets);
-    ReplayEngine engine(locator, std::make_shared<VideoFrameStore>(), format1080(), manualTicks(clock));
-    engine.enter(0, true);
-    engine.play(0, segmentFrames - 1, true);
-    engine.queue().drain();
+    auto engine = ReplayEngine::create(locator, std::make_shared<VideoFrameStore>(), format1080(), manualTicks(clock));
+    engine->enter(0, true);
+    engine->play(0, segmentFrames - 1, true);
+    engine->queue().drain();
     const int64_t period = 1'000'000'000LL * rate59.duration / rate59.timescale + 1;
     std::vector<double> micros, warmUp;
-    engine.queue().sync([&] {
+    engine->queue().sync([&] {
         // One pass over the recording first: it fills the reader's cache and the picture pools,
         // whose fresh memory costs page faults once.
         for (int64_t i = 0; i < segmentFrames; ++i) {
             clock.advance(period);
             auto start = std::chrono::steady_clock::now();
-            engine.tick();
+            engine->tick();
             warmUp.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
         }
         for (auto _ : state) {
             clock.advance(period);
             auto start = std::chrono::steady_clock::now();
-            engine.tick();
+            engine->tick();
             micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
         }
     });
@@ -386,7 +385,7 @@ void BM_ReplayEngine_TickToPublish_1080p59_94(benchmark::State& state) {
     state.counters["p50_us"] = micros[micros.size() / 2];
     state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
     state.counters["max_us"] = micros.back();
-    state.counters["missing"] = double(engine.status().missingFrames);
+    state.counters["missing"] = double(engine->status().missingFrames);
 }
 BENCHMARK(BM_ReplayEngine_TickToPublish_1080p59_94)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(600);
 
@@ -398,15 +397,15 @@ void BM_ReplayEngine_LateFramesRun_1080p59_94(benchmark::State& state) {
     const double seconds = env ? std::atof(env) : 5.0;
     Pictures::shared();  // encoded before the clock starts
     for (auto _ : state) {
-        ReplayEngine engine(std::make_shared<FrameLocator>(std::make_shared<CyclingSource>()),
-                            std::make_shared<VideoFrameStore>(), format1080());
-        engine.enter(5'000'000, true);
-        engine.setSpeed(speed);
-        engine.play();
+        auto engine = ReplayEngine::create(std::make_shared<FrameLocator>(std::make_shared<CyclingSource>()),
+                                           std::make_shared<VideoFrameStore>(), format1080());
+        engine->enter(5'000'000, true);
+        engine->setSpeed(speed);
+        engine->play();
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-        engine.exitToLive();
-        engine.queue().drain();
-        auto status = engine.status();
+        engine->exitToLive();
+        engine->queue().drain();
+        auto status = engine->status();
         state.counters["late_frames"] = double(status.lateFrames);
         state.counters["shows"] = double(status.shows);
         state.counters["missing"] = double(status.missingFrames);

@@ -73,16 +73,18 @@ ArchivedRecording::ArchivedRecording(fs::path directory, const SegmentIndex::Pic
 
     auto indexBytes = readBytes(directory_ / SegmentIndex::fileName);
     if (!indexBytes) throw ArchiveError(ArchiveError::Kind::noIndex);
+    SegmentIndex index;
     try {
-        index_ = segmentIndexFromJson(nlohmann::json::parse(*indexBytes));
+        index = segmentIndexFromJson(nlohmann::json::parse(*indexBytes));
     } catch (const std::exception&) {
         throw ArchiveError(ArchiveError::Kind::noIndex);
     }
 
-    index_.reconcileWithDisk(directory_, pictures);
-    auto oldest = index_.oldestFrame();
-    auto newest = index_.newestFrame();
+    index.reconcileWithDisk(directory_, pictures);
+    auto oldest = index.oldestFrame();
+    auto newest = index.newestFrame();
     if (!oldest || !newest || *newest < *oldest) throw ArchiveError(ArchiveError::Kind::empty);
+    index_ = std::make_shared<const SegmentIndex>(std::move(index));
 
     markers_ = opaqueList(directory_ / markersFileName);
     edits_ = opaqueList(directory_ / editsFileName);
@@ -90,7 +92,7 @@ ArchivedRecording::ArchivedRecording(fs::path directory, const SegmentIndex::Pic
     if (fs::is_regular_file(directory_ / programMovieFileName, ec)) programMovieURL_ = directory_ / programMovieFileName;
 
     AppLog::shared().notice(LogCategory::replay, [&] {
-        return fmt::format("Opened archive {}: {} segments, {} markers, {} edits", name(), index_.segments.size(),
+        return fmt::format("Opened archive {}: {} segments, {} markers, {} edits", name(), index_->segments.size(),
                            markerCount(), editCount());
     });
 }
@@ -110,7 +112,7 @@ void ArchivedRecording::open(fs::path directory, SerialQueue& queue, MainExecuto
 
 std::string ArchivedRecording::name() const { return directory_.filename().string(); }
 
-double ArchivedRecording::segmentSeconds() const { return segmentSeconds(index_.segments, series_.format.frameRate); }
+double ArchivedRecording::segmentSeconds() const { return segmentSeconds(index_->segments, series_.format.frameRate); }
 
 double ArchivedRecording::segmentSeconds(const std::vector<RecordingSegment>& segments, FrameRate at) {
     for (const auto& segment : segments) {

@@ -34,6 +34,7 @@
 #include "recording/RecentAudioRing.h"
 #include "recording/RecentSampleRing.h"
 #include "recording/RecordingSegment.h"
+#include "base/Snapshot.h"
 #include "recording/SegmentIndex.h"
 #include "recording/SegmentWriter.h"
 #include "recording/StorageMonitor.h"
@@ -197,7 +198,7 @@ public:
     int64_t framesPerSegment() const { return framesPerSegmentShared_.load(); }
 
     // FrameSource
-    std::optional<SegmentIndex> index() const override;
+    std::shared_ptr<const SegmentIndex> index() const override;
     std::optional<FrameRange> ringRange() const override;
     std::optional<EncodedSample> ringSample(int64_t frame) const override;
     std::vector<TimedAudioPacket> audioPackets(const MediaTime& from, const MediaTime& to) const override;
@@ -265,8 +266,8 @@ private:
     RecentSampleRing ring_;
     RecentAudioRing audioRing_;
 
-    mutable std::mutex indexLock_;
-    std::optional<SegmentIndex> index_;
+    // Replaced whole by `setIndex` (and at a new series); readers load it without copying.
+    Snapshot<SegmentIndex> index_;
 
     mutable std::mutex statsLock_;
     RecordingStatistics stats_;

@@ -23,7 +23,7 @@ namespace {
 // missing; a sample carries its frame number as its bytes.
 class FakeRecording final : public FrameSource {
 public:
-    std::optional<SegmentIndex> index() const override { return std::nullopt; }
+    std::shared_ptr<const SegmentIndex> index() const override { return nullptr; }
     std::optional<FrameRange> ringRange() const override {
         std::lock_guard g(lock_);
         return range_;
@@ -94,10 +94,11 @@ struct DelayFixture {
     std::atomic<int64_t> decodeCost{0};
     std::mutex failLock;
     std::set<int64_t> failDecode;
-    std::unique_ptr<ProgramDelayEngine> engine;
+    std::shared_ptr<ProgramDelayEngine> engine;
     std::vector<ProgramDelayEngine::Event> events;
     std::vector<ProgramDelayState> states;
     std::vector<int64_t> shown;
+    ConnectionBag connections;
 
     explicit DelayFixture(FrameRate rate = FrameRate(1, 25), double minimumSeconds = 1) : rate(rate) {
         timeline = std::make_shared<ProgramTimeline>(rate);
@@ -132,11 +133,11 @@ struct DelayFixture {
         SafetyBuffer safety;
         safety.minimumSeconds = minimumSeconds;
         safety.frameRate = rate;
-        engine = std::make_unique<ProgramDelayEngine>(locator, timeline, output, format, safety, options);
-        engine->liveFrameProvider = [this]() -> std::optional<int64_t> { return live.load(); };
-        engine->onEvent = [this](const ProgramDelayEngine::Event& e) { events.push_back(e); };
-        engine->onStateChange = [this](const ProgramDelayState& s) { states.push_back(s); };
-        engine->onFrameShown = [this](int64_t frame) { shown.push_back(frame); };
+        engine = ProgramDelayEngine::create(locator, timeline, output, format, safety, options);
+        engine->setLiveFrameProvider([this]() -> std::optional<int64_t> { return live.load(); });
+        connections.add(engine->connectEvent([this](const ProgramDelayEngine::Event& e) { events.push_back(e); }));
+        connections.add(engine->connectStateChange([this](const ProgramDelayState& s) { states.push_back(s); }));
+        connections.add(engine->connectFrameShown([this](int64_t frame) { shown.push_back(frame); }));
     }
     ~DelayFixture() { engine.reset(); }
 
@@ -563,13 +564,13 @@ TEST(ProgramDelayEngine, TimerStopsWithStopAndWithTheEngine) {
     safety.minimumSeconds = 1;
     safety.frameRate = rate;
     auto make = [&] {
-        auto engine = std::make_unique<ProgramDelayEngine>(std::make_shared<FrameLocator>(source),
-                                                           std::make_shared<ProgramTimeline>(rate),
-                                                           std::make_shared<VideoFrameStore>(), format, safety);
-        engine->liveFrameProvider = [ticks]() -> std::optional<int64_t> {
+        auto engine = ProgramDelayEngine::create(std::make_shared<FrameLocator>(source),
+                                                 std::make_shared<ProgramTimeline>(rate),
+                                                 std::make_shared<VideoFrameStore>(), format, safety);
+        engine->setLiveFrameProvider([ticks]() -> std::optional<int64_t> {
             ++*ticks;
             return 1000;
-        };
+        });
         engine->start(300, false);
         return engine;
     };

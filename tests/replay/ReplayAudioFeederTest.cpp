@@ -40,8 +40,9 @@ struct Feeder {
     std::shared_ptr<FakeFrameSource> source = std::make_shared<FakeFrameSource>();
     std::vector<CaptureAudioPacket> delivered;
     int discontinuities = 0;
-    ReplayAudioFeeder feeder{source, [this](const CaptureAudioPacket& p) { delivered.push_back(p); }};
-    Feeder() { feeder.onDiscontinuity = [this] { ++discontinuities; }; }
+    ReplayAudioFeeder feeder{source};
+    Connection output = feeder.connectOutput([this](const CaptureAudioPacket& p) { delivered.push_back(p); });
+    Connection discontinuity = feeder.connectDiscontinuity([this] { ++discontinuities; });
 
     /// Left channel of the 16-bit stereo delivered since the last call.
     std::vector<int16_t> takeLeft() {

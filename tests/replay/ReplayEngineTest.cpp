@@ -32,9 +32,10 @@ struct EngineFixture {
     std::shared_ptr<std::atomic<int>> decodes = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<std::atomic<int64_t>> decodeCost = std::make_shared<std::atomic<int64_t>>(0);
     std::shared_ptr<const CodecDescription> description = test::ProResFrames(FrameRate(1, 25)).format();
-    std::unique_ptr<ReplayEngine> engine;
+    std::shared_ptr<ReplayEngine> engine;
     std::vector<Event> events;
     std::vector<int64_t> shown;
+    ConnectionBag connections;
 
     EngineFixture() {
         ReplayEngine::Options options;
@@ -55,9 +56,9 @@ struct EngineFixture {
             s->f = this;
             return s;
         };
-        engine = std::make_unique<ReplayEngine>(locator, output, test::fixtureFormat(), options);
-        engine->onEvent = [this](const Event& e) { events.push_back(e); };
-        engine->onFrameShown = [this](int64_t frame, double) { shown.push_back(frame); };
+        engine = ReplayEngine::create(locator, output, test::fixtureFormat(), options);
+        connections.add(engine->connectEvent([this](const Event& e) { events.push_back(e); }));
+        connections.add(engine->connectFrameShown([this](int64_t frame, double) { shown.push_back(frame); }));
     }
     ~EngineFixture() { engine.reset(); }
 
@@ -247,7 +248,7 @@ TEST(ReplayEngine, ReviewSkipsCrossRemovedRangesInOneTick) {
     for (bool forward : {true, false}) {
         EngineFixture f;
         f.record(0, 100);
-        f.engine->committedSkips = [] { return std::vector<HalfOpenFrameRange>{{20, 30}}; };
+        f.engine->setCommittedSkips([] { return std::vector<HalfOpenFrameRange>{{20, 30}}; });
         f.engine->setPreviewSkip(HalfOpenFrameRange{10, 20});
         f.engine->enter(forward ? 14 : 26, true);
         f.engine->setSpeed(forward ? 1 : -1);
@@ -262,7 +263,7 @@ TEST(ReplayEngine, ReviewSkipsCrossRemovedRangesInOneTick) {
 TEST(ReplayEngine, WithoutAPreviewSkipCommittedRemovalsPlayThrough) {
     EngineFixture f;
     f.record(0, 100);
-    f.engine->committedSkips = [] { return std::vector<HalfOpenFrameRange>{{20, 30}}; };
+    f.engine->setCommittedSkips([] { return std::vector<HalfOpenFrameRange>{{20, 30}}; });
     f.engine->enter(19, false);
     f.run(2, framePeriod);
     EXPECT_EQ(f.shown, (std::vector<int64_t>{19, 20, 21}));
@@ -324,7 +325,7 @@ TEST(ReplayEngine, EnterReplayStartsDelayFramesBehindLive) {
         test::LogCapture log;
         EngineFixture f;
         if (c.last >= c.first) f.record(c.first, c.last);
-        if (c.provided) f.engine->liveFrameProvider = [p = c.provided] { return p; };
+        if (c.provided) f.engine->setLiveFrameProvider([p = c.provided] { return p; });
         f.engine->enterReplay(50, true);
         f.run();
         EXPECT_TRUE(log.contains(fmt::format("Vazaro entered at frame {} (live {}, delay 50 frames)", c.start, c.live)))
@@ -396,15 +397,15 @@ TEST(ReplayEngine, TheTimerTicksTwicePerFramePeriodUntilLive) {
     test::ProResFrames frames(FrameRate(1, 25));
     for (int64_t n = 0; n < 10; ++n) source->putInRing(n, frames.frame(n));
     auto output = std::make_shared<VideoFrameStore>();
-    ReplayEngine engine(std::make_shared<FrameLocator>(source), output, test::fixtureFormat());
-    engine.enter(5, true);
-    EXPECT_TRUE(test::waitFor([&] { return engine.status().ticks >= 4; }));
+    auto engine = ReplayEngine::create(std::make_shared<FrameLocator>(source), output, test::fixtureFormat());
+    engine->enter(5, true);
+    EXPECT_TRUE(test::waitFor([&] { return engine->status().ticks >= 4; }));
     EXPECT_EQ(output->frame()->frameIndex, 5);
-    engine.exitToLive();
-    engine.queue().drain();
-    auto ticks = engine.status().ticks;
+    engine->exitToLive();
+    engine->queue().drain();
+    auto ticks = engine->status().ticks;
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    EXPECT_EQ(engine.status().ticks, ticks);
+    EXPECT_EQ(engine->status().ticks, ticks);
 }
 
 TEST(ReplayEngine, ShowsTheRecordedPictureOfEveryFrameAtEachSpeed) {
@@ -425,21 +426,21 @@ TEST(ReplayEngine, ShowsTheRecordedPictureOfEveryFrameAtEachSpeed) {
     ReplayEngine::Options options;
     options.clock = &clock;
     options.runsTimer = false;
-    ReplayEngine engine(locator, std::make_shared<VideoFrameStore>(), format, options);
+    auto engine = ReplayEngine::create(locator, std::make_shared<VideoFrameStore>(), format, options);
     std::vector<std::pair<int64_t, int>> shown;  // frame, counter read from the picture
-    engine.onOutput = [&](const DisplayFrame& d) {
+    auto connection = engine->connectOutput([&](const DisplayFrame& d) {
         const auto& p = *d.pixelBuffer;
         shown.emplace_back(d.frameIndex, test::lumaToFrameMod25(p.data(0)[p.stride(0) * 10 + 2 * 10 + 1]));
-    };
+    });
     auto play = [&](int64_t from, double speed, int periods) {
         shown.clear();
-        engine.enter(from, true);
-        engine.setSpeed(speed);
-        engine.play();
-        engine.queue().drain();
+        engine->enter(from, true);
+        engine->setSpeed(speed);
+        engine->play();
+        engine->queue().drain();
         for (int i = 0; i < 2 * periods; ++i) {
             clock.advance(halfPeriod);
-            engine.queue().sync([&] { engine.tick(); });
+            engine->queue().sync([&] { engine->tick(); });
         }
     };
     struct Case {
@@ -454,10 +455,10 @@ TEST(ReplayEngine, ShowsTheRecordedPictureOfEveryFrameAtEachSpeed) {
         EXPECT_EQ(shown.back().first, c.last) << c.speed;
         EXPECT_GE(shown.size(), size_t(std::llabs(c.last - c.from)));
         for (auto [frame, counter] : shown) EXPECT_EQ(counter, frame % 25) << "frame " << frame << " at " << c.speed;
-        EXPECT_EQ(engine.status().missingFrames, 0);
+        EXPECT_EQ(engine->status().missingFrames, 0);
     }
     EXPECT_LE(locator->openReaderCount(), FrameLocator::maxReaders);
-    engine.exitToLive();
-    engine.queue().drain();
+    engine->exitToLive();
+    engine->queue().drain();
     EXPECT_EQ(locator->openReaderCount(), 0u);
 }
