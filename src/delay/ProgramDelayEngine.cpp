@@ -332,7 +332,7 @@ void ProgramDelayEngine::publishStatus(std::optional<int64_t> live) {
 // MARK: timer, tick and show
 
 void ProgramDelayEngine::tick() {
-    if (state_.kind() == ProgramDelayState::Kind::off) return;
+    if (state_.kind() == ProgramDelayState::Kind::off || playhead_.stopped()) return;
     FrameLocator::Scope scope(locator_);  // one index for the whole tick
     const int64_t live = liveHead();
     const int64_t safeLimit = timeline_->previousKept(safety().ceiling(live));

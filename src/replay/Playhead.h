@@ -55,6 +55,8 @@ public:
     [[nodiscard]] Connection connectOutput(std::function<void(const DisplayFrame&)> listener);
 
     // On the queue.
+    /// True once shutdown's work has run: a tick then does nothing.
+    bool stopped() const { return stopped_; }
     MediaTime now() const { return HostTime::toMediaTime(hostClock_.now()); }
     FrameLocator& locator() const { return *locator_; }
     const CaptureFormat& format() const { return format_; }

@@ -249,7 +249,7 @@ void ReplayEngine::setPreviewSkip(std::optional<HalfOpenFrameRange> skip) {
 // MARK: tick and show
 
 void ReplayEngine::tick() {
-    if (mode_ == ProgramMode::live) return;
+    if (mode_ == ProgramMode::live || playhead_.stopped()) return;
     FrameLocator::Scope scope(locator_);  // one index for the whole tick
     const auto range = locator_.availableRange();
     auto clampIntoRange = [&](int64_t f) {

@@ -9,6 +9,7 @@
 
 #include "delay/ProgramDelayEngine.h"
 #include "recording/FrameSource.h"
+#include "support/ListenerContract.h"
 #include "support/TestSupport.h"
 
 extern "C" {
@@ -589,4 +590,87 @@ TEST(ProgramDelayEngine, TimerStopsWithStopAndWithTheEngine) {
     int afterRelease = *ticks;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(*ticks, afterRelease);
+}
+
+// MARK: listeners and lifetime
+
+namespace {
+
+enum class DelayOutput { output, frameShown, event, stateChange };
+
+// On air 300 frames behind live at 1000. Each production shows the next frame, or, for the
+// event, drops 50 more frames from the buffer under Program, or holds and resumes.
+class DelayListened final : public test::ListenedOutput {
+public:
+    explicit DelayListened(DelayOutput which) : which_(which) {
+        f_.record(1000);
+        f_.engine->start(300, false);
+        f_.run();
+    }
+    Connection connect(std::function<void()> listener) override {
+        switch (which_) {
+            case DelayOutput::output:
+                return f_.engine->connectOutput([listener](const DisplayFrame&) { listener(); });
+            case DelayOutput::frameShown:
+                return f_.engine->connectFrameShown([listener](int64_t) { listener(); });
+            case DelayOutput::event:
+                return f_.engine->connectEvent([listener](const ProgramDelayEngine::Event&) { listener(); });
+            case DelayOutput::stateChange:
+                return f_.engine->connectStateChange([listener](const ProgramDelayState&) { listener(); });
+        }
+        return {};
+    }
+    void produce() override {
+        switch (which_) {
+            case DelayOutput::event:
+                f_.record(1000, oldest_ += 50);
+                f_.tick(0.5);
+                break;
+            case DelayOutput::stateChange:
+                f_.engine->hold(HoldReason::operatorPause);
+                f_.engine->resume();
+                f_.run();
+                break;
+            default:
+                f_.tick(1);
+        }
+    }
+
+private:
+    DelayFixture f_;
+    DelayOutput which_;
+    int64_t oldest_ = 700;
+};
+
+std::vector<test::ListenerCase> delayOutputs() {
+    auto make = [](DelayOutput which) {
+        return [which]() -> std::unique_ptr<test::ListenedOutput> { return std::make_unique<DelayListened>(which); };
+    };
+    return {{"Output", make(DelayOutput::output)},
+            {"FrameShown", make(DelayOutput::frameShown)},
+            {"Event", make(DelayOutput::event)},
+            {"StateChange", make(DelayOutput::stateChange)}};
+}
+
+}  // namespace
+
+VELMORANT_LISTENER_CONTRACT_TESTS(ProgramDelayEngineListeners, delayOutputs());
+
+TEST(ProgramDelayEngine, ShutdownRunsWhatWasQueuedThenRefusesWorkAndEndsConnections) {
+    DelayFixture f;
+    f.record(1000);
+    auto output = f.engine->connectOutput([](const DisplayFrame&) {});
+    f.engine->start(300, false);
+    f.engine->shutdown();
+    EXPECT_EQ(f.states, std::vector<ProgramDelayState>{onAir});  // queued before: ran
+    EXPECT_EQ(f.shown, std::vector<int64_t>{700});
+    EXPECT_FALSE(output.connected());
+    EXPECT_FALSE(f.onQueue([&] { return f.engine->hasTimer(); }));
+    f.engine->hold(HoldReason::operatorPause);
+    f.engine->stop();
+    f.engine->shutdown();
+    f.tick(5);
+    EXPECT_EQ(f.state(), onAir);
+    EXPECT_EQ(f.states, std::vector<ProgramDelayState>{onAir});
+    EXPECT_EQ(f.published(), 700);  // a stray tick shows nothing either
 }

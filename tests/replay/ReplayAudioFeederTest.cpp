@@ -4,6 +4,7 @@
 
 #include "replay/ReplayAudioFeeder.h"
 #include "replay/support/ReplayFixtures.h"
+#include "support/ListenerContract.h"
 #include "support/TestSupport.h"
 
 using namespace velmorant;
@@ -203,3 +204,37 @@ TEST(ReplayAudioFeederTest, SegmentFileSoundIsReadOnceAcrossFrames) {
     EXPECT_TRUE(writing.delivered.empty());
     EXPECT_EQ(writing.feeder.readersOpened(), 0);
 }
+
+namespace {
+
+// Each production feeds a frame ten after the last: sound, after a discontinuity.
+class FeederListened final : public test::ListenedOutput {
+public:
+    explicit FeederListened(bool discontinuity) : discontinuity_(discontinuity) {
+        fillRing(*f_.source, 0, 200, 1000);
+        f_.feeder.feed(0, rate25, stereo16);
+    }
+    Connection connect(std::function<void()> listener) override {
+        if (discontinuity_) return f_.feeder.connectDiscontinuity(listener);
+        return f_.feeder.connectOutput([listener](const CaptureAudioPacket&) { listener(); });
+    }
+    void produce() override { f_.feeder.feed(next_ += 10, rate25, stereo16); }
+
+private:
+    Feeder f_;
+    bool discontinuity_;
+    int64_t next_ = 0;
+};
+
+std::vector<test::ListenerCase> feederOutputs() {
+    auto make = [](bool discontinuity) {
+        return [discontinuity]() -> std::unique_ptr<test::ListenedOutput> {
+            return std::make_unique<FeederListened>(discontinuity);
+        };
+    };
+    return {{"Output", make(false)}, {"Discontinuity", make(true)}};
+}
+
+}  // namespace
+
+VELMORANT_LISTENER_CONTRACT_TESTS(ReplayAudioFeederListeners, feederOutputs());

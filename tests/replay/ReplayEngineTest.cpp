@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <future>
 #include <thread>
 
 #include <fmt/format.h>
 
 #include "replay/ReplayEngine.h"
 #include "replay/support/ReplayFixtures.h"
+#include "support/ListenerContract.h"
 #include "support/TestSupport.h"
 
 extern "C" {
@@ -461,4 +463,124 @@ TEST(ReplayEngine, ShowsTheRecordedPictureOfEveryFrameAtEachSpeed) {
     engine->exitToLive();
     engine->queue().drain();
     EXPECT_EQ(locator->openReaderCount(), 0u);
+}
+
+// MARK: listeners and lifetime
+
+namespace {
+
+enum class ReplayOutput { output, frameShown, event };
+
+// Each production shows a new picture after failing to show frame 50 (never recorded).
+class ReplayListened final : public test::ListenedOutput {
+public:
+    explicit ReplayListened(ReplayOutput which) : which_(which) {
+        f_.record(0, 40);
+        f_.record(60, 100);
+        f_.engine->enter(0, true);
+        f_.run();
+    }
+    Connection connect(std::function<void()> listener) override {
+        switch (which_) {
+            case ReplayOutput::output:
+                return f_.engine->connectOutput([listener](const DisplayFrame&) { listener(); });
+            case ReplayOutput::frameShown:
+                return f_.engine->connectFrameShown([listener](int64_t, double) { listener(); });
+            case ReplayOutput::event:
+                return f_.engine->connectEvent([listener](const Event&) { listener(); });
+        }
+        return {};
+    }
+    void produce() override {
+        f_.engine->seek(50);
+        f_.engine->seek(++next_ % 40);
+        f_.engine->queue().drain();
+    }
+
+private:
+    EngineFixture f_;
+    ReplayOutput which_;
+    int64_t next_ = 0;
+};
+
+std::vector<test::ListenerCase> replayOutputs() {
+    auto make = [](ReplayOutput which) {
+        return [which]() -> std::unique_ptr<test::ListenedOutput> { return std::make_unique<ReplayListened>(which); };
+    };
+    return {{"Output", make(ReplayOutput::output)},
+            {"FrameShown", make(ReplayOutput::frameShown)},
+            {"Event", make(ReplayOutput::event)}};
+}
+
+}  // namespace
+
+VELMORANT_LISTENER_CONTRACT_TESTS(ReplayEngineListeners, replayOutputs());
+
+TEST(ReplayEngine, ShutdownRunsWhatWasQueuedThenRefusesWorkAndEndsConnections) {
+    EngineFixture f;
+    f.record(0, 100);
+    auto output = f.engine->connectOutput([](const DisplayFrame&) {});
+    f.engine->enter(10, false);
+    f.engine->seek(20);
+    f.engine->shutdown();
+    EXPECT_EQ(f.shown, (std::vector<int64_t>{10, 20}));  // queued before: ran
+    EXPECT_FALSE(output.connected());
+    EXPECT_FALSE(f.onQueue([&] { return f.engine->hasTimer(); }));
+    f.engine->seek(30);
+    f.engine->enter(40, false);
+    f.engine->shutdown();  // again: nothing more to do
+    f.run(4, framePeriod);  // stray ticks show nothing either
+    EXPECT_EQ(f.output->frame()->frameIndex, 20);
+    EXPECT_EQ(f.onQueue([&] { return f.engine->shownFrame(); }), 20);
+}
+
+TEST(ReplayEngine, ReleasedByItsOwnListenerItIsDestroyedOffItsQueue) {
+    // The last owner lets go inside a call on the engine's queue; the engine must finish that
+    // call, drain and stop elsewhere (under AddressSanitizer, anything else is a use after free).
+    auto source = std::make_shared<test::FakeFrameSource>();
+    test::ProResFrames frames(FrameRate(1, 25));
+    for (int64_t n = 0; n < 10; ++n) source->putInRing(n, frames.frame(n));
+    auto output = std::make_shared<VideoFrameStore>();
+    auto engine = ReplayEngine::create(std::make_shared<FrameLocator>(source), output, test::fixtureFormat());
+    std::atomic<bool> destroyedOnItsQueue{false};
+    std::promise<void> handOver;
+    auto handedOver = handOver.get_future().share();
+    std::shared_ptr<ReplayEngine> owner;
+    auto connection = engine->connectFrameShown([&](int64_t, double) {
+        handedOver.wait();
+        std::shared_ptr<ReplayEngine> last = std::move(owner);
+        if (!last) return;
+        last.reset();  // the engine's last reference
+        destroyedOnItsQueue = output.use_count() == 1;
+    });
+    engine->enter(5, false);  // the timer keeps ticking while the engine goes
+    owner = std::move(engine);
+    handOver.set_value();
+    EXPECT_TRUE(test::waitFor([&] { return output.use_count() == 1; }));  // the engine let go of it
+    EXPECT_FALSE(destroyedOnItsQueue.load());
+}
+
+TEST(ReplayEngine, ATickReadsThePublishedIndexOnce) {
+    // Delayed live with nothing in the RAM ring: the live frame, the readable range and the
+    // picture (a segment whose file cannot be read) all come from the index.
+    auto format = test::fixtureFormat();
+    auto source = std::make_shared<test::FakeFrameSource>();
+    test::TemporaryFolder folder;
+    source->setIndex(test::fixtureIndex({test::segmentRecord(folder.path() / "segment_000001.mov", 1, 0, 99, format)},
+                                        format));
+    TestHostClock clock;
+    ReplayEngine::Options options;
+    options.clock = &clock;
+    options.runsTimer = false;
+    auto engine = ReplayEngine::create(std::make_shared<FrameLocator>(source), std::make_shared<VideoFrameStore>(),
+                                       format, options);
+    engine->enterDelayedLive(10);
+    engine->queue().drain();
+    for (int i = 0; i < 3; ++i) {
+        const int before = source->indexReads();
+        engine->queue().sync([&] { engine->tick(); });
+        EXPECT_EQ(source->indexReads() - before, 1);
+    }
+    EXPECT_EQ(engine->status().targetFrame, 89);
+    EXPECT_GE(engine->status().missingFrames, 3);
 }
