@@ -643,13 +643,10 @@ private:
 };
 
 std::vector<test::ListenerCase> delayOutputs() {
-    auto make = [](DelayOutput which) {
-        return [which]() -> std::unique_ptr<test::ListenedOutput> { return std::make_unique<DelayListened>(which); };
-    };
-    return {{"Output", make(DelayOutput::output)},
-            {"FrameShown", make(DelayOutput::frameShown)},
-            {"Event", make(DelayOutput::event)},
-            {"StateChange", make(DelayOutput::stateChange)}};
+    return {test::listenerCase<DelayListened>("Output", DelayOutput::output),
+            test::listenerCase<DelayListened>("FrameShown", DelayOutput::frameShown),
+            test::listenerCase<DelayListened>("Event", DelayOutput::event),
+            test::listenerCase<DelayListened>("StateChange", DelayOutput::stateChange)};
 }
 
 }  // namespace

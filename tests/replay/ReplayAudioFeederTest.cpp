@@ -227,12 +227,8 @@ private:
 };
 
 std::vector<test::ListenerCase> feederOutputs() {
-    auto make = [](bool discontinuity) {
-        return [discontinuity]() -> std::unique_ptr<test::ListenedOutput> {
-            return std::make_unique<FeederListened>(discontinuity);
-        };
-    };
-    return {{"Output", make(false)}, {"Discontinuity", make(true)}};
+    return {test::listenerCase<FeederListened>("Output", false),
+            test::listenerCase<FeederListened>("Discontinuity", true)};
 }
 
 }  // namespace

@@ -504,12 +504,9 @@ private:
 };
 
 std::vector<test::ListenerCase> replayOutputs() {
-    auto make = [](ReplayOutput which) {
-        return [which]() -> std::unique_ptr<test::ListenedOutput> { return std::make_unique<ReplayListened>(which); };
-    };
-    return {{"Output", make(ReplayOutput::output)},
-            {"FrameShown", make(ReplayOutput::frameShown)},
-            {"Event", make(ReplayOutput::event)}};
+    return {test::listenerCase<ReplayListened>("Output", ReplayOutput::output),
+            test::listenerCase<ReplayListened>("FrameShown", ReplayOutput::frameShown),
+            test::listenerCase<ReplayListened>("Event", ReplayOutput::event)};
 }
 
 }  // namespace

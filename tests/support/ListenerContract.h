@@ -5,13 +5,16 @@
 //
 // A module lists its sources' outputs as `ListenerCase`s and instantiates the checks for them:
 //
-//     std::vector<test::ListenerCase> outputs() { return {{"Output", ...}, {"Event", ...}}; }
+//     std::vector<test::ListenerCase> outputs() {
+//         return {test::listenerCase<EngineOutput>("Output", Kind::output), ...};
+//     }
 //     VELMORANT_LISTENER_CONTRACT_TESTS(ReplayEngineListeners, outputs());
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "base/Connection.h"
 
@@ -32,6 +35,12 @@ struct ListenerCase {
     std::string name;  // a test name part: letters and digits only
     std::function<std::unique_ptr<ListenedOutput>()> make;
 };
+
+/// A case whose output is a fresh `Output(arguments...)` for each check.
+template <class Output, class... Arguments>
+ListenerCase listenerCase(std::string name, Arguments... arguments) {
+    return {std::move(name), [=]() -> std::unique_ptr<ListenedOutput> { return std::make_unique<Output>(arguments...); }};
+}
 
 /// A listener disconnecting itself in its first call is not called again.
 void expectSelfDisconnectEndsCalls(ListenedOutput& output);
