@@ -9,7 +9,7 @@
 
 #include "delay/ProgramDelayEngine.h"
 #include "recording/FrameSource.h"
-#include "support/ListenerContract.h"
+#include "support/ConnectionContract.h"
 #include "support/TestSupport.h"
 
 extern "C" {
@@ -596,62 +596,57 @@ TEST(ProgramDelayEngine, TimerStopsWithStopAndWithTheEngine) {
 
 namespace {
 
-enum class DelayOutput { output, frameShown, event, stateChange };
+// Every listener of the engine, on air 300 frames behind live at 1000. A picture comes with
+// each frame period; an event when the buffer drops 50 more frames under Program; a state
+// change with a hold and a resume.
+struct DelayListeners {
+    DelayFixture f;
+    int64_t oldest = 700;
 
-// On air 300 frames behind live at 1000. Each production shows the next frame, or, for the
-// event, drops 50 more frames from the buffer under Program, or holds and resumes.
-class DelayListened final : public test::ListenedOutput {
-public:
-    explicit DelayListened(DelayOutput which) : which_(which) {
-        f_.record(1000);
-        f_.engine->start(300, false);
-        f_.run();
+    DelayListeners() {
+        f.record(1000);
+        f.engine->start(300, false);
+        f.run();
     }
-    Connection connect(std::function<void()> listener) override {
-        switch (which_) {
-            case DelayOutput::output:
-                return f_.engine->connectOutput([listener](const DisplayFrame&) { listener(); });
-            case DelayOutput::frameShown:
-                return f_.engine->connectFrameShown([listener](int64_t) { listener(); });
-            case DelayOutput::event:
-                return f_.engine->connectEvent([listener](const ProgramDelayEngine::Event&) { listener(); });
-            case DelayOutput::stateChange:
-                return f_.engine->connectStateChange([listener](const ProgramDelayState&) { listener(); });
-        }
-        return {};
+    std::vector<test::ListenerSource> sources() {
+        auto nextFrame = [this] { f.tick(1); };
+        auto settle = [this] { f.run(); };
+        return {
+            {"output", [this](auto call) { return f.engine->connectOutput([call](const DisplayFrame&) { call(); }); },
+             nextFrame, settle},
+            {"frame shown", [this](auto call) { return f.engine->connectFrameShown([call](int64_t) { call(); }); },
+             nextFrame, settle},
+            {"event",
+             [this](auto call) {
+                 return f.engine->connectEvent([call](const ProgramDelayEngine::Event&) { call(); });
+             },
+             [this] {
+                 f.record(1000, oldest += 50);
+                 f.tick(0.5);
+             },
+             settle},
+            {"state change",
+             [this](auto call) { return f.engine->connectStateChange([call](const ProgramDelayState&) { call(); }); },
+             [this] {
+                 f.engine->hold(HoldReason::operatorPause);
+                 f.engine->resume();
+             },
+             settle},
+        };
     }
-    void produce() override {
-        switch (which_) {
-            case DelayOutput::event:
-                f_.record(1000, oldest_ += 50);
-                f_.tick(0.5);
-                break;
-            case DelayOutput::stateChange:
-                f_.engine->hold(HoldReason::operatorPause);
-                f_.engine->resume();
-                f_.run();
-                break;
-            default:
-                f_.tick(1);
-        }
-    }
-
-private:
-    DelayFixture f_;
-    DelayOutput which_;
-    int64_t oldest_ = 700;
 };
-
-std::vector<test::ListenerCase> delayOutputs() {
-    return {test::listenerCase<DelayListened>("Output", DelayOutput::output),
-            test::listenerCase<DelayListened>("FrameShown", DelayOutput::frameShown),
-            test::listenerCase<DelayListened>("Event", DelayOutput::event),
-            test::listenerCase<DelayListened>("StateChange", DelayOutput::stateChange)};
-}
 
 }  // namespace
 
-VELMORANT_LISTENER_CONTRACT_TESTS(ProgramDelayEngineListeners, delayOutputs());
+TEST(ProgramDelayEngine, AListenerDisconnectingItselfHearsNothingMore) {
+    DelayListeners listeners;
+    for (const auto& source : listeners.sources()) test::expectSelfDisconnectEndsCalls(source);
+}
+
+TEST(ProgramDelayEngine, DisconnectingFromAnotherThreadWaitsForTheRunningCall) {
+    DelayListeners listeners;
+    for (const auto& source : listeners.sources()) test::expectDisconnectWaitsForTheRunningCall(source);
+}
 
 TEST(ProgramDelayEngine, ShutdownRunsWhatWasQueuedThenRefusesWorkAndEndsConnections) {
     DelayFixture f;

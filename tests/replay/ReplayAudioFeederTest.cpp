@@ -4,7 +4,7 @@
 
 #include "replay/ReplayAudioFeeder.h"
 #include "replay/support/ReplayFixtures.h"
-#include "support/ListenerContract.h"
+#include "support/ConnectionContract.h"
 #include "support/TestSupport.h"
 
 using namespace velmorant;
@@ -205,32 +205,20 @@ TEST(ReplayAudioFeederTest, SegmentFileSoundIsReadOnceAcrossFrames) {
     EXPECT_EQ(writing.feeder.readersOpened(), 0);
 }
 
-namespace {
-
-// Each production feeds a frame ten after the last: sound, after a discontinuity.
-class FeederListened final : public test::ListenedOutput {
-public:
-    explicit FeederListened(bool discontinuity) : discontinuity_(discontinuity) {
-        fillRing(*f_.source, 0, 200, 1000);
-        f_.feeder.feed(0, rate25, stereo16);
+// Each trigger feeds a frame ten after the last: sound, after a discontinuity.
+TEST(ReplayAudioFeederTest, EveryListenerKeepsTheConnectionContract) {
+    Feeder f;
+    fillRing(*f.source, 0, 200, 1000);
+    f.feeder.feed(0, rate25, stereo16);
+    int64_t next = 0;
+    auto trigger = [&] { f.feeder.feed(next += 10, rate25, stereo16); };
+    std::vector<test::ListenerSource> sources{
+        {"output", [&](auto call) { return f.feeder.connectOutput([call](const CaptureAudioPacket&) { call(); }); },
+         trigger},
+        {"discontinuity", [&](auto call) { return f.feeder.connectDiscontinuity(call); }, trigger},
+    };
+    for (const auto& source : sources) {
+        test::expectSelfDisconnectEndsCalls(source);
+        test::expectDisconnectWaitsForTheRunningCall(source);
     }
-    Connection connect(std::function<void()> listener) override {
-        if (discontinuity_) return f_.feeder.connectDiscontinuity(listener);
-        return f_.feeder.connectOutput([listener](const CaptureAudioPacket&) { listener(); });
-    }
-    void produce() override { f_.feeder.feed(next_ += 10, rate25, stereo16); }
-
-private:
-    Feeder f_;
-    bool discontinuity_;
-    int64_t next_ = 0;
-};
-
-std::vector<test::ListenerCase> feederOutputs() {
-    return {test::listenerCase<FeederListened>("Output", false),
-            test::listenerCase<FeederListened>("Discontinuity", true)};
 }
-
-}  // namespace
-
-VELMORANT_LISTENER_CONTRACT_TESTS(ReplayAudioFeederListeners, feederOutputs());

@@ -9,7 +9,7 @@
 
 #include "replay/ReplayEngine.h"
 #include "replay/support/ReplayFixtures.h"
-#include "support/ListenerContract.h"
+#include "support/ConnectionContract.h"
 #include "support/TestSupport.h"
 
 extern "C" {
@@ -469,49 +469,47 @@ TEST(ReplayEngine, ShowsTheRecordedPictureOfEveryFrameAtEachSpeed) {
 
 namespace {
 
-enum class ReplayOutput { output, frameShown, event };
+// Every listener of the engine; each trigger fails to show frame 50 (never recorded), then
+// shows a new picture.
+struct ReplayListeners {
+    EngineFixture f;
+    int64_t next = 0;
 
-// Each production shows a new picture after failing to show frame 50 (never recorded).
-class ReplayListened final : public test::ListenedOutput {
-public:
-    explicit ReplayListened(ReplayOutput which) : which_(which) {
-        f_.record(0, 40);
-        f_.record(60, 100);
-        f_.engine->enter(0, true);
-        f_.run();
+    ReplayListeners() {
+        f.record(0, 40);
+        f.record(60, 100);
+        f.engine->enter(0, true);
+        f.run();
     }
-    Connection connect(std::function<void()> listener) override {
-        switch (which_) {
-            case ReplayOutput::output:
-                return f_.engine->connectOutput([listener](const DisplayFrame&) { listener(); });
-            case ReplayOutput::frameShown:
-                return f_.engine->connectFrameShown([listener](int64_t, double) { listener(); });
-            case ReplayOutput::event:
-                return f_.engine->connectEvent([listener](const Event&) { listener(); });
-        }
-        return {};
+    std::vector<test::ListenerSource> sources() {
+        auto trigger = [this] {
+            f.engine->seek(50);
+            f.engine->seek(++next % 40);
+        };
+        auto settle = [this] { f.engine->queue().drain(); };
+        return {
+            {"output", [this](auto call) { return f.engine->connectOutput([call](const DisplayFrame&) { call(); }); },
+             trigger, settle},
+            {"frame shown",
+             [this](auto call) { return f.engine->connectFrameShown([call](int64_t, double) { call(); }); }, trigger,
+             settle},
+            {"event", [this](auto call) { return f.engine->connectEvent([call](const Event&) { call(); }); }, trigger,
+             settle},
+        };
     }
-    void produce() override {
-        f_.engine->seek(50);
-        f_.engine->seek(++next_ % 40);
-        f_.engine->queue().drain();
-    }
-
-private:
-    EngineFixture f_;
-    ReplayOutput which_;
-    int64_t next_ = 0;
 };
-
-std::vector<test::ListenerCase> replayOutputs() {
-    return {test::listenerCase<ReplayListened>("Output", ReplayOutput::output),
-            test::listenerCase<ReplayListened>("FrameShown", ReplayOutput::frameShown),
-            test::listenerCase<ReplayListened>("Event", ReplayOutput::event)};
-}
 
 }  // namespace
 
-VELMORANT_LISTENER_CONTRACT_TESTS(ReplayEngineListeners, replayOutputs());
+TEST(ReplayEngine, AListenerDisconnectingItselfHearsNothingMore) {
+    ReplayListeners listeners;
+    for (const auto& source : listeners.sources()) test::expectSelfDisconnectEndsCalls(source);
+}
+
+TEST(ReplayEngine, DisconnectingFromAnotherThreadWaitsForTheRunningCall) {
+    ReplayListeners listeners;
+    for (const auto& source : listeners.sources()) test::expectDisconnectWaitsForTheRunningCall(source);
+}
 
 TEST(ReplayEngine, ShutdownRunsWhatWasQueuedThenRefusesWorkAndEndsConnections) {
     EngineFixture f;
