@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "diagnostics/AppLog.h"
 #include "delay/ProgramDelayEngine.h"
+#include "diagnostics/AppLog.h"
 #include "recording/FrameSource.h"
 
 using namespace velmorant;

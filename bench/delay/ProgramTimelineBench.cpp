@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "AllocationCounter.h"
-#include "diagnostics/AppLog.h"
 #include "delay/ProgramTimeline.h"
+#include "diagnostics/AppLog.h"
 
 using namespace velmorant;
 

@@ -8,8 +8,8 @@
 #include <future>
 
 #include "base/FFmpeg.h"
-#include "program/ProgramClock.h"
 #include "capture/VideoFrameStore.h"
+#include "program/ProgramClock.h"
 #include "replay/LetterboxTransfer.h"
 #include "replay/ProgramRecorder.h"
 

@@ -6,8 +6,8 @@
 
 #include <fmt/format.h>
 
-#include "diagnostics/AppLog.h"
 #include "delay/EditListFile.h"
+#include "diagnostics/AppLog.h"
 
 namespace velmorant {
 

@@ -14,10 +14,10 @@
 #include <optional>
 #include <vector>
 
+#include "base/FrameRange.h"
 #include "base/Json.h"
 #include "capture/FrameRate.h"
 #include "delay/EditDecision.h"
-#include "base/FrameRange.h"
 #include "delay/TimelineMapper.h"
 
 namespace velmorant {

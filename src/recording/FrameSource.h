@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "base/EncodedSample.h"
+#include "base/FrameRange.h"
 #include "base/MediaTime.h"
 #include "base/Uuid.h"
 #include "capture/TimedAudioPacket.h"
-#include "base/FrameRange.h"
 #include "recording/SegmentIndex.h"
 
 namespace velmorant {

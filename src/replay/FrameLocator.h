@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "base/EncodedSample.h"
-#include "base/Uuid.h"
 #include "base/FrameRange.h"
+#include "base/Uuid.h"
 #include "recording/FrameSource.h"
 #include "replay/SegmentAssetCache.h"
 #include "replay/SegmentFrameReader.h"

@@ -2,9 +2,9 @@
 // Supplies the recorded sound of frames as they are shown again. For every frame shown, the
 // owner calls `feed`; the feeder finds the sound lying in that frame's window on the series
 // timeline (frame N covers [N × d, (N + 1) × d)), cuts it exactly to the window, fades it in
-// after a jump, and hands it to the output listeners as integer PCM packets. The RAM ring of recent sound
-// comes first; only when it has nothing for the window is the finished segment file read, with
-// one reader kept open per segment across consecutive frames.
+// after a jump, and hands it to the output listeners as integer PCM packets. The RAM ring of
+// recent sound comes first; only when it has nothing for the window is the finished segment
+// file read, with one reader kept open per segment across consecutive frames.
 //
 // `feed` runs on one serial queue at a time (the engine's that shows the frames) and calls the
 // listeners there; everything but the reset request and connecting belongs to that queue.

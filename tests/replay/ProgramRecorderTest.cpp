@@ -4,8 +4,8 @@
 #include <future>
 #include <mutex>
 
-#include "program/ProgramClock.h"
 #include "capture/VideoFrameStore.h"
+#include "program/ProgramClock.h"
 #include "replay/ProgramRecorder.h"
 #include "replay/support/ReplayFixtures.h"
 #include "support/TestSupport.h"
