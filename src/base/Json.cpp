@@ -1,13 +1,12 @@
 #include "base/Json.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -140,13 +139,47 @@ std::optional<Date> parseDate(std::string_view s) {
 
 std::string pretty(const nlohmann::json& value) { return value.dump(2) + "\n"; }
 
+std::string readText(const std::filesystem::path& path) {
+    // Read through the descriptor, so that what stands in the file's place (a folder, a file
+    // without permission) is reported as such and not as an empty text.
+    auto unreadableBecause = [&](const std::string& reason) {
+        return JsonDecodeError(fmt::format("{} cannot be read: {}", path.filename().string(), reason));
+    };
+    auto unreadable = [&](int err) { return unreadableBecause(std::generic_category().message(err)); };
+    // Non-blocking, so that a pipe in the file's place cannot hold the reader.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) throw unreadable(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        int err = errno;
+        ::close(fd);
+        throw unreadable(err);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw S_ISDIR(st.st_mode) ? unreadable(EISDIR) : unreadableBecause("not a regular file");
+    }
+    std::string text;
+    char chunk[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int err = errno;
+            ::close(fd);
+            throw unreadable(err);
+        }
+        if (n == 0) break;
+        text.append(chunk, size_t(n));
+    }
+    ::close(fd);
+    return text;
+}
+
 nlohmann::json readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw JsonDecodeError(fmt::format("cannot read {}", path.string()));
-    std::stringstream buffer;
-    buffer << in.rdbuf();
+    const std::string text = readText(path);
     try {
-        return nlohmann::json::parse(buffer.str());
+        return nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
         throw JsonDecodeError(fmt::format("{} is not valid JSON: {}", path.filename().string(), e.what()));
     }

@@ -56,7 +56,11 @@ Date truncatedToSeconds(Date date);
 
 /// Pretty-printed text with a trailing newline.
 std::string pretty(const nlohmann::json& value);
-/// Reads and parses a whole file; throws JsonDecodeError for unreadable or malformed files.
+/// The whole file; throws JsonDecodeError "name cannot be read: reason" when it cannot be read
+/// (missing, a folder, no permission).
+std::string readText(const std::filesystem::path& path);
+/// Reads and parses a whole file; throws JsonDecodeError for unreadable ("name cannot be read:
+/// reason") or malformed ("name is not valid JSON: reason") files.
 nlohmann::json readFile(const std::filesystem::path& path);
 
 }  // namespace Json

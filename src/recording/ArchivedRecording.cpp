@@ -1,9 +1,6 @@
 #include "recording/ArchivedRecording.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 #include <fmt/format.h>
 
@@ -27,23 +24,15 @@ ArchiveError::ArchiveError(Kind kind) : OperatorError(description(kind)), kind_(
 
 namespace {
 
-/// The whole file, or absent when it is not a regular file or cannot be read.
-std::optional<std::string> readBytes(const fs::path& path) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return std::move(bytes).str();
-}
-
 /// A stored list kept whole: a JSON array of records. Anything else, or no file, is no list.
 nlohmann::json opaqueList(const fs::path& path) {
-    auto bytes = readBytes(path);
-    if (!bytes) return nlohmann::json::array();
-    auto list = nlohmann::json::parse(*bytes, nullptr, /*allow_exceptions=*/false);
+    std::string bytes;
+    try {
+        bytes = Json::readText(path);
+    } catch (const JsonDecodeError&) {
+        return nlohmann::json::array();
+    }
+    auto list = nlohmann::json::parse(bytes, nullptr, /*allow_exceptions=*/false);
     if (!list.is_array()) return nlohmann::json::array();
     for (const auto& record : list)
         if (!record.is_object()) return nlohmann::json::array();
@@ -63,27 +52,50 @@ fs::path normalisedFolder(fs::path directory) {
 
 ArchivedRecording::ArchivedRecording(fs::path directory, const SegmentIndex::PictureCounter& pictures)
     : directory_(normalisedFolder(std::move(directory))) {
-    auto seriesBytes = readBytes(directory_ / seriesFileName);
-    if (!seriesBytes) throw ArchiveError(ArchiveError::Kind::noSeries);
+    // The operator is shown the error's own text; the log keeps what exactly went wrong.
+    auto refuse = [&](const std::exception& error, const std::optional<std::string>& reason = std::nullopt) {
+        AppLog::shared().warning(LogCategory::replay, [&] {
+            return fmt::format("Cannot open archive {}: {}{}", name(), error.what(),
+                               reason ? " (" + *reason + ")" : std::string());
+        });
+    };
+
+    std::string seriesBytes;
     try {
-        series_ = recordingSeriesFromJson(nlohmann::json::parse(*seriesBytes));
+        seriesBytes = Json::readText(directory_ / seriesFileName);
+    } catch (const JsonDecodeError& unreadable) {
+        ArchiveError error(ArchiveError::Kind::noSeries);
+        refuse(error, unreadable.what());
+        throw error;
+    }
+    try {
+        series_ = recordingSeriesFromJson(nlohmann::json::parse(seriesBytes));
     } catch (const nlohmann::json::exception& e) {
-        throw JsonDecodeError(fmt::format("{} is not valid JSON: {}", seriesFileName, e.what()));
+        JsonDecodeError error(fmt::format("{} is not valid JSON: {}", seriesFileName, e.what()));
+        refuse(error);
+        throw error;
+    } catch (const JsonDecodeError& error) {
+        refuse(error);
+        throw;
     }
 
-    auto indexBytes = readBytes(directory_ / SegmentIndex::fileName);
-    if (!indexBytes) throw ArchiveError(ArchiveError::Kind::noIndex);
     SegmentIndex index;
     try {
-        index = segmentIndexFromJson(nlohmann::json::parse(*indexBytes));
-    } catch (const std::exception&) {
-        throw ArchiveError(ArchiveError::Kind::noIndex);
+        index = SegmentIndex::read(directory_);
+    } catch (const std::exception& unreadable) {
+        ArchiveError error(ArchiveError::Kind::noIndex);
+        refuse(error, unreadable.what());
+        throw error;
     }
 
     index.reconcileWithDisk(directory_, pictures);
     auto oldest = index.oldestFrame();
     auto newest = index.newestFrame();
-    if (!oldest || !newest || *newest < *oldest) throw ArchiveError(ArchiveError::Kind::empty);
+    if (!oldest || !newest || *newest < *oldest) {
+        ArchiveError error(ArchiveError::Kind::empty);
+        refuse(error);
+        throw error;
+    }
     index_ = std::make_shared<const SegmentIndex>(std::move(index));
 
     markers_ = opaqueList(directory_ / markersFileName);

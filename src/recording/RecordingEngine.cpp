@@ -455,6 +455,9 @@ void RecordingEngine::startSegment(int64_t firstFrame) {
 
     index.upsert(segment);
     setIndex(std::move(index));
+    // On the drive too, listed as writing: a crash before this segment finalises then leaves an
+    // index that reopening repairs from the file, even in the first segment of a series.
+    persistIndex();
 
     if (encoder()) {
         std::lock_guard g(statsLock_);

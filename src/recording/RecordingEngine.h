@@ -10,6 +10,10 @@
 // file queue, so `whenWriterIdle` completes only once the index of every finished segment is on
 // disk. The capture thread never waits for disk.
 //
+// "index.json" is written when a segment starts (the new segment listed as writing), when one
+// finalises and at the series end, so a session interrupted at any moment after its first
+// segment started leaves an index that reopening (`ArchivedRecording`) repairs from the files.
+//
 // Must be owned by a std::shared_ptr: the encoder's callbacks hold the engine weakly.
 #include <cstdint>
 #include <filesystem>

@@ -38,6 +38,18 @@ nlohmann::ordered_json toJson(const RecordingSegment& s) {
     return j;
 }
 
+namespace {
+
+/// Far beyond any recording (ten years at any frame rate), and near enough that the times and
+/// sample counts of these frame numbers never overflow.
+constexpr int64_t maxTimelineSeconds = int64_t(10) * 366 * 24 * 3600;
+
+bool withinTimeline(int64_t frame, FrameRate rate) {
+    return __int128(frame) * rate.duration <= __int128(rate.timescale) * maxTimelineSeconds;
+}
+
+}  // namespace
+
 RecordingSegment recordingSegmentFromJson(const nlohmann::json& j) {
     Json::requireObject(j, "segment");
     RecordingSegment s;
@@ -52,6 +64,14 @@ RecordingSegment recordingSegmentFromJson(const nlohmann::json& j) {
     s.audio = optionalAudioFormatAt(j, "audio");
     s.firstFrame = Json::int64At(j, "firstFrame");
     s.lastFrame = Json::int64At(j, "lastFrame");
+    // Frame numbers lie on the series timeline, from 0; an empty segment ends just before it starts.
+    if (s.firstFrame < 0) throw JsonDecodeError(fmt::format("\"firstFrame\": {} is negative", s.firstFrame));
+    if (!withinTimeline(s.firstFrame, s.format.frameRate))
+        throw JsonDecodeError(fmt::format("\"firstFrame\": {} lies beyond any recording", s.firstFrame));
+    if (s.lastFrame < s.firstFrame - 1)
+        throw JsonDecodeError(fmt::format("\"lastFrame\": {} lies before \"firstFrame\" {}", s.lastFrame, s.firstFrame));
+    if (!withinTimeline(s.lastFrame, s.format.frameRate))
+        throw JsonDecodeError(fmt::format("\"lastFrame\": {} lies beyond any recording", s.lastFrame));
     s.startDate = Json::dateAt(j, "startDate");
     s.byteSize = Json::int64At(j, "byteSize");
     auto stateText = Json::stringAt(j, "state");

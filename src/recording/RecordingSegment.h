@@ -39,6 +39,8 @@ std::optional<RecordingSegment::State> segmentStateFromString(std::string_view t
 
 /// "url" is the absolute file URL text (percent-escaped); "audio" left out when absent.
 nlohmann::ordered_json toJson(const RecordingSegment& segment);
+/// Refuses (JsonDecodeError) a negative `firstFrame`, a `lastFrame` below `firstFrame` − 1, and
+/// frame numbers more than ten years into the series at its frame rate.
 RecordingSegment recordingSegmentFromJson(const nlohmann::json& json);
 
 }  // namespace velmorant

@@ -111,26 +111,44 @@ void SegmentIndex::reconcileWithDisk(const std::filesystem::path& in, const Pict
         }
         s.url = in / name;
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(s.url, ec)) continue;  // gone: silently out of the index
-        if (s.state != RecordingSegment::State::writing) {
+        if (!std::filesystem::is_regular_file(s.url, ec)) {
+            // Gone: out of the index. Footage the index called finished is worth a line.
+            if (s.state == RecordingSegment::State::complete)
+                log.notice(LogCategory::storage, [&] {
+                    return fmt::format("Segment {} is missing from the drive: left out of the recording", s.index);
+                });
+            continue;
+        }
+        if (s.state == RecordingSegment::State::failed) {
             kept.push_back(std::move(s));
             continue;
         }
-        std::optional<int64_t> count = pictures ? pictures(s.url, s.format.frameRate) : std::nullopt;
-        if (!count || *count < 1) {
+        const auto size = std::filesystem::file_size(s.url, ec);
+        const bool sizeKnown = !ec;
+        const bool finished = s.state == RecordingSegment::State::complete;
+        // A finished file as long as recorded is trusted; one cut short is counted again, as an
+        // unfinished one is, and never claims more than it did.
+        if (finished && (!sizeKnown || int64_t(size) >= s.byteSize)) {
+            kept.push_back(std::move(s));
+            continue;
+        }
+        const int64_t readable = (pictures ? pictures(s.url, s.format.frameRate) : std::nullopt).value_or(0);
+        const std::string shorter = finished ? fmt::format("is shorter on the drive than recorded ({} of {} bytes)",
+                                                           size, s.byteSize)
+                                             : std::string();
+        if (readable < 1) {
             log.notice(LogCategory::storage, [&] {
-                return fmt::format(
-                    "Segment {} was never finished and cannot be read: left on the drive, out of the recording", s.index);
+                return fmt::format("Segment {} {} and cannot be read: left on the drive, out of the recording", s.index,
+                                   finished ? shorter : "was never finished");
             });
             continue;
         }
-        s.lastFrame = s.firstFrame + *count - 1;
-        auto size = std::filesystem::file_size(s.url, ec);
-        if (!ec) s.byteSize = int64_t(size);
+        s.lastFrame = finished ? std::min(s.lastFrame, s.firstFrame + readable - 1) : s.firstFrame + readable - 1;
+        if (sizeKnown) s.byteSize = int64_t(size);
         s.state = RecordingSegment::State::complete;
         log.notice(LogCategory::storage, [&] {
-            return fmt::format("Segment {} was never marked finished but reads: kept, frames {}\u2013{}", s.index,
-                               s.firstFrame, s.lastFrame);
+            return fmt::format("Segment {} {}: kept, frames {}\u2013{}", s.index,
+                               finished ? shorter : "was never marked finished but reads", s.firstFrame, s.lastFrame);
         });
         kept.push_back(std::move(s));
     }
@@ -190,7 +208,12 @@ SegmentIndex segmentIndexFromJson(const nlohmann::json& json) {
         try {
             index.segments.push_back(recordingSegmentFromJson(list[i]));
         } catch (const JsonDecodeError& e) {
-            throw JsonDecodeError(fmt::format("\"segments\"[{}]: {}", i, e.what()));
+            // Named by its place in the list and, when it can be read, its segment number.
+            const auto& entry = list[i];
+            const bool numbered = entry.is_object() && entry.contains("index") && entry["index"].is_number_integer();
+            throw JsonDecodeError(numbered ? fmt::format("\"segments\"[{}] (segment {}): {}", i,
+                                                         entry["index"].dump(), e.what())
+                                           : fmt::format("\"segments\"[{}]: {}", i, e.what()));
         }
     }
     std::stable_sort(index.segments.begin(), index.segments.end(),

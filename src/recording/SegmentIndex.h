@@ -59,10 +59,12 @@ struct SegmentIndex {
     std::vector<RecordingSegment> expire(int64_t before, const std::unordered_set<Uuid>& protecting);
 
     /// Rebuilds the segment list against the files of `in` (the folder as it now lies): each
-    /// segment is re-rooted into `in`; missing files are dropped; a segment still marked writing
-    /// becomes complete with the pictures its file reads back, or is dropped (file left in
-    /// place) when none read back. Entries whose file name is not a segment file name
-    /// ("segment_" + at least six digits + ".mov") are dropped with a notice.
+    /// segment is re-rooted into `in`; missing files are dropped (a complete one with a notice);
+    /// a segment still marked writing becomes complete with the pictures its file reads back, or
+    /// is dropped (file left in place) when none read back. A complete segment whose file is
+    /// shorter than its recorded size is counted the same way (never claiming more than it
+    /// did) and logged. Entries whose file name is not a segment file name ("segment_" + at
+    /// least six digits + ".mov") are dropped with a notice.
     void reconcileWithDisk(const std::filesystem::path& in, const PictureCounter& pictures = &SegmentIndex::pictures);
 
     /// Pictures of the first video track of a movie at `at`: its duration, measured from the
@@ -76,7 +78,8 @@ struct SegmentIndex {
 
 /// {"segments": [...], "series": {...}} with keys sorted at every level.
 nlohmann::json toJson(const SegmentIndex& index);
-/// Strict: fails as a whole (JsonDecodeError) on any malformed entry. Segments are kept in
+/// Strict: fails as a whole (JsonDecodeError naming the entry) on any malformed entry, among
+/// them frame numbers that are negative, reversed or beyond any recording. Segments are kept in
 /// ascending `firstFrame` order (stable), as the frame queries require.
 SegmentIndex segmentIndexFromJson(const nlohmann::json& json);
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <mutex>
 #include <system_error>
 
@@ -288,25 +289,43 @@ bool SegmentWriter::append(const TimedAudioPacket& audio) {
     if (!started_ || status_ != Status::writing || !hasAudioInput_) return false;
     std::optional<EncodedSample> sample;
     if (audioFormatDescription_) sample = makeAudioSample(audio, audioFormatDescription_);
-    // Sound before the series start, or starting inside sound already written, is late.
-    if (!sample || sample->pts.value < 0 || (audioEnd_ && sample->pts.value < *audioEnd_)) {
+    if (!sample) {
         droppedAudio_ += 1;
         return false;
     }
+    const int64_t count = audio.packet.frameCount;
+    int64_t start = sample->pts.value;  // the sound stream's time base is 1/sampleRate
+    // Packet times are rounded picture times while packet lengths carry the remainder, so a
+    // packet that follows on may seem to start a sample early or late: the samples already
+    // written decide where it goes.
+    if (audioEnd_ && std::llabs(start - *audioEnd_) <= soundJoinTolerance) start = *audioEnd_;
+    // Nothing goes before the series start or into sound already written: an overlap is cut
+    // off, a packet wholly behind is late.
+    const int64_t floor = audioEnd_.value_or(0);
+    int64_t skip = 0;
+    if (start < floor) {
+        if (start + count <= floor) {
+            droppedAudio_ += 1;
+            return false;
+        }
+        skip = floor - start;
+        start = floor;
+    }
+    const int64_t bytesPerFrame = pcmBytesPerFrame(*audioFormatDescription_);
     Output& out = *output_;
     AVPacket* pkt = out.packet;
-    pkt->data = const_cast<uint8_t*>(sample->data->data());
-    pkt->size = int(sample->size());
-    pkt->pts = pkt->dts = sample->pts.value;  // the sound stream's time base is 1/sampleRate
-    pkt->duration = audio.packet.frameCount;
+    pkt->data = const_cast<uint8_t*>(sample->data->data()) + skip * bytesPerFrame;  // the muxer copies
+    pkt->size = int((count - skip) * bytesPerFrame);
+    pkt->pts = pkt->dts = start;
+    pkt->duration = count - skip;
     pkt->flags = AV_PKT_FLAG_KEY;
     pkt->stream_index = out.audioStream;
     if (!write(pkt)) {
         droppedAudio_ += 1;
         return false;
     }
-    audioEnd_ = sample->pts.value + audio.packet.frameCount;
-    audioSamples_ += audio.packet.frameCount;
+    audioEnd_ = start + (count - skip);
+    audioSamples_ += count - skip;
     return true;
 }
 

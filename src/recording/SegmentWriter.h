@@ -13,10 +13,14 @@
 //   own times are not used), and decode time equals presentation time: the recording codecs
 //   are all-intra. A picture whose frame number is not above every one already written is
 //   refused. A gap in the frame numbers stays a gap in time; nothing is renumbered.
-// - Sound: the track's time scale is the sample rate. A packet whose series-timeline time is t
-//   starts at t × sampleRate, rounded half away from zero; its sample frames follow
-//   contiguously. Sound that would start before the end of sound already written is refused
-//   (the muxer needs rising times, and overlapping sound would play twice).
+// - Sound: the track's time scale is the sample rate, and each track's sound is kept continuous.
+//   A packet whose series-timeline time is t starts at t × sampleRate, rounded half away from
+//   zero, unless that lies within `soundJoinTolerance` sample frames of the end of the sound
+//   already written: then it starts at that end (picture times rounded to the sample rate and
+//   packet lengths that carry the remainder, 1601 and 1602 at 29.97, disagree by a sample).
+//   Its sample frames follow contiguously. Of a packet that reaches further back, only the part
+//   not yet written is written; a packet wholly behind the written sound (or before the series
+//   start) is refused and counted. A larger gap stays a gap.
 // - The absolute times are carried by each fragment's base media decode time ("tfdt"); the
 //   movie has no edit list. Readers take packet times exactly as libavformat demuxes them.
 //   (An edit list would have to be written with the first fragment, before a sound track that
@@ -71,6 +75,9 @@ public:
 
     /// Fragment interval of every segment file: 2 seconds (1200 in time scale 600).
     static constexpr MediaTime fragmentInterval = MediaTime::make(1200, 600);
+    /// A sound packet that starts this many sample frames or fewer from the end of the sound
+    /// written so far is written at that end.
+    static constexpr int64_t soundJoinTolerance = 4;
 
     /// Prepares the movie; creates no file yet. Throws SegmentWriterError when the folder does
     /// not exist, a file is already at `url`, or the video format cannot be muxed. A sound
@@ -88,7 +95,9 @@ public:
     bool start(int64_t atFrame);
     /// Writes one compressed picture as frame `frameIndex`; true when written.
     bool append(const EncodedSample& video, int64_t frameIndex);
-    /// Writes one packet of sound at its timeline time; true when written.
+    /// Writes one packet of sound at its timeline time, joined on to the sound written when it
+    /// starts within `soundJoinTolerance` of its end, cut to the part not yet written when it
+    /// reaches further back; true when (part of) it was written.
     bool append(const TimedAudioPacket& audio);
     /// Ends the file and calls `completion` once, on the calling thread before returning, with
     /// the file's size (0 when it cannot be read) or the error.
@@ -114,7 +123,7 @@ public:
     std::optional<int64_t> firstFrame() const { return firstFrame_; }
     std::optional<int64_t> lastFrame() const { return lastFrame_; }
     int64_t videoSamples() const { return videoSamples_; }
-    /// Sample frames of sound written (not packets).
+    /// Sample frames of sound written (not packets; the cut-off part of a packet not counted).
     int64_t audioSamples() const { return audioSamples_; }
     int64_t droppedVideo() const { return droppedVideo_; }
     int64_t droppedAudio() const { return droppedAudio_; }

@@ -28,10 +28,19 @@ void SegmentFrameReader::fail(const std::string& error) {
     });
 }
 
+std::string SegmentFrameReader::whyNoVideoTrack() const {
+    std::string error;
+    if (!ffmpeg::openInput(segment_.url.string(), &error, AVSync::timeout()))
+        return error.empty() ? "the file cannot be opened" : error;
+    return "the file has no video track";
+}
+
 bool SegmentFrameReader::position(int64_t at) {
     nextFrame_.reset();
     if (!track_) {
-        fail({});
+        // Nothing will change that: said once, not for every frame asked.
+        if (!reportedNoTrack_) fail(whyNoVideoTrack());
+        reportedNoTrack_ = true;
         return false;
     }
     ++readsStarted_;

@@ -41,6 +41,8 @@ public:
     void close();
 
     /// Starts a read at frame `at`; false (and a warning) when the file cannot be read there.
+    /// A file without a readable video track is reported once, with the reason, and then
+    /// refused quietly.
     bool position(int64_t at);
     /// Caches `sample` under `frame`; beyond 64, drops the one farthest from `frame`.
     void store(int64_t frame, EncodedSample sample);
@@ -57,6 +59,8 @@ public:
 
 private:
     void fail(const std::string& error);
+    /// Why the file offers no video track: the reason it cannot be opened, or that it has none.
+    std::string whyNoVideoTrack() const;
 
     RecordingSegment segment_;
     std::shared_ptr<SegmentAssetCache::Entry> asset_;
@@ -67,6 +71,7 @@ private:
     int64_t readStart_ = 0;
     std::map<int64_t, EncodedSample> cache_;
     int64_t readsStarted_ = 0;
+    bool reportedNoTrack_ = false;
 };
 
 }  // namespace velmorant

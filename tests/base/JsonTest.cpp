@@ -66,6 +66,16 @@ TEST(Json, AtomicReplaceLeavesTheOldOrTheNewFileNeverAPartialOne) {
 TEST(Json, ReadFileReportsMalformedContent) {
     test::TemporaryFolder dir;
     std::ofstream(dir.path() / "bad.json") << "{\"a\": ";
-    EXPECT_THROW(Json::readFile(dir.path() / "bad.json"), JsonDecodeError);
-    EXPECT_THROW(Json::readFile(dir.path() / "none.json"), JsonDecodeError);
+    std::filesystem::create_directory(dir.path() / "folder.json");
+    struct Case { const char* name; const char* error; };
+    for (const auto& c : {Case{"bad.json", "bad.json is not valid JSON: "},
+                          Case{"none.json", "none.json cannot be read: No such file or directory"},
+                          Case{"folder.json", "folder.json cannot be read: Is a directory"}}) {
+        try {
+            Json::readFile(dir.path() / c.name);
+            ADD_FAILURE() << c.name << " was read";
+        } catch (const JsonDecodeError& e) {
+            EXPECT_TRUE(std::string(e.what()).starts_with(c.error)) << e.what();
+        }
+    }
 }

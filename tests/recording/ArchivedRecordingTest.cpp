@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -73,16 +74,19 @@ TEST(ArchivedRecording, FoldersThatCannotOpenSayWhy) {
         const char* name;
         std::function<void(Session&)> prepare;
         std::optional<Kind> error;  // absent: the JSON decoding error of "series.json"
+        std::string reason = {};    // what the log line adds to the error's text (its beginning)
     };
     const Case cases[] = {
-        {"no series.json", [](Session& s) { fs::remove(s.folder / "series.json"); }, Kind::noSeries},
-        {"empty folder", [](Session& s) { fs::remove_all(s.folder); fs::create_directory(s.folder); }, Kind::noSeries},
+        {"no series.json", [](Session& s) { fs::remove(s.folder / "series.json"); }, Kind::noSeries,
+         " (series.json cannot be read: No such file or directory)"},
+        {"empty folder", [](Session& s) { fs::remove_all(s.folder); fs::create_directory(s.folder); }, Kind::noSeries,
+         " (series.json cannot be read: No such file or directory)"},
         {"series.json is a folder",
          [](Session& s) {
              fs::remove(s.folder / "series.json");
              fs::create_directory(s.folder / "series.json");
          },
-         Kind::noSeries},
+         Kind::noSeries, " (series.json cannot be read: Is a directory)"},
         {"truncated series.json",
          [](Session& s) {
              auto text = Json::pretty(toJson(s.series));
@@ -96,18 +100,39 @@ TEST(ArchivedRecording, FoldersThatCannotOpenSayWhy) {
              s.writeText("series.json", json.dump());
          },
          std::nullopt},
-        {"no index.json", [](Session& s) { fs::remove(s.folder / "index.json"); }, Kind::noIndex},
+        {"no index.json", [](Session& s) { fs::remove(s.folder / "index.json"); }, Kind::noIndex,
+         " (index.json cannot be read: No such file or directory)"},
+        {"index.json is a folder",
+         [](Session& s) {
+             fs::remove(s.folder / "index.json");
+             fs::create_directory(s.folder / "index.json");
+         },
+         Kind::noIndex, " (index.json cannot be read: Is a directory)"},
         {"unknown state text",
          [](Session& s) {
              auto json = toJson(s.index);
              json["segments"][0]["state"] = "COMPLETE";
              s.writeText("index.json", json.dump());
          },
-         Kind::noIndex},
-        {"index.json not JSON", [](Session& s) { s.writeText("index.json", "{\"segments\": ["); }, Kind::noIndex},
+         Kind::noIndex, " (\"segments\"[0] (segment 1): \"state\": unknown state \"COMPLETE\")"},
+        {"a segment claiming frames to the end of time",
+         [](Session& s) {
+             auto json = toJson(s.index);
+             json["segments"][1]["lastFrame"] = INT64_MAX;
+             s.writeText("index.json", json.dump());
+         },
+         Kind::noIndex,
+         " (\"segments\"[1] (segment 2): \"lastFrame\": 9223372036854775807 lies beyond any recording)"},
+        {"index.json not JSON", [](Session& s) { s.writeText("index.json", "{\"segments\": ["); }, Kind::noIndex,
+         " (index.json is not valid JSON: "},
         {"every file deleted",
          [](Session& s) {
              for (const auto& seg : s.index.segments) fs::remove(seg.url);
+         },
+         Kind::empty},
+        {"every file emptied",
+         [](Session& s) {
+             for (const auto& seg : s.index.segments) fs::resize_file(seg.url, 0);
          },
          Kind::empty},
         {"all segments failed",
@@ -139,6 +164,8 @@ TEST(ArchivedRecording, FoldersThatCannotOpenSayWhy) {
         session.add(250, 499, State::complete);
         session.write();
         c.prepare(session);
+        LogCapture log;
+        std::string text;
         try {
             ArchivedRecording archive(session.folder);
             ADD_FAILURE() << "opened";
@@ -146,9 +173,15 @@ TEST(ArchivedRecording, FoldersThatCannotOpenSayWhy) {
             ASSERT_TRUE(c.error) << e.what();
             EXPECT_EQ(e.kind(), *c.error);
             EXPECT_STREQ(e.what(), ArchiveError::description(*c.error));
+            text = e.what();
         } catch (const JsonDecodeError& e) {
             EXPECT_FALSE(c.error) << e.what();
+            text = e.what();
         }
+        const auto messages = log.messages();
+        EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [&](const std::string& m) {
+            return m.starts_with("Cannot open archive Session 2025-03-01 18.30.05: " + text + c.reason);
+        })) << ::testing::PrintToString(messages);
     }
     EXPECT_STREQ(ArchiveError::description(Kind::noSeries),
                  "The folder has no series.json; it is not a Velmorant Vazaro session.");

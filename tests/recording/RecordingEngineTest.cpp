@@ -1,6 +1,8 @@
+#include <cstring>
 #include <future>
 #include <fstream>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "capture/CaptureError.h"
@@ -541,6 +543,112 @@ TEST(RecordingEngine, SoundGoesIntoTheSegmentOfItsTime) {
     ASSERT_EQ(second.size(), 2u);
     EXPECT_EQ(first[1].pts, std::vector<int64_t>{0});
     EXPECT_EQ(second[1].pts, std::vector<int64_t>{48000 * 31 / 30});
+}
+
+namespace {
+
+// Channel 0 of a segment's sound track as the file places it: packet times decide where each
+// packet's samples lie; holes (a packet starting after the previous one's end) and overlaps are counted.
+struct PlacedSound {
+    int64_t start = 0;  // first sample, on the series timeline at 48 kHz
+    std::vector<int32_t> channel0;
+    int64_t samples = 0;  // sample frames in the track
+    int64_t largestPacket = 0;
+    int holes = 0, overlaps = 0;
+
+    explicit PlacedSound(const test::DemuxedStream& track) {
+        const int64_t frameBytes = 8;  // two 32-bit channels
+        for (size_t i = 0; i < track.pts.size(); ++i) {
+            const int64_t count = int64_t(track.data[i].size()) / frameBytes;
+            const int64_t at = track.pts[i];
+            if (i == 0) start = at;
+            const int64_t end = start + int64_t(channel0.size());
+            if (i > 0 && at > end) ++holes;
+            if (i > 0 && at < end) ++overlaps;
+            channel0.resize(size_t(std::max(end, at + count) - start), 0);
+            for (int64_t k = 0; k < count; ++k) {
+                int32_t v;
+                std::memcpy(&v, track.data[i].data() + k * frameBytes, 4);
+                channel0[size_t(at - start + k)] = v;
+            }
+            samples += count;
+            largestPacket = std::max(largestPacket, count);
+        }
+    }
+    /// The first sample in [from, to) louder than the tone between bursts; absent when none.
+    std::optional<int64_t> firstLoud(int64_t from, int64_t to) const {
+        for (int64_t t = std::max(from, start); t < std::min(to, start + int64_t(channel0.size())); ++t)
+            if (std::abs(double(channel0[size_t(t - start)])) > 0.2 * 2147483647.0) return t;
+        return std::nullopt;
+    }
+};
+
+}  // namespace
+
+// Sound at the broadcast rates, through the engine into segment files and read back with
+// libavformat: every packet is written where its samples follow on, so each segment's sound is as
+// long as its pictures, without holes, and the tone's bursts lie on the pictures they came with.
+TEST(RecordingEngine, SoundStaysWholeAndInStepWithThePicturesAtEveryRate) {
+    struct Rate { const char* name; FrameRate rate; };
+    for (const auto& [name, rate] : {Rate{"23.976", {1001, 24000}}, Rate{"29.97", {1001, 30000}},
+                                     Rate{"50", {1, 50}}, Rate{"59.94", {1001, 60000}}, Rate{"60", {1, 60}}}) {
+        SCOPED_TRACE(name);
+        auto configuration = Harness::baseConfiguration();
+        configuration.segmentSeconds = 1.3;  // no segment starts on a burst
+        configuration.bufferSeconds = 1000;
+        Harness h(configuration);
+        LogCapture log;
+        h.start(rate, stereo32);
+        test::ToneFeed feed(rate, stereo32);
+        const int64_t frames = rate.frames(4.5);
+        for (int64_t f = 0; f < frames; ++f) {
+            h.frame(f);
+            h.engine->receiveAudio(feed.packet(f));
+        }
+        h.end();
+        EXPECT_FALSE(log.contains("writer dropped"));
+
+        auto index = SegmentIndex::read(h.session());
+        ASSERT_GE(index.segments.size(), 3u);
+        int64_t soundWritten = 0;
+        std::string figures;
+        for (const auto& segment : index.segments) {
+            SCOPED_TRACE(segment.url.filename().string());
+            auto streams = test::demux(segment.url);
+            ASSERT_EQ(streams.size(), 2u);
+            PlacedSound sound(streams[1]);
+            const int64_t pictureStart = feed.samplesBefore(segment.firstFrame);
+            const int64_t pictureLength = feed.samplesBefore(segment.lastFrame + 1) - pictureStart;
+            EXPECT_EQ(sound.holes, 0);
+            EXPECT_EQ(sound.overlaps, 0);
+            EXPECT_LE(std::abs(sound.start - pictureStart), 1);
+            EXPECT_LE(std::abs(sound.samples - pictureLength), sound.largestPacket);
+            soundWritten += sound.samples;
+            figures += fmt::format(" {:.4f}/{:.4f}", double(sound.samples) / 48000, double(pictureLength) / 48000);
+            if (sound.holes) figures += fmt::format(" ({} holes)", sound.holes);
+
+            // Every burst that starts inside this segment's sound, away from its edges, lies on
+            // the picture it was generated with.
+            for (int64_t burst = 48000; burst < feed.samplesBefore(frames); burst += 48000) {
+                if (burst < sound.start + 100 || burst + 100 > sound.start + int64_t(sound.channel0.size())) continue;
+                auto onset = sound.firstLoud(burst - 100, burst + 100);
+                if (!onset) {
+                    ADD_FAILURE() << "burst at " << burst << " is missing";
+                    continue;
+                }
+                // A burst begins at a zero crossing of the tone: its first loud sample comes about
+                // four samples later.
+                EXPECT_GE(*onset, burst);
+                EXPECT_LE(*onset - burst, 8) << "burst at " << burst;
+                int64_t generatedWith = 0;
+                while (feed.samplesBefore(generatedWith + 1) <= burst) ++generatedWith;
+                const int64_t landsOn = int64_t(__int128(*onset) * rate.timescale / (48000 * int64_t(rate.duration)));
+                EXPECT_EQ(landsOn, generatedWith) << "burst at " << burst;
+            }
+        }
+        EXPECT_EQ(soundWritten, feed.samplesBefore(frames));  // no packet dropped
+        std::printf("[ sound    ] %s fps, seconds of sound/pictures per segment:%s\n", name, figures.c_str());
+    }
 }
 
 TEST(RecordingEngine, PendingSoundKeepsOnlyTheNewest600Packets) {

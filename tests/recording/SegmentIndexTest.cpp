@@ -201,6 +201,29 @@ TEST(SegmentIndex, OneMalformedEntryFailsTheWholeDecode) {
         EXPECT_THROW(segmentIndexFromJson(bad), JsonDecodeError) << c.what;
     }
 
+    // Frame numbers off the series timeline are refused, naming the entry, before a session could
+    // claim trillions of frames; the frame just before the first (an empty segment) and ten
+    // years of frames are fine.
+    struct Frames { int64_t first, last; const char* error; };
+    for (const auto& c : std::vector<Frames>{
+             {240, 239, nullptr},
+             {240, 240 + int64_t(315'360'000) * 60, nullptr},
+             {-1, 239, "\"segments\"[1] (segment 2): \"firstFrame\": -1 is negative"},
+             {480, 239, "\"segments\"[1] (segment 2): \"lastFrame\": 239 lies before \"firstFrame\" 480"},
+             {240, INT64_MAX, "\"segments\"[1] (segment 2): \"lastFrame\": 9223372036854775807 lies beyond any recording"},
+             {INT64_MAX / 2, INT64_MAX / 2, "\"segments\"[1] (segment 2): \"firstFrame\": 4611686018427387903 lies beyond any recording"},
+         }) {
+        auto json = good;
+        json["segments"][1]["firstFrame"] = c.first;
+        json["segments"][1]["lastFrame"] = c.last;
+        try {
+            segmentIndexFromJson(json);
+            EXPECT_FALSE(c.error) << c.first << "…" << c.last << " was taken";
+        } catch (const JsonDecodeError& e) {
+            EXPECT_EQ(std::string(e.what()), c.error ? c.error : "(taken)");
+        }
+    }
+
     // Entries out of frame order are put back in order, so that the lookups stay right.
     auto shuffled = good;
     std::swap(shuffled["segments"][0], shuffled["segments"][1]);
@@ -228,7 +251,7 @@ TEST(SegmentIndex, ReconcileReRootsMovedFoldersAndDropsMissingFiles) {
     SegmentIndex index(f.series, {makeSegment(f.series, 1, 0, 239, State::complete, old),
                                   makeSegment(f.series, 2, 240, 479, State::complete, old),
                                   makeSegment(f.series, 3, 480, 719, State::failed, old)});
-    f.touch("segment_000001.mov");
+    f.touch("segment_000001.mov", 1000);  // as long as recorded
     f.touch("segment_000003.mov");
     LogCapture log;
     auto expected = index;
@@ -241,7 +264,12 @@ TEST(SegmentIndex, ReconcileReRootsMovedFoldersAndDropsMissingFiles) {
     EXPECT_EQ(index.segments[1].url, f.moved / "segment_000003.mov");
     expected.segments[0].url = index.segments[0].url;
     EXPECT_EQ(index.segments[0], expected.segments[0]);  // nothing else changes
-    EXPECT_TRUE(log.messages().empty());                // a missing file goes silently
+    EXPECT_EQ(index.segments[1], [&] {
+        auto failed = expected.segments[2];  // a failed one is kept as it is, whatever its size
+        failed.url = index.segments[1].url;
+        return failed;
+    }());
+    EXPECT_EQ(log.messages(), std::vector<std::string>{"Segment 2 is missing from the drive: left out of the recording"});
 }
 
 TEST(SegmentIndex, ReconcileFinishesReadableWritingSegmentsAndLeavesUnreadableOnesOnTheDrive) {
@@ -249,7 +277,7 @@ TEST(SegmentIndex, ReconcileFinishesReadableWritingSegmentsAndLeavesUnreadableOn
     SegmentIndex index(f.series, {makeSegment(f.series, 1, 0, 239, State::complete, f.moved),
                                   makeSegment(f.series, 2, 240, 300, State::writing, f.moved),
                                   makeSegment(f.series, 3, 480, 479, State::writing, f.moved)});
-    f.touch("segment_000001.mov");
+    f.touch("segment_000001.mov", 1000);
     f.touch("segment_000002.mov", 4321);
     f.touch("segment_000003.mov");
     LogCapture log;
@@ -280,7 +308,7 @@ TEST(SegmentIndex, ReconcileFinishesReadableWritingSegmentsAndLeavesUnreadableOn
 TEST(SegmentIndex, ReconcileDropsEntriesThatNameNoSegmentFile) {
     ReconcileFixture f;
     std::filesystem::create_directory(f.moved / "segment_000009.mov");  // a folder, not a movie
-    f.touch("segment_000001.mov");
+    f.touch("segment_000001.mov", 1000);
     f.touch("notes.txt");
     auto withUrl = [&](int64_t n, std::filesystem::path url) {
         auto s = makeSegment(f.series, n, n * 100, n * 100 + 99, State::complete);
@@ -298,7 +326,8 @@ TEST(SegmentIndex, ReconcileDropsEntriesThatNameNoSegmentFile) {
     EXPECT_TRUE(log.contains("Segment 2 does not name a segment file (\"..\"): left out of the recording"));
     EXPECT_TRUE(log.contains("Segment 4 does not name a segment file (\"\"): left out of the recording"));
     EXPECT_TRUE(log.contains("Segment 5 does not name a segment file (\"notes.txt\"): left out of the recording"));
-    EXPECT_EQ(log.messages().size(), 5u);  // the folder named like a segment goes silently, as missing
+    EXPECT_TRUE(log.contains("Segment 9 is missing from the drive: left out of the recording"));  // a folder
+    EXPECT_EQ(log.messages().size(), 6u);
     EXPECT_TRUE(std::filesystem::exists(f.moved / "notes.txt"));
 }
 
@@ -319,6 +348,47 @@ TEST(SegmentIndex, ReconcileCountsARealUnfinishedSegment) {
     EXPECT_EQ(index.segments[0].state, State::complete);
     EXPECT_EQ(index.segments[0].lastFrame, 479);
     EXPECT_EQ(index.segments[0].byteSize, int64_t(std::filesystem::file_size(f.moved / "segment_000001.mov")));
+}
+
+// A finished segment cut short or emptied on the drive (a copy that stopped, a damaged disk):
+// counted again as an unfinished one is, so the index claims only what reads back.
+TEST(SegmentIndex, ReconcileCountsAgainACompleteSegmentShorterThanRecorded) {
+    ReconcileFixture f;
+    test::ProResFrames frames(ntsc60);
+    std::vector<RecordingSegment> segments;
+    for (int64_t n = 1; n <= 3; ++n) {
+        auto segment = makeSegment(f.series, n, (n - 1) * 300, n * 300 - 1, State::complete, f.moved);
+        SegmentWriter writer(segment.url, ntsc60, frames.format(), std::nullopt);
+        ASSERT_TRUE(writer.start(segment.firstFrame));
+        for (int64_t frame = segment.firstFrame; frame <= segment.lastFrame; ++frame)
+            ASSERT_TRUE(writer.append(frames.frame(frame), frame));  // fragments of 120 frames
+        writer.finish([&](SegmentWriter::FinishResult result) { segment.byteSize = std::get<int64_t>(result); });
+        segments.push_back(segment);
+    }
+    const int64_t recorded = segments[1].byteSize;
+    std::filesystem::resize_file(segments[1].url, uint64_t(recorded) * 6 / 10);  // inside the second fragment
+    std::filesystem::resize_file(segments[2].url, 0);                             // emptied
+    SegmentIndex index(f.series, segments);
+    LogCapture log;
+    index.reconcileWithDisk(f.moved);
+
+    ASSERT_EQ(indexes(index.segments), (std::vector<int64_t>{1, 2}));
+    EXPECT_EQ(index.segments[0], segments[0]);  // as long as recorded: trusted
+    const auto& cut = index.segments[1];
+    EXPECT_EQ(cut.state, State::complete);
+    EXPECT_GE(cut.lastFrame, 300 + 119);  // its first fragment whole, and what lies complete of the second
+    EXPECT_LT(cut.lastFrame, 300 + 239);
+    EXPECT_EQ(cut.byteSize, recorded * 6 / 10);
+    auto decoded = test::decodedPictures(cut.url);
+    for (int64_t frame = cut.firstFrame; frame <= cut.lastFrame; ++frame)
+        EXPECT_TRUE(decoded.contains(frame * ntsc60.duration)) << "frame " << frame << " is claimed but does not decode";
+    EXPECT_TRUE(log.contains(fmt::format("Segment 2 is shorter on the drive than recorded ({} of {} bytes): kept, "
+                                         "frames 300\u2013{}",
+                                         recorded * 6 / 10, recorded, cut.lastFrame)));
+    EXPECT_TRUE(log.contains(fmt::format("Segment 3 is shorter on the drive than recorded (0 of {} bytes) and cannot "
+                                         "be read: left on the drive, out of the recording",
+                                         segments[2].byteSize)));
+    EXPECT_TRUE(std::filesystem::exists(segments[2].url));
 }
 
 TEST(SegmentIndex, PicturesOfFilesWithoutReadableVideo) {

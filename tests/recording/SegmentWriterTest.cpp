@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -209,21 +210,63 @@ TEST(SegmentWriter, AudioSampleTimeIsTheTimelineTimeAtTheSampleRate) {
     EXPECT_EQ(writer.audioSamples(), 1600);
 }
 
-TEST(SegmentWriter, LateSoundIsRefusedAndCounted) {
+// Each packet in turn: where it starts, how long it is, and where (and how much of) it is
+// written; the file then holds exactly that, and the cut packets keep their later samples.
+TEST(SegmentWriter, SoundStaysContinuousAndOnlyWhatIsWhollyBehindIsRefused) {
     WriterSetup setup({1, 25}, stereo32);
     auto& [folder, rate, frames, writer] = setup;
     ASSERT_TRUE(writer.start(0));
     ASSERT_TRUE(writer.append(frames.frame(0), 0));
-    EXPECT_TRUE(writer.append(test::pcmPacket(stereo32, 1920, timeOfSample(1920))));
-    EXPECT_FALSE(writer.append(test::pcmPacket(stereo32, 1920, timeOfSample(1920))));   // again
-    EXPECT_FALSE(writer.append(test::pcmPacket(stereo32, 1920, timeOfSample(2000))));   // overlaps
-    EXPECT_FALSE(writer.append(test::pcmPacket(stereo32, 1920, timeOfSample(0))));      // behind
-    EXPECT_FALSE(writer.append(test::pcmPacket(stereo32, 100, MediaTime::make(-1, 25))));  // before the series
-    EXPECT_TRUE(writer.append(test::pcmPacket(stereo32, 1920, timeOfSample(3840))));     // follows on
-    EXPECT_EQ(writer.droppedAudio(), 4);
-    EXPECT_EQ(writer.audioSamples(), 3840);
+    struct Step {
+        const char* what;
+        int64_t at, count;
+        std::optional<int64_t> writtenAt;  // absent: refused
+        int64_t written;
+    };
+    const Step steps[] = {
+        {"reaches back before the series start: cut at 0", -10, 1920, 0, 1910},
+        {"starts 10 samples after the end: a gap", 1920, 1920, 1920, 1920},
+        {"the same again: wholly behind", 1920, 1920, std::nullopt, 0},
+        {"overlaps: the part not yet written", 2000, 1920, 3840, 80},
+        {"wholly behind", 0, 1920, std::nullopt, 0},
+        {"before the series start", -1920, 100, std::nullopt, 0},
+        {"5 samples early: cut", 3915, 1920, 3920, 1915},
+        {"2 samples late: follows on", 5837, 1920, 5835, 1920},
+        {"3 samples early: follows on", 7752, 1920, 7755, 1920},
+        {"4 samples late: follows on", 9679, 1920, 9675, 1920},
+        {"5 samples late: a gap", 11600, 1920, 11600, 1920},
+    };
+    std::vector<int64_t> expectedPts;
+    int64_t writtenTotal = 0;
+    int refused = 0;
+    std::map<int64_t, TimedAudioPacket> sent;  // by where it was written
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        auto packet = test::pcmPacket(stereo32, step.count, timeOfSample(step.at));
+        EXPECT_EQ(writer.append(packet), step.writtenAt.has_value());
+        if (step.writtenAt) {
+            expectedPts.push_back(*step.writtenAt);
+            sent[*step.writtenAt] = packet;
+        } else {
+            ++refused;
+        }
+        writtenTotal += step.written;
+        EXPECT_EQ(writer.audioSamples(), writtenTotal);
+        EXPECT_EQ(writer.droppedAudio(), refused);
+    }
     EXPECT_EQ(writer.status(), SegmentWriter::Status::writing);
-    EXPECT_TRUE(finish(writer).byteSize);
+    ASSERT_TRUE(finish(writer).byteSize);
+
+    auto streams = test::demux(writer.url());
+    ASSERT_EQ(streams.size(), 2u);
+    EXPECT_EQ(streams[1].pts, expectedPts);
+    for (size_t i = 0; i < streams[1].pts.size(); ++i) {
+        const auto& original = *sent[streams[1].pts[i]].packet.data;
+        const auto& stored = streams[1].data[i];
+        ASSERT_LE(stored.size(), original.size());
+        EXPECT_TRUE(std::equal(stored.begin(), stored.end(), original.end() - ptrdiff_t(stored.size())))
+            << "packet at " << streams[1].pts[i] << " keeps its last " << stored.size() / 8 << " sample frames";
+    }
 }
 
 TEST(SegmentWriter, AFinishedFileWhoseSizeCannotBeReadReportsZero) {

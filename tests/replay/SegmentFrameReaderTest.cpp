@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "replay/SegmentFrameReader.h"
 #include "replay/support/ReplayFixtures.h"
+#include "support/MovieFixture.h"
 #include "support/TestSupport.h"
 
 using namespace velmorant;
@@ -93,18 +95,31 @@ TEST(SegmentFrameReader, AFrameMissingInsideTheFileYieldsNoneWithoutALogLine) {
     EXPECT_TRUE(log.messages().empty());
 }
 
-TEST(SegmentFrameReader, UnreadableSegmentLogsEveryFailedStart) {
+// A file that offers no pictures says why once, not for every frame asked.
+TEST(SegmentFrameReader, ASegmentWithoutPicturesSaysWhyOnce) {
     TemporaryFolder folder;
-    auto segment = test::segmentRecord(folder.path() / "segment_000003.mov", 3, 0, 49, test::fixtureFormat());
-    std::ofstream(segment.url) << "not a movie at all";
-    SegmentAssetCache assets;
-    SegmentFrameReader reader(segment, assets);
-    test::LogCapture log;
-    EXPECT_FALSE(reader.sample(5));
-    EXPECT_FALSE(reader.sample(6));
-    int lines = 0;
-    for (const auto& m : log.messages()) lines += m == "Reader failed for segment 3: ?";
-    EXPECT_EQ(lines, 2);
+    test::MovieFixtureOptions soundOnly;
+    soundOnly.frames = 0;
+    soundOnly.audio = test::MovieFixtureOptions::Audio::pcm;
+    struct Case { const char* what; std::function<void(const std::filesystem::path&)> make; const char* line; };
+    const Case cases[] = {
+        {"not a movie", [](auto& url) { std::ofstream(url) << "not a movie at all"; },
+         "Reader failed for segment 3: Invalid data found when processing input"},
+        {"sound only", [&](auto& url) { test::writeMovieFixture(url, soundOnly); },
+         "Reader failed for segment 3: the file has no video track"},
+        {"missing", [](auto&) {}, "Reader failed for segment 3: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto segment = test::segmentRecord(folder.path() / c.what / "segment_000003.mov", 3, 0, 49, test::fixtureFormat());
+        std::filesystem::create_directories(segment.url.parent_path());
+        c.make(segment.url);
+        SegmentAssetCache assets;
+        SegmentFrameReader reader(segment, assets);
+        test::LogCapture log;
+        for (int64_t frame : {5, 6, 40, 2}) EXPECT_FALSE(reader.sample(frame));
+        EXPECT_EQ(log.messages(), std::vector<std::string>{c.line});
+    }
 }
 
 TEST(SegmentFrameReader, CacheDropsTheFrameFarthestFromTheOneStored) {

@@ -6,6 +6,10 @@
 
 #include "base/FFmpeg.h"
 
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
 namespace velmorant::test {
 
 ProResFrames::ProResFrames(FrameRate rate, int width, int height) : rate_(rate), width_(width), height_(height) {
@@ -69,6 +73,63 @@ TimedAudioPacket pcmPacket(const AudioFormat& format, int64_t frameCount, MediaT
     return packet;
 }
 
+ToneFeed::ToneFeed(FrameRate rate, AudioFormat format) : rate_(rate), format_(format), tone_(format) {}
+
+TimedAudioPacket ToneFeed::packet(int64_t frame) {
+    const int64_t scaled = int64_t(rate_.duration) * format_.sampleRate + remainder_;
+    const int64_t count = scaled / rate_.timescale;
+    remainder_ = scaled % rate_.timescale;
+    TimedAudioPacket p;
+    p.packet.data = std::make_shared<const std::vector<uint8_t>>(tone_.generate(count));
+    p.packet.frameCount = count;
+    p.packet.format = format_;
+    p.packet.streamTime = rate_.time(frame);
+    p.timelineTime = rate_.time(frame);
+    return p;
+}
+
+int64_t ToneFeed::samplesBefore(int64_t frame) const {
+    return int64_t(__int128(frame) * rate_.duration * format_.sampleRate / rate_.timescale);
+}
+
+std::map<int64_t, int> decodedPictures(const std::filesystem::path& movie) {
+    std::map<int64_t, int> out;
+    auto ctx = ffmpeg::openInput(movie.string());
+    if (!ctx) return out;
+    int stream = av_find_best_stream(ctx.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (stream < 0) return out;
+    const AVCodec* codec = avcodec_find_decoder(ctx->streams[stream]->codecpar->codec_id);
+    if (!codec) return out;
+    AVCodecContext* decoder = avcodec_alloc_context3(codec);
+    if (!decoder) return out;
+    if (avcodec_parameters_to_context(decoder, ctx->streams[stream]->codecpar) < 0 ||
+        avcodec_open2(decoder, codec, nullptr) < 0) {
+        avcodec_free_context(&decoder);
+        return out;
+    }
+    auto pkt = ffmpeg::makePacket();
+    auto frame = ffmpeg::makeFrame();
+    auto take = [&] {
+        while (avcodec_receive_frame(decoder, frame.get()) >= 0) {
+            const int bits = av_pix_fmt_desc_get(AVPixelFormat(frame->format))->comp[0].depth;
+            int luma = bits > 8 ? reinterpret_cast<const uint16_t*>(frame->data[0])[0] >> (bits - 8)
+                                : frame->data[0][0];
+            out[frame->best_effort_timestamp] = luma;
+            av_frame_unref(frame.get());
+        }
+    };
+    while (av_read_frame(ctx.get(), pkt.get()) >= 0) {
+        if (pkt->stream_index == stream && !(pkt->flags & AV_PKT_FLAG_CORRUPT)) {
+            if (avcodec_send_packet(decoder, pkt.get()) >= 0) take();
+        }
+        av_packet_unref(pkt.get());
+    }
+    avcodec_send_packet(decoder, nullptr);
+    take();
+    avcodec_free_context(&decoder);
+    return out;
+}
+
 std::vector<DemuxedStream> demux(const std::filesystem::path& movie) {
     auto ctx = ffmpeg::openInput(movie.string());
     if (!ctx) return {};
@@ -91,6 +152,7 @@ std::vector<DemuxedStream> demux(const std::filesystem::path& movie) {
             streams[size_t(pkt->stream_index)].pts.push_back(pkt->pts);
             streams[size_t(pkt->stream_index)].byteSizes.push_back(pkt->size);
             streams[size_t(pkt->stream_index)].corrupt.push_back(pkt->flags & AV_PKT_FLAG_CORRUPT);
+            streams[size_t(pkt->stream_index)].data.emplace_back(pkt->data, pkt->data + pkt->size);
         }
         av_packet_unref(pkt.get());
     }

@@ -3,6 +3,7 @@
 // FFmpeg's "prores" encoder, handed over as the recording encoder hands over its output.
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "capture/CaptureFormat.h"
 #include "capture/FrameRate.h"
 #include "capture/TimedAudioPacket.h"
+#include "capture/ToneGenerator.h"
 
 struct AVCodecContext;
 
@@ -39,6 +41,30 @@ private:
 /// `frameCount` sample frames of interleaved PCM in `format` (a quiet ramp) at `timelineTime`.
 TimedAudioPacket pcmPacket(const AudioFormat& format, int64_t frameCount, MediaTime timelineTime);
 
+/// The capture path's sound, as the test input makes it: one packet per picture at the picture's
+/// time, as long as the picture's share of the sample rate with the remainder carried (1601 and
+/// 1602 sample frames in turn at 29.97 and 48 kHz), holding the test tone, whose channel 0 bursts
+/// (0.5 instead of 0.1) for 100 ms from every whole second of sound generated.
+class ToneFeed {
+public:
+    ToneFeed(FrameRate rate, AudioFormat format);
+    /// The packet of picture `frame`; call for frames 0, 1, 2 … in turn.
+    TimedAudioPacket packet(int64_t frame);
+    /// Sample frames generated with pictures 0 … frame − 1.
+    int64_t samplesBefore(int64_t frame) const;
+
+private:
+    FrameRate rate_;
+    AudioFormat format_;
+    ToneGenerator tone_;
+    int64_t remainder_ = 0;
+};
+
+/// Decodes every picture of the first video stream of a movie: its presentation time (on the
+/// stream's time base) with the 8-bit luma of its first pixel; pictures that do not decode are
+/// left out.
+std::map<int64_t, int> decodedPictures(const std::filesystem::path& movie);
+
 /// One stream of a movie as libavformat demuxes it.
 struct DemuxedStream {
     bool isVideo = false;
@@ -49,6 +75,7 @@ struct DemuxedStream {
     std::vector<int64_t> pts;        // packet times on the time base, in file order
     std::vector<int64_t> byteSizes;  // packet sizes, in file order
     std::vector<bool> corrupt;       // packets cut short by the end of the file
+    std::vector<std::vector<uint8_t>> data;  // packet bytes, in file order
 };
 
 /// Every stream of a movie file; empty when it cannot be opened.
