@@ -8,8 +8,8 @@
 #include <future>
 
 #include "base/FFmpeg.h"
+#include "capture/VideoFrameStore.h"
 #include "program/ProgramClock.h"
-#include "program/VideoFrameStore.h"
 #include "replay/LetterboxTransfer.h"
 #include "replay/ProgramRecorder.h"
 
@@ -38,7 +38,7 @@ public:
         sample_.data = std::make_shared<const std::vector<uint8_t>>(600'000, 0x5A);
         sample_.description = d;
     }
-    std::optional<SegmentIndex> index() const override { return std::nullopt; }
+    std::shared_ptr<const SegmentIndex> index() const override { return nullptr; }
     std::optional<FrameRange> ringRange() const override { return FrameRange{0, INT64_MAX / 4}; }
     std::optional<EncodedSample> ringSample(int64_t) const override { return sample_; }
     std::vector<TimedAudioPacket> audioPackets(const MediaTime&, const MediaTime&) const override { return {}; }

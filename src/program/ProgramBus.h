@@ -21,14 +21,14 @@
 #include "base/HostTime.h"
 #include "base/InterfaceSignal.h"
 #include "capture/CaptureAudioPacket.h"
-#include "program/DisplayFrame.h"
+#include "capture/DisplayFrame.h"
 #include "program/ProgramCompositor.h"
 #include "program/ProgramFrame.h"
 #include "program/ProgramOutput.h"
 #include "program/ProgramOverlays.h"
 #include "program/ProgramSource.h"
 #include "program/TransitionStyle.h"
-#include "program/VideoFrameStore.h"
+#include "capture/VideoFrameStore.h"
 
 namespace velmorant {
 

@@ -35,7 +35,7 @@
 #include "program/ProgramTick.h"
 #include "program/RingBuffer.h"
 #include "program/StereoSampleRing.h"
-#include "program/VideoFrameStore.h"
+#include "capture/VideoFrameStore.h"
 
 namespace velmorant {
 

@@ -257,10 +257,7 @@ void RecordingEngine::beginSeries(const RecordingSeries& series) {
 
     if (!configuration.fixedSessionDirectory) purgeOldSessions(2);
 
-    {
-        std::lock_guard g(indexLock_);
-        index_ = SegmentIndex(series);
-    }
+    index_.publish(std::make_shared<const SegmentIndex>(series));
     {
         std::lock_guard g(statsLock_);
         stats_ = RecordingStatistics{};
@@ -397,7 +394,8 @@ void RecordingEngine::handleEncoded(const EncodedSample& sample, int64_t f) {
 void RecordingEngine::startSegment(int64_t firstFrame) {
     const auto directory = sessionDirectory();
     if (!series_ || !directory || !videoFormatDescription_) return;
-    SegmentIndex index = this->index().value_or(SegmentIndex(*series_));
+    const auto current = this->index();
+    SegmentIndex index = current ? *current : SegmentIndex(*series_);
     const RecordingConfiguration configuration = this->configuration();
 
     if (auto free = options_.freeSpaceProbe(*directory); free && *free < configuration.minimumFreeBytes) {
@@ -546,18 +544,16 @@ void RecordingEngine::drainAudio() {
 }
 
 void RecordingEngine::upsert(const RecordingSegment& segment) {
-    auto copy = index();
-    if (!copy) return;
-    copy->upsert(segment);
-    setIndex(std::move(*copy));
+    auto current = index();
+    if (!current) return;
+    SegmentIndex copy = *current;
+    copy.upsert(segment);
+    setIndex(std::move(copy));
 }
 
 void RecordingEngine::setIndex(SegmentIndex index) {
     const int64_t count = int64_t(index.segments.size());
-    {
-        std::lock_guard g(indexLock_);
-        index_ = index;
-    }
+    index_.publish(std::make_shared<const SegmentIndex>(index));
     {
         std::lock_guard g(statsLock_);
         stats_.segmentCount = count;
@@ -566,12 +562,12 @@ void RecordingEngine::setIndex(SegmentIndex index) {
 }
 
 void RecordingEngine::persistIndex() {
-    auto copy = index();
+    auto current = index();
     auto directory = sessionDirectory();
-    if (!copy || !directory) return;
-    fileQueue_.async([copy = std::move(*copy), directory = *directory] {
+    if (!current || !directory) return;
+    fileQueue_.async([current = std::move(current), directory = *directory] {
         try {
-            copy.write(directory);
+            current->write(directory);
         } catch (const std::exception& error) {
             std::string text = describe(error);
             appLog().warning(LogCategory::storage, [&] { return "Index write failed: " + text; });
@@ -580,10 +576,10 @@ void RecordingEngine::persistIndex() {
 }
 
 void RecordingEngine::expire(int64_t liveFrame) {
-    auto copy = index();
-    if (!copy) return;
+    auto current = index();
+    if (!current) return;
     const RecordingConfiguration configuration = this->configuration();
-    const FrameRate rate = copy->series.format.frameRate;
+    const FrameRate rate = current->series.format.frameRate;
     const int64_t bufferFrames = rate.frames(configuration.bufferSeconds);
     const int64_t F = framesPerSegment_;
     int64_t cutoff = std::max<int64_t>(0, liveFrame - bufferFrames) - F;
@@ -599,9 +595,9 @@ void RecordingEngine::expire(int64_t liveFrame) {
             return;
         }
         const int64_t need = configuration.reclaimBelowBytes - *free;
-        int64_t target = copy->oldestFrame().value_or(cutoff);
+        int64_t target = current->oldestFrame().value_or(cutoff);
         std::vector<const RecordingSegment*> ordered;
-        for (auto& s : copy->segments) ordered.push_back(&s);
+        for (auto& s : current->segments) ordered.push_back(&s);
         std::stable_sort(ordered.begin(), ordered.end(),
                          [](auto* a, auto* b) { return a->firstFrame < b->firstFrame; });
         int64_t reclaimed = 0;
@@ -616,13 +612,14 @@ void RecordingEngine::expire(int64_t liveFrame) {
         setReclaiming(true);
         cutoff = std::min(cutoff, target);
     }
-    auto removed = copy->expire(cutoff, protectedSegments_);
+    SegmentIndex copy = *current;
+    auto removed = copy.expire(cutoff, protectedSegments_);
     if (removed.empty()) return;
     if (configuration.keepsEverything)
         appLog().warning(LogCategory::storage, [&] {
             return fmt::format("Drive low: deleted the oldest {} segment(s) to keep recording", removed.size());
         });
-    setIndex(std::move(*copy));
+    setIndex(std::move(copy));
     fileQueue_.async([removed = std::move(removed), cutoff] {
         for (auto& segment : removed) {
             std::error_code ec;
@@ -741,10 +738,7 @@ std::shared_ptr<FrameEncoder> RecordingEngine::encoder() const {
     return encoder_;
 }
 
-std::optional<SegmentIndex> RecordingEngine::index() const {
-    std::lock_guard g(indexLock_);
-    return index_;
-}
+std::shared_ptr<const SegmentIndex> RecordingEngine::index() const { return index_.load(); }
 
 std::optional<FrameRange> RecordingEngine::ringRange() const { return ring_.range(); }
 

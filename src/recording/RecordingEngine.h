@@ -30,6 +30,7 @@
 #include "base/FormatDescription.h"
 #include "base/HostTime.h"
 #include "base/SerialQueue.h"
+#include "base/Snapshot.h"
 #include "capture/CaptureSink.h"
 #include "capture/RecordingCodec.h"
 #include "capture/RecordingSeries.h"
@@ -201,7 +202,7 @@ public:
     int64_t framesPerSegment() const { return framesPerSegmentShared_.load(); }
 
     // FrameSource
-    std::optional<SegmentIndex> index() const override;
+    std::shared_ptr<const SegmentIndex> index() const override;
     std::optional<FrameRange> ringRange() const override;
     std::optional<EncodedSample> ringSample(int64_t frame) const override;
     std::vector<TimedAudioPacket> audioPackets(const MediaTime& from, const MediaTime& to) const override;
@@ -269,8 +270,8 @@ private:
     RecentSampleRing ring_;
     RecentAudioRing audioRing_;
 
-    mutable std::mutex indexLock_;
-    std::optional<SegmentIndex> index_;
+    // Replaced whole by `setIndex` (and at a new series); readers load it without copying.
+    Snapshot<SegmentIndex> index_;
 
     mutable std::mutex statsLock_;
     RecordingStatistics stats_;

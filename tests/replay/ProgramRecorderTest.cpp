@@ -4,8 +4,8 @@
 #include <future>
 #include <mutex>
 
+#include "capture/VideoFrameStore.h"
 #include "program/ProgramClock.h"
-#include "program/VideoFrameStore.h"
 #include "replay/ProgramRecorder.h"
 #include "replay/support/ReplayFixtures.h"
 #include "support/TestSupport.h"

@@ -16,7 +16,7 @@ extern "C" {
 
 namespace velmorant::test {
 
-std::optional<SegmentIndex> FakeFrameSource::index() const {
+std::shared_ptr<const SegmentIndex> FakeFrameSource::index() const {
     std::lock_guard g(lock_);
     ++indexReads_;
     return index_;
@@ -53,8 +53,10 @@ void FakeFrameSource::putAudio(TimedAudioPacket packet) {
 }
 
 void FakeFrameSource::setIndex(std::optional<SegmentIndex> index) {
+    std::shared_ptr<const SegmentIndex> published;
+    if (index) published = std::make_shared<const SegmentIndex>(std::move(*index));
     std::lock_guard g(lock_);
-    index_ = std::move(index);
+    index_ = std::move(published);
 }
 
 void FakeFrameSource::putInRing(int64_t frame, EncodedSample sample) {
