@@ -33,13 +33,17 @@ protected:
     std::vector<std::pair<EncodedSample, int64_t>> samples;
     std::vector<std::pair<int64_t, int32_t>> restarts;
     std::vector<std::string> failures;
+    ConnectionBag connections;
     std::unique_ptr<FrameEncoder> encoder;  // last: its final outputs still reach the lists above
 
     void make(RecordingCodec codec = RecordingCodec::proRes422) {
+        connections.clear();
         encoder = std::make_unique<FrameEncoder>(format, codec, backend, clock);
-        encoder->onEncodedSample = [this](const EncodedSample& s, int64_t index) { samples.emplace_back(s, index); };
-        encoder->onRestart = [this](int64_t lost, int32_t status) { restarts.emplace_back(lost, status); };
-        encoder->onFailure = [this](const std::string& message) { failures.push_back(message); };
+        connections.add(encoder->connectEncodedSample(
+            [this](const EncodedSample& s, int64_t index) { samples.emplace_back(s, index); }));
+        connections.add(
+            encoder->connectRestart([this](int64_t lost, int32_t status) { restarts.emplace_back(lost, status); }));
+        connections.add(encoder->connectFailure([this](const std::string& message) { failures.push_back(message); }));
     }
     void encode(int64_t index) {
         TimedFrame t;

@@ -43,6 +43,7 @@ struct Harness {
     std::mutex updatesMutex;
     std::vector<RecordingConfiguration> updates;
     std::vector<std::vector<InputRecorders::Recorded>> changes;
+    Connection changesConnection;
     int64_t nextFrame = 0;
 
     explicit Harness(InputRecorders::Settings settings = defaultSettings()) {
@@ -59,7 +60,7 @@ struct Harness {
         main.bufferSeconds = 60;
         main.minimumFreeBytes = 1'000'000;
         main.ramRingBudgetBytes = 64 << 20;
-        mainEngine = std::make_shared<RecordingEngine>(main, engineOptions);
+        mainEngine = RecordingEngine::create(main, engineOptions);
 
         InputRecordersOptions options;
         options.engineOptions = engineOptions;
@@ -73,7 +74,8 @@ struct Harness {
         };
         settings.rootURL = root;
         recorders = std::make_shared<InputRecorders>(session, mainEngine, settings, mainThread, options);
-        recorders->onChange = [this](const std::vector<InputRecorders::Recorded>& list) { changes.push_back(list); };
+        changesConnection =
+            recorders->connectChange([this](const std::vector<InputRecorders::Recorded>& list) { changes.push_back(list); });
     }
 
     ~Harness() {

@@ -71,15 +71,14 @@ protected:
     }
 
     void start(int64_t minimumFreeBytes, StorageMonitorOptions o) {
-        monitor = std::make_unique<StorageMonitor>(root, minimumFreeBytes, std::move(o));
-        monitor->droppedFramesProvider = [this] { return dropped.load(); };
-        monitor->onChange = [this](const DiskStatus& s) {
+        providers.droppedFrames = [this] { return dropped.load(); };
+        if (nominalRate) providers.nominalRate = [rate = *nominalRate] { return rate; };
+        monitor = std::make_unique<StorageMonitor>(root, minimumFreeBytes, providers, std::move(o));
+        connection = monitor->connectChange([this](const DiskStatus& s) {
             std::lock_guard g(mutex);
             statuses.push_back(s);
             changed.notify_all();
-        };
-        if (nominalRate) monitor->nominalRateProvider = [rate = *nominalRate] { return rate; };
-        if (beforeStart) beforeStart(*monitor);
+        });
         monitor->start();
         waitForPoll(1);
     }
@@ -127,8 +126,9 @@ protected:
     std::optional<double> nominalRate;
     std::atomic<int64_t> dropped{0};
     std::function<void()> unmounted;
-    std::function<void(StorageMonitor&)> beforeStart;
+    StorageMonitorProviders providers;
     std::unique_ptr<StorageMonitor> monitor;
+    Connection connection;
 };
 
 }  // namespace
@@ -223,7 +223,7 @@ TEST_F(StorageMonitorTest, EstimateUsesTheProvidedInputsWithTheProbedFreeSpace) 
     provided.minimumFreeBytes = 1;  // replaced by the monitor's own
     provided.bytesPerSecond = 100'000'000;
     provided.bufferSeconds = 3600;
-    beforeStart = [provided](StorageMonitor& m) { m.estimateInputsProvider = [provided] { return provided; }; };
+    providers.estimateInputs = [provided] { return provided; };
     start(10'000'000'000);
     auto s = statuses.back();
     ASSERT_TRUE(s.estimate);
@@ -458,7 +458,7 @@ TEST(StorageMonitorWriteSpeed, MeasuresRealFileSystems) {
         StorageMonitorOptions o;
         o.speedTestBytes = 16 * MiB;
         o.watchUnmounts = [](std::function<void()>) { return std::shared_ptr<void>(); };
-        StorageMonitor monitor(folder, 0, o);
+        StorageMonitor monitor(folder, 0, {}, o);
         std::promise<WriteSpeedResult> done;
         monitor.measureWriteSpeed([&](WriteSpeedResult r) { done.set_value(std::move(r)); });
         auto result = done.get_future().get();
