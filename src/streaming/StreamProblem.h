@@ -1,0 +1,18 @@
+#pragma once
+// Where a stream failure lies, judged from its text, for the stream's health display.
+#include <optional>
+#include <string_view>
+
+namespace velmorant {
+
+enum class StreamProblem { destination, network, encoder };
+
+/// "destination", "network", "encoder".
+std::string_view toString(StreamProblem problem);
+std::optional<StreamProblem> streamProblemFromString(std::string_view text);
+
+/// A text beginning "Server rejected the stream", "Invalid RTMP URL" or "RTMP handshake
+/// failed" is `destination`; else one beginning "Encoder" is `encoder`; else `network`.
+StreamProblem streamProblemOf(std::string_view message);
+
+}  // namespace velmorant
