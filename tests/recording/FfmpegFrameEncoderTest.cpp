@@ -13,6 +13,7 @@
 #include "base/FFmpeg.h"
 #include "recording/FfmpegCompressionBackend.h"
 #include "recording/FrameEncoder.h"
+#include "support/ConnectionContract.h"
 #include "support/TestSupport.h"
 
 using namespace velmorant;
@@ -391,4 +392,22 @@ TEST(FfmpegFrameEncoder, FlushMakesADelayingEncoderGiveUpItsPicturesAndKeepsItUs
     session->invalidate();
     EXPECT_EQ(session->encodeFrame(uyvyPicture(1280, 720, 0), MediaTime::make(9, 50), MediaTime::make(1, 50)),
               EncoderStatus::invalidSession);
+}
+
+TEST(FfmpegFrameEncoder, SessionOutputFollowsTheConnectionContract) {
+    int32_t status = 0;
+    auto session = FfmpegCompressionBackend::shared()->makeSession(format720p50(), RecordingCodec::proRes422Proxy, status);
+    ASSERT_TRUE(session);
+    ASSERT_EQ(session->prepareToEncodeFrames(), 0);
+    int64_t next = 0;
+    const test::ListenerSource source{
+        "compression output",
+        [&](auto call) { return session->connectOutput([call](const CompressionOutput&) { call(); }); },
+        [&] {
+            const int64_t index = next++;
+            session->encodeFrame(uyvyPicture(1280, 720, int(index)), MediaTime::make(index, 50), MediaTime::make(1, 50));
+            session->completeFrames();  // the report has been made when this returns
+        }};
+    test::expectSelfDisconnectEndsCalls(source);
+    test::expectDisconnectWaitsForTheRunningCall(source);
 }

@@ -7,6 +7,7 @@
 #include "capture/CaptureError.h"
 #include "recording/FakeCompressionBackend.h"
 #include "recording/FrameEncoder.h"
+#include "support/ConnectionContract.h"
 #include "support/TestSupport.h"
 
 using namespace velmorant;
@@ -438,4 +439,32 @@ TEST_F(FrameEncoderTest, OutputsAfterTheEncoderIsGoneAreIgnored) {
     replaced->succeedOldest();
     EXPECT_EQ(samples.size(), 1u);
     EXPECT_EQ(samples[0].second, 2);
+}
+
+// MARK: - Listeners
+
+TEST_F(FrameEncoderTest, ListenersFollowTheConnectionContract) {
+    make();
+    int64_t next = 0;
+    const std::vector<test::ListenerSource> sources{
+        {"encoded sample",
+         [this](auto call) { return encoder->connectEncodedSample([call](const EncodedSample&, int64_t) { call(); }); },
+         [&] {
+             encode(next++);
+             backend->last().succeedOldest();
+         }},
+        // A failed restart leaves the encoder inert, so that listener is called once at most
+        // and cannot be checked this way; it is called from the same place as this one.
+        {"restart", [this](auto call) { return encoder->connectRestart([call](int64_t, int32_t) { call(); }); },
+         [&] {
+             encode(next++);
+             backend->last().failOldest(EncoderStatus::invalidSession);
+             clock.advance(FrameEncoder::restartSpacingNanos);
+             encode(next++);
+         }},
+    };
+    for (const auto& source : sources) {
+        test::expectSelfDisconnectEndsCalls(source);
+        test::expectDisconnectWaitsForTheRunningCall(source);
+    }
 }

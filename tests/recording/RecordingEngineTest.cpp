@@ -10,6 +10,7 @@
 #include "recording/RecordingEngine.h"
 #include "recording/support/EncodedMedia.h"
 #include "recording/support/FakeFrameEncoder.h"
+#include "support/ConnectionContract.h"
 #include "support/TestSupport.h"
 
 using namespace velmorant;
@@ -743,6 +744,82 @@ TEST(RecordingEngine, IndexIsOnDiskWhenTheWriterIsIdle) {
     onDisk = SegmentIndex::read(h.session());
     EXPECT_EQ(layout(onDisk).back(), std::make_tuple(int64_t(2), int64_t(30), int64_t(32), State::complete));
     EXPECT_EQ(onDisk, *h.engine->index());
+}
+
+// MARK: - Listeners and lifetime
+
+// Each listener on an engine of its own, recording from frame 0 at 30 frames a segment.
+TEST(RecordingEngine, ListenersFollowTheConnectionContract) {
+    using Connect = std::function<Connection(RecordingEngine&, std::function<void()>)>;
+    struct Case {
+        std::string name;
+        Connect connect;
+        std::function<void(Harness&, int64_t& next)> trigger;
+    };
+    const std::vector<Case> cases{
+        {"index changed",
+         [](RecordingEngine& e, auto call) {
+             return e.connectIndexChanged([call](const std::shared_ptr<const SegmentIndex>&) { call(); });
+         },
+         [](Harness& h, int64_t& next) {  // refreshes the open segment's entry at least once
+             h.frames(next, next + 29);
+             next += 30;
+         }},
+        {"segment complete",
+         [](RecordingEngine& e, auto call) { return e.connectSegmentComplete([call](const RecordingSegment&) { call(); }); },
+         [](Harness& h, int64_t& next) {  // cuts a segment and finishes the one before
+             h.frames(next, next + 32);
+             next += 33;
+         }},
+        {"series ready",
+         [](RecordingEngine& e, auto call) {
+             return e.connectSeriesReady([call](const RecordingSeries&, const VideoFormatDescription&) { call(); });
+         },
+         [](Harness& h, int64_t&) {  // a new series and its first picture
+             h.engine->endSeries(h.series.id);
+             h.start();
+             h.frame(0);
+         }},
+    };
+    for (const auto& c : cases) {
+        Harness h;
+        h.start();
+        int64_t next = 0;
+        const test::ListenerSource source{c.name, [&](auto call) { return c.connect(*h.engine, call); },
+                                          [&] { c.trigger(h, next); }, [&] { h.settle(); }};
+        test::expectSelfDisconnectEndsCalls(source);
+        test::expectDisconnectWaitsForTheRunningCall(source);
+        h.end();
+    }
+}
+
+TEST(RecordingEngine, ShutdownFinishesQueuedWorkThenRefusesWorkAndEndsConnections) {
+    Harness h;
+    std::vector<int64_t> completed;
+    Connection connection =
+        h.engine->connectSegmentComplete([&](const RecordingSegment& s) { completed.push_back(s.index); });
+    h.start();
+    h.frames(0, 40);
+    h.engine->endSeries(h.series.id);  // queued, not waited for
+    h.engine->shutdown();
+    // The series end ran: both segments finished, the index says so on the drive.
+    EXPECT_EQ(completed, (std::vector<int64_t>{1, 2}));
+    EXPECT_EQ(layout(SegmentIndex::read(h.session())),
+              (std::vector<std::tuple<int64_t, int64_t, int64_t, State>>{{1, 0, 29, State::complete},
+                                                                         {2, 30, 40, State::complete}}));
+    EXPECT_FALSE(connection.connected());
+
+    h.engine->shutdown();  // again: nothing more happens
+    const fs::path session = h.session();
+    h.start();
+    h.frames(0, 5);
+    bool idle = false;
+    h.engine->whenWriterIdle([&] { idle = true; });  // still answered
+    h.engine->shutdown();
+    EXPECT_TRUE(idle);
+    EXPECT_EQ(h.session(), session);
+    EXPECT_FALSE(h.engine->encoder());
+    EXPECT_FALSE(h.engine->statistics().isRecording);
 }
 
 // MARK: - Lifetime

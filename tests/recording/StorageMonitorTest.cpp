@@ -20,6 +20,7 @@
 #include "recording/MountedVolume.h"
 #include "recording/StorageMonitor.h"
 #include "recording/UnmountWatcher.h"
+#include "support/ConnectionContract.h"
 #include "support/TestSupport.h"
 
 using namespace velmorant;
@@ -214,6 +215,33 @@ TEST_F(StorageMonitorTest, WarningsFollowFreeSpaceAndTheEstimate) {
     EXPECT_TRUE(hasEntry(log, LogLevel::warning, "Storage warning: ALMOST FULL (Media, free 599 MB)"));
     EXPECT_TRUE(hasEntry(log, LogLevel::warning, "Storage warning: BELOW MIN FREE (Media, free 5.00 GB)"));
     EXPECT_EQ(countMessages(log, "Storage warning: "), 3);
+}
+
+TEST_F(StorageMonitorTest, ChangeListenersFollowTheConnectionContract) {
+    start();
+    size_t polls = pollCount();
+    // Every poll reaches the fixture's own listener first: once it has, the poll is over.
+    const test::ListenerSource source{"change",
+                                      [&](auto call) { return monitor->connectChange([call](const DiskStatus&) { call(); }); },
+                                      [&] {
+                                          ++polls;
+                                          monitor->update(root, 0);
+                                      },
+                                      [&] { waitForPoll(polls); }};
+    test::expectSelfDisconnectEndsCalls(source);
+    test::expectDisconnectWaitsForTheRunningCall(source);
+}
+
+TEST_F(StorageMonitorTest, ShutdownRunsQueuedPollsThenStopsPollingAndEndsConnections) {
+    start();
+    for (int i = 0; i < 3; ++i) monitor->update(root, 0);
+    monitor->shutdown();
+    EXPECT_EQ(pollCount(), 4u);  // the queued ones ran
+    EXPECT_FALSE(connection.connected());
+    monitor->update(root, 0);
+    clock.advance(3 * second);  // the timer is gone
+    monitor->shutdown();        // again: nothing more happens
+    EXPECT_EQ(pollCount(), 4u);
 }
 
 TEST_F(StorageMonitorTest, EstimateUsesTheProvidedInputsWithTheProbedFreeSpace) {
