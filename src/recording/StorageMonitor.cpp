@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "base/EngineOwnership.h"
 #include "base/RepeatingTimer.h"
 #include "base/Uuid.h"
 #include "capture/TimeFormatter.h"
@@ -57,6 +58,12 @@ bool SlowWriteDetector::sample(int64_t droppedDelta) {
         if (droppedDelta == 0 && hold > 0) hold -= 1;
     }
     return hold > 0;
+}
+
+std::shared_ptr<StorageMonitor> StorageMonitor::create(std::filesystem::path rootURL, int64_t minimumFreeBytes,
+                                                       StorageMonitorProviders providers, StorageMonitorOptions options) {
+    auto* monitor = new StorageMonitor(std::move(rootURL), minimumFreeBytes, std::move(providers), std::move(options));
+    return shareEngine(monitor, monitor->queue_);
 }
 
 StorageMonitor::StorageMonitor(std::filesystem::path rootURL, int64_t minimumFreeBytes, StorageMonitorProviders providers,

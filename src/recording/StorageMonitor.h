@@ -1,7 +1,8 @@
 #pragma once
 // Watches the drive that holds the recording folder: measures it once a second and at once when a
 // volume is unmounted, raises the storage warnings, and on request measures its write speed.
-// Its owner calls `shutdown()` before letting go.
+// Made by `create`, so it is never destroyed on its own queue; its owner calls `shutdown()`
+// before letting go.
 #include <sys/types.h>
 
 #include <atomic>
@@ -98,8 +99,9 @@ public:
     /// Remaining recording time under which the drive is almost full.
     static constexpr double almostFullSeconds = 600;
 
-    StorageMonitor(std::filesystem::path rootURL, int64_t minimumFreeBytes, StorageMonitorProviders providers = {},
-                   StorageMonitorOptions options = {});
+    static std::shared_ptr<StorageMonitor> create(std::filesystem::path rootURL, int64_t minimumFreeBytes,
+                                                  StorageMonitorProviders providers = {},
+                                                  StorageMonitorOptions options = {});
     /// Shuts down (see `shutdown`).
     ~StorageMonitor();
     StorageMonitor(const StorageMonitor&) = delete;
@@ -129,6 +131,9 @@ public:
     [[nodiscard]] Connection connectChange(std::function<void(const DiskStatus&)> listener);
 
 private:
+    StorageMonitor(std::filesystem::path rootURL, int64_t minimumFreeBytes, StorageMonitorProviders providers,
+                   StorageMonitorOptions options);
+
     void poll();
     WriteSpeedResult runWriteSpeedTest();
 

@@ -74,7 +74,7 @@ protected:
     void start(int64_t minimumFreeBytes, StorageMonitorOptions o) {
         providers.droppedFrames = [this] { return dropped.load(); };
         if (nominalRate) providers.nominalRate = [rate = *nominalRate] { return rate; };
-        monitor = std::make_unique<StorageMonitor>(root, minimumFreeBytes, providers, std::move(o));
+        monitor = StorageMonitor::create(root, minimumFreeBytes, providers, std::move(o));
         connection = monitor->connectChange([this](const DiskStatus& s) {
             std::lock_guard g(mutex);
             statuses.push_back(s);
@@ -128,7 +128,7 @@ protected:
     std::atomic<int64_t> dropped{0};
     std::function<void()> unmounted;
     StorageMonitorProviders providers;
-    std::unique_ptr<StorageMonitor> monitor;
+    std::shared_ptr<StorageMonitor> monitor;
     Connection connection;
 };
 
@@ -486,9 +486,9 @@ TEST(StorageMonitorWriteSpeed, MeasuresRealFileSystems) {
         StorageMonitorOptions o;
         o.speedTestBytes = 16 * MiB;
         o.watchUnmounts = [](std::function<void()>) { return std::shared_ptr<void>(); };
-        StorageMonitor monitor(folder, 0, {}, o);
+        auto monitor = StorageMonitor::create(folder, 0, {}, o);
         std::promise<WriteSpeedResult> done;
-        monitor.measureWriteSpeed([&](WriteSpeedResult r) { done.set_value(std::move(r)); });
+        monitor->measureWriteSpeed([&](WriteSpeedResult r) { done.set_value(std::move(r)); });
         auto result = done.get_future().get();
         ASSERT_TRUE(std::holds_alternative<double>(result)) << std::get<StorageError>(result).what();
         EXPECT_GT(std::get<double>(result), 0);
