@@ -167,8 +167,8 @@ std::unique_ptr<CompressionSession> FrameEncoder::makeSession(int64_t generation
     if (status != EncoderStatus::ok) throw sessionFailed(status, codec_);
     // Connections of sessions whose reports can no longer come (their outputs are gone) go.
     std::erase_if(sessionOutputs_, [](const Connection& c) { return !c.connected(); });
-    sessionOutputs_.push_back(
-        session->connectOutput([this, generation](const CompressionOutput& output) { handleOutput(generation, output); }));
+    sessionOutputs_.push_back(session->connectOutput(
+        [this, generation](const CompressionOutput& output) { handleOutput(generation, output); }));
     return session;
 }
 

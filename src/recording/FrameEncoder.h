@@ -81,7 +81,8 @@ public:
     void finish();
 
     /// Each compressed sample with its frame index; called on the session's thread.
-    [[nodiscard]] Connection connectEncodedSample(std::function<void(const EncodedSample& sample, int64_t frameIndex)> listener);
+    [[nodiscard]] Connection connectEncodedSample(
+        std::function<void(const EncodedSample& sample, int64_t frameIndex)> listener);
     /// After a successful restart, on the feeding thread: pictures lost, the last failure status.
     [[nodiscard]] Connection connectRestart(std::function<void(int64_t lost, int32_t status)> listener);
     /// A restart could not make a new session, on the feeding thread; the text is for the operator.

@@ -90,7 +90,8 @@ bool RecordingEngine::post(std::function<void()> work) {
     return true;
 }
 
-Connection RecordingEngine::connectIndexChanged(std::function<void(const std::shared_ptr<const SegmentIndex>&)> listener) {
+Connection RecordingEngine::connectIndexChanged(
+    std::function<void(const std::shared_ptr<const SegmentIndex>&)> listener) {
     return indexChanged_.connect(std::move(listener));
 }
 

@@ -161,7 +161,8 @@ public:
 
     // Listeners, called on the writer queue outside every lock.
     /// Every new index, published before the call.
-    [[nodiscard]] Connection connectIndexChanged(std::function<void(const std::shared_ptr<const SegmentIndex>&)> listener);
+    [[nodiscard]] Connection connectIndexChanged(
+        std::function<void(const std::shared_ptr<const SegmentIndex>&)> listener);
     /// A segment finalised complete.
     [[nodiscard]] Connection connectSegmentComplete(std::function<void(const RecordingSegment&)> listener);
     /// The first sample of a series told its picture format.

@@ -4,8 +4,8 @@
 
 namespace velmorant {
 
-RetentionPolicy::Decision RetentionPolicy::decide(const SegmentIndex& index, const RecordingConfiguration& configuration,
-                                                  const Inputs& inputs,
+RetentionPolicy::Decision RetentionPolicy::decide(const SegmentIndex& index,
+                                                  const RecordingConfiguration& configuration, const Inputs& inputs,
                                                   const std::unordered_set<Uuid>& protectedSegments) {
     Decision decision;
     const FrameRate rate = index.series.format.frameRate;

@@ -61,7 +61,8 @@ void SegmentRotation::append(const EncodedSample& sample, int64_t f) {
 
 void SegmentRotation::appendAudio(const TimedAudioPacket& packet) {
     if (pendingAudio_.size() >= maxPendingAudio)
-        pendingAudio_.erase(pendingAudio_.begin(), pendingAudio_.begin() + (pendingAudio_.size() - maxPendingAudio + 1));
+        pendingAudio_.erase(pendingAudio_.begin(),
+                            pendingAudio_.begin() + (pendingAudio_.size() - maxPendingAudio + 1));
     pendingAudio_.push_back(packet);
     drainAudio();
 }
