@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstring>
+#include <string>
 #include <vector>
 
 extern "C" {
@@ -17,14 +19,15 @@ extern "C" {
 #include "program/CpuProgramOverlays.h"
 #include "program/MixKernel.h"
 #include "program/PictureConverter.h"
+#include "program/PictureKernels.h"
 
 using namespace velmorant;
 
 namespace {
 
 // Output pictures are touched once before timing so first-use page faults stay out of it.
-PixelBufferRef output(int width, int height) {
-    auto buffer = PixelBuffer::create(PixelFormat::bgra, width, height);
+PixelBufferRef output(int width, int height, PixelFormat format = PixelFormat::bgra) {
+    auto buffer = PixelBuffer::create(format, width, height);
     std::memset(buffer->data(), 0, buffer->allocationSize());
     return buffer;
 }
@@ -45,26 +48,179 @@ void setFrameCounters(benchmark::State& state, int width, int height) {
     state.SetBytesProcessed(int64_t(state.iterations()) * width * height * 4);
 }
 
-void convertBench(benchmark::State& state, PixelFormat layout) {
+// The conversions as the Program path runs them: on one core (a pool without workers), or
+// split into bands on the shared row workers. args: width, height.
+RowWorkers& oneCore() {
+    static RowWorkers none(0);
+    return none;
+}
+
+void convertBench(benchmark::State& state, PixelFormat from, PixelFormat to, RowWorkers& workers) {
     const int width = int(state.range(0)), height = int(state.range(1));
-    PictureConverter converter;
-    auto source = filled(layout, width, height, 1);
-    auto out = output(width, height);
+    PictureConverter converter(workers);
+    auto source = filled(from, width, height, 1);
+    auto out = output(width, height, to);
     for (auto _ : state) {
-        converter.convert(*source, VideoColorspace::rec709, *out);
+        if (!converter.convert(*source, VideoColorspace::rec709, *out)) state.SkipWithError("no conversion");
         benchmark::DoNotOptimize(out->data());
     }
     state.counters["slices"] = converter.slicesFor(width, height);
     setFrameCounters(state, width, height);
 }
 
+// The kernels alone, one set, one core, 1080p: the plain loops against the AVX2 forms.
+void kernelBench(benchmark::State& state, PixelFormat from, kernels::KernelSet set) {
+    if (!kernels::isAvailable(set)) return state.SkipWithError("this processor lacks the kernel set");
+    const int width = 1920, height = 1080;
+    auto source = filled(from, width, height, 1);
+    auto out = output(width, height);
+    const kernels::Rows in{source->data(), source->stride()};
+    const kernels::MutableRows rows{out->data(), out->stride()};
+    for (auto _ : state) {
+        if (from == PixelFormat::v210) kernels::v210ToBgra(in, rows, width, height, VideoColorspace::rec709, set);
+        else kernels::uyvyToBgra(in, rows, width, height, VideoColorspace::rec709, set);
+        benchmark::DoNotOptimize(out->data());
+    }
+    setFrameCounters(state, width, height);
+}
+
+// libswscale with the flags of its accurate path as the Program path used it (point sampling,
+// accurate rounding, full chroma), one thread; v210 goes through our unpacker to planar rows.
+void swscaleAccurateBench(benchmark::State& state, PixelFormat from) {
+    const int width = 1920, height = 1080;
+    auto source = filled(from, width, height, 1);
+    auto out = output(width, height);
+    const bool v210 = from == PixelFormat::v210;
+    ffmpeg::Sws sws(sws_getContext(width, height, v210 ? AV_PIX_FMT_YUV422P10LE : AV_PIX_FMT_UYVY422, width, height,
+                                   AV_PIX_FMT_BGRA, SWS_POINT | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr,
+                                   nullptr, nullptr));
+    const int* matrix = sws_getCoefficients(SWS_CS_ITU709);
+    sws_setColorspaceDetails(sws.get(), matrix, 0, matrix, 1, 0, 1 << 16, 1 << 16);
+    auto planar = PixelBuffer::create(PixelFormat::yuv422p10, width, height);
+    uint8_t* dst[4] = {out->data()};
+    int dstStride[4] = {int(out->stride())};
+    for (auto _ : state) {
+        if (v210) {
+            for (int row = 0; row < height; ++row) {
+                auto plane = [&](int p) { return reinterpret_cast<uint16_t*>(planar->data(p) + planar->stride(p) * size_t(row)); };
+                v210::unpackRow(source->data() + source->stride() * size_t(row), width, plane(0), plane(1), plane(2));
+            }
+            const uint8_t* src[4] = {planar->data(0), planar->data(1), planar->data(2)};
+            int srcStride[4] = {int(planar->stride(0)), int(planar->stride(1)), int(planar->stride(2))};
+            sws_scale(sws.get(), src, srcStride, 0, height, dst, dstStride);
+        } else {
+            const uint8_t* src[4] = {source->data()};
+            int srcStride[4] = {int(source->stride())};
+            sws_scale(sws.get(), src, srcStride, 0, height, dst, dstStride);
+        }
+        benchmark::DoNotOptimize(out->data());
+    }
+    setFrameCounters(state, width, height);
+}
+
 }  // namespace
 
-static void BM_PictureConverter_UYVY(benchmark::State& state) { convertBench(state, PixelFormat::uyvy422); }
-BENCHMARK(BM_PictureConverter_UYVY)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->UseRealTime();
+static void BM_PictureConverter_UYVYToBGRA_OneCore(benchmark::State& state) {
+    convertBench(state, PixelFormat::uyvy422, PixelFormat::bgra, oneCore());
+}
+BENCHMARK(BM_PictureConverter_UYVYToBGRA_OneCore)->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
 
-static void BM_PictureConverter_V210(benchmark::State& state) { convertBench(state, PixelFormat::v210); }
-BENCHMARK(BM_PictureConverter_V210)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->UseRealTime();
+static void BM_PictureConverter_UYVYToBGRA(benchmark::State& state) {
+    convertBench(state, PixelFormat::uyvy422, PixelFormat::bgra, RowWorkers::shared());
+}
+BENCHMARK(BM_PictureConverter_UYVYToBGRA)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_PictureConverter_V210ToBGRA_OneCore(benchmark::State& state) {
+    convertBench(state, PixelFormat::v210, PixelFormat::bgra, oneCore());
+}
+BENCHMARK(BM_PictureConverter_V210ToBGRA_OneCore)->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_PictureConverter_V210ToBGRA(benchmark::State& state) {
+    convertBench(state, PixelFormat::v210, PixelFormat::bgra, RowWorkers::shared());
+}
+BENCHMARK(BM_PictureConverter_V210ToBGRA)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_PictureConverter_BGRAToUYVY_OneCore(benchmark::State& state) {
+    convertBench(state, PixelFormat::bgra, PixelFormat::uyvy422, oneCore());
+}
+BENCHMARK(BM_PictureConverter_BGRAToUYVY_OneCore)->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_PictureConverter_V210ToUYVY_OneCore(benchmark::State& state) {
+    convertBench(state, PixelFormat::v210, PixelFormat::uyvy422, oneCore());
+}
+BENCHMARK(BM_PictureConverter_V210ToUYVY_OneCore)->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_PictureConverter_UYVYToV210_OneCore(benchmark::State& state) {
+    convertBench(state, PixelFormat::uyvy422, PixelFormat::v210, oneCore());
+}
+BENCHMARK(BM_PictureConverter_UYVYToV210_OneCore)->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_PictureKernels_UYVYToBGRA_Plain(benchmark::State& state) {
+    kernelBench(state, PixelFormat::uyvy422, kernels::KernelSet::plain);
+}
+BENCHMARK(BM_PictureKernels_UYVYToBGRA_Plain)->Unit(benchmark::kMillisecond);
+static void BM_PictureKernels_UYVYToBGRA_Avx2(benchmark::State& state) {
+    kernelBench(state, PixelFormat::uyvy422, kernels::KernelSet::avx2);
+}
+BENCHMARK(BM_PictureKernels_UYVYToBGRA_Avx2)->Unit(benchmark::kMillisecond);
+static void BM_PictureKernels_V210ToBGRA_Plain(benchmark::State& state) {
+    kernelBench(state, PixelFormat::v210, kernels::KernelSet::plain);
+}
+BENCHMARK(BM_PictureKernels_V210ToBGRA_Plain)->Unit(benchmark::kMillisecond);
+static void BM_PictureKernels_V210ToBGRA_Avx2(benchmark::State& state) {
+    kernelBench(state, PixelFormat::v210, kernels::KernelSet::avx2);
+}
+BENCHMARK(BM_PictureKernels_V210ToBGRA_Avx2)->Unit(benchmark::kMillisecond);
+
+// Peers: libswscale's accurate path, one core.
+static void BM_Swscale_AccurateUYVYToBGRA(benchmark::State& state) { swscaleAccurateBench(state, PixelFormat::uyvy422); }
+BENCHMARK(BM_Swscale_AccurateUYVYToBGRA)->Unit(benchmark::kMillisecond);
+static void BM_Swscale_AccurateV210ToBGRA(benchmark::State& state) { swscaleAccurateBench(state, PixelFormat::v210); }
+BENCHMARK(BM_Swscale_AccurateV210ToBGRA)->Unit(benchmark::kMillisecond);
+
+// A switcher's tick with eight visible 1080p inputs, each brought into the output format.
+// args: output (0 = BGRA from alternating '2vuy' and v210 inputs, 1 = '2vuy' from alternating
+// v210 and BGRA inputs), spread (0 = one picture after the other, each in bands on the shared
+// row workers; 1 = whole pictures shared out among the caller and the workers; 2 = all on the
+// calling thread, for comparison). The counter
+// `of_59_94_period` is the share of a 59.94 frame period one tick takes.
+static void BM_SwitcherTick_EightInputs1080p(benchmark::State& state) {
+    const int width = 1920, height = 1080, inputCount = 8;
+    const bool toUyvy = state.range(0) == 1, wholePictures = state.range(1) == 1, oneThread = state.range(1) == 2;
+    const PixelFormat to = toUyvy ? PixelFormat::uyvy422 : PixelFormat::bgra;
+    auto& workers = RowWorkers::shared();
+    PictureConverter banded(workers), whole(oneCore());
+    std::vector<PixelBufferRef> inputs, outputs;
+    for (int i = 0; i < inputCount; ++i) {
+        const PixelFormat from = toUyvy ? (i % 2 ? PixelFormat::bgra : PixelFormat::v210)
+                                        : (i % 2 ? PixelFormat::v210 : PixelFormat::uyvy422);
+        inputs.push_back(filled(from, width, height, 10 + i));
+        outputs.push_back(output(width, height, to));
+    }
+    std::atomic<bool> failed{false};
+    auto convert = [&](PictureConverter& converter, int i) {
+        if (!converter.convert(*inputs[size_t(i)], VideoColorspace::rec709, *outputs[size_t(i)])) failed = true;
+    };
+    for (auto _ : state) {
+        if (wholePictures)
+            workers.run(inputCount, workers.threadCount() + 1, [&](int, int begin, int end) {
+                for (int i = begin; i < end; ++i) convert(whole, i);
+            });
+        else
+            for (int i = 0; i < inputCount; ++i) convert(oneThread ? whole : banded, i);
+        benchmark::DoNotOptimize(outputs.back()->data());
+    }
+    if (failed) state.SkipWithError("no conversion");
+    const double period = 1001.0 / 60000;
+    state.counters["of_59_94_period"] = benchmark::Counter(double(state.iterations()) * period,
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetLabel(std::string(toUyvy ? "into 2vuy" : "into BGRA") +
+                   (oneThread ? ", one thread" : wholePictures ? ", whole pictures" : ", bands"));
+}
+BENCHMARK(BM_SwitcherTick_EightInputs1080p)
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Unpacking alone, one 1080p picture, on one thread.
 static void BM_V210_Unpack(benchmark::State& state) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -13,12 +14,18 @@
 #include <fmt/format.h>
 
 #include "base/FFmpeg.h"
+#include "base/RowWorkers.h"
 #include "diagnostics/AppLog.h"
+#include "program/PictureKernels.h"
 #include "recording/SegmentWriter.h"
 #include "replay/FrameDecoder.h"
 #include "replay/FrameLocator.h"
 #include "replay/ReplayEngine.h"
 #include "replay/SegmentFrameReader.h"
+
+extern "C" {
+#include <libavutil/opt.h>
+}
 
 using namespace velmorant;
 
@@ -240,6 +247,102 @@ void BM_LibavcodecDecode_Peer_ProRes422_1080p(benchmark::State& state) {
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_LibavcodecDecode_Peer_ProRes422_1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The decoder's output conversion alone: one decoded 1080p ProRes picture (4:2:2 10-bit
+// planes) into '2vuy' or v210 with our kernels, on one core and on the shared row workers;
+// beside it libswscale's conversion into '2vuy' as the decoder made it before (bilinear, one
+// slice thread per core) and a plain copy of the '2vuy' picture.
+struct DecodedPicture {
+    ffmpeg::Frame frame;
+    DecodedPicture() {
+        const auto& pictures = Pictures::shared();
+        const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_PRORES);
+        ffmpeg::CodecContext c(avcodec_alloc_context3(codec));
+        avcodec_open2(c.get(), codec, nullptr);
+        frame = ffmpeg::makeFrame();
+        auto packet = ffmpeg::makePacket();
+        av_new_packet(packet.get(), int(pictures.packets[0]->size()));
+        std::copy(pictures.packets[0]->begin(), pictures.packets[0]->end(), packet->data);
+        if (avcodec_send_packet(c.get(), packet.get()) < 0 || avcodec_receive_frame(c.get(), frame.get()) < 0 ||
+            frame->format != AV_PIX_FMT_YUV422P10LE)
+            std::abort();
+    }
+    kernels::Planar10Rows rows(int begin = 0) const {
+        auto plane = [&](int p) {
+            return reinterpret_cast<const uint16_t*>(frame->data[p] + size_t(begin) * size_t(frame->linesize[p]));
+        };
+        return {plane(0), plane(1), plane(2), size_t(frame->linesize[0]), size_t(frame->linesize[1]),
+                size_t(frame->linesize[2])};
+    }
+    static const DecodedPicture& shared() {
+        static DecodedPicture p;
+        return p;
+    }
+};
+
+// args: output pixel format code, bands (0: as the decoder splits them on the shared workers).
+void BM_PictureKernels_ProResPlanesTo_1080p(benchmark::State& state) {
+    const auto& decoded = DecodedPicture::shared();
+    const auto format = PixelFormat(state.range(0));
+    auto out = PixelBuffer::create(format, width, height);
+    auto& workers = RowWorkers::shared();
+    const int bands = state.range(1) ? int(state.range(1)) : kernels::bandsFor(width, height, workers);
+    for (auto _ : state) {
+        workers.run(height, bands, [&](int, int begin, int end) {
+            const kernels::MutableRows rows{out->data() + out->stride() * size_t(begin), out->stride()};
+            if (format == PixelFormat::v210) kernels::planar10ToV210(decoded.rows(begin), rows, width, end - begin);
+            else kernels::planar10ToUyvy(decoded.rows(begin), rows, width, end - begin);
+        });
+        benchmark::DoNotOptimize(out->data());
+    }
+    state.SetLabel(format == PixelFormat::v210 ? "v210" : "2vuy");
+    state.counters["bands"] = bands;
+}
+BENCHMARK(BM_PictureKernels_ProResPlanesTo_1080p)
+    ->Args({int64_t(PixelFormat::uyvy422), 1})
+    ->Args({int64_t(PixelFormat::uyvy422), 0})
+    ->Args({int64_t(PixelFormat::v210), 1})
+    ->Args({int64_t(PixelFormat::v210), 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_Swscale_ProResPlanesToUYVY_Peer_1080p(benchmark::State& state) {
+    const auto& decoded = DecodedPicture::shared();
+    auto out = PixelBuffer::create(PixelFormat::uyvy422, width, height);
+    SwsContext* sws = sws_alloc_context();
+    av_opt_set_int(sws, "srcw", width, 0);
+    av_opt_set_int(sws, "srch", height, 0);
+    av_opt_set_int(sws, "src_format", AV_PIX_FMT_YUV422P10LE, 0);
+    av_opt_set_int(sws, "dstw", width, 0);
+    av_opt_set_int(sws, "dsth", height, 0);
+    av_opt_set_int(sws, "dst_format", AV_PIX_FMT_UYVY422, 0);
+    av_opt_set_int(sws, "sws_flags", SWS_BILINEAR, 0);
+    av_opt_set_int(sws, "threads", 0, 0);
+    if (sws_init_context(sws, nullptr, nullptr) < 0) {
+        sws_freeContext(sws);
+        return state.SkipWithError("no libswscale context");
+    }
+    const uint8_t* src[4] = {decoded.frame->data[0], decoded.frame->data[1], decoded.frame->data[2]};
+    uint8_t* dst[4] = {out->data()};
+    int dstStride[4] = {int(out->stride())};
+    for (auto _ : state) {
+        sws_scale(sws, src, decoded.frame->linesize, 0, height, dst, dstStride);
+        benchmark::DoNotOptimize(out->data());
+    }
+    sws_freeContext(sws);
+}
+BENCHMARK(BM_Swscale_ProResPlanesToUYVY_Peer_1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Memcpy_UYVY_Peer_1080p(benchmark::State& state) {
+    auto a = PixelBuffer::create(PixelFormat::uyvy422, width, height), b = PixelBuffer::create(PixelFormat::uyvy422, width, height);
+    std::memset(a->data(), 0x80, a->allocationSize());
+    std::memset(b->data(), 0, b->allocationSize());
+    for (auto _ : state) {
+        std::memcpy(b->data(), a->data(), a->allocationSize());
+        benchmark::DoNotOptimize(b->data());
+    }
+}
+BENCHMARK(BM_Memcpy_UYVY_Peer_1080p)->Unit(benchmark::kMillisecond);
 
 // Any frame of a long recording, cycling over the distinct pictures, held in the RAM ring.
 class CyclingSource final : public FrameSource {

@@ -1,6 +1,7 @@
 #include "base/RowWorkers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <pthread.h>
 
 namespace velmorant {
@@ -34,7 +35,7 @@ void RowWorkers::work() {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [&] { return stopping_ || !tasks_.empty(); });
             if (tasks_.empty()) return;
-            task = std::move(tasks_.front());
+            task = std::move(tasks_.front().work);
             tasks_.pop_front();
         }
         task();
@@ -49,27 +50,40 @@ void RowWorkers::run(int rows, int slices, const std::function<void(int, int, in
         return;
     }
     auto bandStart = [&](int i) { return int(int64_t(rows) * i / slices); };
-    struct Done {
+    // Bands are claimed in order by whoever comes first: the caller and the workers that
+    // pick up one of the helper tasks.
+    struct Shared {
+        std::atomic<int> next{0};
         std::mutex mutex;
         std::condition_variable cv;
-        int remaining;
-    } done;
-    done.remaining = slices - 1;
+        int finished = 0;  // helper tasks done
+    } shared;
+    auto claimBands = [&] {
+        for (int i; (i = shared.next.fetch_add(1)) < slices;) body(i, bandStart(i), bandStart(i + 1));
+    };
+    const int helpers = slices - 1;
     {
         std::lock_guard g(mutex_);
-        for (int i = 1; i < slices; ++i) {
-            int begin = bandStart(i), end = bandStart(i + 1);
-            tasks_.emplace_back([&body, &done, i, begin, end] {
-                body(i, begin, end);
-                std::lock_guard g(done.mutex);
-                if (--done.remaining == 0) done.cv.notify_one();
-            });
-        }
+        for (int i = 0; i < helpers; ++i)
+            tasks_.push_back({&shared, [&claimBands, &shared] {
+                                  claimBands();
+                                  std::lock_guard g(shared.mutex);
+                                  ++shared.finished;
+                                  shared.cv.notify_one();
+                              }});
     }
     wake_.notify_all();
-    body(0, 0, bandStart(1));
-    std::unique_lock lock(done.mutex);
-    done.cv.wait(lock, [&] { return done.remaining == 0; });
+    claimBands();
+    // Helper tasks no worker has started are not needed any more; wait for the started ones.
+    int started = helpers;
+    {
+        std::lock_guard g(mutex_);
+        const auto removed =
+            std::erase_if(tasks_, [&](const Task& t) { return t.owner == static_cast<const void*>(&shared); });
+        started -= int(removed);
+    }
+    std::unique_lock lock(shared.mutex);
+    shared.cv.wait(lock, [&] { return shared.finished == started; });
 }
 
 }  // namespace velmorant

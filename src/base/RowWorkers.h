@@ -24,17 +24,22 @@ public:
     int threadCount() const { return int(threads_.size()); }
 
     /// Splits rows [0, rows) into `slices` contiguous bands (at least one row each) and calls
-    /// `body(slice, begin, end)` once per band (slice 0 … slices − 1): the first band on the
-    /// calling thread, the others on the workers. Returns when every band is done. Callers on several threads share the
-    /// workers; their bands queue in order.
+    /// `body(slice, begin, end)` once per band (slice 0 … slices − 1), on the calling thread
+    /// and on the workers at once. The caller takes bands too, and every band that no worker
+    /// has started by the time it runs out, so a busy pool delays no one. Returns when every
+    /// band is done. Callers on several threads share the workers; their bands queue in order.
     void run(int rows, int slices, const std::function<void(int slice, int begin, int end)>& body);
 
 private:
+    struct Task {
+        const void* owner;
+        std::function<void()> work;
+    };
     void work();
 
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::function<void()>> tasks_;
+    std::deque<Task> tasks_;
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };

@@ -99,8 +99,14 @@ void packRow2vuy(const uint8_t* src, int width, uint8_t* dst) {
     }
     const int rest = bytes - whole * 12;
     if (rest == 0) return;
-    // Black at even offsets is chroma, at odd ones luma, as in the source's byte order.
-    auto value = [&](int b) -> uint32_t { return b < rest ? uint32_t(src[b]) << 2 : b % 2 == 0 ? 512 : 64; };
+    // The row's bytes: its pixels' luma and the chroma of every pair with a pixel in the row,
+    // an odd row's last pair included. Black elsewhere: chroma at even offsets, luma at odd
+    // ones, as in the source's byte order.
+    const int chromaEnd = 4 * ((width + 1) / 2) - whole * 12;
+    auto value = [&](int b) -> uint32_t {
+        if (b < rest || (b % 2 == 0 && b < chromaEnd)) return uint32_t(src[b]) << 2;
+        return b % 2 == 0 ? 512 : 64;
+    };
     for (int i = 0; i < 4; ++i) store(dst + 4 * i, value(3 * i) | value(3 * i + 1) << 10 | value(3 * i + 2) << 20);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
-// Converts pictures in any of the four capture layouts to 8-bit BGRA on the CPU.
+// Converts pictures between the capture layouts on the CPU, with the fixed-point kernels of
+// PictureKernels: any of the four capture layouts into 8-bit BGRA, and the Program path's
+// conversions into '2vuy' (from BGRA and v210) and into v210 (from '2vuy').
 //
 // Colour handling, fixed once for the whole Program path:
 // - 4:2:2 pictures (8-bit "2vuy" and 10-bit "v210") are read as video range (Y' 16-235,
@@ -9,25 +11,21 @@
 //   management and no gamut conversion, so a BT.2020 picture keeps its primaries.
 // - BGRA is taken as it is; ARGB has its bytes reordered. Both keep their alpha; 4:2:2
 //   pictures come out opaque.
-// The 8-bit layout goes straight through libswscale; v210, which FFmpeg has no pixel format
-// for, is unpacked to planar 16-bit 4:2:2 rows by our own unpacker and then converted by
-// libswscale. Large pictures are converted in horizontal bands on a small worker pool.
-#include <memory>
+// - Into '2vuy', BGRA is read as full-range R'G'B' and written as video range with the same
+//   matrix, each pair's chroma from the mean of its two pixels; alpha is dropped. v210 becomes
+//   '2vuy' rounded to 8 bits, and '2vuy' becomes v210 with each value times 4.
+// Large pictures are converted in horizontal bands on a small worker pool.
 #include <optional>
-#include <vector>
 
 #include "base/PixelBuffer.h"
 #include "base/RowWorkers.h"
 #include "capture/CaptureFormat.h"
-
-struct SwsContext;
 
 namespace velmorant {
 
 class PictureConverter {
 public:
     explicit PictureConverter(RowWorkers& workers = RowWorkers::shared());
-    ~PictureConverter();
     PictureConverter(const PictureConverter&) = delete;
     PictureConverter& operator=(const PictureConverter&) = delete;
 
@@ -38,21 +36,20 @@ public:
     /// ((width + 1) / 2), six-pixel groups for v210 ((width + 5) / 6), pixels otherwise.
     static int sourceUnits(CapturePixelFormat format, int width);
 
-    /// Bands a picture of this size is split into: one up to 1920 × 1080, more above.
+    /// Whether `convert` turns pictures of layout `from` into `to`: every capture layout into
+    /// BGRA; BGRA, v210 and '2vuy' into '2vuy'; '2vuy' and v210 into v210.
+    static bool converts(PixelFormat from, PixelFormat to);
+
+    /// Bands a picture of this size is split into: one for small pictures, up to one per
+    /// worker plus the caller for large ones.
     int slicesFor(int width, int height) const;
 
-    /// Converts `source` into `destination`, a BGRA buffer of the same size. False (and the
-    /// destination untouched) when the source layout has no conversion or the sizes differ.
-    /// One instance converts on one thread at a time.
+    /// Converts `source` into `destination`, a buffer of the same size. False (and the
+    /// destination untouched) when there is no such conversion or the sizes differ.
     bool convert(const PixelBuffer& source, VideoColorspace colorspace, PixelBuffer& destination);
 
 private:
-    struct Band;
-    bool convertBand(Band& band, const PixelBuffer& source, CapturePixelFormat layout, VideoColorspace colorspace,
-                     PixelBuffer& destination, int begin, int end);
-
     RowWorkers& workers_;
-    std::vector<std::unique_ptr<Band>> bands_;
 };
 
 }  // namespace velmorant

@@ -9,9 +9,9 @@
 
 #include "base/FFmpeg.h"
 #include "base/RowWorkers.h"
-#include "base/V210.h"
 #include "capture/AVSync.h"
 #include "diagnostics/AppLog.h"
+#include "program/PictureKernels.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -148,7 +148,10 @@ private:
             status = AVERROR(ENOMEM);
             return nullptr;
         }
-        status = output_ == PixelFormat::v210 ? packV210(frame, *out) : scale(frame, avPixelFormat(output_), *out);
+        if (frame.format == AV_PIX_FMT_YUV422P10LE && output_ == PixelFormat::uyvy422)
+            status = fromPlanar10(frame, *out);
+        else
+            status = output_ == PixelFormat::v210 ? packV210(frame, *out) : scale(frame, avPixelFormat(output_), *out);
         return status == 0 ? out : nullptr;
     }
 
@@ -203,30 +206,42 @@ private:
         return sws_scale_frame(sws_, &to, &from) < 0 ? AVERROR(EINVAL) : 0;
     }
 
-    // v210 has no libswscale output: 4:2:2 10-bit planes are packed row by row, in bands.
+    // v210 has no libswscale output: pictures are brought to 4:2:2 10-bit planes first.
     int packV210(const AVFrame& frame, PixelBuffer& out) {
-        const AVFrame* planar = &frame;
-        if (frame.format != AV_PIX_FMT_YUV422P10LE) {
-            if (!planar10_ || planar10_->width != frame.width || planar10_->height != frame.height) {
-                planar10_ = ffmpeg::makeFrame();
-                planar10_->format = AV_PIX_FMT_YUV422P10LE;
-                planar10_->width = frame.width;
-                planar10_->height = frame.height;
-                if (av_frame_get_buffer(planar10_.get(), 0) < 0) {
-                    planar10_.reset();
-                    return AVERROR(ENOMEM);
-                }
+        if (frame.format == AV_PIX_FMT_YUV422P10LE) return fromPlanar10(frame, out);
+        if (!planar10_ || planar10_->width != frame.width || planar10_->height != frame.height) {
+            planar10_ = ffmpeg::makeFrame();
+            planar10_->format = AV_PIX_FMT_YUV422P10LE;
+            planar10_->width = frame.width;
+            planar10_->height = frame.height;
+            if (av_frame_get_buffer(planar10_.get(), 0) < 0) {
+                planar10_.reset();
+                return AVERROR(ENOMEM);
             }
-            if (int rc = convert(frame, *planar10_); rc != 0) return rc;
-            planar = planar10_.get();
         }
-        auto row = [&](int r, int plane) {
-            return reinterpret_cast<const uint16_t*>(planar->data[plane] + size_t(r) * size_t(planar->linesize[plane]));
-        };
-        const int slices = frame.height >= 720 ? 4 : 1;
-        RowWorkers::shared().run(frame.height, slices, [&](int, int begin, int end) {
-            for (int r = begin; r < end; ++r)
-                v210::packRow(row(r, 0), row(r, 1), row(r, 2), frame.width, out.data(0) + size_t(r) * out.stride(0));
+        if (int rc = convert(frame, *planar10_); rc != 0) return rc;
+        return fromPlanar10(*planar10_, out);
+    }
+
+    // 4:2:2 10-bit planes (what ProRes 422 decodes to) into '2vuy' or v210 with our own
+    // kernels, in bands on the shared row workers.
+    static int fromPlanar10(const AVFrame& planar, PixelBuffer& out) {
+        auto& workers = RowWorkers::shared();
+        workers.run(planar.height, kernels::bandsFor(planar.width, planar.height, workers), [&](int, int begin, int end) {
+            auto plane = [&](int p) {
+                return reinterpret_cast<const uint16_t*>(planar.data[p] + size_t(begin) * size_t(planar.linesize[p]));
+            };
+            const kernels::Planar10Rows in{plane(0),
+                                           plane(1),
+                                           plane(2),
+                                           size_t(planar.linesize[0]),
+                                           size_t(planar.linesize[1]),
+                                           size_t(planar.linesize[2])};
+            const kernels::MutableRows rows{out.data(0) + size_t(begin) * out.stride(0), out.stride(0)};
+            if (out.format() == PixelFormat::v210)
+                kernels::planar10ToV210(in, rows, planar.width, end - begin);
+            else
+                kernels::planar10ToUyvy(in, rows, planar.width, end - begin);
         });
         return 0;
     }

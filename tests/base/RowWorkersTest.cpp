@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -52,4 +54,33 @@ TEST(RowWorkers, WithoutThreadsTheCallerWorksAlone) {
         ++calls;
     });
     EXPECT_EQ(calls, 1);
+}
+
+TEST(RowWorkers, TheCallerTakesTheBandsOfABusyPool) {
+    // The only worker is held inside a band of another caller; a second caller then finishes
+    // all of its bands itself instead of waiting for the worker.
+    RowWorkers workers(1);
+    std::atomic<bool> workerHeld{false}, release{false};
+    std::thread holder([&] {
+        const auto holderId = std::this_thread::get_id();
+        workers.run(2, 2, [&](int, int, int) {
+            if (std::this_thread::get_id() == holderId) {
+                while (!workerHeld) std::this_thread::yield();  // until the worker has the other band
+            } else {
+                workerHeld = true;
+                while (!release) std::this_thread::yield();
+            }
+        });
+    });
+    while (!workerHeld) std::this_thread::yield();
+    std::atomic<int> rows{0};
+    auto second = std::async(std::launch::async, [&] {
+        workers.run(100, 4, [&](int, int begin, int end) { rows += end - begin; });
+    });
+    const bool finished = second.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    release = true;
+    holder.join();
+    second.wait();
+    EXPECT_TRUE(finished) << "the second caller waited for the busy worker";
+    EXPECT_EQ(rows.load(), 100);
 }

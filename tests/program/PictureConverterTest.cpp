@@ -120,3 +120,31 @@ TEST(PictureConverter, SourceUnitsPerRow) {
     EXPECT_EQ(PictureConverter::sourceUnits(CapturePixelFormat::bgra8, 721), 721);
     EXPECT_EQ(PictureConverter::sourceUnits(CapturePixelFormat::argb8, 5), 5);
 }
+
+TEST(PictureConverter, BringsPicturesIntoTheProgramLayouts) {
+    // The Program path's conversions into '2vuy' and v210, over large bars (converted in bands)
+    // and an odd size, each read back to BGRA.
+    for (auto [width, height] : {std::pair{1920, 400}, std::pair{333, 5}}) {
+        SCOPED_TRACE(testing::Message() << width << "x" << height);
+        PictureConverter converter;
+        auto backToBgra = [&](const PixelBuffer& p) { return convert(converter, p, VideoColorspace::rec601); };
+        auto into = [&](const PixelBuffer& source, PixelFormat layout) {
+            auto out = PixelBuffer::create(layout, width, height);
+            EXPECT_TRUE(converter.convert(source, VideoColorspace::rec601, *out));
+            return out;
+        };
+        const auto bgra = barsPicture(PixelFormat::bgra, width, height, bars75(), VideoColorspace::rec601);
+        const auto v210 = barsPicture(PixelFormat::v210, width, height, bars75(), VideoColorspace::rec601);
+        const auto uyvy = barsPicture(PixelFormat::uyvy422, width, height, bars75(), VideoColorspace::rec601);
+        for (const auto& picture : {backToBgra(*into(*bgra, PixelFormat::uyvy422)), backToBgra(*into(*v210, PixelFormat::uyvy422)),
+                                    backToBgra(*into(*uyvy, PixelFormat::v210)), backToBgra(*into(*v210, PixelFormat::v210))})
+            for (size_t i = 0; i < bars75().size(); ++i)
+                for (int row : {0, height / 2, height - 1})
+                    ASSERT_LE(difference(pixelAt(*picture, barCentre(i, 7, width), row), expected(bars75()[i])), 2)
+                        << "bar " << i << " row " << row;
+    }
+    EXPECT_TRUE(PictureConverter::converts(PixelFormat::argb, PixelFormat::bgra));
+    EXPECT_FALSE(PictureConverter::converts(PixelFormat::argb, PixelFormat::uyvy422));
+    EXPECT_FALSE(PictureConverter::converts(PixelFormat::bgra, PixelFormat::v210));
+    EXPECT_FALSE(PictureConverter::converts(PixelFormat::uyvy422, PixelFormat::argb));
+}

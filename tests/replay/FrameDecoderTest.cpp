@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "base/FFmpeg.h"
+#include "base/V210.h"
 #include "replay/FrameDecoder.h"
 #include "replay/FrameLocator.h"
 #include "replay/support/ReplayFixtures.h"
@@ -117,6 +119,85 @@ TEST(FrameDecoder, DecodesProResIntoEachSeriesLayout) {
         c.check(*picture);
         EXPECT_FALSE(decoder.isHardwareAccelerated());
         EXPECT_GE(decoder.lastDecodeMilliseconds(), 0.0);
+    }
+}
+
+namespace {
+
+// One textured ProRes 422 picture (ramps and noise in every plane) and the 4:2:2 10-bit
+// planes libavcodec decodes it to.
+struct TexturedProRes {
+    EncodedSample sample;
+    ffmpeg::Frame planes;
+
+    TexturedProRes(int width, int height) {
+        const AVCodec* encoder = avcodec_find_encoder_by_name("prores");
+        ffmpeg::CodecContext c(avcodec_alloc_context3(encoder));
+        c->width = width, c->height = height, c->pix_fmt = AV_PIX_FMT_YUV422P10LE, c->time_base = {1, 25};
+        EXPECT_GE(avcodec_open2(c.get(), encoder, nullptr), 0);
+        auto frame = ffmpeg::makeFrame();
+        frame->format = c->pix_fmt, frame->width = width, frame->height = height;
+        EXPECT_GE(av_frame_get_buffer(frame.get(), 0), 0);
+        uint32_t noise = 12345;
+        for (int p = 0; p < 3; ++p)
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < (p ? (width + 1) / 2 : width); ++x) {
+                    noise = noise * 1103515245 + 12345;
+                    reinterpret_cast<uint16_t*>(frame->data[p] + y * frame->linesize[p])[x] =
+                        uint16_t((x * 3 + y * 2 + int(noise >> 28)) % 1024);
+                }
+        auto packet = ffmpeg::makePacket();
+        EXPECT_GE(avcodec_send_frame(c.get(), frame.get()), 0);
+        EXPECT_GE(avcodec_receive_packet(c.get(), packet.get()), 0);
+        auto description = std::make_shared<CodecDescription>();
+        description->fourcc = fourCC("apcn"), description->codecName = "prores";
+        description->width = width, description->height = height;
+        sample.data = std::make_shared<const std::vector<uint8_t>>(packet->data, packet->data + packet->size);
+        sample.keyFrame = true;
+        sample.description = description;
+
+        const AVCodec* decoder = avcodec_find_decoder(AV_CODEC_ID_PRORES);
+        ffmpeg::CodecContext d(avcodec_alloc_context3(decoder));
+        EXPECT_GE(avcodec_open2(d.get(), decoder, nullptr), 0);
+        planes = ffmpeg::makeFrame();
+        EXPECT_GE(avcodec_send_packet(d.get(), packet.get()), 0);
+        EXPECT_GE(avcodec_receive_frame(d.get(), planes.get()), 0);
+        EXPECT_EQ(planes->format, AV_PIX_FMT_YUV422P10LE);
+    }
+    const uint16_t* row(int plane, int y) const {
+        return reinterpret_cast<const uint16_t*>(planes->data[plane] + y * planes->linesize[plane]);
+    }
+};
+
+}  // namespace
+
+TEST(FrameDecoder, ProResPicturesKeepEverySampleIn2vuyAndV210) {
+    // Every sample of the decoded planes, in bands of a large picture and in a small one: '2vuy'
+    // rounded to 8 bits, v210 as it is.
+    for (auto [width, height] : {std::pair{1280, 480}, std::pair{722, 86}}) {
+        SCOPED_TRACE(testing::Message() << width << "x" << height);
+        TexturedProRes picture(width, height);
+        FrameDecoder uyvyDecoder(PixelFormat::uyvy422), v210Decoder(PixelFormat::v210);
+        auto uyvy = uyvyDecoder.decode(picture.sample);
+        auto v210 = v210Decoder.decode(picture.sample);
+        ASSERT_TRUE(uyvy && v210);
+        auto to8 = [](int v) { return std::min((v + 2) >> 2, 255); };
+        int uyvyMisses = 0, v210Misses = 0;
+        std::vector<uint16_t> y(static_cast<size_t>(width)), cb(static_cast<size_t>(width + 1) / 2), cr(cb.size());
+        for (int r = 0; r < height; ++r) {
+            const uint8_t* row = uyvy->data() + uyvy->stride() * size_t(r);
+            v210::unpackRow(v210->data() + v210->stride() * size_t(r), width, y.data(), cb.data(), cr.data());
+            for (int x = 0; x < width; ++x) {
+                uyvyMisses += row[2 * x + 1] != to8(picture.row(0, r)[x]);
+                v210Misses += y[size_t(x)] != picture.row(0, r)[x];
+            }
+            for (int c = 0; c < width / 2; ++c) {
+                uyvyMisses += row[4 * c] != to8(picture.row(1, r)[c]) || row[4 * c + 2] != to8(picture.row(2, r)[c]);
+                v210Misses += cb[size_t(c)] != picture.row(1, r)[c] || cr[size_t(c)] != picture.row(2, r)[c];
+            }
+        }
+        EXPECT_EQ(uyvyMisses, 0);
+        EXPECT_EQ(v210Misses, 0);
     }
 }
 
