@@ -13,15 +13,47 @@ function(velmorant_module name)
   target_link_libraries(velmorant_${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# velmorant_links_qt(<out> <targets>...): whether any of the targets links Qt, directly or
+# through the velmorant_* libraries it links.
+function(velmorant_links_qt out)
+  set(result OFF)
+  foreach(target ${ARGN})
+    if(target MATCHES "^Qt6::")
+      set(result ON)
+    elseif(target MATCHES "^velmorant_" AND TARGET ${target})
+      get_target_property(deps ${target} LINK_LIBRARIES)
+      if(deps)
+        velmorant_links_qt(nested ${deps})
+        if(nested)
+          set(result ON)
+        endif()
+      endif()
+    endif()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
 # velmorant_test(<module> [DEPS <targets>...]): tests/<module>/*.cpp as test_<module>.
+# A module whose tests do not link Qt is an engine module: its tests join the target
+# engine_tests, which is all that the ThreadSanitizer build (VELMORANT_TSAN) adds to CTest.
 function(velmorant_test module)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  velmorant_links_qt(qt velmorant_${module} ${ARG_DEPS})
+  if(VELMORANT_TSAN AND qt)
+    return()
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${module}/*.cpp)
   add_executable(test_${module} ${sources})
   target_link_libraries(test_${module} PRIVATE velmorant_${module} ${ARG_DEPS} velmorant_testsupport
                         GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(test_${module} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(NOT qt)
+    if(NOT TARGET engine_tests)
+      add_custom_target(engine_tests)
+    endif()
+    add_dependencies(engine_tests test_${module})
+  endif()
 endfunction()
 
 # velmorant_bench(<module> [DEPS <targets>...]): bench/<module>/*.cpp as bench_<module>.
@@ -34,4 +66,29 @@ function(velmorant_bench module)
     target_link_libraries(bench_${module} PRIVATE velmorant_${module})
   endif()
   target_link_libraries(bench_${module} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# velmorant_uninstrumented_target_clones(<dir>): under ThreadSanitizer, builds every source of
+# the targets below <dir> that uses target_clones without instrumentation. The dynamic loader
+# calls the clones' resolvers before the TSan runtime is set up, and GCC's instrumented
+# resolvers crash there. Those files hold plain picture loops over buffers handed in.
+function(velmorant_uninstrumented_target_clones dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    foreach(source ${sources})
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir})
+      if(source MATCHES "\\.cpp$")
+        file(STRINGS ${source} clones REGEX "target_clones")
+        if(clones)
+          set_property(SOURCE ${source} DIRECTORY ${source_dir} APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=thread)
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    velmorant_uninstrumented_target_clones(${sub})
+  endforeach()
 endfunction()

@@ -47,6 +47,9 @@ std::optional<std::filesystem::path> toPath(std::string_view url) {
             i += 2;
         } else if (c == '?' || c == '#') {
             break;
+        } else if (c == 0) {
+            // As "%00": a path cannot hold it, and the system would read the path only up to it.
+            return std::nullopt;
         }
         path.push_back(c);
     }

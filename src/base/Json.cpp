@@ -8,6 +8,7 @@
 #include <ctime>
 #include <limits>
 #include <system_error>
+#include <type_traits>
 
 #include <fmt/format.h>
 
@@ -31,6 +32,8 @@ const nlohmann::json& required(const nlohmann::json& object, std::string_view ke
     if (it == object.end()) fail(key, "missing key");
     return *it;
 }
+
+const char* const dateOutOfRange = "date outside 1677-09-21T00:12:44Z to 2262-04-11T23:47:16.854775807Z, the dates that can be held";
 
 int64_t asInt64(const nlohmann::json& v, std::string_view what) {
     if (v.is_number_integer()) {
@@ -76,8 +79,10 @@ Uuid uuidAt(const nlohmann::json& o, std::string_view key) {
 }
 
 Date dateAt(const nlohmann::json& o, std::string_view key) {
-    auto d = parseDate(stringAt(o, key));
-    if (!d) fail(key, "expected an ISO-8601 date such as 2025-03-01T18:30:05Z");
+    auto whole = parseDateSeconds(stringAt(o, key));
+    if (!whole) fail(key, "expected an ISO-8601 date such as 2025-03-01T18:30:05Z");
+    auto d = dateFromSeconds(*whole);
+    if (!d) fail(key, dateOutOfRange);
     return *d;
 }
 
@@ -115,7 +120,7 @@ std::string formatDateMillis(Date date) {
     return fmt::format("{}.{:03d}Z", whole, millis);
 }
 
-std::optional<Date> parseDate(std::string_view s) {
+std::optional<std::chrono::sys_seconds> parseDateSeconds(std::string_view s) {
     // YYYY-MM-DDTHH:MM:SSZ
     if (s.size() != 20 || s[4] != '-' || s[7] != '-' || (s[10] != 'T' && s[10] != 't') || s[13] != ':' ||
         s[16] != ':' || (s[19] != 'Z' && s[19] != 'z'))
@@ -134,7 +139,28 @@ std::optional<Date> parseDate(std::string_view s) {
     using namespace std::chrono;
     year_month_day ymd{year(y), month(unsigned(mo)), day(unsigned(d))};
     if (!ymd.ok()) return std::nullopt;
-    return Date(sys_days(ymd)) + hours(h) + minutes(mi) + seconds(se);
+    // Days and seconds of years 0000–9999 fit easily in 64-bit seconds.
+    return sys_seconds(sys_days(ymd)) + hours(h) + minutes(mi) + seconds(se);
+}
+
+std::optional<Date> dateFromSeconds(std::chrono::sys_seconds whole, std::chrono::nanoseconds fraction) {
+    using namespace std::chrono;
+    static_assert(std::is_same_v<Date::duration, nanoseconds>);
+    // From the first whole second Date holds to the last one plus what remains of it; the
+    // partial second at the bottom is refused, so that a date read can be floored to whole
+    // seconds again. Compared in seconds, nothing here overflows.
+    constexpr auto lowest = ceil<seconds>(Date::min().time_since_epoch());
+    constexpr auto highest = floor<seconds>(Date::max().time_since_epoch());
+    auto secs = whole.time_since_epoch();
+    if (fraction < 0ns || fraction >= 1s || secs < lowest || secs > highest) return std::nullopt;
+    if (secs == highest && fraction > Date::max().time_since_epoch() - nanoseconds(highest)) return std::nullopt;
+    return Date(nanoseconds(secs) + fraction);
+}
+
+std::optional<Date> parseDate(std::string_view s) {
+    auto whole = parseDateSeconds(s);
+    if (!whole) return std::nullopt;
+    return dateFromSeconds(*whole);
 }
 
 std::string pretty(const nlohmann::json& value) { return value.dump(2) + "\n"; }

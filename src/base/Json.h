@@ -49,8 +49,17 @@ void requireObject(const nlohmann::json& value, std::string_view what);
 std::string formatDate(Date date);
 /// "2025-03-04T12:34:56.789Z": UTC with milliseconds (truncated).
 std::string formatDateMillis(Date date);
-/// Reads "YYYY-MM-DDTHH:MM:SSZ" only (no fraction, zone "Z"); absent otherwise.
+/// Reads "YYYY-MM-DDTHH:MM:SSZ" only (no fraction, zone "Z"); absent otherwise, and absent for
+/// a date `Date` cannot hold (64-bit nanoseconds: 1677-09-21T00:12:44Z … 2262-04-11T23:47:16Z).
 std::optional<Date> parseDate(std::string_view text);
+/// The calendar text of `parseDate` as seconds since 1970, for any four-digit year; absent when
+/// the text is malformed.
+std::optional<std::chrono::sys_seconds> parseDateSeconds(std::string_view text);
+/// The decoding error's text for a well-formed date that `dateFromSeconds` refuses.
+extern const char* const dateOutOfRange;
+/// `whole` plus `fraction` (0 ≤ fraction < 1 s) as a Date; absent when Date cannot hold it
+/// (from 1677-09-21T00:12:44Z, its first whole second, to 2262-04-11T23:47:16.854775807Z).
+std::optional<Date> dateFromSeconds(std::chrono::sys_seconds whole, std::chrono::nanoseconds fraction = {});
 /// Whole seconds of `date` (toward the past), as a date round-tripped through a file has.
 Date truncatedToSeconds(Date date);
 

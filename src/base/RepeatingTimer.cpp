@@ -6,12 +6,22 @@
 
 namespace velmorant {
 
-// State shared with closures posted to the queue, which may outlive a stop.
+// The state of one run (one start). The timer's thread, the closures it posts to the queue
+// and every stop() reach it through their own reference, so it outlives whichever lets go last.
 struct RepeatingTimer::Shared {
-    std::atomic<bool> stopped{false};
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::atomic<bool> stopped{false};  // set under `mutex`; queued closures read it without
+    bool finished = false;             // under `mutex`: the thread has left its loop
     std::atomic<bool> inFlight{false};
     Handler handler;
+    int64_t start = 0;
 };
+
+namespace {
+// The run whose thread is the caller, so that stop() from the handler does not join itself.
+thread_local const void* currentRun = nullptr;
+}  // namespace
 
 RepeatingTimer::RepeatingTimer(std::string label, int64_t intervalNumerator, int64_t intervalDenominator,
                                int64_t leewayNanos, Handler handler, HostClock& clock, SerialQueue* queue)
@@ -25,61 +35,82 @@ RepeatingTimer::RepeatingTimer(std::string label, int64_t intervalNumerator, int
 
 RepeatingTimer::~RepeatingTimer() { stop(); }
 
-int64_t RepeatingTimer::deadline(uint64_t n) const {
+int64_t RepeatingTimer::deadlineFrom(int64_t start, uint64_t n) const {
     __int128 offset = __int128(n) * num_ * 1'000'000'000 / den_;
-    return start_ + int64_t(offset);
+    return start + int64_t(offset);
 }
 
+int64_t RepeatingTimer::deadline(uint64_t n) const { return deadlineFrom(start_.load(), n); }
+
 void RepeatingTimer::start() {
-    stop();
-    {
-        std::lock_guard g(mutex_);
-        stopRequested_ = false;
-        start_ = clock_.now();
+    for (;;) {
+        stop();
+        std::lock_guard control(control_);
+        // Another start() got in between: stop its run too, so only one thread ever runs.
+        if (thread_.joinable()) continue;
+        auto shared = std::make_shared<Shared>();
+        shared->handler = handler_;
+        shared->start = clock_.now();
+        start_ = shared->start;
+        emitted_ = 0;
+        shared_ = shared;
+        running_ = true;
+        thread_ = std::thread([this, shared] { run(shared); });
+        return;
     }
-    shared_ = std::make_shared<Shared>();
-    shared_->handler = handler_;
-    emitted_ = 0;
-    running_ = true;
-    thread_ = std::thread([this] { run(); });
 }
 
 void RepeatingTimer::stop() {
+    std::shared_ptr<Shared> shared;
+    std::thread thread;
     {
-        std::lock_guard g(mutex_);
-        stopRequested_ = true;
+        std::lock_guard control(control_);
+        // shared_ stays, so that a stop() racing with this one also waits for the run's end.
+        shared = shared_;
+        thread = std::move(thread_);
+        running_ = false;
     }
-    if (shared_) shared_->stopped = true;
-    cv_.notify_all();
-    if (thread_.joinable()) {
-        if (thread_.get_id() == std::this_thread::get_id()) thread_.detach();
-        else thread_.join();
+    if (!shared) return;
+    {
+        std::lock_guard g(shared->mutex);
+        shared->stopped = true;
+    }
+    shared->cv.notify_all();
+    bool onTimerThread = currentRun == shared.get();
+    if (thread.joinable()) {
+        if (onTimerThread) thread.detach();
+        else thread.join();
+    } else if (!onTimerThread) {
+        // Another stop() took the thread: wait for the loop's end as a join would.
+        std::unique_lock lock(shared->mutex);
+        shared->cv.wait(lock, [&] { return shared->finished; });
     }
     // Let a call that is running on the queue finish before returning.
-    if (queue_ && shared_ && !queue_->isCurrent()) queue_->drain();
-    running_ = false;
+    if (queue_ && !queue_->isCurrent()) queue_->drain();
 }
 
-void RepeatingTimer::run() {
+void RepeatingTimer::run(const std::shared_ptr<Shared>& run) {
     pthread_setname_np(pthread_self(), SerialQueue::threadName(label_).c_str());
-    auto shared = shared_;
+    Shared& shared = *run;
+    currentRun = &shared;
     uint64_t handled = 0;  // deadlines handed to calls so far
-    std::unique_lock lock(mutex_);
-    while (!stopRequested_) {
-        int64_t next = deadline(handled + 1);
+    std::unique_lock lock(shared.mutex);
+    // Once stopped, nothing of the timer is touched again: a handler may stop and destroy it.
+    while (!shared.stopped.load()) {
+        int64_t next = deadlineFrom(shared.start, handled + 1);
         int64_t now = clock_.now();
         // Never early: a handler that asks the clock what is due must find this tick due.
         if (now < next) {
-            clock_.waitUntil(lock, cv_, next);
+            clock_.waitUntil(lock, shared.cv, next);
             continue;
         }
-        if (queue_ && shared->inFlight.load()) {
+        if (queue_ && shared.inFlight.load()) {
             // The previous call has not returned yet: hold the due ticks for the next one.
-            cv_.wait_for(lock, std::chrono::microseconds(100));
+            shared.cv.wait_for(lock, std::chrono::microseconds(100));
             continue;
         }
         uint64_t due = 1;
-        while (deadline(handled + due + 1) <= now) ++due;
+        while (deadlineFrom(shared.start, handled + due + 1) <= now) ++due;
         handled += due;
         if (due > 1) {
             lateCalls_++;
@@ -88,16 +119,20 @@ void RepeatingTimer::run() {
         emitted_ += due;
         if (!queue_) {
             lock.unlock();
-            handler_(due);
+            shared.handler(due);
             lock.lock();
             continue;
         }
-        shared->inFlight = true;
-        queue_->async([shared, due] {
-            if (!shared->stopped.load()) shared->handler(due);
-            shared->inFlight = false;
+        shared.inFlight = true;
+        queue_->async([run, due] {
+            if (!run->stopped.load()) run->handler(due);
+            run->inFlight = false;
         });
     }
+    shared.finished = true;
+    currentRun = nullptr;
+    lock.unlock();
+    shared.cv.notify_all();
 }
 
 }  // namespace velmorant

@@ -35,10 +35,11 @@ public:
     RepeatingTimer(const RepeatingTimer&) = delete;
     RepeatingTimer& operator=(const RepeatingTimer&) = delete;
 
-    /// First deadline one interval after now.
+    /// First deadline one interval after now; a running timer is stopped first.
     void start();
     /// Stops; no call starts afterwards. From any other thread it also waits for a running
-    /// call to return. Safe from inside the handler.
+    /// call to return. Safe from inside the handler, and from several threads at once;
+    /// `start` and `stop` may be called in any order from any thread, the handler included.
     void stop();
     bool isRunning() const { return running_.load(); }
 
@@ -51,20 +52,24 @@ public:
     uint64_t ticksEmitted() const { return emitted_.load(); }
 
 private:
-    void run();
-
-    std::string label_;
-    int64_t num_, den_, leeway_;
-    Handler handler_;
-    HostClock& clock_;
-    SerialQueue* queue_;
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool stopRequested_ = false;
-    std::atomic<bool> running_{false};
-    int64_t start_ = 0;
-    std::atomic<uint64_t> emitted_{0}, lateCalls_{0}, lateTicks_{0};
     struct Shared;
+    void run(const std::shared_ptr<Shared>& run);
+    int64_t deadlineFrom(int64_t start, uint64_t n) const;
+
+    const std::string label_;
+    const int64_t num_, den_;
+    [[maybe_unused]] const int64_t leeway_;  // advisory: the wait already ends close to the deadline
+    const Handler handler_;
+    HostClock& clock_;
+    SerialQueue* const queue_;
+    std::atomic<bool> running_{false};
+    std::atomic<int64_t> start_{0};
+    std::atomic<uint64_t> emitted_{0}, lateCalls_{0}, lateTicks_{0};
+    // Guards the two below. Never held while joining or draining, so a handler may call
+    // start() and stop() at any time.
+    std::mutex control_;
+    // One per start: the run's own stop flag, wake-up and end, shared with its thread and with
+    // the closures it posts, all of which may outlive a stop.
     std::shared_ptr<Shared> shared_;
     std::thread thread_;
 };

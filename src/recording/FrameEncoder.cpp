@@ -158,7 +158,7 @@ std::unique_ptr<CompressionSession> FrameEncoder::makeSession(int64_t generation
     for (const auto& [key, value] : sessionProperties(format_, codec_)) {
         int32_t rc = session->setProperty(key, value);
         if (rc != EncoderStatus::ok && rc != EncoderStatus::propertyNotSupported)
-            AppLog::shared().debug(LogCategory::recording, [&] {
+            AppLog::shared().debug(LogCategory::recording, [key = key, rc] {
                 return fmt::format("Video encoder property {} \u2192 {}", toString(key), rc);
             });
     }

@@ -1,6 +1,7 @@
 #include "replay/ReplayMarker.h"
 
 #include <chrono>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -41,10 +42,16 @@ std::string formatMarkerDate(Date date) {
     return fmt::format("{}.{:09d}Z", text, nanos);
 }
 
-// Whole seconds ("…:05Z") or a fraction of 1 to 9 digits ("…:05.04Z").
-std::optional<Date> parseMarkerDate(std::string_view text) {
+// Whole seconds ("…:05Z") or a fraction of 1 to 9 digits ("…:05.04Z"), as seconds and
+// nanoseconds; absent when malformed.
+std::optional<std::pair<std::chrono::sys_seconds, std::chrono::nanoseconds>> parseMarkerDate(std::string_view text) {
+    using namespace std::chrono;
     if (text.size() < 20) return std::nullopt;
-    if (text.size() == 20) return Json::parseDate(text);
+    if (text.size() == 20) {
+        auto whole = Json::parseDateSeconds(text);
+        if (!whole) return std::nullopt;
+        return std::pair{*whole, 0ns};
+    }
     if (text[19] != '.' || (text.back() != 'Z' && text.back() != 'z')) return std::nullopt;
     std::string_view fraction = text.substr(20, text.size() - 21);
     if (fraction.empty() || fraction.size() > 9) return std::nullopt;
@@ -56,9 +63,9 @@ std::optional<Date> parseMarkerDate(std::string_view text) {
     for (size_t i = fraction.size(); i < 9; ++i) nanos *= 10;
     std::string whole(text.substr(0, 19));
     whole += 'Z';
-    auto date = Json::parseDate(whole);
-    if (!date) return std::nullopt;
-    return *date + std::chrono::duration_cast<Date::duration>(std::chrono::nanoseconds(nanos));
+    auto wholeSeconds = Json::parseDateSeconds(whole);
+    if (!wholeSeconds) return std::nullopt;
+    return std::pair{*wholeSeconds, nanoseconds(nanos)};
 }
 
 }  // namespace
@@ -81,8 +88,10 @@ ReplayMarker replayMarkerFromJson(const nlohmann::json& j) {
     m.seriesID = Json::uuidAt(j, "seriesID");
     m.frame = Json::int64At(j, "frame");
     auto dateText = Json::stringAt(j, "date");
-    auto date = parseMarkerDate(dateText);
-    if (!date) throw JsonDecodeError(fmt::format("\"date\": not an ISO-8601 date: {}", dateText));
+    auto parts = parseMarkerDate(dateText);
+    if (!parts) throw JsonDecodeError(fmt::format("\"date\": not an ISO-8601 date: {}", dateText));
+    auto date = Json::dateFromSeconds(parts->first, parts->second);
+    if (!date) throw JsonDecodeError(fmt::format("\"date\": {}: {}", Json::dateOutOfRange, dateText));
     m.date = *date;
     auto categoryText = Json::stringAt(j, "category");
     auto category = markerCategoryFromString(categoryText);

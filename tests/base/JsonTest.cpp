@@ -34,6 +34,37 @@ TEST(Json, DatesAreWholeSecondsInUtc) {
         EXPECT_FALSE(Json::parseDate(bad).has_value()) << bad;
 }
 
+TEST(Json, DatesOutsideWhatADateHoldsAreRefusedAsDecodingErrors) {
+    using namespace std::chrono;
+    // Date counts nanoseconds in 64 bits: 1677-09-21T00:12:43.145224192Z … 2262-04-11T23:47:16.854775807Z.
+    EXPECT_EQ(Json::parseDate("2262-04-11T23:47:16Z")->time_since_epoch(), seconds(9'223'372'036));
+    EXPECT_EQ(Json::parseDate("1677-09-21T00:12:44Z")->time_since_epoch(), seconds(-9'223'372'036));
+    for (auto outside : {"2262-04-11T23:47:17Z", "2262-04-12T00:00:00Z", "1677-09-21T00:12:43Z", "1677-09-21T00:00:00Z",
+                         "4050-03-01T18:30:05Z", "9999-12-31T23:59:59Z", "0000-01-01T00:00:00Z"}) {
+        EXPECT_FALSE(Json::parseDate(outside).has_value()) << outside;
+        // Well-formed, so the calendar reading still has it; only the Date refuses it.
+        EXPECT_TRUE(Json::parseDateSeconds(outside).has_value()) << outside;
+        try {
+            Json::dateAt(nlohmann::json{{"startDate", outside}}, "startDate");
+            ADD_FAILURE() << outside;
+        } catch (const JsonDecodeError& e) {
+            EXPECT_NE(std::string(e.what()).find("\"startDate\": date outside"), std::string::npos) << e.what();
+        }
+    }
+    auto last = *Json::parseDateSeconds("2262-04-11T23:47:16Z");
+    EXPECT_EQ(Json::dateFromSeconds(last, 854'775'807ns), Date::max());
+    EXPECT_FALSE(Json::dateFromSeconds(last, 854'775'808ns));
+    EXPECT_FALSE(Json::dateFromSeconds(last + 1s));
+    auto first = *Json::parseDateSeconds("1677-09-21T00:12:44Z");
+    EXPECT_TRUE(Json::dateFromSeconds(first));
+    EXPECT_FALSE(Json::dateFromSeconds(first - 1s, 999'999'999ns));
+    EXPECT_FALSE(Json::dateFromSeconds(first, -1ns));
+    EXPECT_FALSE(Json::dateFromSeconds(first, 1s));
+    // What is read is written back the same.
+    EXPECT_EQ(Json::formatDate(*Json::parseDate("2262-04-11T23:47:16Z")), "2262-04-11T23:47:16Z");
+    EXPECT_EQ(Json::formatDate(*Json::parseDate("1677-09-21T00:12:44Z")), "1677-09-21T00:12:44Z");
+}
+
 TEST(Json, AtomicReplaceLeavesTheOldOrTheNewFileNeverAPartialOne) {
     test::TemporaryFolder dir;
     auto path = dir.path() / "index.json";

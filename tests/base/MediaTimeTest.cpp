@@ -58,4 +58,6 @@ TEST(FileUrl, EscapesAndRestoresPaths) {
     EXPECT_EQ(FileUrl::toPath("file:///a%c3%a9b"), std::filesystem::path("/a\xc3\xa9" "b"));
     for (auto bad : {"http://x/y", "file://", "/plain/path", "file:///bad%zz", "file:///trunc%4", "file:///nul%00"})
         EXPECT_FALSE(FileUrl::toPath(bad).has_value()) << bad;
+    // A raw NUL as well: "/media/x" is all the system would see of this path.
+    EXPECT_FALSE(FileUrl::toPath(std::string_view("file:///media/x\0/../../etc/passwd", 33)).has_value());
 }

@@ -104,6 +104,66 @@ TEST(RepeatingTimer, RunsItsHandlerOnTheGivenQueueAndCanBeStoppedFromIt) {
     EXPECT_TRUE(onQueue.load());
 }
 
+TEST(RepeatingTimer, StartAndStopAreSafeInAnyOrderFromAnyThreadAndFromTheHandler) {
+    SerialQueue queue("test.order");
+    for (SerialQueue* on : {static_cast<SerialQueue*>(nullptr), &queue}) {
+        std::atomic<int> calls{0};
+        std::atomic<RepeatingTimer*> self{nullptr};
+        std::atomic<int> action{0};  // 1: the handler stops the timer, 2: restarts it
+        RepeatingTimer timer("test.order", 1, 2000, 0, [&](uint64_t) {
+            calls++;
+            int a = action.exchange(0);
+            if (a == 1) self.load()->stop();
+            if (a == 2) self.load()->start();
+        }, HostClock::system(), on);
+        self = &timer;
+        timer.stop();  // never started
+        timer.start();
+        timer.start();  // restart while running
+        ASSERT_TRUE(test::waitFor([&] { return calls.load() >= 2; }));
+        action = 2;
+        ASSERT_TRUE(test::waitFor([&] { return action.load() == 0; }));
+        int before = calls.load();
+        ASSERT_TRUE(test::waitFor([&] { return calls.load() > before + 2; }));  // running again
+        EXPECT_TRUE(timer.isRunning());
+        action = 1;
+        ASSERT_TRUE(test::waitFor([&] { return !timer.isRunning(); }));
+        // Several threads stop it at once; none returns while a call still runs.
+        std::vector<std::thread> stoppers;
+        for (int i = 0; i < 4; ++i) stoppers.emplace_back([&] { timer.stop(); });
+        for (auto& t : stoppers) t.join();
+        int settled = calls.load();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(calls.load(), settled);
+        // Threads starting and stopping it at once leave one run or none, never a stray thread.
+        std::vector<std::thread> togglers;
+        for (int i = 0; i < 4; ++i)
+            togglers.emplace_back([&, i] {
+                for (int n = 0; n < 20; ++n) (n + i) % 2 ? timer.start() : timer.stop();
+            });
+        for (auto& t : togglers) t.join();
+        timer.stop();
+        settled = calls.load();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(calls.load(), settled);
+    }
+}
+
+TEST(RepeatingTimer, CanBeDestroyedByItsOwnHandler) {
+    std::atomic<int> calls{0};
+    std::atomic<bool> deleted{false};
+    RepeatingTimer* timer = nullptr;
+    timer = new RepeatingTimer("test.selfdelete", 1, 2000, 0, [&](uint64_t) {
+        if (calls++ > 0) return;
+        delete timer;
+        deleted = true;
+    });
+    timer->start();
+    ASSERT_TRUE(test::waitFor([&] { return deleted.load(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(calls.load(), 1);  // no call after its own stop
+}
+
 TEST(DispatchGroup, NotifiesOnceEveryMemberLeft) {
     DispatchGroup group;
     ManualExecutor main;

@@ -2,6 +2,7 @@
 // test stands on.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "capture/CaptureSession.h"
@@ -61,9 +62,9 @@ TEST(TestInputEndToEnd, PatternAndToneReachTheSinksOnAContinuousTimeline) {
         std::lock_guard g(sink->mutex);
         return sink->indexes.size() >= 50 && sink->audioFrames.size() >= 20;
     }, 20000));
-    bool stopped = false;
+    std::atomic<bool> stopped{false};
     session->stop([&] { stopped = true; });
-    ASSERT_TRUE(test::waitFor([&] { return stopped; }));
+    ASSERT_TRUE(test::waitFor([&] { return stopped.load(); }));
 
     std::lock_guard g(sink->mutex);
     ASSERT_EQ(sink->series.size(), 1u);

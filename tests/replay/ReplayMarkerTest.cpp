@@ -74,6 +74,29 @@ TEST(ReplayMarker, ReadsDatesWithOrWithoutFractions) {
     }
 }
 
+TEST(ReplayMarker, DatesADateCannotHoldAreRefusedWithOrWithoutAFraction) {
+    auto json = toJson(marker(at({})));
+    for (const char* inside : {"2262-04-11T23:47:16Z", "2262-04-11T23:47:16.854775807Z", "2262-04-11T23:47:16.8Z",
+                               "1677-09-21T00:12:44Z", "1677-09-21T00:12:44.000000001Z"}) {
+        json["date"] = inside;
+        auto m = replayMarkerFromJson(json);
+        EXPECT_EQ(replayMarkerFromJson(toJson(m)), m) << inside;  // written back exactly
+    }
+    json["date"] = "2262-04-11T23:47:16.854775807Z";
+    EXPECT_EQ(replayMarkerFromJson(json).date, Date::max());
+    for (const char* outside : {"2262-04-11T23:47:17Z", "2262-04-11T23:47:16.854775808Z", "2262-04-11T23:47:16.9Z",
+                                "1677-09-21T00:12:43Z", "1677-09-21T00:12:43.999999999Z", "4050-03-01T18:30:05.5Z",
+                                "0000-01-01T00:00:00Z"}) {
+        json["date"] = outside;
+        try {
+            replayMarkerFromJson(json);
+            ADD_FAILURE() << outside;
+        } catch (const JsonDecodeError& e) {
+            EXPECT_NE(std::string(e.what()).find("\"date\": date outside"), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST(ReplayMarker, DecodingNeedsAllEightKeysOfTheRightTypes) {
     auto good = toJson(marker(at({})));
     for (const char* key : {"id", "seriesID", "frame", "date", "category", "label", "colorHex", "notes"}) {
