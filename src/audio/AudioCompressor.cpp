@@ -12,7 +12,7 @@ void to_json(nlohmann::json& json, const AudioCompressor& compressor) {
 }
 
 void from_json(const nlohmann::json& json, AudioCompressor& compressor) {
-    LenientJson::requireObject(json, "AudioCompressor");
+    Json::requireObject(json, "AudioCompressor");
     AudioCompressor defaults;
     compressor.ratio = LenientJson::clamped(LenientJson::number(json, "ratio", defaults.ratio), 1, 20);
     compressor.thresholdDB =

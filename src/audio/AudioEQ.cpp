@@ -20,7 +20,7 @@ void to_json(nlohmann::json& json, const AudioEQ& eq) {
 }
 
 void from_json(const nlohmann::json& json, AudioEQ& eq) {
-    LenientJson::requireObject(json, "AudioEQ");
+    Json::requireObject(json, "AudioEQ");
     AudioEQ out;
     out.isOn = LenientJson::boolean(json, "isOn", false);
     // An unreadable list (not an array, or an element that is no number) reads as empty.

@@ -26,7 +26,7 @@ void to_json(nlohmann::json& json, const AudioBusOutput& output) {
 }
 
 void from_json(const nlohmann::json& json, AudioBusOutput& output) {
-    LenientJson::requireObject(json, "AudioBusOutput");
+    Json::requireObject(json, "AudioBusOutput");
     output.gainDB = LenientJson::clamped(LenientJson::number(json, "gainDB", 0), minLevelDB, maxLevelDB);
     output.muted = LenientJson::boolean(json, "muted", false);
     output.deviceUID = LenientJson::text(json, "deviceUID");
@@ -37,7 +37,7 @@ void to_json(nlohmann::json& json, const AudioMixerSettings& settings) {
 }
 
 void from_json(const nlohmann::json& json, AudioMixerSettings& settings) {
-    LenientJson::requireObject(json, "AudioMixerSettings");
+    Json::requireObject(json, "AudioMixerSettings");
     settings.masterDB = LenientJson::clamped(LenientJson::number(json, "masterDB", 0), minLevelDB, maxLevelDB);
     settings.busA = busAt(json, "busA");
     settings.busB = busAt(json, "busB");

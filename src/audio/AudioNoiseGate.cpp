@@ -12,7 +12,7 @@ void to_json(nlohmann::json& json, const AudioNoiseGate& gate) {
 }
 
 void from_json(const nlohmann::json& json, AudioNoiseGate& gate) {
-    LenientJson::requireObject(json, "AudioNoiseGate");
+    Json::requireObject(json, "AudioNoiseGate");
     AudioNoiseGate defaults;
     gate.isOn = LenientJson::boolean(json, "isOn", defaults.isOn);
     gate.thresholdDB = LenientJson::clamped(LenientJson::number(json, "thresholdDB", defaults.thresholdDB), -80, 0);

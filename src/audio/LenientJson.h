@@ -1,7 +1,8 @@
 #pragma once
 // Per-key lenient reading of stored mixer records: a key that is missing, null or of another
 // type gives the field's default, and the other keys are still read. Only a value that is not
-// an object at all fails (JsonDecodeError), so the caller can fall back to a default record.
+// an object at all fails (JsonDecodeError, through Json::requireObject), so the caller can fall
+// back to a default record.
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -12,11 +13,6 @@
 #include "base/Json.h"
 
 namespace velmorant::LenientJson {
-
-/// Throws JsonDecodeError naming `what` unless `value` is an object.
-inline void requireObject(const nlohmann::json& value, std::string_view what) {
-    if (!value.is_object()) throw JsonDecodeError(std::string(what) + ": expected an object");
-}
 
 /// The member under `key`, or null when there is none.
 inline const nlohmann::json* member(const nlohmann::json& object, std::string_view key) {
@@ -38,6 +34,22 @@ inline std::optional<std::string> text(const nlohmann::json& object, std::string
     const nlohmann::json* v = member(object, key);
     if (!v || !v->is_string()) return std::nullopt;
     return v->get<std::string>();
+}
+
+/// The value under `key` read with T's own from_json; `fallback` when the key is missing or
+/// its value does not decode (an unknown raw text, a list holding one, a record that is not an
+/// object).
+template <class T>
+T decoded(const nlohmann::json& object, std::string_view key, T fallback) {
+    const nlohmann::json* v = member(object, key);
+    if (!v) return fallback;
+    try {
+        return v->get<T>();
+    } catch (const JsonDecodeError&) {
+        return fallback;
+    } catch (const nlohmann::json::exception&) {
+        return fallback;
+    }
 }
 
 /// Raised to `lo` first, then lowered to `hi` (so a range is applied the way it is stored).

@@ -2,8 +2,33 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "audio/LenientJson.h"
+#include "base/RawValue.h"
 
 namespace velmorant {
+
+std::string_view toString(SwitcherAudioMode mode) {
+    switch (mode) {
+        case SwitcherAudioMode::follow: return "follow";
+        case SwitcherAudioMode::on: return "on";
+        case SwitcherAudioMode::off: return "off";
+    }
+    return "follow";
+}
+
+std::optional<SwitcherAudioMode> switcherAudioModeFromString(std::string_view text) {
+    return fromRawValue(allSwitcherAudioModes, text);
+}
+
+void to_json(nlohmann::json& json, SwitcherAudioMode mode) { json = std::string(toString(mode)); }
+
+void from_json(const nlohmann::json& json, SwitcherAudioMode& mode) {
+    mode = rawValueFromJson(json, allSwitcherAudioModes, "SwitcherAudioMode");
+}
 
 bool SwitcherAudioSetting::isPlain() const {
     const bool flatEQ = !eq.isOn || std::all_of(eq.bandsDB.begin(), eq.bandsDB.end(), [](double g) { return g == 0; });
@@ -17,5 +42,32 @@ float SwitcherAudioSetting::faderGain(double gainDB) {
 }
 
 float SwitcherAudioSetting::linearGain() const { return muted ? 0.0f : faderGain(gainDB); }
+
+void to_json(nlohmann::json& json, const SwitcherAudioSetting& s) {
+    json = nlohmann::json{{"mode", s.mode},       {"gainDB", s.gainDB},   {"muted", s.muted},
+                          {"balance", s.balance}, {"trimDB", s.trimDB},   {"delayMs", s.delayMs},
+                          {"channel", s.channel}, {"buses", s.buses},     {"eq", s.eq},
+                          {"compressor", s.compressor}, {"gate", s.gate}};
+}
+
+void from_json(const nlohmann::json& json, SwitcherAudioSetting& setting) {
+    Json::requireObject(json, "SwitcherAudioSetting");
+    using LenientJson::clamped;
+    using LenientJson::number;
+    const SwitcherAudioSetting defaults;
+    SwitcherAudioSetting s;
+    s.mode = LenientJson::decoded(json, "mode", defaults.mode);
+    s.gainDB = clamped(number(json, "gainDB", defaults.gainDB), -60, 10);
+    s.muted = LenientJson::boolean(json, "muted", defaults.muted);
+    s.balance = clamped(number(json, "balance", defaults.balance), -1, 1);
+    s.trimDB = clamped(number(json, "trimDB", defaults.trimDB), 0, 24);
+    s.delayMs = clamped(number(json, "delayMs", defaults.delayMs), 0, 1000);
+    s.channel = LenientJson::decoded(json, "channel", defaults.channel);
+    s.buses = LenientJson::decoded(json, "buses", defaults.buses);
+    s.eq = LenientJson::decoded(json, "eq", defaults.eq);
+    s.compressor = LenientJson::decoded(json, "compressor", defaults.compressor);
+    s.gate = LenientJson::decoded(json, "gate", defaults.gate);
+    setting = std::move(s);
+}
 
 }  // namespace velmorant

@@ -6,6 +6,21 @@
 
 namespace velmorant {
 
+CaptureConfiguration CaptureConfiguration::standard() {
+    CaptureConfiguration c;
+    c.connection = CaptureConnection::sdi;
+    c.format.width = 1920;
+    c.format.height = 1080;
+    c.format.frameRate = FrameRate(1001, 60000);
+    c.format.scanMode = ScanMode::progressive;
+    c.format.pixelFormat = CapturePixelFormat::yuv422_8bit;
+    c.format.colorspace = VideoColorspace::rec709;
+    c.autoDetectFormat = true;
+    c.audioChannels = 8;
+    c.audioBitDepth = 32;
+    return c;
+}
+
 nlohmann::json toJson(const CaptureConfiguration& c) {
     return nlohmann::json{{"connection", toString(c.connection)},
                           {"format", toJson(c.format)},

@@ -19,6 +19,11 @@ struct CaptureConfiguration {
     int64_t audioChannels = 0;
     int64_t audioBitDepth = 32;
 
+    /// SDI, 1920 × 1080 progressive at 59.94 (1001 / 60000), 8-bit 4:2:2, Rec. 709, format
+    /// detection on, 8 channels of 32-bit audio: what a capture session starts with and what
+    /// the settings hold until the operator chooses otherwise.
+    static CaptureConfiguration standard();
+
     bool operator==(const CaptureConfiguration&) const = default;
 };
 

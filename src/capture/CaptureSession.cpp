@@ -11,21 +11,6 @@ namespace velmorant {
 
 namespace {
 
-CaptureConfiguration initialConfiguration() {
-    CaptureConfiguration c;
-    c.connection = CaptureConnection::sdi;
-    c.format.width = 1920;
-    c.format.height = 1080;
-    c.format.frameRate = FrameRate(1001, 60000);
-    c.format.scanMode = ScanMode::progressive;
-    c.format.pixelFormat = CapturePixelFormat::yuv422_8bit;
-    c.format.colorspace = VideoColorspace::rec709;
-    c.autoDetectFormat = true;
-    c.audioChannels = 8;
-    c.audioBitDepth = 32;
-    return c;
-}
-
 std::string shortID(const Uuid& id) { return id.toString().substr(0, 8); }
 
 // Seconds as a debugging aid prints them: always with a decimal point.
@@ -56,7 +41,7 @@ constexpr int64_t nanosPerSecond = 1'000'000'000;
 }  // namespace
 
 CaptureSession::CaptureSession(HostClock& clock)
-    : configuration_(initialConfiguration()), queue_(queueLabel, SerialQueue::Priority::userInteractive, clock) {}
+    : configuration_(CaptureConfiguration::standard()), queue_(queueLabel, SerialQueue::Priority::userInteractive, clock) {}
 
 CaptureSession::~CaptureSession() = default;
 

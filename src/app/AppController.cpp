@@ -1,0 +1,114 @@
+#include "app/AppController.h"
+
+#include <csignal>
+
+#include <QGuiApplication>
+#include <QMetaObject>
+
+#include "app/DebugTrace.h"
+#include "app/FakeServices.h"
+#include "settings/SettingsReaders.h"
+
+namespace velmorant {
+
+namespace {
+AppController* sharedController = nullptr;
+}
+
+AppController::AppController() : AppController(Environment{}) {}
+
+AppController::AppController(Environment environment) : environment_(std::move(environment)) {
+    const RunMode& mode = environment_.mode;
+    if (!environment_.defaults) environment_.defaults = AppSettings::appDefaults(mode);
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) QGuiApplication::setQuitOnLastWindowClosed(false);
+
+    DebugTrace::log("app init");
+    // A write to a closed pipe or socket fails with EPIPE instead of ending the process.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    auto settings = std::make_unique<AppSettings>(environment_.defaults, mode);
+    // Test and snapshot runs leave the crash flag alone.
+    const bool keptShow = !mode.testRun && !mode.snapshotRun && prepareLaunch(*settings);
+
+    state_ = std::make_shared<AppState>(std::move(settings));
+    if (keptShow) {
+        keptShowAfterCrash_ = true;
+        state_->alertsModel.append(OperatorAlert::make(OperatorAlert::Severity::info, std::string(keptShowTitle),
+                                                       std::string(keptShowDetail)));
+    }
+    DebugTrace::log("state ready");
+
+    // The engine services come after the model: while it is built, and until here, there are none.
+    state_->services.forceSet(environment_.makeServices ? environment_.makeServices(*state_)
+                                                        : std::make_shared<FakeServices>());
+    DebugTrace::log("coordinator ready");
+    sharedController = this;
+
+    if (!mode.testRun && !mode.snapshotRun && !mode.isDevelopmentCopy()) {
+        std::weak_ptr<AppState> weakState = state_;
+        auto isBusy = [weakState] {
+            auto state = weakState.lock();
+            return state && state->engine().captureState.isActive();
+        };
+        auto onDeferredUpdate = [weakState](const std::string& version) {
+            auto state = weakState.lock();
+            if (!state) return;
+            state->deferredUpdateVersion.set(version);
+            state->alertsModel.append(OperatorAlert::make(
+                OperatorAlert::Severity::info, "Velmorant Vazaro " + version + " is available",
+                "It will be offered after the show. Velmorant Vazaro \u203a Check for Updates\u2026 installs it now."));
+        };
+        state_->updateController.set(std::make_shared<UpdateController>(isBusy, onDeferredUpdate));
+    }
+}
+
+AppController::~AppController() {
+    if (sharedController == this) sharedController = nullptr;
+}
+
+AppState* AppController::sharedState() { return sharedController ? &sharedController->state() : nullptr; }
+
+bool AppController::prepareLaunch(const AppSettings& settings) {
+    // Until the show project keeps its own crash flag: the flag is read and set, and a show of a
+    // run that did not quit normally counts as kept when it has an input.
+    DefaultsStore& defaults = *environment_.defaults;
+    const bool endedUncleanly = SettingsReaders::flag(defaults.object(crashFlagKey)).value_or(false);
+    defaults.set(crashFlagKey, true);
+    const bool hasInput = settings.selectedDeviceID().has_value() || !settings.switcherInputs().empty();
+    return endedUncleanly && hasInput;
+}
+
+void AppController::applicationDidFinishLaunching(const std::function<void()>& activate) {
+    DebugTrace::log("did finish launching; windows=" +
+                    std::to_string(qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+                                       ? QGuiApplication::topLevelWindows().size()
+                                       : 0));
+    const RunMode& mode = environment_.mode;
+    if (mode.snapshotRun) return;
+    if (!mode.testRun && activate) activate();
+}
+
+std::optional<std::filesystem::path> AppController::firstShowProject(const std::vector<std::filesystem::path>& files) {
+    for (const auto& file : files)
+        if (file.extension() == ".velmorantproject") return file;
+    return std::nullopt;
+}
+
+void AppController::open(const std::vector<std::filesystem::path>& files) {
+    auto project = firstShowProject(files);
+    if (!project) return;
+    std::weak_ptr<AppState> weakState = state_;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [weakState, path = *project] {
+            if (auto state = weakState.lock()) state->requestOpenProject(path);
+        },
+        Qt::QueuedConnection);
+}
+
+void AppController::applicationWillTerminate() {
+    if (environment_.mode.testRun || environment_.mode.snapshotRun) return;
+    environment_.defaults->set(crashFlagKey, false);
+}
+
+}  // namespace velmorant

@@ -1,0 +1,69 @@
+#pragma once
+// The application's start-up and its answers to the desktop: builds, in a fixed order, the
+// settings, the model and the engine services and wires them together; runs the steps that wait
+// until launching has finished; opens show projects handed over on the command line; and marks
+// a clean quit. One per process; everything it builds lives until the process ends.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "app/AppServices.h"
+#include "app/AppState.h"
+#include "settings/DefaultsStore.h"
+#include "settings/RunMode.h"
+
+namespace velmorant {
+
+class AppController {
+public:
+    struct Environment {
+        RunMode mode = RunMode::current();
+        /// The defaults suite; none: the one `AppSettings::appDefaults` chooses for `mode`.
+        std::shared_ptr<DefaultsStore> defaults;
+        /// Builds the engine services for the model; none: stand-in services without engines.
+        std::function<std::shared_ptr<AppServices>(AppState&)> makeServices;
+    };
+
+    /// The crash flag: true from launch until a clean quit.
+    static constexpr std::string_view crashFlagKey = "showProject.appRunning";
+    static constexpr std::string_view keptShowTitle = "Your inputs are back";
+    static constexpr std::string_view keptShowDetail =
+        "Velmorant Vazaro didn't quit normally last time, so the show is set up as you left it.";
+
+    /// The start-up sequence. Under a QGuiApplication, closing the last window does not quit.
+    AppController();
+    explicit AppController(Environment environment);
+    ~AppController();
+    AppController(const AppController&) = delete;
+    AppController& operator=(const AppController&) = delete;
+
+    AppState& state() { return *state_; }
+    const std::shared_ptr<AppState>& sharedModel() const { return state_; }
+    /// True when this launch kept the show of a run that did not quit normally.
+    bool keptShowAfterCrash() const { return keptShowAfterCrash_; }
+    /// The model of the process's controller; none before start-up and after it is gone.
+    static AppState* sharedState();
+
+    /// The steps that wait until launching has finished. `activate` brings the application's
+    /// deck window to the front; it is not called in a test run. Nothing more in a snapshot run.
+    void applicationDidFinishLaunching(const std::function<void()>& activate);
+    /// Files the desktop (or the command line) asks to open: the first show project among them
+    /// is opened, after this call returns; nothing else is.
+    void open(const std::vector<std::filesystem::path>& files);
+    /// The first path whose extension is exactly ".velmorantproject" (case counts).
+    static std::optional<std::filesystem::path> firstShowProject(const std::vector<std::filesystem::path>& files);
+    /// A quit goes ahead: the crash flag is cleared (not in test or snapshot runs).
+    void applicationWillTerminate();
+
+private:
+    bool prepareLaunch(const AppSettings& settings);
+
+    Environment environment_;
+    std::shared_ptr<AppState> state_;
+    bool keptShowAfterCrash_ = false;
+};
+
+}  // namespace velmorant

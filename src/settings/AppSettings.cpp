@@ -1,0 +1,102 @@
+#include "settings/AppSettings.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+
+#include <QStandardPaths>
+
+#include "settings/DefaultsSuites.h"
+
+namespace velmorant {
+
+namespace detail {
+
+bool holdsNonFiniteNumber(const nlohmann::json& value) {
+    if (value.is_number_float()) return !std::isfinite(value.get<double>());
+    if (value.is_structured())
+        for (const auto& element : value)
+            if (holdsNonFiniteNumber(element)) return true;
+    return false;
+}
+
+void logRejectedNonFinite(std::string_view key) {
+    AppLog::shared().warning(LogCategory::app, [&] {
+        return fmt::format("Setting \"{}\" not changed: the new value holds a number that is not finite", key);
+    });
+}
+
+}  // namespace detail
+
+AppSettings::AppSettings(std::shared_ptr<DefaultsStore> defaults, RunMode mode)
+    : defaults_(defaults ? std::move(defaults) : std::make_shared<InMemoryDefaultsStore>()), runMode_(std::move(mode)) {
+    load();
+    loading_ = false;
+}
+
+void AppSettings::load() {
+    for (SettingSlot* setting : loadOrder_) {
+        setting->load(runMode_);
+        if (setting == &programDelayEnabled) migrateDelayOnce();
+    }
+}
+
+void AppSettings::migrateDelayOnce() {
+    if (SettingsReaders::flag(defaults_->object(delayMigrationKey))) return;
+    // The first launch that knows the delay starts with it off; later launches keep the choice.
+    programDelayEnabled.set(false);
+    defaults_->set("programDelayEnabled", false);
+    defaults_->set(delayMigrationKey, true);
+}
+
+SwitcherAudioSetting AppSettings::newInputAudio() const {
+    SwitcherAudioSetting setting(newInputsFollowVideo() ? SwitcherAudioMode::follow : SwitcherAudioMode::on, 0, false);
+    setting.delayMs = clampedTo<0.0, 1000.0>(newInputAudioDelayMs());
+    setting.buses = newInputBuses().empty() ? std::set<AudioBus>{AudioBus::master} : newInputBuses();
+    return setting;
+}
+
+std::shared_ptr<DefaultsStore> AppSettings::appDefaults() { return appDefaults(RunMode::current()); }
+
+std::shared_ptr<DefaultsStore> AppSettings::appDefaults(const RunMode& mode) {
+    if (mode.testRun) return DefaultsSuites::open(DefaultsSuites::testSuiteName);
+    if (mode.snapshotRun) {
+        static std::once_flag emptied;
+        auto suite = DefaultsSuites::open(DefaultsSuites::snapshotSuiteName);
+        std::call_once(emptied, [&] { suite->clear(); });
+        return suite;
+    }
+    return DefaultsSuites::open(mode.appID);
+}
+
+AppSettings::Folder AppSettings::moviesFolder() {
+    auto movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation).toStdString();
+    if (!movies.empty()) return movies;
+    const char* home = std::getenv("HOME");
+    return Folder(home ? home : "/") / "Videos";
+}
+
+namespace {
+AppSettings::Folder inMovies(const char* name, const RunMode& mode) {
+    return AppSettings::moviesFolder() / (std::string(name) + (mode.isDevelopmentCopy() ? " (Dev)" : ""));
+}
+}  // namespace
+
+AppSettings::Folder AppSettings::defaultRecordingRoot(const RunMode& mode) { return inMovies("Ombrel Recordings", mode); }
+AppSettings::Folder AppSettings::defaultClipDirectory(const RunMode& mode) { return inMovies("Ombrel Clips", mode); }
+AppSettings::Folder AppSettings::defaultMediaDownloads(const RunMode& mode) { return inMovies("Velmorant Media", mode); }
+
+const std::vector<double>& AppSettings::programDelayPresets() {
+    static const std::vector<double> presets = [] {
+        std::vector<double> all(delaySecondPresets.begin(), delaySecondPresets.end());
+        all.insert(all.end(), programDelayMinutePresets.begin(), programDelayMinutePresets.end());
+        return all;
+    }();
+    return presets;
+}
+
+CaptureConfiguration AppSettings::defaultCaptureConfiguration() { return CaptureConfiguration::standard(); }
+
+SwitcherAudioSetting AppSettings::defaultInputAudio() { return SwitcherAudioSetting(SwitcherAudioMode::follow, 0, false); }
+
+}  // namespace velmorant

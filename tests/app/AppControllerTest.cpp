@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include "AppTestSupport.h"
+#include "app/AppController.h"
+#include "support/QtApplicationEnvironment.h"
+#include "support/TestSupport.h"
+
+namespace velmorant {
+namespace {
+
+[[maybe_unused]] testing::Environment* const environment =
+    testing::AddGlobalTestEnvironment(new test::QtApplicationEnvironment<QGuiApplication>);
+
+using nlohmann::json;
+constexpr const char* crashFlag = "showProject.appRunning";
+
+/// A store whose previous run did not quit normally, with input 1 chosen.
+std::shared_ptr<test::RecordingDefaultsStore> afterUncleanExit(bool withInput = true) {
+    auto store = std::make_shared<test::RecordingDefaultsStore>();
+    store->set(crashFlag, true);
+    if (withInput) store->set("selectedDeviceID", toJson(CaptureDeviceID{CaptureManufacturer::mock, "pattern-1"}));
+    store->writes.clear();
+    return store;
+}
+
+TEST(AppController, TestRunLeavesTheCrashFlagAloneAndMakesNoUpdater) {
+    auto store = afterUncleanExit();
+    bool activated = false;
+    AppController controller({test::testRun(), store, nullptr});
+    controller.applicationDidFinishLaunching([&] { activated = true; });
+    controller.applicationWillTerminate();
+
+    EXPECT_EQ(*store->object(crashFlag), json(true));
+    for (const auto& write : store->writes) EXPECT_EQ(write.find(crashFlag), std::string::npos) << write;
+    EXPECT_TRUE(controller.state().alertsModel.alerts().empty());
+    EXPECT_FALSE(controller.keptShowAfterCrash());
+    EXPECT_EQ(controller.state().updateController(), nullptr);
+    EXPECT_FALSE(activated);
+    EXPECT_NE(controller.state().services(), nullptr);
+    EXPECT_EQ(AppController::sharedState(), &controller.state());
+}
+
+TEST(AppController, UncleanExitWithAnInputBringsTheShowBackWithOneAlertBeforeTheEngines) {
+    auto store = afterUncleanExit();
+    size_t alertsWhenServicesWereMade = 99;
+    bool servicesAbsentUntilThen = false;
+    AppController controller({test::normalRun(), store, [&](AppState& state) -> std::shared_ptr<AppServices> {
+                                  alertsWhenServicesWereMade = state.alertsModel.alerts().size();
+                                  servicesAbsentUntilThen = state.services() == nullptr;
+                                  return std::make_shared<FakeServices>();
+                              }});
+    EXPECT_EQ(alertsWhenServicesWereMade, 1u);
+    EXPECT_TRUE(servicesAbsentUntilThen);
+    ASSERT_EQ(controller.state().alertsModel.alerts().size(), 1u);
+    const auto& alert = controller.state().alertsModel.alerts()[0];
+    EXPECT_EQ(alert.severity, OperatorAlert::Severity::info);
+    EXPECT_EQ(alert.title, "Your inputs are back");
+    EXPECT_EQ(alert.detail, "Velmorant Vazaro didn't quit normally last time, so the show is set up as you left it.");
+    EXPECT_TRUE(controller.keptShowAfterCrash());
+    EXPECT_EQ(*store->object(crashFlag), json(true));
+    ASSERT_NE(controller.state().updateController(), nullptr);
+
+    bool activated = false;
+    controller.applicationDidFinishLaunching([&] { activated = true; });
+    EXPECT_TRUE(activated);
+    controller.applicationWillTerminate();
+    EXPECT_EQ(*store->object(crashFlag), json(false));
+}
+
+TEST(AppController, CleanQuitOrAShowWithoutInputsAddsNoAlert) {
+    auto clean = std::make_shared<test::RecordingDefaultsStore>();
+    clean->set(crashFlag, false);
+    AppController afterCleanQuit({test::normalRun(), clean, nullptr});
+    EXPECT_TRUE(afterCleanQuit.state().alertsModel.alerts().empty());
+    EXPECT_FALSE(afterCleanQuit.keptShowAfterCrash());
+    EXPECT_EQ(*clean->object(crashFlag), json(true));
+
+    AppController noInput({test::normalRun(), afterUncleanExit(false), nullptr});
+    EXPECT_TRUE(noInput.state().alertsModel.alerts().empty());
+}
+
+TEST(AppController, UpdaterIsMadeOnlyForACopyInNormalUse) {
+    AppController development({RunMode{"com.torvanel.Velmorant.dev", false, false},
+                               std::make_shared<InMemoryDefaultsStore>(), nullptr});
+    EXPECT_EQ(development.state().updateController(), nullptr);
+    bool activated = false;
+    AppController snapshot({test::snapshotRun(), std::make_shared<InMemoryDefaultsStore>(), nullptr});
+    snapshot.applicationDidFinishLaunching([&] { activated = true; });
+    EXPECT_EQ(snapshot.state().updateController(), nullptr);
+    EXPECT_FALSE(activated);
+
+    AppController normal({test::normalRun(), std::make_shared<InMemoryDefaultsStore>(), nullptr});
+    auto updater = normal.state().updateController();
+    ASSERT_NE(updater, nullptr);
+    EXPECT_FALSE(updater->isBusy());
+    normal.state().engine.mutate([](EngineStatus& status) { status.captureState = CaptureState::capturing(); });
+    EXPECT_TRUE(updater->isBusy());
+    updater->deferUpdate("2.1");
+    EXPECT_EQ(normal.state().deferredUpdateVersion(), "2.1");
+    ASSERT_EQ(normal.state().alertsModel.alerts().size(), 1u);
+    EXPECT_EQ(normal.state().alertsModel.alerts()[0].title, "Velmorant Vazaro 2.1 is available");
+    EXPECT_EQ(normal.state().alertsModel.alerts()[0].detail,
+              "It will be offered after the show. Velmorant Vazaro \u203a Check for Updates\u2026 installs it now.");
+}
+
+TEST(AppController, OnlyTheFirstShowProjectIsOpened) {
+    const std::vector<std::filesystem::path> files{"/m/movie.mov", "/p/b.velmorantproject", "/p/c.velmorantproject",
+                                                   "/p/d.VelmorantProject"};
+    EXPECT_EQ(AppController::firstShowProject(files), std::filesystem::path("/p/b.velmorantproject"));
+    EXPECT_EQ(AppController::firstShowProject({"/m/movie.mov", "/p/d.VelmorantProject"}), std::nullopt);
+
+    AppController controller({test::testRun(), std::make_shared<InMemoryDefaultsStore>(), nullptr});
+    test::LogCapture log;
+    controller.open(files);
+    EXPECT_TRUE(log.messages().empty());  // after the call returns
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log.messages(), std::vector<std::string>{"Open show project requested: /p/b.velmorantproject"});
+}
+
+TEST(AppController, SurvivesAWriteToAClosedSocketAndOutlivesItsLastWindow) {
+    AppController controller({test::testRun(), std::make_shared<InMemoryDefaultsStore>(), nullptr});
+    int sockets[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+    close(sockets[1]);
+    const char byte = 1;
+    EXPECT_EQ(write(sockets[0], &byte, 1), -1);
+    EXPECT_EQ(errno, EPIPE);
+    close(sockets[0]);
+    EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
+}
+
+}  // namespace
+}  // namespace velmorant
