@@ -133,7 +133,7 @@ const RecordingSegment& segmentFile() {
         SegmentWriter writer(s.url, rate59, pictures.format, s.audio);
         writer.start(0);
         for (int64_t n = 0; n < segmentFrames; ++n) writer.append(pictures.sample(n), n);
-        writer.finish([](auto) {});
+        writer.finish();
         s.byteSize = int64_t(std::filesystem::file_size(s.url));
         return s;
     }();

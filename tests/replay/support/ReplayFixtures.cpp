@@ -172,12 +172,9 @@ int64_t writeFile(const std::filesystem::path& url, const CaptureFormat& format,
         if (audio)
             writer.append(pcmPacket(*audio, samplesPerFrame, MediaTime::make(f * samplesPerFrame, int32_t(audio->sampleRate))));
     }
-    int64_t size = 0;
-    writer.finish([&](SegmentWriter::FinishResult result) {
-        if (auto* bytes = std::get_if<int64_t>(&result)) size = *bytes;
-        else throw std::runtime_error(std::get<OperatorError>(result).message());
-    });
-    return size;
+    SegmentWriter::FinishResult result = writer.finish();
+    if (auto* bytes = std::get_if<int64_t>(&result)) return *bytes;
+    throw std::runtime_error(std::get<OperatorError>(result).message());
 }
 
 std::filesystem::path segmentURL(const std::filesystem::path& folder, int64_t index) {
