@@ -701,7 +701,7 @@ TEST(RecordingEngine, SamplesOfAnEarlierSeriesAreNotWritten) {
         queues.push_back(SerialQueue::current()->label());
     }));
     connections.add(h.engine->connectIndexChanged([&](const std::shared_ptr<const SegmentIndex>& index) {
-        EXPECT_EQ(*index, h.engine->index());  // published before the call
+        EXPECT_EQ(index, h.engine->index());  // published before the call
         queues.push_back(SerialQueue::current()->label());
     }));
     h.start();
