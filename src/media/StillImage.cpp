@@ -106,6 +106,9 @@ bool jpegDecompress(JpegReader& r, unsigned denominator, PixelBufferRef& out) {
     r.info.scale_num = 1;
     r.info.scale_denom = denominator;
     r.info.out_color_space = JCS_EXT_BGRA;
+    // Thumbnails: the fast integer transform and plain chroma upsampling are good enough.
+    r.info.dct_method = JDCT_IFAST;
+    r.info.do_fancy_upsampling = FALSE;
     jpeg_start_decompress(&r.info);
     out = PixelBuffer::create(PixelFormat::bgra, int(r.info.output_width), int(r.info.output_height));
     if (!out) return false;
