@@ -15,7 +15,6 @@ namespace velmorant {
 namespace {
 
 constexpr uint32_t sequenceMask = 0x7FFFFFFF;
-constexpr uint32_t lastMessageNumber = 0x3FFFFFF;
 constexpr uint32_t soloPacket = 0xC0000000;
 constexpr uint32_t evenKey = 0x08000000;
 constexpr uint8_t retransmittedFlag = 0x04;  // in byte 4, the top byte of word 1
@@ -570,7 +569,7 @@ void SRTConnection::accept(SRT::Bytes bytes) {
         made += int64_t(entry.packet.size());
         entries_.push_back(std::move(entry));
         nextSequence_ = (sequence + 1) & sequenceMask;
-        nextMessage_ = nextMessage_ >= lastMessageNumber ? 1 : nextMessage_ + 1;
+        nextMessage_ = messageAfter(nextMessage_);
     }
     {
         std::lock_guard guard(lock_);

@@ -88,6 +88,9 @@ public:
     /// The clock time of the newest tick of the 2 ms timer (0 before the first).
     int64_t lastTickNs() const { return lastTickNs_.load(); }
 
+    /// The message number after `message`: 1 … 0x3FFFFFF, then 1 again.
+    static uint32_t messageAfter(uint32_t message) { return message >= 0x3FFFFFF ? 1 : message + 1; }
+
     /// Every state change, called on the connection's queue.
     [[nodiscard]] Connection connectStateChange(std::function<void(const SRTConnectionState&)> listener);
 

@@ -62,9 +62,13 @@ std::optional<int64_t> decimal(std::string_view text) {
 std::optional<SRTEndpoint> SRTEndpoint::parse(std::string_view text) {
     std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), &curl_url_cleanup);
     if (!url) return std::nullopt;
-    const std::string owned(trimmed(text));
-    // No authority is needed: a listener's address may leave the host out ("srt://:9000").
-    if (curl_url_set(url.get(), CURLUPART_URL, owned.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_NO_AUTHORITY) != CURLUE_OK)
+    std::string owned(trimmed(text));
+    // A listener's address may leave the host out ("srt://:9000"), which the URL parser
+    // refuses: it reads a stand-in host, dropped again below.
+    const size_t authority = owned.find("://");
+    const bool noHost = authority != std::string::npos && owned.compare(authority + 3, 1, ":") == 0;
+    if (noHost) owned.insert(authority + 3, "0.0.0.0");
+    if (curl_url_set(url.get(), CURLUPART_URL, owned.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
         return std::nullopt;
     const auto part = [&](CURLUPart which) -> std::optional<std::string> {
         char* value = nullptr;
@@ -90,7 +94,7 @@ std::optional<SRTEndpoint> SRTEndpoint::parse(std::string_view text) {
 
     SRTEndpoint endpoint;
     endpoint.port = int(*port);
-    endpoint.host = part(CURLUPART_HOST).value_or("");
+    endpoint.host = noHost ? std::string() : part(CURLUPART_HOST).value_or("");
     if (endpoint.host.size() >= 2 && endpoint.host.front() == '[' && endpoint.host.back() == ']') {
         endpoint.host = endpoint.host.substr(1, endpoint.host.size() - 2);
     }
