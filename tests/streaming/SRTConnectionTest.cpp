@@ -596,6 +596,405 @@ TEST_F(SRTConnectionTest, MessageNumbersRunToTheirLimitAndSequenceNumbersWrapIn3
     EXPECT_EQ(connection->pendingBytes(), 0) << "acknowledged packets are not retransmitted";
 }
 
+TEST_F(SRTConnectionTest, TheBudgetLetsThirtyTwoFullPacketsGoAtOnceAndOverdrawsByOnePacketAtMost) {
+    make("srt://receiver.test:9000", {}, 16, ceiling);
+    connectCaller();
+    advance(1'000 * ms);  // the budget fills up to its cap, nothing more
+    sendAndSettle(transportBytes(7 * 40));
+    EXPECT_EQ(sentData().size(), 32u);
+    EXPECT_EQ(connection->pendingBytes(), 8 * 1332);
+    EXPECT_EQ(connection->statistics().packetsSent, 32);
+    // 2 ms at 40,960,000 bit/s refill 10,240 bytes: seven packets and an eighth that overdraws.
+    advance(2 * ms);
+    EXPECT_EQ(sentData().size(), 40u);
+    EXPECT_EQ(connection->pendingBytes(), 0);
+    sendAndSettle(transportBytes(7));
+    EXPECT_EQ(sentData().size(), 40u) << "the overdrawn budget is paid back first";
+    advance(2 * ms);
+    EXPECT_EQ(sentData().size(), 41u);
+}
+
+TEST_F(SRTConnectionTest, AcknowledgementsRemovePacketsAnswerWithAnAckAckAndTakeTheRoundTrip) {
+    make("srt://receiver.test:9000");
+    connectCaller();
+    advance(2 * ms);
+    sendAndSettle(transportBytes(7 * 5));
+    ASSERT_EQ(sentData().size(), 5u);
+    // Five packets sent: one never sent yet is added to check that an ACK cannot reach it.
+    socket->failSends(EAGAIN);
+    sendAndSettle(transportBytes(7));
+    socket->failSends(0);
+    ASSERT_EQ(connection->pendingBytes(), 1332);
+
+    deliverControl(ControlType::ack, 77, words({firstSequence + 3, 25'000, 1'000, 0, 0, 0}));
+    const auto ackAcks = sentControl(ControlType::ackAck);
+    ASSERT_EQ(ackAcks.size(), 1u);
+    EXPECT_EQ(ackAcks[0].typeSpecific, 77u);
+    EXPECT_EQ(ackAcks[0].destinationSocketID, receiverSocketID);
+    EXPECT_TRUE(ackAcks[0].contents.empty());
+    EXPECT_EQ(connection->statistics().roundTripMs, 25.0);
+    // The three acknowledged packets are gone: a loss report for them changes nothing.
+    deliverControl(ControlType::nak, 0, SRT::encodeLossList(std::vector<SRT::LossRun>{{firstSequence, firstSequence + 2}}));
+    EXPECT_EQ(connection->pendingBytes(), 1332);
+    EXPECT_EQ(connection->statistics().packetsReportedLost, 3);
+
+    // Beyond what was sent, or a light ACK without a number: nothing removed, no answer.
+    deliverControl(ControlType::ack, 78, words({firstSequence + 6}));
+    deliverControl(ControlType::ack, 0, words({firstSequence + 4}));
+    EXPECT_EQ(sentControl(ControlType::ackAck).size(), 2u) << "only ACK 78 is answered";
+    deliverControl(ControlType::nak, 0, words({firstSequence + 3}));
+    EXPECT_EQ(connection->pendingBytes(), 1332) << "the light ACK acknowledged the fourth packet";
+    deliverControl(ControlType::nak, 0, words({firstSequence + 4}));
+    EXPECT_EQ(connection->pendingBytes(), 2 * 1332) << "the fifth is still buffered";
+    deliverControl(ControlType::ack, 0, words({firstSequence + 5}));
+    EXPECT_EQ(connection->pendingBytes(), 1332) << "its acknowledgement takes it off the retransmission queue";
+
+    // Round trips of 0 and of 10 s or more are not believed.
+    for (uint32_t rtt : {0u, 10'000'000u, 0xFFFFFFFFu}) {
+        deliverControl(ControlType::ack, 0, words({firstSequence + 5, rtt, 0}));
+        EXPECT_EQ(connection->statistics().roundTripMs, 25.0) << rtt;
+    }
+    deliverControl(ControlType::ack, 0, words({firstSequence + 5, 9'999'999, 0}));
+    EXPECT_EQ(connection->statistics().roundTripMs, 9'999.999);
+}
+
+TEST_F(SRTConnectionTest, LossReportsQueueEachPacketOnceAndRetransmitNoMoreThanOncePerRoundTrip) {
+    make("srt://receiver.test:9000");
+    connectCaller();
+    advance(2 * ms);
+    sendAndSettle(transportBytes(7 * 6));
+    ASSERT_EQ(sentData().size(), 6u);
+    // 30 ms of round trip; no budget until the clock moves.
+    deliverControl(ControlType::ack, 0, words({firstSequence, 30'000, 0}));
+    const uint32_t lost = firstSequence + 2;
+    deliverControl(ControlType::nak, 0, words({lost, lost, lost}));
+    EXPECT_EQ(connection->pendingBytes(), 1332) << "queued once";
+    EXPECT_EQ(connection->statistics().packetsReportedLost, 3);
+    advance(2 * ms);
+    auto data = sentData();
+    ASSERT_EQ(data.size(), 7u);
+    EXPECT_EQ(word(data[6], 0), lost);
+    EXPECT_EQ(data[6][4] & 0x04, 0x04) << "the retransmitted flag";
+    EXPECT_EQ(Bytes(data[6].begin() + 5, data[6].end()), Bytes(data[2].begin() + 5, data[2].end()));
+    EXPECT_EQ(data[2][4] & 0x04, 0) << "the first sending has it clear";
+    EXPECT_EQ(connection->statistics().packetsRetransmitted, 1);
+    EXPECT_EQ(connection->statistics().bytesSent, 7u * 1332u);
+    EXPECT_EQ(connection->pendingBytes(), 0);
+
+    // Reported again within the round trip: not sent again.
+    deliverControl(ControlType::nak, 0, words({lost}));
+    advance(10 * ms);
+    EXPECT_EQ(sentData().size(), 7u);
+    EXPECT_EQ(connection->pendingBytes(), 0);
+    // After it: sent again, with a range report naming it among others.
+    advance(30 * ms);
+    deliverControl(ControlType::nak, 0, SRT::encodeLossList(std::vector<SRT::LossRun>{{lost, lost + 1}}));
+    advance(2 * ms);
+    EXPECT_EQ(sentData().size(), 9u);
+    EXPECT_EQ(connection->statistics().packetsRetransmitted, 3);
+    // Unsent or unknown sequence numbers are only counted.
+    deliverControl(ControlType::nak, 0, words({firstSequence + 100, firstSequence - 5}));
+    EXPECT_EQ(connection->pendingBytes(), 0);
+    EXPECT_EQ(connection->statistics().packetsReportedLost, 3 + 1 + 2 + 2);
+}
+
+TEST_F(SRTConnectionTest, ALossReportIsWalkedForAtMost4096SequenceNumbers) {
+    make("srt://receiver.test:9000");
+    connectCaller();
+    advance(2 * ms);
+    sendAndSettle(transportBytes(7 * 8));
+    ASSERT_EQ(sentData().size(), 8u);
+    const uint32_t s = firstSequence;
+    // 5,000 numbers not sent, then a sent one: the walk stops before it.
+    deliverControl(ControlType::nak, 0,
+                   SRT::encodeLossList(std::vector<SRT::LossRun>{{s + 100, s + 5099}, {s + 3, s + 3}}));
+    EXPECT_EQ(connection->statistics().packetsReportedLost, 4096);
+    EXPECT_EQ(connection->pendingBytes(), 0);
+    // 4,095 numbers, then a sent one: the 4,096th is acted on.
+    deliverControl(ControlType::nak, 0,
+                   SRT::encodeLossList(std::vector<SRT::LossRun>{{s + 100, s + 4194}, {s + 3, s + 3}, {s + 4, s + 4}}));
+    EXPECT_EQ(connection->statistics().packetsReportedLost, 2 * 4096);
+    EXPECT_EQ(connection->pendingBytes(), 1332);
+    // A range that runs backwards is skipped; malformed bodies are ignored.
+    deliverControl(ControlType::nak, 0, words({(s + 7) | 0x80000000u, s + 5}));
+    deliverControl(ControlType::nak, 0, Bytes{1, 2});
+    deliverControl(ControlType::nak, 0);
+    EXPECT_EQ(connection->statistics().packetsReportedLost, 2 * 4096);
+    EXPECT_EQ(connection->state().kind, Kind::connected);
+}
+
+struct DropCase {
+    int latencyMs;
+    uint32_t rttUs;
+    int64_t limitMs;
+};
+
+TEST_F(SRTConnectionTest, PacketsOlderThanTheDropLimitLeaveTheBufferAndUnsentOnesCountAsDropped) {
+    const DropCase cases[] = {{120, 100'000, 1'000}, {2'000, 100'000, 2'700}, {1'000, 400'000, 2'050}};
+    for (const DropCase& c : cases) {
+        SCOPED_TRACE(c.latencyMs);
+        sockets = std::make_shared<test::ScriptedSockets>();
+        make("srt://receiver.test:9000", {}, 16, 0);  // no budget: nothing is ever sent
+        connectCaller(c.latencyMs);
+        if (c.rttUs != 100'000) deliverControl(ControlType::ack, 0, words({firstSequence, c.rttUs, 0}));
+        sendAndSettle(transportBytes(7 * 3));
+        EXPECT_EQ(connection->pendingBytes(), 3 * 1332);
+        advance(c.limitMs * ms);
+        EXPECT_EQ(connection->pendingBytes(), 3 * 1332) << "not older than the limit yet";
+        advance(2 * ms);
+        EXPECT_EQ(connection->pendingBytes(), 0);
+        EXPECT_EQ(connection->statistics().packetsDropped, 3);
+        deliverControl(ControlType::keepalive, 0);
+    }
+}
+
+TEST_F(SRTConnectionTest, SentPacketsThatExpireAreNotDroppedAndCanNoLongerBeRetransmitted) {
+    make("srt://receiver.test:9000");
+    connectCaller();
+    advance(2 * ms);
+    sendAndSettle(transportBytes(7 * 2));
+    ASSERT_EQ(sentData().size(), 2u);
+    deliverControl(ControlType::keepalive, 0);
+    advance(1'000 * ms);
+    deliverControl(ControlType::keepalive, 0);
+    advance(2 * ms);
+    EXPECT_EQ(connection->statistics().packetsDropped, 0);
+    deliverControl(ControlType::nak, 0, words({firstSequence}));
+    EXPECT_EQ(connection->pendingBytes(), 0);
+    advance(2 * ms);
+    EXPECT_EQ(sentData().size(), 2u);
+}
+
+TEST_F(SRTConnectionTest, BytesOfferedBeforeTheConnectionOrAfterItsEndAreDiscarded) {
+    make("srt://receiver.test:9000");
+    start();
+    connection->send(transportBytes(7));
+    advance(2 * ms);
+    EXPECT_EQ(connection->pendingBytes(), 0);
+    connection->shutdown();
+
+    sockets = std::make_shared<test::ScriptedSockets>();
+    make("srt://receiver.test:9000", {}, 16, 0);
+    connectCaller();
+    sendAndSettle(transportBytes(7 * 2));
+    connection->close();
+    ASSERT_TRUE(reaches(Kind::closed));
+    EXPECT_EQ(connection->pendingBytes(), 0) << "the end empties the buffer";
+    connection->send(transportBytes(7));
+    connection->shutdown();
+    EXPECT_EQ(connection->pendingBytes(), 0);
+}
+
+// MARK: - Listener
+
+class SRTListenerTest : public SRTConnectionTest {
+protected:
+    struct Caller {
+        sockaddr_storage address;
+        uint32_t socketID;
+        uint32_t cookie = 0;
+    };
+
+    Handshake request(const Caller& caller, uint32_t type) {
+        Handshake h;
+        h.version = type == SRT::HandshakeType::induction ? 4 : 5;
+        h.extensionField = type == SRT::HandshakeType::induction ? 2 : 1;
+        h.initialSequence = 1000;
+        h.type = type;
+        h.socketID = caller.socketID;
+        h.cookie = caller.cookie;
+        if (type == SRT::HandshakeType::conclusion) {
+            h.extensions.push_back({SRT::ExtensionType::handshakeRequest, SRT::handshakeOptions(300)});
+        }
+        return h;
+    }
+
+    /// Runs the induction of a caller; the cookie of the reply, if any.
+    std::optional<uint32_t> induce(Caller& caller) {
+        const auto count = socket->sentCount();
+        socket->deliver(handshakePacket(request(caller, SRT::HandshakeType::induction), 0), caller.address);
+        if (socket->sentCount() == count) return std::nullopt;
+        const auto reply = handshakeOf(socket->sentBytes().back());
+        if (!reply) return std::nullopt;
+        ourSocketID = reply->socketID;
+        caller.cookie = reply->cookie;
+        return reply->cookie;
+    }
+
+    void conclude(const Caller& caller) {
+        socket->deliver(handshakePacket(request(caller, SRT::HandshakeType::conclusion), 0), caller.address);
+    }
+
+    void listen(const std::string& url = "srt://:9000?latency=200", std::string passphrase = {}) {
+        make(url, std::move(passphrase));
+        start();
+        ASSERT_EQ(connection->state(), SRTConnectionState::waiting());
+    }
+
+    Caller first{test::socketAddress("127.0.0.1", 5000), 0x11111111};
+    Caller second{test::socketAddress("127.0.0.1", 5001), 0x22222222};
+};
+
+TEST_F(SRTListenerTest, AcceptsOneReceiverAndRefusesAnotherWhileTheFirstIsHeard) {
+    test::LogCapture log;
+    listen();
+    EXPECT_TRUE(log.contains("SRT output listening on port 9000 (latency 200 ms, unencrypted)"));
+    ASSERT_TRUE(induce(first));
+    const auto reply = *handshakeOf(socket->sentBytes().back());
+    EXPECT_EQ(reply.extensionField, 0x4A17);
+    EXPECT_EQ(controlOf(socket->sentBytes().back())->destinationSocketID, first.socketID);
+    conclude(first);
+    ASSERT_EQ(connection->state().kind, Kind::connected);
+    const auto accepting = socket->sent().back();
+    ASSERT_TRUE(accepting.to);
+    EXPECT_TRUE(SRTListenerHandshake::sameAddress(*accepting.to, first.address));
+    EXPECT_EQ(handshakeOf(accepting.bytes)->type, SRT::HandshakeType::conclusion);
+    EXPECT_EQ(connection->statistics().latencyMs, 300);
+    EXPECT_EQ(connection->statistics().peer, "127.0.0.1:5000");
+    EXPECT_TRUE(log.contains("SRT output: 127.0.0.1:5000 is receiving (latency 300 ms)"));
+
+    // Data goes to the receiver, numbered from its initial sequence.
+    advance(2 * ms);
+    sendAndSettle(transportBytes(7));
+    ASSERT_EQ(sentData().size(), 1u);
+    EXPECT_EQ(word(sentData()[0], 0), 1000u);
+    EXPECT_EQ(word(sentData()[0], 3), first.socketID);
+
+    // A repeated conclusion gets the stored reply again, and nothing else happens.
+    const auto statesBefore = seen().size();
+    conclude(first);
+    EXPECT_EQ(socket->sent().back().bytes, accepting.bytes);
+    EXPECT_EQ(seen().size(), statesBefore);
+
+    // Another caller, while the first is heard: refused with 1005; its induction is ignored.
+    advance(1'000 * ms);
+    second.cookie = 0xBAD;
+    const auto count = socket->sentCount();
+    EXPECT_FALSE(induce(second));
+    conclude(second);
+    ASSERT_EQ(socket->sentCount(), count + 1);
+    const auto refusal = socket->sent().back();
+    EXPECT_TRUE(SRTListenerHandshake::sameAddress(*refusal.to, second.address));
+    EXPECT_EQ(handshakeOf(refusal.bytes)->type, 1005u);
+    EXPECT_EQ(controlOf(refusal.bytes)->destinationSocketID, second.socketID);
+    EXPECT_EQ(connection->state().kind, Kind::connected);
+    EXPECT_EQ(connection->statistics().peer, "127.0.0.1:5000");
+}
+
+TEST_F(SRTListenerTest, AReceiverQuietForTwoSecondsMakesWayForANewcomer) {
+    test::LogCapture log;
+    listen();
+    induce(first);
+    conclude(first);
+    ASSERT_EQ(connection->state().kind, Kind::connected);
+    advance(2'000 * ms);
+    ASSERT_TRUE(induce(second)) << "the quiet receiver is let go and the newcomer answered";
+    EXPECT_EQ(connection->state(), SRTConnectionState::waiting("The receiver went quiet"));
+    EXPECT_TRUE(log.contains("SRT output: The receiver went quiet; waiting for a receiver on port 9000"));
+    EXPECT_EQ(connection->statistics().peer, std::nullopt);
+    conclude(second);
+    EXPECT_EQ(connection->state().kind, Kind::connected);
+    EXPECT_EQ(connection->statistics().peer, "127.0.0.1:5001");
+}
+
+TEST_F(SRTListenerTest, OnlyTheCurrentReceiverKeepsItAliveAndFiveSecondsOfSilenceEndIt) {
+    listen();
+    induce(first);
+    conclude(first);
+    ASSERT_EQ(connection->state().kind, Kind::connected);
+    for (int i = 0; i < 5; ++i) {
+        advance(1'000 * ms);
+        // Another address with the right socket ID, and the right address with another one.
+        socket->deliver(controlPacket(ControlType::keepalive, 0, ourSocketID), second.address);
+        socket->deliver(controlPacket(ControlType::keepalive, 0, ourSocketID + 1), first.address);
+        socket->deliver(controlPacket(ControlType::shutdown, 0, ourSocketID), second.address);
+    }
+    EXPECT_EQ(connection->state().kind, Kind::connected);
+    advance(2 * ms);
+    EXPECT_EQ(connection->state(), SRTConnectionState::waiting("The receiver stopped answering"));
+
+    // The listener waits on: the next receiver is served, and its end makes it wait again.
+    induce(second);
+    conclude(second);
+    ASSERT_EQ(connection->state().kind, Kind::connected);
+    socket->deliver(controlPacket(ControlType::shutdown, 0, ourSocketID), second.address);
+    EXPECT_EQ(connection->state(), SRTConnectionState::waiting("The receiver ended the connection"));
+}
+
+TEST_F(SRTListenerTest, RefusalsAndBindFailuresAreReported) {
+    test::LogCapture log;
+    listen("srt://:9000", "correct horse battery");
+    EXPECT_TRUE(log.contains("SRT output listening on port 9000 (latency 500 ms, encrypted)"));
+    induce(first);
+    conclude(first);  // no key material
+    EXPECT_EQ(connection->state(),
+              SRTConnectionState::waiting("Refused a receiver: it is unencrypted and a passphrase is set here"));
+    EXPECT_EQ(handshakeOf(socket->sentBytes().back())->type, 1011u);
+    EXPECT_TRUE(log.contains("SRT output: refused a receiver (it is unencrypted and a passphrase is set here)"));
+    connection->shutdown();
+
+    sockets = std::make_shared<test::ScriptedSockets>();
+    sockets->bindError = SRTListenError::portInUse(9000);
+    make("srt://:9000");
+    start();
+    ASSERT_TRUE(reaches(Kind::failed));
+    EXPECT_EQ(connection->state().message, SRTListenError::portInUse(9000).message("an SRT input or another app"));
+}
+
+// MARK: - Malformed input
+
+TEST_F(SRTConnectionTest, MalformedAndRandomDatagramsLeaveTheConnectionStanding) {
+    make("srt://receiver.test:9000");
+    connectCaller();
+    advance(2 * ms);
+    sendAndSettle(transportBytes(7 * 20));
+    const Bytes shortBodies[] = {controlPacket(ControlType::ack, 1, ourSocketID, Bytes{1, 2, 3}),
+                                 controlPacket(ControlType::nak, 0, ourSocketID, Bytes{0x80, 0, 0, 1}),
+                                 controlPacket(ControlType::handshake, 0, ourSocketID, Bytes(47, 0)),
+                                 controlPacket(ControlType::ack, 2, ourSocketID, words({0x7FFFFFFF, 5})),
+                                 controlPacket(ControlType::ack, 3, ourSocketID, words({firstSequence - 100})),
+                                 Bytes(15, 0xFF), Bytes{0x80, 0x02}};
+    for (const Bytes& datagram : shortBodies) deliver(datagram);
+    EXPECT_EQ(connection->state().kind, Kind::connected);
+    EXPECT_EQ(connection->statistics().roundTripMs, std::nullopt);
+
+    std::mt19937 random(41);
+    for (int i = 0; i < 3000 && connection->state().kind == Kind::connected; ++i) {
+        Bytes datagram(16 + random() % 80);
+        for (uint8_t& b : datagram) b = uint8_t(random());
+        if (i % 2 == 0) {
+            // A control packet for this socket with a random body, of a type that does not
+            // end the connection by itself (shutdown and peer error do).
+            constexpr uint8_t types[] = {0, 1, 2, 3, 4, 6, 7, 0x7F};
+            datagram[0] = 0x80;
+            datagram[1] = types[random() % 8];
+            for (int k = 0; k < 4; ++k) datagram[12 + k] = uint8_t(ourSocketID >> (24 - 8 * k));
+        }
+        deliver(datagram);
+        if (i % 100 == 0) advance(2 * ms);
+    }
+    const SRTConnectionState state = connection->state();
+    EXPECT_EQ(state.kind, Kind::connected) << state.description();
+    deliverControl(ControlType::peerError, 9);
+    EXPECT_EQ(connection->state(), SRTConnectionState::failed("The receiver reported an error (9)"));
+}
+
+TEST_F(SRTListenerTest, RandomDatagramsAtAListenerLeaveItStanding) {
+    listen();
+    std::mt19937 random(7);
+    for (int i = 0; i < 3000; ++i) {
+        Bytes datagram(16 + random() % 120);
+        for (uint8_t& b : datagram) b = uint8_t(random());
+        if (i % 2 == 0) {
+            datagram[0] = 0x80;
+            datagram[1] = 0;  // handshakes of random contents
+        }
+        socket->deliver(datagram, i % 3 == 0 ? first.address : second.address);
+    }
+    const Kind kind = connection->state().kind;
+    EXPECT_TRUE(kind == Kind::waiting || kind == Kind::connected);
+}
+
 TEST(SRTConnectionNumbers, MessageNumbersStartAgainAtOneAfterTheirLargestValue) {
     EXPECT_EQ(SRTConnection::messageAfter(1), 2u);
     EXPECT_EQ(SRTConnection::messageAfter(0x3FFFFFE), 0x3FFFFFFu);
