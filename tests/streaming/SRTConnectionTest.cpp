@@ -28,13 +28,9 @@ constexpr int64_t ms = 1'000'000;
 constexpr uint32_t receiverSocketID = 0x2ABCDEF0;
 constexpr double ceiling = 40'960'000;
 
-Bytes controlPacket(ControlType type, uint32_t typeSpecific, uint32_t destination, Bytes body = {}) {
-    return SRT::ControlHeader{uint16_t(type), typeSpecific, 0, destination, std::move(body)}.encoded();
-}
-
-Bytes handshakePacket(const Handshake& handshake, uint32_t destination) {
-    return controlPacket(ControlType::handshake, 0, destination, handshake.encoded());
-}
+using test::controlPacket;
+using test::handshakeOf;
+using test::handshakePacket;
 
 Bytes words(std::initializer_list<uint32_t> values) {
     Bytes out;
@@ -44,38 +40,15 @@ Bytes words(std::initializer_list<uint32_t> values) {
 
 std::optional<SRT::ControlHeader> controlOf(const Bytes& datagram) { return SRT::control(datagram); }
 
-std::optional<Handshake> handshakeOf(const Bytes& datagram) {
-    const auto header = controlOf(datagram);
-    if (!header || header->type != uint16_t(ControlType::handshake)) return std::nullopt;
-    return Handshake::parse(header->contents);
-}
-
 bool isData(const Bytes& datagram) { return datagram.size() >= 16 && !(datagram[0] & 0x80); }
 uint32_t word(const Bytes& datagram, size_t index) { return *SRT::beUInt32(datagram, index * 4); }
 
 Handshake inductionResponse(const Handshake& request, uint32_t version = 5) {
-    Handshake h;
-    h.version = version;
-    h.extensionField = SRT::ExtensionFlag::listenerInduction;
-    h.initialSequence = request.initialSequence;
-    h.type = SRT::HandshakeType::induction;
-    h.socketID = receiverSocketID;
-    h.cookie = 0x1234567;
-    return h;
+    return test::inductionResponse(request, receiverSocketID, version);
 }
 
 Handshake conclusionResponse(const Handshake& request, int latency) {
-    Handshake h;
-    h.extensionField = 1;
-    h.initialSequence = request.initialSequence;
-    h.type = SRT::HandshakeType::conclusion;
-    h.socketID = receiverSocketID;
-    h.cookie = request.cookie;
-    h.extensions.push_back({SRT::ExtensionType::handshakeResponse, SRT::handshakeOptions(latency)});
-    if (const auto km = request.extension(SRT::ExtensionType::keyMaterialRequest)) {
-        h.extensions.push_back({SRT::ExtensionType::keyMaterialResponse, Bytes(km->begin(), km->end())});
-    }
-    return h;
+    return test::conclusionResponse(request, receiverSocketID, latency);
 }
 
 class SRTConnectionTest : public ::testing::Test {

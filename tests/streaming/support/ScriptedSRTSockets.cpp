@@ -46,6 +46,45 @@ sockaddr_storage socketAddress(const std::string& host, int port) {
     return storage;
 }
 
+SRT::Bytes controlPacket(SRT::ControlType type, uint32_t typeSpecific, uint32_t destination, SRT::Bytes body) {
+    return SRT::ControlHeader{uint16_t(type), typeSpecific, 0, destination, std::move(body)}.encoded();
+}
+
+SRT::Bytes handshakePacket(const SRT::Handshake& handshake, uint32_t destination) {
+    return controlPacket(SRT::ControlType::handshake, 0, destination, handshake.encoded());
+}
+
+std::optional<SRT::Handshake> handshakeOf(const SRT::Bytes& datagram) {
+    const auto header = SRT::control(datagram);
+    if (!header || header->type != uint16_t(SRT::ControlType::handshake)) return std::nullopt;
+    return SRT::Handshake::parse(header->contents);
+}
+
+SRT::Handshake inductionResponse(const SRT::Handshake& request, uint32_t socketID, uint32_t version) {
+    SRT::Handshake h;
+    h.version = version;
+    h.extensionField = SRT::ExtensionFlag::listenerInduction;
+    h.initialSequence = request.initialSequence;
+    h.type = SRT::HandshakeType::induction;
+    h.socketID = socketID;
+    h.cookie = 0x1234567;
+    return h;
+}
+
+SRT::Handshake conclusionResponse(const SRT::Handshake& request, uint32_t socketID, int latency) {
+    SRT::Handshake h;
+    h.extensionField = SRT::ExtensionFlag::handshake;
+    h.initialSequence = request.initialSequence;
+    h.type = SRT::HandshakeType::conclusion;
+    h.socketID = socketID;
+    h.cookie = request.cookie;
+    h.extensions.push_back({SRT::ExtensionType::handshakeResponse, SRT::handshakeOptions(latency)});
+    if (const auto km = request.extension(SRT::ExtensionType::keyMaterialRequest)) {
+        h.extensions.push_back({SRT::ExtensionType::keyMaterialResponse, SRT::Bytes(km->begin(), km->end())});
+    }
+    return h;
+}
+
 std::vector<ScriptedSocket::Sent> ScriptedSocket::sent() const {
     std::lock_guard guard(mutex_);
     return sent_;
@@ -59,7 +98,12 @@ std::vector<SRT::Bytes> ScriptedSocket::sentBytes() const {
 
 size_t ScriptedSocket::sentCount() const {
     std::lock_guard guard(mutex_);
-    return sent_.size();
+    return count_;
+}
+
+void ScriptedSocket::keepOnlyHandshakes() {
+    std::lock_guard guard(mutex_);
+    keepAll_ = false;
 }
 
 void ScriptedSocket::deliver(const SRT::Bytes& datagram, const sockaddr_storage& from) {
@@ -111,6 +155,8 @@ bool ScriptedSocket::reading() const {
 int ScriptedSocket::send(SRT::ByteView datagram, const sockaddr_storage* to) {
     std::lock_guard guard(mutex_);
     if (sendError_) return sendError_;
+    ++count_;
+    if (!keepAll_ && !(datagram.size() >= 2 && datagram[0] == 0x80 && datagram[1] == 0)) return 0;
     sent_.push_back({SRT::Bytes(datagram.begin(), datagram.end()), to ? std::optional(*to) : std::nullopt});
     return 0;
 }

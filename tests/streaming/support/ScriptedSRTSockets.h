@@ -10,11 +10,22 @@
 #include <vector>
 
 #include "ingest/srt/SRTDatagramSocket.h"
+#include "ingest/srt/SRTPacket.h"
 
 namespace velmorant::test {
 
 /// "127.0.0.1:port" (or "[::1]:port") as a socket address.
 sockaddr_storage socketAddress(const std::string& host, int port);
+
+/// A control packet with timestamp 0.
+SRT::Bytes controlPacket(SRT::ControlType type, uint32_t typeSpecific, uint32_t destination, SRT::Bytes body = {});
+SRT::Bytes handshakePacket(const SRT::Handshake& handshake, uint32_t destination);
+/// The handshake of a sent datagram, or none.
+std::optional<SRT::Handshake> handshakeOf(const SRT::Bytes& datagram);
+/// A listener's answers to a caller's requests: the induction response (SRT magic, a cookie)
+/// and the accepting conclusion response with `latency` and, when asked for, key material.
+SRT::Handshake inductionResponse(const SRT::Handshake& request, uint32_t socketID, uint32_t version = 5);
+SRT::Handshake conclusionResponse(const SRT::Handshake& request, uint32_t socketID, int latency);
 
 class ScriptedSocket {
 public:
@@ -33,6 +44,8 @@ public:
     void deliverError(int errorNumber);
     /// Sends fail with this error (0: they succeed).
     void failSends(int errorNumber);
+    /// From now on sent datagrams are only counted, except handshakes.
+    void keepOnlyHandshakes();
     bool reading() const;
 
     // What the connection's socket calls.
@@ -53,6 +66,8 @@ private:
     std::vector<Sent> sent_;
     std::deque<Incoming> inbox_;
     int sendError_ = 0;
+    bool keepAll_ = true;
+    size_t count_ = 0;
     SerialQueue* queue_ = nullptr;
     std::function<void()> readable_;
     bool reading_ = false;
