@@ -148,18 +148,15 @@ protected:
         return out;
     }
 
-    /// Sends and waits until the bytes were taken in (visible in the pending bytes or packets sent).
+    /// Sends and waits until the connection has taken the bytes in and pumped.
     void sendAndSettle(Bytes bytes) {
-        const auto before = connection->statistics().packetsSent;
-        const auto pending = connection->pendingBytes();
         connection->send(std::move(bytes));
-        ASSERT_TRUE(test::waitFor([&] {
-            return connection->statistics().packetsSent != before || connection->pendingBytes() != pending;
-        }));
+        settle();
     }
 
-    /// Waits until every closure queued so far on the connection ran, by ticking it once more.
-    void settle() { advance(0); }
+    /// Waits until every closure queued so far on the connection has run: a datagram too short
+    /// to read is queued behind them, and handing it over returns once it was read.
+    void settle() { socket->deliver(Bytes(4, 0), receiver); }
 
     TestHostClock clock{1'000 * ms};
     std::shared_ptr<test::ScriptedSockets> sockets = std::make_shared<test::ScriptedSockets>();
