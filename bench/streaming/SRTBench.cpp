@@ -180,7 +180,8 @@ uint32_t receivedNumbers(const fs::path& file, uint32_t count) {
     return unique;
 }
 
-/// The send totals of the last line of srt-live-transmit's JSON statistics.
+/// The send totals of the last line of srt-live-transmit's JSON statistics: packets sent once
+/// (its "packets" counts retransmissions too) and packets retransmitted.
 std::pair<int64_t, int64_t> peerSendTotals(const fs::path& file) {
     std::ifstream in(file);
     std::string line, last;
@@ -193,7 +194,7 @@ std::pair<int64_t, int64_t> peerSendTotals(const fs::path& file) {
         const size_t at = last.find("\"" + key + "\":", send);
         return at == std::string::npos ? 0 : std::atoll(last.c_str() + at + key.size() + 3);
     };
-    return {number("packets"), number("packetsRetransmitted")};
+    return {number("packetsUnique"), number("packetsRetransmitted")};
 }
 
 void writeAll(int fd, const Bytes& bytes) {

@@ -533,7 +533,7 @@ SRTConnection::Entry* SRTConnection::entry(uint32_t sequence) {
 }
 
 void SRTConnection::recycle(Entry& gone) {
-    constexpr size_t spareLimit = 8192;
+    constexpr size_t spareLimit = 1024;  // about 1.4 MB of packets at most
     if (spare_.size() < spareLimit && gone.packet.capacity() > 0) spare_.push_back(std::move(gone.packet));
     gone.packet = {};
 }

@@ -51,6 +51,8 @@ struct Case {
     int latencyMs;
 };
 
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
 class SRTInterop : public ::testing::TestWithParam<Case> {
 protected:
     static void SetUpTestSuite() {
