@@ -11,7 +11,7 @@
 #include "base/MediaTime.h"
 #include "capture/CaptureAudioPacket.h"
 #include "capture/FrameRate.h"
-#include "recording/FrameRange.h"
+#include "base/FrameRange.h"
 
 namespace velmorant {
 
