@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <mutex>
+
+#include <fmt/format.h>
 
 #include "base/Cancellation.h"
 
@@ -25,6 +28,9 @@ struct Transfer {
     bool writeFailed = false;
     const HTTPOptions* options = nullptr;
     bool stopped = false;
+    bool stalled = false;
+    curl_off_t lastReceived = -1;
+    std::chrono::steady_clock::time_point lastChange = std::chrono::steady_clock::now();
 };
 
 size_t writeBody(char* data, size_t size, size_t count, void* user) {
@@ -48,6 +54,15 @@ int transferInfo(void* user, curl_off_t expected, curl_off_t received, curl_off_
     if (transfer->options->stop.stop_requested()) {
         transfer->stopped = true;
         return 1;  // aborts the transfer
+    }
+    // libcurl calls this at least once a second, also while nothing arrives.
+    const auto now = std::chrono::steady_clock::now();
+    if (received != transfer->lastReceived) {
+        transfer->lastReceived = received;
+        transfer->lastChange = now;
+    } else if (now - transfer->lastChange > std::chrono::duration<double>(transfer->options->stallSeconds)) {
+        transfer->stalled = true;
+        return 1;
     }
     if (transfer->options->progress && received > 0) transfer->options->progress(int64_t(received), int64_t(expected));
     return 0;
@@ -85,8 +100,6 @@ HTTPResponse HTTPClient::download(const std::string& url, const std::filesystem:
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSeconds);
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, options.stallSeconds);
         curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(h, CURLOPT_USERAGENT, "Velmorant");
         curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
@@ -104,6 +117,9 @@ HTTPResponse HTTPClient::download(const std::string& url, const std::filesystem:
     std::error_code ignored;
     std::filesystem::remove(destination, ignored);
     if (transfer.stopped) throw CancellationError();
+    if (transfer.stalled)
+        throw HTTPError(CURLE_OPERATION_TIMEDOUT,
+                        fmt::format("Operation timed out: nothing received for {:g} seconds", options.stallSeconds));
     std::string text = errorText[0] ? std::string(errorText) : std::string(curl_easy_strerror(code));
     if (code == CURLE_OK) text = "could not write the downloaded file";
     throw HTTPError(int(code), text);
@@ -113,8 +129,8 @@ std::optional<std::string> HTTPClient::host(std::string_view url) {
     std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), &curl_url_cleanup);
     if (!handle) return std::nullopt;
     const std::string text(url);
-    // Only absolute URLs with a scheme; non-ASCII is let through as libcurl would send it.
-    if (curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE) !=
+    // Only absolute URLs with a scheme.
+    if (curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) !=
         CURLUE_OK)
         return std::nullopt;
     char* host = nullptr;

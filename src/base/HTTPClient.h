@@ -32,8 +32,8 @@ struct HTTPOptions {
     /// A stop request ends the transfer with `CancellationError` within about a second.
     std::stop_token stop;
     long connectTimeoutSeconds = 30;
-    /// A body that delivers nothing for this long is abandoned.
-    long stallSeconds = 60;
+    /// A transfer that receives nothing for this long is abandoned (checked about once a second).
+    double stallSeconds = 60;
     long maxRedirects = 5;
 };
 

@@ -32,7 +32,7 @@ public:
         /// Where downloads are kept while an install runs; empty: the user's temporary folder.
         std::filesystem::path temporaryFolder;
         /// A download body that delivers nothing for this long is abandoned.
-        long downloadStallSeconds = 60;
+        double downloadStallSeconds = 60;
         ChildProcess::Options processOptions;
 
         /// The places of this computer: the application's copy under the data folder
