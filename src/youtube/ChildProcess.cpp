@@ -6,7 +6,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -53,10 +53,9 @@ struct SpawnResources {
     std::filesystem::path workingFolder;
     int out[2] = {-1, -1};
     int err[2] = {-1, -1};
-    int wake = -1;
 
     void closeAll() {
-        for (int* fd : {&out[0], &out[1], &err[0], &err[1], &wake}) {
+        for (int* fd : {&out[0], &out[1], &err[0], &err[1]}) {
             closeFD(*fd);
             *fd = -1;
         }
@@ -105,16 +104,16 @@ std::vector<std::string> ChildProcess::environment() {
     };
 }
 
-ChildProcess::ChildProcess(Private, pid_t pid, int stdoutFD, int stderrFD, int wakeFD, LineHandler onStdoutLine,
+ChildProcess::ChildProcess(Private, pid_t pid, int stdoutFD, int stderrFD, int exitFD, LineHandler onStdoutLine,
                            Completion completion, SerialQueue* timerQueue)
     : pid_(pid),
       pipeFDs_{stdoutFD, stderrFD},
-      wakeFD_(wakeFD),
+      exitFD_(exitFD),
       timerQueue_(timerQueue),
       onStdoutLine_(std::move(onStdoutLine)),
       completion_(std::move(completion)) {}
 
-ChildProcess::~ChildProcess() { closeFD(wakeFD_); }
+ChildProcess::~ChildProcess() { closeFD(exitFD_); }
 
 std::shared_ptr<ChildProcess> ChildProcess::start(const std::filesystem::path& executable,
                                                   const std::vector<std::string>& arguments, double timeout,
@@ -125,8 +124,7 @@ std::shared_ptr<ChildProcess> ChildProcess::start(const std::filesystem::path& e
     res.workingFolder = tmp / (std::string(workingFolderPrefix) + Uuid::random().toString());
     if (::mkdir(res.workingFolder.c_str(), 0700) != 0) throw YTDLPError::spawnFailed("no working directory");
 
-    if (::pipe2(res.out, O_CLOEXEC) != 0 || ::pipe2(res.err, O_CLOEXEC) != 0 ||
-        (res.wake = ::eventfd(0, EFD_CLOEXEC)) < 0) {
+    if (::pipe2(res.out, O_CLOEXEC) != 0 || ::pipe2(res.err, O_CLOEXEC) != 0) {
         res.closeAll();
         res.removeFolder();
         throw YTDLPError::spawnFailed("no pipe");
@@ -177,43 +175,52 @@ std::shared_ptr<ChildProcess> ChildProcess::start(const std::filesystem::path& e
         std::lock_guard g(registryLock);
         running().insert(pid);
     }
+    // Readable once the child has exited; without it (old kernels) the exit is polled.
+    const int exitFD = int(::syscall(SYS_pidfd_open, pid, 0));
     auto folder = res.workingFolder;
     auto wrapped = [folder, completion = std::move(completion)](Result result) {
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
         if (completion) completion(std::move(result));
     };
-    auto child = std::make_shared<ChildProcess>(Private{}, pid, res.out[0], res.err[0], res.wake,
+    auto child = std::make_shared<ChildProcess>(Private{}, pid, res.out[0], res.err[0], exitFD,
                                                 std::move(onStdoutLine), std::move(wrapped),
                                                 options.timerQueue ? options.timerQueue : &sharedTimerQueue());
-    std::thread([child] {
-        pthread_setname_np(pthread_self(), "ytdlp.io");
-        child->readPipes();
-    }).detach();
+    // One thread per child reads both pipes in order, sees the exit through the process
+    // descriptor, reaps the child and calls the completion.
     std::thread([child] {
         pthread_setname_np(pthread_self(), "yt-dlp wait");
-        child->waitForExit();
+        child->readPipes();
     }).detach();
     if (timeout > 0) child->scheduleTimeout(timeout);
     return child;
 }
 
 void ChildProcess::readPipes() {
+    using Clock = std::chrono::steady_clock;
     std::vector<char> chunk(64 * 1024);
     bool open[2] = {true, true};
+    std::optional<int32_t> code;
+    // After the exit: give up on pipes that stay open once a second passed with nothing read
+    // and nothing waiting, or 10 s after the exit (a process outside the group holds them).
+    Clock::time_point deadline;
     while (open[0] || open[1]) {
         pollfd fds[3] = {{open[0] ? pipeFDs_[0] : -1, POLLIN, 0},
                          {open[1] ? pipeFDs_[1] : -1, POLLIN, 0},
-                         {wakeFD_, POLLIN, 0}};
-        if (::poll(fds, 3, -1) < 0) {
+                         {code ? -1 : exitFD_, POLLIN, 0}};
+        const int timeout = code ? 1000 : exitFD_ < 0 ? 10 : -1;
+        const int ready = ::poll(fds, 3, timeout);
+        if (ready < 0) {
             if (errno == EINTR) continue;
             break;
         }
-        if (fds[2].revents) {
-            uint64_t ignored;
-            (void)!::read(wakeFD_, &ignored, sizeof ignored);
-            std::lock_guard g(ioLock_);
-            if (abandonPipes_) break;
+        if (!code && (fds[2].revents || (exitFD_ < 0 && hasExited()))) {
+            code = reap();
+            deadline = Clock::now() + std::chrono::seconds(10);
+        }
+        if (ready == 0 && code) {
+            if (Clock::now() >= deadline || !bytesWaiting()) break;
+            continue;
         }
         for (int i = 0; i < 2; ++i) {
             if (!open[i] || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
@@ -225,26 +232,48 @@ void ChildProcess::readPipes() {
                 if (i == 0) flushLine(true);
             }
         }
+        if (code && Clock::now() >= deadline) break;
     }
     if (open[0]) flushLine(true);
-
-    std::unique_lock l(ioLock_);
-    pipesDone_ = true;
-    ioChanged_.notify_all();
-    ioChanged_.wait(l, [this] { return exitCode_.has_value(); });
-    const int32_t code = *exitCode_;
-    l.unlock();
-    // The wait thread no longer looks at the descriptors once the exit code is set.
+    // Both pipes ended before the child did (it closed them and goes on): wait for its exit.
+    if (!code) code = reap();
     closeFD(pipeFDs_[0]);
     closeFD(pipeFDs_[1]);
-    finish(code);
+    finish(*code);
+}
+
+bool ChildProcess::hasExited() const {
+    siginfo_t info{};
+    return ::waitid(P_PID, id_t(pid_), &info, WEXITED | WNOWAIT | WNOHANG) == 0 && info.si_pid == pid_;
+}
+
+int32_t ChildProcess::reap() {
+    siginfo_t info{};
+    while (::waitid(P_PID, id_t(pid_), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+    }
+    std::lock_guard g(lock_);
+    // The exited leader still holds its group id, so this reaches only our group: it ends
+    // what the tool started and would keep the pipes open.
+    ::kill(-pid_, SIGKILL);
+    {
+        std::lock_guard r(registryLock);
+        running().erase(pid_);
+    }
+    int status = 0;
+    pid_t r;
+    do {
+        r = ::waitpid(pid_, &status, 0);
+    } while (r < 0 && errno == EINTR);
+    reaped_ = true;
+    // A status that could not be collected is a failure, never success.
+    if (r != pid_) return -1;
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 void ChildProcess::append(const char* data, size_t size, bool isStdout) {
     auto& buffer = isStdout ? stdoutData_ : stderrData_;
     // The buffer may pass the cap by one chunk; later chunks are dropped.
     if (buffer.size() < outputCap) buffer.insert(buffer.end(), data, data + size);
-    collected_.fetch_add(size, std::memory_order_relaxed);
     if (isStdout && onStdoutLine_) {
         lineBuffer_.append(data, size);
         flushLine(false);
@@ -281,53 +310,6 @@ bool ChildProcess::bytesWaiting() const {
         if (::ioctl(fd, FIONREAD, &count) == 0 && count > 0) return true;
     }
     return false;
-}
-
-void ChildProcess::waitForExit() {
-    siginfo_t info{};
-    while (::waitid(P_PID, id_t(pid_), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
-    }
-    int32_t code = -1;
-    {
-        std::lock_guard g(lock_);
-        // The exited leader still holds its group id, so this reaches only our group: it ends
-        // what the tool started and would keep the pipes open.
-        ::kill(-pid_, SIGKILL);
-        {
-            std::lock_guard r(registryLock);
-            running().erase(pid_);
-        }
-        int status = 0;
-        pid_t r;
-        do {
-            r = ::waitpid(pid_, &status, 0);
-        } while (r < 0 && errno == EINTR);
-        reaped_ = true;
-        // A status that could not be collected is a failure, never success.
-        if (r == pid_) code = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    // Let the pipes finish; give up after a quiet second with nothing waiting, or after 10 s.
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    int64_t previous = -1;
-    std::unique_lock l(ioLock_);
-    while (!ioChanged_.wait_for(l, std::chrono::seconds(1), [this] { return pipesDone_; })) {
-        const auto total = int64_t(collected_.load(std::memory_order_relaxed));
-        if (Clock::now() >= deadline) break;
-        if (total != previous) {
-            previous = total;
-            continue;
-        }
-        if (!bytesWaiting()) break;
-    }
-    if (!pipesDone_) {
-        abandonPipes_ = true;
-        const uint64_t one = 1;
-        (void)!::write(wakeFD_, &one, sizeof one);
-    }
-    exitCode_ = code;
-    ioChanged_.notify_all();
 }
 
 void ChildProcess::finish(int32_t code) {

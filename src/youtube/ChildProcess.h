@@ -99,12 +99,13 @@ private:
     struct Private {};
 
 public:
-    ChildProcess(Private, pid_t pid, int stdoutFD, int stderrFD, int wakeFD, LineHandler onStdoutLine,
+    ChildProcess(Private, pid_t pid, int stdoutFD, int stderrFD, int exitFD, LineHandler onStdoutLine,
                  Completion completion, SerialQueue* timerQueue);
 
 private:
     void readPipes();
-    void waitForExit();
+    bool hasExited() const;
+    int32_t reap();
     void append(const char* data, size_t size, bool isStdout);
     void flushLine(bool final);
     bool bytesWaiting() const;
@@ -114,7 +115,7 @@ private:
 
     const pid_t pid_;
     const int pipeFDs_[2];
-    const int wakeFD_;
+    const int exitFD_;  // pidfd, or -1
     SerialQueue* const timerQueue_;
 
     // Guards reaped, terminating, timedOut and cancelled.
@@ -124,7 +125,7 @@ private:
     bool timedOut_ = false;
     bool cancelled_ = false;
 
-    // Touched by the I/O thread only (until it finishes).
+    // Touched by the child's own thread only.
     std::vector<uint8_t> stdoutData_;
     std::vector<uint8_t> stderrData_;
     std::string lineBuffer_;
@@ -132,14 +133,6 @@ private:
     LineHandler onStdoutLine_;
     Completion completion_;
     bool finished_ = false;
-
-    // Between the I/O thread and the wait thread.
-    std::mutex ioLock_;
-    std::condition_variable ioChanged_;
-    bool pipesDone_ = false;
-    bool abandonPipes_ = false;
-    std::optional<int32_t> exitCode_;
-    std::atomic<uint64_t> collected_{0};
 };
 
 }  // namespace velmorant

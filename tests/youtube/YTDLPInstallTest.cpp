@@ -159,7 +159,9 @@ TEST(YTDLPInstall, RefusedDownloadsLeaveTheOldCopyAndNoFiles) {
         EXPECT_EQ(tool.version(r.appCopy(), 10), "2024.01.01");
         EXPECT_EQ(test::folderNames(r.binFolder()), std::vector<std::string>{"yt-dlp"});
         EXPECT_TRUE(test::folderNames(r.tree.config.temporaryFolder).empty());
-        if (c.name == "wrong checksum") EXPECT_TRUE(log.contains("YouTube Support: checksum mismatch; not installed"));
+        if (c.name == "wrong checksum") {
+            EXPECT_TRUE(log.contains("YouTube Support: checksum mismatch; not installed"));
+        }
     }
 }
 

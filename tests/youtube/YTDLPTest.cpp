@@ -93,7 +93,9 @@ TEST(YTDLP, VersionsThatAreNotOneShortLineAreRejectedAndLogged) {
         const auto exe = test::writeScript(tree.path("probe/yt-dlp"),
                                            "printf '%s\\n' '" + printed + "'\necho 'Traceback: boom' >&2\nexit 2");
         EXPECT_EQ(tool.version(exe, 10), expected);
-        if (!expected) EXPECT_TRUE(log.contains("YouTube Support: yt-dlp gave no version (exit 2): Traceback: boom\n"));
+        if (!expected) {
+            EXPECT_TRUE(log.contains("YouTube Support: yt-dlp gave no version (exit 2): Traceback: boom\n"));
+        }
     }
     test::LogCapture log;
     EXPECT_EQ(tool.version(tree.path("probe/missing"), 10), std::nullopt);
