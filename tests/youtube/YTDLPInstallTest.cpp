@@ -131,7 +131,7 @@ TEST(YTDLPInstall, RefusedDownloadsLeaveTheOldCopyAndNoFiles) {
          "YouTube Support could not be installed: the download is empty"},
         {"does not run", [&](Release& r) { r.publish("#!/bin/sh\nexit 1\n"); },
          "YouTube Support could not be installed: the downloaded tool did not run"},
-        {"not a program", [&](Release& r) { r.publish(std::string("\x7f" "ELF\x02\x01\x01 truncated", 20)); },
+        {"not a program", [&](Release& r) { r.publish(std::string("\x7f" "ELF\x02\x01\x01" " truncated")); },
          "YouTube Support could not be installed: the downloaded tool did not run"},
         {"redirect loop",
          [&](Release& r) {
