@@ -16,7 +16,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <future>
 #include <set>
 #include <thread>
 
@@ -115,7 +114,7 @@ ChildProcess::ChildProcess(Private, pid_t pid, int stdoutFD, int stderrFD, int e
 
 ChildProcess::~ChildProcess() { closeFD(exitFD_); }
 
-std::shared_ptr<ChildProcess> ChildProcess::start(const std::filesystem::path& executable,
+std::shared_ptr<ChildProcess> ChildProcess::spawn(const std::filesystem::path& executable,
                                                   const std::vector<std::string>& arguments, double timeout,
                                                   LineHandler onStdoutLine, Completion completion,
                                                   const Options& options) {
@@ -186,17 +185,25 @@ std::shared_ptr<ChildProcess> ChildProcess::start(const std::filesystem::path& e
     auto child = std::make_shared<ChildProcess>(Private{}, pid, res.out[0], res.err[0], exitFD,
                                                 std::move(onStdoutLine), std::move(wrapped),
                                                 options.timerQueue ? options.timerQueue : &sharedTimerQueue());
+    if (timeout > 0) child->scheduleTimeout(timeout);
+    return child;
+}
+
+std::shared_ptr<ChildProcess> ChildProcess::start(const std::filesystem::path& executable,
+                                                  const std::vector<std::string>& arguments, double timeout,
+                                                  LineHandler onStdoutLine, Completion completion,
+                                                  const Options& options) {
+    auto child = spawn(executable, arguments, timeout, std::move(onStdoutLine), std::move(completion), options);
     // One thread per child reads both pipes in order, sees the exit through the process
     // descriptor, reaps the child and calls the completion.
     std::thread([child] {
         pthread_setname_np(pthread_self(), "yt-dlp wait");
         child->readPipes();
     }).detach();
-    if (timeout > 0) child->scheduleTimeout(timeout);
     return child;
 }
 
-void ChildProcess::readPipes() {
+void ChildProcess::readPipes() noexcept {
     using Clock = std::chrono::steady_clock;
     std::vector<char> chunk(64 * 1024);
     bool open[2] = {true, true};
@@ -398,8 +405,6 @@ ChildProcess::Output ChildProcess::run(const std::filesystem::path& executable,
                                        const std::vector<std::string>& arguments, double timeout,
                                        LineHandler onStdoutLine, std::stop_token stop, const Options& options) {
     auto holder = std::make_shared<Holder>();
-    auto promise = std::make_shared<std::promise<Result>>();
-    auto future = promise->get_future();
     std::stop_callback onStop(stop, [holder] {
         std::shared_ptr<ChildProcess> child;
         {
@@ -409,8 +414,11 @@ ChildProcess::Output ChildProcess::run(const std::filesystem::path& executable,
         }
         if (child) child->cancel();
     });
-    auto child = start(executable, arguments, timeout, std::move(onStdoutLine),
-                       [promise](Result result) { promise->set_value(std::move(result)); }, options);
+    std::optional<Result> result;
+    // The caller waits anyway, so its own thread does the reading: a thread of its own per
+    // child would cost a start and a hand-over, each a wait for a free core on a busy machine.
+    auto child = spawn(executable, arguments, timeout, std::move(onStdoutLine),
+                       [&result](Result r) { result = std::move(r); }, options);
     bool cancelled;
     {
         std::lock_guard g(holder->lock);
@@ -418,18 +426,14 @@ ChildProcess::Output ChildProcess::run(const std::filesystem::path& executable,
         cancelled = holder->cancelled;
     }
     if (cancelled) child->cancel();
-    child.reset();
-    return outputOrThrow(future.get());
+    child->readPipes();
+    return outputOrThrow(std::move(*result));
 }
 
 ChildProcess::Output ChildProcess::runSync(const std::filesystem::path& executable,
                                            const std::vector<std::string>& arguments, double timeout,
                                            const Options& options) {
-    auto promise = std::make_shared<std::promise<Result>>();
-    auto future = promise->get_future();
-    start(executable, arguments, timeout, {}, [promise](Result result) { promise->set_value(std::move(result)); },
-          options);
-    return outputOrThrow(future.get());
+    return run(executable, arguments, timeout, {}, {}, options);
 }
 
 }  // namespace velmorant

@@ -60,7 +60,7 @@ public:
 
     /// Runs `executable` with `arguments` (passed unchanged after argument 0, never through a
     /// shell) and blocks until it has finished. `timeout` ≤ 0: none. `onStdoutLine` runs on the
-    /// child's I/O thread, in order. A non-zero exit is not an error here. Throws
+    /// calling thread, which reads the child's output, in order. A non-zero exit is not an error here. Throws
     /// `YTDLPError::spawnFailed`, `YTDLPError::timedOut`, or `CancellationError` when `stop`
     /// was requested (also before the child existed).
     static Output run(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
@@ -103,7 +103,15 @@ public:
                  Completion completion, SerialQueue* timerQueue);
 
 private:
-    void readPipes();
+    /// `start` without the thread: the caller runs `readPipes()`.
+    static std::shared_ptr<ChildProcess> spawn(const std::filesystem::path& executable,
+                                               const std::vector<std::string>& arguments, double timeout,
+                                               LineHandler onStdoutLine, Completion completion,
+                                               const Options& options);
+    /// Reads both pipes until they end (or the drain after the exit gives up), reaps the child
+    /// and calls the completion. A line handler that throws ends the program, as it would on
+    /// the thread of `start`.
+    void readPipes() noexcept;
     bool hasExited() const;
     int32_t reap();
     void append(const char* data, size_t size, bool isStdout);

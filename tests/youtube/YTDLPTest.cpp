@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 
 #include "YTDLPSupport.h"
@@ -230,4 +232,36 @@ TEST(YTDLP, RunPassesArgumentsAndLinksAndReportsFailures) {
         EXPECT_EQ(e.code(), 1);
         EXPECT_EQ(e.message(), "[generic] Unable to download <host.example>");
     }
+}
+
+// Debian's packaged tool (scripts/setup installs it), found and probed the way the application
+// does it, with the children's four-entry environment. Only its version is asked for: no
+// network is used.
+TEST(YTDLP, FindsAndProbesTheSystemPackage) {
+    const std::filesystem::path system = "/usr/bin/yt-dlp";
+    ASSERT_EQ(::access(system.c_str(), X_OK), 0)
+        << system << " is missing or not executable: Debian's yt-dlp package is needed (run scripts/setup)";
+    ToolTree tree;
+    auto config = tree.config;
+    config.candidates = {config.appManagedURL, system};
+    YTDLP tool(config);
+    const auto found = tool.locate();
+    ASSERT_TRUE(found) << system << " gave no version";
+    EXPECT_EQ(found->url, system);
+    EXPECT_EQ(found->source, YTDLPInfo::Source::systemPackage);
+    // Release versions are dates: "2023.03.04", or with a build number "2024.04.09.1".
+    const auto& v = found->version;
+    auto isReleaseVersion = [](const std::string& text) {
+        if (text.size() < 10 || text.size() == 11) return false;
+        for (size_t i = 0; i < text.size(); ++i) {
+            const bool dot = i == 4 || i == 7 || i == 10;
+            if (dot ? text[i] != '.' : !std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(isReleaseVersion(v)) << v;
+    EXPECT_EQ(found->displayName(), "yt-dlp " + v + " \xC2\xB7 System package");
+    // The same answer when run directly, and nothing left in the temporary folder.
+    EXPECT_EQ(tool.version(system, YTDLP::probeTimeout), v);
+    EXPECT_TRUE(test::folderNames(config.processOptions.temporaryFolder).empty());
 }
