@@ -5,7 +5,7 @@
 #include <array>
 
 #include "app/ModelProperty.h"
-#include "program/delay/ProgramDelayStatus.h"
+#include "delay/ProgramDelayStatus.h"
 #include "recording/EngineStatus.h"
 
 namespace velmorant {

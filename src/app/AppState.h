@@ -20,7 +20,7 @@
 #include "app/StreamsModel.h"
 #include "app/UpdateController.h"
 #include "diagnostics/AppLog.h"
-#include "program/delay/ProgramDelayStatus.h"
+#include "delay/ProgramDelayStatus.h"
 #include "recording/EngineStatus.h"
 #include "settings/AppSettings.h"
 
