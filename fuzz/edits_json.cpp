@@ -1,6 +1,6 @@
 // "edits.json": the edit list of a session folder.
 #include "FuzzTarget.h"
-#include "program/delay/EditListFile.h"
+#include "delay/EditListFile.h"
 
 using namespace velmorant;
 

@@ -7,7 +7,7 @@
 #include "app/AlertsModel.h"
 #include "app/ModelProperty.h"
 #include "delay/AllocationCounter.h"
-#include "program/delay/ProgramDelayStatus.h"
+#include "delay/ProgramDelayStatus.h"
 #include "recording/EngineStatus.h"
 
 namespace velmorant {

@@ -78,8 +78,9 @@ constexpr int width = 1920, height = 1080;
 struct Road {
     PixelBufferRef buffer = PixelBuffer::create(PixelFormat::uyvy422, width, height);
     std::shared_ptr<BenchDevice> device = std::make_shared<BenchDevice>();
-    std::shared_ptr<CaptureSession> session = std::make_shared<CaptureSession>();
+    std::shared_ptr<CaptureSession> session = CaptureSession::create();
     std::vector<std::shared_ptr<NullSink>> sinks;
+    ConnectionBag connections;
     CaptureFormat format;
 
     explicit Road(int sinkCount) {
@@ -89,7 +90,7 @@ struct Road {
         format.frameRate = FrameRate(1001, 60000);
         for (int i = 0; i < sinkCount; ++i) {
             sinks.push_back(std::make_shared<NullSink>(buffer.get()));
-            session->addSink(sinks.back());
+            connections.add(session->connect(sinks.back()));
         }
         CaptureConfiguration configuration;
         configuration.format = format;
@@ -277,12 +278,12 @@ static void BM_CaptureSession_QueueProcessing(benchmark::State& state) {
     std::mutex gateMutex;
     std::condition_variable gateChanged;
     bool held = false, open = false;
-    road.session->onWarning = [&](const std::string&) {
+    road.connections.add(road.session->connectWarning([&](const std::string&) {
         std::unique_lock lock(gateMutex);
         held = true;
         gateChanged.notify_all();
         gateChanged.wait(lock, [&] { return open; });
-    };
+    }));
     int64_t n = 0;
     for (auto _ : state) {
         {
@@ -335,7 +336,7 @@ template <bool removal>
 static void reportLatency(benchmark::State& state) {
     AppLog::shared().setMirrorEnabled(false);
     BenchDevice device;
-    auto session = std::make_shared<CaptureSession>();  // idle: the reports are logged only
+    auto session = CaptureSession::create();  // idle: the reports are logged only
     const auto error = CaptureError::hardware("Link lost");
     Latencies latencies(state);
     int64_t n = 0;

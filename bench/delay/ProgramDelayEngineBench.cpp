@@ -4,8 +4,8 @@
 
 #include <memory>
 
+#include "delay/ProgramDelayEngine.h"
 #include "diagnostics/AppLog.h"
-#include "program/delay/ProgramDelayEngine.h"
 #include "recording/FrameSource.h"
 
 using namespace velmorant;
@@ -15,7 +15,7 @@ namespace {
 // Every frame of 0…100000 is readable; decoding answers with one shared 1080p picture.
 class MemoryRecording final : public FrameSource {
 public:
-    std::optional<SegmentIndex> index() const override { return std::nullopt; }
+    std::shared_ptr<const SegmentIndex> index() const override { return nullptr; }
     std::optional<FrameRange> ringRange() const override { return FrameRange{0, 100'000}; }
     std::optional<EncodedSample> ringSample(int64_t frame) const override {
         EncodedSample s;
@@ -66,21 +66,21 @@ void BM_ProgramDelayEngine_TickCacheHit(benchmark::State& state) {
     SafetyBuffer safety;
     safety.frameRate = rate;
     auto timeline = std::make_shared<ProgramTimeline>(rate);
-    ProgramDelayEngine engine(std::make_shared<FrameLocator>(std::make_shared<MemoryRecording>()), timeline,
-                              std::make_shared<VideoFrameStore>(), format, safety, options);
-    engine.liveFrameProvider = [] { return std::optional<int64_t>(100'000); };
-    engine.start(100'000 - 50'000, false);
-    engine.queue().drain();
+    auto engine = ProgramDelayEngine::create(std::make_shared<FrameLocator>(std::make_shared<MemoryRecording>()),
+                                             timeline, std::make_shared<VideoFrameStore>(), format, safety, options);
+    engine->setLiveFrameProvider([] { return std::optional<int64_t>(100'000); });
+    engine->start(100'000 - 50'000, false);
+    engine->queue().drain();
 
     // The clock steps through 8 frames again and again: each tick shows a different frame,
     // always from the decode cache after the first lap.
     const int64_t start = clock.now();
     const double period = 1e9 * 1001 / 60000;
     int64_t i = 0;
-    engine.queue().sync([&] {
+    engine->queue().sync([&] {
         for (auto _ : state) {
             clock.set(start + int64_t(double(i++ % 8) * period + period / 2));
-            engine.tick();
+            engine->tick();
         }
     });
     state.counters["ticks_per_second"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "AllocationCounter.h"
+#include "delay/ProgramTimeline.h"
 #include "diagnostics/AppLog.h"
-#include "program/delay/ProgramTimeline.h"
 
 using namespace velmorant;
 
@@ -54,7 +54,7 @@ BENCHMARK(BM_ProgramTimeline_previousKept);
 
 // A 30-second window at 59.94 fps, as the effective delay asks between Program and live.
 void BM_ProgramTimeline_removedFramesIn(benchmark::State& state) {
-    runQuery(state, [](const ProgramTimeline& t, int64_t f) { return t.removedFrames(ClosedFrameRange{f, f + 1798}); });
+    runQuery(state, [](const ProgramTimeline& t, int64_t f) { return t.removedFrames(FrameRange{f, f + 1798}); });
 }
 BENCHMARK(BM_ProgramTimeline_removedFramesIn);
 
@@ -65,7 +65,7 @@ void BM_LinearScan_nextKept(benchmark::State& state) {
     for (auto _ : state) {
         int64_t f = frame;
         for (const auto& r : removed)
-            if (r.start <= f && f <= r.end) f = r.end;
+            if (r.lowerBound <= f && f <= r.upperBound) f = r.upperBound;
         benchmark::DoNotOptimize(f);
         frame = (frame + 37) % (rangeCount * spacing);
         ++calls;

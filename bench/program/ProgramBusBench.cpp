@@ -58,7 +58,7 @@ void measureSubmissions(benchmark::State& state, ProgramBus& bus, const Stamping
 static void BM_ProgramBus_SubmitToOutput(benchmark::State& state) {
     auto bus = std::make_shared<ProgramBus>(std::make_shared<VideoFrameStore>());
     auto output = std::make_shared<StampingOutput>();
-    bus->addOutput(output);
+    auto connection = bus->connect(output);
     measureSubmissions(state, *bus, *output);
 }
 BENCHMARK(BM_ProgramBus_SubmitToOutput);
@@ -66,10 +66,10 @@ BENCHMARK(BM_ProgramBus_SubmitToOutput);
 // The same with the Program clock listening first (it queues the picture under its lock).
 static void BM_ProgramBus_SubmitToOutputWithClock(benchmark::State& state) {
     auto bus = std::make_shared<ProgramBus>(std::make_shared<VideoFrameStore>());
-    auto clock = std::make_shared<ProgramClock>(FrameRate(1001, 60000), std::make_shared<VideoFrameStore>());
-    bus->addOutput(clock);
+    auto clock = ProgramClock::create(FrameRate(1001, 60000), std::make_shared<VideoFrameStore>());
+    clock->setBus(bus);
     auto output = std::make_shared<StampingOutput>();
-    bus->addOutput(output);
+    auto connection = bus->connect(output);
     measureSubmissions(state, *bus, *output);
 }
 BENCHMARK(BM_ProgramBus_SubmitToOutputWithClock);

@@ -63,12 +63,12 @@ DisplayFrame hdFrame() {
 // feeding the bus is not timed.
 static void BM_ProgramClock_Tick(benchmark::State& state) {
     TestHostClock host;
-    auto clock = std::make_shared<ProgramClock>(rate5994, std::make_shared<VideoFrameStore>(), nullptr, host);
+    auto clock = ProgramClock::create(rate5994, std::make_shared<VideoFrameStore>(), nullptr, host);
     auto bus = std::make_shared<ProgramBus>(std::make_shared<VideoFrameStore>(), nullptr, host);
-    bus->addOutput(clock);
     clock->setBus(bus);
     clock->setMonitorStore(std::make_shared<VideoFrameStore>());
-    for (int i = 0; i < 6; ++i) clock->addOutput(std::make_shared<NoOpOutput>());
+    ConnectionBag outputs;
+    for (int i = 0; i < 6; ++i) outputs.add(clock->connect(std::make_shared<NoOpOutput>()));
     const double t0 = 1000.0;
     clock->setTickOrigin(t0);
     CaptureAudioPacket packet;
@@ -98,11 +98,12 @@ BENCHMARK(BM_ProgramClock_Tick)->UseManualTime();
 static void BM_ProgramClock_TimerJitter(benchmark::State& state) {
     const double seconds = measuredSeconds();
     for (auto _ : state) {
-        auto clock = std::make_shared<ProgramClock>(rate5994, std::make_shared<VideoFrameStore>());
-        for (int i = 0; i < 5; ++i) clock->addOutput(std::make_shared<NoOpOutput>());
+        auto clock = ProgramClock::create(rate5994, std::make_shared<VideoFrameStore>());
+        ConnectionBag outputs;
+        for (int i = 0; i < 5; ++i) outputs.add(clock->connect(std::make_shared<NoOpOutput>()));
         auto jitter = std::make_shared<JitterOutput>();
         jitter->lateness.reserve(size_t(seconds / period5994) + 64);
-        clock->addOutput(jitter);
+        outputs.add(clock->connect(jitter));
         clock->start();
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
         clock->stop();

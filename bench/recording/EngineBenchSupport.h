@@ -63,7 +63,7 @@ public:
         return true;
     }
     bool append(const TimedAudioPacket&) override { return true; }
-    void finish(const std::function<void(SegmentWriter::FinishResult)>& completion) override { completion(int64_t(1)); }
+    SegmentWriter::FinishResult finish() override { return int64_t(1); }
     void cancel() override {}
     bool hasFailed() const override { return false; }
     std::optional<std::string> errorText() const override { return std::nullopt; }

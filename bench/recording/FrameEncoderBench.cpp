@@ -75,17 +75,18 @@ struct Arrivals {
     std::mutex mutex;
     std::condition_variable cv;
     std::vector<Clock::time_point> at;
+    Connection connection;
 
     void attach(FrameEncoder& encoder, size_t frames) {
         at.assign(frames, Clock::time_point{});
-        encoder.onEncodedSample = [this](const EncodedSample&, int64_t index) {
+        connection = encoder.connectEncodedSample([this](const EncodedSample&, int64_t index) {
             auto now = Clock::now();
             {
                 std::lock_guard g(mutex);
                 if (size_t(index) < at.size()) at[size_t(index)] = now;
             }
             cv.notify_one();
-        };
+        });
     }
     void waitForRoom(const FrameEncoder& encoder) {
         std::unique_lock l(mutex);

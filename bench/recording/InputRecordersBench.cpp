@@ -28,11 +28,12 @@ public:
     ~HandOffSession() override { queue_.drain(); }
     int32_t setProperty(SessionProperty, const SessionPropertyValue&) override { return EncoderStatus::ok; }
     int32_t prepareToEncodeFrames() override { return EncoderStatus::ok; }
-    int32_t encodeFrame(PixelBufferRef, MediaTime pts, MediaTime duration, CompressionOutputHandler handler) override {
-        queue_.async([this, pts, duration, handler = std::move(handler)] {
+    int32_t encodeFrame(PixelBufferRef, MediaTime pts, MediaTime duration) override {
+        queue_.async([this, pts, duration] {
             CompressionOutput out;
+            out.presentationTime = pts;
             out.sample = sample_.retimed(pts, duration);
-            handler(std::move(out));
+            outputs()->emit(out);
         });
         return EncoderStatus::ok;
     }
@@ -75,7 +76,7 @@ static void BM_InputRecorders_programFrame4x1080p(benchmark::State& state) {
         mainConfiguration.segmentSeconds = 2;
         mainConfiguration.bufferSeconds = 60;
         mainConfiguration.ramRingBudgetBytes = 64 << 20;
-        auto mainEngine = std::make_shared<RecordingEngine>(mainConfiguration, engineOptions);
+        auto mainEngine = RecordingEngine::create(mainConfiguration, engineOptions);
 
         ManualExecutor mainThread;
         InputRecorders::Settings settings;
@@ -85,7 +86,7 @@ static void BM_InputRecorders_programFrame4x1080p(benchmark::State& state) {
         settings.bufferSeconds = 60;
         InputRecordersOptions options;
         options.engineOptions = engineOptions;
-        auto session = std::make_shared<CaptureSession>();
+        auto session = CaptureSession::create();
         auto recorders = std::make_shared<InputRecorders>(session, mainEngine, settings, mainThread, options);
 
         RecordingSeries series;

@@ -24,10 +24,11 @@ public:
     explicit InstantSession(EncodedSample sample) : sample_(std::move(sample)) {}
     int32_t setProperty(SessionProperty, const SessionPropertyValue&) override { return EncoderStatus::ok; }
     int32_t prepareToEncodeFrames() override { return EncoderStatus::ok; }
-    int32_t encodeFrame(PixelBufferRef, MediaTime pts, MediaTime duration, CompressionOutputHandler handler) override {
+    int32_t encodeFrame(PixelBufferRef, MediaTime pts, MediaTime duration) override {
         CompressionOutput out;
+        out.presentationTime = pts;
         out.sample = sample_.retimed(pts, duration);
-        handler(std::move(out));
+        outputs()->emit(out);
         return EncoderStatus::ok;
     }
     void completeFrames() override {}
@@ -64,7 +65,7 @@ struct Rig {
             options.makeWriter = [gate](const fs::path&, FrameRate, VideoFormatDescription, std::optional<AudioFormat>)
                 -> std::unique_ptr<SegmentOutput> { return std::make_unique<NullOutput>(gate); };
         options.freeSpaceProbe = [](const fs::path&) { return std::optional<int64_t>(); };
-        engine = std::make_shared<RecordingEngine>(c, std::move(options));
+        engine = RecordingEngine::create(c, std::move(options));
         series.id = Uuid::random();
         series.format = format1080;
         series.codec = RecordingCodec::proRes422;

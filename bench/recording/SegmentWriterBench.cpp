@@ -77,7 +77,7 @@ void BM_SegmentWriter_ProRes422_1080p5994(benchmark::State& state) {
     int64_t frame = 0, segment = 0;
     auto rotate = [&] {
         if (writer) {
-            writer->finish(nullptr);
+            writer->finish();
             std::filesystem::remove(writer->url());
         }
         auto url = folder / ("segment_" + std::to_string(++segment) + ".mov");
@@ -91,7 +91,7 @@ void BM_SegmentWriter_ProRes422_1080p5994(benchmark::State& state) {
         if (withSound) writer->append(soundFor(frame));
         ++frame;
     }
-    writer->finish(nullptr);
+    writer->finish();
     std::filesystem::remove_all(folder);
     addCounters(state, frame);
 }
@@ -131,7 +131,7 @@ void BM_FFmpegCli_RemuxCopy_ProRes422_1080p5994(benchmark::State& state) {
         SegmentWriter writer(input, rate5994, sample.description, std::nullopt);
         writer.start(0);
         for (int64_t f = 0; f < frames; ++f) writer.append(sample, f);
-        writer.finish(nullptr);
+        writer.finish();
     }
     auto output = folder / "remux.mov";
     std::vector<std::string> args{"ffmpeg", "-v", "error", "-y", "-i", input.string(), "-c", "copy", "-f", "mov",

@@ -55,24 +55,25 @@ BENCHMARK(BM_StorageMonitor_probe);
 static void BM_StorageMonitor_poll(benchmark::State& state) {
     AppLog::shared().setMirrorEnabled(false);
     auto folder = benchFolder();
-    StorageMonitor monitor(folder, 0, quietOptions());
+    StorageMonitorProviders providers;
+    providers.nominalRate = [] { return 18'375'018.0; };
+    providers.droppedFrames = [] { return int64_t(0); };
+    auto monitor = StorageMonitor::create(folder, 0, providers, quietOptions());
     std::mutex mutex;
     std::condition_variable cv;
     int64_t polls = 0;
-    monitor.nominalRateProvider = [] { return 18'375'018.0; };
-    monitor.droppedFramesProvider = [] { return int64_t(0); };
-    monitor.onChange = [&](const DiskStatus&) {
+    Connection connection = monitor->connectChange([&](const DiskStatus&) {
         std::lock_guard g(mutex);
         ++polls;
         cv.notify_all();
-    };
+    });
     for (auto _ : state) {
         int64_t before;
         {
             std::lock_guard g(mutex);
             before = polls;
         }
-        monitor.update(folder, 0);
+        monitor->update(folder, 0);
         std::unique_lock lock(mutex);
         cv.wait(lock, [&] { return polls > before; });
     }
@@ -116,7 +117,7 @@ std::optional<double> ddBytesPerSecond(const fs::path& folder) {
 static void BM_StorageMonitor_writeSpeed(benchmark::State& state) {
     AppLog::shared().setMirrorEnabled(false);
     auto folder = benchFolder();
-    StorageMonitor monitor(folder, 0, quietOptions());
+    auto monitor = StorageMonitor::create(folder, 0, {}, quietOptions());
     double measured = 0, dd = 0;
     bool ddFirst = false;  // alternate, so that neither run always follows the other's clean-up
     for (auto _ : state) {
@@ -127,7 +128,7 @@ static void BM_StorageMonitor_writeSpeed(benchmark::State& state) {
             state.ResumeTiming();
         }
         std::promise<WriteSpeedResult> done;
-        monitor.measureWriteSpeed([&](WriteSpeedResult r) { done.set_value(std::move(r)); });
+        monitor->measureWriteSpeed([&](WriteSpeedResult r) { done.set_value(std::move(r)); });
         auto result = done.get_future().get();
         if (auto* error = std::get_if<StorageError>(&result)) {
             state.SkipWithError(error->what());

@@ -8,8 +8,8 @@
 #include <future>
 
 #include "base/FFmpeg.h"
+#include "capture/VideoFrameStore.h"
 #include "program/ProgramClock.h"
-#include "program/VideoFrameStore.h"
 #include "replay/LetterboxTransfer.h"
 #include "replay/ProgramRecorder.h"
 
@@ -38,7 +38,7 @@ public:
         sample_.data = std::make_shared<const std::vector<uint8_t>>(600'000, 0x5A);
         sample_.description = d;
     }
-    std::optional<SegmentIndex> index() const override { return std::nullopt; }
+    std::shared_ptr<const SegmentIndex> index() const override { return nullptr; }
     std::optional<FrameRange> ringRange() const override { return FrameRange{0, INT64_MAX / 4}; }
     std::optional<EncodedSample> ringSample(int64_t) const override { return sample_; }
     std::vector<TimedAudioPacket> audioPackets(const MediaTime&, const MediaTime&) const override { return {}; }
@@ -76,7 +76,8 @@ void finishAndWait(ProgramRecorder& recorder) {
 
 void BM_ProgramRecorder_tick(benchmark::State& state) {
     auto folder = freshFolder("velmorant-bench-programrec-tick");
-    ProgramClock clock(FrameRate(1, 25), std::make_shared<VideoFrameStore>());
+    auto programClock = ProgramClock::create(FrameRate(1, 25), std::make_shared<VideoFrameStore>());
+    ProgramClock& clock = *programClock;
     auto recorder = ProgramRecorder::make(std::make_shared<RingSource>(), folder, format1080(),
                                           RecordingCodec::proRes422);
     // A tick without a picture before any picture: the recorder queue only looks at it, so this
@@ -91,7 +92,8 @@ BENCHMARK(BM_ProgramRecorder_tick);
 
 void BM_ProgramRecorder_isoPassThrough(benchmark::State& state) {
     auto folder = freshFolder("velmorant-bench-programrec-iso");
-    ProgramClock clock(FrameRate(1, 25), std::make_shared<VideoFrameStore>());
+    auto programClock = ProgramClock::create(FrameRate(1, 25), std::make_shared<VideoFrameStore>());
+    ProgramClock& clock = *programClock;
     auto recorder = ProgramRecorder::make(std::make_shared<RingSource>(), folder, format1080(),
                                           RecordingCodec::proRes422);
     ProgramFrame frame;

@@ -15,6 +15,7 @@
 
 #include "base/FFmpeg.h"
 #include "base/RowWorkers.h"
+#include "base/Snapshot.h"
 #include "diagnostics/AppLog.h"
 #include "program/PictureKernels.h"
 #include "recording/SegmentWriter.h"
@@ -132,7 +133,7 @@ const RecordingSegment& segmentFile() {
         SegmentWriter writer(s.url, rate59, pictures.format, s.audio);
         writer.start(0);
         for (int64_t n = 0; n < segmentFrames; ++n) writer.append(pictures.sample(n), n);
-        writer.finish([](auto) {});
+        writer.finish();
         s.byteSize = int64_t(std::filesystem::file_size(s.url));
         return s;
     }();
@@ -347,7 +348,7 @@ BENCHMARK(BM_Memcpy_UYVY_Peer_1080p)->Unit(benchmark::kMillisecond);
 // Any frame of a long recording, cycling over the distinct pictures, held in the RAM ring.
 class CyclingSource final : public FrameSource {
 public:
-    std::optional<SegmentIndex> index() const override { return std::nullopt; }
+    std::shared_ptr<const SegmentIndex> index() const override { return nullptr; }
     std::optional<FrameRange> ringRange() const override { return FrameRange{0, 10'000'000}; }
     std::optional<EncodedSample> ringSample(int64_t frame) const override {
         if (frame < 0 || frame > 10'000'000) return std::nullopt;
@@ -368,15 +369,72 @@ ReplayEngine::Options manualTicks(HostClock& clock) {
 
 void BM_ReplayEngine_PausedTick(benchmark::State& state) {
     TestHostClock clock;
-    ReplayEngine engine(std::make_shared<FrameLocator>(std::make_shared<CyclingSource>()),
-                        std::make_shared<VideoFrameStore>(), format1080(), manualTicks(clock));
-    engine.enter(1000, true);
-    engine.queue().sync([&] {
-        for (auto _ : state) engine.tick();
+    auto engine = ReplayEngine::create(std::make_shared<FrameLocator>(std::make_shared<CyclingSource>()),
+                                       std::make_shared<VideoFrameStore>(), format1080(), manualTicks(clock));
+    engine->enter(1000, true);
+    engine->queue().sync([&] {
+        for (auto _ : state) engine->tick();
     });
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ReplayEngine_PausedTick)->UseRealTime();
+
+// A rolling buffer of `segments` two-second segments held the way the recording engine holds
+// its index, with the newest second of pictures in the RAM ring. A paused tick reads the index
+// once (the readable range) and shows nothing new: what is measured is the index access.
+class LongIndexSource final : public FrameSource {
+public:
+    explicit LongIndexSource(int64_t segments) {
+        RecordingSeries series;
+        series.format = format1080();
+        SegmentIndex index(series);
+        for (int64_t n = 0; n < segments; ++n) {
+            RecordingSegment s;
+            s.id = Uuid::random();
+            s.index = n + 1;
+            s.url = fmt::format("/recordings/session/segment_{:06}.mov", n + 1);
+            s.format = series.format;
+            s.audio = AudioFormat{48000, 2, 32};
+            s.firstFrame = n * segmentFrames;
+            s.lastFrame = s.firstFrame + segmentFrames - 1;
+            s.byteSize = 220'000'000;
+            s.state = RecordingSegment::State::complete;
+            index.segments.push_back(std::move(s));
+        }
+        newest_ = segments * segmentFrames - 1;
+        index_.publish(std::make_shared<const SegmentIndex>(std::move(index)));
+    }
+    std::shared_ptr<const SegmentIndex> index() const override { return index_.load(); }
+    std::optional<FrameRange> ringRange() const override { return FrameRange{newest_ - 59, newest_}; }
+    std::optional<EncodedSample> ringSample(int64_t frame) const override {
+        if (frame < newest_ - 59 || frame > newest_) return std::nullopt;
+        return Pictures::shared().sample(frame);
+    }
+    std::vector<TimedAudioPacket> audioPackets(const MediaTime&, const MediaTime&) const override { return {}; }
+    double segmentSeconds() const override { return 2; }
+    void protect(const std::unordered_set<Uuid>&) override {}
+    void unprotect(const std::unordered_set<Uuid>&) override {}
+    int64_t newest() const { return newest_; }
+
+private:
+    Snapshot<SegmentIndex> index_;
+    int64_t newest_ = 0;
+};
+
+// A paused tick over an index of 150 (5 minutes) and 1800 (1 hour) segments.
+void BM_ReplayEngine_PausedTick_SegmentIndex(benchmark::State& state) {
+    TestHostClock clock;
+    auto source = std::make_shared<LongIndexSource>(state.range(0));
+    auto engine = ReplayEngine::create(std::make_shared<FrameLocator>(source), std::make_shared<VideoFrameStore>(),
+                                       format1080(), manualTicks(clock));
+    engine->enter(source->newest() - 10, true);
+    engine->queue().sync([&] {
+        for (auto _ : state) engine->tick();
+    });
+    if (engine->status().missingFrames != 0) state.SkipWithError("the paused frame did not show");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ReplayEngine_PausedTick_SegmentIndex)->Arg(150)->Arg(1800)->UseRealTime();
 
 // One new picture per tick at 1× from the segment file (read, decode, publish), p50/p99 reported.
 void BM_ReplayEngine_TickToPublish_1080p59_94(benchmark::State& state) {
@@ -384,39 +442,42 @@ void BM_ReplayEngine_TickToPublish_1080p59_94(benchmark::State& state) {
     // The segment file as the whole recording, looped as a play range.
     class FileOnly final : public FrameSource {
     public:
-        std::optional<SegmentIndex> index() const override {
-            RecordingSeries series;
-            series.format = format1080();
-            return SegmentIndex(series, {segmentFile()});
-        }
+        std::shared_ptr<const SegmentIndex> index() const override { return index_; }
         std::optional<FrameRange> ringRange() const override { return std::nullopt; }
         std::optional<EncodedSample> ringSample(int64_t) const override { return std::nullopt; }
         std::vector<TimedAudioPacket> audioPackets(const MediaTime&, const MediaTime&) const override { return {}; }
         double segmentSeconds() const override { return 2; }
         void protect(const std::unordered_set<Uuid>&) override {}
         void unprotect(const std::unordered_set<Uuid>&) override {}
+
+    private:
+        std::shared_ptr<const SegmentIndex> index_ = [] {
+            RecordingSeries series;
+            series.format = format1080();
+            return std::make_shared<const SegmentIndex>(series, std::vector<RecordingSegment>{segmentFile()});
+        }();
     };
     SegmentAssetCache assets;
     auto locator = std::make_shared<FrameLocator>(std::make_shared<FileOnly>(), assets);
-    ReplayEngine engine(locator, std::make_shared<VideoFrameStore>(), format1080(), manualTicks(clock));
-    engine.enter(0, true);
-    engine.play(0, segmentFrames - 1, true);
-    engine.queue().drain();
+    auto engine = ReplayEngine::create(locator, std::make_shared<VideoFrameStore>(), format1080(), manualTicks(clock));
+    engine->enter(0, true);
+    engine->play(0, segmentFrames - 1, true);
+    engine->queue().drain();
     const int64_t period = 1'000'000'000LL * rate59.duration / rate59.timescale + 1;
     std::vector<double> micros, warmUp;
-    engine.queue().sync([&] {
+    engine->queue().sync([&] {
         // One pass over the recording first: it fills the reader's cache and the picture pools,
         // whose fresh memory costs page faults once.
         for (int64_t i = 0; i < segmentFrames; ++i) {
             clock.advance(period);
             auto start = std::chrono::steady_clock::now();
-            engine.tick();
+            engine->tick();
             warmUp.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
         }
         for (auto _ : state) {
             clock.advance(period);
             auto start = std::chrono::steady_clock::now();
-            engine.tick();
+            engine->tick();
             micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
         }
     });
@@ -427,7 +488,7 @@ void BM_ReplayEngine_TickToPublish_1080p59_94(benchmark::State& state) {
     state.counters["p50_us"] = micros[micros.size() / 2];
     state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
     state.counters["max_us"] = micros.back();
-    state.counters["missing"] = double(engine.status().missingFrames);
+    state.counters["missing"] = double(engine->status().missingFrames);
 }
 BENCHMARK(BM_ReplayEngine_TickToPublish_1080p59_94)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(600);
 
@@ -439,15 +500,15 @@ void BM_ReplayEngine_LateFramesRun_1080p59_94(benchmark::State& state) {
     const double seconds = env ? std::atof(env) : 5.0;
     Pictures::shared();  // encoded before the clock starts
     for (auto _ : state) {
-        ReplayEngine engine(std::make_shared<FrameLocator>(std::make_shared<CyclingSource>()),
-                            std::make_shared<VideoFrameStore>(), format1080());
-        engine.enter(5'000'000, true);
-        engine.setSpeed(speed);
-        engine.play();
+        auto engine = ReplayEngine::create(std::make_shared<FrameLocator>(std::make_shared<CyclingSource>()),
+                                           std::make_shared<VideoFrameStore>(), format1080());
+        engine->enter(5'000'000, true);
+        engine->setSpeed(speed);
+        engine->play();
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-        engine.exitToLive();
-        engine.queue().drain();
-        auto status = engine.status();
+        engine->exitToLive();
+        engine->queue().drain();
+        auto status = engine->status();
         state.counters["late_frames"] = double(status.lateFrames);
         state.counters["shows"] = double(status.shows);
         state.counters["missing"] = double(status.missingFrames);

@@ -23,7 +23,7 @@
 #include "capture/CaptureDeviceInfo.h"
 #include "program/ProgramSource.h"
 #include "program/TransitionStyle.h"
-#include "recording/FrameRange.h"
+#include "base/FrameRange.h"
 #include "recording/RecordingEngine.h"
 #include "replay/ReplayMarker.h"
 #include "replay/ReplaySpeed.h"

@@ -68,9 +68,8 @@ AppState::AppState(std::unique_ptr<AppSettings> settingsIn, MainExecutor& mainEx
     });
     log().notice(LogCategory::app, [] { return "Launched: " + AppLog::systemSummary(); });
 
-    deviceManager->onDevicesChanged = [weakModel](const std::vector<CaptureDeviceInfo>& devices) {
-        if (auto model = weakModel.lock()) (*model)->devicesChanged(devices);
-    };
+    devicesChangedConnection_ = deviceManager->connectDevicesChanged(
+        [this](const std::vector<CaptureDeviceInfo>& devices) { devicesChanged(devices); });
     deviceManager->startMonitoring();
     syncEngineInputFromSettings();
     refreshSwitcherFromSettings();
@@ -78,7 +77,6 @@ AppState::AppState(std::unique_ptr<AppSettings> settingsIn, MainExecutor& mainEx
 
 AppState::~AppState() {
     log().removeObserver(logObserver_);
-    deviceManager->onDevicesChanged = nullptr;
 }
 
 void AppState::recomputeDelayFrames() {

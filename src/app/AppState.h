@@ -25,9 +25,9 @@
 #include "base/MainExecutor.h"
 #include "capture/CaptureDeviceManager.h"
 #include "capture/MockCaptureProvider.h"
+#include "capture/VideoFrameStore.h"
+#include "delay/ProgramDelayStatus.h"
 #include "diagnostics/AppLog.h"
-#include "program/VideoFrameStore.h"
-#include "program/delay/ProgramDelayStatus.h"
 #include "recording/EngineStatus.h"
 #include "settings/AppSettings.h"
 
@@ -176,9 +176,11 @@ private:
     void recomputeDelayFrames();
 
     std::unique_ptr<AppSettings> settings_;
-    // Held weakly by the log observer and the device manager's callback: gone with the model.
+    // Held weakly by the log observer: entries posted before the model went reach nothing.
     std::shared_ptr<AppState*> alive_;
     Uuid logObserver_;
+    // Ends first, before the device manager and the state its listener touches.
+    Connection devicesChangedConnection_;
 };
 
 }  // namespace velmorant

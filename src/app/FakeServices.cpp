@@ -18,7 +18,7 @@ std::string describe(const CaptureDeviceID& value) { return value.description();
 std::string describe(ReplaySpeed value) { return title(value); }
 std::string describe(ProgramSource value) { return std::string(toString(value)); }
 std::string describe(const TransitionStyle& value) { return std::string(value.logWord()); }
-std::string describe(const HalfOpenFrameRange& value) { return fmt::format("{}..<{}", value.start, value.end); }
+std::string describe(const HalfOpenFrameRange& value) { return fmt::format("{}..<{}", value.lowerBound, value.upperBound); }
 template <class T>
 std::string describe(const std::optional<T>& value) {
     return value ? describe(*value) : std::string("none");

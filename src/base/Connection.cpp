@@ -1,51 +1,51 @@
 #include "base/Connection.h"
 
-#include <algorithm>
 
 namespace velmorant::detail {
 
 namespace {
-// The slots whose listeners are running on this thread, innermost last: a listener that
-// disconnects itself must not wait for its own call.
-thread_local std::vector<const ConnectionSlot*> runningHere;
+// The calls running on this thread, innermost first, chained through records on the callers'
+// stacks: a listener that disconnects itself must not wait for its own call.
+thread_local const RunningCall* runningHere = nullptr;
+
+constexpr int closedBit = 1;
+constexpr int oneCall = 2;
+
 }  // namespace
 
-bool ConnectionSlot::enter() {
-    {
-        std::lock_guard lock(mutex_);
-        if (!open_) return false;
-        ++running_;
+// The slot itself outlives every call: the signal's list, which the emitting thread holds
+// during the call, keeps it. Only the listener goes once the closer sees no call running.
+
+bool ConnectionSlot::enter(RunningCall& call) {
+    if (state_.fetch_add(oneCall) & closedBit) {
+        // Closed meanwhile: undo, and wake the closer that may be waiting for this count.
+        state_.fetch_sub(oneCall);
+        state_.notify_all();
+        return false;
     }
-    runningHere.push_back(this);
+    call = RunningCall{this, runningHere};
+    runningHere = &call;
     return true;
 }
 
-void ConnectionSlot::leave() {
-    runningHere.pop_back();
-    std::lock_guard lock(mutex_);
-    --running_;
-    // Notified under the lock: a closer may destroy the slot as soon as it sees zero.
-    idle_.notify_all();
+void ConnectionSlot::leave(const RunningCall& call) {
+    runningHere = call.outer;
+    if (state_.fetch_sub(oneCall) & closedBit) state_.notify_all();
 }
 
 void ConnectionSlot::close() {
-    const auto own = std::count(runningHere.begin(), runningHere.end(), this);
-    bool drop = false;
-    {
-        std::unique_lock lock(mutex_);
-        open_ = false;
-        idle_.wait(lock, [&] { return running_ <= own; });
-        // A listener closing itself is still running: its captures go when the slot goes.
-        drop = own == 0 && !dropped_;
-        dropped_ = dropped_ || drop;
+    int own = 0;
+    for (auto* call = runningHere; call; call = call->outer) own += call->slot == this;
+    int state = state_.fetch_or(closedBit) | closedBit;
+    while (state / oneCall > own) {
+        state_.wait(state);
+        state = state_.load();
     }
-    if (drop) dropListener();
+    // A listener closing itself is still running: its captures go when the slot goes.
+    if (own == 0 && !dropped_.exchange(true)) dropListener();
 }
 
-bool ConnectionSlot::isOpen() const {
-    std::lock_guard lock(mutex_);
-    return open_;
-}
+bool ConnectionSlot::isOpen() const { return !(state_.load() & closedBit); }
 
 }  // namespace velmorant::detail
 

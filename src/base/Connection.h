@@ -11,7 +11,7 @@
 // Listeners are called on the emitting thread, without any lock of the signal held: a listener
 // may connect, disconnect or emit freely. The one rule left to callers: do not disconnect while
 // holding a lock that the listener itself takes, or the wait can never end.
-#include <condition_variable>
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -22,6 +22,14 @@
 namespace velmorant {
 
 namespace detail {
+
+class ConnectionSlot;
+
+// A call of a listener running on some thread; the calls of one thread form a chain.
+struct RunningCall {
+    const ConnectionSlot* slot = nullptr;
+    const RunningCall* outer = nullptr;
+};
 
 // One connected listener's lifetime: whether it may still be called and how many calls run.
 class ConnectionSlot {
@@ -34,18 +42,18 @@ public:
     bool isOpen() const;
 
 protected:
-    /// Registers a call that is about to start; false when the slot is closed.
-    bool enter();
-    void leave();
+    /// Registers a call that is about to start, recorded in `call` (on the caller's stack);
+    /// false when the slot is closed.
+    bool enter(RunningCall& call);
+    void leave(const RunningCall& call);
     /// Destroys the listener (and what it captured) on the closing thread, once no call runs.
     virtual void dropListener() = 0;
 
 private:
-    mutable std::mutex mutex_;
-    std::condition_variable idle_;
-    bool open_ = true;
-    bool dropped_ = false;
-    int running_ = 0;
+    // Twice the number of running calls, plus 1 once closed: a call enters and leaves with one
+    // atomic step each, and a closer waits on the word itself.
+    std::atomic<int> state_{0};
+    std::atomic<bool> dropped_{false};
 };
 
 // Removes a slot from its signal's list; implemented by each signal's shared list.
@@ -163,11 +171,13 @@ private:
     public:
         explicit Slot(Listener listener) : listener_(std::move(listener)) {}
         void call(Args&... args) {
-            if (!enter()) return;
+            detail::RunningCall running;
+            if (!enter(running)) return;
             struct Leave {
                 Slot* slot;
-                ~Leave() { slot->leave(); }
-            } leave{this};
+                const detail::RunningCall& running;
+                ~Leave() { slot->leave(running); }
+            } leave{this, running};
             listener_(args...);
         }
 

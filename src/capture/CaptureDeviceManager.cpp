@@ -14,31 +14,34 @@ CaptureDeviceManager::CaptureDeviceManager(Providers providers, MainExecutor& ma
       mainExecutor_(mainExecutor),
       now_(std::move(now)),
       alive_(std::make_shared<CaptureDeviceManager*>(this)) {
-    installCallbacks(providers_.get());
+    listenTo(providers_.get());
 }
 
-CaptureDeviceManager::~CaptureDeviceManager() {
-    for (auto& provider : providers_.get())
-        if (provider) provider->setDevicesDidChange(nullptr);
-}
+CaptureDeviceManager::~CaptureDeviceManager() = default;
 
-void CaptureDeviceManager::installCallbacks(const Providers& providers) {
+void CaptureDeviceManager::listenTo(const Providers& providers) {
+    providerConnections_.clear();
     std::weak_ptr<CaptureDeviceManager*> weak = alive_;
     MainExecutor* main = &mainExecutor_;
     for (auto& provider : providers) {
         if (!provider) continue;
         // Called on the provider's own thread: only schedule the refresh on the main thread.
-        provider->setDevicesDidChange([weak, main] {
+        providerConnections_.add(provider->connectDevicesDidChange([weak, main] {
             main->post([weak] {
                 if (auto manager = weak.lock()) (*manager)->refresh();
             });
-        });
+        }));
     }
 }
 
 void CaptureDeviceManager::setProviders(Providers providers) {
-    installCallbacks(providers);
+    listenTo(providers);
     providers_.set(std::move(providers));
+}
+
+Connection CaptureDeviceManager::connectDevicesChanged(
+    std::function<void(const std::vector<CaptureDeviceInfo>&)> listener) {
+    return devicesChanged_.connect(std::move(listener));
 }
 
 void CaptureDeviceManager::startMonitoring() {
@@ -60,7 +63,7 @@ void CaptureDeviceManager::refresh() {
     deviceInfos_.set(infos);
     availability_.set(std::move(availability));
     lastRefresh_.set(now_());
-    if (onDevicesChanged) onDevicesChanged(infos);
+    devicesChanged_.emit(infos);
 }
 
 std::optional<CaptureDeviceInfo> CaptureDeviceManager::info(const CaptureDeviceID& id) const {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/Connection.h"
 #include "base/Json.h"
 #include "base/MainExecutor.h"
 #include "base/ObservableProperty.h"
@@ -35,8 +36,9 @@ public:
     /// `lastRefresh` until the first refresh: earlier than any date a refresh can have.
     static Date distantPast();
 
-    /// Stores the providers and has each of them report changes through `mainExecutor`, where
-    /// they trigger a refresh. Nothing is scanned yet. `now` dates the refreshes.
+    /// Stores the providers and listens to each of them: a change they report is posted to
+    /// `mainExecutor`, where it triggers a refresh. Nothing is scanned yet. `now` dates the
+    /// refreshes.
     CaptureDeviceManager(Providers providers, MainExecutor& mainExecutor,
                          std::function<Date()> now = [] { return std::chrono::system_clock::now(); });
     ~CaptureDeviceManager();
@@ -56,6 +58,7 @@ public:
 
     // Observable properties: observers are told only of a value that differs from the stored one.
     const Providers& providers() const { return providers_.get(); }
+    /// Listens to `providers` instead of the ones before.
     void setProviders(Providers providers);
     uint64_t observeProviders(std::function<void(const Providers&)> observer) { return providers_.observe(std::move(observer)); }
 
@@ -77,11 +80,11 @@ public:
         return lastRefresh_.observe(std::move(observer));
     }
 
-    /// Called on the main thread with the new list after every refresh.
-    std::function<void(const std::vector<CaptureDeviceInfo>&)> onDevicesChanged;
+    /// Told on the main thread of the new list after every refresh.
+    [[nodiscard]] Connection connectDevicesChanged(std::function<void(const std::vector<CaptureDeviceInfo>&)> listener);
 
 private:
-    void installCallbacks(const Providers& providers);
+    void listenTo(const Providers& providers);
 
     ObservableProperty<Providers> providers_;
     ObservableProperty<std::vector<CaptureDeviceInfo>> deviceInfos_;
@@ -89,9 +92,11 @@ private:
     ObservableProperty<Date> lastRefresh_;
     MainExecutor& mainExecutor_;
     std::function<Date()> now_;
-    // Provider callbacks hold this weakly; it dies with the manager, so a refresh they posted
+    // Provider listeners hold this weakly; it dies with the manager, so a refresh they posted
     // earlier does nothing afterwards.
     std::shared_ptr<CaptureDeviceManager*> alive_;
+    Signal<const std::vector<CaptureDeviceInfo>&> devicesChanged_;
+    ConnectionBag providerConnections_;
 };
 
 }  // namespace velmorant

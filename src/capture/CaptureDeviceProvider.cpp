@@ -2,19 +2,10 @@
 
 namespace velmorant {
 
-std::function<void()> CaptureDeviceProvider::devicesDidChange() const {
-    std::lock_guard lock(callbackMutex_);
-    return devicesDidChange_;
+Connection CaptureDeviceProvider::connectDevicesDidChange(std::function<void()> listener) {
+    return devicesDidChange_.connect(std::move(listener));
 }
 
-void CaptureDeviceProvider::setDevicesDidChange(std::function<void()> callback) {
-    std::lock_guard lock(callbackMutex_);
-    devicesDidChange_ = std::move(callback);
-}
-
-void CaptureDeviceProvider::notifyDevicesDidChange() const {
-    auto callback = devicesDidChange();
-    if (callback) callback();
-}
+void CaptureDeviceProvider::notifyDevicesDidChange() const { devicesDidChange_.emit(); }
 
 }  // namespace velmorant

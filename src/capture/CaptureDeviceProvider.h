@@ -2,9 +2,9 @@
 // One device family; the device manager collects the providers.
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
+#include "base/Connection.h"
 #include "capture/CaptureDevice.h"
 #include "capture/CaptureManufacturer.h"
 #include "capture/ProviderAvailability.h"
@@ -23,22 +23,19 @@ public:
     virtual std::vector<std::shared_ptr<CaptureDevice>> devices() const = 0;
 
     /// Called without arguments whenever the device list changes, from any thread of the
-    /// provider's own. Set by the device manager; guarded here because it is set on one thread
-    /// and called on another.
-    std::function<void()> devicesDidChange() const;
-    void setDevicesDidChange(std::function<void()> callback);
+    /// provider's own (the device manager listens).
+    [[nodiscard]] Connection connectDevicesDidChange(std::function<void()> listener);
 
     /// Begins discovery or hot-plug watching; a family with a fixed list does nothing.
     virtual void startMonitoring() = 0;
 
 protected:
     CaptureDeviceProvider() = default;
-    /// Calls the current `devicesDidChange`, if any, outside the lock.
+    /// Tells the listeners of `connectDevicesDidChange`.
     void notifyDevicesDidChange() const;
 
 private:
-    mutable std::mutex callbackMutex_;
-    std::function<void()> devicesDidChange_;
+    Signal<> devicesDidChange_;
 };
 
 }  // namespace velmorant

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "base/EngineOwnership.h"
 #include "diagnostics/AppLog.h"
 
 namespace velmorant {
@@ -40,17 +41,80 @@ constexpr int64_t nanosPerSecond = 1'000'000'000;
 
 }  // namespace
 
-CaptureSession::CaptureSession(HostClock& clock)
+std::shared_ptr<CaptureSession> CaptureSession::create(HostClock& clock) {
+    auto* session = new CaptureSession(Private{}, clock);
+    return shareEngine(session, session->queue_);
+}
+
+CaptureSession::CaptureSession(Private, HostClock& clock)
     : configuration_(CaptureConfiguration::standard()), queue_(queueLabel, SerialQueue::Priority::userInteractive, clock) {}
 
-CaptureSession::~CaptureSession() = default;
+CaptureSession::~CaptureSession() { shutdown(); }
+
+void CaptureSession::shutdown() {
+    if (queue_.isCurrent()) {
+        AppLog::shared().error(LogCategory::capture,
+                               [] { return std::string("CaptureSession.shutdown called on the capture queue itself; ignored"); });
+        return;
+    }
+    std::call_once(shutdownOnce_, [&] {
+        shutDown_ = true;
+        // Work already queued runs; what slips in later does not.
+        queue_.drain();
+        drained_ = true;
+        // The device keeps running for whoever takes it over, but no longer reaches this session.
+        queue_.sync([&] {
+            if (device_ && device_->delegate().get() == this) device_->setDelegate({});
+        });
+        sinks_.disconnectAll();
+        inputSink_.disconnectAll();
+        stateChanged_.disconnectAll();
+        signalChanged_.disconnectAll();
+        seriesChanged_.disconnectAll();
+        warned_.disconnectAll();
+    });
+}
+
+template <class Work>
+void CaptureSession::enqueue(Work&& work) {
+    if (shutDown_) return;
+    queue_.async([this, work = std::forward<Work>(work)]() mutable {
+        if (!drained_) work();
+    });
+}
+
+// MARK: listeners
+
+Connection CaptureSession::connect(std::shared_ptr<CaptureSink> sink) { return sinks_.connect(std::move(sink)); }
+
+Connection CaptureSession::connectInputSink(std::shared_ptr<InputFrameSink> sink) {
+    inputSink_.disconnectAll();
+    return inputSink_.connect(std::move(sink));
+}
+
+Connection CaptureSession::connectStateChange(std::function<void(const CaptureState&)> listener) {
+    return stateChanged_.connect(std::move(listener));
+}
+
+Connection CaptureSession::connectSignalChange(std::function<void(const SignalStatus&)> listener) {
+    return signalChanged_.connect(std::move(listener));
+}
+
+Connection CaptureSession::connectSeriesChange(
+    std::function<void(const std::optional<RecordingSeries>&, const std::shared_ptr<FrameTimeline>&)> listener) {
+    return seriesChanged_.connect(std::move(listener));
+}
+
+Connection CaptureSession::connectWarning(std::function<void(const std::string&)> listener) {
+    return warned_.connect(std::move(listener));
+}
 
 // MARK: control
 
 void CaptureSession::start(std::shared_ptr<CaptureDevice> device, CaptureConfiguration configuration,
                            RecordingCodec codec) {
     if (!device) return;
-    queue_.async([this, device = std::move(device), configuration = std::move(configuration), codec] {
+    enqueue([this, device = std::move(device), configuration = std::move(configuration), codec] {
         stopDeviceLocked();
         device_ = device;
         configuration_ = configuration;
@@ -72,7 +136,7 @@ void CaptureSession::start(std::shared_ptr<CaptureDevice> device, CaptureConfigu
 }
 
 void CaptureSession::stop(std::function<void()> completion) {
-    queue_.async([this, completion = std::move(completion)] {
+    enqueue([this, completion = std::move(completion)] {
         wantedDeviceID_.reset();
         stopDeviceLocked();
         setState(CaptureState::idle());
@@ -84,7 +148,7 @@ void CaptureSession::stop(std::function<void()> completion) {
 
 void CaptureSession::resume(std::shared_ptr<CaptureDevice> device) {
     if (!device) return;
-    queue_.async([this, device = std::move(device)] {
+    enqueue([this, device = std::move(device)] {
         if (state().kind() != CaptureState::Kind::reconnecting || !wantedDeviceID_ ||
             device->info().id != *wantedDeviceID_)
             return;
@@ -111,25 +175,17 @@ void CaptureSession::resume(std::shared_ptr<CaptureDevice> device) {
 }
 
 void CaptureSession::async(std::function<void()> work) {
-    if (work) queue_.async(std::move(work));
+    if (work) enqueue(std::move(work));
 }
 
 bool CaptureSession::runSync(const char* operation, const std::function<void()>& work) {
+    if (shutDown_) return false;
     if (queue_.sync(work)) return true;
     // Waiting for our own queue from the queue itself would never return.
     AppLog::shared().error(LogCategory::capture, [&] {
         return fmt::format("CaptureSession.{} called on the capture queue itself; ignored", operation);
     });
     return false;
-}
-
-void CaptureSession::addSink(std::shared_ptr<CaptureSink> sink) {
-    if (!sink) return;
-    runSync("addSink", [&] { sinks_.push_back(std::move(sink)); });
-}
-
-void CaptureSession::setInputSink(std::shared_ptr<InputFrameSink> sink) {
-    runSync("setInputSink", [&] { inputSink_ = std::move(sink); });
 }
 
 void CaptureSession::adoptRunning(std::shared_ptr<CaptureDevice> device, CaptureConfiguration configuration,
@@ -196,8 +252,8 @@ bool CaptureSession::adoptIntoSwitcher(std::shared_ptr<SwitcherDevice> switcher,
 
 CaptureState CaptureSession::state() const { return copyUnder(stateLock_, state_); }
 SignalStatus CaptureSession::signal() const { return copyUnder(stateLock_, signal_); }
-std::optional<RecordingSeries> CaptureSession::series() const { return copyUnder(seriesLock_, series_); }
-int64_t CaptureSession::latestFrame() const { return copyUnder(latestLock_, latestFrame_); }
+std::shared_ptr<const RecordingSeries> CaptureSession::series() const { return series_.load(); }
+int64_t CaptureSession::latestFrame() const { return latestFrame_.load(); }
 CaptureStatistics CaptureSession::statistics() const { return copyUnder(statsLock_, stats_); }
 std::optional<CaptureDeviceID> CaptureSession::wantedDeviceID() const { return readOnQueue(wantedDeviceID_); }
 std::shared_ptr<CaptureDevice> CaptureSession::device() const { return readOnQueue(device_); }
@@ -211,10 +267,14 @@ T CaptureSession::readOnQueue(const T& field) const {
 }
 
 // MARK: device threads
+//
+// Each refuses work once the session shuts down and queues its closure directly (no wrapping:
+// these run for every picture and packet); the closure drops what slipped in meanwhile.
 
 void CaptureSession::didReceiveFrame(CaptureDevice& device, const CaptureFrame& frame) {
+    if (shutDown_) return;
     if (pendingFrames_.fetch_add(1, std::memory_order_acq_rel) + 1 <= maxPendingFrames) {
-        queue_.async([this, sender = &device, frame] { takeFrame(sender, frame); });
+        queue_.async([this, sender = &device, frame = frame]() mutable { takeFrame(sender, std::move(frame)); });
         return;
     }
     pendingFrames_.fetch_sub(1, std::memory_order_acq_rel);
@@ -223,16 +283,24 @@ void CaptureSession::didReceiveFrame(CaptureDevice& device, const CaptureFrame& 
 }
 
 void CaptureSession::didReceiveAudio(CaptureDevice& device, const CaptureAudioPacket& packet) {
-    queue_.async([this, sender = &device, packet] { handleAudio(sender, packet); });
+    if (shutDown_) return;
+    queue_.async([this, sender = &device, packet] {
+        if (!drained_) handleAudio(sender, packet);
+    });
 }
 
 void CaptureSession::signalDidChange(CaptureDevice&, const SignalStatus& status) {
-    queue_.async([this, status] { setSignal(status); });
+    if (shutDown_) return;
+    queue_.async([this, status] {
+        if (!drained_) setSignal(status);
+    });
 }
 
 void CaptureSession::didDetectFormat(CaptureDevice&, const CaptureFormat& format) {
+    if (shutDown_) return;
     queue_.async([this, format] {
-        auto current = series();
+        if (drained_) return;
+        auto current = currentSeries_;
         if (!current) return;
         const CaptureFormat& was = current->format;
         if (sameRateAndSize(was, format) && was.scanMode == format.scanMode) return;
@@ -245,19 +313,27 @@ void CaptureSession::didDetectFormat(CaptureDevice&, const CaptureFormat& format
 }
 
 void CaptureSession::didFail(CaptureDevice& device, const CaptureError& error) {
-    queue_.async([this, sender = &device, error] { handleFailure(sender, error); });
+    if (shutDown_) return;
+    queue_.async([this, sender = &device, error] {
+        if (!drained_) handleFailure(sender, error);
+    });
 }
 
 void CaptureSession::didWarn(CaptureDevice&, const std::string& message) {
+    if (shutDown_) return;
     queue_.async([this, message] {
+        if (drained_) return;
         AppLog::shared().warning(LogCategory::capture, [&] { return "Device warning: " + message; });
-        if (onWarning) onWarning(message);
+        warned_.emit(message);
     });
 }
 
 void CaptureSession::captureDeviceWasRemoved(CaptureDevice& device) {
     // Read the name now: the device may be gone by the time the queue gets to it.
-    queue_.async([this, sender = &device, name = device.info().name] { handleRemoval(sender, name); });
+    if (shutDown_) return;
+    queue_.async([this, sender = &device, name = device.info().name] {
+        if (!drained_) handleRemoval(sender, name);
+    });
 }
 
 // MARK: on the queue
@@ -280,7 +356,7 @@ void CaptureSession::setState(CaptureState state) {
         std::lock_guard lock(stateLock_);
         state_ = state;
     }
-    if (onStateChange) onStateChange(state);
+    stateChanged_.emit(state);
 }
 
 void CaptureSession::setSignal(SignalStatus signal) {
@@ -288,7 +364,7 @@ void CaptureSession::setSignal(SignalStatus signal) {
         std::lock_guard lock(stateLock_);
         signal_ = signal;
     }
-    if (onSignalChange) onSignalChange(signal);
+    signalChanged_.emit(signal);
 }
 
 void CaptureSession::stopDeviceLocked() {
@@ -302,22 +378,17 @@ void CaptureSession::stopDeviceLocked() {
 }
 
 void CaptureSession::endSeriesLocked(bool logged) {
-    auto current = series();
+    auto current = currentSeries_;
     if (!current) return;
     if (logged)
         AppLog::shared().notice(LogCategory::recording, [&] { return "Series " + shortID(current->id) + " ended"; });
-    for (auto& sink : sinks_) sink->didEnd(*this, current->id);
-    if (inputSink_) inputSink_->inputFramesDidEnd(current->id);
-    {
-        std::lock_guard lock(seriesLock_);
-        series_.reset();
-    }
+    sinks_.emit([&](CaptureSink& sink) { sink.didEnd(*this, current->id); });
+    inputSink_.emit([&](InputFrameSink& sink) { sink.inputFramesDidEnd(current->id); });
+    currentSeries_.reset();
+    series_.store(nullptr);
     timeline_.reset();
-    {
-        std::lock_guard lock(latestLock_);
-        latestFrame_ = -1;
-    }
-    if (onSeriesChange) onSeriesChange(std::nullopt, nullptr);
+    latestFrame_.store(-1);
+    seriesChanged_.emit(std::nullopt, nullptr);
 }
 
 void CaptureSession::beginSeries(const CaptureFormat& format, std::optional<AudioFormat> audio,
@@ -332,10 +403,8 @@ void CaptureSession::beginSeries(const CaptureFormat& format, std::optional<Audi
     series.deviceName = device_ ? device_->info().name : std::string();
     series.inputName = std::string(label(configuration_.connection));
     timeline_ = timeline;
-    {
-        std::lock_guard lock(seriesLock_);
-        series_ = series;
-    }
+    currentSeries_ = std::make_shared<const RecordingSeries>(series);
+    series_.store(currentSeries_);
     {
         std::lock_guard lock(statsLock_);
         stats_ = CaptureStatistics{};
@@ -346,15 +415,16 @@ void CaptureSession::beginSeries(const CaptureFormat& format, std::optional<Audi
         return fmt::format("Series {} started: {}, audio {}, codec {}", shortID(series.id), format.description(),
                            audio ? audio->displayName() : std::string("none"), label(codec_));
     });
-    for (auto& sink : sinks_) sink->didStart(*this, series, timeline);
-    if (inputSink_) inputSink_->inputFramesDidStart(series, timeline);
-    if (onSeriesChange) onSeriesChange(series, timeline);
+    sinks_.emit([&](CaptureSink& sink) { sink.didStart(*this, series, timeline); });
+    inputSink_.emit([&](InputFrameSink& sink) { sink.inputFramesDidStart(series, timeline); });
+    seriesChanged_.emit(series, timeline);
 }
 
-void CaptureSession::takeFrame(const CaptureDevice* sender, const CaptureFrame& frame) {
+void CaptureSession::takeFrame(const CaptureDevice* sender, CaptureFrame&& frame) {
     pendingFrames_.fetch_sub(1, std::memory_order_acq_rel);
+    if (drained_) return;
     switch (classify(sender)) {
-        case Sender::own: process(frame); break;
+        case Sender::own: process(std::move(frame)); break;
         case Sender::handed: {
             // Queued before the hand-over: the new owner accepts it like any of its pictures.
             auto to = handedTo_.lock();
@@ -366,11 +436,8 @@ void CaptureSession::takeFrame(const CaptureDevice* sender, const CaptureFrame& 
     }
 }
 
-void CaptureSession::process(const CaptureFrame& frame) {
-    if (timeline_) {
-        auto current = series();
-        if (current && !sameRateAndSize(current->format, frame.format)) endSeriesLocked(true);
-    }
+void CaptureSession::process(CaptureFrame&& frame) {
+    if (timeline_ && currentSeries_ && !sameRateAndSize(currentSeries_->format, frame.format)) endSeriesLocked(true);
 
     if (!timeline_ && !frame.hasValidSignal) {
         if (!noSignalSince_) noSignalSince_ = frame.hostTime;
@@ -416,33 +483,33 @@ void CaptureSession::process(const CaptureFrame& frame) {
 
     sequence_ += 1;
     lastStreamTime_ = frame.streamTime;
-    {
-        std::lock_guard lock(latestLock_);
-        latestFrame_ = placement.index;
-    }
-    TimedFrame timed{frame, placement.index, sequence_, timeline.date(placement.index)};
+    latestFrame_.store(placement.index);
+    const TimedFrame timed{std::move(frame), placement.index, sequence_, timeline.date(placement.index)};
+    const CaptureFrame& placed = timed.frame;
 
     {
         std::lock_guard lock(statsLock_);
         stats_.framesReceived += 1;
-        stats_.lastFrameHostTime = frame.hostTime;
-        if (!frame.hasValidSignal) stats_.noSignalFrames += 1;
+        stats_.lastFrameHostTime = placed.hostTime;
+        if (!placed.hasValidSignal) stats_.noSignalFrames += 1;
         if (!fpsWindowStart_.isValid()) {
-            fpsWindowStart_ = frame.hostTime;
+            fpsWindowStart_ = placed.hostTime;
             fpsWindowCount_ = 0;
         }
         fpsWindowCount_ += 1;
-        double elapsed = (frame.hostTime - fpsWindowStart_).seconds();
+        double elapsed = (placed.hostTime - fpsWindowStart_).seconds();
         if (elapsed >= 1.0) {
             stats_.measuredFPS = double(fpsWindowCount_) / elapsed;
-            fpsWindowStart_ = frame.hostTime;
+            fpsWindowStart_ = placed.hostTime;
             fpsWindowCount_ = 0;
         }
     }
 
-    for (auto& sink : sinks_) sink->didReceiveFrame(*this, timed);
-    if (!frame.inputFrames.empty() && inputSink_)
-        inputSink_->inputFrames(frame.inputFrames, timed.frameIndex, timed.sequence, timed.date);
+    sinks_.emit([&](CaptureSink& sink) { sink.didReceiveFrame(*this, timed); });
+    if (!placed.inputFrames.empty())
+        inputSink_.emit([&](InputFrameSink& sink) {
+            sink.inputFrames(placed.inputFrames, timed.frameIndex, timed.sequence, timed.date);
+        });
 }
 
 void CaptureSession::handleAudio(const CaptureDevice* sender, const CaptureAudioPacket& packet) {
@@ -462,7 +529,7 @@ void CaptureSession::handleAudio(const CaptureDevice* sender, const CaptureAudio
                          ? timeline.time(timeline.anchorFrame) + (packet.streamTime - *timeline.anchorStreamTime)
                          : packet.hostTime - timeline.startHostTime;
     TimedAudioPacket timed{packet, time};
-    for (auto& sink : sinks_) sink->didReceiveAudio(*this, timed);
+    sinks_.emit([&](CaptureSink& sink) { sink.didReceiveAudio(*this, timed); });
 }
 
 void CaptureSession::handleFailure(const CaptureDevice* sender, const CaptureError& error) {
@@ -495,7 +562,7 @@ void CaptureSession::scheduleRetry(const std::shared_ptr<CaptureDevice>& device,
     });
     queue_.asyncAfter(delaySeconds * nanosPerSecond,
                       [this, weak = std::weak_ptr<CaptureDevice>(device), attempt, message = std::move(message)] {
-                          runRetry(weak, attempt, message);
+                          if (!drained_) runRetry(weak, attempt, message);
                       });
 }
 

@@ -4,7 +4,8 @@
 // failing device, waits for an unplugged one, and hands a running device to another session
 // or into the switcher without stopping it.
 //
-// Create it with std::make_shared: devices hold their delegate weakly.
+// Create it with `create`: devices hold their delegate weakly, and a session is never destroyed
+// on its own queue.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -14,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "base/Connection.h"
 #include "base/HostTime.h"
+#include "base/InterfaceSignal.h"
 #include "base/MediaTime.h"
 #include "base/SerialQueue.h"
 #include "base/Uuid.h"
@@ -45,12 +48,14 @@ public:
     static constexpr int maxRestartAttempts = 8;
 
     /// An idle session. Restart delays are timed on `clock`.
-    explicit CaptureSession(HostClock& clock = HostClock::system());
+    static std::shared_ptr<CaptureSession> create(HostClock& clock = HostClock::system());
+    /// Calls `shutdown`.
     ~CaptureSession() override;
     CaptureSession(const CaptureSession&) = delete;
     CaptureSession& operator=(const CaptureSession&) = delete;
 
-    // Control. Each returns at once; the work runs on the session's queue.
+    // Control. Each returns at once; the work runs on the session's queue. After `shutdown`
+    // they do nothing.
 
     /// Releases the current device (ending its series) and starts `device`.
     void start(std::shared_ptr<CaptureDevice> device, CaptureConfiguration configuration, RecordingCodec codec);
@@ -63,12 +68,33 @@ public:
     /// take turns with its calls this way.
     void async(std::function<void()> work);
 
+    /// Refuses further work, lets what is queued run, then ends every connection. The device
+    /// is left as it is (`stop` first to release it and end the series) but no longer heard.
+    /// Idempotent; refused (logged) on the session's own queue.
+    void shutdown();
+
+    // Listeners, called on the session's queue. Connecting and disconnecting work from any
+    // thread, the queue included; a listener connected meanwhile hears the next event.
+
+    /// Connects a consumer of the timeline, held until the connection ends. Sinks are called in
+    /// the order connected.
+    [[nodiscard]] Connection connect(std::shared_ptr<CaptureSink> sink);
+    /// Connects the one consumer of per-input pictures, replacing any connected before. Called
+    /// after the sinks for the same event.
+    [[nodiscard]] Connection connectInputSink(std::shared_ptr<InputFrameSink> sink);
+    /// After every state write, also when the value did not change.
+    [[nodiscard]] Connection connectStateChange(std::function<void(const CaptureState&)> listener);
+    /// After every signal write.
+    [[nodiscard]] Connection connectSignalChange(std::function<void(const SignalStatus&)> listener);
+    /// With the new series and timeline when one begins; with two absent values when it ends.
+    [[nodiscard]] Connection connectSeriesChange(
+        std::function<void(const std::optional<RecordingSeries>&, const std::shared_ptr<FrameTimeline>&)> listener);
+    /// Device warnings for the operator.
+    [[nodiscard]] Connection connectWarning(std::function<void(const std::string&)> listener);
+
     // Synchronous: these wait for the queue and are refused (logged, nothing done) when called
     // from the queue itself, where waiting would deadlock.
 
-    /// Appends a sink; sinks are called in the order added.
-    void addSink(std::shared_ptr<CaptureSink> sink);
-    void setInputSink(std::shared_ptr<InputFrameSink> sink);
     /// Runs `device`, which is already capturing (for another session), without starting it.
     void adoptRunning(std::shared_ptr<CaptureDevice> device, CaptureConfiguration configuration, RecordingCodec codec);
     /// Gives the running device to `to` without stopping it. The owner calls `to->adoptRunning`
@@ -81,7 +107,8 @@ public:
     // Readable from any thread.
     CaptureState state() const;
     SignalStatus signal() const;
-    std::optional<RecordingSeries> series() const;
+    /// The current series, absent between series; one atomic load.
+    std::shared_ptr<const RecordingSeries> series() const;
     /// Index of the last placed picture of the current series; −1 when no series is current.
     int64_t latestFrame() const;
     CaptureStatistics statistics() const;
@@ -89,16 +116,6 @@ public:
     std::optional<CaptureDeviceID> wantedDeviceID() const;
     /// The running device, if any.
     std::shared_ptr<CaptureDevice> device() const;
-
-    // Callbacks, called on the session's queue. Set them before starting the session.
-    /// After every state write, also when the value did not change.
-    std::function<void(const CaptureState&)> onStateChange;
-    /// After every signal write.
-    std::function<void(const SignalStatus&)> onSignalChange;
-    /// With the new series and timeline when one begins; with two absent values when it ends.
-    std::function<void(const std::optional<RecordingSeries>&, const std::shared_ptr<FrameTimeline>&)> onSeriesChange;
-    /// Device warnings for the operator.
-    std::function<void(const std::string&)> onWarning;
 
     // CaptureDeviceDelegate: called on device threads; each only counts, enqueues and returns.
     void didReceiveFrame(CaptureDevice& device, const CaptureFrame& frame) override;
@@ -110,7 +127,21 @@ public:
     void captureDeviceWasRemoved(CaptureDevice& device) override;
 
 private:
+    // Only `create` makes a session.
+    struct Private {
+        explicit Private() = default;
+    };
+
+public:
+    CaptureSession(Private, HostClock& clock);
+
+private:
     enum class Sender { own, handed, foreign };
+
+    /// Queues `work` unless the session is shut down; work that slips in while it shuts down is
+    /// dropped once what came before has run.
+    template <class Work>
+    void enqueue(Work&& work);
 
     // Everything below runs on `queue_`.
     bool runSync(const char* operation, const std::function<void()>& work);
@@ -123,8 +154,8 @@ private:
     void stopDeviceLocked();
     void endSeriesLocked(bool logged);
     void beginSeries(const CaptureFormat& format, std::optional<AudioFormat> audio, const MediaTime& hostTime);
-    void takeFrame(const CaptureDevice* sender, const CaptureFrame& frame);
-    void process(const CaptureFrame& frame);
+    void takeFrame(const CaptureDevice* sender, CaptureFrame&& frame);
+    void process(CaptureFrame&& frame);
     void handleAudio(const CaptureDevice* sender, const CaptureAudioPacket& packet);
     void handleFailure(const CaptureDevice* sender, const CaptureError& error);
     void handleRemoval(const CaptureDevice* sender, const std::string& name);
@@ -138,10 +169,11 @@ private:
     std::shared_ptr<CaptureDevice> device_;
     CaptureConfiguration configuration_;
     RecordingCodec codec_ = RecordingCodec::proRes422;
-    std::vector<std::shared_ptr<CaptureSink>> sinks_;
     std::shared_ptr<FrameTimeline> timeline_;
-    mutable std::mutex seriesLock_;
-    std::optional<RecordingSeries> series_;
+    // The current series, replaced whole by the queue: the queue reads its own copy, other
+    // threads the published one, with one load.
+    std::shared_ptr<const RecordingSeries> currentSeries_;
+    std::atomic<std::shared_ptr<const RecordingSeries>> series_;
     uint64_t sequence_ = 0;
     MediaTime lastStreamTime_ = MediaTime::invalid();
     std::weak_ptr<CaptureDevice> adoptedDevice_;
@@ -159,9 +191,17 @@ private:
     CaptureState state_ = CaptureState::idle();
     SignalStatus signal_ = SignalStatus::unknown();
     std::optional<CaptureDeviceID> wantedDeviceID_;
-    mutable std::mutex latestLock_;
-    int64_t latestFrame_ = -1;
-    std::shared_ptr<InputFrameSink> inputSink_;
+    std::atomic<int64_t> latestFrame_{-1};
+    std::atomic<bool> shutDown_{false};  // refuses new work
+    std::atomic<bool> drained_{false};   // what was queued before shutdown has run
+    std::once_flag shutdownOnce_;
+
+    InterfaceSignal<CaptureSink> sinks_;
+    InterfaceSignal<InputFrameSink> inputSink_;
+    Signal<const CaptureState&> stateChanged_;
+    Signal<const SignalStatus&> signalChanged_;
+    Signal<const std::optional<RecordingSeries>&, const std::shared_ptr<FrameTimeline>&> seriesChanged_;
+    Signal<const std::string&> warned_;
 
     // Declared last so that it is destroyed first: work still queued runs while every other
     // member is alive.

@@ -28,8 +28,8 @@ public:
     std::shared_ptr<MockCaptureDevice> fileDevice() const;
 
     /// Replaces (or with no URL removes) the file device; the one it replaces is stopped first.
-    /// The same URL again changes nothing and reports nothing; otherwise `devicesDidChange` is
-    /// called, also when there was nothing to remove.
+    /// The same URL again changes nothing and reports nothing; otherwise the change listeners
+    /// are told, also when there was nothing to remove.
     void setSampleFile(std::optional<std::filesystem::path> url, const CaptureFormat& defaultFormat);
 
 private:

@@ -11,10 +11,7 @@ namespace velmorant {
 
 ProgramBus::ProgramBus(std::shared_ptr<VideoFrameStore> outputStore, std::shared_ptr<ProgramCompositor> compositor,
                        HostClock& clock)
-    : outputStore_(std::move(outputStore)),
-      compositor_(std::move(compositor)),
-      clock_(clock),
-      outputs_(std::make_shared<const OutputList>()) {}
+    : outputStore_(std::move(outputStore)), compositor_(std::move(compositor)), clock_(clock) {}
 
 double ProgramBus::progressAt(const ActiveTransition& t, int64_t host) const {
     double seconds = std::max(t.style.seconds, 0.001);
@@ -40,26 +37,34 @@ PixelBufferRef ProgramBus::render(const std::optional<ProgramFrame>& from, const
     return compositor_->render(from, to, style, progress);
 }
 
-void ProgramBus::publish(const ProgramFrame& f) {
-    const ProgramFrame shown = overlays_ ? overlays_->apply(f) : f;
+ProgramFrame ProgramBus::publish(const ProgramFrame& f, Audience audience) {
+    {
+        std::lock_guard g(lock_);
+        notePublished(f, clock_.now());
+    }
+    return show(f, audience);
+}
+
+void ProgramBus::notePublished(const ProgramFrame& f, int64_t at) {
+    lastPublish_ = at;
+    if (f.frameIndex && !f.isComposited) lastPublishedIndex_[index(f.source)] = *f.frameIndex;
+}
+
+ProgramFrame ProgramBus::show(const ProgramFrame& f, Audience audience) {
+    ProgramFrame shown = overlays_ ? overlays_->apply(f) : f;
     if (outputStore_) {
         outputStore_->publish(DisplayFrame{shown.pixelBuffer, shown.format, shown.frameIndex.value_or(0),
                                            shown.hostTime, true, std::nullopt});
     }
-    std::shared_ptr<const OutputList> outputs;
-    {
-        std::lock_guard g(lock_);
-        lastPublish_ = clock_.now();
-        if (f.frameIndex && !f.isComposited) lastPublishedIndex_[index(f.source)] = *f.frameIndex;
-        outputs = outputs_;
-    }
-    for (auto& output : *outputs) output->didOutputFrame(*this, shown);
+    auto tell = [&](ProgramOutput& output) { output.didOutputFrame(*this, shown); };
+    if (audience == Audience::everyone) outputs_.emit(tell);
+    else outputs_.emitExcept(clockTag, tell);
+    return shown;
 }
 
 void ProgramBus::switchTo(ProgramSource source, std::optional<TransitionStyle> transition) {
     TransitionStyle style;
     ProgramSource old;
-    std::shared_ptr<const OutputList> outputs;
     bool immediate;
     {
         std::lock_guard g(lock_);
@@ -72,14 +77,13 @@ void ProgramBus::switchTo(ProgramSource source, std::optional<TransitionStyle> t
         } else {
             transition_.reset();
         }
-        outputs = outputs_;
         immediate = style.kind == TransitionStyle::Kind::cut || style.seconds == 0;
     }
     AppLog::shared().notice(LogCategory::ui, [&] {
         return fmt::format("Program: {} \u2192 {} ({})", logWord(old), logWord(source), style.logWord());
     });
-    for (auto& output : *outputs) output->didSwitchTo(*this, source);
-    if (onSourceChange_) onSourceChange_(source);
+    outputs_.emit([&](ProgramOutput& output) { output.didSwitchTo(*this, source); });
+    sourceChanged_.emit(source);
     if (!immediate) return;  // a transition waits for the next pump or picture
     std::optional<ProgramFrame> latest;
     {
@@ -101,14 +105,19 @@ void ProgramBus::submitFrame(const DisplayFrame& d, ProgramSource s) {
 
     ProgramSource current;
     std::optional<ActiveTransition> transition;
+    bool plain;
     {
         std::lock_guard g(lock_);
         lastFrames_[index(s)] = p;
         current = current_;
         transition = transition_;
+        // The picture of the source on Program airs as it is: its publication is noted here,
+        // under the same lock, at the time of its submission.
+        plain = !transition && s == current;
+        if (plain) notePublished(p, now);
     }
     if (!transition) {
-        if (s == current) publish(p);
+        if (plain) show(p, Audience::everyone);
         return;
     }
     // Once clocked, the clock's pump renders transitions; a submission returns at once.
@@ -143,7 +152,7 @@ void ProgramBus::submitFrame(const DisplayFrame& d, ProgramSource s) {
     publish(p);
 }
 
-void ProgramBus::pump() {
+std::optional<ProgramFrame> ProgramBus::pump() {
     std::optional<ProgramFrame> from, to;
     TransitionStyle style;
     double progress;
@@ -151,7 +160,7 @@ void ProgramBus::pump() {
     int64_t now;
     {
         std::lock_guard g(lock_);
-        if (!transition_) return;
+        if (!transition_) return std::nullopt;
         from = lastFrames_[index(transition_->from)];
         to = lastFrames_[index(transition_->to)];
         style = transition_->style;
@@ -161,41 +170,34 @@ void ProgramBus::pump() {
         if (ended) transition_.reset();
         else transition_->progress = progress;
     }
+    // The clock that pumps takes the picture from the result.
+    constexpr auto audience = Audience::allButClock;
     if (!to) {
         // The incoming source has not delivered yet: hold the outgoing picture while it runs.
-        if (!ended && from) publish(*from);
-        return;
+        if (!ended && from) return publish(*from, audience);
+        return std::nullopt;
     }
-    if (ended) {
-        publish(*to);
-        return;
-    }
-    if (auto buffer = render(from, *to, style, progress)) {
-        publish(composited(buffer, *to, HostTime::toMediaTime(now)));
-        return;
-    }
-    publish(*to);
+    if (ended) return publish(*to, audience);
+    if (auto buffer = render(from, *to, style, progress))
+        return publish(composited(buffer, *to, HostTime::toMediaTime(now)), audience);
+    return publish(*to, audience);
 }
 
 void ProgramBus::submitAudio(const CaptureAudioPacket& packet, ProgramSource s) {
-    std::shared_ptr<const OutputList> outputs;
     {
         std::lock_guard g(lock_);
         if (s != current_) return;
-        outputs = outputs_;
     }
     ProgramAudio audio{packet, s, HostTime::toMediaTime(clock_.now())};
-    for (auto& output : *outputs) output->didOutputAudio(*this, audio);
+    outputs_.emit([&](ProgramOutput& output) { output.didOutputAudio(*this, audio); });
 }
 
 void ProgramBus::markAudioDiscontinuity(ProgramSource s) {
-    std::shared_ptr<const OutputList> outputs;
     {
         std::lock_guard g(lock_);
         if (s != current_) return;
-        outputs = outputs_;
     }
-    for (auto& output : *outputs) output->programBusAudioDiscontinuity(*this);
+    outputs_.emit([&](ProgramOutput& output) { output.programBusAudioDiscontinuity(*this); });
 }
 
 void ProgramBus::refresh() {
@@ -217,12 +219,16 @@ std::optional<int64_t> ProgramBus::lastPublishedFrameIndex(ProgramSource from) c
     return lastPublishedIndex_[index(from)];
 }
 
-void ProgramBus::addOutput(std::shared_ptr<ProgramOutput> output) {
-    if (!output) return;
-    std::lock_guard g(lock_);
-    auto next = std::make_shared<OutputList>(*outputs_);
-    next->push_back(std::move(output));
-    outputs_ = std::move(next);
+Connection ProgramBus::connect(std::shared_ptr<ProgramOutput> output) { return outputs_.connect(std::move(output)); }
+
+Connection ProgramBus::connectClock(ProgramOutput& clock) {
+    auto connection = outputs_.connect(clock, clockTag);
+    setClocked(true);
+    return connection;
+}
+
+Connection ProgramBus::connectSourceChange(std::function<void(ProgramSource)> listener) {
+    return sourceChanged_.connect(std::move(listener));
 }
 
 TransitionStyle ProgramBus::defaultTransition() const {

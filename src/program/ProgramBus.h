@@ -6,7 +6,8 @@
 //
 // The bus has no thread: every operation runs on its caller's thread under one short lock that
 // is never held while rendering, drawing overlays, writing the store or calling listeners, so
-// two threads may publish at the same time.
+// two threads may publish at the same time. Listeners are called on the thread that published
+// or switched.
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -16,16 +17,18 @@
 #include <optional>
 #include <vector>
 
+#include "base/Connection.h"
 #include "base/HostTime.h"
+#include "base/InterfaceSignal.h"
 #include "capture/CaptureAudioPacket.h"
-#include "program/DisplayFrame.h"
+#include "capture/DisplayFrame.h"
 #include "program/ProgramCompositor.h"
 #include "program/ProgramFrame.h"
 #include "program/ProgramOutput.h"
 #include "program/ProgramOverlays.h"
 #include "program/ProgramSource.h"
 #include "program/TransitionStyle.h"
-#include "program/VideoFrameStore.h"
+#include "capture/VideoFrameStore.h"
 
 namespace velmorant {
 
@@ -52,13 +55,22 @@ public:
     void markAudioDiscontinuity(ProgramSource from);
     /// Publishes the current source's latest picture again (an overlay change shows at once).
     void refresh();
-    /// Advances a running transition; the Program clock calls it once per tick.
-    void pump();
+    /// Advances a running transition and publishes its picture, which it also returns: the
+    /// Program clock calls it once per tick and takes the picture from here instead of hearing
+    /// it as a listener. Nothing when no transition runs or nothing was published.
+    std::optional<ProgramFrame> pump();
 
     std::optional<ProgramFrame> lastFrame(ProgramSource from) const;
     /// The recorded frame number last published as a plain (not composited) picture from `from`.
     std::optional<int64_t> lastPublishedFrameIndex(ProgramSource from) const;
-    void addOutput(std::shared_ptr<ProgramOutput> output);
+    /// Connects a listener, held until the connection ends; listeners (the clock among them)
+    /// are called in the order connected.
+    [[nodiscard]] Connection connect(std::shared_ptr<ProgramOutput> output);
+    /// Connects the Program clock that takes this bus and marks the bus clocked. The clock
+    /// hears everything a listener hears except the pictures of `pump`: it pulls those.
+    [[nodiscard]] Connection connectClock(ProgramOutput& clock);
+    /// Told the new source after every switch, after the listeners.
+    [[nodiscard]] Connection connectSourceChange(std::function<void(ProgramSource)> listener);
 
     TransitionStyle defaultTransition() const;
     void setDefaultTransition(const TransitionStyle& style);
@@ -69,8 +81,7 @@ public:
 
     // Wiring: set once before sources submit; read without the lock.
     void setOverlays(std::shared_ptr<ProgramOverlays> overlays) { overlays_ = std::move(overlays); }
-    void setOnSourceChange(std::function<void(ProgramSource)> callback) { onSourceChange_ = std::move(callback); }
-    /// Set by the Program clock that takes this bus: from then on only `pump` renders transitions.
+    /// Set when a Program clock connects: from then on only `pump` renders transitions.
     void setClocked(bool clocked) { isClocked_.store(clocked); }
     bool isClocked() const { return isClocked_.load(); }
 
@@ -83,9 +94,15 @@ private:
         double progress = 0;
         uint64_t generation;    // tells a later switch's transition from this one
     };
-    using OutputList = std::vector<std::shared_ptr<ProgramOutput>>;
+    enum class Audience { everyone, allButClock };
+    static constexpr int clockTag = 1;  // the clock's connection among the outputs
 
-    void publish(const ProgramFrame& frame);
+    /// Notes the publication, then shows the picture. Returns the picture as shown (overlays drawn).
+    ProgramFrame publish(const ProgramFrame& frame, Audience audience = Audience::everyone);
+    /// Draws the overlays, writes the output store and tells the listeners.
+    ProgramFrame show(const ProgramFrame& frame, Audience audience);
+    /// Under `lock_`: the time of the latest publication and the number it showed.
+    void notePublished(const ProgramFrame& frame, int64_t at);
     PixelBufferRef render(const std::optional<ProgramFrame>& from, const ProgramFrame& to,
                           const TransitionStyle& style, double progress);
     static ProgramFrame composited(const PixelBufferRef& buffer, const ProgramFrame& like, MediaTime hostTime);
@@ -98,8 +115,6 @@ private:
 
     mutable std::mutex lock_;
     ProgramSource current_ = ProgramSource::live;
-    // Copied on write, so a publish takes the list with one reference count.
-    std::shared_ptr<const OutputList> outputs_;
     std::array<std::optional<ProgramFrame>, programSourceCount> lastFrames_;
     std::optional<ActiveTransition> transition_;
     uint64_t transitionGeneration_ = 0;
@@ -108,8 +123,10 @@ private:
     std::array<std::optional<int64_t>, programSourceCount> lastPublishedIndex_;
 
     std::shared_ptr<ProgramOverlays> overlays_;
-    std::function<void(ProgramSource)> onSourceChange_;
     std::atomic<bool> isClocked_{false};
+
+    InterfaceSignal<ProgramOutput> outputs_;
+    Signal<ProgramSource> sourceChanged_;
 };
 
 }  // namespace velmorant

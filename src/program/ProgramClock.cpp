@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "base/EngineOwnership.h"
 #include "diagnostics/AppLog.h"
 #include "program/ProgramBus.h"
 #include "program/SwitcherAudio.h"
@@ -40,14 +41,19 @@ double BlackFade::level(double t) const {
     return from + (to - from) * std::max(p, 0.0);
 }
 
-ProgramClock::ProgramClock(FrameRate frameRate, std::shared_ptr<VideoFrameStore> store,
+std::shared_ptr<ProgramClock> ProgramClock::create(FrameRate frameRate, std::shared_ptr<VideoFrameStore> store,
+                                                   std::shared_ptr<ProgramCompositor> compositor, HostClock& clock) {
+    auto* programClock = new ProgramClock(Private{}, frameRate, std::move(store), std::move(compositor), clock);
+    return shareEngine(programClock, programClock->queue_);
+}
+
+ProgramClock::ProgramClock(Private, FrameRate frameRate, std::shared_ptr<VideoFrameStore> store,
                            std::shared_ptr<ProgramCompositor> compositor, HostClock& clock)
     : clock_(clock),
-      queue_(queueLabel, SerialQueue::Priority::userInteractive, clock),
       store_(std::move(store)),
       compositor_(std::move(compositor)),
-      outputs_(std::make_shared<const OutputList>()),
-      rate_(frameRate) {
+      rate_(frameRate),
+      queue_(queueLabel, SerialQueue::Priority::userInteractive, clock) {
     reserveTickBuffers();
 }
 
@@ -58,14 +64,39 @@ void ProgramClock::reserveTickBuffers() {
     stretchScratch_.reserve(floats);
 }
 
-ProgramClock::~ProgramClock() {
+ProgramClock::~ProgramClock() { shutdown(); }
+
+void ProgramClock::shutdown() {
     if (queue_.isCurrent()) {
-        cancelTimer();
+        AppLog::shared().error(LogCategory::app, [] {
+            return std::string("ProgramClock.shutdown called on the Program clock queue itself; ignored");
+        });
         return;
     }
-    queue_.sync([this] { cancelTimer(); });
-    // Work already queued (a rate change, a clear) runs while the members still exist.
-    queue_.drain();
+    std::call_once(shutdownOnce_, [&] {
+        shutDown_ = true;
+        // Work already queued (a rate change, a clear) runs; what slips in later does not.
+        queue_.drain();
+        drained_ = true;
+        queue_.sync([this] { cancelTimer(); });
+        Connection bus;
+        {
+            std::lock_guard g(lock_);
+            bus = std::move(busConnection_);
+            bus_.reset();
+            driven_.reset();
+        }
+        bus.disconnect();  // outside the lock: the bus's calls into the clock take it
+        outputs_.disconnectAll();
+    });
+}
+
+template <class Work>
+void ProgramClock::enqueue(Work&& work) {
+    if (shutDown_) return;
+    queue_.async([this, work = std::forward<Work>(work)]() mutable {
+        if (!drained_) work();
+    });
 }
 
 int64_t ProgramClock::sampleFrames(const FrameRate& rate, int64_t tick) {
@@ -84,7 +115,7 @@ std::string ProgramClock::fpsText(const FrameRate& rate) {
 // MARK: Timer
 
 void ProgramClock::start() {
-    queue_.async([this] { restartTimer(); });
+    enqueue([this] { restartTimer(); });
 }
 
 void ProgramClock::stop() {
@@ -117,7 +148,7 @@ void ProgramClock::setTickOrigin(double startHost) {
 }
 
 void ProgramClock::setFrameRate(const FrameRate& rate) {
-    queue_.async([this, rate] {
+    enqueue([this, rate] {
         if (rate == rate_) return;
         timeBase_ = timeBase_ + MediaTime::make(int64_t(rate_.duration) * ticksSinceBase_, rate_.timescale);
         ticksSinceBase_ = 0;
@@ -131,11 +162,15 @@ void ProgramClock::setFrameRate(const FrameRate& rate) {
 // MARK: Settings
 
 void ProgramClock::setBus(const std::shared_ptr<ProgramBus>& bus) {
+    if (shutDown_) return;
+    Connection next = bus ? bus->connectClock(*this) : Connection();
+    Connection previous;
     {
         std::lock_guard g(lock_);
         bus_ = bus;
+        previous = std::exchange(busConnection_, std::move(next));
     }
-    if (bus) bus->setClocked(true);
+    // `previous` ends here, outside the lock: the bus's calls into the clock take it.
 }
 
 std::shared_ptr<ProgramBus> ProgramClock::bus() const {
@@ -213,19 +248,8 @@ double ProgramClock::peakAt() const {
     return peakAt_;
 }
 
-void ProgramClock::addOutput(std::shared_ptr<ProgramClockOutput> output) {
-    if (!output) return;
-    std::lock_guard g(lock_);
-    auto next = std::make_shared<OutputList>(*outputs_);
-    next->push_back(std::move(output));
-    outputs_ = std::move(next);
-}
-
-void ProgramClock::removeOutput(const ProgramClockOutput* output) {
-    std::lock_guard g(lock_);
-    auto next = std::make_shared<OutputList>(*outputs_);
-    std::erase_if(*next, [&](const auto& o) { return o.get() == output; });
-    outputs_ = std::move(next);
+Connection ProgramClock::connect(std::shared_ptr<ProgramClockOutput> output) {
+    return outputs_.connect(std::move(output));
 }
 
 void ProgramClock::clearPicture() {
@@ -236,7 +260,7 @@ void ProgramClock::clearPicture() {
         primed_ = false;
         dryWatch_.reset();
     }
-    queue_.async([this] {
+    enqueue([this] {
         current_.reset();
         if (store_) store_->publish(std::nullopt);
         if (auto monitor = monitorStore()) monitor->publish(std::nullopt);
@@ -259,14 +283,16 @@ double ProgramClock::fadeLevel(double at) const {
 
 // MARK: Receiving from the bus
 
-void ProgramClock::didOutputFrame(ProgramBus&, const ProgramFrame& frame) {
+void ProgramClock::didOutputFrame(ProgramBus&, const ProgramFrame& frame) { queuePicture(frame); }
+
+void ProgramClock::queuePicture(ProgramFrame frame) {
     double arrival = HostTime::toSeconds(clock_.now());
     std::lock_guard g(lock_);
     if (pictures_.size() >= maxQueuedPictures) {
         while (pictures_.size() >= maxQueuedPictures) pictures_.pop_front();
         stats_.skippedFrames += 1;
     }
-    pictures_.push_back(QueuedPicture{frame, arrival});
+    pictures_.push_back(QueuedPicture{std::move(frame), arrival});
     arrivals_ += 1;
 }
 
@@ -479,7 +505,18 @@ void ProgramClock::tickAt(double now) {
 }
 
 void ProgramClock::emitTick(double t) {
-    // 1. The switcher prepares its picture, then the bus advances its transition.
+    prepareSources(t);
+    const int64_t n = sampleFrames(rate_, ticksSinceBase_);
+    Due due = takeDue(t, n);
+    Shown shown = choosePicture(std::move(due.picture), due.settings);
+    shapeSound(n, due.settings);
+    meter(n, shown.isNew);
+    publish(t, n, std::move(shown), due.settings);
+}
+
+// The switcher prepares its picture, then the bus advances its transition; the transition's
+// picture joins the queue as if it had just arrived, so it waits for the sound as any other.
+void ProgramClock::prepareSources(double t) {
     std::shared_ptr<ProgramClockDriven> driven;
     std::shared_ptr<ProgramBus> bus;
     {
@@ -488,163 +525,175 @@ void ProgramClock::emitTick(double t) {
         bus = bus_.lock();
     }
     if (driven) driven->programClockWillTick(*this, t);
-    if (bus) bus->pump();
+    if (bus) {
+        if (auto picture = bus->pump()) queuePicture(std::move(*picture));
+    }
+}
 
-    // 2-3. The tick's sound and picture, and this tick's settings.
-    const int64_t n = sampleFrames(rate_, ticksSinceBase_);
-    std::optional<ProgramFrame> newPicture;
-    bool muted, ftb;
-    float gain;
-    std::optional<ProgramSlate> slate;
-    double level;
-    std::shared_ptr<const OutputList> outputs;
-    std::shared_ptr<VideoFrameStore> monitor;
-    {
-        std::lock_guard g(lock_);
-        auto arrival = takeSound(n, t, tick_.audio);
-        if (newSourceTicks_ > 0) --newSourceTicks_;
+// Under one lock: the tick's sound, the latency it sets, the picture that is due by it, the dry
+// watch, and the settings this tick uses.
+ProgramClock::Due ProgramClock::takeDue(double t, int64_t n) {
+    Due due;
+    std::lock_guard g(lock_);
+    auto arrival = takeSound(n, t, tick_.audio);
+    if (newSourceTicks_ > 0) --newSourceTicks_;
 
-        double v;
-        double primingWait = (double(cushion()) + double(packetFrames_) / 2) / double(sampleRate);
-        if (arrival) {
-            v = std::min(std::max(t - *arrival, 0.0), 0.5);
-            if (soundWait_) v = *soundWait_ + (v - *soundWait_) * 0.05;
-            soundWait_ = v;
-        } else if (!primed_) {
-            soundWait_.reset();
-            v = primingWait;
-        } else {
-            v = soundWait_.value_or(primingWait);
-        }
-        stats_.latencySeconds = v;
+    double v;
+    double primingWait = (double(cushion()) + double(packetFrames_) / 2) / double(sampleRate);
+    if (arrival) {
+        v = std::min(std::max(t - *arrival, 0.0), 0.5);
+        if (soundWait_) v = *soundWait_ + (v - *soundWait_) * 0.05;
+        soundWait_ = v;
+    } else if (!primed_) {
+        soundWait_.reset();
+        v = primingWait;
+    } else {
+        v = soundWait_.value_or(primingWait);
+    }
+    stats_.latencySeconds = v;
 
-        // A picture is due once it has waited as long as the sound does.
-        const double dueBy = t - v + 0.004;
-        size_t j = 0;
-        while (j < pictures_.size() && pictures_[j].arrival <= dueBy) ++j;
-        size_t drop = 0;
-        if (j <= 1) {
+    // A picture is due once it has waited as long as the sound does.
+    const double dueBy = t - v + 0.004;
+    size_t j = 0;
+    while (j < pictures_.size() && pictures_[j].arrival <= dueBy) ++j;
+    size_t drop = 0;
+    if (j <= 1) {
+        backlogTicks_ = 0;
+    } else if (j == 2) {
+        if (++backlogTicks_ >= 8) {
+            drop = 1;
             backlogTicks_ = 0;
-        } else if (j == 2) {
-            if (++backlogTicks_ >= 8) {
-                drop = 1;
-                backlogTicks_ = 0;
-            }
-        } else {
-            backlogTicks_ = 0;
-            drop = j - 2;
         }
-        for (size_t i = 0; i < drop; ++i) pictures_.pop_front();
-        stats_.skippedFrames += int64_t(drop);
-        if (j >= 1) {
-            newPicture = std::move(pictures_.front().frame);
-            pictures_.pop_front();
-        }
-
-        if (dryWatch_) {
-            int w = dryWatch_->ticks + 1;
-            if (w >= 4 || primed_) {
-                if (arrivals_ - dryWatch_->arrivalsAtDry >= w - 1) stats_.audioGaps += 1;
-                dryWatch_.reset();
-            } else {
-                dryWatch_->ticks = w;
-            }
-        }
-
-        muted = muted_;
-        gain = gain_;
-        slate = slate_;
-        ftb = ftbAudio_;
-        outputs = outputs_;
-        monitor = monitorStore_;
-        level = blackFade_.level(t);
+    } else {
+        backlogTicks_ = 0;
+        drop = j - 2;
+    }
+    for (size_t i = 0; i < drop; ++i) pictures_.pop_front();
+    stats_.skippedFrames += int64_t(drop);
+    if (j >= 1) {
+        due.picture = std::move(pictures_.front().frame);
+        pictures_.pop_front();
     }
 
-    // 4. The picture.
+    if (dryWatch_) {
+        int w = dryWatch_->ticks + 1;
+        if (w >= 4 || primed_) {
+            if (arrivals_ - dryWatch_->arrivalsAtDry >= w - 1) stats_.audioGaps += 1;
+            dryWatch_.reset();
+        } else {
+            dryWatch_->ticks = w;
+        }
+    }
+
+    due.settings = TickSettings{muted_, gain_, slate_, ftbAudio_, blackFade_.level(t), monitorStore_};
+    return due;
+}
+
+// The black slate, the new picture or the one on Program, and fade to black.
+ProgramClock::Shown ProgramClock::choosePicture(std::optional<ProgramFrame> newPicture,
+                                                const TickSettings& settings) {
+    const double level = settings.fadeLevel;
     const double previousShown = blackFadeShown_;
-    std::optional<ProgramFrame> shown;
-    bool isNew = false;
-    bool cleanIsNew = false;
-    if (slate == ProgramSlate::black) {
+    Shown out;
+    if (settings.slate == ProgramSlate::black) {
         const auto& black = blackPicture();
         if (black) {
-            isNew = !current_ || current_->pixelBuffer != black->pixelBuffer;
-            cleanIsNew = isNew;
+            out.isNew = !current_ || current_->pixelBuffer != black->pixelBuffer;
+            out.cleanIsNew = out.isNew;
             current_ = black;
-            shown = black;
-            if (previousShown > 0) isNew = true;
+            out.picture = black;
+            if (previousShown > 0) out.isNew = true;
         }
         blackFadeShown_ = 0;
-    } else {
-        if (newPicture) {
-            current_ = std::move(newPicture);
-            isNew = true;
-        }
-        cleanIsNew = isNew;
-        shown = current_;
-        if (level > 0 && current_) {
-            bool blackened = false;
-            if (level >= 1) {
-                const auto& black = blackPicture();
-                if (black) {
-                    shown = black;
-                    isNew = previousShown < 1;
-                    blackened = true;
-                }
-            }
-            if (!blackened && compositor_) {
-                if (auto buffer = compositor_->render(std::nullopt, *current_, TransitionStyle::fade(1), 1 - level)) {
-                    ProgramFrame faded;
-                    faded.pixelBuffer = std::move(buffer);
-                    faded.format = current_->format;
-                    faded.format.pixelFormat = CapturePixelFormat::bgra8;
-                    faded.hostTime = current_->hostTime;
-                    faded.source = current_->source;
-                    faded.frameIndex = current_->frameIndex;
-                    faded.isComposited = true;
-                    shown = std::move(faded);
-                    isNew = true;
-                }
-            }
-            blackFadeShown_ = level;
-        } else {
-            if (previousShown > 0 && shown) isNew = true;  // the first clean picture after a fade
-            blackFadeShown_ = 0;
+        return out;
+    }
+    if (newPicture) {
+        current_ = std::move(newPicture);
+        out.isNew = true;
+    }
+    out.cleanIsNew = out.isNew;
+    out.picture = current_;
+    if (!(level > 0 && current_)) {
+        if (previousShown > 0 && out.picture) out.isNew = true;  // the first clean picture after a fade
+        blackFadeShown_ = 0;
+        return out;
+    }
+    bool blackened = false;
+    if (level >= 1) {
+        const auto& black = blackPicture();
+        if (black) {
+            out.picture = black;
+            out.isNew = previousShown < 1;
+            blackened = true;
         }
     }
+    if (!blackened && compositor_) {
+        if (auto buffer = compositor_->render(std::nullopt, *current_, TransitionStyle::fade(1), 1 - level)) {
+            ProgramFrame faded;
+            faded.pixelBuffer = std::move(buffer);
+            faded.format = current_->format;
+            faded.format.pixelFormat = CapturePixelFormat::bgra8;
+            faded.hostTime = current_->hostTime;
+            faded.source = current_->source;
+            faded.frameIndex = current_->frameIndex;
+            faded.isComposited = true;
+            out.picture = std::move(faded);
+            out.isNew = true;
+        }
+    }
+    blackFadeShown_ = level;
+    return out;
+}
 
-    // 5. The sound: mute and gain ramp, then fade to black.
+// Mute and gain ramp, then fade to black, on the tick's sound in place.
+void ProgramClock::shapeSound(int64_t n, const TickSettings& settings) {
+    if (n < 1) return;
     float* a = tick_.audio.data();
-    const float target = (muted || slate) ? 0.0f : gain;
-    if (n >= 1) {
-        if (appliedGain_ != target) {
-            const int64_t r = std::min(n, rampFrames);
-            const float from = appliedGain_;
-            for (int64_t j = 1; j <= n; ++j)
-                scaleFrame(a + (j - 1) * 2, j <= r ? from + (target - from) * float(j) / float(r) : target);
-            appliedGain_ = target;
-        } else if (target != 1.0f) {
-            for (int64_t i = 0; i < n * 2; ++i) a[i] *= target;
-        }
-        const float f = ftb ? float(1 - level) : 1.0f;
-        if (!(blackFadeGain_ == 1.0f && f == 1.0f)) {
-            const float from = blackFadeGain_;
-            for (int64_t j = 1; j <= n; ++j) scaleFrame(a + (j - 1) * 2, from + (f - from) * float(j) / float(n));
-        }
-        blackFadeGain_ = f;
+    const float target = (settings.muted || settings.slate) ? 0.0f : settings.gain;
+    if (appliedGain_ != target) {
+        const int64_t r = std::min(n, rampFrames);
+        const float from = appliedGain_;
+        for (int64_t j = 1; j <= n; ++j)
+            scaleFrame(a + (j - 1) * 2, j <= r ? from + (target - from) * float(j) / float(r) : target);
+        appliedGain_ = target;
+    } else if (target != 1.0f) {
+        for (int64_t i = 0; i < n * 2; ++i) a[i] *= target;
     }
+    const float f = settings.ftbAudio ? float(1 - settings.fadeLevel) : 1.0f;
+    if (!(blackFadeGain_ == 1.0f && f == 1.0f)) {
+        const float from = blackFadeGain_;
+        for (int64_t j = 1; j <= n; ++j) scaleFrame(a + (j - 1) * 2, from + (f - from) * float(j) / float(n));
+    }
+    blackFadeGain_ = f;
+}
+
+// The tick's peak into the held peak, which falls 20 dB a second, and the tick counters.
+void ProgramClock::meter(int64_t n, bool isNew) {
+    const float* a = tick_.audio.data();
     float peakL = 0, peakR = 0;
     for (int64_t j = 0; j < n; ++j) {
         peakL = std::max(peakL, std::fabs(a[j * 2]));
         peakR = std::max(peakR, std::fabs(a[j * 2 + 1]));
     }
+    const double now = HostTime::toSeconds(clock_.now());
+    std::lock_guard g(lock_);
+    stats_.ticks += 1;
+    if (!isNew) stats_.repeatedFrames += 1;
+    const float decay = now < peakAt_ ? 1.0f : float(std::pow(10.0, -(now - peakAt_)));
+    const float heldL = peak_.first * decay, heldR = peak_.second * decay;
+    if (peakL >= heldL || peakR >= heldR) {
+        peak_ = {std::max(peakL, heldL), std::max(peakR, heldR)};
+        peakAt_ = now;
+    }
+}
 
-    // 6. The tick.
+// The tick itself, the stores, then the outputs.
+void ProgramClock::publish(double t, int64_t n, Shown shown, const TickSettings& settings) {
     tick_.number = number_;
     tick_.time = timeBase_ + MediaTime::make(int64_t(rate_.duration) * ticksSinceBase_, rate_.timescale);
     tick_.frameRate = rate_;
-    tick_.frame = shown;
-    tick_.isNewFrame = isNew;
+    tick_.frame = std::move(shown.picture);
+    tick_.isNewFrame = shown.isNew;
     tick_.audioSample = audioSample_;
     tick_.hostTime = MediaTime::make(std::llround(t * 1e9), 1'000'000'000);
     number_ += 1;
@@ -652,29 +701,13 @@ void ProgramClock::emitTick(double t) {
     ticksSinceStart_ += 1;
     audioSample_ += n;
 
-    // 7. Counters and the held peak, which falls 20 dB a second.
-    {
-        const double now = HostTime::toSeconds(clock_.now());
-        std::lock_guard g(lock_);
-        stats_.ticks += 1;
-        if (!isNew) stats_.repeatedFrames += 1;
-        const float decay = now < peakAt_ ? 1.0f : float(std::pow(10.0, -(now - peakAt_)));
-        const float heldL = peak_.first * decay, heldR = peak_.second * decay;
-        if (peakL >= heldL || peakR >= heldR) {
-            peak_ = {std::max(peakL, heldL), std::max(peakR, heldR)};
-            peakAt_ = now;
-        }
-    }
-
-    // 8. The stores.
     auto display = [](const ProgramFrame& f) {
         return DisplayFrame{f.pixelBuffer, f.format, f.frameIndex.value_or(0), f.hostTime, true, std::nullopt};
     };
-    if (isNew && shown && store_) store_->publish(display(*shown));
-    if (cleanIsNew && current_ && monitor) monitor->publish(display(*current_));
+    if (shown.isNew && tick_.frame && store_) store_->publish(display(*tick_.frame));
+    if (shown.cleanIsNew && current_ && settings.monitor) settings.monitor->publish(display(*current_));
 
-    // 9. The outputs.
-    for (auto& output : *outputs) output->didTick(*this, tick_);
+    outputs_.emit([&](ProgramClockOutput& output) { output.didTick(*this, tick_); });
 }
 
 }  // namespace velmorant

@@ -1,22 +1,29 @@
 #pragma once
 // The Program heartbeat. It listens to the Program bus, queues the pictures and sound that
 // arrive irregularly, and once per Program frame period lets the switcher prepare its picture,
-// advances the bus's transition, chooses the due picture and exactly one tick of 48 kHz stereo
-// sound, applies mute, gain, the black slate and fade to black, writes the picture to its frame
-// stores and hands a ProgramTick to every output.
+// advances the bus's transition (taking the mixed picture it returns), chooses the due picture
+// and exactly one tick of 48 kHz stereo sound, applies mute, gain, the black slate and fade to
+// black, writes the picture to its frame stores and hands a ProgramTick to every output.
 //
 // Ticks run on the clock's serial queue, driven by a strict timer with absolute deadlines. The
 // emit logic takes its "now" as an argument (`tickAt`), so it can be driven without the timer.
 // The per-tick path reuses its buffers and does not allocate once it has run a few ticks.
+//
+// Create it with `create`: a clock is never destroyed on its own queue.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "base/Connection.h"
 #include "base/HostTime.h"
+#include "base/InterfaceSignal.h"
 #include "base/MediaTime.h"
 #include "base/RepeatingTimer.h"
 #include "base/SerialQueue.h"
@@ -28,7 +35,7 @@
 #include "program/ProgramTick.h"
 #include "program/RingBuffer.h"
 #include "program/StereoSampleRing.h"
-#include "program/VideoFrameStore.h"
+#include "capture/VideoFrameStore.h"
 
 namespace velmorant {
 
@@ -62,7 +69,7 @@ struct BlackFade {
     double level(double t) const;
 };
 
-class ProgramClock : public ProgramOutput {
+class ProgramClock final : private ProgramOutput {
 public:
     static constexpr const char* queueLabel = "com.torvanel.Velmorant.programclock";
     static constexpr int64_t sampleRate = 48000;
@@ -71,11 +78,18 @@ public:
     /// Most pictures kept queued.
     static constexpr size_t maxQueuedPictures = 64;
 
-    ProgramClock(FrameRate frameRate, std::shared_ptr<VideoFrameStore> store,
-                 std::shared_ptr<ProgramCompositor> compositor = nullptr, HostClock& clock = HostClock::system());
+    static std::shared_ptr<ProgramClock> create(FrameRate frameRate, std::shared_ptr<VideoFrameStore> store,
+                                                std::shared_ptr<ProgramCompositor> compositor = nullptr,
+                                                HostClock& clock = HostClock::system());
+    /// Calls `shutdown`.
     ~ProgramClock() override;
     ProgramClock(const ProgramClock&) = delete;
     ProgramClock& operator=(const ProgramClock&) = delete;
+
+    /// Stops the timer, refuses further queued work (start, rate changes, clearing), lets what
+    /// is queued run, then ends every connection: the outputs and the bus's. Idempotent;
+    /// refused (logged) on the clock's own queue.
+    void shutdown();
 
     /// On the queue: (re)starts the timer; tick 0 is due one period from now.
     void start();
@@ -86,7 +100,7 @@ public:
     /// restarts a running timer. Tick numbers and the sound position carry on.
     void setFrameRate(const FrameRate& rate);
 
-    /// Held weakly; the bus is marked clocked.
+    /// Held weakly; the clock connects to it (replacing any bus before), which marks it clocked.
     void setBus(const std::shared_ptr<ProgramBus>& bus);
     std::shared_ptr<ProgramBus> bus() const;
     /// Held weakly; ticked before each Program tick.
@@ -109,9 +123,9 @@ public:
     std::pair<float, float> peak() const;
     double peakAt() const;
 
-    void addOutput(std::shared_ptr<ProgramClockOutput> output);
-    /// Removes every entry that is this very object.
-    void removeOutput(const ProgramClockOutput* output);
+    /// Connects a consumer of the ticks, held until the connection ends; outputs are called on
+    /// the clock's queue in the order connected.
+    [[nodiscard]] Connection connect(std::shared_ptr<ProgramClockOutput> output);
 
     /// Forgets queued pictures and sound now, and on the queue the picture on Program; both
     /// stores are cleared.
@@ -121,12 +135,6 @@ public:
     bool toggleFadeToBlack(double seconds, double at);
     /// The fade-to-black level at host-clock seconds `at`.
     double fadeLevel(double at) const;
-
-    // ProgramOutput: called by the bus on the publishing thread; they only queue.
-    void didOutputFrame(ProgramBus& bus, const ProgramFrame& frame) override;
-    void didOutputAudio(ProgramBus& bus, const ProgramAudio& audio) override;
-    void didSwitchTo(ProgramBus& bus, ProgramSource source) override;
-    void programBusAudioDiscontinuity(ProgramBus& bus) override;
 
     // Ticking. These belong to the queue: call them there, or from one thread while no timer runs.
 
@@ -146,6 +154,23 @@ public:
     static std::string fpsText(const FrameRate& rate);
 
 private:
+    // Only `create` makes a clock.
+    struct Private {
+        explicit Private() = default;
+    };
+
+public:
+    ProgramClock(Private, FrameRate frameRate, std::shared_ptr<VideoFrameStore> store,
+                 std::shared_ptr<ProgramCompositor> compositor, HostClock& clock);
+
+private:
+    // ProgramOutput, heard through the bus's clock connection on the publishing thread; they
+    // only queue.
+    void didOutputFrame(ProgramBus& bus, const ProgramFrame& frame) override;
+    void didOutputAudio(ProgramBus& bus, const ProgramAudio& audio) override;
+    void didSwitchTo(ProgramBus& bus, ProgramSource source) override;
+    void programBusAudioDiscontinuity(ProgramBus& bus) override;
+
     struct QueuedPicture {
         ProgramFrame frame;
         double arrival = 0;
@@ -158,13 +183,43 @@ private:
         int ticks = 0;
         int64_t arrivalsAtDry = 0;
     };
-    using OutputList = std::vector<std::shared_ptr<ProgramClockOutput>>;
+    /// What one tick reads of the settings, once, with what it takes from the queues.
+    struct TickSettings {
+        bool muted = false;
+        float gain = 1.0f;
+        std::optional<ProgramSlate> slate;
+        bool ftbAudio = true;
+        double fadeLevel = 0;  // fade to black at the tick's due time
+        std::shared_ptr<VideoFrameStore> monitor;
+    };
+    struct Due {
+        std::optional<ProgramFrame> picture;  // the newly due picture, if any
+        TickSettings settings;
+    };
+    struct Shown {
+        std::optional<ProgramFrame> picture;  // what airs
+        bool isNew = false;
+        bool cleanIsNew = false;  // the picture without fade (for the monitor store) is new
+    };
 
     void reserveTickBuffers();
     void restartTimer();
     void cancelTimer();
     double period() const { return double(rate_.duration) / double(rate_.timescale); }
+    /// Queues work unless the clock is shut down; work that slips in while it shuts down is
+    /// dropped once what came before has run.
+    template <class Work>
+    void enqueue(Work&& work);
+    void queuePicture(ProgramFrame frame);
+
+    // One tick at due time t, in its steps (on the queue).
     void emitTick(double t);
+    void prepareSources(double t);
+    Due takeDue(double t, int64_t n);
+    Shown choosePicture(std::optional<ProgramFrame> newPicture, const TickSettings& settings);
+    void shapeSound(int64_t n, const TickSettings& settings);
+    void meter(int64_t n, bool isNew);
+    void publish(double t, int64_t n, Shown shown, const TickSettings& settings);
 
     // Under lock_.
     int64_t cushion() const;
@@ -177,13 +232,16 @@ private:
     const std::optional<ProgramFrame>& blackPicture();
 
     HostClock& clock_;
-    SerialQueue queue_;
     const std::shared_ptr<VideoFrameStore> store_;
     const std::shared_ptr<ProgramCompositor> compositor_;
     std::atomic<bool> running_{false};
+    std::atomic<bool> shutDown_{false};  // refuses new work
+    std::atomic<bool> drained_{false};   // what was queued before shutdown has run
+    std::once_flag shutdownOnce_;
 
     mutable std::mutex lock_;
     std::weak_ptr<ProgramBus> bus_;
+    Connection busConnection_;  // the bus's clock connection; ended outside the lock
     std::shared_ptr<VideoFrameStore> monitorStore_;
     std::weak_ptr<ProgramClockDriven> driven_;
     RingBuffer<QueuedPicture> pictures_{maxQueuedPictures + 1};
@@ -199,7 +257,6 @@ private:
     int backlogTicks_ = 0;
     std::optional<double> soundWait_;
     std::pair<float, float> lastRaw_{0, 0};
-    std::shared_ptr<const OutputList> outputs_;
     ProgramClockStatistics stats_;
     std::pair<float, float> peak_{0, 0};
     double peakAt_ = 0;
@@ -226,6 +283,12 @@ private:
     double blackFadeShown_ = 0;
     ProgramTick tick_;             // reused every tick
     std::vector<float> stretchScratch_;
+
+    InterfaceSignal<ProgramClockOutput> outputs_;
+
+    // Declared last so that it is destroyed first: work still queued runs while every other
+    // member is alive.
+    SerialQueue queue_;
 };
 
 }  // namespace velmorant

@@ -8,7 +8,7 @@
 
 #include "base/PixelBuffer.h"
 #include "base/RowWorkers.h"
-#include "program/DisplayFrame.h"
+#include "capture/DisplayFrame.h"
 #include "program/PictureConverter.h"
 
 namespace velmorant {

@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <string>
 
+#include "base/FrameRange.h"
 #include "base/Json.h"
 #include "base/Uuid.h"
 #include "capture/CaptureFormat.h"
 #include "recording/EngineStatus.h"
-#include "recording/FrameRange.h"
 
 namespace velmorant {
 

@@ -79,22 +79,24 @@ ArchivedRecording::ArchivedRecording(fs::path directory, const SegmentIndex::Pic
         throw;
     }
 
+    SegmentIndex index;
     try {
-        index_ = SegmentIndex::read(directory_);
+        index = SegmentIndex::read(directory_);
     } catch (const std::exception& unreadable) {
         ArchiveError error(ArchiveError::Kind::noIndex);
         refuse(error, unreadable.what());
         throw error;
     }
 
-    index_.reconcileWithDisk(directory_, pictures);
-    auto oldest = index_.oldestFrame();
-    auto newest = index_.newestFrame();
+    index.reconcileWithDisk(directory_, pictures);
+    auto oldest = index.oldestFrame();
+    auto newest = index.newestFrame();
     if (!oldest || !newest || *newest < *oldest) {
         ArchiveError error(ArchiveError::Kind::empty);
         refuse(error);
         throw error;
     }
+    index_ = std::make_shared<const SegmentIndex>(std::move(index));
 
     markers_ = opaqueList(directory_ / markersFileName);
     edits_ = opaqueList(directory_ / editsFileName);
@@ -102,7 +104,7 @@ ArchivedRecording::ArchivedRecording(fs::path directory, const SegmentIndex::Pic
     if (fs::is_regular_file(directory_ / programMovieFileName, ec)) programMovieURL_ = directory_ / programMovieFileName;
 
     AppLog::shared().notice(LogCategory::replay, [&] {
-        return fmt::format("Opened archive {}: {} segments, {} markers, {} edits", name(), index_.segments.size(),
+        return fmt::format("Opened archive {}: {} segments, {} markers, {} edits", name(), index_->segments.size(),
                            markerCount(), editCount());
     });
 }
@@ -122,7 +124,7 @@ void ArchivedRecording::open(fs::path directory, SerialQueue& queue, MainExecuto
 
 std::string ArchivedRecording::name() const { return directory_.filename().string(); }
 
-double ArchivedRecording::segmentSeconds() const { return segmentSeconds(index_.segments, series_.format.frameRate); }
+double ArchivedRecording::segmentSeconds() const { return segmentSeconds(index_->segments, series_.format.frameRate); }
 
 double ArchivedRecording::segmentSeconds(const std::vector<RecordingSegment>& segments, FrameRate at) {
     for (const auto& segment : segments) {

@@ -69,7 +69,7 @@ public:
     std::string name() const;
     const RecordingSeries& series() const { return series_; }
     /// The reconciled index; present in every opened archive.
-    const SegmentIndex& segmentIndex() const { return index_; }
+    const SegmentIndex& segmentIndex() const { return *index_; }
     /// The marker and edit lists as stored, kept whole without reading their records (JSON
     /// arrays; empty when the file is missing or malformed).
     const nlohmann::json& markers() const { return markers_; }
@@ -80,7 +80,7 @@ public:
     const std::optional<std::filesystem::path>& programMovieURL() const { return programMovieURL_; }
 
     // FrameSource: no rings, nothing expires.
-    std::optional<SegmentIndex> index() const override { return index_; }
+    std::shared_ptr<const SegmentIndex> index() const override { return index_; }
     std::optional<FrameRange> ringRange() const override { return std::nullopt; }
     std::optional<EncodedSample> ringSample(int64_t) const override { return std::nullopt; }
     std::vector<TimedAudioPacket> audioPackets(const MediaTime&, const MediaTime&) const override { return {}; }
@@ -95,7 +95,7 @@ public:
 private:
     std::filesystem::path directory_;
     RecordingSeries series_;
-    SegmentIndex index_;
+    std::shared_ptr<const SegmentIndex> index_;  // never null once opened
     nlohmann::json markers_ = nlohmann::json::array();
     nlohmann::json edits_ = nlohmann::json::array();
     std::optional<std::filesystem::path> programMovieURL_;

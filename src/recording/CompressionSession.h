@@ -1,6 +1,6 @@
 #pragma once
 // The compression service behind FrameEncoder: a session takes pictures, returns at once and
-// reports each compressed picture later through its handler, on a thread of its own. The
+// reports each compressed picture later to its output listeners, on a thread of its own. The
 // FFmpeg backend is the real one; tests inject faults through a fake one.
 #include <cstdint>
 #include <functional>
@@ -10,6 +10,7 @@
 #include <string_view>
 #include <variant>
 
+#include "base/Connection.h"
 #include "base/EncodedSample.h"
 #include "base/MediaTime.h"
 #include "base/PixelBuffer.h"
@@ -32,13 +33,15 @@ enum : int32_t {
 
 /// What a session reports for one picture.
 struct CompressionOutput {
+    /// The picture's presentation time as it was given to `encodeFrame`: which picture this is.
+    MediaTime presentationTime = MediaTime::invalid();
     int32_t status = EncoderStatus::ok;
     /// Absent when the encoder produced nothing for the picture.
     std::optional<EncodedSample> sample;
     /// The encoder dropped the picture (no sample).
     bool frameDropped = false;
 };
-using CompressionOutputHandler = std::function<void(CompressionOutput)>;
+using CompressionOutputListener = std::function<void(const CompressionOutput&)>;
 
 /// Settings a session is given after it was made, in the order FrameEncoder sets them.
 enum class SessionProperty {
@@ -60,19 +63,27 @@ using SessionPropertyValue = std::variant<bool, int64_t, double, std::string>;
 
 class CompressionSession {
 public:
+    using Outputs = Signal<const CompressionOutput&>;
+
     /// Invalidates the session.
     virtual ~CompressionSession() = default;
+
+    /// Connects a listener to the reports of every picture taken, called from the session's
+    /// thread in the order pictures came, one call at a time. A report of a worker that outlives
+    /// the session (see `invalidate`) still reaches a listener that is still connected.
+    [[nodiscard]] Connection connectOutput(CompressionOutputListener listener) {
+        return outputs_->connect(std::move(listener));
+    }
 
     /// Returns 0 when taken, `propertyNotSupported`, or another failure status.
     virtual int32_t setProperty(SessionProperty key, const SessionPropertyValue& value) = 0;
     /// Makes the session ready to take pictures; a failure leaves it unusable.
     virtual int32_t prepareToEncodeFrames() = 0;
-    /// Queues one picture and returns at once. On success `handler` is called exactly once
-    /// later, from the session's thread, unless the session is invalidated first; on a
-    /// non-zero return it is never called. Handlers are called in the order pictures came.
-    virtual int32_t encodeFrame(PixelBufferRef picture, MediaTime presentationTime, MediaTime duration,
-                                CompressionOutputHandler handler) = 0;
-    /// Returns once every picture queued so far has been reported (its handler has returned).
+    /// Queues one picture and returns at once. On success the picture is reported exactly once
+    /// later, tagged with `presentationTime`, unless the session is invalidated first; on a
+    /// non-zero return it is never reported.
+    virtual int32_t encodeFrame(PixelBufferRef picture, MediaTime presentationTime, MediaTime duration) = 0;
+    /// Returns once every picture queued so far has been reported (its listeners have returned).
     /// The session stays usable.
     virtual void completeFrames() = 0;
     /// Stops the session: pictures not yet begun are dropped without a report; one already
@@ -81,6 +92,14 @@ public:
     virtual void invalidate() = 0;
     /// Whether the pictures are compressed by a hardware encoder.
     virtual bool usesHardwareEncoder() const = 0;
+
+protected:
+    /// Where the session reports; shared, so that a worker left running past the session's end
+    /// can still report through it.
+    const std::shared_ptr<Outputs>& outputs() const { return outputs_; }
+
+private:
+    std::shared_ptr<Outputs> outputs_ = std::make_shared<Outputs>();
 };
 
 class CompressionBackend {

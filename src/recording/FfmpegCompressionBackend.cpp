@@ -254,13 +254,12 @@ std::shared_ptr<const CodecDescription> describe(const AVCodecContext* c, Record
 struct Job {
     PixelBufferRef picture;
     MediaTime pts, duration;
-    CompressionOutputHandler handler;
     uint64_t sequence = 0;
 };
 
 struct Report {
     uint64_t sequence = 0;
-    CompressionOutputHandler handler;
+    MediaTime pts = MediaTime::invalid();  // the picture's, as given
     CompressionOutput output;
 };
 
@@ -306,7 +305,7 @@ public:
     std::vector<Report> encode(Job job, bool& fatal) {
         std::vector<Report> out;
         auto fail = [&](int rc) {
-            out.push_back({job.sequence, std::move(job.handler), failure(rc)});
+            out.push_back({job.sequence, job.pts, failure(rc)});
             return out;
         };
         AVFrame* frame = input_.get();
@@ -352,7 +351,7 @@ public:
         for (auto& h : held_) {
             CompressionOutput dropped;
             dropped.frameDropped = true;
-            out.push_back({h.job.sequence, std::move(h.job.handler), std::move(dropped)});
+            out.push_back({h.job.sequence, h.job.pts, std::move(dropped)});
         }
         held_.clear();
         int status = 0;
@@ -365,7 +364,7 @@ public:
     /// Reports for what the lane still holds when the session dies.
     std::vector<Report> abandon() {
         std::vector<Report> out;
-        for (auto& h : held_) out.push_back({h.job.sequence, std::move(h.job.handler), failure(EncoderStatus::invalidSession)});
+        for (auto& h : held_) out.push_back({h.job.sequence, h.job.pts, failure(EncoderStatus::invalidSession)});
         held_.clear();
         return out;
     }
@@ -387,7 +386,7 @@ private:
             if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return;
             if (rc < 0) {
                 // Nothing the encoder holds will come out.
-                for (auto& h : held_) out.push_back({h.job.sequence, std::move(h.job.handler), failure(rc)});
+                for (auto& h : held_) out.push_back({h.job.sequence, h.job.pts, failure(rc)});
                 held_.clear();
                 return;
             }
@@ -395,7 +394,7 @@ private:
             while (!held_.empty() && held_.front().pts < p->pts) {
                 CompressionOutput dropped;
                 dropped.frameDropped = true;
-                out.push_back({held_.front().job.sequence, std::move(held_.front().job.handler), std::move(dropped)});
+                out.push_back({held_.front().job.sequence, held_.front().job.pts, std::move(dropped)});
                 held_.pop_front();
             }
             if (!held_.empty() && held_.front().pts == p->pts) {
@@ -409,7 +408,7 @@ private:
                 sample.keyFrame = (p->flags & AV_PKT_FLAG_KEY) != 0;
                 sample.description = description_;
                 output.sample = std::move(sample);
-                out.push_back({job.sequence, std::move(job.handler), std::move(output)});
+                out.push_back({job.sequence, job.pts, std::move(output)});
                 held_.pop_front();
             }
             av_packet_unref(p);
@@ -438,6 +437,7 @@ struct Workers {
     std::mutex reportOrder;
     bool stopping = false, dead = false, drainRequested = false;
     std::vector<std::unique_ptr<Lane>> lanes;
+    std::shared_ptr<CompressionSession::Outputs> outputs;
 
     void run(Lane& lane) {
         pthread_setname_np(pthread_self(), "frame-encoder");
@@ -461,7 +461,7 @@ struct Workers {
                 std::lock_guard l(mutex);
                 dead = true;
                 for (auto& j : queue)
-                    reports.push_back({j.sequence, std::move(j.handler), failure(EncoderStatus::invalidSession)});
+                    reports.push_back({j.sequence, j.pts, failure(EncoderStatus::invalidSession)});
                 queue.clear();
             }
             deliver(std::move(reports));
@@ -473,8 +473,9 @@ struct Workers {
         }
     }
 
-    /// Calls the handlers in input order, one at a time. Once stopping, whatever is finished
-    /// goes out at once, since the pictures dropped from the queue leave gaps.
+    /// Reports in input order, one at a time (`reportOrder` only keeps the workers in turn: no
+    /// listener and no teardown takes it). Once stopping, whatever is finished goes out at
+    /// once, since the pictures dropped from the queue leave gaps.
     void deliver(std::vector<Report> reports) {
         {
             std::lock_guard l(mutex);
@@ -494,7 +495,8 @@ struct Workers {
                 finished.erase(it);
                 nextReport = r.sequence + 1;
             }
-            if (r.handler) r.handler(std::move(r.output));
+            r.output.presentationTime = r.pts;
+            outputs->emit(r.output);
             {
                 std::lock_guard l(mutex);
                 ++reported;
@@ -508,6 +510,7 @@ class FfmpegSession final : public CompressionSession {
 public:
     FfmpegSession(Recipe recipe, int laneCount, int& status)
         : recipe_(std::move(recipe)), laneCount_(laneCount), workers_(std::make_shared<Workers>()) {
+        workers_->outputs = outputs();
         probe_ = makeContext(recipe_, false, status);
     }
     ~FfmpegSession() override { invalidate(); }
@@ -543,8 +546,7 @@ public:
         return 0;
     }
 
-    int32_t encodeFrame(PixelBufferRef picture, MediaTime pts, MediaTime duration,
-                        CompressionOutputHandler handler) override {
+    int32_t encodeFrame(PixelBufferRef picture, MediaTime pts, MediaTime duration) override {
         const CaptureFormat& f = recipe_.format;
         if (!picture || picture->format() != pixelBufferFormat(f.pixelFormat) || picture->width() != f.width ||
             picture->height() != f.height)
@@ -553,7 +555,7 @@ public:
         {
             std::lock_guard l(w.mutex);
             if (!prepared_ || w.stopping || w.dead) return EncoderStatus::invalidSession;
-            w.queue.push_back(Job{std::move(picture), pts, duration, std::move(handler), w.submitted++});
+            w.queue.push_back(Job{std::move(picture), pts, duration, w.submitted++});
         }
         w.work.notify_one();
         return 0;

@@ -11,81 +11,72 @@
 
 namespace velmorant {
 
-/// The state that output handlers reach, possibly after the encoder is gone (they hold it
-/// weakly). Lock order: `statsLock`, then `pendingLock`; `callbackLock` is taken alone.
-struct FrameEncoder::Core {
-    explicit Core(HostClock& clock) : clock(clock) {}
-
-    HostClock& clock;
-    mutable std::mutex pendingLock;
-    int64_t pending = 0;
-    mutable std::mutex statsLock;
-    FrameEncoderCounters stats;
-    // Held while a sample is handed on, so that destroying the encoder waits for it.
-    std::mutex callbackLock;
-    FrameEncoder* owner = nullptr;
-
-    void takeBackPending() {
-        std::lock_guard p(pendingLock);
-        pending = std::max<int64_t>(pending - 1, 0);
-    }
-
-    void recordFailure(int32_t status, int64_t frameIndex) {
-        bool first;
-        {
-            std::lock_guard s(statsLock);
-            ++stats.failedCount;
-            ++stats.lostSinceRestart;
-            first = stats.consecutiveFailures == 0;
-            if (first) stats.firstFailureAt = clock.now();
-            ++stats.consecutiveFailures;
-            stats.lastFailureStatus = status;
-            if (status == EncoderStatus::invalidSession) stats.sessionIsInvalid = true;
-        }
-        if (first)
-            AppLog::shared().warning(LogCategory::recording,
-                                     [&] { return fmt::format("Encode failed for frame {}: {}", frameIndex, status); });
-    }
-
-    void handleOutput(int64_t generation, int64_t frameIndex, CompressionOutput output) {
-        bool current;
-        {
-            std::lock_guard s(statsLock);
-            current = generation == stats.generation;
-            if (current) stats.lastCallbackAt = clock.now();
-        }
-        if (current) {
-            takeBackPending();
-            if (output.status != EncoderStatus::ok) {
-                recordFailure(output.status, frameIndex);
-                return;
-            }
-        } else if (output.status != EncoderStatus::ok) {
-            return;  // a replaced session's failure changes nothing
-        }
-        if (!output.sample || output.frameDropped) {
-            std::lock_guard s(statsLock);
-            ++stats.failedCount;
-            return;
-        }
-        {
-            std::lock_guard s(statsLock);
-            ++stats.encodedCount;
-            if (generation == stats.generation) {
-                stats.consecutiveFailures = 0;
-                stats.lostSinceRestart = 0;
-            }
-        }
-        std::lock_guard c(callbackLock);
-        if (owner && owner->onEncodedSample) owner->onEncodedSample(*output.sample, frameIndex);
-    }
-};
-
 namespace {
 CaptureError sessionFailed(int32_t status, RecordingCodec codec) {
     return CaptureError::startFailed(fmt::format("Video encoder creation failed ({}) for {}", status, label(codec)));
 }
+
+/// The frame index a picture was given to its session as (the inverse of `FrameRate::time`).
+int64_t frameIndexOf(const MediaTime& pts, const FrameRate& rate) {
+    const MediaTime t = pts.timescale == rate.timescale ? pts : pts.convertScale(rate.timescale);
+    return rate.duration > 0 ? t.value / rate.duration : 0;
+}
 }  // namespace
+
+void FrameEncoder::takeBackPending() {
+    std::lock_guard p(pendingLock_);
+    pending_ = std::max<int64_t>(pending_ - 1, 0);
+}
+
+void FrameEncoder::recordFailure(int32_t status, int64_t frameIndex) {
+    bool first;
+    {
+        std::lock_guard s(statsLock_);
+        ++stats_.failedCount;
+        ++stats_.lostSinceRestart;
+        first = stats_.consecutiveFailures == 0;
+        if (first) stats_.firstFailureAt = clock_.now();
+        ++stats_.consecutiveFailures;
+        stats_.lastFailureStatus = status;
+        if (status == EncoderStatus::invalidSession) stats_.sessionIsInvalid = true;
+    }
+    if (first)
+        AppLog::shared().warning(LogCategory::recording,
+                                 [&] { return fmt::format("Encode failed for frame {}: {}", frameIndex, status); });
+}
+
+void FrameEncoder::handleOutput(int64_t generation, const CompressionOutput& output) {
+    const int64_t frameIndex = frameIndexOf(output.presentationTime, format_.frameRate);
+    bool current;
+    {
+        std::lock_guard s(statsLock_);
+        current = generation == stats_.generation;
+        if (current) stats_.lastCallbackAt = clock_.now();
+    }
+    if (current) {
+        takeBackPending();
+        if (output.status != EncoderStatus::ok) {
+            recordFailure(output.status, frameIndex);
+            return;
+        }
+    } else if (output.status != EncoderStatus::ok) {
+        return;  // a replaced session's failure changes nothing
+    }
+    if (!output.sample || output.frameDropped) {
+        std::lock_guard s(statsLock_);
+        ++stats_.failedCount;
+        return;
+    }
+    {
+        std::lock_guard s(statsLock_);
+        ++stats_.encodedCount;
+        if (generation == stats_.generation) {
+            stats_.consecutiveFailures = 0;
+            stats_.lostSinceRestart = 0;
+        }
+    }
+    encodedSample_.emit(*output.sample, frameIndex);
+}
 
 FrameEncoder::FrameEncoder(CaptureFormat format, RecordingCodec codec)
     : FrameEncoder(std::move(format), codec, FfmpegCompressionBackend::shared()) {}
@@ -95,11 +86,9 @@ FrameEncoder::FrameEncoder(CaptureFormat format, RecordingCodec codec, std::shar
     : format_(std::move(format)),
       codec_(codec),
       backend_(std::move(backend)),
-      clock_(clock),
-      core_(std::make_shared<Core>(clock)) {
-    core_->owner = this;
-    core_->stats.lastCallbackAt = clock_.now();
-    session_ = makeSession();
+      clock_(clock) {
+    stats_.lastCallbackAt = clock_.now();
+    session_ = makeSession(0);
     isHardwareAccelerated_ = session_->usesHardwareEncoder();
     AppLog::shared().info(LogCategory::recording, [&] {
         return fmt::format("Encoder ready: {} {}, hardware={}", label(codec_), format_.description(),
@@ -109,8 +98,20 @@ FrameEncoder::FrameEncoder(CaptureFormat format, RecordingCodec codec, std::shar
 
 FrameEncoder::~FrameEncoder() {
     finish();
-    std::lock_guard c(core_->callbackLock);
-    core_->owner = nullptr;
+    // Workers of replaced sessions may still report: wait for a report under way, then no more.
+    sessionOutputs_.clear();
+}
+
+Connection FrameEncoder::connectEncodedSample(std::function<void(const EncodedSample&, int64_t)> listener) {
+    return encodedSample_.connect(std::move(listener));
+}
+
+Connection FrameEncoder::connectRestart(std::function<void(int64_t, int32_t)> listener) {
+    return restarted_.connect(std::move(listener));
+}
+
+Connection FrameEncoder::connectFailure(std::function<void(const std::string&)> listener) {
+    return failed_.connect(std::move(listener));
 }
 
 std::vector<std::pair<SessionProperty, SessionPropertyValue>> FrameEncoder::sessionProperties(
@@ -150,7 +151,7 @@ std::vector<std::pair<SessionProperty, SessionPropertyValue>> FrameEncoder::sess
     return p;
 }
 
-std::unique_ptr<CompressionSession> FrameEncoder::makeSession() {
+std::unique_ptr<CompressionSession> FrameEncoder::makeSession(int64_t generation) {
     int32_t status = EncoderStatus::ok;
     auto session = backend_->makeSession(format_, codec_, status);
     if (!session) throw sessionFailed(status != EncoderStatus::ok ? status : EncoderStatus::invalidSession, codec_);
@@ -164,6 +165,10 @@ std::unique_ptr<CompressionSession> FrameEncoder::makeSession() {
     // Unlike a refused property, an encoder that will not open is no session at all.
     status = session->prepareToEncodeFrames();
     if (status != EncoderStatus::ok) throw sessionFailed(status, codec_);
+    // Connections of sessions whose reports can no longer come (their outputs are gone) go.
+    std::erase_if(sessionOutputs_, [](const Connection& c) { return !c.connected(); });
+    sessionOutputs_.push_back(session->connectOutput(
+        [this, generation](const CompressionOutput& output) { handleOutput(generation, output); }));
     return session;
 }
 
@@ -171,33 +176,25 @@ void FrameEncoder::encode(const TimedFrame& frame) {
     if (finished_) return;
     restartCheck();
     if (!session_) return;
-    int64_t generation;
     {
-        std::lock_guard s(core_->statsLock);
-        generation = core_->stats.generation;
-    }
-    {
-        std::unique_lock p(core_->pendingLock);
-        if (core_->pending + 1 > maxPending) {
+        std::unique_lock p(pendingLock_);
+        if (pending_ + 1 > maxPending) {
             p.unlock();
-            std::lock_guard s(core_->statsLock);
-            ++core_->stats.droppedCount;
-            ++core_->stats.lostSinceRestart;
+            std::lock_guard s(statsLock_);
+            ++stats_.droppedCount;
+            ++stats_.lostSinceRestart;
             return;
         }
-        ++core_->pending;
+        ++pending_;
     }
-    // Timing from the encoder's own format, not from the picture's capture times.
+    // Timing from the encoder's own format, not from the picture's capture times; the report
+    // names the picture by this time.
     const int64_t frameIndex = frame.frameIndex;
-    std::weak_ptr<Core> weak = core_;
-    int32_t status = session_->encodeFrame(
-        frame.frame.pixelBuffer, format_.frameRate.time(frameIndex), format_.frameRate.frameDurationTime(),
-        [weak, generation, frameIndex](CompressionOutput output) {
-            if (auto core = weak.lock()) core->handleOutput(generation, frameIndex, std::move(output));
-        });
+    int32_t status = session_->encodeFrame(frame.frame.pixelBuffer, format_.frameRate.time(frameIndex),
+                                           format_.frameRate.frameDurationTime());
     if (status != EncoderStatus::ok) {
-        core_->takeBackPending();
-        core_->recordFailure(status, frameIndex);
+        takeBackPending();
+        recordFailure(status, frameIndex);
     }
 }
 
@@ -205,18 +202,19 @@ void FrameEncoder::restartCheck() {
     const int64_t now = clock_.now();
     int64_t lost;
     int32_t status;
+    int64_t generation;
     {
-        std::lock_guard s(core_->statsLock);
-        FrameEncoderCounters& st = core_->stats;
+        std::lock_guard s(statsLock_);
+        FrameEncoderCounters& st = stats_;
         bool failing = st.consecutiveFailures >= failureRunLength && now - st.firstFailureAt >= failureRunNanos;
         bool stalled;
         {
-            std::lock_guard p(core_->pendingLock);
-            stalled = core_->pending >= maxPending && now - st.lastCallbackAt >= stallNanos;
+            std::lock_guard p(pendingLock_);
+            stalled = pending_ >= maxPending && now - st.lastCallbackAt >= stallNanos;
         }
         bool spaced = !st.lastRestartAt || now - *st.lastRestartAt >= restartSpacingNanos;
         if (!(failing || st.sessionIsInvalid || stalled) || !spaced) return;
-        ++st.generation;
+        generation = ++st.generation;
         lost = st.lostSinceRestart;
         status = st.lastFailureStatus;
         st.consecutiveFailures = 0;
@@ -230,31 +228,31 @@ void FrameEncoder::restartCheck() {
         session_.reset();
     }
     {
-        std::lock_guard p(core_->pendingLock);
-        core_->pending = 0;
+        std::lock_guard p(pendingLock_);
+        pending_ = 0;
     }
     try {
-        session_ = makeSession();
+        session_ = makeSession(generation);
     } catch (const CaptureError& error) {
         std::string description = error.what();
         AppLog::shared().error(LogCategory::recording, [&] {
             return fmt::format("Recording encoder stopped working (error {}) and could not be started again: {}",
                                status, description);
         });
-        if (onFailure) onFailure("The recording encoder stopped working and could not be started again: " + description);
+        failed_.emit("The recording encoder stopped working and could not be started again: " + description);
         return;
     }
     isHardwareAccelerated_ = session_->usesHardwareEncoder();
     {
-        std::lock_guard s(core_->statsLock);
-        ++core_->stats.restartCount;
+        std::lock_guard s(statsLock_);
+        ++stats_.restartCount;
     }
     AppLog::shared().error(LogCategory::recording, [&] {
         return fmt::format(
             "Recording encoder stopped working (error {}) and was started again; {} pictures were not recorded", status,
             lost);
     });
-    if (onRestart) onRestart(lost, status);
+    restarted_.emit(lost, status);
 }
 
 void FrameEncoder::flush() {
@@ -272,33 +270,33 @@ void FrameEncoder::finish() {
 }
 
 int64_t FrameEncoder::encodedCount() const {
-    std::lock_guard s(core_->statsLock);
-    return core_->stats.encodedCount;
+    std::lock_guard s(statsLock_);
+    return stats_.encodedCount;
 }
 
 int64_t FrameEncoder::droppedCount() const {
-    std::lock_guard s(core_->statsLock);
-    return core_->stats.droppedCount;
+    std::lock_guard s(statsLock_);
+    return stats_.droppedCount;
 }
 
 int64_t FrameEncoder::failedCount() const {
-    std::lock_guard s(core_->statsLock);
-    return core_->stats.failedCount;
+    std::lock_guard s(statsLock_);
+    return stats_.failedCount;
 }
 
 int64_t FrameEncoder::restartCount() const {
-    std::lock_guard s(core_->statsLock);
-    return core_->stats.restartCount;
+    std::lock_guard s(statsLock_);
+    return stats_.restartCount;
 }
 
 FrameEncoderCounters FrameEncoder::counters() const {
-    std::lock_guard s(core_->statsLock);
-    return core_->stats;
+    std::lock_guard s(statsLock_);
+    return stats_;
 }
 
 int64_t FrameEncoder::queueDepth() const {
-    std::lock_guard p(core_->pendingLock);
-    return core_->pending;
+    std::lock_guard p(pendingLock_);
+    return pending_;
 }
 
 }  // namespace velmorant

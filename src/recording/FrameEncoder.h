@@ -4,15 +4,20 @@
 // session; more are dropped and counted. A session that stops working (a run of failures, an
 // invalid session, a stall) is replaced by a fresh one, and the owner learns how many pictures
 // were lost.
+//
+// Listeners are connected with `connect…` and called with no lock of the encoder held. Never
+// destroy an encoder from inside one of its listeners: it waits for the session's thread.
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/Connection.h"
 #include "base/EncodedSample.h"
 #include "base/HostTime.h"
 #include "capture/CaptureFormat.h"
@@ -57,7 +62,7 @@ public:
     /// The same on a given backend and clock (tests inject both).
     FrameEncoder(CaptureFormat format, RecordingCodec codec, std::shared_ptr<CompressionBackend> backend,
                  HostClock& clock = HostClock::system());
-    /// Finishes the session and drops the callbacks; late outputs of replaced sessions are
+    /// Finishes the session and ends every connection; late outputs of replaced sessions are
     /// ignored from then on.
     ~FrameEncoder();
     FrameEncoder(const FrameEncoder&) = delete;
@@ -69,18 +74,19 @@ public:
     /// Compresses the frame's picture as frame `frameIndex`; returns at once. The picture must
     /// have the encoder's format. Called from one feeding thread at a time.
     void encode(const TimedFrame& frame);
-    /// Returns once every picture inside the session has come out through `onEncodedSample`.
+    /// Returns once every picture inside the session has come out to the sample listeners.
     void flush();
-    /// Flushes, then ends the session; later `encode` calls do nothing.
+    /// Flushes, then ends the session; later `encode` calls do nothing. A late output of a
+    /// replaced session still reaches the sample listeners until the encoder is destroyed.
     void finish();
 
-    // Set by the owner right after creation, before the first `encode`.
     /// Each compressed sample with its frame index; called on the session's thread.
-    std::function<void(const EncodedSample& sample, int64_t frameIndex)> onEncodedSample;
+    [[nodiscard]] Connection connectEncodedSample(
+        std::function<void(const EncodedSample& sample, int64_t frameIndex)> listener);
     /// After a successful restart, on the feeding thread: pictures lost, the last failure status.
-    std::function<void(int64_t lost, int32_t status)> onRestart;
-    /// A restart could not make a new session; the text is for the operator.
-    std::function<void(const std::string& message)> onFailure;
+    [[nodiscard]] Connection connectRestart(std::function<void(int64_t lost, int32_t status)> listener);
+    /// A restart could not make a new session, on the feeding thread; the text is for the operator.
+    [[nodiscard]] Connection connectFailure(std::function<void(const std::string& message)> listener);
 
     int64_t encodedCount() const;
     int64_t droppedCount() const;
@@ -96,20 +102,35 @@ public:
                                                                                           RecordingCodec codec);
 
 private:
-    struct Core;
-
-    std::unique_ptr<CompressionSession> makeSession();
+    /// A prepared session of `generation`, its output connected.
+    std::unique_ptr<CompressionSession> makeSession(int64_t generation);
     /// Replaces a session that stopped working; runs at the start of every `encode`.
     void restartCheck();
+    /// One report of the session of `generation` (the current one or a replaced one).
+    void handleOutput(int64_t generation, const CompressionOutput& output);
+    void takeBackPending();
+    void recordFailure(int32_t status, int64_t frameIndex);
 
     CaptureFormat format_;
     RecordingCodec codec_;
     std::shared_ptr<CompressionBackend> backend_;
     HostClock& clock_;
-    std::shared_ptr<Core> core_;
-    std::unique_ptr<CompressionSession> session_;
     std::atomic<bool> isHardwareAccelerated_{false};
     bool finished_ = false;
+
+    // Lock order: `statsLock_`, then `pendingLock_`.
+    mutable std::mutex pendingLock_;
+    int64_t pending_ = 0;
+    mutable std::mutex statsLock_;
+    FrameEncoderCounters stats_;
+
+    Signal<const EncodedSample&, int64_t> encodedSample_;
+    Signal<int64_t, int32_t> restarted_;
+    Signal<const std::string&> failed_;
+
+    std::unique_ptr<CompressionSession> session_;
+    /// The outputs of the current session and of replaced ones whose workers may still report.
+    std::vector<Connection> sessionOutputs_;
 };
 
 }  // namespace velmorant

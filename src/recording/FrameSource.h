@@ -7,15 +7,16 @@
 // already be gone from the ring when `ringSample` is asked for it, and is then found through
 // the segment files of `index()`.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <unordered_set>
 #include <vector>
 
 #include "base/EncodedSample.h"
+#include "base/FrameRange.h"
 #include "base/MediaTime.h"
 #include "base/Uuid.h"
 #include "capture/TimedAudioPacket.h"
-#include "recording/FrameRange.h"
 #include "recording/SegmentIndex.h"
 
 namespace velmorant {
@@ -24,8 +25,10 @@ class FrameSource {
 public:
     virtual ~FrameSource() = default;
 
-    /// A copy of the segment index; absent before the first series.
-    virtual std::optional<SegmentIndex> index() const = 0;
+    /// The segment index as last published: shared and never changed afterwards, so a reader
+    /// keeps one consistent index for as long as it holds the pointer. One load, no copy.
+    /// Null before the first series.
+    virtual std::shared_ptr<const SegmentIndex> index() const = 0;
     /// First…last frame held in the RAM ring of newest pictures; absent when it is empty.
     virtual std::optional<FrameRange> ringRange() const = 0;
     /// The compressed picture stored under exactly `frame` in the RAM ring, or absent.

@@ -43,7 +43,27 @@ InputRecorders::InputRecorders(const std::shared_ptr<CaptureSession>& session,
         };
 }
 
-InputRecorders::~InputRecorders() = default;
+InputRecorders::~InputRecorders() { shutdown(); }
+
+void InputRecorders::shutdown() {
+    shutDown_ = true;
+    std::vector<std::shared_ptr<RecordingEngine>> engines;
+    {
+        std::lock_guard g(lock_);
+        for (auto& [id, entry] : entries_) engines.push_back(entry.engine);
+        engines.insert(engines.end(), finished_.begin(), finished_.end());
+        entries_.clear();
+        finished_.clear();
+        lastDelivered_.clear();
+    }
+    for (auto& engine : engines) engine->shutdown();
+    engines.clear();
+    changed_.disconnectAll();
+}
+
+Connection InputRecorders::connectChange(std::function<void(const std::vector<Recorded>&)> listener) {
+    return changed_.connect(std::move(listener));
+}
 
 // MARK: - Names and budgets
 
@@ -88,6 +108,7 @@ fs::path InputRecorders::inputFolder(const fs::path& inputsFolder, int64_t numbe
 // MARK: - Series
 
 void InputRecorders::inputFramesDidStart(const RecordingSeries& series, const std::shared_ptr<FrameTimeline>& timeline) {
+    if (shutDown_) return;
     // The session ends every series before the next; should one be left open, close it first.
     if (series_) inputFramesDidEnd(series_->id);
     series_ = series;
@@ -112,7 +133,7 @@ std::optional<fs::path> InputRecorders::resolveSessionDirectory() {
 
 void InputRecorders::inputFrames(const std::vector<SwitcherInputFrame>& frames, int64_t frameIndex,
                                  uint64_t sequence, Date date) {
-    if (!enabledThisRecording_ || !series_ || !timeline_) return;
+    if (!enabledThisRecording_ || !series_ || !timeline_ || shutDown_) return;
     std::unordered_set<Uuid> excluded;
     {
         std::lock_guard g(lock_);
@@ -188,7 +209,7 @@ void InputRecorders::startRecording(const SwitcherInputFrame& input, const Setti
         ramRingBudgetBytes(double(estimatedBytesPerSecond(settings.codec, main.format)), settings.segmentSeconds);
     configuration.fixedSessionDirectory = folder;
     configuration.reclaimBelowBytes = settings.minimumFreeBytes + reclaimMarginBytes;
-    auto engine = std::make_shared<RecordingEngine>(configuration, options_.engineOptions);
+    auto engine = RecordingEngine::create(configuration, options_.engineOptions);
 
     // Every recording of a show shares the main series' identity, format and start date, so
     // frame numbers line up across the angles.
@@ -213,7 +234,7 @@ void InputRecorders::startRecording(const SwitcherInputFrame& input, const Setti
     AppLog::shared().notice(LogCategory::recording, [&] {
         return fmt::format("Recording input {} {} to {}", input.number, input.name, folder.filename().string());
     });
-    if (onChange) onChange(recorded);
+    changed_.emit(recorded);
 }
 
 void InputRecorders::inputFramesDidEnd(const Uuid& seriesID) {
@@ -234,7 +255,7 @@ void InputRecorders::inputFramesDidEnd(const Uuid& seriesID) {
     series_.reset();
     timeline_.reset();
     removed_.clear();
-    if (!engines.empty() && onChange) onChange({});
+    if (!engines.empty()) changed_.emit({});
 }
 
 // MARK: - Ending and resuming inputs
@@ -264,7 +285,7 @@ void InputRecorders::endInputOnQueue(const Uuid& inputID) {
     releaseWhenIdle(entry->engine);
     AppLog::shared().notice(LogCategory::recording,
                             [&] { return "Input " + entry->recorded.name + " left: its recording ended"; });
-    if (onChange) onChange(remaining);
+    changed_.emit(remaining);
 }
 
 void InputRecorders::resumeInput(const Uuid& inputID) {
@@ -286,7 +307,8 @@ void InputRecorders::releaseWhenIdle(const std::shared_ptr<RecordingEngine>& eng
             released = std::move(*it);
             self->finished_.erase(it);
         }
-        // `released` may be the last owner; it lets go here, outside the lock.
+        // `released` may be the last owner; it lets go here, outside the lock. This is the
+        // engine's own writer queue: the engine then ends on a thread of its own.
     });
 }
 

@@ -5,10 +5,12 @@
 // camera angles that replay and clip export can switch to.
 //
 // It is the main capture session's input sink: the session's queue runs every series and frame
-// call, `endInput`, `resumeInput` and `onChange`. The coordinator reads and writes the settings,
-// the excluded inputs and the running recordings from the main thread.
+// call, `endInput`, `resumeInput` and the change listeners. The coordinator reads and writes the
+// settings, the excluded inputs and the running recordings from the main thread.
 //
-// Must be owned by a std::shared_ptr: released engines hold it weakly.
+// Must be owned by a std::shared_ptr: released engines hold it weakly. Its owner calls
+// `shutdown()` before letting go.
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -21,6 +23,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/Connection.h"
 #include "base/HostTime.h"
 #include "base/MainExecutor.h"
 #include "base/Uuid.h"
@@ -86,9 +89,15 @@ public:
     /// actually made. `mainExecutor` runs `whenIdle` completions and must outlive this object.
     InputRecorders(const std::shared_ptr<CaptureSession>& session, const std::shared_ptr<RecordingEngine>& mainRecording,
                    Settings settings, MainExecutor& mainExecutor, InputRecordersOptions options = {});
+    /// Shuts down (see `shutdown`).
     ~InputRecorders() override;
     InputRecorders(const InputRecorders&) = delete;
     InputRecorders& operator=(const InputRecorders&) = delete;
+
+    /// Stops taking work (no recording starts or ends from now on), shuts down every per-input
+    /// engine, running or ended, and lets go of them, then ends every connection. Idempotent;
+    /// from any thread but a per-input engine's own queues.
+    void shutdown();
 
     // InputFrameSink (the session's queue)
     void inputFramesDidStart(const RecordingSeries& series, const std::shared_ptr<FrameTimeline>& timeline) override;
@@ -122,8 +131,7 @@ public:
     void whenIdle(std::function<void()> completion);
 
     /// The recorded inputs, sorted by number, whenever they change; on the session's queue.
-    /// Set once, before the first series.
-    std::function<void(const std::vector<Recorded>&)> onChange;
+    [[nodiscard]] Connection connectChange(std::function<void(const std::vector<Recorded>&)> listener);
 
     /// Slashes, colons and backslashes become hyphens; white space is trimmed; empty gives
     /// "Input"; at most 60 characters.
@@ -168,6 +176,7 @@ private:
     std::unordered_map<Uuid, int64_t> lastDelivered_;
     std::vector<std::shared_ptr<RecordingEngine>> finished_;
     std::unordered_set<Uuid> notRecorded_;
+    std::atomic<bool> shutDown_{false};
 
     // Session queue
     bool enabledThisRecording_ = false;
@@ -178,6 +187,8 @@ private:
     /// Folders handed out in this series: an engine makes its folder only when its series
     /// begins on its writer queue, so the disk alone may not show it yet.
     std::unordered_set<std::string> claimedFolders_;
+
+    Signal<const std::vector<Recorded>&> changed_;
 };
 
 }  // namespace velmorant

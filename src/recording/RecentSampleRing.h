@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "base/EncodedSample.h"
-#include "recording/FrameRange.h"
+#include "base/FrameRange.h"
 
 namespace velmorant {
 

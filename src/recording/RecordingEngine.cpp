@@ -6,9 +6,11 @@
 
 #include <fmt/format.h>
 
-#include "base/Json.h"
+#include "base/EngineOwnership.h"
 #include "capture/TimeFormatter.h"
 #include "diagnostics/AppLog.h"
+#include "recording/ErrorText.h"
+#include "recording/RetentionPolicy.h"
 
 namespace velmorant {
 
@@ -18,24 +20,15 @@ namespace {
 
 AppLog& appLog() { return AppLog::shared(); }
 
-std::string describe(const std::exception& error) {
-    if (auto* op = dynamic_cast<const OperatorError*>(&error)) return op->message();
-    if (auto* fsError = dynamic_cast<const fs::filesystem_error*>(&error)) return fsError->code().message();
-    return error.what();
-}
-
 bool differs(double a, double b) { return std::isnan(a) || std::isnan(b) || a != b; }
 
-/// A segment whose writer failed: it keeps the frames its file reads back and its size on disk.
-void markFailed(RecordingSegment& segment, const SegmentOutput& writer) {
-    segment.state = RecordingSegment::State::failed;
-    segment.lastFrame = writer.lastFrameOnDisk().value_or(segment.firstFrame - 1);
-    std::error_code ec;
-    auto size = fs::file_size(segment.url, ec);
-    segment.byteSize = ec ? 0 : int64_t(size);
-}
-
 }  // namespace
+
+std::shared_ptr<RecordingEngine> RecordingEngine::create(RecordingConfiguration configuration,
+                                                         RecordingEngineOptions options) {
+    auto* engine = new RecordingEngine(std::move(configuration), std::move(options));
+    return shareEngine(engine, engine->writerQueue_);
+}
 
 RecordingEngine::RecordingEngine(RecordingConfiguration configuration, RecordingEngineOptions options)
     : options_(std::move(options)),
@@ -65,22 +58,50 @@ RecordingEngine::RecordingEngine(RecordingConfiguration configuration, Recording
     if (!options_.removeItem) options_.removeItem = [](const fs::path& path) { fs::remove_all(path); };
 }
 
-RecordingEngine::~RecordingEngine() {
+RecordingEngine::~RecordingEngine() { shutdown(); }
+
+void RecordingEngine::shutdown() {
+    shutDown_ = true;
     std::shared_ptr<FrameEncoder> encoder;
+    std::vector<Connection> connections;
     {
         std::lock_guard g(sharedLock_);
         encoder = std::move(encoder_);
+        encoder_.reset();
+        connections = std::move(encoderConnections_);
+        encoderConnections_.clear();
     }
+    // No sample is posted once these are gone (a running call is waited for).
+    connections.clear();
     encoder.reset();
-    // The last owner may let go inside a hop on the writer queue (a sample callback holds the
-    // engine while it runs); waiting there for that queue would never end.
     if (writerQueue_.isCurrent() || fileQueue_.isCurrent()) return;
-    // Finalisations hop between the two queues; let every hop land while the state is alive.
-    writerQueue_.drain();
-    finalising_.wait();
+    // Writer work posts file work (index writes, deletions), which may post writer work back.
     writerQueue_.drain();
     fileQueue_.drain();
     writerQueue_.drain();
+    indexChanged_.disconnectAll();
+    segmentComplete_.disconnectAll();
+    seriesReady_.disconnectAll();
+}
+
+bool RecordingEngine::post(std::function<void()> work) {
+    if (shutDown_) return false;
+    writerQueue_.async(std::move(work));
+    return true;
+}
+
+Connection RecordingEngine::connectIndexChanged(
+    std::function<void(const std::shared_ptr<const SegmentIndex>&)> listener) {
+    return indexChanged_.connect(std::move(listener));
+}
+
+Connection RecordingEngine::connectSegmentComplete(std::function<void(const RecordingSegment&)> listener) {
+    return segmentComplete_.connect(std::move(listener));
+}
+
+Connection RecordingEngine::connectSeriesReady(
+    std::function<void(const RecordingSeries&, const VideoFormatDescription&)> listener) {
+    return seriesReady_.connect(std::move(listener));
 }
 
 // MARK: - Capture sink
@@ -93,54 +114,52 @@ void RecordingEngine::didReceiveAudio(CaptureSession&, const TimedAudioPacket& p
 void RecordingEngine::didEnd(CaptureSession&, const Uuid& seriesID) { endSeries(seriesID); }
 
 void RecordingEngine::startSeries(const RecordingSeries& series) {
+    if (shutDown_) return;
     std::shared_ptr<FrameEncoder> encoder;
     std::optional<std::string> failure;
     try {
         encoder = std::shared_ptr<FrameEncoder>(options_.makeEncoder(series.format, series.codec));
     } catch (const std::exception& error) {
-        std::string text = describe(error);
+        std::string text = errorText(error);
         appLog().error(LogCategory::recording, [&] { return "Encoder unavailable: " + text; });
         failure = "The recording encoder could not start: " + text;
     }
+    std::vector<Connection> connections;
     if (encoder) {
-        std::weak_ptr<RecordingEngine> weak = weak_from_this();
+        // Until shutdown ends these connections, the engine outlives every call of theirs.
         const Uuid seriesID = series.id;
-        encoder->onEncodedSample = [weak, seriesID](const EncodedSample& sample, int64_t frameIndex) {
-            auto engine = weak.lock();
-            if (!engine) return;
-            engine->writerQueue_.async([weak, seriesID, sample, frameIndex] {
-                auto self = weak.lock();
-                if (!self) return;
-                if (self->series_ && self->series_->id == seriesID) {
-                    self->handleEncoded(sample, frameIndex);
+        connections.push_back(encoder->connectEncodedSample([this, seriesID](const EncodedSample& sample,
+                                                                             int64_t frameIndex) {
+            writerQueue_.async([this, seriesID, sample, frameIndex] {
+                if (series_ && series_->id == seriesID) {
+                    handleEncoded(sample, frameIndex);
                 } else {
-                    std::lock_guard g(self->statsLock_);
-                    ++self->stats_.writerDropped;
+                    std::lock_guard g(statsLock_);
+                    ++stats_.writerDropped;
                 }
             });
-        };
-        encoder->onRestart = [weak](int64_t lost, int32_t) {
-            if (auto engine = weak.lock()) {
-                std::lock_guard g(engine->statsLock_);
-                ++engine->stats_.encoderRestarts;
-                engine->stats_.encoderLostFrames += lost;
-            }
-        };
-        encoder->onFailure = [weak](const std::string& message) {
-            if (auto engine = weak.lock()) {
-                std::lock_guard g(engine->statsLock_);
-                engine->stats_.failure = message;
-            }
-        };
+        }));
+        connections.push_back(encoder->connectRestart([this](int64_t lost, int32_t) {
+            std::lock_guard g(statsLock_);
+            ++stats_.encoderRestarts;
+            stats_.encoderLostFrames += lost;
+        }));
+        connections.push_back(encoder->connectFailure([this](const std::string& message) {
+            std::lock_guard g(statsLock_);
+            stats_.failure = message;
+        }));
     }
     {
         std::lock_guard g(sharedLock_);
         encoder_ = encoder;
+        // Connections of encoders that are gone have ended on their own.
+        std::erase_if(encoderConnections_, [](const Connection& c) { return !c.connected(); });
+        for (auto& c : connections) encoderConnections_.push_back(std::move(c));
     }
     // Sound is pushed on this thread, so the previous series' sound is cleared here too: on the
     // writer queue it would also wipe the first packets of the new series.
     audioRing_.removeAll();
-    writerQueue_.async([this, series, failure] {
+    post([this, series, failure] {
         seriesFailure_ = failure;
         beginSeries(series);
     });
@@ -156,14 +175,9 @@ void RecordingEngine::receiveFrame(const TimedFrame& frame) {
 }
 
 void RecordingEngine::receiveAudio(const TimedAudioPacket& packet) {
+    if (shutDown_) return;
     audioRing_.push(packet);
-    writerQueue_.async([this, packet] {
-        if (pendingAudio_.size() >= maxPendingAudio)
-            pendingAudio_.erase(pendingAudio_.begin(),
-                                pendingAudio_.begin() + (pendingAudio_.size() - maxPendingAudio + 1));
-        pendingAudio_.push_back(packet);
-        drainAudio();
-    });
+    post([this, packet] { rotation_.appendAudio(packet); });
 }
 
 void RecordingEngine::endSeries(const Uuid& seriesID) {
@@ -175,18 +189,12 @@ void RecordingEngine::endSeries(const Uuid& seriesID) {
     }
     // Pending pictures come out now, so their samples are queued ahead of the series end.
     if (encoder) encoder->flush();
-    writerQueue_.async([this, encoder, seriesID] { finishSeries(encoder, seriesID); });
+    post([this, encoder, seriesID] { finishSeries(encoder, seriesID); });
 }
 
 void RecordingEngine::finishSeries(std::shared_ptr<FrameEncoder> encoder, const Uuid& seriesID) {
     if (encoder) encoder->finish();
-    finishCurrentSegment();
-    if (previousWriter_) {
-        auto previous = std::move(*previousWriter_);
-        previousWriter_.reset();
-        finish(std::move(previous.writer), std::move(previous.segment));
-    }
-    pendingAudio_.clear();
+    rotation_.closeAll();
     persistIndex();
     {
         std::lock_guard g(statsLock_);
@@ -198,53 +206,27 @@ void RecordingEngine::finishSeries(std::shared_ptr<FrameEncoder> encoder, const 
 
 // MARK: - Series start
 
-fs::path RecordingEngine::sessionFolder(const fs::path& root, Date startDate) {
-    const std::string base = "Session " + TimeFormatter::sessionStamp(startDate);
-    fs::path candidate = root / base;
-    std::error_code ec;
-    for (int n = 2; fs::exists(fs::symlink_status(candidate, ec)); ++n) candidate = root / fmt::format("{} ({})", base, n);
-    return candidate;
-}
-
-std::string RecordingEngine::standardizedPath(const fs::path& folder) {
-    std::error_code ec;
-    fs::path absolute = fs::absolute(folder, ec);
-    if (ec) absolute = folder;
-    std::string text = absolute.lexically_normal().string();
-    while (text.size() > 1 && text.back() == '/') text.pop_back();
-    return text;
-}
-
 void RecordingEngine::beginSeries(const RecordingSeries& series) {
     series_ = series;
     const RecordingConfiguration configuration = this->configuration();
-    framesPerSegment_ = std::max<int64_t>(1, series.format.frameRate.frames(configuration.segmentSeconds));
-    framesPerSegmentShared_.store(framesPerSegment_);
+    rotation_.setFramesPerSegment(series.format.frameRate.frames(configuration.segmentSeconds));
+    framesPerSegmentShared_.store(rotation_.framesPerSegment());
 
     fs::path folder;
     if (configuration.fixedSessionDirectory) {
         folder = *configuration.fixedSessionDirectory;
     } else {
-        folder = sessionFolder(this->configuration().rootURL, series.startDate);
-        showSessions_.insert(standardizedPath(folder));
+        folder = SessionFolders::sessionFolder(configuration.rootURL, series.startDate);
+        showSessions_.insert(SessionFolders::standardizedPath(folder));
     }
 
-    std::optional<fs::path> made;
     try {
-        // A drive that went away leaves its mount point behind as a plain folder of the system
-        // drive; making the session there would record to the wrong disk.
-        if (!options_.volumeProbe(folder))
-            throw OperatorError("The recording drive is not available.");
-        fs::create_directories(folder);
-        made = folder;
-        {
-            std::lock_guard g(sharedLock_);
-            sessionDirectory_ = folder;
-            sessionDirectorySeries_ = series.id;
-        }
-        writeJsonAtomically(folder / "series.json", toJson(series));
+        SessionFolders::make(folder, series, [&](const fs::path& path) { return bool(options_.volumeProbe(path)); });
+        std::lock_guard g(sharedLock_);
+        sessionDirectory_ = folder;
+        sessionDirectorySeries_ = series.id;
     } catch (const std::exception& error) {
-        std::string text = describe(error);
+        std::string text = errorText(error);
         appLog().error(LogCategory::storage,
                        [&] { return "Cannot create session folder " + folder.string() + ": " + text; });
         {
@@ -255,12 +237,15 @@ void RecordingEngine::beginSeries(const RecordingSeries& series) {
         if (!seriesFailure_) seriesFailure_ = "The recording folder could not be made on the recording drive: " + text;
     }
 
-    if (!configuration.fixedSessionDirectory) purgeOldSessions(2);
-
-    {
-        std::lock_guard g(indexLock_);
-        index_ = SegmentIndex(series);
+    if (!configuration.fixedSessionDirectory) {
+        std::unordered_set<std::string> keep = showSessions_;
+        keep.insert(protectedSessions_.begin(), protectedSessions_.end());
+        fileQueue_.async([this, root = configuration.rootURL, keep = std::move(keep)] {
+            SessionFolders::purge(root, keep, 2, options_.removeItem);
+        });
     }
+
+    index_.publish(std::make_shared<const SegmentIndex>(series));
     {
         std::lock_guard g(statsLock_);
         stats_ = RecordingStatistics{};
@@ -273,50 +258,7 @@ void RecordingEngine::beginSeries(const RecordingSeries& series) {
     const auto directory = sessionDirectory();
     appLog().notice(LogCategory::recording, [&] {
         return fmt::format("Recording to {} — {} frames/segment", directory ? directory->string() : "(no folder)",
-                           framesPerSegment_);
-    });
-}
-
-void RecordingEngine::purgeOldSessions(int keeping) {
-    const fs::path root = configuration().rootURL;
-    std::unordered_set<std::string> keep = showSessions_;
-    keep.insert(protectedSessions_.begin(), protectedSessions_.end());
-    fileQueue_.async([this, root, keep = std::move(keep), keeping] {
-        std::error_code ec;
-        fs::directory_iterator it(root, ec);
-        if (ec) return;
-        std::vector<fs::path> candidates;
-        for (; it != fs::directory_iterator(); it.increment(ec)) {
-            if (ec) return;
-            const fs::path path = it->path();
-            if (!path.filename().string().starts_with("Session ")) continue;
-            // Never follow a link out of the root, and only ever delete folders this system
-            // recorded: a recording root may be a folder the operator keeps other things in.
-            std::error_code statusError;
-            auto status = fs::symlink_status(path, statusError);
-            if (statusError || !fs::is_directory(status)) continue;
-            std::error_code markerError;
-            bool isRecording = fs::is_regular_file(fs::symlink_status(path / "series.json", markerError)) ||
-                               fs::is_regular_file(fs::symlink_status(path / SegmentIndex::fileName, markerError));
-            if (!isRecording) continue;
-            if (keep.contains(standardizedPath(path))) continue;
-            candidates.push_back(path);
-        }
-        std::stable_sort(candidates.begin(), candidates.end(),
-                         [](const fs::path& a, const fs::path& b) { return a.filename().string() < b.filename().string(); });
-        const size_t kept = size_t(std::max(keeping - 1, 0));
-        if (candidates.size() <= kept) return;
-        for (size_t i = 0; i + kept < candidates.size(); ++i) {
-            const std::string name = candidates[i].filename().string();
-            try {
-                options_.removeItem(candidates[i]);
-                appLog().notice(LogCategory::storage, [&] { return "Removed old session folder " + name; });
-            } catch (const std::exception& error) {
-                std::string text = describe(error);
-                appLog().warning(LogCategory::storage,
-                                 [&] { return "Could not remove old session " + name + ": " + text; });
-            }
-        }
+                           rotation_.framesPerSegment());
     });
 }
 
@@ -330,114 +272,77 @@ void RecordingEngine::handleEncoded(const EncodedSample& sample, int64_t f) {
     }
     if (!videoFormatDescription_ && sample.description && series_) {
         videoFormatDescription_ = sample.description;
-        if (onSeriesReady) onSeriesReady(*series_, videoFormatDescription_);
+        seriesReady_.emit(*series_, videoFormatDescription_);
     }
     if (!sessionDirectory()) return;
+    rotation_.append(sample, f);
+}
 
-    if (!currentSegment_) {
-        if (!currentWriter_) startSegment(f);
-    } else if (f >= currentSegment_->firstFrame + framesPerSegment_) {
-        rotate(f);
-    } else if (!currentWriter_) {
-        startSegment(f);
-    }
-    if (!currentWriter_ || !currentSegment_) return;
-
-    if (currentWriter_->hasFailed()) {
-        RecordingSegment failed = *currentSegment_;
-        const std::string text = currentWriter_->errorText().value_or("?");
-        appLog().error(LogCategory::recording, [&] {
-            return fmt::format("Segment {} writer failed: {}. Starting a new segment.", failed.index, text);
-        });
-        // The file stays: its complete fragments are footage that reads back.
-        currentWriter_->cancel();
-        markFailed(failed, *currentWriter_);
-        upsert(failed);
-        currentWriter_.reset();
-        currentSegment_.reset();
-        startSegment(f);
-        if (currentWriter_ && currentSegment_ && currentWriter_->append(sample, f)) {
-            currentSegment_->lastFrame = std::max(currentSegment_->lastFrame, f);
-            upsert(*currentSegment_);
-        }
-        return;
-    }
-
-    if (currentWriter_->append(sample, f)) {
-        currentSegment_->lastFrame = std::max(currentSegment_->lastFrame, f);
-        const int64_t size = int64_t(sample.size());
-        {
-            std::lock_guard g(statsLock_);
-            ++stats_.writtenFrames;
-            stats_.bytesWritten += size;
-            rateWindowBytes_ += size;
-            const int64_t now = clock_.now();
-            const double elapsed = HostTime::toSeconds(now - rateWindowStart_);
-            if (elapsed >= 1.0) {
-                stats_.writeBytesPerSecond = double(rateWindowBytes_) / elapsed;
-                rateWindowBytes_ = 0;
-                rateWindowStart_ = now;
-            }
-        }
-        if (f % indexRefreshFrames == 0) upsert(*currentSegment_);
-    } else {
-        std::lock_guard g(statsLock_);
-        ++stats_.writerDropped;
-    }
-    drainAudio();
-    if (previousWriter_ && currentSegment_ && f >= currentSegment_->firstFrame + 2) {
-        auto previous = std::move(*previousWriter_);
-        previousWriter_.reset();
-        finish(std::move(previous.writer), std::move(previous.segment));
+void RecordingEngine::pictureWritten(int64_t size) {
+    std::lock_guard g(statsLock_);
+    ++stats_.writtenFrames;
+    stats_.bytesWritten += size;
+    rateWindowBytes_ += size;
+    const int64_t now = clock_.now();
+    const double elapsed = HostTime::toSeconds(now - rateWindowStart_);
+    if (elapsed >= 1.0) {
+        stats_.writeBytesPerSecond = double(rateWindowBytes_) / elapsed;
+        rateWindowBytes_ = 0;
+        rateWindowStart_ = now;
     }
 }
 
+void RecordingEngine::pictureRefused() {
+    std::lock_guard g(statsLock_);
+    ++stats_.writerDropped;
+}
+
+void RecordingEngine::segmentChanged(const RecordingSegment& segment) { upsert(segment); }
+
 // MARK: - Segments
 
-void RecordingEngine::startSegment(int64_t firstFrame) {
+void RecordingEngine::setStorageHalted(bool halted, const std::function<std::string()>& haltText) {
+    bool was;
+    {
+        std::lock_guard g(statsLock_);
+        was = stats_.storageHalted;
+        stats_.storageHalted = halted;
+    }
+    if (halted && !was) appLog().error(LogCategory::storage, haltText);
+    if (!halted && was) appLog().notice(LogCategory::storage, [] { return "Free space recovered; recording resumes"; });
+}
+
+std::optional<SegmentRotation::Opened> RecordingEngine::openSegment(int64_t firstFrame) {
     const auto directory = sessionDirectory();
-    if (!series_ || !directory || !videoFormatDescription_) return;
-    SegmentIndex index = this->index().value_or(SegmentIndex(*series_));
+    if (!series_ || !directory || !videoFormatDescription_) return std::nullopt;
     const RecordingConfiguration configuration = this->configuration();
 
     if (auto free = options_.freeSpaceProbe(*directory); free && *free < configuration.minimumFreeBytes) {
-        bool wasHalted;
-        {
-            std::lock_guard g(statsLock_);
-            wasHalted = stats_.storageHalted;
-            stats_.storageHalted = true;
-        }
-        if (!wasHalted)
-            appLog().error(LogCategory::storage, [&] {
-                return "Free space " + TimeFormatter::bytes(*free) + " is below the minimum; not starting new segments";
-            });
-        return;
+        setStorageHalted(true, [&] {
+            return "Free space " + TimeFormatter::bytes(*free) + " is below the minimum; not starting new segments";
+        });
+        return std::nullopt;
     }
-    bool wasHalted;
-    {
-        std::lock_guard g(statsLock_);
-        wasHalted = stats_.storageHalted;
-        stats_.storageHalted = false;
-    }
-    if (wasHalted) appLog().notice(LogCategory::storage, [] { return "Free space recovered; recording resumes"; });
+    setStorageHalted(false, {});
 
-    const int64_t n = index.nextIndex();
+    const auto current = index_.load();
+    const int64_t n = current ? current->nextIndex() : SegmentIndex(*series_).nextIndex();
     const fs::path url = *directory / fmt::format("segment_{:06d}.mov", n);
     const FrameRate rate = series_->format.frameRate;
     std::unique_ptr<SegmentOutput> writer;
     try {
         writer = options_.makeWriter(url, rate, videoFormatDescription_, series_->audio);
     } catch (const std::exception& error) {
-        std::string text = describe(error);
+        std::string text = errorText(error);
         appLog().error(LogCategory::recording, [&] { return fmt::format("Cannot create segment {}: {}", n, text); });
         std::lock_guard g(statsLock_);
         stats_.failure = "A recording file could not be made on the recording drive: " + text;
-        return;
+        return std::nullopt;
     }
     if (!writer->start(firstFrame)) {
         std::lock_guard g(statsLock_);
         stats_.failure = "A recording file could not start on the recording drive.";
-        return;
+        return std::nullopt;
     }
 
     RecordingSegment segment;
@@ -452,9 +357,8 @@ void RecordingEngine::startSegment(int64_t firstFrame) {
     segment.startDate = series_->date(firstFrame);
     segment.byteSize = 0;
     segment.state = RecordingSegment::State::writing;
-    currentWriter_ = std::move(writer);
-    currentSegment_ = segment;
 
+    SegmentIndex index = current ? *current : SegmentIndex(*series_);
     index.upsert(segment);
     setIndex(std::move(index));
     // On the drive too, listed as writing: a crash before this segment finalises then leaves an
@@ -465,165 +369,93 @@ void RecordingEngine::startSegment(int64_t firstFrame) {
         std::lock_guard g(statsLock_);
         stats_.failure.reset();
     }
+    return SegmentRotation::Opened{std::move(writer), std::move(segment)};
 }
 
-void RecordingEngine::rotate(int64_t startingAt) {
-    if (previousWriter_) {
-        auto previous = std::move(*previousWriter_);
-        previousWriter_.reset();
-        finish(std::move(previous.writer), std::move(previous.segment));
-    }
-    if (currentWriter_ && currentSegment_) previousWriter_ = PreviousSegment{std::move(currentWriter_), *currentSegment_};
-    currentWriter_.reset();
-    currentSegment_.reset();
-    startSegment(startingAt);
-}
-
-void RecordingEngine::finishCurrentSegment() {
-    if (!currentWriter_ || !currentSegment_) return;
-    auto writer = std::move(currentWriter_);
-    auto segment = std::move(*currentSegment_);
-    currentWriter_.reset();
-    currentSegment_.reset();
-    finish(std::move(writer), std::move(segment));
-}
-
-void RecordingEngine::finish(std::unique_ptr<SegmentOutput> writer, RecordingSegment segment) {
+void RecordingEngine::closeSegment(std::unique_ptr<SegmentOutput> writer, RecordingSegment segment) {
     if (auto last = writer->lastFrame()) segment.lastFrame = *last;
     if (writer->droppedVideo() > 0 || writer->droppedAudio() > 0)
         appLog().warning(LogCategory::recording, [&] {
             return fmt::format("Segment {}: writer dropped {} video / {} audio samples", segment.index,
                                writer->droppedVideo(), writer->droppedAudio());
         });
-    finalising_.enter();
-    std::shared_ptr<SegmentOutput> shared(std::move(writer));
-    shared->finish([this, shared, segment](SegmentWriter::FinishResult result) mutable {
-        writerQueue_.async([this, shared, segment, result = std::move(result)]() mutable {
-            if (auto* error = std::get_if<OperatorError>(&result)) {
-                // Only what reads back is listed; a failed file keeps its complete fragments.
-                markFailed(segment, *shared);
-                upsert(segment);
-                appLog().error(LogCategory::recording, [&] {
-                    return fmt::format("Segment {} failed to finalize: {}", segment.index, error->message());
-                });
-            } else {
-                const int64_t bytes = std::get<int64_t>(result);
-                segment.byteSize = bytes;
-                segment.state = segment.lastFrame < segment.firstFrame ? RecordingSegment::State::failed
-                                                                       : RecordingSegment::State::complete;
-                upsert(segment);
-                if (segment.state == RecordingSegment::State::complete && onSegmentComplete) onSegmentComplete(segment);
-                appLog().info(LogCategory::recording, [&] {
-                    return fmt::format("Segment {} complete: frames {}–{}, {}", segment.index, segment.firstFrame,
-                                       segment.lastFrame, TimeFormatter::bytes(bytes));
-                });
-            }
-            if (auto current = index(); current && current->newestFrame()) expire(*current->newestFrame());
-            persistIndex();
-            fileQueue_.async([this] { finalising_.leave(); });
+    const SegmentWriter::FinishResult result = writer->finish();
+    if (auto* error = std::get_if<OperatorError>(&result)) {
+        // Only what reads back is listed; a failed file keeps its complete fragments.
+        SegmentRotation::markFailed(segment, *writer);
+        upsert(segment);
+        appLog().error(LogCategory::recording, [&] {
+            return fmt::format("Segment {} failed to finalize: {}", segment.index, error->message());
         });
-    });
-}
-
-void RecordingEngine::drainAudio() {
-    if (pendingAudio_.empty() || !currentSegment_ || !currentWriter_) return;
-    const FrameRate rate = currentSegment_->format.frameRate;
-    const MediaTime end = rate.time(currentSegment_->lastFrame + 1);
-    const MediaTime start = rate.time(currentSegment_->firstFrame);
-    std::vector<TimedAudioPacket> kept;
-    for (auto& packet : pendingAudio_) {
-        const MediaTime& t = packet.timelineTime;
-        if (t >= end) {
-            kept.push_back(std::move(packet));
-        } else if (t < start) {
-            if (previousWriter_ && t >= previousWriter_->segment.format.frameRate.time(previousWriter_->segment.firstFrame))
-                previousWriter_->writer->append(packet);
-        } else {
-            currentWriter_->append(packet);
-        }
+    } else {
+        const int64_t bytes = std::get<int64_t>(result);
+        segment.byteSize = bytes;
+        segment.state = segment.lastFrame < segment.firstFrame ? RecordingSegment::State::failed
+                                                               : RecordingSegment::State::complete;
+        upsert(segment);
+        if (segment.state == RecordingSegment::State::complete) segmentComplete_.emit(segment);
+        appLog().info(LogCategory::recording, [&] {
+            return fmt::format("Segment {} complete: frames {}–{}, {}", segment.index, segment.firstFrame,
+                               segment.lastFrame, TimeFormatter::bytes(bytes));
+        });
     }
-    pendingAudio_ = std::move(kept);
+    if (auto current = index_.load(); current && current->newestFrame()) expire(*current->newestFrame());
+    persistIndex();
 }
 
 void RecordingEngine::upsert(const RecordingSegment& segment) {
-    auto copy = index();
-    if (!copy) return;
-    copy->upsert(segment);
-    setIndex(std::move(*copy));
+    auto current = index_.load();
+    if (!current) return;
+    SegmentIndex copy = *current;
+    copy.upsert(segment);
+    setIndex(std::move(copy));
 }
 
 void RecordingEngine::setIndex(SegmentIndex index) {
     const int64_t count = int64_t(index.segments.size());
-    {
-        std::lock_guard g(indexLock_);
-        index_ = index;
-    }
+    auto published = std::make_shared<const SegmentIndex>(std::move(index));
+    index_.publish(published);
     {
         std::lock_guard g(statsLock_);
         stats_.segmentCount = count;
     }
-    if (onIndexChanged) onIndexChanged(index);
+    indexChanged_.emit(published);
 }
 
 void RecordingEngine::persistIndex() {
-    auto copy = index();
+    auto current = index_.load();
     auto directory = sessionDirectory();
-    if (!copy || !directory) return;
-    fileQueue_.async([copy = std::move(*copy), directory = *directory] {
+    if (!current || !directory) return;
+    fileQueue_.async([current = std::move(current), directory = *directory] {
         try {
-            copy.write(directory);
+            current->write(directory);
         } catch (const std::exception& error) {
-            std::string text = describe(error);
+            std::string text = errorText(error);
             appLog().warning(LogCategory::storage, [&] { return "Index write failed: " + text; });
         }
     });
 }
 
 void RecordingEngine::expire(int64_t liveFrame) {
-    auto copy = index();
-    if (!copy) return;
+    auto current = index_.load();
+    if (!current) return;
     const RecordingConfiguration configuration = this->configuration();
-    const FrameRate rate = copy->series.format.frameRate;
-    const int64_t bufferFrames = rate.frames(configuration.bufferSeconds);
-    const int64_t F = framesPerSegment_;
-    int64_t cutoff = std::max<int64_t>(0, liveFrame - bufferFrames) - F;
-    if (readerFloor_ && *readerFloor_ < cutoff) {
-        const int64_t twice = rate.frames(2 * configuration.bufferSeconds);
-        cutoff = std::max(std::max<int64_t>(0, liveFrame - twice) - F, *readerFloor_ - F);
-    }
-    if (configuration.keepsEverything) {
-        const auto directory = sessionDirectory();
-        std::optional<int64_t> free = directory ? options_.freeSpaceProbe(*directory) : std::nullopt;
-        if (!free || *free >= configuration.reclaimBelowBytes) {
-            setReclaiming(false);
-            return;
-        }
-        const int64_t need = configuration.reclaimBelowBytes - *free;
-        int64_t target = copy->oldestFrame().value_or(cutoff);
-        std::vector<const RecordingSegment*> ordered;
-        for (auto& s : copy->segments) ordered.push_back(&s);
-        std::stable_sort(ordered.begin(), ordered.end(),
-                         [](auto* a, auto* b) { return a->firstFrame < b->firstFrame; });
-        int64_t reclaimed = 0;
-        for (auto* s : ordered) {
-            const bool finished = s->state == RecordingSegment::State::complete ||
-                                  s->state == RecordingSegment::State::failed;
-            if (!finished || s->lastFrame >= cutoff || protectedSegments_.contains(s->id)) continue;
-            reclaimed += s->byteSize;
-            target = s->lastFrame + 1;
-            if (reclaimed >= need) break;
-        }
-        setReclaiming(true);
-        cutoff = std::min(cutoff, target);
-    }
-    auto removed = copy->expire(cutoff, protectedSegments_);
-    if (removed.empty()) return;
+    RetentionPolicy::Inputs inputs;
+    inputs.liveFrame = liveFrame;
+    inputs.framesPerSegment = rotation_.framesPerSegment();
+    inputs.readerFloor = readerFloor_;
+    if (configuration.keepsEverything)
+        if (const auto directory = sessionDirectory()) inputs.freeBytes = options_.freeSpaceProbe(*directory);
+    auto decision = RetentionPolicy::decide(*current, configuration, inputs, protectedSegments_);
+    if (decision.reclaiming) setReclaiming(*decision.reclaiming);
+    if (!decision.remaining) return;
+    auto removed = std::move(decision.removals);
     if (configuration.keepsEverything)
         appLog().warning(LogCategory::storage, [&] {
             return fmt::format("Drive low: deleted the oldest {} segment(s) to keep recording", removed.size());
         });
-    setIndex(std::move(*copy));
-    fileQueue_.async([removed = std::move(removed), cutoff] {
+    setIndex(std::move(*decision.remaining));
+    fileQueue_.async([removed = std::move(removed), cutoff = decision.cutoff] {
         for (auto& segment : removed) {
             std::error_code ec;
             fs::remove(segment.url, ec);
@@ -652,7 +484,7 @@ void RecordingEngine::setReclaiming(bool value) {
 // MARK: - Control
 
 void RecordingEngine::update(RecordingConfiguration configuration) {
-    writerQueue_.async([this, configuration = std::move(configuration)] {
+    post([this, configuration = std::move(configuration)] {
         RecordingConfiguration old;
         {
             std::lock_guard g(sharedLock_);
@@ -669,36 +501,38 @@ void RecordingEngine::update(RecordingConfiguration configuration) {
         if (!differs(old.bufferSeconds, configuration.bufferSeconds) &&
             old.keepsEverything == configuration.keepsEverything)
             return;
-        if (auto current = index(); current && current->newestFrame()) expire(*current->newestFrame());
+        if (auto current = index_.load(); current && current->newestFrame()) expire(*current->newestFrame());
     });
 }
 
 void RecordingEngine::setReaderFloor(std::optional<int64_t> frame) {
-    writerQueue_.async([this, frame] { readerFloor_ = frame; });
+    post([this, frame] { readerFloor_ = frame; });
 }
 
 void RecordingEngine::beginShow() {
-    writerQueue_.async([this] { showSessions_.clear(); });
+    post([this] { showSessions_.clear(); });
 }
 
 void RecordingEngine::whenWriterIdle(std::function<void()> completion) {
-    // Through the file queue as well, so that every index write, deletion and purge queued so
-    // far has reached the drive when the completion runs.
+    // Finalisations run on the writer queue and leave their index writes, deletions and purges
+    // on the file queue: once that has caught up, every one begun so far is on the drive.
+    if (shutDown_) {
+        writerQueue_.async(std::move(completion));  // nothing is left to wait for
+        return;
+    }
     writerQueue_.async([this, completion = std::move(completion)]() mutable {
-        finalising_.notify(&writerQueue_, [this, completion = std::move(completion)]() mutable {
-            fileQueue_.async([this, completion = std::move(completion)]() mutable {
-                writerQueue_.async(std::move(completion));
-            });
+        fileQueue_.async([this, completion = std::move(completion)]() mutable {
+            writerQueue_.async(std::move(completion));
         });
     });
 }
 
 void RecordingEngine::protectSession(const fs::path& folder) {
-    writerQueue_.async([this, path = standardizedPath(folder)] { protectedSessions_.insert(path); });
+    post([this, path = SessionFolders::standardizedPath(folder)] { protectedSessions_.insert(path); });
 }
 
 void RecordingEngine::releaseSession(const fs::path& folder) {
-    writerQueue_.async([this, path = standardizedPath(folder)] { protectedSessions_.erase(path); });
+    post([this, path = SessionFolders::standardizedPath(folder)] { protectedSessions_.erase(path); });
 }
 
 // MARK: - Reads
@@ -741,10 +575,7 @@ std::shared_ptr<FrameEncoder> RecordingEngine::encoder() const {
     return encoder_;
 }
 
-std::optional<SegmentIndex> RecordingEngine::index() const {
-    std::lock_guard g(indexLock_);
-    return index_;
-}
+std::shared_ptr<const SegmentIndex> RecordingEngine::index() const { return index_.load(); }
 
 std::optional<FrameRange> RecordingEngine::ringRange() const { return ring_.range(); }
 
@@ -757,11 +588,11 @@ std::vector<TimedAudioPacket> RecordingEngine::audioPackets(const MediaTime& fro
 double RecordingEngine::segmentSeconds() const { return configuration().segmentSeconds; }
 
 void RecordingEngine::protect(const std::unordered_set<Uuid>& segments) {
-    writerQueue_.async([this, segments] { protectedSegments_.insert(segments.begin(), segments.end()); });
+    post([this, segments] { protectedSegments_.insert(segments.begin(), segments.end()); });
 }
 
 void RecordingEngine::unprotect(const std::unordered_set<Uuid>& segments) {
-    writerQueue_.async([this, segments] {
+    post([this, segments] {
         for (auto& id : segments) protectedSegments_.erase(id);
     });
 }

@@ -6,15 +6,17 @@
 // `FrameSource` that replay, export and the program delay read.
 //
 // Every operation returns at once. Segment, index and control work runs on the writer queue in
-// call order; file deletions, index writes, the purge and the end of a finalisation run on the
-// file queue, so `whenWriterIdle` completes only once the index of every finished segment is on
-// disk. The capture thread never waits for disk.
+// call order; file deletions, index writes and the purge run on the file queue, so
+// `whenWriterIdle` completes only once the index of every finished segment is on disk. The
+// capture thread never waits for disk.
 //
 // "index.json" is written when a segment starts (the new segment listed as writing), when one
 // finalises and at the series end, so a session interrupted at any moment after its first
 // segment started leaves an index that reopening (`ArchivedRecording`) repairs from the files.
 //
-// Must be owned by a std::shared_ptr: the encoder's callbacks hold the engine weakly.
+// Made by `create`: the engine is never destroyed on its own queue. Its owner calls
+// `shutdown()` before letting go.
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -25,11 +27,12 @@
 #include <unordered_set>
 #include <vector>
 
-#include "base/DispatchGroup.h"
+#include "base/Connection.h"
 #include "base/EncodedSample.h"
 #include "base/FormatDescription.h"
 #include "base/HostTime.h"
 #include "base/SerialQueue.h"
+#include "base/Snapshot.h"
 #include "capture/CaptureSink.h"
 #include "capture/RecordingCodec.h"
 #include "capture/RecordingSeries.h"
@@ -37,27 +40,15 @@
 #include "recording/FrameSource.h"
 #include "recording/RecentAudioRing.h"
 #include "recording/RecentSampleRing.h"
+#include "recording/RecordingConfiguration.h"
 #include "recording/RecordingSegment.h"
 #include "recording/SegmentIndex.h"
+#include "recording/SegmentRotation.h"
 #include "recording/SegmentWriter.h"
+#include "recording/SessionFolders.h"
 #include "recording/StorageMonitor.h"
 
 namespace velmorant {
-
-struct RecordingConfiguration {
-    std::filesystem::path rootURL;
-    RecordingCodec codec = RecordingCodec::proRes422;
-    double segmentSeconds = 0;
-    double bufferSeconds = 0;
-    int64_t minimumFreeBytes = 0;
-    int64_t ramRingBudgetBytes = 0;
-    /// When set: record into exactly this folder; no "Session " folder, no numbering, no purge.
-    std::optional<std::filesystem::path> fixedSessionDirectory;
-    bool keepsEverything = false;
-    int64_t reclaimBelowBytes = 0;
-
-    bool operator==(const RecordingConfiguration&) const = default;
-};
 
 struct RecordingStatistics {
     int64_t encodedFrames = 0;
@@ -80,50 +71,6 @@ struct RecordingStatistics {
     bool operator==(const RecordingStatistics&) const = default;
 };
 
-/// The segment movie writer as the engine drives it. `SegmentWriter` is the real one; tests
-/// wrap it to inject failures.
-class SegmentOutput {
-public:
-    virtual ~SegmentOutput() = default;
-    virtual bool start(int64_t atFrame) = 0;
-    virtual bool append(const EncodedSample& video, int64_t frameIndex) = 0;
-    virtual bool append(const TimedAudioPacket& audio) = 0;
-    virtual void finish(const std::function<void(SegmentWriter::FinishResult)>& completion) = 0;
-    /// Abandons the file; a writer that failed while writing keeps its readable part.
-    virtual void cancel() = 0;
-    virtual bool hasFailed() const = 0;
-    virtual std::optional<std::string> errorText() const = 0;
-    virtual std::optional<int64_t> lastFrame() const = 0;
-    /// After a failure, once closed: the last frame the kept file reads back.
-    virtual std::optional<int64_t> lastFrameOnDisk() const = 0;
-    virtual int64_t droppedVideo() const = 0;
-    virtual int64_t droppedAudio() const = 0;
-};
-
-/// `SegmentOutput` on a real `SegmentWriter`.
-class SegmentWriterOutput : public SegmentOutput {
-public:
-    SegmentWriterOutput(std::filesystem::path url, FrameRate frameRate, VideoFormatDescription videoFormat,
-                        std::optional<AudioFormat> audio)
-        : writer_(std::move(url), frameRate, std::move(videoFormat), std::move(audio)) {}
-    bool start(int64_t atFrame) override { return writer_.start(atFrame); }
-    bool append(const EncodedSample& video, int64_t frameIndex) override { return writer_.append(video, frameIndex); }
-    bool append(const TimedAudioPacket& audio) override { return writer_.append(audio); }
-    void finish(const std::function<void(SegmentWriter::FinishResult)>& completion) override {
-        writer_.finish(completion);
-    }
-    void cancel() override { writer_.cancel(); }
-    bool hasFailed() const override { return writer_.status() == SegmentWriter::Status::failed; }
-    std::optional<std::string> errorText() const override { return writer_.errorText(); }
-    std::optional<int64_t> lastFrame() const override { return writer_.lastFrame(); }
-    std::optional<int64_t> lastFrameOnDisk() const override { return writer_.lastFrameOnDisk(); }
-    int64_t droppedVideo() const override { return writer_.droppedVideo(); }
-    int64_t droppedAudio() const override { return writer_.droppedAudio(); }
-
-private:
-    SegmentWriter writer_;
-};
-
 /// What tests and benchmarks may replace; the defaults use the real encoder, writer and drive.
 struct RecordingEngineOptions {
     using EncoderFactory = std::function<std::unique_ptr<FrameEncoder>(const CaptureFormat&, RecordingCodec)>;
@@ -133,7 +80,7 @@ struct RecordingEngineOptions {
         std::optional<AudioFormat> audio)>;
     using FreeSpaceProbe = std::function<std::optional<int64_t>(const std::filesystem::path&)>;
     /// Removes a folder with its contents; throws std::filesystem::filesystem_error.
-    using RemoveItem = std::function<void(const std::filesystem::path&)>;
+    using RemoveItem = SessionFolders::RemoveItem;
 
     EncoderFactory makeEncoder;          // default FrameEncoder on FFmpeg
     WriterFactory makeWriter;            // default SegmentWriterOutput
@@ -145,23 +92,26 @@ struct RecordingEngineOptions {
     HostClock* clock = nullptr;          // default the system clock (write-rate windows)
 };
 
-class RecordingEngine final : public CaptureSink,
-                              public FrameSource,
-                              public std::enable_shared_from_this<RecordingEngine> {
+class RecordingEngine final : public CaptureSink, public FrameSource, private SegmentRotation::Delegate {
 public:
     static constexpr const char* writerQueueLabel = "com.torvanel.Ombrel.writer";
     static constexpr const char* fileQueueLabel = "com.torvanel.Ombrel.files";
     static constexpr int64_t defaultFramesPerSegment = 240;
     static constexpr int64_t ringMaxFrames = 4000;
-    static constexpr size_t maxPendingAudio = 600;
-    /// The open segment's index entry is refreshed on frames that are multiples of this.
-    static constexpr int64_t indexRefreshFrames = 30;
 
-    explicit RecordingEngine(RecordingConfiguration configuration, RecordingEngineOptions options = {});
-    /// Lets queued segment and file work finish.
+    /// A new engine. A last release made on its writer queue is moved to a thread of its own.
+    static std::shared_ptr<RecordingEngine> create(RecordingConfiguration configuration,
+                                                   RecordingEngineOptions options = {});
+    /// Shuts down (see `shutdown`).
     ~RecordingEngine() override;
     RecordingEngine(const RecordingEngine&) = delete;
     RecordingEngine& operator=(const RecordingEngine&) = delete;
+
+    /// Stops taking work: the encoder's outputs are dropped, later calls do nothing (a
+    /// `whenWriterIdle` completion still runs). Lets the queued segment, index and file work
+    /// finish, then ends every connection. Idempotent; from any thread but the engine's queues
+    /// (there it only stops taking work).
+    void shutdown();
 
     // CaptureSink
     void didStart(CaptureSession& session, const RecordingSeries& series,
@@ -201,7 +151,7 @@ public:
     int64_t framesPerSegment() const { return framesPerSegmentShared_.load(); }
 
     // FrameSource
-    std::optional<SegmentIndex> index() const override;
+    std::shared_ptr<const SegmentIndex> index() const override;
     std::optional<FrameRange> ringRange() const override;
     std::optional<EncodedSample> ringSample(int64_t frame) const override;
     std::vector<TimedAudioPacket> audioPackets(const MediaTime& from, const MediaTime& to) const override;
@@ -209,56 +159,59 @@ public:
     void protect(const std::unordered_set<Uuid>& segments) override;
     void unprotect(const std::unordered_set<Uuid>& segments) override;
 
-    // Observers; called on the writer queue outside every lock. Set before the first series.
-    std::function<void(const SegmentIndex&)> onIndexChanged;
-    std::function<void(const RecordingSegment&)> onSegmentComplete;
-    std::function<void(const RecordingSeries&, const VideoFormatDescription&)> onSeriesReady;
-
-    /// Standardized text of a folder path, as the purge compares folders.
-    static std::string standardizedPath(const std::filesystem::path& folder);
-    /// "Session " + the start stamp, numbered " (n)" from 2 while the name is taken.
-    static std::filesystem::path sessionFolder(const std::filesystem::path& root, Date startDate);
+    // Listeners, called on the writer queue outside every lock.
+    /// Every new index, published before the call.
+    [[nodiscard]] Connection connectIndexChanged(
+        std::function<void(const std::shared_ptr<const SegmentIndex>&)> listener);
+    /// A segment finalised complete.
+    [[nodiscard]] Connection connectSegmentComplete(std::function<void(const RecordingSegment&)> listener);
+    /// The first sample of a series told its picture format.
+    [[nodiscard]] Connection connectSeriesReady(
+        std::function<void(const RecordingSeries&, const VideoFormatDescription&)> listener);
 
 private:
-    struct PreviousSegment {
-        std::unique_ptr<SegmentOutput> writer;
-        RecordingSegment segment;
-    };
+    RecordingEngine(RecordingConfiguration configuration, RecordingEngineOptions options);
 
     // Writer queue
     void beginSeries(const RecordingSeries& series);
     void handleEncoded(const EncodedSample& sample, int64_t frameIndex);
-    void startSegment(int64_t firstFrame);
-    void rotate(int64_t startingAt);
-    void finishCurrentSegment();
-    void finish(std::unique_ptr<SegmentOutput> writer, RecordingSegment segment);
-    void drainAudio();
+    void finishSeries(std::shared_ptr<FrameEncoder> encoder, const Uuid& seriesID);
     void upsert(const RecordingSegment& segment);
     void setIndex(SegmentIndex index);
     void persistIndex();
     void expire(int64_t liveFrame);
     void setReclaiming(bool value);
-    void purgeOldSessions(int keeping);
-    void finishSeries(std::shared_ptr<FrameEncoder> encoder, const Uuid& seriesID);
+    /// Sets the storage-halted flag, logging when it changes.
+    void setStorageHalted(bool halted, const std::function<std::string()>& haltText);
+
+    // SegmentRotation::Delegate (writer queue)
+    std::optional<SegmentRotation::Opened> openSegment(int64_t firstFrame) override;
+    void segmentChanged(const RecordingSegment& segment) override;
+    void pictureWritten(int64_t bytes) override;
+    void pictureRefused() override;
+    void closeSegment(std::unique_ptr<SegmentOutput> writer, RecordingSegment segment) override;
+
+    /// Queues `work` on the writer queue unless shut down.
+    bool post(std::function<void()> work);
 
     RecordingEngineOptions options_;
     HostClock& clock_;
+    std::atomic<bool> shutDown_{false};
 
     mutable std::mutex sharedLock_;
     RecordingConfiguration configuration_;
     std::shared_ptr<FrameEncoder> encoder_;
+    /// To every encoder of this engine, the ended series' ones too: their late samples still
+    /// reach the writer queue, tagged with their series.
+    std::vector<Connection> encoderConnections_;
     std::optional<std::filesystem::path> sessionDirectory_;
     /// The series that chose `sessionDirectory_` (also when making it failed).
     std::optional<Uuid> sessionDirectorySeries_;
 
     // Writer-queue state
     std::optional<RecordingSeries> series_;
-    int64_t framesPerSegment_ = defaultFramesPerSegment;
     std::atomic<int64_t> framesPerSegmentShared_{defaultFramesPerSegment};
-    std::unique_ptr<SegmentOutput> currentWriter_;
-    std::optional<RecordingSegment> currentSegment_;
-    std::optional<PreviousSegment> previousWriter_;
-    std::vector<TimedAudioPacket> pendingAudio_;
+    SegmentRotation rotation_{*this};
     VideoFormatDescription videoFormatDescription_;
     std::unordered_set<Uuid> protectedSegments_;
     std::optional<int64_t> readerFloor_;
@@ -269,15 +222,17 @@ private:
     RecentSampleRing ring_;
     RecentAudioRing audioRing_;
 
-    mutable std::mutex indexLock_;
-    std::optional<SegmentIndex> index_;
+    // Replaced whole by `setIndex` (and at a new series); readers load it without copying.
+    Snapshot<SegmentIndex> index_;
 
     mutable std::mutex statsLock_;
     RecordingStatistics stats_;
     int64_t rateWindowStart_ = 0;
     int64_t rateWindowBytes_ = 0;
 
-    DispatchGroup finalising_;
+    Signal<const std::shared_ptr<const SegmentIndex>&> indexChanged_;
+    Signal<const RecordingSegment&> segmentComplete_;
+    Signal<const RecordingSeries&, const VideoFormatDescription&> seriesReady_;
 
     // Last, so that they are stopped before the state their work touches goes away.
     SerialQueue fileQueue_;

@@ -351,22 +351,19 @@ bool SegmentWriter::cutFragment() {
     return true;
 }
 
-void SegmentWriter::finish(const std::function<void(FinishResult)>& completion) {
-    auto complete = [&](FinishResult result) {
-        if (completion) completion(std::move(result));
-    };
+SegmentWriter::FinishResult SegmentWriter::finish() {
     if (!started_) {
         closeOutput();
         removeCreatedFile();
         status_ = Status::cancelled;
-        return complete(OperatorError(CaptureError::startFailed("segment never started")));
+        return OperatorError(CaptureError::startFailed("segment never started"));
     }
     if (status_ == Status::failed) {
         closeOutput();  // the file is kept: its complete fragments are footage
-        if (errorText_) return complete(OperatorError(SegmentWriterError(*errorText_)));
-        return complete(OperatorError(CaptureError::startFailed("writer failed")));
+        if (errorText_) return OperatorError(SegmentWriterError(*errorText_));
+        return OperatorError(CaptureError::startFailed("writer failed"));
     }
-    if (status_ != Status::writing) return complete(OperatorError(CaptureError::startFailed("finishWriting failed")));
+    if (status_ != Status::writing) return OperatorError(CaptureError::startFailed("finishWriting failed"));
 
     Output& out = *output_;
     int rc = av_write_trailer(out.ctx);
@@ -378,12 +375,12 @@ void SegmentWriter::finish(const std::function<void(FinishResult)>& completion) 
     if (rc < 0 || ioError) {
         fail(ioError.value_or(ffmpeg::errorText(rc)));
         closeOutput();
-        return complete(OperatorError(SegmentWriterError(*errorText_)));
+        return OperatorError(SegmentWriterError(*errorText_));
     }
     closeOutput();
     status_ = Status::completed;
     struct stat st {};
-    complete(::stat(url_.c_str(), &st) == 0 ? int64_t(st.st_size) : int64_t(0));
+    return ::stat(url_.c_str(), &st) == 0 ? int64_t(st.st_size) : int64_t(0);
 }
 
 void SegmentWriter::cancel() {

@@ -99,9 +99,8 @@ public:
     /// starts within `soundJoinTolerance` of its end, cut to the part not yet written when it
     /// reaches further back; true when (part of) it was written.
     bool append(const TimedAudioPacket& audio);
-    /// Ends the file and calls `completion` once, on the calling thread before returning, with
-    /// the file's size (0 when it cannot be read) or the error.
-    void finish(const std::function<void(FinishResult)>& completion);
+    /// Ends the file: the file's size (0 when it cannot be read) or the error.
+    FinishResult finish();
     /// Abandons the file: deleted, unless the writer failed while writing (then kept and closed).
     void cancel();
 

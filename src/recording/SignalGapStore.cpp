@@ -37,7 +37,7 @@ SignalGapStore::Gaps SignalGapStore::gaps(const FrameRange& in) const {
     for (const auto& run : noSignalRuns_)
         if (run.upperBound >= in.lowerBound && run.lowerBound <= in.upperBound) out.noSignal.push_back(run);
     for (const auto& run : skippedRuns_)
-        if (run.end > in.lowerBound && run.start <= in.upperBound) out.skipped.push_back(run);
+        if (run.upperBound > in.lowerBound && run.lowerBound <= in.upperBound) out.skipped.push_back(run);
     return out;
 }
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "recording/FrameRange.h"
+#include "base/FrameRange.h"
 
 namespace velmorant {
 

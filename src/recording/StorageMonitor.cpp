@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "base/EngineOwnership.h"
 #include "base/RepeatingTimer.h"
 #include "base/Uuid.h"
 #include "capture/TimeFormatter.h"
@@ -59,8 +60,16 @@ bool SlowWriteDetector::sample(int64_t droppedDelta) {
     return hold > 0;
 }
 
-StorageMonitor::StorageMonitor(std::filesystem::path rootURL, int64_t minimumFreeBytes, StorageMonitorOptions options)
-    : options_(std::move(options)),
+std::shared_ptr<StorageMonitor> StorageMonitor::create(std::filesystem::path rootURL, int64_t minimumFreeBytes,
+                                                       StorageMonitorProviders providers, StorageMonitorOptions options) {
+    auto* monitor = new StorageMonitor(std::move(rootURL), minimumFreeBytes, std::move(providers), std::move(options));
+    return shareEngine(monitor, monitor->queue_);
+}
+
+StorageMonitor::StorageMonitor(std::filesystem::path rootURL, int64_t minimumFreeBytes, StorageMonitorProviders providers,
+                               StorageMonitorOptions options)
+    : providers_(std::move(providers)),
+      options_(std::move(options)),
       clock_(options_.clock ? *options_.clock : HostClock::system()),
       queue_(queueLabel, SerialQueue::Priority::utility, clock_),
       rootURL_(standardizedPath(rootURL)),
@@ -74,14 +83,24 @@ StorageMonitor::StorageMonitor(std::filesystem::path rootURL, int64_t minimumFre
     }
 }
 
-StorageMonitor::~StorageMonitor() {
+StorageMonitor::~StorageMonitor() { shutdown(); }
+
+void StorageMonitor::shutdown() {
+    shutDown_ = true;
     timer_.reset();
     unmountObserver_.reset();
+    if (queue_.isCurrent()) return;
     // Work already queued uses the members: let it finish while they still exist.
     queue_.drain();
+    changed_.disconnectAll();
+}
+
+Connection StorageMonitor::connectChange(std::function<void(const DiskStatus&)> listener) {
+    return changed_.connect(std::move(listener));
 }
 
 void StorageMonitor::start() {
+    if (shutDown_) return;
     queue_.async([this] { poll(); });
     timer_ = std::make_unique<RepeatingTimer>(
         queueLabel, 1, 1, pollLeewayNanos, [this](uint64_t) { poll(); }, clock_, &queue_);
@@ -90,6 +109,7 @@ void StorageMonitor::start() {
 }
 
 void StorageMonitor::update(std::filesystem::path rootURL, int64_t minimumFreeBytes) {
+    if (shutDown_) return;
     queue_.async([this, rootURL = std::move(rootURL), minimumFreeBytes] {
         rootURL_ = standardizedPath(rootURL);
         minimumFreeBytes_ = minimumFreeBytes;
@@ -103,6 +123,7 @@ DiskStatus StorageMonitor::status() const {
 }
 
 void StorageMonitor::measureWriteSpeed(std::function<void(WriteSpeedResult)> completion) {
+    if (shutDown_) return;
     queue_.async([this, completion = std::move(completion)] {
         auto result = runWriteSpeedTest();
         if (completion) completion(std::move(result));
@@ -156,13 +177,13 @@ void StorageMonitor::poll() {
     } else {
         next.volumeName = rootURL_.filename().string();
     }
-    next.writeBytesPerSecond = writeRateProvider ? writeRateProvider() : 0;
-    next.nominalBytesPerSecond = nominalRateProvider ? nominalRateProvider() : 0;
+    next.writeBytesPerSecond = providers_.writeRate ? providers_.writeRate() : 0;
+    next.nominalBytesPerSecond = providers_.nominalRate ? providers_.nominalRate() : 0;
 
     if (available) {
         RecordingEstimate::Inputs inputs;
-        if (estimateInputsProvider) {
-            inputs = estimateInputsProvider();
+        if (providers_.estimateInputs) {
+            inputs = providers_.estimateInputs();
         } else {
             // No history: a recording at the nominal rate that never stops growing.
             inputs.bytesPerSecond = next.nominalBytesPerSecond;
@@ -182,7 +203,7 @@ void StorageMonitor::poll() {
         next.warnings.push_back(StorageWarning::unavailable);
     }
 
-    int64_t dropped = droppedFramesProvider ? droppedFramesProvider() : 0;
+    int64_t dropped = providers_.droppedFrames ? providers_.droppedFrames() : 0;
     int64_t delta = lastDropped_ ? std::max<int64_t>(dropped - *lastDropped_, 0) : 0;
     lastDropped_ = dropped;
     if (slowWrites_.sample(delta)) next.warnings.push_back(StorageWarning::slowWrites);
@@ -219,7 +240,7 @@ void StorageMonitor::poll() {
         else
             log.error(LogCategory::storage, [&] { return fmt::format("Drive unavailable: {}", rootURL_.string()); });
     }
-    if (onChange) onChange(next);
+    changed_.emit(next);
 }
 
 WriteSpeedResult StorageMonitor::runWriteSpeedTest() {

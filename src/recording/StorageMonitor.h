@@ -1,8 +1,11 @@
 #pragma once
 // Watches the drive that holds the recording folder: measures it once a second and at once when a
 // volume is unmounted, raises the storage warnings, and on request measures its write speed.
+// Made by `create`, so it is never destroyed on its own queue; its owner calls `shutdown()`
+// before letting go.
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -13,6 +16,7 @@
 #include <system_error>
 #include <variant>
 
+#include "base/Connection.h"
 #include "base/HostTime.h"
 #include "base/OperatorError.h"
 #include "base/SerialQueue.h"
@@ -74,6 +78,18 @@ struct StorageMonitorOptions {
     UnmountRegistration watchUnmounts;       // default an UnmountWatcher on the mount table
 };
 
+/// What the monitor asks of the recording at every poll, on its queue. Each may be left empty.
+struct StorageMonitorProviders {
+    /// Bytes per second the segment writer currently achieves.
+    std::function<double()> writeRate;
+    /// Bytes per second the recording needs.
+    std::function<double()> nominalRate;
+    /// Running count of frames the segment writer dropped.
+    std::function<int64_t()> droppedFrames;
+    /// The latest inputs of the recording estimate.
+    std::function<RecordingEstimate::Inputs()> estimateInputs;
+};
+
 class StorageMonitor {
 public:
     static constexpr const char* queueLabel = "com.torvanel.Ombrel.storage";
@@ -83,11 +99,17 @@ public:
     /// Remaining recording time under which the drive is almost full.
     static constexpr double almostFullSeconds = 600;
 
-    StorageMonitor(std::filesystem::path rootURL, int64_t minimumFreeBytes, StorageMonitorOptions options = {});
-    /// Stops the timer and the unmount registration and lets queued work finish.
+    static std::shared_ptr<StorageMonitor> create(std::filesystem::path rootURL, int64_t minimumFreeBytes,
+                                                  StorageMonitorProviders providers = {},
+                                                  StorageMonitorOptions options = {});
+    /// Shuts down (see `shutdown`).
     ~StorageMonitor();
     StorageMonitor(const StorageMonitor&) = delete;
     StorageMonitor& operator=(const StorageMonitor&) = delete;
+
+    /// Stops the timer and the unmount registration, takes no more work, lets queued work finish
+    /// and ends every connection. Idempotent; from any thread but the monitor's queue.
+    void shutdown();
 
     /// Polls now and then every second; polls at once whenever a volume is unmounted. Call once.
     void start();
@@ -105,24 +127,21 @@ public:
     static std::optional<ProbedVolume> probe(const std::filesystem::path& url);
     static std::optional<ProbedVolume> probe(const std::filesystem::path& url, const MountTable& table);
 
-    // Providers and the change callback: set before start(); called on the monitor's queue.
-    /// Bytes per second the segment writer currently achieves.
-    std::function<double()> writeRateProvider;
-    /// Bytes per second the recording needs.
-    std::function<double()> nominalRateProvider;
-    /// Running count of frames the segment writer dropped.
-    std::function<int64_t()> droppedFramesProvider;
-    /// The latest inputs of the recording estimate.
-    std::function<RecordingEstimate::Inputs()> estimateInputsProvider;
-    /// Told every new status, after every poll.
-    std::function<void(const DiskStatus&)> onChange;
+    /// Told every new status, after every poll, on the monitor's queue.
+    [[nodiscard]] Connection connectChange(std::function<void(const DiskStatus&)> listener);
 
 private:
+    StorageMonitor(std::filesystem::path rootURL, int64_t minimumFreeBytes, StorageMonitorProviders providers,
+                   StorageMonitorOptions options);
+
     void poll();
     WriteSpeedResult runWriteSpeedTest();
 
+    StorageMonitorProviders providers_;
     StorageMonitorOptions options_;
     HostClock& clock_;
+    std::atomic<bool> shutDown_{false};
+    Signal<const DiskStatus&> changed_;
     SerialQueue queue_;
     std::unique_ptr<RepeatingTimer> timer_;
     mutable std::mutex lock_;

@@ -7,10 +7,22 @@ namespace velmorant {
 FrameLocator::FrameLocator(std::shared_ptr<FrameSource> source, SegmentAssetCache& assets)
     : source_(std::move(source)), assets_(assets) {}
 
+FrameLocator::Scope::Scope(FrameLocator& locator) : locator_(locator) {
+    if (locator_.scopeDepth_++ == 0) locator_.scopeIndex_ = locator_.source_->index();
+}
+
+FrameLocator::Scope::~Scope() {
+    if (--locator_.scopeDepth_ == 0) locator_.scopeIndex_.reset();
+}
+
+std::shared_ptr<const SegmentIndex> FrameLocator::index() const {
+    return scopeDepth_ > 0 ? scopeIndex_ : source_->index();
+}
+
 std::optional<FrameRange> FrameLocator::availableRange() const {
     std::optional<FrameRange> ring = source_->ringRange();
     std::optional<FrameRange> files;
-    if (auto index = source_->index()) {
+    if (auto index = this->index()) {
         auto oldest = index->oldestFrame();
         auto newest = index->newestFrame();
         if (oldest && newest && *newest >= *oldest) files = FrameRange{*oldest, *newest};
@@ -22,13 +34,13 @@ std::optional<FrameRange> FrameLocator::availableRange() const {
 
 std::optional<int64_t> FrameLocator::newestFrame() const {
     if (auto ring = source_->ringRange()) return ring->upperBound;
-    if (auto index = source_->index()) return index->newestFrame();
+    if (auto index = this->index()) return index->newestFrame();
     return std::nullopt;
 }
 
 std::optional<EncodedSample> FrameLocator::sample(int64_t n) {
     if (auto fromRing = source_->ringSample(n)) return fromRing;
-    auto index = source_->index();
+    auto index = this->index();
     if (!index) return std::nullopt;
     const RecordingSegment* segment = index->segment(n);
     if (!segment || segment->state != RecordingSegment::State::complete) return std::nullopt;
@@ -54,6 +66,7 @@ std::optional<EncodedSample> FrameLocator::sample(int64_t n) {
 }
 
 std::vector<EncodedSample> FrameLocator::decodingRun(int64_t forFrame) {
+    Scope scope(*this);  // one index for the whole run
     auto wanted = sample(forFrame);
     if (!wanted) return {};
     std::vector<EncodedSample> run{std::move(*wanted)};

@@ -3,8 +3,9 @@
 // ring, older ones from its finished segment movies through one SegmentFrameReader per segment
 // (the 4 most recently used stay open).
 //
-// `sample`, `decodingRun` and `closeAll` change the reader table and are called from the
-// owner's serial queue only; `availableRange` and `newestFrame` only ask the source.
+// Used from the owner's serial queue only. Each query loads the source's published index once
+// (no copy); within a `Scope` every query reads the index loaded when the scope began, so a
+// whole tick costs one load and its answers agree with one another.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -12,8 +13,8 @@
 #include <vector>
 
 #include "base/EncodedSample.h"
+#include "base/FrameRange.h"
 #include "base/Uuid.h"
-#include "recording/FrameRange.h"
 #include "recording/FrameSource.h"
 #include "replay/SegmentAssetCache.h"
 #include "replay/SegmentFrameReader.h"
@@ -30,6 +31,19 @@ public:
                           SegmentAssetCache& assets = SegmentAssetCache::shared());
     FrameLocator(const FrameLocator&) = delete;
     FrameLocator& operator=(const FrameLocator&) = delete;
+
+    /// Holds the index as published when made, for every query until it ends. Scopes nest: an
+    /// inner one reads what the outermost loaded.
+    class Scope {
+    public:
+        explicit Scope(FrameLocator& locator);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        FrameLocator& locator_;
+    };
 
     /// The frames readable now: the smallest range covering the RAM ring and the segments of
     /// the index (oldest…newest frame of the segments that have not failed); absent when
@@ -55,7 +69,12 @@ public:
     const SegmentFrameReader* reader(const Uuid& segment) const;
 
 private:
+    /// The scope's index, else the source's as published now.
+    std::shared_ptr<const SegmentIndex> index() const;
+
     std::shared_ptr<FrameSource> source_;
+    std::shared_ptr<const SegmentIndex> scopeIndex_;
+    int scopeDepth_ = 0;
     SegmentAssetCache& assets_;
     std::unordered_map<Uuid, std::unique_ptr<SegmentFrameReader>> readers_;
     std::vector<Uuid> lru_;

@@ -11,7 +11,7 @@ public:
         : writer_(url, rate, video, audio) {}
     ~SegmentProgramMovieWriter() override {
         // A writer dropped without finishing (a failed start) leaves what it wrote.
-        if (writer_.status() == Status::writing) writer_.finish([](const SegmentWriter::FinishResult&) {});
+        if (writer_.status() == Status::writing) writer_.finish();
     }
 
     bool start() override { return writer_.start(0); }
@@ -21,7 +21,8 @@ public:
     Status status() const override { return writer_.status(); }
     std::optional<std::string> errorText() const override { return writer_.errorText(); }
     void finish(std::function<void(Status)> completion) override {
-        writer_.finish([&](const SegmentWriter::FinishResult&) { completion(writer_.status()); });
+        writer_.finish();
+        completion(writer_.status());
     }
 
 private:

@@ -135,8 +135,11 @@ ProgramRecorder::ProgramRecorder(std::shared_ptr<FrameSource> recorder, std::fil
 }
 
 ProgramRecorder::~ProgramRecorder() {
+    // No encoder output reaches the writer queue from here on.
+    encoderSamples_.disconnect();
     // Work still queued holds the recorder strongly, so the queues are idle by now unless the
-    // last reference went on one of them; the watchdog holds it only weakly.
+    // last reference went on one of them; the watchdog and the encoder's samples hold it only
+    // weakly.
     watchdogQueue_.reset();
     queue_.reset();
     writerQueue_.reset();
@@ -263,12 +266,15 @@ FrameEncoder* ProgramRecorder::makeEncoder() {
         encoderFailed_ = true;
         return nullptr;
     }
-    std::weak_ptr<ProgramRecorder> weak = weak_from_this();
-    encoder_->onEncodedSample = [weak](const EncodedSample& sample, int64_t index) {
-        auto self = weak.lock();
-        if (!self || !sample.description) return;
-        self->writerQueue_->async([self, sample, index] { self->appendVideo(sample, index, sample.description); });
-    };
+    // Runs on the encoder's thread, which must never hold the last reference (the recorder
+    // would end there and wait for that very thread): the destructor ends the connection
+    // first, and the queued sample holds the recorder weakly.
+    encoderSamples_ = encoder_->connectEncodedSample([this](const EncodedSample& sample, int64_t index) {
+        if (!sample.description) return;
+        writerQueue_->async([weak = weak_from_this(), sample, index] {
+            if (auto self = weak.lock()) self->appendVideo(sample, index, sample.description);
+        });
+    });
     return encoder_.get();
 }
 

@@ -21,6 +21,7 @@
 #include <tuple>
 #include <vector>
 
+#include "base/Connection.h"
 #include "base/EncodedSample.h"
 #include "base/FormatDescription.h"
 #include "base/HostTime.h"
@@ -183,6 +184,7 @@ private:
     std::optional<int64_t> lastISO_;
     int64_t owedSilenceFrames_ = 0;
     std::unique_ptr<FrameEncoder> encoder_;
+    Connection encoderSamples_;
     bool encoderFailed_ = false;
     bool encoderPending_ = false;
     std::unique_ptr<LetterboxTransfer> transfer_;

@@ -40,9 +40,16 @@ void rampFrames(uint8_t* data, int64_t frames, int64_t channels, int64_t width, 
 
 }  // namespace
 
-ReplayAudioFeeder::ReplayAudioFeeder(std::shared_ptr<FrameSource> source, Sink sink, SegmentAssetCache& assets,
-                                     HostClock& clock)
-    : source_(std::move(source)), sink_(std::move(sink)), assets_(assets), clock_(clock) {}
+ReplayAudioFeeder::ReplayAudioFeeder(std::shared_ptr<FrameSource> source, SegmentAssetCache& assets, HostClock& clock)
+    : source_(std::move(source)), assets_(assets), clock_(clock) {}
+
+Connection ReplayAudioFeeder::connectOutput(std::function<void(const CaptureAudioPacket&)> listener) {
+    return outputs_.connect(std::move(listener));
+}
+
+Connection ReplayAudioFeeder::connectDiscontinuity(std::function<void()> listener) {
+    return discontinuities_.connect(std::move(listener));
+}
 
 void ReplayAudioFeeder::requestReset() {
     std::lock_guard guard(requestLock_);
@@ -69,7 +76,7 @@ void ReplayAudioFeeder::feed(int64_t frame, const FrameRate& rate, const AudioFo
     MediaTime end = MediaTime::make((frame + 1) * rate.duration, rate.timescale);
     if (!start.isValid()) return;
     if (fedThrough_.isValid() && fedThrough_ != start) {
-        if (onDiscontinuity) onDiscontinuity();
+        discontinuities_.emit();
         performReset();
     }
     MediaTime from = fedThrough_.isValid() ? fedThrough_ : start;
@@ -80,7 +87,7 @@ void ReplayAudioFeeder::feed(int64_t frame, const FrameRate& rate, const AudioFo
         std::vector<CaptureAudioPacket> kept;
         for (const auto& packet : packets)
             if (auto cut = trimmed(packet, from, end)) kept.push_back(std::move(*cut));
-        for (auto& packet : kept) sink_(faded(std::move(packet)));
+        for (auto& packet : kept) outputs_.emit(faded(std::move(packet)));
     } else {
         feedFromFile(frame, from, end, audio);
     }
@@ -128,7 +135,7 @@ void ReplayAudioFeeder::feedFromFile(int64_t frame, const MediaTime& from, const
                 packet.format = audio;
                 packet.streamTime = S + MediaTime::make(head, int32_t(r));
                 packet.hostTime = HostTime::toMediaTime(clock_.now());
-                sink_(faded(std::move(packet)));
+                outputs_.emit(faded(std::move(packet)));
             }
         }
         if (E >= end) {

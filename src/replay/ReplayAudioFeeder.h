@@ -2,18 +2,20 @@
 // Supplies the recorded sound of frames as they are shown again. For every frame shown, the
 // owner calls `feed`; the feeder finds the sound lying in that frame's window on the series
 // timeline (frame N covers [N × d, (N + 1) × d)), cuts it exactly to the window, fades it in
-// after a jump, and hands it to the sink as integer PCM packets. The RAM ring of recent sound
-// comes first; only when it has nothing for the window is the finished segment file read, with
-// one reader kept open per segment across consecutive frames.
+// after a jump, and hands it to the output listeners as integer PCM packets. The RAM ring of
+// recent sound comes first; only when it has nothing for the window is the finished segment
+// file read, with one reader kept open per segment across consecutive frames.
 //
-// `feed` runs on one serial queue at a time (the engine's that shows the frames); everything
-// but the reset request belongs to that queue. `requestReset` may come from any thread.
+// `feed` runs on one serial queue at a time (the engine's that shows the frames) and calls the
+// listeners there; everything but the reset request and connecting belongs to that queue.
+// `requestReset`, connecting and disconnecting may come from any thread.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 
+#include "base/Connection.h"
 #include "base/HostTime.h"
 #include "base/MediaTime.h"
 #include "base/Uuid.h"
@@ -28,17 +30,17 @@ namespace velmorant {
 
 class ReplayAudioFeeder {
 public:
-    using Sink = std::function<void(const CaptureAudioPacket&)>;
-
     /// Sample frames over which sound rises after a jump (5 ms at 48 kHz).
     static constexpr int64_t fadeInSamples = 240;
 
-    ReplayAudioFeeder(std::shared_ptr<FrameSource> source, Sink sink,
-                      SegmentAssetCache& assets = SegmentAssetCache::shared(),
-                      HostClock& clock = HostClock::system());
+    explicit ReplayAudioFeeder(std::shared_ptr<FrameSource> source,
+                               SegmentAssetCache& assets = SegmentAssetCache::shared(),
+                               HostClock& clock = HostClock::system());
 
-    /// Called when a fed frame does not follow the previous one. Set by the owner after creation.
-    std::function<void()> onDiscontinuity;
+    /// The sound of each fed frame, in packets.
+    [[nodiscard]] Connection connectOutput(std::function<void(const CaptureAudioPacket&)> listener);
+    /// When a fed frame does not follow the previous one (before its sound).
+    [[nodiscard]] Connection connectDiscontinuity(std::function<void()> listener);
 
     /// Makes the next `feed` start afresh, with a fade-in but no discontinuity call.
     void requestReset();
@@ -58,7 +60,6 @@ private:
     void feedFromFile(int64_t frame, const MediaTime& from, const MediaTime& end, const AudioFormat& audio);
 
     std::shared_ptr<FrameSource> source_;
-    Sink sink_;
     SegmentAssetCache& assets_;
     HostClock& clock_;
     MediaTime fedThrough_ = MediaTime::invalid();
@@ -69,6 +70,8 @@ private:
     std::mutex requestLock_;
     bool resetRequested_ = false;
     int64_t readersOpened_ = 0;
+    Signal<const CaptureAudioPacket&> outputs_;
+    Signal<> discontinuities_;
 };
 
 }  // namespace velmorant

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "base/EngineOwnership.h"
 #include "diagnostics/AppLog.h"
 
 namespace velmorant {
@@ -22,38 +23,59 @@ int64_t orMinusOne(std::optional<int64_t> frame) { return frame.value_or(-1); }
 
 }  // namespace
 
-ReplayEngine::ReplayEngine(std::shared_ptr<FrameLocator> locator, std::shared_ptr<VideoFrameStore> output,
-                           CaptureFormat format)
-    : ReplayEngine(std::move(locator), std::move(output), format, Options{}) {}
-
-ReplayEngine::ReplayEngine(std::shared_ptr<FrameLocator> locator, std::shared_ptr<VideoFrameStore> output,
-                           CaptureFormat format, Options options)
-    : locator_(std::move(locator)),
-      output_(std::move(output)),
-      format_(format),
-      hostClock_(options.clock ? *options.clock : HostClock::system()),
-      decoder_(pixelBufferFormat(format.pixelFormat), std::move(options.decoderSessions)),
-      clock_(format.frameRate, HostTime::toMediaTime(hostClock_.now())),
-      timer_(queueLabel, format.frameRate, hostClock_, queue_, options.runsTimer, [this] { tick(); }),
-      queue_(queueLabel, SerialQueue::Priority::userInteractive, hostClock_) {}
-
-ReplayEngine::~ReplayEngine() {
-    // Everything queued before runs first; then no timer may start again.
-    queue_.sync([this] {
-        timer_.shutDown();
-    });
+std::shared_ptr<ReplayEngine> ReplayEngine::create(std::shared_ptr<FrameLocator> locator,
+                                                   std::shared_ptr<VideoFrameStore> output, CaptureFormat format,
+                                                   Options options) {
+    auto* engine = new ReplayEngine(Private{}, std::move(locator), std::move(output), format, std::move(options));
+    return shareEngine(engine, engine->queue());
 }
 
-MediaTime ReplayEngine::now() const { return HostTime::toMediaTime(hostClock_.now()); }
+ReplayEngine::ReplayEngine(Private, std::shared_ptr<FrameLocator> locator, std::shared_ptr<VideoFrameStore> output,
+                           CaptureFormat format, Options options)
+    : playhead_(queueLabel, std::move(locator), std::move(output), format, decodedCacheLimit, std::move(options),
+                [this] { tick(); }),
+      locator_(playhead_.locator()),
+      clock_(playhead_.clock()) {}
+
+ReplayEngine::~ReplayEngine() { shutdown(); }
+
+void ReplayEngine::shutdown() {
+    playhead_.shutdown([this] {
+        committedSkips_ = nullptr;
+        liveFrameProvider_ = nullptr;
+    });
+    events_.disconnectAll();
+    framesShown_.disconnectAll();
+}
+
+void ReplayEngine::setCommittedSkips(std::function<std::vector<HalfOpenFrameRange>()> provider) {
+    playhead_.async([this, provider = std::move(provider)]() mutable { committedSkips_ = std::move(provider); });
+}
+
+void ReplayEngine::setLiveFrameProvider(std::function<std::optional<int64_t>()> provider) {
+    playhead_.async([this, provider = std::move(provider)]() mutable { liveFrameProvider_ = std::move(provider); });
+}
+
+Connection ReplayEngine::connectEvent(std::function<void(const Event&)> listener) {
+    return events_.connect(std::move(listener));
+}
+
+Connection ReplayEngine::connectFrameShown(std::function<void(int64_t, double)> listener) {
+    return framesShown_.connect(std::move(listener));
+}
+
+Connection ReplayEngine::connectOutput(std::function<void(const DisplayFrame&)> listener) {
+    return playhead_.connectOutput(std::move(listener));
+}
 
 std::optional<int64_t> ReplayEngine::liveFrame() const {
-    if (liveFrameProvider)
-        if (auto live = liveFrameProvider()) return live;
-    return locator_->newestFrame();
+    if (liveFrameProvider_)
+        if (auto live = liveFrameProvider_()) return live;
+    return locator_.newestFrame();
 }
 
 int64_t ReplayEngine::clamp(int64_t frame) const {
-    auto range = locator_->availableRange();
+    auto range = locator_.availableRange();
     if (!range) return frame;
     return std::min(std::max(frame, range->lowerBound), range->upperBound);
 }
@@ -70,7 +92,7 @@ void ReplayEngine::pauseClock(const MediaTime& hostTime) {
 
 template <class F>
 void ReplayEngine::inReplay(F&& work) {
-    queue_.async([this, work = std::forward<F>(work)]() mutable {
+    playhead_.async([this, work = std::forward<F>(work)]() mutable {
         if (mode_ == ProgramMode::replay) work();
     });
 }
@@ -78,30 +100,30 @@ void ReplayEngine::inReplay(F&& work) {
 // MARK: operations
 
 void ReplayEngine::enter(int64_t atFrame, bool paused) {
-    queue_.async([this, atFrame, paused] {
+    playhead_.async([this, atFrame, paused] {
         mode_ = ProgramMode::replay;
-        shownFrame_.reset();
+        playhead_.setShownFrame(std::nullopt);
         auto t = now();
         anchorAt(clamp(atFrame), t);
         speed_ = 1.0;
         clock_.setRate(paused ? 0 : 1, t);
-        timer_.start();
+        playhead_.timer().start();
         tick();
     });
 }
 
 void ReplayEngine::enterReplay(int64_t delayFrames, bool paused) {
-    queue_.async([this, delayFrames, paused] {
-        shownFrame_.reset();
+    playhead_.async([this, delayFrames, paused] {
+        playhead_.setShownFrame(std::nullopt);
         delayFrames_ = delayFrames;
         mode_ = ProgramMode::replay;
         int64_t live = liveFrame().value_or(0);
-        int64_t start = locator_->availableRange() ? clamp(live - delayFrames) : live;
+        int64_t start = locator_.availableRange() ? clamp(live - delayFrames) : live;
         auto t = now();
         anchorAt(start, t);
         speed_ = 1.0;
         clock_.setRate(paused ? 0 : 1, t);
-        timer_.start();
+        playhead_.timer().start();
         tick();
         AppLog::shared().notice(LogCategory::replay, [&] {
             return fmt::format("Vazaro entered at frame {} (live {}, delay {} frames)", start, live, delayFrames);
@@ -110,13 +132,13 @@ void ReplayEngine::enterReplay(int64_t delayFrames, bool paused) {
 }
 
 void ReplayEngine::enterDelayedLive(int64_t delayFrames) {
-    queue_.async([this, delayFrames] {
-        shownFrame_.reset();
+    playhead_.async([this, delayFrames] {
+        playhead_.setShownFrame(std::nullopt);
         delayFrames_ = delayFrames;
         mode_ = ProgramMode::delayedLive;
         speed_ = 1.0;
         clock_.setRate(0, now());
-        timer_.start();
+        playhead_.timer().start();
         tick();
         AppLog::shared().notice(LogCategory::replay,
                                 [&] { return fmt::format("Delayed live entered, delay {} frames", delayFrames); });
@@ -124,25 +146,25 @@ void ReplayEngine::enterDelayedLive(int64_t delayFrames) {
 }
 
 void ReplayEngine::setDelay(int64_t frames) {
-    queue_.async([this, frames] { delayFrames_ = frames; });
+    playhead_.async([this, frames] { delayFrames_ = frames; });
 }
 
 void ReplayEngine::exitToLive() {
-    queue_.async([this] {
+    playhead_.async([this] {
         AppLog::shared().debug(LogCategory::replay, [&] {
-            return fmt::format("exitToLive (was {}, shown {})", toString(mode_), orMinusOne(shownFrame_));
+            return fmt::format("exitToLive (was {}, shown {})", toString(mode_), orMinusOne(shownFrame()));
         });
         mode_ = ProgramMode::live;
         clock_.setRate(0, now());
-        timer_.stop();
-        locator_->closeAll();
+        playhead_.timer().stop();
+        locator_.closeAll();
         publishStatus();
     });
 }
 
 void ReplayEngine::play() {
     inReplay([this] {
-        AppLog::shared().debug(LogCategory::replay, [&] { return fmt::format("play at {}", orMinusOne(shownFrame_)); });
+        AppLog::shared().debug(LogCategory::replay, [&] { return fmt::format("play at {}", orMinusOne(shownFrame())); });
         clock_.setRate(speed_ != 0 ? speed_ : 1.0, now());
         publishStatus();
     });
@@ -150,7 +172,7 @@ void ReplayEngine::play() {
 
 void ReplayEngine::pause() {
     inReplay([this] {
-        AppLog::shared().debug(LogCategory::replay, [&] { return fmt::format("pause at {}", orMinusOne(shownFrame_)); });
+        AppLog::shared().debug(LogCategory::replay, [&] { return fmt::format("pause at {}", orMinusOne(shownFrame())); });
         pauseClock(now());
         publishStatus();
     });
@@ -159,7 +181,7 @@ void ReplayEngine::pause() {
 void ReplayEngine::setSpeed(double speed) {
     inReplay([this, speed] {
         AppLog::shared().debug(LogCategory::replay, [&] {
-            return fmt::format("setSpeed {} at {}", decimal(speed), orMinusOne(shownFrame_));
+            return fmt::format("setSpeed {} at {}", decimal(speed), orMinusOne(shownFrame()));
         });
         speed_ = speed;
         if (clock_.rate != 0) clock_.setRate(speed_, now());
@@ -190,9 +212,9 @@ void ReplayEngine::step(int64_t frames) {
         playRange_.reset();
         auto t = now();
         pauseClock(t);
-        int64_t base = shownFrame_ ? *shownFrame_ : clock_.frame(t);
+        int64_t base = shownFrame() ? *shownFrame() : clock_.frame(t);
         AppLog::shared().debug(LogCategory::replay, [&] { return fmt::format("step {} from {}", frames, base); });
-        int64_t target = locator_->availableRange() ? clamp(base + frames) : base;
+        int64_t target = locator_.availableRange() ? clamp(base + frames) : base;
         anchorAt(target, t);
         tick();
     });
@@ -214,23 +236,22 @@ ReplayEngineStatus ReplayEngine::status() const {
     return status_;
 }
 
-std::optional<ReplayEngine::HalfOpenRange> ReplayEngine::previewSkip() const {
+std::optional<HalfOpenFrameRange> ReplayEngine::previewSkip() const {
     std::lock_guard guard(skipLock_);
     return previewSkip_;
 }
 
-void ReplayEngine::setPreviewSkip(std::optional<HalfOpenRange> skip) {
+void ReplayEngine::setPreviewSkip(std::optional<HalfOpenFrameRange> skip) {
     std::lock_guard guard(skipLock_);
     previewSkip_ = skip;
 }
 
-// MARK: timer
-
 // MARK: tick and show
 
 void ReplayEngine::tick() {
-    if (mode_ == ProgramMode::live) return;
-    const auto range = locator_->availableRange();
+    if (mode_ == ProgramMode::live || playhead_.stopped()) return;
+    FrameLocator::Scope scope(locator_);  // one index for the whole tick
+    const auto range = locator_.availableRange();
     auto clampIntoRange = [&](int64_t f) {
         return range ? std::min(std::max(f, range->lowerBound), range->upperBound) : f;
     };
@@ -245,10 +266,10 @@ void ReplayEngine::tick() {
         const double rate = clock_.rate;
 
         if (auto skip = previewSkip(); skip && rate != 0) {
-            std::vector<HalfOpenRange> skips = committedSkips ? committedSkips() : std::vector<HalfOpenRange>{};
+            std::vector<HalfOpenFrameRange> skips = committedSkips_ ? committedSkips_() : std::vector<HalfOpenFrameRange>{};
             skips.push_back(*skip);
             std::stable_sort(skips.begin(), skips.end(),
-                             [](const HalfOpenRange& a, const HalfOpenRange& b) { return a.lowerBound < b.lowerBound; });
+                             [](const HalfOpenFrameRange& a, const HalfOpenFrameRange& b) { return a.lowerBound < b.lowerBound; });
             if (rate < 0) std::reverse(skips.begin(), skips.end());
             bool jumped = false;
             // One walk in play order crosses adjacent and chained ranges in a single tick.
@@ -298,12 +319,12 @@ void ReplayEngine::tick() {
         status_.availableRange = range;
         status_.clockRate = clock_.rate;
     }
-    if (!shownFrame_ || target != *shownFrame_) show(target);
+    if (target != shownFrame()) show(target);
     publishStatus();
 }
 
 void ReplayEngine::show(int64_t frame) {
-    PixelBufferRef picture = decodedCache_.picture(frame, *locator_, decoder_);
+    PixelBufferRef picture = playhead_.picture(frame);
     if (!picture) {
         consecutiveMisses_ += 1;
         {
@@ -314,27 +335,15 @@ void ReplayEngine::show(int64_t frame) {
         return;
     }
     consecutiveMisses_ = 0;
-    shownFrame_ = frame;
     {
         std::lock_guard guard(statusLock_);
         status_.shows += 1;
     }
-    DisplayFrame display;
-    display.pixelBuffer = picture;
-    display.format = format_;
-    display.frameIndex = frame;
-    display.hostTime = now();
-    display.hasValidSignal = true;
-    output_->publish(display);
-    if (onOutput) onOutput(display);
-    if (onFrameShown) onFrameShown(frame, clock_.rate);
-
-    if (clock_.rate != 0) {
-        double exact = clock_.position(now());
-        if (std::fabs(exact - double(frame)) > 1.5) {
-            std::lock_guard guard(statusLock_);
-            status_.lateFrames += 1;
-        }
+    playhead_.present(frame, std::move(picture));
+    framesShown_.emit(frame, clock_.rate);
+    if (playhead_.isLate(frame)) {
+        std::lock_guard guard(statusLock_);
+        status_.lateFrames += 1;
     }
 }
 
@@ -343,12 +352,10 @@ void ReplayEngine::publishStatus() {
     status_.mode = mode_;
     status_.isPlaying = mode_ == ProgramMode::replay ? clock_.rate != 0 : mode_ == ProgramMode::delayedLive;
     status_.speed = mode_ == ProgramMode::replay ? speed_ : 1.0;
-    status_.currentFrame = mode_ == ProgramMode::live ? std::nullopt : shownFrame_;
-    status_.decodeMilliseconds = decoder_.lastDecodeMilliseconds();
+    status_.currentFrame = mode_ == ProgramMode::live ? std::nullopt : shownFrame();
+    status_.decodeMilliseconds = playhead_.decoder().lastDecodeMilliseconds();
 }
 
-void ReplayEngine::emit(const Event& event) {
-    if (onEvent) onEvent(event);
-}
+void ReplayEngine::emit(const Event& event) { events_.emit(event); }
 
 }  // namespace velmorant

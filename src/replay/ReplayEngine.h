@@ -3,16 +3,17 @@
 //
 // A replay clock says which frame is due at any host time; a strict timer ticks twice per
 // frame period on the engine's serial queue; each tick finds the due frame through the
-// FrameLocator, decodes it with the FrameDecoder (or takes it from a 12-frame cache of decoded
-// pictures), publishes it into the output VideoFrameStore and hands it to the callbacks.
+// FrameLocator and shows it through the Playhead (decoded once, kept in a 12-frame cache of
+// decoded pictures, published into the output VideoFrameStore and to the output listeners).
 //
 // Modes: live (idle, no timer), replay (the operator's transport: speeds forward and reverse,
 // pause, step, seek, a play range that plays once or loops, and skipping removed ranges while
 // a cut is reviewed) and delayedLive (each tick shows live minus a fixed number of frames).
 //
-// Every operation is queued on the engine's queue and returns at once; the work runs in call
-// order. Callbacks run on the queue, inside the tick. `status` and `previewSkip` may be used
-// from any thread; the other callbacks and providers are set once, before the first operation.
+// Make it with `create`: it is never destroyed on its own queue. Every operation is queued on
+// the engine's queue and returns at once; the work runs in call order. Listeners are called on
+// the queue, inside the tick; connecting, disconnecting, `status`, `previewSkip` and `shutdown`
+// work from any thread.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,17 +21,15 @@
 #include <optional>
 #include <vector>
 
-#include "base/HostTime.h"
-#include "base/PixelBuffer.h"
+#include "base/Connection.h"
+#include "base/FrameRange.h"
 #include "base/SerialQueue.h"
 #include "capture/CaptureFormat.h"
-#include "program/DisplayFrame.h"
-#include "program/VideoFrameStore.h"
-#include "replay/DecodedFrameCache.h"
-#include "replay/FrameDecoder.h"
+#include "capture/DisplayFrame.h"
+#include "capture/VideoFrameStore.h"
 #include "replay/FrameLocator.h"
+#include "replay/Playhead.h"
 #include "replay/PlayoutOptions.h"
-#include "replay/PlayoutTimer.h"
 #include "replay/ProgramMode.h"
 #include "replay/ReplayClock.h"
 #include "replay/ReplayEngineStatus.h"
@@ -51,13 +50,6 @@ public:
         bool operator==(const Event&) const = default;
     };
 
-    /// Frames `lowerBound` up to, not including, `upperBound`.
-    struct HalfOpenRange {
-        int64_t lowerBound = 0;
-        int64_t upperBound = 0;
-        bool operator==(const HalfOpenRange&) const = default;
-    };
-
     struct PlayRange {
         FrameRange range;  // both ends included
         bool loops = false;
@@ -70,9 +62,10 @@ public:
     static constexpr size_t decodedCacheLimit = 12;
 
     /// Starts nothing: mode live, clock stopped at frame 0, speed 1.
-    ReplayEngine(std::shared_ptr<FrameLocator> locator, std::shared_ptr<VideoFrameStore> output, CaptureFormat format);
-    ReplayEngine(std::shared_ptr<FrameLocator> locator, std::shared_ptr<VideoFrameStore> output, CaptureFormat format,
-                 Options options);
+    static std::shared_ptr<ReplayEngine> create(std::shared_ptr<FrameLocator> locator,
+                                                std::shared_ptr<VideoFrameStore> output, CaptureFormat format,
+                                                Options options = {});
+    /// Calls `shutdown`.
     ~ReplayEngine();
     ReplayEngine(const ReplayEngine&) = delete;
     ReplayEngine& operator=(const ReplayEngine&) = delete;
@@ -90,35 +83,54 @@ public:
     void step(int64_t frames);
     void seek(int64_t toFrame);
 
+    /// Stops the timer for good, lets queued operations run, then ends every connection and
+    /// drops the providers. Operations after it do nothing. Idempotent.
+    void shutdown();
+
     /// A copy of the status, from any thread.
     ReplayEngineStatus status() const;
     /// The removal under review; while set, replay jumps over it and the committed removals.
-    std::optional<HalfOpenRange> previewSkip() const;
-    void setPreviewSkip(std::optional<HalfOpenRange> skip);
+    std::optional<HalfOpenFrameRange> previewSkip() const;
+    void setPreviewSkip(std::optional<HalfOpenFrameRange> skip);
 
-    /// The removals already committed to the edit list; called on the queue during a tick.
-    std::function<std::vector<HalfOpenRange>()> committedSkips;
+    // Providers, called on the queue during a tick. Each setter takes effect on the queue, in
+    // call order with the operations.
+    /// The removals already committed to the edit list.
+    void setCommittedSkips(std::function<std::vector<HalfOpenFrameRange>()> provider);
     /// The coordinator's live frame; the locator's newest frame when unset or none.
-    std::function<std::optional<int64_t>()> liveFrameProvider;
-    std::function<void(const Event&)> onEvent;
-    /// After every picture shown: its frame and the clock's rate.
-    std::function<void(int64_t frame, double rate)> onFrameShown;
-    std::function<void(const DisplayFrame&)> onOutput;
+    void setLiveFrameProvider(std::function<std::optional<int64_t>()> provider);
 
-    SerialQueue& queue() { return queue_; }
+    // Listeners, called on the queue inside the tick.
+    [[nodiscard]] Connection connectEvent(std::function<void(const Event&)> listener);
+    /// After every picture shown: its frame and the clock's rate (after the output listeners).
+    [[nodiscard]] Connection connectFrameShown(std::function<void(int64_t frame, double rate)> listener);
+    /// Every picture shown, as published into the output store.
+    [[nodiscard]] Connection connectOutput(std::function<void(const DisplayFrame&)> listener);
+
+    SerialQueue& queue() { return playhead_.queue(); }
     /// One tick: finds the due frame and shows it. Runs on the queue (the timer calls it; tests
     /// call it through `queue().sync`).
     void tick();
 
     // State owned by the queue: read these on the queue only.
-    const ReplayClock& clock() const { return clock_; }
-    std::optional<int64_t> shownFrame() const { return shownFrame_; }
+    const ReplayClock& clock() const { return playhead_.clock(); }
+    std::optional<int64_t> shownFrame() const { return playhead_.shownFrame(); }
     std::optional<PlayRange> playRange() const { return playRange_; }
-    bool hasTimer() const { return timer_.active(); }
-    bool isCached(int64_t frame) const { return decodedCache_.contains(frame); }
+    bool hasTimer() const { return playhead_.timer().active(); }
+    bool isCached(int64_t frame) const { return playhead_.isCached(frame); }
 
 private:
-    MediaTime now() const;
+    // Only `create` makes an engine.
+    struct Private {
+        explicit Private() = default;
+    };
+
+public:
+    ReplayEngine(Private, std::shared_ptr<FrameLocator> locator, std::shared_ptr<VideoFrameStore> output,
+                 CaptureFormat format, Options options);
+
+private:
+    MediaTime now() const { return playhead_.now(); }
     std::optional<int64_t> liveFrame() const;
     int64_t clamp(int64_t frame) const;
     void anchorAt(int64_t frame, const MediaTime& hostTime);
@@ -129,29 +141,26 @@ private:
     template <class F>
     void inReplay(F&& work);
 
-    std::shared_ptr<FrameLocator> locator_;
-    std::shared_ptr<VideoFrameStore> output_;
-    CaptureFormat format_;
-    HostClock& hostClock_;
-    FrameDecoder decoder_;
+    // First member: its queue goes last, after every closure that may still be queued.
+    Playhead playhead_;
+    FrameLocator& locator_;
+    ReplayClock& clock_;
 
-    ReplayClock clock_;
     ProgramMode mode_ = ProgramMode::live;
     double speed_ = 1.0;
     int64_t delayFrames_ = 0;
-    std::optional<int64_t> shownFrame_;
-    DecodedFrameCache decodedCache_{decodedCacheLimit};
     int64_t consecutiveMisses_ = 0;
     std::optional<PlayRange> playRange_;
-    PlayoutTimer timer_;
+    std::function<std::vector<HalfOpenFrameRange>()> committedSkips_;
+    std::function<std::optional<int64_t>()> liveFrameProvider_;
 
     mutable std::mutex statusLock_;
     ReplayEngineStatus status_;
     mutable std::mutex skipLock_;
-    std::optional<HalfOpenRange> previewSkip_;
+    std::optional<HalfOpenFrameRange> previewSkip_;
 
-    // Last member: destroyed first, so queued work still finds every other member alive.
-    SerialQueue queue_;
+    Signal<const Event&> events_;
+    Signal<int64_t, double> framesShown_;
 };
 
 }  // namespace velmorant

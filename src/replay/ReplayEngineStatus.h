@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "recording/FrameRange.h"
+#include "base/FrameRange.h"
 #include "replay/ProgramMode.h"
 
 namespace velmorant {

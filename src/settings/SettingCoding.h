@@ -45,7 +45,7 @@
 #include "program/SwitcherInputSetting.h"
 #include "program/SwitcherTransitionKind.h"
 #include "program/TransitionStyle.h"
-#include "program/delay/EmergencyFallback.h"
+#include "delay/EmergencyFallback.h"
 #include "settings/DefaultsStore.h"
 #include "settings/SettingsEnums.h"
 #include "settings/SettingsReaders.h"

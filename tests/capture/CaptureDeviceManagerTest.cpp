@@ -52,7 +52,7 @@ TEST_F(CaptureDeviceManagerTest, RefreshNotifiesObserversOnlyOfValuesThatChanged
     manager->observeAvailability([&](const auto&) { ++availabilityChanges; });
     manager->observeLastRefresh([&](const auto&) { ++refreshChanges; });
     std::vector<std::vector<CaptureDeviceInfo>> lists;
-    manager->onDevicesChanged = [&](const auto& infos) { lists.push_back(infos); };
+    auto listening = manager->connectDevicesChanged([&](const auto& infos) { lists.push_back(infos); });
     auto first = fakeDevice("Pattern 1", CaptureManufacturer::mock);
     auto card = fakeDevice("DeckLink Duo", CaptureManufacturer::blackmagic);
     mock->setDevices({first});
@@ -95,6 +95,10 @@ TEST_F(CaptureDeviceManagerTest, ALaterProviderOfTheSameFamilyDecidesItsAvailabi
     EXPECT_EQ(manager->availability().at(CaptureManufacturer::aja), ProviderAvailability::available());
     second->reportChange();  // providers set later report through the manager as well
     EXPECT_EQ(main.pending(), 1u);
+    main.drain();
+    manager->setProviders({deckLink, aja, second});
+    mock->reportChange();  // a provider no longer listed is no longer heard
+    EXPECT_EQ(main.pending(), 0u);
 }
 
 TEST_F(CaptureDeviceManagerTest, GroupsAlwaysListEveryFamilyInOrder) {
@@ -128,10 +132,10 @@ TEST_F(CaptureDeviceManagerTest, FindingALiveDeviceAsksOnlyTheProvidersOfItsFami
 TEST_F(CaptureDeviceManagerTest, AChangeReportedFromAProviderThreadRefreshesOnTheMainThread) {
     int refreshes = 0;
     std::thread::id refreshedOn;
-    manager->onDevicesChanged = [&](const auto&) {
+    auto listening = manager->connectDevicesChanged([&](const auto&) {
         ++refreshes;
         refreshedOn = std::this_thread::get_id();
-    };
+    });
     auto source = fakeDevice("Studio A", CaptureManufacturer::mock);
     auto reporter = mock->changeFromOwnThread({source});
     EXPECT_NE(reporter, std::this_thread::get_id());
@@ -176,7 +180,7 @@ TEST(PlaceholderCaptureDevice, ShowsWhoIsMissingAndRefusesToStart) {
 TEST(PlaceholderCaptureDevice, ASessionStartingItReportsTheReason) {
     TestHostClock clock;
     LogCapture log;
-    auto session = std::make_shared<CaptureSession>(clock);
+    auto session = CaptureSession::create(clock);
     auto placeholder = std::make_shared<PlaceholderCaptureDevice>(CaptureDeviceID{CaptureManufacturer::srt, "Field"},
                                                                   "Field feed", "Not connected");
     session->start(placeholder, testConfiguration(), RecordingCodec::proRes422);

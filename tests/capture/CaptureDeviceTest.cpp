@@ -64,13 +64,13 @@ TEST(CaptureDevice, DelegateIsHeldWeaklyWhileTheDeviceDelivers) {
     EXPECT_EQ(device.delegate(), nullptr);
 }
 
-TEST(CaptureDeviceProvider, ChangeCallbackIsOptionalAndReplaceable) {
+TEST(CaptureDeviceProvider, ChangeListenersAreOptionalAndEndWithTheirConnection) {
     ListProvider provider;
-    provider.startMonitoring();  // no callback set: nothing happens
+    provider.startMonitoring();  // nobody listening: nothing happens
     int calls = 0;
-    provider.setDevicesDidChange([&] { ++calls; });
+    auto listening = provider.connectDevicesDidChange([&] { ++calls; });
     provider.startMonitoring();
-    provider.setDevicesDidChange(nullptr);
+    listening.disconnect();
     provider.startMonitoring();
     EXPECT_EQ(calls, 1);
 }

@@ -361,7 +361,7 @@ private:
 /// A capture session on a test clock with one fake device and one recording sink.
 class CaptureSessionFixture : public ::testing::Test {
 protected:
-    void SetUp() override { session->addSink(sink); }
+    void SetUp() override { sinkConnection = session->connect(sink); }
     void TearDown() override { settle(); }
 
     void start(CaptureConfiguration c = testConfiguration()) {
@@ -385,9 +385,10 @@ protected:
 
     TestHostClock clock;
     LogCapture log;
-    std::shared_ptr<CaptureSession> session = std::make_shared<CaptureSession>(clock);
+    std::shared_ptr<CaptureSession> session = CaptureSession::create(clock);
     std::shared_ptr<FakeDevice> device = std::make_shared<FakeDevice>(fakeInfo("Cam A"));
     std::shared_ptr<FakeSink> sink = std::make_shared<FakeSink>("a");
+    Connection sinkConnection;
 };
 
 }  // namespace velmorant::test

@@ -255,10 +255,10 @@ TEST_F(CaptureSessionRecovery, WarningsAreLoggedAndPassedToTheOwnerOnTheQueue) {
     std::vector<std::string> warnings;
     std::atomic<bool> onTestThread{false};
     auto testThread = std::this_thread::get_id();
-    session->onWarning = [&](const std::string& text) {
+    auto warned = session->connectWarning([&](const std::string& text) {
         warnings.push_back(text);
         if (std::this_thread::get_id() == testThread) onTestThread = true;
-    };
+    });
     start();
     device->warn("Fan running slow");
     settle();
@@ -269,9 +269,9 @@ TEST_F(CaptureSessionRecovery, WarningsAreLoggedAndPassedToTheOwnerOnTheQueue) {
 }
 
 TEST_F(CaptureSessionRecovery, HandOverPassesQueuedPicturesToTheNewOwnerWithoutStoppingTheDevice) {
-    auto sessionB = std::make_shared<CaptureSession>(clock);
+    auto sessionB = CaptureSession::create(clock);
     auto sinkB = std::make_shared<FakeSink>("b");
-    sessionB->addSink(sinkB);
+    auto sinkBConnection = sessionB->connect(sinkB);
     device->setSignalStatus(SignalStatus::locked(hd1080()));
     start();
     for (int i = 0; i < 3; ++i) deliver(i, i);
@@ -288,7 +288,7 @@ TEST_F(CaptureSessionRecovery, HandOverPassesQueuedPicturesToTheNewOwnerWithoutS
     // Hold B's queue, so that what A passes on waits there.
     Gate holdB;
     holdB.close();
-    sessionB->onWarning = [&](const std::string&) { holdB.passOrWait(); };
+    auto holding = sessionB->connectWarning([&](const std::string&) { holdB.passOrWait(); });
     sessionB->didWarn(*device, "hold");
     ASSERT_TRUE(holdB.waitUntilSomeoneWaits());
 
@@ -344,9 +344,9 @@ TEST_F(CaptureSessionRecovery, HandOverPassesQueuedPicturesToTheNewOwnerWithoutS
 }
 
 TEST_F(CaptureSessionRecovery, HandOverUnderAContinuouslyDeliveringDriverThread) {
-    auto sessionB = std::make_shared<CaptureSession>(clock);
+    auto sessionB = CaptureSession::create(clock);
     auto sinkB = std::make_shared<FakeSink>("b");
-    sessionB->addSink(sinkB);
+    auto sinkBConnection = sessionB->connect(sinkB);
     start();
     std::atomic<bool> stop{false};
     std::thread driver([&] {

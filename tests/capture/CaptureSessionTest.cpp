@@ -24,13 +24,15 @@ TEST_F(CaptureSessionTest, FirstPictureBeginsASeriesThatEverySinkSeesInOrder) {
     auto first = std::make_shared<FakeSink>("first", order);
     auto second = std::make_shared<FakeSink>("second", order);
     auto input = std::make_shared<FakeInputSink>(order);
-    session->addSink(first);
-    session->addSink(second);
-    session->setInputSink(input);
+    ConnectionBag connections;
+    connections.add(session->connect(first));
+    connections.add(session->connect(second));
+    connections.add(session->connectInputSink(input));
     std::vector<CaptureState> states;
-    session->onStateChange = [&](const CaptureState& s) { states.push_back(s); };
     std::vector<std::optional<RecordingSeries>> seriesChanges;
-    session->onSeriesChange = [&](const auto& series, const auto&) { seriesChanges.push_back(series); };
+    connections.add(session->connectStateChange([&](const CaptureState& s) { states.push_back(s); }));
+    connections.add(
+        session->connectSeriesChange([&](const auto& series, const auto&) { seriesChanges.push_back(series); }));
 
     start();
     EXPECT_EQ(states, (std::vector<CaptureState>{CaptureState::starting(), CaptureState::capturing()}));
@@ -60,7 +62,7 @@ TEST_F(CaptureSessionTest, FirstPictureBeginsASeriesThatEverySinkSeesInOrder) {
     EXPECT_EQ(series->deviceName, "Cam A");
     EXPECT_EQ(series->inputName, "HDMI");
     ASSERT_EQ(seriesChanges.size(), 1u);
-    EXPECT_EQ(seriesChanges[0], series);
+    EXPECT_EQ(seriesChanges[0], *series);
     std::string prefix = series->id.toString().substr(0, 8);
     EXPECT_TRUE(log.contains("Series " + prefix +
                              " started: 1920 × 1080 p25 YCbCr 4:2:2 8-bit, audio 8 ch · 48 kHz · 24-bit, codec "
@@ -74,8 +76,8 @@ TEST_F(CaptureSessionTest, SwitcherFramesReachTheInputSinkAfterTheSinks) {
     auto order = std::make_shared<std::vector<std::string>>();
     auto ordered = std::make_shared<FakeSink>("sink", order);
     auto input = std::make_shared<FakeInputSink>(order);
-    session->addSink(ordered);
-    session->setInputSink(input);
+    auto orderedConnection = session->connect(ordered);
+    auto inputConnection = session->connectInputSink(input);
     start();
     auto frame = makeFrame(hd1080(), 0, hostAt(FrameRate(1, 25), 0));
     frame.inputFrames.push_back({Uuid::random(), 1, "Cam 1", frame.pixelBuffer, std::nullopt});
@@ -271,11 +273,11 @@ TEST_F(CaptureSessionTest, AStartFailureLeavesTheSessionInErrorWithTheDeviceKept
 
 TEST_F(CaptureSessionTest, StopEndsTheSeriesQuietlyThenRunsTheCompletion) {
     std::vector<SignalStatus> signals;
-    session->onSignalChange = [&](const SignalStatus& s) { signals.push_back(s); };
+    auto signalConnection = session->connectSignalChange([&](const SignalStatus& s) { signals.push_back(s); });
     std::vector<bool> seriesPresent;
-    session->onSeriesChange = [&](const auto& series, const auto& timeline) {
+    auto seriesConnection = session->connectSeriesChange([&](const auto& series, const auto& timeline) {
         seriesPresent.push_back(series.has_value() && timeline != nullptr);
-    };
+    });
     start();
     device->reportSignal(SignalStatus::locked(hd1080()));
     deliver(0, 0);
@@ -303,7 +305,7 @@ TEST_F(CaptureSessionTest, StopEndsTheSeriesQuietlyThenRunsTheCompletion) {
 
 TEST_F(CaptureSessionTest, SoundIsPlacedOnTheSeriesTimelineAndNeverReachesTheInputSink) {
     auto input = std::make_shared<FakeInputSink>();
-    session->setInputSink(input);
+    auto inputConnection = session->connectInputSink(input);
     start();
     const FrameRate rate(1, 25);
     // Before the first picture: dropped.
@@ -369,9 +371,9 @@ TEST_F(CaptureSessionTest, TheRateWindowCountsItsFirstPictureOnlyOnce) {
 TEST(CaptureSessionLifetime, ADeviceDeliveringWhileItsSessionIsReleasedNeverReachesAFreedSession) {
     for (int round = 0; round < 20; ++round) {
         auto device = std::make_shared<FakeDevice>(fakeInfo("Cam A"));
-        auto session = std::make_shared<CaptureSession>();
+        auto session = CaptureSession::create();
         auto sink = std::make_shared<FakeSink>();
-        session->addSink(sink);
+        auto connection = session->connect(sink);
         session->start(device, configuration(), RecordingCodec::proRes422);
         std::atomic<bool> stop{false};
         std::atomic<int64_t> delivered{0};
@@ -396,17 +398,19 @@ TEST(CaptureSessionLifetime, ADeviceDeliveringWhileItsSessionIsReleasedNeverReac
 
 TEST_F(CaptureSessionTest, SynchronousCallsFromTheSessionsOwnQueueAreRefusedInsteadOfDeadlocking) {
     auto late = std::make_shared<FakeSink>("late");
+    Connection lateConnection;
     std::promise<bool> refused;
-    sink->onFrame = [&](const TimedFrame&) {
-        session->addSink(late);  // would wait for the queue it runs on
+    sink->onFrame = [&](const TimedFrame& frame) {
+        if (frame.frameIndex != 0) return;
+        lateConnection = session->connect(late);  // connecting needs no wait: it works here too
         refused.set_value(!session->adoptIntoSwitcher(
             std::make_shared<FakeSwitcherDevice>(fakeInfo("Switcher")), Uuid::random(), "Cam"));
     };
     start();
     deliver(0, 0);
     ASSERT_EQ(refused.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    deliver(1, 1);
     settle();
-    EXPECT_TRUE(log.contains("CaptureSession.addSink called on the capture queue itself; ignored"));
     EXPECT_TRUE(log.contains("CaptureSession.adoptIntoSwitcher called on the capture queue itself; ignored"));
-    EXPECT_TRUE(late->kinds().empty());
+    EXPECT_EQ(late->kinds(), std::vector<std::string>{"frame"});  // from the picture after it connected
 }

@@ -438,7 +438,7 @@ TEST(MockCaptureProvider, ReplacingTheSampleFileReportsOnlyRealChanges) {
     test::writeMovieFixture(first, {});
     MockCaptureProvider provider(pattern(64, 36));
     int changes = 0;
-    provider.setDevicesDidChange([&] { ++changes; });
+    auto listening = provider.connectDevicesDidChange([&] { ++changes; });
 
     provider.setSampleFile(std::nullopt, pattern(64, 36));  // nothing to remove, still reported
     EXPECT_EQ(changes, 1);

@@ -50,9 +50,9 @@ TEST(TestInputEndToEnd, PatternAndToneReachTheSinksOnAContinuousTimeline) {
     CaptureFormat format{1280, 720, FrameRate(1, 50), ScanMode::progressive, CapturePixelFormat::yuv422_8bit,
                          VideoColorspace::rec709};
     auto device = std::make_shared<MockCaptureDevice>(MockCaptureDevice::Source::testPattern(), format);
-    auto session = std::make_shared<CaptureSession>();
+    auto session = CaptureSession::create();
     auto sink = std::make_shared<CountingSink>();
-    session->addSink(sink);
+    auto connection = session->connect(sink);
     CaptureConfiguration configuration;
     configuration.format = format;
     configuration.audioChannels = 2;

@@ -2,8 +2,8 @@
 
 #include <fstream>
 
-#include "program/delay/EditListFile.h"
-#include "program/delay/ProgramTimeline.h"
+#include "delay/EditListFile.h"
+#include "delay/ProgramTimeline.h"
 #include "support/TestSupport.h"
 
 using namespace velmorant;

@@ -7,8 +7,9 @@
 #include <set>
 #include <thread>
 
-#include "program/delay/ProgramDelayEngine.h"
+#include "delay/ProgramDelayEngine.h"
 #include "recording/FrameSource.h"
+#include "support/ConnectionContract.h"
 #include "support/TestSupport.h"
 
 extern "C" {
@@ -23,7 +24,7 @@ namespace {
 // missing; a sample carries its frame number as its bytes.
 class FakeRecording final : public FrameSource {
 public:
-    std::optional<SegmentIndex> index() const override { return std::nullopt; }
+    std::shared_ptr<const SegmentIndex> index() const override { return nullptr; }
     std::optional<FrameRange> ringRange() const override {
         std::lock_guard g(lock_);
         return range_;
@@ -94,10 +95,11 @@ struct DelayFixture {
     std::atomic<int64_t> decodeCost{0};
     std::mutex failLock;
     std::set<int64_t> failDecode;
-    std::unique_ptr<ProgramDelayEngine> engine;
+    std::shared_ptr<ProgramDelayEngine> engine;
     std::vector<ProgramDelayEngine::Event> events;
     std::vector<ProgramDelayState> states;
     std::vector<int64_t> shown;
+    ConnectionBag connections;
 
     explicit DelayFixture(FrameRate rate = FrameRate(1, 25), double minimumSeconds = 1) : rate(rate) {
         timeline = std::make_shared<ProgramTimeline>(rate);
@@ -132,11 +134,11 @@ struct DelayFixture {
         SafetyBuffer safety;
         safety.minimumSeconds = minimumSeconds;
         safety.frameRate = rate;
-        engine = std::make_unique<ProgramDelayEngine>(locator, timeline, output, format, safety, options);
-        engine->liveFrameProvider = [this]() -> std::optional<int64_t> { return live.load(); };
-        engine->onEvent = [this](const ProgramDelayEngine::Event& e) { events.push_back(e); };
-        engine->onStateChange = [this](const ProgramDelayState& s) { states.push_back(s); };
-        engine->onFrameShown = [this](int64_t frame) { shown.push_back(frame); };
+        engine = ProgramDelayEngine::create(locator, timeline, output, format, safety, options);
+        engine->setLiveFrameProvider([this]() -> std::optional<int64_t> { return live.load(); });
+        connections.add(engine->connectEvent([this](const ProgramDelayEngine::Event& e) { events.push_back(e); }));
+        connections.add(engine->connectStateChange([this](const ProgramDelayState& s) { states.push_back(s); }));
+        connections.add(engine->connectFrameShown([this](int64_t frame) { shown.push_back(frame); }));
     }
     ~DelayFixture() { engine.reset(); }
 
@@ -563,13 +565,13 @@ TEST(ProgramDelayEngine, TimerStopsWithStopAndWithTheEngine) {
     safety.minimumSeconds = 1;
     safety.frameRate = rate;
     auto make = [&] {
-        auto engine = std::make_unique<ProgramDelayEngine>(std::make_shared<FrameLocator>(source),
-                                                           std::make_shared<ProgramTimeline>(rate),
-                                                           std::make_shared<VideoFrameStore>(), format, safety);
-        engine->liveFrameProvider = [ticks]() -> std::optional<int64_t> {
+        auto engine = ProgramDelayEngine::create(std::make_shared<FrameLocator>(source),
+                                                 std::make_shared<ProgramTimeline>(rate),
+                                                 std::make_shared<VideoFrameStore>(), format, safety);
+        engine->setLiveFrameProvider([ticks]() -> std::optional<int64_t> {
             ++*ticks;
             return 1000;
-        };
+        });
         engine->start(300, false);
         return engine;
     };
@@ -588,4 +590,79 @@ TEST(ProgramDelayEngine, TimerStopsWithStopAndWithTheEngine) {
     int afterRelease = *ticks;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(*ticks, afterRelease);
+}
+
+// MARK: listeners and lifetime
+
+namespace {
+
+// Every listener of the engine, on air 300 frames behind live at 1000. A picture comes with
+// each frame period; an event when the buffer drops 50 more frames under Program; a state
+// change with a hold and a resume.
+struct DelayListeners {
+    DelayFixture f;
+    int64_t oldest = 700;
+
+    DelayListeners() {
+        f.record(1000);
+        f.engine->start(300, false);
+        f.run();
+    }
+    std::vector<test::ListenerSource> sources() {
+        auto nextFrame = [this] { f.tick(1); };
+        auto settle = [this] { f.run(); };
+        return {
+            {"output", [this](auto call) { return f.engine->connectOutput([call](const DisplayFrame&) { call(); }); },
+             nextFrame, settle},
+            {"frame shown", [this](auto call) { return f.engine->connectFrameShown([call](int64_t) { call(); }); },
+             nextFrame, settle},
+            {"event",
+             [this](auto call) {
+                 return f.engine->connectEvent([call](const ProgramDelayEngine::Event&) { call(); });
+             },
+             [this] {
+                 f.record(1000, oldest += 50);
+                 f.tick(0.5);
+             },
+             settle},
+            {"state change",
+             [this](auto call) { return f.engine->connectStateChange([call](const ProgramDelayState&) { call(); }); },
+             [this] {
+                 f.engine->hold(HoldReason::operatorPause);
+                 f.engine->resume();
+             },
+             settle},
+        };
+    }
+};
+
+}  // namespace
+
+TEST(ProgramDelayEngine, AListenerDisconnectingItselfHearsNothingMore) {
+    DelayListeners listeners;
+    for (const auto& source : listeners.sources()) test::expectSelfDisconnectEndsCalls(source);
+}
+
+TEST(ProgramDelayEngine, DisconnectingFromAnotherThreadWaitsForTheRunningCall) {
+    DelayListeners listeners;
+    for (const auto& source : listeners.sources()) test::expectDisconnectWaitsForTheRunningCall(source);
+}
+
+TEST(ProgramDelayEngine, ShutdownRunsWhatWasQueuedThenRefusesWorkAndEndsConnections) {
+    DelayFixture f;
+    f.record(1000);
+    auto output = f.engine->connectOutput([](const DisplayFrame&) {});
+    f.engine->start(300, false);
+    f.engine->shutdown();
+    EXPECT_EQ(f.states, std::vector<ProgramDelayState>{onAir});  // queued before: ran
+    EXPECT_EQ(f.shown, std::vector<int64_t>{700});
+    EXPECT_FALSE(output.connected());
+    EXPECT_FALSE(f.onQueue([&] { return f.engine->hasTimer(); }));
+    f.engine->hold(HoldReason::operatorPause);
+    f.engine->stop();
+    f.engine->shutdown();
+    f.tick(5);
+    EXPECT_EQ(f.state(), onAir);
+    EXPECT_EQ(f.states, std::vector<ProgramDelayState>{onAir});
+    EXPECT_EQ(f.published(), 700);  // a stray tick shows nothing either
 }

@@ -3,8 +3,8 @@
 #include <unordered_set>
 
 #include "base/Json.h"
-#include "program/delay/EmergencyFallback.h"
-#include "program/delay/ProgramDelayStatus.h"
+#include "delay/EmergencyFallback.h"
+#include "delay/ProgramDelayStatus.h"
 
 using namespace velmorant;
 using nlohmann::json;

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "AllocationCounter.h"
-#include "program/delay/ProgramTimeline.h"
+#include "delay/ProgramTimeline.h"
 #include "support/TestSupport.h"
 
 using namespace velmorant;
@@ -43,7 +43,7 @@ std::vector<HalfOpenFrameRange> referenceRemoved(const std::vector<EditDecision>
     }
     std::vector<HalfOpenFrameRange> out;
     for (int64_t f : frames) {
-        if (!out.empty() && out.back().end == f) ++out.back().end;
+        if (!out.empty() && out.back().upperBound == f) ++out.back().upperBound;
         else out.push_back({f, f + 1});
     }
     return out;
@@ -52,18 +52,18 @@ std::vector<HalfOpenFrameRange> referenceRemoved(const std::vector<EditDecision>
 // The queries exactly as a walk over every range, to hold the binary searches against.
 int64_t walkNextKept(const std::vector<HalfOpenFrameRange>& removed, int64_t f) {
     for (const auto& r : removed)
-        if (r.start <= f && f <= r.end) f = r.end;
+        if (r.lowerBound <= f && f <= r.upperBound) f = r.upperBound;
     return f;
 }
 int64_t walkPreviousKept(const std::vector<HalfOpenFrameRange>& removed, int64_t f) {
     for (auto it = removed.rbegin(); it != removed.rend(); ++it)
-        if (it->start <= f && f < it->end) f = it->start - 1;
+        if (it->lowerBound <= f && f < it->upperBound) f = it->lowerBound - 1;
     return f;
 }
 int64_t walkRemovedIn(const std::vector<HalfOpenFrameRange>& removed, int64_t a, int64_t b) {
     int64_t n = 0;
     for (const auto& r : removed) {
-        int64_t lo = std::max(r.start, a), hi = std::min(r.end - 1, b);
+        int64_t lo = std::max(r.lowerBound, a), hi = std::min(r.upperBound - 1, b);
         if (lo <= hi) n += hi - lo + 1;
     }
     return n;
@@ -116,14 +116,14 @@ TEST(ProgramTimeline, RebuildMatchesApplyingEveryDecisionFrameByFrame) {
         auto expected = referenceRemoved(decisions);
         ASSERT_EQ(timeline.removedRanges(), expected) << "round " << round;
         int64_t total = 0;
-        for (const auto& r : expected) total += r.end - r.start;
+        for (const auto& r : expected) total += r.upperBound - r.lowerBound;
         EXPECT_EQ(timeline.removedFrames(), total);
         for (int64_t f = -2; f < 63; ++f) {
             ASSERT_EQ(timeline.nextKept(f), walkNextKept(expected, f)) << f;
             ASSERT_EQ(timeline.previousKept(f), walkPreviousKept(expected, f)) << f;
             ASSERT_EQ(timeline.isRemoved(f), walkRemovedIn(expected, f, f) == 1) << f;
             int64_t b = f + int64_t(random() % 20) - 3;
-            ASSERT_EQ(timeline.removedFrames(ClosedFrameRange{f, b}), walkRemovedIn(expected, f, b)) << f << "..." << b;
+            ASSERT_EQ(timeline.removedFrames(FrameRange{f, b}), walkRemovedIn(expected, f, b)) << f << "..." << b;
         }
     }
 }
@@ -141,9 +141,9 @@ TEST(ProgramTimeline, QueriesAroundARemovedRange) {
         EXPECT_EQ(timeline.previousKept(c.frame), c.previous) << c.frame;
         EXPECT_EQ(timeline.isRemoved(c.frame), c.removed) << c.frame;
     }
-    EXPECT_EQ(timeline.removedFrames(ClosedFrameRange{250, 350}), 50);
-    EXPECT_EQ(timeline.removedFrames(ClosedFrameRange{0, 99}), 0);
-    EXPECT_EQ(timeline.removedFrames(ClosedFrameRange{300, 200}), 0);
+    EXPECT_EQ(timeline.removedFrames(FrameRange{250, 350}), 50);
+    EXPECT_EQ(timeline.removedFrames(FrameRange{0, 99}), 0);
+    EXPECT_EQ(timeline.removedFrames(FrameRange{300, 200}), 0);
     EXPECT_EQ(timeline.removedFrames(), 200);
 }
 
@@ -166,7 +166,7 @@ TEST(ProgramTimeline, ExtremeFrameNumbersNeitherOverflowNorWrap) {
     ProgramTimeline timeline(FrameRate(1, 30));
     timeline.apply(remove(lo, hi));
     EXPECT_EQ(timeline.removedFrames(), hi);
-    EXPECT_EQ(timeline.removedFrames(ClosedFrameRange{lo, hi}), hi);
+    EXPECT_EQ(timeline.removedFrames(FrameRange{lo, hi}), hi);
     EXPECT_EQ(timeline.previousKept(0), lo);
     EXPECT_EQ(timeline.nextKept(0), hi);
 }
@@ -321,7 +321,7 @@ TEST(ProgramTimeline, NotifiesWithTheNewListAfterReleasingTheLock) {
         seen.push_back(decisions);
         canUndoSeen.push_back(t->canUndo());
         EXPECT_EQ(t->edits(), decisions);
-        t->removedFrames(ClosedFrameRange{0, 1000});
+        t->removedFrames(FrameRange{0, 1000});
     });
     // Log observers run in the logging thread too; the log line must also come after the unlock.
     std::weak_ptr<ProgramTimeline> weak = timeline;
@@ -366,7 +366,7 @@ TEST(ProgramTimeline, StatusLockBeforeTimelineLockNeverInverts) {
             std::lock_guard guard(statusLock);
             frame = timeline.nextKept(frame + 1);
             timeline.previousKept(frame);
-            timeline.removedFrames(ClosedFrameRange{frame, frame + 900});
+            timeline.removedFrames(FrameRange{frame, frame + 900});
             timeline.canUndo();
         }
     });
@@ -389,7 +389,7 @@ TEST(ProgramTimeline, PerFrameQueriesDoNotAllocate) {
         for (int64_t f = 0; f < 100'000; f += 7) {
             sink += timeline.nextKept(f);
             sink += timeline.previousKept(f);
-            sink += timeline.removedFrames(ClosedFrameRange{f, f + 900});
+            sink += timeline.removedFrames(FrameRange{f, f + 900});
             sink += timeline.isRemoved(f);
             sink += timeline.removedFrames() + timeline.editCount() + timeline.canUndo() + timeline.canRedo();
         }
@@ -403,7 +403,7 @@ TEST(ProgramTimeline, MapperUsesTheCurrentRangesAndCuts) {
     ProgramTimeline timeline(FrameRate(1, 30));
     timeline.apply(remove(100, 200));
     timeline.cut(500);
-    auto mapper = timeline.mapper(ClosedFrameRange{0, 999});
-    EXPECT_EQ(mapper, TimelineMapper(ClosedFrameRange{0, 999}, ranges({{100, 200}}), std::vector<int64_t>{500}));
+    auto mapper = timeline.mapper(FrameRange{0, 999});
+    EXPECT_EQ(mapper, TimelineMapper(FrameRange{0, 999}, ranges({{100, 200}}), std::vector<int64_t>{500}));
     EXPECT_EQ(mapper.segments.size(), 4u);
 }

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "program/delay/SafetyBuffer.h"
-#include "program/delay/TimelineMapper.h"
+#include "delay/SafetyBuffer.h"
+#include "delay/TimelineMapper.h"
 
 using namespace velmorant;
 
 namespace {
-TimelineMapper map(ClosedFrameRange range, std::vector<HalfOpenFrameRange> removed, std::vector<int64_t> cuts) {
+TimelineMapper map(FrameRange range, std::vector<HalfOpenFrameRange> removed, std::vector<int64_t> cuts) {
     return TimelineMapper(range, removed, cuts);
 }
 }  // namespace
@@ -14,7 +14,7 @@ TimelineMapper map(ClosedFrameRange range, std::vector<HalfOpenFrameRange> remov
 TEST(TimelineMapper, SplitsAtRemovedBordersAndCutPoints) {
     struct Case {
         const char* name;
-        ClosedFrameRange range;
+        FrameRange range;
         std::vector<HalfOpenFrameRange> removed;
         std::vector<int64_t> cuts;
         std::vector<TimelineSegment> segments;

@@ -18,7 +18,7 @@ protected:
     void make(std::shared_ptr<ProgramCompositor> withCompositor) {
         bus = std::make_shared<ProgramBus>(store, std::move(withCompositor), clock);
         output = std::make_shared<RecordingOutput>();
-        bus->addOutput(output);
+        outputConnection = bus->connect(output);
     }
     void advance(double seconds) { clock.advance(HostTime::fromSeconds(seconds)); }
     std::vector<std::string> switchLines() const {
@@ -34,6 +34,7 @@ protected:
     std::shared_ptr<FakeCompositor> compositor = std::make_shared<FakeCompositor>();
     std::shared_ptr<ProgramBus> bus;
     std::shared_ptr<RecordingOutput> output;
+    Connection outputConnection;
 };
 
 }  // namespace
@@ -166,8 +167,9 @@ TEST_F(Bus, SwitchTellsListenersAndTheCallbackInOrder) {
     };
     auto listener = std::make_shared<Listener>();
     listener->order = &order;
-    bus->addOutput(listener);
-    bus->setOnSourceChange([&](ProgramSource s) { order.push_back(std::string("callback ") + std::string(toString(s))); });
+    auto listenerConnection = bus->connect(listener);
+    auto callback = bus->connectSourceChange(
+        [&](ProgramSource s) { order.push_back(std::string("callback ") + std::string(toString(s))); });
     bus->switchTo(ProgramSource::replay, TransitionStyle::cut());
     EXPECT_EQ(order, (std::vector<std::string>{"output replay", "callback replay"}));
     EXPECT_EQ(output->switches, (std::vector<ProgramSource>{ProgramSource::replay}));
@@ -404,7 +406,7 @@ TEST(ProgramBusConcurrency, TransitionsAlwaysEndOnTheCurrentSource) {
     auto store = std::make_shared<VideoFrameStore>();
     auto bus = std::make_shared<ProgramBus>(store, std::make_shared<FakeCompositor>());
     auto output = std::make_shared<RecordingOutput>();
-    bus->addOutput(output);
+    auto connection = bus->connect(output);
     bus->setClocked(true);
     std::atomic<bool> done{false};
     std::vector<std::thread> threads;

@@ -38,14 +38,14 @@ struct NoOpOutput : ProgramClockOutput {
 TEST(ProgramClockAllocation, SteadyTicksDoNotAllocate) {
     TestHostClock host;
     FrameRate rate(1001, 60000);
-    auto clock = std::make_shared<ProgramClock>(rate, std::make_shared<VideoFrameStore>(), nullptr, host);
+    auto clock = ProgramClock::create(rate, std::make_shared<VideoFrameStore>(), nullptr, host);
     auto bus = std::make_shared<ProgramBus>(std::make_shared<VideoFrameStore>(), nullptr, host);
-    bus->addOutput(clock);
     clock->setBus(bus);
     clock->setMonitorStore(std::make_shared<VideoFrameStore>());
     clock->setGain(0.8f);
     std::vector<std::shared_ptr<NoOpOutput>> outputs;
-    for (int i = 0; i < 6; ++i) clock->addOutput(outputs.emplace_back(std::make_shared<NoOpOutput>()));
+    ConnectionBag connections;
+    for (int i = 0; i < 6; ++i) connections.add(clock->connect(outputs.emplace_back(std::make_shared<NoOpOutput>())));
     const double t0 = 100.0, period = 1001.0 / 60000;
     clock->setTickOrigin(t0);
 

@@ -32,12 +32,11 @@ protected:
     void SetUp() override { make(FrameRate(1, 25)); }
 
     void make(FrameRate rate, std::shared_ptr<ProgramCompositor> withCompositor = nullptr) {
-        clock = std::make_shared<ProgramClock>(rate, store, withCompositor, host);
+        clock = ProgramClock::create(rate, store, withCompositor, host);
         bus = std::make_shared<ProgramBus>(std::make_shared<VideoFrameStore>(), nullptr, host);
-        bus->addOutput(clock);
         clock->setBus(bus);
         out = std::make_shared<RecordingClockOutput>();
-        clock->addOutput(out);
+        outConnection = clock->connect(out);
         clock->setMonitorStore(monitor);
         clock->setTickOrigin(t0);
     }
@@ -72,6 +71,7 @@ protected:
     std::shared_ptr<ProgramClock> clock;
     std::shared_ptr<ProgramBus> bus;
     std::shared_ptr<RecordingClockOutput> out;
+    Connection outConnection;
 };
 
 }  // namespace
@@ -571,7 +571,6 @@ TEST_F(Clock, TheSwitcherAndTheTransitionRunBeforeEachTick) {
     };
     auto compositor = std::make_shared<FakeCompositor>();
     bus = std::make_shared<ProgramBus>(std::make_shared<VideoFrameStore>(), compositor, host);
-    bus->addOutput(clock);
     clock->setBus(bus);
     EXPECT_TRUE(bus->isClocked());
     auto driven = std::make_shared<Driven>();
@@ -591,7 +590,7 @@ TEST_F(Clock, TheSwitcherAndTheTransitionRunBeforeEachTick) {
 
     // A released switcher is no longer ticked; a removed output no longer hears the clock.
     driven.reset();
-    clock->removeOutput(out.get());
+    outConnection.disconnect();
     at(due(1));
     clock->tickAt(due(1));
     EXPECT_TRUE(out->ticks.empty());
@@ -635,7 +634,7 @@ TEST_F(Clock, PeakHoldsThenFallsTwentyDecibelsASecond) {
 
 // The real timer: ticks keep coming on the queue, numbered in order at exact due times.
 TEST(ProgramClockTimer, TicksOnItsOwnQueue) {
-    auto clock = std::make_shared<ProgramClock>(FrameRate(1, 100), nullptr);
+    auto clock = ProgramClock::create(FrameRate(1, 100), nullptr);
     struct OnQueue : RecordingClockOutput {
         ProgramClock* clock = nullptr;
         std::atomic<bool> offQueue{false};
@@ -645,7 +644,7 @@ TEST(ProgramClockTimer, TicksOnItsOwnQueue) {
         }
     };
     auto out = std::make_shared<OnQueue>();
-    clock->addOutput(out);
+    auto connection = clock->connect(out);
     clock->start();
     ASSERT_TRUE(waitFor([&] {
         std::lock_guard g(out->mutex);

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "program/DisplayFrame.h"
+#include "capture/DisplayFrame.h"
 #include "program/ProgramBus.h"
 #include "program/ProgramClock.h"
 #include "program/ProgramClockOutput.h"

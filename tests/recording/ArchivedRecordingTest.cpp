@@ -225,7 +225,8 @@ TEST(ArchivedRecording, CopiedFolderOpensReRootedWithItsListsAndRepairedSegments
     EXPECT_EQ(segments[1].state, State::failed);  // kept, but not counted for the range
     EXPECT_EQ(segments[3].state, State::complete);
     EXPECT_EQ(segments[3].lastFrame, 759);
-    EXPECT_EQ(archive.index(), archive.segmentIndex());
+    ASSERT_TRUE(archive.index());
+    EXPECT_EQ(*archive.index(), archive.segmentIndex());
 
     EXPECT_EQ(archive.markerCount(), 2);
     EXPECT_EQ(archive.markers()[0]["label"], "Goal");  // kept whole, as stored
@@ -292,7 +293,8 @@ TEST(ArchivedRecording, ServesItsIndexWithoutRingsAndIgnoresProtection) {
     EXPECT_TRUE(source.audioPackets(MediaTime::zero(), MediaTime::make(20, 1)).empty());
     source.protect({first.id, Uuid::random()});
     source.unprotect({first.id});
-    EXPECT_EQ(source.index(), before);
+    ASSERT_TRUE(source.index());
+    EXPECT_EQ(*source.index(), *before);
     EXPECT_TRUE(fs::exists(first.url));
     EXPECT_DOUBLE_EQ(source.segmentSeconds(), 10.0);
 }

@@ -18,8 +18,10 @@ struct FakeSessionState {
     struct Held {
         PixelBufferRef picture;
         MediaTime pts, duration;
-        CompressionOutputHandler handler;
     };
+
+    /// The session's outputs; they outlive it, as a real session's worker may.
+    std::shared_ptr<CompressionSession::Outputs> outputs;
 
     int32_t encodeStatus = EncoderStatus::ok;  // what encodeFrame returns
     bool hardware = false;
@@ -43,7 +45,8 @@ struct FakeSessionState {
     void report(CompressionOutput output) {
         Held h = std::move(held.front());
         held.pop_front();
-        h.handler(std::move(output));
+        output.presentationTime = h.pts;
+        outputs->emit(output);
     }
     void succeedOldest() {
         CompressionOutput out;
@@ -64,7 +67,9 @@ class FakeCompressionSession final : public CompressionSession {
 public:
     FakeCompressionSession(std::shared_ptr<FakeSessionState> state, std::map<SessionProperty, int32_t> propertyStatus,
                            int32_t prepareStatus)
-        : state_(std::move(state)), propertyStatus_(std::move(propertyStatus)), prepareStatus_(prepareStatus) {}
+        : state_(std::move(state)), propertyStatus_(std::move(propertyStatus)), prepareStatus_(prepareStatus) {
+        state_->outputs = outputs();
+    }
     ~FakeCompressionSession() override { state_->invalidated = true; }
 
     int32_t setProperty(SessionProperty key, const SessionPropertyValue& value) override {
@@ -76,12 +81,11 @@ public:
         state_->prepared = prepareStatus_ == EncoderStatus::ok;
         return prepareStatus_;
     }
-    int32_t encodeFrame(PixelBufferRef picture, MediaTime pts, MediaTime duration,
-                        CompressionOutputHandler handler) override {
+    int32_t encodeFrame(PixelBufferRef picture, MediaTime pts, MediaTime duration) override {
         ++state_->encodeCalls;
         if (state_->invalidated) return EncoderStatus::invalidSession;
         if (state_->encodeStatus != EncoderStatus::ok) return state_->encodeStatus;
-        state_->held.push_back({std::move(picture), pts, duration, std::move(handler)});
+        state_->held.push_back({std::move(picture), pts, duration});
         return EncoderStatus::ok;
     }
     void completeFrames() override {

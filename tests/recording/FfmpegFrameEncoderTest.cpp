@@ -13,6 +13,7 @@
 #include "base/FFmpeg.h"
 #include "recording/FfmpegCompressionBackend.h"
 #include "recording/FrameEncoder.h"
+#include "support/ConnectionContract.h"
 #include "support/TestSupport.h"
 
 using namespace velmorant;
@@ -45,11 +46,12 @@ PixelBufferRef patternPicture(CapturePixelFormat format, int width, int height) 
 struct Collector {
     std::mutex mutex;
     std::vector<std::pair<EncodedSample, int64_t>> samples;
+    Connection connection;
     void attach(FrameEncoder& e) {
-        e.onEncodedSample = [this](const EncodedSample& s, int64_t index) {
+        connection = e.connectEncodedSample([this](const EncodedSample& s, int64_t index) {
             std::lock_guard g(mutex);
             samples.emplace_back(s, index);
-        };
+        });
     }
     std::vector<std::pair<EncodedSample, int64_t>> take() {
         std::lock_guard g(mutex);
@@ -280,21 +282,24 @@ public:
 private:
     struct Session final : CompressionSession {
         Session(std::unique_ptr<CompressionSession> inner, std::vector<std::pair<SessionProperty, int32_t>>& log)
-            : inner(std::move(inner)), log(log) {}
+            : inner(std::move(inner)), log(log) {
+            forward = this->inner->connectOutput([out = outputs()](const CompressionOutput& o) { out->emit(o); });
+        }
         int32_t setProperty(SessionProperty key, const SessionPropertyValue& value) override {
             int32_t rc = inner->setProperty(key, value);
             log.emplace_back(key, rc);
             return rc;
         }
         int32_t prepareToEncodeFrames() override { return inner->prepareToEncodeFrames(); }
-        int32_t encodeFrame(PixelBufferRef p, MediaTime pts, MediaTime d, CompressionOutputHandler h) override {
-            return inner->encodeFrame(std::move(p), pts, d, std::move(h));
+        int32_t encodeFrame(PixelBufferRef p, MediaTime pts, MediaTime d) override {
+            return inner->encodeFrame(std::move(p), pts, d);
         }
         void completeFrames() override { inner->completeFrames(); }
         void invalidate() override { inner->invalidate(); }
         bool usesHardwareEncoder() const override { return inner->usesHardwareEncoder(); }
         std::unique_ptr<CompressionSession> inner;
         std::vector<std::pair<SessionProperty, int32_t>>& log;
+        Connection forward;
     };
 };
 }  // namespace
@@ -359,13 +364,13 @@ TEST(FfmpegFrameEncoder, FlushMakesADelayingEncoderGiveUpItsPicturesAndKeepsItUs
     ASSERT_EQ(session->prepareToEncodeFrames(), 0);
     std::mutex mutex;
     std::vector<CompressionOutput> outputs;
+    Connection connection = session->connectOutput([&](const CompressionOutput& out) {
+        std::lock_guard g(mutex);
+        outputs.push_back(out);
+    });
     auto encode = [&](int64_t index) {
         ASSERT_EQ(session->encodeFrame(uyvyPicture(1280, 720, int(index)), MediaTime::make(index, 50),
-                                       MediaTime::make(1, 50),
-                                       [&](CompressionOutput out) {
-                                           std::lock_guard g(mutex);
-                                           outputs.push_back(std::move(out));
-                                       }),
+                                       MediaTime::make(1, 50)),
                   0);
     };
     for (int i = 0; i < 4; ++i) encode(i);
@@ -382,9 +387,27 @@ TEST(FfmpegFrameEncoder, FlushMakesADelayingEncoderGiveUpItsPicturesAndKeepsItUs
         EXPECT_EQ(outputs[i].status, 0);
         ASSERT_TRUE(outputs[i].sample) << i;
         EXPECT_EQ(outputs[i].sample->pts, MediaTime::make(int64_t(i), 50));
+        EXPECT_EQ(outputs[i].presentationTime, MediaTime::make(int64_t(i), 50));
     }
     session->invalidate();
-    EXPECT_EQ(session->encodeFrame(uyvyPicture(1280, 720, 0), MediaTime::make(9, 50), MediaTime::make(1, 50),
-                                   [](CompressionOutput) {}),
+    EXPECT_EQ(session->encodeFrame(uyvyPicture(1280, 720, 0), MediaTime::make(9, 50), MediaTime::make(1, 50)),
               EncoderStatus::invalidSession);
+}
+
+TEST(FfmpegFrameEncoder, SessionOutputFollowsTheConnectionContract) {
+    int32_t status = 0;
+    auto session = FfmpegCompressionBackend::shared()->makeSession(format720p50(), RecordingCodec::proRes422Proxy, status);
+    ASSERT_TRUE(session);
+    ASSERT_EQ(session->prepareToEncodeFrames(), 0);
+    int64_t next = 0;
+    const test::ListenerSource source{
+        "compression output",
+        [&](auto call) { return session->connectOutput([call](const CompressionOutput&) { call(); }); },
+        [&] {
+            const int64_t index = next++;
+            session->encodeFrame(uyvyPicture(1280, 720, int(index)), MediaTime::make(index, 50), MediaTime::make(1, 50));
+            session->completeFrames();  // the report has been made when this returns
+        }};
+    test::expectSelfDisconnectEndsCalls(source);
+    test::expectDisconnectWaitsForTheRunningCall(source);
 }

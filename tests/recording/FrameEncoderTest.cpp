@@ -7,6 +7,7 @@
 #include "capture/CaptureError.h"
 #include "recording/FakeCompressionBackend.h"
 #include "recording/FrameEncoder.h"
+#include "support/ConnectionContract.h"
 #include "support/TestSupport.h"
 
 using namespace velmorant;
@@ -33,13 +34,17 @@ protected:
     std::vector<std::pair<EncodedSample, int64_t>> samples;
     std::vector<std::pair<int64_t, int32_t>> restarts;
     std::vector<std::string> failures;
+    ConnectionBag connections;
     std::unique_ptr<FrameEncoder> encoder;  // last: its final outputs still reach the lists above
 
     void make(RecordingCodec codec = RecordingCodec::proRes422) {
+        connections.clear();
         encoder = std::make_unique<FrameEncoder>(format, codec, backend, clock);
-        encoder->onEncodedSample = [this](const EncodedSample& s, int64_t index) { samples.emplace_back(s, index); };
-        encoder->onRestart = [this](int64_t lost, int32_t status) { restarts.emplace_back(lost, status); };
-        encoder->onFailure = [this](const std::string& message) { failures.push_back(message); };
+        connections.add(encoder->connectEncodedSample(
+            [this](const EncodedSample& s, int64_t index) { samples.emplace_back(s, index); }));
+        connections.add(
+            encoder->connectRestart([this](int64_t lost, int32_t status) { restarts.emplace_back(lost, status); }));
+        connections.add(encoder->connectFailure([this](const std::string& message) { failures.push_back(message); }));
     }
     void encode(int64_t index) {
         TimedFrame t;
@@ -434,4 +439,32 @@ TEST_F(FrameEncoderTest, OutputsAfterTheEncoderIsGoneAreIgnored) {
     replaced->succeedOldest();
     EXPECT_EQ(samples.size(), 1u);
     EXPECT_EQ(samples[0].second, 2);
+}
+
+// MARK: - Listeners
+
+TEST_F(FrameEncoderTest, ListenersFollowTheConnectionContract) {
+    make();
+    int64_t next = 0;
+    const std::vector<test::ListenerSource> sources{
+        {"encoded sample",
+         [this](auto call) { return encoder->connectEncodedSample([call](const EncodedSample&, int64_t) { call(); }); },
+         [&] {
+             encode(next++);
+             backend->last().succeedOldest();
+         }},
+        // A failed restart leaves the encoder inert, so that listener is called once at most
+        // and cannot be checked this way; it is called from the same place as this one.
+        {"restart", [this](auto call) { return encoder->connectRestart([call](int64_t, int32_t) { call(); }); },
+         [&] {
+             encode(next++);
+             backend->last().failOldest(EncoderStatus::invalidSession);
+             clock.advance(FrameEncoder::restartSpacingNanos);
+             encode(next++);
+         }},
+    };
+    for (const auto& source : sources) {
+        test::expectSelfDisconnectEndsCalls(source);
+        test::expectDisconnectWaitsForTheRunningCall(source);
+    }
 }

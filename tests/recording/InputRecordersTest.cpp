@@ -2,6 +2,7 @@
 #include <future>
 #include <fstream>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "capture/CaptureSession.h"
@@ -9,6 +10,7 @@
 #include "capture/TimeFormatter.h"
 #include "recording/InputRecorders.h"
 #include "recording/support/FakeFrameEncoder.h"
+#include "support/ConnectionContract.h"
 #include "support/TestSupport.h"
 
 using namespace velmorant;
@@ -35,7 +37,7 @@ struct Harness {
     ManualExecutor mainThread;
     TestHostClock clock;
     std::shared_ptr<test::FakeFrameEncoder> backend = std::make_shared<test::FakeFrameEncoder>();
-    std::shared_ptr<CaptureSession> session = std::make_shared<CaptureSession>();
+    std::shared_ptr<CaptureSession> session = CaptureSession::create();
     std::shared_ptr<RecordingEngine> mainEngine;
     std::shared_ptr<InputRecorders> recorders;
     RecordingSeries series;
@@ -43,6 +45,7 @@ struct Harness {
     std::mutex updatesMutex;
     std::vector<RecordingConfiguration> updates;
     std::vector<std::vector<InputRecorders::Recorded>> changes;
+    Connection changesConnection;
     int64_t nextFrame = 0;
 
     explicit Harness(InputRecorders::Settings settings = defaultSettings()) {
@@ -59,7 +62,7 @@ struct Harness {
         main.bufferSeconds = 60;
         main.minimumFreeBytes = 1'000'000;
         main.ramRingBudgetBytes = 64 << 20;
-        mainEngine = std::make_shared<RecordingEngine>(main, engineOptions);
+        mainEngine = RecordingEngine::create(main, engineOptions);
 
         InputRecordersOptions options;
         options.engineOptions = engineOptions;
@@ -73,7 +76,8 @@ struct Harness {
         };
         settings.rootURL = root;
         recorders = std::make_shared<InputRecorders>(session, mainEngine, settings, mainThread, options);
-        recorders->onChange = [this](const std::vector<InputRecorders::Recorded>& list) { changes.push_back(list); };
+        changesConnection =
+            recorders->connectChange([this](const std::vector<InputRecorders::Recorded>& list) { changes.push_back(list); });
     }
 
     ~Harness() {
@@ -493,4 +497,46 @@ TEST(InputRecorders, WhenIdleWaitsForEndedRecordingsAndThenReleasesThem) {
         EXPECT_EQ(index.segments.back().state, RecordingSegment::State::complete) << name;
     }
     EXPECT_TRUE(test::waitFor([&] { return ended.expired(); }));
+}
+
+// MARK: - Listeners and shutdown
+
+TEST(InputRecorders, ChangeListenersFollowTheConnectionContract) {
+    Harness h;
+    h.start();
+    int64_t number = 0;
+    const test::ListenerSource source{
+        "change",
+        [&](auto call) {
+            return h.recorders->connectChange([call](const std::vector<InputRecorders::Recorded>&) { call(); });
+        },
+        [&] {  // a new input starts recording, on the calling thread
+            ++number;
+            h.frame({Input{Uuid::random(), number, fmt::format("Camera {}", number)}});
+        }};
+    test::expectSelfDisconnectEndsCalls(source);
+    test::expectDisconnectWaitsForTheRunningCall(source);
+    h.end();
+}
+
+TEST(InputRecorders, ShutdownEndsEveryRecordingsWorkAndTakesNoMore) {
+    Harness h;
+    const Input a{Uuid::random(), 1, "A"}, b{Uuid::random(), 2, "B"};
+    h.start();
+    for (int i = 0; i < 40; ++i) h.frame({a, b});
+    std::weak_ptr<RecordingEngine> engine = h.recorders->recording(a.id)->engine;
+    h.recorders->shutdown();
+    // The engine was shut down and let go: its queued segment work is done and on the drive.
+    EXPECT_TRUE(engine.expired());
+    const SegmentIndex index = SegmentIndex::read(h.inputs() / "1 A");
+    ASSERT_FALSE(index.segments.empty());
+    EXPECT_EQ(index.segments.front().state, RecordingSegment::State::complete);
+    EXPECT_FALSE(h.recorders->recording(a.id));
+    const size_t changes = h.changes.size();
+    h.frame({Input{Uuid::random(), 3, "C"}});
+    EXPECT_FALSE(h.recorders->recording(b.id));
+    EXPECT_EQ(h.changes.size(), changes);
+    EXPECT_FALSE(h.changesConnection.connected());
+    h.recorders->shutdown();  // again: nothing more happens
+    h.mainEngine->endSeries(h.series.id);
 }

@@ -45,7 +45,7 @@ constexpr double speed = 12;          // times real time
         return test::FakeFrameEncoder::make(backend, format, codec);
     };
     options.freeSpaceProbe = [](const fs::path&) { return std::optional<int64_t>(); };
-    auto engine = std::make_shared<RecordingEngine>(configuration, std::move(options));
+    auto engine = RecordingEngine::create(configuration, std::move(options));
 
     RecordingSeries series;
     series.id = Uuid::random();

@@ -73,11 +73,11 @@ TEST(RecordingEndToEnd, PatternAndToneBecomeSegmentsThatReadBackFrameByFrame) {
     configuration.bufferSeconds = 600;
     configuration.minimumFreeBytes = 0;
     configuration.ramRingBudgetBytes = 64 << 20;
-    auto engine = std::make_shared<RecordingEngine>(configuration);
+    auto engine = RecordingEngine::create(configuration);
 
     auto device = std::make_shared<MockCaptureDevice>(MockCaptureDevice::Source::testPattern(), format);
-    auto session = std::make_shared<CaptureSession>();
-    session->addSink(engine);
+    auto session = CaptureSession::create();
+    auto connection = session->connect(engine);
     CaptureConfiguration capture;
     capture.format = format;
     capture.audioChannels = 2;

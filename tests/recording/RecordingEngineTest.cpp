@@ -10,6 +10,7 @@
 #include "recording/RecordingEngine.h"
 #include "recording/support/EncodedMedia.h"
 #include "recording/support/FakeFrameEncoder.h"
+#include "support/ConnectionContract.h"
 #include "support/TestSupport.h"
 
 using namespace velmorant;
@@ -49,10 +50,10 @@ public:
         return real_->append(video, frameIndex);
     }
     bool append(const TimedAudioPacket& audio) override { return !failed_ && real_->append(audio); }
-    void finish(const std::function<void(SegmentWriter::FinishResult)>& completion) override {
-        if (!failed_) return real_->finish(completion);
+    SegmentWriter::FinishResult finish() override {
+        if (!failed_) return real_->finish();
         closeKeepingFile();
-        completion(OperatorError("injected"));
+        return OperatorError("injected");
     }
     // A failed real writer keeps its file and says what reads back; so does this one.
     void cancel() override {
@@ -70,7 +71,7 @@ public:
 
 private:
     void closeKeepingFile() {
-        if (!closed_) real_->finish([](SegmentWriter::FinishResult) {});
+        if (!closed_) real_->finish();
         closed_ = true;
     }
     std::unique_ptr<SegmentWriterOutput> real_;
@@ -116,7 +117,7 @@ struct Harness {
                     throw fs::filesystem_error("remove", path, std::make_error_code(std::errc::permission_denied));
             fs::remove_all(path);
         };
-        engine = std::make_shared<RecordingEngine>(configuration, std::move(options));
+        engine = RecordingEngine::create(configuration, std::move(options));
     }
 
     static RecordingConfiguration baseConfiguration() {
@@ -348,10 +349,10 @@ TEST(RecordingEngine, SegmentsAreCutByFrameNumberAndFinishedTwoFramesLater) {
     configuration.bufferSeconds = 1000;
     Harness h(configuration);
     std::vector<std::string> completed;
-    h.engine->onSegmentComplete = [&](const RecordingSegment& s) {
+    Connection connection = h.engine->connectSegmentComplete([&](const RecordingSegment& s) {
         EXPECT_EQ(SerialQueue::current()->label(), RecordingEngine::writerQueueLabel);
         completed.push_back(s.url.filename().string());
-    };
+    });
     LogCapture log;
     h.start({1001, 30000});
     h.frames(0, 301);
@@ -694,11 +695,15 @@ TEST(RecordingEngine, ConfigurationChangesExpireOnlyWhenTheBufferChangesWhileRec
 TEST(RecordingEngine, SamplesOfAnEarlierSeriesAreNotWritten) {
     Harness h;
     std::vector<std::string> queues;
-    h.engine->onSeriesReady = [&](const RecordingSeries&, const VideoFormatDescription& d) {
+    ConnectionBag connections;
+    connections.add(h.engine->connectSeriesReady([&](const RecordingSeries&, const VideoFormatDescription& d) {
         EXPECT_TRUE(d);
         queues.push_back(SerialQueue::current()->label());
-    };
-    h.engine->onIndexChanged = [&](const SegmentIndex&) { queues.push_back(SerialQueue::current()->label()); };
+    }));
+    connections.add(h.engine->connectIndexChanged([&](const std::shared_ptr<const SegmentIndex>& index) {
+        EXPECT_EQ(index, h.engine->index());  // published before the call
+        queues.push_back(SerialQueue::current()->label());
+    }));
     h.start();
     auto oldEncoder = h.engine->encoder();
     h.frames(0, 3);
@@ -706,9 +711,7 @@ TEST(RecordingEngine, SamplesOfAnEarlierSeriesAreNotWritten) {
     h.start();
     h.frames(0, 3);
     // A late output of the ended series' encoder reaches the writer queue tagged with its series.
-    ASSERT_TRUE(oldEncoder->onEncodedSample);
-    test::ProResFrames pictures({1, 30});
-    oldEncoder->onEncodedSample(pictures.frame(4), 4);
+    h.backend->reportLate(0, 4);
     h.settle();
     EXPECT_EQ(h.engine->statistics().writerDropped, 1);
     EXPECT_FALSE(h.engine->ringSample(4));
@@ -741,4 +744,132 @@ TEST(RecordingEngine, IndexIsOnDiskWhenTheWriterIsIdle) {
     onDisk = SegmentIndex::read(h.session());
     EXPECT_EQ(layout(onDisk).back(), std::make_tuple(int64_t(2), int64_t(30), int64_t(32), State::complete));
     EXPECT_EQ(onDisk, *h.engine->index());
+}
+
+// MARK: - Listeners and lifetime
+
+// Each listener on an engine of its own, recording from frame 0 at 30 frames a segment.
+TEST(RecordingEngine, ListenersFollowTheConnectionContract) {
+    using Connect = std::function<Connection(RecordingEngine&, std::function<void()>)>;
+    struct Case {
+        std::string name;
+        Connect connect;
+        std::function<void(Harness&, int64_t& next)> trigger;
+    };
+    const std::vector<Case> cases{
+        {"index changed",
+         [](RecordingEngine& e, auto call) {
+             return e.connectIndexChanged([call](const std::shared_ptr<const SegmentIndex>&) { call(); });
+         },
+         [](Harness& h, int64_t& next) {  // refreshes the open segment's entry at least once
+             h.frames(next, next + 29);
+             next += 30;
+         }},
+        {"segment complete",
+         [](RecordingEngine& e, auto call) { return e.connectSegmentComplete([call](const RecordingSegment&) { call(); }); },
+         [](Harness& h, int64_t& next) {  // cuts a segment and finishes the one before
+             h.frames(next, next + 32);
+             next += 33;
+         }},
+        {"series ready",
+         [](RecordingEngine& e, auto call) {
+             return e.connectSeriesReady([call](const RecordingSeries&, const VideoFormatDescription&) { call(); });
+         },
+         [](Harness& h, int64_t&) {  // a new series and its first picture
+             h.engine->endSeries(h.series.id);
+             h.start();
+             h.frame(0);
+         }},
+    };
+    for (const auto& c : cases) {
+        Harness h;
+        h.start();
+        int64_t next = 0;
+        const test::ListenerSource source{c.name, [&](auto call) { return c.connect(*h.engine, call); },
+                                          [&] { c.trigger(h, next); }, [&] { h.settle(); }};
+        test::expectSelfDisconnectEndsCalls(source);
+        test::expectDisconnectWaitsForTheRunningCall(source);
+        h.end();
+    }
+}
+
+TEST(RecordingEngine, ShutdownFinishesQueuedWorkThenRefusesWorkAndEndsConnections) {
+    Harness h;
+    std::vector<int64_t> completed;
+    Connection connection =
+        h.engine->connectSegmentComplete([&](const RecordingSegment& s) { completed.push_back(s.index); });
+    h.start();
+    h.frames(0, 40);
+    h.engine->endSeries(h.series.id);  // queued, not waited for
+    h.engine->shutdown();
+    // The series end ran: both segments finished, the index says so on the drive.
+    EXPECT_EQ(completed, (std::vector<int64_t>{1, 2}));
+    EXPECT_EQ(layout(SegmentIndex::read(h.session())),
+              (std::vector<std::tuple<int64_t, int64_t, int64_t, State>>{{1, 0, 29, State::complete},
+                                                                         {2, 30, 40, State::complete}}));
+    EXPECT_FALSE(connection.connected());
+
+    h.engine->shutdown();  // again: nothing more happens
+    const fs::path session = h.session();
+    h.start();
+    h.frames(0, 5);
+    bool idle = false;
+    h.engine->whenWriterIdle([&] { idle = true; });  // still answered
+    h.engine->shutdown();
+    EXPECT_TRUE(idle);
+    EXPECT_EQ(h.session(), session);
+    EXPECT_FALSE(h.engine->encoder());
+    EXPECT_FALSE(h.engine->statistics().isRecording);
+}
+
+// MARK: - Lifetime
+
+// The owner lets go while a completion on the writer queue still holds the engine, with more
+// work queued behind it: that completion ends up releasing the last reference on the engine's
+// own queue. The engine must still drain what is queued before its state goes away (before, it
+// skipped the drain and the orphaned worker ran the queued work on freed memory).
+TEST(RecordingEngine, ALastReleaseOnTheWriterQueueStillDrainsTheQueuedWork) {
+    TemporaryFolder folder;
+    // Dies with the engine's options, that is with the engine itself.
+    struct Token {
+        std::promise<void> gone;
+        ~Token() { gone.set_value(); }
+    };
+    auto token = std::make_shared<Token>();
+    auto gone = token->gone.get_future();
+    auto backend = std::make_shared<test::FakeFrameEncoder>();
+    RecordingEngineOptions options;
+    options.makeEncoder = [backend, token](const CaptureFormat& format, RecordingCodec codec) {
+        return test::FakeFrameEncoder::make(backend, format, codec);
+    };
+    options.freeSpaceProbe = [](const fs::path&) { return std::optional<int64_t>(); };
+    RecordingConfiguration configuration = Harness::baseConfiguration();
+    configuration.rootURL = folder.path();
+    auto engine = RecordingEngine::create(configuration, std::move(options));
+    token.reset();
+
+    RecordingSeries series;
+    series.id = Uuid::random();
+    series.format = CaptureFormat{64, 64, {1, 30}, ScanMode::progressive, CapturePixelFormat::yuv422_10bit,
+                                  VideoColorspace::rec709};
+    series.audio = stereo32;
+    series.codec = RecordingCodec::proRes422;
+    series.startDate = Date(std::chrono::seconds(1740857405));
+    engine->startSeries(series);
+
+    std::promise<void> entered, release;
+    auto released = release.get_future().share();
+    engine->whenWriterIdle([keep = engine, &entered, released] {
+        entered.set_value();
+        released.wait();
+    });
+    entered.get_future().wait();
+    // Queued behind the running completion, which is now the engine's only owner.
+    for (int64_t f = 0; f < 30; ++f)
+        engine->receiveAudio(test::pcmPacket(stereo32, 1600, MediaTime::make(f, 30)));
+    engine->setReaderFloor(0);
+    engine->endSeries(series.id);
+    engine.reset();
+    release.set_value();
+    ASSERT_EQ(gone.wait_for(std::chrono::seconds(10)), std::future_status::ready);
 }

@@ -362,7 +362,7 @@ TEST(SegmentIndex, ReconcileCountsAgainACompleteSegmentShorterThanRecorded) {
         ASSERT_TRUE(writer.start(segment.firstFrame));
         for (int64_t frame = segment.firstFrame; frame <= segment.lastFrame; ++frame)
             ASSERT_TRUE(writer.append(frames.frame(frame), frame));  // fragments of 120 frames
-        writer.finish([&](SegmentWriter::FinishResult result) { segment.byteSize = std::get<int64_t>(result); });
+        segment.byteSize = std::get<int64_t>(writer.finish());
         segments.push_back(segment);
     }
     const int64_t recorded = segments[1].byteSize;

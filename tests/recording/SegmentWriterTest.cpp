@@ -28,13 +28,9 @@ struct Finished {
 
 Finished finish(SegmentWriter& writer) {
     Finished out;
-    int calls = 0;
-    writer.finish([&](SegmentWriter::FinishResult result) {
-        ++calls;
-        if (auto* size = std::get_if<int64_t>(&result)) out.byteSize = *size;
-        else out.error = std::get<OperatorError>(result).message();
-    });
-    EXPECT_EQ(calls, 1);
+    SegmentWriter::FinishResult result = writer.finish();
+    if (auto* size = std::get_if<int64_t>(&result)) out.byteSize = *size;
+    else out.error = std::get<OperatorError>(result).message();
     return out;
 }
 

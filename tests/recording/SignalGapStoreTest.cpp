@@ -72,7 +72,7 @@ TEST(SignalGapStore, KeepsTheNewestRunsOfEachList) {
     gaps = store.gaps(everything);
     EXPECT_EQ(gaps.noSignal.size(), 2000u);
     EXPECT_EQ(gaps.noSignal.back(), (FrameRange{50000, 50000}));
-    EXPECT_EQ(gaps.skipped.front().start, 30001);
+    EXPECT_EQ(gaps.skipped.front().lowerBound, 30001);
 }
 
 TEST(SignalGapStore, GapsTouchingARange) {
@@ -111,7 +111,7 @@ TEST(SignalGapStore, CaptureAndMainThreadsTogether) {
     for (int i = 0; i < 200; ++i) {
         auto gaps = store.gaps({0, 60000});
         for (size_t k = 1; k < gaps.skipped.size(); ++k)
-            ASSERT_LE(gaps.skipped[k - 1].end, gaps.skipped[k].start);
+            ASSERT_LE(gaps.skipped[k - 1].upperBound, gaps.skipped[k].lowerBound);
     }
     capture.join();
     EXPECT_EQ(store.gaps(everything).skipped.size(), 2000u);

@@ -20,6 +20,7 @@
 #include "recording/MountedVolume.h"
 #include "recording/StorageMonitor.h"
 #include "recording/UnmountWatcher.h"
+#include "support/ConnectionContract.h"
 #include "support/TestSupport.h"
 
 using namespace velmorant;
@@ -71,15 +72,14 @@ protected:
     }
 
     void start(int64_t minimumFreeBytes, StorageMonitorOptions o) {
-        monitor = std::make_unique<StorageMonitor>(root, minimumFreeBytes, std::move(o));
-        monitor->droppedFramesProvider = [this] { return dropped.load(); };
-        monitor->onChange = [this](const DiskStatus& s) {
+        providers.droppedFrames = [this] { return dropped.load(); };
+        if (nominalRate) providers.nominalRate = [rate = *nominalRate] { return rate; };
+        monitor = StorageMonitor::create(root, minimumFreeBytes, providers, std::move(o));
+        connection = monitor->connectChange([this](const DiskStatus& s) {
             std::lock_guard g(mutex);
             statuses.push_back(s);
             changed.notify_all();
-        };
-        if (nominalRate) monitor->nominalRateProvider = [rate = *nominalRate] { return rate; };
-        if (beforeStart) beforeStart(*monitor);
+        });
         monitor->start();
         waitForPoll(1);
     }
@@ -127,8 +127,9 @@ protected:
     std::optional<double> nominalRate;
     std::atomic<int64_t> dropped{0};
     std::function<void()> unmounted;
-    std::function<void(StorageMonitor&)> beforeStart;
-    std::unique_ptr<StorageMonitor> monitor;
+    StorageMonitorProviders providers;
+    std::shared_ptr<StorageMonitor> monitor;
+    Connection connection;
 };
 
 }  // namespace
@@ -216,6 +217,33 @@ TEST_F(StorageMonitorTest, WarningsFollowFreeSpaceAndTheEstimate) {
     EXPECT_EQ(countMessages(log, "Storage warning: "), 3);
 }
 
+TEST_F(StorageMonitorTest, ChangeListenersFollowTheConnectionContract) {
+    start();
+    size_t polls = pollCount();
+    // Every poll reaches the fixture's own listener first: once it has, the poll is over.
+    const test::ListenerSource source{"change",
+                                      [&](auto call) { return monitor->connectChange([call](const DiskStatus&) { call(); }); },
+                                      [&] {
+                                          ++polls;
+                                          monitor->update(root, 0);
+                                      },
+                                      [&] { waitForPoll(polls); }};
+    test::expectSelfDisconnectEndsCalls(source);
+    test::expectDisconnectWaitsForTheRunningCall(source);
+}
+
+TEST_F(StorageMonitorTest, ShutdownRunsQueuedPollsThenStopsPollingAndEndsConnections) {
+    start();
+    for (int i = 0; i < 3; ++i) monitor->update(root, 0);
+    monitor->shutdown();
+    EXPECT_EQ(pollCount(), 4u);  // the queued ones ran
+    EXPECT_FALSE(connection.connected());
+    monitor->update(root, 0);
+    clock.advance(3 * second);  // the timer is gone
+    monitor->shutdown();        // again: nothing more happens
+    EXPECT_EQ(pollCount(), 4u);
+}
+
 TEST_F(StorageMonitorTest, EstimateUsesTheProvidedInputsWithTheProbedFreeSpace) {
     volume = ProbedVolume{"Media", 1'000'000'000'000, 100'000'000'000};
     RecordingEstimate::Inputs provided;
@@ -223,7 +251,7 @@ TEST_F(StorageMonitorTest, EstimateUsesTheProvidedInputsWithTheProbedFreeSpace) 
     provided.minimumFreeBytes = 1;  // replaced by the monitor's own
     provided.bytesPerSecond = 100'000'000;
     provided.bufferSeconds = 3600;
-    beforeStart = [provided](StorageMonitor& m) { m.estimateInputsProvider = [provided] { return provided; }; };
+    providers.estimateInputs = [provided] { return provided; };
     start(10'000'000'000);
     auto s = statuses.back();
     ASSERT_TRUE(s.estimate);
@@ -458,9 +486,9 @@ TEST(StorageMonitorWriteSpeed, MeasuresRealFileSystems) {
         StorageMonitorOptions o;
         o.speedTestBytes = 16 * MiB;
         o.watchUnmounts = [](std::function<void()>) { return std::shared_ptr<void>(); };
-        StorageMonitor monitor(folder, 0, o);
+        auto monitor = StorageMonitor::create(folder, 0, {}, o);
         std::promise<WriteSpeedResult> done;
-        monitor.measureWriteSpeed([&](WriteSpeedResult r) { done.set_value(std::move(r)); });
+        monitor->measureWriteSpeed([&](WriteSpeedResult r) { done.set_value(std::move(r)); });
         auto result = done.get_future().get();
         ASSERT_TRUE(std::holds_alternative<double>(result)) << std::get<StorageError>(result).what();
         EXPECT_GT(std::get<double>(result), 0);

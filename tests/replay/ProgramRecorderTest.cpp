@@ -4,8 +4,8 @@
 #include <future>
 #include <mutex>
 
+#include "capture/VideoFrameStore.h"
 #include "program/ProgramClock.h"
-#include "program/VideoFrameStore.h"
 #include "replay/ProgramRecorder.h"
 #include "replay/support/ReplayFixtures.h"
 #include "support/TestSupport.h"
@@ -73,7 +73,8 @@ struct Harness {
     CaptureFormat format = test::fixtureFormat();
     std::shared_ptr<test::FakeFrameSource> source = std::make_shared<test::FakeFrameSource>();
     test::ProResFrames prores{FrameRate(1, 25)};
-    ProgramClock clock{FrameRate(1, 25), std::make_shared<VideoFrameStore>()};
+    std::shared_ptr<ProgramClock> programClock = ProgramClock::create(FrameRate(1, 25), std::make_shared<VideoFrameStore>());
+    ProgramClock& clock = *programClock;
     std::shared_ptr<FakeWriterState> writerState = std::make_shared<FakeWriterState>();
     std::shared_ptr<ProgramRecorder> recorder;
 

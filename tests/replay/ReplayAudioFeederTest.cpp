@@ -4,6 +4,7 @@
 
 #include "replay/ReplayAudioFeeder.h"
 #include "replay/support/ReplayFixtures.h"
+#include "support/ConnectionContract.h"
 #include "support/TestSupport.h"
 
 using namespace velmorant;
@@ -40,8 +41,9 @@ struct Feeder {
     std::shared_ptr<FakeFrameSource> source = std::make_shared<FakeFrameSource>();
     std::vector<CaptureAudioPacket> delivered;
     int discontinuities = 0;
-    ReplayAudioFeeder feeder{source, [this](const CaptureAudioPacket& p) { delivered.push_back(p); }};
-    Feeder() { feeder.onDiscontinuity = [this] { ++discontinuities; }; }
+    ReplayAudioFeeder feeder{source};
+    Connection output = feeder.connectOutput([this](const CaptureAudioPacket& p) { delivered.push_back(p); });
+    Connection discontinuity = feeder.connectDiscontinuity([this] { ++discontinuities; });
 
     /// Left channel of the 16-bit stereo delivered since the last call.
     std::vector<int16_t> takeLeft() {
@@ -201,4 +203,22 @@ TEST(ReplayAudioFeederTest, SegmentFileSoundIsReadOnceAcrossFrames) {
     writing.feeder.feed(3, rate25, stereo16);
     EXPECT_TRUE(writing.delivered.empty());
     EXPECT_EQ(writing.feeder.readersOpened(), 0);
+}
+
+// Each trigger feeds a frame ten after the last: sound, after a discontinuity.
+TEST(ReplayAudioFeederTest, EveryListenerKeepsTheConnectionContract) {
+    Feeder f;
+    fillRing(*f.source, 0, 200, 1000);
+    f.feeder.feed(0, rate25, stereo16);
+    int64_t next = 0;
+    auto trigger = [&] { f.feeder.feed(next += 10, rate25, stereo16); };
+    std::vector<test::ListenerSource> sources{
+        {"output", [&](auto call) { return f.feeder.connectOutput([call](const CaptureAudioPacket&) { call(); }); },
+         trigger},
+        {"discontinuity", [&](auto call) { return f.feeder.connectDiscontinuity(call); }, trigger},
+    };
+    for (const auto& source : sources) {
+        test::expectSelfDisconnectEndsCalls(source);
+        test::expectDisconnectWaitsForTheRunningCall(source);
+    }
 }

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <future>
 #include <thread>
 
 #include <fmt/format.h>
 
 #include "replay/ReplayEngine.h"
 #include "replay/support/ReplayFixtures.h"
+#include "support/ConnectionContract.h"
 #include "support/TestSupport.h"
 
 extern "C" {
@@ -32,9 +34,10 @@ struct EngineFixture {
     std::shared_ptr<std::atomic<int>> decodes = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<std::atomic<int64_t>> decodeCost = std::make_shared<std::atomic<int64_t>>(0);
     std::shared_ptr<const CodecDescription> description = test::ProResFrames(FrameRate(1, 25)).format();
-    std::unique_ptr<ReplayEngine> engine;
+    std::shared_ptr<ReplayEngine> engine;
     std::vector<Event> events;
     std::vector<int64_t> shown;
+    ConnectionBag connections;
 
     EngineFixture() {
         ReplayEngine::Options options;
@@ -55,9 +58,9 @@ struct EngineFixture {
             s->f = this;
             return s;
         };
-        engine = std::make_unique<ReplayEngine>(locator, output, test::fixtureFormat(), options);
-        engine->onEvent = [this](const Event& e) { events.push_back(e); };
-        engine->onFrameShown = [this](int64_t frame, double) { shown.push_back(frame); };
+        engine = ReplayEngine::create(locator, output, test::fixtureFormat(), options);
+        connections.add(engine->connectEvent([this](const Event& e) { events.push_back(e); }));
+        connections.add(engine->connectFrameShown([this](int64_t frame, double) { shown.push_back(frame); }));
     }
     ~EngineFixture() { engine.reset(); }
 
@@ -247,8 +250,8 @@ TEST(ReplayEngine, ReviewSkipsCrossRemovedRangesInOneTick) {
     for (bool forward : {true, false}) {
         EngineFixture f;
         f.record(0, 100);
-        f.engine->committedSkips = [] { return std::vector<ReplayEngine::HalfOpenRange>{{20, 30}}; };
-        f.engine->setPreviewSkip(ReplayEngine::HalfOpenRange{10, 20});
+        f.engine->setCommittedSkips([] { return std::vector<HalfOpenFrameRange>{{20, 30}}; });
+        f.engine->setPreviewSkip(HalfOpenFrameRange{10, 20});
         f.engine->enter(forward ? 14 : 26, true);
         f.engine->setSpeed(forward ? 1 : -1);
         f.engine->play();
@@ -262,7 +265,7 @@ TEST(ReplayEngine, ReviewSkipsCrossRemovedRangesInOneTick) {
 TEST(ReplayEngine, WithoutAPreviewSkipCommittedRemovalsPlayThrough) {
     EngineFixture f;
     f.record(0, 100);
-    f.engine->committedSkips = [] { return std::vector<ReplayEngine::HalfOpenRange>{{20, 30}}; };
+    f.engine->setCommittedSkips([] { return std::vector<HalfOpenFrameRange>{{20, 30}}; });
     f.engine->enter(19, false);
     f.run(2, framePeriod);
     EXPECT_EQ(f.shown, (std::vector<int64_t>{19, 20, 21}));
@@ -324,7 +327,7 @@ TEST(ReplayEngine, EnterReplayStartsDelayFramesBehindLive) {
         test::LogCapture log;
         EngineFixture f;
         if (c.last >= c.first) f.record(c.first, c.last);
-        if (c.provided) f.engine->liveFrameProvider = [p = c.provided] { return p; };
+        if (c.provided) f.engine->setLiveFrameProvider([p = c.provided] { return p; });
         f.engine->enterReplay(50, true);
         f.run();
         EXPECT_TRUE(log.contains(fmt::format("Vazaro entered at frame {} (live {}, delay 50 frames)", c.start, c.live)))
@@ -396,15 +399,15 @@ TEST(ReplayEngine, TheTimerTicksTwicePerFramePeriodUntilLive) {
     test::ProResFrames frames(FrameRate(1, 25));
     for (int64_t n = 0; n < 10; ++n) source->putInRing(n, frames.frame(n));
     auto output = std::make_shared<VideoFrameStore>();
-    ReplayEngine engine(std::make_shared<FrameLocator>(source), output, test::fixtureFormat());
-    engine.enter(5, true);
-    EXPECT_TRUE(test::waitFor([&] { return engine.status().ticks >= 4; }));
+    auto engine = ReplayEngine::create(std::make_shared<FrameLocator>(source), output, test::fixtureFormat());
+    engine->enter(5, true);
+    EXPECT_TRUE(test::waitFor([&] { return engine->status().ticks >= 4; }));
     EXPECT_EQ(output->frame()->frameIndex, 5);
-    engine.exitToLive();
-    engine.queue().drain();
-    auto ticks = engine.status().ticks;
+    engine->exitToLive();
+    engine->queue().drain();
+    auto ticks = engine->status().ticks;
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    EXPECT_EQ(engine.status().ticks, ticks);
+    EXPECT_EQ(engine->status().ticks, ticks);
 }
 
 TEST(ReplayEngine, ShowsTheRecordedPictureOfEveryFrameAtEachSpeed) {
@@ -425,21 +428,21 @@ TEST(ReplayEngine, ShowsTheRecordedPictureOfEveryFrameAtEachSpeed) {
     ReplayEngine::Options options;
     options.clock = &clock;
     options.runsTimer = false;
-    ReplayEngine engine(locator, std::make_shared<VideoFrameStore>(), format, options);
+    auto engine = ReplayEngine::create(locator, std::make_shared<VideoFrameStore>(), format, options);
     std::vector<std::pair<int64_t, int>> shown;  // frame, counter read from the picture
-    engine.onOutput = [&](const DisplayFrame& d) {
+    auto connection = engine->connectOutput([&](const DisplayFrame& d) {
         const auto& p = *d.pixelBuffer;
         shown.emplace_back(d.frameIndex, test::lumaToFrameMod25(p.data(0)[p.stride(0) * 10 + 2 * 10 + 1]));
-    };
+    });
     auto play = [&](int64_t from, double speed, int periods) {
         shown.clear();
-        engine.enter(from, true);
-        engine.setSpeed(speed);
-        engine.play();
-        engine.queue().drain();
+        engine->enter(from, true);
+        engine->setSpeed(speed);
+        engine->play();
+        engine->queue().drain();
         for (int i = 0; i < 2 * periods; ++i) {
             clock.advance(halfPeriod);
-            engine.queue().sync([&] { engine.tick(); });
+            engine->queue().sync([&] { engine->tick(); });
         }
     };
     struct Case {
@@ -454,10 +457,125 @@ TEST(ReplayEngine, ShowsTheRecordedPictureOfEveryFrameAtEachSpeed) {
         EXPECT_EQ(shown.back().first, c.last) << c.speed;
         EXPECT_GE(shown.size(), size_t(std::llabs(c.last - c.from)));
         for (auto [frame, counter] : shown) EXPECT_EQ(counter, frame % 25) << "frame " << frame << " at " << c.speed;
-        EXPECT_EQ(engine.status().missingFrames, 0);
+        EXPECT_EQ(engine->status().missingFrames, 0);
     }
     EXPECT_LE(locator->openReaderCount(), FrameLocator::maxReaders);
-    engine.exitToLive();
-    engine.queue().drain();
+    engine->exitToLive();
+    engine->queue().drain();
     EXPECT_EQ(locator->openReaderCount(), 0u);
+}
+
+// MARK: listeners and lifetime
+
+namespace {
+
+// Every listener of the engine; each trigger fails to show frame 50 (never recorded), then
+// shows a new picture.
+struct ReplayListeners {
+    EngineFixture f;
+    int64_t next = 0;
+
+    ReplayListeners() {
+        f.record(0, 40);
+        f.record(60, 100);
+        f.engine->enter(0, true);
+        f.run();
+    }
+    std::vector<test::ListenerSource> sources() {
+        auto trigger = [this] {
+            f.engine->seek(50);
+            f.engine->seek(++next % 40);
+        };
+        auto settle = [this] { f.engine->queue().drain(); };
+        return {
+            {"output", [this](auto call) { return f.engine->connectOutput([call](const DisplayFrame&) { call(); }); },
+             trigger, settle},
+            {"frame shown",
+             [this](auto call) { return f.engine->connectFrameShown([call](int64_t, double) { call(); }); }, trigger,
+             settle},
+            {"event", [this](auto call) { return f.engine->connectEvent([call](const Event&) { call(); }); }, trigger,
+             settle},
+        };
+    }
+};
+
+}  // namespace
+
+TEST(ReplayEngine, AListenerDisconnectingItselfHearsNothingMore) {
+    ReplayListeners listeners;
+    for (const auto& source : listeners.sources()) test::expectSelfDisconnectEndsCalls(source);
+}
+
+TEST(ReplayEngine, DisconnectingFromAnotherThreadWaitsForTheRunningCall) {
+    ReplayListeners listeners;
+    for (const auto& source : listeners.sources()) test::expectDisconnectWaitsForTheRunningCall(source);
+}
+
+TEST(ReplayEngine, ShutdownRunsWhatWasQueuedThenRefusesWorkAndEndsConnections) {
+    EngineFixture f;
+    f.record(0, 100);
+    auto output = f.engine->connectOutput([](const DisplayFrame&) {});
+    f.engine->enter(10, false);
+    f.engine->seek(20);
+    f.engine->shutdown();
+    EXPECT_EQ(f.shown, (std::vector<int64_t>{10, 20}));  // queued before: ran
+    EXPECT_FALSE(output.connected());
+    EXPECT_FALSE(f.onQueue([&] { return f.engine->hasTimer(); }));
+    f.engine->seek(30);
+    f.engine->enter(40, false);
+    f.engine->shutdown();  // again: nothing more to do
+    f.run(4, framePeriod);  // stray ticks show nothing either
+    EXPECT_EQ(f.output->frame()->frameIndex, 20);
+    EXPECT_EQ(f.onQueue([&] { return f.engine->shownFrame(); }), 20);
+}
+
+TEST(ReplayEngine, ReleasedByItsOwnListenerItIsDestroyedOffItsQueue) {
+    // The last owner lets go inside a call on the engine's queue; the engine must finish that
+    // call, drain and stop elsewhere (under AddressSanitizer, anything else is a use after free).
+    auto source = std::make_shared<test::FakeFrameSource>();
+    test::ProResFrames frames(FrameRate(1, 25));
+    for (int64_t n = 0; n < 10; ++n) source->putInRing(n, frames.frame(n));
+    auto output = std::make_shared<VideoFrameStore>();
+    auto engine = ReplayEngine::create(std::make_shared<FrameLocator>(source), output, test::fixtureFormat());
+    std::atomic<bool> destroyedOnItsQueue{false};
+    std::promise<void> handOver;
+    auto handedOver = handOver.get_future().share();
+    std::shared_ptr<ReplayEngine> owner;
+    auto connection = engine->connectFrameShown([&](int64_t, double) {
+        handedOver.wait();
+        std::shared_ptr<ReplayEngine> last = std::move(owner);
+        if (!last) return;
+        last.reset();  // the engine's last reference
+        destroyedOnItsQueue = output.use_count() == 1;
+    });
+    engine->enter(5, false);  // the timer keeps ticking while the engine goes
+    owner = std::move(engine);
+    handOver.set_value();
+    EXPECT_TRUE(test::waitFor([&] { return output.use_count() == 1; }));  // the engine let go of it
+    EXPECT_FALSE(destroyedOnItsQueue.load());
+}
+
+TEST(ReplayEngine, ATickReadsThePublishedIndexOnce) {
+    // Delayed live with nothing in the RAM ring: the live frame, the readable range and the
+    // picture (a segment whose file cannot be read) all come from the index.
+    auto format = test::fixtureFormat();
+    auto source = std::make_shared<test::FakeFrameSource>();
+    test::TemporaryFolder folder;
+    source->setIndex(test::fixtureIndex({test::segmentRecord(folder.path() / "segment_000001.mov", 1, 0, 99, format)},
+                                        format));
+    TestHostClock clock;
+    ReplayEngine::Options options;
+    options.clock = &clock;
+    options.runsTimer = false;
+    auto engine = ReplayEngine::create(std::make_shared<FrameLocator>(source), std::make_shared<VideoFrameStore>(),
+                                       format, options);
+    engine->enterDelayedLive(10);
+    engine->queue().drain();
+    for (int i = 0; i < 3; ++i) {
+        const int before = source->indexReads();
+        engine->queue().sync([&] { engine->tick(); });
+        EXPECT_EQ(source->indexReads() - before, 1);
+    }
+    EXPECT_EQ(engine->status().targetFrame, 89);
+    EXPECT_GE(engine->status().missingFrames, 3);
 }

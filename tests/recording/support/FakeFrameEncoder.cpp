@@ -9,16 +9,19 @@ public:
     explicit FakeSession(FrameRate rate) : rate_(rate), frames_(std::make_shared<ProResFrames>(rate)) {}
     ~FakeSession() override { queue_.drain(); }
 
+    using CompressionSession::outputs;
+
     int32_t setProperty(SessionProperty, const SessionPropertyValue&) override { return EncoderStatus::ok; }
     int32_t prepareToEncodeFrames() override { return EncoderStatus::ok; }
-    int32_t encodeFrame(PixelBufferRef, MediaTime pts, MediaTime, CompressionOutputHandler handler) override {
+    int32_t encodeFrame(PixelBufferRef, MediaTime pts, MediaTime) override {
         if (invalid_) return EncoderStatus::invalidSession;
         const int64_t frame = pts.value / rate_.duration;
-        queue_.async([frames = frames_, frame, handler = std::move(handler), this] {
+        queue_.async([frames = frames_, outputs = outputs(), frame, pts, this] {
             if (invalid_) return;
             CompressionOutput out;
+            out.presentationTime = pts;
             out.sample = frames->frame(frame);
-            handler(std::move(out));
+            outputs->emit(out);
         });
         return EncoderStatus::ok;
     }
@@ -42,12 +45,27 @@ std::unique_ptr<CompressionSession> FakeFrameEncoder::makeSession(const CaptureF
         return nullptr;
     }
     status = EncoderStatus::ok;
-    return std::make_unique<FakeSession>(format.frameRate);
+    auto session = std::make_unique<FakeSession>(format.frameRate);
+    std::lock_guard g(mutex_);
+    made_.push_back({session->outputs(), format.frameRate});
+    return session;
 }
 
 std::unique_ptr<FrameEncoder> FakeFrameEncoder::make(const std::shared_ptr<FakeFrameEncoder>& backend,
                                                      const CaptureFormat& format, RecordingCodec codec) {
     return std::make_unique<FrameEncoder>(format, codec, backend);
+}
+
+void FakeFrameEncoder::reportLate(size_t session, int64_t frame) {
+    Made made;
+    {
+        std::lock_guard g(mutex_);
+        made = made_.at(session);
+    }
+    CompressionOutput out;
+    out.presentationTime = made.rate.time(frame);
+    out.sample = ProResFrames(made.rate).frame(frame);
+    made.outputs->emit(out);
 }
 
 }  // namespace velmorant::test

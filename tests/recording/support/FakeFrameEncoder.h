@@ -4,6 +4,8 @@
 // encoder's output arrives.
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "base/SerialQueue.h"
 #include "recording/CompressionSession.h"
@@ -23,6 +25,18 @@ public:
     /// A FrameEncoder on this backend (throws CaptureError while sessions are refused).
     static std::unique_ptr<FrameEncoder> make(const std::shared_ptr<FakeFrameEncoder>& backend,
                                               const CaptureFormat& format, RecordingCodec codec);
+
+    /// Reports picture `frame` through session `session` (0: the first made) on the calling
+    /// thread, as a worker still running after its session ended would.
+    void reportLate(size_t session, int64_t frame);
+
+private:
+    struct Made {
+        std::shared_ptr<CompressionSession::Outputs> outputs;
+        FrameRate rate;
+    };
+    std::mutex mutex_;
+    std::vector<Made> made_;
 };
 
 }  // namespace velmorant::test

@@ -16,7 +16,7 @@ extern "C" {
 
 namespace velmorant::test {
 
-std::optional<SegmentIndex> FakeFrameSource::index() const {
+std::shared_ptr<const SegmentIndex> FakeFrameSource::index() const {
     std::lock_guard g(lock_);
     ++indexReads_;
     return index_;
@@ -53,8 +53,10 @@ void FakeFrameSource::putAudio(TimedAudioPacket packet) {
 }
 
 void FakeFrameSource::setIndex(std::optional<SegmentIndex> index) {
+    std::shared_ptr<const SegmentIndex> published;
+    if (index) published = std::make_shared<const SegmentIndex>(std::move(*index));
     std::lock_guard g(lock_);
-    index_ = std::move(index);
+    index_ = std::move(published);
 }
 
 void FakeFrameSource::putInRing(int64_t frame, EncodedSample sample) {
@@ -170,12 +172,9 @@ int64_t writeFile(const std::filesystem::path& url, const CaptureFormat& format,
         if (audio)
             writer.append(pcmPacket(*audio, samplesPerFrame, MediaTime::make(f * samplesPerFrame, int32_t(audio->sampleRate))));
     }
-    int64_t size = 0;
-    writer.finish([&](SegmentWriter::FinishResult result) {
-        if (auto* bytes = std::get_if<int64_t>(&result)) size = *bytes;
-        else throw std::runtime_error(std::get<OperatorError>(result).message());
-    });
-    return size;
+    SegmentWriter::FinishResult result = writer.finish();
+    if (auto* bytes = std::get_if<int64_t>(&result)) return *bytes;
+    throw std::runtime_error(std::get<OperatorError>(result).message());
 }
 
 std::filesystem::path segmentURL(const std::filesystem::path& folder, int64_t index) {

@@ -18,7 +18,7 @@ namespace velmorant::test {
 
 class FakeFrameSource final : public FrameSource {
 public:
-    std::optional<SegmentIndex> index() const override;
+    std::shared_ptr<const SegmentIndex> index() const override;
     std::optional<FrameRange> ringRange() const override;
     std::optional<EncodedSample> ringSample(int64_t frame) const override;
     std::vector<TimedAudioPacket> audioPackets(const MediaTime& from, const MediaTime& to) const override;
@@ -26,6 +26,7 @@ public:
     void protect(const std::unordered_set<Uuid>&) override {}
     void unprotect(const std::unordered_set<Uuid>&) override {}
 
+    /// Publishes `index` (none: no series yet).
     void setIndex(std::optional<SegmentIndex> index);
     void putInRing(int64_t frame, EncodedSample sample);
     void clearRing();
@@ -36,7 +37,7 @@ public:
 
 private:
     mutable std::mutex lock_;
-    std::optional<SegmentIndex> index_;
+    std::shared_ptr<const SegmentIndex> index_;
     std::map<int64_t, EncodedSample> ring_;
     std::vector<TimedAudioPacket> audio_;
     mutable int indexReads_ = 0;

@@ -1,4 +1,4 @@
-#include "program/delay/SafetyBuffer.h"
+#include "delay/SafetyBuffer.h"
 
 namespace velmorant {
 

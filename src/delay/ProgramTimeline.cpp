@@ -1,4 +1,4 @@
-#include "program/delay/ProgramTimeline.h"
+#include "delay/ProgramTimeline.h"
 
 #include <algorithm>
 #include <limits>
@@ -6,8 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "delay/EditListFile.h"
 #include "diagnostics/AppLog.h"
-#include "program/delay/EditListFile.h"
 
 namespace velmorant {
 
@@ -60,7 +60,7 @@ std::vector<HalfOpenFrameRange> removedRangesOf(const std::vector<EditDecision>&
         if (i == borders.size() || covering.empty()) continue;
         if (decisions[covering.top()].action.kind() != EditAction::Kind::remove) continue;
         const int64_t next = borders[i].frame;
-        if (!removed.empty() && removed.back().end == frame) removed.back().end = next;  // touching: join
+        if (!removed.empty() && removed.back().upperBound == frame) removed.back().upperBound = next;  // touching: join
         else removed.push_back({frame, next});
     }
     return removed;
@@ -70,7 +70,7 @@ std::vector<HalfOpenFrameRange> removedRangesOf(const std::vector<EditDecision>&
 std::vector<HalfOpenFrameRange>::const_iterator lastStartingAtOrBefore(const std::vector<HalfOpenFrameRange>& ranges,
                                                                int64_t frame) {
     auto it = std::upper_bound(ranges.begin(), ranges.end(), frame,
-                               [](int64_t f, const HalfOpenFrameRange& r) { return f < r.start; });
+                               [](int64_t f, const HalfOpenFrameRange& r) { return f < r.lowerBound; });
     return it == ranges.begin() ? ranges.end() : std::prev(it);
 }
 
@@ -86,7 +86,7 @@ ProgramTimeline::ProgramTimeline(FrameRate frameRate, DateSource now)
 void ProgramTimeline::rebuildLocked() {
     removedRanges_ = removedRangesOf(decisions_);
     __int128 total = 0;
-    for (const auto& r : removedRanges_) total += __int128(r.end) - r.start;
+    for (const auto& r : removedRanges_) total += __int128(r.upperBound) - r.lowerBound;
     removedTotal_ = clampedToInt64(total);
 
     cutPoints_.clear();
@@ -241,36 +241,36 @@ int64_t ProgramTimeline::removedFrames() const {
 // sorted, disjoint and never touch, so a walk over all of them (jumping to the end of a range
 // that holds the frame) can never move twice: the result is the same.
 
-int64_t ProgramTimeline::removedFrames(ClosedFrameRange in) const {
+int64_t ProgramTimeline::removedFrames(FrameRange in) const {
     const int64_t a = in.lowerBound, b = in.upperBound;
     if (a > b) return 0;
     std::lock_guard guard(lock_);
     // First range that ends after `a`: ranges are disjoint, so ends are sorted too.
     auto it = std::upper_bound(removedRanges_.begin(), removedRanges_.end(), a,
-                               [](int64_t f, const HalfOpenFrameRange& r) { return f < r.end; });
+                               [](int64_t f, const HalfOpenFrameRange& r) { return f < r.upperBound; });
     __int128 total = 0;
-    for (; it != removedRanges_.end() && it->start <= b; ++it)
-        total += __int128(std::min(it->end - 1, b)) - std::max(it->start, a) + 1;
+    for (; it != removedRanges_.end() && it->lowerBound <= b; ++it)
+        total += __int128(std::min(it->upperBound - 1, b)) - std::max(it->lowerBound, a) + 1;
     return clampedToInt64(total);
 }
 
 bool ProgramTimeline::isRemoved(int64_t frame) const {
     std::lock_guard guard(lock_);
     auto it = lastStartingAtOrBefore(removedRanges_, frame);
-    return it != removedRanges_.end() && frame < it->end;
+    return it != removedRanges_.end() && frame < it->upperBound;
 }
 
 int64_t ProgramTimeline::nextKept(int64_t from) const {
     std::lock_guard guard(lock_);
     auto it = lastStartingAtOrBefore(removedRanges_, from);
-    return it != removedRanges_.end() && from <= it->end ? it->end : from;
+    return it != removedRanges_.end() && from <= it->upperBound ? it->upperBound : from;
 }
 
 int64_t ProgramTimeline::previousKept(int64_t from) const {
     std::lock_guard guard(lock_);
     auto it = lastStartingAtOrBefore(removedRanges_, from);
-    if (it == removedRanges_.end() || from >= it->end) return from;
-    return it->start == int64Min ? int64Min : it->start - 1;  // nothing airs before the first frame number
+    if (it == removedRanges_.end() || from >= it->upperBound) return from;
+    return it->lowerBound == int64Min ? int64Min : it->lowerBound - 1;  // nothing airs before the first frame number
 }
 
 std::vector<HalfOpenFrameRange> ProgramTimeline::removedRanges() const {
@@ -283,7 +283,7 @@ std::vector<int64_t> ProgramTimeline::cutPoints() const {
     return cutPoints_;
 }
 
-TimelineMapper ProgramTimeline::mapper(ClosedFrameRange isoRange) const {
+TimelineMapper ProgramTimeline::mapper(FrameRange isoRange) const {
     std::vector<HalfOpenFrameRange> removed;
     std::vector<int64_t> cuts;
     {

@@ -1,4 +1,4 @@
-#include "program/delay/OneKeyJson.h"
+#include "delay/OneKeyJson.h"
 
 #include <fmt/format.h>
 

@@ -1,11 +1,11 @@
-#include "program/delay/TimelineMapper.h"
+#include "delay/TimelineMapper.h"
 
 #include <algorithm>
 #include <cstdint>
 
 namespace velmorant {
 
-TimelineMapper::TimelineMapper(ClosedFrameRange range, std::span<const HalfOpenFrameRange> removed,
+TimelineMapper::TimelineMapper(FrameRange range, std::span<const HalfOpenFrameRange> removed,
                                std::span<const int64_t> cuts)
     : isoRange(range) {
     const int64_t a = range.lowerBound;
@@ -18,8 +18,8 @@ TimelineMapper::TimelineMapper(ClosedFrameRange range, std::span<const HalfOpenF
     borders.push_back(a);
     borders.push_back(pastEnd);
     for (const auto& r : removed) {
-        borders.push_back(std::max(r.start, a));
-        borders.push_back(std::min(r.end, pastEnd));
+        borders.push_back(std::max(r.lowerBound, a));
+        borders.push_back(std::min(r.upperBound, pastEnd));
     }
     for (int64_t c : cuts)
         if (a < c && c < pastEnd) borders.push_back(c);
@@ -32,7 +32,7 @@ TimelineMapper::TimelineMapper(ClosedFrameRange range, std::span<const HalfOpenF
     for (size_t i = 0; i + 1 < borders.size(); ++i) {
         int64_t v = borders[i], w = borders[i + 1];
         bool covered = std::any_of(removed.begin(), removed.end(),
-                                   [&](const HalfOpenFrameRange& r) { return r.start <= v && r.end >= w; });
+                                   [&](const HalfOpenFrameRange& r) { return r.lowerBound <= v && r.upperBound >= w; });
         int64_t length = covered ? 0 : w - v;
         segments.push_back(TimelineSegment{v, w, program, program + length, !covered});
         program += length;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "program/delay/ProgramDelayState.h"
+#include "delay/ProgramDelayState.h"
 
 namespace velmorant {
 

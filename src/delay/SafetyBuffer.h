@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "capture/FrameRate.h"
-#include "program/delay/ProgramDelayState.h"
+#include "delay/ProgramDelayState.h"
 
 namespace velmorant {
 

@@ -1,6 +1,6 @@
-#include "program/delay/EditDecision.h"
+#include "delay/EditDecision.h"
 
-#include "program/delay/OneKeyJson.h"
+#include "delay/OneKeyJson.h"
 
 namespace velmorant {
 

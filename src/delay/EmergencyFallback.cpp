@@ -1,7 +1,7 @@
-#include "program/delay/EmergencyFallback.h"
+#include "delay/EmergencyFallback.h"
 
 #include "base/Json.h"
-#include "program/delay/OneKeyJson.h"
+#include "delay/OneKeyJson.h"
 
 namespace velmorant {
 

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "program/VideoFrameStore.h"
+#include "capture/VideoFrameStore.h"
 
 using namespace velmorant;
 

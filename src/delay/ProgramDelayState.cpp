@@ -1,4 +1,4 @@
-#include "program/delay/ProgramDelayState.h"
+#include "delay/ProgramDelayState.h"
 
 #include <array>
 

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/Json.h"
-#include "program/delay/EditDecision.h"
+#include "delay/EditDecision.h"
 
 namespace velmorant::EditListFile {
 

@@ -14,11 +14,11 @@
 #include <optional>
 #include <vector>
 
+#include "base/FrameRange.h"
 #include "base/Json.h"
 #include "capture/FrameRate.h"
-#include "program/delay/EditDecision.h"
-#include "program/delay/FrameRange.h"
-#include "program/delay/TimelineMapper.h"
+#include "delay/EditDecision.h"
+#include "delay/TimelineMapper.h"
 
 namespace velmorant {
 
@@ -58,7 +58,7 @@ public:
     /// Total length of all removed ranges.
     int64_t removedFrames() const;
     /// Removed frames inside the closed range `in`.
-    int64_t removedFrames(ClosedFrameRange in) const;
+    int64_t removedFrames(FrameRange in) const;
     bool isRemoved(int64_t frame) const;
     /// The first frame at or after `from` that airs.
     int64_t nextKept(int64_t from) const;
@@ -68,7 +68,7 @@ public:
     std::vector<HalfOpenFrameRange> removedRanges() const;
     /// Sorted ascending, without repeats.
     std::vector<int64_t> cutPoints() const;
-    TimelineMapper mapper(ClosedFrameRange isoRange) const;
+    TimelineMapper mapper(FrameRange isoRange) const;
 
     /// Saves "edits.json" into `to`; a failure is logged, never thrown.
     void write(const std::filesystem::path& to) const;

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <optional>
 
-#include "program/DisplayFrame.h"
+#include "capture/DisplayFrame.h"
 
 namespace velmorant {
 

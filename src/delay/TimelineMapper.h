@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "program/delay/FrameRange.h"
+#include "base/FrameRange.h"
 
 namespace velmorant {
 
@@ -24,13 +24,13 @@ struct TimelineSegment {
 };
 
 struct TimelineMapper {
-    ClosedFrameRange isoRange;
+    FrameRange isoRange;
     std::vector<TimelineSegment> segments;
 
     TimelineMapper() = default;
     /// `removed` are half-open ranges and `cuts` cut points, each in any order; a cut point at
     /// or before the range's first frame, or after its last, adds no border.
-    TimelineMapper(ClosedFrameRange isoRange, std::span<const HalfOpenFrameRange> removed, std::span<const int64_t> cuts);
+    TimelineMapper(FrameRange isoRange, std::span<const HalfOpenFrameRange> removed, std::span<const int64_t> cuts);
 
     bool operator==(const TimelineMapper&) const = default;
 };

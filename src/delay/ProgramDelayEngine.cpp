@@ -1,57 +1,80 @@
-#include "program/delay/ProgramDelayEngine.h"
+#include "delay/ProgramDelayEngine.h"
 
 #include <algorithm>
 #include <cmath>
-#include <span>
 
 #include <fmt/format.h>
 
+#include "base/EngineOwnership.h"
 #include "diagnostics/AppLog.h"
 
 namespace velmorant {
 
-ProgramDelayEngine::ProgramDelayEngine(std::shared_ptr<FrameLocator> locator,
-                                       std::shared_ptr<ProgramTimeline> timeline,
-                                       std::shared_ptr<VideoFrameStore> output, CaptureFormat format,
-                                       SafetyBuffer safety)
-    : ProgramDelayEngine(std::move(locator), std::move(timeline), std::move(output), format, safety, Options{}) {}
+std::shared_ptr<ProgramDelayEngine> ProgramDelayEngine::create(std::shared_ptr<FrameLocator> locator,
+                                                               std::shared_ptr<ProgramTimeline> timeline,
+                                                               std::shared_ptr<VideoFrameStore> output,
+                                                               CaptureFormat format, SafetyBuffer safety,
+                                                               Options options) {
+    auto* engine = new ProgramDelayEngine(Private{}, std::move(locator), std::move(timeline), std::move(output),
+                                          format, safety, std::move(options));
+    return shareEngine(engine, engine->queue());
+}
 
-ProgramDelayEngine::ProgramDelayEngine(std::shared_ptr<FrameLocator> locator,
+ProgramDelayEngine::ProgramDelayEngine(Private, std::shared_ptr<FrameLocator> locator,
                                        std::shared_ptr<ProgramTimeline> timeline,
                                        std::shared_ptr<VideoFrameStore> output, CaptureFormat format,
                                        SafetyBuffer safety, Options options)
-    : locator_(std::move(locator)),
+    : playhead_(queueLabel, std::move(locator), std::move(output), format, decodedCacheLimit, std::move(options),
+                [this] { tick(); }),
+      locator_(playhead_.locator()),
+      clock_(playhead_.clock()),
       timeline_(std::move(timeline)),
-      output_(std::move(output)),
-      format_(format),
-      hostClock_(options.clock ? *options.clock : HostClock::system()),
-      decoder_(pixelBufferFormat(format.pixelFormat), std::move(options.decoderSessions)),
-      clock_(format.frameRate, HostTime::toMediaTime(hostClock_.now())),
-      timer_(queueLabel, format.frameRate, hostClock_, queue_, options.runsTimer, [this] { tick(); }),
-      safety_(safety),
-      queue_(queueLabel, SerialQueue::Priority::userInteractive, hostClock_) {}
+      safety_(safety) {}
 
 ProgramDelayEngine::~ProgramDelayEngine() {
     // One engine is made per recording series; a discarded one must not keep a timer ticking
-    // into freed memory. Work queued before runs first, then no timer may start again.
-    queue_.sync([this] {
-        timer_.shutDown();
-    });
+    // into freed memory.
+    shutdown();
 }
 
-MediaTime ProgramDelayEngine::now() const { return HostTime::toMediaTime(hostClock_.now()); }
+void ProgramDelayEngine::shutdown() {
+    playhead_.shutdown([this] { liveFrameProvider_ = nullptr; });
+    events_.disconnectAll();
+    framesShown_.disconnectAll();
+    stateChanges_.disconnectAll();
+}
+
+void ProgramDelayEngine::setLiveFrameProvider(std::function<std::optional<int64_t>()> provider) {
+    playhead_.async([this, provider = std::move(provider)]() mutable { liveFrameProvider_ = std::move(provider); });
+}
+
+Connection ProgramDelayEngine::connectEvent(std::function<void(const Event&)> listener) {
+    return events_.connect(std::move(listener));
+}
+
+Connection ProgramDelayEngine::connectOutput(std::function<void(const DisplayFrame&)> listener) {
+    return playhead_.connectOutput(std::move(listener));
+}
+
+Connection ProgramDelayEngine::connectFrameShown(std::function<void(int64_t)> listener) {
+    return framesShown_.connect(std::move(listener));
+}
+
+Connection ProgramDelayEngine::connectStateChange(std::function<void(const ProgramDelayState&)> listener) {
+    return stateChanges_.connect(std::move(listener));
+}
 
 std::optional<int64_t> ProgramDelayEngine::providedLive() const {
-    return liveFrameProvider ? liveFrameProvider() : std::nullopt;
+    return liveFrameProvider_ ? liveFrameProvider_() : std::nullopt;
 }
 
 int64_t ProgramDelayEngine::liveHead() const {
     if (auto live = providedLive()) return *live;
-    return locator_->newestFrame().value_or(0);
+    return locator_.newestFrame().value_or(0);
 }
 
 int64_t ProgramDelayEngine::oldestReadable() const {
-    auto range = locator_->availableRange();
+    auto range = locator_.availableRange();
     return range ? range->lowerBound : 0;
 }
 
@@ -84,22 +107,22 @@ void ProgramDelayEngine::setState(ProgramDelayState state) {
     }
     AppLog::shared().notice(LogCategory::replay,
                             [&] { return fmt::format("Program delay: {}", state.displayWord()); });
-    if (onStateChange) onStateChange(state);
+    stateChanges_.emit(state);
 }
 
 // MARK: operations
 
 void ProgramDelayEngine::start(int64_t delayFrames, bool waitForGo) {
-    queue_.async([this, delayFrames, waitForGo] {
+    playhead_.async([this, delayFrames, waitForGo] {
         const int64_t live = liveHead();
         {
             std::lock_guard guard(statusLock_);
             status_.configuredDelayFrames = delayFrames;
         }
-        shownFrame_.reset();
+        playhead_.setShownFrame(std::nullopt);
         awaitingGo_ = waitForGo;
         readyForGo_ = false;
-        timer_.start(/*tickAtOnce=*/true);
+        playhead_.timer().start(/*tickAtOnce=*/true);
         const auto t = now();
         if (waitForGo || live < delayFrames) {
             const int64_t first = timeline_->nextKept(oldestReadable());
@@ -107,7 +130,7 @@ void ProgramDelayEngine::start(int64_t delayFrames, bool waitForGo) {
             parkAt(first, t);
             pendingDelayIncrease_ = delayFrames;
             setState(ProgramDelayState::hold(HoldReason::waitingForFrames));
-            if (locator_->sample(first)) show(first);
+            if (locator_.sample(first)) show(first);
             AppLog::shared().notice(LogCategory::replay, [&] {
                 return fmt::format("Program delay armed: waiting for {} frames of buffer (live {}){}", delayFrames,
                                    live, waitForGo ? ", then Go To Program" : "");
@@ -126,8 +149,8 @@ void ProgramDelayEngine::start(int64_t delayFrames, bool waitForGo) {
 }
 
 void ProgramDelayEngine::stop() {
-    queue_.async([this] {
-        timer_.stop();
+    playhead_.async([this] {
+        playhead_.timer().stop();
         awaitingGo_ = false;
         readyForGo_ = false;
         freeze(now());
@@ -137,7 +160,7 @@ void ProgramDelayEngine::stop() {
 }
 
 void ProgramDelayEngine::hold(HoldReason reason) {
-    queue_.async([this, reason] {
+    playhead_.async([this, reason] {
         if (state_.kind() == ProgramDelayState::Kind::off) return;
         freeze(now());
         setState(ProgramDelayState::hold(reason));
@@ -146,17 +169,17 @@ void ProgramDelayEngine::hold(HoldReason reason) {
 }
 
 void ProgramDelayEngine::holdForMedia(std::optional<int64_t> lastAired, std::function<void()> held) {
-    queue_.async([this, lastAired, held = std::move(held)] {
+    playhead_.async([this, lastAired, held = std::move(held)] {
         if (state_.kind() != ProgramDelayState::Kind::onAir) return;
         const auto t = now();
         freeze(t);
         // The bus may lag behind the store: go back to what really aired, without a new picture.
-        if (lastAired && shownFrame_ && *lastAired < *shownFrame_) {
+        if (lastAired && shownFrame() && *lastAired < *shownFrame()) {
             AppLog::shared().notice(LogCategory::replay, [&] {
                 return fmt::format("Program delay waits for Media at ISO frame {} (it had reached {})", *lastAired,
-                                   *shownFrame_);
+                                   *shownFrame());
             });
-            shownFrame_ = *lastAired;
+            playhead_.setShownFrame(*lastAired);
             parkAt(*lastAired, t);
         }
         setState(ProgramDelayState::hold(HoldReason::mediaOnProgram));
@@ -166,10 +189,10 @@ void ProgramDelayEngine::holdForMedia(std::optional<int64_t> lastAired, std::fun
 }
 
 void ProgramDelayEngine::resumeAfterMedia() {
-    queue_.async([this] {
+    playhead_.async([this] {
         if (state_ != ProgramDelayState::hold(HoldReason::mediaOnProgram)) return;
         const auto t = now();
-        const int64_t lastAired = shownFrame_.value_or(clock_.frame(t));
+        const int64_t lastAired = shownFrame().value_or(clock_.frame(t));
         playFrom(timeline_->nextKept(lastAired + 1), t);
         setState(ProgramDelayState::onAir());
         tick();
@@ -177,7 +200,7 @@ void ProgramDelayEngine::resumeAfterMedia() {
 }
 
 void ProgramDelayEngine::resume() {
-    queue_.async([this] {
+    playhead_.async([this] {
         if (!state_.isHold()) return;
         const auto waiting = ProgramDelayState::hold(HoldReason::waitingForFrames);
         if (awaitingGo_) {
@@ -187,14 +210,14 @@ void ProgramDelayEngine::resume() {
             return;
         }
         const auto t = now();
-        playFrom(timeline_->nextKept(shownFrame_.value_or(clock_.frame(t))), t);
+        playFrom(timeline_->nextKept(shownFrame().value_or(clock_.frame(t))), t);
         setState(ProgramDelayState::onAir());
         tick();
     });
 }
 
 void ProgramDelayEngine::goToProgram() {
-    queue_.async([this] {
+    playhead_.async([this] {
         if (state_ != ProgramDelayState::hold(HoldReason::waitingForFrames)) return;
         const int64_t live = liveHead();
         int64_t target;
@@ -203,7 +226,7 @@ void ProgramDelayEngine::goToProgram() {
             target = pendingDelayIncrease_.value_or(status_.configuredDelayFrames);
         }
         const auto t = now();
-        int64_t from = shownFrame_.value_or(clock_.frame(t));
+        int64_t from = shownFrame().value_or(clock_.frame(t));
         // With less than the target recorded, Program starts with the delay built so far.
         if (live - from >= target) from = std::max<int64_t>(0, live - target);
         from = timeline_->nextKept(std::max(from, oldestReadable()));
@@ -220,7 +243,7 @@ void ProgramDelayEngine::goToProgram() {
 }
 
 void ProgramDelayEngine::setConfiguredDelay(int64_t frames, bool holdToReach) {
-    queue_.async([this, frames, holdToReach] {
+    playhead_.async([this, frames, holdToReach] {
         {
             std::lock_guard guard(statusLock_);
             status_.configuredDelayFrames = frames;
@@ -233,7 +256,7 @@ void ProgramDelayEngine::setConfiguredDelay(int64_t frames, bool holdToReach) {
         }
         if (state_.kind() == ProgramDelayState::Kind::off || !holdToReach) return;
         const int64_t live = providedLive().value_or(0);
-        const int64_t current = shownFrame_.value_or(live);
+        const int64_t current = shownFrame().value_or(live);
         if (live - current >= frames) return;
         pendingDelayIncrease_ = frames;
         freeze(now());
@@ -242,7 +265,7 @@ void ProgramDelayEngine::setConfiguredDelay(int64_t frames, bool holdToReach) {
 }
 
 void ProgramDelayEngine::setPlaybackRate(double rate) {
-    queue_.async([this, rate] {
+    playhead_.async([this, rate] {
         if (!(rate > 0) || rate == playRate_) return;
         playRate_ = rate;
         if (state_.kind() == ProgramDelayState::Kind::onAir) clock_.setRate(rate, now());
@@ -271,20 +294,20 @@ void ProgramDelayEngine::publishStatus() { publishStatus(providedLive()); }
 void ProgramDelayEngine::publishStatus(std::optional<int64_t> live) {
     const SafetyBuffer safety = this->safety();
     const bool off = state_.kind() == ProgramDelayState::Kind::off;
-    const double decodeMilliseconds = decoder_.lastDecodeMilliseconds();
+    const double decodeMilliseconds = playhead_.decoder().lastDecodeMilliseconds();
 
     std::lock_guard guard(statusLock_);
     status_.state = state_;
-    status_.programFrame = off ? std::nullopt : shownFrame_;
+    status_.programFrame = off ? std::nullopt : shownFrame();
     status_.liveFrame = live;
     status_.delayFrames = 0;
     status_.effectiveDelayFrames = 0;
-    if (live && !off && shownFrame_) {
-        const int64_t shown = *shownFrame_;
+    if (live && !off && shownFrame()) {
+        const int64_t shown = *shownFrame();
         status_.delayFrames = std::max<int64_t>(0, *live - shown);
         if (shown < *live)
             status_.effectiveDelayFrames =
-                std::max<int64_t>(0, *live - shown - timeline_->removedFrames(ClosedFrameRange{shown + 1, *live}));
+                std::max<int64_t>(0, *live - shown - timeline_->removedFrames(FrameRange{shown + 1, *live}));
     }
     status_.minimumSafetyFrames = safety.minimumFrames();
     status_.awaitingGo = awaitingGo_;
@@ -309,7 +332,8 @@ void ProgramDelayEngine::publishStatus(std::optional<int64_t> live) {
 // MARK: timer, tick and show
 
 void ProgramDelayEngine::tick() {
-    if (state_.kind() == ProgramDelayState::Kind::off) return;
+    if (state_.kind() == ProgramDelayState::Kind::off || playhead_.stopped()) return;
+    FrameLocator::Scope scope(locator_);  // one index for the whole tick
     const int64_t live = liveHead();
     const int64_t safeLimit = timeline_->previousKept(safety().ceiling(live));
 
@@ -318,7 +342,7 @@ void ProgramDelayEngine::tick() {
             publishStatus(live);
             return;
         }
-        const int64_t standing = shownFrame_.value_or(clock_.frame(now()));
+        const int64_t standing = shownFrame().value_or(clock_.frame(now()));
         if (live - standing >= *pendingDelayIncrease_) {
             if (awaitingGo_) {
                 if (!readyForGo_) {
@@ -335,10 +359,10 @@ void ProgramDelayEngine::tick() {
             playFrom(timeline_->nextKept(standing), now());
             setState(ProgramDelayState::onAir());
         } else {
-            if (!shownFrame_)
-                if (auto range = locator_->availableRange()) {
+            if (!shownFrame())
+                if (auto range = locator_.availableRange()) {
                     const int64_t first = timeline_->nextKept(range->lowerBound);
-                    if (locator_->sample(first)) show(first);
+                    if (locator_.sample(first)) show(first);
                 }
             publishStatus(live);
             return;
@@ -350,12 +374,12 @@ void ProgramDelayEngine::tick() {
         const auto t = now();
         int64_t due = clock_.frame(t);
 
-        if (auto range = locator_->availableRange(); range && due < range->lowerBound) {
+        if (auto range = locator_.availableRange(); range && due < range->lowerBound) {
             const int64_t next = timeline_->nextKept(range->lowerBound);
             AppLog::shared().warning(LogCategory::replay, [&] {
                 return fmt::format("Program's footage had expired: frames {}\u2013{} skipped", due, next - 1);
             });
-            if (onEvent) onEvent(Event::skippedExpired(next - due));
+            events_.emit(Event::skippedExpired(next - due));
             clock_.skip(next, t);
             due = next;
         }
@@ -374,18 +398,18 @@ void ProgramDelayEngine::tick() {
 
         if (safeLimit < kept) {
             // Never back from a frame already shown, never past the due frame.
-            const int64_t holdAt = shownFrame_ ? std::min(std::max(*shownFrame_, safeLimit), kept) : safeLimit;
+            const int64_t holdAt = shownFrame() ? std::min(std::max(*shownFrame(), safeLimit), kept) : safeLimit;
             if (state_.kind() == ProgramDelayState::Kind::onAir) freeze(t);
             parkAt(holdAt, t);
             setState(ProgramDelayState::hold(HoldReason::safety));
-            if ((!shownFrame_ || holdAt != *shownFrame_) && holdAt <= safeLimit) show(holdAt);
+            if ((!shownFrame() || holdAt != *shownFrame()) && holdAt <= safeLimit) show(holdAt);
             publishStatus(live);
             return;
         }
 
         if (safetyHold) {
             // Half a second of margin before playing on, so Program does not flicker at the limit.
-            const int64_t needed = std::max<int64_t>(1, format_.frameRate.frames(0.5));
+            const int64_t needed = std::max<int64_t>(1, playhead_.format().frameRate.frames(0.5));
             if (safeLimit - kept < needed) {
                 publishStatus(live);
                 return;
@@ -393,32 +417,23 @@ void ProgramDelayEngine::tick() {
             playFrom(clock_.frame(t), t);
             setState(ProgramDelayState::onAir());
         }
-        if (!shownFrame_ || kept != *shownFrame_) show(kept);
+        if (!shownFrame() || kept != *shownFrame()) show(kept);
     }
 
     publishStatus(live);
 }
 
 void ProgramDelayEngine::show(int64_t frame) {
-    PixelBufferRef picture = decodedCache_.picture(frame, *locator_, decoder_);
+    PixelBufferRef picture = playhead_.picture(frame);
     if (!picture) {
         // Program keeps its last picture; the next tick tries the frame due then.
         std::lock_guard guard(statusLock_);
         status_.missingFrames += 1;
         return;
     }
-    shownFrame_ = frame;
-    DisplayFrame display;
-    display.pixelBuffer = picture;
-    display.format = format_;
-    display.frameIndex = frame;
-    display.hostTime = now();
-    display.hasValidSignal = true;
-    output_->publish(display);
-    if (onOutput) onOutput(display);
-    if (onFrameShown) onFrameShown(frame);
-
-    if (clock_.rate != 0 && std::fabs(clock_.position(now()) - double(frame)) > 1.5) {
+    playhead_.present(frame, std::move(picture));
+    framesShown_.emit(frame);
+    if (playhead_.isLate(frame)) {
         std::lock_guard guard(statusLock_);
         status_.lateFrames += 1;
     }

@@ -1,4 +1,4 @@
-#include "program/VideoFrameStore.h"
+#include "capture/VideoFrameStore.h"
 
 #include <utility>
 

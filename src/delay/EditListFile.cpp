@@ -1,4 +1,4 @@
-#include "program/delay/EditListFile.h"
+#include "delay/EditListFile.h"
 
 #include <system_error>
 

@@ -1,0 +1,136 @@
+#pragma once
+// The segment files of a running series: the writer that takes new pictures and, for two
+// frames after a cut, the previous one, still open for the sound that belongs to it. A new
+// segment starts every `framesPerSegment` frames; a writer that fails keeps its file, is
+// marked failed, and a new segment starts at once with the same picture. Sound waits until the
+// pictures around it have been written, then goes to the segment that holds its time.
+//
+// Runs on the recording's writer queue. Opening, listing and finishing the files is the
+// delegate's business.
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/EncodedSample.h"
+#include "base/FormatDescription.h"
+#include "capture/FrameRate.h"
+#include "capture/TimedAudioPacket.h"
+#include "recording/RecordingSegment.h"
+#include "recording/SegmentWriter.h"
+
+namespace velmorant {
+
+/// The segment movie writer as the engine drives it. `SegmentWriter` is the real one; tests
+/// wrap it to inject failures.
+class SegmentOutput {
+public:
+    virtual ~SegmentOutput() = default;
+    virtual bool start(int64_t atFrame) = 0;
+    virtual bool append(const EncodedSample& video, int64_t frameIndex) = 0;
+    virtual bool append(const TimedAudioPacket& audio) = 0;
+    virtual SegmentWriter::FinishResult finish() = 0;
+    /// Abandons the file; a writer that failed while writing keeps its readable part.
+    virtual void cancel() = 0;
+    virtual bool hasFailed() const = 0;
+    virtual std::optional<std::string> errorText() const = 0;
+    virtual std::optional<int64_t> lastFrame() const = 0;
+    /// After a failure, once closed: the last frame the kept file reads back.
+    virtual std::optional<int64_t> lastFrameOnDisk() const = 0;
+    virtual int64_t droppedVideo() const = 0;
+    virtual int64_t droppedAudio() const = 0;
+};
+
+/// `SegmentOutput` on a real `SegmentWriter`.
+class SegmentWriterOutput : public SegmentOutput {
+public:
+    SegmentWriterOutput(std::filesystem::path url, FrameRate frameRate, VideoFormatDescription videoFormat,
+                        std::optional<AudioFormat> audio)
+        : writer_(std::move(url), frameRate, std::move(videoFormat), std::move(audio)) {}
+    bool start(int64_t atFrame) override { return writer_.start(atFrame); }
+    bool append(const EncodedSample& video, int64_t frameIndex) override { return writer_.append(video, frameIndex); }
+    bool append(const TimedAudioPacket& audio) override { return writer_.append(audio); }
+    SegmentWriter::FinishResult finish() override { return writer_.finish(); }
+    void cancel() override { writer_.cancel(); }
+    bool hasFailed() const override { return writer_.status() == SegmentWriter::Status::failed; }
+    std::optional<std::string> errorText() const override { return writer_.errorText(); }
+    std::optional<int64_t> lastFrame() const override { return writer_.lastFrame(); }
+    std::optional<int64_t> lastFrameOnDisk() const override { return writer_.lastFrameOnDisk(); }
+    int64_t droppedVideo() const override { return writer_.droppedVideo(); }
+    int64_t droppedAudio() const override { return writer_.droppedAudio(); }
+
+private:
+    SegmentWriter writer_;
+};
+
+class SegmentRotation {
+public:
+    /// A started writer with the index entry of its segment.
+    struct Opened {
+        std::unique_ptr<SegmentOutput> writer;
+        RecordingSegment segment;
+    };
+
+    /// What the rotation asks of its owner, on the writer queue.
+    class Delegate {
+    public:
+        virtual ~Delegate() = default;
+        /// A new segment from `firstFrame`, its writer started and its entry listed; absent
+        /// when none can be made now (the next picture tries again).
+        virtual std::optional<Opened> openSegment(int64_t firstFrame) = 0;
+        /// The entry of the open segment, or of one whose writer failed, changed.
+        virtual void segmentChanged(const RecordingSegment& segment) = 0;
+        /// A picture reached the open segment's file (`bytes` long), or was refused.
+        virtual void pictureWritten(int64_t bytes) = 0;
+        virtual void pictureRefused() = 0;
+        /// The rotation is done with this segment: its file is to be finished.
+        virtual void closeSegment(std::unique_ptr<SegmentOutput> writer, RecordingSegment segment) = 0;
+    };
+
+    static constexpr size_t maxPendingAudio = 600;
+    /// The open segment's entry is refreshed on frames that are multiples of this.
+    static constexpr int64_t indexRefreshFrames = 30;
+
+    explicit SegmentRotation(Delegate& delegate) : delegate_(delegate) {}
+    SegmentRotation(const SegmentRotation&) = delete;
+    SegmentRotation& operator=(const SegmentRotation&) = delete;
+
+    /// Segment length in frames from now on (at least 1).
+    void setFramesPerSegment(int64_t frames) { framesPerSegment_ = std::max<int64_t>(1, frames); }
+    int64_t framesPerSegment() const { return framesPerSegment_; }
+
+    /// Writes one picture as frame `frame`, opening or cutting segments as due.
+    void append(const EncodedSample& sample, int64_t frame);
+    /// Queues sound (the oldest goes beyond `maxPendingAudio`) and writes what is due.
+    void appendAudio(const TimedAudioPacket& packet);
+    /// Closes the open segment, then the previous one, and drops the sound still waiting.
+    void closeAll();
+
+    /// Marks a segment whose writer failed: it keeps the frames its file reads back and its
+    /// size on disk.
+    static void markFailed(RecordingSegment& segment, const SegmentOutput& writer);
+
+private:
+    struct Previous {
+        std::unique_ptr<SegmentOutput> writer;
+        RecordingSegment segment;
+    };
+
+    void open(int64_t firstFrame);
+    void cut(int64_t startingAt);
+    void closeCurrent();
+    void closePrevious();
+    void drainAudio();
+
+    Delegate& delegate_;
+    int64_t framesPerSegment_ = 1;
+    std::unique_ptr<SegmentOutput> currentWriter_;
+    std::optional<RecordingSegment> currentSegment_;
+    std::optional<Previous> previous_;
+    std::vector<TimedAudioPacket> pendingAudio_;
+};
+
+}  // namespace velmorant
