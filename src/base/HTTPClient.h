@@ -1,0 +1,60 @@
+#pragma once
+// The one HTTP(S) client of the application, on libcurl: TLS verification on, few redirects
+// (never from HTTPS down to HTTP), time-outs for connecting and for a stalled body, progress
+// and cancellation. Calls block the calling thread.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+
+#include "base/OperatorError.h"
+
+namespace velmorant {
+
+/// A transfer that did not complete: no connection, TLS refused, too many redirects, a stall,
+/// a local write error. Carries libcurl's text for the failure.
+class HTTPError : public OperatorError {
+public:
+    HTTPError(int curlCode, const std::string& message) : OperatorError(message), curlCode_(curlCode) {}
+    int curlCode() const { return curlCode_; }
+
+private:
+    int curlCode_;
+};
+
+struct HTTPOptions {
+    /// Bytes received so far and the expected total (0 when the server did not say), called
+    /// on the calling thread while the body arrives.
+    std::function<void(int64_t received, int64_t expected)> progress;
+    /// A stop request ends the transfer with `CancellationError` within about a second.
+    std::stop_token stop;
+    long connectTimeoutSeconds = 30;
+    /// A transfer that receives nothing for this long is abandoned (checked about once a second).
+    double stallSeconds = 60;
+    long maxRedirects = 5;
+};
+
+struct HTTPResponse {
+    /// The final HTTP status (after redirects).
+    long status = 0;
+};
+
+class HTTPClient {
+public:
+    /// Fetches `url` (http or https only) into the new file `destination`, created exclusively
+    /// with mode 0600. Answers the final status whatever it is; the body is in the file. On a
+    /// failed transfer or a stop request the file is removed and `HTTPError` or
+    /// `CancellationError` is thrown. An existing `destination` is never touched
+    /// (`HTTPError` with the system's text).
+    static HTTPResponse download(const std::string& url, const std::filesystem::path& destination,
+                                 const HTTPOptions& options = {});
+
+    /// The host of an absolute URL as libcurl's parser reads it (lower case as written, IPv6
+    /// literals without brackets), or nothing when the text is not such a URL or has no host.
+    static std::optional<std::string> host(std::string_view url);
+};
+
+}  // namespace velmorant

@@ -1,0 +1,52 @@
+#pragma once
+// A small HTTP/1.1 file server on 127.0.0.1 for tests: fixed answers per path, 404 for the
+// rest, one connection at a time. An answer can stall after part of its body.
+#include <atomic>
+#include <cstddef>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace velmorant::test {
+
+class LoopbackHTTPServer {
+public:
+    struct Response {
+        int status = 200;
+        std::string body;
+        std::vector<std::pair<std::string, std::string>> headers;
+        /// Sends only this many bytes of the body (announcing all of it), then holds the
+        /// connection open until the client goes or the server stops.
+        size_t stallAfter = std::string::npos;
+    };
+
+    LoopbackHTTPServer();
+    ~LoopbackHTTPServer();
+    LoopbackHTTPServer(const LoopbackHTTPServer&) = delete;
+    LoopbackHTTPServer& operator=(const LoopbackHTTPServer&) = delete;
+
+    void route(const std::string& path, Response response);
+    /// "http://127.0.0.1:<port>".
+    std::string base() const;
+    std::string url(std::string_view path) const { return base() + std::string(path); }
+    /// How many requests asked for `path`.
+    int requests(const std::string& path) const;
+
+private:
+    void serve();
+    void answer(int connection);
+
+    int listener_ = -1;
+    int stopFD_ = -1;
+    int port_ = 0;
+    mutable std::mutex mutex_;
+    std::map<std::string, Response> routes_;
+    std::map<std::string, int> counts_;
+    std::thread thread_;
+};
+
+}  // namespace velmorant::test
