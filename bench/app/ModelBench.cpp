@@ -4,7 +4,9 @@
 
 #include <array>
 
+#include "app/AlertsModel.h"
 #include "app/ModelProperty.h"
+#include "delay/AllocationCounter.h"
 #include "delay/ProgramDelayStatus.h"
 #include "recording/EngineStatus.h"
 
@@ -66,6 +68,28 @@ void BM_RawStructs_copyAndCompareTick(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * (engineRecords + delayRecords));
 }
 BENCHMARK(BM_RawStructs_copyAndCompareTick);
+
+// The status tick's expiry check of a full alert list of which nothing has expired.
+void BM_AlertsModel_pruneNothingExpired(benchmark::State& state) {
+    AppLog::shared().setMirrorEnabled(false);
+    AlertsModel model;
+    const Date now = std::chrono::system_clock::now();
+    for (int i = 0; i < int(AlertsModel::capacity); ++i)
+        model.append(OperatorAlert{Uuid::random(), i % 2 ? OperatorAlert::Severity::critical : OperatorAlert::Severity::info,
+                                   "Alert " + std::to_string(i), "detail", now});
+    int heard = 0;
+    auto listener = model.alerts.connect([&](const auto&) { ++heard; });
+    int64_t allocations = 0;
+    for (auto _ : state) {
+        test::AllocationCount count;
+        model.pruneAlerts(now + std::chrono::seconds(1));
+        allocations += count.value();
+    }
+    if (heard != 0 || model.alerts().size() != AlertsModel::capacity) state.SkipWithError("an alert expired");
+    if (allocations != 0) state.SkipWithError("pruning allocated");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_AlertsModel_pruneNothingExpired);
 
 }  // namespace
 }  // namespace velmorant

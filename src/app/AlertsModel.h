@@ -1,5 +1,13 @@
 #pragma once
 // The operator's alert list and the newest log lines, as the views read them.
+//
+// Every change of `alerts` is normalised by the list's own first listener: alerts that are new
+// are logged, of several alerts with equal title and detail only the newest stays (at its own
+// place), and at most `capacity` remain (the oldest non-critical one goes first, the oldest of
+// all when every one is critical). The result is written back, which notifies once more. Info
+// alerts expire after 6 s and warnings after 15 s (`pruneAlerts`); critical ones stay until
+// dismissed. Main thread only.
+#include <chrono>
 #include <vector>
 
 #include "app/ModelProperty.h"
@@ -10,6 +18,13 @@ namespace velmorant {
 
 class AlertsModel {
 public:
+    static constexpr size_t capacity = 6;
+    static constexpr std::chrono::seconds infoLifetime{6}, warningLifetime{15};
+
+    AlertsModel();
+    AlertsModel(const AlertsModel&) = delete;
+    AlertsModel& operator=(const AlertsModel&) = delete;
+
     /// Oldest first.
     ModelProperty<std::vector<OperatorAlert>> alerts;
     /// The newest log entries, oldest first.
@@ -19,6 +34,27 @@ public:
     void append(OperatorAlert alert) {
         alerts.mutate([&](std::vector<OperatorAlert>& list) { list.push_back(std::move(alert)); });
     }
+    /// Adds a new alert (fresh id, dated now).
+    void post(OperatorAlert::Severity severity, std::string title, std::string detail) {
+        append(OperatorAlert::make(severity, std::move(title), std::move(detail)));
+    }
+    /// Removes every alert with `id`; the list's listeners hear of it even when none was listed.
+    void dismissAlert(const Uuid& id);
+    /// Removes the alerts whose display time has passed at `now`. Touches nothing, and
+    /// allocates nothing, when none has.
+    void pruneAlerts(Date now);
+
+    /// "Alert: <title>", followed by " — <detail>" when the detail is not empty.
+    static std::string logMessage(const OperatorAlert& alert);
+    static bool hasExpired(const OperatorAlert& alert, Date now);
+
+private:
+    void normalise(const std::vector<OperatorAlert>& list);
+
+    // The list as it was after the last change, to tell which alerts are new.
+    std::vector<OperatorAlert> previous_;
+    bool normalisingAlerts_ = false;
+    Connection normaliser_;
 };
 
 }  // namespace velmorant

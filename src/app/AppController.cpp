@@ -7,6 +7,7 @@
 
 #include "app/DebugTrace.h"
 #include "app/FakeServices.h"
+#include "app/QtMainExecutor.h"
 #include "settings/SettingsReaders.h"
 
 namespace velmorant {
@@ -30,7 +31,8 @@ AppController::AppController(Environment environment) : environment_(std::move(e
     // Test and snapshot runs leave the crash flag alone.
     const bool keptShow = !mode.testRun && !mode.snapshotRun && prepareLaunch(*settings);
 
-    state_ = std::make_shared<AppState>(std::move(settings));
+    state_ = std::make_shared<AppState>(std::move(settings), environment_.mainExecutor ? *environment_.mainExecutor
+                                                                                    : QtMainExecutor::shared());
     if (keptShow) {
         keptShowAfterCrash_ = true;
         state_->alertsModel.append(OperatorAlert::make(OperatorAlert::Severity::info, std::string(keptShowTitle),

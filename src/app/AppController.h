@@ -25,6 +25,9 @@ public:
         std::shared_ptr<DefaultsStore> defaults;
         /// Builds the engine services for the model; none: stand-in services without engines.
         std::function<std::shared_ptr<AppServices>(AppState&)> makeServices;
+        /// Where device changes and log entries reach the model; none: the Qt event loop. Must
+        /// outlive the controller.
+        MainExecutor* mainExecutor = nullptr;
     };
 
     /// The crash flag: true from launch until a clean quit.

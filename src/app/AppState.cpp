@@ -1,14 +1,89 @@
 #include "app/AppState.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
 
+#include "capture/TimeFormatter.h"
+
 namespace velmorant {
 
-AppState::AppState(std::unique_ptr<AppSettings> settings)
+namespace {
+constexpr size_t recentLogCapacity = 500;
+
+bool isNDI(const std::optional<CaptureDeviceID>& id) { return id && id->manufacturer == CaptureManufacturer::ndi; }
+}  // namespace
+
+AppState::AppState(std::unique_ptr<AppSettings> settingsIn, MainExecutor& mainExecutor)
     // The media component reads the settings object itself, which moves into `settings_` intact.
-    : mediaModel(*settings, [this] { refreshSwitcherFromSettings(); }), settings_(std::move(settings)) {}
+    : ndiProvider(std::make_shared<NDICaptureProvider>()),
+      mediaModel(*settingsIn, [this] { refreshSwitcherFromSettings(); }),
+      settings_(std::move(settingsIn)),
+      alive_(std::make_shared<AppState*>(this)) {
+    AppSettings& settings = *settings_;
+
+    // The input families, and the device manager over them in this order.
+    const bool playsSampleFile = settings.mockSource() == MockSource::sampleFile;
+    mockProvider = std::make_shared<MockCaptureProvider>(
+        settings.mockFormat(), playsSampleFile ? settings.mockSampleFileURL() : std::nullopt);
+    deckLinkProvider = std::make_shared<DeckLinkCaptureProvider>();
+    networkProvider = std::make_shared<NetworkCaptureProvider>(parsedNetworkURL(settings.networkSourceURL()));
+    srtProvider = std::make_shared<SRTInputProvider>(settings.srtInputs());
+    auto usbProvider = std::make_shared<UVCCaptureProvider>(
+        [](const PlatformCaptureDevice& device) { return !UVCCaptureProvider::isAJA(device); });
+    deviceManager = std::make_unique<CaptureDeviceManager>(
+        CaptureDeviceManager::Providers{deckLinkProvider, AJACaptureProvider::make(), usbProvider, networkProvider,
+                                        ndiProvider, srtProvider, mockProvider},
+        mainExecutor);
+
+    const auto& inputs = settings.switcherInputs();
+    if (settings.ndiDiscovery() || isNDI(settings.selectedDeviceID()) ||
+        std::any_of(inputs.begin(), inputs.end(),
+                    [](const SwitcherInputSetting& input) { return isNDI(input.deviceID); }))
+        ndiProvider->beginDiscovery();
+
+    engine.mutate([&](EngineStatus& status) {
+        status.bufferConfiguredSeconds = settings.bufferDurationSeconds();
+        status.codec = settings.codec();
+    });
+    replay.mutate([&](ReplayStatus& status) {
+        status.delaySeconds = settings.defaultDelaySeconds();
+        status.delayFrames = TimelineMath::delayFrames(settings.defaultDelaySeconds(), engine().frameRate);
+    });
+
+    // Entries reach `recentLog` on the main thread, and only while the model exists.
+    std::weak_ptr<AppState*> weakModel = alive_;
+    logObserver_ = log().addObserver([weakModel, &mainExecutor](const LogEntry& entry) {
+        if (weakModel.expired()) return;
+        mainExecutor.post([weakModel, entry] {
+            auto model = weakModel.lock();
+            if (!model) return;
+            (*model)->alertsModel.recentLog.mutate([&](std::vector<LogEntry>& recent) {
+                recent.push_back(entry);
+                if (recent.size() > recentLogCapacity)
+                    recent.erase(recent.begin(), recent.end() - std::ptrdiff_t(recentLogCapacity));
+            });
+        });
+    });
+    log().notice(LogCategory::app, [] { return "Launched: " + AppLog::systemSummary(); });
+
+    devicesChangedConnection_ = deviceManager->connectDevicesChanged(
+        [this](const std::vector<CaptureDeviceInfo>& devices) { devicesChanged(devices); });
+    deviceManager->startMonitoring();
+    syncEngineInputFromSettings();
+    refreshSwitcherFromSettings();
+}
+
+AppState::~AppState() {
+    log().removeObserver(logObserver_);
+}
+
+void AppState::recomputeDelayFrames() {
+    replay.mutate([&](ReplayStatus& status) {
+        status.delayFrames = TimelineMath::delayFrames(status.delaySeconds, engine().frameRate);
+    });
+}
 
 void AppState::setBufferDuration(double seconds) {
     if (!std::isfinite(seconds) || seconds <= 0) {
@@ -26,6 +101,16 @@ void AppState::setBufferDuration(double seconds) {
 
 void AppState::requestOpenProject(const std::filesystem::path& path) {
     log().notice(LogCategory::app, [&] { return "Open show project requested: " + path.string(); });
+}
+
+bool AppState::mediaSourceIsAvailable(const Uuid& id) {
+    const auto& assets = mediaModel.assetsByID();
+    auto found = assets.find(id);
+    return found != assets.end() && !found->second.missing;
+}
+
+void AppState::stopYouTubeImportForQuit(double, std::function<void()> completion) {
+    if (completion) completion();
 }
 
 }  // namespace velmorant

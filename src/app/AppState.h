@@ -13,14 +13,21 @@
 #include "app/AlertsModel.h"
 #include "app/AppServices.h"
 #include "app/DelayEditsModel.h"
+#include "app/EngineMirrors.h"
+#include "app/InputFamilies.h"
 #include "app/MediaModel.h"
 #include "app/ModelProperty.h"
 #include "app/ProjectModel.h"
 #include "app/ReplayActionsModel.h"
 #include "app/StreamsModel.h"
 #include "app/UpdateController.h"
-#include "diagnostics/AppLog.h"
+#include "audio/Meters.h"
+#include "base/MainExecutor.h"
+#include "capture/CaptureDeviceManager.h"
+#include "capture/MockCaptureProvider.h"
+#include "capture/VideoFrameStore.h"
 #include "delay/ProgramDelayStatus.h"
+#include "diagnostics/AppLog.h"
 #include "recording/EngineStatus.h"
 #include "settings/AppSettings.h"
 
@@ -28,13 +35,39 @@ namespace velmorant {
 
 class AppState {
 public:
-    explicit AppState(std::unique_ptr<AppSettings> settings);
+    /// The quit confirmation: the question, its explanation and the confirming button's title.
+    struct QuitPrompt {
+        std::string title;
+        std::string message;
+        std::string confirmTitle;
+        bool operator==(const QuitPrompt&) const = default;
+    };
+
+    /// Builds the model from the settings: the providers of every input family and the device
+    /// manager over them (monitoring started, the first device list already handled), NDI
+    /// discovery when the settings ask for it, the status mirrors of the settings, the log
+    /// subscription and the launch summary, and the engine input in line with the settings.
+    /// Device changes and log entries reach the model through `mainExecutor`, which must
+    /// outlive it. There are no services yet.
+    explicit AppState(std::unique_ptr<AppSettings> settings, MainExecutor& mainExecutor);
+    ~AppState();
     AppState(const AppState&) = delete;
     AppState& operator=(const AppState&) = delete;
 
     AppSettings& settings() { return *settings_; }
     const AppSettings& settings() const { return *settings_; }
     AppLog& log() const { return AppLog::shared(); }
+
+    // ---- Owned objects, built once.
+    const std::shared_ptr<NDICaptureProvider> ndiProvider;
+    VideoFrameStore liveFrameStore, previewBusFrameStore, programFrameStore, programMonitorFrameStore,
+        replayFrameStore, reviewFrameStore, onAirFrameStore, mediaPreviewFrameStore;
+    Meters meters;
+    std::shared_ptr<MockCaptureProvider> mockProvider;
+    std::shared_ptr<DeckLinkCaptureProvider> deckLinkProvider;
+    std::shared_ptr<NetworkCaptureProvider> networkProvider;
+    std::shared_ptr<SRTInputProvider> srtProvider;
+    std::unique_ptr<CaptureDeviceManager> deviceManager;
 
     // ---- Engine access: absent until the application assigns the engine coordinator; every
     // assignment is announced.
@@ -43,6 +76,13 @@ public:
     // ---- Engine mirrors, written by the engine coordinator.
     /// Capture and recording status of input 1 and the recording.
     ModelProperty<EngineStatus> engine;
+    ModelProperty<SwitcherState> switcher;
+    ModelProperty<ReplayStatus> replay;
+    ModelProperty<StreamStatus> stream;
+    ModelProperty<std::vector<ExtraStreamStatus>> extraStreams;
+    ModelProperty<HardwareOutputStatus> hardwareOutput;
+    ModelProperty<NDIOutputStatus> ndiOutput;
+    ModelProperty<ProgramStatus> program;
     ModelProperty<ProgramDelayStatus> programDelay;
     /// Numbers of the overlays on air.
     ModelProperty<std::set<int>> overlaysOn;
@@ -50,6 +90,8 @@ public:
     ModelProperty<std::shared_ptr<UpdateController>> updateController;
     /// An update version held back until the show allows it.
     ModelProperty<std::optional<std::string>> deferredUpdateVersion;
+    /// A YouTube download in progress.
+    ModelProperty<std::optional<YouTubeImportJob>> youTubeImport;
 
     // ---- Windows and sheets.
     ModelProperty<int> mainWindowsOpen{0};
@@ -64,6 +106,57 @@ public:
     MediaModel mediaModel;
     ProjectModel projectModel;
 
+    /// Asks, application-modally and with the application in front, "Stop recording while on
+    /// air?" with `message`; true for "Stop Recording", false for "Keep Recording". Set by the
+    /// application shell; without it the answer is "Keep Recording".
+    std::function<bool(const std::string& message)> askStopRecordingWhileOnAir;
+
+    // ---- Input selection and capture control.
+
+    /// Makes `device` input 1 with that connection and format; recording continues on it when
+    /// it runs, else the idle monitor restarts.
+    void selectDevice(const CaptureDeviceInfo& device, CaptureConnection connection, const CaptureFormat& format,
+                      bool autoDetect);
+    /// Rebuilds the input fields of `engine` and `replay.delayFrames` from the settings.
+    void syncEngineInputFromSettings();
+    /// Sets the network-stream source address (stored trimmed, whatever it holds); an address
+    /// that is not http(s) removes the network device and raises a warning.
+    void setNetworkSource(const std::string& text, bool restartInputs);
+    /// Starts recording input 1, or the switcher without it, or opens the input picker.
+    void startCapture();
+    /// `text` as an address, when it parses as one (any scheme).
+    static std::optional<std::string> parsedNetworkURL(const std::string& text);
+    /// `text` parses as an address whose scheme begins with "http" (http, https).
+    static bool isStreamAddress(const std::string& text);
+    /// The operator's Stop Recording: asks first while on air.
+    void stopCaptureRequested();
+
+    // ---- Outputs and on-air queries.
+
+    /// The main stream or an extra one is live, reconnecting, waiting or connecting.
+    bool anyStreamActive() const;
+    /// "the stream", "the Output Window", "the hardware output", "NDI": those that carry
+    /// Program to viewers now, in this order.
+    std::vector<std::string> programAudienceOutputs() const;
+    /// What viewers see if the recording stops now.
+    std::string stopRecordingOnAirMessage() const;
+    /// None when nothing needs confirming before a quit.
+    std::optional<QuitPrompt> quitPrompt() const;
+    /// A stream is live, the output window shows, hardware output runs, or NDI has a receiver.
+    bool programIsOnAir() const;
+    /// The replay input is on Program or being transitioned to it.
+    bool replayTileOnAir() const;
+    /// Shows or hides the full-screen Program window (the setting inverted).
+    void toggleOutputWindow();
+    /// The names joined as the current locale joins a list ("a, b, and c" in US English).
+    static std::string joinedList(const std::vector<std::string>& names);
+
+    /// True when `id` names a library asset that is not missing.
+    bool mediaSourceIsAvailable(const Uuid& id);
+    /// Stops a running YouTube download for the quit; `completion` runs exactly once on the
+    /// main thread. There is no download in this build: it runs at once.
+    void stopYouTubeImportForQuit(double timeout, std::function<void()> completion);
+
     /// Sets the length of the rolling recording buffer: saved, shown at once, and given to the
     /// recording engine. A length that is not a positive finite number of seconds is refused
     /// with a warning and changes nothing (the buffer's expiry would otherwise drop the whole
@@ -71,7 +164,7 @@ public:
     void setBufferDuration(double seconds);
 
     /// Rebuilds the switcher's published inputs from the stored ones. The published switcher
-    /// state comes with the switcher; until then there is nothing to rebuild.
+    /// inputs come with the switcher; until then there is nothing to rebuild.
     void refreshSwitcherFromSettings() {}
 
     /// Asks to open the show project at `path`. Opening show projects comes with the show
@@ -79,7 +172,15 @@ public:
     void requestOpenProject(const std::filesystem::path& path);
 
 private:
+    void devicesChanged(const std::vector<CaptureDeviceInfo>& devices);
+    void recomputeDelayFrames();
+
     std::unique_ptr<AppSettings> settings_;
+    // Held weakly by the log observer: entries posted before the model went reach nothing.
+    std::shared_ptr<AppState*> alive_;
+    Uuid logObserver_;
+    // Ends first, before the device manager and the state its listener touches.
+    Connection devicesChangedConnection_;
 };
 
 }  // namespace velmorant

@@ -5,6 +5,8 @@
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include <filesystem>
@@ -32,6 +34,20 @@ int main(int argc, char** argv) {
     quit->setShortcut(QKeySequence::Quit);
     QObject::connect(quit, &QAction::triggered, &app, &QCoreApplication::quit);
     window.show();
+
+    // Stop Recording while on air with no deck window to ask in: an application-modal question.
+    controller.state().askStopRecordingWhileOnAir = [](const std::string& message) {
+        QMessageBox box;
+        box.setWindowModality(Qt::ApplicationModal);
+        box.setText("Stop recording while on air?");
+        box.setInformativeText(QString::fromStdString(message));
+        box.addButton("Keep Recording", QMessageBox::RejectRole);
+        QPushButton* stop = box.addButton("Stop Recording", QMessageBox::DestructiveRole);
+        box.raise();
+        box.activateWindow();
+        box.exec();
+        return box.clickedButton() == stop;
+    };
 
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] { controller.applicationWillTerminate(); });
     std::vector<std::filesystem::path> files;

@@ -142,6 +142,11 @@ Uuid AppLog::addObserver(std::function<void(const LogEntry&)> observer) {
     return id;
 }
 
+void AppLog::removeObserver(const Uuid& id) {
+    std::lock_guard g(lock_);
+    observers_.erase(id);
+}
+
 std::vector<LogEntry> AppLog::entries(LogLevel minimumLevel, size_t limit) const {
     std::vector<LogEntry> out;
     if (limit == 0) return out;

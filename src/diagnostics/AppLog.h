@@ -67,6 +67,8 @@ public:
     template <class F> void error(LogCategory c, F&& m) { log(LogLevel::error, c, std::forward<F>(m)); }
 
     Uuid addObserver(std::function<void(const LogEntry&)> observer);
+    /// No call to that observer starts after this returns (one already running may finish).
+    void removeObserver(const Uuid& id);
     /// The newest `limit` entries at or above `minimumLevel`, oldest first.
     std::vector<LogEntry> entries(LogLevel minimumLevel, size_t limit) const;
     std::string exportText() const;

@@ -11,6 +11,7 @@
 #include "capture/CaptureFormat.h"
 #include "capture/CaptureState.h"
 #include "capture/FrameRate.h"
+#include "capture/RecordingCodec.h"
 #include "recording/DiskStatus.h"
 
 namespace velmorant {
@@ -33,6 +34,8 @@ struct EngineStatus {
     std::optional<Date> seriesStartDate;
     int64_t segmentCount = 0;
     double bufferConfiguredSeconds = 1800;
+    /// The codec recordings are made in.
+    RecordingCodec codec = RecordingCodec::proRes422;
     /// The recording drive, copied in from the storage monitor's status.
     DiskStatus disk;
 

@@ -37,11 +37,13 @@ TEST(AppState, ServicesAndMediaDocumentAnnounceEveryAssignment) {
     state->mediaModel.mediaDocument.forceSet(MediaDocument{});
     state->mediaModel.mediaDocument.forceSet(MediaDocument{});
     EXPECT_EQ(documentHeard, 2);
+    // Appending is an in-place change: heard each time, even when the second copy is then
+    // normalised away (and that write-back is heard once more).
     const auto alert = OperatorAlert::make(OperatorAlert::Severity::info, "A", "B");
     state->alertsModel.append(alert);
     state->alertsModel.append(alert);
-    EXPECT_EQ(alertsHeard, 2);
-    EXPECT_EQ(state->alertsModel.alerts().size(), 2u);
+    EXPECT_EQ(alertsHeard, 3);
+    EXPECT_EQ(state->alertsModel.alerts().size(), 1u);
 }
 
 TEST(DelayEditsModel, MutingReachesTheServicesOnlyWhenItChangesAndServicesExist) {

@@ -1,0 +1,110 @@
+#pragma once
+// The providers of the input families whose bridges are not part of this build yet (DeckLink,
+// AJA, USB cameras, the network stream, NDI, SRT inputs), with the interfaces the model builds
+// and drives them through. Each reports its family as not available here and offers no device
+// that can capture, except where the model itself decides the list: the network provider holds
+// the one device of the network source, the SRT provider one device per stored SRT input. Those
+// devices are placeholders that refuse to start. The device bridges replace these classes.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "capture/CaptureDeviceProvider.h"
+#include "ingest/srt/SRTInputSetting.h"
+
+namespace velmorant {
+
+/// A family with no devices on this machine: its availability names why.
+class UnavailableCaptureProvider : public CaptureDeviceProvider {
+public:
+    UnavailableCaptureProvider(CaptureManufacturer manufacturer, std::string reason)
+        : manufacturer_(manufacturer), reason_(std::move(reason)) {}
+    CaptureManufacturer manufacturer() const override { return manufacturer_; }
+    ProviderAvailability availability() const override { return ProviderAvailability::unavailable(reason_); }
+    std::vector<std::shared_ptr<CaptureDevice>> devices() const override { return {}; }
+    void startMonitoring() override {}
+
+private:
+    CaptureManufacturer manufacturer_;
+    std::string reason_;
+};
+
+class DeckLinkCaptureProvider final : public UnavailableCaptureProvider {
+public:
+    DeckLinkCaptureProvider();
+};
+
+namespace AJACaptureProvider {
+/// The provider of the AJA family (cards and AJA USB devices).
+std::shared_ptr<CaptureDeviceProvider> make();
+}  // namespace AJACaptureProvider
+
+/// A capture device as the system lists it, before a family claims it.
+struct PlatformCaptureDevice {
+    std::string uniqueID;
+    std::string manufacturer;
+    std::string modelID;
+};
+
+class UVCCaptureProvider final : public UnavailableCaptureProvider {
+public:
+    using Predicate = std::function<bool(const PlatformCaptureDevice&)>;
+    /// A device is offered only when `matches` accepts it.
+    explicit UVCCaptureProvider(Predicate matches);
+    /// True for an AJA device (its maker's name), which the AJA family lists instead.
+    static bool isAJA(const PlatformCaptureDevice& device);
+    const Predicate matches;
+};
+
+class NDICaptureProvider final : public UnavailableCaptureProvider {
+public:
+    NDICaptureProvider();
+    /// Marks discovery as wanted; it begins once monitoring runs. Safe before monitoring.
+    void beginDiscovery();
+    bool isDiscoveryWanted() const { return discoveryWanted_; }
+
+private:
+    std::atomic<bool> discoveryWanted_{false};
+};
+
+/// The input of the network source: a placeholder named after the address, whose persistent
+/// id is the address.
+std::shared_ptr<CaptureDevice> NetworkCaptureDevice(const std::string& url);
+
+class NetworkCaptureProvider final : public CaptureDeviceProvider {
+public:
+    explicit NetworkCaptureProvider(std::optional<std::string> url = std::nullopt);
+    CaptureManufacturer manufacturer() const override { return CaptureManufacturer::network; }
+    ProviderAvailability availability() const override { return ProviderAvailability::available(); }
+    std::vector<std::shared_ptr<CaptureDevice>> devices() const override;
+    void startMonitoring() override {}
+
+    /// The one device, or none.
+    std::shared_ptr<CaptureDevice> device() const;
+    /// When `url` differs from the current one: drops the device, makes one for `url` (none for
+    /// none) and tells that the devices changed.
+    void setURL(std::optional<std::string> url);
+
+private:
+    mutable std::mutex mutex_;
+    std::optional<std::string> url_;
+    std::shared_ptr<CaptureDevice> device_;
+};
+
+class SRTInputProvider final : public CaptureDeviceProvider {
+public:
+    /// One input device per stored setting.
+    explicit SRTInputProvider(const std::vector<SRTInputSetting>& inputs);
+    CaptureManufacturer manufacturer() const override { return CaptureManufacturer::srt; }
+    ProviderAvailability availability() const override { return ProviderAvailability::available(); }
+    std::vector<std::shared_ptr<CaptureDevice>> devices() const override { return devices_; }
+    void startMonitoring() override {}
+
+private:
+    std::vector<std::shared_ptr<CaptureDevice>> devices_;
+};
+
+}  // namespace velmorant
