@@ -121,7 +121,7 @@ void SwitcherDeviceBase::replaceDevice(const Uuid& id, std::shared_ptr<CaptureDe
     }
     // The old device's thread may be inside a delivery right now: once its delegate is cleared
     // no new delivery starts, and ending the old input's link waits for one that is running.
-    old->device->setDelegate({});
+    if (old->device->delegate() == old) old->device->setDelegate({});
     oldLink.disconnect();
     device->setDelegate(replacement);
     if (!shutDown_) control_.async([oldDevice = old->device] { oldDevice->stop(); });
