@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "audio/LenientJson.h"
@@ -42,6 +43,23 @@ float SwitcherAudioSetting::faderGain(double gainDB) {
 }
 
 float SwitcherAudioSetting::linearGain() const { return muted ? 0.0f : faderGain(gainDB); }
+
+std::string SwitcherAudioSetting::balanceLabel() const {
+    const double n = std::round(std::fabs(balance) * 100);
+    if (!(n > 0)) return "C";
+    return fmt::format("{} {:.0f}", balance < 0 ? "L" : "R", n);
+}
+
+std::string SwitcherAudioSetting::dbLabel(double value, double floor) {
+    static constexpr const char* minus = "\u2212";
+    if (!(value > floor)) return std::string(minus) + "\u221E";
+    const double rounded = std::round(value * 2) / 2;
+    if (rounded == 0) return "0 dB";
+    const double magnitude = std::fabs(rounded);
+    const std::string digits =
+        magnitude == std::floor(magnitude) ? fmt::format("{:.0f}", magnitude) : fmt::format("{:.1f}", magnitude);
+    return (rounded > 0 ? std::string("+") : std::string(minus)) + digits + " dB";
+}
 
 void to_json(nlohmann::json& json, const SwitcherAudioSetting& s) {
     json = nlohmann::json{{"mode", s.mode},       {"gainDB", s.gainDB},   {"muted", s.muted},

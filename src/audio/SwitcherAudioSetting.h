@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <set>
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json_fwd.hpp>
@@ -62,6 +63,13 @@ struct SwitcherAudioSetting {
     float linearGain() const;
     /// 10^(min(gainDB, 10) / 20) above −60 dB; 0 at −60 dB or below (or not a number).
     static float faderGain(double gainDB);
+    /// "C" at centre (|balance| × 100 rounds to 0), else "L n" or "R n" with n = |balance| × 100
+    /// rounded half away from zero ("L 30", "R 100").
+    std::string balanceLabel() const;
+    /// A level as the strip shows it: "−∞" (U+2212 U+221E) at or below `floor` (or not a
+    /// number); otherwise rounded to the nearest half decibel, "0 dB" for 0, else the sign ("+"
+    /// or U+2212) and the magnitude, whole or with one decimal, and " dB" ("+6 dB", "−1.5 dB").
+    static std::string dbLabel(double value, double floor);
 
     bool operator==(const SwitcherAudioSetting&) const = default;
 };

@@ -31,6 +31,14 @@ public:
         });
     }
 
+    /// Connects `listener` held weakly: a call that finds it gone does nothing, so a listener
+    /// that owns its source (an owner and its parts) makes no cycle.
+    [[nodiscard]] Connection connectWeak(std::weak_ptr<Interface> listener) {
+        return signal_.connect([listener = std::move(listener)](const Call& call) {
+            if (auto strong = listener.lock()) call(*strong);
+        });
+    }
+
     /// Calls `operation(listener)` for every connected listener, in the order they connected,
     /// on the calling thread.
     template <class Operation>

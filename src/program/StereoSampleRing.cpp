@@ -10,6 +10,7 @@ StereoSampleRing::StereoSampleRing(int64_t capacityFrames)
 
 void StereoSampleRing::append(std::span<const float> interleaved) {
     int64_t frames = std::min<int64_t>(int64_t(interleaved.size() / 2), capacity_ - count_);
+    if (frames <= 0) return;  // an empty span may have no data pointer at all
     int64_t tail = (head_ + count_) % capacity_;
     int64_t first = std::min(frames, capacity_ - tail);
     std::memcpy(&samples_[size_t(tail) * 2], interleaved.data(), size_t(first) * 2 * sizeof(float));
@@ -20,6 +21,7 @@ void StereoSampleRing::append(std::span<const float> interleaved) {
 
 int64_t StereoSampleRing::copyFront(std::span<float> out) const {
     int64_t frames = std::min<int64_t>(int64_t(out.size() / 2), count_);
+    if (frames <= 0) return 0;
     int64_t first = std::min(frames, capacity_ - head_);
     std::memcpy(out.data(), &samples_[size_t(head_) * 2], size_t(first) * 2 * sizeof(float));
     if (frames > first)

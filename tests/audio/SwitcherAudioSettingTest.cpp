@@ -126,3 +126,25 @@ TEST(SwitcherAudioSetting, DecodesEachKeyOnItsOwnWithItsDefaultAndRange) {
     EXPECT_THROW(json("loud").get<SwitcherAudioMode>(), JsonDecodeError);
     EXPECT_THROW(json(1).get<SwitcherAudioMode>(), JsonDecodeError);
 }
+
+TEST(SwitcherAudioSetting, BalanceLabelRoundsHalfAwayFromZero) {
+    const std::pair<double, const char*> cases[] = {
+        {0, "C"}, {0.004, "C"}, {-0.004, "C"}, {0.005, "R 1"}, {0.006, "R 1"}, {-0.3, "L 30"},
+        {1, "R 100"}, {-1, "L 100"}, {0.125, "R 13"}, {std::nan(""), "C"},
+    };
+    for (const auto& [balance, label] : cases) {
+        SwitcherAudioSetting s;
+        s.balance = balance;
+        EXPECT_EQ(s.balanceLabel(), label) << balance;
+    }
+}
+
+TEST(SwitcherAudioSetting, DbLabelRoundsToHalfDecibelsWithTrueMinusSigns) {
+    const std::pair<double, const char*> cases[] = {
+        {-60, "\u2212\u221E"}, {-75, "\u2212\u221E"}, {std::nan(""), "\u2212\u221E"},
+        {0.2, "0 dB"},         {-0.2, "0 dB"},        {-1.26, "\u22121.5 dB"},
+        {6.1, "+6 dB"},        {10, "+10 dB"},        {-59.9, "\u221260 dB"},
+        {0.25, "+0.5 dB"},     {-0.75, "\u22121 dB"}, {3.74, "+3.5 dB"},
+    };
+    for (const auto& [value, label] : cases) EXPECT_EQ(SwitcherAudioSetting::dbLabel(value, -60), label) << value;
+}

@@ -1,4 +1,4 @@
-#include "replay/LetterboxTransfer.h"
+#include "program/LetterboxTransfer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,66 +27,80 @@ AVPixelFormat avPixelFormat(PixelFormat format) {
 
 namespace {
 
-void fillPlane(PixelBuffer& b, int plane, const uint8_t* pattern, size_t patternSize) {
+// 16 bytes of black in each packed layout, as they lie in memory.
+bool blackPattern(PixelFormat format, uint8_t (&pattern)[16]) {
+    const auto repeat = [&](const uint8_t (&four)[4]) {
+        for (size_t i = 0; i < 16; ++i) pattern[i] = four[i % 4];
+    };
+    switch (format) {
+        case PixelFormat::argb: repeat({0xFF, 0x00, 0x00, 0x00}); return true;
+        case PixelFormat::bgra: repeat({0x00, 0x00, 0x00, 0xFF}); return true;
+        case PixelFormat::uyvy422: repeat({0x80, 0x10, 0x80, 0x10}); return true;
+        case PixelFormat::v210: {
+            // Cb and Cr 512, Y 64 in every 10-bit slot.
+            const uint32_t words[4] = {0x20010200u, 0x04080040u, 0x20010200u, 0x04080040u};
+            std::memcpy(pattern, words, 16);
+            return true;
+        }
+        default: return false;
+    }
+}
+
+// Every row of `plane` over its full stride, with a repeated pattern of 1 or 2 bytes.
+void fillPlane(PixelBuffer& b, int plane, const uint8_t* value, size_t size) {
+    uint8_t pattern[16];
+    for (size_t i = 0; i < 16; ++i) pattern[i] = value[i % size];
+    const size_t stride = b.stride(plane);
     for (int row = 0; row < b.planeHeight(plane); ++row) {
-        uint8_t* p = b.data(plane) + b.stride(plane) * size_t(row);
-        const size_t bytes = b.rowBytes(plane);
-        for (size_t i = 0; i + patternSize <= bytes; i += patternSize) std::memcpy(p + i, pattern, patternSize);
+        uint8_t* p = b.data(plane) + stride * size_t(row);
+        size_t i = 0;
+        for (; i + 16 <= stride; i += 16) std::memcpy(p + i, pattern, 16);
+        std::memcpy(p + i, pattern, stride - i);
     }
 }
 
 void fillPlane16(PixelBuffer& b, int plane, uint16_t value) {
-    uint8_t pattern[2] = {uint8_t(value & 0xFF), uint8_t(value >> 8)};
+    const uint8_t pattern[2] = {uint8_t(value & 0xFF), uint8_t(value >> 8)};
     fillPlane(b, plane, pattern, 2);
 }
 
 }  // namespace
 
+void fillBlackRows(uint8_t* base, size_t bytesPerRow, int rows, PixelFormat format) {
+    if (!base) return;
+    uint8_t pattern[16];
+    if (!blackPattern(format, pattern)) {
+        for (int row = 0; row < rows; ++row) std::memset(base + bytesPerRow * size_t(row), 0, bytesPerRow);
+        return;
+    }
+    for (int row = 0; row < rows; ++row) {
+        uint8_t* p = base + bytesPerRow * size_t(row);
+        size_t i = 0;
+        for (; i + 16 <= bytesPerRow; i += 16) std::memcpy(p + i, pattern, 16);
+        std::memcpy(p + i, pattern, bytesPerRow - i);
+    }
+}
+
 void fillBlack(PixelBuffer& b) {
+    const uint8_t luma = 16, chroma = 128;
     switch (b.format()) {
-        case PixelFormat::uyvy422: {
-            const uint8_t p[4] = {128, 16, 128, 16};
-            fillPlane(b, 0, p, 4);
-            break;
-        }
-        case PixelFormat::bgra: {
-            const uint8_t p[4] = {0, 0, 0, 255};
-            fillPlane(b, 0, p, 4);
-            break;
-        }
-        case PixelFormat::argb: {
-            const uint8_t p[4] = {255, 0, 0, 0};
-            fillPlane(b, 0, p, 4);
-            break;
-        }
-        case PixelFormat::yuv420p: {
-            const uint8_t y = 16, c = 128;
-            fillPlane(b, 0, &y, 1);
-            fillPlane(b, 1, &c, 1);
-            fillPlane(b, 2, &c, 1);
-            break;
-        }
-        case PixelFormat::nv12: {
-            const uint8_t y = 16, c = 128;
-            fillPlane(b, 0, &y, 1);
-            fillPlane(b, 1, &c, 1);
-            break;
-        }
+        case PixelFormat::yuv420p:
+            fillPlane(b, 0, &luma, 1);
+            fillPlane(b, 1, &chroma, 1);
+            fillPlane(b, 2, &chroma, 1);
+            return;
+        case PixelFormat::nv12:
+            fillPlane(b, 0, &luma, 1);
+            fillPlane(b, 1, &chroma, 1);
+            return;
         case PixelFormat::yuv422p10:
             fillPlane16(b, 0, 64);
             fillPlane16(b, 1, 512);
             fillPlane16(b, 2, 512);
-            break;
-        case PixelFormat::v210: {
-            // Six black pixels: Cb Y Cr Y … with Y = 64 and C = 512 in 10 bits.
-            const uint32_t cy = 512u | (64u << 10) | (512u << 20);
-            const uint32_t yc = 64u | (512u << 10) | (64u << 20);
-            const uint32_t words[4] = {cy, yc, 512u | (64u << 10) | (512u << 20), yc};
-            uint8_t p[16];
-            std::memcpy(p, words, 16);
-            fillPlane(b, 0, p, 16);
-            break;
-        }
+            return;
+        default:
+            for (int plane = 0; plane < b.planeCount(); ++plane)
+                fillBlackRows(b.data(plane), b.stride(plane), b.planeHeight(plane), b.format());
     }
 }
 
@@ -111,7 +125,17 @@ SwsContext* LetterboxTransfer::scaler(int sw, int sh, AVPixelFormat sf, int dw, 
 }
 
 PixelBufferRef LetterboxTransfer::transfer(const PixelBuffer& source) {
-    if (!valid_ || source.width() <= 0 || source.height() <= 0) return nullptr;
+    if (!valid_) return nullptr;
+    PixelBufferRef out = pool_->acquire();
+    if (!out) return nullptr;
+    if (format_ != PixelFormat::v210) fillBlack(*out);
+    if (!transfer(source, *out)) return nullptr;
+    return out;
+}
+
+bool LetterboxTransfer::transfer(const PixelBuffer& source, PixelBuffer& destination) {
+    if (source.width() <= 0 || source.height() <= 0) return false;
+    const int width = destination.width(), height = destination.height();
 
     // The source as something libswscale reads.
     const PixelBuffer* src = &source;
@@ -119,7 +143,7 @@ PixelBufferRef LetterboxTransfer::transfer(const PixelBuffer& source) {
     if (source.format() == PixelFormat::v210) {
         if (!unpacked_ || unpacked_->width() != source.width() || unpacked_->height() != source.height())
             unpacked_ = PixelBuffer::create(PixelFormat::yuv422p10, source.width(), source.height());
-        if (!unpacked_) return nullptr;
+        if (!unpacked_) return false;
         for (int row = 0; row < source.height(); ++row) {
             v210::unpackRow(source.data() + source.stride() * size_t(row), source.width(),
                             reinterpret_cast<uint16_t*>(unpacked_->data(0) + unpacked_->stride(0) * size_t(row)),
@@ -129,30 +153,31 @@ PixelBufferRef LetterboxTransfer::transfer(const PixelBuffer& source) {
         src = unpacked_.get();
         srcFormat = AV_PIX_FMT_YUV422P10LE;
     }
-    if (srcFormat == AV_PIX_FMT_NONE) return nullptr;
+    if (srcFormat == AV_PIX_FMT_NONE) return false;
 
-    PixelBufferRef out = pool_->acquire();
-    if (!out) return nullptr;
-    PixelBuffer* dst = out.get();
-    if (format_ == PixelFormat::v210) {
-        if (!planar_) planar_ = PixelBuffer::create(PixelFormat::yuv422p10, width_, height_);
-        if (!planar_) return nullptr;
+    PixelBuffer* dst = &destination;
+    if (destination.format() == PixelFormat::v210) {
+        if (!planar_ || planar_->width() != width || planar_->height() != height)
+            planar_ = PixelBuffer::create(PixelFormat::yuv422p10, width, height);
+        if (!planar_) return false;
         dst = planar_.get();
     }
     const AVPixelFormat dstFormat = avPixelFormat(dst->format());
-    fillBlack(*dst);
+    if (dstFormat == AV_PIX_FMT_NONE) return false;
 
     // Subsampled layouts need the picture placed on even columns and rows.
-    FitGeometry g = aspectFit(source.width(), source.height(), width_, height_);
+    FitGeometry g = aspectFit(source.width(), source.height(), width, height);
     const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(dstFormat);
     const int xAlign = 1 << d->log2_chroma_w, yAlign = 1 << d->log2_chroma_h;
     g.x -= g.x % xAlign;
     g.y -= g.y % yAlign;
     g.width = std::max(xAlign, g.width - g.width % xAlign);
     g.height = std::max(yAlign, g.height - g.height % yAlign);
+    // The packed v210 rows are written whole from the planar picture: its bands must be black.
+    if (dst == planar_.get() && (g.x > 0 || g.y > 0 || g.width < width || g.height < height)) fillBlack(*dst);
 
     SwsContext* s = scaler(src->width(), src->height(), srcFormat, g.width, g.height, dstFormat);
-    if (!s) return nullptr;
+    if (!s) return false;
     const uint8_t* srcData[4] = {};
     int srcStride[4] = {};
     for (int p = 0; p < src->planeCount(); ++p) {
@@ -173,17 +198,17 @@ PixelBufferRef LetterboxTransfer::transfer(const PixelBuffer& source) {
         dstData[p] = dst->data(p) + dst->stride(p) * size_t(py) + size_t(px) * size_t(step);
         dstStride[p] = int(dst->stride(p));
     }
-    if (sws_scale(s, srcData, srcStride, 0, src->height(), dstData, dstStride) <= 0) return nullptr;
+    if (sws_scale(s, srcData, srcStride, 0, src->height(), dstData, dstStride) <= 0) return false;
 
-    if (format_ == PixelFormat::v210) {
-        for (int row = 0; row < height_; ++row) {
+    if (destination.format() == PixelFormat::v210) {
+        for (int row = 0; row < height; ++row) {
             v210::packRow(reinterpret_cast<const uint16_t*>(dst->data(0) + dst->stride(0) * size_t(row)),
                           reinterpret_cast<const uint16_t*>(dst->data(1) + dst->stride(1) * size_t(row)),
-                          reinterpret_cast<const uint16_t*>(dst->data(2) + dst->stride(2) * size_t(row)), width_,
-                          out->data() + out->stride() * size_t(row));
+                          reinterpret_cast<const uint16_t*>(dst->data(2) + dst->stride(2) * size_t(row)), width,
+                          destination.data() + destination.stride() * size_t(row));
         }
     }
-    return out;
+    return true;
 }
 
 }  // namespace velmorant

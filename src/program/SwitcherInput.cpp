@@ -1,0 +1,214 @@
+#include "program/SwitcherInput.h"
+
+#include <algorithm>
+#include <span>
+
+#include "program/SwitcherAudio.h"
+
+namespace velmorant {
+
+SwitcherInput::SwitcherInput(Uuid id, std::shared_ptr<CaptureDevice> device, CaptureConfiguration configuration,
+                             std::optional<std::string> name, HostClock& clock)
+    : id(id),
+      device(std::move(device)),
+      frameStore(std::make_shared<VideoFrameStore>()),
+      clock_(clock),
+      name_(name ? std::move(*name) : (this->device ? this->device->info().name : std::string())),
+      configuration_(std::move(configuration)) {}
+
+SwitcherInput::~SwitcherInput() = default;
+
+Connection SwitcherInput::connectOwner(std::weak_ptr<SwitcherInputOwner> owner) {
+    owner_.disconnectAll();
+    return owner_.connectWeak(std::move(owner));
+}
+
+template <class Operation>
+void SwitcherInput::tellOwner(Operation&& operation) {
+    owner_.emit(std::forward<Operation>(operation));
+}
+
+std::string SwitcherInput::name() const {
+    std::lock_guard guard(lock_);
+    return name_;
+}
+
+void SwitcherInput::setName(std::string name) {
+    std::lock_guard guard(lock_);
+    name_ = std::move(name);
+}
+
+CaptureConfiguration SwitcherInput::configuration() const {
+    std::lock_guard guard(lock_);
+    return configuration_;
+}
+
+void SwitcherInput::setConfiguration(CaptureConfiguration configuration) {
+    std::lock_guard guard(lock_);
+    configuration_ = std::move(configuration);
+}
+
+SwitcherAudioSetting SwitcherInput::audioSetting() const {
+    std::lock_guard guard(lock_);
+    return audioSetting_;
+}
+
+void SwitcherInput::setAudioSetting(SwitcherAudioSetting setting) {
+    std::lock_guard guard(lock_);
+    audioSetting_ = std::move(setting);
+}
+
+SwitcherInputState SwitcherInput::state(int64_t number) const {
+    SwitcherInputState state;
+    state.id = id;
+    state.number = number;
+    if (device) state.deviceID = device->info().id;
+    std::lock_guard guard(lock_);
+    state.name = name_;
+    state.format = format_;
+    state.hasSignal = signal_;
+    state.failure = failure_;
+    state.audio = audioSetting_;
+    return state;
+}
+
+void SwitcherInput::markFailed(std::string text) {
+    std::lock_guard guard(lock_);
+    failure_ = std::move(text);
+    signal_ = false;
+}
+
+SwitcherInput::Buffers SwitcherInput::buffers() const {
+    Buffers b;
+    std::lock_guard guard(lock_);
+    for (size_t i = 0; i < recent_.size(); ++i) {
+        b.recentSeqs.push_back(recent_[i].seq);
+        b.recentAt.push_back(recent_[i].at);
+    }
+    b.frameCounter = frameCounter_;
+    b.audioFrames = audio_.size();
+    b.audioBase = audioBase_;
+    b.packetFrames = packetFrames_;
+    for (size_t i = 0; i < audioArrivals_.size(); ++i) b.audioArrivals.push_back(audioArrivals_[i]);
+    for (size_t i = 0; i < audioMedia_.size(); ++i) b.audioMedia.push_back(audioMedia_[i]);
+    return b;
+}
+
+std::vector<float> SwitcherInput::bufferedAudio() const {
+    std::lock_guard guard(lock_);
+    std::vector<float> samples(size_t(audio_.size()) * 2);
+    audio_.copyFront(samples);
+    return samples;
+}
+
+// MARK: delivery
+
+void SwitcherInput::didReceiveFrame(CaptureDevice&, const CaptureFrame& frame) {
+    const double now = HostTime::toSeconds(clock_.now());
+    bool changed = false;
+    int64_t counter = 0;
+    {
+        std::lock_guard guard(lock_);
+        changed = frame.hasValidSignal != signal_ || !format_ || *format_ != frame.format || failure_.has_value();
+        latest_ = frame;
+        receivedAt_ = now;
+        recent_.push_back({frame, frame.presentedAt.value_or(now), frameCounter_ + 1});
+        const size_t keep = frame.mediaTime ? recentMediaPictures : recentPictures;
+        while (recent_.size() > keep) recent_.pop_front();
+        signal_ = frame.hasValidSignal;
+        format_ = frame.format;
+        failure_.reset();
+        counter = ++frameCounter_;
+    }
+    frameStore->publish(DisplayFrame{frame.pixelBuffer, frame.format, counter, frame.hostTime, frame.hasValidSignal,
+                                     std::nullopt});
+    tellOwner([&](SwitcherInputOwner& owner) { owner.inputDidReceiveFrame(frame, *this); });
+    if (changed) tellOwner([](SwitcherInputOwner& owner) { owner.publishState(); });
+}
+
+void SwitcherInput::didReceiveAudio(CaptureDevice&, const CaptureAudioPacket& packet) {
+    // Conversion (and any resampling) happens before the lock, which the tick also takes.
+    const std::vector<float> samples = SwitcherAudio::stereoFloat(packet);
+    const int64_t frames = int64_t(samples.size() / 2);
+    const double now = HostTime::toSeconds(clock_.now());
+    {
+        std::lock_guard guard(lock_);
+        const int64_t end = audioBase_ + audio_.size() + frames;
+        audioArrivals_.push_back({end, now});
+        if (packet.mediaTime && packet.format.sampleRate > 0)
+            audioMedia_.push_back(
+                {end, frames, *packet.mediaTime, double(packet.frameCount) / double(packet.format.sampleRate)});
+        else
+            audioMedia_.clear();
+        packetFrames_ = frames;
+
+        // Keep the newest second: make room in the ring first, and when the packet alone is
+        // longer than a second, skip its oldest frames too.
+        const int64_t excess = audio_.size() + frames - maxAudioFrames;
+        int64_t skip = 0;
+        if (excess > 0) {
+            const int64_t fromRing = std::min(excess, audio_.size());
+            dropAudioLocked(fromRing);
+            skip = excess - fromRing;
+            if (skip > 0) {
+                audioBase_ += skip;
+                while (!audioArrivals_.empty() && audioArrivals_.front().end <= audioBase_) audioArrivals_.pop_front();
+                while (!audioMedia_.empty() && audioMedia_.front().end <= audioBase_) audioMedia_.pop_front();
+            }
+        }
+        audio_.append(std::span<const float>(samples).subspan(size_t(skip) * 2));
+    }
+    tellOwner([&](SwitcherInputOwner& owner) { owner.inputDidReceiveAudio(packet, *this); });
+}
+
+void SwitcherInput::dropAudioLocked(int64_t frames) {
+    const int64_t d = std::min(frames, audio_.size());
+    if (d <= 0) return;
+    audio_.dropFront(d);
+    audioBase_ += d;
+    while (!audioArrivals_.empty() && audioArrivals_.front().end <= audioBase_) audioArrivals_.pop_front();
+    while (!audioMedia_.empty() && audioMedia_.front().end <= audioBase_) audioMedia_.pop_front();
+}
+
+void SwitcherInput::signalDidChange(CaptureDevice&, const SignalStatus& status) {
+    {
+        std::lock_guard guard(lock_);
+        signal_ = status.isLocked();
+        if (status.isLocked() && status.format()) format_ = *status.format();
+    }
+    tellOwner([&](SwitcherInputOwner& owner) { owner.inputDidChange(*this, status); });
+}
+
+void SwitcherInput::didDetectFormat(CaptureDevice&, const CaptureFormat& format) {
+    {
+        std::lock_guard guard(lock_);
+        format_ = format;
+        // A later restart of the device starts in the detected format.
+        configuration_.format = format;
+    }
+    tellOwner([&](SwitcherInputOwner& owner) { owner.inputDidDetect(format, *this); });
+}
+
+void SwitcherInput::didFail(CaptureDevice&, const CaptureError& error) {
+    markFailed(tileMessage(error));
+    tellOwner([&](SwitcherInputOwner& owner) { owner.inputDidFail(*this, error); });
+}
+
+void SwitcherInput::didWarn(CaptureDevice&, const std::string& message) {
+    tellOwner([&](SwitcherInputOwner& owner) { owner.inputDidWarn(*this, message); });
+}
+
+void SwitcherInput::captureDeviceWasRemoved(CaptureDevice&) {
+    markFailed(disconnectedText);
+    tellOwner([&](SwitcherInputOwner& owner) { owner.inputWasRemoved(*this); });
+}
+
+std::string tileMessage(const std::exception& error) {
+    if (const auto* capture = dynamic_cast<const CaptureError*>(&error)) {
+        if (capture->kind() == CaptureError::Kind::startFailed) return capture->detail();
+        return capture->message();
+    }
+    return error.what();
+}
+
+}  // namespace velmorant

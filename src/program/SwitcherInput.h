@@ -1,0 +1,163 @@
+#pragma once
+// One input of the switcher. It wraps one capture device, is that device's delegate, and turns
+// what the device delivers into what the switcher's clocked tick takes: a short ring of recent
+// pictures with their arrival times, up to one second of 48 kHz stereo float sound with arrival
+// and media-time bookkeeping, the input's signal, format and failure, and the frame store the
+// input tile shows. It tells its switcher (a `SwitcherInputOwner`) about each event.
+//
+// Delegate calls come on the device's thread. The input's lock guards every field below it and
+// is held only for the bookkeeping, never while calling out; the switcher's lock, when both are
+// taken, comes first. The owner is reached through a connection that holds it weakly: closing
+// that connection (when the switcher replaces or removes the input) waits for a call that is
+// running on the device's thread, and no call reaches the owner afterwards.
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "audio/SwitcherAudioSetting.h"
+#include "base/Connection.h"
+#include "base/HostTime.h"
+#include "base/InterfaceSignal.h"
+#include "base/Uuid.h"
+#include "capture/CaptureConfiguration.h"
+#include "capture/CaptureDevice.h"
+#include "capture/CaptureDeviceDelegate.h"
+#include "capture/CaptureFrame.h"
+#include "capture/VideoFrameStore.h"
+#include "program/RingBuffer.h"
+#include "program/StereoSampleRing.h"
+#include "program/SwitcherInputOwner.h"
+#include "program/SwitcherState.h"
+
+namespace velmorant {
+
+class SwitcherInput final : public CaptureDeviceDelegate {
+public:
+    /// Sound kept after a packet is added: one second at 48 kHz, in stereo frames.
+    static constexpr int64_t maxAudioFrames = 48000;
+    /// Pictures kept in the ring; pictures that carry a media time keep more, for media matching.
+    static constexpr size_t recentPictures = 12;
+    static constexpr size_t recentMediaPictures = 16;
+    /// What the tile shows once the device is gone.
+    static constexpr const char* disconnectedText = "Disconnected";
+
+    /// A picture of the ring: the frame, when it arrived (or was due on screen), its number.
+    struct RecentPicture {
+        CaptureFrame frame;
+        double at = 0;
+        int64_t seq = 0;
+    };
+    /// A buffered sound packet: the absolute stereo-frame position just past it, its arrival.
+    struct AudioArrival {
+        int64_t end = 0;
+        double at = 0;
+        bool operator==(const AudioArrival&) const = default;
+    };
+    /// A buffered packet that carried a media time: where it ends, its frames after
+    /// conversion, its media time and its length in seconds.
+    struct AudioMedia {
+        int64_t end = 0;
+        int64_t count = 0;
+        double start = 0;
+        double seconds = 0;
+        bool operator==(const AudioMedia&) const = default;
+    };
+    /// A copy of the buffers' bookkeeping, taken under the lock.
+    struct Buffers {
+        std::vector<int64_t> recentSeqs;
+        std::vector<double> recentAt;
+        int64_t frameCounter = 0;
+        int64_t audioFrames = 0;
+        int64_t audioBase = 0;
+        int64_t packetFrames = 0;
+        std::vector<AudioArrival> audioArrivals;
+        std::vector<AudioMedia> audioMedia;
+    };
+
+    /// An input with a new, empty frame store, the strip (follow, 0 dB, unmuted), no picture,
+    /// signal, failure or format and empty buffers; named `name`, or the device's own name when
+    /// none is given. Arrival times are read from `clock`.
+    SwitcherInput(Uuid id, std::shared_ptr<CaptureDevice> device, CaptureConfiguration configuration,
+                  std::optional<std::string> name = std::nullopt, HostClock& clock = HostClock::system());
+    ~SwitcherInput() override;
+    SwitcherInput(const SwitcherInput&) = delete;
+    SwitcherInput& operator=(const SwitcherInput&) = delete;
+
+    const Uuid id;
+    const std::shared_ptr<CaptureDevice> device;
+    const std::shared_ptr<VideoFrameStore> frameStore;
+
+    /// Makes `owner` the switcher this input tells of every event, replacing any earlier one.
+    /// Ending the connection waits for a running call to the owner (other than one on the
+    /// calling thread) and stops further ones.
+    [[nodiscard]] Connection connectOwner(std::weak_ptr<SwitcherInputOwner> owner);
+
+    std::string name() const;
+    void setName(std::string name);
+    CaptureConfiguration configuration() const;
+    void setConfiguration(CaptureConfiguration configuration);
+    SwitcherAudioSetting audioSetting() const;
+    void setAudioSetting(SwitcherAudioSetting setting);
+    /// The published state of this input at position `number` (1-based), read under the lock.
+    SwitcherInputState state(int64_t number) const;
+    /// Shows `text` on the tile and clears the signal (a device failure or a failed start).
+    void markFailed(std::string text);
+    Buffers buffers() const;
+    /// The buffered sound, oldest frame first (interleaved stereo).
+    std::vector<float> bufferedAudio() const;
+
+    // CaptureDeviceDelegate, on the device's thread.
+    void didReceiveFrame(CaptureDevice& device, const CaptureFrame& frame) override;
+    void didReceiveAudio(CaptureDevice& device, const CaptureAudioPacket& packet) override;
+    void signalDidChange(CaptureDevice& device, const SignalStatus& status) override;
+    void didDetectFormat(CaptureDevice& device, const CaptureFormat& format) override;
+    void didFail(CaptureDevice& device, const CaptureError& error) override;
+    void didWarn(CaptureDevice& device, const std::string& message) override;
+    void captureDeviceWasRemoved(CaptureDevice& device) override;
+
+private:
+    /// Drops the oldest `frames` buffered stereo frames (at most all; nothing for 0 or less),
+    /// advances the base by the count and forgets bookkeeping that ends at or before it.
+    /// The caller holds the input's lock.
+    void dropAudioLocked(int64_t frames);
+
+    template <class Operation>
+    void tellOwner(Operation&& operation);
+
+    HostClock& clock_;
+    InterfaceSignal<SwitcherInputOwner> owner_;
+
+    mutable std::mutex lock_;
+    std::string name_;
+    CaptureConfiguration configuration_;
+    SwitcherAudioSetting audioSetting_{SwitcherAudioMode::follow, 0, false};
+    std::optional<CaptureFrame> latest_;
+    double receivedAt_ = 0;
+    bool signal_ = false;
+    std::optional<std::string> failure_;
+    std::optional<CaptureFormat> format_;
+    StereoSampleRing audio_{maxAudioFrames};
+    bool primed_ = false;
+    int64_t packetFrames_ = 0;
+    int64_t frameCounter_ = 0;
+    RingBuffer<RecentPicture> recent_{recentMediaPictures + 1};
+    struct Shown {
+        int64_t seq = 0;
+        int64_t tick = 0;
+        CaptureFrame frame;
+    };
+    std::optional<Shown> shown_;
+    RingBuffer<AudioArrival> audioArrivals_;
+    RingBuffer<AudioMedia> audioMedia_;
+    int64_t audioBase_ = 0;
+};
+
+/// The text an input tile shows for an error: a start failure's own text (without the prefix
+/// its description adds), another capture error's description, any other error's message.
+std::string tileMessage(const std::exception& error);
+
+}  // namespace velmorant
