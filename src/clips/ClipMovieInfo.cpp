@@ -11,11 +11,17 @@ std::optional<ClipMovieInfo> ClipMovieInfo::probe(const std::filesystem::path& m
     if (!raw) return std::nullopt;
     if (avformat_open_input(&raw, movie.c_str(), nullptr, nullptr) < 0) return std::nullopt;  // frees `raw`
     ffmpeg::InputContext context(raw);
-    const AVStream* video = nullptr;
-    for (unsigned i = 0; i < context->nb_streams && !video; ++i)
-        if (context->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
-            !(context->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC))
-            video = context->streams[i];
+    auto firstVideo = [&]() -> const AVStream* {
+        for (unsigned i = 0; i < context->nb_streams; ++i)
+            if (context->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+                !(context->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC))
+                return context->streams[i];
+        return nullptr;
+    };
+    // The header answers for movies of the recording codecs; others need a look at their pictures.
+    if (const AVStream* s = firstVideo(); !s || s->codecpar->width <= 0 || s->codecpar->height <= 0)
+        avformat_find_stream_info(context.get(), nullptr);
+    const AVStream* video = firstVideo();
     if (!video) return std::nullopt;
 
     ClipMovieInfo info;
