@@ -53,7 +53,7 @@ ClipMovieWriter::ClipMovieWriter(std::filesystem::path url, FrameRate rate, int6
                                                rate_.timescale);
         }
 
-        rc = avio_open(&ctx_->pb, url_.c_str(), AVIO_FLAG_WRITE | AVIO_FLAG_DIRECT);
+        rc = avio_open(&ctx_->pb, url_.c_str(), AVIO_FLAG_WRITE);
         if (rc < 0) throw ClipExportError::fileSystem(ffmpeg::errorText(rc) + ": " + url_.string());
         AVDictionary* options = nullptr;
         av_dict_set_int(&options, "movie_timescale", rate_.timescale, 0);
