@@ -11,20 +11,10 @@
 
 #include "app/ModelProperty.h"
 #include "base/Uuid.h"
+#include "media/MediaAsset.h"
 #include "settings/AppSettings.h"
 
 namespace velmorant {
-
-/// A media file of the library, as far as the model reads it (the library's own record, with
-/// every field, comes with the media library).
-struct MediaAsset {
-    Uuid id;
-    std::string name;
-    /// The file was not found at the last look.
-    bool missing = false;
-
-    bool operator==(const MediaAsset&) const = default;
-};
 
 /// The library's assets as the views see them. Deliberately without equality: every
 /// assignment of a document is a change.

@@ -1,8 +1,10 @@
 #pragma once
-// What Program shows while a sound-only media item plays. Only the record and its stored JSON
-// form live here so far; the media player that applies it comes with the media library.
+// What Program shows while a sound-only media item plays, and its stored JSON form.
+#include <functional>
+
 #include <nlohmann/json.hpp>
 
+#include "base/Hash.h"
 #include "base/Json.h"
 #include "base/Uuid.h"
 
@@ -44,3 +46,13 @@ inline SoundBackground soundBackgroundFromJson(const nlohmann::json& json) {
 }
 
 }  // namespace velmorant
+
+template <>
+struct std::hash<velmorant::SoundBackground> {
+    size_t operator()(const velmorant::SoundBackground& background) const noexcept {
+        size_t seed = size_t(background.kind);
+        if (background.kind == velmorant::SoundBackground::Kind::picture)
+            velmorant::hashCombine(seed, std::hash<velmorant::Uuid>()(background.assetID));
+        return seed;
+    }
+};

@@ -62,7 +62,8 @@ TEST(MediaModel, NewDocumentEmptiesTheCacheAndRefreshesMediaInputsOnly) {
     AppSettings settings(std::make_shared<InMemoryDefaultsStore>(), test::testRun());
     int refreshed = 0;
     MediaModel media(settings, [&] { ++refreshed; });
-    const MediaAsset asset{Uuid::random(), "Opener", false};
+    MediaAsset asset;
+    asset.name = "Opener";
 
     media.mediaDocument.forceSet(MediaDocument{{asset}});
     EXPECT_EQ(media.assetsByID().at(asset.id), asset);

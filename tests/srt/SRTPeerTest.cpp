@@ -16,6 +16,7 @@
 #include "ingest/srt/SRTListenerHandshake.h"
 #include "PeerProcess.h"
 #include "support/TestSupport.h"
+#include "support/UDPRelay.h"
 
 namespace velmorant {
 namespace {
@@ -53,18 +54,6 @@ sockaddr_storage loopback(int port) {
     return storage;
 }
 
-/// A UDP port on 127.0.0.1 that nothing holds right now.
-int freePort() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t length = sizeof(address);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 /// One end of the test: a socket with the time base of its connection attempt.
 struct Endpoint {
@@ -459,7 +448,7 @@ TEST(SRTPeer, CallerSendsEncryptedPacketsToSrtLiveTransmit) {
     for (uint32_t i = 0; i < 8; ++i) packets.push_back(Bytes(payloadSize, 0));
     for (const CallerCase c : {CallerCase{"AES-128", 16}, CallerCase{"AES-256", 32}}) {
         SCOPED_TRACE(c.name);
-        const int port = freePort();
+        const int port = test::freeUDPPort();
         const std::string passphrase = "vazaro interop phrase";
         const auto output = folder.path() / (std::string("received-") + c.name);
         test::PeerProcess peer(listenerArguments(*program, port, passphrase, c.keyLength), output, folder.path() / "err");
@@ -482,7 +471,7 @@ TEST(SRTPeer, ListeningSrtLiveTransmitRefusesAnotherPassphrase) {
     const auto program = peerProgram();
     REQUIRE_PEER(program);
     test::TemporaryFolder folder;
-    const int port = freePort();
+    const int port = test::freeUDPPort();
     test::PeerProcess peer(listenerArguments(*program, port, "the receiver's own phrase", 16), folder.path() / "out",
                            folder.path() / "err");
     ASSERT_TRUE(peer.started());

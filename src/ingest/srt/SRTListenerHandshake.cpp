@@ -15,6 +15,7 @@
 
 #include <fmt/format.h>
 
+#include "ingest/srt/SRTDatagramSocket.h"
 #include "ingest/srt/SRTUnicode.h"
 
 namespace velmorant {
@@ -22,14 +23,6 @@ namespace velmorant {
 namespace {
 
 constexpr int socketBufferBytes = 4'194'304;
-
-socklen_t addressLength(const sockaddr_storage& address) {
-    switch (address.ss_family) {
-    case AF_INET: return sizeof(sockaddr_in);
-    case AF_INET6: return sizeof(sockaddr_in6);
-    default: return 0;
-    }
-}
 
 uint32_t fnv1a32(std::string_view text) {
     uint32_t hash = 0x811C9DC5u;
@@ -204,7 +197,7 @@ bool SRTListenerHandshake::sameAddress(const sockaddr_storage& a, const sockaddr
 std::string SRTListenerHandshake::describe(const sockaddr_storage& address) {
     char host[NI_MAXHOST];
     char service[NI_MAXSERV];
-    const socklen_t length = addressLength(address);
+    const socklen_t length = socketAddressLength(address);
     if (length == 0 || getnameinfo(reinterpret_cast<const sockaddr*>(&address), length, host, sizeof(host), service,
                                    sizeof(service), NI_NUMERICHOST | NI_NUMERICSERV) != 0) {
         return "?";

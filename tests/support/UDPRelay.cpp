@@ -1,0 +1,135 @@
+#include "UDPRelay.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <random>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace velmorant::test {
+
+namespace {
+
+sockaddr_in loopback(int port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(uint16_t(port));
+    return address;
+}
+
+int boundSocket(int port) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return -1;
+    const int buffer = 4 << 20;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof(buffer));
+    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof(buffer));
+    const sockaddr_in address = loopback(port);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int localPort(int fd) {
+    sockaddr_in address{};
+    socklen_t length = sizeof(address);
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
+    return ntohs(address.sin_port);
+}
+
+using Clock = std::chrono::steady_clock;
+
+struct Held {
+    Clock::time_point due;
+    bool towardsFar;
+    std::vector<uint8_t> bytes;
+};
+
+}  // namespace
+
+int freeUDPPort() {
+    const int fd = boundSocket(0);
+    if (fd < 0) return 0;
+    const int port = localPort(fd);
+    ::close(fd);
+    return port;
+}
+
+UDPRelay::UDPRelay(int farPort, Options options) : options_(options) {
+    near_ = boundSocket(0);
+    far_ = boundSocket(0);
+    if (near_ < 0 || far_ < 0) return;
+    const sockaddr_in far = loopback(farPort);
+    if (::connect(far_, reinterpret_cast<const sockaddr*>(&far), sizeof(far)) != 0) return;
+    port_ = localPort(near_);
+    thread_ = std::thread([this] { run(); });
+}
+
+UDPRelay::~UDPRelay() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (near_ >= 0) ::close(near_);
+    if (far_ >= 0) ::close(far_);
+}
+
+void UDPRelay::run() {
+    std::mt19937 random(options_.seed);
+    std::uniform_real_distribution<double> share(0.0, 1.0);
+    const auto delay = std::chrono::microseconds(options_.delayMicroseconds);
+    std::deque<Held> held;  // one fixed delay keeps them in order of their due time
+    sockaddr_in nearEnd{};
+    bool knowNearEnd = false;
+    std::vector<uint8_t> buffer(65'536);
+
+    while (!stop_) {
+        const auto now = Clock::now();
+        while (!held.empty() && held.front().due <= now) {
+            const Held& next = held.front();
+            if (next.towardsFar) {
+                ::send(far_, next.bytes.data(), next.bytes.size(), 0);
+            } else if (knowNearEnd) {
+                ::sendto(near_, next.bytes.data(), next.bytes.size(), 0, reinterpret_cast<const sockaddr*>(&nearEnd),
+                         sizeof(nearEnd));
+            }
+            held.pop_front();
+        }
+        int timeoutMs = 2;
+        if (!held.empty()) {
+            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(held.front().due - Clock::now());
+            timeoutMs = std::clamp(int(wait.count()), 0, 2);
+        }
+        pollfd fds[2] = {{near_, POLLIN, 0}, {far_, POLLIN, 0}};
+        if (::poll(fds, 2, timeoutMs) <= 0) continue;
+        for (int side = 0; side < 2; ++side) {
+            if (!fds[side].revents) continue;
+            for (;;) {
+                sockaddr_in from{};
+                socklen_t length = sizeof(from);
+                const ssize_t n = ::recvfrom(fds[side].fd, buffer.data(), buffer.size(), 0,
+                                             reinterpret_cast<sockaddr*>(&from), &length);
+                if (n < 0) break;
+                if (side == 0 && !knowNearEnd) {
+                    nearEnd = from;
+                    knowNearEnd = true;
+                }
+                if (share(random) < options_.lossShare) {
+                    dropped_++;
+                    continue;
+                }
+                forwarded_++;
+                held.push_back({Clock::now() + delay, side == 0, std::vector<uint8_t>(buffer.begin(), buffer.begin() + n)});
+            }
+        }
+    }
+}
+
+}  // namespace velmorant::test

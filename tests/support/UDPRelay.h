@@ -1,0 +1,48 @@
+#pragma once
+// A lossy, slow UDP link between two ends on 127.0.0.1 for tests and benchmarks of SRT: one
+// end sends to the relay's port, the relay forwards to the other end's port and back again,
+// dropping a set share of datagrams in each direction at random (fixed seed) and delaying each
+// by a fixed time. The first address that sends to the relay's port is the near end.
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+namespace velmorant::test {
+
+/// A UDP port on 127.0.0.1 that nothing holds right now.
+int freeUDPPort();
+
+class UDPRelay {
+public:
+    struct Options {
+        /// 0…1: the share of datagrams dropped, in each direction.
+        double lossShare = 0;
+        /// Added to every datagram's way, in each direction (a round trip takes twice this).
+        int64_t delayMicroseconds = 10'000;
+        uint32_t seed = 1;
+    };
+
+    /// Forwards to 127.0.0.1:`farPort`.
+    UDPRelay(int farPort, Options options);
+    ~UDPRelay();
+    UDPRelay(const UDPRelay&) = delete;
+    UDPRelay& operator=(const UDPRelay&) = delete;
+
+    /// The port the near end sends to, or 0 when the relay could not start.
+    int port() const { return port_; }
+    uint64_t forwarded() const { return forwarded_.load(); }
+    uint64_t dropped() const { return dropped_.load(); }
+
+private:
+    void run();
+
+    Options options_;
+    int near_ = -1;  // bound to port_, talks with the near end
+    int far_ = -1;   // connected to the far end
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<uint64_t> forwarded_{0}, dropped_{0};
+    std::thread thread_;
+};
+
+}  // namespace velmorant::test
