@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "base/Json.h"
-#include "capture/AVSync.h"
 #include "capture/TimeFormatter.h"
 #include "clips/ClipExporter.h"
 #include "clips/ClipLibrary.h"
 #include "clips/support/ClipFixtures.h"
+#include "media/StillImage.h"
 #include "support/MovieFixture.h"
 #include "support/TestSupport.h"
 
@@ -357,7 +357,7 @@ TEST(ClipExporter, AFolderChangeDuringAnExportAppliesToTheNextOne) {
 
 /// The frame a thumbnail shows, from its mid-grey level (fixture frame n has luma 16 + 8 × (n mod 25)).
 int thumbnailFrameMod25(const std::filesystem::path& jpeg, int* width = nullptr, int* height = nullptr) {
-    auto picture = AVSync::image(jpeg, MediaTime::zero());
+    auto picture = StillImage::decode(jpeg, 1000);
     if (!picture) return -1;
     if (width) *width = picture->width();
     if (height) *height = picture->height();
