@@ -4,10 +4,12 @@
 
 namespace velmorant::FileUrl {
 
-std::string fromPath(const std::filesystem::path& absolutePath) {
+std::string fromPath(const std::filesystem::path& absolutePath) { return "file://" + escapePath(absolutePath); }
+
+std::string escapePath(const std::filesystem::path& path) {
     static const char* digits = "0123456789ABCDEF";
-    std::string out = "file://";
-    for (unsigned char c : absolutePath.string()) {
+    std::string out;
+    for (unsigned char c : path.string()) {
         bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
                      c == '.' || c == '_' || c == '~' || c == '/';
         if (plain) {
