@@ -241,6 +241,15 @@ TEST(HLSURLResolution, ReferenceResolutionExamples) {
         {"a b.ts", std::nullopt},
     };
     for (const auto& [reference, expected] : cases) EXPECT_EQ(hls::resolve(rfcBase, reference), expected) << reference;
+    // The resolver's shortcut for bare names agrees with full resolution.
+    for (const std::string& playlistURL : {rfcBase, std::string("https://h:8443/a/b/index.m3u8?token=1#t"),
+                                           std::string("http://h"), std::string("http://h/dir/")})
+        for (const std::string name : {"g", "seg_001.ts", "a-b~c.ts", "x=1&y=2", ".g", "g..", "a+b,c"}) {
+            const hls::URLResolver resolver(playlistURL);
+            EXPECT_EQ(resolver(name), hls::resolve(playlistURL, name)) << playlistURL << " " << name;
+        }
+    for (const auto& [reference, expected] : cases) EXPECT_EQ(hls::URLResolver(rfcBase)(reference), expected) << reference;
+    EXPECT_EQ(hls::URLResolver("not a url")("g"), std::nullopt);
     EXPECT_EQ(hls::resolve("not a url", "g"), std::nullopt);
     EXPECT_EQ(hls::resolve(std::string("http://a/b\0c", 12), "g"), std::nullopt);
 }

@@ -16,6 +16,7 @@ std::optional<HLSMediaPlaylist> HLSMediaPlaylist::parse(std::string_view text, s
     for (const auto line : lines)
         if (startsWith(line, "#EXT-X-STREAM-INF")) return std::nullopt;
 
+    const hls::URLResolver resolve(baseURL);
     HLSMediaPlaylist playlist;
     std::optional<int64_t> nextSequence;
     double pendingDuration = -1;  // below 0: none pending
@@ -51,7 +52,7 @@ std::optional<HLSMediaPlaylist> HLSMediaPlaylist::parse(std::string_view text, s
             continue;
         } else {
             if (pendingDuration < 0) continue;
-            auto url = hls::resolve(baseURL, line);
+            auto url = resolve(line);
             if (!url) continue;
             Segment segment;
             segment.sequence = *nextSequence;

@@ -1,5 +1,6 @@
 #include "ingest/hls/HLSText.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "base/HTTPClient.h"
@@ -163,6 +164,35 @@ std::optional<std::chrono::system_clock::time_point> internetDateTime(std::strin
 
 std::optional<std::string> resolve(std::string_view baseURL, std::string_view uri) {
     return HTTPClient::resolve(baseURL, uri);
+}
+
+namespace {
+
+/// A relative reference made of one path segment that resolution leaves as written: no
+/// scheme, authority, query, fragment, percent sign or dot segment.
+bool isBareName(std::string_view uri) {
+    if (uri.empty() || uri == "." || uri == "..") return false;
+    return std::all_of(uri.begin(), uri.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+               c == '.' || c == '~' || c == '=' || c == '&' || c == ',' || c == '+';
+    });
+}
+
+constexpr std::string_view probeName = "x";
+
+}  // namespace
+
+URLResolver::URLResolver(std::string_view baseURL) : base_(baseURL) {
+    if (auto probe = resolve(baseURL, probeName); probe && probe->ends_with(probeName)) {
+        probe->resize(probe->size() - probeName.size());
+        folder_ = std::move(*probe);
+    }
+}
+
+std::optional<std::string> URLResolver::operator()(std::string_view uri) const {
+    if (!folder_) return std::nullopt;
+    if (isBareName(uri)) return *folder_ + std::string(uri);
+    return resolve(base_, uri);
 }
 
 }  // namespace velmorant::hls

@@ -32,6 +32,20 @@ std::optional<std::chrono::system_clock::time_point> internetDateTime(std::strin
 /// `uri` resolved against the playlist URL; nothing when it is no http or https URL.
 std::optional<std::string> resolve(std::string_view baseURL, std::string_view uri);
 
+/// Resolves many URIs against one playlist URL. A bare file name, the common case in a long
+/// playlist, is appended to the playlist's folder without parsing the URL again; every other
+/// URI goes through `resolve`.
+class URLResolver {
+public:
+    explicit URLResolver(std::string_view baseURL);
+    std::optional<std::string> operator()(std::string_view uri) const;
+
+private:
+    std::string base_;
+    /// The resolved URL of a bare name without that name; none when the base is no URL.
+    std::optional<std::string> folder_;
+};
+
 inline bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 }  // namespace velmorant::hls

@@ -101,6 +101,7 @@ std::vector<HLSVariant> HLSVariants::parse(std::string_view text, std::string_vi
     const auto lines = hls::lines(text);
     if (lines.empty() || !startsWith(lines.front(), "#EXTM3U")) return {};
 
+    const hls::URLResolver resolve(baseURL);
     std::set<std::string> audioGroups;
     std::map<std::string, std::string> audioURLs;
     for (const auto line : lines) {
@@ -113,7 +114,7 @@ std::vector<HLSVariant> HLSVariants::parse(std::string_view text, std::string_vi
         const std::string groupName(*group);
         audioGroups.insert(groupName);
         if (!audioURLs.count(groupName) || attribute(rendition, "DEFAULT") == "YES")
-            if (auto url = hls::resolve(baseURL, *uri)) audioURLs.insert_or_assign(groupName, std::move(*url));
+            if (auto url = resolve(*uri)) audioURLs.insert_or_assign(groupName, std::move(*url));
     }
 
     std::vector<HLSVariant> variants;
@@ -122,7 +123,7 @@ std::vector<HLSVariant> HLSVariants::parse(std::string_view text, std::string_vi
         if (startsWith(line, "#EXT-X-STREAM-INF:")) {
             pending = attributes(line.substr(18));
         } else if (pending && !line.empty() && line.front() != '#') {
-            if (auto url = hls::resolve(baseURL, line))
+            if (auto url = resolve(line))
                 variants.push_back(variant(*pending, std::move(*url), audioGroups, audioURLs));
             pending.reset();
         }
