@@ -21,9 +21,10 @@ std::map<std::string, std::string> makeHLS(const HLSFixture& f) {
     command += f.flat ? fmt::format("-f lavfi -i color=c=gray:size={}x{}:rate={} ", f.width, f.height, rate)
                       : fmt::format("-f lavfi -i testsrc2=size={}x{}:rate={} ", f.width, f.height, rate);
     if (f.audioRate > 0) command += fmt::format("-f lavfi -i sine=frequency=440:sample_rate={} ", f.audioRate);
-    command += fmt::format("-t {} -c:v libx264 -preset ultrafast -bf {} -g {} -keyint_min {} -sc_threshold 0 "
+    command += fmt::format("-t {} -c:v {} -preset ultrafast -bf {} -g {} -keyint_min {} -sc_threshold 0 "
                            "-pix_fmt yuv420p ",
-                           f.seconds, f.bFrames ? 2 : 0, gop, gop);
+                           f.seconds, f.codec, f.bFrames ? 2 : 0, gop, gop);
+    if (f.codec == "libx265") command += "-x265-params log-level=error ";
     if (f.audioRate > 0) command += "-c:a aac -ac 2 -b:a 96k ";
     const auto out = folder.path();
     command += fmt::format("-f hls -hls_time 1 -hls_list_size 0 -hls_playlist_type vod -hls_segment_filename "

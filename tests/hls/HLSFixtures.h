@@ -22,6 +22,8 @@ struct HLSFixture {
     int audioRate = 44100;
     /// A flat grey picture (tiny segments) instead of the moving test pattern.
     bool flat = false;
+    /// "libx264", or "libx265" for a stream this reader refuses.
+    std::string codec = "libx264";
 };
 
 /// The files of an ended HLS stream with 1 s segments: "index.m3u8" and "segNNN.ts".
