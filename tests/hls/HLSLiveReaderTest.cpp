@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "HLSFixtures.h"
@@ -123,6 +124,29 @@ TEST(HLSLiveReaderRelease, BFramesAreDecodedInArrivalOrderAndReleasedByTime) {
     for (size_t i = 1; i < times.size(); ++i) EXPECT_EQ(times[i] - times[i - 1], 3003) << i;
     // Muxed sound comes with the pictures.
     EXPECT_GT(m.log.soundFloats, 48000 * 2 * 18 / 10);
+}
+
+TEST(HLSLiveReaderRelease, BrokenSegmentsDoNoHarm) {
+    REQUIRE_FFMPEG();
+    ManualReader m;
+    const auto& whole = bFrameStream().at("seg000.ts");
+    m.segment("");
+    m.segment(std::string(5000, '\x47'));
+    m.segment(whole.substr(0, whole.size() / 2 + 77));  // cut short inside a packet
+    m.segment(bFrameStream().at("seg001.ts"));
+    const std::string noise = [] {
+        std::mt19937 random(7);
+        std::string bytes(188 * 200, '\0');
+        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = i % 188 == 0 ? '\x47' : char(random());
+        return bytes;
+    }();
+    m.segment(noise);
+    m.reader->processAudioSegment({reinterpret_cast<const uint8_t*>(noise.data()), noise.size()});
+    m.reader->processAudioSegment({reinterpret_cast<const uint8_t*>(noise.data()) + 1, noise.size() - 1});
+    for (int i = 0; i <= 3 * 240; ++i) m.tickAt(i / 240.0);
+    std::lock_guard lock(m.log.mutex);
+    EXPECT_GT(m.log.pictureTimes.size(), 20u);
+    for (size_t i = 1; i < m.log.pictureTimes.size(); ++i) EXPECT_GT(m.log.pictureTimes[i], m.log.pictureTimes[i - 1]);
 }
 
 TEST(HLSLiveReaderRelease, SeparateSoundIsAwaitedForThreeSeconds) {

@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "ingest/hls/HLSMediaPlaylist.h"
 #include "ingest/hls/HLSText.h"
+#include "ingest/hls/HLSVariants.h"
 
 namespace velmorant {
 namespace {
@@ -252,6 +254,52 @@ TEST(HLSURLResolution, ReferenceResolutionExamples) {
     EXPECT_EQ(hls::URLResolver("not a url")("g"), std::nullopt);
     EXPECT_EQ(hls::resolve("not a url", "g"), std::nullopt);
     EXPECT_EQ(hls::resolve(std::string("http://a/b\0c", 12), "g"), std::nullopt);
+}
+
+TEST(HLSPlaylistText, RandomTextKeepsEveryValueInItsRange) {
+    // Playlists stitched from tags, numbers and bytes that may be anything; the sanitizer build
+    // runs this too.
+    const std::vector<std::string> pieces{
+        "#EXTM3U", "#EXTINF:", "#EXT-X-TARGETDURATION:", "#EXT-X-MEDIA-SEQUENCE:", "#EXT-X-PROGRAM-DATE-TIME:",
+        "#EXT-X-DISCONTINUITY", "#EXT-X-ENDLIST", "#EXT-X-KEY:METHOD=", "#EXT-X-MAP:", "#EXT-X-STREAM-INF:",
+        "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"a\",URI=", "RESOLUTION=", "FRAME-RATE=", "BANDWIDTH=", "AUDIO=\"a\",",
+        "9223372036854775807", "-9223372036854775808", "99999999999999999999", "1e308", "-1e308", "nan", "0x10",
+        "2024-02-29T23:59:59.999999999999+14:00", "9999-12-31T23:59:59Z", "seg.ts", "../../x.ts", "//h/x",
+        "http://[::1]:80/a", "https://h/a?b#c", "file:///etc/passwd", "\"", ",", "=", " ", "\t", "\r", "\n", "\r\n",
+        "\xC2\x85", "\xE2\x80\xA8", "\xE3\x80\x80", "\xFF", "\xC2", "\xE2\x80", std::string(1, '\0'), ".", "x", "1920x1080",
+    };
+    std::mt19937 random(20240305);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = round % 2 ? "#EXTM3U\n" : "";
+        const int count = int(random() % 60);
+        for (int i = 0; i < count; ++i) {
+            if (random() % 8 == 0) {
+                text += char(random() % 256);
+            } else {
+                text += pieces[random() % pieces.size()];
+            }
+        }
+        if (round % 500 == 0) text += "#EXTINF:1,\n" + std::string(200'000, 'a') + "\n";
+        const std::string base = "http://127.0.0.1:8080/a/b.m3u8";
+        if (const auto p = HLSMediaPlaylist::parse(text, base)) {
+            EXPECT_GE(p->targetDuration, 0.5);
+            EXPECT_LE(p->targetDuration, 60);
+            for (size_t i = 0; i < p->segments.size(); ++i) {
+                const auto& seg = p->segments[i];
+                EXPECT_GE(seg.duration, 0);
+                EXPECT_LE(seg.duration, 3600);
+                EXPECT_TRUE(seg.url.rfind("http://", 0) == 0 || seg.url.rfind("https://", 0) == 0) << seg.url;
+                if (i > 0) EXPECT_GE(seg.sequence, p->segments[i - 1].sequence);
+            }
+        }
+        for (const auto& v : HLSVariants::parse(text, base)) {
+            EXPECT_GE(v.frameRate, 0);
+            EXPECT_LE(v.frameRate, 1000);
+            EXPECT_TRUE(v.url.rfind("http", 0) == 0) << v.url;
+            EXPECT_FALSE(v.label().empty());
+        }
+        HLSVariants::measuringSegment(text, base);
+    }
 }
 
 }  // namespace
