@@ -122,5 +122,19 @@ void BM_FFmpeg_HLSDemuxDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_FFmpeg_HLSDemuxDecode)->Unit(benchmark::kMillisecond);
 
+// A release step with nothing due: what the 240 Hz timer costs while playing between pictures.
+void BM_HLSLiveReader_IdleTick(benchmark::State& state) {
+    const auto* bytes = segment();
+    if (!bytes) return state.SkipWithError("ffmpeg could not make the segment");
+    TestHostClock clock;
+    auto reader = HLSLiveReader::create("http://127.0.0.1:1/v.m3u8", std::nullopt, clock);
+    reader->processVideoSegment(*bytes);
+    const int64_t start = clock.now();
+    reader->tick(start);  // starts playout and releases the first picture
+    for (auto _ : state) reader->tick(start + 1'000'000);  // 1 ms later: nothing new is due
+    reader->shutdown();
+}
+BENCHMARK(BM_HLSLiveReader_IdleTick);
+
 }  // namespace
 }  // namespace velmorant
