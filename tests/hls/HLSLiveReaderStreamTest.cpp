@@ -197,8 +197,8 @@ TEST(HLSLiveReaderEvents, HEVCPicturesAreReportedOnce) {
 }
 
 /// Plays a whole ended stream on the driven clock; answers the picture and sound log.
-void playToTheEnd(Harness& h, double seconds, size_t expectedPictures) {
-    h.open("/hls/index.m3u8");
+void playToTheEnd(Harness& h, double seconds, size_t expectedPictures, bool separateSound = false) {
+    h.open("/hls/index.m3u8", separateSound ? std::optional<std::string>("/sound/index.m3u8") : std::nullopt);
     test::driveUntil(h.clock, [&] { return h.log.pictures() >= expectedPictures; }, seconds + 3);
     // The sound after the last picture: the starved clock still reaches 0.1 s past it.
     test::driveUntil(h.clock, [] { return false; }, 0.5);
@@ -229,6 +229,22 @@ TEST(HLSLiveReaderStream, PlaysGeneratedStreamsWithBFrames) {
         EXPECT_NEAR(soundFrames, 48000 * c.seconds, 48000 * c.seconds * 0.01);
         for (const auto& e : h.log.events) ADD_FAILURE() << "event: " << e.text;
     }
+}
+
+TEST(HLSLiveReaderStream, PlaysSoundFromASeparateRendition) {
+    REQUIRE_FFMPEG();
+    // The sound rendition's segments are transport streams that carry pictures too; only their
+    // sound is read, and the video segments' own sound is ignored.
+    const auto files = test::makeHLS({.width = 160, .height = 90, .rate = {1001, 60000}, .seconds = 3});
+    Harness h;
+    test::serve(h.server, files);
+    test::serve(h.server, files, "/sound/");
+    playToTheEnd(h, 3, 3 * 60 - 3, true);
+    std::lock_guard lock(h.log.mutex);
+    EXPECT_GE(h.log.pictureTimes.size(), 3u * 60 - 3);
+    EXPECT_NEAR(double(h.log.soundFloats) / 2, 48000 * 3, 48000 * 3 * 0.01);
+    EXPECT_GT(h.server.requests("/sound/seg002.ts"), 0);
+    for (size_t i = 1; i < h.log.soundTimes.size(); ++i) EXPECT_GT(h.log.soundTimes[i], h.log.soundTimes[i - 1]);
 }
 
 TEST(HLSLiveReaderStream, AnEndedPlaylistIsReadNoFurtherThanTheLookAhead) {
