@@ -9,6 +9,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <functional>
 
 #include "base/OperatorError.h"
 
@@ -35,11 +36,29 @@ struct HTTPOptions {
     /// A transfer that receives nothing for this long is abandoned (checked about once a second).
     double stallSeconds = 60;
     long maxRedirects = 5;
+    /// The whole transfer is abandoned after this many seconds (0: no limit).
+    double timeoutSeconds = 0;
 };
 
 struct HTTPResponse {
     /// The final HTTP status (after redirects).
     long status = 0;
+};
+
+/// What a streamed transfer hands to its caller, on the calling thread. Either may answer
+/// false to end the transfer there; that is no error.
+struct HTTPStreamHandlers {
+    /// The final status, once: before the first chunk of the body, or at the end when the
+    /// answer had no body.
+    std::function<bool(long status)> response;
+    /// Each chunk of the body as it arrives; nothing is kept by the client.
+    std::function<bool(std::string_view chunk)> chunk;
+};
+
+/// An answer read into memory.
+struct HTTPBody {
+    long status = 0;
+    std::string body;
 };
 
 class HTTPClient {
@@ -51,6 +70,21 @@ public:
     /// (`HTTPError` with the system's text).
     static HTTPResponse download(const std::string& url, const std::filesystem::path& destination,
                                  const HTTPOptions& options = {});
+
+    /// Fetches `url` (http or https only) and hands the status and each chunk of the body to
+    /// `handlers` as they arrive. Throws `HTTPError` for a failed transfer and
+    /// `CancellationError` on a stop request (which ends even a silent transfer at once).
+    static HTTPResponse stream(const std::string& url, const HTTPStreamHandlers& handlers,
+                               const HTTPOptions& options = {});
+
+    /// Fetches `url` into memory. A body longer than `maxBytes` ends the transfer with
+    /// `HTTPError` ("The answer is larger than N bytes."), so no answer takes more memory.
+    static HTTPBody fetch(const std::string& url, size_t maxBytes, const HTTPOptions& options = {});
+
+    /// `reference` resolved against the absolute URL `base` as RFC 3986 prescribes (an
+    /// absolute reference resolves to itself). Nothing when either is no valid URL or the
+    /// result is not an http or https URL.
+    static std::optional<std::string> resolve(std::string_view base, std::string_view reference);
 
     /// The host of an absolute URL as libcurl's parser reads it (lower case as written, IPv6
     /// literals without brackets), or nothing when the text is not such a URL or has no host.

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <stop_token>
 #include <thread>
+#include <vector>
 
 #include "base/Cancellation.h"
 #include "base/HTTPClient.h"
@@ -124,4 +125,73 @@ TEST(HTTPClient, HostOfAURL) {
         {"https://exa mple.com/", std::nullopt},
     };
     for (const auto& [url, host] : cases) EXPECT_EQ(HTTPClient::host(url), host) << url;
+}
+
+TEST(HTTPClient, StreamsChunksAndReportsTheStatusFirst) {
+    LoopbackHTTPServer server;
+    server.route("/body", {200, std::string(300'000, 'b'), {}});
+    server.route("/moved", {302, "", {{"Location", "/body"}}});
+    server.route("/gone", {404, "", {}});
+    for (const std::string path : {"/moved", "/gone"}) {
+        SCOPED_TRACE(path);
+        std::vector<std::string> events;
+        size_t bytes = 0;
+        HTTPStreamHandlers handlers;
+        handlers.response = [&](long status) {
+            events.push_back("status " + std::to_string(status));
+            return true;
+        };
+        handlers.chunk = [&](std::string_view chunk) {
+            if (bytes == 0) events.push_back("body");
+            bytes += chunk.size();
+            return true;
+        };
+        const auto response = HTTPClient::stream(server.url(path), handlers);
+        if (path == "/moved") {
+            EXPECT_EQ(response.status, 200);
+            EXPECT_EQ(events, (std::vector<std::string>{"status 200", "body"}));
+            EXPECT_EQ(bytes, 300'000u);
+        } else {
+            EXPECT_EQ(response.status, 404);
+            EXPECT_EQ(events, (std::vector<std::string>{"status 404"}));
+        }
+    }
+    // A handler that answers false ends the transfer without an error.
+    HTTPStreamHandlers refuse;
+    refuse.response = [](long) { return false; };
+    refuse.chunk = [](std::string_view) {
+        ADD_FAILURE() << "a refused body arrived";
+        return true;
+    };
+    EXPECT_EQ(HTTPClient::stream(server.url("/body"), refuse).status, 200);
+}
+
+TEST(HTTPClient, FetchIsBoundedInSize) {
+    LoopbackHTTPServer server;
+    server.route("/small", {200, "hello", {}});
+    server.route("/large", {200, std::string(2'000'000, 'l'), {}});
+    const auto small = HTTPClient::fetch(server.url("/small"), 5);
+    EXPECT_EQ(small.status, 200);
+    EXPECT_EQ(small.body, "hello");
+    try {
+        HTTPClient::fetch(server.url("/large"), 1'000'000);
+        ADD_FAILURE() << "no error";
+    } catch (const HTTPError& e) {
+        EXPECT_EQ(e.message(), "The answer is larger than 1000000 bytes.");
+    }
+}
+
+TEST(HTTPClient, AStopRequestEndsAStreamAtOnce) {
+    LoopbackHTTPServer server;
+    server.route("/stall", {200, std::string(100'000, 's'), {}, 10});
+    std::stop_source stop;
+    HTTPOptions options;
+    options.stop = stop.get_token();
+    options.stallSeconds = 600;
+    std::thread stopper([&] {
+        test::waitFor([&] { return server.requests("/stall") > 0; });
+        stop.request_stop();
+    });
+    EXPECT_THROW(HTTPClient::stream(server.url("/stall"), {}, options), CancellationError);
+    stopper.join();
 }
