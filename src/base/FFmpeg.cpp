@@ -4,6 +4,10 @@
 
 #include "base/HostTime.h"
 
+extern "C" {
+#include <libavutil/hwcontext.h>
+}
+
 namespace velmorant::ffmpeg {
 
 std::string errorText(int code) {
@@ -77,6 +81,14 @@ MediaTime toMediaTime(int64_t ts, AVRational timeBase) {
     return MediaTime::make(av_rescale_q_rnd(ts, timeBase, AVRational{1, scale},
                                             AVRounding(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX)),
                            scale);
+}
+
+AVBufferRef* vaapiDevice() {
+    static AVBufferRef* device = [] {
+        AVBufferRef* d = nullptr;
+        return av_hwdevice_ctx_create(&d, AV_HWDEVICE_TYPE_VAAPI, nullptr, nullptr, 0) < 0 ? nullptr : d;
+    }();
+    return device;
 }
 
 }  // namespace velmorant::ffmpeg

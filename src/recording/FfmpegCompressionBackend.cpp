@@ -57,15 +57,6 @@ int proResProfile(RecordingCodec codec) {
 /// The key-frame interval given to x265 when each picture is forced to be a key frame.
 constexpr int forcedIntraInterval = 600;
 
-/// The process's VAAPI device, opened once; null when the machine has none.
-AVBufferRef* vaapiDevice() {
-    static AVBufferRef* device = [] {
-        AVBufferRef* d = nullptr;
-        return av_hwdevice_ctx_create(&d, AV_HWDEVICE_TYPE_VAAPI, nullptr, nullptr, 0) < 0 ? nullptr : d;
-    }();
-    return device;
-}
-
 /// Every picture a key frame. x265 marks a stream coded with a key-frame interval of 1 as
 /// "Main Intra", a range-extensions profile that many decoders lack; with a long interval and
 /// every picture forced to IDR instead, the stream is plain Main and still all-intra.
@@ -193,7 +184,7 @@ int configure(AVCodecContext* c, const Recipe& r) {
     c->thread_count = 0;                      // the encoder's own threads, sized to the machine
     if (r.hardware) {
         c->pix_fmt = AV_PIX_FMT_VAAPI;
-        AVBufferRef* frames = av_hwframe_ctx_alloc(vaapiDevice());
+        AVBufferRef* frames = av_hwframe_ctx_alloc(ffmpeg::vaapiDevice());
         if (!frames) return AVERROR(ENOMEM);
         auto* fc = reinterpret_cast<AVHWFramesContext*>(frames->data);
         fc->format = AV_PIX_FMT_VAAPI;
@@ -634,7 +625,7 @@ std::unique_ptr<CompressionSession> FfmpegCompressionBackend::makeSession(const 
     recipe.family = familyOf(codec);
     recipe.recordingCodec = codec;
     recipe.format = format;
-    if (recipe.family != Family::proRes && options_.tryHardware && vaapiDevice()) {
+    if (recipe.family != Family::proRes && options_.tryHardware && ffmpeg::vaapiDevice()) {
         recipe.codec = avcodec_find_encoder_by_name(recipe.family == Family::h264 ? "h264_vaapi" : "hevc_vaapi");
         recipe.hardware = recipe.codec != nullptr;
     }

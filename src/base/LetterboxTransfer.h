@@ -2,7 +2,8 @@
 // Brings a picture of any size and layout to one fixed size and layout: scaled to fit whole,
 // centred, the rest black. libswscale does the scaling; v210, which it cannot read or write, goes
 // through planar 10-bit 4:2:2. Output pictures come from a pool of at least 4 reused buffers.
-// One thread at a time.
+// Conversions between RGB and YCbCr use the BT.601 matrix unless BT.709 is asked for; YCbCr is
+// video range either way. One thread at a time.
 #include <map>
 #include <memory>
 #include <tuple>
@@ -16,7 +17,9 @@ class LetterboxTransfer {
 public:
     static constexpr size_t poolSize = 4;
 
-    LetterboxTransfer(PixelFormat format, int width, int height);
+    enum class Matrix { bt601, bt709 };
+
+    LetterboxTransfer(PixelFormat format, int width, int height, Matrix matrix = Matrix::bt601);
     ~LetterboxTransfer();
     LetterboxTransfer(const LetterboxTransfer&) = delete;
     LetterboxTransfer& operator=(const LetterboxTransfer&) = delete;
@@ -31,6 +34,7 @@ private:
 
     PixelFormat format_;
     int width_, height_;
+    Matrix matrix_;
     bool valid_ = false;
     std::shared_ptr<PixelBufferPool> pool_;
     std::map<std::tuple<int, int, int, int, int, int>, ffmpeg::Sws> scalers_;
