@@ -91,4 +91,22 @@ AVBufferRef* vaapiDevice() {
     return device;
 }
 
+int attachVaapiFrames(AVCodecContext* c) {
+    c->pix_fmt = AV_PIX_FMT_VAAPI;
+    AVBufferRef* frames = av_hwframe_ctx_alloc(vaapiDevice());
+    if (!frames) return AVERROR(ENOMEM);
+    auto* fc = reinterpret_cast<AVHWFramesContext*>(frames->data);
+    fc->format = AV_PIX_FMT_VAAPI;
+    fc->sw_format = AV_PIX_FMT_NV12;
+    fc->width = c->width;
+    fc->height = c->height;
+    int rc = av_hwframe_ctx_init(frames);
+    if (rc < 0) {
+        av_buffer_unref(&frames);
+        return rc;
+    }
+    c->hw_frames_ctx = frames;
+    return 0;
+}
+
 }  // namespace velmorant::ffmpeg

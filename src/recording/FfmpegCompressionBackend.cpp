@@ -182,23 +182,7 @@ int configure(AVCodecContext* c, const Recipe& r) {
     }
     c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;  // parameter sets in the codec description
     c->thread_count = 0;                      // the encoder's own threads, sized to the machine
-    if (r.hardware) {
-        c->pix_fmt = AV_PIX_FMT_VAAPI;
-        AVBufferRef* frames = av_hwframe_ctx_alloc(ffmpeg::vaapiDevice());
-        if (!frames) return AVERROR(ENOMEM);
-        auto* fc = reinterpret_cast<AVHWFramesContext*>(frames->data);
-        fc->format = AV_PIX_FMT_VAAPI;
-        fc->sw_format = AV_PIX_FMT_NV12;
-        fc->width = c->width;
-        fc->height = c->height;
-        int rc = av_hwframe_ctx_init(frames);
-        if (rc < 0) {
-            av_buffer_unref(&frames);
-            return rc;
-        }
-        c->hw_frames_ctx = frames;
-        return 0;
-    }
+    if (r.hardware) return ffmpeg::attachVaapiFrames(c);
     c->pix_fmt = AV_PIX_FMT_YUV420P;
     if (r.family == Family::h264) {
         int rc = av_opt_set(c->priv_data, "preset", FfmpegCompressionBackend::h264Preset, 0);
