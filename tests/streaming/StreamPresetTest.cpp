@@ -64,7 +64,9 @@ TEST(StreamPresetStore, AnEmptyListOrNoFileGivesTheBuiltInsSilently) {
         EXPECT_EQ(store.presets(), StreamPreset::builtIn());
         EXPECT_TRUE(log.messages().empty());
         EXPECT_EQ(std::filesystem::exists(file), withFile);
-        if (withFile) EXPECT_EQ(readText(file), "[]");
+        if (withFile) {
+            EXPECT_EQ(readText(file), "[]");
+        }
     }
     const auto& b = StreamPreset::builtIn();
     ASSERT_EQ(b.size(), 4u);
