@@ -12,7 +12,7 @@ extern "C" {
 }
 
 #include "base/FFmpeg.h"
-#include "program/LetterboxTransfer.h"
+#include "base/LetterboxTransfer.h"
 #include "program/SwitcherInput.h"
 #include "program/SwitcherPictures.h"
 

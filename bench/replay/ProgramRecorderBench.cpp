@@ -10,7 +10,7 @@
 #include "base/FFmpeg.h"
 #include "capture/VideoFrameStore.h"
 #include "program/ProgramClock.h"
-#include "program/LetterboxTransfer.h"
+#include "base/LetterboxTransfer.h"
 #include "replay/ProgramRecorder.h"
 
 using namespace velmorant;

@@ -4,6 +4,10 @@
 
 #include "base/HostTime.h"
 
+extern "C" {
+#include <libavutil/hwcontext.h>
+}
+
 namespace velmorant::ffmpeg {
 
 std::string errorText(int code) {
@@ -77,6 +81,32 @@ MediaTime toMediaTime(int64_t ts, AVRational timeBase) {
     return MediaTime::make(av_rescale_q_rnd(ts, timeBase, AVRational{1, scale},
                                             AVRounding(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX)),
                            scale);
+}
+
+AVBufferRef* vaapiDevice() {
+    static AVBufferRef* device = [] {
+        AVBufferRef* d = nullptr;
+        return av_hwdevice_ctx_create(&d, AV_HWDEVICE_TYPE_VAAPI, nullptr, nullptr, 0) < 0 ? nullptr : d;
+    }();
+    return device;
+}
+
+int attachVaapiFrames(AVCodecContext* c) {
+    c->pix_fmt = AV_PIX_FMT_VAAPI;
+    AVBufferRef* frames = av_hwframe_ctx_alloc(vaapiDevice());
+    if (!frames) return AVERROR(ENOMEM);
+    auto* fc = reinterpret_cast<AVHWFramesContext*>(frames->data);
+    fc->format = AV_PIX_FMT_VAAPI;
+    fc->sw_format = AV_PIX_FMT_NV12;
+    fc->width = c->width;
+    fc->height = c->height;
+    int rc = av_hwframe_ctx_init(frames);
+    if (rc < 0) {
+        av_buffer_unref(&frames);
+        return rc;
+    }
+    c->hw_frames_ctx = frames;
+    return 0;
 }
 
 }  // namespace velmorant::ffmpeg

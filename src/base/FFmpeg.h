@@ -56,6 +56,12 @@ bool deadlinePassed(const AVFormatContext* context);
 /// The time of `ts` in `timeBase` as a MediaTime (invalid for AV_NOPTS_VALUE).
 MediaTime toMediaTime(int64_t ts, AVRational timeBase);
 
+/// The process's VAAPI device, opened once; null when the machine has none. Encoders use the
+/// VAAPI ones where this exists and the software ones elsewhere.
+AVBufferRef* vaapiDevice();
+/// Makes `c` take VAAPI surfaces of its size holding NV12 pictures; 0 or FFmpeg's error.
+int attachVaapiFrames(AVCodecContext* c);
+
 /// Lowers FFmpeg's console log level to errors only (once per process).
 void quietLogging();
 

@@ -6,20 +6,12 @@
 #include <memory>
 #include <tuple>
 
+#include "base/FitGeometry.h"
 #include "base/PixelBuffer.h"
 
 struct SwsContext;
 
 namespace velmorant {
-
-struct FitGeometry {
-    double scale = 1;
-    int x = 0, y = 0, width = 0, height = 0;  // the scaled picture inside the frame
-};
-
-/// Where a `sourceWidth` × `sourceHeight` picture lands in a `width` × `height` frame:
-/// scale = min(width ÷ source width, height ÷ source height), centred.
-FitGeometry aspectFit(int sourceWidth, int sourceHeight, int width, int height);
 
 /// Scales BGRA pictures into BGRA frames with libswscale (bilinear), keeping one scaler per
 /// pair of sizes. Premultiplied pictures stay premultiplied. One thread at a time.

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "base/PixelBuffer.h"
-#include "program/LetterboxTransfer.h"
+#include "base/LetterboxTransfer.h"
 
 namespace velmorant::SwitcherPictures {
 

@@ -57,15 +57,6 @@ int proResProfile(RecordingCodec codec) {
 /// The key-frame interval given to x265 when each picture is forced to be a key frame.
 constexpr int forcedIntraInterval = 600;
 
-/// The process's VAAPI device, opened once; null when the machine has none.
-AVBufferRef* vaapiDevice() {
-    static AVBufferRef* device = [] {
-        AVBufferRef* d = nullptr;
-        return av_hwdevice_ctx_create(&d, AV_HWDEVICE_TYPE_VAAPI, nullptr, nullptr, 0) < 0 ? nullptr : d;
-    }();
-    return device;
-}
-
 /// Every picture a key frame. x265 marks a stream coded with a key-frame interval of 1 as
 /// "Main Intra", a range-extensions profile that many decoders lack; with a long interval and
 /// every picture forced to IDR instead, the stream is plain Main and still all-intra.
@@ -191,23 +182,7 @@ int configure(AVCodecContext* c, const Recipe& r) {
     }
     c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;  // parameter sets in the codec description
     c->thread_count = 0;                      // the encoder's own threads, sized to the machine
-    if (r.hardware) {
-        c->pix_fmt = AV_PIX_FMT_VAAPI;
-        AVBufferRef* frames = av_hwframe_ctx_alloc(vaapiDevice());
-        if (!frames) return AVERROR(ENOMEM);
-        auto* fc = reinterpret_cast<AVHWFramesContext*>(frames->data);
-        fc->format = AV_PIX_FMT_VAAPI;
-        fc->sw_format = AV_PIX_FMT_NV12;
-        fc->width = c->width;
-        fc->height = c->height;
-        int rc = av_hwframe_ctx_init(frames);
-        if (rc < 0) {
-            av_buffer_unref(&frames);
-            return rc;
-        }
-        c->hw_frames_ctx = frames;
-        return 0;
-    }
+    if (r.hardware) return ffmpeg::attachVaapiFrames(c);
     c->pix_fmt = AV_PIX_FMT_YUV420P;
     if (r.family == Family::h264) {
         int rc = av_opt_set(c->priv_data, "preset", FfmpegCompressionBackend::h264Preset, 0);
@@ -634,7 +609,7 @@ std::unique_ptr<CompressionSession> FfmpegCompressionBackend::makeSession(const 
     recipe.family = familyOf(codec);
     recipe.recordingCodec = codec;
     recipe.format = format;
-    if (recipe.family != Family::proRes && options_.tryHardware && vaapiDevice()) {
+    if (recipe.family != Family::proRes && options_.tryHardware && ffmpeg::vaapiDevice()) {
         recipe.codec = avcodec_find_encoder_by_name(recipe.family == Family::h264 ? "h264_vaapi" : "hevc_vaapi");
         recipe.hardware = recipe.codec != nullptr;
     }

@@ -1,5 +1,5 @@
 #include "replay/FrameDecoder.h"
-#include "program/LetterboxTransfer.h"
+#include "base/LetterboxTransfer.h"
 
 #include <chrono>
 #include <cstring>

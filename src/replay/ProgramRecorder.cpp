@@ -10,7 +10,7 @@
 #include "base/OperatorError.h"
 #include "capture/TimedFrame.h"
 #include "diagnostics/AppLog.h"
-#include "program/LetterboxTransfer.h"
+#include "base/LetterboxTransfer.h"
 
 namespace velmorant {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "program/LetterboxTransfer.h"
+#include "base/LetterboxTransfer.h"
 #include "program/SwitcherPictures.h"
 
 namespace velmorant {

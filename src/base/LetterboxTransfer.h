@@ -1,7 +1,8 @@
 #pragma once
 // Brings a picture of any size and layout to another size and layout: scaled to fit whole,
 // centred. libswscale does the scaling; v210, which it cannot read or write, goes through
-// planar 10-bit 4:2:2. One thread at a time.
+// planar 10-bit 4:2:2. Conversions between RGB and YCbCr use the BT.601 matrix unless BT.709
+// is asked for; YCbCr is video range either way. One thread at a time.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -25,11 +26,13 @@ class LetterboxTransfer final : public PixelTransferSession {
 public:
     static constexpr size_t poolSize = 4;
 
+    enum class Matrix { bt601, bt709 };
+
     /// A transfer into buffers the caller gives (`transfer(source, destination)`).
-    LetterboxTransfer() = default;
+    explicit LetterboxTransfer(Matrix matrix = Matrix::bt601) : matrix_(matrix) {}
     /// Also keeps a pool of at least 4 reused `format` pictures of `width` × `height` for
     /// `transfer(source)`.
-    LetterboxTransfer(PixelFormat format, int width, int height);
+    LetterboxTransfer(PixelFormat format, int width, int height, Matrix matrix = Matrix::bt601);
     ~LetterboxTransfer() override;
     LetterboxTransfer(const LetterboxTransfer&) = delete;
     LetterboxTransfer& operator=(const LetterboxTransfer&) = delete;
@@ -49,6 +52,7 @@ private:
 
     PixelFormat format_ = PixelFormat::bgra;
     int width_ = 0, height_ = 0;
+    Matrix matrix_ = Matrix::bt601;
     bool valid_ = false;
     std::shared_ptr<PixelBufferPool> pool_;
     std::map<std::tuple<int, int, int, int, int, int>, ffmpeg::Sws> scalers_;

@@ -1,14 +1,14 @@
-#include "program/LetterboxTransfer.h"
+#include "base/LetterboxTransfer.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "base/FitGeometry.h"
 #include "base/V210.h"
 
 extern "C" {
 #include <libavutil/pixdesc.h>
 }
-#include "program/AspectFit.h"
 
 namespace velmorant {
 
@@ -104,8 +104,8 @@ void fillBlack(PixelBuffer& b) {
     }
 }
 
-LetterboxTransfer::LetterboxTransfer(PixelFormat format, int width, int height)
-    : format_(format), width_(width), height_(height) {
+LetterboxTransfer::LetterboxTransfer(PixelFormat format, int width, int height, Matrix matrix)
+    : format_(format), width_(width), height_(height), matrix_(matrix) {
     if (width <= 0 || height <= 0) return;
     pool_ = PixelBufferPool::create(format, width, height, poolSize);
     valid_ = pool_ != nullptr;
@@ -120,6 +120,11 @@ SwsContext* LetterboxTransfer::scaler(int sw, int sh, AVPixelFormat sf, int dw, 
     if (scalers_.size() >= 8) scalers_.clear();
     SwsContext* s = sws_getContext(sw, sh, sf, dw, dh, df, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!s) return nullptr;
+    if (matrix_ == Matrix::bt709) {
+        // swscale's default is BT.601; for RGB the source table is not used.
+        const int* table = sws_getCoefficients(SWS_CS_ITU709);
+        sws_setColorspaceDetails(s, table, 0, table, 0, 0, 1 << 16, 1 << 16);
+    }
     scalers_.emplace(key, ffmpeg::Sws(s));
     return s;
 }
