@@ -1,5 +1,6 @@
 // Application entry: start-up through AppController, then the event loop. Closing the last
-// window does not quit; the window's Quit command (Ctrl+Q) does.
+// window does not quit; the window's Quit command (Ctrl+Q) and the termination signals do,
+// through the quit controller, which waits for the engines.
 #include <QAction>
 #include <QApplication>
 #include <QKeySequence>
@@ -10,9 +11,11 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "app/AppController.h"
+#include "app/QuitSignals.h"
 #include "base/MainThread.h"
 #include "diagnostics/AppLog.h"
 
@@ -23,7 +26,31 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Velmorant Vazaro");
     AppLog::shared().info(LogCategory::app, [] { return AppLog::systemSummary(); });
 
-    AppController controller;
+    AppController::Environment environment;
+    // The quit question while live: critical, the confirming button first, then Cancel.
+    environment.confirmQuit = [](const AppState::QuitPrompt& prompt) {
+        QMessageBox box;
+        box.setIcon(QMessageBox::Critical);
+        box.setWindowModality(Qt::ApplicationModal);
+        box.setText(QString::fromStdString(prompt.title));
+        box.setInformativeText(QString::fromStdString(prompt.message));
+        QPushButton* confirm = box.addButton(QString::fromStdString(prompt.confirmTitle), QMessageBox::DestructiveRole);
+        box.addButton(QMessageBox::Cancel);
+        box.raise();
+        box.activateWindow();
+        box.exec();
+        return box.clickedButton() == confirm;
+    };
+    AppController controller(std::move(environment));
+    // SIGTERM, SIGINT and SIGHUP quit as the Quit command does, naming their sender in the log.
+    std::unique_ptr<QuitSignals> quitSignals;
+    try {
+        quitSignals = std::make_unique<QuitSignals>([&](const QuitEvent& event) {
+            if (controller.applicationShouldTerminate(event) == QuitController::Answer::terminateNow) app.exit(0);
+        });
+    } catch (const std::exception& error) {
+        AppLog::shared().error(LogCategory::app, [&] { return std::string("Quit signals not handled: ") + error.what(); });
+    }
 
     // The deck window; its content comes with the interface.
     QMainWindow window;
@@ -32,7 +59,9 @@ int main(int argc, char** argv) {
     window.resize(1280, 800);
     QAction* quit = window.menuBar()->addMenu("Velmorant Vazaro")->addAction("Quit Velmorant Vazaro");
     quit->setShortcut(QKeySequence::Quit);
-    QObject::connect(quit, &QAction::triggered, &app, &QCoreApplication::quit);
+    QObject::connect(quit, &QAction::triggered, &app, [&] {
+        if (controller.applicationShouldTerminate() == QuitController::Answer::terminateNow) app.exit(0);
+    });
     window.show();
 
     // Stop Recording while on air with no deck window to ask in: an application-modal question.
@@ -49,7 +78,6 @@ int main(int argc, char** argv) {
         return box.clickedButton() == stop;
     };
 
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] { controller.applicationWillTerminate(); });
     std::vector<std::filesystem::path> files;
     for (int i = 1; i < argc; ++i) files.emplace_back(argv[i]);
     QTimer::singleShot(0, &app, [&] {
