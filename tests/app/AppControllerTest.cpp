@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include <QCoreApplication>
+#include <QApplication>
 #include <QGuiApplication>
 
 #include "AppTestSupport.h"
@@ -15,8 +16,9 @@
 namespace velmorant {
 namespace {
 
+// Widgets need a QApplication: the windows are tested in this program too.
 [[maybe_unused]] testing::Environment* const environment =
-    testing::AddGlobalTestEnvironment(new test::QtApplicationEnvironment<QGuiApplication>);
+    testing::AddGlobalTestEnvironment(new test::QtApplicationEnvironment<QApplication>);
 
 using nlohmann::json;
 constexpr const char* crashFlag = "showProject.appRunning";
