@@ -61,7 +61,9 @@ TEST_F(Windows, SizesFollowTheSceneTable) {
         // Never below the table's minimum, nor below what the content needs.
         EXPECT_GE(window->minimumWidth(), row.minimum.width()) << row.id;
         EXPECT_GE(window->minimumHeight(), row.minimum.height()) << row.id;
-        if (row.minimum.height() > 0) EXPECT_EQ(window->minimumSize(), row.minimum) << row.id;
+        if (row.minimum.height() > 0) {
+            EXPECT_EQ(window->minimumSize(), row.minimum) << row.id;
+        }
         window->resize(100, 100);
         EXPECT_GE(window->width(), row.minimum.width()) << row.id;
         EXPECT_GE(window->height(), row.minimum.height()) << row.id;
