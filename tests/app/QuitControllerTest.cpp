@@ -4,6 +4,8 @@
 
 #include <thread>
 
+#include <QCoreApplication>
+
 #include "AppTestSupport.h"
 #include "app/QuitController.h"
 #include "app/QuitRequest.h"
@@ -243,6 +245,43 @@ TEST(QuitSignals, EachTerminationSignalBecomesAQuitEventWithItsSender) {
     ASSERT_EQ(sigaction(SIGTERM, nullptr, &current), 0);
     EXPECT_EQ(current.sa_handler, SIG_DFL);
     QuitSignals again([](const QuitEvent&) {});
+}
+
+TEST(MainScheduler, QtTimersRunOnceUnlessCalledOff) {
+    int ran = 0, calledOff = 0;
+    auto kept = QtMainScheduler::shared().after(0, [&] { ++ran; });
+    auto cancelled = QtMainScheduler::shared().after(0, [&] { ++calledOff; });
+    cancelled->cancel();
+    auto dropped = QtMainScheduler::shared().after(0, [&] { ++calledOff; });
+    dropped.reset();
+    ASSERT_TRUE(test::waitFor([&] {
+        QCoreApplication::processEvents();
+        return ran == 1;
+    }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(calledOff, 0);
+    kept->cancel();  // after it ran: nothing happens
+}
+
+TEST(MainScheduler, TheManualClockRunsWhatComesDueInOrder) {
+    ManualScheduler clock;
+    std::vector<int> order;
+    std::unique_ptr<ScheduledWork> inner;
+    auto late = clock.after(2, [&] { order.push_back(2); });
+    auto early = clock.after(1, [&] {
+        order.push_back(1);
+        // Scheduled while running: due within the same advance.
+        inner = clock.after(0.5, [&] { order.push_back(15); });
+    });
+    auto never = clock.after(1.5, [&] { order.push_back(99); });
+    never->cancel();
+    clock.advance(1.9);
+    EXPECT_EQ(order, (std::vector<int>{1, 15}));
+    EXPECT_DOUBLE_EQ(clock.now(), 1.9);
+    clock.advance(0.1);
+    EXPECT_EQ(order, (std::vector<int>{1, 15, 2}));
+    EXPECT_EQ(clock.pending(), 0u);
 }
 
 }  // namespace
