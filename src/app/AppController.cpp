@@ -9,6 +9,7 @@
 #include "app/FakeServices.h"
 #include "app/QtMainExecutor.h"
 #include "settings/SettingsReaders.h"
+#include "youtube/ChildProcess.h"
 
 namespace velmorant {
 
@@ -41,10 +42,28 @@ AppController::AppController(Environment environment) : environment_(std::move(e
     DebugTrace::log("state ready");
 
     // The engine services come after the model: while it is built, and until here, there are none.
-    state_->services.forceSet(environment_.makeServices ? environment_.makeServices(*state_)
-                                                        : std::make_shared<FakeServices>());
+    if (environment_.makeServices) {
+        state_->services.forceSet(environment_.makeServices(*state_));
+    } else {
+        auto standIn = std::make_shared<FakeServices>();
+        standIn->completesShutdownAtOnce = true;
+        state_->services.forceSet(std::move(standIn));
+    }
     DebugTrace::log("coordinator ready");
     sharedController = this;
+
+    QuitController::Environment quit;
+    quit.state = [this]() -> AppState* { return state_.get(); };
+    quit.snapshotRun = mode.snapshotRun;
+    quit.mainExecutor = environment_.mainExecutor ? environment_.mainExecutor : &QtMainExecutor::shared();
+    quit.scheduler = environment_.scheduler ? environment_.scheduler : &QtMainScheduler::shared();
+    quit.confirm = environment_.confirmQuit;
+    quit.isReportQuitting = environment_.isReportQuitting;
+    quit.markCleanQuit = [this] { applicationWillTerminate(); };
+    quit.killChildProcesses = environment_.killChildProcesses ? environment_.killChildProcesses
+                                                              : std::function<void()>(ChildProcess::killAllRunning);
+    quit.exit = environment_.exitApplication ? environment_.exitApplication : [] { QCoreApplication::exit(0); };
+    quitController_ = std::make_unique<QuitController>(std::move(quit));
 
     if (!mode.testRun && !mode.snapshotRun && !mode.isDevelopmentCopy()) {
         std::weak_ptr<AppState> weakState = state_;
@@ -75,6 +94,7 @@ bool AppController::prepareLaunch(const AppSettings& settings) {
     // run that did not quit normally counts as kept when it has an input.
     DefaultsStore& defaults = *environment_.defaults;
     const bool endedUncleanly = SettingsReaders::flag(defaults.object(crashFlagKey)).value_or(false);
+    previousRunEndedUncleanly_ = endedUncleanly;
     defaults.set(crashFlagKey, true);
     const bool hasInput = settings.selectedDeviceID().has_value() || !settings.switcherInputs().empty();
     return endedUncleanly && hasInput;
@@ -110,6 +130,7 @@ void AppController::open(const std::vector<std::filesystem::path>& files) {
 
 void AppController::applicationWillTerminate() {
     if (environment_.mode.testRun || environment_.mode.snapshotRun) return;
+    if (quitBeforeStarting_ && previousRunEndedUncleanly_) return;
     environment_.defaults->set(crashFlagKey, false);
 }
 

@@ -12,6 +12,8 @@
 
 #include "app/AppServices.h"
 #include "app/AppState.h"
+#include "app/MainScheduler.h"
+#include "app/QuitController.h"
 #include "settings/DefaultsStore.h"
 #include "settings/RunMode.h"
 
@@ -28,6 +30,16 @@ public:
         /// Where device changes and log entries reach the model; none: the Qt event loop. Must
         /// outlive the controller.
         MainExecutor* mainExecutor = nullptr;
+        /// Times the quit's watchdog; none: Qt's timers. Must outlive the controller.
+        MainScheduler* scheduler = nullptr;
+        /// Asks the operator to confirm a quit while live; true to quit. None: no question.
+        std::function<bool(const AppState::QuitPrompt&)> confirmQuit;
+        /// True while the performance report quits the application on its own.
+        std::function<bool()> isReportQuitting;
+        /// Ends the child processes still running; none: every child process's group is killed.
+        std::function<void()> killChildProcesses;
+        /// Ends the application; none: the Qt event loop exits with status 0.
+        std::function<void()> exitApplication;
     };
 
     /// The crash flag: true from launch until a clean quit.
@@ -58,8 +70,19 @@ public:
     void open(const std::vector<std::filesystem::path>& files);
     /// The first path whose extension is exactly ".velmorantproject" (case counts).
     static std::optional<std::filesystem::path> firstShowProject(const std::vector<std::filesystem::path>& files);
-    /// A quit goes ahead: the crash flag is cleared (not in test or snapshot runs).
+    /// A quit goes ahead: the crash flag is cleared (not in test or snapshot runs), except when
+    /// the operator quit before starting in a launch that followed an unclean exit: then the
+    /// next launch keeps the show as this one did.
     void applicationWillTerminate();
+    /// A request to quit (the Quit command without an event, a signal with one).
+    QuitController::Answer applicationShouldTerminate(const std::optional<QuitEvent>& event = std::nullopt) {
+        return quitController_->requestQuit(event);
+    }
+    QuitController& quitController() { return *quitController_; }
+    /// The crash flag was set when this launch began.
+    bool previousRunEndedUncleanly() const { return previousRunEndedUncleanly_; }
+    /// The operator chose to quit before the application started (the install-location advice).
+    void setQuitBeforeStarting(bool value) { quitBeforeStarting_ = value; }
 
 private:
     bool prepareLaunch(const AppSettings& settings);
@@ -67,6 +90,9 @@ private:
     Environment environment_;
     std::shared_ptr<AppState> state_;
     bool keptShowAfterCrash_ = false;
+    bool previousRunEndedUncleanly_ = false;
+    bool quitBeforeStarting_ = false;
+    std::unique_ptr<QuitController> quitController_;
 };
 
 }  // namespace velmorant

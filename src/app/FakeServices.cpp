@@ -63,6 +63,10 @@ CredentialStore& FakeServices::credentialStore() { return credentials; }
 
 void FakeServices::shutdown(std::function<void()> completion) {
     record("shutdown");
+    if (completesShutdownAtOnce) {
+        if (completion) completion();
+        return;
+    }
     shutdownCompletion = std::move(completion);
 }
 

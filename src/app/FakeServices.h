@@ -130,6 +130,8 @@ public:
 
     /// The completion of the last `shutdown`, until a test runs it.
     std::function<void()> shutdownCompletion;
+    /// `shutdown` calls its completion at once instead (nothing to stop).
+    bool completesShutdownAtOnce = false;
     std::function<void(bool)> mediaCueCompletion;
     std::function<void(std::optional<std::string>)> streamTestCompletion;
     /// What `applyRestore` answers.

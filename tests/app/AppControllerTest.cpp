@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include <QCoreApplication>
+#include <QApplication>
 #include <QGuiApplication>
 
 #include "AppTestSupport.h"
@@ -15,8 +16,9 @@
 namespace velmorant {
 namespace {
 
+// Widgets need a QApplication: the windows are tested in this program too.
 [[maybe_unused]] testing::Environment* const environment =
-    testing::AddGlobalTestEnvironment(new test::QtApplicationEnvironment<QGuiApplication>);
+    testing::AddGlobalTestEnvironment(new test::QtApplicationEnvironment<QApplication>);
 
 using nlohmann::json;
 constexpr const char* crashFlag = "showProject.appRunning";
@@ -122,6 +124,38 @@ TEST(AppController, OnlyTheFirstShowProjectIsOpened) {
     EXPECT_TRUE(log.messages().empty());  // after the call returns
     QCoreApplication::processEvents();
     EXPECT_EQ(log.messages(), std::vector<std::string>{"Open show project requested: /p/b.velmorantproject"});
+}
+
+TEST(AppController, AnAcceptedQuitClearsTheCrashFlagUnlessItQuitBeforeStartingAfterAnUncleanExit) {
+    struct Row {
+        bool endedUncleanly, quitBeforeStarting, confirmed;
+        bool flagAfter;
+    };
+    const std::vector<Row> table{{true, false, true, false}, {false, true, true, false}, {false, false, true, false},
+                                 {true, true, true, true},   {false, false, false, true}};
+    for (const auto& row : table) {
+        auto store = std::make_shared<test::RecordingDefaultsStore>();
+        store->set(crashFlag, row.endedUncleanly);
+        ManualScheduler clock;
+        int exits = 0, kills = 0;
+        AppController::Environment environment{test::normalRun(), store, nullptr, &test::mainExecutor()};
+        environment.scheduler = &clock;
+        environment.confirmQuit = [&](const AppState::QuitPrompt&) { return row.confirmed; };
+        environment.killChildProcesses = [&] { ++kills; };
+        environment.exitApplication = [&] { ++exits; };
+        AppController controller(environment);
+        EXPECT_EQ(controller.previousRunEndedUncleanly(), row.endedUncleanly);
+        controller.setQuitBeforeStarting(row.quitBeforeStarting);
+        // Recording makes the quit ask first.
+        controller.state().engine.mutate([](EngineStatus& s) { s.captureState = CaptureState::capturing(); });
+        EXPECT_EQ(controller.applicationShouldTerminate(),
+                  row.confirmed ? QuitController::Answer::terminateLater : QuitController::Answer::cancel);
+        EXPECT_EQ(*store->object(crashFlag), json(row.flagAfter)) << row.endedUncleanly << row.quitBeforeStarting;
+        clock.advance(QuitController::watchdogSeconds);
+        test::mainExecutor().drain();
+        EXPECT_EQ(exits, row.confirmed ? 1 : 0);
+        EXPECT_EQ(kills, row.confirmed ? 1 : 0);
+    }
 }
 
 TEST(AppController, SurvivesAWriteToAClosedSocketAndOutlivesItsLastWindow) {

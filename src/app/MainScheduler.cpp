@@ -1,0 +1,103 @@
+#include "app/MainScheduler.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+
+namespace velmorant {
+
+namespace {
+
+class QtScheduledWork final : public ScheduledWork {
+public:
+    explicit QtScheduledWork(QTimer* timer) : timer_(timer) {}
+    ~QtScheduledWork() override { cancel(); }
+    void cancel() override {
+        if (timer_) timer_->stop();
+        delete timer_.data();
+    }
+
+private:
+    QPointer<QTimer> timer_;
+};
+
+}  // namespace
+
+std::unique_ptr<ScheduledWork> QtMainScheduler::after(double seconds, std::function<void()> work) {
+    auto* timer = new QTimer(QCoreApplication::instance());
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, work = std::move(work)] {
+        timer->deleteLater();
+        work();
+    });
+    timer->start(static_cast<int>(std::lround(std::max(0.0, seconds) * 1000.0)));
+    return std::make_unique<QtScheduledWork>(timer);
+}
+
+QtMainScheduler& QtMainScheduler::shared() {
+    static QtMainScheduler scheduler;
+    return scheduler;
+}
+
+struct ManualScheduler::Entry {
+    double due = 0;
+    uint64_t order = 0;
+    std::function<void()> work;
+    bool live = true;
+};
+
+namespace {
+
+class ManualScheduledWork final : public ScheduledWork {
+public:
+    explicit ManualScheduledWork(std::weak_ptr<bool> entryLive) : live_(std::move(entryLive)) {}
+    ~ManualScheduledWork() override { cancel(); }
+    void cancel() override {
+        if (auto live = live_.lock()) *live = false;
+    }
+
+private:
+    std::weak_ptr<bool> live_;
+};
+
+}  // namespace
+
+ManualScheduler::ManualScheduler() = default;
+ManualScheduler::~ManualScheduler() = default;
+
+std::unique_ptr<ScheduledWork> ManualScheduler::after(double seconds, std::function<void()> work) {
+    auto entry = std::make_shared<Entry>();
+    entry->due = now_ + std::max(0.0, seconds);
+    entry->order = nextOrder_++;
+    entry->work = std::move(work);
+    entries_.push_back(entry);
+    // The handle reaches the entry's flag through an aliasing pointer that keeps the entry.
+    return std::make_unique<ManualScheduledWork>(std::shared_ptr<bool>(entry, &entry->live));
+}
+
+void ManualScheduler::advance(double seconds) {
+    const double target = now_ + seconds;
+    for (;;) {
+        std::erase_if(entries_, [](const auto& entry) { return !entry->live; });
+        auto next = std::min_element(entries_.begin(), entries_.end(), [](const auto& a, const auto& b) {
+            return a->due != b->due ? a->due < b->due : a->order < b->order;
+        });
+        if (next == entries_.end() || (*next)->due > target) break;
+        auto entry = *next;
+        entries_.erase(next);
+        now_ = std::max(now_, entry->due);
+        entry->live = false;
+        entry->work();
+    }
+    now_ = target;
+}
+
+size_t ManualScheduler::pending() const {
+    return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(), [](const auto& e) { return e->live; }));
+}
+
+}  // namespace velmorant
