@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 
 #include "media/MediaPlayer.h"
@@ -356,6 +357,31 @@ TEST_F(Player, APlaylistOfMoviesStillsAndSoundPlaysThroughTheBus) {
     EXPECT_NEAR(double(h.output->audioFrames()), 2 * 48000.0, 4096);
     EXPECT_TRUE(h.status().ended);
     EXPECT_EQ(h.endedCount(), 1);
+}
+
+}  // namespace
+}  // namespace velmorant
+
+namespace velmorant {
+namespace {
+
+// The one test on the real 120 Hz timer and clock: a short still plays out by itself.
+TEST(MediaPlayerTimer, TheStrictTimerDrivesPlayback) {
+    REQUIRE_TOOL("ffmpeg");
+    const auto* media = test::playerMedia();
+    ASSERT_TRUE(media);
+    auto bus = std::make_shared<ProgramBus>(std::make_shared<VideoFrameStore>());
+    const MediaAsset asset = test::assetFor(media->png, MediaKind::image, 0.1);
+    auto player = MediaPlayer::create(bus, "Media Preview", true, [asset] { return std::map<Uuid, MediaAsset>{{asset.id, asset}}; });
+    EXPECT_EQ(MediaPlayer::queueLabel("Media Preview"), "com.torvanel.Velmorant.media.media-preview");
+    EXPECT_EQ(MediaPlayer::queueLabel("Media"), "com.torvanel.Velmorant.media");
+    MediaPlaylist playlist;
+    playlist.append(asset.id);
+    std::atomic<int> ended{0};
+    Connection connection = player->connectPlaylistEnded([&](const Uuid&) { ++ended; });
+    player->play(playlist, 0);
+    EXPECT_TRUE(test::waitFor([&] { return ended.load() == 1; }));
+    player->shutdown();
 }
 
 }  // namespace

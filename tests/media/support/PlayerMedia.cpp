@@ -1,7 +1,7 @@
 #include "PlayerMedia.h"
 
 #include <cmath>
-#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <mutex>
 
@@ -35,15 +35,29 @@ const PlayerMedia* playerMedia() {
     static std::unique_ptr<PlayerMedia> media;
     std::call_once(once, [] {
         if (findTool("ffmpeg").empty()) return;
+        // Made once per machine and version: every test runs in a process of its own, and
+        // parallel processes race to make them, so each makes its own and renames it in place.
+        const auto shared = std::filesystem::temp_directory_path() /
+                            ("velmorant-player-media-v1-" + std::to_string(::getuid()));
         auto m = std::make_unique<PlayerMedia>();
-        m->folder = std::filesystem::temp_directory_path() / ("velmorant-player-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(m->folder);
-        m->h264_2997 = m->folder / "numbered-2997.mp4";
-        m->h264_5994 = m->folder / "numbered-5994.mp4";
-        m->prores = m->folder / "numbered.mov";
-        m->png = m->folder / "still.png";
-        m->wav = m->folder / "tone.wav";
-        m->odd = m->folder / "odd.mp4";
+        auto name = [&](const std::filesystem::path& folder) {
+            m->folder = folder;
+            m->h264_2997 = folder / "numbered-2997.mp4";
+            m->h264_5994 = folder / "numbered-5994.mp4";
+            m->prores = folder / "numbered.mov";
+            m->png = folder / "still.png";
+            m->wav = folder / "tone.wav";
+            m->odd = folder / "odd.mp4";
+        };
+        name(shared);
+        if (std::filesystem::exists(shared / "complete")) {
+            media = std::move(m);
+            return;
+        }
+        const auto scratch = std::filesystem::temp_directory_path() /
+                             ("velmorant-player-media-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(scratch);
+        name(scratch);
         const std::vector<std::string> h264 = {"-c:v", "libx264", "-qp", "0", "-preset", "ultrafast", "-g", "30",
                                                "-pix_fmt", "yuv420p"};
         makeMovie(m->h264_2997, "30000/1001", 8, "64x48", h264,
@@ -58,8 +72,12 @@ const PlayerMedia* playerMedia() {
         ffmpeg({"-f", "lavfi", "-i", "color=c=red:s=64x48", "-frames:v", "1", m->png.string()});
         ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:d=2", "-ac", "2", "-c:a", "pcm_s16le",
                 m->wav.string()});
+        std::ofstream(scratch / "complete") << "1";
+        std::error_code error;
+        std::filesystem::rename(scratch, shared, error);
+        if (error) std::filesystem::remove_all(scratch, error);  // another process was first
+        name(shared);
         media = std::move(m);
-        std::atexit([] { std::error_code ignored; std::filesystem::remove_all(media->folder, ignored); });
     });
     return media.get();
 }
