@@ -151,10 +151,11 @@ bool MediaFilePlayer::readOne() {
     const int stream = packet_->stream_index;
     AVCodecContext* codec = stream == video_ ? videoCodec_.get() : stream == audio_ ? audioCodec_.get() : nullptr;
     if (codec) {
-        int sent = avcodec_send_packet(codec, packet_.get());
-        if (sent == AVERROR(EAGAIN)) {
+        // A decoder that is full takes the packet once its pictures are out; a packet it
+        // refuses is dropped, and decoding goes on with the next.
+        if (avcodec_send_packet(codec, packet_.get()) == AVERROR(EAGAIN)) {
             receive(codec, stream);
-            sent = avcodec_send_packet(codec, packet_.get());
+            avcodec_send_packet(codec, packet_.get());
         }
         receive(codec, stream);
     }

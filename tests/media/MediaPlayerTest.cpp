@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <fstream>
 
 #include "media/MediaPlayer.h"
@@ -340,6 +341,18 @@ TEST_F(Player, APlaylistOfMoviesStillsAndSoundPlaysThroughTheBus) {
     // 5.1 at 44.1 kHz arrives as 48 kHz stereo: 48,000 frames per second played.
     EXPECT_NEAR(double(h.output->audioFrames()), 3 * 48000.0, 2048);
     for (const auto& a : h.output->audio()) EXPECT_EQ(a.packet.format, (AudioFormat{48000, 2, 32}));
+    // The tone (amplitude 1/8) sits in the centre channel of the 5.1 track: 0.413 of it on
+    // each side.
+    double peakLeft = 0, peakRight = 0;
+    for (const auto& a : h.output->audio()) {
+        const auto* s = reinterpret_cast<const int32_t*>(a.packet.data->data());
+        for (int64_t k = 0; k < a.packet.frameCount; ++k) {
+            peakLeft = std::max(peakLeft, std::abs(double(s[2 * k]) / 2147483647.0));
+            peakRight = std::max(peakRight, std::abs(double(s[2 * k + 1]) / 2147483647.0));
+        }
+    }
+    EXPECT_NEAR(peakLeft, 0.125 * 0.413, 0.005);
+    EXPECT_NEAR(peakRight, 0.125 * 0.413, 0.005);
 
     h.output->clear();
     h.run(2.05);
