@@ -232,8 +232,8 @@ std::map<Uuid, MediaAsset> MediaLibrary::assetsByID() const {
     return byID;
 }
 
-void MediaLibrary::announce(Document snapshot) {
-    main_.post([signal = changed_, snapshot = std::move(snapshot)] { signal->emit(snapshot); });
+void MediaLibrary::announce(std::shared_ptr<const Document> snapshot) {
+    main_.post([signal = changed_, snapshot = std::move(snapshot)] { signal->emit(*snapshot); });
 }
 
 void MediaLibrary::mutate(const std::function<void(Document&)>& change) {
@@ -247,12 +247,15 @@ bool MediaLibrary::mutateIfChanged(const std::function<bool(Document&)>& change)
     // The lock is held until both are queued, so saves and announcements keep commit order.
     std::lock_guard guard(lock_);
     if (!change(doc_)) return false;
-    persist(doc_);
-    announce(doc_);
+    auto snapshot = std::make_shared<const Document>(doc_);
+    save(snapshot);
+    announce(std::move(snapshot));
     return true;
 }
 
-void MediaLibrary::persist(Document snapshot) {
+void MediaLibrary::persist(Document snapshot) { save(std::make_shared<const Document>(std::move(snapshot))); }
+
+void MediaLibrary::save(std::shared_ptr<const Document> snapshot) {
     if (saveBlocked_) {
         AppLog::shared().error(LogCategory::storage, [] {
             return "Cannot save the media library: the existing file could not be read, so it is left alone";
@@ -261,7 +264,7 @@ void MediaLibrary::persist(Document snapshot) {
     }
     persistQueue_.async([snapshot = std::move(snapshot), url = url_] {
         try {
-            writeFileAtomically(url, encodeDocument(snapshot));
+            writeFileAtomically(url, encodeDocument(*snapshot));
         } catch (const std::exception& error) {
             AppLog::shared().error(LogCategory::storage,
                                    [&] { return std::string("Cannot save the media library: ") + error.what(); });
@@ -270,17 +273,20 @@ void MediaLibrary::persist(Document snapshot) {
 }
 
 bool MediaLibrary::isInTrash(const std::filesystem::path& url) {
-    const auto path = url.lexically_normal();
-    for (const auto& component : path) {
-        const auto name = component.string();
+    const std::string path = url.lexically_normal().native();
+    size_t start = 0;
+    while (start < path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string_view name(path.data() + start, end - start);
         if (name == ".Trash" || name == ".Trashes") return true;
         if (name.starts_with(".Trash-") && name.size() > 7 &&
             std::all_of(name.begin() + 7, name.end(), [](char c) { return c >= '0' && c <= '9'; }))
             return true;
+        start = end + 1;
     }
-    const auto trash = (dataHome() / "Trash").lexically_normal();
-    auto [end, _] = std::mismatch(trash.begin(), trash.end(), path.begin(), path.end());
-    return end == trash.end();
+    const std::string trash = (dataHome() / "Trash").lexically_normal().native();
+    return path.starts_with(trash) && (path.size() == trash.size() || path[trash.size()] == '/');
 }
 
 std::string MediaLibrary::cleanName(const std::string& name, const std::string& fallback) {
@@ -296,14 +302,13 @@ std::optional<std::vector<uint8_t>> MediaLibrary::makeBookmark(const std::filesy
 }
 
 MediaLibrary::Location MediaLibrary::locate(const MediaAsset& asset) {
-    std::error_code error;
     if (asset.bookmark) {
         if (auto record = FileBookmark::decode(*asset.bookmark)) {
-            if (auto resolved = record->resolve(); resolved && !isInTrash(*resolved) &&
-                                                  std::filesystem::exists(*resolved, error))
-                return {*resolved, false};
+            // A resolved path names a file that was there when it was resolved.
+            if (auto resolved = record->resolve(); resolved && !isInTrash(*resolved)) return {*resolved, false};
         }
     }
+    std::error_code error;
     const bool present = !isInTrash(asset.url) && std::filesystem::exists(asset.url, error);
     return {asset.url, !present};
 }

@@ -156,7 +156,8 @@ public:
 
 private:
     void load();
-    void announce(Document snapshot);
+    void save(std::shared_ptr<const Document> snapshot);
+    void announce(std::shared_ptr<const Document> snapshot);
     void importRun(const std::vector<std::filesystem::path>& urls, const std::optional<Uuid>& into,
                    const std::function<void(int64_t, int64_t)>& progress,
                    const std::function<void(MediaImportReport)>& completion);

@@ -272,12 +272,11 @@ void MediaLibrary::restoreThumbnails() {
     std::vector<MediaAsset> candidates;
     {
         std::lock_guard guard(lock_);
-        candidates = doc_.assets;
+        for (const auto& asset : doc_.assets)
+            if (!asset.missing && asset.kind != MediaKind::audio && !thumbnailRestoreFailed_.count(asset.id))
+                candidates.push_back(asset);
     }
-    std::erase_if(candidates, [&](const MediaAsset& asset) {
-        return asset.missing || asset.kind == MediaKind::audio || thumbnailRestoreFailed_.count(asset.id) ||
-               (asset.thumbnailURL && fileExists(*asset.thumbnailURL));
-    });
+    std::erase_if(candidates, [&](const MediaAsset& asset) { return asset.thumbnailURL && fileExists(*asset.thumbnailURL); });
     if (candidates.empty()) return;
 
     struct Entry {
