@@ -4,6 +4,7 @@
 
 #include "base/Base64.h"
 #include "media/FileBookmark.h"
+#include "support/ConnectionContract.h"
 #include "support/LibraryScratch.h"
 
 namespace velmorant {
@@ -249,6 +250,36 @@ TEST_F(MediaLibraryStoreTest, LocateFollowsTheBookmarkAndFallsBackToTheStoredPat
     EXPECT_EQ(MediaLibrary::locate(foreign), (MediaLibrary::Location{foreign.url, false}));
     foreign.bookmark.reset();
     EXPECT_EQ(MediaLibrary::locate(foreign), (MediaLibrary::Location{foreign.url, false}));
+}
+
+}  // namespace
+}  // namespace velmorant
+
+namespace velmorant {
+namespace {
+
+/// A main thread of its own, so that announcements run beside the test's thread.
+class QueueExecutor final : public MainExecutor {
+public:
+    void post(std::function<void()> work) override { queue.async(std::move(work)); }
+    SerialQueue queue{"test.main"};
+};
+
+TEST(MediaLibraryChangesTest, AnnouncementsKeepTheConnectionContract) {
+    test::TemporaryFolder folder;
+    QueueExecutor main;
+    auto library = std::make_shared<MediaLibrary>(folder.path(), std::make_shared<ThumbnailService>(folder.path() / "t"),
+                                                  main);
+    const test::ListenerSource source{
+        "change",
+        [&](std::function<void()> call) { return library->connectChange([call](const auto&) { call(); }); },
+        [&] { library->addFolder("x"); },
+        [&] { main.queue.drain(); },
+    };
+    test::expectSelfDisconnectEndsCalls(source);
+    test::expectDisconnectWaitsForTheRunningCall(source);
+    library->shutdown();
+    main.queue.drain();
 }
 
 }  // namespace
