@@ -273,6 +273,10 @@ void MediaLibrary::save(std::shared_ptr<const Document> snapshot) {
 }
 
 bool MediaLibrary::isInTrash(const std::filesystem::path& url) {
+    return inTrash(url, (dataHome() / "Trash").lexically_normal().native());
+}
+
+bool MediaLibrary::inTrash(const std::filesystem::path& url, const std::string& trash) {
     const std::string path = url.lexically_normal().native();
     size_t start = 0;
     while (start < path.size()) {
@@ -285,7 +289,6 @@ bool MediaLibrary::isInTrash(const std::filesystem::path& url) {
             return true;
         start = end + 1;
     }
-    const std::string trash = (dataHome() / "Trash").lexically_normal().native();
     return path.starts_with(trash) && (path.size() == trash.size() || path[trash.size()] == '/');
 }
 
@@ -302,6 +305,8 @@ std::optional<std::vector<uint8_t>> MediaLibrary::makeBookmark(const std::filesy
 }
 
 MediaLibrary::Location MediaLibrary::locate(const MediaAsset& asset) {
+    const std::string trash = (dataHome() / "Trash").lexically_normal().native();
+    auto isInTrash = [&](const std::filesystem::path& url) { return inTrash(url, trash); };
     if (asset.bookmark) {
         if (auto record = FileBookmark::decode(*asset.bookmark)) {
             // A resolved path names a file that was there when it was resolved.

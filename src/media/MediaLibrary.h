@@ -164,6 +164,8 @@ private:
     void reprobe(const Uuid& assetID);
     void restoreThumbnails();
     static std::filesystem::path defaultDirectory();
+    /// `isInTrash` with the freedesktop trash folder worked out by the caller.
+    static bool inTrash(const std::filesystem::path& url, const std::string& trash);
 
     const std::filesystem::path url_;
     const std::shared_ptr<ThumbnailService> thumbnails_;
