@@ -120,10 +120,12 @@ TEST(ThroughputProbe, TheTimeLimitEndsAStalledDownloadOnce) {
 }
 
 TEST(ThroughputProbe, AfterCancelTheCompletionIsNeverCalled) {
-    // Two servers: each answers one connection at a time.
+    // Two servers: each answers one connection at a time. The small answer also holds back its
+    // end, so it cannot complete before the cancel below (a completion that came first is
+    // legitimate, and made this test flaky on a slow machine).
     LoopbackHTTPServer server, other;
     server.route("/stall.ts", {200, std::string(200'000, 's'), {}, 50'000});
-    other.route("/small.ts", {200, std::string(1'000, 's'), {}});
+    other.route("/small.ts", {200, std::string(1'000, 's'), {}, 500});
     TestHostClock clock;
     Results results;
     {
