@@ -27,7 +27,7 @@ public:
 /// Safe against what is already in the Trash: the info file is created exclusively first (so
 /// its name is reserved), the file is renamed into "files/" without replacing anything there,
 /// and a taken name gets " 2", " 3" … before its extension. Paths in info files are escaped as
-/// the specification asks (percent-escapes of RFC 2396).
+/// the freedesktop.org Trash format asks (percent-escapes of RFC 2396).
 class FreedesktopTrash final : public Trash {
 public:
     /// "$XDG_DATA_HOME/Trash", or "$HOME/.local/share/Trash" when XDG_DATA_HOME is unset or
