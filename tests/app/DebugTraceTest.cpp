@@ -13,12 +13,6 @@
 namespace velmorant {
 namespace {
 
-std::string readAll(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string captured(std::FILE* stream) {
     std::rewind(stream);
@@ -62,7 +56,7 @@ TEST(DebugTrace, FirstLineCreatesTheFileLaterLinesAppendAndNothingIsReplaced) {
     std::FILE* err = std::tmpfile();
     DebugTrace::write(config, "[trace 1] a\n", err);
     DebugTrace::write(config, "[trace 2] b\n", err);
-    EXPECT_EQ(readAll(path), "[trace 1] a\n[trace 2] b\n");
+    EXPECT_EQ(test::readText(path), "[trace 1] a\n[trace 2] b\n");
     EXPECT_EQ(captured(err), "[trace 1] a\n[trace 2] b\n");
     std::fclose(err);
 
@@ -72,7 +66,7 @@ TEST(DebugTrace, FirstLineCreatesTheFileLaterLinesAppendAndNothingIsReplaced) {
     DebugTrace::Config intoFolder{true, folder.path() / "dir"};
     DebugTrace::write(intoFolder, "[trace 3] c\n", nullptr);
     EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "dir"));
-    EXPECT_EQ(readAll(folder.path() / "dir" / "kept"), "kept");
+    EXPECT_EQ(test::readText(folder.path() / "dir" / "kept"), "kept");
 
     // An existing file that is not writable keeps its content.
     const auto locked = folder.path() / "locked.log";
@@ -80,7 +74,7 @@ TEST(DebugTrace, FirstLineCreatesTheFileLaterLinesAppendAndNothingIsReplaced) {
     std::filesystem::permissions(locked, std::filesystem::perms::owner_read);
     DebugTrace::write(DebugTrace::Config{true, locked}, "[trace 4] d\n", nullptr);
     std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
-    if (::geteuid() != 0) EXPECT_EQ(readAll(locked), "old\n");
+    if (::geteuid() != 0) EXPECT_EQ(test::readText(locked), "old\n");
 }
 
 }  // namespace

@@ -10,17 +10,10 @@
 namespace velmorant {
 namespace {
 
+using test::readText;
+using test::writeText;
+
 namespace fs = std::filesystem;
-
-void writeText(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p) << text;
-}
-
-std::string readText(const fs::path& p) {
-    std::ifstream in(p);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 void movie(const fs::path& p, int frames = 10, int height = 36, int duration = 1, int timescale = 25) {
     fs::create_directories(p.parent_path());

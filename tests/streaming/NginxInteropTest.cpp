@@ -16,6 +16,8 @@
 namespace velmorant {
 namespace {
 
+using test::readText;
+
 namespace fs = std::filesystem;
 using Kind = RTMPConnectionState::Kind;
 using Clock = std::chrono::steady_clock;
@@ -27,12 +29,6 @@ using Clock = std::chrono::steady_clock;
     }                                                                          \
     ASSERT_TRUE(server->running()) << server->errorLog();
 
-std::string readText(const fs::path& path) {
-    std::ifstream in(path);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 class NginxInterop : public ::testing::Test {
 protected:

@@ -11,17 +11,9 @@
 namespace velmorant {
 namespace {
 
-void writeText(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
+using test::readText;
+using test::writeText;
 
-std::string readText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 TEST(StreamPresetStore, AMinimalPresetTakesTheDefaultsAndANewIdOnEachLoad) {
     test::TemporaryFolder folder;

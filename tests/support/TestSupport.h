@@ -33,6 +33,11 @@ private:
     Date since_;
 };
 
+/// The file's whole content as bytes; empty when it cannot be read.
+std::string readText(const std::filesystem::path& path);
+/// Makes the file's folder if needed and writes `text` as the file's whole content.
+void writeText(const std::filesystem::path& path, const std::string& text);
+
 /// Polls `condition` every millisecond for up to `timeoutMs`; true when it became true.
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
 
