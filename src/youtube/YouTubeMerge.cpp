@@ -1,5 +1,8 @@
 // Joining a downloaded video stream and audio stream into one MP4 by copying their packets.
+#include <cstdio>
 #include <cstring>
+#include <optional>
+#include <vector>
 #include <deque>
 #include <filesystem>
 
@@ -149,6 +152,132 @@ AVStream* addStream(AVFormatContext* output, const AVStream* input) {
     return stream;
 }
 
+/// Big-endian fields of the MP4 index, read and written in place.
+uint64_t readBE(const std::vector<uint8_t>& b, size_t at, int bytes) {
+    uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i) v = (v << 8) | b[at + i];
+    return v;
+}
+void writeBE(std::vector<uint8_t>& b, size_t at, int bytes, uint64_t v) {
+    for (int i = bytes - 1; i >= 0; --i, v >>= 8) b[at + i] = uint8_t(v & 0xFF);
+}
+
+struct Box {
+    size_t start, body, end;
+    std::string type;
+};
+
+std::vector<Box> childBoxes(const std::vector<uint8_t>& b, size_t from, size_t to) {
+    std::vector<Box> out;
+    while (from + 8 <= to) {
+        uint64_t size = readBE(b, from, 4);
+        size_t body = from + 8;
+        if (size == 1 && from + 16 <= to) {
+            size = readBE(b, from + 8, 8);
+            body = from + 16;
+        } else if (size == 0) {
+            size = to - from;
+        }
+        if (size < body - from || size > to - from) break;
+        out.push_back({from, body, size_t(from + size), std::string(reinterpret_cast<const char*>(&b[from + 4]), 4)});
+        from += size;
+    }
+    return out;
+}
+
+/// The muxer ends a track at its last shown picture, which may lie past the cut when a picture
+/// shown later was needed to decode one shown earlier. The edit list says how much of each
+/// track plays: its duration (and those of the track and movie headers) are cut to `lengthMicros`.
+/// Only shortens; a file without a readable index is left as it is.
+void cutEditLists(const std::filesystem::path& path, int64_t lengthMicros) {
+    std::FILE* file = std::fopen(path.c_str(), "r+b");
+    if (!file) return;
+    std::vector<uint8_t> head(1u << 16);
+    // The index comes first ("+faststart"); it is read whole.
+    size_t have = std::fread(head.data(), 1, head.size(), file);
+    head.resize(have);
+    std::optional<Box> moov;
+    for (const auto& box : childBoxes(head, 0, head.size()))
+        if (box.type == "moov") moov = box;
+    if (!moov) {
+        // A larger index: read up to its end.
+        std::fseek(file, 0, SEEK_SET);
+        uint64_t at = 0;
+        unsigned char h[16];
+        while (std::fseek(file, long(at), SEEK_SET) == 0 && std::fread(h, 1, 8, file) == 8) {
+            uint64_t size = (uint64_t(h[0]) << 24) | (h[1] << 16) | (h[2] << 8) | h[3];
+            if (size < 8) break;
+            if (std::memcmp(h + 4, "moov", 4) == 0 && at + size <= (64u << 20)) {
+                head.resize(at + size);
+                std::fseek(file, 0, SEEK_SET);
+                head.resize(std::fread(head.data(), 1, head.size(), file));
+                for (const auto& box : childBoxes(head, 0, head.size()))
+                    if (box.type == "moov") moov = box;
+                break;
+            }
+            at += size;
+        }
+    }
+    if (!moov) {
+        std::fclose(file);
+        return;
+    }
+    std::optional<Box> mvhd;
+    uint64_t movieScale = 0;
+    for (const auto& box : childBoxes(head, moov->body, moov->end))
+        if (box.type == "mvhd" && box.end - box.body >= 32) {
+            mvhd = box;
+            movieScale = readBE(head, box.body + (head[box.body] == 1 ? 20 : 12), 4);
+        }
+    if (!mvhd || movieScale == 0) {
+        std::fclose(file);
+        return;
+    }
+    const uint64_t limit = uint64_t(av_rescale_rnd(lengthMicros, int64_t(movieScale), AV_TIME_BASE, AV_ROUND_UP));
+    uint64_t longest = 0;
+    for (const auto& trak : childBoxes(head, moov->body, moov->end)) {
+        if (trak.type != "trak") continue;
+        uint64_t played = 0;
+        for (const auto& edts : childBoxes(head, trak.body, trak.end)) {
+            if (edts.type != "edts") continue;
+            for (const auto& elst : childBoxes(head, edts.body, edts.end)) {
+                if (elst.type != "elst" || elst.end - elst.body < 8) continue;
+                const bool wide = head[elst.body] == 1;
+                const int field = wide ? 8 : 4;
+                const size_t entrySize = size_t(field) * 2 + 4;
+                const uint64_t count = readBE(head, elst.body + 4, 4);
+                if (count > (elst.end - elst.body - 8) / entrySize) continue;
+                for (uint64_t i = 0; i < count; ++i) {
+                    const size_t at = elst.body + 8 + i * entrySize;
+                    uint64_t duration = readBE(head, at, field);
+                    const bool empty = readBE(head, at + field, field) == (wide ? ~0ull : 0xFFFFFFFFull);
+                    if (!empty && played + duration > limit) {
+                        duration = limit > played ? limit - played : 0;
+                        writeBE(head, at, field, duration);
+                    }
+                    played += duration;
+                }
+            }
+        }
+        for (const auto& tkhd : childBoxes(head, trak.body, trak.end)) {
+            if (tkhd.type != "tkhd" || tkhd.end - tkhd.body < 32) continue;
+            const bool wide = head[tkhd.body] == 1;
+            const size_t at = tkhd.body + (wide ? 28 : 20);
+            const uint64_t duration = readBE(head, at, wide ? 8 : 4);
+            if (played > 0 && duration > played) writeBE(head, at, wide ? 8 : 4, played);
+            longest = std::max(longest, std::min(duration, played > 0 ? played : duration));
+        }
+    }
+    {
+        const bool wide = head[mvhd->body] == 1;
+        const size_t at = mvhd->body + (wide ? 24 : 16);
+        if (longest > 0 && readBE(head, at, wide ? 8 : 4) > longest) writeBE(head, at, wide ? 8 : 4, longest);
+    }
+    std::fseek(file, long(moov->start), SEEK_SET);
+    std::fwrite(head.data() + moov->start, 1, moov->end - moov->start, file);
+    std::fclose(file);
+}
+
 }  // namespace
 
 void YouTubeImporter::merge(const std::filesystem::path& video, const std::filesystem::path& audio,
@@ -212,6 +341,7 @@ void YouTubeImporter::merge(const std::filesystem::path& video, const std::files
         fail(rc, stop);
     }
     output.finished = true;
+    cutEditLists(to, length);
 }
 
 }  // namespace velmorant
