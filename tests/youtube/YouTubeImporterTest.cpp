@@ -155,7 +155,9 @@ TEST_F(YouTubeImport, ToolFailuresBecomeImportFailures) {
             fake.set("video.refuse", "9");
         }
         EXPECT_EQ(failureOf(run), expected.kind()) << error;
-        if (lastFailure) EXPECT_EQ(*lastFailure, expected) << error << " → " << lastFailure->errorDescription();
+        if (lastFailure) {
+            EXPECT_EQ(*lastFailure, expected) << error << " → " << lastFailure->errorDescription();
+        }
     }
     std::filesystem::remove(fake.scenario / "video.fail");
     std::filesystem::remove(fake.scenario / "video.refuse");
@@ -217,7 +219,9 @@ TEST_F(YouTubeImport, OnlyASingleFileIsCopiedNotJoined) {
     const auto t = texts();
     EXPECT_NE(std::find(t.begin(), t.end(), "Combining video and audio…"), t.end());
     for (const auto& r : reports)
-        if (r.text.starts_with("Downloading video… 100")) EXPECT_NEAR(r.fraction, 0.95, 1e-9);
+        if (r.text.starts_with("Downloading video… 100")) {
+            EXPECT_NEAR(r.fraction, 0.95, 1e-9);
+        }
 
     fake.set("single.fail", "ERROR: Requested format is not available");
     EXPECT_EQ(failureOf([&] { im.importVideo(videoLink, destination(), {}); }), Kind::noCompatibleVideo);
@@ -252,7 +256,7 @@ TEST_F(YouTubeImport, RefusedBeforeAnyProgress) {
     EXPECT_EQ(failureOf([&] { im.importVideo(videoLink, destination(), {}); }), Kind::resolve);
     EXPECT_EQ(lastFailure->resolveError()->start(), Date(std::chrono::seconds(1700000000)));
     // What the tool answers that is no usable description.
-    for (const std::string bad : std::vector<std::string>{"[1,2]", "not json", std::string(40, '['), R"({"_type":"playlist"})"}) {
+    for (const std::string& bad : std::vector<std::string>{"[1,2]", "not json", std::string(40, '['), R"({"_type":"playlist"})"}) {
         fake.set("info.json", bad);
         EXPECT_EQ(failureOf([&] { im.importVideo(videoLink, destination(), {}); }), Kind::resolve) << bad;
     }
