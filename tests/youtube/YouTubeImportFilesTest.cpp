@@ -73,7 +73,11 @@ TEST(YouTubeImportFiles, AFolderThatCannotTakeTheFileFailsAtOnce) {
     } catch (const YouTubeImportFailure& failure) {
         EXPECT_EQ(failure, YouTubeImportFailure::cannotWrite(std::strerror(ENOTDIR)));
     }
+}
+
+TEST(YouTubeImportFiles, AReadOnlyFolderFailsAtOnce) {
     if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    test::TemporaryFolder folder;
     ::chmod(folder.path().c_str(), 0555);
     try {
         YouTubeImporter::reserveUniqueFile(folder.path(), "Title", "mp4");
