@@ -184,10 +184,8 @@ nlohmann::json YouTubeLiveResolver::videoInfo(std::string_view url, double timeo
         switch (e.kind()) {
         case YTDLPError::Kind::failed: {
             auto mapped = error(e.detail());
-            const std::string detail = !mapped.detail().empty() && mapped.kind() == YouTubeResolveError::Kind::extractionFailed
-                                           ? mapped.detail()
-                                           : (!e.errorDescription().empty() ? e.errorDescription() : "error");
-            AppLog::shared().warning(LogCategory::capture, [&] { return "YouTube: " + detail; });
+            const std::string detail = !mapped.detail().empty() ? mapped.detail() : mapped.errorDescription();
+            AppLog::shared().warning(LogCategory::capture, [&] { return "YouTube: " + (detail.empty() ? "error" : detail); });
             throw mapped;
         }
         case YTDLPError::Kind::notInstalled: throw YouTubeResolveError::needsTool();
