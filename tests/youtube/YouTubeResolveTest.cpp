@@ -100,6 +100,11 @@ TEST_F(YouTubeResolve, WithoutTheToolTheWatchPageIsRead) {
     EXPECT_EQ(r.resolveAsync(live), "https://m.example/index.m3u8?a=1&b=2");
     EXPECT_TRUE(log.contains("YouTube: yt-dlp not installed; trying the watch page"));
     EXPECT_TRUE(log.contains("YouTube: live stream manifest from m.example (watch page)"));
+    const auto head = server.lastRequestHead("/watch?v=abc123");
+    EXPECT_NE(head.find("\r\nUser-Agent: " + YouTubeServiceConfiguration().userAgent + "\r\n"), std::string::npos) << head;
+    EXPECT_EQ(head.find("User-Agent: Velmorant"), std::string::npos) << head;
+    EXPECT_NE(head.find("\r\nAccept-Language: en-US,en;q=0.9"), std::string::npos) << head;
+    EXPECT_NE(head.find("\r\nCookie: CONSENT=YES+1"), std::string::npos) << head;
 
     // A marker that never closes, and a page that is not UTF-8.
     server.route("/watch?v=abc123", page(200, std::string(R"("hlsManifestUrl":"https:\/\/m.example)") + std::string(100000, 'x')));
