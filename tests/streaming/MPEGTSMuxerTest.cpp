@@ -421,7 +421,7 @@ TEST_P(MuxedStream, FFprobeAndFFmpegReadEveryPacketAsWritten) {
     ASSERT_GT(stream.video.size(), size_t(rate.fps() * 9));
     MPEGTSMuxer muxer("Take", stream.audioSpecificConfig);
     B bytes;
-    std::vector<std::string> expected;  // "stream,pts,dts," as ffprobe prints them (an empty last field)
+    std::vector<std::string> expected;  // "stream,pts,dts" as ffprobe prints them
     size_t midKeyframeStart = 0;
     for (const auto& item : stream.inOrder()) {
         B out;
@@ -429,12 +429,12 @@ TEST_P(MuxedStream, FFprobeAndFFmpegReadEveryPacketAsWritten) {
             if ((*v)->isKeyframe && (*v)->ptsMs > 5000 && !midKeyframeStart) midKeyframeStart = bytes.size();
             out = muxer.video(**v);
             const auto t = MPEGTSMuxer::timestamp90k((*v)->ptsMs);
-            expected.push_back("0," + std::to_string(t) + "," + std::to_string(t) + ",");
+            expected.push_back("0," + std::to_string(t) + "," + std::to_string(t));
         } else {
             const auto* a = std::get<const EncodedAudioPacket*>(item);
             out = muxer.audio(*a);
             const auto t = MPEGTSMuxer::timestamp90k(a->ptsMs);
-            expected.push_back("1," + std::to_string(t) + "," + std::to_string(t) + ",");
+            expected.push_back("1," + std::to_string(t) + "," + std::to_string(t));
         }
         bytes.insert(bytes.end(), out.begin(), out.end());
     }
@@ -455,8 +455,10 @@ TEST_P(MuxedStream, FFprobeAndFFmpegReadEveryPacketAsWritten) {
               0);
     std::vector<std::string> read;
     std::istringstream packetLines(lines(folder.path(), "ffprobe"));
-    for (std::string line; std::getline(packetLines, line);)
+    for (std::string line; std::getline(packetLines, line);) {
+        while (!line.empty() && line.back() == ',') line.pop_back();  // empty side-data fields
         if (!line.empty()) read.push_back(line);
+    }
     // ffprobe lists packets by the order their PES ended; compare each stream's sequence.
     const auto only = [](const std::vector<std::string>& all, char stream) {
         std::vector<std::string> out;
@@ -464,8 +466,12 @@ TEST_P(MuxedStream, FFprobeAndFFmpegReadEveryPacketAsWritten) {
             if (l[0] == stream) out.push_back(l);
         return out;
     };
-    EXPECT_EQ(only(read, '0'), only(expected, '0'));
-    EXPECT_EQ(only(read, '1'), only(expected, '1'));
+    for (const char stream : {'0', '1'}) {
+        const auto got = only(read, stream), want = only(expected, stream);
+        EXPECT_EQ(got.size(), want.size()) << stream;
+        const auto [a, b] = std::mismatch(got.begin(), got.end(), want.begin(), want.end());
+        if (a != got.end() && b != want.end()) ADD_FAILURE() << "packet " << (a - got.begin()) << ": " << *a << " vs " << *b;
+    }
 
     ASSERT_EQ(test::runProgram({*ffmpeg, "-nostdin", "-v", "error", "-i", (folder.path() / "whole.ts").string(), "-f", "null", "-"},
                                folder.path()),
