@@ -6,11 +6,11 @@
 
 namespace velmorant {
 
-RTMPLink::RTMPLink(std::unique_ptr<RTMPConnection> connection, StreamLinkSetup setup)
+RTMPLink::RTMPLink(std::shared_ptr<RTMPConnection> connection, StreamLinkSetup setup)
     : connection_(std::move(connection)), setup_(std::move(setup)) {}
 
 std::unique_ptr<RTMPLink> RTMPLink::make(const StreamTransportFactory& transports, StreamLinkSetup setup) {
-    return std::make_unique<RTMPLink>(std::make_unique<RTMPConnection>(transports()), std::move(setup));
+    return std::make_unique<RTMPLink>(std::make_shared<RTMPConnection>(transports()), std::move(setup));
 }
 
 RTMPLink::~RTMPLink() {

@@ -18,7 +18,7 @@ namespace velmorant {
 
 class RTMPLink final : public StreamLink {
 public:
-    RTMPLink(std::unique_ptr<RTMPConnection> connection, StreamLinkSetup setup);
+    RTMPLink(std::shared_ptr<RTMPConnection> connection, StreamLinkSetup setup);
     /// A link over a new connection on a transport from `transports`.
     static std::unique_ptr<RTMPLink> make(const StreamTransportFactory& transports, StreamLinkSetup setup);
     ~RTMPLink() override;
@@ -49,7 +49,7 @@ public:
 private:
     void sendHeaders();
 
-    std::unique_ptr<RTMPConnection> connection_;
+    std::shared_ptr<RTMPConnection> connection_;
     const StreamLinkSetup setup_;
     // The service's queue only.
     std::optional<std::vector<uint8_t>> lastAVCC_;
