@@ -176,12 +176,16 @@ TEST(RTMPLink, MetadataCarriesThePresetInOrder) {
         {"encoder", AMF0Value::string("Velmorant Vazaro")},
     });
     EXPECT_EQ(values[2], expected);
+    // Kilobits are whole (the remainder dropped); the rate is the exact fraction.
     StreamPreset odd = preset();
     odd.videoBitrate = 2'999'999;
+    odd.audioBitrate = 999;
     odd.frameRate = FrameRate(1001, 60000);
-    const auto other = RTMPLink::metadata(odd);
-    EXPECT_EQ(AMF0::encode(other), AMF0::encode(RTMPLink::metadata(odd)));
-    EXPECT_NE(AMF0::encode(other).size(), 0u);
+    const auto values2 = RTMPLink::metadata(odd);
+    const auto& entries = values2[2].pairs();
+    EXPECT_EQ(entries[2].value, AMF0Value::number(2999));
+    EXPECT_EQ(entries[3].value, AMF0Value::number(60000.0 / 1001.0));
+    EXPECT_EQ(entries[5].value, AMF0Value::number(0));
 }
 
 TEST(RTMPLink, MessageTimestampsDropFractionsAndNegativeTimes) {
