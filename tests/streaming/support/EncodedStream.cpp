@@ -24,7 +24,7 @@ std::vector<std::variant<const EncodedVideoPacket*, const EncodedAudioPacket*>> 
 }
 
 EncodedStream EncodedStream::make(int width, int height, FrameRate rate, int64_t videoBitrate, double seconds,
-                                  double keyframeSeconds) {
+                                  double keyframeSeconds, bool grain) {
     EncodedStream out;
     auto encoder = StreamVideoEncoder::create(
         width, height, rate, videoBitrate, keyframeSeconds, false,
@@ -46,6 +46,16 @@ EncodedStream EncodedStream::make(int width, int height, FrameRate rate, int64_t
     for (int64_t frame = 0; frame < frames; ++frame) {
         auto picture = PixelBuffer::create(PixelFormat::uyvy422, width, height);
         pattern.draw(picture->data(0), picture->stride(0), frame, "10:00:00:00", "12:00:00", "STREAM", false);
+        if (grain) {
+            uint32_t state = uint32_t(frame) * 2654435761u + 1;
+            for (int y = 0; y < height; ++y) {
+                uint8_t* row = picture->data(0) + picture->stride(0) * size_t(y);
+                for (int x = 1; x < 2 * width; x += 2) {  // the luma bytes
+                    state = state * 1664525u + 1013904223u;
+                    row[x] = uint8_t(std::clamp(int(row[x]) + int(state >> 28) - 8, 16, 235));
+                }
+            }
+        }
         encoder->encode(picture, rate.seconds(frame) * 1000.0);
 
         // The sound up to the next picture's time.

@@ -21,9 +21,10 @@ struct EncodedStream {
     std::vector<std::variant<const EncodedVideoPacket*, const EncodedAudioPacket*>> inOrder() const;
 
     /// `seconds` of a `width`×`height` test pattern at `rate` (keyframes every `keyframeSeconds`)
-    /// and of the test tone, stereo 48 kHz at 128 kbit/s.
+    /// and of the test tone, stereo 48 kHz at 128 kbit/s. With `grain` the pictures carry moving
+    /// noise, so that the encoder spends the bit rate it was given.
     static EncodedStream make(int width, int height, FrameRate rate, int64_t videoBitrate, double seconds,
-                              double keyframeSeconds = 1.0);
+                              double keyframeSeconds = 1.0, bool grain = false);
 };
 
 }  // namespace velmorant::test
