@@ -47,8 +47,8 @@ std::shared_ptr<UVCCaptureDevice> UVCCaptureDevice::create(PlatformCaptureDevice
                                                            CaptureManufacturer manufacturer,
                                                            std::unique_ptr<UvcBackend> backend,
                                                            std::unique_ptr<UvcAudioSource> audio, HostClock& clock) {
-    return std::make_shared<UVCCaptureDevice>(std::move(camera), manufacturer, std::move(backend), std::move(audio),
-                                              clock);
+    auto* device = new UVCCaptureDevice(std::move(camera), manufacturer, std::move(backend), std::move(audio), clock);
+    return shareEngine(device, device->queue_);
 }
 
 std::string UVCCaptureDevice::modelName(const PlatformCaptureDevice& camera, CaptureManufacturer manufacturer) {
