@@ -31,7 +31,9 @@ AppState::AppState(std::unique_ptr<AppSettings> settingsIn, MainExecutor& mainEx
     networkProvider = std::make_shared<NetworkCaptureProvider>(parsedNetworkURL(settings.networkSourceURL()));
     srtProvider = std::make_shared<SRTInputProvider>(settings.srtInputs());
     auto usbProvider = std::make_shared<UVCCaptureProvider>(
-        [](const PlatformCaptureDevice& device) { return !UVCCaptureProvider::isAJA(device); });
+        CaptureManufacturer::usb,
+        [](const PlatformCaptureDevice& device) { return !UVCCaptureProvider::isAJA(device); },
+        makeUdevDeviceEnumerator(), mainExecutor);
     deviceManager = std::make_unique<CaptureDeviceManager>(
         CaptureDeviceManager::Providers{deckLinkProvider, AJACaptureProvider::make(), usbProvider, networkProvider,
                                         ndiProvider, srtProvider, mockProvider},

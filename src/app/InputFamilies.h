@@ -1,6 +1,6 @@
 #pragma once
 // The providers of the input families whose bridges are not part of this build yet (DeckLink,
-// AJA, USB cameras, the network stream, NDI, SRT inputs), with the interfaces the model builds
+// AJA, the network stream, NDI, SRT inputs), with the interfaces the model builds
 // and drives them through. Each reports its family as not available here and offers no device
 // that can capture, except where the model itself decides the list: the network provider holds
 // the one device of the network source, the SRT provider one device per stored SRT input. Those
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "capture/CaptureDeviceProvider.h"
+#include "devices/uvc/UVCCaptureProvider.h"
 #include "ingest/srt/SRTInputSetting.h"
 
 namespace velmorant {
@@ -41,23 +42,6 @@ namespace AJACaptureProvider {
 /// The provider of the AJA family (cards and AJA USB devices).
 std::shared_ptr<CaptureDeviceProvider> make();
 }  // namespace AJACaptureProvider
-
-/// A capture device as the system lists it, before a family claims it.
-struct PlatformCaptureDevice {
-    std::string uniqueID;
-    std::string manufacturer;
-    std::string modelID;
-};
-
-class UVCCaptureProvider final : public UnavailableCaptureProvider {
-public:
-    using Predicate = std::function<bool(const PlatformCaptureDevice&)>;
-    /// A device is offered only when `matches` accepts it.
-    explicit UVCCaptureProvider(Predicate matches);
-    /// True for an AJA device (its maker's name), which the AJA family lists instead.
-    static bool isAJA(const PlatformCaptureDevice& device);
-    const Predicate matches;
-};
 
 class NDICaptureProvider final : public UnavailableCaptureProvider {
 public:
