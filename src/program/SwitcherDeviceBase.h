@@ -17,6 +17,7 @@
 
 #include "base/Connection.h"
 #include "base/HostTime.h"
+#include "base/LockOrder.h"
 #include "base/SerialQueue.h"
 #include "base/Uuid.h"
 #include "capture/SignalStatus.h"
@@ -35,6 +36,9 @@ class SwitcherDeviceBase : public SwitcherDevice,
 public:
     static constexpr const char* queueLabel = "com.torvanel.Velmorant.switcher";
     static constexpr const char* controlQueueLabel = "com.torvanel.Velmorant.switcher.control";
+
+    /// Rank of the switcher's lock: below its inputs' locks, which may be taken under it.
+    static constexpr int lockRank = 10;
 
     ~SwitcherDeviceBase() override;
 
@@ -103,7 +107,7 @@ protected:
     SerialQueue queue_;
     SerialQueue control_;
 
-    mutable std::mutex lock_;
+    mutable OrderedMutex lock_{lockRank};
     std::vector<std::shared_ptr<SwitcherInput>> inputs_;
     std::optional<Uuid> liveID_;
     std::optional<Uuid> previewID_;
