@@ -182,6 +182,7 @@ void Switcher::removeInput(const Uuid& id) {
         if (it == inputs_.end()) return;
         removed = *it;
         inputs_.erase(it);
+        strips_.erase(id);
         link = unlinkInputLocked(*removed);
         wasLive = liveID_ == id;
         if (wasLive) {
@@ -352,6 +353,18 @@ void Switcher::releaseManualTransition(double duration) {
 std::optional<Switcher::Transition> Switcher::currentTransition() const {
     std::lock_guard guard(lock_);
     return transition_;
+}
+
+std::shared_ptr<StripMeters> Switcher::meters(const Uuid& id) const {
+    std::lock_guard guard(lock_);
+    auto it = strips_.find(id);
+    return it == strips_.end() ? nullptr : it->second->meters();
+}
+
+AudioStripProcessor& Switcher::stripLocked(const Uuid& id) {
+    auto& strip = strips_[id];
+    if (!strip) strip = std::make_unique<AudioStripProcessor>(clock_);
+    return *strip;
 }
 
 // MARK: start, stop, take over
@@ -614,7 +627,6 @@ void Switcher::enterClockedMode(int64_t generation, std::optional<CaptureFormat>
         publishState();
         return;
     }
-    RepeatingTimer* started = nullptr;
     {
         std::lock_guard guard(lock_);
         if (!capturing_ || generation != generation_) return;
@@ -625,10 +637,10 @@ void Switcher::enterClockedMode(int64_t generation, std::optional<CaptureFormat>
                 if (auto s = weak.lock()) s->tick(false, s->nowSeconds());
             },
             clock_, &queue_);
-        started = timer_.get();
+        // Started under the lock, so that `stop` never takes out a timer that starts later; its
+        // handler runs on this queue, after this returns.
+        timer_->start();
     }
-    // Only `stop` (which waits for this queue) takes the timer out, so it is still there.
-    started->start();
     AppLog::shared().notice(LogCategory::capture, [&] { return "Switcher: own clock at " + format.description(); });
     publishState();
 }

@@ -17,7 +17,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
+#include "audio/AudioStripProcessor.h"
 #include "base/MediaTime.h"
 #include "base/RepeatingTimer.h"
 #include "capture/VideoFrameStore.h"
@@ -107,6 +109,8 @@ public:
     /// of the way at the speed of a full run of `duration` (at least 0.05 s).
     void releaseManualTransition(double duration);
     std::optional<Transition> currentTransition() const;
+    /// The meters of the input's audio strip, once the strip was made.
+    std::shared_ptr<StripMeters> meters(const Uuid& id) const;
 
     // MARK: clocked mode
     /// Asks for clocked mode while passing through (a second input came): Live keeps passing
@@ -141,6 +145,8 @@ protected:
     void enterClockedMode(int64_t generation, std::optional<CaptureFormat> hint);
     /// Whether `input`'s pictures and sound pass through now; `lock_` held.
     bool passesThroughLocked(const SwitcherInput& input) const;
+    /// The input's audio strip, made on first request. `lock_` held.
+    AudioStripProcessor& stripLocked(const Uuid& id);
     /// Neither a placeholder nor live-aware.
     static bool isRealInput(const SwitcherInput& input);
     double nowSeconds() const { return HostTime::toSeconds(clock_.now()); }
@@ -161,6 +167,7 @@ protected:
     double lastPassThroughAt_ = 0;
     std::optional<Transition> transition_;
     std::unique_ptr<RepeatingTimer> timer_;
+    std::unordered_map<Uuid, std::unique_ptr<AudioStripProcessor>> strips_;
 
     // Belong to `queue_`: only work running there touches them, without the lock.
     struct ClockedRun {

@@ -327,6 +327,18 @@ TEST_F(SwitcherRun, AdoptingARunningDevicePassesItThroughAndContinuesItsStreamTi
     (void)old;
 }
 
+TEST_F(SwitcherRun, AnAudioDepthWithoutPackingRunsAs32BitWithAWarning) {
+    add("Cam");
+    CaptureConfiguration c = testConfiguration();
+    c.audioBitDepth = 8;
+    switcher->start(c);
+    EXPECT_TRUE(log.contains("Switcher: audio bit depth 8 is not supported; using 32"));
+    switcher->stop();
+    c.audioBitDepth = 24;  // packed as three bytes
+    switcher->start(c);
+    EXPECT_FALSE(log.contains("Switcher: audio bit depth 24 is not supported; using 32"));
+}
+
 TEST_F(SwitcherRun, StopDrainsTheQueuesAndStopsEveryDevice) {
     auto a = add("A");
     auto b = add("B");

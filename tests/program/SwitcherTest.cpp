@@ -133,6 +133,18 @@ TEST_F(SwitcherBuses, RemovingInputsMovesTheBuses) {
     EXPECT_EQ(switcher->state().previewID, f->id);
 }
 
+TEST_F(SwitcherBuses, StripMetersExistOnceTheStripIsMadeAndGoWithTheInput) {
+    auto a = add("A");
+    EXPECT_FALSE(switcher->meters(a->id));
+    switcher->makeStrip(a->id);
+    auto meters = switcher->meters(a->id);
+    ASSERT_TRUE(meters);
+    switcher->makeStrip(a->id);
+    EXPECT_EQ(switcher->meters(a->id), meters) << "one strip per input";
+    switcher->removeInput(a->id);
+    EXPECT_FALSE(switcher->meters(a->id));
+}
+
 TEST_F(SwitcherBuses, RemovingTheNewLiveInputTellsItItIsShown) {
     add("A");
     auto b = add<LiveAwareDevice>("B");

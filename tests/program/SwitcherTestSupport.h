@@ -109,6 +109,11 @@ public:
         std::lock_guard g(lock_);
         return clocked_;
     }
+    /// Makes the input's strip as the tick does.
+    void makeStrip(const Uuid& id) {
+        std::lock_guard g(lock_);
+        stripLocked(id);
+    }
     std::atomic<int> ticks{0};
 
 private:
