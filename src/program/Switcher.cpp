@@ -50,14 +50,15 @@ std::shared_ptr<Switcher> Switcher::create(HostClock& clock) {
 
 Switcher::Switcher(HostClock& clock) : SwitcherDeviceBase(clock), configuration_(defaultConfiguration()) {}
 
-Switcher::~Switcher() {
+Switcher::~Switcher() { shutdown(); }
+
+void Switcher::willShutDown() {
     std::unique_ptr<RepeatingTimer> timer;
     {
         std::lock_guard guard(lock_);
         timer = std::move(timer_);
     }
     if (timer) timer->stop();
-    shutdown();
 }
 
 CaptureConfiguration Switcher::defaultConfiguration() {

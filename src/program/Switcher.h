@@ -139,6 +139,8 @@ protected:
     /// count of ticks advances.
     void tick(bool driven, double dueAt) override;
     bool isTransitioningLocked() const override { return transition_.has_value(); }
+    /// Stops the own timer, so that no tick is queued once the switcher shuts down.
+    void willShutDown() override;
 
     /// On `queue_` only: enters clocked mode when run `generation` still wants it, choosing the
     /// output format (`hint` after the series, fixed and before the input's formats).

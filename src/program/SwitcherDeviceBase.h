@@ -89,6 +89,9 @@ public:
 protected:
     explicit SwitcherDeviceBase(HostClock& clock = HostClock::system());
 
+    /// Called once by `shutdown`, before the queues are drained, with no lock held: stop any
+    /// timer that feeds the queues.
+    virtual void willShutDown() {}
     /// One tick of clocked mode, on `queue_`.
     virtual void tick(bool driven, double dueAt) = 0;
     /// Whether a transition runs; called with `lock_` held.

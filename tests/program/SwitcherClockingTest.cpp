@@ -158,6 +158,13 @@ TEST_F(SwitcherRun, OwnClockWhenNotDrivenByTheProgramClock) {
     switcher->stop();
     EXPECT_FALSE(switcher->hasOwnTimer());
     EXPECT_TRUE(log.contains("Switcher stop"));
+
+    // Shutting down while clocked stops the timer too.
+    switcher->start(testConfiguration());
+    advance(3.0);
+    ASSERT_TRUE(switcher->hasOwnTimer());
+    switcher->shutdown();
+    EXPECT_FALSE(switcher->hasOwnTimer());
 }
 
 TEST_F(SwitcherRun, AnUnclockableFrameRateFallsBackToThe5994Default) {
