@@ -16,6 +16,7 @@
 #include "app/QuitController.h"
 #include "settings/DefaultsStore.h"
 #include "settings/RunMode.h"
+#include "settings/ShowProject.h"
 
 namespace velmorant {
 
@@ -43,7 +44,7 @@ public:
     };
 
     /// The crash flag: true from launch until a clean quit.
-    static constexpr std::string_view crashFlagKey = "showProject.appRunning";
+    static constexpr std::string_view crashFlagKey = ShowProject::crashFlagKey;
     static constexpr std::string_view keptShowTitle = "Your inputs are back";
     static constexpr std::string_view keptShowDetail =
         "Velmorant Vazaro didn't quit normally last time, so the show is set up as you left it.";
@@ -85,7 +86,7 @@ public:
     void setQuitBeforeStarting(bool value) { quitBeforeStarting_ = value; }
 
 private:
-    bool prepareLaunch(const AppSettings& settings);
+    bool prepareLaunch(AppSettings& settings);
 
     Environment environment_;
     std::shared_ptr<AppState> state_;
