@@ -40,6 +40,7 @@ AppController::AppController(Environment environment) : environment_(std::move(e
                                                        std::string(keptShowDetail)));
     }
     DebugTrace::log("state ready");
+    if (!environment_.credentialStore) environment_.credentialStore = std::make_shared<KeychainCredentialStore>();
 
     // The engine services come after the model: while it is built, and until here, there are none.
     if (environment_.makeServices) {

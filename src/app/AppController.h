@@ -14,6 +14,7 @@
 #include "app/AppState.h"
 #include "app/MainScheduler.h"
 #include "app/QuitController.h"
+#include "settings/CredentialStore.h"
 #include "settings/DefaultsStore.h"
 #include "settings/RunMode.h"
 #include "settings/ShowProject.h"
@@ -41,6 +42,9 @@ public:
         std::function<void()> killChildProcesses;
         /// Ends the application; none: the Qt event loop exits with status 0.
         std::function<void()> exitApplication;
+        /// Where stream keys and passphrases are kept; none: the desktop's secret store under
+        /// the fixed service "com.torvanel.Velmorant.streamkey". Handed to the engine services.
+        std::shared_ptr<CredentialStore> credentialStore;
     };
 
     /// The crash flag: true from launch until a clean quit.
@@ -57,6 +61,8 @@ public:
     AppController& operator=(const AppController&) = delete;
 
     AppState& state() { return *state_; }
+    /// The credential store made at start-up, for the engine services.
+    const std::shared_ptr<CredentialStore>& credentialStore() const { return environment_.credentialStore; }
     const std::shared_ptr<AppState>& sharedModel() const { return state_; }
     /// True when this launch kept the show of a run that did not quit normally.
     bool keptShowAfterCrash() const { return keptShowAfterCrash_; }
