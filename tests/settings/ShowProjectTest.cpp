@@ -174,6 +174,12 @@ TEST_F(ShowProjectTest, hostileFilesAreRefusedUnreadAndNeverReplaced) {
     EXPECT_THROW(ShowProject::read(folder.path() / "Folder.velmorantproject"), JsonDecodeError);
     EXPECT_THROW(ShowProject::read(folder.path() / "Missing.velmorantproject"), JsonDecodeError);
 
+    // Deep nesting neither overflows the reader nor passes for a document.
+    const auto deep = folder.path() / "Deep.velmorantproject";
+    test::writeText(deep, "{\"unknown\": " + std::string(200000, '[') + std::string(200000, ']') + ", \"inputs\": " +
+                              std::string(200000, '[') + std::string(200000, ']') + "}");
+    EXPECT_THROW(ShowProject::read(deep), JsonDecodeError);
+
     // A failed write keeps the stored document.
     const auto kept = folder.path() / "Kept.velmorantproject";
     test::writeText(kept, "{\"networkSourceURL\": \"https://old\"}");
