@@ -20,6 +20,7 @@ AppState::AppState(std::unique_ptr<AppSettings> settingsIn, MainExecutor& mainEx
     : ndiProvider(std::make_shared<NDICaptureProvider>()),
       mediaModel(*settingsIn, [this] { refreshSwitcherFromSettings(); }),
       settings_(std::move(settingsIn)),
+      mainExecutor_(mainExecutor),
       alive_(std::make_shared<AppState*>(this)) {
     AppSettings& settings = *settings_;
 
@@ -99,10 +100,6 @@ void AppState::setBufferDuration(double seconds) {
     if (const auto& engines = services.get())
         if (RecordingEngine* recorder = engines->recorder())
             recorder->update(engines->recordingConfiguration(*settings_));
-}
-
-void AppState::requestOpenProject(const std::filesystem::path& path) {
-    log().notice(LogCategory::app, [&] { return "Open show project requested: " + path.string(); });
 }
 
 bool AppState::mediaSourceIsAvailable(const Uuid& id) {

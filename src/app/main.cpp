@@ -3,6 +3,7 @@
 // through the quit controller, which waits for the engines.
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QKeySequence>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -65,6 +66,20 @@ int main(int argc, char** argv) {
         QAction* quit = menuBar->addMenu("Velmorant Vazaro")->addAction("Quit Velmorant Vazaro");
         quit->setShortcut(QKeySequence::Quit);
         QObject::connect(quit, &QAction::triggered, &app, [&] { requestQuit(std::nullopt); });
+        // The project commands.
+        AppState& state = controller.state();
+        QMenu* file = menuBar->addMenu("File");
+        QAction* newProject = file->addAction("New Project");
+        newProject->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+        QObject::connect(newProject, &QAction::triggered, &app, [&state] { state.newProjectCommand(); });
+        QAction* openProject = file->addAction("Open Project\u2026");
+        openProject->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+        QObject::connect(openProject, &QAction::triggered, &app, [&state] { state.requestOpenProject(); });
+        QAction* saveProject = file->addAction("Save Project");
+        saveProject->setShortcut(QKeySequence(Qt::ALT | Qt::CTRL | Qt::Key_S));
+        QObject::connect(saveProject, &QAction::triggered, &app, [&state] { state.saveProjectCommand(); });
+        QAction* saveAs = file->addAction("Save Project As\u2026");
+        QObject::connect(saveAs, &QAction::triggered, &app, [&state] { state.chooseWhereToSaveProject(); });
         layout->setMenuBar(menuBar);
         layout->addWidget(WindowRegistry::placeholder("RootView"));
         return deck;
@@ -85,6 +100,39 @@ int main(int argc, char** argv) {
         box.activateWindow();
         box.exec();
         return box.clickedButton() == stop;
+    };
+
+    // The project panels and the save prompt.
+    ProjectModel& project = controller.state().projectModel;
+    project.chooseFileToOpen = [](const std::string& message) -> std::optional<std::filesystem::path> {
+        QString file = QFileDialog::getOpenFileName(nullptr, QString::fromStdString(message), QString(),
+                                                    ShowProject::fileFilter);
+        if (file.isEmpty()) return std::nullopt;
+        return std::filesystem::path(file.toStdString());
+    };
+    project.chooseFileToSave = [](const std::string& name, const std::optional<std::filesystem::path>& folder,
+                                  const std::string& message) -> std::optional<std::filesystem::path> {
+        std::filesystem::path proposed = (folder ? *folder : std::filesystem::path()) /
+                                         (name + "." + ShowProject::fileExtension);
+        QString file = QFileDialog::getSaveFileName(nullptr, QString::fromStdString(message),
+                                                    QString::fromStdString(proposed.string()), ShowProject::fileFilter);
+        if (file.isEmpty()) return std::nullopt;
+        std::filesystem::path chosen(file.toStdString());
+        if (chosen.extension() != std::string(".") + ShowProject::fileExtension)
+            chosen += std::string(".") + ShowProject::fileExtension;
+        return chosen;
+    };
+    project.askToSave = [](const std::string& message, const std::string& informative) {
+        QMessageBox box;
+        box.setText(QString::fromStdString(message));
+        box.setInformativeText(QString::fromStdString(informative));
+        QPushButton* save = box.addButton("Save Project\u2026", QMessageBox::AcceptRole);
+        QPushButton* dontSave = box.addButton("Don't Save", QMessageBox::DestructiveRole);
+        box.addButton(QMessageBox::Cancel);
+        box.exec();
+        if (box.clickedButton() == save) return ProjectModel::SaveChoice::save;
+        if (box.clickedButton() == dontSave) return ProjectModel::SaveChoice::dontSave;
+        return ProjectModel::SaveChoice::cancel;
     };
 
     std::vector<std::filesystem::path> files;
