@@ -12,6 +12,7 @@
 
 #include "app/AlertsModel.h"
 #include "app/AppServices.h"
+#include "app/DeckSections.h"
 #include "app/DelayEditsModel.h"
 #include "app/EngineMirrors.h"
 #include "app/InputFamilies.h"
@@ -98,6 +99,13 @@ public:
     ModelProperty<bool> isDeviceSheetPresented{false};
     ModelProperty<bool> isStopCaptureConfirmPresented{false};
 
+    // ---- Deck sections.
+    /// The selected sidebar section; `replay` means the deck is in replay mode.
+    ModelProperty<SidebarItem> sidebar{SidebarItem::dashboard};
+    ModelProperty<DeckFocus> deckFocus{DeckFocus::program};
+    /// A take has just happened on this model; the argument is the model that took.
+    Signal<const AppState*> deckDidTake;
+
     // ---- Components.
     AlertsModel alertsModel;
     ReplayActionsModel replayModel;
@@ -166,6 +174,9 @@ public:
     /// Rebuilds the switcher's published inputs from the stored ones. The published switcher
     /// inputs come with the switcher; until then there is nothing to rebuild.
     void refreshSwitcherFromSettings() {}
+
+    /// Leaves the review player.
+    void exitReview();
 
     /// Asks to open the show project at `path`. Opening show projects comes with the show
     /// project document; until then the request is logged.

@@ -8,8 +8,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -17,8 +17,28 @@
 #include "app/AppController.h"
 #include "app/QuitSignals.h"
 #include "app/WindowRegistry.h"
+#include "settings/RunMode.h"
+#include "ui/frame/MainWindow.h"
 #include "base/MainThread.h"
 #include "diagnostics/AppLog.h"
+
+namespace {
+
+void selectTestPatternWithoutInputs(velmorant::AppState& state) {
+    using namespace velmorant;
+    const AppSettings& settings = state.settings();
+    if (settings.selectedDeviceID() || !settings.switcherInputs().empty()) return;
+    const auto& infos = state.deviceManager->deviceInfos();
+    const bool otherDevice = std::any_of(infos.begin(), infos.end(), [](const CaptureDeviceInfo& info) {
+        return info.id.manufacturer != CaptureManufacturer::mock;
+    });
+    if (otherDevice) return;
+    const auto devices = state.mockProvider->devices();
+    if (devices.empty()) return;
+    state.selectDevice(devices.front()->info(), CaptureConnection::virtual_, settings.mockFormat(), false);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace velmorant;
@@ -54,21 +74,27 @@ int main(int argc, char** argv) {
         AppLog::shared().error(LogCategory::app, [&] { return std::string("Quit signals not handled: ") + error.what(); });
     }
 
-    // The windows, by identifier. The deck window's content comes with the interface; until then
-    // it carries the application menu with its Quit command.
+    // The windows, by identifier; the deck window carries the application menu with its Quit
+    // command, bound once in that window.
     WindowRegistry windows(controller.state());
-    windows.setContent("main", [&](AppState&) {
-        auto* deck = new QWidget;
-        auto* layout = new QVBoxLayout(deck);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* menuBar = new QMenuBar(deck);
-        QAction* quit = menuBar->addMenu("Velmorant Vazaro")->addAction("Quit Velmorant Vazaro");
-        quit->setShortcut(QKeySequence::Quit);
+    const RunMode mode = RunMode::current();
+    windows.setContent("main", [&](AppState& state) {
+        MainWindow::Options options;
+        options.skipStartupTask = mode.testRun || mode.snapshotRun;
+        options.openWindow = [&](std::string_view id) { windows.open(id); };
+        options.dismissWindow = [&](std::string_view id) {
+            if (QWidget* window = windows.window(id)) window->close();
+        };
+        options.isKeyHelpOpen = [&] { return windows.window("keys") != nullptr; };
+        auto* deck = new MainWindow(state, std::move(options));
+        QAction* quit = deck->menuBar()->addMenu("Velmorant Vazaro")->addAction("Quit Velmorant Vazaro");
+        deck->shortcuts().bind(quit, QKeySequence::Quit);
         QObject::connect(quit, &QAction::triggered, &app, [&] { requestQuit(std::nullopt); });
-        layout->setMenuBar(menuBar);
-        layout->addWidget(WindowRegistry::placeholder("RootView"));
         return deck;
     });
+    // Without any input chosen and with no capture device but the test family, the test pattern
+    // is input 1, so the deck shows a picture on any machine.
+    if (!mode.testRun && !mode.snapshotRun) selectTestPatternWithoutInputs(controller.state());
     // The windows open at the last quit come back; without any, a deck window opens.
     if (!windows.restoreWindows()) windows.open("main");
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] { windows.saveOpenWindows(); });
