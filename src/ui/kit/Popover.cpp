@@ -16,7 +16,7 @@ Popover::Popover(QWidget* parent) : QFrame(parent, Qt::Popup | Qt::FramelessWind
 }
 
 QPoint Popover::placement(const QRect& anchor, const QSize& size, const QRect& screen) {
-    int x = anchor.center().x() - size.width() / 2;
+    int x = anchor.x() + anchor.width() / 2 - size.width() / 2;
     int y = anchor.bottom() + 1 + gap;
     if (y + size.height() > screen.bottom() + 1 && anchor.top() - gap - size.height() >= screen.top())
         y = anchor.top() - gap - size.height();

@@ -100,6 +100,11 @@ void TallyBadgeView::setBadge(TallyBadge badge) {
 
 bool TallyBadgeView::isPulsing() const { return pulse_->isRunning(); }
 
+std::optional<int> TallyBadgeView::nextTickMilliseconds() const {
+    if (!tick_.isActive()) return std::nullopt;
+    return tick_.interval();
+}
+
 void TallyBadgeView::refresh() {
     auto next = TallyBadge::derive(badge_, now_(), AccessibilitySettings::current().values(), colorSchemeOf(this));
     const bool sizeChanged = next.text != state_.text || next.capsule != state_.capsule || next.height != state_.height;

@@ -70,6 +70,10 @@ public:
     const TallyBadge& badge() const { return badge_; }
     const TallyBadge::ViewState& viewState() const { return state_; }
     bool isPulsing() const;
+    /// Derives and draws again from the clock (the hold timer's tick).
+    void refresh();
+    /// The hold timer's next tick, in milliseconds; none while no timer runs.
+    std::optional<int> nextTickMilliseconds() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -79,7 +83,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void refresh();
     void scheduleTick();
 
     TallyBadge badge_;
