@@ -109,7 +109,11 @@ void MainWindow::showEvent(QShowEvent* event) {
     root_->appear();
     if (!everShown_) {
         everShown_ = true;
-        if (window() != this) window()->setWindowTitle(windowTitle());
+        if (window() != this) {
+            window()->setWindowTitle(windowTitle());
+            // The frame around the window hears its activation.
+            window()->installEventFilter(this);
+        }
         applyAppearance();
         root_->startupTask();
     }
@@ -130,6 +134,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // The operator closed the inspector column: that is a write of its binding.
     if (watched == inspector_ && event->type() == QEvent::Close && !applying_) root_->setInspectorBinding(false);
+    if (watched == window() && event->type() == QEvent::WindowActivate) lastActive() = this;
     return QMainWindow::eventFilter(watched, event);
 }
 
