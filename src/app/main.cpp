@@ -19,6 +19,7 @@
 #include "app/WindowRegistry.h"
 #include "settings/RunMode.h"
 #include "ui/frame/MainWindow.h"
+#include "ui/kit/Theme.h"
 #include "base/MainThread.h"
 #include "diagnostics/AppLog.h"
 
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
         return box.clickedButton() == confirm;
     };
     AppController controller(std::move(environment));
+    Theme::setDefaultsForChrome(controller.state().settings().defaults());
     auto requestQuit = [&](const std::optional<QuitEvent>& event) {
         if (controller.applicationShouldTerminate(event) == QuitController::Answer::terminateNow) app.exit(0);
     };

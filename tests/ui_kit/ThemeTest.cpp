@@ -5,7 +5,11 @@
 #include <vector>
 
 #include "ViewTestSupport.h"
+#include <QFontMetricsF>
+
+#include "ui/kit/AccessibilityHeading.h"
 #include "ui/kit/DisplayTitles.h"
+#include "ui/kit/Fonts.h"
 #include "ui/kit/Theme.h"
 
 namespace velmorant {
@@ -41,6 +45,44 @@ TEST(Theme, ChromeFlagIsReadOnceFromTheDefaults) {
     EXPECT_TRUE(Theme::forceMacOS15Chrome());
     store->set("VelmorantMacOS15Chrome", false);
     EXPECT_TRUE(Theme::forceMacOS15Chrome());  // until the next launch
+}
+
+TEST(Fonts, DigitsOfChangingNumbersHaveOneWidth) {
+    for (QFont::Weight weight : {QFont::Normal, QFont::DemiBold, QFont::Bold}) {
+        const QFontMetricsF metrics(Fonts::text(12, weight));
+        EXPECT_EQ(QFontInfo(Fonts::text(12, weight)).family(), "DejaVu Sans");
+        const double one = metrics.horizontalAdvance("1");
+        for (char digit = '0'; digit <= '9'; ++digit)
+            EXPECT_DOUBLE_EQ(metrics.horizontalAdvance(QString(QChar(digit))), one) << digit;
+        EXPECT_DOUBLE_EQ(metrics.horizontalAdvance("1:11:11"), metrics.horizontalAdvance("8:88:88"));
+    }
+}
+
+TEST(AccessibilitySettings, EnvironmentVariablesForceTheValues) {
+    setenv("VELMORANT_REDUCE_MOTION", "1", 1);
+    setenv("VELMORANT_INCREASE_CONTRAST", "true", 1);
+    setenv("VELMORANT_APPEARANCE", "light", 1);
+    const auto values = AccessibilitySettings::fromEnvironment();
+    unsetenv("VELMORANT_REDUCE_MOTION");
+    unsetenv("VELMORANT_INCREASE_CONTRAST");
+    unsetenv("VELMORANT_APPEARANCE");
+    EXPECT_TRUE(values.reduceMotion);
+    EXPECT_TRUE(values.increaseContrast);
+    EXPECT_FALSE(values.reduceTransparency);
+    EXPECT_FALSE(values.differentiateWithoutColor);
+    EXPECT_EQ(values.appearance, ColorScheme::light);
+    EXPECT_FALSE(AccessibilitySettings::fromEnvironment().reduceMotion);
+}
+
+TEST(InkWhenEnabled, OnlyTheEnabledTextTakesTheInk) {
+    QWidget label;
+    const QColor dimmed = label.palette().color(QPalette::Disabled, QPalette::WindowText);
+    applyInkWhenEnabled(&label, hex24(0x1C6E30));
+    EXPECT_EQ(label.palette().color(QPalette::Active, QPalette::WindowText), hex24(0x1C6E30));
+    EXPECT_EQ(label.palette().color(QPalette::Disabled, QPalette::WindowText), dimmed);
+    AccessibilityHeading heading("Recording");
+    EXPECT_EQ(heading.accessibleName(), "Recording");
+    EXPECT_EQ(heading.size(), QSize(1, 1));
 }
 
 TEST(DisplayTitles, ReplaySpeedsUseTheMinusAndTimesSigns) {
