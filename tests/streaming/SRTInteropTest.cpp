@@ -30,18 +30,6 @@ using Kind = SRTConnectionState::Kind;
         GTEST_SKIP() << "a peer program is missing (package " package "); scripts/setup installs it"; \
     }
 
-/// 188-byte null packets: what is sent after the stream so that a loss at its very end is
-/// reported (a receiver finds a loss by the packets after it).
-Bytes nullPackets(size_t count) {
-    Bytes out;
-    for (size_t i = 0; i < count; ++i) {
-        const uint8_t header[4] = {0x47, 0x1F, 0xFF, uint8_t(0x10 | (i & 0x0F))};
-        out.insert(out.end(), header, header + 4);
-        out.resize(out.size() + 184, 0xFF);
-    }
-    return out;
-}
-
 struct Case {
     const char* name;
     bool ourListener;
@@ -146,7 +134,7 @@ TEST_P(SRTInterop, TheReceiverGetsEveryByteOfTheStream) {
     // Null packets follow until the receiver has written the whole stream.
     const bool complete = test::waitFor(
         [&] {
-            const Bytes padding = nullPackets(7);
+            const Bytes padding = test::nullPackets(7);
             sent.insert(sent.end(), padding.begin(), padding.end());
             connection->send(padding);
             std::this_thread::sleep_for(20ms);

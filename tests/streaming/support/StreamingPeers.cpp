@@ -67,6 +67,16 @@ std::optional<int> runProgram(const std::vector<std::string>& arguments, const f
     return process.waitForExit(std::chrono::milliseconds(timeoutMs));
 }
 
+Bytes nullPackets(size_t count) {
+    Bytes out;
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t header[4] = {0x47, 0x1F, 0xFF, uint8_t(0x10 | (i & 0x0F))};
+        out.insert(out.end(), header, header + 4);
+        out.resize(out.size() + 184, 0xFF);
+    }
+    return out;
+}
+
 std::optional<TestCertificates> TestCertificates::make(const fs::path& folder) {
     const auto openssl = PeerProcess::find("openssl");
     if (!openssl) return std::nullopt;

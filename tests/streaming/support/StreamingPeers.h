@@ -22,6 +22,10 @@ bool waitForListener(int port, int timeoutMs);
 std::optional<int> runProgram(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
                               int timeoutMs = 30'000);
 
+/// 188-byte null packets: what a test sends after its stream so that a loss at its very end is
+/// reported (an SRT receiver finds a loss by the packets after it).
+Bytes nullPackets(size_t count);
+
 /// A certificate authority and server certificates signed by it, made with the openssl tool.
 struct TestCertificates {
     std::filesystem::path authority;      // CA certificate (PEM)
