@@ -12,6 +12,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" HOME="$work"
 unset QT_QPA_PLATFORM
+# A sanitizer build: the system's D-Bus library keeps one buffer for the process's life.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/lsan.supp"
 xvfb-run -a "$app" --trace 2>"$work/stderr" &
 runner=$!
 shown=""
