@@ -112,4 +112,6 @@ void AppState::stopYouTubeImportForQuit(double, std::function<void()> completion
     if (completion) completion();
 }
 
+void AppState::exitReview() { replayModel.isReviewing.set(false); }
+
 }  // namespace velmorant

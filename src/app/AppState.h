@@ -12,6 +12,7 @@
 
 #include "app/AlertsModel.h"
 #include "app/AppServices.h"
+#include "app/DeckSections.h"
 #include "app/DelayEditsModel.h"
 #include "app/EngineMirrors.h"
 #include "app/InputFamilies.h"
@@ -97,6 +98,13 @@ public:
     ModelProperty<int> mainWindowsOpen{0};
     ModelProperty<bool> isDeviceSheetPresented{false};
     ModelProperty<bool> isStopCaptureConfirmPresented{false};
+
+    // ---- Deck sections.
+    /// The selected sidebar section; `replay` means the deck is in replay mode.
+    ModelProperty<SidebarItem> sidebar{SidebarItem::dashboard};
+    ModelProperty<DeckFocus> deckFocus{DeckFocus::program};
+    /// A take has just happened on this model; the argument is the model that took.
+    Signal<const AppState*> deckDidTake;
 
     // ---- Components.
     AlertsModel alertsModel;
@@ -230,6 +238,9 @@ public:
     /// Clears the media preview when media is cued there. The media cue comes with the media
     /// views; until then nothing is cued.
     void clearMediaPreviewIfCued() {}
+
+    /// Leaves the review player.
+    void exitReview();
 
 private:
     void devicesChanged(const std::vector<CaptureDeviceInfo>& devices);
