@@ -2,7 +2,10 @@
 // Live, Preview and the recording show, the inputs' own pictures, and the end of a transition.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "program/Pictures.h"
+#include "program/ProgramFakes.h"
 #include "program/SwitcherTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -48,6 +51,27 @@ protected:
         switcher->settle();
         ASSERT_TRUE(switcher->clocked());
     }
+    /// `packets` stereo 32-bit packets of 480 frames at `level`.
+    void deliverSound(FakeDevice& device, int packets, float level) {
+        std::vector<int32_t> samples(960, int32_t(double(level) * 2147483647.0));
+        auto bytes = std::make_shared<std::vector<uint8_t>>(samples.size() * 4);
+        std::memcpy(bytes->data(), samples.data(), bytes->size());
+        for (int i = 0; i < packets; ++i) {
+            CaptureAudioPacket p;
+            p.data = bytes;
+            p.frameCount = 480;
+            p.format = AudioFormat{48000, 2, 32};
+            p.streamTime = MediaTime::make(480 * i, 48000);
+            p.hostTime = HostTime::toMediaTime(clock.now());
+            device.deliverAudio(p);
+        }
+        device.flush();
+    }
+    static float lastSample(const CaptureAudioPacket& p, int64_t channels, int64_t bytes) {
+        const uint8_t* at = p.data->data() + size_t(p.frameCount - 1) * size_t(channels * bytes);
+        int32_t v = int32_t(uint32_t(at[0]) << 8 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 24) >> 8;
+        return float(v) / 8388607.0f;
+    }
     double period() const { return double(format.frameRate.duration) / format.frameRate.timescale; }
     void advancePeriods(double k) { clock.advance(HostTime::fromSeconds(k * period())); }
 
@@ -75,8 +99,12 @@ TEST_P(Tick, OwnClockCatchesUpToSixFramesThenJumpsADrivenTickEmitsOne) {
     EXPECT_EQ(frames[0].pixelBuffer, picture1) << "a matching picture is passed on as it is";
     EXPECT_EQ(frames[2].pixelBuffer, frames[0].pixelBuffer);
 
+    deliverSound(*cam2, 100, 0.1f);
     advancePeriods(10);
     switcher->tickNow(false);
+    const int64_t f = int64_t(48000 * period());
+    EXPECT_LE(switcher->inputs()[1]->buffers().audioFrames, 2 * std::max<int64_t>(f, 480) + f / 2)
+        << "a jump cuts each input's sound to what the next frames need";
     frames = output->copy(output->frames);
     ASSERT_EQ(frames.size(), 4u);
     EXPECT_EQ(frames[3].streamTime, frames[2].streamTime + MediaTime::make(d.value * 10, d.timescale));
@@ -147,13 +175,32 @@ TEST_P(Tick, RecordingFollowsTheRecordedInputAndCarriesTheInputsOwnPictures) {
     switcher->addInput(replay, testConfiguration(), "Replay", Uuid::random());
     replay->deliver(makeFrame(format, 1, clock.now(), true, picture1));
     replay->flush();
+    auto bus = std::make_shared<ProgramBus>(std::make_shared<VideoFrameStore>());
+    auto onAir = std::make_shared<RecordingOutput>();
+    auto busConnection = bus->connect(onAir);
+    switcher->setProgramBus(bus);
     deliver(*cam2, picture2);
+    deliverSound(*cam2, 20, 0.25f);
+    switcher->tickNow(true);  // primes input 2's sound
+    output->copy(output->frames);
+    {
+        std::lock_guard g(output->mutex);
+        output->frames.clear();
+        output->packets.clear();
+    }
     switcher->setRecordedInputID(id2);
     switcher->setRecordsInputs(true);
     switcher->tickNow(true);
     auto frames = output->copy(output->frames);
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].pixelBuffer, picture2) << "the recording shows input 2";
+    ASSERT_FALSE(onAir->frames.empty());
+    EXPECT_EQ(onAir->frames.back().pixelBuffer, picture1) << "Program shows Live";
+    ASSERT_EQ(onAir->audios.size(), 2u);
+    EXPECT_EQ(lastSample(onAir->audios.back().packet, 8, 3), 0.0f) << "Program hears Live, which is silent";
+    const auto recorded = output->copy(output->packets);
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_NEAR(lastSample(recorded[0], 8, 3), 0.25f, 1e-3) << "the recording hears input 2";
     ASSERT_EQ(frames[0].inputFrames.size(), 2u) << "the replay input has no picture of its own";
     EXPECT_EQ(frames[0].inputFrames[0].number, 1);
     EXPECT_EQ(frames[0].inputFrames[1].number, 2);
@@ -166,6 +213,44 @@ TEST_P(Tick, RecordingFollowsTheRecordedInputAndCarriesTheInputsOwnPictures) {
     switcher->tickNow(true);
     frames = output->copy(output->frames);
     EXPECT_EQ(frames.back().inputFrames.size(), 1u);
+}
+
+TEST_P(Tick, WithoutSoundChannelsNoPacketsButTheMetersStillRun) {
+    switcher->setStartsInPreview(false);
+    cam1 = add("Cam 1", id1);
+    add("Cam 2", id2);
+    switcher->start(testConfiguration(0));
+    deliver(*cam1, picture1);
+    switcher->settle();
+    deliverSound(*cam1, 20, 0.5f);
+    switcher->setSoloIDs({id1});
+    int solos = 0;
+    auto connection = switcher->connectSoloAudio([&](const CaptureAudioPacket&) { ++solos; });
+    for (int i = 0; i < 3; ++i) switcher->tickNow(true);
+    EXPECT_EQ(output->copy(output->frames).size(), 3u);
+    EXPECT_TRUE(output->copy(output->packets).empty());
+    EXPECT_EQ(solos, 3);
+    EXPECT_GT(switcher->busMeter(AudioBus::master).reading(HostTime::toSeconds(clock.now())).peakLeft, 0.4f);
+}
+
+TEST_P(Tick, AnInputPictureIsConvertedOncePerSourceBuffer) {
+    startClocked();
+    auto other = solid(32, 18, Bgra{0, 0, 255, 255});  // another size: converted
+    CaptureFormat otherFormat = format;
+    otherFormat.width = 32;
+    otherFormat.height = 18;
+    cam2->deliver(makeFrame(otherFormat, 1, clock.now(), true, other));
+    cam2->flush();
+    switcher->setRecordsInputs(true);
+    switcher->tickNow(true);
+    switcher->tickNow(true);
+    auto frames = output->copy(output->frames);
+    ASSERT_EQ(frames.size(), 2u);
+    ASSERT_EQ(frames[1].inputFrames.size(), 2u);
+    EXPECT_EQ(frames[0].inputFrames[0].pixelBuffer, picture1) << "Live's own picture, no copy";
+    EXPECT_NE(frames[0].inputFrames[1].pixelBuffer, other);
+    EXPECT_EQ(frames[0].inputFrames[1].pixelBuffer->width(), 64);
+    EXPECT_EQ(frames[1].inputFrames[1].pixelBuffer, frames[0].inputFrames[1].pixelBuffer) << "reused, not converted again";
 }
 
 TEST_P(Tick, ATimedTransitionEndsOnTheTickAfterItsDuration) {
