@@ -139,6 +139,14 @@ TEST_P(Tick, SoundLengthsAverageExactly48kHz) {
 
 TEST_P(Tick, BlackWhenLiveHasNoPictureOrIsEmptyNothingWithoutBuffers) {
     startClocked();
+    switcher->tickNow(true);
+    ASSERT_TRUE(preview->frame());
+    EXPECT_FALSE(preview->frame()->hasValidSignal) << "Preview's Cam 2 has no picture yet: black";
+    EXPECT_EQ(preview->frame()->pixelBuffer->width(), 64);
+    {
+        std::lock_guard g(output->mutex);
+        output->frames.clear();
+    }
     switcher->cutTo(id2);  // no picture from Cam 2 yet
     switcher->tickNow(true);
     auto frames = output->copy(output->frames);
