@@ -59,6 +59,7 @@ void Switcher::willShutDown() {
         timer = std::move(timer_);
     }
     if (timer) timer->stop();
+    mix_.disconnectAll();
 }
 
 CaptureConfiguration Switcher::defaultConfiguration() {
@@ -125,6 +126,38 @@ void Switcher::setFixedOutputFormat(std::optional<CaptureFormat> format) {
 std::optional<CaptureFormat> Switcher::fixedOutputFormat() const {
     std::lock_guard guard(lock_);
     return fixedOutputFormat_;
+}
+void Switcher::setRecordsInputs(bool records) {
+    std::lock_guard guard(lock_);
+    recordsInputs_ = records;
+}
+bool Switcher::recordsInputs() const {
+    std::lock_guard guard(lock_);
+    return recordsInputs_;
+}
+void Switcher::setRecordedInputID(std::optional<Uuid> id) {
+    std::lock_guard guard(lock_);
+    recordedInputID_ = id;
+}
+std::optional<Uuid> Switcher::recordedInputID() const {
+    std::lock_guard guard(lock_);
+    return recordedInputID_;
+}
+void Switcher::setSoloIDs(std::set<Uuid> ids) {
+    std::lock_guard guard(lock_);
+    soloIDs_ = std::move(ids);
+}
+std::set<Uuid> Switcher::soloIDs() const {
+    std::lock_guard guard(lock_);
+    return soloIDs_;
+}
+void Switcher::setBusOutputs(std::map<AudioBus, AudioBusOutput> outputs) {
+    std::lock_guard guard(lock_);
+    busOutputs_ = std::move(outputs);
+}
+std::map<AudioBus, AudioBusOutput> Switcher::busOutputs() const {
+    std::lock_guard guard(lock_);
+    return busOutputs_;
 }
 
 // MARK: inputs and buses
@@ -611,6 +644,8 @@ void Switcher::enterClockedMode(int64_t generation, std::optional<CaptureFormat>
     run_.clockStartHost = nowSeconds() + period;
     run_.ticksEmitted = 0;
     run_.audioRemainder = 0;
+    run_.tickSoundFrames = int64_t(48000.0 * period);
+    mix_.reset();
     if (lastStreamTime.isNumeric()) {
         const MediaTime d = lastDuration.isNumeric() ? lastDuration : format.frameRate.frameDurationTime();
         const double elapsed = std::floor((run_.clockStartHost - lastAt) / period);
@@ -650,8 +685,6 @@ bool Switcher::hasOwnTimer() const {
     std::lock_guard guard(lock_);
     return timer_ != nullptr;
 }
-
-void Switcher::tick(bool, double) { ++run_.ticksEmitted; }
 
 // MARK: what the inputs tell
 

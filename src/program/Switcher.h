@@ -18,6 +18,9 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <map>
+#include <set>
+#include <functional>
 
 #include "audio/AudioStripProcessor.h"
 #include "base/MediaTime.h"
@@ -26,6 +29,7 @@
 #include "program/ProgramBus.h"
 #include "program/SwitcherDeviceBase.h"
 #include "program/SwitcherLooks.h"
+#include "program/SwitcherMix.h"
 #include "program/SwitcherTransitionKind.h"
 
 namespace velmorant {
@@ -82,6 +86,30 @@ public:
     bool startsInPreview() const;
     void setFixedOutputFormat(std::optional<CaptureFormat> format);
     std::optional<CaptureFormat> fixedOutputFormat() const;
+    /// Whether each Program frame carries the inputs' own pictures (and sound) for recording.
+    void setRecordsInputs(bool records);
+    bool recordsInputs() const;
+    /// The input whose picture and sound the recording follows; none: the recording follows
+    /// Program.
+    void setRecordedInputID(std::optional<Uuid> id);
+    std::optional<Uuid> recordedInputID() const;
+    /// Inputs heard in the solo mix.
+    void setSoloIDs(std::set<Uuid> ids);
+    std::set<Uuid> soloIDs() const;
+    /// Level, mute and device of buses A and B.
+    void setBusOutputs(std::map<AudioBus, AudioBusOutput> outputs);
+    std::map<AudioBus, AudioBusOutput> busOutputs() const;
+
+    /// The meter of a bus (master, A, B), updated with every clocked frame.
+    StereoMeter& busMeter(AudioBus bus) { return mix_.busMeter(bus); }
+    /// Bus A's and B's sound for their output devices, on the switcher's queue.
+    [[nodiscard]] Connection connectBusAudio(std::function<void(AudioBus, const CaptureAudioPacket&)> listener) {
+        return mix_.connectBusAudio(std::move(listener));
+    }
+    /// The solo mix, on the switcher's queue, while any input is soloed.
+    [[nodiscard]] Connection connectSoloAudio(std::function<void(const CaptureAudioPacket&)> listener) {
+        return mix_.connectSoloAudio(std::move(listener));
+    }
 
     // MARK: inputs and buses
     /// Adds an input; throws CaptureError::startFailed at the limit or for a device or id that
@@ -135,9 +163,12 @@ public:
 protected:
     explicit Switcher(HostClock& clock);
 
-    /// One clocked tick on `queue_`. What the frame holds is the tick's own work; here only the
-    /// count of ticks advances.
+    /// One clocked tick on `queue_`: ends a finished transition, composes Live and Preview and
+    /// the inputs' own pictures, and emits one frame (an own-clock tick catching up: up to six,
+    /// or jumps) with its sound to the recording and the Program bus.
     void tick(bool driven, double dueAt) override;
+    /// One input's picture for this tick (`now` in host seconds), or none.
+    PixelBufferRef frameOf(SwitcherInput& input, double now);
     bool isTransitioningLocked() const override { return transition_.has_value(); }
     /// Stops the own timer, so that no tick is queued once the switcher shuts down.
     void willShutDown() override;
@@ -170,6 +201,10 @@ protected:
     std::optional<Transition> transition_;
     std::unique_ptr<RepeatingTimer> timer_;
     std::unordered_map<Uuid, std::unique_ptr<AudioStripProcessor>> strips_;
+    bool recordsInputs_ = false;
+    std::optional<Uuid> recordedInputID_;
+    std::set<Uuid> soloIDs_;
+    std::map<AudioBus, AudioBusOutput> busOutputs_;
 
     // Belong to `queue_`: only work running there touches them, without the lock.
     struct ClockedRun {
@@ -179,9 +214,16 @@ protected:
         double audioRemainder = 0;
         double clockStartHost = 0;
         int64_t ticksEmitted = 0;
+        /// Per input, the last source picture converted to the output format and its conversion.
+        std::unordered_map<Uuid, std::pair<PixelBufferRef, PixelBufferRef>> inputPictureCache;
+        /// Each input's sound of the frame being mixed, reused from frame to frame.
+        std::vector<std::vector<float>> sounds;
+        std::vector<SwitcherMixChannel> channels;
+        SwitcherMixFrame mixed;
     };
     ClockedRun run_;
     SwitcherLooks looks_;
+    SwitcherMix mix_{clock_};
 
 private:
     std::shared_ptr<SwitcherInput> liveInputLocked() const;

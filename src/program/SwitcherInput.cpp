@@ -247,6 +247,13 @@ void SwitcherInput::resetAudio() {
     primed_ = false;
 }
 
+void SwitcherInput::keepAudioAfterJump(int64_t f) {
+    std::lock_guard guard(lock_);
+    const int64_t keep = 2 * std::max(f, packetFrames_) + f / 2;  // in stereo frames
+    if (audio_.size() > keep) dropAudioLocked(audio_.size() - keep);
+    primed_ = audio_.size() >= keep;
+}
+
 // MARK: delivery
 
 void SwitcherInput::didReceiveFrame(CaptureDevice&, const CaptureFrame& frame) {

@@ -146,6 +146,9 @@ public:
     std::vector<float> takeAudio(int64_t n);
     /// Drops all buffered sound and primes again (clocked mode starts from fresh sound).
     void resetAudio();
+    /// After the clock jumped over late ticks of `f` frames each: keeps at most the newest
+    /// 2 × max(f, packet) + f / 2 frames and counts as primed only when that much is left.
+    void keepAudioAfterJump(int64_t f);
     /// The ideal picture as a fractional sequence number for a tick of `n` frames, if any.
     std::optional<double> idealFrame(int64_t n) const;
 

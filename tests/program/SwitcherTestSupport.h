@@ -114,6 +114,15 @@ public:
         std::lock_guard g(lock_);
         stripLocked(id);
     }
+    /// Runs one tick on the switcher's queue at the clock's time and waits for it.
+    void tickNow(bool driven) {
+        queue_.sync([&] { tick(driven, nowSeconds()); });
+    }
+    int64_t ticksEmitted() {
+        int64_t n = 0;
+        queue_.sync([&] { n = run_.ticksEmitted; });
+        return n;
+    }
     std::atomic<int> ticks{0};
 
 private:
