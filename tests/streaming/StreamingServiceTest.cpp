@@ -150,7 +150,10 @@ struct Rig {
         t.number = number;
         t.time = MediaTime::make(number * rate.duration, rate.timescale);
         t.frameRate = rate;
-        if (withPicture) t.frame = ProgramFrame{picture};
+        if (withPicture) {
+            t.frame.emplace();
+            t.frame->pixelBuffer = picture;
+        }
         t.isNewFrame = withPicture;
         const auto frames = int64_t(std::llround(48'000.0 / rate.fps()));
         t.audio.assign(size_t(frames * 2), level);
@@ -541,7 +544,9 @@ TEST(StreamingService, AConnectionTestSucceedsOnReadyOrWaitingAndFailsWithTheLin
         std::lock_guard g(m);
         ASSERT_EQ(results.size(), 1u);
         EXPECT_EQ(results[0].has_value(), c.failure.has_value());
-        if (c.failure) EXPECT_EQ(std::string(results[0]->what()), *c.failure);
+        if (c.failure) {
+            EXPECT_EQ(std::string(results[0]->what()), *c.failure);
+        }
         EXPECT_EQ(rig.service->state(), StreamState::offline());  // the stream is untouched
     }
 }
