@@ -30,6 +30,7 @@ EncodedStreamingService::EncodedStreamingService(StreamDestinationKind kind, Lin
       date_(dependencies.date ? std::move(dependencies.date) : [] { return std::chrono::system_clock::now(); }),
       videoDependencies_(std::move(dependencies.video)),
       bytesWindowStart_(clock_.now()),
+      releaseQueue_(std::string(queueLabel) + ".release", SerialQueue::Priority::utility),
       queue_(queueLabel, SerialQueue::Priority::userInitiated, clock_) {}
 
 EncodedStreamingService::~EncodedStreamingService() { shutdown(); }
@@ -45,6 +46,10 @@ void EncodedStreamingService::shutdown() {
         ++reconnectTicket_;
         dropLink();
         dropEncoders();
+        for (auto& [id, test] : testLinks_) {
+            test.report.disconnect();
+            release(std::move(test.link));
+        }
         testLinks_.clear();
     });
     stateSignal_.disconnectAll();
@@ -191,8 +196,13 @@ void EncodedStreamingService::doStop() {
 
 void EncodedStreamingService::dropLink() {
     linkReport_.disconnect();
-    if (link_) link_->close();
-    link_.reset();
+    if (!link_) return;
+    link_->close();
+    release(std::move(link_));
+}
+
+void EncodedStreamingService::release(std::shared_ptr<StreamLink> link) {
+    releaseQueue_.async([link = std::move(link)]() mutable { link.reset(); });
 }
 
 void EncodedStreamingService::dropEncoders() {
@@ -474,7 +484,13 @@ void EncodedStreamingService::testConnection(StreamPreset preset, std::string st
         auto finish = [weak, id] {
             if (auto service = weak.lock())
                 service->queue_.async([weak, id] {
-                    if (auto s = weak.lock()) s->testLinks_.erase(id);
+                    auto s = weak.lock();
+                    if (!s) return;
+                    const auto found = s->testLinks_.find(id);
+                    if (found == s->testLinks_.end()) return;
+                    found->second.report.disconnect();
+                    s->release(std::move(found->second.link));
+                    s->testLinks_.erase(found);
                 });
         };
         Connection report = raw->connectStateChange([raw, done, completion, finish](const StreamLinkState& state) {

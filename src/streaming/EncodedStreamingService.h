@@ -90,6 +90,8 @@ private:
     void setState(const StreamState& state);
     void openConnection();
     void dropLink();
+    /// Hands a link to `releaseQueue_` to be destroyed there.
+    void release(std::shared_ptr<StreamLink> link);
     void dropEncoders();
     void linkChanged(uint64_t generation, const StreamLinkState& report);
     void encoderTrouble(const std::string& message, bool fatal);
@@ -158,6 +160,9 @@ private:
     Connection audioPackets_;
     bool shutDown_ = false;  // the caller of shutdown() only
     std::mutex shutdownLock_;
+    // Links let go of are destroyed here: tearing one down may wait on its network queue, which
+    // the service's queue never does. Declared before `queue_`, so destroyed after it.
+    SerialQueue releaseQueue_;
     // Declared last, so destroyed first.
     SerialQueue queue_;
 };
