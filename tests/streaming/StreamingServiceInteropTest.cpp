@@ -20,6 +20,7 @@
 #include "streaming/SRTStreamingService.h"
 #include "support/StreamingPeers.h"
 #include "support/TestSupport.h"
+#include "support/TickDriver.h"
 #include "support/UDPRelay.h"
 
 namespace velmorant {
@@ -29,7 +30,6 @@ void PrintTo(const StreamState& state, std::ostream* out);
 namespace {
 
 using Kind = StreamState::Kind;
-using SteadyClock = std::chrono::steady_clock;
 
 #define REQUIRE_PEER(reason)                                                   \
     if (const auto why = (reason)) {                                           \
@@ -58,60 +58,22 @@ StreamPreset preset(StreamDestinationKind destination, std::string url, FrameRat
     return p;
 }
 
-/// Ticks a service in real time like the Program clock: a noisy picture (so the encoder spends
-/// its bit rate) and a 1 kHz tone.
-class TickDriver {
-public:
-    TickDriver(StreamingService& service, FrameRate rate) : service_(service), rate_(rate) {
-        for (int i = 0; i < 8; ++i) {
-            auto p = PixelBuffer::create(PixelFormat::nv12, 320, 180);
-            uint32_t state = uint32_t(i) * 2654435761u + 1;
-            for (int y = 0; y < 180; ++y)
-                for (int x = 0; x < 320; ++x) {
-                    state = state * 1664525u + 1013904223u;
-                    p->data(0)[size_t(y) * p->stride(0) + size_t(x)] = uint8_t(16 + (state >> 24) % 220);
-                }
-            std::fill_n(p->data(1), p->stride(1) * 90, uint8_t(128));
-            pictures_.push_back(p);
-        }
-        thread_ = std::thread([this] { run(); });
-    }
-    ~TickDriver() {
-        done_ = true;
-        thread_.join();
-    }
-
-private:
-    void run() {
-        const auto start = SteadyClock::now();
-        ProgramClock* clock = nullptr;  // the service does not read it
-        for (int64_t n = 0; !done_; ++n) {
-            std::this_thread::sleep_until(start + std::chrono::nanoseconds(HostTime::fromSeconds(rate_.seconds(n))));
-            ProgramTick tick;
-            tick.number = n;
-            tick.time = MediaTime::make(n * rate_.duration, rate_.timescale);
-            tick.frameRate = rate_;
-            tick.frame.emplace();
-            tick.frame->pixelBuffer = pictures_[size_t(n) % pictures_.size()];
-            tick.isNewFrame = true;
-            const auto first = int64_t(std::floor(rate_.seconds(n) * 48'000));
-            const auto next = int64_t(std::floor(rate_.seconds(n + 1) * 48'000));
-            tick.audioSample = first;
-            for (int64_t s = first; s < next; ++s) {
-                const auto v = float(0.25 * std::sin(2 * M_PI * 1000.0 * double(s) / 48'000));
-                tick.audio.push_back(v);
-                tick.audio.push_back(v);
+/// Noisy pictures, so that the encoder spends its bit rate.
+std::vector<PixelBufferRef> noisyPictures() {
+    std::vector<PixelBufferRef> pictures;
+    for (int i = 0; i < 8; ++i) {
+        auto p = PixelBuffer::create(PixelFormat::nv12, 320, 180);
+        uint32_t state = uint32_t(i) * 2654435761u + 1;
+        for (int y = 0; y < 180; ++y)
+            for (int x = 0; x < 320; ++x) {
+                state = state * 1664525u + 1013904223u;
+                p->data(0)[size_t(y) * p->stride(0) + size_t(x)] = uint8_t(16 + (state >> 24) % 220);
             }
-            service_.didTick(*clock, tick);
-        }
+        std::fill_n(p->data(1), p->stride(1) * 90, uint8_t(128));
+        pictures.push_back(p);
     }
-
-    StreamingService& service_;
-    FrameRate rate_;
-    std::vector<PixelBufferRef> pictures_;
-    std::atomic<bool> done_{false};
-    std::thread thread_;
-};
+    return pictures;
+}
 
 bool reaches(const StreamingService& service, Kind kind, int timeoutMs) {
     return test::waitFor([&] { return service.state().kind == kind; }, timeoutMs);
@@ -147,7 +109,7 @@ TEST(StreamingServiceInterop, StreamsToNginxAndComesBackLiveAfterNginxIsRestarte
     const FrameRate rate(1001, 30000);
     service->start(preset(StreamDestinationKind::customRTMP, fmt::format("rtmp://127.0.0.1:{}/live", port), rate),
                    "service", std::nullopt);
-    TickDriver driver(*service, rate);
+    test::TickDriver driver(*service, rate, noisyPictures());
     ASSERT_TRUE(reaches(*service, Kind::live, 5000)) << ::testing::PrintToString(service->state());
     const Date since = *service->state().since;
 
@@ -202,7 +164,7 @@ TEST(StreamingServiceInterop, AnSRTListenerPresetWaitsUntilSrtLiveTransmitCallsI
 
     auto service = SRTStreamingService::create();
     service->start(listener, "", std::nullopt);
-    TickDriver driver(*service, FrameRate(1001, 60000));
+    test::TickDriver driver(*service, FrameRate(1001, 60000), noisyPictures());
     ASSERT_TRUE(test::waitFor([&] { return service->state() == StreamState::waiting(port); }, 3000))
         << ::testing::PrintToString(service->state());
     const auto received = folder.path() / "received.ts";
@@ -252,7 +214,7 @@ TEST(StreamingServiceInterop, StopNeverWaitsOnThePeer) {
         const FrameRate rate(1001, 60000);
         service->start(preset(StreamDestinationKind::customRTMP, fmt::format("rtmp://127.0.0.1:{}/live", port), rate),
                        "k", std::nullopt);
-        TickDriver driver(*service, rate);
+        test::TickDriver driver(*service, rate, noisyPictures());
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_NE(service->state().kind, Kind::live);
         service->stop();
