@@ -18,6 +18,7 @@
 
 #include <fmt/format.h>
 
+#include "program/ProgramClock.h"
 #include "diagnostics/AppLog.h"
 #include "streaming/FfmpegStreamEncoderBackend.h"
 #include "streaming/RTMPStreamingService.h"
@@ -169,7 +170,9 @@ void BM_StreamingService_Tick(benchmark::State& state) {
     tick.frame->pixelBuffer = PixelBuffer::create(PixelFormat::bgra, 1920, 1080);
     tick.isNewFrame = true;
     tick.audio.assign(801 * 2, 0.1f);
-    ProgramClock* clock = nullptr;  // the service does not read it
+    // The service does not read the clock; an idle one stands in, never started.
+    const auto idleClock = ProgramClock::create(FrameRate(1001, 60000), nullptr);
+    ProgramClock* clock = idleClock.get();
     int64_t n = 0;
     for (auto _ : state) {
         tick.number = n;

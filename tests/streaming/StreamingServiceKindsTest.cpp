@@ -5,6 +5,7 @@
 #include <atomic>
 #include <thread>
 
+#include "program/ProgramClock.h"
 #include "support/TestSupport.h"
 #include "streaming/MockStreamingService.h"
 #include "streaming/RTMPStreamingService.h"
@@ -191,7 +192,8 @@ TEST(MockStreamingService, CountsWhatProgramGivesItWhileLive) {
     TestHostClock clock{10 * second};
     auto mock = MockStreamingService::create(StreamDestinationKind::customRTMP, clock);
     mock->setConnectDelay(0);
-    ProgramClock* programClock = nullptr;
+    const auto idleClock = ProgramClock::create(FrameRate(1001, 60000), nullptr);
+    ProgramClock* programClock = idleClock.get();
     mock->didTick(*programClock, tick(1, true, 0.5f));  // offline: not counted
     mock->start(smallPreset(StreamDestinationKind::customRTMP, "rtmp://127.0.0.1/live"), "k", std::nullopt);
     ASSERT_TRUE(test::waitFor([&] { return mock->state().kind == Kind::live; }, 2000));
@@ -258,7 +260,8 @@ TEST(MockStreamingService, OperationsStepsAndReceptionMayRunOnDifferentThreads) 
         done = true;
     });
     std::thread reception([&] {
-        ProgramClock* programClock = nullptr;
+        const auto idleClock = ProgramClock::create(FrameRate(1001, 60000), nullptr);
+    ProgramClock* programClock = idleClock.get();
         const auto t = tick(1, true, 0.5f, 16);
         while (!done) mock->didTick(*programClock, t);
     });

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 
+#include "program/ProgramClock.h"
 #include "support/TestSupport.h"
 #include "support/FakeStreamLink.h"
 #include "streaming/EncodedStreamingService.h"
@@ -86,7 +87,9 @@ struct Rig {
     std::vector<StreamState> states;
     std::shared_ptr<EncodedStreamingService> service;
     Connection stateConnection;
-    ProgramClock* programClock = nullptr;  // the service does not read it
+    // The service does not read the clock; an idle one stands in, never started.
+    std::shared_ptr<ProgramClock> idleClock = ProgramClock::create(FrameRate(1001, 60000), nullptr);
+    ProgramClock* programClock = idleClock.get();
     PixelBufferRef picture = makePicture();
 
     explicit Rig(StreamDestinationKind kind = StreamDestinationKind::customRTMP) {

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "program/ProgramClock.h"
 #include "program/ProgramClockOutput.h"
 
 namespace velmorant::test {
@@ -24,7 +25,9 @@ public:
 private:
     void run() {
         const auto start = std::chrono::steady_clock::now();
-        ProgramClock* clock = nullptr;  // outputs here do not read it
+        // Outputs here do not read the clock; an idle one stands in, never started.
+        const auto idle = ProgramClock::create(rate_, nullptr);
+        ProgramClock* clock = idle.get();
         for (int64_t n = 0; !done_; ++n) {
             std::this_thread::sleep_until(start + std::chrono::nanoseconds(int64_t(rate_.seconds(n) * 1e9)));
             ProgramTick tick;
