@@ -62,20 +62,8 @@ void Switcher::willShutDown() {
     mix_.disconnectAll();
 }
 
-CaptureConfiguration Switcher::defaultConfiguration() {
-    CaptureConfiguration c;
-    c.connection = CaptureConnection::sdi;
-    c.format.width = 1920;
-    c.format.height = 1080;
-    c.format.frameRate = FrameRate(1001, 60000);
-    c.format.scanMode = ScanMode::progressive;
-    c.format.pixelFormat = CapturePixelFormat::yuv422_8bit;
-    c.format.colorspace = VideoColorspace::rec709;
-    c.autoDetectFormat = true;
-    c.audioChannels = 8;
-    c.audioBitDepth = 32;
-    return c;
-}
+// The switcher's own default is the standard capture configuration (1080p59.94, 8 × 32-bit).
+CaptureConfiguration Switcher::defaultConfiguration() { return CaptureConfiguration::standard(); }
 
 CaptureDeviceInfo Switcher::info() const {
     CaptureDeviceInfo i;
