@@ -9,20 +9,13 @@
 #include "program/SwitcherInput.h"
 #include "program/SwitcherLooks.h"
 
+#include "IdleDevice.h"
+
 using namespace velmorant;
 
 namespace {
 
-class IdleDevice final : public CaptureDevice {
-public:
-    CaptureDeviceInfo info() const override { return {}; }
-    bool isCapturing() const override { return true; }
-    std::optional<CaptureFormat> activeFormat() const override { return std::nullopt; }
-    SignalStatus signalStatus() const override { return {}; }
-    std::vector<CaptureFormat> supportedFormats(CaptureConnection) const override { return {}; }
-    void start(const CaptureConfiguration&) override {}
-    void stop() override {}
-};
+using benchsupport::IdleDevice;
 
 CaptureFormat format(int width, int height, CapturePixelFormat layout = CapturePixelFormat::yuv422_8bit) {
     CaptureFormat f;
