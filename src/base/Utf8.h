@@ -18,3 +18,11 @@ inline std::string decodeUTF8(std::span<const uint8_t> bytes) {
 size_t validUTF8SequenceLength(std::string_view text, size_t at);
 
 }  // namespace velmorant
+
+namespace velmorant {
+
+/// The length of the longest prefix of `text` of at most `limit` bytes that does not end inside
+/// a valid UTF-8 sequence (bytes that are not UTF-8 count one by one).
+size_t utf8PrefixLength(std::string_view text, size_t limit);
+
+}  // namespace velmorant
