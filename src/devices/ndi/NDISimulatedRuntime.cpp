@@ -91,6 +91,7 @@ void NDISimulatedRuntime::reset(std::string machineName) {
     }
     refuseFinders_ = refuseReceivers_ = refuseSenders_ = sendBlocked_ = false;
     tallyCalls_.clear();
+    captures_.clear();
     sentVideo_.clear();
     sentAudio_.clear();
     ++listVersion_;
@@ -220,6 +221,12 @@ std::vector<NDISimulatedRuntime::SentAudio> NDISimulatedRuntime::sentAudio(const
     return it == sentAudio_.end() ? std::vector<SentAudio>{} : it->second;
 }
 
+uint64_t NDISimulatedRuntime::captures(const std::string& source) const {
+    std::lock_guard lock(mutex_);
+    auto it = captures_.find(source);
+    return it == captures_.end() ? 0 : it->second;
+}
+
 int NDISimulatedRuntime::sendsWaiting() const {
     std::lock_guard lock(mutex_);
     return sendsWaiting_;
@@ -267,8 +274,10 @@ void NDISimulatedRuntime::receiverDestroy(Receiver* receiver) {
 
 int NDISimulatedRuntime::receiverCapture(Receiver* receiver, VVNDICapturedFrame* frame, uint32_t timeoutMs) {
     std::unique_lock lock(mutex_);
-    if (!changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return !receiver->queue.empty(); }))
-        return VVNDIFrameNone;
+    const bool got =
+        changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return !receiver->queue.empty(); });
+    ++captures_[receiver->source];
+    if (!got) return VVNDIFrameNone;
     auto queued = std::move(receiver->queue.front());
     receiver->queue.pop_front();
     lock.unlock();

@@ -78,6 +78,8 @@ public:
     std::vector<SentAudio> sentAudio(const std::string& source) const;
     /// Sends that are inside the runtime now (waiting while sends are blocked).
     int sendsWaiting() const;
+    /// Captures that have returned, by any receiver of `source`.
+    uint64_t captures(const std::string& source) const;
 
     static constexpr uint32_t fourCCFLTp = uint32_t('F') | uint32_t('L') << 8 | uint32_t('T') << 16 | uint32_t('p') << 24;
 
@@ -117,6 +119,7 @@ private:
     bool refuseFinders_ = false, refuseReceivers_ = false, refuseSenders_ = false, sendBlocked_ = false;
     int sendsWaiting_ = 0;
     std::map<std::string, int> tallyCalls_;
+    std::map<std::string, uint64_t> captures_;
     std::map<std::string, std::vector<SentVideo>> sentVideo_;
     std::map<std::string, std::vector<SentAudio>> sentAudio_;
 };
