@@ -221,6 +221,11 @@ std::vector<NDISimulatedRuntime::SentAudio> NDISimulatedRuntime::sentAudio(const
     return it == sentAudio_.end() ? std::vector<SentAudio>{} : it->second;
 }
 
+uint64_t NDISimulatedRuntime::listings() const {
+    std::lock_guard lock(mutex_);
+    return listings_;
+}
+
 uint64_t NDISimulatedRuntime::captures(const std::string& source) const {
     std::lock_guard lock(mutex_);
     auto it = captures_.find(source);
@@ -249,6 +254,7 @@ bool NDISimulatedRuntime::findWait(Finder* finder, uint32_t timeoutMs) {
 
 const char* const* NDISimulatedRuntime::findSources(Finder* finder, uint32_t* count) {
     std::lock_guard lock(mutex_);
+    ++listings_;
     finder->seenVersion = listVersion_;
     finder->names = listedLocked();
     finder->pointers.clear();

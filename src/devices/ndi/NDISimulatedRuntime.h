@@ -78,6 +78,8 @@ public:
     std::vector<SentAudio> sentAudio(const std::string& source) const;
     /// Sends that are inside the runtime now (waiting while sends are blocked).
     int sendsWaiting() const;
+    /// Source lists handed to finders.
+    uint64_t listings() const;
     /// Captures that have returned, by any receiver of `source`.
     uint64_t captures(const std::string& source) const;
 
@@ -120,6 +122,7 @@ private:
     int sendsWaiting_ = 0;
     std::map<std::string, int> tallyCalls_;
     std::map<std::string, uint64_t> captures_;
+    uint64_t listings_ = 0;
     std::map<std::string, std::vector<SentVideo>> sentVideo_;
     std::map<std::string, std::vector<SentAudio>> sentAudio_;
 };
