@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "base/EngineOwnership.h"
+#include "base/Int32Samples.h"
 #include "base/RepeatingTimer.h"
 #include "capture/DisplayFrame.h"
 #include "diagnostics/AppLog.h"
@@ -680,11 +681,7 @@ void MediaPlayer::tapPrepared(double sampleRate, const AVChannelLayout* layout) 
         fmt::format("{}: sound at {} Hz{}", logName_, std::llround(sampleRate), resampled ? ", converted to 48 kHz" : ""));
 }
 
-int32_t MediaPlayer::sampleToInt32(float sample) {
-    if (std::isnan(sample)) return 0;  // a damaged file can decode to one
-    if (sample >= 1) return 2147483647;
-    return int32_t(std::llround(double(std::max(sample, -1.0f)) * 2147483647.0));
-}
+int32_t MediaPlayer::sampleToInt32(float sample) { return int32Sample(sample); }
 
 void MediaPlayer::handleTapAudio(const float* const* planes, int channels, int frames) {
     if (frames < 1 || channels < 1 || !planes) return;
@@ -733,7 +730,7 @@ void MediaPlayer::handleTapAudio(const float* const* planes, int channels, int f
     if (outFrames < 1) return;
     auto data = std::make_shared<std::vector<uint8_t>>(outFrames * 8);
     auto* samples = reinterpret_cast<int32_t*>(data->data());
-    for (size_t i = 0; i < outFrames * 2; ++i) samples[i] = sampleToInt32(out[i]);
+    toInt32Samples(out.data(), samples, outFrames * 2);
     CaptureAudioPacket packet;
     packet.data = std::move(data);
     packet.frameCount = int64_t(outFrames);

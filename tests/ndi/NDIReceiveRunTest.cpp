@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "base/Int32Samples.h"
 #include "devices/ndi/NDIReceiveRun.h"
 #include "ndi/support/NDITestSupport.h"
 
@@ -159,8 +160,8 @@ TEST(NDIReceiveRun, SoundBecomesInterleavedStereo) {
         EXPECT_EQ(packet->format, (AudioFormat{48000, 2, 32}));
         const auto samples = samplesOf(*packet);
         for (int i = 0; i < 64; ++i) {
-            EXPECT_EQ(samples[2 * i], NDIReceiveRun::sampleToInt32(value(0, i)));
-            EXPECT_EQ(samples[2 * i + 1], NDIReceiveRun::sampleToInt32(value(c.rightChannel, i)));
+            EXPECT_EQ(samples[2 * i], int32Sample(value(0, i)));
+            EXPECT_EQ(samples[2 * i + 1], int32Sample(value(c.rightChannel, i)));
         }
     }
 }
@@ -174,8 +175,8 @@ TEST(NDIReceiveRun, ChannelsFollowTheirStrideAndOverlappingPlanesAreRefused) {
     sound.audio.data = spaced.data();
     sound.audio.channelStride = 32;
     const auto samples = samplesOf(*run.sound(sound.audio));
-    EXPECT_EQ(samples[0], NDIReceiveRun::sampleToInt32(0.25f));
-    EXPECT_EQ(samples[1], NDIReceiveRun::sampleToInt32(-0.25f));
+    EXPECT_EQ(samples[0], int32Sample(0.25f));
+    EXPECT_EQ(samples[1], int32Sample(-0.25f));
 
     sound.audio.channelStride = 8;  // shorter than a plane of 4 samples
     EXPECT_FALSE(run.sound(sound.audio));
@@ -211,25 +212,11 @@ TEST(NDIReceiveRun, SoundAtAnotherRateIsResampledTo48kHzAcrossPackets) {
         const auto out = run.sound(sound.audio);
         ASSERT_TRUE(out);
         EXPECT_EQ(out->format.sampleRate, 48000);
-        for (int32_t s : samplesOf(*out)) EXPECT_NEAR(s, NDIReceiveRun::sampleToInt32(0.5f), 1);
+        for (int32_t s : samplesOf(*out)) EXPECT_NEAR(s, int32Sample(0.5f), 1);
         frames += out->frameCount;
     }
     // 0.1 s of sound at 44.1 kHz gives 0.1 s at 48 kHz, within a frame.
     EXPECT_NEAR(double(frames), 4800.0, 1.0);
-}
-
-TEST(NDIReceiveRun, SamplesBecomeSigned32Bit) {
-    struct Case {
-        float in;
-        int32_t out;
-    };
-    const Case cases[] = {
-        {1.0f, 2147483647},  {1.5f, 2147483647},           {-1.0f, -2147483647},
-        {-1.5f, -2147483647}, {0.0f, 0},                   {0.5f, 1073741824},
-        {-0.5f, -1073741824}, {std::nanf(""), 0},          {std::numeric_limits<float>::infinity(), 2147483647},
-        {-std::numeric_limits<float>::infinity(), -2147483647},
-    };
-    for (const auto& c : cases) EXPECT_EQ(NDIReceiveRun::sampleToInt32(c.in), c.out) << c.in;
 }
 
 TEST(NDIReceiveRun, SilenceWarnsOncePerOutage) {

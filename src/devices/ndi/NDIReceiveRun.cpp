@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "base/Rounding.h"
+#include "base/Int32Samples.h"
 
 namespace velmorant {
 
@@ -32,14 +32,6 @@ FrameRate NDIReceiveRun::frameRate(int32_t n, int32_t d) {
     const double num = n < 1 ? 30000.0 : double(n);
     const double den = d <= 0 ? 1001.0 : double(d);
     return FrameRate::fromFps(num / den);
-}
-
-int32_t NDIReceiveRun::sampleToInt32(float sample) {
-    constexpr double top = 2147483647.0;
-    if (std::isnan(sample)) return 0;
-    if (sample >= 1.0f) return std::numeric_limits<int32_t>::max();
-    const double limited = std::max(double(sample), -1.0);
-    return int32_t(std::round(limited * top));
 }
 
 bool NDIReceiveRun::interleaveStereo(const VVNDIAudio& audio, std::vector<float>& out) {
@@ -141,7 +133,7 @@ std::optional<CaptureAudioPacket> NDIReceiveRun::sound(const VVNDIAudio& audio) 
     auto bytes = std::make_shared<std::vector<uint8_t>>(frames * 2 * sizeof(int32_t));
     auto* out = reinterpret_cast<int32_t*>(bytes->data());
     const float* in = stereo->data();
-    for (size_t i = 0; i < frames * 2; ++i) out[i] = sampleToInt32(in[i]);
+    toInt32Samples(in, out, frames * 2);
 
     CaptureAudioPacket packet;
     packet.data = std::move(bytes);

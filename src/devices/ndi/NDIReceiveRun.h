@@ -51,8 +51,6 @@ public:
     static VideoColorspace colorspace(int64_t height);
     /// N/D with N = 30000 when below 1 and D = 1001 when not above 0.
     static FrameRate frameRate(int32_t n, int32_t d);
-    /// 1.0 or more → INT32_MAX; below, limited at −1.0, × INT32_MAX, rounded half away; NaN → 0.
-    static int32_t sampleToInt32(float sample);
     /// Left = channel 0, right = channel 1 (channel 0 again for mono); false when the planes
     /// would overlap.
     static bool interleaveStereo(const VVNDIAudio& audio, std::vector<float>& out);
