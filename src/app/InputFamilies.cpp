@@ -18,14 +18,6 @@ std::shared_ptr<CaptureDeviceProvider> AJACaptureProvider::make() {
     return std::make_shared<UnavailableCaptureProvider>(CaptureManufacturer::aja, "The AJA driver is not installed");
 }
 
-NDICaptureProvider::NDICaptureProvider()
-    : UnavailableCaptureProvider(CaptureManufacturer::ndi, "The NDI runtime is not installed") {}
-
-void NDICaptureProvider::beginDiscovery() {
-    discoveryWanted_ = true;
-    notifyDevicesDidChange();
-}
-
 std::shared_ptr<CaptureDevice> NetworkCaptureDevice(const std::string& url) {
     return std::make_shared<PlaceholderCaptureDevice>(CaptureDeviceID{CaptureManufacturer::network, url}, url,
                                                       notInThisBuild);

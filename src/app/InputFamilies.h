@@ -1,6 +1,6 @@
 #pragma once
 // The providers of the input families whose bridges are not part of this build yet (DeckLink,
-// AJA, the network stream, NDI, SRT inputs), with the interfaces the model builds
+// AJA, the network stream, SRT inputs), with the interfaces the model builds
 // and drives them through. Each reports its family as not available here and offers no device
 // that can capture, except where the model itself decides the list: the network provider holds
 // the one device of the network source, the SRT provider one device per stored SRT input. Those
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "capture/CaptureDeviceProvider.h"
+#include "devices/ndi/NDICaptureProvider.h"
 #include "devices/uvc/UVCCaptureProvider.h"
 #include "ingest/srt/SRTInputSetting.h"
 
@@ -42,17 +43,6 @@ namespace AJACaptureProvider {
 /// The provider of the AJA family (cards and AJA USB devices).
 std::shared_ptr<CaptureDeviceProvider> make();
 }  // namespace AJACaptureProvider
-
-class NDICaptureProvider final : public UnavailableCaptureProvider {
-public:
-    NDICaptureProvider();
-    /// Marks discovery as wanted; it begins once monitoring runs. Safe before monitoring.
-    void beginDiscovery();
-    bool isDiscoveryWanted() const { return discoveryWanted_; }
-
-private:
-    std::atomic<bool> discoveryWanted_{false};
-};
 
 /// The input of the network source: a placeholder named after the address, whose persistent
 /// id is the address.
