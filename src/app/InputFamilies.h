@@ -1,10 +1,10 @@
 #pragma once
 // The providers of the input families whose bridges are not part of this build yet (DeckLink,
-// AJA, USB cameras, the network stream, NDI, SRT inputs), with the interfaces the model builds
-// and drives them through. Each reports its family as not available here and offers no device
-// that can capture, except where the model itself decides the list: the network provider holds
-// the one device of the network source, the SRT provider one device per stored SRT input. Those
-// devices are placeholders that refuse to start. The device bridges replace these classes.
+// AJA, USB cameras, the network stream, NDI), with the interfaces the model builds and drives
+// them through. Each reports its family as not available here and offers no device that can
+// capture, except where the model itself decides the list: the network provider holds the one
+// device of the network source, a placeholder that refuses to start. The device bridges replace
+// these classes. SRT inputs have their real family (ingest/SRTInputProvider.h).
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "capture/CaptureDeviceProvider.h"
-#include "ingest/srt/SRTInputSetting.h"
+#include "ingest/SRTInputProvider.h"
 
 namespace velmorant {
 
@@ -94,17 +94,5 @@ private:
     std::shared_ptr<CaptureDevice> device_;
 };
 
-class SRTInputProvider final : public CaptureDeviceProvider {
-public:
-    /// One input device per stored setting.
-    explicit SRTInputProvider(const std::vector<SRTInputSetting>& inputs);
-    CaptureManufacturer manufacturer() const override { return CaptureManufacturer::srt; }
-    ProviderAvailability availability() const override { return ProviderAvailability::available(); }
-    std::vector<std::shared_ptr<CaptureDevice>> devices() const override { return devices_; }
-    void startMonitoring() override {}
-
-private:
-    std::vector<std::shared_ptr<CaptureDevice>> devices_;
-};
 
 }  // namespace velmorant
