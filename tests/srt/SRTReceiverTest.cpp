@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <mutex>
+#include <random>
 
 #include "base/HostTime.h"
 #include "ingest/srt/SRTCallerHandshake.h"
@@ -354,6 +355,47 @@ TEST_F(SRTReceiverTest, AListenerWhosePortIsTakenFailsAsSuch) {
     EXPECT_EQ(state.kind, Kind::failed);
     EXPECT_TRUE(state.portUnavailable);
     EXPECT_EQ(state.text, SRTListenError::portInUse(9000).message("another input or app"));
+}
+
+TEST_F(SRTReceiverTest, RandomDatagramsNeverBreakAConnectedListener) {
+    // Short datagrams, other addresses and socket IDs, sequence jumps of millions, timestamps
+    // running back, bad handshakes: dropped or counted; the receiver keeps its state and its
+    // memory bounded (the sanitizer build checks reads and writes).
+    make(SRTReceiverMode::listener(9000));
+    start();
+    ASSERT_TRUE(call(firstCaller, 0x100, 1000));
+    const uint32_t ourID = receiver->socketID();
+    std::mt19937 random(45);
+    for (int k = 0; k < 3000; ++k) {
+        Bytes bytes(random() % 120);
+        for (auto& b : bytes) b = uint8_t(random());
+        switch (k % 4) {
+        case 0:
+            if (bytes.size() >= 16) {
+                bytes[0] &= 0x7F;  // data
+                SRT::Bytes id;
+                SRT::appendBE(id, ourID);
+                std::copy(id.begin(), id.end(), bytes.begin() + 12);
+            }
+            break;
+        case 1:
+            if (bytes.size() >= 16) {
+                bytes[0] |= 0x80;  // control, for us
+                bytes[1] = uint8_t(random() % 9);
+                if (bytes[1] == 5) bytes[1] = 1;  // not a shutdown
+                SRT::Bytes id;
+                SRT::appendBE(id, ourID);
+                std::copy(id.begin(), id.end(), bytes.begin() + 12);
+            }
+            break;
+        default: break;
+        }
+        deliver(bytes, k % 7 == 0 ? secondCaller : firstCaller);
+        if (k % 100 == 0) advance(2 * ms);
+    }
+    EXPECT_EQ(receiver->state().kind, Kind::connected);
+    deliver(dataPacket(1000, 0, ourID, {7}), firstCaller);
+    EXPECT_EQ(receiver->state().kind, Kind::connected);
 }
 
 }  // namespace
