@@ -33,20 +33,6 @@ using SRT::Bytes;
         GTEST_SKIP() << "a peer program is missing (package " package "); scripts/setup installs it"; \
     }
 
-void writeAll(int fd, const Bytes& bytes) {
-    size_t offset = 0;
-    while (offset < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + offset, bytes.size() - offset);
-        if (n > 0) {
-            offset += size_t(n);
-        } else if (n < 0 && errno == EAGAIN) {
-            pollfd p{fd, POLLOUT, 0};
-            ::poll(&p, 1, 100);
-        } else {
-            return;
-        }
-    }
-}
 
 struct Case {
     const char* name;
@@ -109,7 +95,7 @@ TEST_P(SRTInputEndToEnd, PicturesAndSoundArriveWithRisingTimes) {
     std::this_thread::sleep_for(100ms);
     constexpr size_t piece = 188 * 7 * 8;
     for (size_t offset = 0; offset < stream.size(); offset += piece) {
-        writeAll(sender->inputFD(), Bytes(stream.begin() + ptrdiff_t(offset),
+        test::writeAll(sender->inputFD(), Bytes(stream.begin() + ptrdiff_t(offset),
                                           stream.begin() + ptrdiff_t(std::min(stream.size(), offset + piece))));
         std::this_thread::sleep_for(2ms);
     }

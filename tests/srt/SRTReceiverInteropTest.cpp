@@ -49,22 +49,6 @@ Bytes makeStream(const fs::path& folder, const std::string& rate, double seconds
     return test::readFile(ts);
 }
 
-/// Writes all of `bytes` to a non-blocking descriptor, waiting while it is full.
-bool writeAll(int fd, const Bytes& bytes) {
-    size_t offset = 0;
-    while (offset < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + offset, bytes.size() - offset);
-        if (n > 0) {
-            offset += size_t(n);
-        } else if (n < 0 && errno == EAGAIN) {
-            pollfd p{fd, POLLOUT, 0};
-            ::poll(&p, 1, 100);
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
 
 struct Case {
     const char* name;
@@ -177,7 +161,7 @@ TEST_P(SRTReceiverInterop, EveryByteSentArrivesInOrder) {
     constexpr size_t piece = 188 * 7 * 4;
     for (size_t offset = 0; offset < source.size(); offset += piece) {
         const size_t n = std::min(piece, source.size() - offset);
-        ASSERT_TRUE(writeAll(process->inputFD(), Bytes(source.begin() + ptrdiff_t(offset), source.begin() + ptrdiff_t(offset + n))));
+        ASSERT_TRUE(test::writeAll(process->inputFD(), Bytes(source.begin() + ptrdiff_t(offset), source.begin() + ptrdiff_t(offset + n))));
         std::this_thread::sleep_for(1ms);
     }
     Bytes padding;
@@ -187,7 +171,7 @@ TEST_P(SRTReceiverInterop, EveryByteSentArrivesInOrder) {
     }
     const bool complete = test::waitFor(
         [&] {
-            writeAll(process->inputFD(), padding);
+            test::writeAll(process->inputFD(), padding);
             std::this_thread::sleep_for(20ms);
             return receivedSize() >= source.size();
         },
