@@ -58,10 +58,4 @@ void NetworkCaptureProvider::setURL(std::optional<std::string> url) {
     notifyDevicesDidChange();
 }
 
-SRTInputProvider::SRTInputProvider(const std::vector<SRTInputSetting>& inputs) {
-    for (const auto& input : inputs)
-        devices_.push_back(std::make_shared<PlaceholderCaptureDevice>(
-            CaptureDeviceID{CaptureManufacturer::srt, input.id.toString()}, input.name, notInThisBuild));
-}
-
 }  // namespace velmorant
