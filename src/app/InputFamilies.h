@@ -1,6 +1,6 @@
 #pragma once
 // The providers of the input families whose bridges are not part of this build yet (DeckLink,
-// AJA, the network stream, NDI, SRT inputs), with the interfaces the model builds
+// the network stream, NDI, SRT inputs), with the interfaces the model builds
 // and drives them through. Each reports its family as not available here and offers no device
 // that can capture, except where the model itself decides the list: the network provider holds
 // the one device of the network source, the SRT provider one device per stored SRT input. Those
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "capture/CaptureDeviceProvider.h"
+#include "devices/aja/AJADiscoveryHub.h"
 #include "devices/uvc/UVCCaptureProvider.h"
 #include "ingest/srt/SRTInputSetting.h"
 
@@ -39,8 +40,11 @@ public:
 };
 
 namespace AJACaptureProvider {
-/// The provider of the AJA family (cards and AJA USB devices).
-std::shared_ptr<CaptureDeviceProvider> make();
+/// The provider of the AJA family: AJA's USB units (cameras `enumerator` finds), then the
+/// inputs of AJA cards found by `hub`.
+std::shared_ptr<CaptureDeviceProvider> make(std::shared_ptr<UvcDeviceEnumerator> enumerator,
+                                            MainExecutor& mainExecutor,
+                                            AJADiscoveryHub& hub = AJADiscoveryHub::shared());
 }  // namespace AJACaptureProvider
 
 class NDICaptureProvider final : public UnavailableCaptureProvider {
