@@ -45,6 +45,9 @@ struct Rig {
     }
     /// Moves the card's time past the next format poll and waits for the loop to see it.
     void poll() {
+        // The loop takes its first poll time before it reads the ring: be past that.
+        const int64_t before = card->statusReads();
+        ASSERT_TRUE(waitFor([&] { return card->statusReads() > before; }));
         const int64_t reads = card->formatReads();
         clock.advance(600'000'000);
         ASSERT_TRUE(waitFor([&] { return card->formatReads() > reads; }));
