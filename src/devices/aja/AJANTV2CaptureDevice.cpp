@@ -77,8 +77,10 @@ void AJANTV2CaptureDevice::start(const CaptureConfiguration& configuration) {
     const CaptureFormat& wanted = configuration.format;
     const AJAVideoMode* chosen = &modes.front();
     for (const auto& mode : modes)
+        // The same rate however it is written (1/50 is 1000/50000).
         if (mode.width == wanted.width && mode.height == wanted.height &&
-            mode.frameDuration == wanted.frameRate.duration && mode.timeScale == wanted.frameRate.timescale &&
+            int64_t(mode.frameDuration) * wanted.frameRate.timescale ==
+                int64_t(wanted.frameRate.duration) * mode.timeScale &&
             format(mode, wanted.pixelFormat).scanMode == wanted.scanMode) {
             chosen = &mode;
             break;
