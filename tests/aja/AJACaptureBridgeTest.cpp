@@ -40,7 +40,9 @@ struct Rig {
             const size_t before = events->frameCount();
             card->pushFrames(sdi1Channel, 1);
             ASSERT_TRUE(waitFor([&] { return events->frameCount() > before; }));
-            while (card->pending(sdi1Channel) > 0) std::this_thread::yield();
+            // The next status read starts the next iteration: this frame's sound has been sent.
+            const int64_t status = card->statusReads();
+            ASSERT_TRUE(waitFor([&] { return card->statusReads() > status; }));
         }
     }
     /// Moves the card's time past the next format poll and waits for the loop to see it.

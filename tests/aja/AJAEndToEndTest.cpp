@@ -1,6 +1,6 @@
 // A simulated card's input through a real capture session into the recording engine, read back
 // by ffprobe: every frame the card sent is in the segment, with the sound cut down to the
-// channels asked for. Runs in real time for about a second per case.
+// channels asked for. Runs in real time for about a second per case (longer in a slow build).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -75,6 +75,8 @@ TEST_P(AJAEndToEnd, CardPicturesAndSoundBecomeSegmentsWithEveryFrameSent) {
     for (int i = 0; i < c.frames; ++i) {
         const int64_t due = start + int64_t(i) * mode.frameDuration * 1'000'000'000 / mode.timeScale;
         while (HostTime::now() < due) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // A slow build (sanitizers) encodes below the frame rate: keep within the session's queue.
+        ASSERT_TRUE(test::waitFor([&] { return engine->statistics().writtenFrames >= i - 4; }, 20000));
         card->pushFrames(0, 1);
     }
     ASSERT_TRUE(test::waitFor([&] { return engine->statistics().writtenFrames >= c.frames; }, 20000));
