@@ -123,6 +123,7 @@ HTTPResponse run(const std::string& url, const HTTPStreamHandlers& handlers, con
     Transfer transfer{curl.get(), &options, &handlers};
     char errorText[CURL_ERROR_SIZE] = {0};
     CURLcode code = CURLE_FAILED_INIT;
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerList(nullptr, &curl_slist_free_all);
     if (curl) {
         CURL* h = curl.get();
         curl_easy_setopt(h, CURLOPT_URL, url.c_str());
@@ -138,6 +139,13 @@ HTTPResponse run(const std::string& url, const HTTPStreamHandlers& handlers, con
             curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(std::ceil(options.timeoutSeconds * 1000)));
         curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(h, CURLOPT_USERAGENT, "Velmorant");
+        for (const auto& line : options.headers) {
+            if (curl_slist* head = curl_slist_append(headerList.get(), line.c_str())) {
+                (void)headerList.release();
+                headerList.reset(head);
+            }
+        }
+        if (headerList) curl_easy_setopt(h, CURLOPT_HTTPHEADER, headerList.get());
         curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &writeBody);
         curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);

@@ -9,6 +9,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <vector>
 #include <functional>
 
 #include "base/OperatorError.h"
@@ -38,6 +39,8 @@ struct HTTPOptions {
     long maxRedirects = 5;
     /// The whole transfer is abandoned after this many seconds (0: no limit).
     double timeoutSeconds = 0;
+    /// Extra request header lines, "Name: value"; a "User-Agent" line replaces the default one.
+    std::vector<std::string> headers;
 };
 
 struct HTTPResponse {

@@ -16,6 +16,7 @@
 #include "base/Uuid.h"
 #include "diagnostics/AppLog.h"
 #include "youtube/YTDLP.h"
+#include "youtube/LeftoverSweep.h"
 
 namespace velmorant {
 
@@ -209,17 +210,9 @@ YTDLPInfo YTDLP::installVerified(const std::filesystem::path& binary, std::strin
 }
 
 size_t YTDLP::sweepInstallLeftovers() const {
-    const auto folder = config_.appManagedURL.parent_path();
-    const auto cutoff = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(leftoverAgeSeconds);
-    size_t removed = 0;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        if (!entry.path().filename().string().starts_with(installPrefix)) continue;
-        std::error_code e;
-        if (!entry.is_regular_file(e) || entry.last_write_time(e) >= cutoff || e) continue;
-        if (std::filesystem::remove(entry.path(), e)) ++removed;
-    }
-    return removed;
+    LeftoverSweep sweep{[](const std::string& name) { return name.starts_with(installPrefix); },
+                        std::chrono::seconds(leftoverAgeSeconds), true};
+    return sweep.run(config_.appManagedURL.parent_path(), std::chrono::system_clock::now());
 }
 
 void YTDLP::updateAppManaged(std::stop_token stop) {

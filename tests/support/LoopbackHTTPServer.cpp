@@ -63,6 +63,12 @@ void LoopbackHTTPServer::route(const std::string& path, Response response) {
 
 std::string LoopbackHTTPServer::base() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
+std::string LoopbackHTTPServer::lastRequestHead(const std::string& path) const {
+    std::lock_guard g(mutex_);
+    auto it = lastHeads_.find(path);
+    return it == lastHeads_.end() ? std::string() : it->second;
+}
+
 int LoopbackHTTPServer::requests(const std::string& path) const {
     std::lock_guard g(mutex_);
     auto it = counts_.find(path);
@@ -99,6 +105,7 @@ void LoopbackHTTPServer::answer(int connection) {
     {
         std::lock_guard g(mutex_);
         ++counts_[path];
+        lastHeads_[path] = request.substr(0, request.find("\r\n\r\n"));
         if (auto it = routes_.find(path); it != routes_.end()) response = it->second;
     }
     std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " + reason(response.status) +

@@ -35,6 +35,8 @@ public:
     std::string url(std::string_view path) const { return base() + std::string(path); }
     /// How many requests asked for `path`.
     int requests(const std::string& path) const;
+    /// The request line and header lines of the last request for `path` (empty when none).
+    std::string lastRequestHead(const std::string& path) const;
 
 private:
     void serve();
@@ -46,6 +48,7 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, Response> routes_;
     std::map<std::string, int> counts_;
+    std::map<std::string, std::string> lastHeads_;
     std::thread thread_;
 };
 
