@@ -1,10 +1,10 @@
 #pragma once
 // The providers of the input families whose bridges are not part of this build yet (DeckLink,
-// AJA, the network stream, NDI), with the interfaces the model builds and drives them through.
+// the network stream, NDI), with the interfaces the model builds and drives them through.
 // Each reports its family as not available here and offers no device that can capture, except
 // where the model itself decides the list: the network provider holds the one device of the
 // network source, a placeholder that refuses to start. The device bridges replace these classes.
-// USB cameras and SRT inputs have their real families.
+// USB cameras, AJA cards and SRT inputs have their real families.
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "capture/CaptureDeviceProvider.h"
+#include "devices/aja/AJADiscoveryHub.h"
 #include "devices/uvc/UVCCaptureProvider.h"
 #include "ingest/SRTInputProvider.h"
 
@@ -39,8 +40,11 @@ public:
 };
 
 namespace AJACaptureProvider {
-/// The provider of the AJA family (cards and AJA USB devices).
-std::shared_ptr<CaptureDeviceProvider> make();
+/// The provider of the AJA family: AJA's USB units (cameras `enumerator` finds), then the
+/// inputs of AJA cards found by `hub`.
+std::shared_ptr<CaptureDeviceProvider> make(std::shared_ptr<UvcDeviceEnumerator> enumerator,
+                                            MainExecutor& mainExecutor,
+                                            AJADiscoveryHub& hub = AJADiscoveryHub::shared());
 }  // namespace AJACaptureProvider
 
 class NDICaptureProvider final : public UnavailableCaptureProvider {
