@@ -1,8 +1,10 @@
 // The SRT receiver: the receive engine's intake and timed delivery per packet on virtual time,
 // and loss recovery through the tests' lossy relay (about 20 ms round trip, latency 120 ms)
-// with srt-live-transmit sending about 20 Mbit/s. Counter: the share of packets not recovered.
+// with srt-live-transmit sending about 20 Mbit/s, beside srt-live-transmit receiving the same.
+// Counters: the share of packets not recovered, the share of bytes not delivered.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <mutex>
 #include <random>
@@ -117,6 +119,48 @@ void BM_SRTReceiver_LossRecovery(benchmark::State& state) {
     state.counters["unrecovered %"] = unrecovered * 100;
 }
 BENCHMARK(BM_SRTReceiver_LossRecovery)
+    ->ArgsProduct({{0, 1, 5, 10}})
+    ->ArgNames({"loss%"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+/// The peer: srt-live-transmit receiving the same stream through the same relay, writing what it
+/// delivers to a file. Counter: the share of the stream's bytes it did not deliver.
+void BM_SrtLiveTransmitReceiver_LossRecovery(benchmark::State& state) {
+    const auto peer = test::PeerProcess::find("srt-live-transmit");
+    if (!peer) {
+        state.SkipWithError("srt-live-transmit is missing (package srt-tools)");
+        return;
+    }
+    const double loss = double(state.range(0)) / 100;
+    const Bytes stream = streamBytes();
+    double missing = 0;
+    for (auto _ : state) {
+        test::TemporaryFolder work;
+        const int port = test::freeUDPPort();
+        test::UDPRelay relay(port, {loss, 10'000, 45});
+        test::PeerProcess receiver({*peer, "-a:no", "-q", fmt::format("srt://:{}?mode=listener&latency=120", port),
+                                    "file://con"},
+                                   work.path() / "received", work.path() / "receiver.err");
+        std::this_thread::sleep_for(200ms);
+        const std::string target = fmt::format("srt://127.0.0.1:{}?mode=caller&latency=120", relay.port());
+        {
+            test::PeerProcess sender({*peer, "-a:no", "-q", "file://con", target}, work.path() / "out",
+                                     work.path() / "err");
+            std::this_thread::sleep_for(400ms);
+            feed(sender, stream);
+            std::this_thread::sleep_for(500ms);
+        }
+        receiver.closeInput();
+        receiver.waitForExit(2s);
+        const double received = double(test::readFile(work.path() / "received").size());
+        // The padding after the stream is delivered too; only the stream's own bytes count.
+        missing = std::max(0.0, 1 - std::min(received, double(stream.size())) / double(stream.size()));
+        state.counters["delivered MB"] = received / 1e6;
+    }
+    state.counters["undelivered %"] = missing * 100;
+}
+BENCHMARK(BM_SrtLiveTransmitReceiver_LossRecovery)
     ->ArgsProduct({{0, 1, 5, 10}})
     ->ArgNames({"loss%"})
     ->Iterations(1)
