@@ -48,6 +48,11 @@ public:
         std::lock_guard lock(mutex);
         return log;
     }
+    /// The formats of the frames so far; frames arrive on the capture thread.
+    std::vector<CaptureFormat> formats() const {
+        std::lock_guard lock(mutex);
+        return frameFormats;
+    }
 };
 
 struct Rig {
@@ -128,8 +133,8 @@ TEST(AJANTV2CaptureDevice, StartPicksTheModeAndPixelFormat) {
     eightBit.device->start(request(1920, 1080, FrameRate(1001, 60000), CapturePixelFormat::yuv422_10bit));
     EXPECT_EQ(eightBit.device->activeFormat()->pixelFormat, CapturePixelFormat::yuv422_8bit);
     eightBit.card->pushFrames(0, 1);
-    ASSERT_TRUE(waitFor([&] { return !eightBit.events->frameFormats.empty(); }));
-    EXPECT_EQ(eightBit.events->frameFormats[0].pixelFormat, CapturePixelFormat::yuv422_8bit);
+    ASSERT_TRUE(waitFor([&] { return !eightBit.events->formats().empty(); }));
+    EXPECT_EQ(eightBit.events->formats()[0].pixelFormat, CapturePixelFormat::yuv422_8bit);
 }
 
 TEST(AJANTV2CaptureDevice, StartErrorsMapToCaptureErrors) {
@@ -192,15 +197,15 @@ TEST(AJANTV2CaptureDevice, DetectedChangesKeepThePixelFormatAndBuffersCorrectIt)
     auto picture = PixelBuffer::create(PixelFormat::v210, 1920, 1080);
     eight.device->ajaDeviceDidReceiveFrame(*eight.device->bridge(), picture, 0, 1001, 60000, 0, std::nullopt);
     EXPECT_EQ(eight.device->activeFormat()->pixelFormat, CapturePixelFormat::yuv422_10bit);
-    ASSERT_EQ(eight.events->frameFormats.size(), 1u);
-    EXPECT_EQ(eight.events->frameFormats[0].pixelFormat, CapturePixelFormat::yuv422_10bit);
+    ASSERT_EQ(eight.events->formats().size(), 1u);
+    EXPECT_EQ(eight.events->formats()[0].pixelFormat, CapturePixelFormat::yuv422_10bit);
 }
 
 TEST(AJANTV2CaptureDevice, FramesBeforeAnyStartAreDroppedAndDropsOnlyLog) {
     Rig rig;
     rig.device->ajaDeviceDidReceiveFrame(*rig.device->bridge(), PixelBuffer::create(PixelFormat::uyvy422, 16, 16), 0,
                                          1001, 30000, 0, std::nullopt);
-    EXPECT_TRUE(rig.events->frameFormats.empty());
+    EXPECT_TRUE(rig.events->formats().empty());
     test::LogCapture logs;
     rig.device->ajaDeviceDidDropFrames(*rig.device->bridge(), 4);
     EXPECT_TRUE(logs.contains("AJA card dropped 4 frame(s) on Kona 5 · SDI 1 (this computer fell behind)"));
