@@ -289,6 +289,8 @@ TEST_F(SRTReceiverTest, DataIsDeliveredAtItsTimeAndSilenceEndsACaller) {
     deliver(dataPacket(first + 1, 1000, ourID, {3}), listenerAddress);
     deliver(dataPacket(first + 2, 2000, 0x1111, {9}), listenerAddress);  // another socket ID
     deliver(dataPacket(first + 2, 2000, ourID, {9}), secondCaller);      // another address
+    // The receiver reads on its own queue: the clock moves only once both packets were heard.
+    ASSERT_TRUE(test::waitFor([&] { return receiver->statistics().packetsReceived == 2; }));
     advance(98 * ms);
     EXPECT_TRUE(received().empty());
     advance(4 * ms);
