@@ -296,7 +296,8 @@ int NDISimulatedRuntime::receiverCapture(Receiver* receiver, VVNDICapturedFrame*
         frame->audio.data = queued->samples.empty() ? nullptr : queued->samples.data();
         frame->audioFourCC = queued->audioFourCC;
     }
-    frame->opaque = queued.release();
+    // Only pictures, sound and metadata are freed by the caller; the other kinds carry nothing.
+    if (kind == VVNDIFrameVideo || kind == VVNDIFrameAudio || kind == VVNDIFrameMetadata) frame->opaque = queued.release();
     return kind;
 }
 
