@@ -11,9 +11,6 @@ namespace {
 constexpr const char* notInThisBuild = "Not available in this build";
 }
 
-DeckLinkCaptureProvider::DeckLinkCaptureProvider()
-    : UnavailableCaptureProvider(CaptureManufacturer::blackmagic, "The DeckLink driver is not installed") {}
-
 std::shared_ptr<CaptureDeviceProvider> AJACaptureProvider::make() {
     return std::make_shared<UnavailableCaptureProvider>(CaptureManufacturer::aja, "The AJA driver is not installed");
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The providers of the input families whose bridges are not part of this build yet (DeckLink,
-// AJA, the network stream, NDI, SRT inputs), with the interfaces the model builds
+// The providers of the input families whose bridges are not part of this build yet (AJA, the
+// network stream, NDI, SRT inputs), with the interfaces the model builds
 // and drives them through. Each reports its family as not available here and offers no device
 // that can capture, except where the model itself decides the list: the network provider holds
 // the one device of the network source, the SRT provider one device per stored SRT input. Those
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "capture/CaptureDeviceProvider.h"
+#include "devices/decklink/DeckLinkCaptureProvider.h"
 #include "devices/uvc/UVCCaptureProvider.h"
 #include "ingest/srt/SRTInputSetting.h"
 
@@ -31,11 +32,6 @@ public:
 private:
     CaptureManufacturer manufacturer_;
     std::string reason_;
-};
-
-class DeckLinkCaptureProvider final : public UnavailableCaptureProvider {
-public:
-    DeckLinkCaptureProvider();
 };
 
 namespace AJACaptureProvider {

@@ -165,6 +165,7 @@ TEST(DLDeviceDiscovery, DuplicateArrivalsAreAbsorbedAndUnknownRemovalsChangeNoth
     auto a = card("A", 0xa);
     auto discovery = h.discovery();
     discovery->start();
+    h.hub->drain();
     h.api->plug(a);
     h.api->announceAgain(a);
     h.api->unplug(card("Stranger", 0x5));

@@ -25,6 +25,7 @@ public:
     bool driverAvailable() override { return inner_->driverAvailable(); }
     std::shared_ptr<Discovery> createDiscovery() override { return inner_->createDiscovery(); }
     std::optional<std::string> apiVersion() override { return inner_->apiVersion(); }
+    std::vector<std::shared_ptr<DeckLink>> devices() override { return inner_->devices(); }
 
 private:
     std::shared_ptr<Api> inner_;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "base/PixelBuffer.h"
+
 namespace velmorant::decklink {
 
 /// Bumped whenever a class below changes shape; the loader hands it to the adapter.
@@ -74,6 +76,16 @@ constexpr uint32_t detected10BitDepth = 0x10;
 constexpr uint32_t detected8BitDepth = 0x20;
 
 constexpr uint32_t audioSampleRate48k = 48000;
+
+// Playout.
+constexpr uint32_t configVideoOutputConnection = fourCC("vocn");
+constexpr uint32_t audioOutputStreamTimestamped = 2;
+constexpr uint32_t audioSampleType32Bit = 32;
+/// Completion results of a scheduled frame.
+enum class CompletionResult : uint32_t { completed = 0, displayedLate = 1, dropped = 2, flushed = 3 };
+/// Reference status bits.
+constexpr uint32_t referenceNotSupportedByHardware = 1;
+constexpr uint32_t referenceLocked = 2;
 
 class DisplayMode {
 public:
@@ -157,6 +169,41 @@ public:
     virtual Result setCallback(std::shared_ptr<InputCallback> callback) = 0;
 };
 
+/// Implemented by the system; called on a driver thread for every scheduled frame.
+class OutputCallback {
+public:
+    virtual ~OutputCallback() = default;
+    virtual Result scheduledFrameCompleted(const PixelBuffer* frame, CompletionResult result) = 0;
+    virtual Result scheduledPlaybackHasStopped() = 0;
+};
+
+class Output {
+public:
+    virtual ~Output() = default;
+    virtual Result doesSupportVideoMode(uint32_t connection, uint32_t mode, uint32_t pixelFormat, uint32_t conversion,
+                                        uint32_t flags, bool& supported) = 0;
+    virtual std::shared_ptr<DisplayMode> displayMode(uint32_t mode) = 0;
+    virtual std::vector<std::shared_ptr<DisplayMode>> displayModes() = 0;
+    virtual Result enableVideoOutput(uint32_t mode, uint32_t flags) = 0;
+    virtual Result disableVideoOutput() = 0;
+    virtual Result enableAudioOutput(uint32_t sampleRate, uint32_t sampleType, uint32_t channels, uint32_t streamType) = 0;
+    virtual Result disableAudioOutput() = 0;
+    virtual Result beginAudioPreroll() = 0;
+    virtual Result endAudioPreroll() = 0;
+    /// Plays `frame` without copying it: the adapter keeps the reference until the frame's
+    /// completion. The picture is in the enabled mode's size and a pixel format it plays.
+    virtual Result scheduleVideoFrame(PixelBufferRef frame, int64_t displayTime, int64_t duration, int64_t timeScale) = 0;
+    virtual Result scheduleAudioSamples(const void* samples, uint32_t sampleFrames, int64_t streamTime,
+                                        int64_t timeScale, uint32_t& written) = 0;
+    virtual Result bufferedVideoFrameCount(uint32_t& count) = 0;
+    virtual Result bufferedAudioSampleFrameCount(uint32_t& count) = 0;
+    virtual Result startScheduledPlayback(int64_t startTime, int64_t timeScale, double speed) = 0;
+    virtual Result stopScheduledPlayback(int64_t stopTime, int64_t timeScale) = 0;
+    virtual Result referenceStatus(uint32_t& status) = 0;
+    /// Null unregisters.
+    virtual Result setScheduledFrameCompletionCallback(std::shared_ptr<OutputCallback> callback) = 0;
+};
+
 class Attributes {
 public:
     virtual ~Attributes() = default;
@@ -181,6 +228,7 @@ public:
     virtual std::shared_ptr<Attributes> attributes() = 0;
     virtual std::shared_ptr<Configuration> configuration() = 0;
     virtual std::shared_ptr<Input> input() = 0;
+    virtual std::shared_ptr<Output> output() = 0;
 };
 
 /// Implemented by the system; called on a driver thread.
@@ -208,6 +256,8 @@ public:
     virtual std::shared_ptr<Discovery> createDiscovery() = 0;
     /// The installed API version text, when the driver tells it.
     virtual std::optional<std::string> apiVersion() = 0;
+    /// The devices the driver's iterator gives, in its order; empty without the driver.
+    virtual std::vector<std::shared_ptr<DeckLink>> devices() = 0;
 };
 
 /// The one C entry point of an adapter library. Returns a new Api (owned by the caller) when

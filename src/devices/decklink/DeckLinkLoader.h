@@ -41,6 +41,7 @@ public:
     bool driverAvailable() override { return false; }
     std::shared_ptr<Discovery> createDiscovery() override { return nullptr; }
     std::optional<std::string> apiVersion() override { return std::nullopt; }
+    std::vector<std::shared_ptr<DeckLink>> devices() override { return {}; }
 };
 
 }  // namespace velmorant::decklink

@@ -404,3 +404,231 @@ bool SimulatedDeckLinkApi::notificationsInstalled() const {
 }
 
 }  // namespace velmorant::decklink
+
+namespace velmorant::decklink {
+
+// MARK: output
+
+SimulatedOutput::State SimulatedOutput::state() const {
+    std::lock_guard lock(mutex_);
+    return state_;
+}
+
+std::vector<std::string> SimulatedOutput::calls() const {
+    std::lock_guard lock(mutex_);
+    return calls_;
+}
+
+std::vector<SimulatedOutput::ScheduledRecord> SimulatedOutput::scheduledFrames() const {
+    std::lock_guard lock(mutex_);
+    return scheduled_;
+}
+
+std::vector<SimulatedOutput::ScheduledAudio> SimulatedOutput::scheduledAudio() const {
+    std::lock_guard lock(mutex_);
+    return audio_;
+}
+
+size_t SimulatedOutput::queued() const {
+    std::lock_guard lock(mutex_);
+    return queue_.size();
+}
+
+void SimulatedOutput::record(std::string call) { calls_.push_back(std::move(call)); }
+
+const SimulatedMode* SimulatedOutput::enabledMode() const {
+    for (const auto& m : modes)
+        if (m.code == state_.mode) return &m;
+    return nullptr;
+}
+
+void SimulatedOutput::advance(int frames, CompletionResult result) {
+    for (int i = 0; i < frames; ++i) {
+        std::shared_ptr<OutputCallback> callback;
+        ScheduledFrame shown;
+        {
+            std::lock_guard lock(mutex_);
+            if (!state_.playing || queue_.empty()) return;
+            shown = std::move(queue_.front());
+            queue_.pop_front();
+            if (const SimulatedMode* mode = enabledMode(); mode && mode->timeScale > 0)
+                bufferedAudio_ = std::max<int64_t>(0, bufferedAudio_ - 48000 * mode->frameDuration / mode->timeScale);
+            callback = callback_;
+        }
+        // The hardware lets go of the picture once it has told of it.
+        if (callback) callback->scheduledFrameCompleted(shown.frame.get(), result);
+    }
+}
+
+Result SimulatedOutput::doesSupportVideoMode(uint32_t, uint32_t mode, uint32_t pixelFormat, uint32_t, uint32_t,
+                                             bool& supported) {
+    supported = false;
+    for (const auto& m : modes)
+        if (m.code == mode) {
+            supported = m.pixelFormats.count(pixelFormat) != 0;
+            return Result::ok;
+        }
+    return Result::fail;
+}
+
+std::shared_ptr<DisplayMode> SimulatedOutput::displayMode(uint32_t mode) {
+    for (const auto& m : modes)
+        if (m.code == mode) return std::make_shared<SimulatedDisplayMode>(m);
+    return nullptr;
+}
+
+std::vector<std::shared_ptr<DisplayMode>> SimulatedOutput::displayModes() {
+    std::vector<std::shared_ptr<DisplayMode>> list;
+    for (const auto& m : modes) list.push_back(std::make_shared<SimulatedDisplayMode>(m));
+    return list;
+}
+
+Result SimulatedOutput::enableVideoOutput(uint32_t mode, uint32_t flags) {
+    std::lock_guard lock(mutex_);
+    record("enableVideoOutput " + hex(mode) + " " + std::to_string(flags));
+    Result result = Result::ok;
+    if (!enableVideoResults.empty()) {
+        result = enableVideoResults.front();
+        enableVideoResults.pop_front();
+    }
+    if (succeeded(result)) {
+        state_.videoEnabled = true;
+        state_.mode = mode;
+    }
+    return result;
+}
+
+Result SimulatedOutput::disableVideoOutput() {
+    std::lock_guard lock(mutex_);
+    record("disableVideoOutput");
+    state_.videoEnabled = false;
+    return Result::ok;
+}
+
+Result SimulatedOutput::enableAudioOutput(uint32_t sampleRate, uint32_t sampleType, uint32_t channels,
+                                          uint32_t streamType) {
+    std::lock_guard lock(mutex_);
+    record("enableAudioOutput " + std::to_string(sampleRate) + " " + std::to_string(sampleType) + " " +
+           std::to_string(channels) + " " + std::to_string(streamType));
+    if (!acceptedAudioChannels.empty() && !acceptedAudioChannels.count(channels)) return Result::fail;
+    state_.audioEnabled = true;
+    state_.audioChannels = channels;
+    return Result::ok;
+}
+
+Result SimulatedOutput::disableAudioOutput() {
+    std::lock_guard lock(mutex_);
+    record("disableAudioOutput");
+    state_.audioEnabled = false;
+    return Result::ok;
+}
+
+Result SimulatedOutput::beginAudioPreroll() {
+    std::lock_guard lock(mutex_);
+    record("beginAudioPreroll");
+    state_.prerolling = true;
+    return Result::ok;
+}
+
+Result SimulatedOutput::endAudioPreroll() {
+    std::lock_guard lock(mutex_);
+    record("endAudioPreroll");
+    state_.prerolling = false;
+    return Result::ok;
+}
+
+Result SimulatedOutput::scheduleVideoFrame(PixelBufferRef frame, int64_t displayTime, int64_t duration,
+                                           int64_t timeScale) {
+    std::lock_guard lock(mutex_);
+    if (scheduleVideoFailure) return *scheduleVideoFailure;
+    if (!state_.videoEnabled || !frame) return Result::fail;
+    scheduled_.push_back({frame, frame->format(), displayTime, duration, timeScale});
+    queue_.push_back({std::move(frame), displayTime, duration, timeScale});
+    return Result::ok;
+}
+
+Result SimulatedOutput::scheduleAudioSamples(const void* samples, uint32_t sampleFrames, int64_t streamTime,
+                                             int64_t timeScale, uint32_t& written) {
+    std::lock_guard lock(mutex_);
+    written = 0;
+    if (!state_.audioEnabled || !samples) return Result::fail;
+    written = audioWriteLimit ? std::min(*audioWriteLimit, sampleFrames) : sampleFrames;
+    auto* begin = static_cast<const int32_t*>(samples);
+    audio_.push_back({std::vector<int32_t>(begin, begin + size_t(written) * state_.audioChannels), sampleFrames,
+                      streamTime, timeScale});
+    bufferedAudio_ += written;
+    return Result::ok;
+}
+
+Result SimulatedOutput::bufferedVideoFrameCount(uint32_t& count) {
+    std::lock_guard lock(mutex_);
+    count = uint32_t(queue_.size());
+    return Result::ok;
+}
+
+Result SimulatedOutput::bufferedAudioSampleFrameCount(uint32_t& count) {
+    std::lock_guard lock(mutex_);
+    count = uint32_t(bufferedAudio_);
+    return Result::ok;
+}
+
+Result SimulatedOutput::startScheduledPlayback(int64_t startTime, int64_t timeScale, double) {
+    std::lock_guard lock(mutex_);
+    record("startScheduledPlayback " + std::to_string(startTime) + " " + std::to_string(timeScale));
+    if (!succeeded(startPlaybackResult)) return startPlaybackResult;
+    state_.playing = true;
+    state_.startTime = startTime;
+    state_.startTimeScale = timeScale;
+    return Result::ok;
+}
+
+Result SimulatedOutput::stopScheduledPlayback(int64_t, int64_t) {
+    std::deque<ScheduledFrame> flushed;
+    std::shared_ptr<OutputCallback> callback;
+    {
+        std::lock_guard lock(mutex_);
+        record("stopScheduledPlayback");
+        state_.playing = false;
+        flushed.swap(queue_);
+        bufferedAudio_ = 0;
+        callback = callback_;
+    }
+    for (const auto& f : flushed)
+        if (callback) callback->scheduledFrameCompleted(f.frame.get(), CompletionResult::flushed);
+    if (callback) callback->scheduledPlaybackHasStopped();
+    return Result::ok;
+}
+
+Result SimulatedOutput::referenceStatus(uint32_t& status) {
+    std::lock_guard lock(mutex_);
+    status = referenceFlags;
+    return referenceResult;
+}
+
+Result SimulatedOutput::setScheduledFrameCompletionCallback(std::shared_ptr<OutputCallback> callback) {
+    std::lock_guard lock(mutex_);
+    record(callback ? "setScheduledFrameCompletionCallback" : "setScheduledFrameCompletionCallback none");
+    callback_ = std::move(callback);
+    state_.callbackRegistered = callback_ != nullptr;
+    return Result::ok;
+}
+
+std::shared_ptr<SimulatedDeckLink> SimulatedDeckLink::makeOutput(std::string name, int64_t persistentID,
+                                                                 std::vector<SimulatedMode> modes) {
+    auto device = make(std::move(name), persistentID, {});
+    device->model = "DeckLink Mini Monitor";
+    device->simulatedInput = nullptr;
+    device->ints[attributeVideoInputConnections] = 0;
+    device->ints[attributeVideoOutputConnections] = 1 | 2;
+    device->ints[attributeMaximumAudioChannels] = 8;
+    device->simulatedOutput = std::make_shared<SimulatedOutput>();
+    device->simulatedOutput->modes = std::move(modes);
+    return device;
+}
+
+std::vector<std::shared_ptr<DeckLink>> SimulatedDeckLinkApi::devices() {
+    std::lock_guard lock(mutex_);
+    return installed ? present_ : std::vector<std::shared_ptr<DeckLink>>{};
+}
+
+}  // namespace velmorant::decklink

@@ -165,6 +165,88 @@ private:
     SerialQueue thread_;
 };
 
+/// A playout output with a simulated hardware clock: each `advance` shows the next scheduled
+/// picture at the mode's rate, drains a picture's worth of sound and tells the completion.
+class SimulatedOutput final : public Output {
+public:
+    std::vector<SimulatedMode> modes;
+    /// Results of the next enableVideoOutput calls, in order; ok once they run out.
+    std::deque<Result> enableVideoResults;
+    /// Channel counts enableAudioOutput accepts; every count when empty.
+    std::set<uint32_t> acceptedAudioChannels;
+    Result startPlaybackResult = Result::ok;
+    /// When set, scheduleAudioSamples writes at most this many sample frames.
+    std::optional<uint32_t> audioWriteLimit;
+    /// When set, scheduleVideoFrame fails with it.
+    std::optional<Result> scheduleVideoFailure;
+    Result referenceResult = Result::ok;
+    uint32_t referenceFlags = referenceLocked;
+
+    struct ScheduledFrame {
+        PixelBufferRef frame;
+        int64_t displayTime, duration, timeScale;
+    };
+    /// What was scheduled; the picture itself only while someone still holds it.
+    struct ScheduledRecord {
+        std::weak_ptr<PixelBuffer> frame;
+        PixelFormat format;
+        int64_t displayTime, duration, timeScale;
+    };
+    struct ScheduledAudio {
+        std::vector<int32_t> samples;
+        uint32_t frames;
+        int64_t streamTime, timeScale;
+    };
+    struct State {
+        bool videoEnabled = false, audioEnabled = false, playing = false, prerolling = false;
+        uint32_t mode = 0, audioChannels = 0;
+        bool callbackRegistered = false;
+        int64_t startTime = 0, startTimeScale = 0;
+    };
+    State state() const;
+    std::vector<std::string> calls() const;
+    /// Every picture and sound block scheduled since the output was made.
+    std::vector<ScheduledRecord> scheduledFrames() const;
+    std::vector<ScheduledAudio> scheduledAudio() const;
+    /// Pictures still waiting in the hardware queue (holding their buffers).
+    size_t queued() const;
+    /// Shows `frames` pictures (fewer when the queue runs dry), each completing with `result`.
+    void advance(int frames, CompletionResult result = CompletionResult::completed);
+
+    Result doesSupportVideoMode(uint32_t connection, uint32_t mode, uint32_t pixelFormat, uint32_t conversion,
+                                uint32_t flags, bool& supported) override;
+    std::shared_ptr<DisplayMode> displayMode(uint32_t mode) override;
+    std::vector<std::shared_ptr<DisplayMode>> displayModes() override;
+    Result enableVideoOutput(uint32_t mode, uint32_t flags) override;
+    Result disableVideoOutput() override;
+    Result enableAudioOutput(uint32_t sampleRate, uint32_t sampleType, uint32_t channels, uint32_t streamType) override;
+    Result disableAudioOutput() override;
+    Result beginAudioPreroll() override;
+    Result endAudioPreroll() override;
+    Result scheduleVideoFrame(PixelBufferRef frame, int64_t displayTime, int64_t duration, int64_t timeScale) override;
+    Result scheduleAudioSamples(const void* samples, uint32_t sampleFrames, int64_t streamTime, int64_t timeScale,
+                                uint32_t& written) override;
+    Result bufferedVideoFrameCount(uint32_t& count) override;
+    Result bufferedAudioSampleFrameCount(uint32_t& count) override;
+    Result startScheduledPlayback(int64_t startTime, int64_t timeScale, double speed) override;
+    Result stopScheduledPlayback(int64_t stopTime, int64_t timeScale) override;
+    Result referenceStatus(uint32_t& status) override;
+    Result setScheduledFrameCompletionCallback(std::shared_ptr<OutputCallback> callback) override;
+
+private:
+    void record(std::string call);
+    const SimulatedMode* enabledMode() const;
+
+    mutable std::mutex mutex_;
+    State state_;
+    std::vector<std::string> calls_;
+    std::shared_ptr<OutputCallback> callback_;
+    std::vector<ScheduledRecord> scheduled_;
+    std::vector<ScheduledAudio> audio_;
+    std::deque<ScheduledFrame> queue_;
+    int64_t bufferedAudio_ = 0;
+};
+
 class SimulatedDeckLink final : public DeckLink, public std::enable_shared_from_this<SimulatedDeckLink> {
 public:
     std::optional<std::string> name = "DeckLink Duo 2 (1)";
@@ -175,6 +257,7 @@ public:
     std::map<uint32_t, int64_t> configValues;
     bool hasAttributes = true, hasConfiguration = true;
     std::shared_ptr<SimulatedInput> simulatedInput;
+    std::shared_ptr<SimulatedOutput> simulatedOutput;
 
     /// An SDI and HDMI card with 16 audio channels and format detection, whose persistent ID
     /// is `persistentID`, with an input offering `modes`.
@@ -186,6 +269,10 @@ public:
     std::shared_ptr<Attributes> attributes() override;
     std::shared_ptr<Configuration> configuration() override;
     std::shared_ptr<Input> input() override { return simulatedInput; }
+    std::shared_ptr<Output> output() override { return simulatedOutput; }
+    /// A playout card: SDI and HDMI outputs, no input, 8 audio channels, offering `modes`.
+    static std::shared_ptr<SimulatedDeckLink> makeOutput(std::string name, int64_t persistentID,
+                                                         std::vector<SimulatedMode> modes);
     int64_t configured(uint32_t item) const;
 
 private:
@@ -204,6 +291,8 @@ public:
     bool driverAvailable() override { return installed; }
     std::shared_ptr<Discovery> createDiscovery() override;
     std::optional<std::string> apiVersion() override { return installed ? version : std::nullopt; }
+    /// The present devices in the order they were plugged.
+    std::vector<std::shared_ptr<DeckLink>> devices() override;
 
     /// The device is present; the installed notification callback hears of it.
     void plug(const std::shared_ptr<DeckLink>& device);
