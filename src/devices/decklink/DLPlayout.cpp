@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "base/LetterboxTransfer.h"
+
 namespace velmorant {
 
 using namespace decklink;
@@ -119,18 +121,9 @@ DLPlayout::~DLPlayout() {
 
 PixelBufferRef DLPlayout::blackPicture(uint32_t pixelFormat, int64_t width, int64_t height) {
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return nullptr;
-    const bool eightBit = pixelFormat == pixelFormat8BitYUV;
-    auto picture = PixelBuffer::create(eightBit ? PixelFormat::uyvy422 : PixelFormat::v210, int(width), int(height));
-    if (!picture) return nullptr;
-    for (int y = 0; y < picture->height(); ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(picture->data() + size_t(y) * picture->stride());
-        if (eightBit) {
-            for (int64_t i = 0; i < width / 2; ++i) row[i] = 0x10801080u;
-        } else {
-            const size_t words = picture->stride() / 4;
-            for (size_t i = 0; i < words; ++i) row[i] = (i % 2 == 0) ? 0x20010200u : 0x04080040u;
-        }
-    }
+    auto picture = PixelBuffer::create(pixelFormat == pixelFormat8BitYUV ? PixelFormat::uyvy422 : PixelFormat::v210,
+                                       int(width), int(height));
+    if (picture) fillBlack(*picture);
     return picture;
 }
 

@@ -88,8 +88,8 @@ public:
     /// Called by the completion callback.
     void frameCompleted(decklink::CompletionResult result);
 
-    /// A black picture of the given size: '2vuy' video black in ⌊width/2⌋ words per row, or
-    /// 'v210' black across each whole row, padding included.
+    /// A black picture of the given size in '2vuy' or 'v210', every row black to its end,
+    /// padding included.
     static PixelBufferRef blackPicture(uint32_t pixelFormat, int64_t width, int64_t height);
 
     DLPlayout(std::shared_ptr<decklink::DeckLink> deckLink, std::shared_ptr<decklink::Output> output);
