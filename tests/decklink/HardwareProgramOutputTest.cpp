@@ -220,6 +220,41 @@ TEST(HardwareProgramOutput, TenBitOutputsConvertIntoV210) {
     EXPECT_EQ(r.card->configured(configVideoOutputConnection), 1);
 }
 
+TEST(HardwareProgramOutput, FullRangeRGBBecomesVideoRangeWithTheMatrixOfTheOutputHeight) {
+    struct Case {
+        SimulatedMode mode;
+        int width, height;
+        int redLuma;
+    };
+    const Case cases[] = {
+        {outputMode("Hp50", "1080p50", 1920, 1080, 1, 50), 1920, 1080, 63},  // BT.709
+        {outputMode("hp50", "720p50", 1280, 720, 1, 50), 1920, 1080, 63},    // letterboxed, BT.709
+        {outputMode("pal ", "PAL", 720, 576, 1, 25), 720, 576, 82},          // BT.601
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode.name);
+        Rig r(c.mode);
+        r.output->start(HardwareOutputConnection::automatic);
+        auto picture = PixelBuffer::create(PixelFormat::bgra, c.width, c.height);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                uint8_t* p = picture->data() + size_t(y) * picture->stride() + size_t(x) * 4;
+                // Left half red, right half white.
+                const bool red = x < c.width / 2;
+                p[0] = red ? 0 : 255, p[1] = red ? 0 : 255, p[2] = 255, p[3] = 255;
+            }
+        r.drainTo(4);
+        r.output->handleTickForTesting(tick(0, c.mode.frameDuration == 1 ? FrameRate(1, int32_t(c.mode.timeScale))
+                                                                          : FrameRate(1001, 60000),
+                                            picture));
+        auto out = r.hardware().scheduledFrames().back().frame.lock();
+        ASSERT_TRUE(out);
+        const uint8_t* row = out->data() + size_t(out->height() / 2) * out->stride();
+        EXPECT_NEAR(row[size_t(out->width() / 4) * 2 + 1], c.redLuma, 1);
+        EXPECT_NEAR(row[size_t(out->width() * 3 / 4) * 2 + 1], 235, 1);
+    }
+}
+
 TEST(HardwareProgramOutput, WithoutAUsablePictureBlackAirsAndWithoutAPoolOnlySound) {
     Rig r(outputMode("Hp50", "1080p50", 1920, 1080, 1, 50));
     r.output->start(HardwareOutputConnection::automatic);

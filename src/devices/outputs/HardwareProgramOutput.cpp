@@ -194,15 +194,30 @@ PixelBufferRef HardwareProgramOutput::conform(const PixelBufferRef& source) {
                                                                             : LetterboxTransfer::Matrix::bt601);
     PixelBufferRef out = pool_->acquire();
     if (!out) return nullptr;
-    // Bars around a picture of another shape are black; a v210 transfer blacks them itself.
-    if (wanted != PixelFormat::v210 &&
-        int64_t(source->width()) * mode_.height != int64_t(source->height()) * mode_.width)
-        fillBlack(*out);
-    if (!transfer_->transfer(*source, *out)) return nullptr;
+    if (!convertSameSize(*source, *out)) {
+        // Bars around a picture of another shape are black; a v210 transfer blacks them itself.
+        if (wanted != PixelFormat::v210 &&
+            int64_t(source->width()) * mode_.height != int64_t(source->height()) * mode_.width)
+            fillBlack(*out);
+        if (!transfer_->transfer(*source, *out)) return nullptr;
+    }
     ++conversions_;
     convertedSource_ = source;
     convertedOut_ = out;
     return out;
+}
+
+bool HardwareProgramOutput::convertSameSize(const PixelBuffer& source, PixelBuffer& out) {
+    if (source.width() != out.width() || source.height() != out.height()) return false;
+    const VideoColorspace colorspace = mode_.height >= 720 ? VideoColorspace::rec709 : VideoColorspace::rec601;
+    if (PictureConverter::converts(source.format(), out.format())) return converter_.convert(source, colorspace, out);
+    // BGRA into v210 by way of '2vuy': Program pictures carry 8 bits per component anyway.
+    if (out.format() != PixelFormat::v210 || !PictureConverter::converts(source.format(), PixelFormat::uyvy422))
+        return false;
+    if (!staging_ || staging_->width() != out.width() || staging_->height() != out.height())
+        staging_ = PixelBuffer::create(PixelFormat::uyvy422, out.width(), out.height());
+    return staging_ && converter_.convert(source, colorspace, *staging_) &&
+           converter_.convert(*staging_, colorspace, out);
 }
 
 HardwareProgramOutputStatus HardwareProgramOutput::status() const {

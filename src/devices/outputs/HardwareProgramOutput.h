@@ -2,7 +2,8 @@
 // Plays Program out through one hardware playout at the output's own mode: keeps the hardware
 // queue short but never empty, converts between the Program rate and the output's by counting
 // the pictures due since an origin, fits each Program picture into the output's size and
-// layout (black when there is none), embeds Program's stereo sound in the first two of N
+// layout (black when there is none; the Program path's kernels for the same size, letterboxing
+// by libswscale otherwise), embeds Program's stereo sound in the first two of N
 // channels, and calls the output failed after 30 refused pictures in a row.
 #include <cstdint>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "base/SerialQueue.h"
 #include "devices/outputs/HardwareOutputStatus.h"
 #include "devices/outputs/ProgramPlayout.h"
+#include "program/PictureConverter.h"
 #include "program/ProgramClockOutput.h"
 
 namespace velmorant {
@@ -61,6 +63,8 @@ private:
     void scheduleTick(const ProgramTick& tick, bool silent);
     int64_t picturesDue(const ProgramTick& tick);
     PixelBufferRef conform(const PixelBufferRef& source);
+    /// Same-size pictures go through the Program path's own kernels; false when they cannot.
+    bool convertSameSize(const PixelBuffer& source, PixelBuffer& out);
     PixelBufferRef blackPicture();
     bool ensurePool();
 
@@ -72,6 +76,8 @@ private:
 
     // Touched on queue_ only.
     std::unique_ptr<LetterboxTransfer> transfer_;
+    PictureConverter converter_;
+    PixelBufferRef staging_;
     std::shared_ptr<PixelBufferPool> pool_;
     PixelBufferRef black_;
     /// The last conversion: a strong reference to its source, so a recycled buffer never matches.
