@@ -12,14 +12,9 @@ DLDeviceInfo::DLDeviceInfo(DeckLink& deckLink) : DLDeviceInfo(deckLink, [] { ret
 DLDeviceInfo::DLDeviceInfo(DeckLink& deckLink, const std::function<bool()>& tunnelled) {
     displayName = deckLink.displayName().value_or("");
     modelName = deckLink.modelName().value_or("");
-    persistentID = displayName;
+    persistentID = persistentIDOf(deckLink);
     if (auto attributes = deckLink.attributes()) {
         int64_t value = 0;
-        if (succeeded(attributes->getInt(attributePersistentID, value)) && value != 0) {
-            char text[24];
-            std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(value));
-            persistentID = text;
-        }
         int64_t bus = 0;
         if (succeeded(attributes->getInt(attributeDeviceInterface, bus))) {
             if (bus == interfacePCI) busName = tunnelled() ? "Thunderbolt" : "PCIe";
@@ -38,6 +33,18 @@ DLDeviceInfo::DLDeviceInfo(DeckLink& deckLink, const std::function<bool()>& tunn
         if (succeeded(configuration->getInt(configVideoInputConnection, value))) currentInput = uint64_t(value) & 0x3F;
     }
     hasInput = deckLink.input() != nullptr && inputConnections != 0;
+}
+
+std::string DLDeviceInfo::persistentIDOf(DeckLink& deckLink) {
+    if (auto attributes = deckLink.attributes()) {
+        int64_t value = 0;
+        if (succeeded(attributes->getInt(attributePersistentID, value)) && value != 0) {
+            char text[24];
+            std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(value));
+            return text;
+        }
+    }
+    return deckLink.displayName().value_or("");
 }
 
 namespace {

@@ -31,6 +31,10 @@ struct DLDeviceInfo {
     /// `tunnelled` is asked only for a device on PCIe.
     DLDeviceInfo(decklink::DeckLink& deckLink, const std::function<bool()>& tunnelled);
 
+    /// The persistent ID attribute in lower-case hex, or the display name when it is 0 or
+    /// cannot be read.
+    static std::string persistentIDOf(decklink::DeckLink& deckLink);
+
     /// A PCI function of vendor 0xbdbd behind a Thunderbolt link: the function or one of the
     /// bridges above it is marked removable by the kernel, as it marks everything behind an
     /// external-facing (Thunderbolt) port. A heuristic: Linux names no tunnel as such.

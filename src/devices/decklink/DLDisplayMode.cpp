@@ -9,17 +9,8 @@ DLDisplayMode::DLDisplayMode(const DisplayMode& mode, Input* input, uint32_t con
     name = mode.name().value_or("");
     width = mode.width();
     height = mode.height();
-    int64_t duration = 0, scale = 0;
-    if (succeeded(mode.frameRate(duration, scale))) {
-        frameDuration = duration;
-        timeScale = scale;
-    }
-    switch (mode.fieldDominance()) {
-        case fieldUpperFirst: scanMode = 1; break;
-        case fieldLowerFirst: scanMode = 2; break;
-        case fieldProgressiveSegmented: scanMode = 3; break;
-        default: scanMode = 0; break;
-    }
+    frameRateOf(mode, frameDuration, timeScale);
+    scanMode = scanModeOf(mode.fieldDominance());
     isRec2020 = (mode.flags() & displayModeColorspaceRec2020) != 0;
     if (input) {
         auto supports = [&](uint32_t pixelFormat) {
@@ -29,6 +20,25 @@ DLDisplayMode::DLDisplayMode(const DisplayMode& mode, Input* input, uint32_t con
         };
         supports8BitYUV = supports(pixelFormat8BitYUV);
         supports10BitYUV = supports(pixelFormat10BitYUV);
+    }
+}
+
+int DLDisplayMode::scanModeOf(uint32_t fieldDominance) {
+    switch (fieldDominance) {
+        case fieldUpperFirst: return 1;
+        case fieldLowerFirst: return 2;
+        case fieldProgressiveSegmented: return 3;
+        default: return 0;
+    }
+}
+
+void DLDisplayMode::frameRateOf(const DisplayMode& mode, int64_t& frameDuration, int64_t& timeScale) {
+    int64_t duration = 0, scale = 0;
+    if (succeeded(mode.frameRate(duration, scale))) {
+        frameDuration = duration;
+        timeScale = scale;
+    } else {
+        frameDuration = timeScale = 0;
     }
 }
 

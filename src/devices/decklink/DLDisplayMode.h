@@ -24,6 +24,11 @@ struct DLDisplayMode {
     DLDisplayMode() = default;
     /// Reads `mode`; the support flags ask `input` (false without one) at `connection`.
     DLDisplayMode(const decklink::DisplayMode& mode, decklink::Input* input, uint32_t connection);
+
+    /// The scan number of a field dominance.
+    static int scanModeOf(uint32_t fieldDominance);
+    /// The mode's rate as the driver gives it; 0/0 when it gives none.
+    static void frameRateOf(const decklink::DisplayMode& mode, int64_t& frameDuration, int64_t& timeScale);
 };
 
 }  // namespace velmorant

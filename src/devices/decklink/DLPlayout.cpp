@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "base/LetterboxTransfer.h"
+#include "devices/decklink/DLDeviceInfo.h"
+#include "devices/decklink/DLDisplayMode.h"
 
 namespace velmorant {
 
@@ -26,22 +28,9 @@ private:
 
 namespace {
 
-std::string persistentIDOf(DeckLink& device) {
-    std::string name = device.displayName().value_or("");
-    if (auto attributes = device.attributes()) {
-        int64_t value = 0;
-        if (succeeded(attributes->getInt(attributePersistentID, value)) && value != 0) {
-            char text[24];
-            std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(value));
-            return text;
-        }
-    }
-    return name;
-}
-
 std::shared_ptr<DeckLink> firstWithID(Api& api, const std::string& persistentID) {
     for (const auto& device : api.devices())
-        if (device && persistentIDOf(*device) == persistentID) return device;
+        if (device && DLDeviceInfo::persistentIDOf(*device) == persistentID) return device;
     return nullptr;
 }
 
@@ -53,7 +42,7 @@ std::vector<DLOutputDeviceInfo> DLPlayout::outputDevices(Api& api) {
         if (!device || !device->output()) continue;
         DLOutputDeviceInfo info;
         info.displayName = device->displayName().value_or("");
-        info.persistentID = persistentIDOf(*device);
+        info.persistentID = DLDeviceInfo::persistentIDOf(*device);
         if (auto attributes = device->attributes()) {
             int64_t value = 0;
             if (succeeded(attributes->getInt(attributeVideoOutputConnections, value)))
@@ -79,17 +68,8 @@ std::vector<DLOutputMode> DLPlayout::modesForDevice(Api& api, const std::string&
         m.name = mode->name().value_or("");
         m.width = mode->width();
         m.height = mode->height();
-        int64_t duration = 0, scale = 0;
-        if (succeeded(mode->frameRate(duration, scale))) {
-            m.frameDuration = duration;
-            m.timeScale = scale;
-        }
-        switch (mode->fieldDominance()) {
-            case fieldUpperFirst: m.scanMode = 1; break;
-            case fieldLowerFirst: m.scanMode = 2; break;
-            case fieldProgressiveSegmented: m.scanMode = 3; break;
-            default: m.scanMode = 0; break;
-        }
+        DLDisplayMode::frameRateOf(*mode, m.frameDuration, m.timeScale);
+        m.scanMode = DLDisplayMode::scanModeOf(mode->fieldDominance());
         auto supports = [&](uint32_t pixelFormat) {
             bool supported = false;
             return output->doesSupportVideoMode(uint32_t(connection), m.modeID, pixelFormat, noConversion, 0,

@@ -127,6 +127,33 @@ Result SimulatedAudioPacket::packetTime(int64_t& t, int64_t timeScale) const {
     return Result::ok;
 }
 
+namespace {
+
+// The mode lookups an input and an output answer alike.
+Result supportsMode(const std::vector<SimulatedMode>& modes, uint32_t mode, uint32_t pixelFormat, bool& supported) {
+    supported = false;
+    for (const auto& m : modes)
+        if (m.code == mode) {
+            supported = m.pixelFormats.count(pixelFormat) != 0;
+            return Result::ok;
+        }
+    return Result::fail;
+}
+
+std::shared_ptr<DisplayMode> findMode(const std::vector<SimulatedMode>& modes, uint32_t mode) {
+    for (const auto& m : modes)
+        if (m.code == mode) return std::make_shared<SimulatedDisplayMode>(m);
+    return nullptr;
+}
+
+std::vector<std::shared_ptr<DisplayMode>> allModes(const std::vector<SimulatedMode>& modes) {
+    std::vector<std::shared_ptr<DisplayMode>> list;
+    for (const auto& m : modes) list.push_back(std::make_shared<SimulatedDisplayMode>(m));
+    return list;
+}
+
+}  // namespace
+
 // MARK: input
 
 SimulatedInput::SimulatedInput() : thread_("com.torvanel.Velmorant.decklink.sim") {}
@@ -169,27 +196,13 @@ void SimulatedInput::changeFormat(uint32_t events, uint32_t code, uint32_t detec
 }
 
 Result SimulatedInput::doesSupportVideoMode(uint32_t, uint32_t mode, uint32_t pixelFormat, uint32_t, uint32_t,
-                                            bool& supported) {
-    supported = false;
-    for (const auto& m : modes)
-        if (m.code == mode) {
-            supported = m.pixelFormats.count(pixelFormat) != 0;
-            return Result::ok;
-        }
-    return Result::fail;
+                                       bool& supported) {
+    return supportsMode(modes, mode, pixelFormat, supported);
 }
 
-std::shared_ptr<DisplayMode> SimulatedInput::displayMode(uint32_t mode) {
-    for (const auto& m : modes)
-        if (m.code == mode) return std::make_shared<SimulatedDisplayMode>(m);
-    return nullptr;
-}
+std::shared_ptr<DisplayMode> SimulatedInput::displayMode(uint32_t mode) { return findMode(modes, mode); }
 
-std::vector<std::shared_ptr<DisplayMode>> SimulatedInput::displayModes() {
-    std::vector<std::shared_ptr<DisplayMode>> list;
-    for (const auto& m : modes) list.push_back(std::make_shared<SimulatedDisplayMode>(m));
-    return list;
-}
+std::vector<std::shared_ptr<DisplayMode>> SimulatedInput::displayModes() { return allModes(modes); }
 
 Result SimulatedInput::enableVideoInput(uint32_t mode, uint32_t pixelFormat, uint32_t flags) {
     std::lock_guard lock(mutex_);
@@ -461,27 +474,13 @@ void SimulatedOutput::advance(int frames, CompletionResult result) {
 }
 
 Result SimulatedOutput::doesSupportVideoMode(uint32_t, uint32_t mode, uint32_t pixelFormat, uint32_t, uint32_t,
-                                             bool& supported) {
-    supported = false;
-    for (const auto& m : modes)
-        if (m.code == mode) {
-            supported = m.pixelFormats.count(pixelFormat) != 0;
-            return Result::ok;
-        }
-    return Result::fail;
+                                       bool& supported) {
+    return supportsMode(modes, mode, pixelFormat, supported);
 }
 
-std::shared_ptr<DisplayMode> SimulatedOutput::displayMode(uint32_t mode) {
-    for (const auto& m : modes)
-        if (m.code == mode) return std::make_shared<SimulatedDisplayMode>(m);
-    return nullptr;
-}
+std::shared_ptr<DisplayMode> SimulatedOutput::displayMode(uint32_t mode) { return findMode(modes, mode); }
 
-std::vector<std::shared_ptr<DisplayMode>> SimulatedOutput::displayModes() {
-    std::vector<std::shared_ptr<DisplayMode>> list;
-    for (const auto& m : modes) list.push_back(std::make_shared<SimulatedDisplayMode>(m));
-    return list;
-}
+std::vector<std::shared_ptr<DisplayMode>> SimulatedOutput::displayModes() { return allModes(modes); }
 
 Result SimulatedOutput::enableVideoOutput(uint32_t mode, uint32_t flags) {
     std::lock_guard lock(mutex_);
