@@ -327,3 +327,33 @@ TEST(HardwareOutputMode, MatchingPicksByRateThenSizeThenScan) {
 
 }  // namespace
 }  // namespace velmorant
+
+namespace velmorant {
+namespace {
+
+TEST(HardwareOutputSettings, DecodingTakesMissingKeysAsDefaultsAndOnlyTheConnectionLeniently) {
+    using nlohmann::json;
+    auto stored = hardwareOutputSettingsFromJson(
+        {{"enabled", true}, {"deviceID", "abc"}, {"connection", "hdmi"}, {"modeID", 1215312437}, {"tenBit", true}});
+    EXPECT_EQ(stored, (HardwareOutputSettings{true, "abc", HardwareOutputConnection::hdmi, 1215312437u, true, 2}));
+    for (const json& connection : {json(5), json(nullptr), json("HDMI"), json::object()})
+        EXPECT_EQ(hardwareOutputSettingsFromJson({{"connection", connection}}).connection,
+                  HardwareOutputConnection::automatic)
+            << connection.dump();
+    for (const char* key : {"enabled", "deviceID", "modeID", "tenBit", "audioChannels"})
+        EXPECT_THROW(hardwareOutputSettingsFromJson({{key, json::array()}}), JsonDecodeError) << key;
+    EXPECT_THROW(hardwareOutputSettingsFromJson({{"modeID", -1}}), JsonDecodeError);
+    // Absent optional keys are left out when written, and the record reads back as it was.
+    EXPECT_FALSE(toJson(HardwareOutputSettings{}).contains("deviceID"));
+    EXPECT_FALSE(toJson(HardwareOutputSettings{}).contains("modeID"));
+    EXPECT_EQ(hardwareOutputSettingsFromJson(toJson(stored)), stored);
+}
+
+TEST(HardwareOutputSettings, ConnectionsReachTheBridgeAsItsBits) {
+    EXPECT_EQ(bridgeValue(HardwareOutputConnection::automatic), 0u);
+    EXPECT_EQ(bridgeValue(HardwareOutputConnection::sdi), 1u);
+    EXPECT_EQ(bridgeValue(HardwareOutputConnection::hdmi), 2u);
+}
+
+}  // namespace
+}  // namespace velmorant
