@@ -12,9 +12,6 @@ namespace {
 constexpr const char* notInThisBuild = "Not available in this build";
 }
 
-DeckLinkCaptureProvider::DeckLinkCaptureProvider()
-    : UnavailableCaptureProvider(CaptureManufacturer::blackmagic, "The DeckLink driver is not installed") {}
-
 std::shared_ptr<CaptureDeviceProvider> AJACaptureProvider::make(std::shared_ptr<UvcDeviceEnumerator> enumerator,
                                                                 MainExecutor& mainExecutor, AJADiscoveryHub& hub) {
     auto backend = hub.backend();

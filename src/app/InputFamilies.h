@@ -1,10 +1,10 @@
 #pragma once
-// The providers of the input families whose bridges are not part of this build yet (DeckLink,
-// the network stream), with the interfaces the model builds and drives them through.
-// Each reports its family as not available here and offers no device that can capture, except
-// where the model itself decides the list: the network provider holds the one device of the
-// network source, a placeholder that refuses to start. The device bridges replace these classes.
-// USB cameras, AJA cards, NDI sources and SRT inputs have their real families.
+// The providers of the input families whose bridges are not part of this build yet (the network
+// stream), with the interfaces the model builds and drives them through. Each reports its family
+// as not available here and offers no device that can capture, except where the model itself
+// decides the list: the network provider holds the one device of the network source, a
+// placeholder that refuses to start. The device bridges replace these classes. USB cameras, AJA
+// cards, DeckLink cards, NDI sources and SRT inputs have their real families.
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -14,6 +14,7 @@
 
 #include "capture/CaptureDeviceProvider.h"
 #include "devices/aja/AJADiscoveryHub.h"
+#include "devices/decklink/DeckLinkCaptureProvider.h"
 #include "devices/ndi/NDICaptureProvider.h"
 #include "devices/uvc/UVCCaptureProvider.h"
 #include "ingest/SRTInputProvider.h"
@@ -33,11 +34,6 @@ public:
 private:
     CaptureManufacturer manufacturer_;
     std::string reason_;
-};
-
-class DeckLinkCaptureProvider final : public UnavailableCaptureProvider {
-public:
-    DeckLinkCaptureProvider();
 };
 
 namespace AJACaptureProvider {
