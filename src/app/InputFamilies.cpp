@@ -64,4 +64,19 @@ SRTInputProvider::SRTInputProvider(const std::vector<SRTInputSetting>& inputs) {
             CaptureDeviceID{CaptureManufacturer::srt, input.id.toString()}, input.name, notInThisBuild));
 }
 
+void SRTInputProvider::setSecretLookup(SecretLookup lookup) {
+    std::lock_guard lock(secretLock_);
+    secretLookup_ = std::move(lookup);
+}
+
+std::optional<std::string> SRTInputProvider::secret(const SRTInputSetting& input) const {
+    SecretLookup lookup;
+    {
+        std::lock_guard lock(secretLock_);
+        lookup = secretLookup_;
+    }
+    // Asked outside the lock: the secret store may take its time.
+    return lookup ? lookup(input) : std::optional<std::string>("");
+}
+
 }  // namespace velmorant

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,8 +88,17 @@ public:
     std::vector<std::shared_ptr<CaptureDevice>> devices() const override { return devices_; }
     void startMonitoring() override {}
 
+    /// How an input's passphrase is found: the passphrase, "" for none, or none when the
+    /// secret store could not be read. Set once by the engine coordinator; any thread.
+    using SecretLookup = std::function<std::optional<std::string>(const SRTInputSetting&)>;
+    void setSecretLookup(SecretLookup lookup);
+    /// The passphrase of `input`; "" before a lookup is set.
+    std::optional<std::string> secret(const SRTInputSetting& input) const;
+
 private:
     std::vector<std::shared_ptr<CaptureDevice>> devices_;
+    mutable std::mutex secretLock_;
+    SecretLookup secretLookup_;
 };
 
 }  // namespace velmorant
