@@ -5,6 +5,8 @@
 #include <mutex>
 #include <set>
 
+#include <fmt/format.h>
+
 #include "diagnostics/AppLog.h"
 #include "ingest/srt/SRTInputSetting.h"
 #include "settings/AppSettings.h"
@@ -30,7 +32,7 @@ void warnOnce(const std::string& message) {
 
 int64_t freeSpaceBytes(double gigabytes, double fallbackGigabytes) {
     if (std::isnan(gigabytes)) {
-        warnOnce("Minimum free space is not a number; using " + std::to_string(fallbackGigabytes) + " GB");
+        warnOnce(fmt::format("Minimum free space is not a number; using {} GB", fallbackGigabytes));
         gigabytes = std::isnan(fallbackGigabytes) ? 0 : fallbackGigabytes;
     }
     const double bytes = std::trunc(gigabytes * 1e9);
@@ -38,8 +40,7 @@ int64_t freeSpaceBytes(double gigabytes, double fallbackGigabytes) {
     if (bytes < 0 || bytes >= double(maxFreeBytes)) {
         const int64_t clamped = bytes < 0 ? 0 : maxFreeBytes;
         if (bytes < 0 || bytes > double(maxFreeBytes))
-            warnOnce("Minimum free space of " + std::to_string(gigabytes) + " GB is out of range; using " +
-                     std::to_string(clamped) + " bytes");
+            warnOnce(fmt::format("Minimum free space of {} GB is out of range; using {} bytes", gigabytes, clamped));
         return clamped;
     }
     return int64_t(bytes);
@@ -49,8 +50,7 @@ int64_t ringBudgetBytes(int64_t megabytes) {
     constexpr int64_t largest = INT64_MAX >> 20;
     if (megabytes < 0 || megabytes > largest) {
         const int64_t clamped = megabytes < 0 ? 0 : largest;
-        warnOnce("RAM ring budget of " + std::to_string(megabytes) + " MB is out of range; using " +
-                 std::to_string(clamped) + " MB");
+        warnOnce(fmt::format("RAM ring budget of {} MB is out of range; using {} MB", megabytes, clamped));
         megabytes = clamped;
     }
     return megabytes << 20;
