@@ -58,6 +58,9 @@ struct ManualScheduler::Entry {
     bool live = true;
     /// Seconds between runs of a repeating entry; 0 runs once.
     double period = 0;
+    /// A repeating entry's first due time and its runs so far: due times are exact multiples.
+    double origin = 0;
+    int64_t runs = 0;
 };
 
 namespace {
@@ -92,6 +95,7 @@ std::unique_ptr<ScheduledWork> ManualScheduler::schedule(double seconds, double 
     auto entry = std::make_shared<Entry>();
     entry->period = period;
     entry->due = now_ + std::max(0.0, seconds);
+    entry->origin = entry->due;
     entry->order = nextOrder_++;
     entry->work = std::move(work);
     entries_.push_back(entry);
@@ -111,7 +115,7 @@ void ManualScheduler::advance(double seconds) {
         now_ = std::max(now_, entry->due);
         if (entry->period > 0) {
             // Stays listed for its next run; the work may cancel it.
-            entry->due += entry->period;
+            entry->due = entry->origin + double(++entry->runs) * entry->period;
             entry->order = nextOrder_++;
             auto work = entry->work;
             work();
