@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "capture/PlaceholderCaptureDevice.h"
+#include "devices/aja/AJANTV2CaptureProvider.h"
 
 namespace velmorant {
 
@@ -14,8 +15,14 @@ constexpr const char* notInThisBuild = "Not available in this build";
 DeckLinkCaptureProvider::DeckLinkCaptureProvider()
     : UnavailableCaptureProvider(CaptureManufacturer::blackmagic, "The DeckLink driver is not installed") {}
 
-std::shared_ptr<CaptureDeviceProvider> AJACaptureProvider::make() {
-    return std::make_shared<UnavailableCaptureProvider>(CaptureManufacturer::aja, "The AJA driver is not installed");
+std::shared_ptr<CaptureDeviceProvider> AJACaptureProvider::make(std::shared_ptr<UvcDeviceEnumerator> enumerator,
+                                                                MainExecutor& mainExecutor, AJADiscoveryHub& hub) {
+    auto backend = hub.backend();
+    auto usb = std::make_shared<UVCCaptureProvider>(CaptureManufacturer::aja, &UVCCaptureProvider::isAJA,
+                                                    std::move(enumerator), mainExecutor,
+                                                    [backend] { return backend->driverAvailable(); });
+    return std::make_shared<AJACombinedProvider>(
+        std::vector<std::shared_ptr<CaptureDeviceProvider>>{usb, AJANTV2CaptureProvider::create(hub)});
 }
 
 NDICaptureProvider::NDICaptureProvider()
@@ -56,27 +63,6 @@ void NetworkCaptureProvider::setURL(std::optional<std::string> url) {
     }
     if (dropped) dropped->stop();
     notifyDevicesDidChange();
-}
-
-SRTInputProvider::SRTInputProvider(const std::vector<SRTInputSetting>& inputs) {
-    for (const auto& input : inputs)
-        devices_.push_back(std::make_shared<PlaceholderCaptureDevice>(
-            CaptureDeviceID{CaptureManufacturer::srt, input.id.toString()}, input.name, notInThisBuild));
-}
-
-void SRTInputProvider::setSecretLookup(SecretLookup lookup) {
-    std::lock_guard lock(secretLock_);
-    secretLookup_ = std::move(lookup);
-}
-
-std::optional<std::string> SRTInputProvider::secret(const SRTInputSetting& input) const {
-    SecretLookup lookup;
-    {
-        std::lock_guard lock(secretLock_);
-        lookup = secretLookup_;
-    }
-    // Asked outside the lock: the secret store may take its time.
-    return lookup ? lookup(input) : std::optional<std::string>("");
 }
 
 }  // namespace velmorant

@@ -1,21 +1,21 @@
 #pragma once
 // The providers of the input families whose bridges are not part of this build yet (DeckLink,
-// AJA, the network stream, NDI, SRT inputs), with the interfaces the model builds
-// and drives them through. Each reports its family as not available here and offers no device
-// that can capture, except where the model itself decides the list: the network provider holds
-// the one device of the network source, the SRT provider one device per stored SRT input. Those
-// devices are placeholders that refuse to start. The device bridges replace these classes.
+// the network stream, NDI), with the interfaces the model builds and drives them through.
+// Each reports its family as not available here and offers no device that can capture, except
+// where the model itself decides the list: the network provider holds the one device of the
+// network source, a placeholder that refuses to start. The device bridges replace these classes.
+// USB cameras, AJA cards and SRT inputs have their real families.
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "capture/CaptureDeviceProvider.h"
+#include "devices/aja/AJADiscoveryHub.h"
 #include "devices/uvc/UVCCaptureProvider.h"
-#include "ingest/srt/SRTInputSetting.h"
+#include "ingest/SRTInputProvider.h"
 
 namespace velmorant {
 
@@ -40,8 +40,11 @@ public:
 };
 
 namespace AJACaptureProvider {
-/// The provider of the AJA family (cards and AJA USB devices).
-std::shared_ptr<CaptureDeviceProvider> make();
+/// The provider of the AJA family: AJA's USB units (cameras `enumerator` finds), then the
+/// inputs of AJA cards found by `hub`.
+std::shared_ptr<CaptureDeviceProvider> make(std::shared_ptr<UvcDeviceEnumerator> enumerator,
+                                            MainExecutor& mainExecutor,
+                                            AJADiscoveryHub& hub = AJADiscoveryHub::shared());
 }  // namespace AJACaptureProvider
 
 class NDICaptureProvider final : public UnavailableCaptureProvider {
@@ -79,26 +82,5 @@ private:
     std::shared_ptr<CaptureDevice> device_;
 };
 
-class SRTInputProvider final : public CaptureDeviceProvider {
-public:
-    /// One input device per stored setting.
-    explicit SRTInputProvider(const std::vector<SRTInputSetting>& inputs);
-    CaptureManufacturer manufacturer() const override { return CaptureManufacturer::srt; }
-    ProviderAvailability availability() const override { return ProviderAvailability::available(); }
-    std::vector<std::shared_ptr<CaptureDevice>> devices() const override { return devices_; }
-    void startMonitoring() override {}
-
-    /// How an input's passphrase is found: the passphrase, "" for none, or none when the
-    /// secret store could not be read. Set once by the engine coordinator; any thread.
-    using SecretLookup = std::function<std::optional<std::string>(const SRTInputSetting&)>;
-    void setSecretLookup(SecretLookup lookup);
-    /// The passphrase of `input`; "" before a lookup is set.
-    std::optional<std::string> secret(const SRTInputSetting& input) const;
-
-private:
-    std::vector<std::shared_ptr<CaptureDevice>> devices_;
-    mutable std::mutex secretLock_;
-    SecretLookup secretLookup_;
-};
 
 }  // namespace velmorant

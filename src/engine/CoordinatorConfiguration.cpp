@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "diagnostics/AppLog.h"
-#include "ingest/srt/SRTInputSetting.h"
+#include "ingest/SRTInputProvider.h"
 #include "settings/AppSettings.h"
 #include "streaming/StreamPreset.h"
 
@@ -113,10 +113,8 @@ StreamStatus configuredStreamStatus(StreamStatus status, const StreamPreset* pre
     return status;
 }
 
-std::string srtSecretAccount(const Uuid& inputID) { return "srt-input-" + inputID.toString(); }
-
 std::optional<std::string> srtPassphrase(const CredentialStore& store, const SRTInputSetting& input) {
-    return store.secret(srtSecretAccount(input.id)).secretOrEmptyWhenNotFound();
+    return store.secret(SRTInputProvider::account(input)).secretOrEmptyWhenNotFound();
 }
 
 }  // namespace velmorant::CoordinatorConfiguration

@@ -55,10 +55,9 @@ std::optional<Uuid> launchPresetSelection(const std::vector<StreamPreset>& prese
 /// fields as they were.
 StreamStatus configuredStreamStatus(StreamStatus current, const StreamPreset* preset, const SecretLookup& key);
 
-/// The credential account of an SRT input's passphrase: "srt-input-" and its id in upper case.
-std::string srtSecretAccount(const Uuid& inputID);
-/// The passphrase of an SRT input: the stored one, "" when none is stored (no encryption), none
-/// when the store could not be read (the input must not connect unencrypted then). Any thread.
+/// The passphrase of an SRT input, stored under `SRTInputProvider::account`: the stored one, ""
+/// when none is stored (no encryption), none when the store could not be read (the input must
+/// not connect unencrypted then). Any thread.
 std::optional<std::string> srtPassphrase(const CredentialStore& store, const SRTInputSetting& input);
 
 }  // namespace CoordinatorConfiguration

@@ -194,7 +194,6 @@ TEST(CoordinatorConfigurationTest, StreamStatusFlagsFollowThePresetAndItsKey) {
 TEST(CoordinatorConfigurationTest, SRTPassphrasesAreFoundUnderTheInputsUpperCaseAccount) {
     SRTInputSetting input;
     input.id = Uuid::parse("0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d").value();
-    EXPECT_EQ(config::srtSecretAccount(input.id), "srt-input-0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D");
 
     InMemoryCredentialStore store;
     EXPECT_EQ(config::srtPassphrase(store, input), "");

@@ -178,9 +178,10 @@ TEST_F(EngineCoordinatorTest, StreamStatusAndSRTPassphrasesComeFromTheCoordinato
     build();
     SRTInputSetting input;
     input.id = Uuid::random();
-    EXPECT_EQ(state->srtProvider->secret(input), "");
+    const auto lookup = EngineCoordinator::srtPassphraseLookup(credentials);
+    EXPECT_EQ(lookup(input), "");
     credentials->store("secret", "srt-input-" + input.id.toString());
-    EXPECT_EQ(state->srtProvider->secret(input), "secret");
+    EXPECT_EQ(lookup(input), "secret");
 
     EXPECT_FALSE(state->stream().isConfigured);
     StreamPreset preset;
