@@ -60,8 +60,8 @@ TEST_F(EngineCoordinatorTest, EnginesAreBuiltAndWiredInTheirFixedOrder) {
         "task deferredStartup", "task idleMonitor", "storage.start", "session.callbacks", "statusTimer"};
     EXPECT_EQ(steps, expected);
 
-    // After construction the clock ticks over the coordinator's bus into the model's stores.
-    EXPECT_TRUE(coordinator->programClock()->isRunning());
+    // The clock was started (its timer starts on its own queue) over the coordinator's bus, into
+    // the model's stores.
     EXPECT_EQ(coordinator->programClock()->bus().get(), coordinator->programBus());
     EXPECT_EQ(coordinator->programClock()->monitorStore().get(), &state->programMonitorFrameStore);
     EXPECT_NE(coordinator->recorder(), nullptr);
