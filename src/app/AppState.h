@@ -31,6 +31,7 @@
 #include "diagnostics/AppLog.h"
 #include "recording/EngineStatus.h"
 #include "settings/AppSettings.h"
+#include "streaming/StreamPreset.h"
 
 namespace velmorant {
 
@@ -80,6 +81,8 @@ public:
     ModelProperty<SwitcherState> switcher;
     ModelProperty<ReplayStatus> replay;
     ModelProperty<StreamStatus> stream;
+    /// The saved stream presets, as the engine coordinator loaded them.
+    ModelProperty<std::vector<StreamPreset>> streamPresets;
     ModelProperty<std::vector<ExtraStreamStatus>> extraStreams;
     ModelProperty<HardwareOutputStatus> hardwareOutput;
     ModelProperty<NDIOutputStatus> ndiOutput;
@@ -180,6 +183,8 @@ public:
     /// secret store cannot be read the answer is none, with the alert "Can't read the stream
     /// key": whatever needs the key (going live, a test) stops.
     std::optional<std::string> streamKey(const StreamPreset& preset);
+    /// The preset whose id is the selected stream preset id, else the first; none without presets.
+    std::optional<StreamPreset> selectedPreset() const;
 
     // ---- Show projects. Every action that replaces the show is refused while a stream is
     // active or capture is active (`projectActionRefused`).

@@ -26,6 +26,11 @@ struct StreamStatus {
     bool isConfigured = false;
     bool hasKey = false;
     std::optional<std::string> lastError;
+    /// The selected preset's picture size and rate ("1080p29.97"), bit rates and event.
+    std::string resolutionName;
+    double videoBitrateMbps = 0;
+    int64_t audioBitrate = 0;
+    std::string eventName;
     bool operator==(const StreamStatus&) const = default;
 };
 

@@ -38,6 +38,14 @@ std::unique_ptr<ScheduledWork> QtMainScheduler::after(double seconds, std::funct
     return std::make_unique<QtScheduledWork>(timer);
 }
 
+std::unique_ptr<ScheduledWork> QtMainScheduler::every(double seconds, std::function<void()> work) {
+    auto* timer = new QTimer(QCoreApplication::instance());
+    timer->setTimerType(Qt::CoarseTimer);
+    QObject::connect(timer, &QTimer::timeout, timer, std::move(work));
+    timer->start(static_cast<int>(std::lround(std::max(0.001, seconds) * 1000.0)));
+    return std::make_unique<QtScheduledWork>(timer);
+}
+
 QtMainScheduler& QtMainScheduler::shared() {
     static QtMainScheduler scheduler;
     return scheduler;
@@ -48,6 +56,11 @@ struct ManualScheduler::Entry {
     uint64_t order = 0;
     std::function<void()> work;
     bool live = true;
+    /// Seconds between runs of a repeating entry; 0 runs once.
+    double period = 0;
+    /// A repeating entry's first due time and its runs so far: due times are exact multiples.
+    double origin = 0;
+    int64_t runs = 0;
 };
 
 namespace {
@@ -70,8 +83,19 @@ ManualScheduler::ManualScheduler() = default;
 ManualScheduler::~ManualScheduler() = default;
 
 std::unique_ptr<ScheduledWork> ManualScheduler::after(double seconds, std::function<void()> work) {
+    return schedule(seconds, 0, std::move(work));
+}
+
+std::unique_ptr<ScheduledWork> ManualScheduler::every(double seconds, std::function<void()> work) {
+    const double period = std::max(0.001, seconds);
+    return schedule(period, period, std::move(work));
+}
+
+std::unique_ptr<ScheduledWork> ManualScheduler::schedule(double seconds, double period, std::function<void()> work) {
     auto entry = std::make_shared<Entry>();
+    entry->period = period;
     entry->due = now_ + std::max(0.0, seconds);
+    entry->origin = entry->due;
     entry->order = nextOrder_++;
     entry->work = std::move(work);
     entries_.push_back(entry);
@@ -88,8 +112,16 @@ void ManualScheduler::advance(double seconds) {
         });
         if (next == entries_.end() || (*next)->due > target) break;
         auto entry = *next;
-        entries_.erase(next);
         now_ = std::max(now_, entry->due);
+        if (entry->period > 0) {
+            // Stays listed for its next run; the work may cancel it.
+            entry->due = entry->origin + double(++entry->runs) * entry->period;
+            entry->order = nextOrder_++;
+            auto work = entry->work;
+            work();
+            continue;
+        }
+        entries_.erase(next);
         entry->live = false;
         entry->work();
     }

@@ -22,12 +22,17 @@ public:
     virtual ~MainScheduler() = default;
     /// Runs `work` on the main thread `seconds` from now.
     virtual std::unique_ptr<ScheduledWork> after(double seconds, std::function<void()> work) = 0;
+    /// Runs `work` on the main thread every `seconds` (a coarse timer: each firing may come a
+    /// little late) until the handle is cancelled or destroyed.
+    virtual std::unique_ptr<ScheduledWork> every(double seconds, std::function<void()> work) = 0;
 };
 
 /// Timers of the Qt event loop of the application object.
 class QtMainScheduler final : public MainScheduler {
 public:
     std::unique_ptr<ScheduledWork> after(double seconds, std::function<void()> work) override;
+    /// A coarse repeating QTimer.
+    std::unique_ptr<ScheduledWork> every(double seconds, std::function<void()> work) override;
     static QtMainScheduler& shared();
 };
 
@@ -38,6 +43,8 @@ public:
     ManualScheduler();
     ~ManualScheduler() override;
     std::unique_ptr<ScheduledWork> after(double seconds, std::function<void()> work) override;
+    /// Repeats at exact multiples of `seconds` (at least a millisecond).
+    std::unique_ptr<ScheduledWork> every(double seconds, std::function<void()> work) override;
     /// Moves the clock on by `seconds`, running what comes due on the way.
     void advance(double seconds);
     double now() const { return now_; }
@@ -46,6 +53,7 @@ public:
 
 private:
     struct Entry;
+    std::unique_ptr<ScheduledWork> schedule(double seconds, double period, std::function<void()> work);
     double now_ = 0;
     uint64_t nextOrder_ = 0;
     std::vector<std::shared_ptr<Entry>> entries_;

@@ -20,4 +20,10 @@ std::optional<std::string> AppState::streamKey(const StreamPreset& preset) {
     return srt ? std::optional<std::string>("") : std::nullopt;
 }
 
+std::optional<StreamPreset> AppState::selectedPreset() const {
+    const StreamPreset* preset = StreamPreset::selected(streamPresets.get(), settings().selectedStreamPresetID());
+    if (!preset) return std::nullopt;
+    return *preset;
+}
+
 }  // namespace velmorant

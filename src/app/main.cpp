@@ -17,7 +17,9 @@
 
 #include "app/AppController.h"
 #include "app/QuitSignals.h"
+#include "app/QtMainExecutor.h"
 #include "app/WindowRegistry.h"
+#include "engine/EngineCoordinator.h"
 #include "settings/RunMode.h"
 #include "ui/frame/MainWindow.h"
 #include "ui/kit/Theme.h"
@@ -63,6 +65,16 @@ int main(int argc, char** argv) {
         box.activateWindow();
         box.exec();
         return box.clickedButton() == confirm;
+    };
+    // The engines, built right after the model, over the desktop's secret store.
+    environment.credentialStore = std::make_shared<KeychainCredentialStore>();
+    environment.makeServices = [credentials = environment.credentialStore](AppState& state) {
+        EngineCoordinator::Environment engines;
+        engines.mainExecutor = &QtMainExecutor::shared();
+        engines.scheduler = &QtMainScheduler::shared();
+        engines.mode = RunMode::current();
+        return std::static_pointer_cast<AppServices>(
+            std::make_shared<EngineCoordinator>(state, credentials, std::nullopt, std::nullopt, std::move(engines)));
     };
     AppController controller(std::move(environment));
     Theme::setDefaultsForChrome(controller.state().settings().defaults());

@@ -12,6 +12,7 @@
 #include "capture/CaptureState.h"
 #include "capture/FrameRate.h"
 #include "capture/RecordingCodec.h"
+#include "capture/SignalStatus.h"
 #include "recording/DiskStatus.h"
 
 namespace velmorant {
@@ -19,6 +20,8 @@ namespace velmorant {
 /// A default-made record is the idle status: no device, no input, no frames, not recording.
 struct EngineStatus {
     CaptureState captureState;
+    /// The input's signal as the recording session last reported it.
+    SignalStatus signal;
     /// Absent when no capture device is chosen.
     std::optional<CaptureDeviceID> deviceID;
     std::string deviceName = "No device";

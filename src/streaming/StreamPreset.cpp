@@ -190,4 +190,12 @@ void StreamPresetStore::save(std::vector<StreamPreset> presets) {
     }
 }
 
+const StreamPreset* StreamPreset::selected(const std::vector<StreamPreset>& presets, const std::optional<Uuid>& id) {
+    if (id) {
+        for (const StreamPreset& preset : presets)
+            if (preset.id == *id) return &preset;
+    }
+    return presets.empty() ? nullptr : &presets.front();
+}
+
 }  // namespace velmorant

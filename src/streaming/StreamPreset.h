@@ -65,6 +65,9 @@ struct StreamPreset {
     /// publishing URL.
     bool isValidURL() const;
 
+    /// The preset whose id is `id`, else the first; none without presets.
+    static const StreamPreset* selected(const std::vector<StreamPreset>& presets, const std::optional<Uuid>& id);
+
     /// The four built-in presets, made once per run (each with its own new id).
     static const std::vector<StreamPreset>& builtIn();
 

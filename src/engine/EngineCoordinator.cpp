@@ -1,0 +1,362 @@
+// Construction, wiring and the life of the engine coordinator: the engines in their fixed order,
+// the callbacks that hop to the main thread, the launch tasks, the status timer and shutdown.
+#include "engine/EngineCoordinator.h"
+
+#include "app/AppState.h"
+#include "audio/AudioMeterEngine.h"
+#include "capture/CaptureSession.h"
+#include "clips/ClipExporter.h"
+#include "clips/ClipLibrary.h"
+#include "diagnostics/AppLog.h"
+#include "engine/CoordinatorConfiguration.h"
+#include "engine/FrameStoreOutput.h"
+#include "engine/LiveMonitorSink.h"
+#include "engine/MonitorAudioOutput.h"
+#include "engine/ProgramMeterOutput.h"
+#include "engine/Unowned.h"
+#include "media/MediaLibrary.h"
+#include "media/MediaPlayer.h"
+#include "media/ThumbnailService.h"
+#include "media/WaveformStore.h"
+#include "program/ProgramBus.h"
+#include "program/ProgramClock.h"
+#include "recording/InputRecorders.h"
+#include "recording/RecordingEngine.h"
+#include "recording/SignalGapStore.h"
+#include "recording/StorageMonitor.h"
+#include "replay/AudioPlaybackEngine.h"
+
+namespace velmorant {
+
+namespace {
+
+/// The timeline's frame rate until a series names its own.
+const FrameRate timelineFrameRate{1001, 60000};
+/// Seconds of waveform the timeline keeps.
+constexpr double waveformSeconds = 4 * 3600;
+
+}  // namespace
+
+EngineFolders EngineCoordinator::chooseFolders(const RunMode& mode, std::shared_ptr<CredentialStore> credentialStore,
+                                               std::optional<std::filesystem::path> presetDirectory,
+                                               std::optional<std::filesystem::path> mediaDirectory) {
+    EngineFolders folders = EngineFolders::forRun(mode, std::move(credentialStore));
+    // A private base folder wins over folders passed in: such runs never touch the real ones.
+    if (mode.isDevelopmentCopy()) return folders;
+    folders.presetDirectory = std::move(presetDirectory);
+    folders.mediaDirectory = std::move(mediaDirectory);
+    return folders;
+}
+
+EngineCoordinator::EngineCoordinator(AppState& state, std::shared_ptr<CredentialStore> credentialStore,
+                                     std::optional<std::filesystem::path> presetDirectory,
+                                     std::optional<std::filesystem::path> mediaDirectory, Environment environment)
+    : state_(state), environment_(std::move(environment)), alive_(std::make_shared<EngineCoordinator*>(this)) {
+    if (!environment_.mainExecutor || !environment_.scheduler)
+        throw std::invalid_argument("EngineCoordinator needs a main executor and a scheduler");
+    AppSettings& settings = state_.settings();
+
+    // The fields' initial values: both capture sessions, the audio players and meters, the
+    // timeline data and the lock boxes.
+    capture_.session = CaptureSession::create();
+    capture_.idleSession = CaptureSession::create();
+    capture_.meters = std::make_shared<AudioMeterEngine>();
+    players_.player = std::make_shared<AudioPlaybackEngine>();
+    players_.soloPlayer = std::make_shared<AudioPlaybackEngine>();
+    players_.previewSoloPlayer = std::make_shared<AudioPlaybackEngine>();
+    players_.reviewPlayer = std::make_shared<AudioPlaybackEngine>();
+    players_.busPlayers[AudioBus::a] = std::make_shared<AudioPlaybackEngine>();
+    players_.busPlayers[AudioBus::b] = std::make_shared<AudioPlaybackEngine>();
+    program_.programMeters = std::make_shared<AudioMeterEngine>();
+    capture_.waveforms = std::make_shared<WaveformStore>(timelineFrameRate, waveformSeconds);
+    capture_.gaps = std::make_shared<SignalGapStore>();
+    capture_.cachedNominalInputs = std::make_shared<LockBox<std::pair<RecordingCodec, CaptureFormat>>>(
+        std::pair{RecordingCodec::proRes422, AppSettings::defaultCaptureConfiguration().format});
+    capture_.estimateInputs = std::make_shared<LockBox<RecordingEstimate::Inputs>>();
+    constructionStep("fields");
+
+    folders_ = chooseFolders(environment_.mode, std::move(credentialStore), std::move(presetDirectory),
+                             std::move(mediaDirectory));
+    constructionStep("folders");
+    state_.srtProvider->setSecretLookup(srtPassphraseLookup(folders_.credentialStore));
+    constructionStep("srtSecret");
+    // The stream preset store comes with the streaming setup; until then there are no presets.
+    constructionStep("presetStore");
+    media_.thumbnails = std::make_shared<ThumbnailService>(
+        folders_.mediaDirectory ? std::optional(*folders_.mediaDirectory / "thumbnails") : std::nullopt);
+    constructionStep("thumbnails");
+    media_.mediaLibrary =
+        std::make_shared<MediaLibrary>(folders_.mediaDirectory, media_.thumbnails, *environment_.mainExecutor);
+    constructionStep("mediaLibrary");
+    // The full-screen Program window comes with the Program outputs.
+    constructionStep("outputWindow");
+    buildRecording();
+    buildProgram();
+    installSessionSinks();
+    buildMedia();
+
+    observeVolumes();
+    state_.streamPresets.set({});
+    const auto selection = CoordinatorConfiguration::launchPresetSelection(state_.streamPresets.get(),
+                                                                           settings.selectedStreamPresetID());
+    if (selection != settings.selectedStreamPresetID()) settings.selectedStreamPresetID.set(selection);
+    constructionStep("streamPresets");
+    program_.programBus->setDefaultTransition(settings.programTransition());
+    connections_.add(program_.programBus->connectSourceChange([this](ProgramSource) {
+        onMain([](EngineCoordinator& self) {
+            // Read again when the task runs: the bus may have switched since.
+            const ProgramSource source = self.program_.programBus->current();
+            self.state_.program.mutate([&](ProgramStatus& status) { status.source = source; });
+            self.delayFollowsProgram(self.program_.programBus->current());
+        });
+    }));
+    constructionStep("programBus.onSourceChange");
+    attachOnAirTap();
+    streamConfigurationChanged();
+    createLaunchTasks();
+    startStorage();
+    installSessionCallbacks();
+    startStatusTimer();
+    if (environment_.underTest) quietEarlierTestCoordinators();
+}
+
+EngineCoordinator::~EngineCoordinator() {
+    alive_.reset();
+    stopEngines();
+}
+
+void EngineCoordinator::constructionStep(std::string_view name) {
+    if (environment_.onStep) environment_.onStep(name);
+}
+
+void EngineCoordinator::notBuiltYet(std::string_view operation) const {
+    AppLog::shared().debug(LogCategory::app, [&] { return std::string(operation) + ": not built yet"; });
+}
+
+void EngineCoordinator::onMain(std::function<void(EngineCoordinator&)> work) {
+    std::weak_ptr<EngineCoordinator*> alive = alive_;
+    environment_.mainExecutor->post([alive, work = std::move(work)] {
+        if (auto self = alive.lock()) work(**self);
+    });
+}
+
+void EngineCoordinator::buildRecording() {
+    const AppSettings& settings = state_.settings();
+    capture_.recorder = RecordingEngine::create(recordingConfiguration(settings));
+    constructionStep("recorder");
+    capture_.inputRecorders = std::make_shared<InputRecorders>(capture_.session, capture_.recorder,
+                                                               inputRecorderSettings(settings), *environment_.mainExecutor);
+    constructionStep("inputRecorders");
+    // The providers read copies and the recorder's statistics; they never wait for the main thread.
+    StorageMonitorProviders providers;
+    providers.writeRate = [recorder = capture_.recorder] { return recorder->statistics().writeBytesPerSecond; };
+    providers.droppedFrames = [recorder = capture_.recorder] { return recorder->statistics().writerDropped; };
+    providers.nominalRate = [box = capture_.cachedNominalInputs] {
+        const auto [codec, format] = box->get();
+        return double(estimatedBytesPerSecond(codec, format));
+    };
+    providers.estimateInputs = [box = capture_.estimateInputs] { return box->get(); };
+    const RecordingConfiguration configuration = recordingConfiguration(settings);
+    capture_.storage =
+        StorageMonitor::create(configuration.rootURL, configuration.minimumFreeBytes, std::move(providers));
+    constructionStep("storage");
+    constructionStep("storage.providers");
+    capture_.exporter = ClipExporter::create(capture_.recorder, settings.clipDirectoryURL());
+    constructionStep("exporter");
+    capture_.library = std::make_shared<ClipLibrary>(settings.clipDirectoryURL());
+    constructionStep("clipLibrary");
+}
+
+void EngineCoordinator::buildProgram() {
+    const AppSettings& settings = state_.settings();
+    program_.programBus = std::make_shared<ProgramBus>(std::make_shared<VideoFrameStore>());
+    constructionStep("programBus");
+    program_.programClock =
+        ProgramClock::create(settings.captureConfiguration().format.frameRate, unowned(state_.programFrameStore));
+    program_.programClock->setMonitorStore(unowned(state_.programMonitorFrameStore));
+    constructionStep("programClock");
+    program_.programClock->setGain(CoordinatorConfiguration::masterGain(settings.audioMixer().masterDB));
+    program_.programClock->setFtbAudio(settings.fadeToBlackIncludesAudio());
+    constructionStep("programClock.gain");
+    program_.programClock->setBus(program_.programBus);
+    constructionStep("programBus->programClock");
+    program_.monitorAudio = std::make_shared<MonitorAudioOutput>(players_.player);
+    connections_.add(program_.programClock->connect(program_.monitorAudio));
+    constructionStep("monitorAudio");
+    program_.programMeters->setOutput(state_.meters.programStore());
+    program_.programMeters->reset(2);
+    program_.programMeterOutput = std::make_shared<ProgramMeterOutput>(program_.programMeters);
+    connections_.add(program_.programClock->connect(program_.programMeterOutput));
+    constructionStep("programMeterOutput");
+    program_.programClock->start();
+    constructionStep("programClock.start");
+    capture_.meters->setOutput(state_.meters.store());
+    capture_.monitorSink =
+        std::make_shared<LiveMonitorSink>(unowned(state_.liveFrameStore), program_.programBus, capture_.meters);
+    capture_.monitorSink->setWaveforms(capture_.waveforms);
+    capture_.monitorSink->setGaps(capture_.gaps);
+    constructionStep("monitorSink");
+}
+
+void EngineCoordinator::installSessionSinks() {
+    // The session has no device yet: nothing is delivered while the sinks are connected.
+    connections_.add(capture_.session->connect(capture_.monitorSink));
+    constructionStep("session.addSink(monitorSink)");
+    connections_.add(capture_.session->connect(capture_.recorder));
+    constructionStep("session.addSink(recorder)");
+    connections_.add(capture_.session->connectInputSink(capture_.inputRecorders));
+    constructionStep("session.setInputSink(inputRecorders)");
+    // The monitor volume is the playback engine's own until monitor output devices are chosen.
+    constructionStep("monitorVolume");
+}
+
+void EngineCoordinator::buildMedia() {
+    auto assets = [library = std::weak_ptr<MediaLibrary>(media_.mediaLibrary)] {
+        auto held = library.lock();
+        return held ? held->assetsByID() : std::map<Uuid, MediaAsset>{};
+    };
+    media_.mediaPlayer = MediaPlayer::create(program_.programBus, "Media", false, assets);
+    constructionStep("mediaPlayer");
+    media_.mediaPreviewBus = std::make_shared<ProgramBus>(unowned(state_.mediaPreviewFrameStore));
+    media_.mediaPreviewBus->switchTo(ProgramSource::media, TransitionStyle::cut());
+    constructionStep("mediaPreviewBus");
+    media_.previewPlayer = MediaPlayer::create(media_.mediaPreviewBus, "Media Preview", true, assets);
+    constructionStep("previewPlayer");
+    media_.previewSolo = std::make_shared<MonitorAudioOutput>(players_.previewSoloPlayer);
+    connections_.add(media_.mediaPreviewBus->connect(media_.previewSolo));
+    constructionStep("previewSolo");
+    state_.mediaModel.mediaDocument.forceSet(MediaDocument{media_.mediaLibrary->document().assets});
+    connections_.add(media_.mediaLibrary->connectChange([this](const MediaLibrary::Document& document) {
+        // The library announces on the main executor; the coordinator may be gone by then.
+        onMain([assets = document.assets](EngineCoordinator& self) {
+            self.state_.mediaModel.mediaDocument.forceSet(MediaDocument{assets});
+        });
+    }));
+    connections_.add(media_.mediaPlayer->connectPlaylistEnded([this](const Uuid& id) {
+        onMain([id](EngineCoordinator& self) { self.playlistEnded(id); });
+    }));
+    constructionStep("media.callbacks");
+    // Holding slides while the delay builds come with the delay channel.
+    constructionStep("holdingAutomation");
+}
+
+void EngineCoordinator::createLaunchTasks() {
+    const AppSettings& settings = state_.settings();
+    auto task = [this](const char* name, double delay, void (*body)(EngineCoordinator&)) {
+        std::weak_ptr<EngineCoordinator*> alive = alive_;
+        // The handle stays until the coordinator goes: a timer is not let go while it fires.
+        status_.pendingTasks.insert(name);
+        status_.launchTasks[name] = environment_.scheduler->after(delay, [alive, name, body] {
+            auto self = alive.lock();
+            if (!self) return;
+            (*self)->status_.pendingTasks.erase(name);
+            body(**self);
+        });
+        constructionStep(std::string("task ") + name);
+    };
+    task("deferredStartup", deferredStartupDelay, [](EngineCoordinator& self) { self.runDeferredStartup(); });
+    if (settings.autoStartCapture() && state_.engine().deviceID)
+        task("autoStart", autoStartDelay, [](EngineCoordinator& self) { self.notBuiltYet("automatic start"); });
+    if (settings.showOutputWindow()) outputWindowChanged(true);
+    if (settings.hardwareOutput().enabled)
+        task("hardwareOutput", hardwareOutputDelay, [](EngineCoordinator& self) { self.hardwareOutputChanged(); });
+    if (settings.ndiOutput().enabled) ndiOutputChanged();
+    if (!settings.autoStartCapture())
+        task("idleMonitor", idleMonitorDelay, [](EngineCoordinator& self) { self.startMonitor(); });
+}
+
+std::vector<std::string> EngineCoordinator::pendingLaunchTasks() const {
+    return {status_.pendingTasks.begin(), status_.pendingTasks.end()};
+}
+
+void EngineCoordinator::startStorage() {
+    capture_.storage->start();
+    constructionStep("storage.start");
+}
+
+void EngineCoordinator::installSessionCallbacks() {
+    connections_.add(capture_.inputRecorders->connectChange([this](const std::vector<InputRecorders::Recorded>&) {
+        onMain([](EngineCoordinator& self) { self.notBuiltYet("camera-angle list"); });
+    }));
+    connections_.add(capture_.session->connectStateChange([this](const CaptureState& captureState) {
+        onMain([captureState](EngineCoordinator& self) { self.captureStateChanged(captureState); });
+    }));
+    connections_.add(capture_.session->connectSignalChange([this](const SignalStatus& signal) {
+        onMain([signal](EngineCoordinator& self) {
+            self.state_.engine.mutate([&](EngineStatus& status) { status.signal = signal; });
+        });
+    }));
+    wireMonitorSession();
+    connections_.add(capture_.session->connectWarning([this](const std::string& message) {
+        onMain([message](EngineCoordinator& self) { self.captureWarning(message); });
+    }));
+    connections_.add(capture_.session->connectSeriesChange(
+        [this](const std::optional<RecordingSeries>& series, const std::shared_ptr<FrameTimeline>&) {
+            onMain([series](EngineCoordinator& self) { self.seriesChanged(series); });
+        }));
+    constructionStep("session.callbacks");
+}
+
+void EngineCoordinator::startStatusTimer() {
+    std::weak_ptr<EngineCoordinator*> alive = alive_;
+    MainExecutor* main = environment_.mainExecutor;
+    // Each firing only posts the publication; a slow one never stacks timer callbacks.
+    status_.timer = environment_.scheduler->every(statusInterval, [alive, main] {
+        main->post([alive] {
+            if (auto self = alive.lock()) (*self)->publishStatus();
+        });
+    });
+    constructionStep("statusTimer");
+}
+
+void EngineCoordinator::publishStatus() {
+    ++status_.publications;
+    ++status_.tickCount;
+}
+
+void EngineCoordinator::stopEngines() {
+    status_.timer.reset();
+    status_.launchTasks.clear();
+    status_.pendingTasks.clear();
+    connections_.clear();
+    if (media_.mediaPlayer) media_.mediaPlayer->shutdown();
+    if (media_.previewPlayer) media_.previewPlayer->shutdown();
+    if (program_.programClock) program_.programClock->shutdown();
+    if (capture_.idleSession) capture_.idleSession->shutdown();
+    if (capture_.session) capture_.session->shutdown();
+    if (capture_.monitorSink) capture_.monitorSink->shutdown();
+    if (capture_.inputRecorders) capture_.inputRecorders->shutdown();
+    if (capture_.recorder) capture_.recorder->shutdown();
+    if (capture_.exporter) capture_.exporter->shutdown();
+    if (capture_.storage) capture_.storage->shutdown();
+    if (media_.mediaLibrary) media_.mediaLibrary->shutdown();
+}
+
+void EngineCoordinator::shutdown(std::function<void()> completion) {
+    if (!shutDown_) {
+        shutDown_ = true;
+        // The engines' own shutdowns let queued work (segments, index, library saves) finish.
+        stopEngines();
+        AppLog::shared().notice(LogCategory::app, [] { return std::string("Engines stopped"); });
+    }
+    if (completion) environment_.mainExecutor->post(std::move(completion));
+}
+
+// ---- Engines and stores.
+
+SwitcherDevice* EngineCoordinator::switcher() { return nullptr; }
+ProgramBus* EngineCoordinator::programBus() { return program_.programBus.get(); }
+ProgramClock* EngineCoordinator::programClock() { return program_.programClock.get(); }
+RecordingEngine* EngineCoordinator::recorder() { return capture_.recorder.get(); }
+InputRecorders* EngineCoordinator::inputRecorders() { return capture_.inputRecorders.get(); }
+ReplayEngine* EngineCoordinator::replay() { return nullptr; }
+ReplayEngine* EngineCoordinator::reviewEngine() { return nullptr; }
+ArchivedRecording* EngineCoordinator::archive() { return nullptr; }
+ProgramDelayEngine* EngineCoordinator::delayEngine() { return nullptr; }
+ProgramTimeline* EngineCoordinator::programTimeline() { return nullptr; }
+MediaLibrary* EngineCoordinator::mediaLibrary() { return media_.mediaLibrary.get(); }
+MediaPlayer* EngineCoordinator::mediaPlayer() { return media_.mediaPlayer.get(); }
+MediaPlayer* EngineCoordinator::previewPlayer() { return media_.previewPlayer.get(); }
+StreamPresetStore* EngineCoordinator::presetStore() { return nullptr; }
+
+}  // namespace velmorant

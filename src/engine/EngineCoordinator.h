@@ -1,0 +1,379 @@
+#pragma once
+// The one main-thread object that owns every engine of the application, wires them to one
+// another and to the model, and serves the model as its `AppServices`. The application builds it
+// once, right after the model and the credential store, and hands it to `AppState::services`; the
+// model owns it and it refers to the model without owning it.
+//
+// Engines call back on their own queues. Callbacks that only pass pictures or sound on stay
+// there; every callback that changes coordinator or model state posts a task to the main thread
+// that holds the coordinator weakly and does nothing once the coordinator is gone.
+//
+// Operations whose engines are not part of this build yet are accepted and logged ("... not built
+// yet" at debug level, category app); they change nothing.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/AppServices.h"
+#include "app/EngineFolders.h"
+#include "app/MainScheduler.h"
+#include "audio/AudioBus.h"
+#include "base/Connection.h"
+#include "base/MainExecutor.h"
+#include "capture/CaptureFormat.h"
+#include "capture/CaptureState.h"
+#include "capture/RecordingCodec.h"
+#include "capture/RecordingSeries.h"
+#include "capture/SignalStatus.h"
+#include "recording/InputRecorders.h"
+#include "recording/RecordingEstimate.h"
+#include "settings/CredentialStore.h"
+#include "settings/RunMode.h"
+#include "streaming/StreamState.h"
+
+namespace velmorant {
+
+class AppState;
+class AudioMeterEngine;
+class AudioPlaybackEngine;
+class ClipExporter;
+class ClipLibrary;
+class ThumbnailService;
+class CaptureSession;
+class FrameStoreOutput;
+class LiveMonitorSink;
+class MonitorAudioOutput;
+class ProgramMeterOutput;
+class SignalGapStore;
+class StorageMonitor;
+class VideoFrameStore;
+class WaveformStore;
+struct SRTInputSetting;
+
+/// A value behind a lock: every read copies it under the lock, every write replaces it there.
+template <class T>
+class LockBox {
+public:
+    explicit LockBox(T value = {}) : value_(std::move(value)) {}
+    T get() const {
+        std::lock_guard guard(lock_);
+        return value_;
+    }
+    void set(T value) {
+        std::lock_guard guard(lock_);
+        value_ = std::move(value);
+    }
+
+private:
+    mutable std::mutex lock_;
+    T value_;
+};
+
+class EngineCoordinator final : public AppServices {
+public:
+    /// What the application hands in; tests replace the main thread, the timers and the run mode.
+    struct Environment {
+        /// The model's main thread; must outlive the coordinator.
+        MainExecutor* mainExecutor = nullptr;
+        /// Times the status timer and the launch tasks; must outlive the coordinator.
+        MainScheduler* scheduler = nullptr;
+        /// Snapshot runs and development copies keep their presets and media under a private
+        /// folder and their secrets in memory.
+        RunMode mode;
+        /// The explicit test-hook flag: quiets earlier coordinators of the same test process.
+        bool underTest = false;
+        /// Told each construction step by name, in order (tests read the order).
+        std::function<void(std::string_view)> onStep;
+    };
+
+    /// How often the status timer fires; each firing posts one main-thread task.
+    static constexpr double statusInterval = 0.05;
+    // Launch task delays in seconds.
+    static constexpr double autoStartDelay = 0.6;
+    static constexpr double idleMonitorDelay = 0.7;
+    static constexpr double hardwareOutputDelay = 0.8;
+    static constexpr double deferredStartupDelay = 1.0;
+
+    /// Builds every engine in order, starts the Program clock, the storage monitor and the status
+    /// timer and creates the launch tasks. Main thread; cannot fail. `presetDirectory` and
+    /// `mediaDirectory` are used only outside snapshot runs and development copies.
+    EngineCoordinator(AppState& state, std::shared_ptr<CredentialStore> credentialStore,
+                      std::optional<std::filesystem::path> presetDirectory,
+                      std::optional<std::filesystem::path> mediaDirectory, Environment environment);
+    /// Stops the timers and every engine (as `shutdown` does, without waiting for writers).
+    ~EngineCoordinator() override;
+    EngineCoordinator(const EngineCoordinator&) = delete;
+    EngineCoordinator& operator=(const EngineCoordinator&) = delete;
+
+    // ---- AppServices: engines and stores.
+    SwitcherDevice* switcher() override;
+    ProgramBus* programBus() override;
+    ProgramClock* programClock() override;
+    RecordingEngine* recorder() override;
+    InputRecorders* inputRecorders() override;
+    ReplayEngine* replay() override;
+    ReplayEngine* reviewEngine() override;
+    ArchivedRecording* archive() override;
+    ProgramDelayEngine* delayEngine() override;
+    ProgramTimeline* programTimeline() override;
+    bool previewingCut() const override { return replaySide_.previewingCut; }
+    void setPreviewingCut(bool previewing) override { replaySide_.previewingCut = previewing; }
+    MediaLibrary* mediaLibrary() override;
+    MediaPlayer* mediaPlayer() override;
+    MediaPlayer* previewPlayer() override;
+    std::optional<PlaylistKind> currentPlaylistKind() const override { return media_.currentPlaylistKind; }
+    void setCurrentPlaylistKind(std::optional<PlaylistKind> kind) override { media_.currentPlaylistKind = kind; }
+    StreamPresetStore* presetStore() override;
+    CredentialStore& credentialStore() override { return *folders_.credentialStore; }
+
+    // ---- AppServices: life and start-up.
+    void shutdown(std::function<void()> completion) override;
+    void runDeferredStartup() override;
+
+    // ---- AppServices: capture and recording.
+    void startCapture(const CaptureDeviceID& deviceID, const CaptureConfiguration& configuration) override;
+    void startSwitcherWithoutInputOne() override;
+    void stopCapture() override;
+    void restartMonitor() override;
+    void devicesChanged(const std::vector<CaptureDeviceInfo>& devices) override;
+    RecordingConfiguration recordingConfiguration(const AppSettings& settings) const override;
+    void testWriteSpeed() override;
+
+    // ---- AppServices: replay, review, archive and clips.
+    void enterReplay() override;
+    void play() override;
+    void pause() override;
+    void setSpeed(ReplaySpeed speed) override;
+    void step(int64_t frames) override;
+    void seek(int64_t toFrame) override;
+    void setDelay(int64_t frames) override;
+    void playRange(int64_t from, int64_t to, bool loops) override;
+    void enterDelayedLive() override;
+    void leaveReplay(bool restoringFeed) override;
+    void selectReplayAngle(std::optional<Uuid> angle) override;
+    void replayPicksChanged() override;
+    void replayAngleLeft(const Uuid& angle) override;
+    void reviewEnter(std::optional<int64_t> atFrame) override;
+    void reviewExit() override;
+    void reviewSetSpeed(ReplaySpeed speed) override;
+    void reviewSetPreviewSkip(std::optional<HalfOpenFrameRange> range) override;
+    std::optional<int64_t> reviewCurrentFrame() const override;
+    void openArchive(const std::string& folder) override;
+    void detachArchive() override;
+    void markersChanged(const std::vector<ReplayMarker>& markers) override;
+    void exportClip(const ClipExportRequest& request) override;
+    void renameClip(const ReplayClip& clip, const std::string& to) override;
+
+    // ---- AppServices: Program delay and edits.
+    void programDelayEnabledChanged() override;
+    void programDelaySettingsChanged() override;
+    void startReturnToLive(double speedPercent) override;
+    void armReturnToLiveAfterMedia() override;
+    void cancelReturnToLive() override;
+    void finishReturnToLive(const TransitionStyle& transition) override;
+    void applyRemoval(int64_t from, int64_t to, const std::string& reason) override;
+    int64_t applyRestore(int64_t from, int64_t to, const std::string& reason) override;
+    void redoEdit() override;
+    void syncEditStatus() override;
+    void killLast(double seconds) override;
+    void emergencyCut() override;
+    void clearEmergency() override;
+    void endStaleEmergency() override;
+    void setProgramMuted(bool muted) override;
+
+    // ---- AppServices: Program, switcher and monitoring.
+    void setProgramSource(ProgramSource source, const TransitionStyle& transition) override;
+    bool toggleFadeToBlack(double seconds) override;
+    void switcherAddInput(const SwitcherInputSetting& input) override;
+    void switcherPreview(const Uuid& input) override;
+    void switcherCut(std::optional<Uuid> to) override;
+    void switcherSetManualPosition(double position) override;
+    void switcherReleaseManualTransition(double seconds) override;
+    void recordedInputChanged() override;
+    void mediaInputOptionsChanged(const Uuid& sourceID) override;
+    void setSolo(const std::set<Uuid>& inputs, bool preview) override;
+    void updateMonitoring() override;
+    void monitorOutputChanged() override;
+    void audioMixerChanged() override;
+    StereoMeter* busMeter(AudioBus bus) override;
+    void syncOverlays() override;
+    void toggleOverlay(int number) override;
+    MediaInputDevice* switcherMediaDevice(const Uuid& input) override;
+    void switcherMediaTogglePlay(const Uuid& input) override;
+    void switcherMediaSeek(const Uuid& input, double to) override;
+    void switcherMediaCue(const Uuid& input, int item, double at, bool playing, double timeout,
+                          std::function<void(bool)> completion) override;
+
+    // ---- AppServices: outputs and streams.
+    void outputWindowChanged(bool atLaunch) override;
+    void hardwareOutputChanged() override;
+    void refreshHardwareOutputDevices() override;
+    void ndiOutputChanged() override;
+    void goLiveOnStream(const StreamPreset& preset, const std::string& streamKey, bool keepProgram) override;
+    void endStream() override;
+    void reconnectStream() override;
+    /// Writes the configured part of `AppState::stream` from the selected preset and its key,
+    /// then rebuilds the extra streams' statuses.
+    void streamConfigurationChanged() override;
+    std::shared_ptr<StreamingService> makeStreamService(const StreamPreset& preset) override;
+    void testStream(const StreamPreset& preset, const std::string& streamKey,
+                    std::function<void(std::optional<std::string> error)> completion) override;
+
+    // ---- AppServices: media.
+    void playPlaylist(const MediaPlaylist& playlist, int startAt, const TransitionStyle& transition,
+                      bool keepsReplayDesk) override;
+    void playlistDidChange(const MediaPlaylist& playlist) override;
+    void mediaTogglePlayPause() override;
+    void cueMediaInPreview(const MediaPlaylist& playlist, int item) override;
+    void clearMediaPreview() override;
+    bool previewIsVideo() const override;
+    void previewMediaSeek(double seconds) override;
+    void previewMediaTogglePlay() override;
+    void takeMediaPreview() override;
+    void cancelPendingTake() override;
+
+    // ---- The coordinator's own operations, main thread.
+
+    /// The per-input recordings' settings derived from the settings.
+    static InputRecorders::Settings inputRecorderSettings(const AppSettings& settings);
+    /// The SRT passphrase lookup handed to the SRT inputs: see
+    /// `CoordinatorConfiguration::srtPassphrase`. Holds the store, not the coordinator.
+    static std::function<std::optional<std::string>(const SRTInputSetting&)> srtPassphraseLookup(
+        std::shared_ptr<const CredentialStore> store);
+
+    /// Copies engine state into the model; run by each firing of the status timer.
+    void publishStatus();
+    void publishExtraStreams();
+    /// Connects the clock output that keeps `AppState::onAirFrameStore` showing what airs.
+    void attachOnAirTap();
+    void observeVolumes();
+    void wireMonitorSession();
+    void startMonitor();
+    void captureStateChanged(const CaptureState& state);
+    void seriesChanged(const std::optional<RecordingSeries>& series);
+    void captureWarning(const std::string& message);
+    void playlistEnded(const Uuid& playlistID);
+    bool playHoldingAutomatically(const MediaPlaylist& playlist, int startAt);
+    void delayFollowsProgram(ProgramSource source);
+    void quietEarlierTestCoordinators();
+
+    // ---- Read by tests and by the status publication.
+
+    /// Status publications so far.
+    int64_t statusTickCountForTests() const { return status_.publications; }
+    LiveMonitorSink& monitorSink() { return *capture_.monitorSink; }
+    MonitorAudioOutput& monitorAudio() { return *program_.monitorAudio; }
+    const std::shared_ptr<CaptureSession>& session() const { return capture_.session; }
+    const std::optional<std::filesystem::path>& presetDirectory() const { return folders_.presetDirectory; }
+    const std::optional<std::filesystem::path>& mediaDirectory() const { return folders_.mediaDirectory; }
+    /// Where presets and media live and which credential store is used: in a snapshot run or a
+    /// development copy the private folders and a new in-memory store whatever was passed in;
+    /// otherwise the folders and the store passed in.
+    static EngineFolders chooseFolders(const RunMode& mode, std::shared_ptr<CredentialStore> credentialStore,
+                                       std::optional<std::filesystem::path> presetDirectory,
+                                       std::optional<std::filesystem::path> mediaDirectory);
+    /// The launch tasks not yet run or cancelled, by name ("deferredStartup", "autoStart",
+    /// "hardwareOutput", "idleMonitor").
+    std::vector<std::string> pendingLaunchTasks() const;
+
+private:
+    // The construction steps, in order.
+    void buildRecording();
+    void buildProgram();
+    void installSessionSinks();
+    void buildMedia();
+    void createLaunchTasks();
+    void startStorage();
+    void installSessionCallbacks();
+    void startStatusTimer();
+
+    /// Runs `work` on the main thread, later, while the coordinator lives.
+    void onMain(std::function<void(EngineCoordinator&)> work);
+    void constructionStep(std::string_view name);
+    void notBuiltYet(std::string_view operation) const;
+    void stopEngines();
+
+    AppState& state_;
+    Environment environment_;
+    // Main-thread tasks hold it weakly; it goes first in the destructor.
+    std::shared_ptr<EngineCoordinator*> alive_;
+
+    EngineFolders folders_;
+
+    struct Capture {
+        std::shared_ptr<CaptureSession> session, idleSession;
+        bool idleSessionRunning = false;
+        int64_t recordStarts = 0;
+        std::optional<std::filesystem::path> keptRecordingURL;
+        std::shared_ptr<AudioMeterEngine> meters;
+        std::shared_ptr<RecordingEngine> recorder;
+        std::shared_ptr<InputRecorders> inputRecorders;
+        std::shared_ptr<StorageMonitor> storage;
+        std::shared_ptr<ClipExporter> exporter;
+        std::shared_ptr<ClipLibrary> library;
+        std::shared_ptr<LiveMonitorSink> monitorSink;
+        std::shared_ptr<WaveformStore> waveforms;
+        std::shared_ptr<SignalGapStore> gaps;
+        /// Nominal recording inputs read by the storage monitor off the main thread.
+        std::shared_ptr<LockBox<std::pair<RecordingCodec, CaptureFormat>>> cachedNominalInputs;
+        std::shared_ptr<LockBox<RecordingEstimate::Inputs>> estimateInputs;
+    } capture_;
+
+    struct Program {
+        std::shared_ptr<ProgramBus> programBus;
+        std::shared_ptr<ProgramClock> programClock;
+        std::shared_ptr<MonitorAudioOutput> monitorAudio;
+        std::shared_ptr<AudioMeterEngine> programMeters;
+        std::shared_ptr<ProgramMeterOutput> programMeterOutput;
+        std::shared_ptr<FrameStoreOutput> onAirTap;
+    } program_;
+
+    struct AudioPlayers {
+        std::shared_ptr<AudioPlaybackEngine> player, soloPlayer, previewSoloPlayer, reviewPlayer;
+        std::map<AudioBus, std::shared_ptr<AudioPlaybackEngine>> busPlayers;
+    } players_;
+
+    struct Media {
+        std::shared_ptr<ThumbnailService> thumbnails;
+        std::shared_ptr<MediaLibrary> mediaLibrary;
+        std::shared_ptr<MediaPlayer> mediaPlayer, previewPlayer;
+        std::shared_ptr<ProgramBus> mediaPreviewBus;
+        std::shared_ptr<MonitorAudioOutput> previewSolo;
+        std::optional<PlaylistKind> currentPlaylistKind;
+    } media_;
+
+    struct ReplaySide {
+        bool previewingCut = false;
+    } replaySide_;
+
+    struct DelayChannel {
+        double delaySpeed = 1.0;
+    } delay_;
+
+    struct Streams {
+        StreamState lastStreamState = StreamState::offline();
+    } streams_;
+
+    struct Status {
+        std::unique_ptr<ScheduledWork> timer;
+        int64_t tickCount = 0;
+        int64_t publications = 0;
+        bool deferredStartupDone = false;
+        std::map<std::string, std::unique_ptr<ScheduledWork>, std::less<>> launchTasks;
+        std::set<std::string, std::less<>> pendingTasks;
+    } status_;
+
+    bool shutDown_ = false;
+    // Listeners go before the state they touch.
+    ConnectionBag connections_;
+};
+
+}  // namespace velmorant

@@ -1,0 +1,32 @@
+// Configuration the coordinator derives from the settings for the recording engines and the
+// streams, and the SRT passphrase lookup it hands to the SRT inputs.
+#include "app/AppState.h"
+#include "engine/CoordinatorConfiguration.h"
+#include "engine/EngineCoordinator.h"
+#include "ingest/srt/SRTInputSetting.h"
+
+namespace velmorant {
+
+RecordingConfiguration EngineCoordinator::recordingConfiguration(const AppSettings& settings) const {
+    return CoordinatorConfiguration::recordingConfiguration(settings);
+}
+
+InputRecorders::Settings EngineCoordinator::inputRecorderSettings(const AppSettings& settings) {
+    return CoordinatorConfiguration::inputRecorderSettings(settings);
+}
+
+std::function<std::optional<std::string>(const SRTInputSetting&)> EngineCoordinator::srtPassphraseLookup(
+    std::shared_ptr<const CredentialStore> store) {
+    return [store = std::move(store)](const SRTInputSetting& input) {
+        return CoordinatorConfiguration::srtPassphrase(*store, input);
+    };
+}
+
+void EngineCoordinator::streamConfigurationChanged() {
+    const std::optional<StreamPreset> preset = state_.selectedPreset();
+    const SecretLookup key = preset ? credentialStore().secret(preset->credentialID) : SecretLookup::notFound();
+    state_.stream.set(CoordinatorConfiguration::configuredStreamStatus(state_.stream(), preset ? &*preset : nullptr, key));
+    publishExtraStreams();
+}
+
+}  // namespace velmorant

@@ -1,0 +1,17 @@
+// The coordinator's Program clock outputs that keep the model's stores showing what airs.
+#include "app/AppState.h"
+#include "engine/EngineCoordinator.h"
+#include "engine/FrameStoreOutput.h"
+#include "engine/Unowned.h"
+#include "program/ProgramClock.h"
+
+namespace velmorant {
+
+void EngineCoordinator::attachOnAirTap() {
+    if (program_.onAirTap) return;
+    program_.onAirTap = std::make_shared<FrameStoreOutput>(unowned(state_.onAirFrameStore));
+    connections_.add(program_.programClock->connect(program_.onAirTap));
+    constructionStep("onAirTap");
+}
+
+}  // namespace velmorant

@@ -1,0 +1,136 @@
+// The coordinator's operations whose engines are not part of this build yet: each is accepted,
+// logged at debug level and changes nothing, and those that answer give the neutral answer.
+#include "app/AppState.h"
+#include "engine/EngineCoordinator.h"
+
+namespace velmorant {
+
+void EngineCoordinator::runDeferredStartup() { notBuiltYet("deferred start-up"); }
+void EngineCoordinator::startCapture(const CaptureDeviceID&, const CaptureConfiguration&) { notBuiltYet("start capture"); }
+void EngineCoordinator::startSwitcherWithoutInputOne() { notBuiltYet("switcher without input 1"); }
+void EngineCoordinator::stopCapture() { notBuiltYet("stop capture"); }
+void EngineCoordinator::restartMonitor() { notBuiltYet("restart monitor"); }
+void EngineCoordinator::devicesChanged(const std::vector<CaptureDeviceInfo>&) { notBuiltYet("device changes"); }
+void EngineCoordinator::testWriteSpeed() { notBuiltYet("write speed test"); }
+void EngineCoordinator::enterReplay() { notBuiltYet("enter replay"); }
+void EngineCoordinator::play() { notBuiltYet("replay play"); }
+void EngineCoordinator::pause() { notBuiltYet("replay pause"); }
+void EngineCoordinator::setSpeed(ReplaySpeed) { notBuiltYet("replay speed"); }
+void EngineCoordinator::step(int64_t) { notBuiltYet("replay step"); }
+void EngineCoordinator::seek(int64_t) { notBuiltYet("replay seek"); }
+void EngineCoordinator::setDelay(int64_t) { notBuiltYet("replay delay"); }
+void EngineCoordinator::playRange(int64_t, int64_t, bool) { notBuiltYet("replay range"); }
+void EngineCoordinator::enterDelayedLive() { notBuiltYet("delayed live"); }
+void EngineCoordinator::leaveReplay(bool) { notBuiltYet("leave replay"); }
+void EngineCoordinator::selectReplayAngle(std::optional<Uuid>) { notBuiltYet("replay angle"); }
+void EngineCoordinator::replayPicksChanged() { notBuiltYet("replay picks"); }
+void EngineCoordinator::replayAngleLeft(const Uuid&) { notBuiltYet("replay angle left"); }
+void EngineCoordinator::reviewEnter(std::optional<int64_t>) { notBuiltYet("review"); }
+void EngineCoordinator::reviewExit() { notBuiltYet("review exit"); }
+void EngineCoordinator::reviewSetSpeed(ReplaySpeed) { notBuiltYet("review speed"); }
+void EngineCoordinator::reviewSetPreviewSkip(std::optional<HalfOpenFrameRange>) { notBuiltYet("review preview skip"); }
+void EngineCoordinator::openArchive(const std::string&) { notBuiltYet("open recording"); }
+void EngineCoordinator::detachArchive() { notBuiltYet("close recording"); }
+void EngineCoordinator::markersChanged(const std::vector<ReplayMarker>&) { notBuiltYet("markers"); }
+void EngineCoordinator::exportClip(const ClipExportRequest&) { notBuiltYet("clip export"); }
+void EngineCoordinator::renameClip(const ReplayClip&, const std::string&) { notBuiltYet("clip rename"); }
+void EngineCoordinator::programDelayEnabledChanged() { notBuiltYet("delay switch"); }
+void EngineCoordinator::programDelaySettingsChanged() { notBuiltYet("delay settings"); }
+void EngineCoordinator::startReturnToLive(double) { notBuiltYet("return to live"); }
+void EngineCoordinator::armReturnToLiveAfterMedia() { notBuiltYet("return to live after media"); }
+void EngineCoordinator::cancelReturnToLive() { notBuiltYet("cancel return to live"); }
+void EngineCoordinator::finishReturnToLive(const TransitionStyle&) { notBuiltYet("finish return to live"); }
+void EngineCoordinator::applyRemoval(int64_t, int64_t, const std::string&) { notBuiltYet("removal"); }
+void EngineCoordinator::redoEdit() { notBuiltYet("redo"); }
+void EngineCoordinator::syncEditStatus() { notBuiltYet("edit status"); }
+void EngineCoordinator::killLast(double) { notBuiltYet("kill last"); }
+void EngineCoordinator::emergencyCut() { notBuiltYet("emergency cut"); }
+void EngineCoordinator::clearEmergency() { notBuiltYet("clear emergency"); }
+void EngineCoordinator::endStaleEmergency() { notBuiltYet("stale emergency"); }
+void EngineCoordinator::setProgramMuted(bool) { notBuiltYet("Program mute"); }
+void EngineCoordinator::setProgramSource(ProgramSource, const TransitionStyle&) { notBuiltYet("Program source"); }
+void EngineCoordinator::switcherAddInput(const SwitcherInputSetting&) { notBuiltYet("switcher input"); }
+void EngineCoordinator::switcherPreview(const Uuid&) { notBuiltYet("switcher preview"); }
+void EngineCoordinator::switcherCut(std::optional<Uuid>) { notBuiltYet("switcher cut"); }
+void EngineCoordinator::switcherSetManualPosition(double) { notBuiltYet("switcher manual position"); }
+void EngineCoordinator::switcherReleaseManualTransition(double) { notBuiltYet("switcher manual release"); }
+void EngineCoordinator::recordedInputChanged() { notBuiltYet("recorded input"); }
+void EngineCoordinator::mediaInputOptionsChanged(const Uuid&) { notBuiltYet("media input options"); }
+void EngineCoordinator::setSolo(const std::set<Uuid>&, bool) { notBuiltYet("solo"); }
+void EngineCoordinator::updateMonitoring() { notBuiltYet("monitoring"); }
+void EngineCoordinator::monitorOutputChanged() { notBuiltYet("monitor output"); }
+void EngineCoordinator::audioMixerChanged() { notBuiltYet("mixer"); }
+void EngineCoordinator::syncOverlays() { notBuiltYet("overlays"); }
+void EngineCoordinator::toggleOverlay(int) { notBuiltYet("overlay toggle"); }
+void EngineCoordinator::switcherMediaTogglePlay(const Uuid&) { notBuiltYet("switcher media play"); }
+void EngineCoordinator::switcherMediaSeek(const Uuid&, double) { notBuiltYet("switcher media seek"); }
+void EngineCoordinator::outputWindowChanged(bool) { notBuiltYet("output window"); }
+void EngineCoordinator::hardwareOutputChanged() { notBuiltYet("hardware output"); }
+void EngineCoordinator::refreshHardwareOutputDevices() { notBuiltYet("hardware output devices"); }
+void EngineCoordinator::ndiOutputChanged() { notBuiltYet("NDI output"); }
+void EngineCoordinator::goLiveOnStream(const StreamPreset&, const std::string&, bool) { notBuiltYet("go live"); }
+void EngineCoordinator::endStream() { notBuiltYet("end stream"); }
+void EngineCoordinator::reconnectStream() { notBuiltYet("reconnect stream"); }
+void EngineCoordinator::playPlaylist(const MediaPlaylist&, int, const TransitionStyle&, bool) { notBuiltYet("playlist"); }
+void EngineCoordinator::playlistDidChange(const MediaPlaylist&) { notBuiltYet("playlist change"); }
+void EngineCoordinator::mediaTogglePlayPause() { notBuiltYet("media play"); }
+void EngineCoordinator::cueMediaInPreview(const MediaPlaylist&, int) { notBuiltYet("media cue"); }
+void EngineCoordinator::clearMediaPreview() { notBuiltYet("media preview clear"); }
+void EngineCoordinator::previewMediaSeek(double) { notBuiltYet("media preview seek"); }
+void EngineCoordinator::previewMediaTogglePlay() { notBuiltYet("media preview play"); }
+void EngineCoordinator::takeMediaPreview() { notBuiltYet("media take"); }
+void EngineCoordinator::cancelPendingTake() { notBuiltYet("pending take"); }
+void EngineCoordinator::publishExtraStreams() { notBuiltYet("extra streams"); }
+void EngineCoordinator::observeVolumes() { notBuiltYet("volume watch"); }
+void EngineCoordinator::wireMonitorSession() { notBuiltYet("idle monitor wiring"); }
+void EngineCoordinator::startMonitor() { notBuiltYet("idle monitor"); }
+void EngineCoordinator::captureStateChanged(const CaptureState&) { notBuiltYet("capture state"); }
+void EngineCoordinator::seriesChanged(const std::optional<RecordingSeries>&) { notBuiltYet("series change"); }
+void EngineCoordinator::captureWarning(const std::string&) { notBuiltYet("capture warning"); }
+void EngineCoordinator::playlistEnded(const Uuid&) { notBuiltYet("playlist end"); }
+void EngineCoordinator::delayFollowsProgram(ProgramSource) { notBuiltYet("delay follows Program"); }
+void EngineCoordinator::quietEarlierTestCoordinators() { notBuiltYet("earlier coordinators"); }
+
+int64_t EngineCoordinator::applyRestore(int64_t, int64_t, const std::string&) {
+    notBuiltYet("restore");
+    return 0;
+}
+
+std::optional<int64_t> EngineCoordinator::reviewCurrentFrame() const { return std::nullopt; }
+
+bool EngineCoordinator::toggleFadeToBlack(double) {
+    notBuiltYet("fade to black");
+    return false;
+}
+
+StereoMeter* EngineCoordinator::busMeter(AudioBus) { return nullptr; }
+MediaInputDevice* EngineCoordinator::switcherMediaDevice(const Uuid&) { return nullptr; }
+
+void EngineCoordinator::switcherMediaCue(const Uuid&, int, double, bool, double, std::function<void(bool)> completion) {
+    notBuiltYet("switcher media cue");
+    // Nothing will load: the caller hears so once, on the main thread.
+    if (completion) environment_.mainExecutor->post([completion = std::move(completion)] { completion(false); });
+}
+
+std::shared_ptr<StreamingService> EngineCoordinator::makeStreamService(const StreamPreset&) {
+    notBuiltYet("stream service");
+    return nullptr;
+}
+
+void EngineCoordinator::testStream(const StreamPreset&, const std::string&,
+                                   std::function<void(std::optional<std::string>)> completion) {
+    notBuiltYet("stream test");
+    if (completion)
+        environment_.mainExecutor->post([completion = std::move(completion)] {
+            completion(std::string("Streaming is not available in this build"));
+        });
+}
+
+bool EngineCoordinator::previewIsVideo() const { return false; }
+
+bool EngineCoordinator::playHoldingAutomatically(const MediaPlaylist&, int) {
+    notBuiltYet("holding playback");
+    return false;
+}
+
+}  // namespace velmorant

@@ -1,0 +1,217 @@
+#include "engine/EngineCoordinator.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "AppTestSupport.h"
+#include "support/TestSupport.h"
+#include "ingest/srt/SRTInputSetting.h"
+#include "program/ProgramBus.h"
+#include "program/ProgramClock.h"
+
+namespace velmorant {
+namespace {
+
+class EngineCoordinatorTest : public testing::Test {
+protected:
+    EngineCoordinatorTest() {
+        executor.drain();
+        state->settings().recordingRootURL.set(folder.path() / "recordings");
+        state->settings().clipDirectoryURL.set(folder.path() / "clips");
+    }
+    ~EngineCoordinatorTest() override {
+        coordinator.reset();
+        executor.drain();
+    }
+
+    void build() {
+        EngineCoordinator::Environment environment;
+        environment.mainExecutor = &executor;
+        environment.scheduler = &scheduler;
+        environment.mode = test::normalRun();
+        environment.underTest = true;
+        environment.onStep = [this](std::string_view step) { steps.emplace_back(step); };
+        coordinator = std::make_shared<EngineCoordinator>(*state, credentials, folder.path() / "presets",
+                                                          folder.path() / "media", std::move(environment));
+    }
+
+    test::TemporaryFolder folder;
+    ManualExecutor& executor = test::mainExecutor();
+    ManualScheduler scheduler;
+    std::shared_ptr<InMemoryCredentialStore> credentials = std::make_shared<InMemoryCredentialStore>();
+    std::unique_ptr<AppState> state = test::makeState();
+    std::vector<std::string> steps;
+    std::shared_ptr<EngineCoordinator> coordinator;
+};
+
+TEST_F(EngineCoordinatorTest, EnginesAreBuiltAndWiredInTheirFixedOrder) {
+    build();
+    const std::vector<std::string> expected{
+        "fields", "folders", "srtSecret", "presetStore", "thumbnails", "mediaLibrary", "outputWindow",
+        "recorder", "inputRecorders", "storage", "storage.providers", "exporter", "clipLibrary",
+        "programBus", "programClock", "programClock.gain", "programBus->programClock", "monitorAudio",
+        "programMeterOutput", "programClock.start", "monitorSink",
+        "session.addSink(monitorSink)", "session.addSink(recorder)", "session.setInputSink(inputRecorders)",
+        "monitorVolume", "mediaPlayer", "mediaPreviewBus", "previewPlayer", "previewSolo", "media.callbacks",
+        "holdingAutomation", "streamPresets", "programBus.onSourceChange", "onAirTap",
+        "task deferredStartup", "task idleMonitor", "storage.start", "session.callbacks", "statusTimer"};
+    EXPECT_EQ(steps, expected);
+
+    // The clock was started (its timer starts on its own queue) over the coordinator's bus, into
+    // the model's stores.
+    EXPECT_EQ(coordinator->programClock()->bus().get(), coordinator->programBus());
+    EXPECT_EQ(coordinator->programClock()->monitorStore().get(), &state->programMonitorFrameStore);
+    EXPECT_NE(coordinator->recorder(), nullptr);
+    EXPECT_NE(coordinator->inputRecorders(), nullptr);
+    EXPECT_EQ(coordinator->presetDirectory(), folder.path() / "presets");
+    EXPECT_EQ(coordinator->mediaDirectory(), folder.path() / "media");
+    EXPECT_EQ(&coordinator->credentialStore(), credentials.get());
+}
+
+TEST_F(EngineCoordinatorTest, TheClockTakesItsGainAndFadeFlagFromTheSettings) {
+    AudioMixerSettings mixer = state->settings().audioMixer();
+    mixer.masterDB = 12;
+    state->settings().audioMixer.set(mixer);
+    state->settings().fadeToBlackIncludesAudio.set(false);
+    build();
+    EXPECT_NEAR(coordinator->programClock()->gain(), 3.162f, 0.001f);
+    EXPECT_FALSE(coordinator->programClock()->ftbAudio());
+}
+
+TEST_F(EngineCoordinatorTest, PrivateRunsKeepTheirFoldersAndSecretsToThemselves) {
+    auto given = std::make_shared<InMemoryCredentialStore>();
+    const std::filesystem::path presets = "/explicit/presets", media = "/explicit/media";
+
+    const EngineFolders snapshot = EngineCoordinator::chooseFolders(test::snapshotRun(), given, presets, media);
+    const auto snapshotRoot = std::filesystem::temp_directory_path() / ("velmorant-snapshot-" + std::to_string(::getpid()));
+    EXPECT_EQ(snapshot.presetDirectory, snapshotRoot / "presets");
+    EXPECT_EQ(snapshot.mediaDirectory, snapshotRoot / "media");
+    EXPECT_NE(snapshot.credentialStore, given);
+    ASSERT_TRUE(snapshot.credentialStore);
+    EXPECT_TRUE(snapshot.credentialStore->secret("any").isNotFound());
+
+    const EngineFolders development =
+        EngineCoordinator::chooseFolders(RunMode{"com.torvanel.Velmorant.dev", false, false}, given, presets, media);
+    ASSERT_TRUE(development.presetDirectory);
+    EXPECT_EQ(development.presetDirectory->parent_path().filename(), "Velmorant-dev");
+    EXPECT_NE(development.credentialStore, given);
+
+    const EngineFolders normal = EngineCoordinator::chooseFolders(test::normalRun(), given, std::nullopt, std::nullopt);
+    EXPECT_EQ(normal.presetDirectory, std::nullopt);
+    EXPECT_EQ(normal.mediaDirectory, std::nullopt);
+    EXPECT_EQ(normal.credentialStore, given);
+
+    const EngineFolders explicitFolders = EngineCoordinator::chooseFolders(test::normalRun(), given, presets, media);
+    EXPECT_EQ(explicitFolders.presetDirectory, presets);
+    EXPECT_EQ(explicitFolders.mediaDirectory, media);
+}
+
+TEST_F(EngineCoordinatorTest, LaunchTasksDependOnAutomaticStartAndTheSavedDevice) {
+    struct Case {
+        bool autoStart, device, hardware;
+        std::vector<std::string> tasks;
+    };
+    const Case cases[] = {
+        {false, false, false, {"deferredStartup", "idleMonitor"}},
+        {false, true, false, {"deferredStartup", "idleMonitor"}},
+        // Nothing captures until the operator acts.
+        {true, false, false, {"deferredStartup"}},
+        {true, true, false, {"autoStart", "deferredStartup"}},
+        {true, true, true, {"autoStart", "deferredStartup", "hardwareOutput"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.autoStart << c.device << c.hardware);
+        coordinator.reset();
+        state->settings().autoStartCapture.set(c.autoStart);
+        auto hardware = state->settings().hardwareOutput();
+        hardware.enabled = c.hardware;
+        state->settings().hardwareOutput.set(hardware);
+        state->engine.mutate([&](EngineStatus& status) {
+            status.deviceID = c.device ? std::optional(CaptureDeviceID{CaptureManufacturer::mock, "pattern"}) : std::nullopt;
+        });
+        build();
+        EXPECT_EQ(coordinator->pendingLaunchTasks(), c.tasks);
+        scheduler.advance(EngineCoordinator::deferredStartupDelay);
+        EXPECT_TRUE(coordinator->pendingLaunchTasks().empty());
+    }
+}
+
+TEST_F(EngineCoordinatorTest, ProgramSourceChangesReachTheModelOnlyWhileTheCoordinatorLives) {
+    build();
+    coordinator->programBus()->switchTo(ProgramSource::replay, TransitionStyle::cut());
+    EXPECT_EQ(state->program().source, ProgramSource::live);
+    executor.drain();
+    EXPECT_EQ(state->program().source, ProgramSource::replay);
+
+    auto bus = coordinator->programBus();
+    coordinator->programBus()->switchTo(ProgramSource::media, TransitionStyle::cut());
+    ASSERT_GT(executor.pending(), 0u);
+    coordinator.reset();
+    executor.drain();
+    EXPECT_EQ(state->program().source, ProgramSource::replay);
+    (void)bus;
+}
+
+TEST_F(EngineCoordinatorTest, TheStatusTimerPostsOneTaskPerFiringAndStopsWithTheCoordinator) {
+    build();
+    executor.drain();
+    scheduler.advance(EngineCoordinator::statusInterval);
+    EXPECT_EQ(executor.pending(), 1u);
+    EXPECT_EQ(coordinator->statusTickCountForTests(), 0);
+    executor.drain();
+    EXPECT_EQ(coordinator->statusTickCountForTests(), 1);
+    scheduler.advance(EngineCoordinator::statusInterval * 4);
+    executor.drain();
+    EXPECT_EQ(coordinator->statusTickCountForTests(), 5);
+
+    coordinator.reset();
+    EXPECT_EQ(scheduler.pending(), 0u);
+    const size_t before = executor.pending();
+    scheduler.advance(1.0);
+    EXPECT_EQ(executor.pending(), before);
+}
+
+TEST_F(EngineCoordinatorTest, StreamStatusAndSRTPassphrasesComeFromTheCoordinatorsStore) {
+    build();
+    SRTInputSetting input;
+    input.id = Uuid::random();
+    const auto lookup = EngineCoordinator::srtPassphraseLookup(credentials);
+    EXPECT_EQ(lookup(input), "");
+    credentials->store("secret", "srt-input-" + input.id.toString());
+    EXPECT_EQ(lookup(input), "secret");
+
+    EXPECT_FALSE(state->stream().isConfigured);
+    StreamPreset preset;
+    preset.name = "Main";
+    preset.serverURL = "rtmps://live.example.net/app";
+    preset.credentialID = "main-key";
+    ASSERT_TRUE(preset.isValidURL());
+    state->streamPresets.set({preset});
+    coordinator->streamConfigurationChanged();
+    EXPECT_EQ(state->stream().presetName, "Main");
+    EXPECT_FALSE(state->stream().hasKey);
+    credentials->store("k", "main-key");
+    coordinator->streamConfigurationChanged();
+    EXPECT_TRUE(state->stream().hasKey);
+    EXPECT_TRUE(state->stream().isConfigured);
+}
+
+TEST_F(EngineCoordinatorTest, ShutdownStopsTheEnginesAndCompletesOnTheMainThreadOnce) {
+    build();
+    int completions = 0;
+    coordinator->shutdown([&] { ++completions; });
+    EXPECT_FALSE(coordinator->programClock()->isRunning());
+    EXPECT_EQ(completions, 0);
+    executor.drain();
+    EXPECT_EQ(completions, 1);
+    // Later operations are accepted and change nothing.
+    coordinator->startCapture(CaptureDeviceID{CaptureManufacturer::mock, "pattern"}, AppSettings::defaultCaptureConfiguration());
+    executor.drain();
+    EXPECT_EQ(completions, 1);
+}
+
+}  // namespace
+}  // namespace velmorant
