@@ -36,38 +36,6 @@ void NDICaptureProvider::beginDiscovery() {
     notifyDevicesDidChange();
 }
 
-std::shared_ptr<CaptureDevice> NetworkCaptureDevice(const std::string& url) {
-    return std::make_shared<PlaceholderCaptureDevice>(CaptureDeviceID{CaptureManufacturer::network, url}, url,
-                                                      notInThisBuild);
-}
-
-NetworkCaptureProvider::NetworkCaptureProvider(std::optional<std::string> url) : url_(std::move(url)) {
-    if (url_) device_ = NetworkCaptureDevice(*url_);
-}
-
-std::vector<std::shared_ptr<CaptureDevice>> NetworkCaptureProvider::devices() const {
-    std::lock_guard lock(mutex_);
-    if (!device_) return {};
-    return {device_};
-}
-
-std::shared_ptr<CaptureDevice> NetworkCaptureProvider::device() const {
-    std::lock_guard lock(mutex_);
-    return device_;
-}
-
-void NetworkCaptureProvider::setURL(std::optional<std::string> url) {
-    std::shared_ptr<CaptureDevice> dropped;
-    {
-        std::lock_guard lock(mutex_);
-        if (url == url_) return;
-        url_ = std::move(url);
-        dropped = std::exchange(device_, url_ ? NetworkCaptureDevice(*url_) : nullptr);
-    }
-    if (dropped) dropped->stop();
-    notifyDevicesDidChange();
-}
-
 SRTInputProvider::SRTInputProvider(const std::vector<SRTInputSetting>& inputs) {
     for (const auto& input : inputs)
         devices_.push_back(std::make_shared<PlaceholderCaptureDevice>(

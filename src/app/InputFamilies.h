@@ -1,10 +1,10 @@
 #pragma once
 // The providers of the input families whose bridges are not part of this build yet (DeckLink,
-// AJA, USB cameras, the network stream, NDI, SRT inputs), with the interfaces the model builds
-// and drives them through. Each reports its family as not available here and offers no device
-// that can capture, except where the model itself decides the list: the network provider holds
-// the one device of the network source, the SRT provider one device per stored SRT input. Those
-// devices are placeholders that refuse to start. The device bridges replace these classes.
+// AJA, USB cameras, NDI, SRT inputs), with the interfaces the model builds and drives them
+// through. Each reports its family as not available here and offers no device that can capture,
+// except where the model itself decides the list: the SRT provider holds one device per stored
+// SRT input, placeholders that refuse to start. The device bridges replace these classes. The
+// network source's provider is the real one of the network inputs.
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "capture/CaptureDeviceProvider.h"
+#include "ingest/network/NetworkCaptureProvider.h"
 #include "ingest/srt/SRTInputSetting.h"
 
 namespace velmorant {
@@ -68,30 +69,6 @@ public:
 
 private:
     std::atomic<bool> discoveryWanted_{false};
-};
-
-/// The input of the network source: a placeholder named after the address, whose persistent
-/// id is the address.
-std::shared_ptr<CaptureDevice> NetworkCaptureDevice(const std::string& url);
-
-class NetworkCaptureProvider final : public CaptureDeviceProvider {
-public:
-    explicit NetworkCaptureProvider(std::optional<std::string> url = std::nullopt);
-    CaptureManufacturer manufacturer() const override { return CaptureManufacturer::network; }
-    ProviderAvailability availability() const override { return ProviderAvailability::available(); }
-    std::vector<std::shared_ptr<CaptureDevice>> devices() const override;
-    void startMonitoring() override {}
-
-    /// The one device, or none.
-    std::shared_ptr<CaptureDevice> device() const;
-    /// When `url` differs from the current one: drops the device, makes one for `url` (none for
-    /// none) and tells that the devices changed.
-    void setURL(std::optional<std::string> url);
-
-private:
-    mutable std::mutex mutex_;
-    std::optional<std::string> url_;
-    std::shared_ptr<CaptureDevice> device_;
 };
 
 class SRTInputProvider final : public CaptureDeviceProvider {

@@ -21,14 +21,27 @@ MediaFilePlayer::MediaFilePlayer(const std::filesystem::path& file, SoundPrepare
                                  HostClock& clock)
     : clock_(clock), prepared_(std::move(prepared)), sound_(std::move(sound)), packet_(ffmpeg::makePacket()) {
     anchorHost_ = clock_.now();
-    if (open(file)) status_ = Status::readyToPlay;
+    if (open(file.string(), nullptr)) status_ = Status::readyToPlay;
+}
+
+MediaFilePlayer::MediaFilePlayer(const std::string& address, const ffmpeg::InputOptions& options,
+                                 SoundPrepared prepared, SoundBuffer sound, HostClock& clock)
+    : clock_(clock), prepared_(std::move(prepared)), sound_(std::move(sound)), packet_(ffmpeg::makePacket()) {
+    anchorHost_ = clock_.now();
+    if (open(address, &options)) status_ = Status::readyToPlay;
+}
+
+double MediaFilePlayer::nominalFrameRate() const {
+    if (video_ < 0) return 0;
+    const AVRational rate = input_->streams[video_]->avg_frame_rate;
+    return rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0;
 }
 
 MediaFilePlayer::~MediaFilePlayer() { swr_free(&swr_); }
 
-bool MediaFilePlayer::open(const std::filesystem::path& file) {
+bool MediaFilePlayer::open(const std::string& address, const ffmpeg::InputOptions* options) {
     std::string error;
-    input_ = ffmpeg::openInput(file.string(), &error);
+    input_ = options ? ffmpeg::openInput(address, *options, &error) : ffmpeg::openInput(address, &error);
     if (!input_) {
         error_ = error.empty() ? "the file cannot be opened" : error;
         return false;
@@ -277,6 +290,7 @@ void MediaFilePlayer::deliverSound(double until) {
             if (to <= from) continue;
             for (int c = 0; c < channels; ++c) planes[size_t(c)] = reinterpret_cast<float*>(out[size_t(c)]) + from;
         }
+        soundTime_ = item.time + double(from) / frame.sample_rate;
         if (sound_) sound_(planes.data(), channels, to - from);
     }
 }

@@ -47,6 +47,11 @@ public:
     /// gives a `failed` player with FFmpeg's text in `errorText()`.
     MediaFilePlayer(const std::filesystem::path& file, SoundPrepared prepared, SoundBuffer sound,
                     HostClock& clock = HostClock::system());
+    /// Opens an address: a file path, or an http or https URL (a file served over HTTP, or an
+    /// HLS stream through FFmpeg's demuxer) read with `options` (cancellation, read time-out;
+    /// certificates are checked). Opening blocks until the stream's information is read.
+    MediaFilePlayer(const std::string& address, const ffmpeg::InputOptions& options, SoundPrepared prepared,
+                    SoundBuffer sound, HostClock& clock = HostClock::system());
     ~MediaFilePlayer();
     MediaFilePlayer(const MediaFilePlayer&) = delete;
     MediaFilePlayer& operator=(const MediaFilePlayer&) = delete;
@@ -57,6 +62,10 @@ public:
     bool hasAudio() const { return audio_ >= 0; }
     /// Length of the file in seconds (0 when unknown).
     double duration() const { return duration_; }
+    /// The video stream's average frame rate in frames per second (0 when unknown).
+    double nominalFrameRate() const;
+    /// Inside the sound callback: the item time of the buffer's first frame.
+    double soundTime() const { return soundTime_; }
 
     /// Playback stops at `seconds` of item time.
     void setEndTime(double seconds) { endTime_ = seconds; }
@@ -84,7 +93,7 @@ private:
         ffmpeg::Frame frame;
         double time = 0, duration = 0;
     };
-    bool open(const std::filesystem::path& file);
+    bool open(const std::string& address, const ffmpeg::InputOptions* options);
     bool openDecoder(int stream, ffmpeg::CodecContext& out);
     /// Reads and decodes until both streams hold something past `until`, or the file ends.
     void fill(double until);
@@ -122,6 +131,7 @@ private:
     double lastPictureEnd_ = 0;
     double soundDecodedUntil_ = -1;
     bool soundAnnounced_ = false;
+    double soundTime_ = 0;
     ffmpeg::Packet packet_;
     ffmpeg::Sws sws_;
     SwrContext* swr_ = nullptr;
