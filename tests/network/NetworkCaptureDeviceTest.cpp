@@ -310,6 +310,28 @@ TEST(NetworkCaptureDevice, TheFirstPictureFixesTheSize) {
     EXPECT_EQ(h.delegate->signals().back(), SignalStatus::locked(frames[0].format));
 }
 
+TEST(NetworkCaptureDevice, ALaterChangeOfRateIsAnnouncedAsAFormat) {
+    Harness h;
+    h.make(h.server.url("/missing.m3u8"));
+    h.start();
+    ASSERT_TRUE(h.opened(Path::player));
+    const auto picture = test::solidPicture(640, 360, 0xFF808080);
+    h.device->deliverForTest(picture, 0, std::nullopt, FrameRate(1001, 30000));
+    h.device->deliverForTest(picture, 0.033, std::nullopt);
+    h.device->deliverForTest(picture, 0.05, std::nullopt, FrameRate(1001, 60000));
+    h.device->drain();
+    const auto detected = h.delegate->detected();
+    ASSERT_EQ(detected.size(), 1u);
+    EXPECT_EQ(detected[0], NetworkCaptureDevice::pictureFormat(640, 360, FrameRate(1001, 60000)));
+    EXPECT_EQ(h.device->activeFormat(), detected[0]);
+    // Stream times are on the picture rate's timescale.
+    const auto frames = h.delegate->frames();
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[1].streamTime, MediaTime::make(990, 30000));
+    EXPECT_EQ(frames[1].streamTime.timescale, 30000);
+    EXPECT_EQ(frames[2].streamTime, MediaTime::make(3000, 60000));
+}
+
 TEST(NetworkCaptureDevice, PictureFormatsFollowTheHeight) {
     struct Case {
         int width, height;

@@ -2,13 +2,20 @@
 // command line, served by the test HTTP server, delivered into a capture session.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <thread>
 #include <fstream>
 #include <sstream>
 
 #include <fmt/format.h>
 
 #include "HLSFixtures.h"
+#include "PeerProcess.h"
+#include "base/MediaFilePlayer.h"
 #include "capture/CaptureSession.h"
 #include "capture/CaptureSink.h"
 #include "capture/TimedAudioPacket.h"
@@ -182,6 +189,73 @@ TEST(NetworkCaptureLoopback, MeasuresTheLadderAndReadsTheChosenVariant) {
     }, 5));
     std::lock_guard lock(l.log->mutex);
     EXPECT_FALSE(l.log->soundBeforePicture);
+}
+
+/// A port on 127.0.0.1 that was free a moment ago.
+int freePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+TEST(NetworkCaptureLoopback, HTTPSPeersMustShowATrustedCertificate) {
+    if (!test::PeerProcess::find("openssl")) GTEST_SKIP() << "openssl is not installed";
+    test::TemporaryFolder folder;
+    test::writeText(folder.path() / "show.mp4", makeMP4(FrameRate(1001, 30000), 48000, 1.0));
+    const std::string dir = folder.path().string();
+    ASSERT_EQ(std::system(fmt::format("openssl req -x509 -newkey rsa:2048 -nodes -keyout '{0}/key.pem' -out "
+                                      "'{0}/cert.pem' -days 1 -subj /CN=127.0.0.1 2>/dev/null",
+                                      dir)
+                              .c_str()),
+              0);
+    const int port = freePort();
+    test::PeerProcess server({"/bin/sh", "-c",
+                              fmt::format("cd '{}' && exec openssl s_server -quiet -accept 127.0.0.1:{} -cert cert.pem "
+                                          "-key key.pem -WWW",
+                                          dir, port)},
+                             folder.path() / "out.txt", folder.path() / "err.txt");
+    ASSERT_TRUE(server.started());
+    const std::string url = fmt::format("https://127.0.0.1:{}/show.mp4", port);
+    // The peer serves the movie to a client that checks nothing...
+    ffmpeg::InputContext unchecked;
+    for (int i = 0; i < 50 && !unchecked; ++i) {
+        unchecked = ffmpeg::openInput(url);
+        if (!unchecked) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(unchecked) << "the TLS peer did not come up";
+    unchecked.reset();
+    // ...but the player refuses its self-signed certificate.
+    ffmpeg::InputOptions options;
+    options.cancelled = std::make_shared<std::atomic<bool>>(false);
+    options.ioTimeoutNanos = HostTime::fromSeconds(2);
+    MediaFilePlayer player(url, options, nullptr, nullptr);
+    EXPECT_EQ(player.status(), MediaFilePlayer::Status::failed);
+    EXPECT_FALSE(player.errorText().empty());
+}
+
+TEST(NetworkCaptureLoopback, ACancelledOpenGivesUpAtOnce) {
+    LoopbackHTTPServer server;
+    server.route("/silent.mp4", {200, std::string(100'000, 'x'), {}, 0});  // headers, then nothing
+    ffmpeg::InputOptions options;
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    options.cancelled = cancelled;
+    options.ioTimeoutNanos = HostTime::fromSeconds(600);
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        cancelled->store(true);
+    });
+    const auto began = std::chrono::steady_clock::now();
+    MediaFilePlayer player(server.url("/silent.mp4"), options, nullptr, nullptr);
+    canceller.join();
+    EXPECT_EQ(player.status(), MediaFilePlayer::Status::failed);
+    // Far below the read time-out: the cancellation ended the wait.
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(60));
 }
 
 }  // namespace

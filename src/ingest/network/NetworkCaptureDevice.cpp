@@ -682,12 +682,14 @@ std::optional<HLSVariant> NetworkCaptureDevice::qualityLimit() {
 
 // MARK: - Delivery
 
-void NetworkCaptureDevice::deliverForTest(const PixelBufferRef& picture, double streamTime, std::optional<double> position) {
+void NetworkCaptureDevice::deliverForTest(const PixelBufferRef& picture, double streamTime, std::optional<double> position,
+                                          std::optional<FrameRate> rate) {
     const int64_t g = generation();
     std::weak_ptr<NetworkCaptureDevice> weak = weak_from_this();
-    queue_.async([weak, g, picture, streamTime, position] {
+    queue_.async([weak, g, picture, streamTime, position, rate] {
         auto device = weak.lock();
         if (!device || !device->current(g)) return;
+        if (rate) device->frameRate_ = *rate;
         device->deliver(picture, MediaTime::fromSeconds(streamTime, 1'000'000), device->env_.clock->now(), position);
     });
 }

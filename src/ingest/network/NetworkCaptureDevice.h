@@ -143,8 +143,10 @@ public:
 
     // What the sources hand over, reachable for tests that play a source by hand. Each does
     // nothing unless `generation` is the current one and the device is capturing.
-    /// A picture with its stream time in seconds and its position in the source.
-    void deliverForTest(const PixelBufferRef& picture, double streamTime, std::optional<double> position);
+    /// A picture with its stream time in seconds, its position in the source and, when given,
+    /// a new picture rate.
+    void deliverForTest(const PixelBufferRef& picture, double streamTime, std::optional<double> position,
+                        std::optional<FrameRate> rate = std::nullopt);
     int64_t generation() const;
     /// An event of the current reader, as if the reader had raised it.
     void readerEventForTest(const HLSLiveReader::Event& event);
