@@ -32,19 +32,6 @@ using test::LogCapture;
 using test::LoopbackHTTPServer;
 using test::ManualScheduler;
 
-/// An H.264/AAC MP4 with its index first, as a web server would offer it.
-std::string makeMP4(FrameRate rate, int audioRate, double seconds, int width = 320, int height = 180) {
-    test::TemporaryFolder folder;
-    const auto out = folder.path() / "show.mp4";
-    const std::string command = fmt::format(
-        "ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i testsrc2=size={}x{}:rate={}/{} "
-        "-f lavfi -i sine=frequency=440:sample_rate={} -t {} -c:v libx264 -preset ultrafast -pix_fmt yuv420p "
-        "-c:a aac -ac 2 -movflags +faststart '{}'",
-        width, height, rate.timescale, rate.duration, audioRate, seconds, out.string());
-    if (std::system(command.c_str()) != 0) throw std::runtime_error("ffmpeg failed");
-    return test::readText(out);
-}
-
 /// Counts what the session places on its timeline.
 struct SessionLog final : CaptureSink {
     std::mutex mutex;
@@ -101,7 +88,7 @@ TEST(NetworkCaptureLoopback, PlaysAnMP4FileOverHTTPThroughThePlayer) {
     for (const FrameRate rate : {FrameRate(1001, 30000), FrameRate(1001, 60000)}) {
         SCOPED_TRACE(rate.fps());
         Loopback l;
-        l.server.route("/show.mp4", {200, makeMP4(rate, 44100, 2.0), {}});
+        l.server.route("/show.mp4", {200, test::makeMP4(rate, 44100, 2.0), {}});
         LogCapture log;
         l.start("/show.mp4");
         ASSERT_TRUE(test::waitFor([&] { return l.device->path() == NetworkCaptureDevice::Path::player; }));
@@ -122,7 +109,7 @@ TEST(NetworkCaptureLoopback, PlaysAnMP4FileOverHTTPThroughThePlayer) {
 }
 
 TEST(NetworkCaptureLoopback, BadAnswersEndInStallsAndReconnectionNeverACrash) {
-    const std::string movie = makeMP4(FrameRate(1001, 30000), 48000, 2.0);
+    const std::string movie = test::makeMP4(FrameRate(1001, 30000), 48000, 2.0);
     struct Case {
         std::string name;
         LoopbackHTTPServer::Response answer;
@@ -207,7 +194,7 @@ int freePort() {
 TEST(NetworkCaptureLoopback, HTTPSPeersMustShowATrustedCertificate) {
     if (!test::PeerProcess::find("openssl")) GTEST_SKIP() << "openssl is not installed";
     test::TemporaryFolder folder;
-    test::writeText(folder.path() / "show.mp4", makeMP4(FrameRate(1001, 30000), 48000, 1.0));
+    test::writeText(folder.path() / "show.mp4", test::makeMP4(FrameRate(1001, 30000), 48000, 1.0));
     const std::string dir = folder.path().string();
     ASSERT_EQ(std::system(fmt::format("openssl req -x509 -newkey rsa:2048 -nodes -keyout '{0}/key.pem' -out "
                                       "'{0}/cert.pem' -days 1 -subj /CN=127.0.0.1 2>/dev/null",

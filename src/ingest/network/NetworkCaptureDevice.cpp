@@ -6,10 +6,13 @@
 
 #include <fmt/format.h>
 
+#include "base/CachesFolder.h"
+#include "base/Cancellation.h"
 #include "base/HTTPClient.h"
 #include "base/MediaFilePlayer.h"
 #include "base/RepeatingTimer.h"
 #include "base/Utf8.h"
+#include "base/Uuid.h"
 #include "capture/CaptureDeviceDelegate.h"
 #include "capture/CaptureError.h"
 #include "capture/SwitcherAudioPacket.h"
@@ -325,9 +328,8 @@ bool NetworkCaptureDevice::current(int64_t generation) const {
     return isCapturing_ && generation_ == generation;
 }
 
-void NetworkCaptureDevice::runTask(std::function<void(std::stop_token)> body) {
+std::stop_source NetworkCaptureDevice::runTask(std::function<void(std::stop_token)> body) {
     std::stop_source stop;
-    playlistTask_ = stop;
     auto task = std::make_unique<Task>();
     task->thread = std::thread([body = std::move(body), token = stop.get_token(), done = task->done] {
         body(token);
@@ -342,6 +344,7 @@ void NetworkCaptureDevice::runTask(std::function<void(std::stop_token)> body) {
         tasks_.push_back(std::move(task));
     }
     for (auto& t : finished) t->thread.join();
+    return stop;
 }
 
 // MARK: - Start and stop
@@ -389,6 +392,13 @@ void NetworkCaptureDevice::stop() {
 }
 
 void NetworkCaptureDevice::tearDown() {
+    if (downloadTask_) downloadTask_->request_stop();
+    downloadTask_.reset();
+    {
+        std::lock_guard lock(flagLock_);
+        loopOffset_.reset();
+        audioLoop_.reset();
+    }
     timer_.reset();
     reconnectWork_.reset();
     if (resolveHandle_) resolveHandle_->cancel();
@@ -437,7 +447,7 @@ void NetworkCaptureDevice::resolved(YouTubeLiveResolver::Result result, int64_t 
         if (result.error) std::rethrow_exception(result.error);
     } catch (const YouTubeResolveError& e) {
         error = e;
-        description = e.what();
+        description = e.errorDescription();
     } catch (const std::exception& e) {
         description = e.what();
     }
@@ -445,9 +455,7 @@ void NetworkCaptureDevice::resolved(YouTubeLiveResolver::Result result, int64_t 
     const std::optional<Kind> kind = error ? std::optional<Kind>(error->kind()) : std::nullopt;
     if (kind == Kind::notLive) {
         log(LogLevel::notice, LogCategory::capture, "Network source: an ordinary YouTube video, not a live stream");
-        // Downloading and looping ordinary videos is not part of this input yet.
-        if (auto d = delegate()) d->didFail(*this, CaptureError::startFailed("This YouTube link can't be played here."));
-        setSignal(SignalStatus::noSignal());
+        openVideo(generation);
         return;
     }
     log(LogLevel::error, LogCategory::capture, "Network source: " + description);
@@ -476,7 +484,7 @@ void NetworkCaptureDevice::openBest(const std::string& url, int64_t generation) 
     tearDown();
     auto fetch = env_.fetch;
     std::weak_ptr<NetworkCaptureDevice> weak = weak_from_this();
-    runTask([fetch, url, weak, generation](std::stop_token stop) {
+    playlistTask_ = runTask([fetch, url, weak, generation](std::stop_token stop) {
         std::optional<std::string> body = fetch(url, stop);
         if (stop.stop_requested()) return;
         auto device = weak.lock();
@@ -511,7 +519,7 @@ void NetworkCaptureDevice::measureThenPlay(const std::vector<HLSVariant>& ladder
     auto fetch = env_.fetch;
     const std::string url = ladder.front().url;
     std::weak_ptr<NetworkCaptureDevice> weak = weak_from_this();
-    runTask([fetch, url, weak, generation, ladder](std::stop_token stop) {
+    playlistTask_ = runTask([fetch, url, weak, generation, ladder](std::stop_token stop) {
         std::optional<std::string> body = fetch(url, stop);
         if (stop.stop_requested()) return;
         auto device = weak.lock();
@@ -651,6 +659,180 @@ void NetworkCaptureDevice::open(const std::string& url) {
     });
 }
 
+// MARK: - YouTube videos
+
+std::optional<std::string> NetworkCaptureDevice::youTubeVideoID(const std::string& url,
+                                                                const YouTubeLiveResolver& resolver) {
+    const auto watch = resolver.watchURL(url);
+    if (!watch) return std::nullopt;
+    const size_t question = watch->find('?');
+    if (question == std::string::npos) return std::nullopt;
+    const size_t hash = watch->find('#', question);
+    const std::string query = watch->substr(question + 1, hash == std::string::npos ? std::string::npos : hash - question - 1);
+    for (size_t start = 0; start <= query.size();) {
+        size_t end = query.find('&', start);
+        if (end == std::string::npos) end = query.size();
+        const std::string item = query.substr(start, end - start);
+        const size_t equals = item.find('=');
+        if (item.substr(0, equals) == "v") {
+            if (equals == std::string::npos) return std::nullopt;
+            const std::string value = item.substr(equals + 1);
+            if (value.empty()) return std::nullopt;
+            for (const char c : value)
+                if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_')) return std::nullopt;
+            return value;
+        }
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+std::filesystem::path NetworkCaptureDevice::videoCacheDirectory() {
+    static const std::filesystem::path folder = cachesFolder() / "com.torvanel.Velmorant" / "YouTube Videos";
+    return folder;
+}
+
+std::optional<std::filesystem::path> NetworkCaptureDevice::cachedVideo(const std::string& id,
+                                                                       const std::filesystem::path& folder) {
+    std::error_code error;
+    std::vector<std::filesystem::path> matches;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (it->path().stem().string() != id) continue;
+        std::error_code kindError;
+        if (it->is_directory(kindError)) continue;
+        matches.push_back(it->path());
+    }
+    if (matches.empty()) return std::nullopt;
+    return *std::min_element(matches.begin(), matches.end());
+}
+
+std::optional<double> NetworkCaptureDevice::AudioLoop::stamp(double x) {
+    if (lastItem >= 0 && period > 0 && x < lastItem - period / 2) ++pass;
+    lastItem = x;
+    if (period > 0 && x >= period) return std::nullopt;
+    const double s = x + period * double(pass);
+    if (s <= lastStamp) return std::nullopt;
+    lastStamp = s;
+    return s;
+}
+
+void NetworkCaptureDevice::DownloadProgress::report(double fraction) {
+    const int quarter = std::isfinite(fraction) ? int(std::clamp(fraction, 0.0, 1.0) * 4) : 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (quarter <= lastQuarter_) return;
+        lastQuarter_ = quarter;
+    }
+    log(LogLevel::info, LogCategory::capture, fmt::format("Network source: YouTube video {}% downloaded", quarter * 25));
+}
+
+std::filesystem::path NetworkCaptureDevice::cacheFolder() const {
+    return env_.videoCache.empty() ? videoCacheDirectory() : env_.videoCache;
+}
+
+void NetworkCaptureDevice::openVideo(int64_t generation) {
+    tearDown();
+    ladder_.clear();
+    playing_.reset();
+    const auto id = env_.youTube ? youTubeVideoID(sourceURL_, *env_.youTube) : std::nullopt;
+    if (!id) {
+        if (auto d = delegate()) d->didFail(*this, CaptureError::startFailed("This YouTube link can't be played here."));
+        setSignal(SignalStatus::noSignal());
+        return;
+    }
+    const std::filesystem::path folder = cacheFolder();
+    if (const auto cached = cachedVideo(*id, folder)) {
+        log(LogLevel::notice, LogCategory::capture, "Network source: a YouTube video, playing its downloaded copy on a loop");
+        openLoop(*cached);
+        return;
+    }
+    setSignal(SignalStatus::noSignal());
+    warnOnce(info_.name + " is a YouTube video, not a live stream: it downloads once, then plays on a loop.");
+    log(LogLevel::notice, LogCategory::capture, "Network source: a YouTube video, downloading it");
+    if (!env_.importVideo) {
+        downloadFailed(YouTubeResolveError::needsTool().errorDescription());
+        return;
+    }
+    auto importVideo = env_.importVideo;
+    std::weak_ptr<NetworkCaptureDevice> weak = weak_from_this();
+    downloadTask_ = runTask([importVideo, url = sourceURL_, folder, id = *id, weak, generation](std::stop_token stop) {
+        namespace fs = std::filesystem;
+        const fs::path incoming = folder / ("incoming-" + Uuid::random().toString());
+        auto report = [&](std::function<void(NetworkCaptureDevice&)> work) {
+            auto device = weak.lock();
+            if (!device) return;
+            device->queue_.async([weak, generation, work = std::move(work)] {
+                auto device = weak.lock();
+                if (device && device->current(generation)) work(*device);
+            });
+        };
+        try {
+            fs::create_directories(incoming);
+            auto progress = std::make_shared<DownloadProgress>();
+            const fs::path file = importVideo(url, incoming, [progress](double fraction, const std::string&) {
+                progress->report(fraction);
+            }, stop);
+            if (stop.stop_requested()) throw CancellationError();
+            const std::string extension = file.extension().string();
+            const fs::path final = folder / (id + (extension.empty() || extension == "." ? ".mp4" : extension));
+            std::error_code ignored;
+            fs::remove(final, ignored);
+            std::error_code moveError;
+            fs::rename(file, final, moveError);
+            if (moveError) {
+                // Another file system: copy, then remove the download.
+                fs::copy_file(file, final, fs::copy_options::overwrite_existing);
+                fs::remove(file, ignored);
+            }
+            report([final](NetworkCaptureDevice& device) { device.downloaded(final, 0); });
+        } catch (const CancellationError&) {
+        } catch (const std::exception& e) {
+            if (!stop.stop_requested()) {
+                const std::string description = e.what();
+                report([description](NetworkCaptureDevice& device) { device.downloadFailed(description); });
+            }
+        }
+        std::error_code ignored;
+        fs::remove_all(incoming, ignored);
+    });
+}
+
+void NetworkCaptureDevice::downloaded(const std::filesystem::path& file, int64_t) {
+    downloadTask_.reset();
+    openLoop(file);
+}
+
+void NetworkCaptureDevice::downloadFailed(const std::string& description) {
+    downloadTask_.reset();
+    log(LogLevel::error, LogCategory::capture, "Network source: the YouTube video could not be downloaded: " + description);
+    if (auto d = delegate()) d->didFail(*this, CaptureError::startFailed(description));
+    setSignal(SignalStatus::noSignal());
+}
+
+void NetworkCaptureDevice::openLoop(const std::filesystem::path& file) {
+    open(file.string());
+    if (!player_ || player_->player->status() != MediaFilePlayer::Status::readyToPlay) return;
+    std::lock_guard lock(flagLock_);
+    loopOffset_ = 0.0;
+    audioLoop_ = AudioLoop{};
+    if (player_->player->duration() > 0) audioLoop_->period = player_->player->duration();
+    lastLoopTime_.reset();
+}
+
+void NetworkCaptureDevice::loopAround() {
+    if (!isCapturing() || !player_ || !player_->player) return;
+    MediaFilePlayer& player = *player_->player;
+    const double length = player.duration() > 0 ? player.duration() : player.currentTime();
+    {
+        std::lock_guard lock(flagLock_);
+        if (!loopOffset_) return;
+        if (audioLoop_) audioLoop_->period = length;
+        *loopOffset_ += length;
+    }
+    player.seek(0);
+    player.play();
+}
+
 // MARK: - Test entries
 
 void NetworkCaptureDevice::readerEventForTest(const HLSLiveReader::Event& event) {
@@ -765,8 +947,13 @@ void NetworkCaptureDevice::playerSound(const float* const* planes, int channels,
         std::lock_guard lock(flagLock_);
         if (!isCapturing_) return;
         format = activeFormat_;
+        if (!format) return;  // sound waits for the first picture
+        if (audioLoop_) {
+            const auto stamp = audioLoop_->stamp(itemTime);
+            if (!stamp) return;
+            itemTime = *stamp;
+        }
     }
-    if (!format) return;  // sound waits for the first picture
     const std::vector<float> stereo = player_->sound->process(planes, channels, frames);
     if (stereo.size() < 2) return;
     const int32_t timescale = format->frameRate.timescale > 0 ? format->frameRate.timescale : 48000;
@@ -811,8 +998,25 @@ void NetworkCaptureDevice::tick() {
         if (!player_ || !player_->player) return;
         MediaFilePlayer& player = *player_->player;
         const double itemTime = player.itemTime(now);
-        if (auto picture = player.advance(itemTime)) {
-            deliver(picture->buffer, MediaTime::fromSeconds(itemTime, 1'000'000), now, picture->displayTime);
+        auto picture = player.advance(itemTime);
+        std::optional<double> offset;
+        {
+            std::lock_guard lock(flagLock_);
+            offset = loopOffset_;
+        }
+        if (offset && player.takeEnded()) loopAround();
+        if (picture) {
+            if (!offset) {
+                deliver(picture->buffer, MediaTime::fromSeconds(itemTime, 1'000'000), now, picture->displayTime);
+                return;
+            }
+            // On a loop the passes follow each other on the stream clock; a picture that is not
+            // later than the last one (around the seek back) is dropped.
+            const double streamTime = *offset + itemTime;
+            if (lastLoopTime_ && streamTime <= *lastLoopTime_) return;
+            lastLoopTime_ = streamTime;
+            deliver(picture->buffer, MediaTime::fromSeconds(streamTime, 1'000'000), now,
+                    *offset + picture->displayTime);
             return;
         }
     }

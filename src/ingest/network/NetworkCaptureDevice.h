@@ -14,6 +14,7 @@
 // it was started in and does nothing when it comes back to a newer one; `start` and `stop`
 // begin a new generation.
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -78,6 +79,15 @@ struct NetworkCaptureEnvironment {
         measure;
     /// Whether a CODECS value can be decoded here. Default: `NetworkCaptureDevice::isPlayable`.
     std::function<bool(const std::string& codecs)> isPlayable;
+    /// Downloads a YouTube video into a folder and answers the file (blocking, on a thread of
+    /// its own; throws, `CancellationError` once `stop` is requested). Without it an ordinary
+    /// video cannot be played.
+    std::function<std::filesystem::path(const std::string& url, const std::filesystem::path& into,
+                                        const std::function<void(double fraction, const std::string& text)>& progress,
+                                        std::stop_token stop)>
+        importVideo;
+    /// Where downloaded videos are kept; empty: `NetworkCaptureDevice::videoCacheDirectory()`.
+    std::filesystem::path videoCache;
     HLSLiveReaderOptions readerOptions;
     /// A read of the player that receives nothing for this long fails.
     double playerReadTimeoutSeconds = 10;
@@ -128,6 +138,38 @@ public:
     /// The colour space of network pictures: rec709 up to 1080 lines, rec2020 above.
     static CaptureFormat pictureFormat(int width, int height, FrameRate rate);
 
+    /// The identifier of the video a YouTube link names (watch, short, "/live/" and "/embed/"
+    /// links): letters, digits, "-" and "_" only; none otherwise.
+    static std::optional<std::string> youTubeVideoID(const std::string& url, const YouTubeLiveResolver& resolver);
+    /// The caches folder, then "com.torvanel.Velmorant", then "YouTube Videos".
+    static std::filesystem::path videoCacheDirectory();
+    /// The first file (by name) in `folder` whose name without extension is `id`.
+    static std::optional<std::filesystem::path> cachedVideo(const std::string& id, const std::filesystem::path& folder);
+
+    /// Stamps the sound of a looped video: item times that restart with each pass become times
+    /// that keep rising.
+    struct AudioLoop {
+        /// Length of one pass in seconds; 0 until known.
+        double period = 0;
+        int64_t pass = 0;
+        double lastItem = -1;
+        double lastStamp = -1;
+        /// The stamp of sound at item time `x` seconds, or none: sound past the end of a pass
+        /// and sound that would go back in time are dropped.
+        std::optional<double> stamp(double x);
+    };
+
+    /// Logs a download's progress at each new quarter ("… 25% downloaded" … 100), once each,
+    /// from any thread.
+    class DownloadProgress {
+    public:
+        void report(double fraction);
+
+    private:
+        std::mutex mutex_;
+        int lastQuarter_ = 0;
+    };
+
     /// The player's sound as packets: mixed to stereo, converted to 48 kHz, samples clamped
     /// (NaN as silence). Made once per opening from the sound's rate and layout.
     class PlayerSound {
@@ -165,7 +207,8 @@ private:
 
     bool current(int64_t generation) const;
     bool isYouTube(const std::string& url) const;
-    void runTask(std::function<void(std::stop_token)> body);
+    /// Runs `body` on a thread of its own; the stop source cancels it.
+    std::stop_source runTask(std::function<void(std::stop_token)> body);
 
     void resolveAndOpen(int64_t generation);
     void openBest(const std::string& url, int64_t generation);
@@ -179,6 +222,12 @@ private:
     void setSignal(const SignalStatus& status);
     void warnOnce(const std::string& message);
     void resolved(YouTubeLiveResolver::Result result, int64_t generation);
+    void openVideo(int64_t generation);
+    void downloaded(const std::filesystem::path& file, int64_t generation);
+    void downloadFailed(const std::string& description);
+    void openLoop(const std::filesystem::path& file);
+    void loopAround();
+    std::filesystem::path cacheFolder() const;
 
     void deliver(const PixelBufferRef& picture, MediaTime streamTime, int64_t now, std::optional<double> mediaTime);
     PixelBufferRef scale(const PixelBuffer& picture, std::pair<int, int> size);
@@ -201,6 +250,9 @@ private:
     SignalStatus signalStatus_;
     bool isCapturing_ = false;
     int64_t generation_ = 0;
+    /// Present while a downloaded video plays on a loop: the length of the passes played.
+    std::optional<double> loopOffset_;
+    std::optional<AudioLoop> audioLoop_;
     /// Set to make the current player's blocking reads give up.
     std::shared_ptr<std::atomic<bool>> playerCancel_;
 
@@ -212,6 +264,8 @@ private:
     std::unique_ptr<NetworkCaptureScheduler::Work> reconnectWork_;
     std::shared_ptr<YouTubeLiveResolver::Handle> resolveHandle_;
     std::optional<std::stop_source> playlistTask_;
+    std::optional<std::stop_source> downloadTask_;
+    std::optional<double> lastLoopTime_;
     std::shared_ptr<HLSLiveReader> reader_;
     ConnectionBag readerConnections_;
     std::shared_ptr<void> probe_;

@@ -2,11 +2,27 @@
 
 #include <utility>
 
+#include "youtube/YTDLP.h"
+#include "youtube/YouTubeImporter.h"
+
 namespace velmorant {
 
 NetworkCaptureProvider::NetworkCaptureProvider(std::optional<std::string> url, NetworkCaptureEnvironment environment)
     : environment_(std::move(environment)) {
-    if (!environment_.youTube) environment_.youTube = std::make_shared<YouTubeLiveResolver>(nullptr);
+    if (!environment_.youTube || !environment_.importVideo) {
+        // The tool where this computer has it; without it live links are read from the watch
+        // page and ordinary videos cannot be downloaded.
+        auto tool = std::make_shared<YTDLP>(YTDLP::Configuration::standard(false));
+        if (!environment_.youTube) environment_.youTube = std::make_shared<YouTubeLiveResolver>(tool);
+        if (!environment_.importVideo) {
+            auto importer = std::make_shared<YouTubeImporter>(tool);
+            environment_.importVideo = [importer](const std::string& url, const std::filesystem::path& into,
+                                                  const std::function<void(double, const std::string&)>& progress,
+                                                  std::stop_token stop) {
+                return importer->importVideo(url, into, progress, stop);
+            };
+        }
+    }
     if (url) device_ = NetworkCaptureDevice::create(*url, environment_);
 }
 

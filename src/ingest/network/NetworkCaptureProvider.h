@@ -13,8 +13,8 @@ namespace velmorant {
 
 class NetworkCaptureProvider final : public CaptureDeviceProvider {
 public:
-    /// A device for `url` when given. Devices are made with `environment`; without a YouTube
-    /// resolver in it, one that reads the watch page is used.
+    /// A device for `url` when given. Devices are made with `environment`; a missing YouTube
+    /// resolver or video download uses the yt-dlp tool found on this computer.
     explicit NetworkCaptureProvider(std::optional<std::string> url = std::nullopt,
                                     NetworkCaptureEnvironment environment = {});
     CaptureManufacturer manufacturer() const override { return CaptureManufacturer::network; }

@@ -1,7 +1,13 @@
 #include "support/NetworkFakes.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <stdexcept>
+
+#include <fmt/format.h>
+
+#include "support/TestSupport.h"
 
 namespace velmorant::test {
 
@@ -102,6 +108,18 @@ VELMORANT_COPY(failures, failures_)
 int RecordingDelegate::earlyPackets() {
     std::lock_guard lock(mutex_);
     return early_;
+}
+
+std::string makeMP4(FrameRate rate, int audioRate, double seconds, int width, int height) {
+    TemporaryFolder folder;
+    const auto out = folder.path() / "show.mp4";
+    const std::string command = fmt::format(
+        "ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i testsrc2=size={}x{}:rate={}/{} "
+        "-f lavfi -i sine=frequency=440:sample_rate={} -t {} -c:v libx264 -preset ultrafast -pix_fmt yuv420p "
+        "-c:a aac -ac 2 -movflags +faststart '{}'",
+        width, height, rate.timescale, rate.duration, audioRate, seconds, out.string());
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("ffmpeg failed");
+    return readText(out);
 }
 
 PixelBufferRef solidPicture(int width, int height, uint32_t bgra) {

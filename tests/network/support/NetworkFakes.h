@@ -16,6 +16,7 @@
 #include "capture/CaptureDevice.h"
 #include "capture/CaptureDeviceDelegate.h"
 #include "capture/CaptureError.h"
+#include "capture/FrameRate.h"
 #include "ingest/network/NetworkCaptureDevice.h"
 
 namespace velmorant::test {
@@ -86,6 +87,10 @@ private:
     std::vector<std::string> failures_;
     int early_ = 0;
 };
+
+/// An H.264/AAC MP4 made by the ffmpeg command line, its index first as a web server would
+/// offer it: the test pattern at `rate`, a tone at `audioRate`.
+std::string makeMP4(FrameRate rate, int audioRate, double seconds, int width = 320, int height = 180);
 
 /// A BGRA picture filled with one colour (B, G, R, A bytes of `bgra` from the low byte up).
 PixelBufferRef solidPicture(int width, int height, uint32_t bgra);
