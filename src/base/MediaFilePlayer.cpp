@@ -21,14 +21,35 @@ MediaFilePlayer::MediaFilePlayer(const std::filesystem::path& file, SoundPrepare
                                  HostClock& clock)
     : clock_(clock), prepared_(std::move(prepared)), sound_(std::move(sound)), packet_(ffmpeg::makePacket()) {
     anchorHost_ = clock_.now();
-    if (open(file.string(), nullptr)) status_ = Status::readyToPlay;
+    if (open(file.string(), nullptr, 0)) status_ = Status::readyToPlay;
 }
 
 MediaFilePlayer::MediaFilePlayer(const std::string& address, const ffmpeg::InputOptions& options,
-                                 SoundPrepared prepared, SoundBuffer sound, HostClock& clock)
+                                 SoundPrepared prepared, SoundBuffer sound, HostClock& clock, int maxVideoHeight)
     : clock_(clock), prepared_(std::move(prepared)), sound_(std::move(sound)), packet_(ffmpeg::makePacket()) {
     anchorHost_ = clock_.now();
-    if (open(address, &options)) status_ = Status::readyToPlay;
+    if (open(address, &options, maxVideoHeight)) status_ = Status::readyToPlay;
+}
+
+int MediaFilePlayer::videoStreamUnder(int maxVideoHeight) const {
+    if (maxVideoHeight <= 0) return -1;
+    int best = -1, smallest = -1;
+    auto better = [&](int candidate, int current, bool taller) {
+        if (current < 0) return true;
+        const AVCodecParameters* a = input_->streams[candidate]->codecpar;
+        const AVCodecParameters* b = input_->streams[current]->codecpar;
+        if (a->height != b->height) return taller ? a->height > b->height : a->height < b->height;
+        return a->bit_rate > b->bit_rate;
+    };
+    for (unsigned i = 0; i < input_->nb_streams; ++i) {
+        const AVStream* stream = input_->streams[i];
+        if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO || (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) ||
+            stream->codecpar->height <= 0)
+            continue;
+        if (stream->codecpar->height <= maxVideoHeight && better(int(i), best, true)) best = int(i);
+        if (better(int(i), smallest, false)) smallest = int(i);
+    }
+    return best >= 0 ? best : smallest;
 }
 
 double MediaFilePlayer::nominalFrameRate() const {
@@ -39,14 +60,14 @@ double MediaFilePlayer::nominalFrameRate() const {
 
 MediaFilePlayer::~MediaFilePlayer() { swr_free(&swr_); }
 
-bool MediaFilePlayer::open(const std::string& address, const ffmpeg::InputOptions* options) {
+bool MediaFilePlayer::open(const std::string& address, const ffmpeg::InputOptions* options, int maxVideoHeight) {
     std::string error;
     input_ = options ? ffmpeg::openInput(address, *options, &error) : ffmpeg::openInput(address, &error);
     if (!input_) {
         error_ = error.empty() ? "the file cannot be opened" : error;
         return false;
     }
-    const int video = av_find_best_stream(input_.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const int video = av_find_best_stream(input_.get(), AVMEDIA_TYPE_VIDEO, videoStreamUnder(maxVideoHeight), -1, nullptr, 0);
     if (video >= 0 && !(input_->streams[video]->disposition & AV_DISPOSITION_ATTACHED_PIC) &&
         openDecoder(video, videoCodec_))
         video_ = video;

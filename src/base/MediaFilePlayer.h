@@ -50,8 +50,10 @@ public:
     /// Opens an address: a file path, or an http or https URL (a file served over HTTP, or an
     /// HLS stream through FFmpeg's demuxer) read with `options` (cancellation, read time-out;
     /// certificates are checked). Opening blocks until the stream's information is read.
+    /// With `maxVideoHeight` > 0 and several pictures to choose from (the variants of an HLS
+    /// stream), the tallest no taller than that plays, else the smallest; the others are not read.
     MediaFilePlayer(const std::string& address, const ffmpeg::InputOptions& options, SoundPrepared prepared,
-                    SoundBuffer sound, HostClock& clock = HostClock::system());
+                    SoundBuffer sound, HostClock& clock = HostClock::system(), int maxVideoHeight = 0);
     ~MediaFilePlayer();
     MediaFilePlayer(const MediaFilePlayer&) = delete;
     MediaFilePlayer& operator=(const MediaFilePlayer&) = delete;
@@ -93,7 +95,9 @@ private:
         ffmpeg::Frame frame;
         double time = 0, duration = 0;
     };
-    bool open(const std::string& address, const ffmpeg::InputOptions* options);
+    bool open(const std::string& address, const ffmpeg::InputOptions* options, int maxVideoHeight);
+    /// The video stream to play under `maxVideoHeight`, or -1 for FFmpeg's own choice.
+    int videoStreamUnder(int maxVideoHeight) const;
     bool openDecoder(int stream, ffmpeg::CodecContext& out);
     /// Reads and decodes until both streams hold something past `until`, or the file ends.
     void fill(double until);

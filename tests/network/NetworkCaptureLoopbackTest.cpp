@@ -178,6 +178,44 @@ TEST(NetworkCaptureLoopback, MeasuresTheLadderAndReadsTheChosenVariant) {
     EXPECT_FALSE(l.log->soundBeforePicture);
 }
 
+TEST(NetworkCaptureLoopback, ThePlayerTakesTheTallestVariantThatFits) {
+    // Two variants of a stream the reader would refuse (HEVC) through FFmpeg's HLS demuxer.
+    LoopbackHTTPServer server;
+    for (const auto& [height, folder] : {std::pair{180, "/big/"}, std::pair{90, "/small/"}}) {
+        test::HLSFixture fixture;
+        fixture.width = height * 16 / 9;
+        fixture.height = height;
+        fixture.seconds = 2;
+        fixture.codec = "libx265";
+        test::serve(server, test::makeHLS(fixture), folder);
+    }
+    server.route("/master.m3u8", {200,
+                                  "#EXTM3U
+#EXT-X-STREAM-INF:BANDWIDTH=2000000,RESOLUTION=320x180
+big/index.m3u8
+"
+                                  "#EXT-X-STREAM-INF:BANDWIDTH=500000,RESOLUTION=160x90
+small/index.m3u8
+",
+                                  {}});
+    struct Case {
+        int maxHeight, width;
+    };
+    for (const auto& c : {Case{1080, 320}, Case{100, 160}, Case{60, 160}}) {
+        SCOPED_TRACE(c.maxHeight);
+        ffmpeg::InputOptions options;
+        options.ioTimeoutNanos = HostTime::fromSeconds(5);
+        TestHostClock clock;
+        MediaFilePlayer player(server.url("/master.m3u8"), options, nullptr, nullptr, clock, c.maxHeight);
+        ASSERT_EQ(player.status(), MediaFilePlayer::Status::readyToPlay) << player.errorText();
+        player.play();
+        clock.advance(HostTime::fromSeconds(0.1));
+        const auto picture = player.advance(player.itemTime());
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->buffer->width(), c.width);
+    }
+}
+
 /// A port on 127.0.0.1 that was free a moment ago.
 int freePort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);

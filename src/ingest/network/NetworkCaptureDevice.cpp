@@ -62,15 +62,6 @@ std::string pathExtension(const std::string& url) {
     return lowercased(path.substr(dot + 1));
 }
 
-bool isUTF8(std::string_view text) {
-    for (size_t at = 0; at < text.size();) {
-        const size_t n = validUTF8SequenceLength(text, at);
-        if (n == 0) return false;
-        at += n;
-    }
-    return true;
-}
-
 std::string joinedLabels(const std::vector<HLSVariant>& ladder) {
     std::string out;
     for (const HLSVariant& v : ladder) {
@@ -498,7 +489,7 @@ void NetworkCaptureDevice::openBest(const std::string& url, int64_t generation) 
 
 void NetworkCaptureDevice::playlistArrived(const std::string& url, const std::string& rawText, int64_t generation) {
     playlistTask_.reset();
-    const std::string text = isUTF8(rawText) ? rawText : std::string();
+    const std::string text = isValidUTF8(rawText) ? rawText : std::string();
     const std::vector<HLSVariant> ladder = HLSVariants::ladder(HLSVariants::parse(text, url), env_.isPlayable);
     if (!ladder.empty()) {
         ladder_ = ladder;
@@ -528,7 +519,7 @@ void NetworkCaptureDevice::measureThenPlay(const std::vector<HLSVariant>& ladder
             auto device = weak.lock();
             if (!device || !device->current(generation)) return;
             device->playlistTask_.reset();
-            const std::string checked = isUTF8(text) ? text : std::string();
+            const std::string checked = isValidUTF8(text) ? text : std::string();
             const auto segment = HLSVariants::measuringSegment(checked, url);
             if (!segment) {
                 device->chooseAndPlay(ladder, std::nullopt);
@@ -609,6 +600,7 @@ void NetworkCaptureDevice::openReader(const std::string& video, const std::optio
         onQueue([event](NetworkCaptureDevice& device) { device.readerEvent(event); });
     }));
     reader_ = reader;
+    readerURL_ = video;
     lastFrameHost_ = env_.clock->now();
     stallHandled_ = false;
     hadFrame_ = false;
@@ -629,6 +621,9 @@ void NetworkCaptureDevice::open(const std::string& url) {
     ffmpeg::InputOptions options;
     options.cancelled = state->cancelled;
     options.ioTimeoutNanos = HostTime::fromSeconds(env_.playerReadTimeoutSeconds);
+    // An HLS stream that FFmpeg's demuxer plays offers all its variants: the tallest that fits
+    // the recording's size plays.
+    const int maxHeight = !playing_ && (isHLS(url) || isYouTube(sourceURL_)) ? int(preferredSize_.second) : 0;
     // The player's callbacks run inside its calls, on this queue.
     state->player = std::make_unique<MediaFilePlayer>(
         url, options, [raw](double rate, const AVChannelLayout& layout) { raw->sound.emplace(rate, &layout); },
@@ -636,7 +631,7 @@ void NetworkCaptureDevice::open(const std::string& url) {
             if (!raw->sound) raw->sound.emplace(StereoResampler::outputRate, nullptr);
             playerSound(planes, channels, frames, raw->player->soundTime());
         },
-        *env_.clock);
+        *env_.clock, maxHeight);
     player_ = std::move(state);
     lastFrameHost_ = env_.clock->now();
     stallHandled_ = false;
@@ -967,8 +962,7 @@ void NetworkCaptureDevice::readerEvent(const HLSLiveReader::Event& event) {
     if (event.kind == HLSLiveReader::Event::Kind::unsupported) {
         log(LogLevel::notice, LogCategory::capture,
             "Network source: " + event.text + "; playing it with the media player");
-        const std::string url = playing_ ? playing_->url : sourceURL_;
-        open(url);
+        open(std::string(readerURL_));
         return;
     }
     log(LogLevel::warning, LogCategory::capture, "Network source: " + event.text + "; starting again");

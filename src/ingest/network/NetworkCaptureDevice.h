@@ -267,6 +267,8 @@ private:
     std::optional<std::stop_source> downloadTask_;
     std::optional<double> lastLoopTime_;
     std::shared_ptr<HLSLiveReader> reader_;
+    /// The address the reader reads (the player takes it over when the reader cannot).
+    std::string readerURL_;
     ConnectionBag readerConnections_;
     std::shared_ptr<void> probe_;
     int64_t lastFrameHost_ = 0;
