@@ -133,7 +133,9 @@ TEST(NetworkCaptureLoopback, BadAnswersEndInStallsAndReconnectionNeverACrash) {
                                 [&](const std::string& m) { return m.rfind(c.expected, 0) == 0; }))
             << c.expected;
         EXPECT_TRUE(log.contains("Network source: reconnecting"));
-        if (c.answer.stallAfter == std::string::npos) EXPECT_EQ(l.device->signalStatus(), SignalStatus::noSignal());
+        if (c.answer.stallAfter == std::string::npos) {
+            EXPECT_EQ(l.device->signalStatus(), SignalStatus::noSignal());
+        }
     }
 }
 
@@ -190,13 +192,8 @@ TEST(NetworkCaptureLoopback, ThePlayerTakesTheTallestVariantThatFits) {
         test::serve(server, test::makeHLS(fixture), folder);
     }
     server.route("/master.m3u8", {200,
-                                  "#EXTM3U
-#EXT-X-STREAM-INF:BANDWIDTH=2000000,RESOLUTION=320x180
-big/index.m3u8
-"
-                                  "#EXT-X-STREAM-INF:BANDWIDTH=500000,RESOLUTION=160x90
-small/index.m3u8
-",
+                                  "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=2000000,RESOLUTION=320x180\nbig/index.m3u8\n"
+                                  "#EXT-X-STREAM-INF:BANDWIDTH=500000,RESOLUTION=160x90\nsmall/index.m3u8\n",
                                   {}});
     struct Case {
         int maxHeight, width;

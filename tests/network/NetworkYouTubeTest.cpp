@@ -282,7 +282,9 @@ TEST(NetworkYouTube, LoopedSoundIsStampedForward) {
                              Step{4.0, std::nullopt}, Step{9.0, 19.0}, Step{0.5, 20.5}}) {
         const auto got = loop.stamp(step.item);
         ASSERT_EQ(got.has_value(), step.stamp.has_value()) << step.item;
-        if (got) EXPECT_NEAR(*got, *step.stamp, 1e-9) << step.item;
+        if (got) {
+            EXPECT_NEAR(*got, *step.stamp, 1e-9) << step.item;
+        }
     }
 }
 
