@@ -293,9 +293,14 @@ static void BM_FFmpeg_SwscaleUYVYToBGRA(benchmark::State& state) {
 }
 BENCHMARK(BM_FFmpeg_SwscaleUYVYToBGRA)->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 
-// Peer: FFmpeg's xfade filter (fade), one mixed 1080p frame per iteration on one thread. It
-// works on planar RGB with alpha, the closest of its formats to BGRA.
+// Peer: FFmpeg's xfade filter, one mixed 1080p frame per iteration on one thread, in the
+// transitions that match the switcher's looks (fade, wipeleft, slideleft, zoomin). It works on
+// planar RGB with alpha, the closest of its formats to BGRA.
 static void BM_FFmpeg_Xfade(benchmark::State& state) {
+    static const char* const transitions[] = {"fade", "wipeleft", "slideleft", "zoomin"};
+    const char* transition = transitions[state.range(0)];
+    state.SetLabel(transition);
+    const std::string options = std::string("transition=") + transition + ":duration=60:offset=0";
     const int width = 1920, height = 1080;
     AVFilterGraph* graph = avfilter_graph_alloc();
     graph->nb_threads = 1;
@@ -304,7 +309,7 @@ static void BM_FFmpeg_Xfade(benchmark::State& state) {
     bool ok = avfilter_graph_create_filter(&a, avfilter_get_by_name("buffer"), "a", args, nullptr, graph) >= 0 &&
               avfilter_graph_create_filter(&b, avfilter_get_by_name("buffer"), "b", args, nullptr, graph) >= 0 &&
               avfilter_graph_create_filter(&xfade, avfilter_get_by_name("xfade"), "x",
-                                           "transition=fade:duration=60:offset=0", nullptr, graph) >= 0 &&
+                                           options.c_str(), nullptr, graph) >= 0 &&
               avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr, graph) >= 0 &&
               avfilter_link(a, 0, xfade, 0) >= 0 && avfilter_link(b, 0, xfade, 1) >= 0 &&
               avfilter_link(xfade, 0, sink, 0) >= 0 && avfilter_graph_config(graph, nullptr) >= 0;
@@ -337,7 +342,7 @@ static void BM_FFmpeg_Xfade(benchmark::State& state) {
     setFrameCounters(state, width, height);
     avfilter_graph_free(&graph);
 }
-BENCHMARK(BM_FFmpeg_Xfade)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FFmpeg_Xfade)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 namespace {
 // A lower third drawn as the title renderer would: a bar and a line of text in the lower

@@ -16,20 +16,13 @@ extern "C" {
 #include "program/SwitcherInput.h"
 #include "program/SwitcherPictures.h"
 
+#include "IdleDevice.h"
+
 using namespace velmorant;
 
 namespace {
 
-class IdleDevice final : public CaptureDevice {
-public:
-    CaptureDeviceInfo info() const override { return {}; }
-    bool isCapturing() const override { return true; }
-    std::optional<CaptureFormat> activeFormat() const override { return std::nullopt; }
-    SignalStatus signalStatus() const override { return {}; }
-    std::vector<CaptureFormat> supportedFormats(CaptureConnection) const override { return {}; }
-    void start(const CaptureConfiguration&) override {}
-    void stop() override {}
-};
+using benchsupport::IdleDevice;
 
 class IdleOwner final : public SwitcherInputOwner {
 public:

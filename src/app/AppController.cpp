@@ -8,7 +8,7 @@
 #include "app/DebugTrace.h"
 #include "app/FakeServices.h"
 #include "app/QtMainExecutor.h"
-#include "settings/SettingsReaders.h"
+#include "settings/ShowProject.h"
 #include "youtube/ChildProcess.h"
 
 namespace velmorant {
@@ -40,6 +40,7 @@ AppController::AppController(Environment environment) : environment_(std::move(e
                                                        std::string(keptShowDetail)));
     }
     DebugTrace::log("state ready");
+    if (!environment_.credentialStore) environment_.credentialStore = std::make_shared<KeychainCredentialStore>();
 
     // The engine services come after the model: while it is built, and until here, there are none.
     if (environment_.makeServices) {
@@ -89,15 +90,10 @@ AppController::~AppController() {
 
 AppState* AppController::sharedState() { return sharedController ? &sharedController->state() : nullptr; }
 
-bool AppController::prepareLaunch(const AppSettings& settings) {
-    // Until the show project keeps its own crash flag: the flag is read and set, and a show of a
-    // run that did not quit normally counts as kept when it has an input.
-    DefaultsStore& defaults = *environment_.defaults;
-    const bool endedUncleanly = SettingsReaders::flag(defaults.object(crashFlagKey)).value_or(false);
-    previousRunEndedUncleanly_ = endedUncleanly;
-    defaults.set(crashFlagKey, true);
-    const bool hasInput = settings.selectedDeviceID().has_value() || !settings.switcherInputs().empty();
-    return endedUncleanly && hasInput;
+bool AppController::prepareLaunch(AppSettings& settings) {
+    const bool keptShow = ShowProject::prepareLaunch(settings, *environment_.defaults);
+    previousRunEndedUncleanly_ = ShowProject::previousRunEndedUncleanly();
+    return keptShow;
 }
 
 void AppController::applicationDidFinishLaunching(const std::function<void()>& activate) {

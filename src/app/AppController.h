@@ -14,8 +14,10 @@
 #include "app/AppState.h"
 #include "app/MainScheduler.h"
 #include "app/QuitController.h"
+#include "settings/CredentialStore.h"
 #include "settings/DefaultsStore.h"
 #include "settings/RunMode.h"
+#include "settings/ShowProject.h"
 
 namespace velmorant {
 
@@ -40,10 +42,13 @@ public:
         std::function<void()> killChildProcesses;
         /// Ends the application; none: the Qt event loop exits with status 0.
         std::function<void()> exitApplication;
+        /// Where stream keys and passphrases are kept; none: the desktop's secret store under
+        /// the fixed service "com.torvanel.Velmorant.streamkey". Handed to the engine services.
+        std::shared_ptr<CredentialStore> credentialStore;
     };
 
     /// The crash flag: true from launch until a clean quit.
-    static constexpr std::string_view crashFlagKey = "showProject.appRunning";
+    static constexpr std::string_view crashFlagKey = ShowProject::crashFlagKey;
     static constexpr std::string_view keptShowTitle = "Your inputs are back";
     static constexpr std::string_view keptShowDetail =
         "Velmorant Vazaro didn't quit normally last time, so the show is set up as you left it.";
@@ -56,6 +61,8 @@ public:
     AppController& operator=(const AppController&) = delete;
 
     AppState& state() { return *state_; }
+    /// The credential store made at start-up, for the engine services.
+    const std::shared_ptr<CredentialStore>& credentialStore() const { return environment_.credentialStore; }
     const std::shared_ptr<AppState>& sharedModel() const { return state_; }
     /// True when this launch kept the show of a run that did not quit normally.
     bool keptShowAfterCrash() const { return keptShowAfterCrash_; }
@@ -85,7 +92,7 @@ public:
     void setQuitBeforeStarting(bool value) { quitBeforeStarting_ = value; }
 
 private:
-    bool prepareLaunch(const AppSettings& settings);
+    bool prepareLaunch(AppSettings& settings);
 
     Environment environment_;
     std::shared_ptr<AppState> state_;

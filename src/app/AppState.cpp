@@ -20,6 +20,7 @@ AppState::AppState(std::unique_ptr<AppSettings> settingsIn, MainExecutor& mainEx
     : ndiProvider(std::make_shared<NDICaptureProvider>()),
       mediaModel(*settingsIn, [this] { refreshSwitcherFromSettings(); }),
       settings_(std::move(settingsIn)),
+      mainExecutor_(mainExecutor),
       alive_(std::make_shared<AppState*>(this)) {
     AppSettings& settings = *settings_;
 
@@ -31,7 +32,9 @@ AppState::AppState(std::unique_ptr<AppSettings> settingsIn, MainExecutor& mainEx
     networkProvider = std::make_shared<NetworkCaptureProvider>(parsedNetworkURL(settings.networkSourceURL()));
     srtProvider = std::make_shared<SRTInputProvider>(settings.srtInputs());
     auto usbProvider = std::make_shared<UVCCaptureProvider>(
-        [](const PlatformCaptureDevice& device) { return !UVCCaptureProvider::isAJA(device); });
+        CaptureManufacturer::usb,
+        [](const PlatformCaptureDevice& device) { return !UVCCaptureProvider::isAJA(device); },
+        makeUdevDeviceEnumerator(), mainExecutor);
     deviceManager = std::make_unique<CaptureDeviceManager>(
         CaptureDeviceManager::Providers{deckLinkProvider, AJACaptureProvider::make(), usbProvider, networkProvider,
                                         ndiProvider, srtProvider, mockProvider},
@@ -99,10 +102,6 @@ void AppState::setBufferDuration(double seconds) {
             recorder->update(engines->recordingConfiguration(*settings_));
 }
 
-void AppState::requestOpenProject(const std::filesystem::path& path) {
-    log().notice(LogCategory::app, [&] { return "Open show project requested: " + path.string(); });
-}
-
 bool AppState::mediaSourceIsAvailable(const Uuid& id) {
     const auto& assets = mediaModel.assetsByID();
     auto found = assets.find(id);
@@ -112,5 +111,7 @@ bool AppState::mediaSourceIsAvailable(const Uuid& id) {
 void AppState::stopYouTubeImportForQuit(double, std::function<void()> completion) {
     if (completion) completion();
 }
+
+void AppState::exitReview() { replayModel.isReviewing.set(false); }
 
 }  // namespace velmorant

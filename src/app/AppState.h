@@ -12,6 +12,7 @@
 
 #include "app/AlertsModel.h"
 #include "app/AppServices.h"
+#include "app/DeckSections.h"
 #include "app/DelayEditsModel.h"
 #include "app/EngineMirrors.h"
 #include "app/InputFamilies.h"
@@ -98,6 +99,13 @@ public:
     ModelProperty<bool> isDeviceSheetPresented{false};
     ModelProperty<bool> isStopCaptureConfirmPresented{false};
 
+    // ---- Deck sections.
+    /// The selected sidebar section; `replay` means the deck is in replay mode.
+    ModelProperty<SidebarItem> sidebar{SidebarItem::dashboard};
+    ModelProperty<DeckFocus> deckFocus{DeckFocus::program};
+    /// A take has just happened on this model; the argument is the model that took.
+    Signal<const AppState*> deckDidTake;
+
     // ---- Components.
     AlertsModel alertsModel;
     ReplayActionsModel replayModel;
@@ -167,15 +175,79 @@ public:
     /// inputs come with the switcher; until then there is nothing to rebuild.
     void refreshSwitcherFromSettings() {}
 
-    /// Asks to open the show project at `path`. Opening show projects comes with the show
-    /// project document; until then the request is logged.
-    void requestOpenProject(const std::filesystem::path& path);
+    /// The preset's stream key: the stored secret; when none is stored, "" for an SRT preset
+    /// (an unencrypted stream) and none for the others; without services likewise. When the
+    /// secret store cannot be read the answer is none, with the alert "Can't read the stream
+    /// key": whatever needs the key (going live, a test) stops.
+    std::optional<std::string> streamKey(const StreamPreset& preset);
+
+    // ---- Show projects. Every action that replaces the show is refused while a stream is
+    // active or capture is active (`projectActionRefused`).
+
+    /// The Open command: after the save prompt ("opening another"), opens `url`, or the open
+    /// panel when none is given.
+    void requestOpenProject(const std::optional<std::filesystem::path>& url = std::nullopt);
+    /// The open panel, then `openProject`.
+    void chooseProjectToOpen();
+    /// Reads `url` (a malformed, oversized or newer file raises "Can't open <name>" and changes
+    /// nothing), re-links its media with this machine's library, importing files that are there
+    /// but not in the library, and continues in `finishOpening` (at once or after the import).
+    void openProject(const std::filesystem::path& url);
+    /// Applies an opened document to the settings and the engines, makes it the saved project,
+    /// and warns about media inputs whose files are missing.
+    void finishOpening(const ShowProject& document, const std::filesystem::path& url);
+    /// The New Project command: refusal test, save prompt ("starting a new one"), `newProject`.
+    void newProjectCommand();
+    /// Starts a clean show without a project file.
+    void newProject();
+    /// The Save Project command: writes to the project file, or asks where first.
+    void saveProjectCommand();
+    /// The save panel, then `writeProject`.
+    void chooseWhereToSaveProject();
+    /// Builds and writes the current show to `url`; on success it is the saved project. False
+    /// (with the alert "Can't save the project") when writing failed.
+    bool writeProject(const std::filesystem::path& url);
+    /// The current show differs from the saved project (bus output devices and the save date
+    /// do not count); without a saved project, whether the show has any input or overlay.
+    bool showIsUnsaved();
+    /// Asks whether to save an unsaved show before `action` replaces it; true to go ahead.
+    bool confirmReplacingShow(const std::string& action);
+    /// Brings the model and the engines in line after the show settings were replaced.
+    void showChanged(const std::string& networkLink);
+    std::optional<std::string> projectName() const { return projectModel.projectName(); }
+
+    /// Refuses a project action (with a spoken refusal) while a stream or capture is active.
+    bool projectActionRefused();
+    /// A refusal the operator sees and hears: a warning alert, and `title` spoken.
+    void postRefusal(const std::string& title, const std::string& detail);
+    /// Speaks an announcement; set by the application shell (none: silent).
+    std::function<void(const std::string&)> speak;
+
+    /// The library asset of the file at `path` (same file after resolving links and `.`/`..`;
+    /// names compare with case, as the file system does).
+    std::optional<MediaAsset> assetForFile(const std::filesystem::path& path);
+    /// Imports `files` into the media library (no folder, no playlist, no announcement);
+    /// `completion` runs on the main thread with the assets added, and only while the model
+    /// lives. Goes to `importMediaFiles` when set, else to the engines' library; without
+    /// either, nothing is imported.
+    void importMedia(std::vector<std::filesystem::path> files, std::function<void(std::vector<MediaAsset>)> completion);
+    std::function<void(std::vector<std::filesystem::path>, std::function<void(std::vector<MediaAsset>)>)>
+        importMediaFiles;
+    /// Ends every solo listen.
+    void clearSolo();
+    /// Clears the media preview when media is cued there. The media cue comes with the media
+    /// views; until then nothing is cued.
+    void clearMediaPreviewIfCued() {}
+
+    /// Leaves the review player.
+    void exitReview();
 
 private:
     void devicesChanged(const std::vector<CaptureDeviceInfo>& devices);
     void recomputeDelayFrames();
 
     std::unique_ptr<AppSettings> settings_;
+    MainExecutor& mainExecutor_;
     // Held weakly by the log observer: entries posted before the model went reach nothing.
     std::shared_ptr<AppState*> alive_;
     Uuid logObserver_;

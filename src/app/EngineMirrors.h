@@ -14,32 +14,9 @@
 #include "program/ProgramSource.h"
 #include "program/TransitionStyle.h"
 #include "replay/ReplaySpeed.h"
+#include "streaming/StreamState.h"
 
 namespace velmorant {
-
-/// The state of a stream: live(since), reconnecting(attempt), failed(text), waiting(port),
-/// offline or connecting.
-struct StreamState {
-    enum class Kind { live, reconnecting, failed, waiting, offline, connecting };
-    Kind kind = Kind::offline;
-    std::optional<Date> since;
-    int attempt = 0;
-    std::string failure;
-    int port = 0;
-
-    static StreamState live(Date since) { return {Kind::live, since}; }
-    static StreamState reconnecting(int attempt) { return {Kind::reconnecting, std::nullopt, attempt}; }
-    static StreamState failed(std::string text) { return {Kind::failed, std::nullopt, 0, std::move(text)}; }
-    static StreamState waiting(int port) { return {Kind::waiting, std::nullopt, 0, {}, port}; }
-    static StreamState offline() { return {}; }
-    static StreamState connecting() { return {Kind::connecting}; }
-
-    /// Live, reconnecting, waiting or connecting: the stream is running or trying to.
-    bool isActive() const {
-        return kind == Kind::live || kind == Kind::reconnecting || kind == Kind::waiting || kind == Kind::connecting;
-    }
-    bool operator==(const StreamState&) const = default;
-};
 
 /// The main stream.
 struct StreamStatus {

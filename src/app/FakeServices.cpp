@@ -59,7 +59,9 @@ bool FakeServices::previewingCut() const { return previewingCut_; }
 void FakeServices::setPreviewingCut(bool previewing) { previewingCut_ = previewing; }
 std::optional<PlaylistKind> FakeServices::currentPlaylistKind() const { return playlistKind_; }
 void FakeServices::setCurrentPlaylistKind(std::optional<PlaylistKind> kind) { playlistKind_ = kind; }
-CredentialStore& FakeServices::credentialStore() { return credentials; }
+CredentialStore& FakeServices::credentialStore() {
+    return credentialStoreInstead ? *credentialStoreInstead : credentials;
+}
 
 void FakeServices::shutdown(std::function<void()> completion) {
     record("shutdown");

@@ -4,6 +4,7 @@
 // "startCapture(mock:pattern, …)"), and keeps the completions it was handed so that a test can
 // run them when it chooses (or never). Main thread only, as the interface is.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -141,6 +142,8 @@ public:
     /// Flipped by every `toggleFadeToBlack`, which answers it.
     bool fadedToBlack = false;
     InMemoryCredentialStore credentials;
+    /// Answers `credentialStore` instead of `credentials` when set (a store that fails).
+    std::shared_ptr<CredentialStore> credentialStoreInstead;
 
 private:
     template <class... Parts>

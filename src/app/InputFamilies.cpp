@@ -18,16 +18,6 @@ std::shared_ptr<CaptureDeviceProvider> AJACaptureProvider::make() {
     return std::make_shared<UnavailableCaptureProvider>(CaptureManufacturer::aja, "The AJA driver is not installed");
 }
 
-UVCCaptureProvider::UVCCaptureProvider(Predicate matches)
-    : UnavailableCaptureProvider(CaptureManufacturer::usb, "USB cameras are not available in this build"),
-      matches(std::move(matches)) {}
-
-bool UVCCaptureProvider::isAJA(const PlatformCaptureDevice& device) {
-    std::string maker = device.manufacturer;
-    std::transform(maker.begin(), maker.end(), maker.begin(), [](unsigned char c) { return std::tolower(c); });
-    return maker.find("aja") != std::string::npos;
-}
-
 NDICaptureProvider::NDICaptureProvider()
     : UnavailableCaptureProvider(CaptureManufacturer::ndi, "The NDI runtime is not installed") {}
 

@@ -1,10 +1,10 @@
 #pragma once
 // The providers of the input families whose bridges are not part of this build yet (DeckLink,
-// AJA, USB cameras, NDI, SRT inputs), with the interfaces the model builds and drives them
-// through. Each reports its family as not available here and offers no device that can capture,
-// except where the model itself decides the list: the SRT provider holds one device per stored
-// SRT input, placeholders that refuse to start. The device bridges replace these classes. The
-// network source's provider is the real one of the network inputs.
+// AJA, NDI, SRT inputs), with the interfaces the model builds and drives them through. Each
+// reports its family as not available here and offers no device that can capture, except where
+// the model itself decides the list: the SRT provider holds one device per stored SRT input,
+// placeholders that refuse to start. The device bridges replace these classes. The providers of
+// USB cameras and of the network source are the real ones.
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "capture/CaptureDeviceProvider.h"
+#include "devices/uvc/UVCCaptureProvider.h"
 #include "ingest/network/NetworkCaptureProvider.h"
 #include "ingest/srt/SRTInputSetting.h"
 
@@ -42,23 +43,6 @@ namespace AJACaptureProvider {
 /// The provider of the AJA family (cards and AJA USB devices).
 std::shared_ptr<CaptureDeviceProvider> make();
 }  // namespace AJACaptureProvider
-
-/// A capture device as the system lists it, before a family claims it.
-struct PlatformCaptureDevice {
-    std::string uniqueID;
-    std::string manufacturer;
-    std::string modelID;
-};
-
-class UVCCaptureProvider final : public UnavailableCaptureProvider {
-public:
-    using Predicate = std::function<bool(const PlatformCaptureDevice&)>;
-    /// A device is offered only when `matches` accepts it.
-    explicit UVCCaptureProvider(Predicate matches);
-    /// True for an AJA device (its maker's name), which the AJA family lists instead.
-    static bool isAJA(const PlatformCaptureDevice& device);
-    const Predicate matches;
-};
 
 class NDICaptureProvider final : public UnavailableCaptureProvider {
 public:

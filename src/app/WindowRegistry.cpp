@@ -159,6 +159,8 @@ void WindowRegistry::forget(QWidget* window) {
         if (single == window) single = nullptr;
     std::erase_if(mainWindows_, [window](const auto& main) { return !main || main == window; });
     state_.mainWindowsOpen.set(static_cast<int>(mainWindows().size()));
+    // With no deck window left there is nowhere to ask the stop-recording question.
+    if (state_.mainWindowsOpen() == 0) state_.isStopCaptureConfirmPresented.set(false);
 }
 
 void WindowRegistry::saveOpenWindows() {

@@ -3,13 +3,14 @@
 // through the quit controller, which waits for the engines.
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QKeySequence>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -17,8 +18,29 @@
 #include "app/AppController.h"
 #include "app/QuitSignals.h"
 #include "app/WindowRegistry.h"
+#include "settings/RunMode.h"
+#include "ui/frame/MainWindow.h"
+#include "ui/kit/Theme.h"
 #include "base/MainThread.h"
 #include "diagnostics/AppLog.h"
+
+namespace {
+
+void selectTestPatternWithoutInputs(velmorant::AppState& state) {
+    using namespace velmorant;
+    const AppSettings& settings = state.settings();
+    if (settings.selectedDeviceID() || !settings.switcherInputs().empty()) return;
+    const auto& infos = state.deviceManager->deviceInfos();
+    const bool otherDevice = std::any_of(infos.begin(), infos.end(), [](const CaptureDeviceInfo& info) {
+        return info.id.manufacturer != CaptureManufacturer::mock;
+    });
+    if (otherDevice) return;
+    const auto devices = state.mockProvider->devices();
+    if (devices.empty()) return;
+    state.selectDevice(devices.front()->info(), CaptureConnection::virtual_, settings.mockFormat(), false);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace velmorant;
@@ -43,6 +65,7 @@ int main(int argc, char** argv) {
         return box.clickedButton() == confirm;
     };
     AppController controller(std::move(environment));
+    Theme::setDefaultsForChrome(controller.state().settings().defaults());
     auto requestQuit = [&](const std::optional<QuitEvent>& event) {
         if (controller.applicationShouldTerminate(event) == QuitController::Answer::terminateNow) app.exit(0);
     };
@@ -54,21 +77,40 @@ int main(int argc, char** argv) {
         AppLog::shared().error(LogCategory::app, [&] { return std::string("Quit signals not handled: ") + error.what(); });
     }
 
-    // The windows, by identifier. The deck window's content comes with the interface; until then
-    // it carries the application menu with its Quit command.
+    // The windows, by identifier; the deck window carries the application menu with its Quit
+    // command, bound once in that window.
     WindowRegistry windows(controller.state());
-    windows.setContent("main", [&](AppState&) {
-        auto* deck = new QWidget;
-        auto* layout = new QVBoxLayout(deck);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* menuBar = new QMenuBar(deck);
-        QAction* quit = menuBar->addMenu("Velmorant Vazaro")->addAction("Quit Velmorant Vazaro");
-        quit->setShortcut(QKeySequence::Quit);
+    const RunMode mode = RunMode::current();
+    windows.setContent("main", [&](AppState& state) {
+        MainWindow::Options options;
+        options.skipStartupTask = mode.testRun || mode.snapshotRun;
+        options.openWindow = [&](std::string_view id) { windows.open(id); };
+        options.dismissWindow = [&](std::string_view id) {
+            if (QWidget* window = windows.window(id)) window->close();
+        };
+        options.isKeyHelpOpen = [&] { return windows.window("keys") != nullptr; };
+        auto* deck = new MainWindow(state, std::move(options));
+        QAction* quit = deck->menuBar()->addMenu("Velmorant Vazaro")->addAction("Quit Velmorant Vazaro");
+        deck->shortcuts().bind(quit, QKeySequence::Quit);
         QObject::connect(quit, &QAction::triggered, &app, [&] { requestQuit(std::nullopt); });
-        layout->setMenuBar(menuBar);
-        layout->addWidget(WindowRegistry::placeholder("RootView"));
+        // The project commands.
+        QMenu* file = deck->menuBar()->addMenu("File");
+        QAction* newProject = file->addAction("New Project");
+        deck->shortcuts().bind(newProject, QKeySequence(Qt::CTRL | Qt::Key_N));
+        QObject::connect(newProject, &QAction::triggered, &app, [&state] { state.newProjectCommand(); });
+        QAction* openProject = file->addAction("Open Project\u2026");
+        deck->shortcuts().bind(openProject, QKeySequence(Qt::CTRL | Qt::Key_O));
+        QObject::connect(openProject, &QAction::triggered, &app, [&state] { state.requestOpenProject(); });
+        QAction* saveProject = file->addAction("Save Project");
+        deck->shortcuts().bind(saveProject, QKeySequence(Qt::ALT | Qt::CTRL | Qt::Key_S));
+        QObject::connect(saveProject, &QAction::triggered, &app, [&state] { state.saveProjectCommand(); });
+        QAction* saveAs = file->addAction("Save Project As\u2026");
+        QObject::connect(saveAs, &QAction::triggered, &app, [&state] { state.chooseWhereToSaveProject(); });
         return deck;
     });
+    // Without any input chosen and with no capture device but the test family, the test pattern
+    // is input 1, so the deck shows a picture on any machine.
+    if (!mode.testRun && !mode.snapshotRun) selectTestPatternWithoutInputs(controller.state());
     // The windows open at the last quit come back; without any, a deck window opens.
     if (!windows.restoreWindows()) windows.open("main");
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] { windows.saveOpenWindows(); });
@@ -85,6 +127,39 @@ int main(int argc, char** argv) {
         box.activateWindow();
         box.exec();
         return box.clickedButton() == stop;
+    };
+
+    // The project panels and the save prompt.
+    ProjectModel& project = controller.state().projectModel;
+    project.chooseFileToOpen = [](const std::string& message) -> std::optional<std::filesystem::path> {
+        QString file = QFileDialog::getOpenFileName(nullptr, QString::fromStdString(message), QString(),
+                                                    ShowProject::fileFilter);
+        if (file.isEmpty()) return std::nullopt;
+        return std::filesystem::path(file.toStdString());
+    };
+    project.chooseFileToSave = [](const std::string& name, const std::optional<std::filesystem::path>& folder,
+                                  const std::string& message) -> std::optional<std::filesystem::path> {
+        std::filesystem::path proposed = (folder ? *folder : std::filesystem::path()) /
+                                         (name + "." + ShowProject::fileExtension);
+        QString file = QFileDialog::getSaveFileName(nullptr, QString::fromStdString(message),
+                                                    QString::fromStdString(proposed.string()), ShowProject::fileFilter);
+        if (file.isEmpty()) return std::nullopt;
+        std::filesystem::path chosen(file.toStdString());
+        if (chosen.extension() != std::string(".") + ShowProject::fileExtension)
+            chosen += std::string(".") + ShowProject::fileExtension;
+        return chosen;
+    };
+    project.askToSave = [](const std::string& message, const std::string& informative) {
+        QMessageBox box;
+        box.setText(QString::fromStdString(message));
+        box.setInformativeText(QString::fromStdString(informative));
+        QPushButton* save = box.addButton("Save Project\u2026", QMessageBox::AcceptRole);
+        QPushButton* dontSave = box.addButton("Don't Save", QMessageBox::DestructiveRole);
+        box.addButton(QMessageBox::Cancel);
+        box.exec();
+        if (box.clickedButton() == save) return ProjectModel::SaveChoice::save;
+        if (box.clickedButton() == dontSave) return ProjectModel::SaveChoice::dontSave;
+        return ProjectModel::SaveChoice::cancel;
     };
 
     std::vector<std::filesystem::path> files;

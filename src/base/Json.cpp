@@ -165,7 +165,7 @@ std::optional<Date> parseDate(std::string_view s) {
 
 std::string pretty(const nlohmann::json& value) { return value.dump(2) + "\n"; }
 
-std::string readText(const std::filesystem::path& path) {
+std::string readText(const std::filesystem::path& path, std::optional<uint64_t> maxBytes) {
     // Read through the descriptor, so that what stands in the file's place (a folder, a file
     // without permission) is reported as such and not as an empty text.
     auto unreadableBecause = [&](const std::string& reason) {
@@ -185,6 +185,11 @@ std::string readText(const std::filesystem::path& path) {
         ::close(fd);
         throw S_ISDIR(st.st_mode) ? unreadable(EISDIR) : unreadableBecause("not a regular file");
     }
+    auto tooLarge = [&] {
+        ::close(fd);
+        return unreadableBecause(fmt::format("it is larger than {} bytes", *maxBytes));
+    };
+    if (maxBytes && uint64_t(st.st_size) > *maxBytes) throw tooLarge();
     std::string text;
     char chunk[65536];
     for (;;) {
@@ -197,13 +202,15 @@ std::string readText(const std::filesystem::path& path) {
         }
         if (n == 0) break;
         text.append(chunk, size_t(n));
+        // The file may grow while it is read.
+        if (maxBytes && text.size() > *maxBytes) throw tooLarge();
     }
     ::close(fd);
     return text;
 }
 
-nlohmann::json readFile(const std::filesystem::path& path) {
-    const std::string text = readText(path);
+nlohmann::json readFile(const std::filesystem::path& path, std::optional<uint64_t> maxBytes) {
+    const std::string text = readText(path, maxBytes);
     try {
         return nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {

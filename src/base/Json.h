@@ -66,11 +66,11 @@ Date truncatedToSeconds(Date date);
 /// Pretty-printed text with a trailing newline.
 std::string pretty(const nlohmann::json& value);
 /// The whole file; throws JsonDecodeError "name cannot be read: reason" when it cannot be read
-/// (missing, a folder, no permission).
-std::string readText(const std::filesystem::path& path);
+/// (missing, a folder, not a regular file, no permission, or larger than `maxBytes` when given).
+std::string readText(const std::filesystem::path& path, std::optional<uint64_t> maxBytes = std::nullopt);
 /// Reads and parses a whole file; throws JsonDecodeError for unreadable ("name cannot be read:
 /// reason") or malformed ("name is not valid JSON: reason") files.
-nlohmann::json readFile(const std::filesystem::path& path);
+nlohmann::json readFile(const std::filesystem::path& path, std::optional<uint64_t> maxBytes = std::nullopt);
 
 }  // namespace Json
 

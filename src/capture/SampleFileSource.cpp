@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "base/FFmpeg.h"
+#include "base/SwsConverter.h"
 #include "capture/CaptureError.h"
 #include "capture/ColorMatrix.h"
 #include "diagnostics/AppLog.h"
@@ -139,28 +140,6 @@ bool packPlanarTo2vuy(const AVFrame* f, PixelBuffer& out, std::vector<uint8_t>& 
     }
     return true;
 }
-
-/// One libswscale conversion, rebuilt when its input changes.
-class Converter {
-public:
-    bool convert(const uint8_t* const src[], const int srcStride[], int w, int h, AVPixelFormat srcFormat,
-                 int srcCoefficients, bool srcFull, uint8_t* const dst[], const int dstStride[], int dw, int dh,
-                 AVPixelFormat dstFormat, int dstCoefficients) {
-        std::array<int, 9> key{w, h, int(srcFormat), srcCoefficients, int(srcFull), dw, dh, int(dstFormat), dstCoefficients};
-        if (!sws_ || key != key_) {
-            sws_.reset(sws_getContext(w, h, srcFormat, dw, dh, dstFormat, SWS_BICUBIC, nullptr, nullptr, nullptr));
-            if (!sws_) return false;
-            sws_setColorspaceDetails(sws_.get(), sws_getCoefficients(srcCoefficients), srcFull ? 1 : 0,
-                                     sws_getCoefficients(dstCoefficients), 0, 0, 1 << 16, 1 << 16);
-            key_ = key;
-        }
-        return sws_scale(sws_.get(), src, srcStride, 0, h, dst, dstStride) > 0;
-    }
-
-private:
-    ffmpeg::Sws sws_;
-    std::array<int, 9> key_{};
-};
 
 struct SwrDeleter {
     void operator()(SwrContext* s) const { swr_free(&s); }
@@ -395,7 +374,7 @@ private:
     ffmpeg::Frame videoFrame_, audioFrame_;
     std::deque<ffmpeg::Packet> videoQueue_, audioQueue_;
     bool demuxEnded_ = false, videoDrained_ = false, audioDrained_ = false, swrFlushed_ = false;
-    Converter direct_, toPlanar_, toPacked_;
+    SwsConverter direct_, toPlanar_, toPacked_;
     std::vector<uint8_t> upright_, turned_, chromaRows_;
 };
 

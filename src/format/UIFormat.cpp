@@ -14,6 +14,9 @@ constexpr double largestSeconds = 4'611'686'018'427'387'904.0;  // 2^62
 
 double nonNegative(double x) { return x >= 0 ? x : 0; }  // NaN fails the test too
 
+// What a clock-like text shows for a time beyond any number: positive infinity.
+constexpr const char* unknownTime = "--:--";
+
 int64_t wholeSeconds(double rounded) {
     if (rounded >= largestSeconds) return int64_t(largestSeconds);
     return int64_t(rounded);
@@ -31,6 +34,7 @@ std::string clock(int64_t n) {
 }
 
 std::string duration(double x) {
+    if (std::isinf(x) && x > 0) return unknownTime;
     x = nonNegative(x);
     if (tenths(x) < 60) return fmt::format("{:.1f} s", x);
     return clock(wholeSeconds(std::round(x)));
@@ -46,6 +50,7 @@ std::string seconds(double x) {
 }
 
 std::string delay(double x) {
+    if (std::isinf(x) && x > 0) return unknownTime;
     x = nonNegative(x);
     const double t = tenths(x);
     if (t < 60) {
@@ -74,6 +79,7 @@ std::string spokenDuration(double x) {
 }
 
 std::string streamClock(double x) {
+    if (std::isinf(x) && x > 0) return unknownTime;
     const int64_t n = wholeSeconds(std::floor(nonNegative(x)));
     return fmt::format("{}:{:02}:{:02}", n / 3600, (n % 3600) / 60, n % 60);
 }

@@ -3,6 +3,10 @@
 // quantity reads the same way in every view. Numbers are written as the C locale writes them
 // (ASCII digits, "." as decimal point, no grouping), whatever the user's locale. Stateless;
 // callable from any thread.
+//
+// No input is undefined: a NaN counts as 0 where negative values are clamped, positive infinity
+// reads "--:--" in the clock-like texts (duration, delay, streamClock), and finite values too
+// large for whole seconds are held at a maximum before any conversion to an integer.
 #include <cstdint>
 #include <string>
 

@@ -24,6 +24,7 @@ void SwitcherDeviceBase::shutdown() {
     }
     std::call_once(shutdownOnce_, [&] {
         shutDown_ = true;
+        willShutDown();
         queue_.drain();
         control_.drain();
         stateChanged_.disconnectAll();

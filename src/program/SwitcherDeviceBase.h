@@ -17,6 +17,7 @@
 
 #include "base/Connection.h"
 #include "base/HostTime.h"
+#include "base/LockOrder.h"
 #include "base/SerialQueue.h"
 #include "base/Uuid.h"
 #include "capture/SignalStatus.h"
@@ -35,6 +36,9 @@ class SwitcherDeviceBase : public SwitcherDevice,
 public:
     static constexpr const char* queueLabel = "com.torvanel.Velmorant.switcher";
     static constexpr const char* controlQueueLabel = "com.torvanel.Velmorant.switcher.control";
+
+    /// Rank of the switcher's lock: below its inputs' locks, which may be taken under it.
+    static constexpr int lockRank = 10;
 
     ~SwitcherDeviceBase() override;
 
@@ -85,6 +89,9 @@ public:
 protected:
     explicit SwitcherDeviceBase(HostClock& clock = HostClock::system());
 
+    /// Called once by `shutdown`, before the queues are drained, with no lock held: stop any
+    /// timer that feeds the queues.
+    virtual void willShutDown() {}
     /// One tick of clocked mode, on `queue_`.
     virtual void tick(bool driven, double dueAt) = 0;
     /// Whether a transition runs; called with `lock_` held.
@@ -103,7 +110,7 @@ protected:
     SerialQueue queue_;
     SerialQueue control_;
 
-    mutable std::mutex lock_;
+    mutable OrderedMutex lock_{lockRank};
     std::vector<std::shared_ptr<SwitcherInput>> inputs_;
     std::optional<Uuid> liveID_;
     std::optional<Uuid> previewID_;

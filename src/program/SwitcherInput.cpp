@@ -1,6 +1,7 @@
 #include "program/SwitcherInput.h"
 
 #include <algorithm>
+#include <cmath>
 #include <span>
 
 #include "program/SwitcherAudio.h"
@@ -99,6 +100,158 @@ std::vector<float> SwitcherInput::bufferedAudio() const {
     std::vector<float> samples(size_t(audio_.size()) * 2);
     audio_.copyFront(samples);
     return samples;
+}
+
+// MARK: what the tick takes
+
+int64_t SwitcherInput::jitterTarget(int64_t packetFrames, int64_t n) { return 2 * packetOrTick(packetFrames, n) + n / 2; }
+
+int64_t SwitcherInput::takeFor(int64_t buffered, int64_t packetFrames, int64_t n) {
+    const int64_t target = jitterTarget(packetFrames, n);
+    if (buffered < target) return n - 1;
+    if (buffered > target + packetOrTick(packetFrames, n)) return n + 1;
+    return n;
+}
+
+SwitcherInput::Picture SwitcherInput::latest() const {
+    std::lock_guard guard(lock_);
+    return {latest_, receivedAt_};
+}
+
+std::optional<double> SwitcherInput::idealFrame(int64_t n) const {
+    std::lock_guard guard(lock_);
+    return idealFrameLocked(n);
+}
+
+std::optional<double> SwitcherInput::idealFrameLocked(int64_t n) const {
+    if (recent_.empty()) return std::nullopt;
+    const int64_t buffered = audio_.size();
+    if (!primed_ && buffered < jitterTarget(packetFrames_, n)) return std::nullopt;
+    const int64_t g = takeFor(buffered, packetFrames_, n);
+    if (buffered < g) return std::nullopt;
+    const int64_t f = audioBase_ + g / 2;  // the middle frame of this tick's sound
+    if (auto byMedia = idealByMediaTimeLocked(f)) return byMedia;
+
+    for (size_t i = 0; i < audioArrivals_.size(); ++i) {
+        const AudioArrival& packet = audioArrivals_[i];
+        if (packet.end <= f) continue;
+        const int64_t m = i > 0 ? audioArrivals_[i - 1].end
+                                : std::max(audioBase_, packet.end - std::max<int64_t>(packetFrames_, 1));
+        const double q = double(f - m) / double(std::max<int64_t>(packet.end - m, 1));
+        for (size_t k = recent_.size(); k-- > 0;)
+            if (recent_[k].at <= packet.at + 0.004) return double(recent_[k].seq) + q - 0.5;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<double> SwitcherInput::idealByMediaTimeLocked(int64_t f) const {
+    const AudioMedia* packet = nullptr;
+    for (size_t i = 0; i < audioMedia_.size(); ++i)
+        if (audioMedia_[i].end > f) {
+            packet = &audioMedia_[i];
+            break;
+        }
+    if (!packet || recent_.empty() || !recent_[recent_.size() - 1].frame.mediaTime) return std::nullopt;
+    const double into = double(f - (packet->end - packet->count)) / double(std::max<int64_t>(packet->count, 1));
+    const double tm = packet->start + packet->seconds * std::max(0.0, into);
+    double h = 1.0 / 30.0;
+    if (format_ && format_->frameRate.isValid())
+        h = double(format_->frameRate.duration) / double(format_->frameRate.timescale);
+    for (size_t k = recent_.size(); k-- > 0;) {
+        const auto& mt = recent_[k].frame.mediaTime;
+        if (!mt || *mt > tm + 0.001) continue;
+        return double(recent_[k].seq) + std::max(0.0, std::min((tm - *mt) / h, 0.999)) - 0.5;
+    }
+    return double(recent_[0].seq);
+}
+
+SwitcherInput::Picture SwitcherInput::pictureForTickFrames(int64_t n, int64_t tick) {
+    std::lock_guard guard(lock_);
+    if (shown_ && shown_->tick == tick) return {shown_->frame, receivedAt_};
+    const std::optional<double> ideal = idealFrameLocked(n);
+    if (!ideal || recent_.empty()) return {latest_, receivedAt_};
+    int64_t target = std::llround(*ideal);
+    if (shown_ && std::fabs(*ideal - double(shown_->seq + 1)) <= 0.75) target = shown_->seq + 1;
+    size_t chosen = 0;
+    for (size_t k = recent_.size(); k-- > 0;)
+        if (recent_[k].seq <= target) {
+            chosen = k;
+            break;
+        }
+    shown_ = Shown{recent_[chosen].seq, tick, recent_[chosen].frame};
+    return {recent_[chosen].frame, receivedAt_};
+}
+
+std::optional<CaptureFrame> SwitcherInput::picturePresentedBy(double time) const {
+    std::lock_guard guard(lock_);
+    if (recent_.empty()) return latest_;
+    for (size_t k = recent_.size(); k-- > 0;)
+        if (recent_[k].at <= time) return recent_[k].frame;
+    return recent_[0].frame;
+}
+
+void SwitcherInput::takeAudio(int64_t n, std::vector<float>& out) {
+    out.assign(size_t(std::max<int64_t>(n, 0)) * 2, 0.0f);
+    if (n <= 0) return;
+    std::lock_guard guard(lock_);
+    const int64_t target = jitterTarget(packetFrames_, n);
+    const bool wasPrimed = primed_;
+    if (!primed_) {
+        if (audio_.size() < target) return;
+        primed_ = true;
+    }
+    const int64_t a = audio_.size();
+    const int64_t g = takeFor(a, packetFrames_, n);
+    if (a < g) {
+        // Underrun: what is left, faded out to silence, then prime again.
+        audio_.copyFront(out);
+        const int64_t t = std::min<int64_t>(a, 480);
+        for (int64_t k = 0; k < t; ++k) {
+            const float gain = float(t - 1 - k) / float(t);
+            out[size_t(2 * (a - t + k))] *= gain;
+            out[size_t(2 * (a - t + k) + 1)] *= gain;
+        }
+        dropAudioLocked(a);
+        primed_ = false;
+        return;
+    }
+    if (g == n || g < 2) {
+        audio_.copyFront(std::span<float>(out).first(size_t(std::min(g, n)) * 2));
+    } else {
+        takeScratch_.resize(size_t(g) * 2);
+        audio_.copyFront(takeScratch_);
+        SwitcherAudio::stretchInto(takeScratch_, out);
+    }
+    dropAudioLocked(g);
+    if (audio_.size() > 3 * target) dropAudioLocked(audio_.size() - target);
+    if (!wasPrimed) {
+        const int64_t t = std::min<int64_t>(n, 480);
+        for (int64_t k = 0; k < t; ++k) {
+            const float gain = float(k) / float(t);
+            out[size_t(2 * k)] *= gain;
+            out[size_t(2 * k + 1)] *= gain;
+        }
+    }
+}
+
+std::vector<float> SwitcherInput::takeAudio(int64_t n) {
+    std::vector<float> out;
+    takeAudio(n, out);
+    return out;
+}
+
+void SwitcherInput::resetAudio() {
+    std::lock_guard guard(lock_);
+    dropAudioLocked(audio_.size());
+    primed_ = false;
+}
+
+void SwitcherInput::keepAudioAfterJump(int64_t f) {
+    std::lock_guard guard(lock_);
+    const int64_t keep = 2 * std::max(f, packetFrames_) + f / 2;  // in stereo frames
+    if (audio_.size() > keep) dropAudioLocked(audio_.size() - keep);
+    primed_ = audio_.size() >= keep;
 }
 
 // MARK: delivery

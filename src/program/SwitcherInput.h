@@ -22,6 +22,7 @@
 #include "base/Connection.h"
 #include "base/HostTime.h"
 #include "base/InterfaceSignal.h"
+#include "base/LockOrder.h"
 #include "base/Uuid.h"
 #include "capture/CaptureConfiguration.h"
 #include "capture/CaptureDevice.h"
@@ -42,6 +43,8 @@ public:
     /// Pictures kept in the ring; pictures that carry a media time keep more, for media matching.
     static constexpr size_t recentPictures = 12;
     static constexpr size_t recentMediaPictures = 16;
+    /// Rank of the input's lock: taken after the switcher's, never before it.
+    static constexpr int lockRank = 20;
     /// What the tile shows once the device is gone.
     static constexpr const char* disconnectedText = "Disconnected";
 
@@ -110,6 +113,45 @@ public:
     /// The buffered sound, oldest frame first (interleaved stereo).
     std::vector<float> bufferedAudio() const;
 
+    // MARK: what the clocked tick takes, once per tick, on the switcher's queue.
+
+    /// A picture for the tick and the arrival time of the newest picture.
+    struct Picture {
+        std::optional<CaptureFrame> frame;
+        double receivedAt = 0;
+    };
+    /// Sound frames of one stereo packet the device sent most recently, or `n`, whichever is more.
+    static int64_t packetOrTick(int64_t packetFrames, int64_t n) { return packetFrames > n ? packetFrames : n; }
+    /// Depth the sound buffer is kept at, in frames: two packets (or ticks) and half a tick.
+    static int64_t jitterTarget(int64_t packetFrames, int64_t n);
+    /// Frames one tick takes from a buffer of `buffered` frames: one fewer below the target, one
+    /// more above the target plus a packet, so a drifting sample clock is pulled back slowly.
+    static int64_t takeFor(int64_t buffered, int64_t packetFrames, int64_t n);
+
+    /// The newest picture and when it arrived.
+    Picture latest() const;
+    /// The picture that belongs to the middle of the sound the next `takeAudio(n)` takes (by
+    /// media time when pictures and sound carry it, else by arrival), advancing by exactly one
+    /// picture per tick while that stays within 0.75 of the ideal. The same `tick` twice gives
+    /// the same picture. Without sound to match, the newest picture.
+    Picture pictureForTickFrames(int64_t n, int64_t tick);
+    /// The newest picture due on screen at `time` (host seconds), or the oldest kept when all are
+    /// later; the newest picture when none is kept.
+    std::optional<CaptureFrame> picturePresentedBy(double time) const;
+    /// Exactly `n` frames of 48 kHz stereo (2 × n floats) into `out`: silence while the buffer
+    /// fills to its target, then n − 1, n or n + 1 buffered frames stretched to n; an underrun
+    /// gives what is left faded out over up to 480 frames and primes again; the first take
+    /// after priming fades in over up to 480 frames.
+    void takeAudio(int64_t n, std::vector<float>& out);
+    std::vector<float> takeAudio(int64_t n);
+    /// Drops all buffered sound and primes again (clocked mode starts from fresh sound).
+    void resetAudio();
+    /// After the clock jumped over late ticks of `f` frames each: keeps at most the newest
+    /// 2 × max(f, packet) + f / 2 frames and counts as primed only when that much is left.
+    void keepAudioAfterJump(int64_t f);
+    /// The ideal picture as a fractional sequence number for a tick of `n` frames, if any.
+    std::optional<double> idealFrame(int64_t n) const;
+
     // CaptureDeviceDelegate, on the device's thread.
     void didReceiveFrame(CaptureDevice& device, const CaptureFrame& frame) override;
     void didReceiveAudio(CaptureDevice& device, const CaptureAudioPacket& packet) override;
@@ -125,13 +167,16 @@ private:
     /// The caller holds the input's lock.
     void dropAudioLocked(int64_t frames);
 
+    std::optional<double> idealFrameLocked(int64_t n) const;
+    std::optional<double> idealByMediaTimeLocked(int64_t f) const;
+
     template <class Operation>
     void tellOwner(Operation&& operation);
 
     HostClock& clock_;
     InterfaceSignal<SwitcherInputOwner> owner_;
 
-    mutable std::mutex lock_;
+    mutable OrderedMutex lock_{lockRank};
     std::string name_;
     CaptureConfiguration configuration_;
     SwitcherAudioSetting audioSetting_{SwitcherAudioMode::follow, 0, false};
@@ -154,6 +199,7 @@ private:
     RingBuffer<AudioArrival> audioArrivals_;
     RingBuffer<AudioMedia> audioMedia_;
     int64_t audioBase_ = 0;
+    std::vector<float> takeScratch_;
 };
 
 /// The text an input tile shows for an error: a start failure's own text (without the prefix

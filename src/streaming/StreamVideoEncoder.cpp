@@ -282,4 +282,9 @@ void StreamVideoEncoder::restartIfNeeded() {
     }
 }
 
+void StreamVideoEncoder::requestKeyframe() {
+    std::lock_guard g(lock_);
+    forceKey_ = true;
+}
+
 }  // namespace velmorant

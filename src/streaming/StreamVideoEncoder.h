@@ -58,6 +58,9 @@ public:
     /// One Program picture with its time in milliseconds. On the stream's queue only.
     void encode(const PixelBufferRef& picture, double ptsMs);
 
+    /// Makes the next picture a keyframe; any thread.
+    void requestKeyframe();
+
     /// Each compressed picture, on the thread that produced it.
     [[nodiscard]] Connection connectPacket(std::function<void(const EncodedVideoPacket&)> listener);
     /// A restart: the message for the operator, and whether the encoder is now dead.

@@ -123,7 +123,9 @@ TEST(AppController, OnlyTheFirstShowProjectIsOpened) {
     controller.open(files);
     EXPECT_TRUE(log.messages().empty());  // after the call returns
     QCoreApplication::processEvents();
-    EXPECT_EQ(log.messages(), std::vector<std::string>{"Open show project requested: /p/b.velmorantproject"});
+    // The first show file goes to the Open action (here it does not exist).
+    ASSERT_FALSE(controller.state().alertsModel.alerts().empty());
+    EXPECT_EQ(controller.state().alertsModel.alerts().back().title, "Can't open b");
 }
 
 TEST(AppController, AnAcceptedQuitClearsTheCrashFlagUnlessItQuitBeforeStartingAfterAnUncleanExit) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <utility>
@@ -57,17 +58,59 @@ TEST(UIFormat, StreamClockAlwaysShowsHoursAndRoundsDown) {
     for (const auto& [x, text] : table) EXPECT_EQ(UIFormat::streamClock(x), text) << x;
 }
 
-TEST(UIFormat, InfiniteAndHugeValuesGiveATextInsteadOfOverflowing) {
+TEST(UIFormat, NonFiniteAndHugeValuesGiveTheirDefinedText) {
     const double inf = std::numeric_limits<double>::infinity();
-    for (double x : {inf, 1e300, -inf}) {
-        EXPECT_FALSE(UIFormat::duration(x).empty());
-        EXPECT_FALSE(UIFormat::delay(x).empty());
-        EXPECT_FALSE(UIFormat::spokenDuration(x).empty());
-        EXPECT_FALSE(UIFormat::streamClock(x).empty());
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Row {
+        double x;
+        const char* duration;
+        const char* delay;
+        const char* streamClock;
+        const char* seconds;
+        const char* spoken;
+    };
+    const std::vector<Row> table{
+        {nan, "0.0 s", "0 s", "0:00:00", "nan s", "0 seconds"},
+        {-inf, "0.0 s", "0 s", "0:00:00", "-inf s", "0 seconds"},
+        {inf, "--:--", "--:--", "--:--", "inf min", nullptr},
+        {-1e300, "0.0 s", "0 s", "0:00:00", "-1e+300 s", "0 seconds"},
+    };
+    for (const auto& row : table) {
+        EXPECT_EQ(UIFormat::duration(row.x), row.duration) << row.x;
+        EXPECT_EQ(UIFormat::delay(row.x), row.delay) << row.x;
+        EXPECT_EQ(UIFormat::streamClock(row.x), row.streamClock) << row.x;
+        EXPECT_EQ(UIFormat::seconds(row.x), row.seconds) << row.x;
+        if (row.spoken) {
+            EXPECT_EQ(UIFormat::spokenDuration(row.x), row.spoken) << row.x;
+        }
+    }
+    // Beyond the range of whole seconds: held at the maximum before any integer conversion.
+    for (double x : {1e300, 9.3e18, 4.7e18}) {
+        EXPECT_EQ(UIFormat::duration(x), UIFormat::clock(int64_t(1) << 62)) << x;
+        EXPECT_EQ(UIFormat::delay(x), UIFormat::clock(int64_t(1) << 62)) << x;
+        EXPECT_EQ(UIFormat::streamClock(x), UIFormat::clock(int64_t(1) << 62)) << x;
+        EXPECT_EQ(UIFormat::spokenDuration(x), UIFormat::spokenDuration(inf)) << x;
         EXPECT_FALSE(UIFormat::seconds(x).empty());
         EXPECT_FALSE(RecordingEstimateText::hoursMinutes(x).empty());
     }
-    EXPECT_EQ(UIFormat::duration(-inf), "0.0 s");
+    EXPECT_EQ(UIFormat::clock(std::numeric_limits<int64_t>::min()), "0:00");
+    EXPECT_FALSE(UIFormat::clock(std::numeric_limits<int64_t>::max()).empty());
+    EXPECT_EQ(UIFormat::spokenDuration(inf).rfind("1281023894007607 hours", 0), 0u);
+}
+
+// "%g" through fmt must give what C's printf gives in the C locale for the texts of `seconds`.
+TEST(UIFormat, GeneralNumbersMatchPrintf) {
+    for (double x : {-5.0, 0.0, 0.5, 12.3456789, 59.5, 1.0, 1.5, 1e-7, 123456789.0, 0.1 + 0.2}) {
+        if (x >= 60) continue;
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%g s", x);
+        EXPECT_EQ(UIFormat::seconds(x), expected) << x;
+    }
+    for (double hours : {1.0, 2.0, 25.0, 1000001.0}) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%g h", hours);
+        EXPECT_EQ(UIFormat::seconds(hours * 3600), expected) << hours;
+    }
 }
 
 TEST(RecordingEstimateText, HoursMinutesCountWholeMinutes) {

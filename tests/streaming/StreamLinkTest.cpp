@@ -129,7 +129,7 @@ TEST_F(RTMPLinkTest, HeadersGoOutOnceAndAheadOfTheMediaThatNeedsThem) {
     link->sendAudio({B{0x21, 0x10}, -20});
     send(picture(1234.9, false));
 
-    const auto got = media(10);
+    const auto got = media(11);
     const std::vector<std::string> expected{
         "18@0:02000D",  // "@setDataFrame"
         "8@0:AF0011",   // AAC sequence header

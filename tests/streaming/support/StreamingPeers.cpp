@@ -114,7 +114,8 @@ std::optional<std::string> NginxRTMPServer::missing() {
     return std::nullopt;
 }
 
-NginxRTMPServer::NginxRTMPServer(const fs::path& folder, const std::optional<TestCertificates>& certificates)
+NginxRTMPServer::NginxRTMPServer(const fs::path& folder, const std::optional<TestCertificates>& certificates,
+                                 int rtmpPort)
     : folder_(folder) {
     const auto program = nginxProgram();
     if (!program) return;
@@ -123,7 +124,7 @@ NginxRTMPServer::NginxRTMPServer(const fs::path& folder, const std::optional<Tes
     fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                  fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(recordFolder(), fs::perms::all);
-    rtmpPort_ = freeTCPPort();
+    rtmpPort_ = rtmpPort > 0 ? rtmpPort : freeTCPPort();
     std::ostringstream config;
     config << "load_module " << (moduleFolder / "ngx_rtmp_module.so").string() << ";\n"
            << "load_module " << (moduleFolder / "ngx_stream_module.so").string() << ";\n"

@@ -45,7 +45,9 @@ public:
     /// Why nginx cannot run here (program or modules missing), or none.
     static std::optional<std::string> missing();
 
-    NginxRTMPServer(const std::filesystem::path& folder, const std::optional<TestCertificates>& certificates);
+    /// `rtmpPort` 0: a free port.
+    NginxRTMPServer(const std::filesystem::path& folder, const std::optional<TestCertificates>& certificates,
+                    int rtmpPort = 0);
     ~NginxRTMPServer();
 
     /// True once every listener accepts connections.

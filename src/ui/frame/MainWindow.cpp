@@ -1,0 +1,141 @@
+#include "ui/frame/MainWindow.h"
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/WindowRegistry.h"
+
+namespace velmorant {
+
+namespace {
+
+QPointer<MainWindow>& lastActive() {
+    static QPointer<MainWindow> window;
+    return window;
+}
+
+constexpr int inspectorMinimumWidth = 400, inspectorIdealWidth = 440, inspectorMaximumWidth = 900;
+
+}  // namespace
+
+MainWindow::MainWindow(AppState& state, Options options, QWidget* parent) : QMainWindow(parent), state_(state) {
+    setObjectName("MainWindow");
+    RootView::Environment environment;
+    environment.openWindow = std::move(options.openWindow);
+    environment.dismissWindow = std::move(options.dismissWindow);
+    environment.isKeyHelpOpen = std::move(options.isKeyHelpOpen);
+    environment.skipStartupTask = options.skipStartupTask;
+    // Scheduled work belongs to the window: a timer with the window as context dies with it.
+    environment.schedule = [this](int milliseconds, std::function<void()> action) {
+        QTimer::singleShot(milliseconds, this, std::move(action));
+    };
+    root_ = std::make_unique<RootView>(state, std::move(environment));
+    root_->onChange = [this] { refresh(); };
+
+    // The deck surface and the shelf drawer come with their own views.
+    setCentralWidget(WindowRegistry::placeholder("DeckSurface"));
+    inspector_ = new QDockWidget("Inspector", this);
+    inspector_->setObjectName("Inspector");
+    inspector_->setFeatures(QDockWidget::DockWidgetClosable);
+    inspector_->setAllowedAreas(Qt::RightDockWidgetArea);
+    inspector_->setMinimumWidth(inspectorMinimumWidth);
+    inspector_->setMaximumWidth(inspectorMaximumWidth);
+    inspector_->setWidget(WindowRegistry::placeholder("ShelfDrawer"));
+    inspector_->installEventFilter(this);
+    addDockWidget(Qt::RightDockWidgetArea, inspector_);
+    inspector_->hide();
+
+    appearance_ = state_.settings().appearance.connect([this](const AppearanceMode&) { applyAppearance(); });
+    applyAppearance();
+    refresh();
+}
+
+MainWindow::~MainWindow() {
+    // The rules stop before the widgets they would touch go.
+    root_->onChange = nullptr;
+}
+
+MainWindow* MainWindow::frontmost() {
+    // The deck window may be the active window itself or its content.
+    if (QWidget* active = QApplication::activeWindow()) {
+        if (auto* deck = dynamic_cast<MainWindow*>(active)) return deck;
+        for (QMainWindow* child : active->findChildren<QMainWindow*>(Qt::FindDirectChildrenOnly))
+            if (auto* deck = dynamic_cast<MainWindow*>(child)) return deck;
+    }
+    // A keys or mixer window in front: the deck window active last.
+    return lastActive().data();
+}
+
+void MainWindow::refresh() {
+    const RootView::ViewState next = root_->viewState();
+    if (next == shown_ && applyCount_ > 0) return;
+    apply(next);
+}
+
+void MainWindow::apply(const RootView::ViewState& next) {
+    ++applyCount_;
+    applying_ = true;
+    if (next.windowTitle != shown_.windowTitle || applyCount_ == 1) {
+        // The window may sit inside the registry's top-level window: the title belongs there.
+        const QString title = QString::fromStdString(next.windowTitle);
+        setWindowTitle(title);
+        if (window() != this) window()->setWindowTitle(title);
+    }
+    if (next.inspectorVisible != inspector_->isVisible() || applyCount_ == 1) {
+        inspector_->setVisible(next.inspectorVisible);
+        if (next.inspectorVisible) resizeDocks({inspector_}, {inspectorIdealWidth}, Qt::Horizontal);
+    }
+    if (next.drawerTab != shown_.drawerTab || applyCount_ == 1)
+        inspector_->setWindowTitle(QString::fromUtf8(ShelfTabs::title(next.drawerTab).data(),
+                                                     qsizetype(ShelfTabs::title(next.drawerTab).size())));
+    shown_ = next;
+    applying_ = false;
+}
+
+void MainWindow::applyAppearance() {
+    QWidget* target = window();
+    const AppearanceMode mode = state_.settings().appearance();
+    target->setPalette(WindowRegistry::palette(mode).value_or(QPalette()));
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (event->spontaneous()) return;
+    root_->appear();
+    if (!everShown_) {
+        everShown_ = true;
+        if (window() != this) {
+            window()->setWindowTitle(windowTitle());
+            // The frame around the window hears its activation.
+            window()->installEventFilter(this);
+        }
+        applyAppearance();
+        root_->startupTask();
+    }
+    refresh();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) lastActive() = this;
+    QMainWindow::changeEvent(event);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    // Escape closes the inspector when it is shown; otherwise the key goes on.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && root_->closeDrawer()) return;
+    QMainWindow::keyPressEvent(event);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The operator closed the inspector column: that is a write of its binding.
+    if (watched == inspector_ && event->type() == QEvent::Close && !applying_) root_->setInspectorBinding(false);
+    if (watched == window() && event->type() == QEvent::WindowActivate) lastActive() = this;
+    return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace velmorant

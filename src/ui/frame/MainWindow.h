@@ -1,0 +1,71 @@
+#pragma once
+// The main deck window: the deck in the middle, the inspector shelf as a dock on the right
+// (400 to 900 px wide, 440 at first), the title bar's text, the palette of the appearance
+// setting, and the window actions that the menu commands reach through `frontmost()`. All its
+// rules live in `RootView`; the window applies what `RootView::derive` gives, and only what
+// changed.
+#include <functional>
+#include <memory>
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include "base/Connection.h"
+#include "ui/frame/RootView.h"
+#include "ui/kit/WindowShortcuts.h"
+
+class QDockWidget;
+class QToolBar;
+
+namespace velmorant {
+
+class MainWindow : public QMainWindow {
+public:
+    struct Options {
+        /// Test and snapshot runs: the start-up task does nothing.
+        bool skipStartupTask = false;
+        std::function<void(std::string_view id)> openWindow;
+        std::function<void(std::string_view id)> dismissWindow;
+        std::function<bool()> isKeyHelpOpen;
+    };
+
+    MainWindow(AppState& state, Options options, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    RootView& root() { return *root_; }
+    DeckShellActions shellActions() { return root_->shellActions(); }
+    QDockWidget* inspector() const { return inspector_; }
+    WindowShortcuts& shortcuts() { return shortcuts_; }
+    /// How often the window applied a new state (for the benchmark and tests: nothing is redone
+    /// when nothing changed).
+    int applyCount() const { return applyCount_; }
+
+    /// The deck window that menu commands act on: the active window when it is a deck window,
+    /// else the deck window that was active last, else none.
+    static MainWindow* frontmost();
+
+    /// Recomputes the view state and applies what differs.
+    void refresh();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void apply(const RootView::ViewState& state);
+    void applyAppearance();
+
+    AppState& state_;
+    std::unique_ptr<RootView> root_;
+    QDockWidget* inspector_ = nullptr;
+    RootView::ViewState shown_;
+    bool everShown_ = false;
+    bool applying_ = false;
+    int applyCount_ = 0;
+    WindowShortcuts shortcuts_{this};
+    Connection appearance_;
+};
+
+}  // namespace velmorant

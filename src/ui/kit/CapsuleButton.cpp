@@ -1,0 +1,72 @@
+#include "ui/kit/CapsuleButton.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include "ui/kit/SymbolIcon.h"
+
+namespace velmorant {
+
+namespace {
+constexpr int padding = 10;
+constexpr int gap = 4;
+}  // namespace
+
+CapsuleButton::CapsuleButton(const QString& title, QWidget* parent) : QAbstractButton(parent) {
+    setText(title);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void CapsuleButton::setSymbol(std::string name) {
+    symbol_ = std::move(name);
+    updateGeometry();
+    update();
+}
+
+void CapsuleButton::setTint(QColor tint) {
+    tint_ = tint;
+    update();
+}
+
+void CapsuleButton::setProminent(bool prominent) {
+    if (prominent == prominent_) return;
+    prominent_ = prominent;
+    update();
+}
+
+QSize CapsuleButton::sizeHint() const {
+    const QFontMetrics metrics(font());
+    const int icon = symbol_.empty() ? 0 : metrics.height() + gap;
+    return {2 * padding + icon + metrics.horizontalAdvance(text()), metrics.height() + 10};
+}
+
+void CapsuleButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const double radius = bounds.height() / 2;
+    const QColor tint = tint_.isValid() ? tint_ : palette().color(QPalette::Highlight);
+    QColor ink = palette().color(QPalette::ButtonText);
+    if (prominent_) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(isDown() ? tint.darker(120) : tint);
+        ink = Qt::white;
+    } else {
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.setBrush(isDown() ? palette().color(QPalette::Midlight) : palette().color(QPalette::Button));
+    }
+    if (!isEnabled()) ink.setAlphaF(0.4f);
+    painter.drawRoundedRect(bounds, radius, radius);
+    const QFontMetrics metrics(font());
+    double x = padding;
+    if (!symbol_.empty()) {
+        const int icon = metrics.height();
+        SymbolIcon::paint(painter, QRectF(x, (height() - icon) / 2.0, icon, icon), symbol_, ink);
+        x += icon + gap;
+    }
+    painter.setPen(ink);
+    painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+}  // namespace velmorant

@@ -1,0 +1,19 @@
+#include "ui/kit/Fonts.h"
+
+namespace velmorant::Fonts {
+
+QFont text(qreal pointSize, QFont::Weight weight) {
+    QFont font(textFamily);
+    font.setPointSizeF(pointSize);
+    font.setWeight(weight);
+    font.setStyleHint(QFont::SansSerif);
+    // No kerning between digits either: a changing figure keeps its width.
+    font.setKerning(false);
+    return font;
+}
+
+QFont caption(QFont::Weight weight) { return text(10, weight); }
+QFont callout(QFont::Weight weight) { return text(12, weight); }
+QFont subheadline(QFont::Weight weight) { return text(11, weight); }
+
+}  // namespace velmorant::Fonts

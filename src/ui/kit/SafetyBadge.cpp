@@ -1,0 +1,60 @@
+#include "ui/kit/SafetyBadge.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/SymbolIcon.h"
+
+namespace velmorant {
+
+SafetyBadge::ViewState SafetyBadge::derive(SafetyLevel level) {
+    ViewState state;
+    switch (level) {
+        case SafetyLevel::safe: state = {"Safe", "checkmark.shield.fill", Theme::Role::program, {}}; break;
+        case SafetyLevel::warning: state = {"Delay Low", "exclamationmark.shield.fill", Theme::Role::caution, {}}; break;
+        case SafetyLevel::critical: state = {"Do Not Go Live", "xmark.shield.fill", Theme::Role::onAir, {}}; break;
+        case SafetyLevel::off: state = {"Off", "shield.slash", std::nullopt, {}}; break;
+    }
+    state.accessibleName = "Safety: " + state.title;
+    return state;
+}
+
+SafetyBadgeView::SafetyBadgeView(QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setLevel(SafetyLevel::off);
+}
+
+void SafetyBadgeView::setLevel(SafetyLevel level) {
+    auto next = SafetyBadge::derive(level);
+    if (next == state_) return;
+    state_ = std::move(next);
+    setAccessibleName(QString::fromStdString(state_.accessibleName));
+    updateGeometry();
+    update();
+}
+
+QColor SafetyBadgeView::ink() const {
+    const ColorScheme scheme = colorSchemeOf(this);
+    return state_.role ? Theme::inkColor(*state_.role, scheme) : Theme::secondary(scheme);
+}
+
+QSize SafetyBadgeView::sizeHint() const {
+    const QFontMetrics metrics(Fonts::callout(QFont::DemiBold));
+    return {metrics.height() + 4 + metrics.horizontalAdvance(QString::fromStdString(state_.title)), metrics.height()};
+}
+
+void SafetyBadgeView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QFont font = Fonts::callout(QFont::DemiBold);
+    const int iconSize = QFontMetrics(font).height();
+    SymbolIcon::paint(painter, QRectF(0, 0, iconSize, iconSize), state_.symbol, ink());
+    painter.setFont(font);
+    painter.setPen(ink());
+    painter.drawText(QRect(iconSize + 4, 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft,
+                     QString::fromStdString(state_.title));
+}
+
+}  // namespace velmorant

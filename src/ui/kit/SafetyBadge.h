@@ -1,0 +1,45 @@
+#pragma once
+// The safety level of the program delay as a short title with its shield symbol, in the level's
+// ink (the secondary style while off). One accessibility element: "Safety: " and the title.
+#include <optional>
+#include <string>
+
+#include <QColor>
+#include <QWidget>
+
+#include "delay/ProgramDelayState.h"
+#include "ui/kit/Theme.h"
+
+namespace velmorant {
+
+struct SafetyBadge {
+    SafetyLevel level = SafetyLevel::off;
+
+    struct ViewState {
+        std::string title;
+        std::string symbol;
+        /// The ink's role; none: the secondary foreground.
+        std::optional<Theme::Role> role;
+        std::string accessibleName;
+        bool operator==(const ViewState&) const = default;
+    };
+    static ViewState derive(SafetyLevel level);
+};
+
+class SafetyBadgeView : public QWidget {
+public:
+    explicit SafetyBadgeView(QWidget* parent = nullptr);
+    void setLevel(SafetyLevel level);
+    const SafetyBadge::ViewState& viewState() const { return state_; }
+    /// The colour the text is drawn in now.
+    QColor ink() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    SafetyBadge::ViewState state_;
+};
+
+}  // namespace velmorant

@@ -1,0 +1,14 @@
+#include "ui/kit/Sheet.h"
+
+namespace velmorant {
+
+Sheet::Sheet(QWidget* window) : QDialog(window, Qt::Sheet) {
+    setWindowModality(Qt::WindowModal);
+    connect(this, &QDialog::finished, this, [this](int result) {
+        if (onClose) onClose(result);
+    });
+}
+
+void Sheet::present() { open(); }
+
+}  // namespace velmorant

@@ -1,0 +1,122 @@
+#include "ui/kit/SymbolIcon.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QRawFont>
+
+namespace velmorant::SymbolIcon {
+
+namespace {
+
+struct Entry {
+    std::string_view name;
+    char32_t glyph;
+};
+
+// Symbol name -> Material Design icon (its name in the font's own list is in the comment).
+constexpr std::array table{
+    Entry{"circle.fill", 0xEF4A},                              // circle
+    Entry{"film.stack", 0xE04A},                               // video_library
+    Entry{"photo.on.rectangle", 0xE413},                       // photo_library
+    Entry{"externaldrive", 0xE1DB},                            // storage
+    Entry{"dot.radiowaves.left.and.right", 0xE51E},            // sensors
+    Entry{"antenna.radiowaves.left.and.right.slash", 0xE51F},  // sensors_off
+    Entry{"waveform.path.ecg", 0xEAA2},                        // monitor_heart
+    Entry{"pause.circle.fill", 0xE035},                        // pause_circle_filled
+    Entry{"exclamationmark.shield.fill", 0xF014},              // gpp_maybe
+    Entry{"hourglass", 0xE88B},                                // hourglass_empty
+    Entry{"exclamationmark.octagon.fill", 0xE160},             // report
+    Entry{"checkmark.shield.fill", 0xF013},                    // gpp_good
+    Entry{"xmark.shield.fill", 0xF012},                        // gpp_bad
+    Entry{"shield.slash", 0xE9D4},                             // remove_moderator
+    Entry{"flag.fill", 0xE153},                                // flag
+    Entry{"star.fill", 0xE838},                                // star
+    Entry{"target", 0xE1B3},                                   // gps_fixed
+    Entry{"hand.raised.fill", 0xE925},                         // pan_tool
+    Entry{"mic.fill", 0xE029},                                 // mic
+    Entry{"tag.fill", 0xF05B},                                 // sell
+    Entry{"exclamationmark.triangle.fill", 0xE002},            // warning
+    Entry{"checkmark", 0xE5CA},                                // check
+    Entry{"xmark", 0xE5CD},                                    // close
+    Entry{"sidebar.trailing", 0xF114},                         // view_sidebar
+};
+
+QString familyLoaded() {
+    static const QString family = [] {
+        if (QFontDatabase::families().contains(fontFamily)) return QString(fontFamily);
+        const int id = QFontDatabase::addApplicationFont(fontFile);
+        const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList{};
+        return families.isEmpty() ? QString(fontFamily) : families.first();
+    }();
+    return family;
+}
+
+}  // namespace
+
+std::optional<char32_t> glyph(std::string_view name) {
+    auto found = std::find_if(table.begin(), table.end(), [&](const Entry& entry) { return entry.name == name; });
+    if (found == table.end()) return std::nullopt;
+    return found->glyph;
+}
+
+char32_t glyphOrFallback(std::string_view name) { return glyph(name).value_or(fallbackGlyph); }
+
+std::vector<std::string_view> names() {
+    std::vector<std::string_view> result;
+    for (const auto& entry : table) result.push_back(entry.name);
+    return result;
+}
+
+std::vector<std::string_view> namesInUse() {
+    return {
+        // Status dots, tally and safety badges.
+        "circle.fill", "dot.radiowaves.left.and.right", "antenna.radiowaves.left.and.right.slash", "pause.circle.fill",
+        "exclamationmark.shield.fill", "hourglass", "exclamationmark.octagon.fill", "checkmark.shield.fill",
+        "xmark.shield.fill", "shield.slash",
+        // Shelf tabs.
+        "film.stack", "photo.on.rectangle", "externaldrive", "waveform.path.ecg",
+        // Marker categories.
+        "flag.fill", "star.fill", "target", "hand.raised.fill", "mic.fill", "tag.fill", "exclamationmark.triangle.fill",
+        // The inspector toggle.
+        "sidebar.trailing"};
+}
+
+QFont font(int pixelSize) {
+    QFont result(familyLoaded());
+    result.setPixelSize(std::max(1, pixelSize));
+    result.setStyleStrategy(QFont::NoFontMerging);
+    return result;
+}
+
+bool fontHasGlyph(char32_t codepoint) {
+    QRawFont raw = QRawFont::fromFont(font(24));
+    return raw.isValid() && raw.supportsCharacter(uint(codepoint));
+}
+
+QString text(std::string_view name) {
+    const char32_t code = glyphOrFallback(name);
+    return QString::fromUcs4(&code, 1);
+}
+
+void paint(QPainter& painter, const QRectF& rect, std::string_view name, const QColor& color) {
+    painter.save();
+    painter.setFont(font(int(rect.height())));
+    painter.setPen(color);
+    painter.drawText(rect, Qt::AlignCenter, text(name));
+    painter.restore();
+}
+
+QPixmap pixmap(std::string_view name, int pixelSize, const QColor& color) {
+    QPixmap picture(pixelSize, pixelSize);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    paint(painter, QRectF(0, 0, pixelSize, pixelSize), name, color);
+    return picture;
+}
+
+}  // namespace velmorant::SymbolIcon

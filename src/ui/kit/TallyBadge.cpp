@@ -1,0 +1,179 @@
+#include "ui/kit/TallyBadge.h"
+
+#include <chrono>
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "format/UIFormat.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/PulseAnimation.h"
+#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/Theme.h"
+
+namespace velmorant {
+
+namespace {
+constexpr int horizontalPadding = 8;
+constexpr int iconGap = 4;
+
+QFont fontFor(const TallyBadge::ViewState& state, bool compact) {
+    if (state.capsule) return compact ? Fonts::caption(QFont::DemiBold) : Fonts::callout(QFont::DemiBold);
+    return compact ? Fonts::caption() : Fonts::subheadline();
+}
+}  // namespace
+
+const char* TallyBadge::symbol(Kind kind) {
+    switch (kind) {
+        case Kind::onAir: return "dot.radiowaves.left.and.right";
+        case Kind::noOutput: return "antenna.radiowaves.left.and.right.slash";
+        case Kind::hold: return "pause.circle.fill";
+        case Kind::safetyHold: return "exclamationmark.shield.fill";
+        case Kind::waiting: return "hourglass";
+        case Kind::emergency: return "exclamationmark.octagon.fill";
+    }
+    return "";
+}
+
+const char* TallyBadge::defaultHelp(Kind kind) {
+    switch (kind) {
+        case Kind::onAir: return "On Air: viewers are receiving Program.";
+        case Kind::noOutput:
+            return "Off Air: nobody is receiving Program yet. Go Live or show the Output Window to send it.";
+        case Kind::hold: return "Hold: Program is frozen on this frame. Resume Program (H).";
+        case Kind::safetyHold:
+            return "Hold \u00B7 Safety: the delay fell below Minimum Delay. Program resumes on its own when it recovers.";
+        case Kind::waiting: return "Building: the delay is still recording. Program starts when it is full.";
+        case Kind::emergency: return "Emergency Cut: viewers see the fallback. Clear Emergency (Ctrl+Shift+X).";
+    }
+    return "";
+}
+
+int64_t TallyBadge::heldSeconds(Date since, Date now) {
+    const auto held = std::chrono::duration_cast<std::chrono::seconds>(now - since).count();
+    return held > 0 ? held : 0;
+}
+
+TallyBadge::ViewState TallyBadge::derive(const TallyBadge& badge, Date now,
+                                         const AccessibilitySettings::Values& accessibility, ColorScheme scheme) {
+    ViewState state;
+    state.capsule = badge.kind != Kind::waiting && badge.kind != Kind::noOutput;
+    state.symbol = symbol(badge.kind);
+    state.text = badge.title;
+    state.toolTip = badge.help.value_or(defaultHelp(badge.kind));
+    state.accessibleName = badge.spokenTitle.value_or(badge.title);
+    if (!state.capsule) {
+        state.foreground = accessibility.increaseContrast ? Theme::primary(scheme) : Theme::secondary(scheme);
+        return state;
+    }
+    state.height = badge.compact ? 18 : 22;
+    const bool held = badge.kind == Kind::hold || badge.kind == Kind::safetyHold;
+    state.fill = held ? Theme::caution() : Theme::onAirRed();
+    state.foreground = held ? QColor(Qt::black) : QColor(Qt::white);
+    state.ring = badge.kind == Kind::emergency;
+    state.pulses = badge.kind == Kind::onAir && !accessibility.reduceMotion;
+    if (badge.kind == Kind::hold && badge.holdSince) {
+        const int64_t seconds = heldSeconds(*badge.holdSince, now);
+        state.timerRuns = true;
+        state.text = badge.title + " \u00B7 " + UIFormat::clock(seconds);
+        state.accessibleValue = "Held for " + UIFormat::spokenDuration(double(seconds));
+    }
+    return state;
+}
+
+TallyBadgeView::TallyBadgeView(QWidget* parent) : QWidget(parent), now_([] { return std::chrono::system_clock::now(); }) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    tick_.setSingleShot(true);
+    connect(&tick_, &QTimer::timeout, this, [this] { refresh(); });
+    pulse_ = new PulseAnimation(this);
+    accessibility_ = AccessibilitySettings::current().connect([this](const auto&) { refresh(); });
+    refresh();
+}
+
+void TallyBadgeView::setBadge(TallyBadge badge) {
+    if (badge == badge_) return;
+    badge_ = std::move(badge);
+    refresh();
+}
+
+bool TallyBadgeView::isPulsing() const { return pulse_->isRunning(); }
+
+std::optional<int> TallyBadgeView::nextTickMilliseconds() const {
+    if (!tick_.isActive()) return std::nullopt;
+    return tick_.interval();
+}
+
+void TallyBadgeView::refresh() {
+    auto next = TallyBadge::derive(badge_, now_(), AccessibilitySettings::current().values(), colorSchemeOf(this));
+    const bool sizeChanged = next.text != state_.text || next.capsule != state_.capsule || next.height != state_.height;
+    const bool changed = !(next == state_);
+    state_ = std::move(next);
+    pulse_->setWanted(state_.pulses);
+    if (changed) {
+        setToolTip(QString::fromStdString(state_.toolTip));
+        setAccessibleName(QString::fromStdString(state_.accessibleName));
+        setAccessibleDescription(QString::fromStdString(state_.toolTip));
+        setWhatsThis(QString::fromStdString(state_.accessibleValue));
+        if (sizeChanged) updateGeometry();
+        update();
+    }
+    scheduleTick();
+}
+
+void TallyBadgeView::scheduleTick() {
+    if (!state_.timerRuns) {
+        tick_.stop();
+        return;
+    }
+    // The next whole second counted from the hold's start.
+    const auto since = *badge_.holdSince;
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now_() - since).count();
+    const int64_t wait = elapsed < 0 ? -elapsed : 1000 - elapsed % 1000;
+    tick_.start(int(std::min<int64_t>(wait, 1000)));
+}
+
+QSize TallyBadgeView::sizeHint() const {
+    const QFontMetrics metrics(fontFor(state_, badge_.compact));
+    const int iconSize = metrics.height();
+    const int textWidth = metrics.horizontalAdvance(QString::fromStdString(state_.text));
+    const int width = iconSize + iconGap + textWidth;
+    if (state_.capsule) return {width + 2 * horizontalPadding, state_.height};
+    return {width, metrics.height()};
+}
+
+void TallyBadgeView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) refresh();
+    QWidget::changeEvent(event);
+}
+
+void TallyBadgeView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QFont font = fontFor(state_, badge_.compact);
+    const QFontMetrics metrics(font);
+    const QRectF bounds = rect();
+    double x = 0;
+    if (state_.capsule) {
+        const double radius = bounds.height() / 2;
+        QPainterPath capsule;
+        capsule.addRoundedRect(bounds, radius, radius);
+        painter.fillPath(capsule, state_.fill);
+        if (state_.ring) {
+            painter.setPen(QPen(Qt::white, 1));
+            const QRectF ring = bounds.adjusted(2.5, 2.5, -2.5, -2.5);
+            painter.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
+        }
+        x = horizontalPadding;
+    }
+    const double iconSize = metrics.height();
+    const double top = (bounds.height() - iconSize) / 2;
+    SymbolIcon::paint(painter, QRectF(x, top, iconSize, iconSize), state_.symbol, state_.foreground);
+    painter.setFont(font);
+    painter.setPen(state_.foreground);
+    painter.drawText(QRectF(x + iconSize + iconGap, 0, bounds.width(), bounds.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                     QString::fromStdString(state_.text));
+}
+
+}  // namespace velmorant

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <QDockWidget>
+#include <QTest>
+
+#include "ViewTestSupport.h"
+#include "app/WindowRegistry.h"
+#include "diagnostics/PerfMonitor.h"
+#include "ui/frame/MainWindow.h"
+
+namespace velmorant {
+namespace {
+
+MainWindow::Options testOptions() {
+    MainWindow::Options options;
+    options.skipStartupTask = true;
+    return options;
+}
+
+TEST(MainWindow, ShowsTheInspectorDockAndTheTitle) {
+    test::FakeAppState model;
+    MainWindow window(*model, testOptions());
+    window.resize(1400, 800);
+    window.show();
+    EXPECT_EQ(window.windowTitle(), "Velmorant Vazaro");
+    EXPECT_FALSE(window.inspector()->isVisible());
+    window.shellActions().toggleDrawer();
+    EXPECT_TRUE(window.inspector()->isVisible());
+    EXPECT_GE(window.inspector()->width(), 400);
+    EXPECT_LE(window.inspector()->width(), 900);
+    EXPECT_EQ(window.inspector()->windowTitle(), "Clips");
+
+    model->settings().operatorMode.set(true);
+    EXPECT_FALSE(window.inspector()->isVisible());
+    EXPECT_EQ(window.windowTitle(), "Velmorant Vazaro \u2014 Operator mode");
+    model->settings().operatorMode.set(false);
+    EXPECT_TRUE(window.inspector()->isVisible());
+
+    // Escape closes the inspector; closing the dock writes the binding too.
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_FALSE(window.inspector()->isVisible());
+    EXPECT_FALSE(window.root().isDrawerPresented());
+    window.shellActions().toggleDrawer();
+    window.inspector()->close();
+    EXPECT_FALSE(window.root().isDrawerPresented());
+}
+
+TEST(MainWindow, RecordsTheFirstWindowOnce) {
+    test::FakeAppState model;
+    MainWindow first(*model, testOptions());
+    first.show();
+    const auto recorded = PerfMonitor::shared().launchToFirstWindowMs();
+    ASSERT_TRUE(recorded);
+    MainWindow second(*model, testOptions());
+    second.show();
+    EXPECT_EQ(PerfMonitor::shared().launchToFirstWindowMs(), recorded);
+    EXPECT_FALSE(PerfMonitor::shared().noteFirstWindow());
+}
+
+TEST(MainWindow, UnchangedModelWritesRedrawNothing) {
+    test::FakeAppState model;
+    MainWindow window(*model, testOptions());
+    window.show();
+    const int applied = window.applyCount();
+    const StreamStatus stream = model->stream();
+    model->stream.set(stream);
+    model->settings().operatorMode.set(false);
+    window.refresh();
+    EXPECT_EQ(window.applyCount(), applied);
+    model->stream.mutate([](StreamStatus& status) { status.state = StreamState::failed("x"); });
+    EXPECT_EQ(window.applyCount(), applied + 1);
+    EXPECT_EQ(window.windowTitle(), "Velmorant Vazaro \u2014 Stream error");
+}
+
+TEST(MainWindow, MenuCommandsReachTheDeckWindowActiveLast) {
+    test::FakeAppState model;
+    WindowRegistry windows(*model);
+    MainWindow* deck = nullptr;
+    windows.setContent("main", [&](AppState& state) { return deck = new MainWindow(state, testOptions()); });
+    QWidget* frame = windows.open("main");
+    QApplication::setActiveWindow(frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    EXPECT_EQ(MainWindow::frontmost(), deck);
+    EXPECT_EQ(frame->windowTitle(), "Velmorant Vazaro");
+    // The keys window in front: commands still reach the deck window.
+    QWidget* keys = windows.open("keys");
+    QApplication::setActiveWindow(keys);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(keys));
+    EXPECT_EQ(MainWindow::frontmost(), deck);
+}
+
+TEST(MainWindow, ClosingTheLastDeckWindowWithdrawsTheStopQuestion) {
+    test::FakeAppState model;
+    WindowRegistry windows(*model);
+    windows.setContent("main", [&](AppState& state) { return new MainWindow(state, testOptions()); });
+    QWidget* first = windows.open("main");
+    QWidget* second = windows.open("main");
+    model->isStopCaptureConfirmPresented.set(true);
+    first->close();
+    EXPECT_EQ(model->mainWindowsOpen(), 1);
+    EXPECT_TRUE(model->isStopCaptureConfirmPresented());
+    second->close();
+    EXPECT_EQ(model->mainWindowsOpen(), 0);
+    EXPECT_FALSE(model->isStopCaptureConfirmPresented());
+}
+
+}  // namespace
+}  // namespace velmorant

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMainWindow>
+#include <QTest>
+
+#include "ViewTestSupport.h"
+#include "ui/kit/CapsuleButton.h"
+#include "ui/kit/OpenQuestionClock.h"
+#include "ui/kit/Popover.h"
+#include "ui/kit/SegmentedControl.h"
+#include "ui/kit/Sheet.h"
+#include "ui/kit/ToggleSwitch.h"
+#include "ui/kit/WindowShortcuts.h"
+
+namespace velmorant {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(SegmentedControl, ClicksAndArrowsChooseASegment) {
+    EXPECT_EQ(SegmentedControl::segmentAt(0, 300, 3), 0);
+    EXPECT_EQ(SegmentedControl::segmentAt(150, 300, 3), 1);
+    EXPECT_EQ(SegmentedControl::segmentAt(299.9, 300, 3), 2);
+    EXPECT_EQ(SegmentedControl::segmentAt(300, 300, 3), -1);
+    EXPECT_EQ(SegmentedControl::segmentAt(10, 300, 0), -1);
+    EXPECT_EQ(SegmentedControl::segmentAt(10, 0, 3), -1);
+
+    std::vector<int> changes;
+    SegmentedControl control({"Hidden", "Docked", "Window"});
+    control.onChange = [&](int index) { changes.push_back(index); };
+    control.resize(300, 24);
+    control.show();
+    QTest::mouseClick(&control, Qt::LeftButton, {}, QPoint(250, 12));
+    QTest::keyClick(&control, Qt::Key_Left);
+    QTest::keyClick(&control, Qt::Key_Left);
+    QTest::keyClick(&control, Qt::Key_Left);  // already the first
+    EXPECT_EQ(changes, (std::vector<int>{2, 1, 0}));
+    control.setCurrentIndex(2);  // the model's value: no callback
+    EXPECT_EQ(changes.size(), 3u);
+    EXPECT_EQ(control.currentIndex(), 2);
+}
+
+TEST(ToggleSwitchAndCapsule, ClickToggleAndProminentFill) {
+    ToggleSwitch toggle;
+    toggle.show();
+    QTest::mouseClick(&toggle, Qt::LeftButton);
+    EXPECT_TRUE(toggle.isChecked());
+
+    CapsuleButton button("Go Live");
+    button.setTint(QColor(192, 0, 19));
+    button.setProminent(true);
+    const QImage picture = test::grabbed(button);
+    EXPECT_TRUE(test::near(picture.pixelColor(picture.width() / 2, 2), QColor(192, 0, 19)));
+}
+
+TEST(Popover, PlacedUnderItsAnchorOrAboveWhenItDoesNotFit) {
+    const QRect screen(0, 0, 1000, 800);
+    EXPECT_EQ(Popover::placement(QRect(100, 100, 40, 20), QSize(200, 100), screen), QPoint(20, 124));
+    EXPECT_EQ(Popover::placement(QRect(100, 740, 40, 20), QSize(200, 100), screen), QPoint(20, 636));
+    EXPECT_EQ(Popover::placement(QRect(0, 100, 20, 20), QSize(200, 100), screen).x(), 0);
+    EXPECT_EQ(Popover::placement(QRect(990, 100, 10, 20), QSize(200, 100), screen).x(), 800);
+
+    QWidget window;
+    window.resize(300, 200);
+    window.show();
+    Popover popover(&window);
+    popover.showAnchored(&window);  // returns at once
+    EXPECT_TRUE(popover.isVisible());
+    EXPECT_EQ(popover.anchor(), &window);
+}
+
+TEST(Sheet, IsModalToItsWindowAndNeverBlocks) {
+    QWidget window;
+    window.show();
+    Sheet sheet(&window);
+    std::vector<int> results;
+    sheet.onClose = [&](int result) { results.push_back(result); };
+    sheet.present();
+    EXPECT_TRUE(sheet.isPresented());
+    EXPECT_EQ(sheet.windowModality(), Qt::WindowModal);
+    sheet.reject();
+    EXPECT_FALSE(sheet.isPresented());
+    EXPECT_EQ(results, std::vector<int>{QDialog::Rejected});
+}
+
+// Qt fires neither of two enabled actions sharing a shortcut in one window: the second is refused.
+TEST(WindowShortcuts, OneShortcutIsBoundOncePerWindow) {
+    QMainWindow window;
+    WindowShortcuts shortcuts(&window);
+    QAction first("Toggle Inspector"), second("Show Inspector"), third("Other");
+    EXPECT_TRUE(shortcuts.bind(&first, QKeySequence("Ctrl+Alt+I")));
+    EXPECT_FALSE(shortcuts.bind(&second, QKeySequence("Ctrl+Alt+I")));
+    EXPECT_TRUE(second.shortcut().isEmpty());
+    EXPECT_EQ(shortcuts.holder(QKeySequence("Ctrl+Alt+I")), &first);
+    EXPECT_TRUE(shortcuts.bind(&first, QKeySequence("Ctrl+Alt+I")));  // binding again is fine
+    EXPECT_TRUE(shortcuts.bind(&third, QKeySequence("Ctrl+Alt+J")));
+
+    int fired = 0;
+    QObject::connect(&first, &QAction::triggered, [&] { ++fired; });
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(fired, 1);
+}
+
+TEST(OpenQuestionClock, MeasuresOnTheMonotonicClock) {
+    OpenQuestionClock::Clock::time_point now{};
+    OpenQuestionClock question([&] { return now; });
+    EXPECT_FALSE(question.secondsOpen());
+    question.asked();
+    now += 2500ms;
+    ASSERT_TRUE(question.secondsOpen());
+    EXPECT_DOUBLE_EQ(*question.secondsOpen(), 2.5);
+    question.closed();
+    EXPECT_FALSE(question.isOpen());
+    static_assert(OpenQuestionClock::Clock::is_steady);
+}
+
+}  // namespace
+}  // namespace velmorant
