@@ -308,6 +308,16 @@ TEST(NetworkCaptureDevice, TheFirstPictureFixesTheSize) {
     // The first format is announced only by the signal.
     EXPECT_TRUE(h.delegate->detected().empty());
     EXPECT_EQ(h.delegate->signals().back(), SignalStatus::locked(frames[0].format));
+
+    // The next recording takes the size of its own first picture.
+    h.device->stop();
+    h.start();
+    ASSERT_TRUE(h.opened(Path::player));
+    h.device->deliverForTest(test::solidPicture(1920, 1080, white), 0, std::nullopt);
+    h.device->drain();
+    ASSERT_EQ(h.delegate->frames().size(), 4u);
+    EXPECT_EQ(h.delegate->frames().back().width, 1920);
+    EXPECT_EQ(h.delegate->frames().back().height, 1080);
 }
 
 TEST(NetworkCaptureDevice, ALaterChangeOfRateIsAnnouncedAsAFormat) {
@@ -517,6 +527,18 @@ TEST(NetworkCaptureDevice, TroublesFurtherApartOrOnTheLowestVariantDoNotStepDown
         h.trouble(10);
         EXPECT_EQ(h.device->qualityLimit()->height, 480);
         EXPECT_EQ(h.delegate->warnings().size(), 1u);  // the measurement's warning only
+    }
+    {
+        // A new recording forgets the trouble of the last one.
+        StepDown h;
+        h.begin();
+        h.trouble(10);
+        h.device->stop();
+        h.start();
+        ASSERT_TRUE(h.opened(Path::reader));
+        h.trouble(10);
+        EXPECT_EQ(h.device->qualityLimit()->height, 1080);
+        EXPECT_TRUE(h.delegate->warnings().empty());
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "base/Cancellation.h"
 #include "ingest/network/NetworkCaptureDevice.h"
+#include "support/LoopbackHTTPServer.h"
 #include "support/NetworkFakes.h"
 #include "support/TestSupport.h"
 
@@ -52,6 +53,8 @@ struct YouTubeHarness {
         env.scheduler = scheduler;
         env.youTube = std::make_shared<YouTubeLiveResolver>(nullptr);
         env.videoCache = cache;
+        env.playerReadTimeoutSeconds = 0.3;
+        env.readerOptions.requestTimeoutSeconds = 600;
         env.resolve = [this](std::string, YouTubeLiveResolver::Completion done) {
             auto handle = std::make_shared<YouTubeLiveResolver::Handle>();
             YouTubeLiveResolver::Result result;
@@ -160,6 +163,25 @@ TEST(NetworkYouTube, ResolverErrorsRetryFailOrTakeTheVideoPath) {
             EXPECT_EQ(h.resolutionCount(), 1);
         }
     }
+}
+
+TEST(NetworkYouTube, TheManifestGoesToThePlayerWhenTheReaderRefusesIt) {
+    // A live link whose manifest is a media playlist: the reader opens it and waits for a
+    // segment that never comes.
+    test::LoopbackHTTPServer server;
+    server.route("/live/index.m3u8", {200, "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\ns0.ts\n", {}});
+    server.route("/live/s0.ts", {200, std::string(188 * 8, 'G'), {}, 0});
+    YouTubeHarness h;
+    h.answer = [&] { return YouTubeLiveResolver::Result{server.url("/live/index.m3u8"), nullptr}; };
+    h.make();
+    LogCapture log;
+    h.start();
+    ASSERT_TRUE(test::waitFor([&] { return h.device->path() == Path::reader; }));
+    h.device->readerEventForTest(HLSLiveReader::Event::unsupported("encrypted segments"));
+    h.device->drain();
+    // The player takes the manifest the reader had, not the link it came from.
+    EXPECT_TRUE(log.contains("Network source: opening 127.0.0.1"));
+    EXPECT_FALSE(log.contains("Network source: opening www.youtube.com"));
 }
 
 TEST(NetworkYouTube, AVideoWithoutIdentifierCannotBePlayed) {
