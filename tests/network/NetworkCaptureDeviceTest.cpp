@@ -164,6 +164,16 @@ TEST(NetworkCaptureDevice, DescribesItselfByItsAddress) {
         EXPECT_FALSE(device->isCapturing());
         EXPECT_EQ(device->signalStatus(), SignalStatus::unknown());
     }
+
+    // The service's hosts are settings: its domain names the model, its manifest host means HLS.
+    YouTubeServiceConfiguration service;
+    service.mainHost = "video.example.net";
+    service.manifestHost = "live.example.net";
+    env.youTube = std::make_shared<YouTubeLiveResolver>(nullptr, service);
+    EXPECT_EQ(NetworkCaptureDevice::create("https://www.video.example.net/watch?v=abcdefghijk", env)->info().modelName,
+              "video.example.net");
+    EXPECT_TRUE(NetworkCaptureDevice::isHLS("https://LIVE.example.net/api/abc", service.manifestHost));
+    EXPECT_FALSE(NetworkCaptureDevice::isHLS("https://manifest.googlevideo.com/api/abc", service.manifestHost));
 }
 
 TEST(NetworkCaptureDevice, AnAddressWithoutHostIsLoggedAsNetworkStream) {

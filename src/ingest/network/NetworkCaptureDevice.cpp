@@ -33,16 +33,9 @@ constexpr double playlistTimeout = 10;
 constexpr double measuringSeconds = 6;
 constexpr double pullInterval = 1.0 / 120;
 constexpr double stallInterval = 0.25;
-constexpr const char* manifestHost = "manifest.googlevideo.com";
 
 void log(LogLevel level, LogCategory category, std::string message) {
     AppLog::shared().log(level, category, [&] { return message; });
-}
-
-std::string lowercased(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return out;
 }
 
 /// The path of an absolute URL (without query and fragment); empty when there is none.
@@ -59,7 +52,7 @@ std::string pathExtension(const std::string& url) {
     const size_t slash = path.rfind('/');
     const size_t dot = path.rfind('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    return lowercased(path.substr(dot + 1));
+    return asciiLowercased(path.substr(dot + 1));
 }
 
 std::string joinedLabels(const std::vector<HLSVariant>& ladder) {
@@ -146,12 +139,12 @@ std::shared_ptr<NetworkCaptureDevice> NetworkCaptureDevice::create(std::string u
 }
 
 namespace {
-CaptureDeviceInfo describe(const std::string& url, bool youTube) {
+CaptureDeviceInfo describe(const std::string& url, const YouTubeLiveResolver* youTube) {
     CaptureDeviceInfo info;
     info.id = CaptureDeviceID{CaptureManufacturer::network, url};
-    if (youTube) {
+    if (youTube && youTube->isYouTube(url)) {
         info.name = "YouTube Live";
-        info.modelName = "youtube.com";
+        info.modelName = youTube->configuration().mainHost;
     } else {
         info.name = HTTPClient::host(url).value_or("Network stream");
         if (info.name.empty()) info.name = "Network stream";
@@ -166,7 +159,7 @@ CaptureDeviceInfo describe(const std::string& url, bool youTube) {
 }  // namespace
 
 NetworkCaptureDevice::NetworkCaptureDevice(std::string url, NetworkCaptureEnvironment environment)
-    : info_(describe(url, environment.youTube && environment.youTube->isYouTube(url))),
+    : info_(describe(url, environment.youTube.get())),
       sourceURL_(std::move(url)),
       env_(std::move(environment)),
       scheduler_(env_.scheduler ? env_.scheduler : NetworkCaptureScheduler::system()),
@@ -227,11 +220,15 @@ NetworkCaptureDevice::~NetworkCaptureDevice() {
 
 // MARK: - Kinds of addresses
 
-bool NetworkCaptureDevice::isHLS(const std::string& url) {
+bool NetworkCaptureDevice::isHLS(const std::string& url, std::string_view manifestHost) {
     if (pathExtension(url) == "m3u8") return true;
     if (pathOf(url).find("/manifest/hls") != std::string::npos) return true;
     const auto host = HTTPClient::host(url);
-    return host && lowercased(*host) == manifestHost;
+    return host && !host->empty() && asciiLowercased(*host) == asciiLowercased(manifestHost);
+}
+
+bool NetworkCaptureDevice::isHLSAddress(const std::string& url) const {
+    return env_.youTube ? isHLS(url, env_.youTube->configuration().manifestHost) : isHLS(url);
 }
 
 bool NetworkCaptureDevice::isPlayable(const std::string& codecs) {
@@ -245,7 +242,7 @@ bool NetworkCaptureDevice::isPlayable(const std::string& codecs) {
     while (start <= codecs.size()) {
         size_t end = codecs.find(',', start);
         if (end == std::string::npos) end = codecs.size();
-        std::string entry = lowercased(codecs.substr(start, end - start));
+        std::string entry = asciiLowercased(codecs.substr(start, end - start));
         entry.erase(0, entry.find_first_not_of(" \t"));
         entry.erase(entry.find_last_not_of(" \t") + 1);
         if (!entry.empty()) {
@@ -466,7 +463,7 @@ void NetworkCaptureDevice::resolved(YouTubeLiveResolver::Result result, int64_t 
 }
 
 void NetworkCaptureDevice::openBest(const std::string& url, int64_t generation) {
-    if (!(isHLS(url) || isYouTube(sourceURL_))) {
+    if (!(isHLSAddress(url) || isYouTube(sourceURL_))) {
         ladder_.clear();
         playing_.reset();
         open(url);
@@ -564,7 +561,7 @@ void NetworkCaptureDevice::play(const HLSVariant& variant) {
     if (variant.frameRate > 0) frameRate_ = FrameRate::fromFps(variant.frameRate);
     log(LogLevel::notice, LogCategory::capture,
         "Network source: playing " + variant.label() + " (available: " + joinedLabels(ladder_) + ")");
-    const std::string codecs = lowercased(variant.codecs.value_or("avc1"));
+    const std::string codecs = asciiLowercased(variant.codecs.value_or("avc1"));
     if (codecs.find("avc1") != std::string::npos || codecs.find("avc3") != std::string::npos)
         openReader(variant.url, variant.audioURL);
     else
@@ -623,7 +620,7 @@ void NetworkCaptureDevice::open(const std::string& url) {
     options.ioTimeoutNanos = HostTime::fromSeconds(env_.playerReadTimeoutSeconds);
     // An HLS stream that FFmpeg's demuxer plays offers all its variants: the tallest that fits
     // the recording's size plays.
-    const int maxHeight = !playing_ && (isHLS(url) || isYouTube(sourceURL_)) ? int(preferredSize_.second) : 0;
+    const int maxHeight = !playing_ && (isHLSAddress(url) || isYouTube(sourceURL_)) ? int(preferredSize_.second) : 0;
     // The player's callbacks run inside its calls, on this queue.
     state->player = std::make_unique<MediaFilePlayer>(
         url, options, [raw](double rate, const AVChannelLayout& layout) { raw->sound.emplace(rate, &layout); },

@@ -125,7 +125,8 @@ public:
 
     /// An HLS address: path extension "m3u8" (any case), a path containing "/manifest/hls",
     /// or the video service's manifest host.
-    static bool isHLS(const std::string& url);
+    static bool isHLS(const std::string& url,
+                      std::string_view manifestHost = YouTubeServiceConfiguration{}.manifestHost);
     /// The decoder of an RFC 6381 codec list exists for every entry that names a known
     /// family (avc1/avc3, hvc1/hev1, mp4a, av01, vp09, ac-3, ec-3); unknown entries fail.
     static bool isPlayable(const std::string& codecs);
@@ -207,6 +208,8 @@ private:
 
     bool current(int64_t generation) const;
     bool isYouTube(const std::string& url) const;
+    /// `isHLS` with the manifest host of the YouTube settings in use.
+    bool isHLSAddress(const std::string& url) const;
     /// Runs `body` on a thread of its own; the stop source cancels it.
     std::stop_source runTask(std::function<void(std::stop_token)> body);
 
