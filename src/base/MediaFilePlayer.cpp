@@ -71,7 +71,9 @@ bool MediaFilePlayer::open(const std::string& address, const ffmpeg::InputOption
     if (video >= 0 && !(input_->streams[video]->disposition & AV_DISPOSITION_ATTACHED_PIC) &&
         openDecoder(video, videoCodec_))
         video_ = video;
-    const int audio = av_find_best_stream(input_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    // Sound of the picture's own program first (an HLS variant), so that no other variant is read.
+    int audio = video_ >= 0 ? av_find_best_stream(input_.get(), AVMEDIA_TYPE_AUDIO, -1, video_, nullptr, 0) : -1;
+    if (audio < 0) audio = av_find_best_stream(input_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (audio >= 0 && openDecoder(audio, audioCodec_)) audio_ = audio;
     if (video_ < 0 && audio_ < 0) {
         if (error_.empty()) error_ = "the file has no picture or sound that can be decoded";

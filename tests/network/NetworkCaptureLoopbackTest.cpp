@@ -187,7 +187,7 @@ TEST(NetworkCaptureLoopback, ThePlayerTakesTheTallestVariantThatFits) {
         test::HLSFixture fixture;
         fixture.width = height * 16 / 9;
         fixture.height = height;
-        fixture.seconds = 2;
+        fixture.seconds = 6;
         fixture.codec = "libx265";
         test::serve(server, test::makeHLS(fixture), folder);
     }
@@ -197,19 +197,34 @@ TEST(NetworkCaptureLoopback, ThePlayerTakesTheTallestVariantThatFits) {
                                   {}});
     struct Case {
         int maxHeight, width;
+        std::string played, left;
     };
-    for (const auto& c : {Case{1080, 320}, Case{100, 160}, Case{60, 160}}) {
+    for (const auto& c : {Case{1080, 320, "/big/", "/small/"}, Case{100, 160, "/small/", "/big/"},
+                          Case{60, 160, "/small/", "/big/"}}) {
         SCOPED_TRACE(c.maxHeight);
+        const int playedBefore = server.requests(c.played + "seg004.ts");
+        const int leftBefore = server.requests(c.left + "seg004.ts");
         ffmpeg::InputOptions options;
         options.ioTimeoutNanos = HostTime::fromSeconds(5);
         TestHostClock clock;
-        MediaFilePlayer player(server.url("/master.m3u8"), options, nullptr, nullptr, clock, c.maxHeight);
+        int soundFrames = 0;
+        MediaFilePlayer player(server.url("/master.m3u8"), options, nullptr,
+                               [&](const float* const*, int, int frames) { soundFrames += frames; }, clock,
+                               c.maxHeight);
         ASSERT_EQ(player.status(), MediaFilePlayer::Status::readyToPlay) << player.errorText();
         player.play();
         clock.advance(HostTime::fromSeconds(0.1));
         const auto picture = player.advance(player.itemTime());
         ASSERT_TRUE(picture);
         EXPECT_EQ(picture->buffer->width(), c.width);
+        // Past the first segment: picture and sound come from the chosen variant alone.
+        for (int i = 0; i < 46; ++i) {
+            clock.advance(HostTime::fromSeconds(0.1));
+            player.advance(player.itemTime());
+        }
+        EXPECT_GT(soundFrames, 0);
+        EXPECT_GT(server.requests(c.played + "seg004.ts"), playedBefore);
+        EXPECT_EQ(server.requests(c.left + "seg004.ts"), leftBefore);
     }
 }
 
