@@ -41,6 +41,10 @@ AppController::AppController(Environment environment) : environment_(std::move(e
     }
     DebugTrace::log("state ready");
     if (!environment_.credentialStore) environment_.credentialStore = std::make_shared<KeychainCredentialStore>();
+    // SRT inputs read their passphrases here; a store that cannot be read keeps them closed.
+    state_->srtProvider->setSecretLookup([store = environment_.credentialStore](const SRTInputSetting& input) {
+        return store->secret(SRTInputProvider::account(input)).secretOrEmptyWhenNotFound();
+    });
 
     // The engine services come after the model: while it is built, and until here, there are none.
     if (environment_.makeServices) {

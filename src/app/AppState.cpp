@@ -36,7 +36,7 @@ AppState::AppState(std::unique_ptr<AppSettings> settingsIn, MainExecutor& mainEx
         [](const PlatformCaptureDevice& device) { return !UVCCaptureProvider::isAJA(device); },
         makeUdevDeviceEnumerator(), mainExecutor);
     deviceManager = std::make_unique<CaptureDeviceManager>(
-        CaptureDeviceManager::Providers{deckLinkProvider, AJACaptureProvider::make(), usbProvider, networkProvider,
+        CaptureDeviceManager::Providers{deckLinkProvider, AJACaptureProvider::make(makeUdevDeviceEnumerator(), mainExecutor), usbProvider, networkProvider,
                                         ndiProvider, srtProvider, mockProvider},
         mainExecutor);
 

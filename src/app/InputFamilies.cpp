@@ -3,19 +3,21 @@
 #include <algorithm>
 #include <cctype>
 
-#include "capture/PlaceholderCaptureDevice.h"
+#include "devices/aja/AJANTV2CaptureProvider.h"
 
 namespace velmorant {
-
-namespace {
-constexpr const char* notInThisBuild = "Not available in this build";
-}
 
 DeckLinkCaptureProvider::DeckLinkCaptureProvider()
     : UnavailableCaptureProvider(CaptureManufacturer::blackmagic, "The DeckLink driver is not installed") {}
 
-std::shared_ptr<CaptureDeviceProvider> AJACaptureProvider::make() {
-    return std::make_shared<UnavailableCaptureProvider>(CaptureManufacturer::aja, "The AJA driver is not installed");
+std::shared_ptr<CaptureDeviceProvider> AJACaptureProvider::make(std::shared_ptr<UvcDeviceEnumerator> enumerator,
+                                                                MainExecutor& mainExecutor, AJADiscoveryHub& hub) {
+    auto backend = hub.backend();
+    auto usb = std::make_shared<UVCCaptureProvider>(CaptureManufacturer::aja, &UVCCaptureProvider::isAJA,
+                                                    std::move(enumerator), mainExecutor,
+                                                    [backend] { return backend->driverAvailable(); });
+    return std::make_shared<AJACombinedProvider>(
+        std::vector<std::shared_ptr<CaptureDeviceProvider>>{usb, AJANTV2CaptureProvider::create(hub)});
 }
 
 NDICaptureProvider::NDICaptureProvider()
@@ -24,12 +26,6 @@ NDICaptureProvider::NDICaptureProvider()
 void NDICaptureProvider::beginDiscovery() {
     discoveryWanted_ = true;
     notifyDevicesDidChange();
-}
-
-SRTInputProvider::SRTInputProvider(const std::vector<SRTInputSetting>& inputs) {
-    for (const auto& input : inputs)
-        devices_.push_back(std::make_shared<PlaceholderCaptureDevice>(
-            CaptureDeviceID{CaptureManufacturer::srt, input.id.toString()}, input.name, notInThisBuild));
 }
 
 }  // namespace velmorant

@@ -1,10 +1,8 @@
 #pragma once
 // The providers of the input families whose bridges are not part of this build yet (DeckLink,
-// AJA, NDI, SRT inputs), with the interfaces the model builds and drives them through. Each
-// reports its family as not available here and offers no device that can capture, except where
-// the model itself decides the list: the SRT provider holds one device per stored SRT input,
-// placeholders that refuse to start. The device bridges replace these classes. The providers of
-// USB cameras and of the network source are the real ones.
+// NDI), with the interfaces the model builds and drives them through. Each reports its family as
+// not available here and offers no device that can capture. The device bridges replace these
+// classes. USB cameras, AJA cards, SRT inputs and the network source have their real families.
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -13,9 +11,10 @@
 #include <vector>
 
 #include "capture/CaptureDeviceProvider.h"
+#include "devices/aja/AJADiscoveryHub.h"
 #include "devices/uvc/UVCCaptureProvider.h"
+#include "ingest/SRTInputProvider.h"
 #include "ingest/network/NetworkCaptureProvider.h"
-#include "ingest/srt/SRTInputSetting.h"
 
 namespace velmorant {
 
@@ -40,8 +39,11 @@ public:
 };
 
 namespace AJACaptureProvider {
-/// The provider of the AJA family (cards and AJA USB devices).
-std::shared_ptr<CaptureDeviceProvider> make();
+/// The provider of the AJA family: AJA's USB units (cameras `enumerator` finds), then the
+/// inputs of AJA cards found by `hub`.
+std::shared_ptr<CaptureDeviceProvider> make(std::shared_ptr<UvcDeviceEnumerator> enumerator,
+                                            MainExecutor& mainExecutor,
+                                            AJADiscoveryHub& hub = AJADiscoveryHub::shared());
 }  // namespace AJACaptureProvider
 
 class NDICaptureProvider final : public UnavailableCaptureProvider {
@@ -55,17 +57,5 @@ private:
     std::atomic<bool> discoveryWanted_{false};
 };
 
-class SRTInputProvider final : public CaptureDeviceProvider {
-public:
-    /// One input device per stored setting.
-    explicit SRTInputProvider(const std::vector<SRTInputSetting>& inputs);
-    CaptureManufacturer manufacturer() const override { return CaptureManufacturer::srt; }
-    ProviderAvailability availability() const override { return ProviderAvailability::available(); }
-    std::vector<std::shared_ptr<CaptureDevice>> devices() const override { return devices_; }
-    void startMonitoring() override {}
-
-private:
-    std::vector<std::shared_ptr<CaptureDevice>> devices_;
-};
 
 }  // namespace velmorant

@@ -20,11 +20,6 @@ constexpr uint32_t evenKey = 0x08000000;
 constexpr uint8_t retransmittedFlag = 0x04;  // in byte 4, the top byte of word 1
 constexpr uint32_t backlogFull = SRTRejectReason::backlogFull;
 
-uint32_t randomWord() {
-    const SRT::Bytes bytes = SRTCrypto::random(4);
-    return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | uint32_t(bytes[3]);
-}
-
 void putBE(uint8_t* at, uint32_t value) {
     at[0] = uint8_t(value >> 24);
     at[1] = uint8_t(value >> 16);
@@ -46,8 +41,8 @@ SRTConnection::SRTConnection(SRTEndpoint endpoint, std::string passphrase, int k
       maxBitrate_(maxBitrate),
       clock_(clock),
       sockets_(std::move(sockets)),
-      socketID_(0x01000000 + randomWord() % (0x3FFFFFFF - 0x01000000)),
-      initialSequence_(randomWord() % 0x3FFFFFFF),
+      socketID_(SRT::drawSocketID()),
+      initialSequence_(SRT::drawInitialSequence()),
       queue_(queueLabel, SerialQueue::Priority::userInitiated, clock) {
     resetSendBuffer(initialSequence_);
 }
@@ -131,16 +126,7 @@ void SRTConnection::call() {
     lastHeardNs_ = now;
     connectDeadlineNs_ = now + connectTimeoutNs;
 
-    SRT::Handshake induction;
-    induction.version = 4;
-    induction.encryption = 0;
-    induction.extensionField = SRT::ExtensionFlag::callerInduction;
-    induction.initialSequence = initialSequence_;
-    induction.type = SRT::HandshakeType::induction;
-    induction.socketID = socketID_;
-    induction.cookie = 0;
-    induction.peerIP = peerIPField_;
-    handshake_ = handshakePacket(induction, 0);
+    handshake_ = handshakePacket(SRT::inductionRequest(socketID_, initialSequence_, peerIPField_), 0);
     handshakeSentNs_ = now;
     transmit(*handshake_);
     startTimer();
@@ -169,9 +155,7 @@ bool SRTConnection::openSocket() {
         }
         return false;
     }
-    SRT::Bytes field = socketAddressBytes(address);
-    field.resize(16, 0);
-    peerIPField_ = SRT::wordSwapped(field);
+    peerIPField_ = SRT::peerIPField(address);
     socket_ = std::move(std::get<std::unique_ptr<SRTDatagramSocket>>(opened));
     startReading();
     return true;
@@ -272,40 +256,30 @@ void SRTConnection::received(SRT::ByteView datagram, const sockaddr_storage& fro
 
 void SRTConnection::handshakeReceived(SRT::ByteView body) {
     if (stage_.kind != SRTConnectionState::Kind::connecting) return;
-    const auto answer = SRT::Handshake::parse(body);
-    if (!answer) return;
-    if (SRT::isRejection(answer->type)) {
-        fail("Server rejected the stream: " + SRT::rejectionDescription(answer->type) + ".");
+    using Answer = SRT::CallerAnswer::Kind;
+    const SRT::CallerAnswer answer = SRT::callerAnswer(body, sentConclusion_, crypto_ != nullptr);
+    switch (answer.kind) {
+    case Answer::ignore: return;
+    case Answer::rejected:
+        fail("Server rejected the stream: " + SRT::rejectionDescription(answer.rejectionType) + ".");
         return;
-    }
-    if (answer->type == SRT::HandshakeType::induction) {
-        if (answer->version >= 5 && answer->extensionField == SRT::ExtensionFlag::listenerInduction) {
-            cookie_ = answer->cookie;
-            sendConclusion();
-        } else {
-            fail("Server rejected the stream: the receiver doesn't speak SRT 1.3 or later.");
-        }
+    case Answer::notSRT: fail("Server rejected the stream: the receiver doesn't speak SRT 1.3 or later."); return;
+    case Answer::sendConclusion:
+        cookie_ = answer.cookie;
+        sendConclusion();
         return;
+    case Answer::encryptionRefused:
+        fail("Server rejected the stream: the receiver didn't accept the encryption (no passphrase set there?).");
+        return;
+    case Answer::keyMaterialRefused:
+        fail(std::string("Server rejected the stream: ") +
+             (answer.badPassphrase ? "the passphrase doesn't match the receiver's" : "the receiver has no passphrase set") +
+             ".");
+        return;
+    case Answer::connected: break;
     }
-    if (answer->type != SRT::HandshakeType::conclusion || !sentConclusion_) return;
-    if (crypto_) {
-        const auto keyMaterial = answer->extension(SRT::ExtensionType::keyMaterialResponse);
-        if (!keyMaterial) {
-            fail("Server rejected the stream: the receiver didn't accept the encryption (no passphrase set there?).");
-            return;
-        }
-        if (keyMaterial->size() == 4) {
-            const bool badSecret = SRT::beUInt32(*keyMaterial, 0) == 4u;
-            fail(std::string("Server rejected the stream: ") +
-                 (badSecret ? "the passphrase doesn't match the receiver's" : "the receiver has no passphrase set") + ".");
-            return;
-        }
-    }
-    peerSocketID_ = answer->socketID;
-    int64_t latency = endpoint_.latencyMs;
-    if (const auto response = answer->extension(SRT::ExtensionType::handshakeResponse)) {
-        latency = SRT::negotiatedLatency(*response).value_or(latency);
-    }
+    peerSocketID_ = answer.peerSocketID;
+    const int64_t latency = answer.latencyMs.value_or(int(endpoint_.latencyMs));
     handshake_.reset();
     const int64_t now = clock_.now();
     lastRefillNs_ = now;
@@ -319,22 +293,8 @@ void SRTConnection::handshakeReceived(SRT::ByteView body) {
 }
 
 void SRTConnection::sendConclusion() {
-    SRT::Handshake request;
-    request.version = 5;
-    request.encryption = crypto_ ? uint16_t(keyLength_ / 8) : 0;
-    request.extensionField = SRT::ExtensionFlag::handshake;
-    if (crypto_) request.extensionField |= SRT::ExtensionFlag::keyMaterial;
-    if (!endpoint_.streamID.empty()) request.extensionField |= SRT::ExtensionFlag::streamID;
-    request.initialSequence = initialSequence_;
-    request.type = SRT::HandshakeType::conclusion;
-    request.socketID = socketID_;
-    request.cookie = cookie_;
-    request.peerIP = peerIPField_;
-    request.extensions.push_back({SRT::ExtensionType::handshakeRequest, SRT::handshakeOptions(endpoint_.latencyMs)});
-    if (crypto_) request.extensions.push_back({SRT::ExtensionType::keyMaterialRequest, crypto_->keyMaterial()});
-    if (!endpoint_.streamID.empty()) {
-        request.extensions.push_back({SRT::ExtensionType::streamID, SRT::streamIDExtension(endpoint_.streamID)});
-    }
+    const SRT::Handshake request = SRT::conclusionRequest(socketID_, initialSequence_, cookie_, peerIPField_,
+                                                          endpoint_.latencyMs, crypto_.get(), endpoint_.streamID);
     handshake_ = handshakePacket(request, 0);
     sentConclusion_ = true;
     handshakeSentNs_ = clock_.now();
@@ -452,8 +412,7 @@ bool SRTConnection::sent(int error) {
 }
 
 SRT::Bytes SRTConnection::handshakePacket(const SRT::Handshake& handshake, uint32_t destination) const {
-    return SRT::ControlHeader{uint16_t(SRT::ControlType::handshake), 0, timestamp(), destination, handshake.encoded()}
-        .encoded();
+    return SRT::handshakePacket(handshake, timestamp(), destination);
 }
 
 void SRTConnection::sendControl(SRT::ControlType type, uint32_t typeSpecific, uint32_t destination, SRT::Bytes body) {

@@ -26,6 +26,7 @@
 #include "base/HostTime.h"
 #include "base/RepeatingTimer.h"
 #include "base/SerialQueue.h"
+#include "ingest/srt/SRTCallerHandshake.h"
 #include "ingest/srt/SRTCrypto.h"
 #include "ingest/srt/SRTDatagramSocket.h"
 #include "ingest/srt/SRTListenerHandshake.h"

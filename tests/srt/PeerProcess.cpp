@@ -1,5 +1,7 @@
 #include "PeerProcess.h"
 
+#include <cerrno>
+
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -7,6 +9,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,6 +88,22 @@ std::optional<int> PeerProcess::waitForExit(std::chrono::milliseconds timeout) {
 SRT::Bytes readFile(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     return SRT::Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+bool writeAll(int fd, SRT::ByteView bytes) {
+    size_t offset = 0;
+    while (offset < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + offset, bytes.size() - offset);
+        if (n > 0) {
+            offset += size_t(n);
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd p{fd, POLLOUT, 0};
+            ::poll(&p, 1, 100);
+        } else {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace velmorant::test

@@ -38,6 +38,10 @@ private:
     std::optional<int> status_;
 };
 
+/// Writes all of `bytes` to a non-blocking descriptor (a peer's input), waiting while it is
+/// full; false when the write fails.
+bool writeAll(int fd, SRT::ByteView bytes);
+
 /// Reads a whole file; empty when it does not exist.
 SRT::Bytes readFile(const std::filesystem::path& path);
 

@@ -1,7 +1,6 @@
 #pragma once
-// A stored SRT input: listener on a port or caller of a host and port. Only the record and its
-// stored JSON form live here so far; the SRT receiver comes with network ingest. The
-// passphrase is never part of the record (it lives in the credential store).
+// A stored SRT input: listener on a port or caller of a host and port, and its stored JSON form.
+// The passphrase is never part of the record (it lives in the credential store).
 #include <cstdint>
 #include <string>
 
@@ -53,6 +52,12 @@ struct SRTInputSetting {
 
     bool operator==(const SRTInputSetting&) const = default;
 };
+
+/// "Listens on port 9000" or "Calls host:9000".
+inline std::string summary(const SRTInputSetting& s) {
+    if (s.mode.kind == SRTReceiverMode::Kind::listener) return "Listens on port " + std::to_string(s.mode.port);
+    return "Calls " + s.mode.host + ":" + std::to_string(s.mode.port);
+}
 
 /// {"id", "name", "mode", "latencyMs", "streamID"}.
 inline nlohmann::json toJson(const SRTInputSetting& s) {

@@ -168,7 +168,7 @@ ssize_t ScriptedSocket::receive(std::span<uint8_t> buffer, sockaddr_storage& fro
     inbox_.pop_front();
     if (next.error) return -next.error;
     const size_t n = std::min(buffer.size(), next.bytes.size());
-    std::memcpy(buffer.data(), next.bytes.data(), n);
+    if (n > 0) std::memcpy(buffer.data(), next.bytes.data(), n);  // an empty datagram has no data pointer
     from = next.from;
     return ssize_t(n);
 }

@@ -1,0 +1,338 @@
+#include "ingest/SRTCaptureDevice.h"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "base/EngineOwnership.h"
+#include "capture/SwitcherAudioPacket.h"
+#include "diagnostics/AppLog.h"
+
+namespace velmorant {
+
+namespace {
+
+using Kind = SRTReceiverState::Kind;
+
+/// `time` on `timescale`, rounded half away from zero.
+MediaTime rescaled(MediaTime time, int32_t timescale) {
+    const double value = double(time.value) * double(timescale) / double(time.timescale);
+    return MediaTime::make(int64_t(std::round(value)), timescale);
+}
+
+CaptureDeviceInfo infoOf(const SRTInputSetting& setting) {
+    CaptureDeviceInfo info;
+    info.id = {CaptureManufacturer::srt, setting.id.toString()};
+    info.name = setting.name;
+    info.modelName = summary(setting);
+    info.busName = "Network";
+    info.inputs = {CaptureConnection::virtual_};
+    info.maxAudioChannels = 2;
+    info.supportsFormatDetection = true;
+    return info;
+}
+
+}  // namespace
+
+std::shared_ptr<SRTCaptureDevice> SRTCaptureDevice::make(SRTInputSetting setting, Secret secret, Environment environment) {
+    auto* device = new SRTCaptureDevice(Private{}, std::move(setting), std::move(secret), std::move(environment));
+    return shareEngine(device, device->queue_);
+}
+
+SRTCaptureDevice::SRTCaptureDevice(Private, SRTInputSetting setting, Secret secret, Environment environment)
+    : setting_(std::move(setting)),
+      info_(infoOf(setting_)),
+      secret_(std::move(secret)),
+      environment_(std::move(environment)),
+      queue_(queueLabel, SerialQueue::Priority::userInteractive, *environment_.clock) {}
+
+SRTCaptureDevice::~SRTCaptureDevice() {
+    {
+        std::lock_guard guard(flagLock_);
+        isCapturing_ = false;
+    }
+    queue_.sync([this] { stopStep(); });
+}
+
+bool SRTCaptureDevice::isCapturing() const {
+    std::lock_guard guard(flagLock_);
+    return isCapturing_;
+}
+
+std::optional<CaptureFormat> SRTCaptureDevice::activeFormat() const {
+    std::lock_guard guard(flagLock_);
+    return activeFormat_;
+}
+
+SignalStatus SRTCaptureDevice::signalStatus() const {
+    std::lock_guard guard(flagLock_);
+    return signalStatus_;
+}
+
+void SRTCaptureDevice::start(const CaptureConfiguration&) {
+    {
+        std::lock_guard guard(flagLock_);
+        isCapturing_ = false;
+    }
+    queue_.sync([this] { stopStep(); });
+    {
+        std::lock_guard guard(flagLock_);
+        isCapturing_ = true;
+        signalStatus_ = SignalStatus::unknown();
+    }
+    queue_.async([weak = weak_from_this()] {
+        const auto self = weak.lock();
+        if (!self) return;
+        const uint64_t generation = ++self->generation_;
+        self->keptSize_.reset();
+        self->warned_.reset();
+        self->startedNs_ = self->environment_.clock->now();
+        self->open(generation);
+        self->stallTimer_ = std::make_unique<RepeatingTimer>(
+            queueLabel, 1, 2, 0,
+            [weak](uint64_t) {
+                if (const auto device = weak.lock()) device->stallCheck();
+            },
+            *self->environment_.clock, &self->queue_);
+        self->stallTimer_->start();
+    });
+}
+
+void SRTCaptureDevice::stop() {
+    {
+        std::lock_guard guard(flagLock_);
+        isCapturing_ = false;
+    }
+    queue_.sync([this] { stopStep(); });
+}
+
+std::optional<SRTReceiverStatistics> SRTCaptureDevice::statistics() {
+    std::optional<SRTReceiverStatistics> out;
+    queue_.sync([&] {
+        if (receiver_) out = receiver_->statistics();
+    });
+    return out;
+}
+
+void SRTCaptureDevice::stopStep() {
+    ++generation_;
+    ++retryToken_;
+    if (stallTimer_) {
+        stallTimer_->stop();
+        stallTimer_.reset();
+    }
+    if (receiver_) {
+        receiver_->stop();
+        receiver_->shutdown();
+    }
+    if (reader_) reader_->shutdown();
+    payloadConnection_ = {};
+    stateConnection_ = {};
+    videoConnection_ = {};
+    audioConnection_ = {};
+    eventConnection_ = {};
+    receiver_.reset();
+    reader_.reset();
+}
+
+void SRTCaptureDevice::open(uint64_t generation) {
+    if (receiver_) {
+        receiver_->stop();
+        receiver_->shutdown();
+        payloadConnection_ = {};
+        stateConnection_ = {};
+        receiver_.reset();
+    }
+    const std::optional<std::string> passphrase = secret_ ? secret_() : std::optional<std::string>("");
+    if (!passphrase) {
+        // Reading the store failed: opening without the passphrase would take unencrypted
+        // callers on an input set up with one.
+        setSignal(SignalStatus::noSignal());
+        warn(setting_.name + ": The passphrase could not be read from the secret store. Trying again.");
+        scheduleRetry(generation);
+        return;
+    }
+    auto receiver = std::make_unique<SRTReceiver>(setting_.mode, setting_.latencyMs, *passphrase, setting_.streamID,
+                                                  keyLength, *environment_.clock, environment_.sockets);
+    auto reader = std::make_shared<TSStreamReader>(environment_.decodeThreads);
+    const std::weak_ptr<SRTCaptureDevice> weak = weak_from_this();
+    payloadConnection_ = receiver->connectPayload([reader = std::weak_ptr<TSStreamReader>(reader)](SRT::ByteView bytes) {
+        if (const auto r = reader.lock()) r->feed(bytes);
+    });
+    stateConnection_ = receiver->connectStateChange([weak, generation](const SRTReceiverState& state) {
+        if (const auto self = weak.lock()) {
+            self->queue_.async([weak, state, generation] {
+                if (const auto device = weak.lock()) device->receiverState(state, generation);
+            });
+        }
+    });
+    videoConnection_ = reader->connectVideo([weak, generation](const PixelBufferRef& p, MediaTime time, FrameRate rate) {
+        if (const auto self = weak.lock()) {
+            self->queue_.async([weak, p, time, rate, generation] {
+                if (const auto device = weak.lock()) device->picture(p, time, rate, generation);
+            });
+        }
+    });
+    audioConnection_ = reader->connectAudio([weak, generation](const std::vector<float>& samples, MediaTime time) {
+        if (const auto self = weak.lock()) {
+            self->queue_.async([weak, samples, time, generation] {
+                if (const auto device = weak.lock()) device->sound(samples, time, generation);
+            });
+        }
+    });
+    eventConnection_ = reader->connectUnsupported([weak, generation](const std::string& text) {
+        if (const auto self = weak.lock()) {
+            self->queue_.async([weak, text, generation] {
+                const auto device = weak.lock();
+                if (!device || device->generation_ != generation) return;
+                device->warn(device->setting_.name + " sends " + text + "; its pictures can't be shown.");
+            });
+        }
+    });
+    if (reader_) reader_->shutdown();
+    receiver_ = std::move(receiver);
+    reader_ = std::move(reader);
+    receiver_->start();
+}
+
+void SRTCaptureDevice::receiverState(const SRTReceiverState& state, uint64_t generation) {
+    if (!isCapturing() || generation != generation_) return;
+    switch (state.kind) {
+    case Kind::waiting:
+        setSignal(SignalStatus::noSignal());
+        warn(fmt::format("{} is waiting for its sender to call srt://<this computer>:{}.", setting_.name, state.port));
+        break;
+    case Kind::connecting: setSignal(SignalStatus::noSignal()); break;
+    case Kind::connected:
+        AppLog::shared().notice(LogCategory::capture,
+                                [&] { return "SRT input " + setting_.name + ": sender " + state.text; });
+        if (reader_) reader_->reset();
+        lastFrameNs_ = environment_.clock->now();
+        break;
+    case Kind::failed:
+        setSignal(SignalStatus::noSignal());
+        if (state.portUnavailable) {
+            if (const auto delegate = this->delegate()) delegate->didFail(*this, CaptureError::hardware(state.text));
+            return;
+        }
+        warn(setting_.name + ": " + state.text + " Trying again.");
+        scheduleRetry(generation);
+        break;
+    case Kind::idle:
+    case Kind::closed: break;
+    }
+}
+
+void SRTCaptureDevice::scheduleRetry(uint64_t generation) {
+    const uint64_t token = ++retryToken_;
+    queue_.asyncAfter(retryNs, [weak = weak_from_this(), token, generation] {
+        const auto device = weak.lock();
+        if (!device || device->retryToken_ != token || device->generation_ != generation || !device->isCapturing()) return;
+        device->open(generation);
+    });
+}
+
+PixelBufferRef SRTCaptureDevice::scaled(const PixelBuffer& source) {
+    const auto [width, height] = *keptSize_;
+    if (!scaler_ || scalerSize_ != *keptSize_) {
+        scaler_ = std::make_unique<LetterboxTransfer>(PixelFormat::bgra, width, height, LetterboxTransfer::Matrix::bt709);
+        scalerSize_ = *keptSize_;
+        if (!scaler_->isValid()) {
+            scaler_.reset();
+            return nullptr;
+        }
+    }
+    return scaler_->transfer(source);
+}
+
+void SRTCaptureDevice::picture(const PixelBufferRef& decoded, MediaTime time, FrameRate rate, uint64_t generation) {
+    if (!isCapturing() || generation != generation_ || !decoded) return;
+    if (!keptSize_) keptSize_ = std::pair(decoded->width(), decoded->height());
+    PixelBufferRef picture = decoded;
+    if (decoded->width() != keptSize_->first || decoded->height() != keptSize_->second) {
+        picture = scaled(*decoded);
+        if (!picture) return;
+    }
+    CaptureFormat format;
+    format.width = keptSize_->first;
+    format.height = keptSize_->second;
+    format.frameRate = rate;
+    format.scanMode = ScanMode::progressive;
+    format.pixelFormat = CapturePixelFormat::bgra8;
+    format.colorspace = format.height <= 1080 ? VideoColorspace::rec709 : VideoColorspace::rec2020;
+    bool hadFormat = false;
+    bool changed = false;
+    CaptureFormat active;
+    {
+        std::lock_guard guard(flagLock_);
+        hadFormat = activeFormat_.has_value();
+        changed = !activeFormat_ || activeFormat_->width != format.width || activeFormat_->height != format.height ||
+                  !(activeFormat_->frameRate == format.frameRate);
+        if (changed) activeFormat_ = format;
+        active = *activeFormat_;
+    }
+    if (changed) {
+        AppLog::shared().notice(LogCategory::format,
+                                [&] { return "SRT input " + setting_.name + " format: " + active.standardName(); });
+        if (hadFormat) {
+            if (const auto delegate = this->delegate()) delegate->didDetectFormat(*this, active);
+        }
+    }
+    lastFrameNs_ = environment_.clock->now();
+    warned_.reset();
+    setSignal(SignalStatus::locked(active));
+    CaptureFrame frame;
+    frame.pixelBuffer = std::move(picture);
+    frame.format = active;
+    frame.streamTime = rescaled(time, rate.timescale);
+    frame.duration = MediaTime::make(rate.duration, rate.timescale);
+    frame.hostTime = HostTime::toMediaTime(environment_.clock->now());
+    frame.hasValidSignal = true;
+    if (const auto delegate = this->delegate()) delegate->didReceiveFrame(*this, frame);
+}
+
+void SRTCaptureDevice::sound(const std::vector<float>& samples, MediaTime time, uint64_t generation) {
+    if (!isCapturing() || generation != generation_ || !activeFormat()) return;
+    const CaptureAudioPacket packet = SwitcherAudio::packet(samples, audioFormat_, rescaled(time, 48'000),
+                                                            HostTime::toMediaTime(environment_.clock->now()));
+    if (const auto delegate = this->delegate()) delegate->didReceiveAudio(*this, packet);
+}
+
+void SRTCaptureDevice::setSignal(const SignalStatus& status) {
+    {
+        std::lock_guard guard(flagLock_);
+        if (signalStatus_ == status) return;
+        signalStatus_ = status;
+    }
+    if (const auto delegate = this->delegate()) delegate->signalDidChange(*this, status);
+}
+
+void SRTCaptureDevice::warn(const std::string& text) {
+    if (warned_ == text) return;
+    warned_ = text;
+    AppLog::shared().warning(LogCategory::capture, [&] { return text; });
+    if (const auto delegate = this->delegate()) delegate->didWarn(*this, text);
+}
+
+void SRTCaptureDevice::stallCheck() {
+    const int64_t now = environment_.clock->now();
+    if (now - startedNs_ < 1'000'000'000) return;
+    if (!isCapturing() || !signalStatus().isLocked()) return;
+    if (now - lastFrameNs_ > stallNs) setSignal(SignalStatus::noSignal());
+}
+
+void SRTCaptureDevice::pictureForTesting(PixelBufferRef p, MediaTime time, FrameRate rate) {
+    queue_.async([this, p = std::move(p), time, rate] { picture(p, time, rate, generation_); });
+    queue_.drain();
+}
+
+void SRTCaptureDevice::soundForTesting(std::vector<float> samples, MediaTime time) {
+    queue_.async([this, samples = std::move(samples), time] { sound(samples, time, generation_); });
+    queue_.drain();
+}
+
+void SRTCaptureDevice::stallCheckForTesting() {
+    queue_.sync([this] { stallCheck(); });
+}
+
+}  // namespace velmorant

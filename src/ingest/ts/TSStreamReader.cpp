@@ -1,0 +1,181 @@
+#include "ingest/ts/TSStreamReader.h"
+
+#include <algorithm>
+
+#include "diagnostics/AppLog.h"
+#include "ingest/ts/ADTS.h"
+#include "ingest/ts/PTSFrameRate.h"
+
+namespace velmorant {
+
+namespace {
+
+constexpr int64_t ptsWrap = int64_t(1) << 33;
+constexpr int64_t audioSlack = 1'800;     // 20 ms
+constexpr int64_t audioRestart = 9'000;   // 0.1 s
+constexpr size_t rateSamples = 12;
+
+MediaTime ticks(int64_t value) { return MediaTime::make(value, 90'000); }
+
+}  // namespace
+
+TSStreamReader::TSStreamReader(int decodeThreads)
+    : h264_(decodeThreads), queue_(queueLabel, SerialQueue::Priority::userInteractive) {}
+
+TSStreamReader::~TSStreamReader() { shutdown(); }
+
+void TSStreamReader::feed(std::span<const uint8_t> bytes) {
+    if (shutDown_) return;
+    queue_.async([this, copy = std::vector<uint8_t>(bytes.begin(), bytes.end())] { process(copy); });
+}
+
+void TSStreamReader::reset() {
+    if (shutDown_) return;
+    queue_.async([this] { resetNow(); });
+}
+
+void TSStreamReader::shutdown() {
+    if (shutDown_.exchange(true)) return;
+    queue_.drain();
+    video_.disconnectAll();
+    audio_.disconnectAll();
+    unsupported_.disconnectAll();
+}
+
+Connection TSStreamReader::connectVideo(std::function<void(const PixelBufferRef&, MediaTime, FrameRate)> listener) {
+    return video_.connect(std::move(listener));
+}
+
+Connection TSStreamReader::connectAudio(std::function<void(const std::vector<float>&, MediaTime)> listener) {
+    return audio_.connect(std::move(listener));
+}
+
+Connection TSStreamReader::connectUnsupported(std::function<void(const std::string&)> listener) {
+    return unsupported_.connect(std::move(listener));
+}
+
+void TSStreamReader::resetNow() {
+    ts_ = MPEGTransportStream();
+    remainder_.clear();
+    restartTimes();
+    reorderDepth_ = 0;
+    reported_ = false;
+    h264_.waitingForKeyFrame = true;
+}
+
+void TSStreamReader::restartTimes() {
+    videoClock_ = TimestampUnwrapper();
+    audioClock_ = TimestampUnwrapper();
+    basePTS_.reset();
+    reorder_.clear();
+    lastEmittedPTS_.reset();
+    lastVideoPTS_.reset();
+    recentPTS_.clear();
+    frameRate_.reset();
+    nextAudioPTS_.reset();
+    aac_.reset();
+}
+
+void TSStreamReader::report(const char* text) {
+    if (reported_) return;
+    reported_ = true;
+    unsupported_.emit(std::string(text));
+}
+
+void TSStreamReader::process(std::span<const uint8_t> bytes) {
+    std::vector<uint8_t> buffer;
+    buffer.reserve(remainder_.size() + bytes.size());
+    buffer.insert(buffer.end(), remainder_.begin(), remainder_.end());
+    buffer.insert(buffer.end(), bytes.begin(), bytes.end());
+    const auto first = std::find(buffer.begin(), buffer.end(), uint8_t(0x47));
+    const size_t start = size_t(first - buffer.begin());
+    const size_t whole = (buffer.size() - start) / MPEGTransportStream::packetSize;
+    const size_t end = start + whole * MPEGTransportStream::packetSize;
+    remainder_.assign(buffer.begin() + ptrdiff_t(end), buffer.end());
+    if (whole == 0) return;
+    demuxedPackets_ += whole;
+
+    using Type = MPEGTransportStream::Kind::Type;
+    for (MPEGTransportStream::Packet& packet :
+         ts_.demux(std::span<const uint8_t>(buffer.data() + start, end - start), false)) {
+        if (!packet.pts) continue;
+        switch (packet.kind.type) {
+        case Type::h264: {
+            int64_t pts = videoClock_.unwrap(*packet.pts);
+            if (lastVideoPTS_ && (pts < *lastVideoPTS_ - backwardJump || pts > *lastVideoPTS_ + forwardJump)) {
+                if (!loggedJump_) {
+                    loggedJump_ = true;
+                    AppLog::shared().warning(LogCategory::capture, [] {
+                        return std::string("Network source: the sender's clock jumped; its times start again");
+                    });
+                }
+                restartTimes();
+                pts = videoClock_.unwrap(*packet.pts);
+            }
+            lastVideoPTS_ = pts;
+            if (packet.dts && ((*packet.pts - *packet.dts) % ptsWrap + ptsWrap) % ptsWrap != 0 && reorderDepth_ == 0) {
+                reorderDepth_ = 3;
+            }
+            h264_.decode(packet.data, pts, std::nullopt,
+                         [this](const PixelBufferRef& picture, int64_t at) { decoded(picture, at); });
+            break;
+        }
+        case Type::hevc: report(hevcText); break;
+        case Type::aac: {
+            const auto frames = ADTS::frames(packet.data, 0);
+            sound(frames, audioClock_.unwrap(*packet.pts));
+            break;
+        }
+        case Type::id3:
+        case Type::other: break;
+        }
+    }
+    if (!reported_ && !ts_.streams.empty()) {
+        const bool pictures = std::any_of(ts_.streams.begin(), ts_.streams.end(), [](const auto& entry) {
+            return entry.second.type == Type::h264 || entry.second.type == Type::hevc;
+        });
+        if (!pictures) report(noH264Text);
+    }
+}
+
+void TSStreamReader::decoded(const PixelBufferRef& picture, int64_t pts) {
+    const auto at = std::upper_bound(reorder_.begin(), reorder_.end(), pts,
+                                     [](int64_t value, const Held& held) { return value < held.pts; });
+    reorder_.insert(at, Held{pts, picture});
+    while (reorder_.size() > reorderDepth_) {
+        Held first = std::move(reorder_.front());
+        reorder_.erase(reorder_.begin());
+        emit(std::move(first));
+    }
+}
+
+void TSStreamReader::emit(Held held) {
+    if (lastEmittedPTS_ && *lastEmittedPTS_ >= held.pts) return;
+    lastEmittedPTS_ = held.pts;
+    if (!basePTS_) basePTS_ = held.pts;
+    FrameRate rate;
+    if (!frameRate_) {
+        recentPTS_.push_back(held.pts);
+        if (recentPTS_.size() == rateSamples) {
+            frameRate_ = ptsFrameRate(recentPTS_);
+            recentPTS_.clear();
+        }
+    }
+    rate = frameRate_ ? *frameRate_ : ptsFrameRate(recentPTS_);
+    video_.emit(held.picture, ticks(held.pts - *basePTS_), rate);
+}
+
+void TSStreamReader::sound(const std::vector<ADTS::Frame>& frames, int64_t pts) {
+    if (frames.empty()) return;
+    if (nextAudioPTS_ && (*nextAudioPTS_ - pts > audioRestart || pts - *nextAudioPTS_ > audioRestart)) {
+        aac_.reset();
+        nextAudioPTS_.reset();
+    }
+    const std::vector<float> samples = aac_.decode(frames);
+    if (samples.empty()) return;
+    const int64_t start = nextAudioPTS_.value_or(pts);
+    nextAudioPTS_ = start + int64_t(double(samples.size() / 2) * 90'000.0 / 48'000.0);
+    if (basePTS_ && start >= *basePTS_ - audioSlack) audio_.emit(samples, ticks(start - *basePTS_));
+}
+
+}  // namespace velmorant

@@ -1,0 +1,188 @@
+// The SRT capture device on virtual time with scripted sockets: one picture size per run
+// (letterboxed), the active format and its changes, the colour space by height, the stall
+// watch, sound before the first picture, retries and their single warning, a listener whose
+// port is taken, and a secret store that cannot be read.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+#include "base/HostTime.h"
+#include "ingest/SRTCaptureDevice.h"
+#include "RecordingDelegate.h"
+#include "support/ScriptedSRTSockets.h"
+#include "support/TestSupport.h"
+
+namespace velmorant {
+namespace {
+
+constexpr int64_t ms = 1'000'000;
+
+PixelBufferRef solid(int width, int height, uint8_t value) {
+    auto p = PixelBuffer::create(PixelFormat::bgra, width, height);
+    for (int y = 0; y < height; ++y) std::memset(p->data() + size_t(y) * p->stride(), value, size_t(width) * 4);
+    return p;
+}
+
+const uint8_t* pixel(const PixelBuffer& p, int x, int y) { return p.data() + size_t(y) * p.stride() + size_t(x) * 4; }
+
+class SRTCaptureDeviceTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (device) device->stop();
+    }
+    void make(SRTReceiverMode mode, SRTCaptureDevice::Secret secret = [] { return std::optional<std::string>(""); }) {
+        SRTInputSetting setting{Uuid::random(), "Camera 4", std::move(mode), 120, ""};
+        device = SRTCaptureDevice::make(setting, std::move(secret), {&clock, sockets, 1});
+        device->setDelegate(delegate);
+    }
+    void advance(int64_t nanos) {
+        // In steps, so the receivers' and the device's timers tick along.
+        for (int64_t done = 0; done < nanos; done += 50 * ms) {
+            clock.advance(std::min<int64_t>(50 * ms, nanos - done));
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        device->drainForTesting();
+    }
+    std::vector<std::string> warnings() {
+        return delegate->read([&] { return delegate->warnings; });
+    }
+
+    TestHostClock clock;
+    std::shared_ptr<test::ScriptedSockets> sockets = std::make_shared<test::ScriptedSockets>();
+    std::shared_ptr<test::RecordingDelegate> delegate = std::make_shared<test::RecordingDelegate>();
+    std::shared_ptr<SRTCaptureDevice> device;
+};
+
+TEST_F(SRTCaptureDeviceTest, OnePictureSizePerRunWithTheFormatFromThePictures) {
+    make(SRTReceiverMode::listener(9000));
+    EXPECT_EQ(device->info().name, "Camera 4");
+    EXPECT_EQ(device->info().modelName, "Listens on port 9000");
+    device->start({});
+    device->pictureForTesting(solid(1920, 1080, 0x80), MediaTime::make(0, 90'000), FrameRate(1, 30));
+    device->pictureForTesting(solid(1280, 720, 0x80), MediaTime::make(3003, 90'000), FrameRate(1001, 30000));
+    device->pictureForTesting(solid(1440, 1080, 0xC0), MediaTime::make(6006, 90'000), FrameRate(1001, 30000));
+
+    const auto frames = delegate->read([&] { return delegate->frames; });
+    ASSERT_EQ(frames.size(), 3u);
+    for (const CaptureFrame& f : frames) {
+        EXPECT_EQ(f.pixelBuffer->width(), 1920);
+        EXPECT_EQ(f.pixelBuffer->height(), 1080);
+        EXPECT_EQ(f.format.width, 1920);
+        EXPECT_EQ(f.format.pixelFormat, CapturePixelFormat::bgra8);
+        EXPECT_EQ(f.format.colorspace, VideoColorspace::rec709);
+    }
+    // The 4:3 picture gets bars at the sides.
+    EXPECT_EQ(pixel(*frames[2].pixelBuffer, 10, 540)[1], 0);
+    EXPECT_NEAR(pixel(*frames[2].pixelBuffer, 960, 540)[1], 0xC0, 2);
+    // 30 fps first (without a detection), then 29.97 detected once.
+    EXPECT_EQ(frames[0].format.frameRate, FrameRate(1, 30));
+    EXPECT_EQ(frames[1].format.frameRate, FrameRate(1001, 30000));
+    EXPECT_EQ(frames[1].streamTime, MediaTime::make(1001, 30000));
+    EXPECT_EQ(frames[2].streamTime, MediaTime::make(2002, 30000));
+    EXPECT_EQ(frames[2].duration, MediaTime::make(1001, 30000));
+    const auto detected = delegate->read([&] { return delegate->detected; });
+    ASSERT_EQ(detected.size(), 1u);
+    EXPECT_EQ(detected[0].frameRate, FrameRate(1001, 30000));
+    EXPECT_EQ(device->activeFormat()->height, 1080);
+    EXPECT_TRUE(device->signalStatus().isLocked());
+}
+
+TEST_F(SRTCaptureDeviceTest, AnUltraHighDefinitionPictureIsRec2020) {
+    make(SRTReceiverMode::listener(9000));
+    device->start({});
+    device->pictureForTesting(solid(3840, 2160, 0), MediaTime::make(0, 90'000), FrameRate(1001, 60000));
+    EXPECT_EQ(device->activeFormat()->colorspace, VideoColorspace::rec2020);
+}
+
+TEST_F(SRTCaptureDeviceTest, SoundWaitsForTheFirstPictureAndIsThirtyTwoBitStereo) {
+    make(SRTReceiverMode::listener(9000));
+    device->start({});
+    device->soundForTesting(std::vector<float>(2048, 0.5f), MediaTime::make(0, 90'000));
+    EXPECT_TRUE(delegate->read([&] { return delegate->audio.empty(); }));
+    device->pictureForTesting(solid(640, 360, 0), MediaTime::make(0, 90'000), FrameRate(1, 30));
+    device->soundForTesting(std::vector<float>(2048, 0.5f), MediaTime::make(-1800, 90'000));
+    const auto audio = delegate->read([&] { return delegate->audio; });
+    ASSERT_EQ(audio.size(), 1u);
+    EXPECT_EQ(audio[0].format, (AudioFormat{48000, 2, 32}));
+    EXPECT_EQ(audio[0].frameCount, 1024);
+    EXPECT_EQ(audio[0].streamTime, MediaTime::make(-960, 48000));
+}
+
+TEST_F(SRTCaptureDeviceTest, AStallTurnsTheSignalOffAndTheNextPictureLocksItAgain) {
+    make(SRTReceiverMode::listener(9000));
+    device->start({});
+    device->pictureForTesting(solid(640, 360, 0), MediaTime::make(0, 90'000), FrameRate(1, 30));
+    clock.advance(2'100 * ms);
+    device->stallCheckForTesting();
+    EXPECT_EQ(device->signalStatus().kind(), SignalStatus::Kind::noSignal);
+    device->pictureForTesting(solid(640, 360, 0), MediaTime::make(3000, 90'000), FrameRate(1, 30));
+    const auto signals = delegate->read([&] { return delegate->signals; });
+    ASSERT_GE(signals.size(), 3u);
+    EXPECT_TRUE(signals[signals.size() - 3].isLocked());
+    EXPECT_EQ(signals[signals.size() - 2].kind(), SignalStatus::Kind::noSignal);
+    EXPECT_TRUE(signals.back().isLocked());
+}
+
+TEST_F(SRTCaptureDeviceTest, AListenerWaitsWithOneWarningAndATakenPortFailsOnce) {
+    make(SRTReceiverMode::listener(9000));
+    device->start({});
+    ASSERT_TRUE(test::waitFor([&] { return !warnings().empty(); }));
+    EXPECT_EQ(warnings(), std::vector<std::string>{"Camera 4 is waiting for its sender to call srt://<this computer>:9000."});
+    device->stop();
+
+    delegate->warnings.clear();
+    sockets->bindError = SRTListenError::portInUse(9000);
+    device->start({});
+    ASSERT_TRUE(test::waitFor([&] { return delegate->read([&] { return !delegate->failures.empty(); }); }));
+    advance(3'500 * ms);
+    EXPECT_EQ(delegate->read([&] { return delegate->failures.size(); }), 1u) << "no retry";
+    EXPECT_TRUE(warnings().empty());
+}
+
+TEST_F(SRTCaptureDeviceTest, AnAbsentListenerIsCalledAgainEveryThreeSecondsWithOneWarning) {
+    make(SRTReceiverMode::caller("127.0.0.1", 9000));
+    device->start({});
+    ASSERT_TRUE(test::waitFor([&] { return sockets->last() != nullptr; }));
+    const auto first = sockets->last();
+    advance(5'100 * ms);
+    ASSERT_TRUE(test::waitFor([&] { return !warnings().empty(); }));
+    EXPECT_EQ(warnings(), std::vector<std::string>{"Camera 4: No answer from 127.0.0.1:9000. Check the address and "
+                                                   "port, and that the sender is listening for a caller. Trying again."});
+    advance(3'100 * ms);
+    ASSERT_TRUE(test::waitFor([&] { return sockets->last() != first; })) << "a new attempt after 3 s";
+    advance(5'100 * ms);
+    EXPECT_EQ(warnings().size(), 1u) << "the same trouble is not reported twice";
+}
+
+TEST_F(SRTCaptureDeviceTest, ASecretStoreThatCannotBeReadKeepsTheInputClosed) {
+    std::atomic<int> asked{0};
+    make(SRTReceiverMode::listener(9000), [&]() -> std::optional<std::string> {
+        ++asked;
+        return std::nullopt;
+    });
+    device->start({});
+    ASSERT_TRUE(test::waitFor([&] { return !warnings().empty(); }));
+    EXPECT_EQ(warnings(),
+              std::vector<std::string>{"Camera 4: The passphrase could not be read from the secret store. Trying again."});
+    EXPECT_EQ(sockets->last(), nullptr) << "no port was opened";
+    advance(3'100 * ms);
+    ASSERT_TRUE(test::waitFor([&] { return asked.load() >= 2; }));
+    EXPECT_EQ(sockets->last(), nullptr);
+    EXPECT_EQ(warnings().size(), 1u);
+}
+
+TEST_F(SRTCaptureDeviceTest, ARestartIgnoresTheOldRunsOutput) {
+    make(SRTReceiverMode::listener(9000));
+    device->start({});
+    device->stop();
+    device->pictureForTesting(solid(640, 360, 0), MediaTime::make(0, 90'000), FrameRate(1, 30));
+    EXPECT_TRUE(delegate->read([&] { return delegate->frames.empty(); })) << "stopped: nothing is delivered";
+    device->start({});
+    EXPECT_EQ(device->signalStatus().kind(), SignalStatus::Kind::unknown);
+    EXPECT_TRUE(device->isCapturing());
+}
+
+}  // namespace
+}  // namespace velmorant
