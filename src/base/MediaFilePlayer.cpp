@@ -15,6 +15,9 @@ namespace {
 // stream, even while the other stream has nothing yet (a sound track that ends early).
 constexpr double readAhead = 2.0;
 constexpr double epsilon = 1e-6;
+// While playing, what is due this far ahead is decoded once the due picture is out, so that the
+// next picture is ready when its time comes instead of being decoded then.
+constexpr double decodeAhead = 0.1;
 }  // namespace
 
 MediaFilePlayer::MediaFilePlayer(const std::filesystem::path& file, SoundPrepared prepared, SoundBuffer sound,
@@ -257,7 +260,13 @@ std::optional<MediaFilePlayer::Picture> MediaFilePlayer::advance(double itemTime
             rate_ = 0;
         }
     }
+    if (rate_ > 0) fill(endTime_ ? std::min(t + decodeAhead, *endTime_) : t + decodeAhead);
     return out;
+}
+
+std::optional<int64_t> MediaFilePlayer::nextPictureHostTime() const {
+    if (rate_ <= 0 || pictures_.empty()) return std::nullopt;
+    return anchorHost_ + HostTime::fromSeconds((pictures_.front().time - anchorItem_) / rate_);
 }
 
 bool MediaFilePlayer::takeEnded() {

@@ -85,8 +85,12 @@ public:
 
     /// Decodes up to `itemTime` and hands over the newest picture due by then that was not
     /// handed over before; sound up to `itemTime` goes to the sound callback. Reaching the end
-    /// time or the file's end pauses the player on the end and marks the end.
+    /// time or the file's end pauses the player on the end and marks the end. While playing,
+    /// what falls due in the next tenth of a second is decoded after the picture is handed over.
     std::optional<Picture> advance(double itemTime);
+    /// While playing: the host time at which the next decoded picture falls due (none when no
+    /// picture is decoded ahead).
+    std::optional<int64_t> nextPictureHostTime() const;
     /// True once after playback has reached the end.
     bool takeEnded();
 

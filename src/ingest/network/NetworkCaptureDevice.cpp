@@ -33,6 +33,7 @@ constexpr double playlistTimeout = 10;
 constexpr double measuringSeconds = 6;
 constexpr double pullInterval = 1.0 / 120;
 constexpr double stallInterval = 0.25;
+constexpr double releaseMargin = 0.0002;
 
 void log(LogLevel level, LogCategory category, std::string message) {
     AppLog::shared().log(level, category, [&] { return message; });
@@ -388,6 +389,7 @@ void NetworkCaptureDevice::tearDown() {
         audioLoop_.reset();
     }
     timer_.reset();
+    releaseWork_.reset();
     reconnectWork_.reset();
     if (resolveHandle_) resolveHandle_->cancel();
     resolveHandle_.reset();
@@ -996,6 +998,7 @@ void NetworkCaptureDevice::tick() {
             offset = loopOffset_;
         }
         if (offset && player.takeEnded()) loopAround();
+        scheduleRelease(player, now);
         if (picture) {
             if (!offset) {
                 deliver(picture->buffer, MediaTime::fromSeconds(itemTime, 1'000'000), now, picture->displayTime);
@@ -1020,6 +1023,17 @@ void NetworkCaptureDevice::tick() {
         noteTrouble();
         scheduleReconnect(troubleReconnectDelay);
     }
+}
+
+void NetworkCaptureDevice::scheduleRelease(const MediaFilePlayer& player, int64_t now) {
+    const std::optional<int64_t> due = player.nextPictureHostTime();
+    if (!due) return;
+    // Just after the due time, so that the picture counts as due when the tick runs.
+    const double seconds = std::max(0.0, HostTime::toSeconds(*due - now)) + releaseMargin;
+    std::weak_ptr<NetworkCaptureDevice> weak = weak_from_this();
+    releaseWork_ = scheduler_->schedule(queue_, seconds, false, [weak] {
+        if (auto device = weak.lock()) device->tick();
+    });
 }
 
 void NetworkCaptureDevice::noteTrouble() {

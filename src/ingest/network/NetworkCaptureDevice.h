@@ -5,10 +5,10 @@
 // An HLS address goes through its multivariant playlist: the playable variants form a ladder,
 // a measurement of the link chooses one, and H.264 variants play through the HLS reader while
 // everything else (other codecs, files over HTTP, what the reader refuses) plays through the
-// media file player on FFmpeg, pulled 120 times a second. Every picture is scaled to the size
-// of the first one, every sound becomes 48 kHz stereo 32-bit packets. A stall, a failure of
-// the player or a restart of the reader schedules a reconnection; trouble that repeats steps
-// down the ladder.
+// media file player on FFmpeg, pulled 120 times a second and at the time each decoded picture
+// falls due. Every picture is scaled to the size of the first one, every sound becomes 48 kHz
+// stereo 32-bit packets. A stall, a failure of the player or a restart of the reader schedules
+// a reconnection; trouble that repeats steps down the ladder.
 //
 // All work runs on the device's serial queue. Every asynchronous step carries the generation
 // it was started in and does nothing when it comes back to a newer one; `start` and `stop`
@@ -235,6 +235,8 @@ private:
     void deliver(const PixelBufferRef& picture, MediaTime streamTime, int64_t now, std::optional<double> mediaTime);
     PixelBufferRef scale(const PixelBuffer& picture, std::pair<int, int> size);
     void tick();
+    /// Schedules a tick for the moment the player's next decoded picture falls due.
+    void scheduleRelease(const MediaFilePlayer& player, int64_t now);
     void startStallTimer();
     void readerAudio(const std::vector<float>& samples, MediaTime time);
     void readerEvent(const HLSLiveReader::Event& event);
@@ -264,6 +266,8 @@ private:
     // On the queue.
     std::unique_ptr<PlayerState> player_;
     std::unique_ptr<NetworkCaptureScheduler::Work> timer_;
+    /// The player path's release at the time the next decoded picture falls due, beside the pull.
+    std::unique_ptr<NetworkCaptureScheduler::Work> releaseWork_;
     std::unique_ptr<NetworkCaptureScheduler::Work> reconnectWork_;
     std::shared_ptr<YouTubeLiveResolver::Handle> resolveHandle_;
     std::optional<std::stop_source> playlistTask_;
