@@ -330,6 +330,28 @@ TEST(NetworkCaptureDevice, TheFirstPictureFixesTheSize) {
     EXPECT_EQ(h.delegate->frames().back().height, 1080);
 }
 
+TEST(NetworkCaptureDevice, PlayerPicturesAreReleasedWhenTheyFallDue) {
+    // Not on the next pull: each picture leaves at its own time, so the release keeps the
+    // pictures' spacing at rates that do not divide the pull's.
+    for (const FrameRate rate : {FrameRate(1001, 30000), FrameRate(1001, 60000)}) {
+        SCOPED_TRACE(rate.fps());
+        Harness h;
+        h.server.route("/show.mp4", {200, test::makeMP4(rate, 48000, 1.5), {}});
+        h.make(h.server.url("/show.mp4"));
+        h.start();
+        ASSERT_TRUE(h.opened(Path::player));
+        for (int i = 0; i < 120; ++i) h.scheduler->advance(1.0 / 120);
+        h.device->drain();
+        const auto frames = h.delegate->frames();
+        ASSERT_GT(frames.size(), size_t(0.9 * rate.fps()));
+        const double firstHost = frames[0].hostTime.seconds(), firstItem = *frames[0].mediaTime;
+        for (size_t i = 1; i < frames.size(); ++i) {
+            const double late = (frames[i].hostTime.seconds() - firstHost) - (*frames[i].mediaTime - firstItem);
+            EXPECT_NEAR(late, 0, 0.001) << "picture " << i;
+        }
+    }
+}
+
 TEST(NetworkCaptureDevice, ALaterChangeOfRateIsAnnouncedAsAFormat) {
     Harness h;
     h.make(h.server.url("/missing.m3u8"));

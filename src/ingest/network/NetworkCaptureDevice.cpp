@@ -651,6 +651,7 @@ void NetworkCaptureDevice::open(const std::string& url) {
     timer_ = scheduler_->schedule(queue_, pullInterval, true, [weak] {
         if (auto device = weak.lock()) device->tick();
     });
+    tick();  // the first pull at once
 }
 
 // MARK: - YouTube videos

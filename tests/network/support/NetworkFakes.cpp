@@ -65,7 +65,7 @@ void RecordingDelegate::didReceiveFrame(CaptureDevice&, const CaptureFrame& fram
     std::lock_guard lock(mutex_);
     frames_.push_back({frame.pixelBuffer ? frame.pixelBuffer->width() : 0,
                        frame.pixelBuffer ? frame.pixelBuffer->height() : 0, frame.streamTime, frame.format,
-                       frame.pixelBuffer, frame.mediaTime});
+                       frame.pixelBuffer, frame.mediaTime, frame.hostTime});
 }
 void RecordingDelegate::didReceiveAudio(CaptureDevice&, const CaptureAudioPacket& packet) {
     std::lock_guard lock(mutex_);

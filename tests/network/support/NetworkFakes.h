@@ -57,6 +57,7 @@ public:
         CaptureFormat format;
         PixelBufferRef picture;
         std::optional<double> mediaTime;
+        MediaTime hostTime;
     };
     void didReceiveFrame(CaptureDevice&, const CaptureFrame& frame) override;
     void didReceiveAudio(CaptureDevice&, const CaptureAudioPacket& packet) override;
