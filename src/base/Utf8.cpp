@@ -76,6 +76,15 @@ std::string decodeUTF8(std::string_view bytes) {
     return out;
 }
 
+bool isValidUTF8(std::string_view text) {
+    for (size_t at = 0; at < text.size();) {
+        const size_t n = validUTF8SequenceLength(text, at);
+        if (n == 0) return false;
+        at += n;
+    }
+    return true;
+}
+
 }  // namespace velmorant
 
 namespace velmorant {

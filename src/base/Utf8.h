@@ -14,6 +14,8 @@ inline std::string decodeUTF8(std::span<const uint8_t> bytes) {
     return decodeUTF8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
+/// True when every byte belongs to a valid UTF-8 sequence.
+bool isValidUTF8(std::string_view text);
 /// Length in bytes of the valid UTF-8 sequence starting at `text[at]`, or 0 when none starts there.
 size_t validUTF8SequenceLength(std::string_view text, size_t at);
 
