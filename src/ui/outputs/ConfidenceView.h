@@ -16,7 +16,6 @@
 namespace velmorant {
 
 class ConfidenceView : public QWidget {
-    Q_OBJECT
 public:
     /// `previewInputs` answers what the Preview monitor shows now.
     ConfidenceView(AppState& state, ConfidenceSource source, std::function<PreviewMonitorInputs()> previewInputs,

@@ -6,7 +6,6 @@
 namespace velmorant {
 
 class ConfidenceWindow : public FullScreenWindow {
-    Q_OBJECT
 public:
     ConfidenceWindow(AppState& state, ConfidenceSource source, std::function<PreviewMonitorInputs()> previewInputs);
     ConfidenceView& view() { return *view_; }

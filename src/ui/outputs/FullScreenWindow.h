@@ -14,7 +14,6 @@
 namespace velmorant {
 
 class FullScreenWindow : public QWidget {
-    Q_OBJECT
 public:
     FullScreenWindow();
 

@@ -7,7 +7,6 @@
 namespace velmorant {
 
 class ProgramOutputWindow : public FullScreenWindow {
-    Q_OBJECT
 public:
     /// The surface keeps drawing while the window is covered and draws at the first refresh.
     explicit ProgramOutputWindow(VideoFrameStore& store);

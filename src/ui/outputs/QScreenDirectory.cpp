@@ -38,13 +38,18 @@ std::vector<QScreen*> QScreenDirectory::screensPrimaryFirst() {
 }
 
 DisplayInfo QScreenDirectory::describe(const QScreen& screen, bool isPrimary) {
-    const std::string connector = screen.name().trimmed().toStdString();
+    return describe(screen.name(), screen.manufacturer(), screen.model(), screen.geometry(), isPrimary);
+}
+
+DisplayInfo QScreenDirectory::describe(const QString& connector, const QString& manufacturer, const QString& model,
+                                       const QRect& geometry, bool isPrimary) {
+    const std::string port = connector.trimmed().toStdString();
     const std::string displayName =
-        (screen.manufacturer().trimmed() + QStringLiteral(" ") + screen.model().trimmed()).trimmed().toStdString();
+        (manufacturer.trimmed() + QStringLiteral(" ") + model.trimmed()).trimmed().toStdString();
     DisplayInfo info;
-    info.id = connector.empty() ? displayName : connector;
-    info.name = displayName.empty() ? connector : displayName;
-    info.geometry = screen.geometry();
+    info.id = port.empty() ? displayName : port;
+    info.name = displayName.empty() ? port : displayName;
+    info.geometry = geometry;
     info.isPrimary = isPrimary;
     return info;
 }

@@ -14,7 +14,6 @@ class QScreen;
 namespace velmorant {
 
 class QScreenDirectory : public QObject, public ScreenDirectory {
-    Q_OBJECT
 public:
     /// Needs a QGuiApplication.
     QScreenDirectory();
@@ -27,6 +26,8 @@ public:
     /// The display of one screen: id = the connector name, else the display's name; name =
     /// manufacturer and model, else the connector.
     static DisplayInfo describe(const QScreen& screen, bool isPrimary);
+    static DisplayInfo describe(const QString& connector, const QString& manufacturer, const QString& model,
+                                const QRect& geometry, bool isPrimary);
     /// Qt's screens with the primary one first.
     static std::vector<QScreen*> screensPrimaryFirst();
 

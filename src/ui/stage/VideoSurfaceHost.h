@@ -10,7 +10,6 @@
 namespace velmorant {
 
 class VideoSurfaceHost : public QWidget {
-    Q_OBJECT
 public:
     /// `placeholder`: show the snapshot placeholder (by default when this is a snapshot run).
     VideoSurfaceHost(AppState& state, MonitorChannel channel, QWidget* parent = nullptr);

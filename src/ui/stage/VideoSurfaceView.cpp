@@ -93,7 +93,9 @@ void VideoSurfaceView::paintEvent(QPaintEvent* event) {
 
 void VideoSurfaceView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    needsRedraw = true;
+    // Only a new drawable size forces a draw (a hidden widget hears of its size late, once).
+    const auto [width, height] = drawableSize();
+    if (drawable_.size() != QSize(int(width), int(height))) needsRedraw = true;
 }
 
 void VideoSurfaceView::showEvent(QShowEvent* event) {

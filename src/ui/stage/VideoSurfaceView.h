@@ -26,7 +26,6 @@ class QWindow;
 namespace velmorant {
 
 class VideoSurfaceView : public QWidget, public VideoSurface {
-    Q_OBJECT
 public:
     explicit VideoSurfaceView(QWidget* parent = nullptr);
     ~VideoSurfaceView() override;
