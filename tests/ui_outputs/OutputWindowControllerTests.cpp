@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "OutputsTestSupport.h"
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 #include "VideoPictures.h"
 #include "ViewTestSupport.h"
 #include "ui/outputs/OutputWindowController.h"
@@ -121,8 +121,10 @@ TEST(QScreenDirectory, OpensProgramOnTheLastSecondaryScreenLetterboxed) {
     QScreenDirectory screens;
     const auto displays = screens.displays();
     ASSERT_EQ(displays.size(), 3u) << "the program runs with three offscreen screens";
-    EXPECT_EQ(displays.front().id, QGuiApplication::primaryScreen()->name().toStdString());
+    EXPECT_EQ(displays.front().id, QGuiApplication::primaryScreen()->name().toStdString())
+        << "the primary screen is listed first, wherever Qt puts it";
     EXPECT_TRUE(displays.front().isPrimary);
+    const DisplayInfo expected = displays.back();
 
     test::FakeAppState state;
     state->programFrameStore.publish(test::whiteFrame(1920, 1080, 59.94));
@@ -130,9 +132,9 @@ TEST(QScreenDirectory, OpensProgramOnTheLastSecondaryScreenLetterboxed) {
     ASSERT_TRUE(controller.show(std::nullopt, false));
     ProgramOutputWindow* window = controller.window();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    EXPECT_EQ(controller.windowDisplayID(), "DP-2");
-    EXPECT_EQ(window->screen()->name(), QStringLiteral("DP-2"));
-    EXPECT_EQ(window->geometry(), QRect(2880, 0, 1280, 1024)) << "the window covers its screen";
+    EXPECT_EQ(controller.windowDisplayID(), expected.id) << "the last screen that is not the primary one";
+    EXPECT_EQ(window->screen()->name().toStdString(), expected.id);
+    EXPECT_EQ(window->geometry(), expected.geometry) << "the window covers its screen";
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
