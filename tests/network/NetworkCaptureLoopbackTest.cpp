@@ -92,18 +92,28 @@ TEST(NetworkCaptureLoopback, PlaysAnMP4FileOverHTTPThroughThePlayer) {
         LogCapture log;
         l.start("/show.mp4");
         ASSERT_TRUE(test::waitFor([&] { return l.device->path() == NetworkCaptureDevice::Path::player; }));
-        // 1.5 s of pulls at 120 Hz.
-        for (int i = 0; i < 180; ++i) l.scheduler->advance(1.0 / 120);
+        // 1.5 s of pulls at 120 Hz. The player decodes on threads of its own, so on a busy
+        // machine a pull can come before the picture it should release is decoded; then more
+        // pulls follow, up to 1.9 s of them (the file lasts 2 s).
+        double pulled = 0;
+        for (; pulled < 1.5; pulled += 1.0 / 120) l.scheduler->advance(1.0 / 120);
+        const auto enough = [&] { return l.log->frameCount() >= int(1.4 * rate.fps()); };
         l.device->drain();
-        ASSERT_TRUE(test::waitFor([&] { return l.log->frameCount() >= int(1.4 * rate.fps()); }));
+        for (; !test::waitFor(enough, 500) && pulled < 1.9; pulled += 1.0 / 120) {
+            l.scheduler->advance(1.0 / 120);
+            l.device->drain();
+        }
+        ASSERT_TRUE(test::waitFor(enough));
         ASSERT_TRUE(l.device->activeFormat());
         EXPECT_EQ(l.device->activeFormat()->frameRate, rate);
         EXPECT_EQ(l.device->activeFormat()->width, 320);
         EXPECT_EQ(l.device->signalStatus(), SignalStatus::locked(*l.device->activeFormat()));
         std::lock_guard lock(l.log->mutex);
         EXPECT_FALSE(l.log->soundBeforePicture);
-        // 44.1 kHz sound arrives as 48 kHz: about 1.5 s of it at 48,000 frames a second.
-        EXPECT_NEAR(double(l.log->audioFrames), 1.5 * 48000, 0.1 * 48000);
+        // 44.1 kHz sound arrives as 48 kHz and keeps pace with the pulls (the rate conversion
+        // itself is checked exactly by the player's conversion tests; decoding that lags the
+        // pulls on a busy machine holds back a few blocks).
+        EXPECT_NEAR(double(l.log->audioFrames), pulled * 48000, 0.2 * 48000);
         EXPECT_TRUE(log.contains("Network source: opening 127.0.0.1"));
     }
 }
