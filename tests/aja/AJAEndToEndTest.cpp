@@ -3,7 +3,6 @@
 // channels asked for. Runs in real time for about a second per case (longer in a slow build).
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <future>
 #include <sstream>
 #include <thread>
@@ -18,17 +17,6 @@ using namespace velmorant::aja;
 namespace fs = std::filesystem;
 
 namespace {
-std::string run(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
-
 struct Case {
     uint32_t formatID;
     CapturePixelFormat pixel;
@@ -90,11 +78,11 @@ TEST_P(AJAEndToEnd, CardPicturesAndSoundBecomeSegmentsWithEveryFrameSent) {
     auto directory = engine->sessionDirectory();
     ASSERT_TRUE(directory);
     const fs::path segment = *directory / "segment_000001.mov";
-    const std::string streams = run("ffprobe -v error -show_entries stream=codec_type,codec_name,width,height,"
-                                    "r_frame_rate,channels -of csv=p=0 '" + segment.string() + "'");
+    const std::string streams = test::commandOutput("ffprobe -v error -show_entries stream=codec_type,codec_name,width,height,"
+                                                    "r_frame_rate,channels -of csv=p=0 '" + segment.string() + "'");
     EXPECT_NE(streams.find(c.streams), std::string::npos) << streams;
     EXPECT_NE(streams.find("pcm_s32le,audio,2"), std::string::npos) << streams;
-    std::istringstream packets(run("ffprobe -v error -select_streams v:0 -show_entries packet=pts -of csv=p=0 '" +
+    std::istringstream packets(test::commandOutput("ffprobe -v error -select_streams v:0 -show_entries packet=pts -of csv=p=0 '" +
                                    segment.string() + "'"));
     std::string line;
     int count = 0;

@@ -2,7 +2,6 @@
 // segment writer would, from the samples' codec description alone, and read back by ffprobe.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -122,12 +121,7 @@ std::optional<nlohmann::json> probe(const std::filesystem::path& path) {
         return std::nullopt;
     }
     std::string command = "ffprobe -v error -show_streams -show_frames -of json '" + path.string() + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string text;
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
-    pclose(pipe);
-    return nlohmann::json::parse(text);
+    return nlohmann::json::parse(test::commandOutput(command));
 }
 
 CaptureFormat format720p50() {

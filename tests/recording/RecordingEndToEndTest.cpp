@@ -1,7 +1,6 @@
 // The test pattern and tone through a real capture session into the recording engine with the
 // real encoder, read back by ffprobe and by our own readers. Runs in real time for a few seconds.
 #include <algorithm>
-#include <cstdio>
 #include <future>
 #include <fstream>
 #include <sstream>
@@ -18,17 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string run(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
-
 struct Probed {
     std::vector<int64_t> videoPts;  // on the track's time base
     std::string videoTimeBase;
@@ -39,9 +27,9 @@ struct Probed {
 // Pictures cut short by the end of a file are flagged corrupt ("C") and left out.
 Probed probe(const fs::path& movie) {
     Probed out;
-    out.streams = run("ffprobe -v error -show_entries stream=index,codec_type,codec_name,time_base -of csv=p=0 '" +
+    out.streams = test::commandOutput("ffprobe -v error -show_entries stream=index,codec_type,codec_name,time_base -of csv=p=0 '" +
                       movie.string() + "'");
-    std::istringstream packets(run("ffprobe -v error -show_entries packet=stream_index,pts,flags -of csv=p=0 '" +
+    std::istringstream packets(test::commandOutput("ffprobe -v error -show_entries packet=stream_index,pts,flags -of csv=p=0 '" +
                                    movie.string() + "'"));
     std::string line;
     while (std::getline(packets, line)) {

@@ -2,7 +2,6 @@
 // recording engine, read back by ffprobe. Runs in real time for about two seconds.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <future>
 #include <sstream>
 #include <thread>
@@ -16,19 +15,6 @@
 
 using namespace velmorant;
 namespace fs = std::filesystem;
-
-namespace {
-std::string run(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
-}  // namespace
 
 TEST(UVCEndToEnd, CameraPicturesAndSoundBecomeSegmentsWithEveryFrameSent) {
     if (std::system("command -v ffprobe >/dev/null 2>&1") != 0) {
@@ -86,11 +72,11 @@ TEST(UVCEndToEnd, CameraPicturesAndSoundBecomeSegmentsWithEveryFrameSent) {
     auto directory = engine->sessionDirectory();
     ASSERT_TRUE(directory);
     const fs::path segment = *directory / "segment_000001.mov";
-    const std::string streams = run("ffprobe -v error -show_entries stream=codec_type,codec_name,width,height,"
-                                    "r_frame_rate -of csv=p=0 '" + segment.string() + "'");
+    const std::string streams = test::commandOutput("ffprobe -v error -show_entries stream=codec_type,codec_name,width,height,"
+                                                    "r_frame_rate -of csv=p=0 '" + segment.string() + "'");
     EXPECT_NE(streams.find("h264,video,640,480,30000/1001"), std::string::npos) << streams;
     EXPECT_NE(streams.find("pcm_s32le,audio"), std::string::npos) << streams;
-    std::istringstream packets(run("ffprobe -v error -select_streams v:0 -show_entries packet=pts -of csv=p=0 '" +
+    std::istringstream packets(test::commandOutput("ffprobe -v error -select_streams v:0 -show_entries packet=pts -of csv=p=0 '" +
                                    segment.string() + "'"));
     std::string line;
     int count = 0;
