@@ -81,6 +81,20 @@ void feed(test::PeerProcess& sender, const Bytes& stream) {
     }
 }
 
+/// srt-live-transmit calls the relay at `relayPort` and sends `stream` through it, then stops.
+void sendThroughRelay(const std::string& peer, int relayPort, const Bytes& stream, const std::filesystem::path& work) {
+    const std::string target = fmt::format("srt://127.0.0.1:{}?mode=caller&latency=120", relayPort);
+    test::PeerProcess sender({peer, "-a:no", "-q", "file://con", target}, work / "out", work / "err");
+    std::this_thread::sleep_for(400ms);
+    feed(sender, stream);
+    std::this_thread::sleep_for(500ms);
+}
+
+/// Both receivers at 0, 1, 5 and 10 % loss, once each (a run takes seconds of real time).
+void lossRates(benchmark::internal::Benchmark* b) {
+    b->ArgsProduct({{0, 1, 5, 10}})->ArgNames({"loss%"})->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+
 void BM_SRTReceiver_LossRecovery(benchmark::State& state) {
     const auto peer = test::PeerProcess::find("srt-live-transmit");
     if (!peer) {
@@ -94,7 +108,6 @@ void BM_SRTReceiver_LossRecovery(benchmark::State& state) {
         test::TemporaryFolder work;
         const int port = test::freeUDPPort();
         test::UDPRelay relay(port, {loss, 10'000, 45});
-        const std::string target = fmt::format("srt://127.0.0.1:{}?mode=caller&latency=120", relay.port());
         std::mutex mutex;
         size_t received = 0;
         auto receiver = std::make_unique<SRTReceiver>(SRTReceiverMode::listener(port), 120, "", "", 16);
@@ -104,10 +117,7 @@ void BM_SRTReceiver_LossRecovery(benchmark::State& state) {
         });
         receiver->start();
         std::this_thread::sleep_for(200ms);
-        test::PeerProcess sender({*peer, "-a:no", "-q", "file://con", target}, work.path() / "out", work.path() / "err");
-        std::this_thread::sleep_for(400ms);
-        feed(sender, stream);
-        std::this_thread::sleep_for(500ms);
+        sendThroughRelay(*peer, relay.port(), stream, work.path());
         const auto stats = receiver->statistics();
         unrecovered = stats.packetsReceived > 0
                           ? double(stats.packetsDropped) / double(stats.packetsReceived + stats.packetsDropped)
@@ -118,11 +128,7 @@ void BM_SRTReceiver_LossRecovery(benchmark::State& state) {
     }
     state.counters["unrecovered %"] = unrecovered * 100;
 }
-BENCHMARK(BM_SRTReceiver_LossRecovery)
-    ->ArgsProduct({{0, 1, 5, 10}})
-    ->ArgNames({"loss%"})
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SRTReceiver_LossRecovery)->Apply(lossRates);
 
 /// The peer: srt-live-transmit receiving the same stream through the same relay, writing what it
 /// delivers to a file. Counter: the share of the stream's bytes it did not deliver.
@@ -143,14 +149,7 @@ void BM_SrtLiveTransmitReceiver_LossRecovery(benchmark::State& state) {
                                     "file://con"},
                                    work.path() / "received", work.path() / "receiver.err");
         std::this_thread::sleep_for(200ms);
-        const std::string target = fmt::format("srt://127.0.0.1:{}?mode=caller&latency=120", relay.port());
-        {
-            test::PeerProcess sender({*peer, "-a:no", "-q", "file://con", target}, work.path() / "out",
-                                     work.path() / "err");
-            std::this_thread::sleep_for(400ms);
-            feed(sender, stream);
-            std::this_thread::sleep_for(500ms);
-        }
+        sendThroughRelay(*peer, relay.port(), stream, work.path());
         receiver.closeInput();
         receiver.waitForExit(2s);
         const double received = double(test::readFile(work.path() / "received").size());
@@ -160,11 +159,7 @@ void BM_SrtLiveTransmitReceiver_LossRecovery(benchmark::State& state) {
     }
     state.counters["undelivered %"] = missing * 100;
 }
-BENCHMARK(BM_SrtLiveTransmitReceiver_LossRecovery)
-    ->ArgsProduct({{0, 1, 5, 10}})
-    ->ArgNames({"loss%"})
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SrtLiveTransmitReceiver_LossRecovery)->Apply(lossRates);
 
 }  // namespace
 }  // namespace velmorant
