@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ResolveErrorKind.h"
 #include "youtube/YouTubeImportFailure.h"
 #include "youtube/YouTubeLiveResolver.h"
 
@@ -13,15 +14,7 @@ YouTubeLiveResolver resolver() { return YouTubeLiveResolver(nullptr); }
 
 nlohmann::json parse(const char* text) { return nlohmann::json::parse(text); }
 
-Kind kindOf(const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const YouTubeResolveError& e) {
-        return e.kind();
-    }
-    ADD_FAILURE() << "no error";
-    return Kind::network;
-}
+Kind kindOf(const std::function<void()>& run) { return test::resolveErrorKind(run); }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "FakeYouTube.h"
+#include "ResolveErrorKind.h"
 #include "support/LoopbackHTTPServer.h"
 #include "support/TestSupport.h"
 #include "youtube/YouTubeLiveResolver.h"
@@ -41,15 +42,7 @@ protected:
             if (line.find(" -J ") != std::string::npos) out.push_back(line);
         return out;
     }
-    Kind kindOf(const std::function<void()>& run) {
-        try {
-            run();
-        } catch (const YouTubeResolveError& e) {
-            return e.kind();
-        }
-        ADD_FAILURE() << "no error";
-        return Kind::network;
-    }
+    Kind kindOf(const std::function<void()>& run) { return test::resolveErrorKind(run); }
 };
 
 }  // namespace
