@@ -129,6 +129,26 @@ TEST(DeckSurface, OperatorModeRemovesTheStatusBarAndRaisesTheStageLimit) {
     }
 }
 
+TEST(DeckSurface, ALayoutSettlesWithoutAskingForAnother) {
+    test::FakeAppState model;
+    model->settings().defaults()->set(Keys::mixerPlacementKey, "docked");
+    DeckSurface deck(*model, placeholders());
+    show(deck, 1400, 900);
+    QApplication::processEvents();
+    const int settled = deck.layoutCount();
+    const DeckLayoutEnv environment = deck.environment();
+    QApplication::processEvents();
+    EXPECT_EQ(deck.layoutCount(), settled);
+    // Across the compact width: the input tiles change height, the rows follow in the same pass.
+    deck.resize(1100, 900);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_LE(deck.layoutCount(), settled + 2);
+    EXPECT_TRUE(deck.environment().compact);
+    EXPECT_EQ(deck.inputsBar()->height(), 58);
+    EXPECT_NE(deck.environment(), environment);
+}
+
 TEST(DeckSurface, OpenTabUsesTheCallerOrWritesTheSidebarOnlyWhenItDiffers) {
     test::FakeAppState model;
     int notified = 0;

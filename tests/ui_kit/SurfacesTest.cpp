@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "ViewTestSupport.h"
@@ -135,6 +136,14 @@ TEST(ProgramChipLabelStyle, NearBlackInTheDarkAppearanceWhiteInTheLight) {
     QWidget hud;
     hud.setPalette(*WindowRegistry::palette(AppearanceMode::dark));
     EXPECT_EQ(ProgramChipLabelStyle::resolve(&hud), hex24(0x1E1E1E));
+}
+
+TEST(AdaptiveLabelStyle, IconOnlyOrTitleBesideIcon) {
+    QToolButton button;
+    AdaptiveLabelStyle{true}.apply(&button);
+    EXPECT_EQ(button.toolButtonStyle(), Qt::ToolButtonIconOnly);
+    AdaptiveLabelStyle{false}.apply(&button);
+    EXPECT_EQ(button.toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
 }
 
 }  // namespace

@@ -95,6 +95,7 @@ DeckMeasures DeckSurface::measures() const {
 }
 
 void DeckSurface::relayout() {
+    ++layoutCount_;
     const DeckStoredSizes& sizes = sizing_.sizes();
     layout_ = computeDeck(width(), height(), measures(), sizes, {hasRecording_, operatorMode_});
 

@@ -43,6 +43,8 @@ public:
     const DeckLayout& deckLayout() const { return layout_; }
     const DeckLayoutEnv& environment() const { return layout_.env; }
     DeckSizing& sizing() { return sizing_; }
+    /// How often the deck laid itself out (for tests: a layout never asks for another).
+    int layoutCount() const { return layoutCount_; }
 
     /// Lays the deck out again from its size, the stored sizes and the rows' hints; pushes the
     /// deck values to the views that read them.
@@ -78,6 +80,7 @@ private:
     DeckLayout layout_;
     bool operatorMode_ = false;
     bool hasRecording_ = false;
+    int layoutCount_ = 0;
 
     StageView* stage_;
     InputsBar* inputs_;
