@@ -5,11 +5,6 @@
 
 namespace velmorant {
 
-void EngineCoordinator::runDeferredStartup() { notBuiltYet("deferred start-up"); }
-void EngineCoordinator::startCapture(const CaptureDeviceID&, const CaptureConfiguration&) { notBuiltYet("start capture"); }
-void EngineCoordinator::startSwitcherWithoutInputOne() { notBuiltYet("switcher without input 1"); }
-void EngineCoordinator::stopCapture() { notBuiltYet("stop capture"); }
-void EngineCoordinator::restartMonitor() { notBuiltYet("restart monitor"); }
 void EngineCoordinator::devicesChanged(const std::vector<CaptureDeviceInfo>&) { notBuiltYet("device changes"); }
 void EngineCoordinator::testWriteSpeed() { notBuiltYet("write speed test"); }
 void EngineCoordinator::enterReplay() { notBuiltYet("enter replay"); }
@@ -82,13 +77,13 @@ void EngineCoordinator::takeMediaPreview() { notBuiltYet("media take"); }
 void EngineCoordinator::cancelPendingTake() { notBuiltYet("pending take"); }
 void EngineCoordinator::publishExtraStreams() { notBuiltYet("extra streams"); }
 void EngineCoordinator::observeVolumes() { notBuiltYet("volume watch"); }
-void EngineCoordinator::wireMonitorSession() { notBuiltYet("idle monitor wiring"); }
-void EngineCoordinator::startMonitor() { notBuiltYet("idle monitor"); }
-void EngineCoordinator::captureStateChanged(const CaptureState&) { notBuiltYet("capture state"); }
-void EngineCoordinator::seriesChanged(const std::optional<RecordingSeries>&) { notBuiltYet("series change"); }
-void EngineCoordinator::captureWarning(const std::string&) { notBuiltYet("capture warning"); }
 void EngineCoordinator::playlistEnded(const Uuid&) { notBuiltYet("playlist end"); }
 void EngineCoordinator::delayFollowsProgram(ProgramSource) { notBuiltYet("delay follows Program"); }
+void EngineCoordinator::leaveReplayAfterAnEvent() { notBuiltYet("leave replay after an event"); }
+void EngineCoordinator::syncReplayInput() { notBuiltYet("replay input"); }
+void EngineCoordinator::hardwareOutputFollowsFormat(const CaptureFormat&) { notBuiltYet("hardware output format"); }
+void EngineCoordinator::reloadClips() { notBuiltYet("clip reload"); }
+void EngineCoordinator::scanRecordings() { notBuiltYet("recordings scan"); }
 void EngineCoordinator::quietEarlierTestCoordinators() { notBuiltYet("earlier coordinators"); }
 
 int64_t EngineCoordinator::applyRestore(int64_t, int64_t, const std::string&) {
