@@ -2,6 +2,7 @@
 // manager: take-over and hand-back without restarting the device, fresh starts, stale stop
 // completions, refusals and the missing input.
 #include <algorithm>
+#include <future>
 
 #include <gtest/gtest.h>
 
@@ -207,11 +208,19 @@ TEST_F(RecordingControlTest, TheMonitorStartsOnlyWhenWantedAndOnce) {
     EXPECT_EQ(std::count(messages.begin(), messages.end(), "Showing the inputs (not recording)"), 1);
     ASSERT_TRUE(monitorRuns());
 
-    // A restart starts again only after the stop has completed.
+    // A restart starts again only after the stop has completed, and the live store is empty in
+    // between: the session's queue is held after the stop so that the new start waits.
+    ASSERT_TRUE(drainUntil([&] { return state->liveFrameStore.frame().has_value(); }));
     coordinator->restartMonitor();
     EXPECT_FALSE(coordinator->idleSessionRunning());
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    coordinator->idleSession()->async([released] { released.wait(); });
     ASSERT_TRUE(drainUntil([&] { return coordinator->idleSessionRunning(); }));
+    EXPECT_FALSE(state->liveFrameStore.frame().has_value());
+    release.set_value();
     ASSERT_TRUE(monitorRuns());
+    ASSERT_TRUE(drainUntil([&] { return state->liveFrameStore.frame().has_value(); }));
 }
 
 }  // namespace
