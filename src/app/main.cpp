@@ -19,6 +19,7 @@
 #include "app/QuitSignals.h"
 #include "app/QtMainExecutor.h"
 #include "app/WindowRegistry.h"
+#include "devices/decklink/DeckLinkPlayout.h"
 #include "engine/EngineCoordinator.h"
 #include "settings/RunMode.h"
 #include "ui/frame/MainWindow.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
         engines.mainExecutor = &QtMainExecutor::shared();
         engines.scheduler = &QtMainScheduler::shared();
         engines.mode = RunMode::current();
+        engines.hardwareOutputs = std::make_shared<DeckLinkOutputBackend>();
         return std::static_pointer_cast<AppServices>(
             std::make_shared<EngineCoordinator>(state, credentials, std::nullopt, std::nullopt, std::move(engines)));
     };

@@ -319,6 +319,8 @@ void EngineCoordinator::stopEngines() {
     status_.launchTasks.clear();
     status_.pendingTasks.clear();
     connections_.clear();
+    stopHardwareOutput();
+    stopNDIOutput();
     if (media_.mediaPlayer) media_.mediaPlayer->shutdown();
     if (media_.previewPlayer) media_.previewPlayer->shutdown();
     if (program_.programClock) program_.programClock->shutdown();

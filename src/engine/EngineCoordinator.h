@@ -56,6 +56,9 @@ class SignalGapStore;
 class StorageMonitor;
 class SwitcherDevice;
 class CaptureDevice;
+class HardwareOutputBackend;
+class HardwareProgramOutput;
+class NDIProgramOutput;
 struct MediaAsset;
 class VideoFrameStore;
 class WaveformStore;
@@ -95,6 +98,8 @@ public:
         bool underTest = false;
         /// Told each construction step by name, in order (tests read the order).
         std::function<void(std::string_view)> onStep;
+        /// The playout cards the hardware Program output may use; none means no card is there.
+        std::shared_ptr<HardwareOutputBackend> hardwareOutputs;
     };
 
     /// How often the status timer fires; each firing posts one main-thread task.
@@ -276,6 +281,8 @@ public:
     /// Status publications so far.
     int64_t statusTickCountForTests() const { return status_.publications; }
     LiveMonitorSink& monitorSink() { return *capture_.monitorSink; }
+    /// The running hardware Program output, if any.
+    HardwareProgramOutput* hardwareOutput() const { return outputs_.hardware.get(); }
     MonitorAudioOutput& monitorAudio() { return *program_.monitorAudio; }
     const std::shared_ptr<CaptureSession>& session() const { return capture_.session; }
     const std::shared_ptr<CaptureSession>& idleSession() const { return capture_.idleSession; }
@@ -346,6 +353,10 @@ private:
     void reloadClips();
     /// Restarts a running hardware output in automatic mode whose mode no longer fits `format`.
     void hardwareOutputFollowsFormat(const CaptureFormat& format);
+    /// Takes the running hardware output off the clock and stops it.
+    void stopHardwareOutput();
+    /// Takes the NDI sender off the clock and stops it.
+    void stopNDIOutput();
     void scanRecordings();
 
     AppState& state_;
@@ -408,6 +419,13 @@ private:
     struct DelayChannel {
         double delaySpeed = 1.0;
     } delay_;
+
+    struct Outputs {
+        std::shared_ptr<HardwareProgramOutput> hardware;
+        Connection hardwareTicks;
+        std::shared_ptr<NDIProgramOutput> ndi;
+        Connection ndiTicks;
+    } outputs_;
 
     struct Streams {
         StreamState lastStreamState = StreamState::offline();

@@ -60,9 +60,6 @@ void EngineCoordinator::toggleOverlay(int) { notBuiltYet("overlay toggle"); }
 void EngineCoordinator::switcherMediaTogglePlay(const Uuid&) { notBuiltYet("switcher media play"); }
 void EngineCoordinator::switcherMediaSeek(const Uuid&, double) { notBuiltYet("switcher media seek"); }
 void EngineCoordinator::outputWindowChanged(bool) { notBuiltYet("output window"); }
-void EngineCoordinator::hardwareOutputChanged() { notBuiltYet("hardware output"); }
-void EngineCoordinator::refreshHardwareOutputDevices() { notBuiltYet("hardware output devices"); }
-void EngineCoordinator::ndiOutputChanged() { notBuiltYet("NDI output"); }
 void EngineCoordinator::goLiveOnStream(const StreamPreset&, const std::string&, bool) { notBuiltYet("go live"); }
 void EngineCoordinator::endStream() { notBuiltYet("end stream"); }
 void EngineCoordinator::reconnectStream() { notBuiltYet("reconnect stream"); }
@@ -81,7 +78,6 @@ void EngineCoordinator::playlistEnded(const Uuid&) { notBuiltYet("playlist end")
 void EngineCoordinator::delayFollowsProgram(ProgramSource) { notBuiltYet("delay follows Program"); }
 void EngineCoordinator::leaveReplayAfterAnEvent() { notBuiltYet("leave replay after an event"); }
 void EngineCoordinator::syncReplayInput() { notBuiltYet("replay input"); }
-void EngineCoordinator::hardwareOutputFollowsFormat(const CaptureFormat&) { notBuiltYet("hardware output format"); }
 void EngineCoordinator::reloadClips() { notBuiltYet("clip reload"); }
 void EngineCoordinator::scanRecordings() { notBuiltYet("recordings scan"); }
 void EngineCoordinator::quietEarlierTestCoordinators() { notBuiltYet("earlier coordinators"); }

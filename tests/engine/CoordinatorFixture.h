@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
+#include "devices/outputs/ProgramPlayout.h"
 #include "engine/EngineCoordinator.h"
 #include "support/TestSupport.h"
 
@@ -34,6 +35,7 @@ protected:
         environment.mode = test::normalRun();
         environment.underTest = true;
         environment.onStep = [this](std::string_view step) { steps.emplace_back(step); };
+        environment.hardwareOutputs = hardwareOutputs;
         coordinator = std::make_shared<EngineCoordinator>(*state, credentials, folder.path() / "presets",
                                                           folder.path() / "media", std::move(environment));
     }
@@ -56,6 +58,8 @@ protected:
     std::shared_ptr<InMemoryCredentialStore> credentials = std::make_shared<InMemoryCredentialStore>();
     std::unique_ptr<AppState> state = test::makeState();
     std::vector<std::string> steps;
+    /// The playout cards the coordinator sees; none unless a test gives some.
+    std::shared_ptr<HardwareOutputBackend> hardwareOutputs;
     std::shared_ptr<EngineCoordinator> coordinator;
 };
 
