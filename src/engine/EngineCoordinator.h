@@ -57,6 +57,7 @@ class StorageMonitor;
 class SwitcherDevice;
 class CaptureDevice;
 class HardwareOutputBackend;
+class ProgramWindowControl;
 class HardwareProgramOutput;
 class NDIProgramOutput;
 struct MediaAsset;
@@ -100,6 +101,8 @@ public:
         std::function<void(std::string_view)> onStep;
         /// The playout cards the hardware Program output may use; none means no card is there.
         std::shared_ptr<HardwareOutputBackend> hardwareOutputs;
+        /// The full-screen Program window; none where there is no window to show.
+        std::shared_ptr<ProgramWindowControl> outputWindow;
     };
 
     /// How often the status timer fires; each firing posts one main-thread task.
@@ -357,6 +360,8 @@ private:
     void stopHardwareOutput();
     /// Takes the NDI sender off the clock and stops it.
     void stopNDIOutput();
+    /// Places the Program window again after the displays changed.
+    void outputWindowScreensChanged();
     void scanRecordings();
 
     AppState& state_;

@@ -10,6 +10,7 @@
 #include "diagnostics/AppLog.h"
 #include "engine/CoordinatorConfiguration.h"
 #include "engine/EngineCoordinator.h"
+#include "engine/ProgramWindowControl.h"
 #include "program/ProgramClock.h"
 
 #include <cmath>
@@ -39,6 +40,36 @@ NDIOutputStatus ndiOutputStatus(const NDIProgramOutput::Status& status) {
 }
 
 }  // namespace
+
+void EngineCoordinator::outputWindowChanged(bool atLaunch) {
+    ProgramWindowControl* window = environment_.outputWindow.get();
+    if (!window) {
+        notBuiltYet("output window");
+        return;
+    }
+    const AppSettings& settings = state_.settings();
+    if (settings.showOutputWindow()) {
+        std::weak_ptr<EngineCoordinator*> alive = alive_;
+        window->onDismiss = [alive] {
+            auto self = alive.lock();
+            if (!self) return;
+            (*self)->state_.settings().showOutputWindow.set(false);
+            (*self)->state_.program.mutate([](ProgramStatus& status) { status.outputWindowShowing = false; });
+        };
+        window->onScreensChanged = [alive] {
+            if (auto self = alive.lock()) (*self)->outputWindowScreensChanged();
+        };
+        // At launch the window opens only on its own display; the operator's request may fall
+        // back to the main one.
+        if (!window->show(settings.outputDisplayID(), !atLaunch))
+            state_.alertsModel.post(OperatorAlert::Severity::warning, "Output Window not shown",
+                                    "Its display is not connected. It opens there when the display is back.");
+    } else {
+        window->hide();
+    }
+    const bool showing = window->isShowing();
+    state_.program.mutate([&](ProgramStatus& status) { status.outputWindowShowing = showing; });
+}
 
 void EngineCoordinator::stopHardwareOutput() {
     if (!outputs_.hardware) return;

@@ -59,7 +59,6 @@ void EngineCoordinator::syncOverlays() { notBuiltYet("overlays"); }
 void EngineCoordinator::toggleOverlay(int) { notBuiltYet("overlay toggle"); }
 void EngineCoordinator::switcherMediaTogglePlay(const Uuid&) { notBuiltYet("switcher media play"); }
 void EngineCoordinator::switcherMediaSeek(const Uuid&, double) { notBuiltYet("switcher media seek"); }
-void EngineCoordinator::outputWindowChanged(bool) { notBuiltYet("output window"); }
 void EngineCoordinator::goLiveOnStream(const StreamPreset&, const std::string&, bool) { notBuiltYet("go live"); }
 void EngineCoordinator::endStream() { notBuiltYet("end stream"); }
 void EngineCoordinator::reconnectStream() { notBuiltYet("reconnect stream"); }
@@ -78,6 +77,7 @@ void EngineCoordinator::playlistEnded(const Uuid&) { notBuiltYet("playlist end")
 void EngineCoordinator::delayFollowsProgram(ProgramSource) { notBuiltYet("delay follows Program"); }
 void EngineCoordinator::leaveReplayAfterAnEvent() { notBuiltYet("leave replay after an event"); }
 void EngineCoordinator::syncReplayInput() { notBuiltYet("replay input"); }
+void EngineCoordinator::outputWindowScreensChanged() { notBuiltYet("output window displays"); }
 void EngineCoordinator::reloadClips() { notBuiltYet("clip reload"); }
 void EngineCoordinator::scanRecordings() { notBuiltYet("recordings scan"); }
 void EngineCoordinator::quietEarlierTestCoordinators() { notBuiltYet("earlier coordinators"); }

@@ -12,6 +12,7 @@
 #include "AppTestSupport.h"
 #include "devices/outputs/ProgramPlayout.h"
 #include "engine/EngineCoordinator.h"
+#include "engine/ProgramWindowControl.h"
 #include "support/TestSupport.h"
 
 namespace velmorant::test {
@@ -36,6 +37,7 @@ protected:
         environment.underTest = true;
         environment.onStep = [this](std::string_view step) { steps.emplace_back(step); };
         environment.hardwareOutputs = hardwareOutputs;
+        environment.outputWindow = outputWindow;
         coordinator = std::make_shared<EngineCoordinator>(*state, credentials, folder.path() / "presets",
                                                           folder.path() / "media", std::move(environment));
     }
@@ -60,6 +62,8 @@ protected:
     std::vector<std::string> steps;
     /// The playout cards the coordinator sees; none unless a test gives some.
     std::shared_ptr<HardwareOutputBackend> hardwareOutputs;
+    /// The Program window; none unless a test gives one.
+    std::shared_ptr<ProgramWindowControl> outputWindow;
     std::shared_ptr<EngineCoordinator> coordinator;
 };
 

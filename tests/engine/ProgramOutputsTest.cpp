@@ -9,6 +9,7 @@
 #include "devices/outputs/HardwareProgramOutput.h"
 #include "devices/outputs/ProgramPlayout.h"
 #include "devices/ndi/NDIRuntime.h"
+#include "engine/ProgramWindowControl.h"
 
 namespace velmorant {
 namespace {
@@ -247,6 +248,57 @@ TEST_F(ProgramOutputsTest, WithoutAnNDIRuntimeTheOutputIsOffAndSaysWhy) {
     EXPECT_EQ(alerts[0].title, "NDI output is off");
     EXPECT_EQ(alerts[0].detail, NDIRuntime::unavailableReason());
     EXPECT_EQ(state->ndiOutput().state, OutputState::failed(NDIRuntime::unavailableReason()));
+}
+
+/// A window whose display is there or not; remembers how it was asked to show.
+class ScriptedWindow final : public ProgramWindowControl {
+public:
+    bool show(const std::optional<std::string>& onDisplayID, bool mayUseMainDisplay) override {
+        asked.emplace_back(onDisplayID, mayUseMainDisplay);
+        showing = displayThere;
+        return showing;
+    }
+    void hide() override { showing = false; }
+    bool isShowing() const override { return showing; }
+
+    bool displayThere = true, showing = false;
+    std::vector<std::pair<std::optional<std::string>, bool>> asked;
+};
+
+TEST_F(ProgramOutputsTest, TheOutputWindowFollowsItsSettingAndItsDisplay) {
+    auto window = std::make_shared<ScriptedWindow>();
+    outputWindow = window;
+    window->displayThere = false;
+    state->settings().showOutputWindow.set(true);
+    state->settings().outputDisplayID.set("display-2");
+    build();
+    // At launch only its own display will do; it is not there.
+    ASSERT_EQ(window->asked.size(), 1u);
+    EXPECT_EQ(window->asked[0], std::pair(std::optional<std::string>("display-2"), false));
+    EXPECT_FALSE(state->program().outputWindowShowing);
+    ASSERT_FALSE(state->alertsModel.alerts().empty());
+    EXPECT_EQ(state->alertsModel.alerts().back().title, "Output Window not shown");
+    EXPECT_EQ(state->alertsModel.alerts().back().detail,
+              "Its display is not connected. It opens there when the display is back.");
+
+    // The operator's request may use the main display.
+    window->displayThere = true;
+    coordinator->outputWindowChanged(false);
+    EXPECT_EQ(window->asked.back().second, true);
+    EXPECT_TRUE(state->program().outputWindowShowing);
+
+    // Esc in the window turns the setting off.
+    window->hide();
+    window->onDismiss();
+    EXPECT_FALSE(state->settings().showOutputWindow());
+    EXPECT_FALSE(state->program().outputWindowShowing);
+
+    state->settings().showOutputWindow.set(true);
+    coordinator->outputWindowChanged(false);
+    state->settings().showOutputWindow.set(false);
+    coordinator->outputWindowChanged(false);
+    EXPECT_FALSE(window->showing);
+    EXPECT_FALSE(state->program().outputWindowShowing);
 }
 
 }  // namespace
