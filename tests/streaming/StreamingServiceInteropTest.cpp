@@ -96,6 +96,14 @@ std::string probe(const std::string& input, const std::filesystem::path& folder)
 
 double within(double measured, double target) { return std::abs(measured - target) / target; }
 
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+// Instrumented builds encode several times slower than real time on a busy machine: the bit rate
+// and picture rate they reach say nothing about the service.
+constexpr bool measuresRealTimeRates = false;
+#else
+constexpr bool measuresRealTimeRates = true;
+#endif
+
 TEST(StreamingServiceInterop, StreamsToNginxAndComesBackLiveAfterNginxIsRestarted) {
     REQUIRE_PEER(test::NginxRTMPServer::missing());
     REQUIRE_PEER(missingPrograms({"ffprobe"}));
@@ -118,9 +126,11 @@ TEST(StreamingServiceInterop, StreamsToNginxAndComesBackLiveAfterNginxIsRestarte
     EXPECT_NE(probed.find("codec_name=aac"), std::string::npos) << probed;
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // a whole window after the probe joined
     const auto health = service->health();
-    EXPECT_LT(within(health.measuredBitrate, health.targetBitrate), 0.2)
-        << health.measuredBitrate << " of " << health.targetBitrate;
-    EXPECT_NEAR(health.encoderFPS, 29.97, 3);
+    if (measuresRealTimeRates) {
+        EXPECT_LT(within(health.measuredBitrate, health.targetBitrate), 0.2)
+            << health.measuredBitrate << " of " << health.targetBitrate;
+        EXPECT_NEAR(health.encoderFPS, 29.97, 3);
+    }
     EXPECT_TRUE(health.audioOK) << health.audioPacketsPerSecond;
 
     server.reset();  // kills nginx
@@ -175,10 +185,12 @@ TEST(StreamingServiceInterop, AnSRTListenerPresetWaitsUntilSrtLiveTransmitCallsI
         << ::testing::PrintToString(service->state()) << "\n" << test::readText(folder.path() / "err");
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     const auto health = service->health();
-    EXPECT_LT(within(health.measuredBitrate, health.targetBitrate), 0.2)
-        << health.measuredBitrate << " of " << health.targetBitrate;
+    if (measuresRealTimeRates) {
+        EXPECT_LT(within(health.measuredBitrate, health.targetBitrate), 0.2)
+            << health.measuredBitrate << " of " << health.targetBitrate;
+        EXPECT_EQ(health.quality, StreamConnectionQuality::excellent);
+    }
     EXPECT_TRUE(health.srtLatencyMs.has_value());
-    EXPECT_EQ(health.quality, StreamConnectionQuality::excellent);
     service->stop();
     EXPECT_TRUE(reaches(*service, Kind::offline, 1000));
     const std::string probed = probe(received.string(), folder.path());
