@@ -11,6 +11,7 @@
 #include "base/Json.h"
 #include "base/Uuid.h"
 #include "capture/CaptureFormat.h"
+#include "devices/outputs/HardwareOutputStatus.h"
 #include "program/ProgramSource.h"
 #include "program/TransitionStyle.h"
 #include "replay/ReplaySpeed.h"
@@ -57,16 +58,8 @@ struct OutputState {
     bool operator==(const OutputState&) const = default;
 };
 
-/// The DeckLink Program output.
-struct HardwareOutputStatus {
-    OutputState state;
-    std::string deviceName;
-    std::string modeName;
-    int64_t framesScheduled = 0, framesLate = 0, framesDropped = 0, driftCorrections = 0;
-    int buffered = 0;
-    std::string reference;
-    bool operator==(const HardwareOutputStatus&) const = default;
-};
+/// The hardware Program output's status, as the output itself reports it.
+using HardwareOutputStatus = HardwareProgramOutputStatus;
 
 /// The NDI Program output.
 struct NDIOutputStatus {

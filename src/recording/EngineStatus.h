@@ -22,11 +22,16 @@ struct EngineStatus {
     CaptureState captureState;
     /// The input's signal as the recording session last reported it.
     SignalStatus signal;
+    /// The idle monitor's capture state and signal.
+    CaptureState monitorState;
+    SignalStatus monitorSignal;
     /// Absent when no capture device is chosen.
     std::optional<CaptureDeviceID> deviceID;
     std::string deviceName = "No device";
     std::string inputName = "\u2014";
     std::optional<CaptureFormat> format;
+    /// The sound of the current series; absent without a series or without sound.
+    std::optional<AudioFormat> audioFormat;
     FrameRate frameRate{1001, 60000};
     bool isRecording = false;
     bool hasFrames = false;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
+#include "CoordinatorFixture.h"
 #include "support/TestSupport.h"
 #include "ingest/srt/SRTInputSetting.h"
 #include "program/ProgramBus.h"
@@ -15,37 +16,7 @@
 namespace velmorant {
 namespace {
 
-class EngineCoordinatorTest : public testing::Test {
-protected:
-    EngineCoordinatorTest() {
-        executor.drain();
-        state->settings().recordingRootURL.set(folder.path() / "recordings");
-        state->settings().clipDirectoryURL.set(folder.path() / "clips");
-    }
-    ~EngineCoordinatorTest() override {
-        coordinator.reset();
-        executor.drain();
-    }
-
-    void build() {
-        EngineCoordinator::Environment environment;
-        environment.mainExecutor = &executor;
-        environment.scheduler = &scheduler;
-        environment.mode = test::normalRun();
-        environment.underTest = true;
-        environment.onStep = [this](std::string_view step) { steps.emplace_back(step); };
-        coordinator = std::make_shared<EngineCoordinator>(*state, credentials, folder.path() / "presets",
-                                                          folder.path() / "media", std::move(environment));
-    }
-
-    test::TemporaryFolder folder;
-    ManualExecutor& executor = test::mainExecutor();
-    ManualScheduler scheduler;
-    std::shared_ptr<InMemoryCredentialStore> credentials = std::make_shared<InMemoryCredentialStore>();
-    std::unique_ptr<AppState> state = test::makeState();
-    std::vector<std::string> steps;
-    std::shared_ptr<EngineCoordinator> coordinator;
-};
+class EngineCoordinatorTest : public test::CoordinatorFixture {};
 
 TEST_F(EngineCoordinatorTest, EnginesAreBuiltAndWiredInTheirFixedOrder) {
     build();
