@@ -1,0 +1,48 @@
+#pragma once
+// The write rules of the status tick: each takes the model property, the newly built record,
+// the tick's monotonic time and the group's throttle, and writes only what the interface can
+// tell apart. A change that the interface shows is written at once (and stamps the throttle so
+// that a counter change right after waits its turn), a change of counters only when the
+// throttle is due, and a change of positions never: those travel in `Clocks`. Each returns
+// whether it wrote.
+#include <optional>
+
+#include "app/Clocks.h"
+#include "app/DiagnosticsSnapshot.h"
+#include "app/EngineMirrors.h"
+#include "app/ModelProperty.h"
+#include "delay/ProgramDelayStatus.h"
+#include "engine/PublishThrottle.h"
+#include "recording/EngineStatus.h"
+#include "recording/RecordingEstimate.h"
+
+namespace velmorant::StatusPublication {
+
+/// The capture and recording status: at once when something besides the live, oldest and
+/// segment figures and the drive changed; a `segmentCount` change under `engineCounters`; a
+/// drive display change (`DiskDisplayKey`) under `disk`.
+bool publishEngine(ModelProperty<EngineStatus>& model, const EngineStatus& next, double now, PublishThrottles& throttles);
+
+/// The recording estimate: appearing or going at once; a change of its display key under
+/// `throttle`; a change below the display key never.
+bool publishEstimate(ModelProperty<std::optional<RecordingEstimate>>& model, const std::optional<RecordingEstimate>& next,
+                     double now, PublishThrottle& throttle);
+
+/// A replay or review status: mode, playing, speed and delay figures at once; `lateFrames`
+/// under `throttle`; the shown frame, its date and offset never by themselves.
+bool publishPlayback(ModelProperty<ReplayStatus>& model, const ReplayStatus& next, double now, PublishThrottle& throttle);
+
+/// The delay status: a change of its slow projection at once; of the missing or late frame
+/// counts under `throttle`; of positions and timings never by themselves.
+bool publishDelay(ModelProperty<ProgramDelayStatus>& model, const ProgramDelayStatus& next, double now,
+                  PublishThrottle& throttle);
+
+/// The diagnostics figures, at most once per `throttle` interval.
+bool publishDiagnostics(ModelProperty<DiagnosticsSnapshot>& model, const DiagnosticsSnapshot& next, double now,
+                        PublishThrottle& throttle);
+
+/// The live positions of `status` into `clocks`: the live frame and its date, the oldest
+/// frame, the seconds held and the seconds recorded (0 and absent without a live frame).
+void putLivePositions(ClocksSnapshot& clocks, const EngineStatus& status);
+
+}  // namespace velmorant::StatusPublication
