@@ -14,6 +14,7 @@
 #include "capture/CaptureFormat.h"
 #include "program/ProgramSource.h"
 #include "program/TransitionStyle.h"
+#include "replay/ProgramMode.h"
 #include "replay/ReplaySpeed.h"
 #include "media/MediaPlayerStatus.h"
 #include "media/MediaPlaylist.h"
@@ -163,8 +164,6 @@ struct SwitcherState {
 namespace ReplayInputDevice {
 Uuid inputID();
 }
-
-enum class ProgramMode { live, replay, delayedLive };
 
 struct ReplayStatus {
     ProgramMode mode = ProgramMode::live;

@@ -49,18 +49,13 @@ void EngineCoordinator::publishStatus() {
 
     if (++status_.tickCount % ticksPerSecond == 0) everySecond();
 
-    // Without a replay engine in this build, replay is live: no replay positions.
-    if (state_.replay().mode == ProgramMode::live) {
-        clocks.replayFrame.reset();
-        clocks.replayDate.reset();
-        clocks.replayOffsetFromLiveSeconds = 0;
-    }
+    // Without a replay engine in this build only live clears the replay positions.
+    if (state_.replay().mode == ProgramMode::live) StatusPublication::putReplayPositions(clocks, nullptr);
     publishDiagnostics(status, recording, now);
     state_.alertsModel.pruneAlerts(std::chrono::system_clock::now());
     syncMediaSettings();
     // Without a review engine nothing is reviewed: no review positions.
-    clocks.reviewFrame.reset();
-    clocks.reviewDate.reset();
+    StatusPublication::putReviewPositions(clocks, nullptr);
 
     state_.clocks.apply(clocks);
     PerfSignpost::end(signpostName, signpost);
@@ -93,9 +88,8 @@ EngineStatus EngineCoordinator::tickEngineStatus(const RecordingStatistics& reco
     status.hasFrames = latest >= 0;
     status.liveFrame = status.hasFrames ? std::optional<int64_t>(latest) : std::nullopt;
     if (status.liveFrame && status.seriesStartDate) {
-        const double seconds = EngineStatus::frameSeconds(status.frameRate) * double(latest);
-        status.liveDate = *status.seriesStartDate +
-                          std::chrono::duration_cast<Date::duration>(std::chrono::duration<double>(seconds));
+        if (auto date = StatusPublication::dateOfFrame(*status.seriesStartDate, latest, status.frameRate))
+            status.liveDate = date;
     }
     status.segmentCount = recording.segmentCount;
     status.oldestFrame = index ? index->oldestFrame() : std::nullopt;

@@ -15,6 +15,7 @@
 #include "engine/PublishThrottle.h"
 #include "recording/EngineStatus.h"
 #include "recording/RecordingEstimate.h"
+#include "replay/ReplayEngineStatus.h"
 
 namespace velmorant::StatusPublication {
 
@@ -44,5 +45,35 @@ bool publishDiagnostics(ModelProperty<DiagnosticsSnapshot>& model, const Diagnos
 /// The live positions of `status` into `clocks`: the live frame and its date, the oldest
 /// frame, the seconds held and the seconds recorded (0 and absent without a live frame).
 void putLivePositions(ClocksSnapshot& clocks, const EngineStatus& status);
+
+/// The date of `frame` of a series that started at `start`; absent when the rate has no
+/// positive frame duration.
+std::optional<Date> dateOfFrame(Date start, int64_t frame, const FrameRate& rate);
+
+/// What the replay and review steps read of the footage they play: the open archive's, else
+/// the live recording's.
+struct Footage {
+    std::optional<Date> seriesStartDate;
+    FrameRate frameRate;
+    /// The frame replay's offset is measured from: the archive's last frame when one is open,
+    /// else this tick's live frame.
+    std::optional<int64_t> liveReference;
+};
+
+/// The replay status the tick publishes from the engine's status: playing, speed (a speed that
+/// is not one of the listed ones keeps the previous), shown frame and late frames from the
+/// engine; the date and the offset from live follow the shown frame when the footage allows,
+/// else keep the previous tick's values (read from `clocks`).
+ReplayStatus replayStatusFromEngine(const ReplayStatus& previous, const ReplayEngineStatus& engine,
+                                    const ClocksSnapshot& clocks, const Footage& footage);
+/// The review status likewise, in mode `replay`; its late frames and offset are left alone.
+ReplayStatus reviewStatusFromEngine(const ReplayStatus& previous, const ReplayEngineStatus& engine,
+                                    const ClocksSnapshot& clocks, const Footage& footage);
+/// The replay positions into `clocks`; absent and 0 when `status` is absent (replay is live).
+void putReplayPositions(ClocksSnapshot& clocks, const ReplayStatus* status);
+/// The review positions into `clocks`; absent when `status` is absent (not reviewing).
+void putReviewPositions(ClocksSnapshot& clocks, const ReplayStatus* status);
+/// The delay's Program positions into `clocks`, dated from the live series' start.
+void putProgramPositions(ClocksSnapshot& clocks, const ProgramDelayStatus& delay, const EngineStatus& status);
 
 }  // namespace velmorant::StatusPublication
