@@ -15,6 +15,7 @@
 #include "program/ProgramClock.h"
 #include "recording/RecordingEngine.h"
 #include "recording/StorageMonitor.h"
+#include "replay/SegmentAssetCache.h"
 
 namespace velmorant {
 
@@ -106,9 +107,16 @@ EngineStatus EngineCoordinator::tickEngineStatus(const RecordingStatistics& reco
 }
 
 void EngineCoordinator::everySecond() {
-    // Reader floor: without delay, replay or review engines in this build nothing reads the
-    // recording behind live.
-    if (capture_.recorder) capture_.recorder->setReaderFloor(std::nullopt);
+    if (!capture_.recorder) return;
+    // Without delay, replay or review engines in this build no reader shows a recorded frame.
+    capture_.recorder->setReaderFloor(StatusPublication::readerFloor(std::nullopt, std::nullopt, std::nullopt));
+    // Decoding handles of segments the rolling buffer deleted are let go.
+    const std::shared_ptr<const SegmentIndex> index = capture_.recorder->index();
+    const std::optional<std::filesystem::path> folder = capture_.recorder->sessionDirectory();
+    if (index && folder)
+        SegmentAssetCache::shared().evict([&](const std::filesystem::path& file) {
+            return StatusPublication::isDroppedSegment(file, *folder, *index);
+        });
 }
 
 void EngineCoordinator::publishDiagnostics(const EngineStatus& status, const RecordingStatistics& recording, double now) {

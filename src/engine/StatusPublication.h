@@ -5,6 +5,7 @@
 // that a counter change right after waits its turn), a change of counters only when the
 // throttle is due, and a change of positions never: those travel in `Clocks`. Each returns
 // whether it wrote.
+#include <filesystem>
 #include <optional>
 
 #include "app/Clocks.h"
@@ -15,6 +16,7 @@
 #include "engine/PublishThrottle.h"
 #include "recording/EngineStatus.h"
 #include "recording/RecordingEstimate.h"
+#include "recording/SegmentIndex.h"
 #include "replay/ReplayEngineStatus.h"
 
 namespace velmorant::StatusPublication {
@@ -75,5 +77,15 @@ void putReplayPositions(ClocksSnapshot& clocks, const ReplayStatus* status);
 void putReviewPositions(ClocksSnapshot& clocks, const ReplayStatus* status);
 /// The delay's Program positions into `clocks`, dated from the live series' start.
 void putProgramPositions(ClocksSnapshot& clocks, const ProgramDelayStatus& delay, const EngineStatus& status);
+
+/// The frame below which the recording may be deleted: the smallest of the frames the delay,
+/// replay and review readers show; absent when none shows one.
+std::optional<int64_t> readerFloor(std::optional<int64_t> delayFrame, std::optional<int64_t> replayFrame,
+                                   std::optional<int64_t> reviewFrame);
+
+/// Whether a cached segment file is one the rolling buffer deleted: it lies directly in
+/// `sessionFolder` (compared as normalised paths) and is none of `index`'s segments.
+bool isDroppedSegment(const std::filesystem::path& file, const std::filesystem::path& sessionFolder,
+                      const SegmentIndex& index);
 
 }  // namespace velmorant::StatusPublication

@@ -243,5 +243,32 @@ TEST(ProgramPositions, AreDatedFromTheSeriesStartWhenTheRateAllows) {
               std::nullopt);
 }
 
+TEST(EverySecond, TheReaderFloorIsTheSmallestShownFrame) {
+    EXPECT_EQ(StatusPublication::readerFloor(std::nullopt, std::nullopt, std::nullopt), std::nullopt);
+    EXPECT_EQ(StatusPublication::readerFloor(500, 300, std::nullopt), 300);
+    EXPECT_EQ(StatusPublication::readerFloor(std::nullopt, 700, 650), 650);
+    EXPECT_EQ(StatusPublication::readerFloor(-1, 0, 5), -1);
+}
+
+TEST(EverySecond, OnlyCachedFilesDirectlyInTheSessionFolderAndNotIndexedAreDropped) {
+    const std::filesystem::path session = "/rec/Session 2026-03-01 10.00.00";
+    RecordingSegment kept;
+    kept.url = session / "segment_000002.mov";
+    const SegmentIndex index(RecordingSeries{}, {kept});
+    struct Case {
+        std::filesystem::path file;
+        bool dropped;
+    } cases[] = {
+        {session / "segment_000001.mov", true},
+        {session / "segment_000002.mov", false},
+        {"/rec/Session 2026-03-01 10.00.00/./segment_000002.mov", false},
+        {"/rec/x/../Session 2026-03-01 10.00.00/segment_000001.mov", true},
+        {session / "Inputs" / "segment_000001.mov", false},
+        {"/rec/Other Session/segment_000001.mov", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(StatusPublication::isDroppedSegment(c.file, session, index), c.dropped) << c.file;
+    EXPECT_TRUE(StatusPublication::isDroppedSegment(session / "segment_000001.mov", session.string() + "/", index));
+}
+
 }  // namespace
 }  // namespace velmorant
