@@ -53,6 +53,7 @@ void EngineCoordinator::publishStatus() {
     // Without a replay engine in this build only live clears the replay positions.
     if (state_.replay().mode == ProgramMode::live) StatusPublication::putReplayPositions(clocks, nullptr);
     publishDiagnostics(status, recording, now);
+    state_.meters.refresh(status.captureState.isActive(), now);
     state_.alertsModel.pruneAlerts(std::chrono::system_clock::now());
     syncMediaSettings();
     // Without a review engine nothing is reviewed: no review positions.
