@@ -28,7 +28,7 @@ AppState::AppState(std::unique_ptr<AppSettings> settingsIn, MainExecutor& mainEx
     const bool playsSampleFile = settings.mockSource() == MockSource::sampleFile;
     mockProvider = std::make_shared<MockCaptureProvider>(
         settings.mockFormat(), playsSampleFile ? settings.mockSampleFileURL() : std::nullopt);
-    deckLinkProvider = std::make_shared<DeckLinkCaptureProvider>();
+    deckLinkProvider = DeckLinkCaptureProvider::create();
     networkProvider = std::make_shared<NetworkCaptureProvider>(parsedNetworkURL(settings.networkSourceURL()));
     srtProvider = std::make_shared<SRTInputProvider>(settings.srtInputs());
     auto usbProvider = std::make_shared<UVCCaptureProvider>(

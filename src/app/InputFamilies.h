@@ -1,43 +1,17 @@
 #pragma once
-// The providers of the input families whose bridges are not part of this build yet (DeckLink,
-// the network stream, NDI), with the interfaces the model builds and drives them through.
-// Each reports its family as not available here and offers no device that can capture, except
-// where the model itself decides the list: the network provider holds the one device of the
-// network source, a placeholder that refuses to start. The device bridges replace these classes.
-// USB cameras, AJA cards and SRT inputs have their real families.
-#include <atomic>
-#include <functional>
+// The input families the model builds, and the AJA family, which joins AJA's USB units to the
+// inputs of AJA cards.
 #include <memory>
-#include <mutex>
-#include <string>
-#include <vector>
 
 #include "capture/CaptureDeviceProvider.h"
 #include "devices/aja/AJADiscoveryHub.h"
+#include "devices/decklink/DeckLinkCaptureProvider.h"
+#include "devices/ndi/NDICaptureProvider.h"
 #include "devices/uvc/UVCCaptureProvider.h"
 #include "ingest/SRTInputProvider.h"
+#include "ingest/network/NetworkCaptureProvider.h"
 
 namespace velmorant {
-
-/// A family with no devices on this machine: its availability names why.
-class UnavailableCaptureProvider : public CaptureDeviceProvider {
-public:
-    UnavailableCaptureProvider(CaptureManufacturer manufacturer, std::string reason)
-        : manufacturer_(manufacturer), reason_(std::move(reason)) {}
-    CaptureManufacturer manufacturer() const override { return manufacturer_; }
-    ProviderAvailability availability() const override { return ProviderAvailability::unavailable(reason_); }
-    std::vector<std::shared_ptr<CaptureDevice>> devices() const override { return {}; }
-    void startMonitoring() override {}
-
-private:
-    CaptureManufacturer manufacturer_;
-    std::string reason_;
-};
-
-class DeckLinkCaptureProvider final : public UnavailableCaptureProvider {
-public:
-    DeckLinkCaptureProvider();
-};
 
 namespace AJACaptureProvider {
 /// The provider of the AJA family: AJA's USB units (cameras `enumerator` finds), then the
@@ -46,41 +20,5 @@ std::shared_ptr<CaptureDeviceProvider> make(std::shared_ptr<UvcDeviceEnumerator>
                                             MainExecutor& mainExecutor,
                                             AJADiscoveryHub& hub = AJADiscoveryHub::shared());
 }  // namespace AJACaptureProvider
-
-class NDICaptureProvider final : public UnavailableCaptureProvider {
-public:
-    NDICaptureProvider();
-    /// Marks discovery as wanted; it begins once monitoring runs. Safe before monitoring.
-    void beginDiscovery();
-    bool isDiscoveryWanted() const { return discoveryWanted_; }
-
-private:
-    std::atomic<bool> discoveryWanted_{false};
-};
-
-/// The input of the network source: a placeholder named after the address, whose persistent
-/// id is the address.
-std::shared_ptr<CaptureDevice> NetworkCaptureDevice(const std::string& url);
-
-class NetworkCaptureProvider final : public CaptureDeviceProvider {
-public:
-    explicit NetworkCaptureProvider(std::optional<std::string> url = std::nullopt);
-    CaptureManufacturer manufacturer() const override { return CaptureManufacturer::network; }
-    ProviderAvailability availability() const override { return ProviderAvailability::available(); }
-    std::vector<std::shared_ptr<CaptureDevice>> devices() const override;
-    void startMonitoring() override {}
-
-    /// The one device, or none.
-    std::shared_ptr<CaptureDevice> device() const;
-    /// When `url` differs from the current one: drops the device, makes one for `url` (none for
-    /// none) and tells that the devices changed.
-    void setURL(std::optional<std::string> url);
-
-private:
-    mutable std::mutex mutex_;
-    std::optional<std::string> url_;
-    std::shared_ptr<CaptureDevice> device_;
-};
-
 
 }  // namespace velmorant

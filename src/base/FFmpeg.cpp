@@ -1,6 +1,8 @@
 #include "base/FFmpeg.h"
 
+#include <cctype>
 #include <mutex>
+#include <string_view>
 
 #include "base/HostTime.h"
 
@@ -23,10 +25,40 @@ void quietLogging() {
 
 namespace {
 struct Deadline {
-    int64_t at;
+    /// 0: none.
+    int64_t at = 0;
+    std::shared_ptr<const std::atomic<bool>> cancelled;
 };
 
-int deadlineCallback(void* opaque) { return HostTime::now() >= static_cast<Deadline*>(opaque)->at ? 1 : 0; }
+int deadlineCallback(void* opaque) {
+    const auto* d = static_cast<Deadline*>(opaque);
+    if (d->cancelled && d->cancelled->load(std::memory_order_relaxed)) return 1;
+    return d->at > 0 && HostTime::now() >= d->at ? 1 : 0;
+}
+
+// libavformat's own opener, kept so that nested opens can go through it after the checking
+// options are added.
+using IOOpen = int (*)(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**);
+IOOpen defaultIOOpen() {
+    static const IOOpen original = [] {
+        AVFormatContext* c = avformat_alloc_context();
+        IOOpen o = c ? c->io_open : nullptr;
+        avformat_free_context(c);
+        return o;
+    }();
+    return original;
+}
+
+// Every nested open (an HLS demuxer's playlists and segments) checks certificates too: the
+// demuxers pass on only a few of the options given to the first open.
+int verifyingIOOpen(AVFormatContext* s, AVIOContext** pb, const char* url, int flags, AVDictionary** options) {
+    AVDictionary* local = nullptr;
+    AVDictionary** dict = options ? options : &local;
+    av_dict_set(dict, "tls_verify", "1", 0);
+    const int rc = defaultIOOpen()(s, pb, url, flags, dict);
+    av_dict_free(&local);
+    return rc;
+}
 
 Deadline* deadlineOf(const AVFormatContext* c) {
     return c && c->interrupt_callback.callback == &deadlineCallback ? static_cast<Deadline*>(c->interrupt_callback.opaque)
@@ -42,23 +74,43 @@ void InputContextDeleter::operator()(AVFormatContext* c) const {
 
 bool deadlinePassed(const AVFormatContext* context) {
     const Deadline* d = deadlineOf(context);
-    return d && HostTime::now() >= d->at;
+    return d && d->at > 0 && HostTime::now() >= d->at;
 }
 
-InputContext openInput(const std::string& path, std::string* error, int64_t timeoutNanos, bool* timedOut) {
+bool isNetworkAddress(const std::string& path) {
+    auto starts = [&](std::string_view scheme) {
+        if (path.size() < scheme.size()) return false;
+        for (size_t i = 0; i < scheme.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(path[i])) != scheme[i]) return false;
+        return true;
+    };
+    return starts("http://") || starts("https://");
+}
+
+namespace {
+InputContext open(const std::string& path, int64_t timeoutNanos, const InputOptions* options, std::string* error,
+                  bool* timedOut) {
     quietLogging();
     if (timedOut) *timedOut = false;
     AVFormatContext* raw = avformat_alloc_context();
     if (!raw) return nullptr;
     Deadline* deadline = nullptr;
-    if (timeoutNanos > 0) {
-        deadline = new Deadline{HostTime::now() + timeoutNanos};
+    if (timeoutNanos > 0 || (options && options->cancelled)) {
+        deadline = new Deadline{timeoutNanos > 0 ? HostTime::now() + timeoutNanos : 0,
+                                options ? options->cancelled : nullptr};
         raw->interrupt_callback.callback = &deadlineCallback;
         raw->interrupt_callback.opaque = deadline;
     }
-    int rc = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);  // frees `raw` on failure
+    AVDictionary* dict = nullptr;
+    if (options && isNetworkAddress(path)) {
+        av_dict_set(&dict, "tls_verify", "1", 0);
+        if (options->ioTimeoutNanos > 0) av_dict_set_int(&dict, "rw_timeout", options->ioTimeoutNanos / 1000, 0);
+        if (defaultIOOpen()) raw->io_open = &verifyingIOOpen;
+    }
+    int rc = avformat_open_input(&raw, path.c_str(), nullptr, dict ? &dict : nullptr);  // frees `raw` on failure
+    av_dict_free(&dict);
     if (rc < 0) {
-        if (timedOut) *timedOut = deadline && HostTime::now() >= deadline->at;
+        if (timedOut) *timedOut = deadline && deadline->at > 0 && HostTime::now() >= deadline->at;
         delete deadline;
         if (error) *error = errorText(rc);
         return nullptr;
@@ -71,6 +123,15 @@ InputContext openInput(const std::string& path, std::string* error, int64_t time
         return nullptr;
     }
     return ctx;
+}
+}  // namespace
+
+InputContext openInput(const std::string& path, std::string* error, int64_t timeoutNanos, bool* timedOut) {
+    return open(path, timeoutNanos, nullptr, error, timedOut);
+}
+
+InputContext openInput(const std::string& path, const InputOptions& options, std::string* error) {
+    return open(path, 0, &options, error, nullptr);
 }
 
 MediaTime toMediaTime(int64_t ts, AVRational timeBase) {

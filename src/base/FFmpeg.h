@@ -1,6 +1,7 @@
 #pragma once
 // Small RAII owners and helpers around the FFmpeg C API, shared by every module that reads,
 // writes, encodes or decodes media.
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -50,6 +51,21 @@ std::string errorText(int code);
 /// the open began; `timedOut` then reports it. FFmpeg's own console logging is kept quiet.
 InputContext openInput(const std::string& path, std::string* error = nullptr, int64_t timeoutNanos = 0,
                        bool* timedOut = nullptr);
+
+/// How a network address (or a file) is opened by `openInput(path, options, error)`.
+struct InputOptions {
+    /// Every blocking step is abandoned once this is set (checked by FFmpeg's interrupt
+    /// callback, so a read waiting on a silent server ends within FFmpeg's polling interval).
+    std::shared_ptr<const std::atomic<bool>> cancelled;
+    /// A network read or write that gets nothing for this long fails (0: FFmpeg's default).
+    int64_t ioTimeoutNanos = 0;
+};
+/// Opens `path` as `openInput` does. For http and https addresses the peer's certificate is
+/// checked against the system's trust store (FFmpeg checks none unless asked), for the
+/// address itself and for every address a demuxer opens from it (playlists, segments).
+InputContext openInput(const std::string& path, const InputOptions& options, std::string* error = nullptr);
+/// True for an http:// or https:// address (any case).
+bool isNetworkAddress(const std::string& path);
 /// True when the context was opened with a deadline that has passed.
 bool deadlinePassed(const AVFormatContext* context);
 

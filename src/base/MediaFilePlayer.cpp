@@ -15,29 +15,68 @@ namespace {
 // stream, even while the other stream has nothing yet (a sound track that ends early).
 constexpr double readAhead = 2.0;
 constexpr double epsilon = 1e-6;
+// While playing, what is due this far ahead is decoded once the due picture is out, so that the
+// next picture is ready when its time comes instead of being decoded then.
+constexpr double decodeAhead = 0.1;
 }  // namespace
 
 MediaFilePlayer::MediaFilePlayer(const std::filesystem::path& file, SoundPrepared prepared, SoundBuffer sound,
                                  HostClock& clock)
     : clock_(clock), prepared_(std::move(prepared)), sound_(std::move(sound)), packet_(ffmpeg::makePacket()) {
     anchorHost_ = clock_.now();
-    if (open(file)) status_ = Status::readyToPlay;
+    if (open(file.string(), nullptr, 0)) status_ = Status::readyToPlay;
+}
+
+MediaFilePlayer::MediaFilePlayer(const std::string& address, const ffmpeg::InputOptions& options,
+                                 SoundPrepared prepared, SoundBuffer sound, HostClock& clock, int maxVideoHeight)
+    : clock_(clock), prepared_(std::move(prepared)), sound_(std::move(sound)), packet_(ffmpeg::makePacket()) {
+    anchorHost_ = clock_.now();
+    if (open(address, &options, maxVideoHeight)) status_ = Status::readyToPlay;
+}
+
+int MediaFilePlayer::videoStreamUnder(int maxVideoHeight) const {
+    if (maxVideoHeight <= 0) return -1;
+    int best = -1, smallest = -1;
+    auto better = [&](int candidate, int current, bool taller) {
+        if (current < 0) return true;
+        const AVCodecParameters* a = input_->streams[candidate]->codecpar;
+        const AVCodecParameters* b = input_->streams[current]->codecpar;
+        if (a->height != b->height) return taller ? a->height > b->height : a->height < b->height;
+        return a->bit_rate > b->bit_rate;
+    };
+    for (unsigned i = 0; i < input_->nb_streams; ++i) {
+        const AVStream* stream = input_->streams[i];
+        if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO || (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) ||
+            stream->codecpar->height <= 0)
+            continue;
+        if (stream->codecpar->height <= maxVideoHeight && better(int(i), best, true)) best = int(i);
+        if (better(int(i), smallest, false)) smallest = int(i);
+    }
+    return best >= 0 ? best : smallest;
+}
+
+double MediaFilePlayer::nominalFrameRate() const {
+    if (video_ < 0) return 0;
+    const AVRational rate = input_->streams[video_]->avg_frame_rate;
+    return rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0;
 }
 
 MediaFilePlayer::~MediaFilePlayer() { swr_free(&swr_); }
 
-bool MediaFilePlayer::open(const std::filesystem::path& file) {
+bool MediaFilePlayer::open(const std::string& address, const ffmpeg::InputOptions* options, int maxVideoHeight) {
     std::string error;
-    input_ = ffmpeg::openInput(file.string(), &error);
+    input_ = options ? ffmpeg::openInput(address, *options, &error) : ffmpeg::openInput(address, &error);
     if (!input_) {
         error_ = error.empty() ? "the file cannot be opened" : error;
         return false;
     }
-    const int video = av_find_best_stream(input_.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const int video = av_find_best_stream(input_.get(), AVMEDIA_TYPE_VIDEO, videoStreamUnder(maxVideoHeight), -1, nullptr, 0);
     if (video >= 0 && !(input_->streams[video]->disposition & AV_DISPOSITION_ATTACHED_PIC) &&
         openDecoder(video, videoCodec_))
         video_ = video;
-    const int audio = av_find_best_stream(input_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    // Sound of the picture's own program first (an HLS variant), so that no other variant is read.
+    int audio = video_ >= 0 ? av_find_best_stream(input_.get(), AVMEDIA_TYPE_AUDIO, -1, video_, nullptr, 0) : -1;
+    if (audio < 0) audio = av_find_best_stream(input_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (audio >= 0 && openDecoder(audio, audioCodec_)) audio_ = audio;
     if (video_ < 0 && audio_ < 0) {
         if (error_.empty()) error_ = "the file has no picture or sound that can be decoded";
@@ -221,7 +260,13 @@ std::optional<MediaFilePlayer::Picture> MediaFilePlayer::advance(double itemTime
             rate_ = 0;
         }
     }
+    if (rate_ > 0) fill(endTime_ ? std::min(t + decodeAhead, *endTime_) : t + decodeAhead);
     return out;
+}
+
+std::optional<int64_t> MediaFilePlayer::nextPictureHostTime() const {
+    if (rate_ <= 0 || pictures_.empty()) return std::nullopt;
+    return anchorHost_ + HostTime::fromSeconds((pictures_.front().time - anchorItem_) / rate_);
 }
 
 bool MediaFilePlayer::takeEnded() {
@@ -277,6 +322,7 @@ void MediaFilePlayer::deliverSound(double until) {
             if (to <= from) continue;
             for (int c = 0; c < channels; ++c) planes[size_t(c)] = reinterpret_cast<float*>(out[size_t(c)]) + from;
         }
+        soundTime_ = item.time + double(from) / frame.sample_rate;
         if (sound_) sound_(planes.data(), channels, to - from);
     }
 }

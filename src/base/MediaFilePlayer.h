@@ -47,6 +47,13 @@ public:
     /// gives a `failed` player with FFmpeg's text in `errorText()`.
     MediaFilePlayer(const std::filesystem::path& file, SoundPrepared prepared, SoundBuffer sound,
                     HostClock& clock = HostClock::system());
+    /// Opens an address: a file path, or an http or https URL (a file served over HTTP, or an
+    /// HLS stream through FFmpeg's demuxer) read with `options` (cancellation, read time-out;
+    /// certificates are checked). Opening blocks until the stream's information is read.
+    /// With `maxVideoHeight` > 0 and several pictures to choose from (the variants of an HLS
+    /// stream), the tallest no taller than that plays, else the smallest; the others are not read.
+    MediaFilePlayer(const std::string& address, const ffmpeg::InputOptions& options, SoundPrepared prepared,
+                    SoundBuffer sound, HostClock& clock = HostClock::system(), int maxVideoHeight = 0);
     ~MediaFilePlayer();
     MediaFilePlayer(const MediaFilePlayer&) = delete;
     MediaFilePlayer& operator=(const MediaFilePlayer&) = delete;
@@ -57,6 +64,10 @@ public:
     bool hasAudio() const { return audio_ >= 0; }
     /// Length of the file in seconds (0 when unknown).
     double duration() const { return duration_; }
+    /// The video stream's average frame rate in frames per second (0 when unknown).
+    double nominalFrameRate() const;
+    /// Inside the sound callback: the item time of the buffer's first frame.
+    double soundTime() const { return soundTime_; }
 
     /// Playback stops at `seconds` of item time.
     void setEndTime(double seconds) { endTime_ = seconds; }
@@ -74,8 +85,12 @@ public:
 
     /// Decodes up to `itemTime` and hands over the newest picture due by then that was not
     /// handed over before; sound up to `itemTime` goes to the sound callback. Reaching the end
-    /// time or the file's end pauses the player on the end and marks the end.
+    /// time or the file's end pauses the player on the end and marks the end. While playing,
+    /// what falls due in the next tenth of a second is decoded after the picture is handed over.
     std::optional<Picture> advance(double itemTime);
+    /// While playing: the host time at which the next decoded picture falls due (none when no
+    /// picture is decoded ahead).
+    std::optional<int64_t> nextPictureHostTime() const;
     /// True once after playback has reached the end.
     bool takeEnded();
 
@@ -84,7 +99,9 @@ private:
         ffmpeg::Frame frame;
         double time = 0, duration = 0;
     };
-    bool open(const std::filesystem::path& file);
+    bool open(const std::string& address, const ffmpeg::InputOptions* options, int maxVideoHeight);
+    /// The video stream to play under `maxVideoHeight`, or -1 for FFmpeg's own choice.
+    int videoStreamUnder(int maxVideoHeight) const;
     bool openDecoder(int stream, ffmpeg::CodecContext& out);
     /// Reads and decodes until both streams hold something past `until`, or the file ends.
     void fill(double until);
@@ -122,6 +139,7 @@ private:
     double lastPictureEnd_ = 0;
     double soundDecodedUntil_ = -1;
     bool soundAnnounced_ = false;
+    double soundTime_ = 0;
     ffmpeg::Packet packet_;
     ffmpeg::Sws sws_;
     SwrContext* swr_ = nullptr;

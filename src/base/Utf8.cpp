@@ -76,4 +76,29 @@ std::string decodeUTF8(std::string_view bytes) {
     return out;
 }
 
+bool isValidUTF8(std::string_view text) {
+    for (size_t at = 0; at < text.size();) {
+        const size_t n = validUTF8SequenceLength(text, at);
+        if (n == 0) return false;
+        at += n;
+    }
+    return true;
+}
+
+}  // namespace velmorant
+
+namespace velmorant {
+
+size_t utf8PrefixLength(std::string_view text, size_t limit) {
+    if (text.size() <= limit) return text.size();
+    size_t at = 0;
+    while (at < limit) {
+        size_t n = validUTF8SequenceLength(text, at);
+        if (n == 0) n = 1;
+        if (at + n > limit) break;
+        at += n;
+    }
+    return at;
+}
+
 }  // namespace velmorant

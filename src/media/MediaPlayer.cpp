@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "base/EngineOwnership.h"
+#include "base/Int32Samples.h"
 #include "base/RepeatingTimer.h"
 #include "capture/DisplayFrame.h"
 #include "diagnostics/AppLog.h"
@@ -680,11 +681,7 @@ void MediaPlayer::tapPrepared(double sampleRate, const AVChannelLayout* layout) 
         fmt::format("{}: sound at {} Hz{}", logName_, std::llround(sampleRate), resampled ? ", converted to 48 kHz" : ""));
 }
 
-int32_t MediaPlayer::sampleToInt32(float sample) {
-    if (std::isnan(sample)) return 0;  // a damaged file can decode to one
-    if (sample >= 1) return 2147483647;
-    return int32_t(std::llround(double(std::max(sample, -1.0f)) * 2147483647.0));
-}
+int32_t MediaPlayer::sampleToInt32(float sample) { return int32Sample(sample); }
 
 void MediaPlayer::handleTapAudio(const float* const* planes, int channels, int frames) {
     if (frames < 1 || channels < 1 || !planes) return;
@@ -700,25 +697,7 @@ void MediaPlayer::handleTapAudio(const float* const* planes, int channels, int f
         tapGain_ = target;
     }
     const size_t n = size_t(frames);
-    std::vector<float> out(2 * n, 0.0f);
-    if (channels > 2 && mix && mix->channels == channels) {
-        for (int i = 0; i < channels; ++i) {
-            const float* x = planes[i];
-            const float l = mix->left[size_t(i)], r = mix->right[size_t(i)];
-            if (!x || (l == 0 && r == 0)) continue;
-            for (size_t k = 0; k < n; ++k) {
-                out[2 * k] += x[k] * l;
-                out[2 * k + 1] += x[k] * r;
-            }
-        }
-    } else if (channels > 1 && planes[0] && planes[1]) {
-        for (size_t k = 0; k < n; ++k) {
-            out[2 * k] = planes[0][k];
-            out[2 * k + 1] = planes[1][k];
-        }
-    } else if (planes[0]) {
-        for (size_t k = 0; k < n; ++k) out[2 * k] = out[2 * k + 1] = planes[0][k];  // mono on both sides
-    }
+    std::vector<float> out = StereoDownmix::interleaved(planes, channels, frames, mix.get());
     const size_t ramp = start == target ? 0 : std::min<size_t>(n, rampFrames);
     for (size_t j = 0; j < n; ++j) {
         const float gain = j < ramp ? start + float(j + 1) * (target - start) / float(ramp) : target;
@@ -729,18 +708,23 @@ void MediaPlayer::handleTapAudio(const float* const* planes, int channels, int f
         std::lock_guard lock(tapLock_);
         if (resampler_) out = resampler_->process(out);
     }
-    const size_t outFrames = out.size() / 2;
-    if (outFrames < 1) return;
-    auto data = std::make_shared<std::vector<uint8_t>>(outFrames * 8);
-    auto* samples = reinterpret_cast<int32_t*>(data->data());
-    for (size_t i = 0; i < outFrames * 2; ++i) samples[i] = sampleToInt32(out[i]);
+    if (out.size() < 2) return;
+    bus_->submitAudio(stereoPacket(out, MediaTime::zero(), HostTime::toMediaTime(clock_.now())), ProgramSource::media);
+}
+
+CaptureAudioPacket MediaPlayer::stereoPacket(const std::vector<float>& samples, MediaTime streamTime,
+                                             MediaTime hostTime) {
+    const size_t frames = samples.size() / 2;
+    auto data = std::make_shared<std::vector<uint8_t>>(frames * 8);
+    auto* out = reinterpret_cast<int32_t*>(data->data());
+    toInt32Samples(samples.data(), out, frames * 2);
     CaptureAudioPacket packet;
     packet.data = std::move(data);
-    packet.frameCount = int64_t(outFrames);
+    packet.frameCount = int64_t(frames);
     packet.format = AudioFormat{48000, 2, 32};
-    packet.streamTime = MediaTime::zero();
-    packet.hostTime = HostTime::toMediaTime(clock_.now());
-    bus_->submitAudio(packet, ProgramSource::media);
+    packet.streamTime = streamTime;
+    packet.hostTime = hostTime;
+    return packet;
 }
 
 }  // namespace velmorant

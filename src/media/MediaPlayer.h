@@ -25,6 +25,7 @@
 #include "base/SerialQueue.h"
 #include "base/StereoResampler.h"
 #include "base/Uuid.h"
+#include "capture/CaptureAudioPacket.h"
 #include "capture/CaptureFormat.h"
 #include "media/MediaAsset.h"
 #include "media/MediaPlayerStatus.h"
@@ -123,6 +124,8 @@ public:
     void handleTapAudio(const float* const* planes, int channels, int frames);
     /// A float sample as a 32-bit integer: clamped to ±1, rounded, NaN as 0.
     static int32_t sampleToInt32(float sample);
+    /// Interleaved stereo floats at 48 kHz as a packet of 32-bit integers (`sampleToInt32`).
+    static CaptureAudioPacket stereoPacket(const std::vector<float>& samples, MediaTime streamTime, MediaTime hostTime);
     /// The resampler of the current entry's sound (none at 48 kHz); for inspection.
     std::optional<double> resamplerStep() const;
 

@@ -80,4 +80,30 @@ std::optional<StereoDownmix> StereoDownmix::make(const std::vector<uint32_t>& la
     return mix;
 }
 
+std::vector<float> StereoDownmix::interleaved(const float* const* planes, int channels, int frames,
+                                              const StereoDownmix* mix) {
+    const size_t n = size_t(std::max(frames, 0));
+    std::vector<float> out(2 * n, 0.0f);
+    if (!planes || channels < 1) return out;
+    if (channels > 2 && mix && mix->channels == channels) {
+        for (int i = 0; i < channels; ++i) {
+            const float* x = planes[i];
+            const float l = mix->left[size_t(i)], r = mix->right[size_t(i)];
+            if (!x || (l == 0 && r == 0)) continue;
+            for (size_t k = 0; k < n; ++k) {
+                out[2 * k] += x[k] * l;
+                out[2 * k + 1] += x[k] * r;
+            }
+        }
+    } else if (channels > 1 && planes[0] && planes[1]) {
+        for (size_t k = 0; k < n; ++k) {
+            out[2 * k] = planes[0][k];
+            out[2 * k + 1] = planes[1][k];
+        }
+    } else if (planes[0]) {
+        for (size_t k = 0; k < n; ++k) out[2 * k] = out[2 * k + 1] = planes[0][k];  // mono on both sides
+    }
+    return out;
+}
+
 }  // namespace velmorant

@@ -28,6 +28,11 @@ struct StereoDownmix {
     /// The channel label number of one FFmpeg channel.
     static uint32_t label(AVChannel channel);
 
+    /// Planar float sound as interleaved stereo: mixed down by `mix` when it is made for more
+    /// than two channels, the first two channels as they are, mono on both sides.
+    static std::vector<float> interleaved(const float* const* planes, int channels, int frames,
+                                          const StereoDownmix* mix);
+
     bool operator==(const StereoDownmix&) const = default;
 };
 

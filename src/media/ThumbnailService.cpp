@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "base/CachesFolder.h"
 #include "base/FFmpeg.h"
 #include "base/Json.h"
 #include "capture/AVSync.h"
@@ -133,17 +134,7 @@ ThumbnailService::ThumbnailService(std::optional<fs::path> cacheDirectory)
     fs::create_directories(cacheDirectory_, ec);
 }
 
-fs::path ThumbnailService::defaultCacheDirectory() {
-    const char* xdg = std::getenv("XDG_CACHE_HOME");
-    fs::path caches;
-    if (xdg && *xdg && fs::path(xdg).is_absolute()) {
-        caches = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        caches = fs::path(home && *home ? home : "/tmp") / ".cache";
-    }
-    return caches / "velmorant" / "Thumbnails";
-}
+fs::path ThumbnailService::defaultCacheDirectory() { return cachesFolder() / "velmorant" / "Thumbnails"; }
 
 uint64_t ThumbnailService::thumbnailKey(std::string_view text) {
     uint64_t h = 5381;

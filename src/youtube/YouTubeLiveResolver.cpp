@@ -56,15 +56,6 @@ bool nestsDeeperThan(std::string_view text, int limit) {
     return false;
 }
 
-bool isValidUTF8(std::string_view text) {
-    for (size_t i = 0; i < text.size();) {
-        const size_t n = validUTF8SequenceLength(text, i);
-        if (n == 0) return false;
-        i += n;
-    }
-    return true;
-}
-
 std::string replaceAll(std::string_view text, std::string_view from, std::string_view to) {
     std::string out;
     size_t copied = 0;

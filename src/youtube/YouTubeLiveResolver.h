@@ -27,6 +27,8 @@ struct YouTubeServiceConfiguration {
     std::string mainHost = "youtube.com";
     std::string shortLinkHost = "youtu.be";
     std::string embedHost = "youtube-nocookie.com";
+    /// The host that serves the HLS manifests of live streams.
+    std::string manifestHost = "manifest.googlevideo.com";
     /// Scheme and host of the watch page and channel live links, without a trailing "/".
     std::string watchOrigin = "https://www.youtube.com";
     std::string userAgent =

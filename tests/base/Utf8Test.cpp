@@ -19,3 +19,21 @@ TEST(Utf8, InvalidSequencesBecomeReplacementCharacters) {
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(decodeUTF8(in), out);
 }
+
+TEST(Utf8, PrefixesNeverEndInsideACharacter) {
+    struct Case {
+        std::string text;
+        size_t limit;
+        size_t length;
+    };
+    const Case cases[] = {
+        {"abc", 5, 3},                   // shorter than the limit: whole
+        {"abc", 2, 2},
+        {"a\xC3\xA9z", 2, 1},            // "é" would be cut after its first byte
+        {"a\xC3\xA9z", 3, 3},
+        {"\xE2\x82\xAC\xE2\x82\xAC", 4, 3},  // "€€"
+        {"\xF0\x9F\x8E\xA5x", 3, 0},     // a 4-byte character does not fit at all
+        {"a\xFF\xFE" "b", 3, 3},         // bytes that are not UTF-8 count one by one
+    };
+    for (const auto& c : cases) EXPECT_EQ(utf8PrefixLength(c.text, c.limit), c.length) << c.text << " " << c.limit;
+}

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace velmorant::test {
@@ -114,7 +115,17 @@ void LoopbackHTTPServer::answer(int connection) {
     head += "\r\n";
     const std::string_view body =
         std::string_view(response.body).substr(0, std::min(response.stallAfter, response.body.size()));
-    if (!sendAll(connection, head) || !sendAll(connection, body)) return;
+    if (!sendAll(connection, head)) return;
+    if (response.bytesPerSecond == 0) {
+        if (!sendAll(connection, body)) return;
+    } else {
+        const size_t chunk = std::max<size_t>(response.bytesPerSecond / 20, 1);
+        for (size_t at = 0; at < body.size(); at += chunk) {
+            if (!sendAll(connection, body.substr(at, chunk))) return;
+            pollfd stop{stopFD_, POLLIN, 0};
+            if (::poll(&stop, 1, 50) > 0) return;
+        }
+    }
     if (response.stallAfter >= response.body.size()) return;
     // Stalled: wait for the client to give up, or for the end of the server.
     pollfd fds[2] = {{connection, POLLIN, 0}, {stopFD_, POLLIN, 0}};

@@ -1,6 +1,6 @@
 #pragma once
 // A small HTTP/1.1 file server on 127.0.0.1 for tests: fixed answers per path, 404 for the
-// rest, one connection at a time. An answer can stall after part of its body.
+// rest, one connection at a time. An answer can stall after part of its body, or come slowly.
 #include <atomic>
 #include <cstddef>
 #include <map>
@@ -22,6 +22,9 @@ public:
         /// Sends only this many bytes of the body (announcing all of it), then holds the
         /// connection open until the client goes or the server stops.
         size_t stallAfter = std::string::npos;
+        /// Sends the body at about this many bytes a second, in twentieths of a second
+        /// (0: as fast as the connection takes it).
+        size_t bytesPerSecond = 0;
     };
 
     LoopbackHTTPServer();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -56,6 +57,17 @@ std::vector<std::string> LogCapture::messages() const {
 bool LogCapture::contains(const std::string& message) const {
     auto m = messages();
     return std::find(m.begin(), m.end(), message) != m.end();
+}
+
+std::string commandOutput(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
 }
 
 bool waitFor(const std::function<bool()>& condition, int timeoutMs) {

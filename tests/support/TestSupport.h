@@ -38,6 +38,9 @@ std::string readText(const std::filesystem::path& path);
 /// Makes the file's folder if needed and writes `text` as the file's whole content.
 void writeText(const std::filesystem::path& path, const std::string& text);
 
+/// What `command` (run by the shell) writes to its standard output.
+std::string commandOutput(const std::string& command);
+
 /// Polls `condition` every millisecond for up to `timeoutMs`; true when it became true.
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
 

@@ -1,6 +1,6 @@
 #pragma once
-// The stored settings of the Program output to a DeckLink playout device. Only the record and
-// its stored JSON form live here so far; the output itself comes with the device bridges.
+// The stored settings of the Program output to a DeckLink playout device, and their stored
+// JSON form.
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -23,6 +23,16 @@ inline std::string_view toString(HardwareOutputConnection connection) {
         case HardwareOutputConnection::hdmi: return "hdmi";
     }
     return "automatic";
+}
+
+/// The connection value the playout bridge takes: 0 leaves the device's own, 1 SDI, 2 HDMI.
+inline uint64_t bridgeValue(HardwareOutputConnection connection) {
+    switch (connection) {
+        case HardwareOutputConnection::automatic: return 0;
+        case HardwareOutputConnection::sdi: return 1;
+        case HardwareOutputConnection::hdmi: return 2;
+    }
+    return 0;
 }
 
 inline std::optional<HardwareOutputConnection> hardwareOutputConnectionFromString(std::string_view text) {

@@ -23,15 +23,6 @@ constexpr double audioGraceSeconds = 3;
 /// How far ahead of its presentation an access unit may have to be decoded (B-frames).
 constexpr int64_t reorderReach = ptsClock / 2;
 
-bool isValidUTF8(std::string_view text) {
-    for (size_t i = 0; i < text.size();) {
-        const size_t n = validUTF8SequenceLength(text, i);
-        if (n == 0) return false;
-        i += n;
-    }
-    return true;
-}
-
 }  // namespace
 
 FrameRate HLSLiveReader::frameRate(std::span<const int64_t> pts) { return ptsFrameRate(pts); }

@@ -1,0 +1,20 @@
+#pragma once
+// A full-screen copy of one monitor on a display: a `ConfidenceView` filling the window.
+#include "ui/outputs/ConfidenceView.h"
+#include "ui/outputs/FullScreenWindow.h"
+
+namespace velmorant {
+
+class ConfidenceWindow : public FullScreenWindow {
+public:
+    ConfidenceWindow(AppState& state, ConfidenceSource source, std::function<PreviewMonitorInputs()> previewInputs);
+    ConfidenceView& view() { return *view_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    ConfidenceView* view_;
+};
+
+}  // namespace velmorant

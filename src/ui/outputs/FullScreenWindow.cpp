@@ -1,0 +1,36 @@
+#include "ui/outputs/FullScreenWindow.h"
+
+#include <QKeyEvent>
+
+namespace velmorant {
+
+FullScreenWindow::FullScreenWindow()
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setAutoFillBackground(true);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void FullScreenWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // A copy: the handler may close this window and clear the member it runs from.
+    if (auto handler = onEscape) handler();
+}
+
+void FullScreenWindow::DeleteLater::operator()(QWidget* window) const {
+    if (window) window->deleteLater();
+}
+
+void closeFullScreenWindow(FullScreenWindow& window) {
+    window.onEscape = nullptr;
+    window.hide();
+}
+
+}  // namespace velmorant

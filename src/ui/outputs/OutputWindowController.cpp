@@ -1,0 +1,72 @@
+#include "ui/outputs/OutputWindowController.h"
+
+#include "diagnostics/AppLog.h"
+
+namespace velmorant {
+
+OutputWindowController::OutputWindowController(VideoFrameStore& store, ScreenDirectory& screens)
+    : store_(store), screens_(screens) {
+    screensChanged_ = screens_.connectChanged([this] {
+        if (auto handler = onScreensChanged) handler();
+    });
+}
+
+OutputWindowController::~OutputWindowController() {
+    screensChanged_.disconnect();
+    hide();
+}
+
+std::optional<std::string> OutputWindowController::windowDisplayID() const {
+    return window_ ? windowDisplayID_ : std::nullopt;
+}
+
+std::optional<DisplayInfo> OutputWindowController::screen(const std::vector<DisplayInfo>& displays,
+                                                          const std::optional<std::string>& forDisplayID,
+                                                          bool mayUseMainDisplay) {
+    auto usable = [](const DisplayInfo& display) { return !display.geometry.isEmpty(); };
+    if (forDisplayID) {
+        for (auto& display : displays)
+            if (display.id == *forDisplayID) return usable(display) ? std::optional(display) : std::nullopt;
+        return std::nullopt;
+    }
+    if (displays.empty()) return std::nullopt;
+    for (auto it = displays.rbegin(); it != displays.rend(); ++it)
+        if (it != std::prev(displays.rend()) && usable(*it)) return *it;
+    if (mayUseMainDisplay && usable(displays.front())) return displays.front();
+    return std::nullopt;
+}
+
+std::vector<std::pair<std::string, std::string>> OutputWindowController::displayNames() const {
+    std::vector<std::pair<std::string, std::string>> names;
+    for (auto& display : screens_.displays()) names.emplace_back(display.id, display.name);
+    return names;
+}
+
+bool OutputWindowController::show(const std::optional<std::string>& onDisplayID, bool mayUseMainDisplay) {
+    hide();
+    const auto display = screen(screens_.displays(), onDisplayID, mayUseMainDisplay);
+    if (!display) return false;
+    shownOn_ = display->name;
+    FullScreenWindowPtr<ProgramOutputWindow> window(new ProgramOutputWindow(store_));
+    window->setWindowTitle(QStringLiteral("Program"));
+    window->onEscape = [this] {
+        hide();
+        if (auto handler = onDismiss) handler();
+    };
+    if (!screens_.placeFullScreen(*window, *display)) return false;
+    window->raise();
+    window->activateWindow();
+    window_ = std::move(window);
+    windowDisplayID_ = display->id;
+    AppLog::shared().notice(LogCategory::ui, [&] { return "Program output window on " + display->name; });
+    return true;
+}
+
+void OutputWindowController::hide() {
+    if (!window_) return;
+    closeFullScreenWindow(*window_);
+    window_.reset();
+    windowDisplayID_.reset();
+}
+
+}  // namespace velmorant

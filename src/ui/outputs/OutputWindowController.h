@@ -1,0 +1,62 @@
+#pragma once
+// Owns the full-screen Program window: opens it on a display chosen by identifier (or the last
+// display that is not the primary one), closes it, and tells its owner when the operator closed
+// it with Esc and when the displays changed. At most one window exists. Main thread only.
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "capture/VideoFrameStore.h"
+#include "ui/outputs/ProgramOutputWindow.h"
+#include "ui/outputs/ScreenDirectory.h"
+
+namespace velmorant {
+
+class OutputWindowController {
+public:
+    /// `store` (Program's pictures) and `screens` must outlive the controller.
+    OutputWindowController(VideoFrameStore& store, ScreenDirectory& screens);
+    ~OutputWindowController();
+    OutputWindowController(const OutputWindowController&) = delete;
+    OutputWindowController& operator=(const OutputWindowController&) = delete;
+
+    /// The open window; none while hidden.
+    ProgramOutputWindow* window() const { return window_.get(); }
+    /// Name of the display the window was last opened on (kept after hiding).
+    const std::optional<std::string>& shownOn() const { return shownOn_; }
+    /// Identifier of the display the open window is on; none while hidden.
+    std::optional<std::string> windowDisplayID() const;
+    VideoFrameStore& store() const { return store_; }
+    ScreenDirectory& screens() const { return screens_; }
+
+    /// Called after the operator closed the window with Esc.
+    std::function<void()> onDismiss;
+    /// Called after every change of the displays.
+    std::function<void()> onScreensChanged;
+
+    /// Closes any open window, then opens one full screen on the display `screen` chooses.
+    /// False (and no window) when no display qualifies.
+    bool show(const std::optional<std::string>& onDisplayID, bool mayUseMainDisplay);
+    /// Closes the window when one is open.
+    void hide();
+
+    /// The display for the window: with an identifier, the display that has it (none when
+    /// none has, whatever `mayUseMainDisplay` says); without, the last display that is not the
+    /// primary one, else the primary display when `mayUseMainDisplay`. A display of zero size
+    /// never qualifies.
+    static std::optional<DisplayInfo> screen(const std::vector<DisplayInfo>& displays,
+                                             const std::optional<std::string>& forDisplayID, bool mayUseMainDisplay);
+    /// (identifier, name) of every display, primary first: the choices of the settings.
+    std::vector<std::pair<std::string, std::string>> displayNames() const;
+
+private:
+    VideoFrameStore& store_;
+    ScreenDirectory& screens_;
+    FullScreenWindowPtr<ProgramOutputWindow> window_;
+    std::optional<std::string> shownOn_, windowDisplayID_;
+    Connection screensChanged_;
+};
+
+}  // namespace velmorant

@@ -1,0 +1,42 @@
+#pragma once
+// The displays as Qt's screens report them. Qt's own order need not start with the primary
+// screen; this list does. Screen additions, removals, a new primary and geometry changes are
+// gathered into one notice delivered from the event loop.
+#include <vector>
+
+#include <QObject>
+#include <QTimer>
+
+#include "ui/outputs/ScreenDirectory.h"
+
+class QScreen;
+
+namespace velmorant {
+
+class QScreenDirectory : public QObject, public ScreenDirectory {
+public:
+    /// Needs a QGuiApplication.
+    QScreenDirectory();
+    ~QScreenDirectory() override;
+
+    std::vector<DisplayInfo> displays() const override;
+    bool placeFullScreen(QWidget& window, const DisplayInfo& display) override;
+    [[nodiscard]] Connection connectChanged(std::function<void()> listener) override;
+
+    /// The display of one screen: id = the connector name, else the display's name; name =
+    /// manufacturer and model, else the connector.
+    static DisplayInfo describe(const QScreen& screen, bool isPrimary);
+    static DisplayInfo describe(const QString& connector, const QString& manufacturer, const QString& model,
+                                const QRect& geometry, bool isPrimary);
+    /// Qt's screens with the primary one first.
+    static std::vector<QScreen*> screensPrimaryFirst();
+
+private:
+    void watch(QScreen* screen);
+    void changed();
+
+    QTimer coalesce_;
+    Signal<> changed_;
+};
+
+}  // namespace velmorant

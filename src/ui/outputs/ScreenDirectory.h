@@ -1,0 +1,44 @@
+#pragma once
+// The displays of this computer, as the full-screen windows see them: an identifier that is
+// stored in the settings, a name for the operator, the geometry and which one is the primary
+// display. The list always puts the primary display first. Changes (a display added, removed,
+// rearranged or a new primary) reach the listeners as one callback per burst, on the main
+// thread.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QRect>
+
+#include "base/Connection.h"
+
+class QWidget;
+
+namespace velmorant {
+
+struct DisplayInfo {
+    /// The display identifier: the connector ("HDMI-1"), else the display's name.
+    std::string id;
+    /// Manufacturer and model, else the connector.
+    std::string name;
+    QRect geometry;
+    bool isPrimary = false;
+    bool operator==(const DisplayInfo&) const = default;
+};
+
+class ScreenDirectory {
+public:
+    virtual ~ScreenDirectory() = default;
+    /// The connected displays, the primary first.
+    virtual std::vector<DisplayInfo> displays() const = 0;
+    /// Puts `window` full screen on `display` and shows it. False when the display is gone.
+    virtual bool placeFullScreen(QWidget& window, const DisplayInfo& display) = 0;
+    /// Called after the displays changed.
+    [[nodiscard]] virtual Connection connectChanged(std::function<void()> listener) = 0;
+
+    /// The display with `id`, when connected.
+    std::optional<DisplayInfo> display(const std::string& id) const;
+};
+
+}  // namespace velmorant

@@ -1,0 +1,24 @@
+#pragma once
+// What a monitor shows: one of the model's picture stores.
+#include <string_view>
+
+#include "app/AppState.h"
+#include "capture/VideoFrameStore.h"
+
+namespace velmorant {
+
+enum class MonitorChannel { program, live, replay, review, onAir, mediaPreview, switcherPreview };
+
+inline constexpr MonitorChannel allMonitorChannels[] = {
+    MonitorChannel::program,      MonitorChannel::live,           MonitorChannel::replay,
+    MonitorChannel::review,       MonitorChannel::onAir,          MonitorChannel::mediaPreview,
+    MonitorChannel::switcherPreview};
+
+/// The store of the model that the channel shows: program → the Program monitor's store, live →
+/// the live store, switcherPreview → the preview bus store, the others their namesakes.
+VideoFrameStore& frameStore(AppState& state, MonitorChannel channel);
+
+/// "program", "live", …, "switcherPreview".
+std::string_view toString(MonitorChannel channel);
+
+}  // namespace velmorant

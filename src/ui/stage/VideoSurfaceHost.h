@@ -1,0 +1,43 @@
+#pragma once
+// A monitor's picture: the store of one channel of the model, shown by a `VideoSurfaceView`.
+// In a snapshot run it shows a placeholder instead: a solid colour with the channel's caption.
+#include <QWidget>
+
+#include "app/AppState.h"
+#include "ui/stage/MonitorChannel.h"
+#include "ui/stage/VideoSurfaceView.h"
+
+namespace velmorant {
+
+class VideoSurfaceHost : public QWidget {
+public:
+    /// `placeholder`: show the snapshot placeholder (by default when this is a snapshot run).
+    VideoSurfaceHost(AppState& state, MonitorChannel channel, QWidget* parent = nullptr);
+    VideoSurfaceHost(AppState& state, MonitorChannel channel, bool placeholder, QWidget* parent = nullptr);
+
+    MonitorChannel channel() const { return channel_; }
+    /// Shows another channel; its store is shown from the next refresh. Keeping the same
+    /// store forces nothing.
+    void setChannel(MonitorChannel channel);
+    /// None in a snapshot run.
+    VideoSurfaceView* surface() const { return surface_; }
+
+    struct Placeholder {
+        QColor fill;
+        const char* caption;
+    };
+    /// "#1B2A1B" with "LIVE VIDEO" for live; "#1B1B2A" with "MEDIA PREVIEW", "SWITCHER
+    /// PREVIEW" or "PROGRAM VIDEO" for the others.
+    static Placeholder placeholderFor(MonitorChannel channel);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    AppState& state_;
+    MonitorChannel channel_;
+    VideoSurfaceView* surface_ = nullptr;
+};
+
+}  // namespace velmorant

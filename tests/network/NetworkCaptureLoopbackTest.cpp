@@ -1,0 +1,299 @@
+// The network input against real peers on 127.0.0.1: files and HLS ladders made by the ffmpeg
+// command line, served by the test HTTP server, delivered into a capture session.
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <thread>
+#include <fstream>
+#include <sstream>
+
+#include <fmt/format.h>
+
+#include "HLSFixtures.h"
+#include "PeerProcess.h"
+#include "base/MediaFilePlayer.h"
+#include "capture/CaptureSession.h"
+#include "capture/CaptureSink.h"
+#include "capture/TimedAudioPacket.h"
+#include "capture/TimedFrame.h"
+#include "ingest/network/NetworkCaptureDevice.h"
+#include "support/LoopbackHTTPServer.h"
+#include "support/NetworkFakes.h"
+#include "support/TestSupport.h"
+
+namespace velmorant {
+namespace {
+
+using test::LogCapture;
+using test::LoopbackHTTPServer;
+using test::ManualScheduler;
+
+/// Counts what the session places on its timeline.
+struct SessionLog final : CaptureSink {
+    std::mutex mutex;
+    int frames = 0;
+    int64_t audioFrames = 0;
+    bool soundBeforePicture = false;
+    std::vector<int64_t> frameIndexes;
+
+    void didStart(CaptureSession&, const RecordingSeries&, const std::shared_ptr<FrameTimeline>&) override {}
+    void didReceiveFrame(CaptureSession&, const TimedFrame& frame) override {
+        std::lock_guard lock(mutex);
+        ++frames;
+        frameIndexes.push_back(frame.frameIndex);
+    }
+    void didReceiveAudio(CaptureSession&, const TimedAudioPacket& packet) override {
+        std::lock_guard lock(mutex);
+        if (frames == 0) soundBeforePicture = true;
+        audioFrames += packet.packet.frameCount;
+    }
+    void didEnd(CaptureSession&, const Uuid&) override {}
+    int frameCount() {
+        std::lock_guard lock(mutex);
+        return frames;
+    }
+};
+
+struct Loopback {
+    LoopbackHTTPServer server;
+    TestHostClock clock;
+    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>(clock);
+    std::shared_ptr<NetworkCaptureDevice> device;
+    std::shared_ptr<CaptureSession> session = CaptureSession::create(clock);
+    std::shared_ptr<SessionLog> log = std::make_shared<SessionLog>();
+    Connection sink = session->connect(log);
+
+    void start(const std::string& path, NetworkCaptureEnvironment env = {}) {
+        env.clock = &clock;
+        env.scheduler = scheduler;
+        env.playerReadTimeoutSeconds = 0.3;
+        device = NetworkCaptureDevice::create(server.url(path), env);
+        CaptureConfiguration configuration;
+        configuration.format.width = 1920;
+        configuration.format.height = 1080;
+        configuration.audioChannels = 2;
+        session->start(device, configuration, RecordingCodec::h264Intra);
+    }
+    ~Loopback() {
+        session->shutdown();
+        if (device) device->stop();
+    }
+};
+
+TEST(NetworkCaptureLoopback, PlaysAnMP4FileOverHTTPThroughThePlayer) {
+    for (const FrameRate rate : {FrameRate(1001, 30000), FrameRate(1001, 60000)}) {
+        SCOPED_TRACE(rate.fps());
+        Loopback l;
+        l.server.route("/show.mp4", {200, test::makeMP4(rate, 44100, 2.0), {}});
+        LogCapture log;
+        l.start("/show.mp4");
+        ASSERT_TRUE(test::waitFor([&] { return l.device->path() == NetworkCaptureDevice::Path::player; }));
+        // 1.5 s of pulls at 120 Hz.
+        for (int i = 0; i < 180; ++i) l.scheduler->advance(1.0 / 120);
+        l.device->drain();
+        ASSERT_TRUE(test::waitFor([&] { return l.log->frameCount() >= int(1.4 * rate.fps()); }));
+        ASSERT_TRUE(l.device->activeFormat());
+        EXPECT_EQ(l.device->activeFormat()->frameRate, rate);
+        EXPECT_EQ(l.device->activeFormat()->width, 320);
+        EXPECT_EQ(l.device->signalStatus(), SignalStatus::locked(*l.device->activeFormat()));
+        std::lock_guard lock(l.log->mutex);
+        EXPECT_FALSE(l.log->soundBeforePicture);
+        // 44.1 kHz sound arrives as 48 kHz: about 1.5 s of it at 48,000 frames a second.
+        EXPECT_NEAR(double(l.log->audioFrames), 1.5 * 48000, 0.1 * 48000);
+        EXPECT_TRUE(log.contains("Network source: opening 127.0.0.1"));
+    }
+}
+
+TEST(NetworkCaptureLoopback, BadAnswersEndInStallsAndReconnectionNeverACrash) {
+    const std::string movie = test::makeMP4(FrameRate(1001, 30000), 48000, 2.0);
+    struct Case {
+        std::string name;
+        LoopbackHTTPServer::Response answer;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"no media", {200, std::string(50'000, 'x'), {}}, "Network source failed: "},
+        {"not found", {404, "", {}}, "Network source failed: "},
+        {"stops mid-body", {200, movie, {}, movie.size() / 3}, "Network source stalled"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loopback l;
+        l.server.route("/show.mp4", c.answer);
+        LogCapture log;
+        l.start("/show.mp4");
+        ASSERT_TRUE(test::waitFor([&] { return l.device->path() == NetworkCaptureDevice::Path::player; }));
+        for (int i = 0; i < 30 && !log.contains("Network source: reconnecting"); ++i) l.scheduler->advance(1.0);
+        const auto messages = log.messages();
+        EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
+                                [&](const std::string& m) { return m.rfind(c.expected, 0) == 0; }))
+            << c.expected;
+        EXPECT_TRUE(log.contains("Network source: reconnecting"));
+        if (c.answer.stallAfter == std::string::npos) {
+            EXPECT_EQ(l.device->signalStatus(), SignalStatus::noSignal());
+        }
+    }
+}
+
+TEST(NetworkCaptureLoopback, MeasuresTheLadderAndReadsTheChosenVariant) {
+    test::HLSFixture fixture;
+    fixture.rate = FrameRate(1001, 60000);
+    fixture.seconds = 4;
+    fixture.audioRate = 44100;
+    const auto files = test::makeHLS(fixture);
+    Loopback l;
+    // Three variants of the same stream; the best one comes slowly, so the measurement of its
+    // segment chooses the second.
+    for (const std::string folder : {"/v1080/", "/v720/", "/v480/"}) test::serve(l.server, files, folder);
+    for (const auto& [name, body] : files)
+        if (name.ends_with(".ts")) l.server.route("/v1080/" + name, {200, body, {}, std::string::npos, 500'000});
+    l.server.route("/live.m3u8",
+                   {200,
+                    "#EXTM3U\n"
+                    "#EXT-X-STREAM-INF:BANDWIDTH=6000000,RESOLUTION=1920x1080,FRAME-RATE=59.940,CODECS=\"avc1.64002a,mp4a.40.2\"\n"
+                    "v1080/index.m3u8\n"
+                    "#EXT-X-STREAM-INF:BANDWIDTH=3000000,RESOLUTION=1280x720,FRAME-RATE=59.940,CODECS=\"avc1.64001f,mp4a.40.2\"\n"
+                    "v720/index.m3u8\n"
+                    "#EXT-X-STREAM-INF:BANDWIDTH=1500000,RESOLUTION=854x480,FRAME-RATE=59.940,CODECS=\"avc1.4d401e,mp4a.40.2\"\n"
+                    "v480/index.m3u8\n",
+                    {}});
+    LogCapture log;
+    l.start("/live.m3u8");
+    ASSERT_TRUE(test::waitFor([&] { return l.device->path() == NetworkCaptureDevice::Path::reader; }, 15000));
+    ASSERT_TRUE(l.device->playing());
+    EXPECT_EQ(l.device->playing()->height, 720) << fmt::format("{}", fmt::join(log.messages(), "\n"));
+    ASSERT_TRUE(test::driveUntil(l.clock, [&] { return l.log->frameCount() >= 60; }, 30));
+    EXPECT_GT(l.server.requests("/v720/seg000.ts"), 0);
+    EXPECT_EQ(l.server.requests("/v480/seg000.ts") + l.server.requests("/v1080/seg000.ts"), 0);
+    ASSERT_TRUE(l.device->activeFormat());
+    EXPECT_EQ(l.device->activeFormat()->frameRate, FrameRate(1001, 60000));
+    EXPECT_EQ(l.device->activeFormat()->width, 320);
+    ASSERT_TRUE(test::driveUntil(l.clock, [&] {
+        std::lock_guard lock(l.log->mutex);
+        return l.log->audioFrames > 0;
+    }, 5));
+    std::lock_guard lock(l.log->mutex);
+    EXPECT_FALSE(l.log->soundBeforePicture);
+}
+
+TEST(NetworkCaptureLoopback, ThePlayerTakesTheTallestVariantThatFits) {
+    // Two variants of a stream the reader would refuse (HEVC) through FFmpeg's HLS demuxer.
+    LoopbackHTTPServer server;
+    for (const auto& [height, folder] : {std::pair{180, "/big/"}, std::pair{90, "/small/"}}) {
+        test::HLSFixture fixture;
+        fixture.width = height * 16 / 9;
+        fixture.height = height;
+        fixture.seconds = 6;
+        fixture.codec = "libx265";
+        test::serve(server, test::makeHLS(fixture), folder);
+    }
+    server.route("/master.m3u8", {200,
+                                  "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=2000000,RESOLUTION=320x180\nbig/index.m3u8\n"
+                                  "#EXT-X-STREAM-INF:BANDWIDTH=500000,RESOLUTION=160x90\nsmall/index.m3u8\n",
+                                  {}});
+    struct Case {
+        int maxHeight, width;
+        std::string played, left;
+    };
+    for (const auto& c : {Case{1080, 320, "/big/", "/small/"}, Case{100, 160, "/small/", "/big/"},
+                          Case{60, 160, "/small/", "/big/"}}) {
+        SCOPED_TRACE(c.maxHeight);
+        const int playedBefore = server.requests(c.played + "seg004.ts");
+        const int leftBefore = server.requests(c.left + "seg004.ts");
+        ffmpeg::InputOptions options;
+        options.ioTimeoutNanos = HostTime::fromSeconds(5);
+        TestHostClock clock;
+        int soundFrames = 0;
+        MediaFilePlayer player(server.url("/master.m3u8"), options, nullptr,
+                               [&](const float* const*, int, int frames) { soundFrames += frames; }, clock,
+                               c.maxHeight);
+        ASSERT_EQ(player.status(), MediaFilePlayer::Status::readyToPlay) << player.errorText();
+        player.play();
+        clock.advance(HostTime::fromSeconds(0.1));
+        const auto picture = player.advance(player.itemTime());
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->buffer->width(), c.width);
+        // Past the first segment: picture and sound come from the chosen variant alone.
+        for (int i = 0; i < 46; ++i) {
+            clock.advance(HostTime::fromSeconds(0.1));
+            player.advance(player.itemTime());
+        }
+        EXPECT_GT(soundFrames, 0);
+        EXPECT_GT(server.requests(c.played + "seg004.ts"), playedBefore);
+        EXPECT_EQ(server.requests(c.left + "seg004.ts"), leftBefore);
+    }
+}
+
+/// A port on 127.0.0.1 that was free a moment ago.
+int freePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+TEST(NetworkCaptureLoopback, HTTPSPeersMustShowATrustedCertificate) {
+    if (!test::PeerProcess::find("openssl")) GTEST_SKIP() << "openssl is not installed";
+    test::TemporaryFolder folder;
+    test::writeText(folder.path() / "show.mp4", test::makeMP4(FrameRate(1001, 30000), 48000, 1.0));
+    const std::string dir = folder.path().string();
+    ASSERT_EQ(std::system(fmt::format("openssl req -x509 -newkey rsa:2048 -nodes -keyout '{0}/key.pem' -out "
+                                      "'{0}/cert.pem' -days 1 -subj /CN=127.0.0.1 2>/dev/null",
+                                      dir)
+                              .c_str()),
+              0);
+    const int port = freePort();
+    test::PeerProcess server({"/bin/sh", "-c",
+                              fmt::format("cd '{}' && exec openssl s_server -quiet -accept 127.0.0.1:{} -cert cert.pem "
+                                          "-key key.pem -WWW",
+                                          dir, port)},
+                             folder.path() / "out.txt", folder.path() / "err.txt");
+    ASSERT_TRUE(server.started());
+    const std::string url = fmt::format("https://127.0.0.1:{}/show.mp4", port);
+    // The peer serves the movie to a client that checks nothing...
+    ffmpeg::InputContext unchecked;
+    for (int i = 0; i < 50 && !unchecked; ++i) {
+        unchecked = ffmpeg::openInput(url);
+        if (!unchecked) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(unchecked) << "the TLS peer did not come up";
+    unchecked.reset();
+    // ...but the player refuses its self-signed certificate.
+    ffmpeg::InputOptions options;
+    options.cancelled = std::make_shared<std::atomic<bool>>(false);
+    options.ioTimeoutNanos = HostTime::fromSeconds(2);
+    MediaFilePlayer player(url, options, nullptr, nullptr);
+    EXPECT_EQ(player.status(), MediaFilePlayer::Status::failed);
+    EXPECT_FALSE(player.errorText().empty());
+}
+
+TEST(NetworkCaptureLoopback, ACancelledOpenGivesUpAtOnce) {
+    LoopbackHTTPServer server;
+    server.route("/silent.mp4", {200, std::string(100'000, 'x'), {}, 0});  // headers, then nothing
+    ffmpeg::InputOptions options;
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    options.cancelled = cancelled;
+    options.ioTimeoutNanos = HostTime::fromSeconds(600);
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        cancelled->store(true);
+    });
+    const auto began = std::chrono::steady_clock::now();
+    MediaFilePlayer player(server.url("/silent.mp4"), options, nullptr, nullptr);
+    canceller.join();
+    EXPECT_EQ(player.status(), MediaFilePlayer::Status::failed);
+    // Far below the read time-out: the cancellation ended the wait.
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(60));
+}
+
+}  // namespace
+}  // namespace velmorant

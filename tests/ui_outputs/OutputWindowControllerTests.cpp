@@ -1,0 +1,153 @@
+// The full-screen Program window: which display it opens on, how Esc closes it, and, on three
+// real offscreen screens, that it covers its screen and shows Program's picture letterboxed.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+
+#include "OutputsTestSupport.h"
+#include "support/TestSupport.h"
+#include "VideoPictures.h"
+#include "ViewTestSupport.h"
+#include "ui/outputs/OutputWindowController.h"
+#include "ui/outputs/QScreenDirectory.h"
+
+namespace velmorant {
+namespace {
+
+using test::dp;
+using test::hdmi;
+using test::laptop;
+
+TEST(OutputWindowController, ChoosesTheDisplay) {
+    DisplayInfo zeroSize = dp();
+    zeroSize.geometry = QRect(3520, 0, 0, 0);
+    struct Case {
+        const char* what;
+        std::vector<DisplayInfo> displays;
+        std::optional<std::string> id;
+        bool mayUseMain;
+        std::optional<std::string> chosen;
+    };
+    const Case cases[] = {
+        {"one display, not allowed", {laptop()}, std::nullopt, false, std::nullopt},
+        {"one display, allowed", {laptop()}, std::nullopt, true, "eDP-1"},
+        {"three displays: the last", {laptop(), hdmi(), dp()}, std::nullopt, false, "DP-2"},
+        {"a stored display", {laptop(), hdmi(), dp()}, "HDMI-1", false, "HDMI-1"},
+        {"the main display by id", {laptop(), hdmi()}, "eDP-1", false, "eDP-1"},
+        {"a stored display not connected", {laptop()}, "HDMI-1", true, std::nullopt},
+        {"no displays", {}, std::nullopt, true, std::nullopt},
+        {"a zero-size display is passed over", {laptop(), hdmi(), zeroSize}, std::nullopt, false, "HDMI-1"},
+        {"a zero-size display by id", {laptop(), zeroSize}, "DP-2", true, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto chosen = OutputWindowController::screen(c.displays, c.id, c.mayUseMain);
+        EXPECT_EQ(chosen ? std::optional(chosen->id) : std::nullopt, c.chosen);
+    }
+}
+
+TEST(OutputWindowController, ShowsOneWindowAndEscClosesIt) {
+    VideoFrameStore store;
+    FakeScreenDirectory screens({laptop(), hdmi(), dp()});
+    OutputWindowController controller(store, screens);
+    test::LogCapture log;
+
+    EXPECT_TRUE(controller.show(std::nullopt, false));
+    EXPECT_TRUE(controller.show("HDMI-1", false));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(test::visibleWindows<ProgramOutputWindow>(), 1) << "show twice leaves one window";
+    ASSERT_NE(controller.window(), nullptr);
+    EXPECT_EQ(controller.window()->geometry(), hdmi().geometry) << "on the second call's display";
+    EXPECT_EQ(controller.shownOn(), "Acme Studio 24");
+    EXPECT_EQ(controller.windowDisplayID(), "HDMI-1");
+    EXPECT_FALSE(controller.window()->surface().pausesWhenOccluded) << "the output draws even when covered";
+    EXPECT_TRUE(log.contains("Program output window on Contoso View"));
+    EXPECT_TRUE(log.contains("Program output window on Acme Studio 24"));
+
+    int dismissed = 0;
+    controller.onDismiss = [&] { ++dismissed; };
+    QTest::keyClick(controller.window(), Qt::Key_Escape);
+    EXPECT_EQ(controller.window(), nullptr);
+    EXPECT_EQ(dismissed, 1);
+    EXPECT_EQ(controller.shownOn(), "Acme Studio 24") << "the name stays after hiding";
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(test::visibleWindows<ProgramOutputWindow>(), 0);
+
+    EXPECT_FALSE(controller.show("VGA-9", true)) << "an unknown display: no window";
+    EXPECT_EQ(controller.window(), nullptr);
+}
+
+TEST(OutputWindowController, EscWithoutAHandlerIsConsumed) {
+    VideoFrameStore store;
+    ProgramOutputWindow window(store);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    escape.ignore();
+    QApplication::sendEvent(&window, &escape);
+    EXPECT_TRUE(escape.isAccepted());
+}
+
+TEST(OutputWindowController, ListsTheDisplaysForTheSettings) {
+    VideoFrameStore store;
+    FakeScreenDirectory screens({laptop(), hdmi()});
+    OutputWindowController controller(store, screens);
+    using Names = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(controller.displayNames(), (Names{{"eDP-1", "Built-in Panel"}, {"HDMI-1", "Acme Studio 24"}}));
+    int changes = 0;
+    controller.onScreensChanged = [&] { ++changes; };
+    screens.unplug("HDMI-1");
+    EXPECT_EQ(changes, 1);
+}
+
+TEST(QScreenDirectory, NamesScreensByConnectorElseByDisplayName) {
+    struct Case {
+        const char *connector, *manufacturer, *model, *id, *name;
+    };
+    const Case cases[] = {
+        {"HDMI-1", "Acme", "Studio 24", "HDMI-1", "Acme Studio 24"},
+        {"", "Acme", "Studio 24", "Acme Studio 24", "Acme Studio 24"},
+        {"DP-2", "", "", "DP-2", "DP-2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.connector);
+        const auto info = QScreenDirectory::describe(c.connector, c.manufacturer, c.model, QRect(0, 0, 10, 10), false);
+        EXPECT_EQ(info.id, c.id);
+        EXPECT_EQ(info.name, c.name);
+    }
+}
+
+TEST(QScreenDirectory, OpensProgramOnTheLastSecondaryScreenLetterboxed) {
+    QScreenDirectory screens;
+    const auto displays = screens.displays();
+    ASSERT_EQ(displays.size(), 3u) << "the program runs with three offscreen screens";
+    EXPECT_EQ(displays.front().id, QGuiApplication::primaryScreen()->name().toStdString())
+        << "the primary screen is listed first, wherever Qt puts it";
+    EXPECT_TRUE(displays.front().isPrimary);
+    const DisplayInfo expected = displays.back();
+
+    test::FakeAppState state;
+    state->programFrameStore.publish(test::whiteFrame(1920, 1080, 59.94));
+    OutputWindowController controller(state->programFrameStore, screens);
+    ASSERT_TRUE(controller.show(std::nullopt, false));
+    ProgramOutputWindow* window = controller.window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(controller.windowDisplayID(), expected.id) << "the last screen that is not the primary one";
+    EXPECT_EQ(window->screen()->name().toStdString(), expected.id);
+    EXPECT_EQ(window->geometry(), expected.geometry) << "the window covers its screen";
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    window->surface().tick();
+    const QImage image = window->grab().toImage();
+    // 16:9 in 1280 × 1024: the picture is 720 rows high, bars of 152 rows above and below.
+    EXPECT_LT(test::level(image, 640, 60), 5) << "bar above";
+    EXPECT_GT(test::level(image, 640, 512), 240) << "picture";
+    EXPECT_LT(test::level(image, 640, 1000), 5) << "bar below";
+
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_EQ(controller.window(), nullptr);
+}
+
+}  // namespace
+}  // namespace velmorant
