@@ -102,7 +102,7 @@ StreamStatus configuredStreamStatus(StreamStatus status, const StreamPreset* pre
         return status;
     }
     status.presetName = preset->name;
-    status.destination = toString(preset->destination);
+    status.destination = preset->destination;
     status.resolutionName = preset->resolutionName();
     status.videoBitrateMbps = double(preset->videoBitrate) / 1'000'000.0;
     status.audioBitrate = preset->audioBitrate;

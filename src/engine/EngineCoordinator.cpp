@@ -298,6 +298,7 @@ void EngineCoordinator::installSessionCallbacks() {
 }
 
 void EngineCoordinator::startStatusTimer() {
+    status_.launchTime = statusNow();
     std::weak_ptr<EngineCoordinator*> alive = alive_;
     MainExecutor* main = environment_.mainExecutor;
     // Each firing only posts the publication; a slow one never stacks timer callbacks.
@@ -307,11 +308,6 @@ void EngineCoordinator::startStatusTimer() {
         });
     });
     constructionStep("statusTimer");
-}
-
-void EngineCoordinator::publishStatus() {
-    ++status_.publications;
-    ++status_.tickCount;
 }
 
 void EngineCoordinator::stopEngines() {

@@ -33,6 +33,8 @@
 #include "capture/RecordingCodec.h"
 #include "capture/RecordingSeries.h"
 #include "capture/SignalStatus.h"
+#include "engine/PublishThrottle.h"
+#include "engine/RecordingAlertWatch.h"
 #include "recording/InputRecorders.h"
 #include "recording/RecordingEstimate.h"
 #include "settings/CredentialStore.h"
@@ -49,6 +51,7 @@ class ClipLibrary;
 class ThumbnailService;
 class CaptureSession;
 class FrameStoreOutput;
+class HostClock;
 class LiveMonitorSink;
 class MonitorAudioOutput;
 class ProgramMeterOutput;
@@ -103,6 +106,8 @@ public:
         std::shared_ptr<HardwareOutputBackend> hardwareOutputs;
         /// The full-screen Program window; none where there is no window to show.
         std::shared_ptr<ProgramWindowControl> outputWindow;
+        /// The monotonic clock of the status tick's intervals; the system's when absent.
+        HostClock* clock = nullptr;
     };
 
     /// How often the status timer fires; each firing posts one main-thread task.
@@ -265,6 +270,8 @@ public:
 
     /// Copies engine state into the model; run by each firing of the status timer.
     void publishStatus();
+    /// The tick's monotonic time in seconds.
+    double statusNow() const;
     void publishExtraStreams();
     /// Connects the clock output that keeps `AppState::onAirFrameStore` showing what airs.
     void attachOnAirTap();
@@ -286,6 +293,7 @@ public:
     LiveMonitorSink& monitorSink() { return *capture_.monitorSink; }
     /// The running hardware Program output, if any.
     HardwareProgramOutput* hardwareOutput() const { return outputs_.hardware.get(); }
+    ThumbnailService* thumbnailsForTests() const { return media_.thumbnails.get(); }
     MonitorAudioOutput& monitorAudio() { return *program_.monitorAudio; }
     const std::shared_ptr<CaptureSession>& session() const { return capture_.session; }
     const std::shared_ptr<CaptureSession>& idleSession() const { return capture_.idleSession; }
@@ -322,6 +330,12 @@ private:
     void startStorage();
     void installSessionCallbacks();
     void startStatusTimer();
+    // Steps of the status tick, in their order.
+    void syncEngineSettings();
+    EngineStatus tickEngineStatus(const RecordingStatistics& recording, double now);
+    void everySecond();
+    void publishDiagnostics(const EngineStatus& status, const RecordingStatistics& recording, double now);
+    void syncMediaSettings();
 
     /// Runs `work` on the main thread, later, while the coordinator lives.
     void onMain(std::function<void(EngineCoordinator&)> work);
@@ -440,6 +454,12 @@ private:
         std::unique_ptr<ScheduledWork> timer;
         int64_t tickCount = 0;
         int64_t publications = 0;
+        PublishThrottles throttles;
+        RecordingAlertWatch recordingAlerts;
+        /// Monotonic seconds at construction: the base of the diagnostics' uptime.
+        double launchTime = 0;
+        std::optional<std::string> programRecorderFailureShown;
+        std::optional<CaptureFormat> mockProviderFormat;
         bool deferredStartupDone = false;
         int64_t recordingsScanTick = 0;
         std::map<std::string, std::unique_ptr<ScheduledWork>, std::less<>> launchTasks;

@@ -16,7 +16,7 @@ protected:
         state_->stream.mutate([&](StreamStatus& status) { status.state = std::move(state); });
     }
     void addExtraStream(StreamState state) {
-        state_->extraStreams.mutate([&](auto& rows) { rows.push_back(ExtraStreamStatus{Uuid::random(), "Extra", "", state}); });
+        state_->extraStreams.mutate([&](auto& rows) { rows.push_back(ExtraStreamStatus{Uuid::random(), "Extra", StreamDestinationKind::youtube, state}); });
     }
     void setRecording() { state_->engine.mutate([](EngineStatus& s) { s.captureState = CaptureState::capturing(); }); }
 

@@ -165,7 +165,7 @@ TEST(CoordinatorConfigurationTest, StreamStatusFlagsFollowThePresetAndItsKey) {
     };
     StreamStatus before;
     before.presetName = "Earlier";
-    before.destination = "customRTMP";
+    before.destination = StreamDestinationKind::customRTMP;
     before.resolutionName = "1080p30";
     before.lastError = "timed out";
     before.state = StreamState::offline();
@@ -184,7 +184,7 @@ TEST(CoordinatorConfigurationTest, StreamStatusFlagsFollowThePresetAndItsKey) {
     }
     const StreamStatus filled = config::configuredStreamStatus(before, &youtube, SecretLookup::notFound());
     EXPECT_EQ(filled.presetName, "YouTube");
-    EXPECT_EQ(filled.destination, "youtube");
+    EXPECT_EQ(filled.destination, StreamDestinationKind::youtube);
     EXPECT_EQ(filled.resolutionName, "720p59.94");
     EXPECT_DOUBLE_EQ(filled.videoBitrateMbps, 4.5);
     EXPECT_EQ(filled.audioBitrate, 160'000);
