@@ -12,6 +12,8 @@
 
 #include "app/AlertsModel.h"
 #include "app/AppServices.h"
+#include "app/Clocks.h"
+#include "app/DiagnosticsSnapshot.h"
 #include "app/DeckSections.h"
 #include "app/DelayEditsModel.h"
 #include "app/EngineMirrors.h"
@@ -80,6 +82,8 @@ public:
     ModelProperty<EngineStatus> engine;
     ModelProperty<SwitcherState> switcher;
     ModelProperty<ReplayStatus> replay;
+    /// The review player.
+    ModelProperty<ReplayStatus> review;
     ModelProperty<StreamStatus> stream;
     /// The saved stream presets, as the engine coordinator loaded them.
     ModelProperty<std::vector<StreamPreset>> streamPresets;
@@ -88,6 +92,12 @@ public:
     ModelProperty<NDIOutputStatus> ndiOutput;
     ModelProperty<ProgramStatus> program;
     ModelProperty<ProgramDelayStatus> programDelay;
+    /// The figures of the diagnostics window.
+    ModelProperty<DiagnosticsSnapshot> diagnostics;
+    /// How long the recording drive lasts; absent until the storage monitor first estimated it.
+    ModelProperty<std::optional<RecordingEstimate>> recordingEstimate;
+    /// The positions that change with every frame, each observed on its own.
+    Clocks clocks;
     /// Numbers of the overlays on air.
     ModelProperty<std::set<int>> overlaysOn;
     /// Present when updates run.

@@ -4,6 +4,7 @@
 // status, YouTube import) define the full records; these carry the fields the model's queries
 // use, under the same names, so that the full ones drop in.
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,38 +12,102 @@
 #include "base/Json.h"
 #include "base/Uuid.h"
 #include "capture/CaptureFormat.h"
+#include "devices/outputs/HardwareOutputStatus.h"
 #include "program/ProgramSource.h"
 #include "program/TransitionStyle.h"
+#include "replay/ProgramMode.h"
 #include "replay/ReplaySpeed.h"
+#include "media/MediaPlayerStatus.h"
+#include "media/MediaPlaylist.h"
+#include "settings/SettingsEnums.h"
+#include "streaming/StreamHealth.h"
+#include "streaming/StreamPreset.h"
 #include "streaming/StreamState.h"
 
 namespace velmorant {
 
-/// The main stream.
+/// The main stream (`AppState::stream`). In the model `health` holds only its coarse part and
+/// `durationSeconds` the time live when last published; the running time travels in the clocks.
 struct StreamStatus {
-    StreamState state;
+    StreamState state = StreamState::offline();
+    StreamHealth health;
     std::string presetName;
-    std::string destination;
-    bool isConfigured = false;
-    bool hasKey = false;
-    std::optional<std::string> lastError;
-    /// The selected preset's picture size and rate ("1080p29.97"), bit rates and event.
+    StreamDestinationKind destination = StreamDestinationKind::youtube;
+    /// The selected preset's picture height and rate ("1080p59.94").
     std::string resolutionName;
+    /// Megabits per second (bits ÷ 1,000,000).
     double videoBitrateMbps = 0;
+    /// Bits per second.
     int64_t audioBitrate = 0;
     std::string eventName;
+    /// The preset can go live: a valid address and either a stored key or an SRT destination.
+    bool isConfigured = false;
+    bool hasKey = false;
+    double durationSeconds = 0;
+    StreamSourcePolicy sourcePolicy = StreamSourcePolicy::program;
+    /// The stream goes to a simulated destination.
+    bool isMock = false;
+    std::optional<std::string> lastError;
+
+    /// A copy with the fast figures reset: `durationSeconds` 0 and a health that keeps only its
+    /// quality, targets, audio flag, reconnects and warnings.
+    StreamStatus slowProjection() const;
+
     bool operator==(const StreamStatus&) const = default;
 };
 
-/// One extra destination that Program is streamed to besides the main stream.
+/// One extra destination that Program is streamed to besides the main stream; `id` is the
+/// preset's id.
 struct ExtraStreamStatus {
     Uuid id;
     std::string name;
-    std::string destination;
-    StreamState state;
+    StreamDestinationKind destination = StreamDestinationKind::youtube;
+    /// `offline` with the offline health when none runs.
+    StreamState state = StreamState::offline();
+    StreamHealth health;
+    /// The preset is in the settings' list of extra destinations.
     bool isIncluded = false;
     bool isConfigured = false;
     bool operator==(const ExtraStreamStatus&) const = default;
+};
+
+/// The Program media player and the playlist the coordinator last started on it.
+struct MediaStatus {
+    MediaPlayerStatus player;
+    std::optional<PlaylistKind> playlistKind;
+    std::string playlistName;
+    int itemCount = 0;
+    PlaylistEndAction endAction = PlaylistEndAction::holdLastFrame;
+    bool hasNextItem = false;
+    bool autoAdvances = false;
+    bool itemLoops = false;
+    bool operator==(const MediaStatus&) const = default;
+};
+
+/// The media item cued in Preview.
+struct MediaCue {
+    Uuid assetID;
+    /// The playlist it was cued from.
+    std::optional<Uuid> playlistID;
+    int itemIndex = 0;
+    std::string name;
+    bool isImage = false;
+    bool operator==(const MediaCue&) const = default;
+};
+
+/// One recording folder on disk; `id` is the row's key.
+struct RecordingSessionInfo {
+    std::string id;
+    std::filesystem::path url;
+    std::string name;
+    Date date;
+    int segmentCount = 0;
+    int64_t byteSize = 0;
+    /// The folder of the recording in progress.
+    bool isCurrent = false;
+    /// The codec's label, such as "H.264 (all-intra)".
+    std::string formatName;
+    bool operator==(const RecordingSessionInfo&) const = default;
 };
 
 /// The state of a Program output: failed(text), off or running.
@@ -53,20 +118,12 @@ struct OutputState {
 
     static OutputState failed(std::string text) { return {Kind::failed, std::move(text)}; }
     static OutputState off() { return {}; }
-    static OutputState running() { return {Kind::running}; }
+    static OutputState running() { return {Kind::running, {}}; }
     bool operator==(const OutputState&) const = default;
 };
 
-/// The DeckLink Program output.
-struct HardwareOutputStatus {
-    OutputState state;
-    std::string deviceName;
-    std::string modeName;
-    int64_t framesScheduled = 0, framesLate = 0, framesDropped = 0, driftCorrections = 0;
-    int buffered = 0;
-    std::string reference;
-    bool operator==(const HardwareOutputStatus&) const = default;
-};
+/// The hardware Program output's status, as the output itself reports it.
+using HardwareOutputStatus = HardwareProgramOutputStatus;
 
 /// The NDI Program output.
 struct NDIOutputStatus {
@@ -100,8 +157,6 @@ struct SwitcherState {
 namespace ReplayInputDevice {
 Uuid inputID();
 }
-
-enum class ProgramMode { live, replay, delayedLive };
 
 struct ReplayStatus {
     ProgramMode mode = ProgramMode::live;

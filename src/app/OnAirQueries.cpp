@@ -34,7 +34,7 @@ std::vector<std::string> AppState::programAudienceOutputs() const {
         std::any_of(extras.begin(), extras.end(), [&](const ExtraStreamStatus& extra) { return isLive(extra.state); }))
         outputs.push_back("the stream");
     if (program().outputWindowShowing) outputs.push_back("the Output Window");
-    if (hardwareOutput().state.kind == OutputState::Kind::running) outputs.push_back("the hardware output");
+    if (hardwareOutput().state == HardwareOutputStatus::State::running) outputs.push_back("the hardware output");
     if (ndiOutput().state.kind == OutputState::Kind::running && ndiOutput().receivers > 0) outputs.push_back("NDI");
     return outputs;
 }
@@ -44,7 +44,7 @@ bool AppState::programIsOnAir() const {
     const auto& extras = extraStreams();
     return isLive(stream().state) ||
            std::any_of(extras.begin(), extras.end(), [&](const ExtraStreamStatus& extra) { return isLive(extra.state); }) ||
-           program().outputWindowShowing || hardwareOutput().state.kind == OutputState::Kind::running ||
+           program().outputWindowShowing || hardwareOutput().state == HardwareOutputStatus::State::running ||
            (ndiOutput().state.kind == OutputState::Kind::running && ndiOutput().receivers > 0);
 }
 

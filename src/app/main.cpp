@@ -19,7 +19,11 @@
 #include "app/QuitSignals.h"
 #include "app/QtMainExecutor.h"
 #include "app/WindowRegistry.h"
+#include "devices/decklink/DeckLinkPlayout.h"
 #include "engine/EngineCoordinator.h"
+#include "engine/ProgramWindowControl.h"
+#include "ui/outputs/OutputWindowController.h"
+#include "ui/outputs/QScreenDirectory.h"
 #include "settings/RunMode.h"
 #include "ui/frame/MainWindow.h"
 #include "ui/kit/Theme.h"
@@ -41,6 +45,28 @@ void selectTestPatternWithoutInputs(velmorant::AppState& state) {
     if (devices.empty()) return;
     state.selectDevice(devices.front()->info(), CaptureConnection::virtual_, settings.mockFormat(), false);
 }
+
+/// The full-screen Program window on this computer's displays, as the engines drive it.
+class ProgramWindow final : public velmorant::ProgramWindowControl {
+public:
+    explicit ProgramWindow(velmorant::VideoFrameStore& store) : controller_(store, screens_) {
+        controller_.onDismiss = [this] {
+            if (onDismiss) onDismiss();
+        };
+        controller_.onScreensChanged = [this] {
+            if (onScreensChanged) onScreensChanged();
+        };
+    }
+    bool show(const std::optional<std::string>& onDisplayID, bool mayUseMainDisplay) override {
+        return controller_.show(onDisplayID, mayUseMainDisplay);
+    }
+    void hide() override { controller_.hide(); }
+    bool isShowing() const override { return controller_.window() != nullptr; }
+
+private:
+    velmorant::QScreenDirectory screens_;
+    velmorant::OutputWindowController controller_;
+};
 
 }  // namespace
 
@@ -73,9 +99,18 @@ int main(int argc, char** argv) {
         engines.mainExecutor = &QtMainExecutor::shared();
         engines.scheduler = &QtMainScheduler::shared();
         engines.mode = RunMode::current();
+        engines.hardwareOutputs = std::make_shared<DeckLinkOutputBackend>();
+        engines.outputWindow = std::make_shared<ProgramWindow>(state.programFrameStore);
         return std::static_pointer_cast<AppServices>(
             std::make_shared<EngineCoordinator>(state, credentials, std::nullopt, std::nullopt, std::move(engines)));
     };
+    // Without any input chosen and with no capture device but the test family, the test pattern
+    // is input 1, so the deck shows a picture on any machine. It is chosen before the engines are
+    // built, so their automatic start and idle monitor see it.
+    {
+        const RunMode launchMode = RunMode::current();
+        if (!launchMode.testRun && !launchMode.snapshotRun) environment.prepareState = selectTestPatternWithoutInputs;
+    }
     AppController controller(std::move(environment));
     Theme::setDefaultsForChrome(controller.state().settings().defaults());
     auto requestQuit = [&](const std::optional<QuitEvent>& event) {
@@ -120,9 +155,6 @@ int main(int argc, char** argv) {
         QObject::connect(saveAs, &QAction::triggered, &app, [&state] { state.chooseWhereToSaveProject(); });
         return deck;
     });
-    // Without any input chosen and with no capture device but the test family, the test pattern
-    // is input 1, so the deck shows a picture on any machine.
-    if (!mode.testRun && !mode.snapshotRun) selectTestPatternWithoutInputs(controller.state());
     // The windows open at the last quit come back; without any, a deck window opens.
     if (!windows.restoreWindows()) windows.open("main");
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] { windows.saveOpenWindows(); });

@@ -257,6 +257,7 @@ int64_t CaptureSession::latestFrame() const { return latestFrame_.load(); }
 CaptureStatistics CaptureSession::statistics() const { return copyUnder(statsLock_, stats_); }
 std::optional<CaptureDeviceID> CaptureSession::wantedDeviceID() const { return readOnQueue(wantedDeviceID_); }
 std::shared_ptr<CaptureDevice> CaptureSession::device() const { return readOnQueue(device_); }
+CaptureConfiguration CaptureSession::configuration() const { return readOnQueue(configuration_); }
 
 template <class T>
 T CaptureSession::readOnQueue(const T& field) const {

@@ -116,6 +116,8 @@ public:
     std::optional<CaptureDeviceID> wantedDeviceID() const;
     /// The running device, if any.
     std::shared_ptr<CaptureDevice> device() const;
+    /// The configuration of the last start or adoption.
+    CaptureConfiguration configuration() const;
 
     // CaptureDeviceDelegate: called on device threads; each only counts, enqueues and returns.
     void didReceiveFrame(CaptureDevice& device, const CaptureFrame& frame) override;

@@ -38,6 +38,19 @@ struct ProgramDelayStatus {
     bool awaitingGo = false;
     bool readyForGo = false;
 
+    /// A copy with the figures that move every frame reset: `programFrame` keeps only whether
+    /// it is present (as 0), `liveFrame` is absent and the delays, counters, decode time and
+    /// recorded frames are 0. Two statuses that differ only in those project equal.
+    ProgramDelayStatus slowProjection() const {
+        ProgramDelayStatus slow = *this;
+        if (slow.programFrame) slow.programFrame = 0;
+        slow.liveFrame.reset();
+        slow.delayFrames = slow.effectiveDelayFrames = slow.missingFrames = slow.lateFrames = 0;
+        slow.decodeMilliseconds = 0;
+        slow.recordedProgramFrames = 0;
+        return slow;
+    }
+
     bool operator==(const ProgramDelayStatus&) const = default;
 };
 

@@ -136,7 +136,8 @@ void EngineCoordinator::notBuiltYet(std::string_view operation) const {
 void EngineCoordinator::onMain(std::function<void(EngineCoordinator&)> work) {
     std::weak_ptr<EngineCoordinator*> alive = alive_;
     environment_.mainExecutor->post([alive, work = std::move(work)] {
-        if (auto self = alive.lock()) work(**self);
+        // Once the engines are shut down, their late events change nothing.
+        if (auto self = alive.lock(); self && !(*self)->shutDown_) work(**self);
     });
 }
 
@@ -256,13 +257,13 @@ void EngineCoordinator::createLaunchTasks() {
     };
     task("deferredStartup", deferredStartupDelay, [](EngineCoordinator& self) { self.runDeferredStartup(); });
     if (settings.autoStartCapture() && state_.engine().deviceID)
-        task("autoStart", autoStartDelay, [](EngineCoordinator& self) { self.notBuiltYet("automatic start"); });
+        task("autoStart", autoStartDelay, [](EngineCoordinator& self) { self.autoStartIfIdle(); });
     if (settings.showOutputWindow()) outputWindowChanged(true);
     if (settings.hardwareOutput().enabled)
         task("hardwareOutput", hardwareOutputDelay, [](EngineCoordinator& self) { self.hardwareOutputChanged(); });
     if (settings.ndiOutput().enabled) ndiOutputChanged();
     if (!settings.autoStartCapture())
-        task("idleMonitor", idleMonitorDelay, [](EngineCoordinator& self) { self.startMonitor(); });
+        task("idleMonitor", idleMonitorDelay, [](EngineCoordinator& self) { self.monitorIfIdle(); });
 }
 
 std::vector<std::string> EngineCoordinator::pendingLaunchTasks() const {
@@ -298,6 +299,7 @@ void EngineCoordinator::installSessionCallbacks() {
 }
 
 void EngineCoordinator::startStatusTimer() {
+    status_.launchTime = statusNow();
     std::weak_ptr<EngineCoordinator*> alive = alive_;
     MainExecutor* main = environment_.mainExecutor;
     // Each firing only posts the publication; a slow one never stacks timer callbacks.
@@ -309,22 +311,29 @@ void EngineCoordinator::startStatusTimer() {
     constructionStep("statusTimer");
 }
 
-void EngineCoordinator::publishStatus() {
-    ++status_.publications;
-    ++status_.tickCount;
-}
-
 void EngineCoordinator::stopEngines() {
     status_.timer.reset();
     status_.launchTasks.clear();
     status_.pendingTasks.clear();
+    // Each session releases its device, ending its series, before it stops taking work, and
+    // while the recorders are still connected to it: the series' end reaches them, so the open
+    // segment is closed and indexed instead of being left unfinished.
+    if (capture_.idleSession) {
+        capture_.idleSession->stop();
+        capture_.idleSession->shutdown();
+    }
+    if (capture_.session) {
+        capture_.session->stop();
+        capture_.session->shutdown();
+    }
     connections_.clear();
+    stopHardwareOutput();
+    stopNDIOutput();
     if (media_.mediaPlayer) media_.mediaPlayer->shutdown();
     if (media_.previewPlayer) media_.previewPlayer->shutdown();
     if (program_.programClock) program_.programClock->shutdown();
-    if (capture_.idleSession) capture_.idleSession->shutdown();
-    if (capture_.session) capture_.session->shutdown();
     if (capture_.monitorSink) capture_.monitorSink->shutdown();
+    if (capture_.idleMonitorSink) capture_.idleMonitorSink->shutdown();
     if (capture_.inputRecorders) capture_.inputRecorders->shutdown();
     if (capture_.recorder) capture_.recorder->shutdown();
     if (capture_.exporter) capture_.exporter->shutdown();
@@ -344,7 +353,7 @@ void EngineCoordinator::shutdown(std::function<void()> completion) {
 
 // ---- Engines and stores.
 
-SwitcherDevice* EngineCoordinator::switcher() { return nullptr; }
+SwitcherDevice* EngineCoordinator::switcher() { return capture_.switcher.get(); }
 ProgramBus* EngineCoordinator::programBus() { return program_.programBus.get(); }
 ProgramClock* EngineCoordinator::programClock() { return program_.programClock.get(); }
 RecordingEngine* EngineCoordinator::recorder() { return capture_.recorder.get(); }

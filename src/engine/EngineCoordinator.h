@@ -33,6 +33,8 @@
 #include "capture/RecordingCodec.h"
 #include "capture/RecordingSeries.h"
 #include "capture/SignalStatus.h"
+#include "engine/PublishThrottle.h"
+#include "engine/RecordingAlertWatch.h"
 #include "recording/InputRecorders.h"
 #include "recording/RecordingEstimate.h"
 #include "settings/CredentialStore.h"
@@ -49,11 +51,19 @@ class ClipLibrary;
 class ThumbnailService;
 class CaptureSession;
 class FrameStoreOutput;
+class HostClock;
 class LiveMonitorSink;
 class MonitorAudioOutput;
 class ProgramMeterOutput;
 class SignalGapStore;
 class StorageMonitor;
+class SwitcherDevice;
+class CaptureDevice;
+class HardwareOutputBackend;
+class ProgramWindowControl;
+class HardwareProgramOutput;
+class NDIProgramOutput;
+struct MediaAsset;
 class VideoFrameStore;
 class WaveformStore;
 struct SRTInputSetting;
@@ -92,6 +102,12 @@ public:
         bool underTest = false;
         /// Told each construction step by name, in order (tests read the order).
         std::function<void(std::string_view)> onStep;
+        /// The playout cards the hardware Program output may use; none means no card is there.
+        std::shared_ptr<HardwareOutputBackend> hardwareOutputs;
+        /// The full-screen Program window; none where there is no window to show.
+        std::shared_ptr<ProgramWindowControl> outputWindow;
+        /// The monotonic clock of the status tick's intervals; the system's when absent.
+        HostClock* clock = nullptr;
     };
 
     /// How often the status timer fires; each firing posts one main-thread task.
@@ -101,6 +117,9 @@ public:
     static constexpr double idleMonitorDelay = 0.7;
     static constexpr double hardwareOutputDelay = 0.8;
     static constexpr double deferredStartupDelay = 1.0;
+    /// The deferred start-up warms the thumbnails of this many assets at most, at this size.
+    static constexpr size_t thumbnailWarmAssets = 48;
+    static constexpr int thumbnailWarmPixels = 320;
 
     /// Builds every engine in order, starts the Program clock, the storage monitor and the status
     /// timer and creates the launch tasks. Main thread; cannot fail. `presetDirectory` and
@@ -251,6 +270,8 @@ public:
 
     /// Copies engine state into the model; run by each firing of the status timer.
     void publishStatus();
+    /// The tick's monotonic time in seconds.
+    double statusNow() const;
     void publishExtraStreams();
     /// Connects the clock output that keeps `AppState::onAirFrameStore` showing what airs.
     void attachOnAirTap();
@@ -270,8 +291,17 @@ public:
     /// Status publications so far.
     int64_t statusTickCountForTests() const { return status_.publications; }
     LiveMonitorSink& monitorSink() { return *capture_.monitorSink; }
+    /// The running hardware Program output, if any.
+    HardwareProgramOutput* hardwareOutput() const { return outputs_.hardware.get(); }
+    ThumbnailService* thumbnailsForTests() const { return media_.thumbnails.get(); }
     MonitorAudioOutput& monitorAudio() { return *program_.monitorAudio; }
     const std::shared_ptr<CaptureSession>& session() const { return capture_.session; }
+    const std::shared_ptr<CaptureSession>& idleSession() const { return capture_.idleSession; }
+    /// The monitor session owns a running device.
+    bool idleSessionRunning() const { return capture_.idleSessionRunning; }
+    /// Start requests so far; late completions of a stop compare against it.
+    int64_t recordStarts() const { return capture_.recordStarts; }
+    const std::optional<std::filesystem::path>& keptRecordingURL() const { return capture_.keptRecordingURL; }
     const std::optional<std::filesystem::path>& presetDirectory() const { return folders_.presetDirectory; }
     const std::optional<std::filesystem::path>& mediaDirectory() const { return folders_.mediaDirectory; }
     /// Where presets and media live and which credential store is used: in a snapshot run or a
@@ -283,6 +313,9 @@ public:
     /// The launch tasks not yet run or cancelled, by name ("deferredStartup", "autoStart",
     /// "hardwareOutput", "idleMonitor").
     std::vector<std::string> pendingLaunchTasks() const;
+    /// The thumbnail files of the first assets in document order; assets without one are
+    /// skipped and make no room for later ones.
+    static std::vector<std::filesystem::path> thumbnailsToWarm(const std::vector<MediaAsset>& assets);
 
 private:
     // The construction steps, in order.
@@ -291,15 +324,59 @@ private:
     void installSessionSinks();
     void buildMedia();
     void createLaunchTasks();
+    // The launch tasks' work: each acts only while capture is idle.
+    void autoStartIfIdle();
+    void monitorIfIdle();
     void startStorage();
     void installSessionCallbacks();
     void startStatusTimer();
+    // Steps of the status tick, in their order.
+    void syncEngineSettings();
+    EngineStatus tickEngineStatus(const RecordingStatistics& recording, double now);
+    void everySecond();
+    void publishDiagnostics(const EngineStatus& status, const RecordingStatistics& recording, double now);
+    void syncMediaSettings();
 
     /// Runs `work` on the main thread, later, while the coordinator lives.
     void onMain(std::function<void(EngineCoordinator&)> work);
     void constructionStep(std::string_view name);
     void notBuiltYet(std::string_view operation) const;
     void stopEngines();
+
+    // Recording and the idle monitor of input 1 (main thread).
+    /// Stops the monitor session, then (on the main thread, while the coordinator lives) drops
+    /// the switcher it ran, empties the live store and runs `then`.
+    void stopMonitor(std::function<void()> then);
+    void closeKeptRecordingForRecord();
+    bool takeOverMonitor(const CaptureConfiguration& configuration,
+                         const std::function<bool(const std::shared_ptr<CaptureDevice>&)>& matches);
+    void beginRecording(const CaptureDeviceID& deviceID, const CaptureConfiguration& configuration);
+    bool prepareRecordingStart();
+    void beginSwitcherWithoutInputOne();
+    bool handBackToMonitor();
+    /// Input 1's device: the device manager's device with that id; none when absent.
+    std::shared_ptr<CaptureDevice> inputOneDevice(const CaptureDeviceID& id) const;
+    bool inputOneNeedsSwitcher() const;
+    std::shared_ptr<SwitcherDevice> makeSwitcher(std::shared_ptr<CaptureDevice> primary,
+                                                 const CaptureConfiguration& configuration);
+    /// The placeholder that stands for a missing input 1, named after its switcher input.
+    std::shared_ptr<CaptureDevice> inputOnePlaceholder(const CaptureDeviceID& id) const;
+    bool recordingActive() const;
+    /// Empties the live figures of the model after a recording ends.
+    void clearLiveFigures();
+    void keepFinishedRecording(const std::filesystem::path& folder);
+    void leaveReplayAfterAnEvent();
+    void syncReplayInput();
+    void reloadClips();
+    /// Restarts a running hardware output in automatic mode whose mode no longer fits `format`.
+    void hardwareOutputFollowsFormat(const CaptureFormat& format);
+    /// Takes the running hardware output off the clock and stops it.
+    void stopHardwareOutput();
+    /// Takes the NDI sender off the clock and stops it.
+    void stopNDIOutput();
+    /// Places the Program window again after the displays changed.
+    void outputWindowScreensChanged();
+    void scanRecordings();
 
     AppState& state_;
     Environment environment_;
@@ -320,6 +397,10 @@ private:
         std::shared_ptr<ClipExporter> exporter;
         std::shared_ptr<ClipLibrary> library;
         std::shared_ptr<LiveMonitorSink> monitorSink;
+        /// The idle monitor's sink: the live store, bus and meters, nothing recorded.
+        std::shared_ptr<LiveMonitorSink> idleMonitorSink;
+        /// The switcher around input 1 and the other inputs, when one is in use.
+        std::shared_ptr<SwitcherDevice> switcher;
         std::shared_ptr<WaveformStore> waveforms;
         std::shared_ptr<SignalGapStore> gaps;
         /// Nominal recording inputs read by the storage monitor off the main thread.
@@ -358,6 +439,13 @@ private:
         double delaySpeed = 1.0;
     } delay_;
 
+    struct Outputs {
+        std::shared_ptr<HardwareProgramOutput> hardware;
+        Connection hardwareTicks;
+        std::shared_ptr<NDIProgramOutput> ndi;
+        Connection ndiTicks;
+    } outputs_;
+
     struct Streams {
         StreamState lastStreamState = StreamState::offline();
     } streams_;
@@ -366,7 +454,14 @@ private:
         std::unique_ptr<ScheduledWork> timer;
         int64_t tickCount = 0;
         int64_t publications = 0;
+        PublishThrottles throttles;
+        RecordingAlertWatch recordingAlerts;
+        /// Monotonic seconds at construction: the base of the diagnostics' uptime.
+        double launchTime = 0;
+        std::optional<std::string> programRecorderFailureShown;
+        std::optional<CaptureFormat> mockProviderFormat;
         bool deferredStartupDone = false;
+        int64_t recordingsScanTick = 0;
         std::map<std::string, std::unique_ptr<ScheduledWork>, std::less<>> launchTasks;
         std::set<std::string, std::less<>> pendingTasks;
     } status_;

@@ -5,11 +5,6 @@
 
 namespace velmorant {
 
-void EngineCoordinator::runDeferredStartup() { notBuiltYet("deferred start-up"); }
-void EngineCoordinator::startCapture(const CaptureDeviceID&, const CaptureConfiguration&) { notBuiltYet("start capture"); }
-void EngineCoordinator::startSwitcherWithoutInputOne() { notBuiltYet("switcher without input 1"); }
-void EngineCoordinator::stopCapture() { notBuiltYet("stop capture"); }
-void EngineCoordinator::restartMonitor() { notBuiltYet("restart monitor"); }
 void EngineCoordinator::devicesChanged(const std::vector<CaptureDeviceInfo>&) { notBuiltYet("device changes"); }
 void EngineCoordinator::testWriteSpeed() { notBuiltYet("write speed test"); }
 void EngineCoordinator::enterReplay() { notBuiltYet("enter replay"); }
@@ -64,10 +59,6 @@ void EngineCoordinator::syncOverlays() { notBuiltYet("overlays"); }
 void EngineCoordinator::toggleOverlay(int) { notBuiltYet("overlay toggle"); }
 void EngineCoordinator::switcherMediaTogglePlay(const Uuid&) { notBuiltYet("switcher media play"); }
 void EngineCoordinator::switcherMediaSeek(const Uuid&, double) { notBuiltYet("switcher media seek"); }
-void EngineCoordinator::outputWindowChanged(bool) { notBuiltYet("output window"); }
-void EngineCoordinator::hardwareOutputChanged() { notBuiltYet("hardware output"); }
-void EngineCoordinator::refreshHardwareOutputDevices() { notBuiltYet("hardware output devices"); }
-void EngineCoordinator::ndiOutputChanged() { notBuiltYet("NDI output"); }
 void EngineCoordinator::goLiveOnStream(const StreamPreset&, const std::string&, bool) { notBuiltYet("go live"); }
 void EngineCoordinator::endStream() { notBuiltYet("end stream"); }
 void EngineCoordinator::reconnectStream() { notBuiltYet("reconnect stream"); }
@@ -82,13 +73,13 @@ void EngineCoordinator::takeMediaPreview() { notBuiltYet("media take"); }
 void EngineCoordinator::cancelPendingTake() { notBuiltYet("pending take"); }
 void EngineCoordinator::publishExtraStreams() { notBuiltYet("extra streams"); }
 void EngineCoordinator::observeVolumes() { notBuiltYet("volume watch"); }
-void EngineCoordinator::wireMonitorSession() { notBuiltYet("idle monitor wiring"); }
-void EngineCoordinator::startMonitor() { notBuiltYet("idle monitor"); }
-void EngineCoordinator::captureStateChanged(const CaptureState&) { notBuiltYet("capture state"); }
-void EngineCoordinator::seriesChanged(const std::optional<RecordingSeries>&) { notBuiltYet("series change"); }
-void EngineCoordinator::captureWarning(const std::string&) { notBuiltYet("capture warning"); }
 void EngineCoordinator::playlistEnded(const Uuid&) { notBuiltYet("playlist end"); }
 void EngineCoordinator::delayFollowsProgram(ProgramSource) { notBuiltYet("delay follows Program"); }
+void EngineCoordinator::leaveReplayAfterAnEvent() { notBuiltYet("leave replay after an event"); }
+void EngineCoordinator::syncReplayInput() { notBuiltYet("replay input"); }
+void EngineCoordinator::outputWindowScreensChanged() { notBuiltYet("output window displays"); }
+void EngineCoordinator::reloadClips() { notBuiltYet("clip reload"); }
+void EngineCoordinator::scanRecordings() { notBuiltYet("recordings scan"); }
 void EngineCoordinator::quietEarlierTestCoordinators() { notBuiltYet("earlier coordinators"); }
 
 int64_t EngineCoordinator::applyRestore(int64_t, int64_t, const std::string&) {

@@ -239,7 +239,7 @@ TEST(CaptureControl, StopRecordingAsksOnlyWhileOnAir) {
     EXPECT_EQ(fake->calls(), (std::vector<std::string>{"stopCapture()"}));
 
     fake->clearCalls();
-    state->hardwareOutput.mutate([](HardwareOutputStatus& s) { s.state = OutputState::running(); });
+    state->hardwareOutput.mutate([](HardwareOutputStatus& s) { s.state = HardwareOutputStatus::State::running; });
     state->mainWindowsOpen.set(1);
     state->stopCaptureRequested();
     EXPECT_TRUE(state->isStopCaptureConfirmPresented());

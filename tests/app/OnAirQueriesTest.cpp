@@ -16,7 +16,7 @@ protected:
         state_->stream.mutate([&](StreamStatus& status) { status.state = std::move(state); });
     }
     void addExtraStream(StreamState state) {
-        state_->extraStreams.mutate([&](auto& rows) { rows.push_back(ExtraStreamStatus{Uuid::random(), "Extra", "", state}); });
+        state_->extraStreams.mutate([&](auto& rows) { rows.push_back(ExtraStreamStatus{Uuid::random(), "Extra", StreamDestinationKind::youtube, state}); });
     }
     void setRecording() { state_->engine.mutate([](EngineStatus& s) { s.captureState = CaptureState::capturing(); }); }
 
@@ -53,13 +53,16 @@ TEST_F(OnAirQueries, AudienceOutputsListOnlyWhatCarriesProgramInOrder) {
     addExtraStream(StreamState::live(std::chrono::system_clock::now()));
     addExtraStream(StreamState::live(std::chrono::system_clock::now()));
     state_->ndiOutput.mutate([](NDIOutputStatus& s) { s.receivers = 2; });
-    state_->hardwareOutput.mutate([](HardwareOutputStatus& s) { s.state = OutputState::running(); });
+    state_->hardwareOutput.mutate([](HardwareOutputStatus& s) { s.state = HardwareOutputStatus::State::running; });
     state_->program.mutate([](ProgramStatus& s) { s.outputWindowShowing = true; });
     EXPECT_EQ(state_->programAudienceOutputs(),
               (std::vector<std::string>{"the stream", "the Output Window", "the hardware output", "NDI"}));
     EXPECT_TRUE(state_->programIsOnAir());
 
-    state_->hardwareOutput.mutate([](HardwareOutputStatus& s) { s.state = OutputState::failed("no signal"); });
+    state_->hardwareOutput.mutate([](HardwareOutputStatus& s) {
+        s.state = HardwareOutputStatus::State::failed;
+        s.failure = "no signal";
+    });
     EXPECT_EQ(state_->programAudienceOutputs(), (std::vector<std::string>{"the stream", "the Output Window", "NDI"}));
     EXPECT_EQ(AppState::joinedList(state_->programAudienceOutputs()), "the stream, the Output Window, and NDI");
 }
@@ -96,7 +99,7 @@ TEST_F(OnAirQueries, QuitPromptChoosesStreamingThenRecordingThenOnAir) {
     EXPECT_FALSE(state_->quitPrompt()->message.ends_with("too."));
 
     state_->engine.mutate([](EngineStatus& s) { s.captureState = CaptureState::idle(); });
-    state_->hardwareOutput.mutate([](HardwareOutputStatus& s) { s.state = OutputState::running(); });
+    state_->hardwareOutput.mutate([](HardwareOutputStatus& s) { s.state = HardwareOutputStatus::State::running; });
     prompt = state_->quitPrompt();
     ASSERT_TRUE(prompt);
     EXPECT_EQ(prompt->title, "Quit while Program is on air?");

@@ -165,7 +165,7 @@ TEST(CoordinatorConfigurationTest, StreamStatusFlagsFollowThePresetAndItsKey) {
     };
     StreamStatus before;
     before.presetName = "Earlier";
-    before.destination = "customRTMP";
+    before.destination = StreamDestinationKind::customRTMP;
     before.resolutionName = "1080p30";
     before.lastError = "timed out";
     before.state = StreamState::offline();
@@ -184,7 +184,7 @@ TEST(CoordinatorConfigurationTest, StreamStatusFlagsFollowThePresetAndItsKey) {
     }
     const StreamStatus filled = config::configuredStreamStatus(before, &youtube, SecretLookup::notFound());
     EXPECT_EQ(filled.presetName, "YouTube");
-    EXPECT_EQ(filled.destination, "youtube");
+    EXPECT_EQ(filled.destination, StreamDestinationKind::youtube);
     EXPECT_EQ(filled.resolutionName, "720p59.94");
     EXPECT_DOUBLE_EQ(filled.videoBitrateMbps, 4.5);
     EXPECT_EQ(filled.audioBitrate, 160'000);
@@ -207,6 +207,28 @@ TEST(CoordinatorConfigurationTest, SRTPassphrasesAreFoundUnderTheInputsUpperCase
         void remove(const std::string&) override {}
     } locked;
     EXPECT_EQ(config::srtPassphrase(locked, input), std::nullopt);
+}
+
+}  // namespace
+}  // namespace velmorant
+
+namespace velmorant {
+namespace {
+
+TEST(CoordinatorConfigurationTest, OutputChannelsAndSenderNamesFollowTheirSettings) {
+    struct Channels {
+        int64_t setting, deviceMaximum, expected;
+    };
+    const Channels channels[] = {{16, 2, 2}, {8, 16, 8}, {-1, 16, 0}, {2, 0, 2}, {6, 1, 2}, {0, 8, 0}};
+    for (const Channels& c : channels)
+        EXPECT_EQ(CoordinatorConfiguration::outputAudioChannels(c.setting, c.deviceMaximum), c.expected)
+            << c.setting << " on " << c.deviceMaximum;
+
+    const std::pair<std::string, std::string> names[] = {
+        {"Studio A", "Studio A"}, {"  Studio A \n", "Studio A"}, {"   ", "Velmorant Vazaro"}, {"", "Velmorant Vazaro"},
+        {"\t\r\n", "Velmorant Vazaro"}};
+    for (const auto& [setting, expected] : names)
+        EXPECT_EQ(CoordinatorConfiguration::ndiSenderName(setting), expected) << setting;
 }
 
 }  // namespace

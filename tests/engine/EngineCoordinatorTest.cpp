@@ -7,45 +7,18 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
+#include "CoordinatorFixture.h"
 #include "support/TestSupport.h"
+#include "base/HostTime.h"
 #include "ingest/srt/SRTInputSetting.h"
+#include "media/ThumbnailService.h"
 #include "program/ProgramBus.h"
 #include "program/ProgramClock.h"
 
 namespace velmorant {
 namespace {
 
-class EngineCoordinatorTest : public testing::Test {
-protected:
-    EngineCoordinatorTest() {
-        executor.drain();
-        state->settings().recordingRootURL.set(folder.path() / "recordings");
-        state->settings().clipDirectoryURL.set(folder.path() / "clips");
-    }
-    ~EngineCoordinatorTest() override {
-        coordinator.reset();
-        executor.drain();
-    }
-
-    void build() {
-        EngineCoordinator::Environment environment;
-        environment.mainExecutor = &executor;
-        environment.scheduler = &scheduler;
-        environment.mode = test::normalRun();
-        environment.underTest = true;
-        environment.onStep = [this](std::string_view step) { steps.emplace_back(step); };
-        coordinator = std::make_shared<EngineCoordinator>(*state, credentials, folder.path() / "presets",
-                                                          folder.path() / "media", std::move(environment));
-    }
-
-    test::TemporaryFolder folder;
-    ManualExecutor& executor = test::mainExecutor();
-    ManualScheduler scheduler;
-    std::shared_ptr<InMemoryCredentialStore> credentials = std::make_shared<InMemoryCredentialStore>();
-    std::unique_ptr<AppState> state = test::makeState();
-    std::vector<std::string> steps;
-    std::shared_ptr<EngineCoordinator> coordinator;
-};
+class EngineCoordinatorTest : public test::CoordinatorFixture {};
 
 TEST_F(EngineCoordinatorTest, EnginesAreBuiltAndWiredInTheirFixedOrder) {
     build();
@@ -172,6 +145,47 @@ TEST_F(EngineCoordinatorTest, TheStatusTimerPostsOneTaskPerFiringAndStopsWithThe
     const size_t before = executor.pending();
     scheduler.advance(1.0);
     EXPECT_EQ(executor.pending(), before);
+}
+
+TEST_F(EngineCoordinatorTest, IdleTicksWriteOnlyWhatMovedWithinTheThrottlesAndKeepTheImageDurationClamped) {
+    TestHostClock clock;
+    state->settings().defaultImageDuration.set(0.5);
+    EngineCoordinator::Environment environment;
+    environment.mainExecutor = &executor;
+    environment.scheduler = &scheduler;
+    environment.mode = test::normalRun();
+    environment.underTest = true;
+    environment.clock = &clock;
+    coordinator = std::make_shared<EngineCoordinator>(*state, credentials, folder.path() / "presets",
+                                                      folder.path() / "media", std::move(environment));
+    executor.drain();
+    coordinator->publishStatus();
+    EXPECT_EQ(coordinator->thumbnailsForTests()->defaultImageDuration(), 1.0);
+
+    std::vector<std::string> writes;
+    ConnectionBag bag;
+    bag.add(state->engine.connect([&](const EngineStatus&) { writes.push_back("engine"); }));
+    bag.add(state->diagnostics.connect([&](const DiagnosticsSnapshot&) { writes.push_back("diagnostics"); }));
+    bag.add(state->recordingEstimate.connect(
+        [&](const std::optional<RecordingEstimate>&) { writes.push_back("estimate"); }));
+    bag.add(state->replay.connect([&](const ReplayStatus&) { writes.push_back("replay"); }));
+    bag.add(state->alertsModel.alerts.connect([&](const std::vector<OperatorAlert>&) { writes.push_back("alerts"); }));
+    bag.add(state->clocks.connectSnapshot([&] { writes.push_back("clocks"); }));
+    // Two seconds of ticks, the once-a-second work included, with no engine doing anything.
+    for (int tick = 0; tick < 40; ++tick) {
+        clock.advance(HostTime::fromSeconds(EngineCoordinator::statusInterval));
+        coordinator->publishStatus();
+    }
+    // The Program clock runs on its own and the drive status arrives from the storage monitor's
+    // queue: diagnostics at most twice a second, the drive's first status once; nothing else.
+    const auto count = [&](const std::string& name) { return std::count(writes.begin(), writes.end(), name); };
+    EXPECT_LE(count("diagnostics"), 4);
+    EXPECT_LE(count("engine"), 1);
+    EXPECT_LE(count("estimate"), 1);
+    EXPECT_EQ(count("diagnostics") + count("engine") + count("estimate"), std::ssize(writes));
+    EXPECT_EQ(coordinator->thumbnailsForTests()->defaultImageDuration(), 1.0);
+    EXPECT_FALSE(state->engine().liveFrame);
+    EXPECT_FALSE(state->clocks.liveFrame());
 }
 
 TEST_F(EngineCoordinatorTest, StreamStatusAndSRTPassphrasesComeFromTheCoordinatorsStore) {

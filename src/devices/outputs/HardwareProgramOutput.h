@@ -50,6 +50,7 @@ public:
     /// Waits until the ticks handed over so far are handled.
     void drain() { queue_.drain(); }
     uint32_t pixelFormat() const { return pixelFormat_; }
+    const HardwareOutputMode& mode() const { return mode_; }
     /// The pictures-due rule's origin, once set.
     std::optional<MediaTime> origin() const;
     /// Program pictures converted since the start.

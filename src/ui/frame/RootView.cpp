@@ -107,7 +107,7 @@ RootView::Inputs RootView::inputs() const {
     Inputs inputs;
     if (const auto& archive = state_.replayModel.archive()) inputs.archiveName = archive->name;
     inputs.streamState = state_.stream().state;
-    inputs.destination = state_.stream().destination;
+    inputs.destination = toString(state_.stream().destination);
     inputs.operatorMode = state_.settings().operatorMode();
     inputs.isDrawerPresented = isDrawerPresented_;
     inputs.drawerTab = drawerTab_;

@@ -4,22 +4,6 @@
 
 namespace velmorant {
 
-std::string title(ReplaySpeed speed) {
-    switch (speed) {
-        case ReplaySpeed::reverse4x: return "\u22124\u00D7";
-        case ReplaySpeed::reverse2x: return "\u22122\u00D7";
-        case ReplaySpeed::reverse1x: return "\u22121\u00D7";
-        case ReplaySpeed::reverseHalf: return "\u22120.5\u00D7";
-        case ReplaySpeed::quarter: return "0.25\u00D7";
-        case ReplaySpeed::half: return "0.5\u00D7";
-        case ReplaySpeed::normal: return "1\u00D7";
-        case ReplaySpeed::double_: return "2\u00D7";
-        case ReplaySpeed::quadruple: return "4\u00D7";
-        case ReplaySpeed::octuple: return "8\u00D7";
-    }
-    return "";
-}
-
 std::string title(const StreamState& state) {
     switch (state.kind) {
         case StreamState::Kind::live: return "Live";

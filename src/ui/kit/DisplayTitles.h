@@ -11,8 +11,7 @@
 
 namespace velmorant {
 
-/// "−0.5×", "1×", "8×" (U+2212 minus, U+00D7 times).
-std::string title(ReplaySpeed speed);
+// `title(ReplaySpeed)` ("−0.5×", "1×", "8×") comes with the speed itself.
 /// "Live", "Reconnecting (3)", "Stream error" (the failure text is not shown), "Waiting for a
 /// receiver", "Offline", "Connecting…".
 std::string title(const StreamState& state);

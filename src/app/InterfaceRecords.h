@@ -1,0 +1,60 @@
+#pragma once
+// Small pieces of interface state that the engine coordinator and the model share: a running
+// return from the delay to live, a question pending before an undo or a put-back, and the edge
+// of a removed range that a trim moves.
+#include <cstdint>
+#include <string>
+#include <variant>
+
+#include "base/Json.h"
+
+namespace velmorant {
+
+struct ReturnToLiveState {
+    /// The delay plays faster than normal by `speedPercent` (10: 110 %) until it reaches live.
+    struct CatchUp {
+        double speedPercent = 0;
+        bool operator==(const CatchUp&) const = default;
+    };
+    /// Program goes live when the media now playing ends.
+    struct AfterMedia {
+        bool operator==(const AfterMedia&) const = default;
+    };
+    using Method = std::variant<CatchUp, AfterMedia>;
+
+    Method method = AfterMedia{};
+    /// The delay, in seconds, when the return started.
+    double startDelaySeconds = 0;
+    Date startedAt;
+    /// The catch-up has all but reached live and the return is in its last step.
+    bool finishing = false;
+
+    bool operator==(const ReturnToLiveState&) const = default;
+};
+
+struct UndoConfirmation {
+    /// Put the removed frames [from, to) back.
+    struct Restore {
+        int64_t from = 0;
+        int64_t to = 0;
+        bool operator==(const Restore&) const = default;
+    };
+    struct Undo {
+        bool operator==(const Undo&) const = default;
+    };
+    struct Redo {
+        bool operator==(const Redo&) const = default;
+    };
+    using Kind = std::variant<Restore, Undo, Redo>;
+
+    std::string title;
+    std::string message;
+    Kind kind = Undo{};
+
+    bool operator==(const UndoConfirmation&) const = default;
+};
+
+/// The edge of a removed frame range that a trim moves.
+enum class CutEdge { start, end };
+
+}  // namespace velmorant

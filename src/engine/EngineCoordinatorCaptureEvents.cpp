@@ -1,0 +1,93 @@
+// What the recording session's events change in the model: the capture state and its alerts,
+// the device's warnings, and each new (or ended) recording series with the Program rate, the
+// meters and the replay delay that follow from it. Main thread.
+#include "app/AppState.h"
+#include "audio/AudioMeterEngine.h"
+#include "capture/TimeFormatter.h"
+#include "engine/EngineCoordinator.h"
+#include "program/ProgramClock.h"
+
+namespace velmorant {
+
+namespace {
+
+constexpr std::string_view startFailurePrefix = "Recording could not start";
+
+}  // namespace
+
+void EngineCoordinator::captureStateChanged(const CaptureState& newState) {
+    const bool wasActive = state_.engine().captureState.isActive();
+    state_.engine.mutate([&](EngineStatus& status) { status.captureState = newState; });
+    const bool isActive = newState.isActive();
+    if (isActive && !wasActive) {
+        // Capture is starting: the failures of earlier attempts are over.
+        state_.alertsModel.alerts.mutate([](std::vector<OperatorAlert>& alerts) {
+            std::erase_if(alerts, [](const OperatorAlert& alert) {
+                return alert.title == "Recording error" && alert.detail.starts_with(startFailurePrefix);
+            });
+        });
+    }
+    // A drop-out of a running input is no change of recording; every other change of activity is.
+    if (isActive != wasActive) syncReplayInput();
+    switch (newState.kind()) {
+    case CaptureState::Kind::reconnecting:
+        state_.alertsModel.post(OperatorAlert::Severity::warning, "Input disconnected",
+                                "Waiting for " + state_.engine().deviceName +
+                                    " to reconnect. Recording resumes when it does.");
+        break;
+    case CaptureState::Kind::error:
+        state_.alertsModel.post(OperatorAlert::Severity::critical, "Recording error", newState.message());
+        if (capture_.switcher) {
+            capture_.switcher.reset();
+            state_.refreshSwitcherFromSettings();
+        }
+        break;
+    case CaptureState::Kind::idle:
+    case CaptureState::Kind::starting:
+    case CaptureState::Kind::capturing:
+        break;
+    }
+}
+
+void EngineCoordinator::captureWarning(const std::string& message) {
+    if (capture_.switcher)
+        state_.alertsModel.post(OperatorAlert::Severity::warning, "Switcher input problem",
+                                message + " Recording continues; cut to another input if it is Live.");
+    else
+        state_.alertsModel.post(OperatorAlert::Severity::warning, "Waiting for the network input",
+                                message + " Velmorant Vazaro keeps trying.");
+}
+
+void EngineCoordinator::seriesChanged(const std::optional<RecordingSeries>& series) {
+    const auto previousFormat = state_.engine().format;
+    state_.engine.mutate([&](EngineStatus& status) {
+        status.seriesID = series ? std::optional(series->id) : std::nullopt;
+        status.seriesStartDate = series ? std::optional(series->startDate) : std::nullopt;
+        if (series) {
+            status.format = series->format;
+            status.frameRate = series->format.frameRate;
+        }
+        status.audioFormat = series ? series->audio : std::nullopt;
+        if (!series) status.oldestFrame.reset();
+    });
+    if (series) {
+        program_.programClock->setFrameRate(series->format.frameRate);
+        if (previousFormat != series->format) hardwareOutputFollowsFormat(series->format);
+        if (series->audio) {
+            capture_.meters->reset(int(series->audio->channelCount));
+            state_.meters.resetSeries(int(series->audio->channelCount));
+        }
+    }
+    // The delay the operator set in seconds is kept and re-expressed at the new rate.
+    state_.replay.mutate([&](ReplayStatus& replay) {
+        replay.delayFrames = TimelineMath::delayFrames(replay.delaySeconds, state_.engine().frameRate);
+    });
+    if (!series) {
+        leaveReplayAfterAnEvent();
+        return;
+    }
+    notBuiltYet("replay engine for the new series");
+    syncReplayInput();
+}
+
+}  // namespace velmorant

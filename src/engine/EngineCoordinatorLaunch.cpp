@@ -1,0 +1,43 @@
+// The launch tasks' work and the deferred start-up: what runs a moment after the coordinator is
+// built, once the first window is on its way. Main thread.
+#include "app/AppState.h"
+#include "diagnostics/AppLog.h"
+#include "engine/EngineCoordinator.h"
+#include "media/MediaLibrary.h"
+#include "media/ThumbnailImageCache.h"
+
+namespace velmorant {
+
+void EngineCoordinator::autoStartIfIdle() {
+    if (state_.engine().captureState.kind() != CaptureState::Kind::idle) return;
+    AppLog::shared().notice(LogCategory::capture,
+                            [] { return std::string("Auto-starting capture (Settings \u2192 General)"); });
+    state_.startCapture();
+}
+
+void EngineCoordinator::monitorIfIdle() {
+    if (state_.engine().captureState.kind() != CaptureState::Kind::idle) return;
+    startMonitor();
+}
+
+std::vector<std::filesystem::path> EngineCoordinator::thumbnailsToWarm(const std::vector<MediaAsset>& assets) {
+    std::vector<std::filesystem::path> files;
+    const size_t count = std::min(assets.size(), thumbnailWarmAssets);
+    for (size_t i = 0; i < count; ++i)
+        if (assets[i].thumbnailURL) files.push_back(*assets[i].thumbnailURL);
+    return files;
+}
+
+void EngineCoordinator::runDeferredStartup() {
+    if (status_.deferredStartupDone) return;
+    status_.deferredStartupDone = true;
+    reloadClips();
+    status_.recordingsScanTick = 0;
+    scanRecordings();
+    media_.mediaLibrary->refreshMissing();
+    auto files = thumbnailsToWarm(state_.mediaModel.mediaDocument().assets);
+    // The cache decodes on its own workers, off the main thread.
+    if (!files.empty()) ThumbnailImageCache::shared().warm(std::move(files), thumbnailWarmPixels);
+}
+
+}  // namespace velmorant

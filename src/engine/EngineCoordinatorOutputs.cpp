@@ -1,0 +1,180 @@
+// The Program outputs beside the streams: the hardware playout card and the NDI sender. Each
+// handler brings the running output in line with the settings by stopping it and starting a new
+// one; a failure leaves the output off, shows why in the model and raises one critical alert.
+// Outputs join the Program clock only after they started and leave it before they stop.
+#include "app/AppState.h"
+#include "devices/ndi/NDIProgramOutput.h"
+#include "devices/ndi/NDIRuntime.h"
+#include "devices/outputs/HardwareProgramOutput.h"
+#include "devices/outputs/ProgramPlayout.h"
+#include "diagnostics/AppLog.h"
+#include "engine/CoordinatorConfiguration.h"
+#include "engine/EngineCoordinator.h"
+#include "engine/ProgramWindowControl.h"
+#include "program/ProgramClock.h"
+
+#include <cmath>
+
+namespace velmorant {
+
+namespace {
+
+/// More than this many frames per second apart, two rates differ.
+constexpr double rateTolerance = 0.01;
+
+double framesPerSecond(const FrameRate& rate) { return double(rate.timescale) / double(rate.duration); }
+
+/// The sender's status in the model's terms.
+NDIOutputStatus ndiOutputStatus(const NDIProgramOutput::Status& status) {
+    NDIOutputStatus copy;
+    switch (status.state) {
+    case NDIProgramOutput::Status::State::failed: copy.state = OutputState::failed(status.failure); break;
+    case NDIProgramOutput::Status::State::off: copy.state = OutputState::off(); break;
+    case NDIProgramOutput::Status::State::running: copy.state = OutputState::running(); break;
+    }
+    copy.sourceName = status.sourceName;
+    copy.receivers = status.receivers;
+    copy.framesSent = status.framesSent;
+    copy.framesSkipped = status.framesSkipped;
+    return copy;
+}
+
+}  // namespace
+
+void EngineCoordinator::outputWindowChanged(bool atLaunch) {
+    ProgramWindowControl* window = environment_.outputWindow.get();
+    if (!window) {
+        notBuiltYet("output window");
+        return;
+    }
+    const AppSettings& settings = state_.settings();
+    if (settings.showOutputWindow()) {
+        std::weak_ptr<EngineCoordinator*> alive = alive_;
+        window->onDismiss = [alive] {
+            auto self = alive.lock();
+            if (!self) return;
+            (*self)->state_.settings().showOutputWindow.set(false);
+            (*self)->state_.program.mutate([](ProgramStatus& status) { status.outputWindowShowing = false; });
+        };
+        window->onScreensChanged = [alive] {
+            if (auto self = alive.lock()) (*self)->outputWindowScreensChanged();
+        };
+        // At launch the window opens only on its own display; the operator's request may fall
+        // back to the main one.
+        if (!window->show(settings.outputDisplayID(), !atLaunch))
+            state_.alertsModel.post(OperatorAlert::Severity::warning, "Output Window not shown",
+                                    "Its display is not connected. It opens there when the display is back.");
+    } else {
+        window->hide();
+    }
+    const bool showing = window->isShowing();
+    state_.program.mutate([&](ProgramStatus& status) { status.outputWindowShowing = showing; });
+}
+
+void EngineCoordinator::stopHardwareOutput() {
+    if (!outputs_.hardware) return;
+    outputs_.hardwareTicks.disconnect();
+    outputs_.hardware->stop();
+    outputs_.hardware.reset();
+    AppLog::shared().notice(LogCategory::app, [] { return std::string("Hardware output stopped"); });
+}
+
+void EngineCoordinator::hardwareOutputChanged() {
+    stopHardwareOutput();
+    const AppSettings& settings = state_.settings();
+    const HardwareOutputSettings wanted = settings.hardwareOutput();
+    if (!wanted.enabled) {
+        state_.hardwareOutput.set({});
+        return;
+    }
+    auto fail = [this](const std::string& message) {
+        HardwareOutputStatus status;
+        status.state = HardwareOutputStatus::State::failed;
+        status.failure = message;
+        state_.hardwareOutput.set(status);
+        state_.alertsModel.post(OperatorAlert::Severity::critical, "Hardware output is off", message);
+        AppLog::shared().error(LogCategory::app, [&] { return "Hardware output: " + message; });
+    };
+    if (!wanted.deviceID) return fail("Choose an output device in Settings \u203A Outputs.");
+    HardwareOutputBackend* backend = environment_.hardwareOutputs.get();
+    std::optional<HardwareOutputDevice> device;
+    if (backend)
+        for (const auto& candidate : backend->devices())
+            if (candidate.id == *wanted.deviceID) {
+                device = candidate;
+                break;
+            }
+    std::shared_ptr<ProgramPlayout> playout = device ? backend->open(device->id) : nullptr;
+    if (!playout)
+        return fail("The output device is not connected. Connect it, then choose it again in Settings \u203A Outputs.");
+    const auto modes = backend->modes(device->id, wanted.connection);
+    const CaptureFormat programFormat = state_.engine().format.value_or(settings.captureConfiguration().format);
+    std::optional<HardwareOutputMode> mode;
+    if (wanted.modeID)
+        for (const auto& candidate : modes)
+            if (candidate.modeID == *wanted.modeID) {
+                mode = candidate;
+                break;
+            }
+    // A saved mode the device no longer lists is replaced by the best match, silently.
+    if (!mode) mode = HardwareOutputMode::matching(programFormat, modes);
+    if (!mode)
+        return fail(device->name + " has no format for Program (" + programFormat.standardName() +
+                    "). Choose a format in Settings \u203A Outputs.");
+    const int64_t channels = CoordinatorConfiguration::outputAudioChannels(wanted.audioChannels, device->maxAudioChannels);
+    // The output plays 10-bit only on modes that offer it.
+    auto output = HardwareProgramOutput::create(std::move(playout), *mode, wanted.tenBit && mode->supportsTenBit,
+                                                channels, device->name);
+    try {
+        output->start(wanted.connection);
+    } catch (const std::exception& error) {
+        output->shutdown();
+        return fail(error.what());
+    }
+    outputs_.hardware = output;
+    outputs_.hardwareTicks = program_.programClock->connect(output);
+    state_.hardwareOutput.set(output->status());
+}
+
+void EngineCoordinator::hardwareOutputFollowsFormat(const CaptureFormat& format) {
+    const HardwareOutputSettings wanted = state_.settings().hardwareOutput();
+    // Only a running output in automatic mode follows Program's format.
+    if (!wanted.enabled || wanted.modeID || !outputs_.hardware) return;
+    const HardwareOutputMode& mode = outputs_.hardware->mode();
+    const bool sameSize = mode.width == format.width && mode.height == format.height;
+    const bool sameRate = std::abs(framesPerSecond(mode.frameRate) - framesPerSecond(format.frameRate)) <= rateTolerance;
+    if (!sameSize || !sameRate) hardwareOutputChanged();
+}
+
+void EngineCoordinator::refreshHardwareOutputDevices() { notBuiltYet("hardware output devices"); }
+
+void EngineCoordinator::stopNDIOutput() {
+    if (!outputs_.ndi) return;
+    outputs_.ndiTicks.disconnect();
+    outputs_.ndi->stop();
+    outputs_.ndi.reset();
+}
+
+void EngineCoordinator::ndiOutputChanged() {
+    stopNDIOutput();
+    const NDIOutputSettings wanted = state_.settings().ndiOutput();
+    if (!wanted.enabled) {
+        state_.ndiOutput.set({});
+        return;
+    }
+    std::shared_ptr<NDIProgramOutput> output = NDIProgramOutput::create(CoordinatorConfiguration::ndiSenderName(wanted.name));
+    if (!output) {
+        const std::string reason = NDIRuntime::unavailableReason();
+        NDIOutputStatus status;
+        status.state = OutputState::failed(reason);
+        state_.ndiOutput.set(status);
+        state_.alertsModel.post(OperatorAlert::Severity::critical, "NDI output is off", reason);
+        return;
+    }
+    outputs_.ndi = output;
+    outputs_.ndiTicks = program_.programClock->connect(output);
+    state_.ndiOutput.set(ndiOutputStatus(output->status()));
+}
+
+
+}  // namespace velmorant

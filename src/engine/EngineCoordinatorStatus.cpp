@@ -1,0 +1,165 @@
+// The status tick: twenty times a second, on the main thread, engine state is read under each
+// engine's own short lock (never two at once) and written into the model only where the
+// interface can see a change; the positions that move with every frame go into `Clocks`.
+#include <algorithm>
+
+#include "app/AppState.h"
+#include "base/HostTime.h"
+#include "capture/CaptureSession.h"
+#include "capture/MockCaptureDevice.h"
+#include "diagnostics/PerfSignpost.h"
+#include "engine/EngineCoordinator.h"
+#include "engine/LiveMonitorSink.h"
+#include "engine/StatusPublication.h"
+#include "media/ThumbnailService.h"
+#include "program/ProgramClock.h"
+#include "recording/RecordingEngine.h"
+#include "recording/StorageMonitor.h"
+#include "replay/SegmentAssetCache.h"
+
+namespace velmorant {
+
+namespace {
+
+// The tick's once-a-second work runs on every this many ticks.
+constexpr int64_t ticksPerSecond = 20;
+// The thumbnail service shows a still for no less than this.
+constexpr double shortestImageDuration = 1.0;
+
+}  // namespace
+
+double EngineCoordinator::statusNow() const {
+    const HostClock& clock = environment_.clock ? *environment_.clock : HostClock::system();
+    return HostTime::toSeconds(clock.now());
+}
+
+void EngineCoordinator::publishStatus() {
+    constexpr std::string_view signpostName = "Coordinator publish";
+    const PerfSignpost::IntervalState signpost = PerfSignpost::begin(signpostName);
+    ++status_.publications;
+    const double now = statusNow();
+
+    syncEngineSettings();
+    const RecordingStatistics recording = capture_.recorder ? capture_.recorder->statistics() : RecordingStatistics{};
+    ClocksSnapshot clocks = state_.clocks.snapshot();
+
+    const EngineStatus status = tickEngineStatus(recording, now);
+    StatusPublication::publishEngine(state_.engine, status, now, status_.throttles);
+    StatusPublication::publishEstimate(state_.recordingEstimate, status.disk.estimate, now, status_.throttles.estimate);
+    StatusPublication::putLivePositions(clocks, status);
+
+    if (++status_.tickCount % ticksPerSecond == 0) everySecond();
+
+    // Without a replay engine in this build only live clears the replay positions.
+    if (state_.replay().mode == ProgramMode::live) StatusPublication::putReplayPositions(clocks, nullptr);
+    publishDiagnostics(status, recording, now);
+    state_.meters.refresh(status.captureState.isActive(), now);
+    state_.alertsModel.pruneAlerts(std::chrono::system_clock::now());
+    syncMediaSettings();
+    // Without a review engine nothing is reviewed: no review positions.
+    StatusPublication::putReviewPositions(clocks, nullptr);
+
+    state_.clocks.apply(clocks);
+    PerfSignpost::end(signpostName, signpost);
+}
+
+void EngineCoordinator::syncEngineSettings() {
+    const AppSettings& settings = state_.settings();
+    if (capture_.recorder) {
+        RecordingConfiguration configuration = recordingConfiguration(settings);
+        if (!(configuration == capture_.recorder->configuration())) {
+            capture_.recorder->update(configuration);
+            if (capture_.storage) capture_.storage->update(configuration.rootURL, configuration.minimumFreeBytes);
+        }
+    }
+    if (capture_.inputRecorders) {
+        InputRecorders::Settings recorders = inputRecorderSettings(settings);
+        if (!(recorders == capture_.inputRecorders->settings())) capture_.inputRecorders->update(std::move(recorders));
+    }
+    if (capture_.cachedNominalInputs) {
+        const std::optional<CaptureFormat>& format = state_.engine().format;
+        capture_.cachedNominalInputs->set({settings.codec(), format ? *format : settings.mockFormat()});
+    }
+}
+
+EngineStatus EngineCoordinator::tickEngineStatus(const RecordingStatistics& recording, double now) {
+    EngineStatus status = state_.engine();
+    std::shared_ptr<const SegmentIndex> index = capture_.recorder ? capture_.recorder->index() : nullptr;
+    const int64_t latest = capture_.session ? capture_.session->latestFrame() : -1;
+
+    status.hasFrames = latest >= 0;
+    status.liveFrame = status.hasFrames ? std::optional<int64_t>(latest) : std::nullopt;
+    if (status.liveFrame && status.seriesStartDate) {
+        if (auto date = StatusPublication::dateOfFrame(*status.seriesStartDate, latest, status.frameRate))
+            status.liveDate = date;
+    }
+    status.segmentCount = recording.segmentCount;
+    status.oldestFrame = index ? index->oldestFrame() : std::nullopt;
+    if (!status.oldestFrame && capture_.recorder) {
+        if (const std::optional<FrameRange> ring = capture_.recorder->ringRange()) status.oldestFrame = ring->lowerBound;
+    }
+
+    const AppSettings& settings = state_.settings();
+    std::vector<OperatorAlert> alerts = status_.recordingAlerts.update(
+        status, {recording, capture_.storage ? capture_.storage->status() : DiskStatus{}, now,
+                 settings.bufferDurationSeconds(), settings.keepWholeRecording()});
+    for (OperatorAlert& alert : alerts) state_.alertsModel.append(std::move(alert));
+    return status;
+}
+
+void EngineCoordinator::everySecond() {
+    if (!capture_.recorder) return;
+    // Without delay, replay or review engines in this build no reader shows a recorded frame.
+    capture_.recorder->setReaderFloor(StatusPublication::readerFloor(std::nullopt, std::nullopt, std::nullopt));
+    // Decoding handles of segments the rolling buffer deleted are let go.
+    const std::shared_ptr<const SegmentIndex> index = capture_.recorder->index();
+    const std::optional<std::filesystem::path> folder = capture_.recorder->sessionDirectory();
+    if (index && folder)
+        SegmentAssetCache::shared().evict([&](const std::filesystem::path& file) {
+            return StatusPublication::isDroppedSegment(file, *folder, *index);
+        });
+}
+
+void EngineCoordinator::publishDiagnostics(const EngineStatus& status, const RecordingStatistics& recording, double now) {
+    DiagnosticsSnapshot next = state_.diagnostics();
+    const CaptureStatistics capture = capture_.session ? capture_.session->statistics() : CaptureStatistics{};
+    next.captureFPS = capture.measuredFPS;
+    const bool capturing = status.captureState.kind() == CaptureState::Kind::capturing;
+    const double frameSeconds = EngineStatus::frameSeconds(status.frameRate);
+    next.expectedFPS = capturing && frameSeconds > 0 ? 1.0 / frameSeconds : 0;
+    next.droppedFrames = capture.framesDroppedBackpressure + recording.encoderDropped + recording.writerDropped;
+    next.deviceGapFrames = capture.deviceGapFrames;
+    next.encodedFrames = recording.encodedFrames;
+    next.writtenFrames = recording.writtenFrames;
+    next.encodeQueueDepth = recording.encodeQueueDepth;
+    next.writeQueueDepth = std::max<int64_t>(0, recording.encodedFrames - recording.writtenFrames);
+    next.diskWriteBytesPerSecond = recording.writeBytesPerSecond;
+    next.bufferHeldSeconds = status.bufferHeldSeconds();
+    next.bufferConfiguredSeconds = state_.settings().bufferDurationSeconds();
+    next.ramRingBytes = recording.ringBytes;
+    next.ramRingFrames = recording.ringFrames;
+    next.uptimeSeconds = now - status_.launchTime;
+    if (program_.programClock) next.programClock = program_.programClock->stats();
+    if (capture_.monitorSink) next.liveCoalesced = capture_.monitorSink->coalesced();
+    StatusPublication::publishDiagnostics(state_.diagnostics, next, now, status_.throttles.diagnostics);
+}
+
+void EngineCoordinator::syncMediaSettings() {
+    const AppSettings& settings = state_.settings();
+    if (media_.thumbnails) {
+        // Compared with the value the service is given, so a setting below the least is not
+        // written again on every tick.
+        const double wanted = std::max(settings.defaultImageDuration(), shortestImageDuration);
+        if (media_.thumbnails->defaultImageDuration() != wanted) media_.thumbnails->setDefaultImageDuration(wanted);
+    }
+    const CaptureFormat& mockFormat = settings.mockFormat();
+    if (status_.mockProviderFormat != mockFormat) {
+        status_.mockProviderFormat = mockFormat;
+        if (state_.mockProvider) {
+            if (auto device = state_.mockProvider->patternDevice()) device->setDefaultFormat(mockFormat);
+            if (auto device = state_.mockProvider->secondPatternDevice()) device->setDefaultFormat(mockFormat);
+        }
+    }
+}
+
+}  // namespace velmorant

@@ -1,0 +1,41 @@
+#pragma once
+// How often one group of status may be rewritten for changes of mere counters. The throttle
+// never publishes by itself: the publishing step asks `isDue` and stamps it when it writes,
+// also when it writes a change at once, so that a counter change right after waits its turn.
+#include <optional>
+
+namespace velmorant {
+
+struct PublishThrottle {
+    /// Least seconds between two publications of the group.
+    double minimumInterval = 0.5;
+    /// Tick time (monotonic seconds) of the last publication; absent before the first.
+    std::optional<double> lastPublish;
+
+    /// Due when never stamped or when at least `minimumInterval` has passed since the stamp.
+    bool isDue(double now) const { return !lastPublish || !(now - *lastPublish < minimumInterval); }
+    void stamp(double now) { lastPublish = now; }
+
+    bool operator==(const PublishThrottle&) const = default;
+};
+
+/// One throttle per publishing group of the status tick.
+struct PublishThrottles {
+    PublishThrottle engineCounters{0.5};
+    PublishThrottle disk{1.0};
+    PublishThrottle estimate{1.0};
+    PublishThrottle diagnostics{0.5};
+    PublishThrottle programDelay{0.5};
+    PublishThrottle replay{0.5};
+    PublishThrottle review{0.5};
+    PublishThrottle stream{0.5};
+    PublishThrottle streamHealth{0.5};
+    PublishThrottle extraStreams{0.5};
+    PublishThrottle hardwareOutput{0.5};
+    PublishThrottle ndiOutput{0.5};
+    PublishThrottle media{0.5};
+
+    bool operator==(const PublishThrottles&) const = default;
+};
+
+}  // namespace velmorant

@@ -1,0 +1,70 @@
+#pragma once
+// A coordinator over a test model, with a manual main thread and manual timers.
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "AppTestSupport.h"
+#include "devices/outputs/ProgramPlayout.h"
+#include "engine/EngineCoordinator.h"
+#include "engine/ProgramWindowControl.h"
+#include "support/TestSupport.h"
+
+namespace velmorant::test {
+
+class CoordinatorFixture : public testing::Test {
+protected:
+    CoordinatorFixture() {
+        executor.drain();
+        state->settings().recordingRootURL.set(folder.path() / "recordings");
+        state->settings().clipDirectoryURL.set(folder.path() / "clips");
+    }
+    ~CoordinatorFixture() override {
+        coordinator.reset();
+        executor.drain();
+    }
+
+    void build() {
+        EngineCoordinator::Environment environment;
+        environment.mainExecutor = &executor;
+        environment.scheduler = &scheduler;
+        environment.mode = test::normalRun();
+        environment.underTest = true;
+        environment.onStep = [this](std::string_view step) { steps.emplace_back(step); };
+        environment.hardwareOutputs = hardwareOutputs;
+        environment.outputWindow = outputWindow;
+        coordinator = std::make_shared<EngineCoordinator>(*state, credentials, folder.path() / "presets",
+                                                          folder.path() / "media", std::move(environment));
+    }
+
+    /// Runs main-thread work until `done` holds; engines hop back from their own threads, so
+    /// this waits for them (failing after `seconds`).
+    bool drainUntil(const std::function<bool()>& done, double seconds = 10) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (true) {
+            executor.drain();
+            if (done()) return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    test::TemporaryFolder folder;
+    ManualExecutor& executor = test::mainExecutor();
+    ManualScheduler scheduler;
+    std::shared_ptr<InMemoryCredentialStore> credentials = std::make_shared<InMemoryCredentialStore>();
+    std::unique_ptr<AppState> state = test::makeState();
+    std::vector<std::string> steps;
+    /// The playout cards the coordinator sees; none unless a test gives some.
+    std::shared_ptr<HardwareOutputBackend> hardwareOutputs;
+    /// The Program window; none unless a test gives one.
+    std::shared_ptr<ProgramWindowControl> outputWindow;
+    std::shared_ptr<EngineCoordinator> coordinator;
+};
+
+}  // namespace velmorant::test

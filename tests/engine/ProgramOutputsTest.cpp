@@ -1,0 +1,305 @@
+// The hardware and NDI Program output handlers over a scripted playout family: what each
+// failure shows, how the mode, pixel depth and sound channels are chosen, and when a new
+// Program format restarts the output.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "CoordinatorFixture.h"
+#include "devices/outputs/HardwareProgramOutput.h"
+#include "devices/outputs/ProgramPlayout.h"
+#include "devices/ndi/NDIRuntime.h"
+#include "engine/ProgramWindowControl.h"
+
+namespace velmorant {
+namespace {
+
+constexpr uint32_t pixelFormat2vuy = 0x32767579;  // '2vuy'
+constexpr uint32_t pixelFormatV210 = 0x76323130;  // 'v210'
+
+class ScriptedPlayout final : public ProgramPlayout {
+public:
+    explicit ScriptedPlayout(std::optional<std::string> startFailure) : startFailure_(std::move(startFailure)) {}
+    void start(uint32_t modeID, uint32_t pixelFormat, HardwareOutputConnection, int64_t audioChannels, int64_t) override {
+        if (startFailure_) throw std::runtime_error(*startFailure_);
+        startedMode = modeID;
+        startedPixelFormat = pixelFormat;
+        startedChannels = audioChannels;
+        running_ = true;
+    }
+    bool schedule(PixelBufferRef) override { return true; }
+    bool scheduleAudio(const int32_t*, int64_t) override { return true; }
+    void stop() override { running_ = false; }
+    bool isRunning() const override { return running_; }
+    int64_t framesLate() const override { return 0; }
+    int64_t framesDropped() const override { return 0; }
+    int64_t bufferedFrames() const override { return 0; }
+    std::string referenceStatus() const override { return {}; }
+
+    uint32_t startedMode = 0, startedPixelFormat = 0;
+    int64_t startedChannels = -1;
+
+private:
+    std::optional<std::string> startFailure_;
+    bool running_ = false;
+};
+
+/// One card, "Card A", with 1080p25, 1080p50 (10-bit) and 1080i50; it may refuse to open or
+/// to start.
+class ScriptedOutputs final : public HardwareOutputBackend {
+public:
+    std::vector<HardwareOutputDevice> devices() override { return {device}; }
+    std::vector<HardwareOutputMode> modes(const std::string& id, HardwareOutputConnection) override {
+        return id == device.id ? modeList : std::vector<HardwareOutputMode>{};
+    }
+    std::shared_ptr<ProgramPlayout> open(const std::string& id) override {
+        if (id != device.id || !opens) return nullptr;
+        ++opened;
+        last = std::make_shared<ScriptedPlayout>(startFailure);
+        return last;
+    }
+
+    HardwareOutputDevice device{"card-a", "Card A", true, true, 16};
+    std::vector<HardwareOutputMode> modeList{
+        {1, "1080p25", 1920, 1080, FrameRate{1, 25}, false, false},
+        {2, "1080p50", 1920, 1080, FrameRate{1, 50}, false, true},
+        {3, "1080i50", 1920, 1080, FrameRate{1, 25}, true, false},
+    };
+    bool opens = true;
+    std::optional<std::string> startFailure;
+    int opened = 0;
+    std::shared_ptr<ScriptedPlayout> last;
+};
+
+class ProgramOutputsTest : public test::CoordinatorFixture {
+protected:
+    ProgramOutputsTest() { hardwareOutputs = outputs; }
+
+    void setOutput(std::function<void(HardwareOutputSettings&)> change) {
+        HardwareOutputSettings settings = state->settings().hardwareOutput();
+        settings.enabled = true;
+        settings.deviceID = "card-a";
+        change(settings);
+        state->settings().hardwareOutput.set(settings);
+    }
+    void setProgramRate(FrameRate rate) {
+        CaptureConfiguration configuration = state->settings().captureConfiguration();
+        configuration.format.width = 1920;
+        configuration.format.height = 1080;
+        configuration.format.frameRate = rate;
+        state->settings().captureConfiguration.set(configuration);
+    }
+    std::vector<OperatorAlert> critical() const {
+        std::vector<OperatorAlert> result;
+        for (const auto& alert : state->alertsModel.alerts())
+            if (alert.severity == OperatorAlert::Severity::critical) result.push_back(alert);
+        return result;
+    }
+
+    std::shared_ptr<ScriptedOutputs> outputs = std::make_shared<ScriptedOutputs>();
+};
+
+TEST_F(ProgramOutputsTest, EachHardwareFailureLeavesTheOutputOffWithOneAlert) {
+    struct Case {
+        std::function<void()> arrange;
+        /// Read after arranging; empty for the card's own text.
+        std::function<std::string()> detail;
+    };
+    const auto notConnected = [] {
+        return std::string(
+            "The output device is not connected. Connect it, then choose it again in Settings \u203A Outputs.");
+    };
+    const Case cases[] = {
+        {[&] { setOutput([](HardwareOutputSettings& s) { s.deviceID.reset(); }); },
+         [] { return std::string("Choose an output device in Settings \u203A Outputs."); }},
+        {[&] { setOutput([](HardwareOutputSettings& s) { s.deviceID = "card-b"; }); },
+         notConnected},
+        {[&] {
+             setOutput([](HardwareOutputSettings&) {});
+             outputs->opens = false;
+         },
+         notConnected},
+        {[&] {
+             setOutput([](HardwareOutputSettings&) {});
+             setProgramRate(FrameRate{1, 24});
+         },
+         [&] {
+             return "Card A has no format for Program (" +
+                    state->settings().captureConfiguration().format.standardName() +
+                    "). Choose a format in Settings \u203A Outputs.";
+         }},
+        {[&] {
+             setOutput([](HardwareOutputSettings&) {});
+             outputs->startFailure = "Device busy";
+         },
+         [] { return std::string(); }},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        outputs->opens = true;
+        outputs->startFailure.reset();
+        setProgramRate(FrameRate{1, 50});
+        state->alertsModel.alerts.set({});
+        cases[i].arrange();
+        const std::string detail = cases[i].detail();
+        coordinator.reset();
+        build();
+        test::LogCapture log;
+        coordinator->hardwareOutputChanged();
+        EXPECT_EQ(coordinator->hardwareOutput(), nullptr);
+        EXPECT_EQ(state->hardwareOutput().state, HardwareOutputStatus::State::failed);
+        const auto alerts = critical();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].title, "Hardware output is off");
+        if (!detail.empty()) {
+            EXPECT_EQ(alerts[0].detail, detail);
+            EXPECT_EQ(state->hardwareOutput().failure, detail);
+            EXPECT_TRUE(log.contains("Hardware output: " + detail));
+        } else {
+            EXPECT_NE(alerts[0].detail.find("Device busy"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(ProgramOutputsTest, ModeDepthAndChannelsFollowTheSettingsAndTheCard) {
+    struct Case {
+        std::optional<uint32_t> modeID;
+        bool tenBit;
+        int64_t channels, deviceMaximum;
+        uint32_t mode, pixelFormat;
+        int64_t startedChannels;
+    };
+    const Case cases[] = {
+        {std::nullopt, false, 2, 16, 2, pixelFormat2vuy, 2},
+        {std::nullopt, true, 8, 16, 2, pixelFormatV210, 8},
+        // A saved mode the card no longer lists: matched to Program, silently.
+        {99, false, 16, 2, 2, pixelFormat2vuy, 2},
+        // 10-bit on a mode without it plays 8-bit.
+        {1, true, -1, 16, 1, pixelFormat2vuy, 0},
+    };
+    setProgramRate(FrameRate{1, 50});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mode << c.tenBit << c.channels);
+        setOutput([&](HardwareOutputSettings& s) {
+            s.modeID = c.modeID;
+            s.tenBit = c.tenBit;
+            s.audioChannels = c.channels;
+        });
+        outputs->device.maxAudioChannels = c.deviceMaximum;
+        coordinator.reset();
+        state->alertsModel.alerts.set({});
+        build();
+        coordinator->hardwareOutputChanged();
+        ASSERT_NE(coordinator->hardwareOutput(), nullptr);
+        EXPECT_EQ(outputs->last->startedMode, c.mode);
+        EXPECT_EQ(outputs->last->startedPixelFormat, c.pixelFormat);
+        EXPECT_EQ(outputs->last->startedChannels, c.startedChannels);
+        EXPECT_EQ(state->hardwareOutput().state, HardwareOutputStatus::State::running);
+        EXPECT_TRUE(critical().empty());
+    }
+}
+
+TEST_F(ProgramOutputsTest, ARunningAutomaticOutputFollowsANewProgramFormatOnly) {
+    setProgramRate(FrameRate{1, 50});
+    setOutput([](HardwareOutputSettings&) {});
+    build();
+    coordinator->hardwareOutputChanged();
+    ASSERT_EQ(outputs->opened, 1);
+    test::LogCapture log;
+
+    RecordingSeries series;
+    series.id = Uuid::random();
+    series.format = state->settings().captureConfiguration().format;
+    coordinator->seriesChanged(series);  // the same format as the running mode
+    EXPECT_EQ(outputs->opened, 1);
+    series.id = Uuid::random();
+    series.format.frameRate = FrameRate{1, 25};
+    coordinator->seriesChanged(series);
+    EXPECT_EQ(outputs->opened, 2);
+    EXPECT_EQ(outputs->last->startedMode, 1u);
+    const auto messages = log.messages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), "Hardware output stopped"), 1);
+
+    // With a saved mode, a new format never restarts it here.
+    setOutput([](HardwareOutputSettings& s) { s.modeID = 2; });
+    coordinator->hardwareOutputChanged();
+    ASSERT_EQ(outputs->opened, 3);
+    series.id = Uuid::random();
+    series.format.frameRate = FrameRate{1, 50};
+    coordinator->seriesChanged(series);
+    EXPECT_EQ(outputs->opened, 3);
+
+    // Turned off: the output stops and the status is empty.
+    setOutput([](HardwareOutputSettings& s) { s.enabled = false; });
+    coordinator->hardwareOutputChanged();
+    EXPECT_EQ(coordinator->hardwareOutput(), nullptr);
+    EXPECT_EQ(state->hardwareOutput(), HardwareOutputStatus{});
+}
+
+TEST_F(ProgramOutputsTest, WithoutAnNDIRuntimeTheOutputIsOffAndSaysWhy) {
+    if (NDIRuntime::unavailableReason().empty()) GTEST_SKIP() << "an NDI runtime is installed here";
+    NDIOutputSettings ndi = state->settings().ndiOutput();
+    ndi.enabled = true;
+    ndi.name = "   ";
+    state->settings().ndiOutput.set(ndi);
+    build();
+    const auto alerts = critical();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].title, "NDI output is off");
+    EXPECT_EQ(alerts[0].detail, NDIRuntime::unavailableReason());
+    EXPECT_EQ(state->ndiOutput().state, OutputState::failed(NDIRuntime::unavailableReason()));
+}
+
+/// A window whose display is there or not; remembers how it was asked to show.
+class ScriptedWindow final : public ProgramWindowControl {
+public:
+    bool show(const std::optional<std::string>& onDisplayID, bool mayUseMainDisplay) override {
+        asked.emplace_back(onDisplayID, mayUseMainDisplay);
+        showing = displayThere;
+        return showing;
+    }
+    void hide() override { showing = false; }
+    bool isShowing() const override { return showing; }
+
+    bool displayThere = true, showing = false;
+    std::vector<std::pair<std::optional<std::string>, bool>> asked;
+};
+
+TEST_F(ProgramOutputsTest, TheOutputWindowFollowsItsSettingAndItsDisplay) {
+    auto window = std::make_shared<ScriptedWindow>();
+    outputWindow = window;
+    window->displayThere = false;
+    state->settings().showOutputWindow.set(true);
+    state->settings().outputDisplayID.set("display-2");
+    build();
+    // At launch only its own display will do; it is not there.
+    ASSERT_EQ(window->asked.size(), 1u);
+    EXPECT_EQ(window->asked[0], std::pair(std::optional<std::string>("display-2"), false));
+    EXPECT_FALSE(state->program().outputWindowShowing);
+    ASSERT_FALSE(state->alertsModel.alerts().empty());
+    EXPECT_EQ(state->alertsModel.alerts().back().title, "Output Window not shown");
+    EXPECT_EQ(state->alertsModel.alerts().back().detail,
+              "Its display is not connected. It opens there when the display is back.");
+
+    // The operator's request may use the main display.
+    window->displayThere = true;
+    coordinator->outputWindowChanged(false);
+    EXPECT_EQ(window->asked.back().second, true);
+    EXPECT_TRUE(state->program().outputWindowShowing);
+
+    // Esc in the window turns the setting off.
+    window->hide();
+    window->onDismiss();
+    EXPECT_FALSE(state->settings().showOutputWindow());
+    EXPECT_FALSE(state->program().outputWindowShowing);
+
+    state->settings().showOutputWindow.set(true);
+    coordinator->outputWindowChanged(false);
+    state->settings().showOutputWindow.set(false);
+    coordinator->outputWindowChanged(false);
+    EXPECT_FALSE(window->showing);
+    EXPECT_FALSE(state->program().outputWindowShowing);
+}
+
+}  // namespace
+}  // namespace velmorant
