@@ -355,11 +355,7 @@ ProgramBus* EngineCoordinator::programBus() { return program_.programBus.get(); 
 ProgramClock* EngineCoordinator::programClock() { return program_.programClock.get(); }
 RecordingEngine* EngineCoordinator::recorder() { return capture_.recorder.get(); }
 InputRecorders* EngineCoordinator::inputRecorders() { return capture_.inputRecorders.get(); }
-ReplayEngine* EngineCoordinator::replay() { return nullptr; }
-ReplayEngine* EngineCoordinator::reviewEngine() { return nullptr; }
 ArchivedRecording* EngineCoordinator::archive() { return nullptr; }
-ProgramDelayEngine* EngineCoordinator::delayEngine() { return nullptr; }
-ProgramTimeline* EngineCoordinator::programTimeline() { return nullptr; }
 MediaLibrary* EngineCoordinator::mediaLibrary() { return media_.mediaLibrary.get(); }
 MediaPlayer* EngineCoordinator::mediaPlayer() { return media_.mediaPlayer.get(); }
 MediaPlayer* EngineCoordinator::previewPlayer() { return media_.previewPlayer.get(); }
