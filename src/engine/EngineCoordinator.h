@@ -317,6 +317,11 @@ public:
     void replayReachedLive();
     /// The safety margins in force at `rate`.
     SafetyBuffer currentSafety(const FrameRate& rate) const;
+    /// The margins for the settings' `minimum` and `warning` seconds: a lower `override` stands
+    /// in for the minimum for a while, with the warning mark kept at or above the settings'
+    /// minimum (one and a half times it when no mark is set).
+    static SafetyBuffer safetyMargins(double minimum, double warning, std::optional<double> override,
+                                      const FrameRate& rate);
     /// The sound fade after an edit, in 48 kHz sample frames, for the setting in milliseconds:
     /// clamped to 0…250 ms (above every finite number: 250; not a number: 0), truncated.
     static int64_t editFadeInSamples(double milliseconds);

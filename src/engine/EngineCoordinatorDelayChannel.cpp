@@ -15,6 +15,7 @@
 #include "delay/ProgramTimeline.h"
 #include "diagnostics/AppLog.h"
 #include "engine/EngineCoordinator.h"
+#include "engine/ReplaySoundGate.h"
 #include "engine/StatusPublication.h"
 #include "engine/Unowned.h"
 #include "engine/VarispeedAudioStage.h"
@@ -49,11 +50,14 @@ int64_t EngineCoordinator::editFadeInSamples(double milliseconds) {
 
 SafetyBuffer EngineCoordinator::currentSafety(const FrameRate& rate) const {
     const AppSettings& settings = state_.settings();
-    const double minimum = settings.minimumSafetySeconds();
-    const double warning = settings.delayWarningSeconds();
+    return safetyMargins(settings.minimumSafetySeconds(), settings.delayWarningSeconds(),
+                         replayDelay_.safetyOverrideSeconds, rate);
+}
+
+SafetyBuffer EngineCoordinator::safetyMargins(double minimum, double warning, std::optional<double> override,
+                                              const FrameRate& rate) {
     SafetyBuffer safety;
     safety.frameRate = rate;
-    const std::optional<double>& override = replayDelay_.safetyOverrideSeconds;
     if (override && minimum > *override) {
         // A lower minimum for a while; the warning mark stays where the settings put it.
         safety.minimumSeconds = *override;
@@ -169,16 +173,13 @@ void EngineCoordinator::wireDelayEngine(const RecordingSeries& series) {
          list = std::weak_ptr<ProgramTimeline>(parts.programTimeline)](int64_t frame) {
             const auto held = feeder.lock();
             if (!audio || !held) return;
-            const std::optional<int64_t> last = *lastFed;
-            if (stage->ratio() > 1 && last && *last + 1 < frame && frame - *last <= 4) {
+            const auto frames = delaySoundFrames(*lastFed, frame, stage->ratio(), [&](FrameRange skipped) {
+                // Read under the edit list's own lock; a list already replaced removes nothing.
                 const auto timeline = list.lock();
-                const bool removed =
-                    timeline && timeline->removedFrames(FrameRange{*last + 1, frame - 1}) > 0;
-                if (!removed)
-                    for (int64_t skipped = *last + 1; skipped < frame; ++skipped) held->feed(skipped, rate, *audio);
-            }
+                return timeline && timeline->removedFrames(skipped) > 0;
+            });
             *lastFed = frame;
-            held->feed(frame, rate, *audio);
+            for (int64_t fed : frames) held->feed(fed, rate, *audio);
         }));
 
     std::weak_ptr<EngineCoordinator*> alive = alive_;

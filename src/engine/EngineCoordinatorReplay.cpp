@@ -10,6 +10,7 @@
 #include "capture/CaptureSession.h"
 #include "diagnostics/AppLog.h"
 #include "engine/EngineCoordinator.h"
+#include "engine/ReplaySoundGate.h"
 #include "engine/Unowned.h"
 #include "program/ProgramBus.h"
 #include "recording/RecordingEngine.h"
@@ -47,15 +48,18 @@ void EngineCoordinator::wireReplayEngine(ReplayEngine& engine, ConnectionBag& co
     connections.add(feeder->connectDiscontinuity([bus] { bus->markAudioDiscontinuity(ProgramSource::replay); }));
     // Replay sound is heard only at exactly normal speed; leaving it asks the feeder once to
     // start afresh. The flag belongs to the engine's queue.
-    auto feeding = std::make_shared<bool>(false);
-    connections.add(engine.connectFrameShown([feeder, feeding, audio, rate](int64_t frame, double speed) {
+    auto gate = std::make_shared<ReplaySoundGate>();
+    connections.add(engine.connectFrameShown([feeder, gate, audio, rate](int64_t frame, double speed) {
         if (!audio) return;
-        if (speed == 1.0) {
-            *feeding = true;
+        switch (gate->shown(speed)) {
+        case ReplaySoundGate::Action::feed:
             feeder->feed(frame, rate, *audio);
-        } else if (*feeding) {
-            *feeding = false;
+            break;
+        case ReplaySoundGate::Action::reset:
             feeder->requestReset();
+            break;
+        case ReplaySoundGate::Action::none:
+            break;
         }
     }));
     std::weak_ptr<EngineCoordinator*> alive = alive_;
