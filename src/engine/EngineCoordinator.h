@@ -443,6 +443,11 @@ private:
     void wireDelayEngine(const RecordingSeries& series);
     void buildReviewEngine(const RecordingSeries& series);
     void replaceProgramRecorder(const RecordingSeries& series);
+    /// Finishes the recording of Program as aired, when one runs.
+    void finishProgramRecorder();
+    /// What a recording stop does to the delay channel: the delay stops (and is not started
+    /// again by a Program switch), review returns to live, Program as aired is finished.
+    void stopDelayChannel();
     void delayStateChanged(const std::shared_ptr<ProgramDelayEngine>& engine, const ProgramDelayState& delayState);
     /// Enters replay on `engine` at the replay delay, as the operator's Enter Replay does.
     void enterReplayOn(ReplayEngine& engine);

@@ -246,13 +246,27 @@ void EngineCoordinator::buildReviewEngine(const RecordingSeries& series) {
     parts.reviewEngine = std::move(review);
 }
 
+void EngineCoordinator::finishProgramRecorder() {
+    ReplayDelay& parts = replayDelay_;
+    if (!parts.programRecorder) return;
+    parts.programRecorderTicks.disconnect();
+    parts.programRecorder->finish([] {});
+    parts.programRecorder.reset();
+}
+
+void EngineCoordinator::stopDelayChannel() {
+    ReplayDelay& parts = replayDelay_;
+    state_.delayEditsModel.returnToLiveProgress.set(std::nullopt);
+    parts.safetyOverrideSeconds.reset();
+    parts.delayStoppedWithCapture = parts.delayEngine != nullptr;
+    if (parts.delayEngine) parts.delayEngine->stop();
+    if (parts.reviewEngine) parts.reviewEngine->exitToLive();
+    finishProgramRecorder();
+}
+
 void EngineCoordinator::replaceProgramRecorder(const RecordingSeries& series) {
     ReplayDelay& parts = replayDelay_;
-    if (parts.programRecorder) {
-        parts.programRecorderTicks.disconnect();
-        parts.programRecorder->finish([] {});
-        parts.programRecorder.reset();
-    }
+    finishProgramRecorder();
     const AppSettings& settings = state_.settings();
     if (!settings.recordProgramOutput()) return;
     std::filesystem::path folder;

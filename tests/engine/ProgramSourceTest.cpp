@@ -60,6 +60,31 @@ TEST_F(ProgramSourceTest, TheDelayIsArmedWhenOffAndSwitchedToAtOnce) {
     EXPECT_EQ(bus().current(), ProgramSource::editedDelay);
 }
 
+TEST_F(ProgramSourceTest, ADelayStoppedWithTheRecordingIsNotStartedAgain) {
+    state->settings().programDelayEnabled.set(true);
+    build();
+    startSeries(FrameRate{1001, 30000});
+    settle();
+    ASSERT_NE(coordinator->delayEngine()->status().state, ProgramDelayState::off());
+    coordinator->stopCapture();
+    executor.drain();
+    settle();
+    ASSERT_EQ(coordinator->delayEngine()->status().state, ProgramDelayState::off());
+    coordinator->setProgramSource(ProgramSource::live, TransitionStyle::cut());
+    coordinator->setProgramSource(ProgramSource::editedDelay, TransitionStyle::cut());
+    settle();
+    EXPECT_EQ(coordinator->delayEngine()->status().state, ProgramDelayState::off());
+    EXPECT_EQ(bus().current(), ProgramSource::editedDelay);
+    EXPECT_EQ(state->program().source, ProgramSource::editedDelay);
+
+    // The next recording's channel is armed by the switch again.
+    state->settings().programDelayEnabled.set(false);
+    startSeries(FrameRate{1001, 30000});
+    coordinator->setProgramSource(ProgramSource::editedDelay, TransitionStyle::cut());
+    settle();
+    EXPECT_NE(coordinator->delayEngine()->status().state, ProgramDelayState::off());
+}
+
 TEST_F(ProgramSourceTest, ReplayAlreadyInReplayModeIsNotEnteredAgain) {
     build();
     startSeries();
