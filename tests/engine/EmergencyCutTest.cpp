@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "ReplayFixture.h"
+#include "media/MediaLibrary.h"
+#include "media/MediaPlayer.h"
 #include "program/ProgramClock.h"
 #include "support/TestSupport.h"
 
@@ -23,6 +25,18 @@ protected:
         return coordinator->delayEngine()->status().state;
     }
     std::optional<ProgramSlate> slate() { return coordinator->programClock()->slate(); }
+
+    /// A library asset whose file is there.
+    Uuid addAsset() {
+        const auto file = folder.path() / "fallback.mov";
+        test::writeText(file, "not a movie, but a file");
+        MediaAsset asset;
+        asset.name = "Fallback";
+        asset.url = file;
+        coordinator->mediaLibrary()->mutate([&](MediaLibrary::Document& document) { document.assets.push_back(asset); });
+        executor.drain();
+        return asset.id;
+    }
 };
 
 TEST_F(EmergencyCutTest, EachFallbackHoldsProgramAndSaysWhatItShows) {
@@ -67,6 +81,51 @@ TEST_F(EmergencyCutTest, EachFallbackHoldsProgramAndSaysWhatItShows) {
         // Resumed: the armed delay waits for its frames again.
         EXPECT_EQ(delayState(), ProgramDelayState::hold(HoldReason::waitingForFrames));
         EXPECT_EQ(bus().current(), ProgramSource::editedDelay);
+        coordinator.reset();
+    }
+}
+
+TEST_F(EmergencyCutTest, AMediaFallbackPlaysOnProgramUntilTheEmergencyIsCleared) {
+    buildWithDelay();
+    const Uuid asset = addAsset();
+    state->settings().emergencyFallback.set(EmergencyFallback::media(asset));
+    test::LogCapture log;
+    coordinator->emergencyCut();
+    EXPECT_EQ(bus().current(), ProgramSource::media);
+    EXPECT_EQ(state->program().source, ProgramSource::media);
+    EXPECT_EQ(delayState(), ProgramDelayState::hold(HoldReason::emergency));
+    ASSERT_TRUE(coordinator->emergencyMediaPlaylist());
+    const MediaPlaylist& playlist = *coordinator->emergencyMediaPlaylist();
+    EXPECT_EQ(playlist.name, "Emergency");
+    EXPECT_TRUE(playlist.loopAll);
+    EXPECT_EQ(playlist.endAction, PlaylistEndAction::holdLastFrame);
+    ASSERT_EQ(playlist.items.size(), 1u);
+    EXPECT_EQ(playlist.items[0].assetID, asset);
+    EXPECT_TRUE(log.contains("EMERGENCY CUT \u2014 fallback: Holding media"));
+    EXPECT_FALSE(log.contains("Emergency media unavailable: holding the last frame"));
+
+    // Back to the delay with a cut, whatever the media player did meanwhile.
+    coordinator->mediaPlayer()->drain();
+    coordinator->clearEmergency();
+    EXPECT_FALSE(coordinator->emergencyMediaPlaylist());
+    EXPECT_EQ(bus().current(), ProgramSource::editedDelay);
+    EXPECT_EQ(state->program().source, ProgramSource::editedDelay);
+    EXPECT_EQ(delayState(), ProgramDelayState::hold(HoldReason::waitingForFrames));
+}
+
+TEST_F(EmergencyCutTest, AStaleMediaFallbackGivesProgramBackToTheBus) {
+    for (bool delayEnabled : {true, false}) {
+        SCOPED_TRACE(delayEnabled);
+        buildWithDelay();
+        state->settings().emergencyFallback.set(EmergencyFallback::media(addAsset()));
+        coordinator->emergencyCut();
+        ASSERT_EQ(bus().current(), ProgramSource::media);
+        state->settings().programDelayEnabled.set(delayEnabled);
+        startSeries();
+        EXPECT_FALSE(coordinator->emergencyMediaPlaylist());
+        const ProgramSource expected = delayEnabled ? ProgramSource::editedDelay : ProgramSource::live;
+        EXPECT_EQ(bus().current(), expected);
+        EXPECT_EQ(state->program().source, expected);
         coordinator.reset();
     }
 }
