@@ -73,6 +73,8 @@ class ReplayInputDevice;
 class VarispeedAudioStage;
 struct SafetyBuffer;
 struct ProgramDelayStatus;
+struct ClocksSnapshot;
+struct EngineStatus;
 class HardwareProgramOutput;
 class NDIProgramOutput;
 struct MediaAsset;
@@ -443,6 +445,11 @@ private:
     void wireDelayEngine(const RecordingSeries& series);
     void buildReviewEngine(const RecordingSeries& series);
     void replaceProgramRecorder(const RecordingSeries& series);
+    /// The status tick's replay, review and delay step: their engines' statuses into the model
+    /// and their positions into `clocks`.
+    void publishPlayoutStatus(ClocksSnapshot& clocks, const EngineStatus& status, double now);
+    /// The frame below which the recording may be deleted: the least the playout engines show.
+    std::optional<int64_t> playoutReaderFloor();
     /// Finishes the recording of Program as aired, when one runs.
     void finishProgramRecorder();
     /// What a recording stop does to the delay channel: the delay stops (and is not started

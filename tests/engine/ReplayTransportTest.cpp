@@ -263,13 +263,39 @@ TEST_F(ReplayTransportTest, ANewSeriesReturnsReplayToLiveAndRestoresProgramOnlyF
     }
 }
 
+TEST_F(ReplayTransportTest, TheStatusTickCopiesThePlayoutEnginesIntoTheModel) {
+    state->settings().programDelayEnabled.set(true);
+    build();
+    startSeries();
+    giveFootage();
+    coordinator->enterReplay();
+    coordinator->setSpeed(ReplaySpeed::half);
+    settle();
+    state->replay.mutate([](ReplayStatus& replay) { replay.speed = ReplaySpeed::normal; });
+    ASSERT_FALSE(state->replay().isPlaying);
+    coordinator->publishStatus();
+    EXPECT_TRUE(state->replay().isPlaying);
+    EXPECT_EQ(state->replay().speed, ReplaySpeed::half);
+    EXPECT_EQ(state->replay().mode, ProgramMode::replay);
+    const ProgramDelayStatus delay = coordinator->delayEngine()->status();
+    EXPECT_EQ(state->programDelay().state, delay.state);
+    EXPECT_EQ(state->programDelay().configuredDelayFrames, 1798);
+
+    coordinator->leaveReplay(false);
+    settle();
+    coordinator->publishStatus();
+    EXPECT_FALSE(state->replay().isPlaying);
+    EXPECT_EQ(state->replay().mode, ProgramMode::live);
+}
+
 TEST_F(ReplayTransportTest, TheReplayInputLeavingProgramPausesAPlayingReplay) {
     build();
     startSeries();
     giveFootage();
     coordinator->enterReplay();
-    state->replay.mutate([](ReplayStatus& replay) { replay.isPlaying = true; });
     settle();
+    coordinator->publishStatus();
+    ASSERT_TRUE(state->replay().isPlaying);
     coordinator->replayInput()->switcherDidHide();
     executor.drain();
     settle();
