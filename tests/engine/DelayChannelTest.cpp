@@ -70,6 +70,25 @@ TEST_F(DelayChannelTest, WithTheDelayOffTheChannelIsBuiltButNotStarted) {
     EXPECT_EQ(state->program().source, ProgramSource::live);
 }
 
+TEST_F(DelayChannelTest, EachChangeOfTheDelaysStateReachesTheModelOnlyFromTheCurrentEngine) {
+    state->settings().programDelayEnabled.set(true);
+    state->settings().programStartsWhenBuilt.set(false);
+    build();
+    startSeries();
+    settle();
+    executor.drain();
+    EXPECT_EQ(state->programDelay().state, ProgramDelayState::hold(HoldReason::waitingForFrames));
+    EXPECT_EQ(state->programDelay(), coordinator->delayEngine()->status());
+
+    // The engine of a replaced channel goes: its late state changes are dropped.
+    coordinator->delayEngine()->stop();
+    startSeries();
+    settle();
+    executor.drain();
+    EXPECT_EQ(state->programDelay(), coordinator->delayEngine()->status());
+    EXPECT_EQ(state->programDelay().state, ProgramDelayState::hold(HoldReason::waitingForFrames));
+}
+
 TEST_F(DelayChannelTest, TheEditCountIsPublishedWithoutASessionFolder) {
     build();
     startSeries();
