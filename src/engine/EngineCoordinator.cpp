@@ -319,6 +319,7 @@ void EngineCoordinator::stopEngines() {
     stopNDIOutput();
     if (media_.mediaPlayer) media_.mediaPlayer->shutdown();
     if (media_.previewPlayer) media_.previewPlayer->shutdown();
+    stopPlayout();
     if (program_.programClock) program_.programClock->shutdown();
     // Each session releases its device (ending its series) before it stops taking work.
     if (capture_.idleSession) {

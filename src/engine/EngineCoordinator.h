@@ -450,6 +450,8 @@ private:
     void publishPlayoutStatus(ClocksSnapshot& clocks, const EngineStatus& status, double now);
     /// The frame below which the recording may be deleted: the least the playout engines show.
     std::optional<int64_t> playoutReaderFloor();
+    /// At quit: the delay stops, review and replay return to live, Program as aired is finished.
+    void stopPlayout();
     /// Finishes the recording of Program as aired, when one runs.
     void finishProgramRecorder();
     /// What a recording stop does to the delay channel: the delay stops (and is not started

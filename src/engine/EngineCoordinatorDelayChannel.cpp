@@ -264,6 +264,15 @@ void EngineCoordinator::stopDelayChannel() {
     finishProgramRecorder();
 }
 
+void EngineCoordinator::stopPlayout() {
+    ReplayDelay& parts = replayDelay_;
+    if (parts.delayEngine) parts.delayEngine->stop();
+    if (parts.reviewEngine) parts.reviewEngine->exitToLive();
+    finishProgramRecorder();
+    if (parts.replay) parts.replay->exitToLive();
+    if (ReplayEngine* angle = angleReplayEngine()) angle->exitToLive();
+}
+
 void EngineCoordinator::replaceProgramRecorder(const RecordingSeries& series) {
     ReplayDelay& parts = replayDelay_;
     finishProgramRecorder();
