@@ -153,10 +153,6 @@ struct SwitcherState {
     bool operator==(const SwitcherState&) const = default;
 };
 
-/// The fixed id under which the replay picture stands as a switcher input.
-namespace ReplayInputDevice {
-Uuid inputID();
-}
 
 struct ReplayStatus {
     ProgramMode mode = ProgramMode::live;

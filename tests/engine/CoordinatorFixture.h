@@ -38,6 +38,8 @@ protected:
         environment.onStep = [this](std::string_view step) { steps.emplace_back(step); };
         environment.hardwareOutputs = hardwareOutputs;
         environment.outputWindow = outputWindow;
+        // The replay, review and delay engines tick only when a test ticks them.
+        environment.playout.runsTimer = false;
         coordinator = std::make_shared<EngineCoordinator>(*state, credentials, folder.path() / "presets",
                                                           folder.path() / "media", std::move(environment));
     }
