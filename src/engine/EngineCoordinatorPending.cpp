@@ -78,8 +78,6 @@ void EngineCoordinator::delayFollowsProgram(ProgramSource) { notBuiltYet("delay 
 void EngineCoordinator::leaveReplayAfterAnEvent() { notBuiltYet("leave replay after an event"); }
 void EngineCoordinator::syncReplayInput() { notBuiltYet("replay input"); }
 void EngineCoordinator::outputWindowScreensChanged() { notBuiltYet("output window displays"); }
-void EngineCoordinator::reloadClips() { notBuiltYet("clip reload"); }
-void EngineCoordinator::scanRecordings() { notBuiltYet("recordings scan"); }
 void EngineCoordinator::quietEarlierTestCoordinators() { notBuiltYet("earlier coordinators"); }
 
 int64_t EngineCoordinator::applyRestore(int64_t, int64_t, const std::string&) {

@@ -56,6 +56,7 @@ void EngineCoordinator::publishStatus() {
     state_.meters.refresh(status.captureState.isActive(), now);
     state_.alertsModel.pruneAlerts(std::chrono::system_clock::now());
     syncMediaSettings();
+    publishListingsAndTally();
     // Without a review engine nothing is reviewed: no review positions.
     StatusPublication::putReviewPositions(clocks, nullptr);
 
