@@ -28,10 +28,11 @@ int64_t movieSize(const fs::directory_entry& entry) {
     return ec ? 0 : int64_t(size);
 }
 
-// Sizes of the movies anywhere below `inputs`, without following links to folders; a missing
-// or unreadable folder adds nothing.
+// Sizes of the movies anywhere below `inputs`, without following links to folders (nor
+// `inputs` itself when it is one); a missing or unreadable folder adds nothing.
 int64_t inputMovieBytes(const fs::path& inputs) {
     std::error_code ec;
+    if (fs::symlink_status(inputs, ec).type() != fs::file_type::directory) return 0;
     fs::recursive_directory_iterator it(inputs, fs::directory_options::skip_permission_denied, ec);
     int64_t bytes = 0;
     for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec))

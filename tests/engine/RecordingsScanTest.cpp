@@ -238,11 +238,16 @@ TEST_F(RecordingsScanTest, LinksUnderInputsAreNotFollowedSoALoopEnds) {
     fs::create_directory_symlink(folder, folder / "Inputs" / "session.mov");
     // A link to a movie counts the movie it leads to.
     fs::create_symlink(folder / "Inputs" / "Camera 2" / "segment_000000.mov", folder / "Inputs" / "link.mov");
+    // An "Inputs" that is itself a link to a folder is not walked either.
+    const fs::path elsewhere = session("Session linked");
+    fs::create_directory_symlink(folder / "Inputs", elsewhere / "Inputs");
     const auto sessions = scan();
     ASSERT_TRUE(sessions);
-    ASSERT_EQ(sessions->size(), 1u);
-    EXPECT_EQ(sessions->front().byteSize, 100);
-    EXPECT_EQ(sessions->front().segmentCount, 0);
+    ASSERT_EQ(names(*sessions).size(), 2u);
+    for (const auto& info : *sessions) {
+        EXPECT_EQ(info.byteSize, info.name == "Session loop" ? 100 : 0) << info.name;
+        EXPECT_EQ(info.segmentCount, 0);
+    }
 }
 
 }  // namespace
