@@ -135,6 +135,7 @@ TEST_F(CaptureEventsTest, TheDeferredStartUpRunsOnceAndWarmsTheFirstThumbnails) 
     std::filesystem::create_directories(root / "Session 2025-03-01 10.00.00");
     build();
     coordinator->runDeferredStartup();
+    coordinator->waitForListings();
     // A folder made after the first run would be listed by a second one.
     std::filesystem::create_directories(root / "Session 2025-03-02 10.00.00");
     scheduler.advance(EngineCoordinator::deferredStartupDelay);
