@@ -8,6 +8,7 @@
 #include "devices/ndi/NDICaptureProvider.h"
 #include "devices/ndi/NDIRuntime.h"
 #include "devices/ndi/NDISimulatedRuntime.h"
+#include "devices/ndi/VVNDI.h"
 #include "engine/NDITally.h"
 
 namespace velmorant {
@@ -90,7 +91,7 @@ TEST(NDITallyTest, DevicesThatAreNotCapturingAndOtherKindsAreLeftAsTheyAre) {
     EXPECT_EQ(idle->tally(), (Tally{false, true}));
 }
 
-// A source of the simulated runtime received through the model's NDI provider.
+// A sender of the simulated runtime, received as a source through the model's NDI provider.
 class NDITallyThroughTheTick : public test::CoordinatorFixture {
 protected:
     void SetUp() override {
@@ -99,7 +100,9 @@ protected:
         // simulation leaves NDI off for the rest of the process.
         if (!NDIRuntime::loaded()) GTEST_SKIP() << "NDI was probed without the simulated runtime in this process";
         sim().reset();
-        sim().addSource(sim().fullName("Camera"));
+        sender = VVNDISenderCreate("Camera");
+        ASSERT_NE(sender, nullptr);
+        ASSERT_EQ(VVNDISenderFullName(sender), sim().fullName("Camera"));
         state->ndiProvider->beginDiscovery();
         ASSERT_TRUE(drainUntil([&] { return state->ndiProvider->device(sim().fullName("Camera")) != nullptr; }));
         device = state->ndiProvider->device(sim().fullName("Camera"));
@@ -109,11 +112,12 @@ protected:
     }
     void TearDown() override {
         if (device) device->shutdown();
+        if (sender) VVNDISenderDestroy(sender);
         sim().reset();
     }
     static NDISimulatedRuntime& sim() { return NDISimulatedRuntime::shared(); }
 
-    /// Runs one tick and waits until the source has been told `expected`.
+    /// Runs one tick and waits until the sender has been told `expected`.
     bool sourceSees(Tally expected) {
         coordinator->publishStatus();
         const std::string source = sim().fullName("Camera");
@@ -124,6 +128,7 @@ protected:
     }
 
     std::shared_ptr<NDICaptureDevice> device;
+    void* sender = nullptr;
 };
 
 TEST_F(NDITallyThroughTheTick, TheSourceSeesEachChangeOfSwitcherAndProgram) {
