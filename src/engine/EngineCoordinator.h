@@ -61,6 +61,7 @@ class MonitorAudioOutput;
 class ProgramMeterOutput;
 class SignalGapStore;
 class StorageMonitor;
+class SerialQueue;
 class SwitcherDevice;
 class CaptureDevice;
 class HardwareOutputBackend;
@@ -370,6 +371,9 @@ public:
     /// The thumbnail files of the first assets in document order; assets without one are
     /// skipped and make no room for later ones.
     static std::vector<std::filesystem::path> thumbnailsToWarm(const std::vector<MediaAsset>& assets);
+    /// Waits until the recordings scans and clip reloads asked for so far have read the disk;
+    /// their results are then posted to the main thread, not yet written.
+    void waitForListings();
 
 private:
     // The construction steps, in order.
@@ -591,6 +595,34 @@ private:
         std::map<std::string, std::unique_ptr<ScheduledWork>, std::less<>> launchTasks;
         std::set<std::string, std::less<>> pendingTasks;
     } status_;
+
+    // ---- Recordings list, clip list and NDI tally (main thread).
+    /// The tick's part: the NDI tally while discovery is on, the recordings rescan every
+    /// `recordingsScanEvery`th tick after the deferred start-up, the clips when their folder changed.
+    void publishListingsAndTally();
+    /// Sets the NDI tally of every NDI input received (see `NDITally`).
+    void updateNDITally();
+    /// Points the clip library and the exporter at the clip folder setting when it changed;
+    /// true when it did.
+    bool followClipFolder();
+    SerialQueue& listingQueue();
+
+    struct Listings {
+        /// Reads the disk for the recordings scans and the clip reloads, one at a time; made on
+        /// first use. Its closures hold what they read, never the coordinator.
+        std::shared_ptr<SerialQueue> queue;
+        /// The recordings scan asked for and not yet started: a waiting scan takes the newest
+        /// request, so a slow disk never piles scans up.
+        struct ScanRequest {
+            std::filesystem::path root;
+            std::optional<std::filesystem::path> current;
+        };
+        struct PendingScan {
+            std::mutex lock;
+            std::optional<ScanRequest> request;  // under lock
+        };
+        std::shared_ptr<PendingScan> pendingScan = std::make_shared<PendingScan>();
+    } listings_;
 
     bool shutDown_ = false;
     // Listeners go before the state they touch.

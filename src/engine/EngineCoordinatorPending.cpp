@@ -62,8 +62,6 @@ void EngineCoordinator::playlistEnded(const Uuid&) { notBuiltYet("playlist end")
 void EngineCoordinator::delayFollowsProgram(ProgramSource) { notBuiltYet("delay follows Program"); }
 void EngineCoordinator::syncReplayInput() { notBuiltYet("replay input"); }
 void EngineCoordinator::outputWindowScreensChanged() { notBuiltYet("output window displays"); }
-void EngineCoordinator::reloadClips() { notBuiltYet("clip reload"); }
-void EngineCoordinator::scanRecordings() { notBuiltYet("recordings scan"); }
 void EngineCoordinator::quietEarlierTestCoordinators() { notBuiltYet("earlier coordinators"); }
 void EngineCoordinator::chooseDefaultReplayAngle() { notBuiltYet("default replay angle"); }
 void EngineCoordinator::replayInputWentLive() { notBuiltYet("replay input on Program"); }

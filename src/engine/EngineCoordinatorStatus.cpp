@@ -55,6 +55,7 @@ void EngineCoordinator::publishStatus() {
     state_.meters.refresh(status.captureState.isActive(), now);
     state_.alertsModel.pruneAlerts(std::chrono::system_clock::now());
     syncMediaSettings();
+    publishListingsAndTally();
 
     state_.clocks.apply(clocks);
     PerfSignpost::end(signpostName, signpost);
