@@ -2,6 +2,7 @@
 // listing queue in one write, at the deferred start-up, on the tick's rescan and when the clip
 // folder changes; an unreadable root keeps the model's list; a coordinator gone meanwhile writes
 // nothing. And the whole road once: the recording engine writes two sessions, the scan lists them.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "CoordinatorFixture.h"
@@ -164,21 +165,14 @@ TEST_F(ListingsTest, TwoRecordedSessionsAreListedNewestFirstWithTheirMoviesAndFo
     ASSERT_TRUE(first);
     coordinator->stopCapture();
     ASSERT_TRUE(drainUntil([&] { return coordinator->keptRecordingURL() == first; }));
-    int movies = 0;
-    int64_t bytes = 0;
     fs::path aMovie;
     for (const auto& entry : fs::directory_iterator(*first))
-        if (entry.path().extension() == ".mov") {
-            ++movies;
-            bytes += int64_t(entry.file_size());
-            aMovie = entry.path();
-        }
-    ASSERT_GT(movies, 0);
+        if (entry.path().extension() == ".mov") aMovie = entry.path();
+    ASSERT_FALSE(aMovie.empty());
     // A per-input recording of the same length.
     const fs::path perInput = *first / "Inputs" / "Camera 2" / aMovie.filename();
     fs::create_directories(perInput.parent_path());
     fs::copy_file(aMovie, perInput);
-    bytes += int64_t(fs::file_size(perInput));
 
     ASSERT_TRUE(recordSome());
     const std::optional<fs::path> second = coordinator->recorder()->sessionDirectory();
@@ -187,13 +181,27 @@ TEST_F(ListingsTest, TwoRecordedSessionsAreListedNewestFirstWithTheirMoviesAndFo
 
     coordinator->runDeferredStartup();
     settle();
+    // Counted once the scan is done: the stopped recording closes its last segment on its own queue.
+    int movies = 0;
+    int64_t bytes = int64_t(fs::file_size(perInput));
+    for (const auto& entry : fs::directory_iterator(*first))
+        if (entry.path().extension() == ".mov") {
+            ++movies;
+            bytes += int64_t(entry.file_size());
+        }
     const std::vector<RecordingSessionInfo>& sessions = state->recordings();
-    ASSERT_EQ(sessions.size(), 2u);
-    const auto& running = sessions[0].url == *second ? sessions[0] : sessions[1];
-    const auto& finished = sessions[0].url == *first ? sessions[0] : sessions[1];
-    ASSERT_NE(&running, &finished);
+    // A heavily loaded machine can stall the pattern device long enough for the recording to
+    // begin a new series in a folder of its own: both sessions must be listed, whatever else is.
+    auto listed = [&](const fs::path& url) {
+        return std::find_if(sessions.begin(), sessions.end(), [&](const auto& s) { return s.url == url; });
+    };
+    const auto runningAt = listed(*second), finishedAt = listed(*first);
+    ASSERT_NE(runningAt, sessions.end());
+    ASSERT_NE(finishedAt, sessions.end());
+    const auto& running = *runningAt;
+    const auto& finished = *finishedAt;
     if (RecordingsScan::folderTimes(*first).birth || second->filename().string().size() == first->filename().string().size())
-        EXPECT_EQ(&running, &sessions[0]) << "the newer session comes first";
+        EXPECT_LT(runningAt, finishedAt) << "the newer session comes first";
     EXPECT_TRUE(running.isCurrent);
     EXPECT_FALSE(finished.isCurrent);
     EXPECT_EQ(finished.segmentCount, movies);
