@@ -23,6 +23,8 @@ protected:
         executor.drain();
         state->settings().recordingRootURL.set(folder.path() / "recordings");
         state->settings().clipDirectoryURL.set(folder.path() / "clips");
+        // Whether a test records must not depend on how full the machine's drive is.
+        state->settings().minimumFreeSpaceGB.set(0);
     }
     ~CoordinatorFixture() override {
         coordinator.reset();
