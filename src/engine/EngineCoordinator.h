@@ -81,6 +81,8 @@ class NDIProgramOutput;
 struct MediaAsset;
 class VideoFrameStore;
 class WaveformStore;
+class UnmountWatcher;
+class EditAction;
 struct SRTInputSetting;
 
 /// A value behind a lock: every read copies it under the lock, every write replaces it there.
@@ -341,6 +343,27 @@ public:
     /// The playlist an emergency cut plays on Program, while it plays.
     const std::optional<MediaPlaylist>& emergencyMediaPlaylist() const { return replayDelay_.emergencyMediaPlaylist; }
 
+    // ---- Delay steering, edits on the delayed Program, the delay switch and review (main thread).
+
+    /// The status tick's delay step, in order: the pause catch-up, the missing-frame watch and
+    /// the speed steering. `now` is monotonic seconds.
+    void tickDelay(double now);
+    /// One pass of the play-rate steering toward the set delay or, on a return, toward live.
+    void steerDelaySpeed(double now);
+    /// Program's sound is quiet at a recorded frame (no frame is never quiet).
+    bool programIsQuiet(std::optional<int64_t> frame) const;
+    /// One pass of the automatic shortening of pauses while the delay is over its target.
+    void catchUpAtPauses();
+    /// Warns when the delayed footage stops reading back fast enough.
+    void watchProgramBuffer();
+    /// The source Program returns to when media or replay leave it.
+    ProgramSource normalProgramSource() const;
+    /// The delay is on and still building up.
+    bool isDelayBuilding() const;
+    /// The media library looks again for its files, as after a drive came or went or the
+    /// application became active.
+    void refreshMissingMedia();
+
     // ---- Read by tests and by the status publication.
 
     /// Status publications so far.
@@ -595,6 +618,25 @@ private:
         std::map<std::string, std::unique_ptr<ScheduledWork>, std::less<>> launchTasks;
         std::set<std::string, std::less<>> pendingTasks;
     } status_;
+
+    // ---- Delay steering, edits on the delayed Program, the delay switch and review.
+    /// The steering's rate and growth live with the channel; these are its own.
+    struct Steering {
+        std::optional<double> lastSpeedSteer;
+        std::optional<double> returnFinishingSince;
+        /// The delay engine's missing frames at the previous watch.
+        int64_t lastDelayMissing = 0;
+        /// Tells when drives are mounted or unmounted.
+        std::shared_ptr<UnmountWatcher> volumeWatch;
+    } steering_;
+    /// The delay engine's published status, or none without an engine.
+    std::optional<ProgramDelayStatus> delayStatus() const;
+    /// The recording session's newest frame; −1 before the first.
+    int64_t liveFrame() const;
+    /// Applies an operator removal that is known to be left after trimming.
+    void applyOperatorEdit(int64_t from, int64_t end, EditAction action, const std::string& reason);
+    /// Puts Program on `source` with a cut and tells the model.
+    void cutProgramTo(ProgramSource source);
 
     // ---- Recordings list, clip list and NDI tally (main thread).
     /// The tick's part: the NDI tally while discovery is on, the recordings rescan every

@@ -10,26 +10,11 @@ void EngineCoordinator::testWriteSpeed() { notBuiltYet("write speed test"); }
 void EngineCoordinator::selectReplayAngle(std::optional<Uuid>) { notBuiltYet("replay angle"); }
 void EngineCoordinator::replayPicksChanged() { notBuiltYet("replay picks"); }
 void EngineCoordinator::replayAngleLeft(const Uuid&) { notBuiltYet("replay angle left"); }
-void EngineCoordinator::reviewEnter(std::optional<int64_t>) { notBuiltYet("review"); }
-void EngineCoordinator::reviewExit() { notBuiltYet("review exit"); }
-void EngineCoordinator::reviewSetSpeed(ReplaySpeed) { notBuiltYet("review speed"); }
-void EngineCoordinator::reviewSetPreviewSkip(std::optional<HalfOpenFrameRange>) { notBuiltYet("review preview skip"); }
 void EngineCoordinator::openArchive(const std::string&) { notBuiltYet("open recording"); }
 void EngineCoordinator::detachArchive() { notBuiltYet("close recording"); }
 void EngineCoordinator::markersChanged(const std::vector<ReplayMarker>&) { notBuiltYet("markers"); }
 void EngineCoordinator::exportClip(const ClipExportRequest&) { notBuiltYet("clip export"); }
 void EngineCoordinator::renameClip(const ReplayClip&, const std::string&) { notBuiltYet("clip rename"); }
-void EngineCoordinator::programDelayEnabledChanged() { notBuiltYet("delay switch"); }
-void EngineCoordinator::programDelaySettingsChanged() { notBuiltYet("delay settings"); }
-void EngineCoordinator::startReturnToLive(double) { notBuiltYet("return to live"); }
-void EngineCoordinator::armReturnToLiveAfterMedia() { notBuiltYet("return to live after media"); }
-void EngineCoordinator::cancelReturnToLive() { notBuiltYet("cancel return to live"); }
-void EngineCoordinator::finishReturnToLive(const TransitionStyle&) { notBuiltYet("finish return to live"); }
-void EngineCoordinator::applyRemoval(int64_t, int64_t, const std::string&) { notBuiltYet("removal"); }
-void EngineCoordinator::redoEdit() { notBuiltYet("redo"); }
-void EngineCoordinator::syncEditStatus() { notBuiltYet("edit status"); }
-void EngineCoordinator::killLast(double) { notBuiltYet("kill last"); }
-void EngineCoordinator::setProgramMuted(bool) { notBuiltYet("Program mute"); }
 void EngineCoordinator::switcherAddInput(const SwitcherInputSetting&) { notBuiltYet("switcher input"); }
 void EngineCoordinator::switcherPreview(const Uuid&) { notBuiltYet("switcher preview"); }
 void EngineCoordinator::switcherCut(std::optional<Uuid>) { notBuiltYet("switcher cut"); }
@@ -57,9 +42,6 @@ void EngineCoordinator::previewMediaSeek(double) { notBuiltYet("media preview se
 void EngineCoordinator::previewMediaTogglePlay() { notBuiltYet("media preview play"); }
 void EngineCoordinator::takeMediaPreview() { notBuiltYet("media take"); }
 void EngineCoordinator::publishExtraStreams() { notBuiltYet("extra streams"); }
-void EngineCoordinator::observeVolumes() { notBuiltYet("volume watch"); }
-void EngineCoordinator::playlistEnded(const Uuid&) { notBuiltYet("playlist end"); }
-void EngineCoordinator::delayFollowsProgram(ProgramSource) { notBuiltYet("delay follows Program"); }
 void EngineCoordinator::syncReplayInput() { notBuiltYet("replay input"); }
 void EngineCoordinator::outputWindowScreensChanged() { notBuiltYet("output window displays"); }
 void EngineCoordinator::quietEarlierTestCoordinators() { notBuiltYet("earlier coordinators"); }
@@ -68,18 +50,6 @@ void EngineCoordinator::replayInputWentLive() { notBuiltYet("replay input on Pro
 
 ReplayEngine* EngineCoordinator::angleReplayEngine() { return nullptr; }
 ReplayEngine* EngineCoordinator::archiveReplayEngine() { return nullptr; }
-
-int64_t EngineCoordinator::applyRestore(int64_t, int64_t, const std::string&) {
-    notBuiltYet("restore");
-    return 0;
-}
-
-std::optional<int64_t> EngineCoordinator::reviewCurrentFrame() const { return std::nullopt; }
-
-bool EngineCoordinator::toggleFadeToBlack(double) {
-    notBuiltYet("fade to black");
-    return false;
-}
 
 StereoMeter* EngineCoordinator::busMeter(AudioBus) { return nullptr; }
 MediaInputDevice* EngineCoordinator::switcherMediaDevice(const Uuid&) { return nullptr; }
@@ -105,10 +75,5 @@ void EngineCoordinator::testStream(const StreamPreset&, const std::string&,
 }
 
 bool EngineCoordinator::previewIsVideo() const { return false; }
-
-bool EngineCoordinator::playHoldingAutomatically(const MediaPlaylist&, int) {
-    notBuiltYet("holding playback");
-    return false;
-}
 
 }  // namespace velmorant

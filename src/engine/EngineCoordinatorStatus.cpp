@@ -50,6 +50,7 @@ void EngineCoordinator::publishStatus() {
 
     if (++status_.tickCount % ticksPerSecond == 0) everySecond();
 
+    tickDelay(now);
     publishPlayoutStatus(clocks, status, now);
     publishDiagnostics(status, recording, now);
     state_.meters.refresh(status.captureState.isActive(), now);

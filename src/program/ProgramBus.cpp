@@ -214,6 +214,11 @@ std::optional<ProgramFrame> ProgramBus::lastFrame(ProgramSource from) const {
     return lastFrames_[index(from)];
 }
 
+void ProgramBus::forgetLastFrame(ProgramSource from) {
+    std::lock_guard g(lock_);
+    lastFrames_[index(from)].reset();
+}
+
 std::optional<int64_t> ProgramBus::lastPublishedFrameIndex(ProgramSource from) const {
     std::lock_guard g(lock_);
     return lastPublishedIndex_[index(from)];

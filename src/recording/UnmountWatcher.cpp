@@ -14,8 +14,9 @@
 
 namespace velmorant {
 
-UnmountWatcher::UnmountWatcher(std::function<void()> onUnmount, std::string mountInfoPath)
-    : onUnmount_(std::move(onUnmount)) {
+UnmountWatcher::UnmountWatcher(std::function<void()> onUnmount, std::string mountInfoPath,
+                               std::function<void()> onMount)
+    : onUnmount_(std::move(onUnmount)), onMount_(std::move(onMount)) {
     fd_ = ::open(mountInfoPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) return;
     wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -67,8 +68,10 @@ void UnmountWatcher::run() {
         if (fds[0].revents & (POLLPRI | POLLERR)) {
             auto now = readMountIds();
             bool removed = std::any_of(mounted_.begin(), mounted_.end(), [&](long long id) { return !now.contains(id); });
+            const bool added = std::any_of(now.begin(), now.end(), [&](long long id) { return !mounted_.contains(id); });
             mounted_ = std::move(now);
             if (removed && onUnmount_) onUnmount_();
+            if (added && onMount_) onMount_();
         } else if (fds[0].revents & POLLNVAL) {
             return;
         }

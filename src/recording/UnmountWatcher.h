@@ -10,8 +10,10 @@ namespace velmorant {
 
 class UnmountWatcher {
 public:
-    /// `onUnmount` runs on the watcher's thread after each change that removed a mount.
-    explicit UnmountWatcher(std::function<void()> onUnmount, std::string mountInfoPath = "/proc/self/mountinfo");
+    /// `onUnmount` runs on the watcher's thread after each change that removed a mount, and
+    /// `onMount` (when given) after each change that added one.
+    explicit UnmountWatcher(std::function<void()> onUnmount, std::string mountInfoPath = "/proc/self/mountinfo",
+                            std::function<void()> onMount = {});
     /// Stops and joins the thread.
     ~UnmountWatcher();
     UnmountWatcher(const UnmountWatcher&) = delete;
@@ -25,6 +27,7 @@ private:
     void run();
 
     std::function<void()> onUnmount_;
+    std::function<void()> onMount_;
     int fd_ = -1;
     int wakeFd_ = -1;
     std::set<long long> mounted_;

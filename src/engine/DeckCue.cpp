@@ -1,0 +1,10 @@
+#include "engine/DeckCue.h"
+
+namespace velmorant {
+
+DeckCue& DeckCue::shared() {
+    static DeckCue cue;
+    return cue;
+}
+
+}  // namespace velmorant

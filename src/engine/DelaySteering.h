@@ -1,0 +1,90 @@
+#pragma once
+// The play-rate steering of the delayed Program, as one pure step: it reads what the delay
+// engine and the model say, decides the play rate and whether a return to live is to finish,
+// and remembers the little it needs between steps. The coordinator reads the inputs, runs the
+// step on every status tick and carries out what it answers.
+//
+// Hysteresis: a speed change starts only when the delay is more than a quarter of a second off
+// and, once running, continues until it is within 0.05 s.
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "app/InterfaceRecords.h"
+#include "capture/FrameRate.h"
+#include "delay/ProgramDelayState.h"
+
+namespace velmorant {
+
+struct DelaySteering {
+    /// Steps closer together than this (seconds) do nothing.
+    static constexpr double interval = 0.25;
+    /// A change of speed starts beyond this many seconds off the target...
+    static constexpr double startThreshold = 0.25;
+    /// ...and, once running, continues until within this many.
+    static constexpr double stopThreshold = 0.05;
+    /// A catch-up return is finishing within this many seconds of live.
+    static constexpr double finishingDelay = 0.5;
+    /// The longest wait for a quiet moment once finishing, in seconds.
+    static constexpr double quietWait = 4;
+    /// Program's sound counts as quiet below this peak.
+    static constexpr float quietLevel = 0.05f;
+    /// The least and the most a speed change departs from normal speed.
+    static constexpr double leastChange = 0.01, mostChange = 0.25;
+
+    /// What a step reads.
+    struct Input {
+        /// Monotonic seconds.
+        double now = 0;
+        bool hasEngine = false;
+        ProgramDelayState state = ProgramDelayState::off();
+        std::optional<int64_t> programFrame;
+        int64_t effectiveDelayFrames = 0;
+        FrameRate rate;
+        /// The Program bus shows the delay.
+        bool programOnDelay = false;
+        bool emergency = false;
+        /// The return to live under way, if any.
+        std::optional<ReturnToLiveState::Method> returning;
+        bool delayEnabled = false;
+        bool changesBySpeed = false;
+        double delaySeconds = 0;
+        double speedPercent = 0;
+        double minimumSafetySeconds = 0;
+        /// A lowered safety minimum is in force.
+        bool overrideSet = false;
+    };
+
+    /// What a step keeps for the next.
+    struct Memory {
+        double speed = 1;
+        /// A raised delay is being reached by playing slower.
+        bool growing = false;
+        std::optional<double> lastSteer;
+        /// When a catch-up came within half a second of live.
+        std::optional<double> finishingSince;
+    };
+
+    /// What the coordinator is to do after a step.
+    struct Outcome {
+        /// False when the step did nothing at all (too soon, or no engine).
+        bool ran = false;
+        /// The lowered safety minimum is no longer needed.
+        bool releaseOverride = false;
+        /// The catch-up has just come within half a second of live.
+        bool beganFinishing = false;
+        /// Cut to live now and end the return.
+        bool finishReturn = false;
+        /// The new play rate, when it changed.
+        std::optional<double> newSpeed;
+    };
+
+    /// One step. `isQuiet` is asked about the Program frame only while a catch-up is finishing.
+    static Outcome step(Memory& memory, const Input& input,
+                        const std::function<bool(std::optional<int64_t>)>& isQuiet);
+
+    /// The catch-up play rate for an operator's percentage: 1.01…1.25.
+    static double catchUpRate(double speedPercent);
+};
+
+}  // namespace velmorant

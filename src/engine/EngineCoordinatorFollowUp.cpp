@@ -1,0 +1,132 @@
+// What follows media on Program: a playlist running out (back to the normal source, the last
+// frame held, or the delay cued while it builds), the holding slide put on Program while the
+// delay builds, the delay pausing behind media and continuing after it, and the media library
+// looking again for its files when drives come or go. Main thread.
+#include <variant>
+
+#include "app/AppState.h"
+#include "delay/ProgramDelayEngine.h"
+#include "diagnostics/AppLog.h"
+#include "engine/DeckCue.h"
+#include "engine/EngineCoordinator.h"
+#include "engine/PlaylistEnd.h"
+#include "media/MediaLibrary.h"
+#include "media/MediaPlayer.h"
+#include "program/ProgramBus.h"
+#include "recording/UnmountWatcher.h"
+
+namespace velmorant {
+
+ProgramSource EngineCoordinator::normalProgramSource() const {
+    const auto& returning = state_.delayEditsModel.returnToLiveProgress();
+    if (returning && std::holds_alternative<ReturnToLiveState::AfterMedia>(returning->method)) return ProgramSource::live;
+    return state_.settings().programDelayEnabled() ? ProgramSource::editedDelay : ProgramSource::live;
+}
+
+bool EngineCoordinator::isDelayBuilding() const {
+    return state_.settings().programDelayEnabled() &&
+           state_.programDelay().state == ProgramDelayState::hold(HoldReason::waitingForFrames);
+}
+
+void EngineCoordinator::playlistEnded(const Uuid& playlistID) {
+    PlaylistEnd::Input input;
+    input.id = playlistID;
+    input.status = media_.mediaPlayer->status();
+    input.busSource = program_.programBus->current();
+    input.pendingTake = replayDelay_.pendingTake.has_value();
+    input.emergency = state_.delayEditsModel.isEmergencyActive();
+    if (replayDelay_.emergencyMediaPlaylist) input.emergencyPlaylist = replayDelay_.emergencyMediaPlaylist->id;
+    input.currentKind = media_.currentPlaylistKind;
+    input.playlist = media_.mediaLibrary->playlist(playlistID);
+    input.normalSource = normalProgramSource();
+    input.delayBuilding = isDelayBuilding();
+    const PlaylistEnd::Decision decision = PlaylistEnd::decide(input);
+    const std::string word = PlaylistEnd::sourceWord(decision.to);
+    switch (decision.kind) {
+    case PlaylistEnd::Kind::ignore:
+        return;
+    case PlaylistEnd::Kind::emergencyHeld:
+        AppLog::shared().warning(LogCategory::ui,
+                                 [] { return std::string("Emergency fallback media stopped; Program stays held"); });
+        return;
+    case PlaylistEnd::Kind::holdingMissing:
+        setProgramSource(decision.to, decision.transition);
+        state_.alertsModel.post(OperatorAlert::Severity::info,
+                                "Holding slide unavailable: " + decision.slideName + " is missing.",
+                                "Its file was moved, renamed or is on a drive that isn't connected. Use Locate\u2026 "
+                                "in Media to find it.");
+        AppLog::shared().warning(LogCategory::ui, [&] {
+            return "Holding playlist stopped (nothing playable); Program back to " + word;
+        });
+        return;
+    case PlaylistEnd::Kind::holdLastFrame:
+        AppLog::shared().info(LogCategory::ui,
+                              [] { return std::string("Playlist ended; program holds the last frame"); });
+        return;
+    case PlaylistEnd::Kind::cueDelay:
+        DeckCue::shared().delayCued.set(true);
+        AppLog::shared().info(LogCategory::ui,
+                              [] { return std::string("Playlist ended while the delay builds; Delay cued"); });
+        return;
+    case PlaylistEnd::Kind::backToNormal:
+        setProgramSource(decision.to, decision.transition);
+        AppLog::shared().notice(LogCategory::ui, [&] {
+            return "Playlist " + input.playlist->name + " ended; Program back to " + word;
+        });
+        return;
+    }
+}
+
+bool EngineCoordinator::playHoldingAutomatically(const MediaPlaylist& playlist, int startAt) {
+    if (replayDelay_.pendingTake) {
+        AppLog::shared().info(LogCategory::ui, [] {
+            return std::string("Holding: a media take is on its way to Program; no automatic hold");
+        });
+        return false;
+    }
+    playPlaylist(playlist, startAt, playlist.transition, true);
+    return program_.programBus->current() == ProgramSource::media &&
+           state_.program().source == ProgramSource::media;
+}
+
+void EngineCoordinator::delayFollowsProgram(ProgramSource source) {
+    ProgramDelayEngine* delay = replayDelay_.delayEngine.get();
+    if (!delay) return;
+    switch (source) {
+    case ProgramSource::editedDelay:
+        delay->resumeAfterMedia();
+        return;
+    case ProgramSource::media: {
+        if (!state_.settings().delayWaitsForMedia() || delay->status().state != ProgramDelayState::onAir()) return;
+        const std::shared_ptr<ProgramBus> bus = program_.programBus;
+        // Held weakly: the engine's queue may run the callback after the bus is gone.
+        delay->holdForMedia(bus->lastPublishedFrameIndex(ProgramSource::editedDelay),
+                            [weakBus = std::weak_ptr<ProgramBus>(bus)] {
+                                if (auto held = weakBus.lock()) held->forgetLastFrame(ProgramSource::editedDelay);
+                            });
+        return;
+    }
+    case ProgramSource::live:
+    case ProgramSource::replay:
+        return;
+    }
+}
+
+void EngineCoordinator::refreshMissingMedia() {
+    if (media_.mediaLibrary) media_.mediaLibrary->refreshMissing();
+}
+
+void EngineCoordinator::observeVolumes() {
+    // Drives coming and going change the mount table; the media library then looks again. The
+    // watcher's thread hands over to the main thread, where the coordinator may be gone.
+    std::weak_ptr<MediaLibrary> library = media_.mediaLibrary;
+    MainExecutor* main = environment_.mainExecutor;
+    auto refresh = [library, main] {
+        main->post([library] {
+            if (auto held = library.lock()) held->refreshMissing();
+        });
+    };
+    steering_.volumeWatch = std::make_shared<UnmountWatcher>(refresh, "/proc/self/mountinfo", refresh);
+}
+
+}  // namespace velmorant

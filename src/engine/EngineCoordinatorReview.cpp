@@ -1,0 +1,57 @@
+// Review of cuts before they air: the review engine beside the delayed Program, on which the
+// operator scrubs the unaired footage and plays a proposed cut as it would air, without touching
+// what viewers see. Main thread; the preview range reaches the engine's queue under its lock.
+#include "app/AppState.h"
+#include "delay/ProgramDelayEngine.h"
+#include "engine/EngineCoordinator.h"
+#include "replay/ReplayAudioFeeder.h"
+
+namespace velmorant {
+
+void EngineCoordinator::reviewEnter(std::optional<int64_t> atFrame) {
+    ReplayEngine* review = replayDelay_.reviewEngine.get();
+    if (!review) return;
+    int64_t frame = 0;
+    if (atFrame) {
+        frame = *atFrame;
+    } else if (const auto program = delayStatus() ? delayStatus()->programFrame : std::nullopt) {
+        frame = *program;
+    } else {
+        frame = std::max<int64_t>(liveFrame(), 0);
+    }
+    review->enter(frame, true);
+}
+
+void EngineCoordinator::reviewExit() {
+    ReplayDelay& parts = replayDelay_;
+    if (parts.reviewEngine) parts.reviewEngine->setPreviewSkip(std::nullopt);
+    replaySide_.previewingCut = false;
+    if (parts.reviewFeeder) parts.reviewFeeder->requestReset();
+    updateMonitoring();
+    if (parts.reviewEngine) parts.reviewEngine->exitToLive();
+    state_.review.set(ReplayStatus{});
+    ClocksSnapshot clocks = state_.clocks.snapshot();
+    clocks.reviewFrame.reset();
+    clocks.reviewDate.reset();
+    state_.clocks.apply(clocks);
+}
+
+void EngineCoordinator::reviewSetSpeed(ReplaySpeed speed) {
+    state_.review.mutate([&](ReplayStatus& review) { review.speed = speed; });
+    if (replayDelay_.reviewEngine) replayDelay_.reviewEngine->setSpeed(rawValue(speed));
+}
+
+void EngineCoordinator::reviewSetPreviewSkip(std::optional<HalfOpenFrameRange> range) {
+    ReplayDelay& parts = replayDelay_;
+    if (parts.reviewEngine) parts.reviewEngine->setPreviewSkip(range);
+    replaySide_.previewingCut = range.has_value();
+    if (!range && parts.reviewFeeder) parts.reviewFeeder->requestReset();
+    updateMonitoring();
+}
+
+std::optional<int64_t> EngineCoordinator::reviewCurrentFrame() const {
+    if (!replayDelay_.reviewEngine) return std::nullopt;
+    return replayDelay_.reviewEngine->status().currentFrame;
+}
+
+}  // namespace velmorant

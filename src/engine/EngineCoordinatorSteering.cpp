@@ -1,0 +1,310 @@
+// The delayed Program's steering and its switch: the play rate that moves the delay to its set
+// length or to live without a jump, the return to live that ends at a quiet moment with the
+// delay switched off, the delay switch itself, a changed length or margin reaching the running
+// engine, the missing-frame watch, and Program's mute and fade to black. Main thread; the
+// status tick runs the per-tick steps.
+#include <cmath>
+#include <variant>
+
+#include <fmt/format.h>
+
+#include "app/AppState.h"
+#include "capture/CaptureSession.h"
+#include "delay/ProgramDelayEngine.h"
+#include "diagnostics/AppLog.h"
+#include "engine/DelaySteering.h"
+#include "engine/EngineCoordinator.h"
+#include "engine/VarispeedAudioStage.h"
+#include "format/UIFormat.h"
+#include "media/WaveformStore.h"
+#include "program/ProgramBus.h"
+#include "program/ProgramClock.h"
+#include "replay/ReplayEngine.h"
+
+namespace velmorant {
+
+namespace {
+
+/// A raise of the delay up to this many seconds is reached by playing slower; a larger one holds.
+constexpr double longestRaiseBySpeed = 60;
+/// Frames missing within one watch beyond this many seconds' worth raise the warning.
+constexpr double missingWarningSeconds = 0.5;
+
+bool isCatchUp(const std::optional<ReturnToLiveState>& returning) {
+    return returning && std::holds_alternative<ReturnToLiveState::CatchUp>(returning->method);
+}
+
+}  // namespace
+
+std::optional<ProgramDelayStatus> EngineCoordinator::delayStatus() const {
+    if (!replayDelay_.delayEngine) return std::nullopt;
+    return replayDelay_.delayEngine->status();
+}
+
+int64_t EngineCoordinator::liveFrame() const { return capture_.session ? capture_.session->latestFrame() : -1; }
+
+void EngineCoordinator::cutProgramTo(ProgramSource source) {
+    program_.programBus->switchTo(source, TransitionStyle::cut());
+    state_.program.mutate([&](ProgramStatus& program) { program.source = source; });
+}
+
+void EngineCoordinator::tickDelay(double now) {
+    catchUpAtPauses();
+    watchProgramBuffer();
+    steerDelaySpeed(now);
+}
+
+bool EngineCoordinator::programIsQuiet(std::optional<int64_t> frame) const {
+    if (!frame || !capture_.waveforms) return false;
+    const int64_t last = *frame > INT64_MAX - 2 ? INT64_MAX : *frame + 2;
+    const auto [left, right] = capture_.waveforms->samples(FrameRange{*frame, last}, 1);
+    const float l = left.empty() ? 0.0f : left.front();
+    const float r = right.empty() ? 0.0f : right.front();
+    return std::max(l, r) < DelaySteering::quietLevel;
+}
+
+void EngineCoordinator::steerDelaySpeed(double now) {
+    ReplayDelay& parts = replayDelay_;
+    DelaySteering::Memory memory{delay_.delaySpeed, parts.delayGrowing, steering_.lastSpeedSteer,
+                                 steering_.returnFinishingSince};
+    DelaySteering::Input input;
+    input.now = now;
+    input.hasEngine = parts.delayEngine != nullptr;
+    // Too soon: nothing is read.
+    if (!input.hasEngine || (memory.lastSteer && now - *memory.lastSteer < DelaySteering::interval)) return;
+    const ProgramDelayStatus status = parts.delayEngine->status();
+    const AppSettings& settings = state_.settings();
+    const auto& returning = state_.delayEditsModel.returnToLiveProgress();
+    input.state = status.state;
+    input.programFrame = status.programFrame;
+    input.effectiveDelayFrames = status.effectiveDelayFrames;
+    input.rate = state_.engine().frameRate;
+    input.programOnDelay = program_.programBus->current() == ProgramSource::editedDelay;
+    input.emergency = state_.delayEditsModel.isEmergencyActive();
+    if (returning) input.returning = returning->method;
+    input.delayEnabled = settings.programDelayEnabled();
+    input.changesBySpeed = settings.delayChangesBySpeed();
+    input.delaySeconds = settings.programDelaySeconds();
+    input.speedPercent = settings.delaySpeedPercent();
+    input.minimumSafetySeconds = settings.minimumSafetySeconds();
+    input.overrideSet = parts.safetyOverrideSeconds.has_value();
+
+    const DelaySteering::Outcome outcome =
+        DelaySteering::step(memory, input, [this](std::optional<int64_t> frame) { return programIsQuiet(frame); });
+    parts.delayGrowing = memory.growing;
+    steering_.lastSpeedSteer = memory.lastSteer;
+    steering_.returnFinishingSince = memory.finishingSince;
+
+    if (outcome.releaseOverride) {
+        parts.safetyOverrideSeconds.reset();
+        parts.delayEngine->setSafety(currentSafety(input.rate));
+    }
+    if (outcome.beganFinishing)
+        state_.delayEditsModel.returnToLiveProgress.mutate([](std::optional<ReturnToLiveState>& progress) {
+            if (progress) progress->finishing = true;
+        });
+    if (outcome.finishReturn) {
+        finishReturnToLive(TransitionStyle::cut());
+        return;
+    }
+    if (!outcome.newSpeed) return;
+    const double rate = *outcome.newSpeed;
+    delay_.delaySpeed = rate;
+    parts.delayEngine->setPlaybackRate(rate);
+    if (parts.delaySpeedStage) parts.delaySpeedStage->setRatio(rate);
+    const bool toLive = state_.delayEditsModel.returnToLiveProgress().has_value();
+    AppLog::shared().notice(LogCategory::replay, [&] {
+        if (rate == 1) return std::string("Delay reached; Program plays at normal speed");
+        return fmt::format("Program plays at {:.0f} % to reach {}", rate * 100, toLive ? "Live" : "the delay set");
+    });
+}
+
+void EngineCoordinator::startReturnToLive(double speedPercent) {
+    ReplayDelay& parts = replayDelay_;
+    const std::optional<ProgramDelayStatus> status = delayStatus();
+    if (!status || status->state != ProgramDelayState::onAir()) return;
+    if (program_.programBus->current() != ProgramSource::editedDelay || !state_.engine().format) return;
+    const FrameRate rate = state_.engine().frameRate;
+    const double startDelay = rate.seconds(status->effectiveDelayFrames);
+    ReturnToLiveState progress;
+    progress.method = ReturnToLiveState::CatchUp{speedPercent};
+    progress.startDelaySeconds = startDelay;
+    progress.startedAt = std::chrono::system_clock::now();
+    state_.delayEditsModel.returnToLiveProgress.set(progress);
+    steering_.returnFinishingSince.reset();
+    parts.safetyOverrideSeconds = 0.2;
+    parts.delayEngine->setSafety(currentSafety(rate));
+    AppLog::shared().notice(LogCategory::replay, [&] {
+        return fmt::format("Return to Live: catching up from {:.1f} s at {:.0f} %", startDelay, speedPercent + 100);
+    });
+}
+
+void EngineCoordinator::armReturnToLiveAfterMedia() {
+    const std::optional<ProgramDelayStatus> status = delayStatus();
+    if (!state_.settings().programDelayEnabled() || !status || !state_.engine().format) return;
+    ReturnToLiveState progress;
+    progress.method = ReturnToLiveState::AfterMedia{};
+    progress.startDelaySeconds = state_.engine().frameRate.seconds(status->effectiveDelayFrames);
+    progress.startedAt = std::chrono::system_clock::now();
+    state_.delayEditsModel.returnToLiveProgress.set(progress);
+    AppLog::shared().notice(LogCategory::replay,
+                            [] { return std::string("Return to Live: armed for the end of the Media on Program"); });
+}
+
+void EngineCoordinator::finishReturnToLive(const TransitionStyle& transition) {
+    ReplayDelay& parts = replayDelay_;
+    const FrameRate rate = state_.engine().frameRate;
+    const std::optional<ProgramDelayStatus> status = delayStatus();
+    const double skipped = status ? rate.seconds(status->effectiveDelayFrames) : 0;
+    ProgramBus& bus = *program_.programBus;
+    const bool wasOnDelay = bus.current() == ProgramSource::editedDelay;
+
+    state_.delayEditsModel.returnToLiveProgress.set(std::nullopt);
+    steering_.returnFinishingSince.reset();
+    parts.safetyOverrideSeconds.reset();
+    cancelPendingTake();
+
+    if (bus.current() != ProgramSource::live) {
+        pauseProgramMedia();
+        bus.switchTo(ProgramSource::live, transition);
+        state_.program.mutate([](ProgramStatus& program) { program.source = ProgramSource::live; });
+    }
+    if (delay_.delaySpeed != 1) {
+        delay_.delaySpeed = 1;
+        if (parts.delaySpeedStage) parts.delaySpeedStage->setRatio(1);
+    }
+    if (parts.delayEngine) {
+        parts.delayEngine->setPlaybackRate(1);
+        parts.delayEngine->setSafety(currentSafety(rate));
+    }
+    state_.settings().programDelayEnabled.set(false);
+    programDelayEnabledChanged();
+
+    const bool skippedSome = wasOnDelay && skipped > 0.05;
+    state_.alertsModel.post(OperatorAlert::Severity::info, "Program is Live",
+                            skippedSome ? "Viewers skipped " + UIFormat::duration(skipped) +
+                                              " on the way. Recording carries on; Program Delay is off."
+                                        : "Viewers get the input as it happens. Recording carries on; Program "
+                                          "Delay is off.");
+    AppLog::shared().notice(LogCategory::replay, [&] {
+        return fmt::format("Return to Live: Program is the input ({:.2f} s skipped)", wasOnDelay ? skipped : 0.0);
+    });
+}
+
+void EngineCoordinator::cancelReturnToLive() {
+    ReplayDelay& parts = replayDelay_;
+    const std::optional<ReturnToLiveState> returning = state_.delayEditsModel.returnToLiveProgress();
+    if (!returning) return;
+    state_.delayEditsModel.returnToLiveProgress.set(std::nullopt);
+    steering_.returnFinishingSince.reset();
+    const std::optional<ProgramDelayStatus> status = delayStatus();
+    if (!isCatchUp(returning) || !status || !state_.engine().format) return;
+    const FrameRate rate = state_.engine().frameRate;
+    AppSettings& settings = state_.settings();
+    const double current = rate.seconds(status->effectiveDelayFrames);
+    settings.programDelaySeconds.set(std::max(std::floor(current), 1.0));
+    const double minimum = settings.minimumSafetySeconds();
+    if (current < minimum + 0.5)
+        parts.safetyOverrideSeconds = std::max(current - 0.5, 0.2);
+    else
+        parts.safetyOverrideSeconds.reset();
+    parts.delayEngine->setSafety(currentSafety(rate));
+    parts.delayEngine->setConfiguredDelay(rate.frames(settings.programDelaySeconds()), false);
+    AppLog::shared().notice(LogCategory::replay,
+                            [&] { return fmt::format("Return to Live stopped: staying {:.1f} s behind", current); });
+}
+
+void EngineCoordinator::programDelayEnabledChanged() {
+    ReplayDelay& parts = replayDelay_;
+    AppSettings& settings = state_.settings();
+    ProgramBus& bus = *program_.programBus;
+    if (settings.programDelayEnabled()) {
+        const std::shared_ptr<const RecordingSeries> series = capture_.session ? capture_.session->series() : nullptr;
+        if (series && parts.delayEngine) {
+            const FrameRate rate = series->format.frameRate;
+            if (parts.delayEngine->status().state == ProgramDelayState::off() && !parts.delayStoppedWithCapture) {
+                parts.delayEngine->setPlaybackRate(delay_.delaySpeed);
+                parts.delayEngine->setSafety(currentSafety(rate));
+                parts.delayEngine->start(rate.frames(settings.programDelaySeconds()), !settings.programStartsWhenBuilt());
+            }
+            if (bus.current() == ProgramSource::live && settings.programStartsWhenBuilt()) {
+                cancelPendingTake();
+                cutProgramTo(ProgramSource::editedDelay);
+            }
+        }
+        syncReplayInput();
+        return;
+    }
+
+    if (state_.stream().state.kind == StreamState::Kind::live && bus.current() == ProgramSource::editedDelay) {
+        // Viewers would see a jump: the delay stays until the stream ends or Program returns to
+        // live by catching up.
+        settings.programDelayEnabled.set(true);
+        state_.alertsModel.post(OperatorAlert::Severity::warning, "Delay stays on while streaming",
+                                "Use Return to Live (Ctrl+Alt+L) to bring Program to Live without a jump, or end the "
+                                "stream first.");
+        syncReplayInput();
+        return;
+    }
+    if (state_.delayEditsModel.isEmergencyActive()) clearEmergency();
+    state_.delayEditsModel.returnToLiveProgress.set(std::nullopt);
+    parts.safetyOverrideSeconds.reset();
+    if (parts.delayEngine) parts.delayEngine->stop();
+    if (parts.reviewEngine) parts.reviewEngine->exitToLive();
+    state_.replayModel.isReviewing.set(false);
+    if (bus.current() == ProgramSource::editedDelay) {
+        cancelPendingTake();
+        cutProgramTo(ProgramSource::live);
+    }
+    syncReplayInput();
+}
+
+void EngineCoordinator::programDelaySettingsChanged() {
+    ReplayDelay& parts = replayDelay_;
+    if (!parts.delayEngine || !state_.engine().format) return;
+    const FrameRate rate = state_.engine().frameRate;
+    const AppSettings& settings = state_.settings();
+    parts.delayEngine->setSafety(currentSafety(rate));
+    const int64_t wanted = rate.frames(settings.programDelaySeconds());
+    const ProgramDelayStatus status = parts.delayEngine->status();
+    const int64_t effective = status.effectiveDelayFrames;
+    bool holdToReach = true;
+    if (settings.delayChangesBySpeed() && status.state == ProgramDelayState::onAir() && wanted > effective &&
+        double(wanted - effective) <= rate.fps() * longestRaiseBySpeed) {
+        parts.delayGrowing = true;
+        holdToReach = false;
+    }
+    parts.delayEngine->setConfiguredDelay(wanted, holdToReach);
+}
+
+void EngineCoordinator::watchProgramBuffer() {
+    const std::optional<ProgramDelayStatus> status = delayStatus();
+    const int64_t missing = status ? status->missingFrames : 0;
+    if (status && status->state == ProgramDelayState::onAir() &&
+        program_.programBus->current() == ProgramSource::editedDelay &&
+        double(missing - steering_.lastDelayMissing) > state_.engine().frameRate.fps() * missingWarningSeconds)
+        state_.alertsModel.post(OperatorAlert::Severity::warning, "Program is missing frames",
+                                "The delayed footage is not reading back fast enough. Check the recording drive in "
+                                "Diagnostics.");
+    steering_.lastDelayMissing = missing;
+}
+
+void EngineCoordinator::setProgramMuted(bool muted) {
+    program_.programClock->setMuted(muted);
+    AppLog::shared().notice(LogCategory::audio,
+                            [&] { return std::string(muted ? "Program audio muted" : "Program audio on"); });
+}
+
+bool EngineCoordinator::toggleFadeToBlack(double seconds) {
+    const bool toBlack = program_.programClock->toggleFadeToBlack(seconds, statusNow());
+    AppLog::shared().notice(LogCategory::ui, [&] {
+        // Whole seconds keep one decimal place ("1.0"); others as many as they need ("0.25").
+        const std::string figure = seconds == std::trunc(seconds) && std::isfinite(seconds)
+                                       ? fmt::format("{:.1f}", seconds)
+                                       : fmt::format("{}", seconds);
+        return fmt::format("Program: {} ({} s)", toBlack ? "fade to black" : "fade up from black", figure);
+    });
+    return toBlack;
+}
+
+}  // namespace velmorant
