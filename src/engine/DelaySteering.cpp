@@ -4,6 +4,8 @@
 #include <cmath>
 #include <variant>
 
+#include "format/UIFormat.h"
+
 namespace velmorant {
 
 namespace {
@@ -17,6 +19,28 @@ double changeFor(double percent) {
 }  // namespace
 
 double DelaySteering::catchUpRate(double speedPercent) { return 1 + changeFor(speedPercent); }
+
+DelaySteering::Kept DelaySteering::keptAfterCancel(double current, double minimumSafetySeconds) {
+    Kept kept;
+    kept.delaySeconds = std::max(std::floor(current), 1.0);
+    if (current < minimumSafetySeconds + 0.5) kept.safetyOverride = std::max(current - 0.5, 0.2);
+    return kept;
+}
+
+bool DelaySteering::raisesBySpeed(int64_t wanted, int64_t effective, double fps, bool changesBySpeed, bool onAir) {
+    return changesBySpeed && onAir && wanted > effective && double(wanted - effective) <= fps * longestRaiseBySpeed;
+}
+
+std::string DelaySteering::liveDetail(bool wasOnDelay, double skippedSeconds) {
+    if (wasOnDelay && skippedSeconds > 0.05)
+        return "Viewers skipped " + UIFormat::duration(skippedSeconds) +
+               " on the way. Recording carries on; Program Delay is off.";
+    return "Viewers get the input as it happens. Recording carries on; Program Delay is off.";
+}
+
+bool DelaySteering::missingTooFast(int64_t previous, int64_t missing, double fps) {
+    return double(missing - previous) > fps * missingWarningSeconds;
+}
 
 DelaySteering::Outcome DelaySteering::step(Memory& memory, const Input& in,
                                            const std::function<bool(std::optional<int64_t>)>& isQuiet) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "app/InterfaceRecords.h"
 #include "capture/FrameRate.h"
@@ -85,6 +86,30 @@ struct DelaySteering {
 
     /// The catch-up play rate for an operator's percentage: 1.01…1.25.
     static double catchUpRate(double speedPercent);
+
+    /// Where a stopped catch-up leaves the delay reached so far (`current` seconds): the
+    /// whole seconds to keep (at least 1) and, when that is near or under the minimum safety,
+    /// the lowered minimum that lets it stay there.
+    struct Kept {
+        double delaySeconds = 1;
+        std::optional<double> safetyOverride;
+        bool operator==(const Kept&) const = default;
+    };
+    static Kept keptAfterCancel(double current, double minimumSafetySeconds);
+
+    /// A raised delay up to this many seconds is reached by playing slower; a larger one holds.
+    static constexpr double longestRaiseBySpeed = 60;
+    /// A new delay of `wanted` frames over `effective` now is reached by playing slower (true)
+    /// or by holding Program until it has built up (false).
+    static bool raisesBySpeed(int64_t wanted, int64_t effective, double fps, bool changesBySpeed, bool onAir);
+
+    /// The detail of the "Program is Live" notice: what viewers skipped on the way, when
+    /// Program left the delay more than 0.05 s behind.
+    static std::string liveDetail(bool wasOnDelay, double skippedSeconds);
+
+    /// Frames going missing faster than this many seconds' worth per watch raise a warning.
+    static constexpr double missingWarningSeconds = 0.5;
+    static bool missingTooFast(int64_t previous, int64_t missing, double fps);
 };
 
 }  // namespace velmorant

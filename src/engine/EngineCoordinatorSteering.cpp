@@ -15,7 +15,6 @@
 #include "engine/DelaySteering.h"
 #include "engine/EngineCoordinator.h"
 #include "engine/VarispeedAudioStage.h"
-#include "format/UIFormat.h"
 #include "media/WaveformStore.h"
 #include "program/ProgramBus.h"
 #include "program/ProgramClock.h"
@@ -24,11 +23,6 @@
 namespace velmorant {
 
 namespace {
-
-/// A raise of the delay up to this many seconds is reached by playing slower; a larger one holds.
-constexpr double longestRaiseBySpeed = 60;
-/// Frames missing within one watch beyond this many seconds' worth raise the warning.
-constexpr double missingWarningSeconds = 0.5;
 
 bool isCatchUp(const std::optional<ReturnToLiveState>& returning) {
     return returning && std::holds_alternative<ReturnToLiveState::CatchUp>(returning->method);
@@ -180,12 +174,8 @@ void EngineCoordinator::finishReturnToLive(const TransitionStyle& transition) {
     state_.settings().programDelayEnabled.set(false);
     programDelayEnabledChanged();
 
-    const bool skippedSome = wasOnDelay && skipped > 0.05;
     state_.alertsModel.post(OperatorAlert::Severity::info, "Program is Live",
-                            skippedSome ? "Viewers skipped " + UIFormat::duration(skipped) +
-                                              " on the way. Recording carries on; Program Delay is off."
-                                        : "Viewers get the input as it happens. Recording carries on; Program "
-                                          "Delay is off.");
+                            DelaySteering::liveDetail(wasOnDelay, skipped));
     AppLog::shared().notice(LogCategory::replay, [&] {
         return fmt::format("Return to Live: Program is the input ({:.2f} s skipped)", wasOnDelay ? skipped : 0.0);
     });
@@ -202,12 +192,9 @@ void EngineCoordinator::cancelReturnToLive() {
     const FrameRate rate = state_.engine().frameRate;
     AppSettings& settings = state_.settings();
     const double current = rate.seconds(status->effectiveDelayFrames);
-    settings.programDelaySeconds.set(std::max(std::floor(current), 1.0));
-    const double minimum = settings.minimumSafetySeconds();
-    if (current < minimum + 0.5)
-        parts.safetyOverrideSeconds = std::max(current - 0.5, 0.2);
-    else
-        parts.safetyOverrideSeconds.reset();
+    const DelaySteering::Kept kept = DelaySteering::keptAfterCancel(current, settings.minimumSafetySeconds());
+    settings.programDelaySeconds.set(kept.delaySeconds);
+    parts.safetyOverrideSeconds = kept.safetyOverride;
     parts.delayEngine->setSafety(currentSafety(rate));
     parts.delayEngine->setConfiguredDelay(rate.frames(settings.programDelaySeconds()), false);
     AppLog::shared().notice(LogCategory::replay,
@@ -268,13 +255,10 @@ void EngineCoordinator::programDelaySettingsChanged() {
     const int64_t wanted = rate.frames(settings.programDelaySeconds());
     const ProgramDelayStatus status = parts.delayEngine->status();
     const int64_t effective = status.effectiveDelayFrames;
-    bool holdToReach = true;
-    if (settings.delayChangesBySpeed() && status.state == ProgramDelayState::onAir() && wanted > effective &&
-        double(wanted - effective) <= rate.fps() * longestRaiseBySpeed) {
-        parts.delayGrowing = true;
-        holdToReach = false;
-    }
-    parts.delayEngine->setConfiguredDelay(wanted, holdToReach);
+    const bool bySpeed = DelaySteering::raisesBySpeed(wanted, effective, rate.fps(), settings.delayChangesBySpeed(),
+                                                      status.state == ProgramDelayState::onAir());
+    if (bySpeed) parts.delayGrowing = true;
+    parts.delayEngine->setConfiguredDelay(wanted, !bySpeed);
 }
 
 void EngineCoordinator::watchProgramBuffer() {
@@ -282,7 +266,7 @@ void EngineCoordinator::watchProgramBuffer() {
     const int64_t missing = status ? status->missingFrames : 0;
     if (status && status->state == ProgramDelayState::onAir() &&
         program_.programBus->current() == ProgramSource::editedDelay &&
-        double(missing - steering_.lastDelayMissing) > state_.engine().frameRate.fps() * missingWarningSeconds)
+        DelaySteering::missingTooFast(steering_.lastDelayMissing, missing, state_.engine().frameRate.fps()))
         state_.alertsModel.post(OperatorAlert::Severity::warning, "Program is missing frames",
                                 "The delayed footage is not reading back fast enough. Check the recording drive in "
                                 "Diagnostics.");
