@@ -112,6 +112,14 @@ int main(int argc, char** argv) {
         if (!launchMode.testRun && !launchMode.snapshotRun) environment.prepareState = selectTestPatternWithoutInputs;
     }
     AppController controller(std::move(environment));
+    // Coming back to the application, the media library looks again for files that went missing.
+    // The watch goes before the controller.
+    QObject activeWatch;
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &activeWatch, [&controller](Qt::ApplicationState now) {
+        if (now != Qt::ApplicationActive) return;
+        if (auto* engines = dynamic_cast<EngineCoordinator*>(controller.state().services().get()))
+            engines->refreshMissingMedia();
+    });
     Theme::setDefaultsForChrome(controller.state().settings().defaults());
     auto requestQuit = [&](const std::optional<QuitEvent>& event) {
         if (controller.applicationShouldTerminate(event) == QuitController::Answer::terminateNow) app.exit(0);

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "delay/ProgramTimeline.h"
+#include "media/WaveformStore.h"
+
 namespace velmorant {
 
 namespace {
@@ -92,6 +95,17 @@ std::vector<HalfOpenFrameRange> DelayEditPlan::pauseRemovals(const std::vector<F
         remaining -= take;
     }
     return removals;
+}
+
+std::vector<HalfOpenFrameRange> DelayEditPlan::catchUpRemovals(const WaveformStore& waveforms,
+                                                               const ProgramTimeline& timeline, int64_t program,
+                                                               int64_t live, int64_t excess, const FrameRate& rate) {
+    if (excess <= rate.frames(catchUpThreshold)) return {};
+    const std::optional<FrameRange> window = catchUpWindow(program, live, rate);
+    if (!window) return {};
+    const std::vector<FrameRange> pauses = waveforms.silences(*window, pauseLevel, rate.frames(pauseSeconds));
+    if (pauses.empty()) return {};
+    return pauseRemovals(pauses, excess, rate, [&](int64_t frame) { return timeline.isRemoved(frame); });
 }
 
 }  // namespace velmorant

@@ -15,6 +15,9 @@
 
 namespace velmorant {
 
+class ProgramTimeline;
+class WaveformStore;
+
 struct DelayEditPlan {
     /// a + b and a − b, clamped to the int64_t range.
     static int64_t plus(int64_t a, int64_t b);
@@ -66,6 +69,12 @@ struct DelayEditPlan {
     static std::vector<HalfOpenFrameRange> pauseRemovals(const std::vector<FrameRange>& pauses, int64_t excess,
                                                          const FrameRate& rate,
                                                          const std::function<bool(int64_t)>& isRemoved);
+    /// One pass of the catch-up: nothing unless `excess` frames are over half a second; else
+    /// the removals of the pauses `waveforms` finds in the window, skipping those `timeline`
+    /// already removes. The search covers only the unaired window.
+    static std::vector<HalfOpenFrameRange> catchUpRemovals(const WaveformStore& waveforms,
+                                                           const ProgramTimeline& timeline, int64_t program,
+                                                           int64_t live, int64_t excess, const FrameRate& rate);
 };
 
 }  // namespace velmorant

@@ -10,7 +10,6 @@
 #include "diagnostics/AppLog.h"
 #include "engine/DelayEditPlan.h"
 #include "engine/EngineCoordinator.h"
-#include "media/WaveformStore.h"
 #include "program/ProgramBus.h"
 
 namespace velmorant {
@@ -131,15 +130,10 @@ void EngineCoordinator::catchUpAtPauses() {
     const FrameRate rate = state_.engine().frameRate;
     const int64_t target = catchingUp ? 0 : rate.frames(settings.programDelaySeconds());
     const int64_t excess = DelayEditPlan::minus(status.effectiveDelayFrames, target);
-    if (excess <= rate.frames(DelayEditPlan::catchUpThreshold)) return;
-    const std::optional<FrameRange> window = DelayEditPlan::catchUpWindow(*status.programFrame, live, rate);
-    if (!window || !capture_.waveforms) return;
-    const std::vector<FrameRange> pauses =
-        capture_.waveforms->silences(*window, DelayEditPlan::pauseLevel, rate.frames(DelayEditPlan::pauseSeconds));
-    if (pauses.empty()) return;
+    if (!capture_.waveforms) return;
     ProgramTimeline& timeline = *parts.programTimeline;
     const std::vector<HalfOpenFrameRange> removals =
-        DelayEditPlan::pauseRemovals(pauses, excess, rate, [&](int64_t frame) { return timeline.isRemoved(frame); });
+        DelayEditPlan::catchUpRemovals(*capture_.waveforms, timeline, *status.programFrame, live, excess, rate);
     int64_t total = 0;
     for (const HalfOpenFrameRange& removal : removals) {
         EditDecision decision;

@@ -14,8 +14,8 @@ void EngineCoordinator::reviewEnter(std::optional<int64_t> atFrame) {
     int64_t frame = 0;
     if (atFrame) {
         frame = *atFrame;
-    } else if (const auto program = delayStatus() ? delayStatus()->programFrame : std::nullopt) {
-        frame = *program;
+    } else if (const auto delay = delayStatus(); delay && delay->programFrame) {
+        frame = *delay->programFrame;
     } else {
         frame = std::max<int64_t>(liveFrame(), 0);
     }

@@ -3,10 +3,13 @@
 // the coordinator's edit operations on a channel whose delay has not aired anything yet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "EngineTestSupport.h"
 #include "ReplayFixture.h"
+#include "media/WaveformStore.h"
 #include "delay/ProgramTimeline.h"
 #include "engine/DelayEditPlan.h"
 #include "support/TestSupport.h"
@@ -119,6 +122,38 @@ TEST(DelayEditPlan, TheCatchUpSearchesFromTwoSecondsAfterProgramToOneBeforeLive)
     EXPECT_EQ(DelayEditPlan::catchUpWindow(1000, 1075, fps25), std::nullopt);
     EXPECT_EQ(DelayEditPlan::catchUpWindow(1000, 1076, fps25), (FrameRange{1050, 1051}));
     EXPECT_EQ(DelayEditPlan::catchUpWindow(most - 10, most, fps2997), std::nullopt);
+}
+
+/// Sound at 25 fps for frames 0…2999: loud, with silences over `quiet` (closed ranges).
+std::shared_ptr<WaveformStore> soundWith(const std::vector<FrameRange>& quiet, FrameRate rate = fps25) {
+    auto store = std::make_shared<WaveformStore>(rate, 600);
+    for (int64_t frame = 0; frame < 3000; ++frame) {
+        const bool silent = std::any_of(quiet.begin(), quiet.end(), [&](const FrameRange& r) { return r.contains(frame); });
+        store->ingest(test::stereoPacket(480, silent ? 0.0 : 0.5).packet, rate.time(frame));
+    }
+    return store;
+}
+
+TEST(DelayEditPlan, TheCatchUpFindsItsPausesInTheUnairedSound) {
+    const auto sound = soundWith({{1200, 1349}, {1600, 1649}, {2980, 2999}});
+    ProgramTimeline timeline(fps25);
+    // 3 s over: 2 s from the 6 s pause, the last second from the next; the newest second is
+    // left alone.
+    EXPECT_EQ(DelayEditPlan::catchUpRemovals(*sound, timeline, 1000, 2999, 75, fps25),
+              (std::vector<HalfOpenFrameRange>{{1206, 1256}, {1606, 1631}}));
+    // Half a second over is not enough.
+    EXPECT_TRUE(DelayEditPlan::catchUpRemovals(*sound, timeline, 1000, 2999, 13, fps25).empty());
+    // Within 2 s of airing nothing is touched.
+    EXPECT_EQ(DelayEditPlan::catchUpRemovals(*sound, timeline, 1300, 2999, 75, fps25),
+              (std::vector<HalfOpenFrameRange>{{1606, 1644}}));
+    // A pause the operator already cut is passed over.
+    EditDecision cut;
+    cut.sourceStart = 1200;
+    cut.sourceEnd = 1300;
+    cut.action = EditAction::remove();
+    timeline.apply(cut);
+    EXPECT_EQ(DelayEditPlan::catchUpRemovals(*sound, timeline, 1000, 2999, 75, fps25),
+              (std::vector<HalfOpenFrameRange>{{1606, 1644}}));
 }
 
 class DelayEditsTest : public test::ReplayFixture {

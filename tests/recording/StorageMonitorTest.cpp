@@ -637,9 +637,10 @@ TEST(StorageMonitorProbe, RealDriveUnmountIsNoticedAndItsMountPointIsNotMeasured
         if (::mount("tmpfs", stick.c_str(), "tmpfs", 0, "size=64m") != 0)
             return std::string(skipMark) + "cannot mount a tmpfs (" + std::strerror(errno) + ")";
         if (::mount("tmpfs", readOnly.c_str(), "tmpfs", MS_RDONLY, "size=1m") != 0) return "read-only mount failed";
-        std::atomic<int> unmounts{0};
-        UnmountWatcher watcher([&] { unmounts++; });
+        std::atomic<int> unmounts{0}, mounts{0};
+        UnmountWatcher watcher([&] { unmounts++; }, "/proc/self/mountinfo", [&] { mounts++; });
         if (!watcher.isWatching()) return "watcher did not start";
+        if (mounts.load() != 0) return "mounts made before the watcher were reported";
 
         auto table = MountTable::current();
         table.externalRoots = {tmp.path() / "media"};
@@ -663,6 +664,7 @@ TEST(StorageMonitorProbe, RealDriveUnmountIsNoticedAndItsMountPointIsNotMeasured
         if (::mount("tmpfs", stick.c_str(), "tmpfs", 0, "size=1m") != 0) return "remount failed";
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         if (unmounts.load() != before) return "a mount was taken for an unmount";
+        if (!test::waitFor([&] { return mounts.load() > 0; }, 5000)) return "mount not noticed";
         return "";
     });
     if (report.rfind(skipMark, 0) == 0) GTEST_SKIP() << report.substr(std::string(skipMark).size());
