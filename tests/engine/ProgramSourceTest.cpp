@@ -130,7 +130,9 @@ TEST_F(ProgramSourceTest, LiveFinishesAReturnToLiveAfterMedia) {
         coordinator->setProgramSource(ProgramSource::live, TransitionStyle::dissolve(1));
         EXPECT_EQ(bus().current(), ProgramSource::live);
         EXPECT_EQ(state->program().source, ProgramSource::live);
-        EXPECT_EQ(log.contains("finish return to live: not built yet"), c.finishes);
+        EXPECT_EQ(log.contains("Return to Live: Program is the input (0.00 s skipped)"), c.finishes);
+        // A finished return is over; a catch-up goes on.
+        EXPECT_EQ(state->delayEditsModel.returnToLiveProgress().has_value(), c.returning && !c.finishes);
         coordinator.reset();
     }
 }
