@@ -192,6 +192,16 @@ TEST_F(Bus, PicturesFromSourcesOffProgramAreKeptNotPublished) {
     EXPECT_EQ(bus->lastPublishedFrameIndex(ProgramSource::replay), 77);
 }
 
+TEST_F(Bus, AForgottenPictureIsNotShownWhenItsSourceReturns) {
+    bus->submitFrame(displayFrame(40), ProgramSource::editedDelay);
+    bus->submitFrame(displayFrame(41), ProgramSource::replay);
+    bus->forgetLastFrame(ProgramSource::editedDelay);
+    EXPECT_FALSE(bus->lastFrame(ProgramSource::editedDelay));
+    EXPECT_EQ(bus->lastFrame(ProgramSource::replay)->frameIndex, 41);
+    bus->switchTo(ProgramSource::editedDelay, TransitionStyle::cut());
+    EXPECT_TRUE(output->takeFrames().empty());
+}
+
 TEST_F(Bus, MediaPicturesCarryNoFrameNumber) {
     bus->switchTo(ProgramSource::media, TransitionStyle::cut());
     bus->submitFrame(displayFrame(500), ProgramSource::media);
