@@ -82,6 +82,8 @@ public:
     ModelProperty<EngineStatus> engine;
     ModelProperty<SwitcherState> switcher;
     ModelProperty<ReplayStatus> replay;
+    /// The camera angle replay plays; none: the show recording.
+    ModelProperty<std::optional<Uuid>> replayAngle;
     /// The review player.
     ModelProperty<ReplayStatus> review;
     ModelProperty<StreamStatus> stream;
@@ -187,6 +189,9 @@ public:
     /// Rebuilds the switcher's published inputs from the stored ones. The published switcher
     /// inputs come with the switcher; until then there is nothing to rebuild.
     void refreshSwitcherFromSettings() {}
+    /// The camera angles: the switcher's inputs still picked to be recorded on their own for
+    /// replay, in input order (input 1 by its own flag, the others by their stored entries).
+    std::vector<SwitcherInputState> replayAngleChoices() const;
 
     /// The preset's stream key: the stored secret; when none is stored, "" for an SRT preset
     /// (an unencrypted stream) and none for the others; without services likewise. When the

@@ -5,6 +5,7 @@
 #include "app/AppState.h"
 #include "audio/AudioMeterEngine.h"
 #include "capture/CaptureSession.h"
+#include "program/Switcher.h"
 #include "clips/ClipExporter.h"
 #include "clips/ClipLibrary.h"
 #include "diagnostics/AppLog.h"

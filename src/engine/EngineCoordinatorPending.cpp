@@ -5,7 +5,6 @@
 
 namespace velmorant {
 
-void EngineCoordinator::devicesChanged(const std::vector<CaptureDeviceInfo>&) { notBuiltYet("device changes"); }
 void EngineCoordinator::testWriteSpeed() { notBuiltYet("write speed test"); }
 void EngineCoordinator::enterReplay() { notBuiltYet("enter replay"); }
 void EngineCoordinator::play() { notBuiltYet("replay play"); }
@@ -18,8 +17,6 @@ void EngineCoordinator::playRange(int64_t, int64_t, bool) { notBuiltYet("replay 
 void EngineCoordinator::enterDelayedLive() { notBuiltYet("delayed live"); }
 void EngineCoordinator::leaveReplay(bool) { notBuiltYet("leave replay"); }
 void EngineCoordinator::selectReplayAngle(std::optional<Uuid>) { notBuiltYet("replay angle"); }
-void EngineCoordinator::replayPicksChanged() { notBuiltYet("replay picks"); }
-void EngineCoordinator::replayAngleLeft(const Uuid&) { notBuiltYet("replay angle left"); }
 void EngineCoordinator::reviewEnter(std::optional<int64_t>) { notBuiltYet("review"); }
 void EngineCoordinator::reviewExit() { notBuiltYet("review exit"); }
 void EngineCoordinator::reviewSetSpeed(ReplaySpeed) { notBuiltYet("review speed"); }
@@ -44,17 +41,11 @@ void EngineCoordinator::clearEmergency() { notBuiltYet("clear emergency"); }
 void EngineCoordinator::endStaleEmergency() { notBuiltYet("stale emergency"); }
 void EngineCoordinator::setProgramMuted(bool) { notBuiltYet("Program mute"); }
 void EngineCoordinator::setProgramSource(ProgramSource, const TransitionStyle&) { notBuiltYet("Program source"); }
-void EngineCoordinator::switcherAddInput(const SwitcherInputSetting&) { notBuiltYet("switcher input"); }
-void EngineCoordinator::switcherPreview(const Uuid&) { notBuiltYet("switcher preview"); }
-void EngineCoordinator::switcherCut(std::optional<Uuid>) { notBuiltYet("switcher cut"); }
-void EngineCoordinator::switcherSetManualPosition(double) { notBuiltYet("switcher manual position"); }
-void EngineCoordinator::switcherReleaseManualTransition(double) { notBuiltYet("switcher manual release"); }
-void EngineCoordinator::recordedInputChanged() { notBuiltYet("recorded input"); }
-void EngineCoordinator::mediaInputOptionsChanged(const Uuid&) { notBuiltYet("media input options"); }
 void EngineCoordinator::setSolo(const std::set<Uuid>&, bool) { notBuiltYet("solo"); }
 void EngineCoordinator::updateMonitoring() { notBuiltYet("monitoring"); }
 void EngineCoordinator::monitorOutputChanged() { notBuiltYet("monitor output"); }
 void EngineCoordinator::audioMixerChanged() { notBuiltYet("mixer"); }
+void EngineCoordinator::audioOutputsChanged() { notBuiltYet("sound output devices"); }
 void EngineCoordinator::syncOverlays() { notBuiltYet("overlays"); }
 void EngineCoordinator::toggleOverlay(int) { notBuiltYet("overlay toggle"); }
 void EngineCoordinator::switcherMediaTogglePlay(const Uuid&) { notBuiltYet("switcher media play"); }
@@ -76,7 +67,6 @@ void EngineCoordinator::observeVolumes() { notBuiltYet("volume watch"); }
 void EngineCoordinator::playlistEnded(const Uuid&) { notBuiltYet("playlist end"); }
 void EngineCoordinator::delayFollowsProgram(ProgramSource) { notBuiltYet("delay follows Program"); }
 void EngineCoordinator::leaveReplayAfterAnEvent() { notBuiltYet("leave replay after an event"); }
-void EngineCoordinator::syncReplayInput() { notBuiltYet("replay input"); }
 void EngineCoordinator::outputWindowScreensChanged() { notBuiltYet("output window displays"); }
 void EngineCoordinator::reloadClips() { notBuiltYet("clip reload"); }
 void EngineCoordinator::scanRecordings() { notBuiltYet("recordings scan"); }
