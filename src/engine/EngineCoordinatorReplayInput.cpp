@@ -16,19 +16,13 @@ namespace velmorant {
 
 namespace {
 
-/// Replay pictures come in at 1080p59.94 whatever the recording's format; the switcher converts.
+/// Replay pictures come in at 1080p59.94 8-bit 4:2:2 Rec. 709 whatever the recording's format
+/// (the switcher converts), with stereo 32-bit sound and no format detection.
 CaptureConfiguration replayInputConfiguration() {
-    CaptureConfiguration configuration;
+    CaptureConfiguration configuration = CaptureConfiguration::standard();
     configuration.connection = CaptureConnection::virtual_;
-    configuration.format.width = 1920;
-    configuration.format.height = 1080;
-    configuration.format.frameRate = FrameRate(1001, 60000);
-    configuration.format.scanMode = ScanMode::progressive;
-    configuration.format.pixelFormat = CapturePixelFormat::yuv422_8bit;
-    configuration.format.colorspace = VideoColorspace::rec709;
     configuration.autoDetectFormat = false;
     configuration.audioChannels = 2;
-    configuration.audioBitDepth = 32;
     return configuration;
 }
 

@@ -49,17 +49,9 @@ TEST_F(ReplayInputTest, TheReplayInputComesLastWithItsFixedConfigurationAndStrip
     EXPECT_EQ(replay.id, ReplayInputDevice::inputID);
     EXPECT_EQ(replay.name(), "Vazaro");
     EXPECT_EQ(replay.audioSetting(), strip);
-    const CaptureConfiguration configuration = replay.configuration();
-    EXPECT_EQ(configuration.connection, CaptureConnection::virtual_);
-    EXPECT_EQ(configuration.format.width, 1920);
-    EXPECT_EQ(configuration.format.height, 1080);
-    EXPECT_EQ(configuration.format.frameRate, FrameRate(1001, 60000));
-    EXPECT_EQ(configuration.format.scanMode, ScanMode::progressive);
-    EXPECT_EQ(configuration.format.pixelFormat, CapturePixelFormat::yuv422_8bit);
-    EXPECT_EQ(configuration.format.colorspace, VideoColorspace::rec709);
-    EXPECT_FALSE(configuration.autoDetectFormat);
-    EXPECT_EQ(configuration.audioChannels, 2);
-    EXPECT_EQ(configuration.audioBitDepth, 32);
+    const CaptureFormat format{1920, 1080, FrameRate(1001, 60000), ScanMode::progressive,
+                               CapturePixelFormat::yuv422_8bit, VideoColorspace::rec709};
+    EXPECT_EQ(replay.configuration(), (CaptureConfiguration{CaptureConnection::virtual_, format, false, 2, 32}));
     // Neither Live nor Preview is carried over to it.
     EXPECT_NE(built->state().liveID, ReplayInputDevice::inputID);
     EXPECT_NE(built->state().previewID, ReplayInputDevice::inputID);

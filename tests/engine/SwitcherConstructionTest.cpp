@@ -211,6 +211,17 @@ TEST_F(SwitcherConstructionTest, AMediaSourceAsInputOneRunsInTheSwitcher) {
     EXPECT_EQ(coordinator->inputOneDevice(mediaID(Uuid::random().toString())), nullptr);
 }
 
+TEST_F(SwitcherConstructionTest, OnlyTheSwitcherInUseWritesTheModel) {
+    state->settings().inputsStartInPreview.set(false);
+    buildSwitching();
+    save("Cam 2", second->info().id);
+    // Built but never taken into use (as by an adoption that failed): its reports are stale.
+    const auto spare = build();
+    spare->cut();
+    executor.drain();
+    EXPECT_EQ(state->switcher(), SwitcherState{});
+}
+
 TEST_F(SwitcherConstructionTest, AnUnpluggedInputKeepsItsPlaceAndComesBackWithItsNameAndStrip) {
     state->settings().monitorInputsWhenIdle.set(true);
     listed->set({pattern});

@@ -10,6 +10,7 @@
 #include "capture/CaptureSession.h"
 #include "recording/RecordingEngine.h"
 #include "recording/SegmentIndex.h"
+#include "replay/ReplayInputDevice.h"
 
 namespace velmorant {
 namespace {
@@ -70,8 +71,11 @@ TEST_F(SwitcherControlTest, AnInputAddedToARecordingOfInputOneAloneCostsNoFrame)
         EXPECT_EQ(state->switcher().liveID, SwitcherInputSetting::primaryID);
         EXPECT_EQ(state->switcher().previewID, cam2.id);
         EXPECT_TRUE(state->alertsModel.alerts().empty());
+        // With the delay off, replay of the running recording is the last input.
+        EXPECT_EQ(switcher()->inputs().back()->id, ReplayInputDevice::inputID);
 
-        const int64_t rate = c.rate.timescale / c.rate.duration;
+        // Half a second of pictures through the switcher.
+        const int64_t rate = c.rate.timescale / c.rate.duration / 2;
         ASSERT_TRUE(drainUntil([&] { return coordinator->session()->latestFrame() > adoptedAt + rate; }));
         // A restart would have counted the pattern's frame slots from zero again.
         EXPECT_GE(pattern->frameCount(), countBefore);
