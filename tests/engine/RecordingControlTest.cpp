@@ -195,7 +195,8 @@ TEST_F(RecordingControlTest, WithoutInputOneThePlaceholderIsRecordedWithAWarning
     ASSERT_NE(switcher, nullptr);
     EXPECT_EQ(coordinator->session()->wantedDeviceID(), switcher->info().id);
     const auto inputs = switcher->inputs();
-    ASSERT_EQ(inputs.size(), 2u);
+    // (The replay input joins last once the recording runs.)
+    ASSERT_GE(inputs.size(), 2u);
     EXPECT_TRUE(std::dynamic_pointer_cast<PlaceholderCaptureDevice>(inputs[0]->device));
     EXPECT_EQ(inputs[0]->device->info().id, state->settings().selectedDeviceID());
     EXPECT_EQ(inputs[1]->name(), "CAM 2");

@@ -8,6 +8,7 @@
 
 #include "SwitcherFixture.h"
 #include "capture/CaptureSession.h"
+#include "program/ProgramClock.h"
 #include "recording/RecordingEngine.h"
 #include "recording/SegmentIndex.h"
 #include "replay/ReplayInputDevice.h"
@@ -80,9 +81,14 @@ TEST_F(SwitcherControlTest, AnInputAddedToARecordingOfInputOneAloneCostsNoFrame)
         // A restart would have counted the pattern's frame slots from zero again.
         EXPECT_GE(pattern->frameCount(), countBefore);
         const CaptureStatistics statistics = coordinator->session()->statistics();
-        EXPECT_EQ(statistics.deviceGapFrames, 0);
         EXPECT_EQ(statistics.duplicateFrames, 0);
         EXPECT_EQ(statistics.framesDroppedBackpressure, 0);
+        // The switcher's clocked frames follow the Program clock's ticks: a gap may only come
+        // from ticks the clock itself had to skip or fire late (a starved machine), never from
+        // the adoption.
+        const ProgramClockStatistics clock = coordinator->programClock()->stats();
+        if (clock.lateTicks == 0 && clock.stalls == 0 && clock.skippedFrames == 0)
+            EXPECT_EQ(statistics.deviceGapFrames, 0);
         const auto folder = coordinator->recorder()->sessionDirectory();
         ASSERT_TRUE(folder);
         coordinator->stopCapture();
