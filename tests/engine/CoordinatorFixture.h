@@ -38,6 +38,7 @@ protected:
         environment.onStep = [this](std::string_view step) { steps.emplace_back(step); };
         environment.hardwareOutputs = hardwareOutputs;
         environment.outputWindow = outputWindow;
+        environment.audioOutputs = audioOutputs;
         coordinator = std::make_shared<EngineCoordinator>(*state, credentials, folder.path() / "presets",
                                                           folder.path() / "media", std::move(environment));
     }
@@ -64,6 +65,8 @@ protected:
     std::shared_ptr<HardwareOutputBackend> hardwareOutputs;
     /// The Program window; none unless a test gives one.
     std::shared_ptr<ProgramWindowControl> outputWindow;
+    /// The sound output devices; none unless a test gives some.
+    std::shared_ptr<AudioOutputDirectory> audioOutputs;
     std::shared_ptr<EngineCoordinator> coordinator;
 };
 

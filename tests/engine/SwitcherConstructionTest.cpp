@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "SwitcherFixture.h"
+#include "audio/support/FakeAudioOutputDirectory.h"
 #include "capture/CaptureSession.h"
 #include "capture/PlaceholderCaptureDevice.h"
 #include "replay/ReplayInputDevice.h"
@@ -209,6 +210,22 @@ TEST_F(SwitcherConstructionTest, AMediaSourceAsInputOneRunsInTheSwitcher) {
     EXPECT_EQ(coordinator->inputOneDevice(mediaID(clip.id.toString())), device);
     EXPECT_EQ(coordinator->inputOneDevice(mediaID("12345")), nullptr);
     EXPECT_EQ(coordinator->inputOneDevice(mediaID(Uuid::random().toString())), nullptr);
+}
+
+TEST_F(SwitcherConstructionTest, TheFirstSwitcherStartsWatchingTheSoundOutputsOnce) {
+    auto outputs = std::make_shared<test::FakeAudioOutputDirectory>();
+    audioOutputs = outputs;
+    buildSwitching();
+    EXPECT_EQ(outputs->observerCount(), 0u);
+    build();
+    build();
+    EXPECT_EQ(outputs->observerCount(), 1u);
+    test::LogCapture log;
+    outputs->announceChange();
+    executor.drain();
+    EXPECT_TRUE(log.contains("sound output devices: not built yet"));
+    coordinator.reset();
+    EXPECT_EQ(outputs->observerCount(), 0u);
 }
 
 TEST_F(SwitcherConstructionTest, OnlyTheSwitcherInUseWritesTheModel) {
