@@ -46,6 +46,7 @@ AppController::AppController(Environment environment) : environment_(std::move(e
         return store->secret(SRTInputProvider::account(input)).secretOrEmptyWhenNotFound();
     });
 
+    if (environment_.prepareState) environment_.prepareState(*state_);
     // The engine services come after the model: while it is built, and until here, there are none.
     if (environment_.makeServices) {
         state_->services.forceSet(environment_.makeServices(*state_));

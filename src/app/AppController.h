@@ -45,6 +45,9 @@ public:
         /// Where stream keys and passphrases are kept; none: the desktop's secret store under
         /// the fixed service "com.torvanel.Velmorant.streamkey". Handed to the engine services.
         std::shared_ptr<CredentialStore> credentialStore;
+        /// Runs on the model before the engine services are built: a launch-time choice of input
+        /// made here is what the engines' launch tasks see.
+        std::function<void(AppState&)> prepareState;
     };
 
     /// The crash flag: true from launch until a clean quit.

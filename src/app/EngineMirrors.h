@@ -119,7 +119,7 @@ struct OutputState {
 
     static OutputState failed(std::string text) { return {Kind::failed, std::move(text)}; }
     static OutputState off() { return {}; }
-    static OutputState running() { return {Kind::running}; }
+    static OutputState running() { return {Kind::running, {}}; }
     bool operator==(const OutputState&) const = default;
 };
 

@@ -23,7 +23,11 @@ QuitController::Answer QuitController::requestQuit(const std::optional<QuitEvent
     }
 
     const bool reportQuitting = environment_.isReportQuitting && environment_.isReportQuitting();
-    if (auto prompt = state->quitPrompt(); prompt && !reportQuitting && environment_.confirm) {
+    // A termination signal cannot be answered: whoever sent it (a shutdown, a service manager)
+    // kills the process after its grace period, cutting the open recording segment, while a
+    // question would wait for nobody. It quits at once, as the report's own quit does.
+    const bool fromSignal = event && event->signalNumber != 0;
+    if (auto prompt = state->quitPrompt(); prompt && !reportQuitting && !fromSignal && environment_.confirm) {
         phase_ = Phase::confirming;
         const bool confirmed = environment_.confirm(*prompt);
         phase_ = Phase::running;

@@ -106,6 +106,13 @@ int main(int argc, char** argv) {
         return std::static_pointer_cast<AppServices>(
             std::make_shared<EngineCoordinator>(state, credentials, std::nullopt, std::nullopt, std::move(engines)));
     };
+    // Without any input chosen and with no capture device but the test family, the test pattern
+    // is input 1, so the deck shows a picture on any machine. It is chosen before the engines are
+    // built, so their automatic start and idle monitor see it.
+    {
+        const RunMode launchMode = RunMode::current();
+        if (!launchMode.testRun && !launchMode.snapshotRun) environment.prepareState = selectTestPatternWithoutInputs;
+    }
     AppController controller(std::move(environment));
     Theme::setDefaultsForChrome(controller.state().settings().defaults());
     auto requestQuit = [&](const std::optional<QuitEvent>& event) {
@@ -150,9 +157,6 @@ int main(int argc, char** argv) {
         QObject::connect(saveAs, &QAction::triggered, &app, [&state] { state.chooseWhereToSaveProject(); });
         return deck;
     });
-    // Without any input chosen and with no capture device but the test family, the test pattern
-    // is input 1, so the deck shows a picture on any machine.
-    if (!mode.testRun && !mode.snapshotRun) selectTestPatternWithoutInputs(controller.state());
     // The windows open at the last quit come back; without any, a deck window opens.
     if (!windows.restoreWindows()) windows.open("main");
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] { windows.saveOpenWindows(); });

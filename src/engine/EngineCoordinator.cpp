@@ -137,7 +137,8 @@ void EngineCoordinator::notBuiltYet(std::string_view operation) const {
 void EngineCoordinator::onMain(std::function<void(EngineCoordinator&)> work) {
     std::weak_ptr<EngineCoordinator*> alive = alive_;
     environment_.mainExecutor->post([alive, work = std::move(work)] {
-        if (auto self = alive.lock()) work(**self);
+        // Once the engines are shut down, their late events change nothing.
+        if (auto self = alive.lock(); self && !(*self)->shutDown_) work(**self);
     });
 }
 
@@ -315,13 +316,9 @@ void EngineCoordinator::stopEngines() {
     status_.timer.reset();
     status_.launchTasks.clear();
     status_.pendingTasks.clear();
-    connections_.clear();
-    stopHardwareOutput();
-    stopNDIOutput();
-    if (media_.mediaPlayer) media_.mediaPlayer->shutdown();
-    if (media_.previewPlayer) media_.previewPlayer->shutdown();
-    if (program_.programClock) program_.programClock->shutdown();
-    // Each session releases its device (ending its series) before it stops taking work.
+    // Each session releases its device, ending its series, before it stops taking work, and
+    // while the recorders are still connected to it: the series' end reaches them, so the open
+    // segment is closed and indexed instead of being left unfinished.
     if (capture_.idleSession) {
         capture_.idleSession->stop();
         capture_.idleSession->shutdown();
@@ -330,6 +327,12 @@ void EngineCoordinator::stopEngines() {
         capture_.session->stop();
         capture_.session->shutdown();
     }
+    connections_.clear();
+    stopHardwareOutput();
+    stopNDIOutput();
+    if (media_.mediaPlayer) media_.mediaPlayer->shutdown();
+    if (media_.previewPlayer) media_.previewPlayer->shutdown();
+    if (program_.programClock) program_.programClock->shutdown();
     if (capture_.monitorSink) capture_.monitorSink->shutdown();
     if (capture_.idleMonitorSink) capture_.idleMonitorSink->shutdown();
     if (capture_.inputRecorders) capture_.inputRecorders->shutdown();

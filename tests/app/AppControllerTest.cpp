@@ -88,6 +88,23 @@ TEST(AppController, CleanQuitOrAShowWithoutInputsAddsNoAlert) {
     EXPECT_TRUE(noInput.state().alertsModel.alerts().empty());
 }
 
+TEST(AppController, TheLaunchChoiceOfInputIsMadeBeforeTheEnginesAreBuilt) {
+    // The engines decide their automatic start from the input chosen when they are built.
+    std::optional<CaptureDeviceID> seenByEngines;
+    AppController::Environment environment{test::normalRun(), std::make_shared<test::RecordingDefaultsStore>(),
+                                           [&](AppState& state) -> std::shared_ptr<AppServices> {
+                                               seenByEngines = state.settings().selectedDeviceID();
+                                               return std::make_shared<FakeServices>();
+                                           }};
+    environment.prepareState = [](AppState& state) {
+        EXPECT_EQ(state.services(), nullptr);
+        state.settings().selectedDeviceID.set(CaptureDeviceID{CaptureManufacturer::mock, "pattern-1"});
+    };
+    AppController controller(std::move(environment));
+    ASSERT_TRUE(seenByEngines);
+    EXPECT_EQ(seenByEngines->persistentID, "pattern-1");
+}
+
 TEST(AppController, UpdaterIsMadeOnlyForACopyInNormalUse) {
     AppController development({RunMode{"com.torvanel.Velmorant.dev", false, false},
                                std::make_shared<InMemoryDefaultsStore>(), nullptr});

@@ -2,6 +2,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <thread>
 
 #include <QCoreApplication>
@@ -126,6 +127,24 @@ TEST_F(Quit, AShutdownThatNeverEndsIsCutOffFiveSecondsAfterTheQuitWasAccepted) {
     drain();
     EXPECT_EQ(kills_, 1);
     EXPECT_EQ(exits_, 1);
+}
+
+TEST_F(Quit, ATerminationSignalWhileLiveShutsDownWithoutAsking) {
+    goLive();
+    confirmAnswer_ = false;  // a question would have kept the application running
+    QuitEvent term;
+    term.signalNumber = SIGTERM;
+    term.senderPid = 42;
+    test::LogCapture log;
+    EXPECT_EQ(controller().requestQuit(term), QuitController::Answer::terminateLater);
+    EXPECT_TRUE(asked_.empty());
+    EXPECT_EQ(services_->calls(), std::vector<std::string>{"shutdown()"});
+    EXPECT_EQ(cleanQuitMarks_, 1);
+
+    // The Quit command itself still asks.
+    controller_.reset();
+    EXPECT_EQ(controller().requestQuit(), QuitController::Answer::cancel);
+    EXPECT_EQ(asked_.size(), 1u);
 }
 
 TEST_F(Quit, TheReportsOwnQuitAndASnapshotRunAskNothing) {

@@ -94,6 +94,26 @@ TEST_F(RecordingControlTest, ARecordedSessionFolderOpensAsAnArchive) {
     EXPECT_GT(archive.segmentIndex().nextIndex(), 0);
 }
 
+TEST_F(RecordingControlTest, AShutdownWhileRecordingFinishesTheOpenSegment) {
+    state->settings().monitorInputsWhenIdle.set(false);
+    build();
+    coordinator->startCapture(patternID, configuration);
+    ASSERT_TRUE(recording());
+    ASSERT_TRUE(drainUntil([&] { return coordinator->session()->latestFrame() > 10; }));
+    const auto folder = coordinator->recorder()->sessionDirectory();
+    ASSERT_TRUE(folder);
+
+    test::LogCapture log;
+    coordinator->shutdown({});
+    const auto messages = log.messages();
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const std::string& message) {
+        return message.starts_with("Recording stopped for series");
+    }));
+    // The segment that was open is in the index, so the archive holds the frames recorded.
+    const ArchivedRecording archive(*folder);
+    EXPECT_GT(archive.segmentIndex().nextIndex(), 0);
+}
+
 TEST_F(RecordingControlTest, ADifferentConfigurationStopsTheMonitorAndStartsAfresh) {
     build();
     coordinator->restartMonitor();
