@@ -9,6 +9,7 @@
 #include <QLabel>
 
 #include "AppTestSupport.h"
+#include "OffscreenApplication.h"
 #include "VideoPictures.h"
 #include "ui/deck/DeckSurface.h"
 #include "ui/kit/TranslucentSurface.h"
@@ -17,17 +18,8 @@
 namespace velmorant {
 namespace {
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
-
 void BM_DeckSurface_RelayoutOnResize(benchmark::State& state) {
-    application();
+    test::offscreenApplication();
     auto model = test::makeState();
     model->settings().defaults()->set(DeckStoredSizes::mixerPlacementKey, "docked");
     DeckSurface::Options options;
@@ -98,7 +90,7 @@ struct FourSurfaces {
 };
 
 void fourSurfaces(benchmark::State& state, bool chips) {
-    application();
+    test::offscreenApplication();
     FourSurfaces stage(chips);
     const DisplayFrame pictures[2] = {test::whiteFrame(1920, 1080, 59.94), test::greyFrame(1920, 1080, 59.94)};
     size_t n = 0;

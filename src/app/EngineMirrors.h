@@ -144,7 +144,6 @@ struct ProgramStatus {
     bool operator==(const ProgramStatus&) const = default;
 };
 
-
 struct ReplayStatus {
     ProgramMode mode = ProgramMode::live;
     bool isPlaying = false;

@@ -6,16 +6,6 @@
 namespace velmorant {
 
 void EngineCoordinator::testWriteSpeed() { notBuiltYet("write speed test"); }
-void EngineCoordinator::enterReplay() { notBuiltYet("enter replay"); }
-void EngineCoordinator::play() { notBuiltYet("replay play"); }
-void EngineCoordinator::pause() { notBuiltYet("replay pause"); }
-void EngineCoordinator::setSpeed(ReplaySpeed) { notBuiltYet("replay speed"); }
-void EngineCoordinator::step(int64_t) { notBuiltYet("replay step"); }
-void EngineCoordinator::seek(int64_t) { notBuiltYet("replay seek"); }
-void EngineCoordinator::setDelay(int64_t) { notBuiltYet("replay delay"); }
-void EngineCoordinator::playRange(int64_t, int64_t, bool) { notBuiltYet("replay range"); }
-void EngineCoordinator::enterDelayedLive() { notBuiltYet("delayed live"); }
-void EngineCoordinator::leaveReplay(bool) { notBuiltYet("leave replay"); }
 void EngineCoordinator::selectReplayAngle(std::optional<Uuid>) { notBuiltYet("replay angle"); }
 void EngineCoordinator::reviewEnter(std::optional<int64_t>) { notBuiltYet("review"); }
 void EngineCoordinator::reviewExit() { notBuiltYet("review exit"); }
@@ -36,11 +26,7 @@ void EngineCoordinator::applyRemoval(int64_t, int64_t, const std::string&) { not
 void EngineCoordinator::redoEdit() { notBuiltYet("redo"); }
 void EngineCoordinator::syncEditStatus() { notBuiltYet("edit status"); }
 void EngineCoordinator::killLast(double) { notBuiltYet("kill last"); }
-void EngineCoordinator::emergencyCut() { notBuiltYet("emergency cut"); }
-void EngineCoordinator::clearEmergency() { notBuiltYet("clear emergency"); }
-void EngineCoordinator::endStaleEmergency() { notBuiltYet("stale emergency"); }
 void EngineCoordinator::setProgramMuted(bool) { notBuiltYet("Program mute"); }
-void EngineCoordinator::setProgramSource(ProgramSource, const TransitionStyle&) { notBuiltYet("Program source"); }
 void EngineCoordinator::setSolo(const std::set<Uuid>&, bool) { notBuiltYet("solo"); }
 void EngineCoordinator::updateMonitoring() { notBuiltYet("monitoring"); }
 void EngineCoordinator::monitorOutputChanged() { notBuiltYet("monitor output"); }
@@ -61,16 +47,15 @@ void EngineCoordinator::clearMediaPreview() { notBuiltYet("media preview clear")
 void EngineCoordinator::previewMediaSeek(double) { notBuiltYet("media preview seek"); }
 void EngineCoordinator::previewMediaTogglePlay() { notBuiltYet("media preview play"); }
 void EngineCoordinator::takeMediaPreview() { notBuiltYet("media take"); }
-void EngineCoordinator::cancelPendingTake() { notBuiltYet("pending take"); }
 void EngineCoordinator::publishExtraStreams() { notBuiltYet("extra streams"); }
 void EngineCoordinator::observeVolumes() { notBuiltYet("volume watch"); }
 void EngineCoordinator::playlistEnded(const Uuid&) { notBuiltYet("playlist end"); }
 void EngineCoordinator::delayFollowsProgram(ProgramSource) { notBuiltYet("delay follows Program"); }
-void EngineCoordinator::leaveReplayAfterAnEvent() { notBuiltYet("leave replay after an event"); }
 void EngineCoordinator::outputWindowScreensChanged() { notBuiltYet("output window displays"); }
-void EngineCoordinator::reloadClips() { notBuiltYet("clip reload"); }
-void EngineCoordinator::scanRecordings() { notBuiltYet("recordings scan"); }
 void EngineCoordinator::quietEarlierTestCoordinators() { notBuiltYet("earlier coordinators"); }
+
+ReplayEngine* EngineCoordinator::angleReplayEngine() { return nullptr; }
+ReplayEngine* EngineCoordinator::archiveReplayEngine() { return nullptr; }
 
 int64_t EngineCoordinator::applyRestore(int64_t, int64_t, const std::string&) {
     notBuiltYet("restore");

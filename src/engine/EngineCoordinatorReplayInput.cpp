@@ -34,21 +34,6 @@ bool hasInput(const Switcher& switcher, const Uuid& id) {
 
 }  // namespace
 
-const std::shared_ptr<ReplayInputDevice>& EngineCoordinator::replayInput() {
-    if (!switcherSide_.replayInput) {
-        switcherSide_.replayInput = std::make_shared<ReplayInputDevice>();
-        // Called on the switcher's queue: each only posts to the main thread.
-        switcherSide_.replayInputHooks.add(switcherSide_.replayInput->connectShow(
-            [this] { onMain([](EngineCoordinator& self) { self.replayInputWentLive(); }); }));
-        switcherSide_.replayInputHooks.add(switcherSide_.replayInput->connectHide([this] {
-            onMain([](EngineCoordinator& self) {
-                if (self.state_.replay().isPlaying) self.switcherCalls().pause();
-            });
-        }));
-    }
-    return switcherSide_.replayInput;
-}
-
 bool EngineCoordinator::wantsReplayInput() {
     if (state_.settings().programDelayEnabled()) return false;
     return recordingActive() || archive() != nullptr;
