@@ -128,7 +128,7 @@ void AppController::applicationDidFinishLaunching(const std::function<void()>& a
                                        ? QGuiApplication::topLevelWindows().size()
                                        : 0));
     const RunMode& mode = environment_.mode;
-    if (QCoreApplication::instance()) PerfMonitorHook::start();
+    if (PerfMonitor::shared().start()) perfMonitorHook_ = PerfMonitorHook::connect(PerfMonitor::shared());
     perfReport_->startIfRequested(*state_);
     if (mode.snapshotRun) return;
     if (!mode.testRun && activate) activate();

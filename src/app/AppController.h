@@ -20,6 +20,8 @@
 #include "settings/RunMode.h"
 #include "settings/ShowProject.h"
 
+class QObject;
+
 namespace velmorant {
 
 class AppController {
@@ -108,6 +110,8 @@ private:
     bool quitBeforeStarting_ = false;
     std::unique_ptr<QuitController> quitController_;
     std::unique_ptr<PerfReport> perfReport_;
+    // Feeds the process's performance monitor from the event loop, once started.
+    std::unique_ptr<QObject> perfMonitorHook_;
 };
 
 }  // namespace velmorant

@@ -2,18 +2,40 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QObject>
 
 namespace velmorant::PerfMonitorHook {
 
-bool start(PerfMonitor& monitor) {
+namespace {
+
+// Every event delivered on the main thread means the loop is at work.
+class EventWatcher final : public QObject {
+public:
+    explicit EventWatcher(PerfMonitor& monitor) : monitor_(monitor) {}
+    bool eventFilter(QObject*, QEvent*) override {
+        monitor_.afterWaiting();
+        return false;
+    }
+
+private:
+    PerfMonitor& monitor_;
+};
+
+}  // namespace
+
+std::unique_ptr<QObject> connect(PerfMonitor& monitor) {
+    QCoreApplication* application = QCoreApplication::instance();
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    if (!dispatcher || !monitor.start()) return false;
+    if (!application || !dispatcher) return nullptr;
+    auto watcher = std::make_unique<EventWatcher>(monitor);
     PerfMonitor* watched = &monitor;
-    QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, dispatcher, [watched] { watched->afterWaiting(); },
+    // The watcher is the connections' context: they end with it.
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, watcher.get(), [watched] { watched->afterWaiting(); },
                      Qt::DirectConnection);
-    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher,
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, watcher.get(),
                      [watched] { watched->beforeWaiting(); }, Qt::DirectConnection);
-    return true;
+    application->installEventFilter(watcher.get());
+    return watcher;
 }
 
 }  // namespace velmorant::PerfMonitorHook

@@ -1,24 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "diagnostics/PerfMonitor.h"
+#include "support/FakePerfProbes.h"
 
 using namespace velmorant;
 
 namespace {
 
-// Time, CPU and memory as the test sets them.
-struct FakeProbes final : PerfMonitor::Probes {
-    double now = 1000;
-    double wall = 1'700'000'000;
-    double cpu = 0;
-    int64_t footprint = 0;
-    std::optional<double> start;
-    double uptime() const override { return now; }
-    double wallClock() const override { return wall; }
-    double cpuSeconds() const override { return cpu; }
-    int64_t footprintBytes() const override { return footprint; }
-    std::optional<double> processStartDate() const override { return start; }
-};
+using FakeProbes = test::FakePerfProbes;
 
 struct PerfMonitorTest : ::testing::Test {
     FakeProbes probes;
