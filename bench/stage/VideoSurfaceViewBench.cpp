@@ -8,22 +8,14 @@
 #include <QPainter>
 
 #include "ui/stage/VideoSurfaceView.h"
+#include "OffscreenApplication.h"
 #include "VideoPictures.h"
 
 namespace velmorant {
 namespace {
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
-
 void BM_VideoSurfaceView_NewPicture_1080p(benchmark::State& state) {
-    application();
+    test::offscreenApplication();
     VideoFrameStore store;
     VideoSurfaceView view;
     view.pausesWhenOccluded = false;
@@ -41,7 +33,7 @@ void BM_VideoSurfaceView_NewPicture_1080p(benchmark::State& state) {
 }
 
 void BM_QPainter_DrawConvertedImage_1080p(benchmark::State& state) {
-    application();
+    test::offscreenApplication();
     QImage picture(1920, 1080, QImage::Format_RGB32);
     picture.fill(Qt::white);
     QImage target(1920, 1080, QImage::Format_RGB32);
@@ -54,7 +46,7 @@ void BM_QPainter_DrawConvertedImage_1080p(benchmark::State& state) {
 }
 
 void BM_VideoSurfaceView_UnchangedRefresh(benchmark::State& state) {
-    application();
+    test::offscreenApplication();
     VideoFrameStore store;
     VideoSurfaceView view;
     view.pausesWhenOccluded = false;

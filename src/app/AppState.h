@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/AlertsModel.h"
 #include "app/AppServices.h"
@@ -29,6 +30,7 @@
 #include "capture/CaptureDeviceManager.h"
 #include "capture/MockCaptureProvider.h"
 #include "capture/VideoFrameStore.h"
+#include "clips/ReplayClip.h"
 #include "delay/ProgramDelayStatus.h"
 #include "diagnostics/AppLog.h"
 #include "diagnostics/PerfSnapshot.h"
@@ -109,6 +111,10 @@ public:
     ModelProperty<std::optional<std::string>> deferredUpdateVersion;
     /// A YouTube download in progress.
     ModelProperty<std::optional<YouTubeImportJob>> youTubeImport;
+    /// The session folders of the recording root, newest first, as the last scan found them.
+    ModelProperty<std::vector<RecordingSessionInfo>> recordings;
+    /// The clips of the clip folder, newest first, as the last reload found them.
+    ModelProperty<std::vector<ReplayClip>> clips;
 
     // ---- Windows and sheets.
     ModelProperty<int> mainWindowsOpen{0};

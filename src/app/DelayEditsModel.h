@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/AppServices.h"
+#include "app/InterfaceRecords.h"
 #include "app/ModelProperty.h"
 
 namespace velmorant {
@@ -29,6 +30,8 @@ public:
     ModelProperty<bool> programFadedToBlack{false};
     ModelProperty<bool> isReturnToLiveSheetPresented{false};
     ModelProperty<bool> isEmergencyActive{false};
+    /// A return from the delay to live in progress.
+    ModelProperty<std::optional<ReturnToLiveState>> returnToLiveProgress;
     /// The time the timeline shows across its width.
     ModelProperty<double> timelineZoomSeconds{60};
     ModelProperty<bool> timelineFollowsLive{true};

@@ -14,6 +14,7 @@
 #include "capture/CaptureFormat.h"
 #include "devices/outputs/HardwareOutputStatus.h"
 #include "program/ProgramSource.h"
+#include "program/SwitcherState.h"
 #include "program/TransitionStyle.h"
 #include "replay/ProgramMode.h"
 #include "replay/ReplaySpeed.h"
@@ -142,21 +143,6 @@ struct ProgramStatus {
     bool outputWindowShowing = false;
     bool operator==(const ProgramStatus&) const = default;
 };
-
-/// The published switcher state (the inputs' rows come with the switcher).
-struct SwitcherState {
-    std::optional<Uuid> liveID;
-    std::optional<Uuid> previewID;
-    bool isTransitioning = false;
-    bool isClocked = false;
-    std::optional<CaptureFormat> outputFormat;
-    bool operator==(const SwitcherState&) const = default;
-};
-
-/// The fixed id under which the replay picture stands as a switcher input.
-namespace ReplayInputDevice {
-Uuid inputID();
-}
 
 struct ReplayStatus {
     ProgramMode mode = ProgramMode::live;

@@ -7,6 +7,7 @@
 
 #include "app/AppState.h"
 #include "format/UIFormat.h"
+#include "replay/ReplayInputDevice.h"
 
 namespace velmorant {
 
@@ -14,11 +15,6 @@ namespace {
 constexpr const char* replayText = "The replay on Program ends for viewers. The recording ends here.";
 constexpr const char* carriesOnText = "Viewers are not affected: Program carries on. The recording and its replay end here.";
 }  // namespace
-
-Uuid ReplayInputDevice::inputID() {
-    static const Uuid id = *Uuid::parse("5C0F0000-0000-4000-8000-0000000000AA");
-    return id;
-}
 
 bool AppState::anyStreamActive() const {
     if (stream().state.isActive()) return true;
@@ -49,7 +45,7 @@ bool AppState::programIsOnAir() const {
 }
 
 bool AppState::replayTileOnAir() const {
-    const Uuid replayInput = ReplayInputDevice::inputID();
+    const Uuid replayInput = ReplayInputDevice::inputID;
     const auto& state = switcher();
     if (state.liveID == replayInput) return true;
     return state.isTransitioning && state.previewID == replayInput;

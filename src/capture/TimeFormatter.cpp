@@ -110,6 +110,37 @@ std::string sessionStamp(Date date) {
                        tm.tm_hour, tm.tm_min, tm.tm_sec);
 }
 
+std::optional<Date> parseSessionStamp(std::string_view text) {
+    // "yyyy-MM-dd HH.mm.ss": digits where the pattern has 'd', the separators exactly.
+    constexpr std::string_view pattern = "dddd-dd-dd dd.dd.dd";
+    if (text.size() < pattern.size()) return std::nullopt;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const char c = text[i];
+        if (pattern[i] == 'd' ? (c < '0' || c > '9') : c != pattern[i]) return std::nullopt;
+    }
+    auto number = [&](size_t at, size_t length) {
+        int value = 0;
+        for (size_t i = at; i < at + length; ++i) value = value * 10 + (text[i] - '0');
+        return value;
+    };
+    std::tm tm{};
+    tm.tm_year = number(0, 4) - 1900;
+    tm.tm_mon = number(5, 2) - 1;
+    tm.tm_mday = number(8, 2);
+    tm.tm_hour = number(11, 2);
+    tm.tm_min = number(14, 2);
+    tm.tm_sec = number(17, 2);
+    tm.tm_isdst = -1;
+    const std::tm asked = tm;
+    const time_t t = std::mktime(&tm);
+    // mktime moves fields that are out of range (a 31st of February, hour 25) into range: such a
+    // text names no moment. An hour skipped by a clock change moves too and is refused alike.
+    if (t == time_t(-1) || tm.tm_year != asked.tm_year || tm.tm_mon != asked.tm_mon || tm.tm_mday != asked.tm_mday ||
+        tm.tm_hour != asked.tm_hour || tm.tm_min != asked.tm_min || tm.tm_sec != asked.tm_sec)
+        return std::nullopt;
+    return std::chrono::system_clock::from_time_t(t);
+}
+
 }  // namespace TimeFormatter
 
 namespace TimelineMath {

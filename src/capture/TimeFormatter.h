@@ -2,7 +2,9 @@
 // Shared text forms of durations, timecodes, byte counts and wall-clock times, and the one
 // conversion of a delay in seconds into frames.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/Json.h"
 #include "capture/FrameRate.h"
@@ -26,6 +28,9 @@ std::string compactOffset(double seconds);
 std::string clock(Date date);
 std::string clockWithTenths(Date date);
 std::string sessionStamp(Date date);
+/// The local date and time of a text that begins with a `sessionStamp` ("2025-03-01 18.30.05",
+/// whatever follows it); absent when it does not begin with one or names no real moment.
+std::optional<Date> parseSessionStamp(std::string_view text);
 }  // namespace TimeFormatter
 
 namespace TimelineMath {

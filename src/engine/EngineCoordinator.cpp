@@ -318,6 +318,9 @@ void EngineCoordinator::stopEngines() {
     status_.systemStatsQueue.reset();
     status_.launchTasks.clear();
     status_.pendingTasks.clear();
+    // The delay and the replay engines stop and Program as aired is finished before the
+    // recording they read ends.
+    stopPlayout();
     // Each session releases its device, ending its series, before it stops taking work, and
     // while the recorders are still connected to it: the series' end reaches them, so the open
     // segment is closed and indexed instead of being left unfinished.
@@ -361,11 +364,7 @@ ProgramBus* EngineCoordinator::programBus() { return program_.programBus.get(); 
 ProgramClock* EngineCoordinator::programClock() { return program_.programClock.get(); }
 RecordingEngine* EngineCoordinator::recorder() { return capture_.recorder.get(); }
 InputRecorders* EngineCoordinator::inputRecorders() { return capture_.inputRecorders.get(); }
-ReplayEngine* EngineCoordinator::replay() { return nullptr; }
-ReplayEngine* EngineCoordinator::reviewEngine() { return nullptr; }
 ArchivedRecording* EngineCoordinator::archive() { return nullptr; }
-ProgramDelayEngine* EngineCoordinator::delayEngine() { return nullptr; }
-ProgramTimeline* EngineCoordinator::programTimeline() { return nullptr; }
 MediaLibrary* EngineCoordinator::mediaLibrary() { return media_.mediaLibrary.get(); }
 MediaPlayer* EngineCoordinator::mediaPlayer() { return media_.mediaPlayer.get(); }
 MediaPlayer* EngineCoordinator::previewPlayer() { return media_.previewPlayer.get(); }

@@ -37,6 +37,10 @@
 #include "capture/SignalStatus.h"
 #include "engine/PublishThrottle.h"
 #include "engine/RecordingAlertWatch.h"
+#include "media/MediaPlaylist.h"
+#include "delay/ProgramDelayState.h"
+#include "replay/PlayoutOptions.h"
+#include "replay/ReplayEngine.h"
 #include "recording/InputRecorders.h"
 #include "recording/RecordingEstimate.h"
 #include "settings/CredentialStore.h"
@@ -59,10 +63,21 @@ class MonitorAudioOutput;
 class ProgramMeterOutput;
 class SignalGapStore;
 class StorageMonitor;
+class SerialQueue;
 class SwitcherDevice;
 class CaptureDevice;
 class HardwareOutputBackend;
 class ProgramWindowControl;
+class FrameLocator;
+class SerialQueue;
+class ProgramRecorder;
+class ReplayAudioFeeder;
+class ReplayInputDevice;
+class VarispeedAudioStage;
+struct SafetyBuffer;
+struct ProgramDelayStatus;
+struct ClocksSnapshot;
+struct EngineStatus;
 class HardwareProgramOutput;
 class NDIProgramOutput;
 struct MediaAsset;
@@ -110,6 +125,9 @@ public:
         std::shared_ptr<ProgramWindowControl> outputWindow;
         /// The monotonic clock of the status tick's intervals; the system's when absent.
         HostClock* clock = nullptr;
+        /// What the replay, review and delay engines are given in place of the machine (tests
+        /// tick them by hand).
+        PlayoutOptions playout;
     };
 
     /// How often the status timer fires; each firing posts one main-thread task.
@@ -288,6 +306,43 @@ public:
     void delayFollowsProgram(ProgramSource source);
     void quietEarlierTestCoordinators();
 
+    // ---- Replay transport, the delay channel on Program, the emergency cut (main thread).
+
+    /// Builds and installs the show's replay engine of a new series, then its delay channel.
+    void buildReplayEngine(const RecordingSeries& series);
+    /// Builds the delay channel of a new series: edit list, delay engine, sound, review engine.
+    void buildChannelTwo(const RecordingSeries& series);
+    /// The engine that answers a replay command, or none after telling the operator why.
+    ReplayEngine* ensureReplayAvailable();
+    /// The archive's engine, else the camera angle's, else the show's; none without any.
+    ReplayEngine* activeReplay();
+    /// The replay picture offered to the switcher as an input, made and wired on first use.
+    const std::shared_ptr<ReplayInputDevice>& replayInput();
+    /// Reaction to the show engine catching up with the live edge.
+    void replayReachedLive();
+    /// The safety margins in force at `rate`.
+    SafetyBuffer currentSafety(const FrameRate& rate) const;
+    /// The margins for the settings' `minimum` and `warning` seconds: a lower `override` stands
+    /// in for the minimum for a while, with the warning mark kept at or above the settings'
+    /// minimum (one and a half times it when no mark is set).
+    static SafetyBuffer safetyMargins(double minimum, double warning, std::optional<double> override,
+                                      const FrameRate& rate);
+    /// The sound fade after an edit, in 48 kHz sample frames, for the setting in milliseconds:
+    /// clamped to 0…250 ms (above every finite number: 250; not a number: 0), truncated.
+    static int64_t editFadeInSamples(double milliseconds);
+    /// The Program positions of a delay status into `Clocks`.
+    void applyProgramClocks(const ProgramDelayStatus& status);
+    /// The varispeed stage in front of the Program bus; none before the first series.
+    VarispeedAudioStage* delaySpeedStage() const { return replayDelay_.delaySpeedStage.get(); }
+    /// The delay engine's sound reader; none before the first series.
+    ReplayAudioFeeder* delayFeeder() const { return replayDelay_.delayFeeder.get(); }
+    /// The media take waiting to reach Program.
+    const std::optional<Uuid>& pendingTake() const { return replayDelay_.pendingTake; }
+    /// Marks a media take as waiting to reach Program, with its timeout.
+    void setPendingTake(std::optional<Uuid> take, std::unique_ptr<ScheduledWork> timeout);
+    /// The playlist an emergency cut plays on Program, while it plays.
+    const std::optional<MediaPlaylist>& emergencyMediaPlaylist() const { return replayDelay_.emergencyMediaPlaylist; }
+
     // ---- Read by tests and by the status publication.
 
     /// Status publications so far.
@@ -318,6 +373,9 @@ public:
     /// The thumbnail files of the first assets in document order; assets without one are
     /// skipped and make no room for later ones.
     static std::vector<std::filesystem::path> thumbnailsToWarm(const std::vector<MediaAsset>& assets);
+    /// Waits until the recordings scans and clip reloads asked for so far have read the disk;
+    /// their results are then posted to the main thread, not yet written.
+    void waitForListings();
 
 private:
     // The construction steps, in order.
@@ -383,6 +441,47 @@ private:
     void outputWindowScreensChanged();
     void scanRecordings();
 
+    // ---- Replay transport, the delay channel and the Program source (main thread).
+    /// Wires a replay engine's live edge, pictures, sound and events; `events` runs on the main
+    /// thread while the coordinator lives.
+    void wireReplayEngine(ReplayEngine& engine, ConnectionBag& connections, std::shared_ptr<FrameSource> source,
+                          std::optional<AudioFormat> audio, const FrameRate& rate,
+                          std::function<void(EngineCoordinator&, const ReplayEngine::Event&)> events,
+                          std::shared_ptr<ReplayAudioFeeder>& feeder);
+    void showEngineEvent(const ReplayEngine::Event& event);
+    /// The recording session's newest frame; none before the first.
+    std::function<std::optional<int64_t>()> liveFrameProvider() const;
+    void wireDelayEngine(const RecordingSeries& series);
+    void buildReviewEngine(const RecordingSeries& series);
+    void replaceProgramRecorder(const RecordingSeries& series);
+    /// The status tick's replay, review and delay step: their engines' statuses into the model
+    /// and their positions into `clocks`.
+    void publishPlayoutStatus(ClocksSnapshot& clocks, const EngineStatus& status, double now);
+    /// The frame below which the recording may be deleted: the least the playout engines show.
+    std::optional<int64_t> playoutReaderFloor();
+    /// At quit: the delay stops, review and replay return to live, Program as aired is finished.
+    void stopPlayout();
+    /// Finishes the recording of Program as aired, when one runs.
+    void finishProgramRecorder();
+    /// What a recording stop does to the delay channel: the delay stops (and is not started
+    /// again by a Program switch), review returns to live, Program as aired is finished.
+    void stopDelayChannel();
+    void delayStateChanged(const std::shared_ptr<ProgramDelayEngine>& engine, const ProgramDelayState& delayState);
+    /// Enters replay on `engine` at the replay delay, as the operator's Enter Replay does.
+    void enterReplayOn(ReplayEngine& engine);
+    /// Enters replay paused at the live edge; false when nothing can be replayed.
+    bool enterPausedAtLive();
+    /// The delay's frames for the configured seconds at `rate`.
+    int64_t configuredDelayFrames(const FrameRate& rate) const;
+    /// Pauses the Program media player when it plays.
+    void pauseProgramMedia();
+    // Operations of the camera-angle and earlier-recording replay and the switcher's replay
+    // input that this area calls.
+    ReplayEngine* angleReplayEngine();
+    ReplayEngine* archiveReplayEngine();
+    void chooseDefaultReplayAngle();
+    void replayInputWentLive();
+
     AppState& state_;
     Environment environment_;
     // Main-thread tasks hold it weakly; it goes first in the destructor.
@@ -444,6 +543,37 @@ private:
         double delaySpeed = 1.0;
     } delay_;
 
+    // Replay transport, the delay channel, the emergency cut and the Program source.
+    struct ReplayDelay {
+        // The show's replay engine of the current series and what it reads and feeds.
+        std::shared_ptr<ReplayEngine> replay;
+        std::shared_ptr<FrameLocator> locator;
+        std::shared_ptr<ReplayAudioFeeder> audioFeeder;
+        ConnectionBag replayConnections;
+        std::shared_ptr<ReplayInputDevice> replayInput;
+        ConnectionBag replayInputConnections;
+        // The delay channel of the current series.
+        std::shared_ptr<ProgramTimeline> programTimeline;
+        std::shared_ptr<ProgramDelayEngine> delayEngine;
+        std::shared_ptr<ReplayAudioFeeder> delayFeeder;
+        std::shared_ptr<VarispeedAudioStage> delaySpeedStage;
+        ConnectionBag delayConnections;
+        bool delayGrowing = false;
+        std::optional<double> safetyOverrideSeconds;
+        bool delayStoppedWithCapture = false;
+        std::shared_ptr<ReplayEngine> reviewEngine;
+        std::shared_ptr<ReplayAudioFeeder> reviewFeeder;
+        ConnectionBag reviewConnections;
+        std::shared_ptr<ProgramRecorder> programRecorder;
+        Connection programRecorderTicks;
+        /// Saves the edit list off the main thread.
+        std::shared_ptr<SerialQueue> editWriter;
+        // The emergency cut and the media take it abandons.
+        std::optional<MediaPlaylist> emergencyMediaPlaylist;
+        std::optional<Uuid> pendingTake;
+        std::unique_ptr<ScheduledWork> takeTimeout;
+    } replayDelay_;
+
     struct Outputs {
         std::shared_ptr<HardwareProgramOutput> hardware;
         Connection hardwareTicks;
@@ -473,6 +603,34 @@ private:
         std::unique_ptr<SerialQueue> systemStatsQueue;
         std::optional<SystemStats::Sample> systemSample;
     } status_;
+
+    // ---- Recordings list, clip list and NDI tally (main thread).
+    /// The tick's part: the NDI tally while discovery is on, the recordings rescan every
+    /// `recordingsScanEvery`th tick after the deferred start-up, the clips when their folder changed.
+    void publishListingsAndTally();
+    /// Sets the NDI tally of every NDI input received (see `NDITally`).
+    void updateNDITally();
+    /// Points the clip library and the exporter at the clip folder setting when it changed;
+    /// true when it did.
+    bool followClipFolder();
+    SerialQueue& listingQueue();
+
+    struct Listings {
+        /// Reads the disk for the recordings scans and the clip reloads, one at a time; made on
+        /// first use. Its closures hold what they read, never the coordinator.
+        std::shared_ptr<SerialQueue> queue;
+        /// The recordings scan asked for and not yet started: a waiting scan takes the newest
+        /// request, so a slow disk never piles scans up.
+        struct ScanRequest {
+            std::filesystem::path root;
+            std::optional<std::filesystem::path> current;
+        };
+        struct PendingScan {
+            std::mutex lock;
+            std::optional<ScanRequest> request;  // under lock
+        };
+        std::shared_ptr<PendingScan> pendingScan = std::make_shared<PendingScan>();
+    } listings_;
 
     bool shutDown_ = false;
     // Listeners go before the state they touch.

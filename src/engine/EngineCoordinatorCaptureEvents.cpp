@@ -86,7 +86,7 @@ void EngineCoordinator::seriesChanged(const std::optional<RecordingSeries>& seri
         leaveReplayAfterAnEvent();
         return;
     }
-    notBuiltYet("replay engine for the new series");
+    buildReplayEngine(*series);
     syncReplayInput();
 }
 

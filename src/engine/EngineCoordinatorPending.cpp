@@ -7,16 +7,6 @@ namespace velmorant {
 
 void EngineCoordinator::devicesChanged(const std::vector<CaptureDeviceInfo>&) { notBuiltYet("device changes"); }
 void EngineCoordinator::testWriteSpeed() { notBuiltYet("write speed test"); }
-void EngineCoordinator::enterReplay() { notBuiltYet("enter replay"); }
-void EngineCoordinator::play() { notBuiltYet("replay play"); }
-void EngineCoordinator::pause() { notBuiltYet("replay pause"); }
-void EngineCoordinator::setSpeed(ReplaySpeed) { notBuiltYet("replay speed"); }
-void EngineCoordinator::step(int64_t) { notBuiltYet("replay step"); }
-void EngineCoordinator::seek(int64_t) { notBuiltYet("replay seek"); }
-void EngineCoordinator::setDelay(int64_t) { notBuiltYet("replay delay"); }
-void EngineCoordinator::playRange(int64_t, int64_t, bool) { notBuiltYet("replay range"); }
-void EngineCoordinator::enterDelayedLive() { notBuiltYet("delayed live"); }
-void EngineCoordinator::leaveReplay(bool) { notBuiltYet("leave replay"); }
 void EngineCoordinator::selectReplayAngle(std::optional<Uuid>) { notBuiltYet("replay angle"); }
 void EngineCoordinator::replayPicksChanged() { notBuiltYet("replay picks"); }
 void EngineCoordinator::replayAngleLeft(const Uuid&) { notBuiltYet("replay angle left"); }
@@ -39,11 +29,7 @@ void EngineCoordinator::applyRemoval(int64_t, int64_t, const std::string&) { not
 void EngineCoordinator::redoEdit() { notBuiltYet("redo"); }
 void EngineCoordinator::syncEditStatus() { notBuiltYet("edit status"); }
 void EngineCoordinator::killLast(double) { notBuiltYet("kill last"); }
-void EngineCoordinator::emergencyCut() { notBuiltYet("emergency cut"); }
-void EngineCoordinator::clearEmergency() { notBuiltYet("clear emergency"); }
-void EngineCoordinator::endStaleEmergency() { notBuiltYet("stale emergency"); }
 void EngineCoordinator::setProgramMuted(bool) { notBuiltYet("Program mute"); }
-void EngineCoordinator::setProgramSource(ProgramSource, const TransitionStyle&) { notBuiltYet("Program source"); }
 void EngineCoordinator::switcherAddInput(const SwitcherInputSetting&) { notBuiltYet("switcher input"); }
 void EngineCoordinator::switcherPreview(const Uuid&) { notBuiltYet("switcher preview"); }
 void EngineCoordinator::switcherCut(std::optional<Uuid>) { notBuiltYet("switcher cut"); }
@@ -70,17 +56,18 @@ void EngineCoordinator::clearMediaPreview() { notBuiltYet("media preview clear")
 void EngineCoordinator::previewMediaSeek(double) { notBuiltYet("media preview seek"); }
 void EngineCoordinator::previewMediaTogglePlay() { notBuiltYet("media preview play"); }
 void EngineCoordinator::takeMediaPreview() { notBuiltYet("media take"); }
-void EngineCoordinator::cancelPendingTake() { notBuiltYet("pending take"); }
 void EngineCoordinator::publishExtraStreams() { notBuiltYet("extra streams"); }
 void EngineCoordinator::observeVolumes() { notBuiltYet("volume watch"); }
 void EngineCoordinator::playlistEnded(const Uuid&) { notBuiltYet("playlist end"); }
 void EngineCoordinator::delayFollowsProgram(ProgramSource) { notBuiltYet("delay follows Program"); }
-void EngineCoordinator::leaveReplayAfterAnEvent() { notBuiltYet("leave replay after an event"); }
 void EngineCoordinator::syncReplayInput() { notBuiltYet("replay input"); }
 void EngineCoordinator::outputWindowScreensChanged() { notBuiltYet("output window displays"); }
-void EngineCoordinator::reloadClips() { notBuiltYet("clip reload"); }
-void EngineCoordinator::scanRecordings() { notBuiltYet("recordings scan"); }
 void EngineCoordinator::quietEarlierTestCoordinators() { notBuiltYet("earlier coordinators"); }
+void EngineCoordinator::chooseDefaultReplayAngle() { notBuiltYet("default replay angle"); }
+void EngineCoordinator::replayInputWentLive() { notBuiltYet("replay input on Program"); }
+
+ReplayEngine* EngineCoordinator::angleReplayEngine() { return nullptr; }
+ReplayEngine* EngineCoordinator::archiveReplayEngine() { return nullptr; }
 
 int64_t EngineCoordinator::applyRestore(int64_t, int64_t, const std::string&) {
     notBuiltYet("restore");

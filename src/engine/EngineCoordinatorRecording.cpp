@@ -274,6 +274,7 @@ void EngineCoordinator::beginSwitcherWithoutInputOne() {
 // ---- Stopping a recording.
 
 void EngineCoordinator::stopCapture() {
+    stopDelayChannel();
     const std::optional<std::filesystem::path> folder =
         recordingActive() ? capture_.recorder->sessionDirectory() : std::nullopt;
     const int64_t startCount = capture_.recordStarts;

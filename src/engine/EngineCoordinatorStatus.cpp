@@ -51,14 +51,12 @@ void EngineCoordinator::publishStatus() {
 
     if (++status_.tickCount % ticksPerSecond == 0) everySecond();
 
-    // Without a replay engine in this build only live clears the replay positions.
-    if (state_.replay().mode == ProgramMode::live) StatusPublication::putReplayPositions(clocks, nullptr);
+    publishPlayoutStatus(clocks, status, now);
     publishDiagnostics(status, recording, now);
     state_.meters.refresh(status.captureState.isActive(), now);
     state_.alertsModel.pruneAlerts(std::chrono::system_clock::now());
     syncMediaSettings();
-    // Without a review engine nothing is reviewed: no review positions.
-    StatusPublication::putReviewPositions(clocks, nullptr);
+    publishListingsAndTally();
 
     state_.clocks.apply(clocks);
     PerfSignpost::end(signpostName, signpost);
@@ -111,8 +109,7 @@ EngineStatus EngineCoordinator::tickEngineStatus(const RecordingStatistics& reco
 void EngineCoordinator::everySecond() {
     publishPerformance();
     if (!capture_.recorder) return;
-    // Without delay, replay or review engines in this build no reader shows a recorded frame.
-    capture_.recorder->setReaderFloor(StatusPublication::readerFloor(std::nullopt, std::nullopt, std::nullopt));
+    capture_.recorder->setReaderFloor(playoutReaderFloor());
     // Decoding handles of segments the rolling buffer deleted are let go.
     const std::shared_ptr<const SegmentIndex> index = capture_.recorder->index();
     const std::optional<std::filesystem::path> folder = capture_.recorder->sessionDirectory();

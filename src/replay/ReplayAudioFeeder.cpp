@@ -27,10 +27,10 @@ std::optional<int64_t> bytesPerFrame(const AudioFormat& format) {
 }
 
 template <class Read, class Write>
-void rampFrames(uint8_t* data, int64_t frames, int64_t channels, int64_t width, int64_t done, Read read,
-                Write write) {
+void rampFrames(uint8_t* data, int64_t frames, int64_t channels, int64_t width, int64_t done, int64_t length,
+                Read read, Write write) {
     for (int64_t i = 0; i < frames; ++i) {
-        double gain = double(done + i + 1) / double(ReplayAudioFeeder::fadeInSamples);
+        double gain = double(done + i + 1) / double(length);
         for (int64_t c = 0; c < channels; ++c) {
             uint8_t* p = data + (i * channels + c) * width;
             write(p, int64_t(double(read(p)) * gain));  // truncation toward zero
@@ -61,7 +61,8 @@ void ReplayAudioFeeder::performReset() {
     reader_.reset();
     readerSegmentID_.reset();
     pendingSample_.reset();
-    fadeRemaining_ = fadeInSamples;
+    fadeLength_ = fadeInSamples_.load();
+    fadeRemaining_ = fadeLength_;
 }
 
 void ReplayAudioFeeder::feed(int64_t frame, const FrameRate& rate, const AudioFormat& audio) {
@@ -200,17 +201,17 @@ CaptureAudioPacket ReplayAudioFeeder::faded(CaptureAudioPacket packet) {
     // Never past the bytes held, whatever the frame count claims.
     int64_t held = int64_t(packet.data->size()) / (*width * channels);
     int64_t k = std::min({packet.frameCount, fadeRemaining_, held});
-    int64_t done = fadeInSamples - fadeRemaining_;
+    int64_t done = fadeLength_ - fadeRemaining_;
     auto data = std::make_shared<std::vector<uint8_t>>(*packet.data);
     uint8_t* p = data->data();
     switch (*width) {
         case 2:
-            rampFrames(p, k, channels, 2, done,
+            rampFrames(p, k, channels, 2, done, fadeLength_,
                        [](const uint8_t* s) { int16_t v; std::memcpy(&v, s, 2); return int64_t(v); },
                        [](uint8_t* s, int64_t v) { int16_t x = int16_t(v); std::memcpy(s, &x, 2); });
             break;
         case 3:
-            rampFrames(p, k, channels, 3, done,
+            rampFrames(p, k, channels, 3, done, fadeLength_,
                        [](const uint8_t* s) {
                            return int64_t(int32_t(uint32_t(s[0]) << 8 | uint32_t(s[1]) << 16 | uint32_t(s[2]) << 24) >> 8);
                        },
@@ -220,7 +221,7 @@ CaptureAudioPacket ReplayAudioFeeder::faded(CaptureAudioPacket packet) {
                        });
             break;
         default:
-            rampFrames(p, k, channels, 4, done,
+            rampFrames(p, k, channels, 4, done, fadeLength_,
                        [](const uint8_t* s) { int32_t v; std::memcpy(&v, s, 4); return int64_t(v); },
                        [](uint8_t* s, int64_t v) { int32_t x = int32_t(v); std::memcpy(s, &x, 4); });
             break;

@@ -9,6 +9,8 @@
 // `feed` runs on one serial queue at a time (the engine's that shows the frames) and calls the
 // listeners there; everything but the reset request and connecting belongs to that queue.
 // `requestReset`, connecting and disconnecting may come from any thread.
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,8 +32,8 @@ namespace velmorant {
 
 class ReplayAudioFeeder {
 public:
-    /// Sample frames over which sound rises after a jump (5 ms at 48 kHz).
-    static constexpr int64_t fadeInSamples = 240;
+    /// Sample frames over which sound rises after a jump, unless set otherwise (5 ms at 48 kHz).
+    static constexpr int64_t defaultFadeInSamples = 240;
 
     explicit ReplayAudioFeeder(std::shared_ptr<FrameSource> source,
                                SegmentAssetCache& assets = SegmentAssetCache::shared(),
@@ -41,6 +43,11 @@ public:
     [[nodiscard]] Connection connectOutput(std::function<void(const CaptureAudioPacket&)> listener);
     /// When a fed frame does not follow the previous one (before its sound).
     [[nodiscard]] Connection connectDiscontinuity(std::function<void()> listener);
+
+    /// Sample frames over which sound rises after a jump; 0 or less: no fade. From any thread;
+    /// the next jump uses it.
+    void setFadeInSamples(int64_t samples) { fadeInSamples_.store(std::max<int64_t>(0, samples)); }
+    int64_t fadeInSamples() const { return fadeInSamples_.load(); }
 
     /// Makes the next `feed` start afresh, with a fade-in but no discontinuity call.
     void requestReset();
@@ -66,6 +73,9 @@ private:
     std::unique_ptr<SegmentAudioReader> reader_;
     std::optional<Uuid> readerSegmentID_;
     std::optional<SegmentAudioReader::Sample> pendingSample_;
+    std::atomic<int64_t> fadeInSamples_{defaultFadeInSamples};
+    // The length of the fade in progress, fixed when it began.
+    int64_t fadeLength_ = defaultFadeInSamples;
     int64_t fadeRemaining_ = 0;  // a fresh feeder plays its first frame at full level
     std::mutex requestLock_;
     bool resetRequested_ = false;

@@ -126,7 +126,26 @@ std::optional<nlohmann::json> JsonFileDefaultsStore::object(std::string_view key
 void JsonFileDefaultsStore::store(std::string_view key, nlohmann::json value) {
     std::lock_guard lock(mutex_);
     values_[std::string(key)] = std::move(value);
+    if (held_.contains(key)) {
+        heldChangePending_ = true;
+        return;
+    }
     persistLocked();
+}
+
+void JsonFileDefaultsStore::holdWrites(std::string_view key) {
+    std::lock_guard lock(mutex_);
+    auto [it, inserted] = held_.try_emplace(std::string(key), 0);
+    ++it->second;
+}
+
+void JsonFileDefaultsStore::releaseWrites(std::string_view key) {
+    std::lock_guard lock(mutex_);
+    auto it = held_.find(key);
+    if (it == held_.end()) return;
+    if (--it->second > 0) return;
+    held_.erase(it);
+    if (held_.empty() && heldChangePending_) persistLocked();
 }
 
 void JsonFileDefaultsStore::remove(std::string_view key) {
@@ -149,6 +168,8 @@ std::vector<std::string> JsonFileDefaultsStore::keys() const {
 }
 
 void JsonFileDefaultsStore::persistLocked() {
+    // The file gets every value, held ones included.
+    heldChangePending_ = false;
     if (!writable_) return;
     try {
         std::filesystem::create_directories(path_.parent_path());

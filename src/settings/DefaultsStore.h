@@ -2,7 +2,9 @@
 // The typed key-value store behind the settings and the interface's stored layout values
 // ("user defaults"). Each key holds one JSON value and keeps its kind: a boolean stays a
 // boolean, a number a number, a structured value nested JSON. Every change is written through
-// at once. No operation reports an error: a store that cannot write logs it and keeps going.
+// at once, except to a key that is held (`holdWrites`): its changes stay in memory, where every
+// reader sees them, until the last hold ends. No operation reports an error: a store that
+// cannot write logs it and keeps going.
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -29,6 +31,14 @@ public:
     /// Removes every key.
     virtual void clear() = 0;
     virtual std::vector<std::string> keys() const = 0;
+
+    /// While `key` is held (holds count), storing it changes the value in memory only; the
+    /// change reaches the file when the last hold of the key ends (or earlier, with the next
+    /// change of a key that is not held). Keys that are not held still write through at once.
+    /// For values that change many times a second, such as a size dragged by the pointer.
+    virtual void holdWrites(std::string_view key) { (void)key; }
+    /// Ends one hold of `key`; writes what changed when no hold is left. A key not held is ignored.
+    virtual void releaseWrites(std::string_view key) { (void)key; }
 
 protected:
     virtual void store(std::string_view key, nlohmann::json value) = 0;
@@ -67,6 +77,9 @@ public:
     void clear() override;
     std::vector<std::string> keys() const override;
 
+    void holdWrites(std::string_view key) override;
+    void releaseWrites(std::string_view key) override;
+
     const std::filesystem::path& path() const { return path_; }
     /// False after the file could neither be read nor moved aside.
     bool writesThrough() const;
@@ -82,6 +95,9 @@ private:
     mutable std::mutex mutex_;
     nlohmann::json values_ = nlohmann::json::object();
     bool writable_ = true;
+    /// Held keys with their number of holds, and whether a held change awaits the file.
+    std::map<std::string, int, std::less<>> held_;
+    bool heldChangePending_ = false;
 };
 
 }  // namespace velmorant

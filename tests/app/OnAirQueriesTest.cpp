@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include "AppTestSupport.h"
+#include "replay/ReplayInputDevice.h"
 
 namespace velmorant {
 namespace {
@@ -129,12 +130,12 @@ TEST_F(OnAirQueries, StopRecordingMessageFollowsTheProgramSource) {
         state_->program.mutate([&](ProgramStatus& s) { s.source = row.source; });
         state_->settings().monitorInputsWhenIdle.set(row.monitorWhenIdle);
         state_->switcher.set(row.replayTransitioning
-                                 ? SwitcherState{Uuid::random(), ReplayInputDevice::inputID(), true}
+                                 ? SwitcherState{{}, Uuid::random(), ReplayInputDevice::inputID, true}
                                  : SwitcherState{});
         EXPECT_EQ(state_->stopRecordingOnAirMessage(), row.text) << toString(row.source);
     }
     // Two absent identifiers never make the replay tile count as on air.
-    state_->switcher.set(SwitcherState{std::nullopt, std::nullopt, true});
+    state_->switcher.set(SwitcherState{{}, std::nullopt, std::nullopt, true});
     EXPECT_FALSE(state_->replayTileOnAir());
 }
 

@@ -176,7 +176,7 @@ TEST_F(ProjectActionsTest, newProjectClearsTheShowAndTellsTheEngines) {
     state->settings().switcherFadeSeconds.set(2);
     state->settings().networkSourceURL.set("https://example.invalid/live.m3u8");
     state->mediaModel.soloInputs.set({Uuid::random()});
-    state->switcher.set(SwitcherState{Uuid::random(), std::nullopt, false, true, std::nullopt});
+    state->switcher.set(SwitcherState{{}, Uuid::random(), std::nullopt, false, true, std::nullopt});
     ASSERT_TRUE(state->writeProject(file("Show")));
     test::LogCapture log;
     services->clearCalls();

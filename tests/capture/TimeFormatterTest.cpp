@@ -58,3 +58,16 @@ TEST(TimeFormatter, SessionStampShape) {
     EXPECT_EQ(text[13], '.');
     EXPECT_EQ(TimeFormatter::clockWithTenths(std::chrono::system_clock::now()).size(), 10u);
 }
+
+TEST(TimeFormatter, SessionStampReadsBackTheMomentItNames) {
+    const Date moment(std::chrono::seconds(1740857405));
+    const std::string stamp = TimeFormatter::sessionStamp(moment);
+    EXPECT_EQ(TimeFormatter::parseSessionStamp(stamp), moment);
+    // Whatever follows the stamp (a folder's number) is not read.
+    EXPECT_EQ(TimeFormatter::parseSessionStamp(stamp + " (2)"), moment);
+
+    for (const char* text : {"", "2025-03-01", "2025-03-01 18:30:05", "2025-3-01 18.30.05", "x2025-03-01 18.30.05",
+                             "2025-02-31 10.00.00", "2025-13-01 10.00.00", "2025-03-01 24.00.00",
+                             "2025-03-01 18.61.05", "２025-03-01 18.30.05"})
+        EXPECT_EQ(TimeFormatter::parseSessionStamp(text), std::nullopt) << text;
+}

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <future>
-#include <sstream>
 #include <thread>
 
 #include "capture/CaptureSession.h"
@@ -84,12 +83,7 @@ TEST_P(DeckLinkEndToEnd, CardPicturesAndSoundBecomeSegmentsWithEveryFrameSent) {
                                     "r_frame_rate,channels -of csv=p=0 '" + segment.string() + "'");
     EXPECT_NE(streams.find(c.streams), std::string::npos) << streams;
     EXPECT_NE(streams.find("audio,2"), std::string::npos) << streams;
-    std::istringstream packets(test::commandOutput("ffprobe -v error -select_streams v:0 -show_entries packet=pts -of csv=p=0 '" +
-                                   segment.string() + "'"));
-    std::string line;
-    int count = 0;
-    while (std::getline(packets, line)) ++count;
-    EXPECT_EQ(count, c.frames);
+    EXPECT_EQ(test::ffprobeVideoPacketCount(segment), c.frames);
     EXPECT_EQ(engine->statistics().writerDropped, 0);
 }
 

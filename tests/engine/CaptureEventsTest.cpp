@@ -131,12 +131,18 @@ TEST_F(CaptureEventsTest, LaunchTasksActOnlyWhileCaptureIsIdle) {
 }
 
 TEST_F(CaptureEventsTest, TheDeferredStartUpRunsOnceAndWarmsTheFirstThumbnails) {
+    const std::filesystem::path root = state->settings().recordingRootURL();
+    std::filesystem::create_directories(root / "Session 2025-03-01 10.00.00");
     build();
-    test::LogCapture log;
     coordinator->runDeferredStartup();
+    coordinator->waitForListings();
+    // A folder made after the first run would be listed by a second one.
+    std::filesystem::create_directories(root / "Session 2025-03-02 10.00.00");
     scheduler.advance(EngineCoordinator::deferredStartupDelay);
-    const auto messages = log.messages();
-    EXPECT_EQ(std::count(messages.begin(), messages.end(), "recordings scan: not built yet"), 1);
+    coordinator->waitForListings();
+    executor.drain();
+    ASSERT_EQ(state->recordings().size(), 1u);
+    EXPECT_EQ(state->recordings().front().name, "Session 2025-03-01 10.00.00");
 
     std::vector<MediaAsset> assets(100);
     for (size_t i = 0; i < assets.size(); ++i)

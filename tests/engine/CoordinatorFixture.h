@@ -23,6 +23,8 @@ protected:
         executor.drain();
         state->settings().recordingRootURL.set(folder.path() / "recordings");
         state->settings().clipDirectoryURL.set(folder.path() / "clips");
+        // Whether a test records must not depend on how full the machine's drive is.
+        state->settings().minimumFreeSpaceGB.set(0);
     }
     ~CoordinatorFixture() override {
         coordinator.reset();
@@ -38,6 +40,8 @@ protected:
         environment.onStep = [this](std::string_view step) { steps.emplace_back(step); };
         environment.hardwareOutputs = hardwareOutputs;
         environment.outputWindow = outputWindow;
+        // The replay, review and delay engines tick only when a test ticks them.
+        environment.playout.runsTimer = false;
         coordinator = std::make_shared<EngineCoordinator>(*state, credentials, folder.path() / "presets",
                                                           folder.path() / "media", std::move(environment));
     }

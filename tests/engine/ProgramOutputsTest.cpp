@@ -238,6 +238,8 @@ TEST_F(ProgramOutputsTest, ARunningAutomaticOutputFollowsANewProgramFormatOnly) 
 
 TEST_F(ProgramOutputsTest, WithoutAnNDIRuntimeTheOutputIsOffAndSaysWhy) {
     if (NDIRuntime::unavailableReason().empty()) GTEST_SKIP() << "an NDI runtime is installed here";
+    // The tally tests bind the simulated runtime in this process when they run first.
+    if (NDIRuntime::loaded()) GTEST_SKIP() << "a simulated NDI runtime is bound in this process";
     NDIOutputSettings ndi = state->settings().ndiOutput();
     ndi.enabled = true;
     ndi.name = "   ";

@@ -94,6 +94,34 @@ TEST(ReplayAudioFeederTest, JumpsFadeInAcrossPacketsAndResetsDoNotCountAsJumps) 
     }
 }
 
+TEST(ReplayAudioFeederTest, TheFadeAfterAJumpTakesTheLengthSetBeforeTheJump) {
+    struct Case {
+        int64_t set;
+        int64_t length;  // 0: no fade
+    };
+    for (Case c : {Case{600, 600}, Case{0, 0}, Case{-5, 0}, Case{12000, 12000}}) {
+        Feeder f;
+        fillRing(*f.source, 99, 260, 100);
+        f.feeder.setFadeInSamples(c.set);
+        f.feeder.feed(100, rate25, stereo16);
+        f.takeLeft();
+        f.feeder.feed(250, rate25, stereo16);
+        // A fade longer than one picture goes on into the next.
+        f.feeder.feed(251, rate25, stereo16);
+        f.feeder.feed(252, rate25, stereo16);
+        f.feeder.feed(253, rate25, stereo16);
+        f.feeder.feed(254, rate25, stereo16);
+        f.feeder.feed(255, rate25, stereo16);
+        f.feeder.feed(256, rate25, stereo16);
+        auto left = f.takeLeft();
+        ASSERT_EQ(left.size(), 7u * 1920) << c.set;
+        for (int64_t k = 0; k < c.length; ++k)
+            ASSERT_EQ(left[size_t(k)], int16_t(1000 * (k + 1) / c.length)) << c.set << " " << k;
+        EXPECT_EQ(left[size_t(c.length)], 1000) << c.set;
+        EXPECT_EQ(f.feeder.fadeInSamples(), c.length);
+    }
+}
+
 TEST(ReplayAudioFeederTest, RingPacketsAreCutExactlyToTheWindow) {
     Feeder f;
     auto overhanging = ringPacket(sampleTime(windowStart(100) - 10), 1920 + 15);

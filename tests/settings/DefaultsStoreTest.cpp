@@ -78,6 +78,34 @@ TEST(JsonFileDefaultsStore, WritesEachChangeThroughAtOnce) {
     EXPECT_TRUE(store.keys().empty());
 }
 
+TEST(JsonFileDefaultsStore, HeldKeyReachesTheFileWhenItsLastHoldEnds) {
+    test::TemporaryFolder folder;
+    const auto path = folder.path() / "suite.json";
+    JsonFileDefaultsStore store(path);
+    store.set("deck.stage.height", 300);
+    store.holdWrites("deck.stage.height");
+    store.holdWrites("deck.stage.height");
+    for (int height : {310, 320, 330}) store.set("deck.stage.height", height);
+    // Readers see the newest value; the file keeps the one from before the hold.
+    EXPECT_EQ(*store.object("deck.stage.height"), json(330));
+    EXPECT_EQ(Json::readFile(path).at("deck.stage.height"), json(300));
+
+    // The crash flag is not held: it is on disk at once (with the held value beside it).
+    store.set("showProject.appRunning", true);
+    EXPECT_EQ(Json::readFile(path).at("showProject.appRunning"), json(true));
+    store.set("deck.stage.height", 340);
+    EXPECT_EQ(Json::readFile(path).at("deck.stage.height"), json(330));
+
+    store.releaseWrites("deck.stage.height");
+    EXPECT_EQ(Json::readFile(path).at("deck.stage.height"), json(330)) << "one hold is left";
+    store.releaseWrites("deck.stage.height");
+    EXPECT_EQ(Json::readFile(path).at("deck.stage.height"), json(340));
+    store.releaseWrites("deck.stage.height");  // not held any more: nothing happens
+
+    store.set("deck.stage.height", 350);
+    EXPECT_EQ(Json::readFile(path).at("deck.stage.height"), json(350)) << "writes through again";
+}
+
 TEST(JsonFileDefaultsStore, UnreadableFileIsKeptAsideAndTheSuiteStartsEmpty) {
     struct Case {
         const char* name;

@@ -183,6 +183,8 @@ TEST_F(SRTReceiverTest, CallerFailuresNameWhatWentWrong) {
         EXPECT_EQ(receiver->state().kind, Kind::connecting);
         EXPECT_GE(sentHandshakes().size(), 20u) << "resent every 250 ms";
         advance(10 * ms);
+        // The tick is marked before its work is done: the failure follows it on the receiver's queue.
+        test::waitFor([&] { return receiver->state().kind != Kind::connecting; });
         EXPECT_EQ(receiver->state(), SRTReceiverState::failed(c.text));
         receiver->stop();
         ASSERT_TRUE(test::waitFor([&] { return receiver->state().kind == Kind::closed; })) << "failed, then stopped";

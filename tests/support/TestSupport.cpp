@@ -70,6 +70,12 @@ std::string commandOutput(const std::string& command) {
     return out;
 }
 
+int ffprobeVideoPacketCount(const std::filesystem::path& movie) {
+    const std::string lines = commandOutput("ffprobe -v error -select_streams v:0 -show_entries packet=pts -of csv=p=0 '" +
+                                            movie.string() + "'");
+    return int(std::count(lines.begin(), lines.end(), '\n'));
+}
+
 bool waitFor(const std::function<bool()>& condition, int timeoutMs) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < deadline) {

@@ -41,6 +41,9 @@ void writeText(const std::filesystem::path& path, const std::string& text);
 /// What `command` (run by the shell) writes to its standard output.
 std::string commandOutput(const std::string& command);
 
+/// The number of packets of the first video stream of `movie`, as ffprobe counts them.
+int ffprobeVideoPacketCount(const std::filesystem::path& movie);
+
 /// Polls `condition` every millisecond for up to `timeoutMs`; true when it became true.
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
 

@@ -6,6 +6,7 @@
 #include "ViewTestSupport.h"
 #include "app/WindowRegistry.h"
 #include "diagnostics/PerfMonitor.h"
+#include "ui/deck/DeckSurface.h"
 #include "ui/frame/MainWindow.h"
 
 namespace velmorant {
@@ -43,6 +44,21 @@ TEST(MainWindow, ShowsTheInspectorDockAndTheTitle) {
     window.shellActions().toggleDrawer();
     window.inspector()->close();
     EXPECT_FALSE(window.root().isDrawerPresented());
+}
+
+TEST(MainWindow, TheDeckFillsTheMiddleAndItsStatusBarOpensInspectorTabs) {
+    test::FakeAppState model;
+    MainWindow window(*model, testOptions());
+    window.resize(1400, 900);
+    window.show();
+    ASSERT_NE(window.deck(), nullptr);
+    EXPECT_EQ(window.centralWidget(), window.deck());
+    EXPECT_GT(window.deck()->stage()->height(), 0);
+    ASSERT_NE(window.deck()->statusBar(), nullptr);
+    window.deck()->statusBar()->openTab(ShelfTab::stream);
+    EXPECT_TRUE(window.inspector()->isVisible());
+    EXPECT_EQ(window.root().drawerTab(), ShelfTab::stream);
+    EXPECT_EQ(model->sidebar(), SidebarItem::dashboard) << "the window opens the tab, not the sidebar";
 }
 
 TEST(MainWindow, RecordsTheFirstWindowOnce) {

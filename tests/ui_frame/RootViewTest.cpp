@@ -5,7 +5,7 @@
 
 #include "ViewTestSupport.h"
 #include "ui/frame/RootView.h"
-#include "ui/frame/ShelfTab.h"
+#include "ui/kit/ShelfTab.h"
 #include "ui/kit/SymbolIcon.h"
 
 namespace velmorant {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <future>
-#include <sstream>
 #include <thread>
 
 #include "capture/CaptureSession.h"
@@ -76,12 +75,7 @@ TEST(UVCEndToEnd, CameraPicturesAndSoundBecomeSegmentsWithEveryFrameSent) {
                                                     "r_frame_rate -of csv=p=0 '" + segment.string() + "'");
     EXPECT_NE(streams.find("h264,video,640,480,30000/1001"), std::string::npos) << streams;
     EXPECT_NE(streams.find("pcm_s32le,audio"), std::string::npos) << streams;
-    std::istringstream packets(test::commandOutput("ffprobe -v error -select_streams v:0 -show_entries packet=pts -of csv=p=0 '" +
-                                   segment.string() + "'"));
-    std::string line;
-    int count = 0;
-    while (std::getline(packets, line)) ++count;
-    EXPECT_EQ(count, frames);
+    EXPECT_EQ(test::ffprobeVideoPacketCount(segment), frames);
     EXPECT_EQ(device->droppedSamples(), 0u);
     EXPECT_EQ(engine->statistics().writerDropped, 0);
 }

@@ -3,7 +3,7 @@
 // to the menu commands (which reach the frontmost deck window through it).
 #include <functional>
 
-#include "ui/frame/ShelfTab.h"
+#include "ui/kit/ShelfTab.h"
 
 namespace velmorant {
 

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/WindowRegistry.h"
+#include "ui/deck/DeckSurface.h"
 
 namespace velmorant {
 
@@ -37,8 +38,11 @@ MainWindow::MainWindow(AppState& state, Options options, QWidget* parent) : QMai
     root_ = std::make_unique<RootView>(state, std::move(environment));
     root_->onChange = [this] { refresh(); };
 
-    // The deck surface and the shelf drawer come with their own views.
-    setCentralWidget(WindowRegistry::placeholder("DeckSurface"));
+    // The shelf drawer comes with its own view.
+    DeckSurface::Options deckOptions;
+    deckOptions.onOpenTab = [this](ShelfTab tab) { root_->openTabLeavingOperatorMode(tab); };
+    deck_ = new DeckSurface(state_, std::move(deckOptions));
+    setCentralWidget(deck_);
     inspector_ = new QDockWidget("Inspector", this);
     inspector_->setObjectName("Inspector");
     inspector_->setFeatures(QDockWidget::DockWidgetClosable);

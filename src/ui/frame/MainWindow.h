@@ -18,6 +18,10 @@ class QDockWidget;
 class QToolBar;
 
 namespace velmorant {
+class DeckSurface;
+}
+
+namespace velmorant {
 
 class MainWindow : public QMainWindow {
 public:
@@ -35,6 +39,7 @@ public:
     RootView& root() { return *root_; }
     DeckShellActions shellActions() { return root_->shellActions(); }
     QDockWidget* inspector() const { return inspector_; }
+    DeckSurface* deck() const { return deck_; }
     WindowShortcuts& shortcuts() { return shortcuts_; }
     /// How often the window applied a new state (for the benchmark and tests: nothing is redone
     /// when nothing changed).
@@ -60,6 +65,7 @@ private:
     AppState& state_;
     std::unique_ptr<RootView> root_;
     QDockWidget* inspector_ = nullptr;
+    DeckSurface* deck_ = nullptr;
     RootView::ViewState shown_;
     bool everShown_ = false;
     bool applying_ = false;

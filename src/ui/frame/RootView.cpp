@@ -13,17 +13,6 @@ bool isDeckSection(SidebarItem item) {
     return item == SidebarItem::dashboard || item == SidebarItem::programDelay || item == SidebarItem::replay;
 }
 
-std::optional<ShelfTab> tabOf(SidebarItem item) {
-    switch (item) {
-        case SidebarItem::media: return ShelfTab::media;
-        case SidebarItem::stream: return ShelfTab::stream;
-        case SidebarItem::recordings: return ShelfTab::recordings;
-        case SidebarItem::clips: return ShelfTab::clips;
-        case SidebarItem::diagnostics: return ShelfTab::diagnostics;
-        default: return std::nullopt;
-    }
-}
-
 std::string destinationName(const std::string& stored) {
     if (auto kind = streamDestinationKindFromString(stored)) return displayName(*kind);
     return stored;
@@ -201,7 +190,7 @@ void RootView::toggleKeyHelp() {
 }
 
 void RootView::sidebarDidChange(SidebarItem item) {
-    if (auto tab = tabOf(item)) {
+    if (auto tab = ShelfTabs::of(item)) {
         setDrawerTab(*tab);
         setInspectorBinding(true);
         const SidebarItem back = lastFocus_ == DeckFocus::replay ? SidebarItem::replay : SidebarItem::dashboard;

@@ -15,7 +15,7 @@
 #include "app/AppState.h"
 #include "base/Connection.h"
 #include "ui/frame/DeckShellActions.h"
-#include "ui/frame/ShelfTab.h"
+#include "ui/kit/ShelfTab.h"
 #include "ui/kit/OpenQuestionClock.h"
 
 namespace velmorant {

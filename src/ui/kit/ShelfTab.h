@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/DeckSections.h"
+
 namespace velmorant {
 
 enum class ShelfTab { clips, media, recordings, stream, diagnostics };
@@ -26,6 +28,10 @@ std::string_view symbol(ShelfTab tab);
 std::string keyHint(ShelfTab tab);
 /// Position in the list, counted from 1.
 int number(ShelfTab tab);
+/// The sidebar section that shows the same pane (each tab has the section of its name).
+SidebarItem sidebarItem(ShelfTab tab);
+/// The tab of a sidebar section; none for the deck sections.
+std::optional<ShelfTab> of(SidebarItem item);
 }  // namespace ShelfTabs
 
 }  // namespace velmorant

@@ -1,4 +1,4 @@
-#include "ui/frame/ShelfTab.h"
+#include "ui/kit/ShelfTab.h"
 
 namespace velmorant::ShelfTabs {
 
@@ -44,5 +44,22 @@ std::string_view symbol(ShelfTab tab) {
 int number(ShelfTab tab) { return int(tab) + 1; }
 
 std::string keyHint(ShelfTab tab) { return "Ctrl+Alt+" + std::to_string(number(tab)); }
+
+SidebarItem sidebarItem(ShelfTab tab) {
+    switch (tab) {
+        case ShelfTab::clips: return SidebarItem::clips;
+        case ShelfTab::media: return SidebarItem::media;
+        case ShelfTab::recordings: return SidebarItem::recordings;
+        case ShelfTab::stream: return SidebarItem::stream;
+        case ShelfTab::diagnostics: return SidebarItem::diagnostics;
+    }
+    return SidebarItem::clips;
+}
+
+std::optional<ShelfTab> of(SidebarItem item) {
+    for (ShelfTab tab : allCases)
+        if (sidebarItem(tab) == item) return tab;
+    return std::nullopt;
+}
 
 }  // namespace velmorant::ShelfTabs

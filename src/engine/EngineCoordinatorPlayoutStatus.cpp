@@ -1,0 +1,52 @@
+// The status tick's step for the engines that play the recording back: replay, review and the
+// delay. Each engine's status is copied under its own lock; what the interface shows goes into
+// the model by the publication rules, the positions into `Clocks`. Main thread.
+#include "app/AppState.h"
+#include "delay/ProgramDelayEngine.h"
+#include "engine/EngineCoordinator.h"
+#include "engine/StatusPublication.h"
+
+namespace velmorant {
+
+void EngineCoordinator::publishPlayoutStatus(ClocksSnapshot& clocks, const EngineStatus& status, double now) {
+    const StatusPublication::Footage footage{status.seriesStartDate, status.frameRate, status.liveFrame};
+    ReplayEngine* replay = activeReplay();
+    if (state_.replay().mode != ProgramMode::live && replay) {
+        const ReplayStatus next =
+            StatusPublication::replayStatusFromEngine(state_.replay(), replay->status(), clocks, footage);
+        StatusPublication::publishPlayback(state_.replay, next, now, status_.throttles.replay);
+        StatusPublication::putReplayPositions(clocks, &next);
+    } else if (state_.replay().mode == ProgramMode::live) {
+        StatusPublication::putReplayPositions(clocks, nullptr);
+    }
+
+    ReplayEngine* review = replayDelay_.reviewEngine.get();
+    if (state_.replayModel.isReviewing() && review) {
+        const ReplayStatus next =
+            StatusPublication::reviewStatusFromEngine(state_.review(), review->status(), clocks, footage);
+        StatusPublication::publishPlayback(state_.review, next, now, status_.throttles.review);
+        StatusPublication::putReviewPositions(clocks, &next);
+    } else {
+        StatusPublication::putReviewPositions(clocks, nullptr);
+    }
+
+    if (ProgramDelayEngine* delay = replayDelay_.delayEngine.get()) {
+        const ProgramDelayStatus next = delay->status();
+        StatusPublication::publishDelay(state_.programDelay, next, now, status_.throttles.programDelay);
+        StatusPublication::putProgramPositions(clocks, next, status);
+    }
+}
+
+std::optional<int64_t> EngineCoordinator::playoutReaderFloor() {
+    ReplayDelay& parts = replayDelay_;
+    const std::optional<int64_t> delayFrame =
+        parts.delayEngine ? parts.delayEngine->status().programFrame : std::nullopt;
+    const std::optional<int64_t> replayFrame =
+        parts.replay && state_.replay().mode != ProgramMode::live ? parts.replay->status().currentFrame : std::nullopt;
+    const std::optional<int64_t> reviewFrame =
+        parts.reviewEngine && state_.replayModel.isReviewing() ? parts.reviewEngine->status().currentFrame
+                                                                : std::nullopt;
+    return StatusPublication::readerFloor(delayFrame, replayFrame, reviewFrame);
+}
+
+}  // namespace velmorant

@@ -1,0 +1,79 @@
+// The one way a Program source goes on air: the edited delay, the live input, the replay or
+// media. Each source gets ready first (the delay armed, replay entered, media playing), then the
+// bus switches with the requested transition, and the model's Program source is made to agree
+// with what the bus really shows, whatever happened on the way. Main thread.
+#include "app/AppState.h"
+#include "delay/ProgramDelayEngine.h"
+#include "engine/EngineCoordinator.h"
+#include "media/MediaLibrary.h"
+#include "media/MediaPlayer.h"
+#include "program/ProgramBus.h"
+
+namespace velmorant {
+
+void EngineCoordinator::pauseProgramMedia() {
+    if (media_.mediaPlayer && media_.mediaPlayer->status().isPlaying) media_.mediaPlayer->pause();
+}
+
+int64_t EngineCoordinator::configuredDelayFrames(const FrameRate& rate) const {
+    return rate.frames(state_.settings().programDelaySeconds());
+}
+
+void EngineCoordinator::setProgramSource(ProgramSource source, const TransitionStyle& transition) {
+    cancelPendingTake();
+    ProgramBus& bus = *program_.programBus;
+    const AppSettings& settings = state_.settings();
+    switch (source) {
+    case ProgramSource::live: {
+        pauseProgramMedia();
+        bus.switchTo(ProgramSource::live, transition);
+        const auto& returning = state_.delayEditsModel.returnToLiveProgress();
+        if (returning && std::holds_alternative<ReturnToLiveState::AfterMedia>(returning->method)) {
+            state_.program.mutate([](ProgramStatus& program) { program.source = ProgramSource::live; });
+            finishReturnToLive(transition);
+        }
+        break;
+    }
+    case ProgramSource::replay: {
+        ReplayEngine* engine = ensureReplayAvailable();
+        if (!engine) break;
+        pauseProgramMedia();
+        // Already in replay: the engine stays where the operator left it.
+        if (state_.replay().mode != ProgramMode::replay) enterReplayOn(*engine);
+        bus.switchTo(ProgramSource::replay, transition);
+        break;
+    }
+    case ProgramSource::media: {
+        const MediaPlayerStatus player = media_.mediaPlayer->status();
+        if (player.playlistID && !player.ended) {
+            bus.switchTo(ProgramSource::media, transition);
+            media_.mediaPlayer->play();
+            break;
+        }
+        const std::optional<MediaPlaylist> preShow = media_.mediaLibrary->playlist(PlaylistKind::preShow);
+        if (preShow && !preShow->items.empty()) {
+            playPlaylist(*preShow, 0, transition, false);
+            break;
+        }
+        bus.switchTo(ProgramSource::media, transition);
+        break;
+    }
+    case ProgramSource::editedDelay: {
+        ProgramDelayEngine* delay = replayDelay_.delayEngine.get();
+        if (!delay) {
+            state_.alertsModel.post(OperatorAlert::Severity::info, "Start recording first", "");
+            break;
+        }
+        pauseProgramMedia();
+        // A delay stopped together with the last recording is not started again here.
+        if (delay->status().state == ProgramDelayState::off() && !replayDelay_.delayStoppedWithCapture)
+            delay->start(configuredDelayFrames(state_.engine().frameRate), !settings.programStartsWhenBuilt());
+        bus.switchTo(ProgramSource::editedDelay, transition);
+        break;
+    }
+    }
+    const ProgramSource shown = bus.current();
+    state_.program.mutate([&](ProgramStatus& program) { program.source = shown; });
+}
+
+}  // namespace velmorant

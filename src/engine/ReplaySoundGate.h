@@ -1,0 +1,42 @@
+#pragma once
+// When replayed sound is heard: only while pictures are shown at exactly normal speed. Leaving
+// normal speed (reverse, slow, fast, paused) asks the sound reader once to start afresh, so the
+// next normal-speed picture fades in where it is instead of continuing where sound stopped.
+//
+// Owned by the queue that shows the pictures.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "base/FrameRange.h"
+
+namespace velmorant {
+
+class ReplaySoundGate {
+public:
+    enum class Action { feed, reset, none };
+
+    /// What to do with the sound of a picture shown at `rate`.
+    Action shown(double rate) {
+        if (rate == 1.0) {
+            feeding_ = true;
+            return Action::feed;
+        }
+        if (!feeding_) return Action::none;
+        feeding_ = false;
+        return Action::reset;
+    }
+
+private:
+    bool feeding_ = false;
+};
+
+/// The frames whose sound the delayed Program feeds when it shows `frame`: the frames a faster
+/// play rate skipped since `lastFed` (when above normal speed, at most 4 frames on, and none of
+/// them removed by an edit; `anyRemoved` is asked about the skipped frames, both ends included),
+/// then `frame` itself.
+std::vector<int64_t> delaySoundFrames(std::optional<int64_t> lastFed, int64_t frame, double ratio,
+                                      const std::function<bool(FrameRange)>& anyRemoved);
+
+}  // namespace velmorant

@@ -1,0 +1,104 @@
+#pragma once
+// Stand-ins for the views the deck places that are built elsewhere later: each keeps the name
+// and the constructor its real view will have, asks for the height the real one asks for, and
+// draws a quiet panel with its name. `StageView` shows the Preview and Program pictures through
+// the video surfaces (or their snapshot placeholders) and answers `heightForWidth`.
+#include <functional>
+#include <string>
+
+#include <QWidget>
+
+#include "app/AppState.h"
+#include "ui/deck/DeckLayout.h"
+#include "ui/kit/ShelfTab.h"
+
+namespace velmorant {
+
+class VideoSurfaceHost;
+
+/// A named panel of a fixed height (0: any height).
+class DeckPlaceholder : public QWidget {
+public:
+    DeckPlaceholder(const char* name, int preferredHeight, QWidget* parent);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    int preferredHeight_;
+};
+
+/// Preview beside Program, two 16:9 monitors 12 points apart, within the stage limit.
+class StageView : public QWidget, public DeckEnvironmentReader {
+public:
+    /// `placeholderPictures`: the snapshot placeholders instead of live pictures.
+    StageView(AppState& state, bool placeholderPictures, QWidget* parent = nullptr);
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    /// The stage's height for a width, unrounded.
+    static double idealHeight(double width);
+    void setDeckEnvironment(const DeckLayoutEnv& environment) override;
+    const DeckLayoutEnv& deckEnvironment() const { return environment_; }
+    VideoSurfaceHost* preview() const { return preview_; }
+    VideoSurfaceHost* program() const { return program_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void placeMonitors();
+    DeckLayoutEnv environment_;
+    VideoSurfaceHost* preview_;
+    VideoSurfaceHost* program_;
+};
+
+/// The input tiles: as tall as "deck.inputs.height" says, by the deck's rule.
+class InputsBar : public DeckPlaceholder, public DeckEnvironmentReader {
+public:
+    InputsBar(AppState& state, QWidget* parent = nullptr);
+    void setDeckEnvironment(const DeckLayoutEnv& environment) override;
+    /// Reads the stored height again.
+    void refresh();
+    double tileHeight() const;
+
+private:
+    AppState& state_;
+    bool compact_ = false;
+};
+
+class BracketBand final : public DeckPlaceholder {
+public:
+    explicit BracketBand(QWidget* parent = nullptr) : DeckPlaceholder("BracketBand", 36, parent) {}
+};
+
+class CommandStrip final : public DeckPlaceholder {
+public:
+    explicit CommandStrip(QWidget* parent = nullptr) : DeckPlaceholder("CommandStrip", 44, parent) {}
+};
+
+class EditingTimelineView final : public DeckPlaceholder {
+public:
+    explicit EditingTimelineView(QWidget* parent = nullptr) : DeckPlaceholder("EditingTimelineView", 0, parent) {}
+};
+
+/// The docked form of the audio mixer.
+class AudioMixerView final : public DeckPlaceholder {
+public:
+    explicit AudioMixerView(QWidget* parent = nullptr) : DeckPlaceholder("AudioMixerView", 0, parent) {}
+};
+
+class StatusBar final : public DeckPlaceholder {
+public:
+    StatusBar(std::function<void(ShelfTab)> openTab, bool plain, QWidget* parent = nullptr)
+        : DeckPlaceholder("StatusBar", 28, parent), openTab_(std::move(openTab)), plain_(plain) {}
+    /// The tab-opening action the bar's lamps use.
+    void openTab(ShelfTab tab) const {
+        if (openTab_) openTab_(tab);
+    }
+    bool plain() const { return plain_; }
+
+private:
+    std::function<void(ShelfTab)> openTab_;
+    bool plain_;
+};
+
+}  // namespace velmorant

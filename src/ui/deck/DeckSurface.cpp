@@ -1,0 +1,170 @@
+#include "ui/deck/DeckSurface.h"
+
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QPropertyAnimation>
+
+#include "settings/RunMode.h"
+#include "ui/deck/DeckResizeHandle.h"
+#include "ui/deck/StageTimelineDivider.h"
+#include "ui/kit/AccessibilitySettings.h"
+
+namespace velmorant {
+
+namespace {
+constexpr int operatorModeMilliseconds = 150;
+
+void place(QWidget* widget, const QRectF& rect) {
+    const bool shown = !rect.isEmpty();
+    if (shown) {
+        const QRect target = rect.toRect();
+        if (widget->geometry() != target) widget->setGeometry(target);
+    }
+    if (widget->isVisibleTo(widget->parentWidget()) != shown) widget->setVisible(shown);
+}
+}  // namespace
+
+DeckSurface::DeckSurface(AppState& state, Options options, QWidget* parent)
+    : QWidget(parent),
+      state_(state),
+      options_(std::move(options)),
+      sizing_(*state.settings().defaults()) {
+    setObjectName("DeckSurface");
+    setAccessibleName("Deck");
+    operatorMode_ = state_.settings().operatorMode();
+    hasRecording_ = options_.hasRecording && options_.hasRecording();
+
+    stage_ = new StageView(state_, options_.placeholderPictures.value_or(RunMode::current().snapshotRun), this);
+    inputs_ = new InputsBar(state_, this);
+    bracketBand_ = new BracketBand(this);
+    commandStrip_ = new CommandStrip(this);
+    timeline_ = new EditingTimelineView(this);
+    mixer_ = new AudioMixerView(this);
+    statusBar_ = new StatusBar([this](ShelfTab tab) { openTab(tab); }, false, this);
+    statusBarOpacity_ = new QGraphicsOpacityEffect(statusBar_);
+    statusBarOpacity_->setOpacity(1);
+    statusBarOpacity_->setEnabled(false);
+    statusBar_->setGraphicsEffect(statusBarOpacity_);
+    statusBarFade_ = new QPropertyAnimation(statusBarOpacity_, "opacity", this);
+    statusBarFade_->setDuration(operatorModeMilliseconds);
+    statusBarFade_->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(statusBarFade_, &QPropertyAnimation::finished, this, [this] { statusBarOpacity_->setEnabled(false); });
+
+    // The handles lie over the gaps, above the areas they resize.
+    inputsHandle_ = new DeckResizeHandle(
+        DeckResizeHandle::Orientation::row, "the input tiles", sizing_.sizes().chosenInputsHeight > 0,
+        {[this](double dy) { sizing_.inputsDrag(dy, layout_.env.compact), relayout(); },
+         [this] { sizing_.inputsEnd(); },
+         [this](double d) { sizing_.inputsStep(d, layout_.env.compact), relayout(); },
+         [this] { sizing_.inputsReset(), relayout(); }},
+        this);
+    inputsHandle_->setObjectName("inputsHandle");
+    mixerHandle_ = new DeckResizeHandle(
+        DeckResizeHandle::Orientation::column, "the Audio Mixer",
+        sizing_.sizes().mixerWidth != DeckStoredSizes::automaticMixerWidth,
+        {[this](double dx) { sizing_.mixerDrag(dx, width()), relayout(); }, [this] { sizing_.mixerEnd(); },
+         [this](double d) { sizing_.mixerStep(d, width()), relayout(); },
+         [this] { sizing_.mixerReset(), relayout(); }},
+        this);
+    mixerHandle_->setObjectName("mixerHandle");
+    divider_ = new StageTimelineDivider(
+        sizing_.sizes().chosenStageHeight > 0,
+        {[this](double dy) { sizing_.stageDrag(dy, layout_.stageHeight, layout_.stageLimit), relayout(); },
+         [this] { sizing_.stageEnd(); },
+         [this](double d) { sizing_.stageStep(d, layout_.stageHeight, layout_.stageLimit), relayout(); },
+         [this] { sizing_.stageReset(), relayout(); }},
+        this);
+    divider_->setObjectName("stageDivider");
+
+    operatorModeConnection_ = state_.settings().operatorMode.connect([this](bool) { operatorModeChanged(); });
+    relayout();
+}
+
+DeckSurface::~DeckSurface() = default;
+
+StatusBar* DeckSurface::statusBar() const { return layout_.showsStatusBar ? statusBar_ : nullptr; }
+DeckResizeHandle* DeckSurface::mixerHandle() const { return layout_.mixerHandle.isEmpty() ? nullptr : mixerHandle_; }
+
+DeckMeasures DeckSurface::measures() const {
+    DeckMeasures measures;
+    measures.bracketBandHeight = bracketBand_->sizeHint().height();
+    measures.commandStripHeight = commandStrip_->sizeHint().height();
+    measures.statusBarHeight = statusBar_->sizeHint().height();
+    measures.stageHeightForWidth = [](double width) { return StageView::idealHeight(width); };
+    return measures;
+}
+
+void DeckSurface::relayout() {
+    ++layoutCount_;
+    const DeckStoredSizes& sizes = sizing_.sizes();
+    layout_ = computeDeck(width(), height(), measures(), sizes, {hasRecording_, operatorMode_});
+
+    // The deck values first: the views size themselves from them.
+    stage_->setDeckEnvironment(layout_.env);
+    inputs_->setDeckEnvironment(layout_.env);
+    inputs_->refresh();
+    for (auto* reader : findChildren<QWidget*>())
+        if (auto* other = dynamic_cast<DeckEnvironmentReader*>(reader); other && reader != stage_ && reader != inputs_)
+            other->setDeckEnvironment(layout_.env);
+
+    place(stage_, layout_.stage);
+    place(inputs_, layout_.inputs);
+    place(bracketBand_, layout_.bracketBand);
+    place(commandStrip_, layout_.commandStrip);
+    place(timeline_, layout_.timeline);
+    place(mixer_, layout_.mixer);
+    place(statusBar_, layout_.statusBar);
+    place(inputsHandle_, layout_.inputsHandle);
+    place(mixerHandle_, layout_.mixerHandle);
+    place(divider_, layout_.divider);
+    for (QWidget* handle : {static_cast<QWidget*>(inputsHandle_), static_cast<QWidget*>(mixerHandle_),
+                            static_cast<QWidget*>(divider_)})
+        handle->raise();
+
+    inputsHandle_->setCustom(sizes.chosenInputsHeight > 0);
+    mixerHandle_->setCustom(sizes.mixerWidth != DeckStoredSizes::automaticMixerWidth);
+    divider_->setCustom(sizes.chosenStageHeight > 0);
+}
+
+void DeckSurface::refresh() {
+    sizing_.reload();
+    hasRecording_ = options_.hasRecording && options_.hasRecording();
+    relayout();
+}
+
+void DeckSurface::operatorModeChanged() {
+    const bool on = state_.settings().operatorMode();
+    if (on == operatorMode_) return;
+    operatorMode_ = on;
+    relayout();
+    // The bar fades in when it returns; removing it is immediate, and so is everything while
+    // reduce motion is on.
+    statusBarFade_->stop();
+    if (!on && !AccessibilitySettings::current().reduceMotion()) {
+        statusBarOpacity_->setEnabled(true);
+        statusBarFade_->setStartValue(0.0);
+        statusBarFade_->setEndValue(1.0);
+        statusBarFade_->start();
+    } else {
+        statusBarOpacity_->setEnabled(false);
+    }
+}
+
+void DeckSurface::openTab(ShelfTab tab) {
+    if (options_.onOpenTab) return options_.onOpenTab(tab);
+    const SidebarItem item = ShelfTabs::sidebarItem(tab);
+    state_.sidebar.set(item);  // written only when it differs
+}
+
+void DeckSurface::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+bool DeckSurface::event(QEvent* event) {
+    // A row asked for another height.
+    if (event->type() == QEvent::LayoutRequest) relayout();
+    return QWidget::event(event);
+}
+
+}  // namespace velmorant

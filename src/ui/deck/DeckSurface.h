@@ -1,0 +1,100 @@
+#pragma once
+// The deck area of the main window, between the toolbar and the inspector shelf: the stage, the
+// fixed rows (input tiles, bracket band, command strip), the timeline row with the optional
+// docked mixer, and the status bar along the bottom edge. Its geometry comes from `computeDeck`
+// in one pass at every resize; it pushes the deck values (compact, stage width and limit) to the
+// views inside that read them, owns the operator's three sizes with their handles, and opens
+// shelf tabs for the status bar.
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QWidget>
+
+#include "app/AppState.h"
+#include "base/Connection.h"
+#include "ui/deck/DeckLayout.h"
+#include "ui/deck/DeckPlaceholders.h"
+#include "ui/deck/DeckSizing.h"
+#include "ui/kit/ShelfTab.h"
+
+class QGraphicsOpacityEffect;
+class QPropertyAnimation;
+
+namespace velmorant {
+
+class DeckResizeHandle;
+class StageTimelineDivider;
+
+class DeckSurface : public QWidget {
+public:
+    struct Options {
+        /// Opens a shelf tab; without one the sidebar shows the section of the tab's name.
+        std::function<void(ShelfTab)> onOpenTab;
+        /// Whether a recording exists (the timeline then needs more room); none: no recording.
+        std::function<bool()> hasRecording;
+        /// The snapshot placeholders instead of live pictures; none: as the run mode says.
+        std::optional<bool> placeholderPictures;
+    };
+
+    DeckSurface(AppState& state, Options options, QWidget* parent = nullptr);
+    ~DeckSurface() override;
+
+    const DeckLayout& deckLayout() const { return layout_; }
+    const DeckLayoutEnv& environment() const { return layout_.env; }
+    DeckSizing& sizing() { return sizing_; }
+    /// How often the deck laid itself out (for tests: a layout never asks for another).
+    int layoutCount() const { return layoutCount_; }
+
+    /// Lays the deck out again from its size, the stored sizes and the rows' hints; pushes the
+    /// deck values to the views that read them.
+    void relayout();
+    /// Reads the stored sizes and the recording flag again, then lays out.
+    void refresh();
+    /// Opens `tab` through the caller's action, else selects the sidebar section of its name
+    /// (written only when the sidebar shows another section).
+    void openTab(ShelfTab tab);
+
+    StageView* stage() const { return stage_; }
+    InputsBar* inputsBar() const { return inputs_; }
+    EditingTimelineView* timeline() const { return timeline_; }
+    AudioMixerView* mixer() const { return mixer_; }
+    /// None while operator mode is on.
+    StatusBar* statusBar() const;
+    DeckResizeHandle* inputsHandle() const { return inputsHandle_; }
+    /// None unless the mixer is docked and not collapsed.
+    DeckResizeHandle* mixerHandle() const;
+    StageTimelineDivider* divider() const { return divider_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void operatorModeChanged();
+    DeckMeasures measures() const;
+
+    AppState& state_;
+    Options options_;
+    DeckSizing sizing_;
+    DeckLayout layout_;
+    bool operatorMode_ = false;
+    bool hasRecording_ = false;
+    int layoutCount_ = 0;
+
+    StageView* stage_;
+    InputsBar* inputs_;
+    BracketBand* bracketBand_;
+    CommandStrip* commandStrip_;
+    EditingTimelineView* timeline_;
+    AudioMixerView* mixer_;
+    StatusBar* statusBar_;
+    QGraphicsOpacityEffect* statusBarOpacity_ = nullptr;
+    QPropertyAnimation* statusBarFade_ = nullptr;
+    DeckResizeHandle* inputsHandle_;
+    DeckResizeHandle* mixerHandle_;
+    StageTimelineDivider* divider_;
+    Connection operatorModeConnection_;
+};
+
+}  // namespace velmorant

@@ -1,0 +1,64 @@
+#pragma once
+// The coordinator with a recording series whose replay engine and delay channel exist, the
+// engines ticked by hand, and readers of what they were told.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "CoordinatorFixture.h"
+#include "delay/ProgramDelayEngine.h"
+#include "program/ProgramBus.h"
+#include "replay/ReplayEngine.h"
+
+namespace velmorant::test {
+
+class ReplayFixture : public CoordinatorFixture {
+protected:
+    ReplayFixture() {
+        // Program as aired is recorded only where a test asks for it.
+        state->settings().recordProgramOutput.set(false);
+        state->settings().replayIncludesProgram.set(true);
+        state->settings().pauseOnEnterReplay.set(false);
+    }
+
+    /// A new series at `rate`, with stereo sound, as the recording session reports one.
+    RecordingSeries startSeries(FrameRate rate = FrameRate{1001, 60000}) {
+        RecordingSeries series;
+        series.id = Uuid::random();
+        series.format = state->settings().captureConfiguration().format;
+        series.format.frameRate = rate;
+        series.audio = AudioFormat{48000, 2, 32};
+        series.startDate = std::chrono::system_clock::now();
+        coordinator->seriesChanged(series);
+        return series;
+    }
+
+    /// Recorded frames 0…live, as the status tick would publish them.
+    void giveFootage(int64_t live = 1000) {
+        ClocksSnapshot clocks = state->clocks.snapshot();
+        clocks.oldestFrame = 0;
+        clocks.liveFrame = live;
+        state->clocks.apply(clocks);
+    }
+
+    /// Lets every engine run what it was asked so far.
+    void settle() {
+        if (ReplayEngine* replay = coordinator->replay()) replay->queue().sync([] {});
+        if (ProgramDelayEngine* delay = coordinator->delayEngine()) delay->queue().sync([] {});
+        if (ReplayEngine* review = coordinator->reviewEngine()) review->queue().sync([] {});
+    }
+
+    ProgramBus& bus() { return *coordinator->programBus(); }
+
+    std::vector<std::string> alertTitles() const {
+        std::vector<std::string> titles;
+        for (const auto& alert : state->alertsModel.alerts()) titles.push_back(alert.title);
+        return titles;
+    }
+    bool hasAlert(const std::string& title) const {
+        const auto titles = alertTitles();
+        return std::find(titles.begin(), titles.end(), title) != titles.end();
+    }
+};
+
+}  // namespace velmorant::test

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+
+#include "DeckTestSupport.h"
+#include "ViewTestSupport.h"
+#include "settings/DefaultsStore.h"
+#include "ui/deck/DeckResizeHandle.h"
+#include "ui/deck/DeckSurface.h"
+#include "ui/deck/StageTimelineDivider.h"
+#include "ui/stage/VideoSurfaceHost.h"
+
+namespace velmorant {
+namespace {
+
+using Keys = DeckStoredSizes;
+
+DeckSurface::Options placeholders() {
+    DeckSurface::Options options;
+    options.placeholderPictures = true;
+    return options;
+}
+
+/// Laid out at its size, as in a window.
+void show(DeckSurface& deck, int width, int height) {
+    deck.resize(width, height);
+    deck.show();
+}
+
+double stored(test::FakeAppState& model, const char* key) {
+    return model->settings().defaults()->object(key)->get<double>();
+}
+
+TEST(DeckSurface, MixerHandleDragClickAndAccessibility) {
+    test::FakeAppState model;
+    model->settings().defaults()->set(Keys::mixerPlacementKey, "docked");
+    DeckSurface deck(*model, placeholders());
+    show(deck, 1600, 900);
+    DeckResizeHandle* handle = deck.mixerHandle();
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(deck.mixer()->width(), 380);
+    EXPECT_EQ(handle->toolTip(), "Drag to resize the Audio Mixer.");
+
+    test::drag(handle, {{-10, 0}, {-50, 0}});
+    EXPECT_EQ(stored(model, Keys::mixerWidthKey), 430);
+    EXPECT_EQ(deck.mixer()->width(), 430);
+    EXPECT_FALSE(deck.sizing().mixerDragStart());
+    EXPECT_TRUE(handle->toolTip().endsWith(". Double-click for the automatic size."));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(handle);
+    EXPECT_EQ(accessible->text(QAccessible::Value), "Set by you");
+
+    test::doubleClick(handle);
+    EXPECT_EQ(stored(model, Keys::mixerWidthKey), 380);
+    EXPECT_EQ(accessible->text(QAccessible::Value), "Automatic");
+    test::doubleClick(handle);  // already automatic: stores 380 again
+    EXPECT_EQ(stored(model, Keys::mixerWidthKey), 380);
+
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+    EXPECT_EQ(stored(model, Keys::mixerWidthKey), 404);
+    EXPECT_EQ(deck.mixer()->width(), 404);
+}
+
+TEST(DeckSurface, CollapsedOrUndockedMixerHasNoHandle) {
+    struct Case {
+        const char* placement;
+        bool collapsed;
+        bool mixerShown;
+    };
+    for (const Case c : {Case{"docked", true, true}, Case{"window", false, false}, Case{"hidden", false, false},
+                         Case{"sideways", false, false}}) {
+        test::FakeAppState model;
+        model->settings().defaults()->set(Keys::mixerPlacementKey, c.placement);
+        model->settings().defaults()->set(Keys::mixerCollapsedKey, c.collapsed);
+        DeckSurface deck(*model, placeholders());
+        show(deck, 1600, 900);
+        EXPECT_EQ(deck.mixerHandle(), nullptr) << c.placement;
+        EXPECT_EQ(deck.mixer()->isVisibleTo(&deck), c.mixerShown) << c.placement;
+        const int timelineRight = deck.timeline()->geometry().right() + 1;
+        EXPECT_EQ(timelineRight, c.mixerShown ? 1600 - 16 - 38 - 12 : 1600 - 16) << c.placement;
+    }
+}
+
+TEST(DeckSurface, StageDividerAndInputsHandleResizeTheirAreas) {
+    test::FakeAppState model;
+    DeckSurface deck(*model, placeholders());
+    show(deck, 1400, 1000);
+    const double stageBefore = deck.deckLayout().stageHeight;
+    const int timelineBefore = deck.timeline()->height();
+    EXPECT_FALSE(deck.divider()->isCustom());
+    test::drag(deck.divider(), {{0, -5}, {0, -12}, {0, -40}});
+    EXPECT_EQ(stored(model, Keys::stageHeightKey), stageBefore - 40);
+    EXPECT_EQ(deck.stage()->height(), std::lround(stageBefore - 40));
+    EXPECT_TRUE(deck.divider()->isCustom());
+    EXPECT_EQ(deck.environment().stageLimit, stageBefore - 40);
+    // The fixed rows follow the stage up; the timeline grows by as much.
+    EXPECT_EQ(deck.inputsBar()->y(), std::lround(12 + stageBefore - 40 + 12));
+    EXPECT_NEAR(deck.timeline()->height(), timelineBefore + 40, 1);
+
+    EXPECT_EQ(deck.inputsBar()->height(), 72);
+    test::drag(deck.inputsHandle(), {{0, 30}});
+    EXPECT_EQ(stored(model, Keys::inputsHeightKey), 102);
+    EXPECT_EQ(deck.inputsBar()->height(), 102);
+    EXPECT_EQ(deck.inputsBar()->tileHeight(), 102) << "the bar reads the same key by the same rule";
+    QAccessible::queryAccessibleInterface(deck.divider())->actionInterface()->doAction("Size the stage automatically");
+    EXPECT_EQ(stored(model, Keys::stageHeightKey), 0);
+    EXPECT_FALSE(deck.divider()->isCustom());
+}
+
+TEST(DeckSurface, OperatorModeRemovesTheStatusBarAndRaisesTheStageLimit) {
+    for (bool reduceMotion : {false, true}) {
+        test::ScopedAccessibility accessibility({.reduceMotion = reduceMotion});
+        test::FakeAppState model;
+        DeckSurface deck(*model, placeholders());
+        show(deck, 1400, 1000);
+        ASSERT_NE(deck.statusBar(), nullptr);
+        const double barHeight = deck.deckLayout().statusBarHeight;
+        EXPECT_GT(barHeight, 0);
+        const double limit = deck.deckLayout().stageLimit;
+        model->settings().operatorMode.set(true);
+        EXPECT_EQ(deck.statusBar(), nullptr);
+        EXPECT_EQ(deck.deckLayout().statusBarHeight, 0);
+        EXPECT_EQ(deck.deckLayout().stageLimit, limit + barHeight);
+        EXPECT_EQ(deck.timeline()->geometry().bottom() + 1, 1000 - 12);
+        model->settings().operatorMode.set(false);
+        ASSERT_NE(deck.statusBar(), nullptr);
+        EXPECT_TRUE(deck.statusBar()->isVisibleTo(&deck));
+        EXPECT_EQ(deck.deckLayout().stageLimit, limit);
+    }
+}
+
+TEST(DeckSurface, ALayoutSettlesWithoutAskingForAnother) {
+    test::FakeAppState model;
+    model->settings().defaults()->set(Keys::mixerPlacementKey, "docked");
+    DeckSurface deck(*model, placeholders());
+    show(deck, 1400, 900);
+    QApplication::processEvents();
+    const int settled = deck.layoutCount();
+    const DeckLayoutEnv environment = deck.environment();
+    QApplication::processEvents();
+    EXPECT_EQ(deck.layoutCount(), settled);
+    // Across the compact width: the input tiles change height, the rows follow in the same pass.
+    deck.resize(1100, 900);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_LE(deck.layoutCount(), settled + 2);
+    EXPECT_TRUE(deck.environment().compact);
+    EXPECT_EQ(deck.inputsBar()->height(), 58);
+    EXPECT_NE(deck.environment(), environment);
+}
+
+TEST(DeckSurface, OpenTabUsesTheCallerOrWritesTheSidebarOnlyWhenItDiffers) {
+    test::FakeAppState model;
+    int notified = 0;
+    const Connection listening = model->sidebar.connect([&](SidebarItem) { ++notified; });
+    {
+        DeckSurface deck(*model, placeholders());
+        deck.openTab(ShelfTab::clips);
+        EXPECT_EQ(model->sidebar(), SidebarItem::clips);
+        EXPECT_EQ(notified, 1);
+        deck.openTab(ShelfTab::clips);
+        EXPECT_EQ(notified, 1) << "already showing clips: nothing written";
+        deck.statusBar()->openTab(ShelfTab::diagnostics);
+        EXPECT_EQ(model->sidebar(), SidebarItem::diagnostics);
+    }
+    std::vector<ShelfTab> opened;
+    DeckSurface::Options options = placeholders();
+    options.onOpenTab = [&](ShelfTab tab) { opened.push_back(tab); };
+    DeckSurface deck(*model, options);
+    deck.statusBar()->openTab(ShelfTab::stream);
+    EXPECT_EQ(opened, std::vector<ShelfTab>{ShelfTab::stream});
+    EXPECT_EQ(model->sidebar(), SidebarItem::diagnostics);
+}
+
+TEST(DeckSurface, PushesTheDeckValuesAndShowsThePicturesPlaceholders) {
+    test::FakeAppState model;
+    model->settings().defaults()->set(Keys::inputsHeightKey, 500);
+    bool recording = false;
+    DeckSurface::Options options = placeholders();
+    options.hasRecording = [&] { return recording; };
+    DeckSurface deck(*model, options);
+    for (int width : {1000, 1400}) {
+        show(deck, width, 900);
+        EXPECT_EQ(deck.stage()->deckEnvironment(), deck.environment());
+        EXPECT_EQ(deck.environment().compact, width < 1120);
+        EXPECT_EQ(deck.environment().stageWidth, width - 32);
+        EXPECT_EQ(deck.inputsBar()->height(), 200);
+    }
+    const double limit = deck.deckLayout().stageLimit;
+    recording = true;
+    deck.refresh();
+    EXPECT_EQ(deck.deckLayout().stageLimit, std::max(160.0, limit - 32));
+
+    // The Program monitor shows its snapshot placeholder colour.
+    const QImage image = deck.grab().toImage();
+    const QRect program = deck.stage()->program()->geometry().translated(deck.stage()->pos());
+    ASSERT_FALSE(program.isEmpty());
+    const QPoint probe = program.topLeft() + QPoint(6, 6);
+    EXPECT_TRUE(test::near(QColor(image.pixel(probe)), VideoSurfaceHost::placeholderFor(MonitorChannel::program).fill, 2));
+    EXPECT_EQ(deck.accessibleName(), "Deck");
+}
+
+}  // namespace
+}  // namespace velmorant
