@@ -5,27 +5,18 @@
 
 namespace velmorant {
 
-void EngineCoordinator::devicesChanged(const std::vector<CaptureDeviceInfo>&) { notBuiltYet("device changes"); }
 void EngineCoordinator::testWriteSpeed() { notBuiltYet("write speed test"); }
 void EngineCoordinator::selectReplayAngle(std::optional<Uuid>) { notBuiltYet("replay angle"); }
-void EngineCoordinator::replayPicksChanged() { notBuiltYet("replay picks"); }
-void EngineCoordinator::replayAngleLeft(const Uuid&) { notBuiltYet("replay angle left"); }
 void EngineCoordinator::openArchive(const std::string&) { notBuiltYet("open recording"); }
 void EngineCoordinator::detachArchive() { notBuiltYet("close recording"); }
 void EngineCoordinator::markersChanged(const std::vector<ReplayMarker>&) { notBuiltYet("markers"); }
 void EngineCoordinator::exportClip(const ClipExportRequest&) { notBuiltYet("clip export"); }
 void EngineCoordinator::renameClip(const ReplayClip&, const std::string&) { notBuiltYet("clip rename"); }
-void EngineCoordinator::switcherAddInput(const SwitcherInputSetting&) { notBuiltYet("switcher input"); }
-void EngineCoordinator::switcherPreview(const Uuid&) { notBuiltYet("switcher preview"); }
-void EngineCoordinator::switcherCut(std::optional<Uuid>) { notBuiltYet("switcher cut"); }
-void EngineCoordinator::switcherSetManualPosition(double) { notBuiltYet("switcher manual position"); }
-void EngineCoordinator::switcherReleaseManualTransition(double) { notBuiltYet("switcher manual release"); }
-void EngineCoordinator::recordedInputChanged() { notBuiltYet("recorded input"); }
-void EngineCoordinator::mediaInputOptionsChanged(const Uuid&) { notBuiltYet("media input options"); }
 void EngineCoordinator::setSolo(const std::set<Uuid>&, bool) { notBuiltYet("solo"); }
 void EngineCoordinator::updateMonitoring() { notBuiltYet("monitoring"); }
 void EngineCoordinator::monitorOutputChanged() { notBuiltYet("monitor output"); }
 void EngineCoordinator::audioMixerChanged() { notBuiltYet("mixer"); }
+void EngineCoordinator::audioOutputsChanged() { notBuiltYet("sound output devices"); }
 void EngineCoordinator::syncOverlays() { notBuiltYet("overlays"); }
 void EngineCoordinator::toggleOverlay(int) { notBuiltYet("overlay toggle"); }
 void EngineCoordinator::switcherMediaTogglePlay(const Uuid&) { notBuiltYet("switcher media play"); }
@@ -42,11 +33,8 @@ void EngineCoordinator::previewMediaSeek(double) { notBuiltYet("media preview se
 void EngineCoordinator::previewMediaTogglePlay() { notBuiltYet("media preview play"); }
 void EngineCoordinator::takeMediaPreview() { notBuiltYet("media take"); }
 void EngineCoordinator::publishExtraStreams() { notBuiltYet("extra streams"); }
-void EngineCoordinator::syncReplayInput() { notBuiltYet("replay input"); }
 void EngineCoordinator::outputWindowScreensChanged() { notBuiltYet("output window displays"); }
 void EngineCoordinator::quietEarlierTestCoordinators() { notBuiltYet("earlier coordinators"); }
-void EngineCoordinator::chooseDefaultReplayAngle() { notBuiltYet("default replay angle"); }
-void EngineCoordinator::replayInputWentLive() { notBuiltYet("replay input on Program"); }
 
 ReplayEngine* EngineCoordinator::angleReplayEngine() { return nullptr; }
 ReplayEngine* EngineCoordinator::archiveReplayEngine() { return nullptr; }
