@@ -186,8 +186,9 @@ int MonitorSlateView::variant() const { return content_ ? content_->chosen() : 0
 std::vector<QPushButton*> MonitorSlateView::buttons() const {
     std::vector<QPushButton*> result;
     if (!content_ || !content_->chosenWidget()) return result;
-    for (QPushButton* button : content_->chosenWidget()->findChildren<QPushButton*>())
-        if (button->property(buttonProperty).isValid()) result.push_back(button);
+    QWidget* shown = content_->chosenWidget();
+    for (QPushButton* button : shown->findChildren<QPushButton*>())
+        if (button->property(buttonProperty).isValid() && button->isVisibleTo(shown)) result.push_back(button);
     std::sort(result.begin(), result.end(), [](QPushButton* a, QPushButton* b) {
         return a->property(buttonProperty).toInt() < b->property(buttonProperty).toInt();
     });
