@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -17,6 +18,7 @@
 #include "ui/stage/FitChooser.h"
 #include "ui/stage/PreviewMonitor.h"
 #include "ui/stage/StageLayout.h"
+#include "ui/stage/VideoSurfaceHost.h"
 
 namespace velmorant {
 namespace {
@@ -423,6 +425,54 @@ TEST(PreviewMonitor, SpeaksARealModeChangeOnceAndClearsTheScrubOnANewCue) {
     monitor.setExtras(extras);
     EXPECT_FALSE(monitor.scrub());
     EXPECT_EQ(monitor.viewState().mode, Mode::media);
+}
+
+TEST(PreviewMonitor, SlateButtonsActOnTheModelFromTheFirstDraw) {
+    test::FakeAppState model;
+    EngineStatus engine = model->engine();
+    engine.deviceID.reset();
+    model->engine.set(engine);
+    PreviewMonitor monitor(*model, false, true);
+    monitor.resize(640, 400);
+    monitor.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(monitor.viewState().slate);
+    MonitorSlateView* slate = monitor.frame()->slateView();
+    ASSERT_NE(slate, nullptr);
+    EXPECT_EQ(monitor.frame()->accessibleName(), "Preview, Live input. No Input Selected");
+    const auto buttons = slate->buttons();
+    ASSERT_FALSE(buttons.empty());
+    QTest::mouseClick(buttons[0], Qt::LeftButton);
+    EXPECT_TRUE(model->isDeviceSheetPresented());
+}
+
+TEST(PreviewMonitor, ANewSwitcherPreviewInputGetsANewSurfaceAndTheDelayAModePicker) {
+    test::FakeAppState model;
+    PreviewMonitor monitor(*model, false, true);
+    PreviewMonitor::Extras extras;
+    extras.switcherCanSwitch = true;
+    monitor.setExtras(extras);
+    const Uuid a = Uuid::random(), b = Uuid::random();
+    SwitcherState switcher;
+    switcher.isClocked = true;
+    switcher.inputs = {SwitcherInputState{a, 1, "Wide"}, SwitcherInputState{b, 2, "Close"}};
+    switcher.previewID = a;
+    model->switcher.set(switcher);
+    ASSERT_EQ(monitor.viewState().mode, Mode::switcher);
+    EXPECT_EQ(monitor.frame()->header().subtitle, "Input 1 \u00B7 Wide");
+    QPointer<VideoSurfaceHost> first = monitor.surface();
+    EXPECT_EQ(first->channel(), MonitorChannel::switcherPreview);
+    switcher.previewID = b;
+    model->switcher.set(switcher);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(monitor.surface()->channel(), MonitorChannel::switcherPreview);
+    EXPECT_EQ(monitor.frame()->header().subtitle, "Input 2 \u00B7 Close");
+
+    EXPECT_EQ(monitor.frame()->titleAccessory(), nullptr);
+    model->settings().programDelayEnabled.set(true);
+    ASSERT_NE(monitor.frame()->titleAccessory(), nullptr);
+    EXPECT_EQ(monitor.frame()->titleAccessory()->objectName(), "ModePicker");
+    EXPECT_EQ(monitor.viewState().mode, Mode::switcher);  // the deck is parked
 }
 
 // ---- The stage's arithmetic

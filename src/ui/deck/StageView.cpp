@@ -25,6 +25,8 @@ StageView::StageView(AppState& state, bool placeholderPictures, QWidget* parent)
     live_ = new LiveMonitor(state_, compact, placeholderPictures, this);
     program_ = new ProgramMonitor(state_, compact, bypassSince_, placeholderPictures, this);
     meters_ = new MeterStrip(this);
+    armedTakeBar_ = new ArmedTakeBar(this);
+    alertBanners_ = new AlertBanners(this);
     for (auto& handle : handles_) {
         handle = new DeckResizeHandle(
             DeckResizeHandle::Orientation::column, "Preview and Program", shareIsCustom(),
@@ -115,6 +117,7 @@ void StageView::resizeEvent(QResizeEvent* event) {
 
 void StageView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    DeckProgramWatcher::start(state_);
     updateBypass();
 }
 
@@ -153,6 +156,17 @@ void StageView::relayout() {
     monitor(program_, layout_.programWidth);
     meters_->setGeometry(QRectF(x, h, StageLayout::meterColumnWidth(channels), pictures).toRect());
     for (auto* handle : handles_) handle->raise();
+    // Over the row, just below the monitor headers: the armed-take bar across the stage, the
+    // alert banners over the Preview picture.
+    const double top = environment_.compact ? 36 : 42;
+    armedTakeBar_->setGeometry(QRectF(0, top, width(), armedTakeBar_->sizeHint().height()).toRect());
+    const double bannersTop = top + (armedTakeBar_->isVisible() ? armedTakeBar_->height() + 8 : 0);
+    alertBanners_->setGeometry(QRectF(layout_.inset, bannersTop,
+                                      layout_.previewWidth > 0 ? layout_.previewWidth : alertBanners_->sizeHint().width(),
+                                      alertBanners_->sizeHint().height())
+                                   .toRect());
+    armedTakeBar_->raise();
+    alertBanners_->raise();
 }
 
 }  // namespace velmorant

@@ -17,6 +17,8 @@
 
 namespace velmorant {
 
+class AlertBanners;
+class ArmedTakeBar;
 class DeckResizeHandle;
 class LiveMonitor;
 class MeterStrip;
@@ -63,6 +65,8 @@ public:
     LiveMonitor* live() const { return live_; }
     TakeColumn* takeColumn() const { return take_; }
     MeterStrip* meters() const { return meters_; }
+    ArmedTakeBar* armedTakeBar() const { return armedTakeBar_; }
+    AlertBanners* alertBanners() const { return alertBanners_; }
     DeckResizeHandle* leadingHandle() const { return handles_[0]; }
     DeckResizeHandle* trailingHandle() const { return handles_[1]; }
 
@@ -83,6 +87,8 @@ private:
     LiveMonitor* live_;
     ProgramMonitor* program_;
     MeterStrip* meters_;
+    ArmedTakeBar* armedTakeBar_;
+    AlertBanners* alertBanners_;
     DeckResizeHandle* handles_[2] = {nullptr, nullptr};
     std::optional<double> shareDragStart_;
     std::optional<Date> bypassSince_;

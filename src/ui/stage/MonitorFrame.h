@@ -102,6 +102,7 @@ public:
     QWidget* headerTrailing() const { return trailing_; }
     QWidget* well() const;
     QLabel* titleLabel() const { return title_; }
+    QWidget* titleAccessory() const { return accessory_; }
     MonitorSlateView* slateView() const { return slateView_; }
     /// None without a subtitle slot.
     FitChooser* subtitleSlot() const { return subtitleSlot_; }

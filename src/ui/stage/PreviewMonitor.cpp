@@ -183,6 +183,8 @@ PreviewMonitor::ViewState PreviewMonitor::derive(const Inputs& in, bool compact,
             break;
         }
     }
+    v.showsModePicker = in.programDelayEnabled;
+    h.titleAccessoryPriority = 0;
     if (v.replayIsOnProgram && in.programIsOnAir) v.tally = MonitorTally::onAir;
     if (v.mode == Mode::replay || v.mode == Mode::archive)
         v.accessibilityValue = v.replayIsOnProgram ? (in.programIsOnAir ? "On air" : "On program, off air") : "";
@@ -276,7 +278,7 @@ PreviewMonitor::PreviewMonitor(AppState& state, bool compact, bool placeholderPi
     say_ = [this](const std::string& text) {
         if (state_.speak) state_.speak(text);
     };
-    view_ = derive(inputs(), compact_);
+    view_ = derive(inputs(), compact_, actions());
     surface_ = new VideoSurfaceHost(state_, view_.channel, placeholderPictures_);
     frame_ = new MonitorFrame(state_, view_.header, compact_, surface_, buildOverlay(), buildTrailing(), this);
     apply(view_);
@@ -315,11 +317,14 @@ void PreviewMonitor::setCompact(bool compact) {
     modelChanged();
 }
 
+PreviewMonitor::Actions PreviewMonitor::actions() {
+    return {[this] { state_.isDeviceSheetPresented.set(true); }, [this] { state_.requestOpenProject(); },
+            [this] { state_.startCapture(); }};
+}
+
 void PreviewMonitor::modelChanged() {
-    Actions actions{[this] { state_.isDeviceSheetPresented.set(true); }, [this] { state_.requestOpenProject(); },
-                    [this] { state_.startCapture(); }};
     ++derivations_;
-    ViewState next = derive(inputs(), compact_, actions);
+    ViewState next = derive(inputs(), compact_, actions());
     if (applied_ && next == view_) {
         if (next.slate) frame_->setSlate(next.slate);  // the same look; the buttons take the new functions
         return;
@@ -332,7 +337,14 @@ void PreviewMonitor::apply(const ViewState& next) {
     const ViewState previous = view_;
     view_ = next;
     applied_ = true;
-    frame_->setHeader(view_.header);
+    QWidget* accessory = frame_->titleAccessory();
+    if (view_.showsModePicker && !accessory) {
+        // The mode picker comes with the deck chips; until then a named stand-in holds its place.
+        accessory = placeholderChip("ModePicker", "Mode", nullptr);
+    } else if (!view_.showsModePicker) {
+        accessory = nullptr;
+    }
+    frame_->setHeader(view_.header, accessory);
     frame_->setTally(view_.tally);
     frame_->setHighlighted(false);
     frame_->setSlate(view_.slate);

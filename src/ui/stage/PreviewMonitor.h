@@ -79,6 +79,8 @@ public:
         std::optional<Uuid> videoIdentity;
         std::string accessibilityValue;
         std::optional<MonitorSlate> slate;
+        /// The mode picker beside the title (while the program delay is enabled).
+        bool showsModePicker = false;
         // Header trailing controls.
         bool showsAnglePicker = false;
         std::optional<TallyBadge> badge;
@@ -165,6 +167,8 @@ protected:
 
 private:
     void modelChanged();
+    /// The slate buttons' operations on the model.
+    Actions actions();
     void apply(const ViewState& next);
     QWidget* buildTrailing();
     QWidget* buildOverlay();

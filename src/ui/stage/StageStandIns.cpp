@@ -45,6 +45,14 @@ void StagePanel::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
 }
 
+namespace {
+bool watcherStarted = false;
+}
+
+void DeckProgramWatcher::start(AppState&) { watcherStarted = true; }
+
+bool DeckProgramWatcher::started() { return watcherStarted; }
+
 bool StageRules::programBypassesDelay(const AppState& state) {
     const ProgramSource source = state.program().source;
     return state.settings().programDelayEnabled() &&

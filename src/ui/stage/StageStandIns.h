@@ -55,6 +55,7 @@ public:
 class StagePanel : public QWidget {
 public:
     StagePanel(const char* name, QWidget* parent);
+    QSize sizeHint() const override { return {96, 32}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -75,6 +76,25 @@ class MeterStrip final : public StagePanel {
 public:
     explicit MeterStrip(QWidget* parent = nullptr) : StagePanel("MeterStrip", parent) {}
 };
+
+/// Laid over the stage's top edge; they show nothing until they are built, so they stay hidden.
+class ArmedTakeBar final : public StagePanel {
+public:
+    explicit ArmedTakeBar(QWidget* parent = nullptr) : StagePanel("ArmedTakeBar", parent) { hide(); }
+};
+
+class AlertBanners final : public StagePanel {
+public:
+    explicit AlertBanners(QWidget* parent = nullptr) : StagePanel("AlertBanners", parent) { hide(); }
+};
+
+namespace DeckProgramWatcher {
+/// Starts the deck's program watcher once per process; later calls return at once. The watcher
+/// comes with the operator controls: until then starting it records only that it was asked.
+void start(AppState& state);
+/// The watcher was asked to start.
+bool started();
+}  // namespace DeckProgramWatcher
 
 namespace StageRules {
 /// Viewers see Program without the delay: the delay is enabled and not off, no archive is open,
