@@ -114,4 +114,19 @@ void AppState::stopYouTubeImportForQuit(double, std::function<void()> completion
 
 void AppState::exitReview() { replayModel.isReviewing.set(false); }
 
+std::vector<SwitcherInputState> AppState::replayAngleChoices() const {
+    std::vector<SwitcherInputState> choices;
+    for (const auto& input : switcher().inputs) {
+        bool picked = false;
+        if (input.id == SwitcherInputSetting::primaryID) {
+            picked = settings_->switcherPrimaryRecordsForReplay();
+        } else {
+            for (const auto& saved : settings_->switcherInputs())
+                if (saved.id == input.id) picked = saved.recordsForReplay;
+        }
+        if (picked) choices.push_back(input);
+    }
+    return choices;
+}
+
 }  // namespace velmorant

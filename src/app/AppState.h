@@ -33,6 +33,7 @@
 #include "clips/ReplayClip.h"
 #include "delay/ProgramDelayStatus.h"
 #include "diagnostics/AppLog.h"
+#include "diagnostics/PerfSnapshot.h"
 #include "recording/EngineStatus.h"
 #include "settings/AppSettings.h"
 #include "streaming/StreamPreset.h"
@@ -84,6 +85,8 @@ public:
     ModelProperty<EngineStatus> engine;
     ModelProperty<SwitcherState> switcher;
     ModelProperty<ReplayStatus> replay;
+    /// The camera angle replay plays; none: the show recording.
+    ModelProperty<std::optional<Uuid>> replayAngle;
     /// The review player.
     ModelProperty<ReplayStatus> review;
     ModelProperty<StreamStatus> stream;
@@ -96,6 +99,8 @@ public:
     ModelProperty<ProgramDelayStatus> programDelay;
     /// The figures of the diagnostics window.
     ModelProperty<DiagnosticsSnapshot> diagnostics;
+    /// The main thread's responsiveness and the process's cost, rounded, once a second.
+    ModelProperty<PerfSnapshot> perf;
     /// How long the recording drive lasts; absent until the storage monitor first estimated it.
     ModelProperty<std::optional<RecordingEstimate>> recordingEstimate;
     /// The positions that change with every frame, each observed on its own.
@@ -193,6 +198,9 @@ public:
     /// Rebuilds the switcher's published inputs from the stored ones. The published switcher
     /// inputs come with the switcher; until then there is nothing to rebuild.
     void refreshSwitcherFromSettings() {}
+    /// The camera angles: the switcher's inputs still picked to be recorded on their own for
+    /// replay, in input order (input 1 by its own flag, the others by their stored entries).
+    std::vector<SwitcherInputState> replayAngleChoices() const;
 
     /// The preset's stream key: the stored secret; when none is stored, "" for an SRT preset
     /// (an unencrypted stream) and none for the others; without services likewise. When the

@@ -19,6 +19,7 @@
 #include "app/QuitSignals.h"
 #include "app/QtMainExecutor.h"
 #include "app/WindowRegistry.h"
+#include "audio/qt/QtAudioOutputDirectory.h"
 #include "devices/decklink/DeckLinkPlayout.h"
 #include "engine/EngineCoordinator.h"
 #include "engine/ProgramWindowControl.h"
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
         engines.mode = RunMode::current();
         engines.hardwareOutputs = std::make_shared<DeckLinkOutputBackend>();
         engines.outputWindow = std::make_shared<ProgramWindow>(state.programFrameStore);
+        engines.audioOutputs = std::make_shared<QtAudioOutputDirectory>();
         return std::static_pointer_cast<AppServices>(
             std::make_shared<EngineCoordinator>(state, credentials, std::nullopt, std::nullopt, std::move(engines)));
     };

@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/SerialQueue.h"
+#include "diagnostics/SystemStats.h"
 #include "app/AppServices.h"
 #include "app/EngineFolders.h"
 #include "app/MainScheduler.h"
@@ -35,6 +37,7 @@
 #include "capture/SignalStatus.h"
 #include "engine/PublishThrottle.h"
 #include "engine/RecordingAlertWatch.h"
+#include "program/MediaInputOptions.h"
 #include "media/MediaPlaylist.h"
 #include "delay/ProgramDelayState.h"
 #include "replay/PlayoutOptions.h"
@@ -63,7 +66,13 @@ class SignalGapStore;
 class StorageMonitor;
 class SerialQueue;
 class SwitcherDevice;
+class Switcher;
 class CaptureDevice;
+class AudioDevices;
+class AudioOutputDirectory;
+class MediaInputDevice;
+class MediaInputSources;
+class ReplayInputDevice;
 class HardwareOutputBackend;
 class ProgramWindowControl;
 class FrameLocator;
@@ -123,6 +132,9 @@ public:
         std::shared_ptr<ProgramWindowControl> outputWindow;
         /// The monotonic clock of the status tick's intervals; the system's when absent.
         HostClock* clock = nullptr;
+        /// The system's sound output devices, watched while a switcher has run; none where
+        /// there is no such list.
+        std::shared_ptr<AudioOutputDirectory> audioOutputs;
         /// What the replay, review and delay engines are given in place of the machine (tests
         /// tick them by hand).
         PlayoutOptions playout;
@@ -304,6 +316,52 @@ public:
     void delayFollowsProgram(ProgramSource source);
     void quietEarlierTestCoordinators();
 
+    // ---- The switcher around input 1, its inputs, the replay input and camera angles (main
+    // thread).
+
+    /// What the switcher side asks of the replay side, the input recorders and the monitor.
+    /// An empty function means the coordinator's own operation; tests record the calls.
+    struct SwitcherCalls {
+        std::function<void()> enterReplay, play, pause, restartMonitor;
+        std::function<void(std::optional<Uuid>)> selectReplayAngle;
+        std::function<void(const Uuid&)> endInput, resumeInput;
+    };
+    void setSwitcherCalls(SwitcherCalls calls);
+    /// Where media inputs come from; without it a media input has no device.
+    void setMediaInputSources(std::shared_ptr<MediaInputSources> sources);
+
+    /// Input 1 runs inside the switcher: inputs start in Preview, other inputs are saved, or
+    /// input 1 is a media source.
+    bool inputOneNeedsSwitcher() const;
+    /// Input 1's device: a media source's device, or the device manager's device; none when
+    /// absent or unplayable.
+    std::shared_ptr<CaptureDevice> inputOneDevice(const CaptureDeviceID& id);
+    /// Input 1's name: the stored name, the device's listed name, or the engine's device name.
+    std::string primaryInputName() const;
+    /// A wired switcher without inputs.
+    std::shared_ptr<Switcher> newSwitcher();
+    /// The complete switcher around `primary`: input 1, the saved inputs, Live and Preview
+    /// carried over from the model, the replay input last when wanted. Not stored.
+    std::shared_ptr<Switcher> makeSwitcher(std::shared_ptr<CaptureDevice> primary,
+                                           const CaptureConfiguration& configuration);
+    /// Adds a saved input with its strip; a refusal becomes a warning alert.
+    void addSaved(const SwitcherInputSetting& setting, Switcher& switcher);
+    /// The device that plays a media source input, made once per source and kept; none when
+    /// the entry is no media source or nothing of it can play.
+    std::shared_ptr<MediaInputDevice> mediaInputDevice(const SwitcherInputSetting& setting);
+    /// Swaps listed devices in for placeholders and placeholders in for devices now missing.
+    void reconnectSwitcherInputs();
+    /// The delay is off and there is footage: a recording runs or an earlier one is open.
+    bool wantsReplayInput();
+    void addReplayInput(Switcher& switcher);
+    /// Adds or removes the replay input of the switcher in use as `wantsReplayInput` says.
+    void syncReplayInput();
+    /// The replay input, made on first use.
+    const std::shared_ptr<ReplayInputDevice>& replayInput();
+    void replayInputWentLive();
+    /// The first recorded angle when replay starts without one.
+    void chooseDefaultReplayAngle();
+
     // ---- Replay transport, the delay channel on Program, the emergency cut (main thread).
 
     /// Builds and installs the show's replay engine of a new series, then its delay channel.
@@ -314,8 +372,6 @@ public:
     ReplayEngine* ensureReplayAvailable();
     /// The archive's engine, else the camera angle's, else the show's; none without any.
     ReplayEngine* activeReplay();
-    /// The replay picture offered to the switcher as an input, made and wired on first use.
-    const std::shared_ptr<ReplayInputDevice>& replayInput();
     /// Reaction to the show engine catching up with the live edge.
     void replayReachedLive();
     /// The safety margins in force at `rate`.
@@ -392,6 +448,9 @@ private:
     void syncEngineSettings();
     EngineStatus tickEngineStatus(const RecordingStatistics& recording, double now);
     void everySecond();
+    /// The performance monitor's figures into the model, and a system-statistics sample taken
+    /// on its own queue for the next diagnostics.
+    void publishPerformance();
     void publishDiagnostics(const EngineStatus& status, const RecordingStatistics& recording, double now);
     void syncMediaSettings();
 
@@ -412,11 +471,6 @@ private:
     bool prepareRecordingStart();
     void beginSwitcherWithoutInputOne();
     bool handBackToMonitor();
-    /// Input 1's device: the device manager's device with that id; none when absent.
-    std::shared_ptr<CaptureDevice> inputOneDevice(const CaptureDeviceID& id) const;
-    bool inputOneNeedsSwitcher() const;
-    std::shared_ptr<SwitcherDevice> makeSwitcher(std::shared_ptr<CaptureDevice> primary,
-                                                 const CaptureConfiguration& configuration);
     /// The placeholder that stands for a missing input 1, named after its switcher input.
     std::shared_ptr<CaptureDevice> inputOnePlaceholder(const CaptureDeviceID& id) const;
     bool recordingActive() const;
@@ -424,7 +478,6 @@ private:
     void clearLiveFigures();
     void keepFinishedRecording(const std::filesystem::path& folder);
     void leaveReplayAfterAnEvent();
-    void syncReplayInput();
     void reloadClips();
     /// Restarts a running hardware output in automatic mode whose mode no longer fits `format`.
     void hardwareOutputFollowsFormat(const CaptureFormat& format);
@@ -435,6 +488,18 @@ private:
     /// Places the Program window again after the displays changed.
     void outputWindowScreensChanged();
     void scanRecordings();
+
+    // The switcher side's own steps.
+    /// The calls of `setSwitcherCalls`, each empty one filled with the coordinator's own.
+    SwitcherCalls switcherCalls();
+    /// The sound output devices changed (monitoring routes the buses again).
+    void audioOutputsChanged();
+    /// A saved input's device: its media device, the listed device, or a placeholder.
+    std::shared_ptr<CaptureDevice> savedInputDevice(const SwitcherInputSetting& setting);
+    /// A media source's stored options; the defaults when none are stored.
+    MediaInputOptions storedMediaInputOptions(const Uuid& sourceID) const;
+    /// The switcher made by an adoption gets input 1's strip and the new input, and is shown.
+    void adoptedSwitcherTakesInput(const std::shared_ptr<Switcher>& switcher, const SwitcherInputSetting& input);
 
     // ---- Replay transport, the delay channel and the Program source (main thread).
     /// Wires a replay engine's live edge, pictures, sound and events; `events` runs on the main
@@ -470,12 +535,9 @@ private:
     int64_t configuredDelayFrames(const FrameRate& rate) const;
     /// Pauses the Program media player when it plays.
     void pauseProgramMedia();
-    // Operations of the camera-angle and earlier-recording replay and the switcher's replay
-    // input that this area calls.
+    // Operations of the camera-angle and earlier-recording replay that this area calls.
     ReplayEngine* angleReplayEngine();
     ReplayEngine* archiveReplayEngine();
-    void chooseDefaultReplayAngle();
-    void replayInputWentLive();
 
     AppState& state_;
     Environment environment_;
@@ -499,7 +561,7 @@ private:
         /// The idle monitor's sink: the live store, bus and meters, nothing recorded.
         std::shared_ptr<LiveMonitorSink> idleMonitorSink;
         /// The switcher around input 1 and the other inputs, when one is in use.
-        std::shared_ptr<SwitcherDevice> switcher;
+        std::shared_ptr<Switcher> switcher;
         std::shared_ptr<WaveformStore> waveforms;
         std::shared_ptr<SignalGapStore> gaps;
         /// Nominal recording inputs read by the storage monitor off the main thread.
@@ -576,6 +638,17 @@ private:
         Connection ndiTicks;
     } outputs_;
 
+    struct SwitcherSide {
+        /// One device per media source id, kept for the coordinator's life.
+        std::map<Uuid, std::shared_ptr<MediaInputDevice>> mediaInputDevices;
+        std::shared_ptr<MediaInputSources> mediaSources;
+        std::shared_ptr<AudioDevices> audioDevices;
+        std::optional<Connection> audioDevicesObserver;
+        SwitcherCalls calls;
+        /// Each switcher's listeners, kept while the switcher lives.
+        std::vector<std::pair<std::weak_ptr<Switcher>, std::shared_ptr<ConnectionBag>>> links;
+    } switcherSide_;
+
     struct Streams {
         StreamState lastStreamState = StreamState::offline();
     } streams_;
@@ -594,6 +667,9 @@ private:
         int64_t recordingsScanTick = 0;
         std::map<std::string, std::unique_ptr<ScheduledWork>, std::less<>> launchTasks;
         std::set<std::string, std::less<>> pendingTasks;
+        std::shared_ptr<SystemStats> systemStats = std::make_shared<SystemStats>();
+        std::unique_ptr<SerialQueue> systemStatsQueue;
+        std::optional<SystemStats::Sample> systemSample;
     } status_;
 
     // ---- Recordings list, clip list and NDI tally (main thread).

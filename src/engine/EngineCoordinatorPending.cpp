@@ -5,11 +5,8 @@
 
 namespace velmorant {
 
-void EngineCoordinator::devicesChanged(const std::vector<CaptureDeviceInfo>&) { notBuiltYet("device changes"); }
 void EngineCoordinator::testWriteSpeed() { notBuiltYet("write speed test"); }
 void EngineCoordinator::selectReplayAngle(std::optional<Uuid>) { notBuiltYet("replay angle"); }
-void EngineCoordinator::replayPicksChanged() { notBuiltYet("replay picks"); }
-void EngineCoordinator::replayAngleLeft(const Uuid&) { notBuiltYet("replay angle left"); }
 void EngineCoordinator::reviewEnter(std::optional<int64_t>) { notBuiltYet("review"); }
 void EngineCoordinator::reviewExit() { notBuiltYet("review exit"); }
 void EngineCoordinator::reviewSetSpeed(ReplaySpeed) { notBuiltYet("review speed"); }
@@ -30,17 +27,11 @@ void EngineCoordinator::redoEdit() { notBuiltYet("redo"); }
 void EngineCoordinator::syncEditStatus() { notBuiltYet("edit status"); }
 void EngineCoordinator::killLast(double) { notBuiltYet("kill last"); }
 void EngineCoordinator::setProgramMuted(bool) { notBuiltYet("Program mute"); }
-void EngineCoordinator::switcherAddInput(const SwitcherInputSetting&) { notBuiltYet("switcher input"); }
-void EngineCoordinator::switcherPreview(const Uuid&) { notBuiltYet("switcher preview"); }
-void EngineCoordinator::switcherCut(std::optional<Uuid>) { notBuiltYet("switcher cut"); }
-void EngineCoordinator::switcherSetManualPosition(double) { notBuiltYet("switcher manual position"); }
-void EngineCoordinator::switcherReleaseManualTransition(double) { notBuiltYet("switcher manual release"); }
-void EngineCoordinator::recordedInputChanged() { notBuiltYet("recorded input"); }
-void EngineCoordinator::mediaInputOptionsChanged(const Uuid&) { notBuiltYet("media input options"); }
 void EngineCoordinator::setSolo(const std::set<Uuid>&, bool) { notBuiltYet("solo"); }
 void EngineCoordinator::updateMonitoring() { notBuiltYet("monitoring"); }
 void EngineCoordinator::monitorOutputChanged() { notBuiltYet("monitor output"); }
 void EngineCoordinator::audioMixerChanged() { notBuiltYet("mixer"); }
+void EngineCoordinator::audioOutputsChanged() { notBuiltYet("sound output devices"); }
 void EngineCoordinator::syncOverlays() { notBuiltYet("overlays"); }
 void EngineCoordinator::toggleOverlay(int) { notBuiltYet("overlay toggle"); }
 void EngineCoordinator::switcherMediaTogglePlay(const Uuid&) { notBuiltYet("switcher media play"); }
@@ -60,11 +51,8 @@ void EngineCoordinator::publishExtraStreams() { notBuiltYet("extra streams"); }
 void EngineCoordinator::observeVolumes() { notBuiltYet("volume watch"); }
 void EngineCoordinator::playlistEnded(const Uuid&) { notBuiltYet("playlist end"); }
 void EngineCoordinator::delayFollowsProgram(ProgramSource) { notBuiltYet("delay follows Program"); }
-void EngineCoordinator::syncReplayInput() { notBuiltYet("replay input"); }
 void EngineCoordinator::outputWindowScreensChanged() { notBuiltYet("output window displays"); }
 void EngineCoordinator::quietEarlierTestCoordinators() { notBuiltYet("earlier coordinators"); }
-void EngineCoordinator::chooseDefaultReplayAngle() { notBuiltYet("default replay angle"); }
-void EngineCoordinator::replayInputWentLive() { notBuiltYet("replay input on Program"); }
 
 ReplayEngine* EngineCoordinator::angleReplayEngine() { return nullptr; }
 ReplayEngine* EngineCoordinator::archiveReplayEngine() { return nullptr; }

@@ -7,10 +7,11 @@
 #include "app/AppState.h"
 #include "capture/CaptureSession.h"
 #include "capture/PlaceholderCaptureDevice.h"
-#include "capture/SwitcherDevice.h"
+#include "program/Switcher.h"
 #include "diagnostics/AppLog.h"
 #include "engine/EngineCoordinator.h"
 #include "engine/LiveMonitorSink.h"
+#include "engine/MediaInputSources.h"
 #include "engine/Unowned.h"
 #include "program/ProgramBus.h"
 #include "program/ProgramClock.h"
@@ -20,35 +21,7 @@
 
 namespace velmorant {
 
-namespace {
-
-constexpr std::string_view mediaPrefix = "media:";
-
-bool isMediaInput(const CaptureDeviceID& id) { return id.persistentID.starts_with(mediaPrefix); }
-
-}  // namespace
-
 // ---- Input 1 and the switcher.
-
-std::shared_ptr<CaptureDevice> EngineCoordinator::inputOneDevice(const CaptureDeviceID& id) const {
-    // Media inputs play through the switcher's media devices, which this build does not make.
-    if (isMediaInput(id)) return nullptr;
-    return state_.deviceManager ? state_.deviceManager->device(id) : nullptr;
-}
-
-bool EngineCoordinator::inputOneNeedsSwitcher() const {
-    const AppSettings& settings = state_.settings();
-    const auto& selected = settings.selectedDeviceID();
-    return settings.inputsStartInPreview() || !settings.switcherInputs().empty() ||
-           (selected && isMediaInput(*selected));
-}
-
-std::shared_ptr<SwitcherDevice> EngineCoordinator::makeSwitcher(std::shared_ptr<CaptureDevice>,
-                                                                const CaptureConfiguration&) {
-    // Until the switcher is assembled here, input 1 runs on its own.
-    notBuiltYet("switcher around input 1");
-    return nullptr;
-}
 
 std::shared_ptr<CaptureDevice> EngineCoordinator::inputOnePlaceholder(const CaptureDeviceID& id) const {
     std::string name = state_.engine().deviceName;

@@ -138,7 +138,7 @@ const std::shared_ptr<ReplayInputDevice>& EngineCoordinator::replayInput() {
     parts.replayInputConnections.add(parts.replayInput->connectHide([alive, main] {
         main->post([alive] {
             auto self = alive.lock();
-            if (self && (*self)->state_.replay().isPlaying) (*self)->pause();
+            if (self && (*self)->state_.replay().isPlaying) (*self)->switcherCalls().pause();
         });
     }));
     return parts.replayInput;

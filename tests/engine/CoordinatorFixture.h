@@ -40,6 +40,7 @@ protected:
         environment.onStep = [this](std::string_view step) { steps.emplace_back(step); };
         environment.hardwareOutputs = hardwareOutputs;
         environment.outputWindow = outputWindow;
+        environment.audioOutputs = audioOutputs;
         // The replay, review and delay engines tick only when a test ticks them.
         environment.playout.runsTimer = false;
         coordinator = std::make_shared<EngineCoordinator>(*state, credentials, folder.path() / "presets",
@@ -68,6 +69,8 @@ protected:
     std::shared_ptr<HardwareOutputBackend> hardwareOutputs;
     /// The Program window; none unless a test gives one.
     std::shared_ptr<ProgramWindowControl> outputWindow;
+    /// The sound output devices; none unless a test gives some.
+    std::shared_ptr<AudioOutputDirectory> audioOutputs;
     std::shared_ptr<EngineCoordinator> coordinator;
 };
 

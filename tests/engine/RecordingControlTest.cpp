@@ -8,6 +8,8 @@
 
 #include "CoordinatorFixture.h"
 #include "capture/CaptureSession.h"
+#include "capture/PlaceholderCaptureDevice.h"
+#include "program/Switcher.h"
 #include "recording/ArchivedRecording.h"
 #include "recording/RecordingEngine.h"
 
@@ -208,8 +210,16 @@ TEST_F(RecordingControlTest, WithoutInputOneThePlaceholderIsRecordedWithAWarning
     ASSERT_NE(warning, alerts.end());
     EXPECT_EQ(warning->severity, OperatorAlert::Severity::warning);
     EXPECT_EQ(warning->detail, "Recording the other inputs. Input 1 joins the switcher when it is plugged in.");
-    // The recording session runs the placeholder in input 1's place.
-    EXPECT_EQ(coordinator->session()->wantedDeviceID(), state->settings().selectedDeviceID());
+    // The recording session runs the switcher, with the placeholder in input 1's place.
+    auto* switcher = dynamic_cast<Switcher*>(coordinator->switcher());
+    ASSERT_NE(switcher, nullptr);
+    EXPECT_EQ(coordinator->session()->wantedDeviceID(), switcher->info().id);
+    const auto inputs = switcher->inputs();
+    // (The replay input joins last once the recording runs.)
+    ASSERT_GE(inputs.size(), 2u);
+    EXPECT_TRUE(std::dynamic_pointer_cast<PlaceholderCaptureDevice>(inputs[0]->device));
+    EXPECT_EQ(inputs[0]->device->info().id, state->settings().selectedDeviceID());
+    EXPECT_EQ(inputs[1]->name(), "CAM 2");
 }
 
 TEST_F(RecordingControlTest, TheMonitorStartsOnlyWhenWantedAndOnce) {

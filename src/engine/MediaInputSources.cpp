@@ -1,0 +1,46 @@
+#include "engine/MediaInputSources.h"
+
+namespace velmorant {
+
+bool isMediaInput(const CaptureDeviceID& id) { return id.persistentID.starts_with(mediaInputPrefix); }
+
+std::optional<Uuid> mediaSourceID(const CaptureDeviceID& id) {
+    if (!isMediaInput(id)) return std::nullopt;
+    return Uuid::parse(std::string_view(id.persistentID).substr(mediaInputPrefix.size()));
+}
+
+std::optional<MediaPlaylist> mediaSourcePlaylist(const Uuid& sourceID, const MediaInputSources& sources,
+                                                 const MediaInputOptions& options) {
+    const std::map<Uuid, MediaAsset> assets = sources.assetsByID();
+    MediaPlaylist playlist;
+    if (const auto asset = assets.find(sourceID); asset != assets.end()) {
+        if (asset->second.missing) return std::nullopt;
+        playlist.name = asset->second.name;
+        playlist.kind = PlaylistKind::custom;
+        playlist.loopAll = false;
+        playlist.autoAdvance = true;
+        playlist.transition = TransitionStyle::cut();
+        playlist.endAction = PlaylistEndAction::holdLastFrame;
+        playlist.append(sourceID, asset->second.kind == MediaKind::image ? std::optional(mediaImageSeconds)
+                                                                         : std::nullopt);
+    } else {
+        auto stored = sources.playlist(sourceID);
+        if (!stored) return std::nullopt;
+        playlist = std::move(*stored);
+        std::erase_if(playlist.items, [&](const PlaylistItem& item) {
+            const auto found = assets.find(item.assetID);
+            return found == assets.end() || found->second.missing;
+        });
+    }
+    if (playlist.items.empty()) return std::nullopt;
+    if (options.loops) playlist.loopAll = *options.loops;
+    return playlist;
+}
+
+bool mediaSourceLoops(const Uuid& sourceID, const MediaInputSources& sources, const MediaInputOptions& options) {
+    if (options.loops) return *options.loops;
+    if (const auto stored = sources.playlist(sourceID)) return stored->loopAll;
+    return false;
+}
+
+}  // namespace velmorant
