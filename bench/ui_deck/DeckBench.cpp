@@ -13,6 +13,7 @@
 #include "VideoPictures.h"
 #include "ui/deck/DeckSurface.h"
 #include "ui/kit/TranslucentSurface.h"
+#include "ui/stage/StageLayout.h"
 #include "ui/stage/VideoSurfaceView.h"
 
 namespace velmorant {
@@ -43,7 +44,9 @@ void BM_computeDeck(benchmark::State& state) {
     measures.bracketBandHeight = 36;
     measures.commandStripHeight = 44;
     measures.statusBarHeight = 28;
-    measures.stageHeightForWidth = [](double width) { return StageView::idealHeight(width); };
+    measures.stageHeightForWidth = [](double width) {
+        return stageHeightCap(width, StageLayout::automaticShare, false, 2, false).value_or(1e9);
+    };
     DeckStoredSizes sizes;
     sizes.mixerPlacement = "docked";
     int step = 0;

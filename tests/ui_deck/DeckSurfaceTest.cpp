@@ -9,6 +9,7 @@
 #include "ui/deck/DeckResizeHandle.h"
 #include "ui/deck/DeckSurface.h"
 #include "ui/deck/StageTimelineDivider.h"
+#include "ui/stage/StageStandIns.h"
 #include "ui/stage/VideoSurfaceHost.h"
 
 namespace velmorant {
@@ -193,7 +194,8 @@ TEST(DeckSurface, PushesTheDeckValuesAndShowsThePicturesPlaceholders) {
 
     // The Program monitor shows its snapshot placeholder colour.
     const QImage image = deck.grab().toImage();
-    const QRect program = deck.stage()->program()->geometry().translated(deck.stage()->pos());
+    QWidget* picture = deck.stage()->program()->surface();
+    const QRect program(picture->mapTo(&deck, QPoint(0, 0)), picture->size());
     ASSERT_FALSE(program.isEmpty());
     const QPoint probe = program.topLeft() + QPoint(6, 6);
     EXPECT_TRUE(test::near(QColor(image.pixel(probe)), VideoSurfaceHost::placeholderFor(MonitorChannel::program).fill, 2));

@@ -7,13 +7,8 @@
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Theme.h"
-#include "ui/stage/VideoSurfaceHost.h"
 
 namespace velmorant {
-
-namespace {
-constexpr double monitorGap = 12, aspect = 16.0 / 9.0;
-}
 
 DeckPlaceholder::DeckPlaceholder(const char* name, int preferredHeight, QWidget* parent)
     : QWidget(parent), preferredHeight_(preferredHeight) {
@@ -32,46 +27,6 @@ void DeckPlaceholder::paintEvent(QPaintEvent*) {
     painter.setPen(Theme::secondary(scheme));
     painter.setFont(Fonts::text(11));
     painter.drawText(rect(), Qt::AlignCenter, objectName());
-}
-
-// ---- StageView
-
-StageView::StageView(AppState& state, bool placeholderPictures, QWidget* parent)
-    : QWidget(parent),
-      preview_(new VideoSurfaceHost(state, MonitorChannel::switcherPreview, placeholderPictures, this)),
-      program_(new VideoSurfaceHost(state, MonitorChannel::program, placeholderPictures, this)) {
-    setObjectName("StageView");
-}
-
-double StageView::idealHeight(double width) { return std::max(width - monitorGap, 0.0) / 2 / aspect; }
-
-int StageView::heightForWidth(int width) const { return int(std::lround(idealHeight(width))); }
-
-void StageView::setDeckEnvironment(const DeckLayoutEnv& environment) {
-    if (environment == environment_) return;
-    environment_ = environment;
-    placeMonitors();
-}
-
-void StageView::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    placeMonitors();
-}
-
-void StageView::placeMonitors() {
-    // As wide as the stage may be, as tall as it may be, 16:9 each, centred.
-    const double available = std::min<double>(width(), environment_.stageWidth > 0 ? environment_.stageWidth : width());
-    double monitorWidth = std::max(available - monitorGap, 0.0) / 2;
-    double monitorHeight = monitorWidth / aspect;
-    const double tallest = std::min<double>(height(), environment_.stageLimit);
-    if (monitorHeight > tallest) {
-        monitorHeight = std::max(tallest, 0.0);
-        monitorWidth = monitorHeight * aspect;
-    }
-    const double left = (width() - (2 * monitorWidth + monitorGap)) / 2;
-    const double top = (height() - monitorHeight) / 2;
-    preview_->setGeometry(QRectF(left, top, monitorWidth, monitorHeight).toRect());
-    program_->setGeometry(QRectF(left + monitorWidth + monitorGap, top, monitorWidth, monitorHeight).toRect());
 }
 
 // ---- InputsBar

@@ -1,8 +1,7 @@
 #pragma once
 // Stand-ins for the views the deck places that are built elsewhere later: each keeps the name
 // and the constructor its real view will have, asks for the height the real one asks for, and
-// draws a quiet panel with its name. `StageView` shows the Preview and Program pictures through
-// the video surfaces (or their snapshot placeholders) and answers `heightForWidth`.
+// draws a quiet panel with its name.
 #include <functional>
 #include <string>
 
@@ -14,8 +13,6 @@
 
 namespace velmorant {
 
-class VideoSurfaceHost;
-
 /// A named panel of a fixed height (0: any height).
 class DeckPlaceholder : public QWidget {
 public:
@@ -25,30 +22,6 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     int preferredHeight_;
-};
-
-/// Preview beside Program, two 16:9 monitors 12 points apart, within the stage limit.
-class StageView : public QWidget, public DeckEnvironmentReader {
-public:
-    /// `placeholderPictures`: the snapshot placeholders instead of live pictures.
-    StageView(AppState& state, bool placeholderPictures, QWidget* parent = nullptr);
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    /// The stage's height for a width, unrounded.
-    static double idealHeight(double width);
-    void setDeckEnvironment(const DeckLayoutEnv& environment) override;
-    const DeckLayoutEnv& deckEnvironment() const { return environment_; }
-    VideoSurfaceHost* preview() const { return preview_; }
-    VideoSurfaceHost* program() const { return program_; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void placeMonitors();
-    DeckLayoutEnv environment_;
-    VideoSurfaceHost* preview_;
-    VideoSurfaceHost* program_;
 };
 
 /// The input tiles: as tall as "deck.inputs.height" says, by the deck's rule.

@@ -1,5 +1,7 @@
 #include "ui/deck/DeckSurface.h"
 
+#include <limits>
+
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
@@ -7,6 +9,7 @@
 #include "settings/RunMode.h"
 #include "ui/deck/DeckResizeHandle.h"
 #include "ui/deck/StageTimelineDivider.h"
+#include "ui/deck/StageView.h"
 #include "ui/kit/AccessibilitySettings.h"
 
 namespace velmorant {
@@ -35,6 +38,7 @@ DeckSurface::DeckSurface(AppState& state, Options options, QWidget* parent)
     hasRecording_ = options_.hasRecording && options_.hasRecording();
 
     stage_ = new StageView(state_, options_.placeholderPictures.value_or(RunMode::current().snapshotRun), this);
+    stageHeightConnection_ = stage_->connectHeightChanged([this] { relayout(); });
     inputs_ = new InputsBar(state_, this);
     bracketBand_ = new BracketBand(this);
     commandStrip_ = new CommandStrip(this);
@@ -90,7 +94,9 @@ DeckMeasures DeckSurface::measures() const {
     measures.bracketBandHeight = bracketBand_->sizeHint().height();
     measures.commandStripHeight = commandStrip_->sizeHint().height();
     measures.statusBarHeight = statusBar_->sizeHint().height();
-    measures.stageHeightForWidth = [](double width) { return StageView::idealHeight(width); };
+    measures.stageHeightForWidth = [stage = stage_](double width) {
+        return stage->heightCap(width).value_or(std::numeric_limits<double>::infinity());
+    };
     return measures;
 }
 

@@ -16,6 +16,7 @@
 #include "ui/deck/DeckLayout.h"
 #include "ui/deck/DeckPlaceholders.h"
 #include "ui/deck/DeckSizing.h"
+#include "ui/deck/StageView.h"
 #include "ui/kit/ShelfTab.h"
 
 class QGraphicsOpacityEffect;
@@ -95,6 +96,7 @@ private:
     DeckResizeHandle* mixerHandle_;
     StageTimelineDivider* divider_;
     Connection operatorModeConnection_;
+    Connection stageHeightConnection_;
 };
 
 }  // namespace velmorant

@@ -44,6 +44,13 @@ constexpr std::array table{
     Entry{"checkmark", 0xE5CA},                                // check
     Entry{"xmark", 0xE5CD},                                    // close
     Entry{"sidebar.trailing", 0xF114},                         // view_sidebar
+    Entry{"cable.connector", 0xE8BF},                          // settings_input_hdmi
+    Entry{"record.circle", 0xE837},                            // radio_button_checked
+    Entry{"exclamationmark.triangle", 0xE8B2},                 // report_problem
+    Entry{"photo", 0xE410},                                    // photo
+    Entry{"film", 0xE02C},                                     // movie
+    Entry{"eye.slash", 0xE8F5},                                // visibility_off
+    Entry{"xmark.circle.fill", 0xE5C9},                        // cancel
 };
 
 QString familyLoaded() {
@@ -83,7 +90,10 @@ std::vector<std::string_view> namesInUse() {
         // Marker categories.
         "flag.fill", "star.fill", "target", "hand.raised.fill", "mic.fill", "tag.fill", "exclamationmark.triangle.fill",
         // The inspector toggle.
-        "sidebar.trailing"};
+        "sidebar.trailing",
+        // Monitor slates, subtitles and header buttons.
+        "cable.connector", "record.circle", "exclamationmark.triangle", "photo", "film", "eye.slash",
+        "xmark.circle.fill"};
 }
 
 QFont font(int pixelSize) {

@@ -1,0 +1,172 @@
+#include "ui/deck/StageView.h"
+
+#include <cmath>
+#include <limits>
+
+#include "settings/DefaultsStore.h"
+#include "settings/SettingsReaders.h"
+#include "ui/deck/DeckResizeHandle.h"
+#include "ui/stage/PreviewMonitor.h"
+#include "ui/stage/StageStandIns.h"
+
+namespace velmorant {
+
+namespace {
+constexpr double handleWidth = 8;
+}
+
+StageView::StageView(AppState& state, bool placeholderPictures, QWidget* parent)
+    : QWidget(parent), state_(state), now_([] { return std::chrono::system_clock::now(); }) {
+    setObjectName("StageView");
+    setAccessibleName("Stage");
+    const bool compact = environment_.compact;
+    preview_ = new PreviewMonitor(state_, compact, placeholderPictures, this);
+    take_ = new TakeColumn(bypassSince_, this);
+    live_ = new LiveMonitor(state_, compact, placeholderPictures, this);
+    program_ = new ProgramMonitor(state_, compact, bypassSince_, placeholderPictures, this);
+    meters_ = new MeterStrip(this);
+    armedTakeBar_ = new ArmedTakeBar(this);
+    alertBanners_ = new AlertBanners(this);
+    for (auto& handle : handles_) {
+        handle = new DeckResizeHandle(
+            DeckResizeHandle::Orientation::column, "Preview and Program", shareIsCustom(),
+            {[this](double t) {
+                 StageSplit s = split();
+                 s.dragStart = shareDragStart_;
+                 setShare(s.drag(storedShare(), t));
+                 shareDragStart_ = s.dragStart;
+             },
+             [this] { shareDragStart_.reset(); },
+             [this](double d) { setShare(split().step(storedShare(), d)); },
+             [this] { setShare(StageLayout::automaticShare); }},
+            this);
+    }
+    auto again = [this](const auto&) {
+        relayout();
+        updateBypass();
+        heightChanged_.emit();
+    };
+    connections_.push_back(state_.settings().programDelayEnabled.connect(again));
+    connections_.push_back(state_.settings().meterChannelCount.connect(again));
+    connections_.push_back(state_.meters.connectSignalChannelCount(again));
+    connections_.push_back(state_.program.connect(again));
+    connections_.push_back(state_.programDelay.connect(again));
+    connections_.push_back(state_.replayModel.archive.connect(again));
+    relayout();
+}
+
+StageView::~StageView() { connections_.clear(); }
+
+double StageView::storedShare() const {
+    const auto stored = state_.settings().defaults()->object(StageLayout::previewShareKey);
+    if (!stored) return StageLayout::automaticShare;
+    if (!stored->is_number()) return std::numeric_limits<double>::quiet_NaN();
+    return stored->get<double>();
+}
+
+void StageView::setShare(double share) {
+    // Every write is clamped; a reset writes the automatic value rather than removing the key.
+    state_.settings().defaults()->set(StageLayout::previewShareKey, StageLayout::clampedShare(share));
+    for (auto* handle : handles_) handle->setCustom(shareIsCustom());
+    relayout();
+    updateGeometry();
+    heightChanged_.emit();
+}
+
+bool StageView::delayEnabled() const { return state_.settings().programDelayEnabled(); }
+
+int StageView::meterChannels() const {
+    const bool showAll =
+        SettingsReaders::flag(state_.settings().defaults()->object(StageLayout::metersShowAllKey)).value_or(false);
+    return StageLayout::meterChannels(AudioMetersPanel::visibleChannelCount(state_, showAll));
+}
+
+StageSplit StageView::split() const {
+    const double w = environment_.stageWidth > 0 ? environment_.stageWidth : stageWidth_;
+    return StageSplit::forStage(w, delayEnabled(), meterChannels());
+}
+
+std::optional<double> StageView::heightCap(double width) const {
+    return stageHeightCap(width, storedShare(), delayEnabled(), meterChannels(), environment_.compact);
+}
+
+int StageView::heightForWidth(int width) const {
+    const double w = environment_.stageWidth > 0 ? environment_.stageWidth : width;
+    const double cap = heightCap(w).value_or(std::numeric_limits<double>::infinity());
+    const double height = std::min(environment_.stageLimit, cap);
+    return std::isfinite(height) ? int(std::lround(height)) : QWIDGETSIZE_MAX;
+}
+
+void StageView::setDeckEnvironment(const DeckLayoutEnv& environment) {
+    if (environment == environment_) return;
+    const bool compactChanged = environment.compact != environment_.compact;
+    environment_ = environment;
+    if (compactChanged) {
+        preview_->setCompact(environment_.compact);
+        live_->setCompact(environment_.compact);
+        program_->setCompact(environment_.compact);
+    }
+    relayout();
+}
+
+void StageView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    stageWidth_ = width();
+    relayout();
+}
+
+void StageView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    DeckProgramWatcher::start(state_);
+    updateBypass();
+}
+
+void StageView::updateBypass() {
+    if (StageRules::programBypassesDelay(state_)) {
+        if (!bypassSince_) bypassSince_ = now_();
+    } else {
+        bypassSince_.reset();
+    }
+    take_->setBypassSince(bypassSince_);
+    program_->setBypassSince(bypassSince_);
+}
+
+void StageView::relayout() {
+    ++relayouts_;
+    const bool delay = delayEnabled();
+    const int channels = meterChannels();
+    layout_ = computeStageLayout(width(), height(), storedShare(), delay, channels, environment_.compact);
+    const double h = layout_.header, gap = StageLayout::gap;
+    const double pictures = std::max(layout_.height - h, 0.0);
+    double x = layout_.inset;
+    auto monitor = [&](QWidget* widget, double w) {
+        const double tall = w * 9 / 16 + h;
+        // Centred on the row's height.
+        widget->setGeometry(QRectF(x, (layout_.height - tall) / 2, w, tall).toRect());
+        x += w + gap;
+    };
+    monitor(preview_, layout_.previewWidth);
+    take_->setGeometry(QRectF(x, h, StageLayout::takeColumnWidth, pictures).toRect());
+    handles_[0]->setGeometry(QRectF(x - gap / 2 - handleWidth / 2, h, handleWidth, pictures).toRect());
+    handles_[1]->setGeometry(
+        QRectF(x + StageLayout::takeColumnWidth + gap / 2 - handleWidth / 2, h, handleWidth, pictures).toRect());
+    x += StageLayout::takeColumnWidth + gap;
+    live_->setVisible(delay);
+    if (delay) monitor(live_, layout_.liveWidth);
+    monitor(program_, layout_.programWidth);
+    meters_->setGeometry(QRectF(x, h, StageLayout::meterColumnWidth(channels), pictures).toRect());
+    for (auto* handle : handles_) handle->raise();
+    // Over the row, just below the monitor headers: the armed-take bar across the stage, the
+    // alert banners over the Preview picture.
+    const double top = environment_.compact ? 36 : 42;
+    armedTakeBar_->setGeometry(QRectF(0, top, width(), armedTakeBar_->sizeHint().height()).toRect());
+    const double bannersTop = top + (armedTakeBar_->isVisible() ? armedTakeBar_->height() + 8 : 0);
+    alertBanners_->setGeometry(QRectF(layout_.inset, bannersTop,
+                                      layout_.previewWidth > 0 ? layout_.previewWidth : alertBanners_->sizeHint().width(),
+                                      alertBanners_->sizeHint().height())
+                                   .toRect());
+    armedTakeBar_->raise();
+    alertBanners_->raise();
+}
+
+}  // namespace velmorant

@@ -1,0 +1,89 @@
+#include "ui/stage/ClockLeaf.h"
+
+#include <QPainter>
+
+namespace velmorant {
+
+ClockLeafBinding::ClockLeafBinding(AppState& state, ClockLeafFunction function,
+                                   std::function<void(const std::string&)> apply)
+    : state_(state), function_(std::move(function)), apply_(std::move(apply)), seen_(state.clocks.snapshot()) {
+    if (!function_.fields.empty()) connection_ = state_.clocks.connectSnapshot([this] { clocksChanged(); });
+    refresh();
+}
+
+void ClockLeafBinding::clocksChanged() {
+    const ClocksSnapshot& now = state_.clocks.snapshot();
+    const ClocksSnapshot::FieldSet changed = seen_.changedFields(now);
+    seen_ = now;
+    for (ClocksSnapshot::Field field : allClocksFields) {
+        if (changed.contains(field) && function_.fields.contains(field)) {
+            refresh();
+            return;
+        }
+    }
+}
+
+void ClockLeafBinding::refresh() {
+    ++evaluations_;
+    std::string next = function_.text ? function_.text(state_) : std::string();
+    if (applied_ && next == text_) return;
+    text_ = std::move(next);
+    applied_ = true;
+    if (apply_) apply_(text_);
+}
+
+ElidingLabel::ElidingLabel(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    // Opaque: a new text repaints the label alone, not the views behind it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ElidingLabel::setElideMode(Qt::TextElideMode mode) {
+    if (mode == elide_) return;
+    elide_ = mode;
+    update();
+}
+
+QString ElidingLabel::shownText() const {
+    if (elide_ == Qt::ElideNone) return text();
+    return fontMetrics().elidedText(text(), elide_, contentsRect().width());
+}
+
+void ElidingLabel::paintEvent(QPaintEvent* event) {
+    ++paints_;
+    {
+        QPainter background(this);
+        background.fillRect(rect(), palette().color(backgroundRole()));
+    }
+    if (elide_ == Qt::ElideNone) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    painter.drawText(contentsRect(), int(alignment()), shownText());
+}
+
+ClockLeafText::ClockLeafText(AppState& state, ClockLeafFunction text, QWidget* parent)
+    : ElidingLabel(parent), binding_(state, std::move(text), [this](const std::string& shown) {
+          setText(QString::fromStdString(shown));
+      }) {}
+
+ClockLeafHelp::ClockLeafHelp(QWidget* target, AppState& state, ClockLeafFunction text)
+    : QObject(target), binding_(state, std::move(text), [target](const std::string& shown) {
+          target->setToolTip(QString::fromStdString(shown));
+      }) {}
+
+ClockLeafAccessibility::ClockLeafAccessibility(QWidget* target, AppState& state, Part part, ClockLeafFunction text)
+    : QObject(target), binding_(state, std::move(text), [target, part](const std::string& shown) {
+          if (part == Part::label) target->setAccessibleName(QString::fromStdString(shown));
+          else target->setAccessibleDescription(QString::fromStdString(shown));
+      }) {}
+
+void optionalHelp(QWidget* widget, const std::optional<std::string>& text) {
+    if (!text) return;
+    widget->setToolTip(QString::fromStdString(*text));
+    widget->setProperty(helpAttachedProperty, true);
+}
+
+}  // namespace velmorant

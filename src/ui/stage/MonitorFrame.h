@@ -1,0 +1,167 @@
+#pragma once
+// The frame every stage monitor is drawn in: a one-line header (title, optional subtitle, the
+// monitor's trailing controls) above a picture well. The well shows the picture fitted to 16:9
+// on the well colour, an optional slate over it, the monitor's overlay on top, the tally border
+// and the highlight ring. The frame reads nothing of the model: the owning monitor passes every
+// value in, and clock-driven texts as leaf functions that only their leaf re-evaluates.
+#include <optional>
+#include <string>
+
+#include <QPointer>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include "base/Connection.h"
+#include "ui/kit/Theme.h"
+#include "ui/stage/ClockLeaf.h"
+#include "ui/stage/MonitorSlate.h"
+#include "ui/stage/MonitorTally.h"
+
+class QHBoxLayout;
+class QLabel;
+
+namespace velmorant {
+
+class FitChooser;
+
+/// A widget that counts its paints (the tests and the benchmark show what a tick repaints).
+template <class Base>
+class PaintCounted : public Base {
+public:
+    using Base::Base;
+    int paints() const { return paints_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        ++paints_;
+        Base::paintEvent(event);
+    }
+
+private:
+    int paints_ = 0;
+};
+
+class MonitorFrame : public QWidget {
+public:
+    /// The header's texts. Leaf functions are told apart by presence only: a header with the
+    /// same texts and the same leaves present counts as unchanged.
+    struct Header {
+        std::string title;
+        std::optional<std::string> titleHelp;
+        /// Replaces `titleHelp` when present.
+        std::optional<ClockLeafFunction> titleHelpLeaf;
+        double titleAccessoryPriority = 0;
+        /// The empty text means none.
+        std::string subtitle;
+        /// Shown instead of `subtitle` when present (the accessibility text keeps `subtitle`).
+        std::optional<ClockLeafFunction> subtitleLeaf;
+        std::optional<Theme::Role> subtitleRole;
+        std::optional<std::string> subtitleSymbol;
+        std::optional<Theme::Role> subtitleSymbolRole;
+        /// Short of room, true keeps a truncated subtitle; false falls back to its symbol.
+        bool subtitleWins = false;
+
+        bool operator==(const Header& other) const;
+        /// The subtitle slot exists.
+        bool hasSubtitleSlot() const { return !subtitle.empty() || subtitleSymbol || subtitleLeaf; }
+    };
+
+    /// The subtitle slot's candidates, in the order the slot tries them.
+    enum class SubtitleForm { full, truncated, symbolOnly, nothing };
+
+    /// `video`, `overlay` and `headerTrailing` may be none; the frame takes them.
+    MonitorFrame(AppState& state, Header header, bool compact, QWidget* video, QWidget* overlay,
+                 QWidget* headerTrailing, QWidget* parent = nullptr);
+    ~MonitorFrame() override;
+
+    /// The accessibility text: the title; ", " and the subtitle when it is not empty; ". " and
+    /// the slate's title when a slate shows.
+    static std::string accessibilityText(const std::string& title, const std::string& subtitle,
+                                         const std::optional<std::string>& slateTitle);
+    /// The candidates of the subtitle slot: full, then truncated to 64 points or the symbol
+    /// alone, then nothing.
+    static std::vector<SubtitleForm> subtitleForms(bool subtitleWins);
+    /// How a truncated subtitle loses text: at its end for the caution role, else in the middle.
+    static Qt::TextElideMode subtitleElideMode(std::optional<Theme::Role> role);
+    /// Height of the header row.
+    static int headerHeight(bool compact) { return compact ? 22 : 28; }
+
+    void setHeader(Header header, QWidget* titleAccessory = nullptr);
+    const Header& header() const { return header_; }
+    void setTally(MonitorTally tally);
+    MonitorTally tally() const { return tally_; }
+    void setHighlighted(bool highlighted);
+    bool highlighted() const { return highlighted_; }
+    void setSlate(std::optional<MonitorSlate> slate);
+    void setCompact(bool compact);
+    /// Replaces the picture (the old one is deleted).
+    void setVideo(QWidget* video);
+
+    QWidget* video() const { return video_; }
+    QWidget* overlay() const { return overlay_; }
+    QWidget* headerTrailing() const { return trailing_; }
+    QWidget* well() const;
+    QLabel* titleLabel() const { return title_; }
+    QWidget* titleAccessory() const { return accessory_; }
+    MonitorSlateView* slateView() const { return slateView_; }
+    /// None without a subtitle slot.
+    FitChooser* subtitleSlot() const { return subtitleSlot_; }
+    std::optional<SubtitleForm> shownSubtitleForm() const;
+    /// The leaf that shows the live subtitle in the full candidate; none without one.
+    ClockLeafText* subtitleLeafText() const { return subtitleLeafText_; }
+    const ClockLeafHelp* titleHelpLeaf() const { return titleHelpLeaf_; }
+    /// The picture rectangle inside the well, in the well's coordinates.
+    QRectF pictureRect() const;
+    /// The corner radius of the well.
+    double cornerRadius() const;
+    /// The highlight ring's current opacity (0 … 0.9).
+    double ringOpacity() const { return ringOpacity_; }
+    /// Paints of the frame itself, its header and its well (the leaves not counted).
+    int framePaints() const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+private:
+    class Well;
+    class Decoration;
+    friend class Well;
+    friend class Decoration;
+
+    void buildHeader(QWidget* titleAccessory);
+    QWidget* subtitleCandidate(SubtitleForm form);
+    void updateAccessibility();
+    void placeWell();
+
+    AppState& state_;
+    Header header_;
+    bool compact_;
+    MonitorTally tally_ = MonitorTally::neutral;
+    bool highlighted_ = false;
+    double ringOpacity_ = 0;
+    std::optional<MonitorSlate> slate_;
+
+    PaintCounted<QWidget>* headerWidget_ = nullptr;
+    QHBoxLayout* headerLayout_ = nullptr;
+    QLabel* title_ = nullptr;
+    QPointer<QWidget> accessory_;
+    FitChooser* subtitleSlot_ = nullptr;
+    ClockLeafText* subtitleLeafText_ = nullptr;
+    ClockLeafHelp* titleHelpLeaf_ = nullptr;
+    QWidget* trailing_ = nullptr;
+    Well* well_ = nullptr;
+    QWidget* video_ = nullptr;
+    QWidget* overlay_ = nullptr;
+    MonitorSlateView* slateView_ = nullptr;
+    Decoration* decoration_ = nullptr;
+    QVariantAnimation ring_;
+    Connection accessibility_;
+    int paints_ = 0;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+};
+
+}  // namespace velmorant

@@ -1,0 +1,483 @@
+#include "ui/stage/PreviewMonitor.h"
+
+#include <cmath>
+
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "capture/TimeFormatter.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/RoleInk.h"
+#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/TallyBadge.h"
+#include "ui/kit/Theme.h"
+#include "ui/stage/VideoSurfaceHost.h"
+
+namespace velmorant {
+
+namespace {
+
+const char* const middleDot = " \u00B7 ";
+
+MonitorSlate plainSlate(std::string title, std::string symbol, std::optional<std::string> message, bool spinner,
+                        std::vector<MonitorSlate::Action> actions = {}) {
+    MonitorSlate slate;
+    slate.title = std::move(title);
+    slate.systemImage = std::move(symbol);
+    slate.message = std::move(message);
+    slate.showsSpinner = spinner;
+    slate.actions = std::move(actions);
+    slate.style = MonitorSlate::Style::slate;
+    slate.topInset = 0;
+    slate.dimsVideo = true;
+    return slate;
+}
+
+MonitorSlate::Action selectInputAction(const PreviewMonitor::Actions& actions) {
+    return {"Select Input\u2026", "Select Input (Ctrl+I). Choose the device to record and its format.", true, true,
+            std::nullopt, actions.selectInput};
+}
+MonitorSlate::Action openProjectAction(const PreviewMonitor::Actions& actions) {
+    return {"Open Project\u2026",
+            "Open Project\u2026 (Ctrl+O). Brings back a saved show's inputs, overlays and switcher settings.", true,
+            false, std::nullopt, actions.openProject};
+}
+MonitorSlate::Action startRecordingAction(const PreviewMonitor::Actions& actions) {
+    return {"Start Recording", "Start Recording (Shift+Ctrl+R). Records the input and starts the delay.", true, true,
+            std::nullopt, actions.startRecording};
+}
+
+std::string badgeTitle(TallyBadge::Kind kind, bool programIsOnAir, const std::string& emergencyTitle) {
+    switch (kind) {
+        case TallyBadge::Kind::onAir: return "On Air";
+        case TallyBadge::Kind::noOutput: return "Off Air";
+        case TallyBadge::Kind::hold: return "Hold";
+        case TallyBadge::Kind::safetyHold: return "Hold \u00B7 Safety";
+        case TallyBadge::Kind::waiting: return programIsOnAir ? "On Air" : "Off Air";
+        case TallyBadge::Kind::emergency: return emergencyTitle;
+    }
+    return {};
+}
+
+QLabel* placeholderChip(const char* name, const char* text, QWidget* parent) {
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    label->setObjectName(name);
+    label->setFont(Theme::TypeScale::caption());
+    label->setStyleSheet("QLabel { color: white; background: rgba(0,0,0,140); border-radius: 4px; padding: 2px 6px; }");
+    return label;
+}
+
+}  // namespace
+
+// ---- Rules
+
+PreviewMonitor::Mode PreviewMonitor::mode(const Inputs& in) {
+    if (in.mediaPreviewCue) return Mode::media;
+    if (!in.programDelayEnabled && in.switcherPreviewOnMonitor) return Mode::switcher;
+    if (in.deckFocus == DeckFocus::replay && in.archiveName) return Mode::archive;
+    if (in.deckIsParked) return in.switcherPreviewOnMonitor ? Mode::switcher : Mode::live;
+    return in.deckFocus == DeckFocus::replay ? Mode::replay : Mode::review;
+}
+
+std::string PreviewMonitor::replaySubtitle(double offsetFromLiveSeconds) {
+    // A position that is not a finite number never reaches the integer conversion.
+    if (!std::isfinite(offsetFromLiveSeconds)) return "Vazaro --:--";
+    return "Vazaro " + TimeFormatter::compactOffset(offsetFromLiveSeconds);
+}
+
+const char* PreviewMonitor::spokenMode(DeckFocus focus) {
+    return focus == DeckFocus::replay ? "Vazaro mode" : "Edit mode";
+}
+
+std::optional<MonitorSlate> PreviewMonitor::mediaSlate(const Inputs& in, const MediaCue& cue) {
+    if (in.mediaPreviewAssetID == cue.assetID) {
+        if (!in.mediaPreviewUnplayable) return std::nullopt;
+        return plainSlate("Can't Play " + cue.name, "exclamationmark.triangle",
+                          "The file is missing or can't be read, so it can't be taken. Esc clears Preview.", false);
+    }
+    return plainSlate("Loading " + cue.name + "\u2026", cue.isImage ? "photo" : "film", std::nullopt, true);
+}
+
+std::optional<MonitorSlate> PreviewMonitor::slate(const Inputs& in, Mode mode, const Actions& actions) {
+    if (mode == Mode::media && in.mediaPreviewCue) return mediaSlate(in, *in.mediaPreviewCue);
+    if (mode != Mode::live) return std::nullopt;
+    if (!in.hasDevice)
+        return plainSlate("No Input Selected", "cable.connector",
+                          "Select the device your camera or switcher is plugged into, or open a saved project.", false,
+                          {selectInputAction(actions), openProjectAction(actions)});
+    const std::string& d = in.deviceName;
+    switch (in.captureState.kind()) {
+        case CaptureState::Kind::error:
+            return plainSlate("Recording Stopped", "exclamationmark.triangle", in.captureState.message(), false,
+                              {startRecordingAction(actions)});
+        case CaptureState::Kind::starting: return plainSlate("Starting Recording\u2026", "record.circle", std::nullopt, true);
+        case CaptureState::Kind::reconnecting:
+            return plainSlate("Reconnecting to " + d + "\u2026", "cable.connector", std::nullopt, true);
+        case CaptureState::Kind::capturing:
+            if (in.signal == SignalStatus::Kind::locked) return std::nullopt;
+            return plainSlate("No Signal", "antenna.radiowaves.left.and.right.slash",
+                              d + middleDot + in.inputName +
+                                  " is connected but sending no picture. Check the cable and that the source is on.",
+                              false);
+        case CaptureState::Kind::idle: break;
+    }
+    if (in.monitorState.isActive()) {
+        switch (in.monitorSignal) {
+            case SignalStatus::Kind::unknown: return plainSlate("Opening " + d + "\u2026", "cable.connector", std::nullopt, true);
+            case SignalStatus::Kind::noSignal:
+                return plainSlate("No Signal", "antenna.radiowaves.left.and.right.slash",
+                                  d + " is connected but sending no picture. Check the cable and that the source is on.",
+                                  false);
+            case SignalStatus::Kind::locked: return std::nullopt;
+        }
+    }
+    return plainSlate("Ready to record", "record.circle", "Start recording to see " + d + ".", false,
+                      {startRecordingAction(actions)});
+}
+
+PreviewMonitor::ViewState PreviewMonitor::derive(const Inputs& in, bool compact, const Actions& actions) {
+    ViewState v;
+    v.mode = mode(in);
+    v.replayIsOnProgram = (v.mode == Mode::replay || v.mode == Mode::archive) && in.programSource == ProgramSource::replay;
+    MonitorFrame::Header& h = v.header;
+    h.subtitleWins = false;
+    switch (v.mode) {
+        case Mode::live:
+            h.title = "Preview", h.titleHelp = previewHelp, h.subtitle = "Live input";
+            v.tally = MonitorTally::preview, v.channel = MonitorChannel::live;
+            break;
+        case Mode::review:
+            h.title = "Inspect", h.titleHelp = inspectHelp, h.subtitle = "Editing";
+            v.tally = MonitorTally::review, v.channel = MonitorChannel::review;
+            break;
+        case Mode::replay:
+            h.title = "Inspect", h.titleHelp = inspectHelp, h.subtitle = "Vazaro";
+            h.subtitleLeaf = ClockLeafFunction{{ClocksSnapshot::Field::replayOffsetFromLiveSeconds}, [](const AppState& s) {
+                                                   return replaySubtitle(s.clocks.replayOffsetFromLiveSeconds());
+                                               }};
+            v.tally = MonitorTally::replay, v.channel = MonitorChannel::replay;
+            break;
+        case Mode::archive:
+            h.title = "Inspect", h.titleHelp = inspectHelp, h.subtitle = "Archive \u2014 " + in.archiveName.value_or("");
+            v.tally = MonitorTally::replay, v.channel = MonitorChannel::replay;
+            break;
+        case Mode::media:
+            h.title = "Preview", h.titleHelp = previewHelp, h.subtitle = "Media" + std::string(middleDot) + in.mediaPreviewCue->name;
+            h.subtitleSymbol = in.mediaPreviewCue->isImage ? "photo" : "film";
+            h.subtitleSymbolRole = Theme::Role::media;
+            v.tally = MonitorTally::preview, v.channel = MonitorChannel::mediaPreview;
+            v.accessibilityValue = "Media in Preview, not on air";
+            break;
+        case Mode::switcher: {
+            const auto& input = in.switcherPreviewInput;
+            h.title = "Preview", h.titleHelp = previewHelp;
+            h.subtitle = "Input " + std::to_string(input ? input->number : 0) + middleDot + (input ? input->name : "");
+            v.tally = MonitorTally::preview, v.channel = MonitorChannel::switcherPreview;
+            v.videoIdentity = in.switcherPreviewID;
+            v.accessibilityValue = "Switcher input in Preview, not recorded until you cut to it";
+            break;
+        }
+    }
+    v.showsModePicker = in.programDelayEnabled;
+    h.titleAccessoryPriority = 0;
+    if (v.replayIsOnProgram && in.programIsOnAir) v.tally = MonitorTally::onAir;
+    if (v.mode == Mode::replay || v.mode == Mode::archive)
+        v.accessibilityValue = v.replayIsOnProgram ? (in.programIsOnAir ? "On air" : "On program, off air") : "";
+    v.slate = slate(in, v.mode, actions);
+
+    v.showsAnglePicker = v.mode == Mode::replay && !in.archiveName && in.hasReplayAngleChoices;
+    if (v.replayIsOnProgram) {
+        TallyBadge badge;
+        badge.title = badgeTitle(in.tallyKind, in.programIsOnAir, in.emergencyBadgeTitle);
+        badge.kind = in.tallyKind == TallyBadge::Kind::waiting
+                         ? (in.programIsOnAir ? TallyBadge::Kind::onAir : TallyBadge::Kind::noOutput)
+                         : in.tallyKind;
+        badge.compact = compact;
+        badge.help = in.stageBadgeHelp;
+        v.badge = badge;
+    } else if (v.mode == Mode::media) {
+        v.showsMediaTime = true;
+    } else {
+        v.showsNotOnAir = true;
+    }
+    v.showsCloseArchive = v.mode == Mode::archive;
+
+    const bool hasSlate = v.slate.has_value();
+    if (v.mode == Mode::media) {
+        v.showsScrubBar = in.mediaPreviewCue && !in.mediaPreviewCue->isImage;
+        v.showsLivePiP = !in.programDelayEnabled;
+        v.livePiPCompact = true;
+    } else if (v.mode == Mode::switcher) {
+        v.showsSwitcherCueBar = in.switcherMediaCue && in.switcherMediaCue->inputID == in.switcherPreviewID &&
+                                !in.switcherMediaCue->isImage;
+    } else {
+        v.showsChipCluster = !hasSlate;
+        v.showsTransportChip = v.showsChipCluster && v.mode != Mode::live;
+        v.transportCaution = v.showsTransportChip && v.mode == Mode::review;
+        v.showsLivePiP = v.mode != Mode::live && !in.programDelayEnabled;
+        v.livePiPCompact = compact;
+    }
+    return v;
+}
+
+void PreviewMonitor::clearPreview(AppState& state) {
+    if (const auto& services = state.services()) services->clearMediaPreview();
+}
+
+void PreviewMonitor::closeArchive(AppState& state) {
+    const auto& services = state.services();
+    if (!services || !state.replayModel.archive()) return;
+    services->detachArchive();
+    services->leaveReplay(true);
+}
+
+PreviewMonitor::Inputs PreviewMonitor::inputsFrom(AppState& state, const Extras& extras) {
+    Inputs in;
+    in.mediaPreviewCue = extras.mediaPreviewCue;
+    in.programDelayEnabled = state.settings().programDelayEnabled();
+    const SwitcherState& switcher = state.switcher();
+    in.deckFocus = state.deckFocus();
+    if (const auto& archive = state.replayModel.archive()) in.archiveName = archive->name;
+    in.deckIsParked = extras.deckIsParked;
+    in.switcherPreviewOnMonitor = !extras.mediaPreviewCue && (in.deckIsParked || !in.programDelayEnabled) &&
+                                  switcher.isClocked && extras.switcherCanSwitch && switcher.previewID.has_value();
+    in.programSource = state.program().source;
+    in.programIsOnAir = state.programIsOnAir();
+    in.switcherPreviewID = switcher.previewID;
+    if (switcher.previewID)
+        for (const auto& input : switcher.inputs)
+            if (input.id == *switcher.previewID) in.switcherPreviewInput = input;
+    in.switcherMediaCue = extras.switcherMediaCue;
+    const EngineStatus& engine = state.engine();
+    in.hasDevice = engine.deviceID.has_value();
+    in.deviceName = engine.deviceName;
+    in.inputName = engine.inputName;
+    in.captureState = engine.captureState;
+    in.monitorState = engine.monitorState;
+    in.signal = engine.signal.kind();
+    in.monitorSignal = engine.monitorSignal.kind();
+    in.mediaPreviewAssetID = extras.mediaPreviewAssetID;
+    in.mediaPreviewUnplayable = extras.mediaPreviewUnplayable;
+    in.hasReplayAngleChoices = extras.hasReplayAngleChoices;
+    in.tallyKind = extras.tallyKind.value_or(in.programIsOnAir ? TallyBadge::Kind::onAir : TallyBadge::Kind::noOutput);
+    in.emergencyBadgeTitle = extras.emergencyBadgeTitle;
+    in.stageBadgeHelp = extras.stageBadgeHelp;
+    return in;
+}
+
+// ---- The widget
+
+PreviewMonitor::PreviewMonitor(AppState& state, bool compact, bool placeholderPictures, QWidget* parent)
+    : QWidget(parent), state_(state), compact_(compact), placeholderPictures_(placeholderPictures) {
+    setObjectName("PreviewMonitor");
+    say_ = [this](const std::string& text) {
+        if (state_.speak) state_.speak(text);
+    };
+    view_ = derive(inputs(), compact_, actions());
+    surface_ = new VideoSurfaceHost(state_, view_.channel, placeholderPictures_);
+    frame_ = new MonitorFrame(state_, view_.header, compact_, surface_, buildOverlay(), buildTrailing(), this);
+    apply(view_);
+    auto refresh = [this](const auto&) { modelChanged(); };
+    connections_.push_back(state_.engine.connect(refresh));
+    connections_.push_back(state_.switcher.connect(refresh));
+    connections_.push_back(state_.program.connect(refresh));
+    connections_.push_back(state_.replayModel.archive.connect(refresh));
+    connections_.push_back(state_.settings().programDelayEnabled.connect(refresh));
+    connections_.push_back(state_.stream.connect(refresh));
+    connections_.push_back(state_.hardwareOutput.connect(refresh));
+    connections_.push_back(state_.ndiOutput.connect(refresh));
+    connections_.push_back(state_.deckFocus.connect([this](const DeckFocus&) {
+        modelChanged();
+        focusChanged();
+    }));
+}
+
+PreviewMonitor::~PreviewMonitor() { connections_.clear(); }
+
+PreviewMonitor::Inputs PreviewMonitor::inputs() const { return inputsFrom(state_, extras_); }
+
+void PreviewMonitor::setExtras(Extras extras) {
+    if (extras == extras_) return;
+    // A different cued item drops the scrub position left from the previous one.
+    const auto cueOf = [](const Extras& e) { return e.mediaPreviewCue; };
+    if (cueOf(extras) != cueOf(extras_)) scrub_.reset();
+    extras_ = std::move(extras);
+    modelChanged();
+}
+
+void PreviewMonitor::setCompact(bool compact) {
+    if (compact == compact_) return;
+    compact_ = compact;
+    frame_->setCompact(compact);
+    modelChanged();
+}
+
+PreviewMonitor::Actions PreviewMonitor::actions() {
+    return {[this] { state_.isDeviceSheetPresented.set(true); }, [this] { state_.requestOpenProject(); },
+            [this] { state_.startCapture(); }};
+}
+
+void PreviewMonitor::modelChanged() {
+    ++derivations_;
+    ViewState next = derive(inputs(), compact_, actions());
+    if (applied_ && next == view_) {
+        if (next.slate) frame_->setSlate(next.slate);  // the same look; the buttons take the new functions
+        return;
+    }
+    apply(next);
+}
+
+void PreviewMonitor::apply(const ViewState& next) {
+    const bool first = !applied_;
+    const ViewState previous = view_;
+    view_ = next;
+    applied_ = true;
+    QWidget* accessory = frame_->titleAccessory();
+    if (view_.showsModePicker && !accessory) {
+        // The mode picker comes with the deck chips; until then a named stand-in holds its place.
+        accessory = placeholderChip("ModePicker", "Mode", nullptr);
+    } else if (!view_.showsModePicker) {
+        accessory = nullptr;
+    }
+    frame_->setHeader(view_.header, accessory);
+    frame_->setTally(view_.tally);
+    frame_->setHighlighted(false);
+    frame_->setSlate(view_.slate);
+    if (!first && (previous.videoIdentity != view_.videoIdentity || previous.mode != view_.mode) &&
+        (previous.mode == Mode::switcher || view_.mode == Mode::switcher)) {
+        // A new surface for every new switcher Preview input.
+        surface_ = new VideoSurfaceHost(state_, view_.channel, placeholderPictures_);
+        frame_->setVideo(surface_);
+    } else {
+        surface_->setChannel(view_.channel);
+    }
+    setAccessibleName(frame_->accessibleName());
+    setAccessibleDescription(QString::fromStdString(view_.accessibilityValue));
+
+    QWidget* trailing = frame_->headerTrailing();
+    trailing->findChild<QWidget*>("ReplayAnglePicker")->setVisible(view_.showsAnglePicker);
+    auto* badge = trailing->findChild<TallyBadgeView*>("TallyBadge");
+    badge->setVisible(view_.badge.has_value());
+    if (view_.badge) badge->setBadge(*view_.badge);
+    trailing->findChild<QWidget*>("PreviewMediaTime")->setVisible(view_.showsMediaTime);
+    trailing->findChild<QWidget*>("clearPreview")->setVisible(view_.showsMediaTime);
+    trailing->findChild<QWidget*>("notOnAir")->setVisible(view_.showsNotOnAir);
+    trailing->findChild<QWidget*>("closeArchive")->setVisible(view_.showsCloseArchive);
+    trailing->findChild<QWidget*>("notOnAir")->setAccessibleName(QString::fromStdString(view_.header.title + " is not on air"));
+    trailing->findChild<QWidget*>("notOnAir")->setToolTip(QString::fromStdString(view_.header.titleHelp.value_or("")));
+
+    QWidget* overlay = frame_->overlay();
+    overlay->findChild<QWidget*>("PreviewScrubBar")->setVisible(view_.showsScrubBar);
+    overlay->findChild<QWidget*>("LivePiP")->setVisible(view_.showsLivePiP);
+    overlay->findChild<QWidget*>("HeadTimecodeChip")->setVisible(view_.showsChipCluster);
+    overlay->findChild<QWidget*>("TransportChip")->setVisible(view_.showsTransportChip);
+    overlay->findChild<QWidget*>("SwitcherMediaCueBar")->setVisible(view_.showsSwitcherCueBar);
+    auto* transport = overlay->findChild<QLabel*>("TransportChip");
+    transport->setStyleSheet(view_.transportCaution
+                                 ? QString("QLabel { color: %1; background: rgba(0,0,0,140); border-radius: 4px; padding: 2px 6px; }")
+                                       .arg(RoleInk{Theme::Role::caution}.resolve(ColorScheme::dark).name())
+                                 : "QLabel { color: white; background: rgba(0,0,0,140); border-radius: 4px; padding: 2px 6px; }");
+}
+
+QWidget* PreviewMonitor::buildTrailing() {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    auto* angle = new QLabel("Angle", row);
+    angle->setObjectName("ReplayAnglePicker");
+    layout->addWidget(angle);
+    auto* badge = new TallyBadgeView(row);
+    badge->setObjectName("TallyBadge");
+    layout->addWidget(badge);
+    auto* mediaTime = new QLabel("--:--", row);
+    mediaTime->setObjectName("PreviewMediaTime");
+    mediaTime->setFont(Fonts::caption());
+    layout->addWidget(mediaTime);
+    auto iconButton = [&](const char* name, const char* title, const char* help, std::function<void()> action) {
+        auto* button = new QToolButton(row);
+        button->setObjectName(name);
+        button->setAutoRaise(true);
+        button->setText(title);
+        button->setAccessibleName(title);
+        button->setToolTip(help);
+        button->setIcon(SymbolIcon::pixmap("xmark.circle.fill", 14, Theme::secondary(colorSchemeOf(this))));
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        QObject::connect(button, &QToolButton::clicked, this, std::move(action));
+        layout->addWidget(button);
+    };
+    iconButton("clearPreview", "Clear Preview",
+               "Clear Preview (Esc). Preview shows what it showed before. Program is not changed.",
+               [this] { clearPreview(state_); });
+    auto* notOnAir = new QToolButton(row);
+    notOnAir->setObjectName("notOnAir");
+    notOnAir->setText("Not on air");
+    notOnAir->setIcon(SymbolIcon::pixmap("eye.slash", 12, Theme::secondary(colorSchemeOf(this))));
+    notOnAir->setFont(Fonts::caption());
+    notOnAir->setAutoRaise(true);
+    AdaptiveLabelStyle{false}.apply(notOnAir);
+    layout->addWidget(notOnAir);
+    iconButton("closeArchive", "Close Archive", "Close Archive. Returns the deck to the live recording.",
+               [this] { closeArchive(state_); });
+    row->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return row;
+}
+
+QWidget* PreviewMonitor::buildOverlay() {
+    auto* overlay = new QWidget;
+    overlay->setAttribute(Qt::WA_TranslucentBackground);
+    auto* column = new QVBoxLayout(overlay);
+    column->setContentsMargins(8, 8, 8, 8);
+    column->setSpacing(8);
+    auto* top = new QHBoxLayout;
+    top->addWidget(placeholderChip("LivePiP", "LIVE", overlay));
+    top->addStretch();
+    column->addLayout(top);
+    column->addStretch();
+    column->addWidget(placeholderChip("PreviewScrubBar", "scrub", overlay));
+    column->addWidget(placeholderChip("SwitcherMediaCueBar", "media cue", overlay));
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    row->addWidget(placeholderChip("HeadTimecodeChip", "--:--:--:--", overlay));
+    row->addWidget(placeholderChip("TransportChip", "transport", overlay));
+    row->addStretch();
+    column->addLayout(row);
+    return overlay;
+}
+
+void PreviewMonitor::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    frame_->setGeometry(rect());
+}
+
+void PreviewMonitor::contextMenuEvent(QContextMenuEvent* event) {
+    if (!contextEntries_) return;
+    QMenu menu(this);
+    contextEntries_(menu);
+    if (!menu.isEmpty()) menu.exec(event->globalPos());
+}
+
+void PreviewMonitor::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (appeared_) return;
+    appeared_ = true;
+    spokenFocus_ = state_.deckFocus();  // noted without speaking
+}
+
+void PreviewMonitor::focusChanged() {
+    // Decided after the current update, so a change undone within it is not announced.
+    QTimer::singleShot(0, this, [this] {
+        if (!appeared_) return;  // noted, unspoken, when the monitor appears
+        const DeckFocus now = state_.deckFocus();
+        if (spokenFocus_ == now) return;
+        spokenFocus_ = now;
+        if (say_) say_(spokenMode(now));
+    });
+}
+
+}  // namespace velmorant

@@ -1,0 +1,69 @@
+#include "ui/stage/StageStandIns.h"
+
+#include <algorithm>
+
+#include <QPainter>
+
+#include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Theme.h"
+#include "ui/stage/VideoSurfaceHost.h"
+
+namespace velmorant {
+
+StandInMonitor::StandInMonitor(AppState& state, const char* title, MonitorChannel channel, bool compact,
+                               bool placeholderPictures, QWidget* parent)
+    : QWidget(parent), surface_(new VideoSurfaceHost(state, channel, placeholderPictures)) {
+    setObjectName(title);
+    MonitorFrame::Header header;
+    header.title = title;
+    frame_ = new MonitorFrame(state, header, compact, surface_, nullptr, nullptr, this);
+    frame_->setTally(MonitorTally::neutral);
+}
+
+void StandInMonitor::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    frame_->setGeometry(rect());
+}
+
+ProgramMonitor::ProgramMonitor(AppState& state, bool compact, std::optional<Date> bypassSince,
+                               bool placeholderPictures, QWidget* parent)
+    : StandInMonitor(state, "Program", MonitorChannel::program, compact, placeholderPictures, parent),
+      bypassSince_(bypassSince) {}
+
+LiveMonitor::LiveMonitor(AppState& state, bool compact, bool placeholderPictures, QWidget* parent)
+    : StandInMonitor(state, "Live", MonitorChannel::live, compact, placeholderPictures, parent) {}
+
+StagePanel::StagePanel(const char* name, QWidget* parent) : QWidget(parent) { setObjectName(name); }
+
+void StagePanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const ColorScheme scheme = colorSchemeOf(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Theme::textDim(scheme));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+}
+
+namespace {
+bool watcherStarted = false;
+}
+
+void DeckProgramWatcher::start(AppState&) { watcherStarted = true; }
+
+bool DeckProgramWatcher::started() { return watcherStarted; }
+
+bool StageRules::programBypassesDelay(const AppState& state) {
+    const ProgramSource source = state.program().source;
+    return state.settings().programDelayEnabled() &&
+           state.programDelay().state.kind() != ProgramDelayState::Kind::off && !state.replayModel.archive() &&
+           (source == ProgramSource::live || source == ProgramSource::replay);
+}
+
+int AudioMetersPanel::visibleChannelCount(const AppState& state, bool showAll) {
+    const int configured = int(std::max<int64_t>(state.settings().meterChannelCount(), 1));
+    if (showAll) return configured;
+    return std::min(configured, std::max(state.meters.signalChannelCount(), 2));
+}
+
+}  // namespace velmorant

@@ -1,0 +1,85 @@
+// The stage row in the deck: the stored split share, the height it asks for, when Program began
+// bypassing the delay, and that clock ticks never lay it out again.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "ViewTestSupport.h"
+#include "settings/DefaultsStore.h"
+#include "ui/deck/DeckResizeHandle.h"
+#include "ui/deck/StageView.h"
+#include "ui/stage/PreviewMonitor.h"
+#include "ui/stage/StageStandIns.h"
+
+namespace velmorant {
+namespace {
+
+TEST(StageView, StoredShareHandlesAndHeight) {
+    test::FakeAppState model;
+    StageView stage(*model, true);
+    stage.setDeckEnvironment({false, 1200, 10000});
+    stage.resize(1200, 400);
+    EXPECT_FALSE(stage.shareIsCustom());
+    EXPECT_EQ(stage.layout().previewWidth, stage.layout().programWidth);
+
+    model->settings().defaults()->set(StageLayout::previewShareKey, 0.9);
+    EXPECT_TRUE(stage.shareIsCustom());
+    model->settings().defaults()->set(StageLayout::previewShareKey, "wide");
+    EXPECT_TRUE(std::isnan(stage.storedShare()));
+    EXPECT_EQ(stage.heightCap(1200), computeStageLayout(1200, 1e300, 0.25, false, 2, false).height);
+
+    stage.leadingHandle()->setCustom(true);
+    // A reset writes the automatic share.
+    stage.setShare(StageLayout::automaticShare);
+    EXPECT_EQ(model->settings().defaults()->object(StageLayout::previewShareKey), nlohmann::json(0.5));
+    EXPECT_FALSE(stage.leadingHandle()->isCustom());
+
+    // The deck never gets more height than the monitors can use, nor more than its limit.
+    EXPECT_EQ(stage.heightForWidth(1200), std::lround(*stage.heightCap(1200)));
+    stage.setDeckEnvironment({false, 1200, 150});
+    EXPECT_EQ(stage.heightForWidth(1200), 150);
+
+    // The delay adds the Live monitor.
+    model->settings().programDelayEnabled.set(true);
+    EXPECT_EQ(stage.fixedWidth(), 226);
+    EXPECT_FALSE(stage.live()->isHidden());
+}
+
+TEST(StageView, BypassSinceKeepsTheFirstMomentAndClocksNeverRelayout) {
+    test::FakeAppState model;
+    Date now{};
+    StageView stage(*model, true);
+    stage.setClock([&] { return now; });
+    model->settings().programDelayEnabled.set(true);
+    ProgramDelayStatus delay;
+    delay.state = ProgramDelayState::onAir();
+    model->programDelay.set(delay);
+    ProgramStatus program;
+    program.source = ProgramSource::live;
+    model->program.set(program);
+    EXPECT_EQ(stage.bypassSince(), now);
+    const Date first = now;
+    now += std::chrono::seconds(5);
+    program.transition = TransitionStyle::cut();
+    model->program.forceSet(program);
+    EXPECT_EQ(stage.bypassSince(), first);
+    EXPECT_EQ(stage.takeColumn()->bypassSince(), first);
+    program.source = ProgramSource::editedDelay;
+    model->program.set(program);
+    EXPECT_FALSE(stage.bypassSince());
+    program.source = ProgramSource::replay;
+    model->program.set(program);
+    EXPECT_EQ(stage.bypassSince(), now);
+    EXPECT_EQ(stage.program()->bypassSince(), now);
+
+    const int relayouts = stage.relayouts();
+    ClocksSnapshot next = model->clocks.snapshot();
+    next.replayOffsetFromLiveSeconds = 3;
+    next.liveFrame = 10;
+    model->clocks.apply(next);
+    QApplication::processEvents();
+    EXPECT_EQ(stage.relayouts(), relayouts);
+}
+
+}  // namespace
+}  // namespace velmorant

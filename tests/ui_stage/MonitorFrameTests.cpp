@@ -1,0 +1,282 @@
+// The monitor frame: the 16:9 picture rectangle, the tally border by state and accessibility
+// setting, the header's subtitle fallbacks and accessibility text, a drawn frame's colours, and
+// clock leaves that redraw alone.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <QApplication>
+#include <QLabel>
+
+#include "ViewTestSupport.h"
+#include "ui/kit/Theme.h"
+#include "ui/stage/ClockLeaf.h"
+#include "ui/stage/FitChooser.h"
+#include "ui/stage/MonitorFrame.h"
+#include "ui/stage/VideoSurfaceHost.h"
+
+namespace velmorant {
+namespace {
+
+TEST(MonitorFrame, PictureRectangleIsTheLargestCentred169) {
+    struct Case {
+        QRectF well;
+        QRectF picture;
+    } cases[] = {
+        {{0, 0, 1920, 800}, {(1920 - 800 * 16.0 / 9) / 2, 0, 800 * 16.0 / 9, 800}},
+        {{0, 0, 800, 800}, {0, 175, 800, 450}},
+        {{0, 0, 1600, 900}, {0, 0, 1600, 900}},
+        {{0, 0, 0, 800}, {0, 400, 0, 0}},
+        {{0, 0, 800, 0}, {400, 0, 0, 0}},
+        {{0, 0, -5, 100}, {-2.5, 50, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const QRectF got = fit169(c.well);
+        EXPECT_NEAR(got.x(), c.picture.x(), 1e-9) << c.well.width() << "x" << c.well.height();
+        EXPECT_NEAR(got.y(), c.picture.y(), 1e-9);
+        EXPECT_NEAR(got.width(), c.picture.width(), 1e-9);
+        EXPECT_NEAR(got.height(), c.picture.height(), 1e-9);
+    }
+    EXPECT_NEAR(fit169({0, 0, 1920, 800}).width(), 1422.22, 0.01);
+}
+
+TEST(TallyStroke, WidthsColoursAndPatternsByStateAndContrast) {
+    QColor faint(Qt::white), clearer(Qt::white);
+    faint.setAlphaF(0.12);
+    clearer.setAlphaF(0.35);
+    struct Case {
+        MonitorTally tally;
+        QColor color;
+        double standard, increased;
+    } cases[] = {
+        {MonitorTally::neutral, faint, 1, 1},
+        {MonitorTally::preview, Theme::program(), 1.5, 2},
+        {MonitorTally::review, Theme::caution(), 1.5, 2},
+        {MonitorTally::replay, Theme::replay(), 1.5, 2},
+        {MonitorTally::onAir, Theme::onAir(), 3, 4},
+        {MonitorTally::hold, Theme::caution(), 3, 4},
+        {MonitorTally::emergency, Theme::onAir(), 3, 4},
+    };
+    for (const Case& c : cases) {
+        for (bool increased : {false, true}) {
+            const auto lines = TallyStroke::lines(c.tally, 8, increased, false);
+            ASSERT_FALSE(lines.empty());
+            QColor expected = c.color;
+            if (c.tally == MonitorTally::neutral) expected = increased ? clearer : faint;
+            EXPECT_EQ(lines[0].color, expected) << int(c.tally);
+            EXPECT_EQ(lines[0].width, increased ? c.increased : c.standard) << int(c.tally);
+            EXPECT_EQ(lines[0].radius, 8);
+            EXPECT_TRUE(lines[0].dashes.empty()) << int(c.tally);
+            EXPECT_EQ(lines.size(), c.tally == MonitorTally::emergency ? 2u : 1u);
+        }
+    }
+    // Hold is dashed only when colour must not carry the meaning alone.
+    EXPECT_EQ(TallyStroke::lines(MonitorTally::hold, 8, false, true)[0].dashes, (std::vector<double>{10, 6}));
+    for (MonitorTally other : allMonitorTallies)
+        if (other != MonitorTally::hold) EXPECT_TRUE(TallyStroke::lines(other, 8, false, true)[0].dashes.empty());
+
+    // Emergency: an inner white line, inset by the outer width, with the radius reduced by it.
+    const auto emergency = TallyStroke::lines(MonitorTally::emergency, 8, false, false);
+    EXPECT_EQ(emergency[1].color, QColor(Qt::white));
+    EXPECT_EQ(emergency[1].inset, 3);
+    EXPECT_EQ(emergency[1].radius, 5);
+    EXPECT_EQ(emergency[1].width, 1);
+    const auto strong = TallyStroke::lines(MonitorTally::emergency, 2, true, false);
+    EXPECT_EQ(strong[1].inset, 4);
+    EXPECT_EQ(strong[1].radius, 0);
+    EXPECT_EQ(strong[1].width, 1.5);
+}
+
+TEST(MonitorFrame, AccessibilityTextAndSubtitleCandidates) {
+    EXPECT_EQ(MonitorFrame::accessibilityText("A", "B", "C"), "A, B. C");
+    EXPECT_EQ(MonitorFrame::accessibilityText("A", "B", std::nullopt), "A, B");
+    EXPECT_EQ(MonitorFrame::accessibilityText("A", "", std::nullopt), "A");
+    using F = MonitorFrame::SubtitleForm;
+    EXPECT_EQ(MonitorFrame::subtitleForms(false), (std::vector<F>{F::full, F::symbolOnly, F::nothing}));
+    EXPECT_EQ(MonitorFrame::subtitleForms(true), (std::vector<F>{F::full, F::truncated, F::nothing}));
+    EXPECT_EQ(MonitorFrame::subtitleElideMode(Theme::Role::caution), Qt::ElideRight);
+    for (auto role : {std::optional<Theme::Role>{}, std::optional(Theme::Role::replay), std::optional(Theme::Role::media)})
+        EXPECT_EQ(MonitorFrame::subtitleElideMode(role), Qt::ElideMiddle);
+}
+
+struct FrameFixture {
+    test::FakeAppState model;
+    std::unique_ptr<MonitorFrame> frame;
+
+    explicit FrameFixture(MonitorFrame::Header header, QWidget* video = nullptr) {
+        frame = std::make_unique<MonitorFrame>(*model, std::move(header), false, video, nullptr, nullptr);
+    }
+    // Lays the header out at `width` and reports the subtitle form it shows.
+    std::optional<MonitorFrame::SubtitleForm> formAt(int headerWidth) {
+        frame->resize(headerWidth, 300);
+        QApplication::processEvents();
+        frame->subtitleSlot()->resize(frame->subtitleSlot()->width(), 20);
+        return frame->shownSubtitleForm();
+    }
+};
+
+TEST(MonitorFrame, HeaderSlotAndAccessibleName) {
+    MonitorFrame::Header bare;
+    bare.title = "Program";
+    FrameFixture plain(bare);
+    EXPECT_EQ(plain.frame->subtitleSlot(), nullptr);
+    EXPECT_EQ(plain.frame->accessibleName(), "Program");
+
+    // A live subtitle is shown, but the accessibility text keeps the plain one.
+    MonitorFrame::Header live = bare;
+    live.subtitle = "Vazaro";
+    live.subtitleLeaf = ClockLeafFunction{{ClocksSnapshot::Field::replayOffsetFromLiveSeconds},
+                                          [](const AppState&) { return std::string("Vazaro 0:05"); }};
+    FrameFixture leafy(live);
+    ASSERT_NE(leafy.frame->subtitleLeafText(), nullptr);
+    EXPECT_EQ(leafy.frame->subtitleLeafText()->text(), "Vazaro 0:05");
+    EXPECT_EQ(leafy.frame->accessibleName(), "Program, Vazaro");
+    MonitorSlate slate;
+    slate.title = "No Signal";
+    leafy.frame->setSlate(slate);
+    EXPECT_EQ(leafy.frame->accessibleName(), "Program, Vazaro. No Signal");
+    leafy.frame->setSlate(std::nullopt);
+    EXPECT_EQ(leafy.frame->accessibleName(), "Program, Vazaro");
+}
+
+TEST(MonitorFrame, SubtitleGivesWayInItsOrder) {
+    for (bool wins : {false, true}) {
+        MonitorFrame::Header header;
+        header.title = "Preview";
+        header.subtitle = "Media \u00B7 A rather long clip name for the header.mov";
+        header.subtitleSymbol = "film";
+        header.subtitleWins = wins;
+        FrameFixture fixture(header);
+        fixture.frame->show();
+        FitChooser* slot = fixture.frame->subtitleSlot();
+        ASSERT_NE(slot, nullptr);
+        const int full = slot->candidates()[0]->sizeHint().width();
+        const int second = slot->candidates()[1]->sizeHint().width();
+        using F = MonitorFrame::SubtitleForm;
+        auto shownAt = [&](int width) {
+            slot->resize(width, 20);
+            return fixture.frame->shownSubtitleForm();
+        };
+        EXPECT_EQ(shownAt(full), F::full) << wins;
+        EXPECT_EQ(shownAt(full - 1), wins ? F::truncated : F::symbolOnly) << wins;
+        if (wins) EXPECT_EQ(second, 64 + 13 + 4);  // the symbol, the spacing and 64 points of text
+        EXPECT_EQ(shownAt(second - 1), F::nothing) << wins;
+        if (wins) {
+            auto* text = slot->candidates()[1]->findChild<ElidingLabel*>("subtitleText");
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(text->elideMode(), Qt::ElideMiddle);
+            EXPECT_EQ(text->width(), 64);
+        }
+    }
+}
+
+TEST(MonitorFrame, DrawsTheTallyLetterboxAndPicture) {
+    test::ScopedAccessibility access;
+    test::FakeAppState model;
+    MonitorFrame::Header header;
+    header.title = "Program";
+    auto* video = new VideoSurfaceHost(*model, MonitorChannel::program, true);
+    MonitorFrame frame(*model, header, false, video, nullptr, nullptr);
+    frame.setTally(MonitorTally::onAir);
+    // A well of 640 × 400: taller than 16:9, so a bar of 20 above and below the picture.
+    frame.resize(640, 28 + 6 + 400);
+    const QImage image = frame.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QRect well = frame.well()->geometry();
+    const QRectF picture = frame.pictureRect().translated(well.topLeft());
+    ASSERT_EQ(well.size(), QSize(640, 400));
+    EXPECT_EQ(picture.toRect(), QRect(0, well.top() + 20, 640, 360));
+    // The stroke along the left edge, away from the corners.
+    EXPECT_TRUE(test::near(QColor(image.pixel(well.left() + 1, well.center().y())), Theme::onAir(), 12));
+    // The bar above the picture: the well colour (black).
+    EXPECT_TRUE(test::near(QColor(image.pixel(well.center().x(), well.top() + 12)), Theme::well(), 4));
+    EXPECT_TRUE(test::near(Theme::well(), Qt::black, 30));
+    // The centre: the picture's placeholder.
+    EXPECT_TRUE(test::near(QColor(image.pixel(well.center())),
+                           VideoSurfaceHost::placeholderFor(MonitorChannel::program).fill, 4));
+}
+
+TEST(MonitorFrame, HighlightRingNeverShowsWithReduceMotion) {
+    test::ScopedAccessibility access({.reduceMotion = true});
+    FrameFixture fixture({.title = "Preview"});
+    fixture.frame->setHighlighted(true);
+    EXPECT_EQ(fixture.frame->ringOpacity(), 0);
+    access.set({});
+    fixture.frame->setHighlighted(false);
+    fixture.frame->setHighlighted(true);
+    EXPECT_EQ(fixture.frame->ringOpacity(), 0);  // fades in over 0.2 s, from 0
+}
+
+TEST(ClockLeaf, AClockChangeReevaluatesOnlyTheLeafAndRepaintsOnlyWhenItsTextChanged) {
+    test::FakeAppState model;
+    int calls = 0;
+    MonitorFrame::Header header;
+    header.title = "Inspect";
+    header.subtitle = "Vazaro";
+    header.subtitleLeaf = ClockLeafFunction{{ClocksSnapshot::Field::replayOffsetFromLiveSeconds},
+                                            [&](const AppState& s) {
+                                                ++calls;
+                                                return "Vazaro " + std::to_string(int(s.clocks.replayOffsetFromLiveSeconds()));
+                                            }};
+    MonitorFrame frame(*model, header, false, nullptr, nullptr, nullptr);
+    frame.resize(640, 400);
+    frame.show();
+    QApplication::processEvents();
+    ClockLeafText* leaf = frame.subtitleLeafText();
+    ASSERT_NE(leaf, nullptr);
+    const int framePaints = frame.framePaints(), leafPaints = leaf->paints(), before = calls;
+
+    ClocksSnapshot next = model->clocks.snapshot();
+    // Digits have one width: the new text takes the room of the old one, so nothing moves.
+    next.replayOffsetFromLiveSeconds = 5;
+    model->clocks.apply(next);
+    QApplication::processEvents();
+    EXPECT_EQ(calls - before, 1);
+    EXPECT_EQ(leaf->text(), "Vazaro 5");
+    EXPECT_GT(leaf->paints(), leafPaints);
+    EXPECT_EQ(frame.framePaints(), framePaints);
+
+    // Another position, or the same text again: not evaluated, or evaluated without a repaint.
+    const int leafAfter = leaf->paints();
+    next.liveFrame = 100;
+    model->clocks.apply(next);
+    next.replayOffsetFromLiveSeconds = 5.4;
+    model->clocks.apply(next);
+    QApplication::processEvents();
+    EXPECT_EQ(calls - before, 2);
+    EXPECT_EQ(leaf->paints(), leafAfter);
+    EXPECT_EQ(frame.framePaints(), framePaints);
+}
+
+TEST(ClockLeaf, HelpAccessibilityAndOptionalHelp) {
+    test::FakeAppState model;
+    QLabel target;
+    target.setAccessibleName("kept");
+    ClockLeafFunction empty{{ClocksSnapshot::Field::liveFrame}, [](const AppState&) { return std::string(); }};
+    ClockLeafText text(*model, empty);
+    EXPECT_EQ(text.text(), "");
+    new ClockLeafAccessibility(&target, *model, ClockLeafAccessibility::Part::value,
+                               {{ClocksSnapshot::Field::liveFrame}, [](const AppState& s) {
+                                    return std::to_string(s.clocks.liveFrame().value_or(0));
+                                }});
+    new ClockLeafHelp(&target, *model, {{ClocksSnapshot::Field::liveFrame}, [](const AppState& s) {
+                                            return "frame " + std::to_string(s.clocks.liveFrame().value_or(0));
+                                        }});
+    ClocksSnapshot next = model->clocks.snapshot();
+    next.liveFrame = 42;
+    model->clocks.apply(next);
+    EXPECT_EQ(target.accessibleName(), "kept");
+    EXPECT_EQ(target.accessibleDescription(), "42");
+    EXPECT_EQ(target.toolTip(), "frame 42");
+
+    QLabel none, blank;
+    none.setToolTip("before");
+    optionalHelp(&none, std::nullopt);
+    EXPECT_EQ(none.toolTip(), "before");
+    EXPECT_FALSE(none.property(helpAttachedProperty).isValid());
+    optionalHelp(&blank, std::string());
+    EXPECT_EQ(blank.toolTip(), "");
+    EXPECT_TRUE(blank.property(helpAttachedProperty).toBool());
+}
+
+}  // namespace
+}  // namespace velmorant
