@@ -27,11 +27,6 @@ void EngineCoordinator::redoEdit() { notBuiltYet("redo"); }
 void EngineCoordinator::syncEditStatus() { notBuiltYet("edit status"); }
 void EngineCoordinator::killLast(double) { notBuiltYet("kill last"); }
 void EngineCoordinator::setProgramMuted(bool) { notBuiltYet("Program mute"); }
-void EngineCoordinator::setSolo(const std::set<Uuid>&, bool) { notBuiltYet("solo"); }
-void EngineCoordinator::updateMonitoring() { notBuiltYet("monitoring"); }
-void EngineCoordinator::monitorOutputChanged() { notBuiltYet("monitor output"); }
-void EngineCoordinator::audioMixerChanged() { notBuiltYet("mixer"); }
-void EngineCoordinator::audioOutputsChanged() { notBuiltYet("sound output devices"); }
 void EngineCoordinator::syncOverlays() { notBuiltYet("overlays"); }
 void EngineCoordinator::toggleOverlay(int) { notBuiltYet("overlay toggle"); }
 void EngineCoordinator::switcherMediaTogglePlay(const Uuid&) { notBuiltYet("switcher media play"); }
@@ -69,7 +64,6 @@ bool EngineCoordinator::toggleFadeToBlack(double) {
     return false;
 }
 
-StereoMeter* EngineCoordinator::busMeter(AudioBus) { return nullptr; }
 MediaInputDevice* EngineCoordinator::switcherMediaDevice(const Uuid&) { return nullptr; }
 
 void EngineCoordinator::switcherMediaCue(const Uuid&, int, double, bool, double, std::function<void(bool)> completion) {
