@@ -96,6 +96,8 @@ public:
     ModelProperty<HardwareOutputStatus> hardwareOutput;
     ModelProperty<NDIOutputStatus> ndiOutput;
     ModelProperty<ProgramStatus> program;
+    /// The media item cued in the media preview; none while the preview is empty.
+    ModelProperty<std::optional<MediaCue>> mediaPreviewCue;
     ModelProperty<ProgramDelayStatus> programDelay;
     /// The figures of the diagnostics window.
     ModelProperty<DiagnosticsSnapshot> diagnostics;

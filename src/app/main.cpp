@@ -23,6 +23,7 @@
 #include "devices/decklink/DeckLinkPlayout.h"
 #include "engine/EngineCoordinator.h"
 #include "engine/ProgramWindowControl.h"
+#include "replay/qtaudio/QtAudioOutput.h"
 #include "ui/outputs/OutputWindowController.h"
 #include "ui/outputs/QScreenDirectory.h"
 #include "settings/RunMode.h"
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
         engines.hardwareOutputs = std::make_shared<DeckLinkOutputBackend>();
         engines.outputWindow = std::make_shared<ProgramWindow>(state.programFrameStore);
         engines.audioOutputs = std::make_shared<QtAudioOutputDirectory>();
+        engines.makeAudioOutput = [] { return std::make_unique<QtAudioOutput>(); };
         return std::static_pointer_cast<AppServices>(
             std::make_shared<EngineCoordinator>(state, credentials, std::nullopt, std::nullopt, std::move(engines)));
     };

@@ -17,6 +17,15 @@ std::string_view toString(AudioBus bus) {
     return "M";
 }
 
+std::string_view displayName(AudioBus bus) {
+    switch (bus) {
+        case AudioBus::master: return "Master";
+        case AudioBus::a: return "Bus A";
+        case AudioBus::b: return "Bus B";
+    }
+    return "Master";
+}
+
 std::string_view toString(AudioChannelMode mode) {
     switch (mode) {
         case AudioChannelMode::stereo: return "stereo";

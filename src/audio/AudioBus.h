@@ -20,6 +20,8 @@ inline constexpr std::array<AudioChannelMode, 3> allAudioChannelModes{
 
 std::string_view toString(AudioBus bus);
 std::string_view toString(AudioChannelMode mode);
+/// The bus's name in messages: "Master", "Bus A", "Bus B".
+std::string_view displayName(AudioBus bus);
 /// The case with exactly this raw value (case-sensitive), or none.
 std::optional<AudioBus> audioBusFromString(std::string_view text);
 std::optional<AudioChannelMode> audioChannelModeFromString(std::string_view text);

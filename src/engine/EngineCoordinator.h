@@ -52,6 +52,7 @@ namespace velmorant {
 
 class AppState;
 class AudioMeterEngine;
+class AudioOutput;
 class AudioPlaybackEngine;
 class ClipExporter;
 class ClipLibrary;
@@ -137,6 +138,9 @@ public:
         /// The system's sound output devices, watched while a switcher has run; none where
         /// there is no such list.
         std::shared_ptr<AudioOutputDirectory> audioOutputs;
+        /// Makes the sound output of each headphone and bus player; the null output (no
+        /// device, nothing played) when absent.
+        std::function<std::unique_ptr<AudioOutput>()> makeAudioOutput;
         /// What the replay, review and delay engines are given in place of the machine (tests
         /// tick them by hand).
         PlayoutOptions playout;
@@ -450,6 +454,20 @@ public:
     /// The thumbnail files of the first assets in document order; assets without one are
     /// skipped and make no room for later ones.
     static std::vector<std::filesystem::path> thumbnailsToWarm(const std::vector<MediaAsset>& assets);
+    // ---- What the operator hears: headphones and the mixer's buses (main thread).
+    enum class HeadphonePlayer { program, solo, previewSolo, review };
+    AudioPlaybackEngine& headphonePlayer(HeadphonePlayer which) const;
+    /// The player of bus A or B; none for the master bus.
+    AudioPlaybackEngine* busPlayer(AudioBus bus) const;
+    /// The headphone device last given to the four headphone players: none before the first
+    /// time, then the device's unique id, or none inside for the system's default output.
+    const std::optional<std::optional<std::string>>& monitorDeviceApplied() const { return monitoring_.deviceApplied; }
+    /// The device each bus player plays on; a bus without an entry plays nowhere.
+    const std::map<AudioBus, std::string>& busPlayerDevices() const { return monitoring_.busPlayerDevices; }
+    /// Whether Program's sound and the media preview's reach their headphone players.
+    bool programMonitorEnabled() const;
+    bool previewSoloEnabled() const;
+
     /// Waits until the recordings scans and clip reloads asked for so far have read the disk;
     /// their results are then posted to the main thread, not yet written.
     void waitForListings();
@@ -741,6 +759,20 @@ private:
         };
         std::shared_ptr<PendingScan> pendingScan = std::make_shared<PendingScan>();
     } listings_;
+
+    // ---- Monitoring and mixer routing (main thread).
+    std::shared_ptr<AudioPlaybackEngine> makeAudioPlayer() const;
+    /// Starts watching the sound output devices once; later calls do nothing.
+    void observeAudioOutputs();
+    /// The system's sound output devices; none where there is no such list.
+    AudioDevices* audioDeviceList();
+    /// Whether a sound output device with this unique id is connected (asks the system).
+    bool audioOutputConnected(const std::string& uid);
+
+    struct Monitoring {
+        std::optional<std::optional<std::string>> deviceApplied;
+        std::map<AudioBus, std::string> busPlayerDevices;
+    } monitoring_;
 
     bool shutDown_ = false;
     // Listeners go before the state they touch.

@@ -12,11 +12,6 @@ void EngineCoordinator::detachArchive() { notBuiltYet("close recording"); }
 void EngineCoordinator::markersChanged(const std::vector<ReplayMarker>&) { notBuiltYet("markers"); }
 void EngineCoordinator::exportClip(const ClipExportRequest&) { notBuiltYet("clip export"); }
 void EngineCoordinator::renameClip(const ReplayClip&, const std::string&) { notBuiltYet("clip rename"); }
-void EngineCoordinator::setSolo(const std::set<Uuid>&, bool) { notBuiltYet("solo"); }
-void EngineCoordinator::updateMonitoring() { notBuiltYet("monitoring"); }
-void EngineCoordinator::monitorOutputChanged() { notBuiltYet("monitor output"); }
-void EngineCoordinator::audioMixerChanged() { notBuiltYet("mixer"); }
-void EngineCoordinator::audioOutputsChanged() { notBuiltYet("sound output devices"); }
 void EngineCoordinator::syncOverlays() { notBuiltYet("overlays"); }
 void EngineCoordinator::toggleOverlay(int) { notBuiltYet("overlay toggle"); }
 void EngineCoordinator::switcherMediaTogglePlay(const Uuid&) { notBuiltYet("switcher media play"); }
@@ -39,7 +34,6 @@ void EngineCoordinator::quietEarlierTestCoordinators() { notBuiltYet("earlier co
 ReplayEngine* EngineCoordinator::angleReplayEngine() { return nullptr; }
 ReplayEngine* EngineCoordinator::archiveReplayEngine() { return nullptr; }
 
-StereoMeter* EngineCoordinator::busMeter(AudioBus) { return nullptr; }
 MediaInputDevice* EngineCoordinator::switcherMediaDevice(const Uuid&) { return nullptr; }
 
 void EngineCoordinator::switcherMediaCue(const Uuid&, int, double, bool, double, std::function<void(bool)> completion) {

@@ -58,6 +58,7 @@ void EngineCoordinator::publishStatus() {
     state_.alertsModel.pruneAlerts(std::chrono::system_clock::now());
     syncMediaSettings();
     publishListingsAndTally();
+    updateMonitoring();
 
     state_.clocks.apply(clocks);
     PerfSignpost::end(signpostName, signpost);

@@ -123,11 +123,7 @@ std::shared_ptr<Switcher> EngineCoordinator::newSwitcher() {
     switcherSide_.links.emplace_back(switcher, std::move(links));
 
     audioMixerChanged();
-    if (!switcherSide_.audioDevicesObserver && environment_.audioOutputs) {
-        switcherSide_.audioDevices = std::make_shared<AudioDevices>(environment_.audioOutputs);
-        switcherSide_.audioDevicesObserver = switcherSide_.audioDevices->observeChanges(
-            [this] { onMain([](EngineCoordinator& self) { self.audioOutputsChanged(); }); });
-    }
+    observeAudioOutputs();
     return switcher;
 }
 

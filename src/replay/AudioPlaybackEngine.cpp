@@ -15,7 +15,7 @@ AudioPlaybackEngine::AudioPlaybackEngine(std::unique_ptr<AudioOutput> output) : 
     if (!output_) output_ = std::make_unique<NullAudioOutput>();
     output_->setRender([this](float* out, int64_t frames) { render(out, frames); });
     output_->setConfigurationChangeHandler([this] { configurationChanged(); });
-    output_->setVolume(volume);
+    output_->setVolume(1.0);
 }
 
 AudioPlaybackEngine::~AudioPlaybackEngine() {
@@ -50,6 +50,10 @@ void AudioPlaybackEngine::flush() {
     std::lock_guard guard(lock_);
     fifo_.clear();
     primed_ = false;
+}
+
+void AudioPlaybackEngine::setVolume(double volume) {
+    volume_.store(volume > 0 ? float(std::min(volume, 1.0)) : 0.0f);
 }
 
 bool AudioPlaybackEngine::setOutputDevice(const std::optional<std::string>& uid) {
@@ -121,6 +125,9 @@ void AudioPlaybackEngine::render(float* out, int64_t frames) {
             }
         }
     }
+    const float gain = volume_.load(std::memory_order_relaxed);
+    if (gain != 1.0f)
+        for (float* sample = out; sample != out + played * 2; ++sample) *sample *= gain;
     std::fill(out + played * 2, out + frames * 2, 0.0f);
 }
 

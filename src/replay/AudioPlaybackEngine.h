@@ -3,7 +3,8 @@
 // latency: a FIFO of 48 kHz interleaved stereo float drained by the device's render thread.
 // At most 0.25 s stays unread (older sound is dropped so it never lags further); playing starts
 // once 40 ms are queued, and after running dry the output stays silent until 40 ms are queued
-// again, so that a starved stream gives clean gaps instead of crackle.
+// again, so that a starved stream gives clean gaps instead of crackle. The player's volume is a
+// gain on what it renders; its output device plays at unity.
 //
 // `start`, `stop`, `setOutputDevice` and the configuration change run on the main thread;
 // `enqueue` and `flush` on any thread; `render` on the device's thread. The render path holds
@@ -31,7 +32,8 @@ public:
     static constexpr int64_t maxBufferedFrames = 12000;
     /// Frames (40 ms) that must be unread before playing starts.
     static constexpr int64_t primeFrames = 1920;
-    static constexpr double volume = 0.8;
+    /// The gain a new player plays at.
+    static constexpr double defaultVolume = 0.8;
 
     explicit AudioPlaybackEngine(std::unique_ptr<AudioOutput> output = std::make_unique<NullAudioOutput>());
     ~AudioPlaybackEngine();
@@ -42,6 +44,10 @@ public:
     void stop();
     /// Empties the FIFO and re-arms priming.
     void flush();
+    /// The gain applied to every rendered sample, within 0…1 (not a number: 0). Any thread;
+    /// takes effect at the next render.
+    void setVolume(double volume);
+    double volume() const { return volume_.load(); }
     /// The device with this unique id, or the system default when absent; false (a running
     /// player stays on its previous device) when it cannot be chosen.
     bool setOutputDevice(const std::optional<std::string>& uid);
@@ -76,6 +82,8 @@ private:
     int64_t underruns_ = 0;
     int64_t queued_ = 0;
     std::atomic<bool> running_{false};
+    // The render path's gain; the output itself always plays at unity.
+    std::atomic<float> volume_{float(defaultVolume)};
     bool needsReconnect_ = false;
     std::vector<float> scratch_;  // conversion space of enqueue, guarded by scratchLock_
     std::vector<float> resampleScratch_;

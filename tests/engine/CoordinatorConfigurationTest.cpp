@@ -112,7 +112,8 @@ TEST(CoordinatorConfigurationTest, TheBuildersCopyTheirSettings) {
 TEST(CoordinatorConfigurationTest, MasterGainFollowsTheMasterLevel) {
     const std::pair<double, float> cases[] = {
         {-90, 0.0f}, {-60, 0.0f}, {-59.9, 0.00101f}, {-6, 0.501f}, {0, 1.0f}, {10, 3.162f}, {12, 3.162f},
-        {std::numeric_limits<double>::quiet_NaN(), 0.0f},
+        {std::numeric_limits<double>::quiet_NaN(), 0.0f}, {std::numeric_limits<double>::infinity(), 3.162f},
+        {-std::numeric_limits<double>::infinity(), 0.0f},
     };
     for (const auto& [db, gain] : cases) {
         SCOPED_TRACE(db);

@@ -13,6 +13,7 @@
 #include "devices/outputs/ProgramPlayout.h"
 #include "engine/EngineCoordinator.h"
 #include "engine/ProgramWindowControl.h"
+#include "replay/AudioOutput.h"
 #include "support/TestSupport.h"
 
 namespace velmorant::test {
@@ -41,6 +42,7 @@ protected:
         environment.hardwareOutputs = hardwareOutputs;
         environment.outputWindow = outputWindow;
         environment.audioOutputs = audioOutputs;
+        environment.makeAudioOutput = makeAudioOutput;
         // The replay, review and delay engines tick only when a test ticks them.
         environment.playout.runsTimer = false;
         coordinator = std::make_shared<EngineCoordinator>(*state, credentials, folder.path() / "presets",
@@ -71,6 +73,8 @@ protected:
     std::shared_ptr<ProgramWindowControl> outputWindow;
     /// The sound output devices; none unless a test gives some.
     std::shared_ptr<AudioOutputDirectory> audioOutputs;
+    /// The players' sound outputs; the null output unless a test gives others.
+    std::function<std::unique_ptr<AudioOutput>()> makeAudioOutput;
     std::shared_ptr<EngineCoordinator> coordinator;
 };
 

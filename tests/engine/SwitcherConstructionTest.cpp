@@ -223,7 +223,8 @@ TEST_F(SwitcherConstructionTest, TheFirstSwitcherStartsWatchingTheSoundOutputsOn
     test::LogCapture log;
     outputs->announceChange();
     executor.drain();
-    EXPECT_TRUE(log.contains("sound output devices: not built yet"));
+    // The headphones are placed on the (default) output at the first change.
+    EXPECT_TRUE(log.contains("Headphones play on this computer's output"));
     coordinator.reset();
     EXPECT_EQ(outputs->observerCount(), 0u);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <set>
 
@@ -45,6 +46,9 @@ private:
 };
 
 struct Player {
+    /// At unity gain, so that rendered samples read back as they were queued.
+    Player() { engine.setVolume(1.0); }
+
     std::shared_ptr<FakeOutput::State> state = std::make_shared<FakeOutput::State>();
     AudioPlaybackEngine engine{std::make_unique<FakeOutput>(state)};
 
@@ -74,7 +78,8 @@ std::vector<uint8_t> bytes(const std::vector<T>& samples) {
 
 TEST(AudioPlaybackEngineTest, EnqueueBeforeStartIsIgnoredAndSoundWaitsForFortyMilliseconds) {
     Player p;
-    EXPECT_DOUBLE_EQ(p.state->volume, 0.8);
+    // The gain is the player's own: the device plays at unity.
+    EXPECT_DOUBLE_EQ(p.state->volume, 1.0);
     p.engine.enqueue(numbered(4000));
     EXPECT_EQ(p.engine.queued(), 0);
     p.engine.start();
@@ -85,6 +90,31 @@ TEST(AudioPlaybackEngineTest, EnqueueBeforeStartIsIgnoredAndSoundWaitsForFortyMi
     p.engine.enqueue(numbered(1, 1920));
     auto out = p.pull(4);
     EXPECT_EQ(out, (std::vector<float>{1, -1, 2, -2, 3, -3, 4, -4}));
+}
+
+TEST(AudioPlaybackEngineTest, TheVolumeScalesWhatIsRenderedAndOnlyThat) {
+    {
+        AudioPlaybackEngine fresh;
+        EXPECT_FLOAT_EQ(fresh.volume(), 0.8f);
+    }
+    struct Case {
+        double volume;
+        float left;
+    };
+    const Case cases[] = {{0.5, 0.5f}, {0.0, 0.0f}, {1.0, 1.0f}, {2.5, 1.0f}, {-1.0, 0.0f},
+                          {std::nan(""), 0.0f}, {INFINITY, 1.0f}, {-INFINITY, 0.0f}};
+    for (const auto& c : cases) {
+        Player p;
+        p.engine.start();
+        p.engine.enqueue(std::vector<float>(1920 * 2, 1.0f));
+        p.engine.setVolume(c.volume);
+        const auto out = p.pull(1921);
+        EXPECT_FLOAT_EQ(out[0], c.left) << c.volume;
+        EXPECT_FLOAT_EQ(out[1], c.left) << c.volume;
+        // The silence after an underrun stays silent.
+        EXPECT_EQ(out[1920 * 2], 0.0f) << c.volume;
+        EXPECT_EQ(p.state->volume, 1.0) << c.volume;
+    }
 }
 
 TEST(AudioPlaybackEngineTest, OneSecondAtOnceKeepsOnlyTheNewestQuarterSecond) {

@@ -2,6 +2,7 @@
 // A device list for tests: devices are plugged in and out by hand, any property can be made
 // unreadable, and changes are announced when the test says so.
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,6 +24,8 @@ public:
     /// In the system's order.
     std::vector<Device> devices;
     std::optional<AudioDeviceID> defaultDevice;
+    /// How often the device list was read.
+    mutable int64_t listQueries = 0;
     /// The name order; plain text order unless a test gives another.
     std::function<int(std::string_view, std::string_view)> order = [](std::string_view a, std::string_view b) {
         return a.compare(b);
@@ -41,6 +44,7 @@ public:
     size_t observerCount() const { return changed_.size(); }
 
     std::vector<AudioDeviceID> deviceList() const override {
+        ++listQueries;
         std::vector<AudioDeviceID> ids;
         for (const auto& d : devices) ids.push_back(d.id);
         return ids;
