@@ -7,6 +7,7 @@
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Theme.h"
+#include "ui/stage/StageStandIns.h"
 
 namespace velmorant {
 
@@ -19,12 +20,8 @@ QSize DeckPlaceholder::sizeHint() const { return {200, preferredHeight_ > 0 ? pr
 
 void DeckPlaceholder::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const ColorScheme scheme = colorSchemeOf(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Theme::textDim(scheme));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-    painter.setPen(Theme::secondary(scheme));
+    paintStandInPanel(*this, painter);
+    painter.setPen(Theme::secondary(colorSchemeOf(this)));
     painter.setFont(Fonts::text(11));
     painter.drawText(rect(), Qt::AlignCenter, objectName());
 }

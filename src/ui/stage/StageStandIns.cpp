@@ -36,13 +36,16 @@ LiveMonitor::LiveMonitor(AppState& state, bool compact, bool placeholderPictures
 
 StagePanel::StagePanel(const char* name, QWidget* parent) : QWidget(parent) { setObjectName(name); }
 
-void StagePanel::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    const ColorScheme scheme = colorSchemeOf(this);
+void paintStandInPanel(QWidget& widget, QPainter& painter) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Theme::textDim(scheme));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    painter.setBrush(Theme::textDim(colorSchemeOf(&widget)));
+    painter.drawRoundedRect(QRectF(widget.rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+}
+
+void StagePanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintStandInPanel(*this, painter);
 }
 
 namespace {

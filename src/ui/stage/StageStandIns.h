@@ -10,6 +10,8 @@
 #include "ui/stage/MonitorChannel.h"
 #include "ui/stage/MonitorFrame.h"
 
+class QPainter;
+
 namespace velmorant {
 
 class VideoSurfaceHost;
@@ -52,6 +54,9 @@ public:
 };
 
 /// A quiet named panel.
+/// The dim rounded panel drawn in place of a view that is not built yet.
+void paintStandInPanel(QWidget& widget, QPainter& painter);
+
 class StagePanel : public QWidget {
 public:
     StagePanel(const char* name, QWidget* parent);
