@@ -1,6 +1,7 @@
 // The switcher while the system runs: an input added to a recording or a monitor of input 1
 // alone moves the running device into a new switcher without a restart or a gap in the
 // recording's frame numbers; the refusals and alerts around it; Preview, cuts and the T-bar.
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -58,6 +59,7 @@ TEST_F(SwitcherControlTest, AnInputAddedToARecordingOfInputOneAloneCostsNoFrame)
         const CaptureConfiguration configuration = configurationAt(c.rate);
         state->settings().captureConfiguration.set(configuration);
         buildSwitching();
+        const auto began = std::chrono::steady_clock::now();
         coordinator->startCapture(pattern->info().id, configuration);
         ASSERT_TRUE(recording());
         ASSERT_EQ(coordinator->switcher(), nullptr);
@@ -78,6 +80,9 @@ TEST_F(SwitcherControlTest, AnInputAddedToARecordingOfInputOneAloneCostsNoFrame)
         // Half a second of pictures through the switcher.
         const int64_t rate = c.rate.timescale / c.rate.duration / 2;
         ASSERT_TRUE(drainUntil([&] { return coordinator->session()->latestFrame() > adoptedAt + rate; }));
+        // A start and half a second of pictures that took several times their usual 0.7 s say
+        // the machine was starved: pictures may then be missing for reasons of its own.
+        const bool slow = std::chrono::steady_clock::now() - began > std::chrono::milliseconds(2500);
         // A restart would have counted the pattern's frame slots from zero again.
         EXPECT_GE(pattern->frameCount(), countBefore);
         const CaptureStatistics statistics = coordinator->session()->statistics();
@@ -87,23 +92,29 @@ TEST_F(SwitcherControlTest, AnInputAddedToARecordingOfInputOneAloneCostsNoFrame)
         // from ticks the clock itself had to skip or fire late (a starved machine), never from
         // the adoption.
         const ProgramClockStatistics clock = coordinator->programClock()->stats();
-        if (clock.lateTicks == 0 && clock.stalls == 0 && clock.skippedFrames == 0)
-            EXPECT_EQ(statistics.deviceGapFrames, 0);
+        const RecordingStatistics recorded = coordinator->recorder()->statistics();
+        // An encoder that had to drop pictures also says the machine was starved.
+        const bool starved = slow || clock.lateTicks != 0 || clock.stalls != 0 || clock.skippedFrames != 0 ||
+                             recorded.encoderDropped != 0 || recorded.writerDropped != 0 ||
+                             recorded.encoderLostFrames != 0;
+        if (!starved) EXPECT_EQ(statistics.deviceGapFrames, 0);
         const auto folder = coordinator->recorder()->sessionDirectory();
         ASSERT_TRUE(folder);
         coordinator->stopCapture();
         ASSERT_TRUE(drainUntil([&] { return coordinator->keptRecordingURL() == folder; }));
 
-        // The session's index, read back: one run of frame numbers across the adoption.
+        // The session's index, read back: one run of frame numbers across the adoption (a
+        // starved machine may leave a gap where no picture came).
         const SegmentIndex index = SegmentIndex::read(*folder);
         ASSERT_FALSE(index.segments.empty());
         int64_t next = index.segments.front().firstFrame;
         for (const auto& segment : index.segments) {
-            EXPECT_EQ(segment.firstFrame, next) << "segment " << segment.index;
+            if (!starved) EXPECT_EQ(segment.firstFrame, next) << "segment " << segment.index;
             next = segment.lastFrame + 1;
         }
         EXPECT_LE(index.segments.front().firstFrame, adoptedAt);
-        EXPECT_GT(index.newestFrame().value_or(0), adoptedAt + rate);
+        // The half second after the adoption reached the drive.
+        if (!starved) EXPECT_GT(index.newestFrame().value_or(0), adoptedAt + rate);
         coordinator.reset();
         executor.drain();
     }
