@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "AppTestSupport.h"
+#include "BenchCoordinator.h"
 #include "engine/EngineTestSupport.h"
 #include "base/HostTime.h"
 #include "delay/ProgramTimeline.h"
@@ -13,7 +14,6 @@
 #include "engine/DelaySteering.h"
 #include "engine/EngineCoordinator.h"
 #include "media/WaveformStore.h"
-#include "settings/CredentialStore.h"
 #include "support/TestSupport.h"
 
 namespace velmorant {
@@ -22,28 +22,12 @@ namespace {
 const FrameRate rate{1001, 60000};
 
 void BM_DelayTick_noDelay(benchmark::State& state) {
-    test::TemporaryFolder folder;
-    auto model = test::makeState();
-    model->settings().recordingRootURL.set(folder.path() / "recordings");
-    model->settings().clipDirectoryURL.set(folder.path() / "clips");
-    ManualScheduler scheduler;
-    EngineCoordinator::Environment environment;
-    environment.mainExecutor = &test::mainExecutor();
-    environment.scheduler = &scheduler;
-    environment.mode = test::normalRun();
-    environment.underTest = true;
-    auto coordinator = std::make_shared<EngineCoordinator>(*model, std::make_shared<InMemoryCredentialStore>(),
-                                                           folder.path() / "presets", folder.path() / "media",
-                                                           std::move(environment));
-    test::mainExecutor().drain();
+    test::BenchCoordinator bench;
     double now = 0;
     for (auto _ : state) {
         now += EngineCoordinator::statusInterval;
-        coordinator->tickDelay(now);
+        bench.coordinator->tickDelay(now);
     }
-    coordinator->shutdown(nullptr);
-    coordinator.reset();
-    test::mainExecutor().drain();
 }
 BENCHMARK(BM_DelayTick_noDelay)->Unit(benchmark::kMicrosecond);
 

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "AppTestSupport.h"
+#include "BenchCoordinator.h"
 #include "audio/support/FakeAudioOutputDirectory.h"
 #include "delay/AllocationCounter.h"
 #include "engine/EngineCoordinator.h"
 #include "replay/AudioPlaybackEngine.h"
-#include "settings/CredentialStore.h"
 #include "support/TestSupport.h"
 
 namespace velmorant {
@@ -30,30 +30,19 @@ public:
 };
 
 void BM_EngineCoordinator_UpdateMonitoring_Steady(benchmark::State& state) {
-    test::TemporaryFolder folder;
-    auto model = test::makeState();
-    model->settings().recordingRootURL.set(folder.path() / "recordings");
-    model->settings().clipDirectoryURL.set(folder.path() / "clips");
-    model->settings().monitorLive.set(true);
-    model->settings().monitorOutputDeviceUID.set(std::string("usb-phones"));
-    AudioMixerSettings mixer;
-    mixer.busA.deviceUID = "usb-desk";
-    model->settings().audioMixer.set(mixer);
     auto devices = std::make_shared<test::FakeAudioOutputDirectory>();
     devices->add("usb-phones", "USB Phones");
     devices->add("usb-desk", "Desk Interface");
-    ManualScheduler scheduler;
-    EngineCoordinator::Environment environment;
-    environment.mainExecutor = &test::mainExecutor();
-    environment.scheduler = &scheduler;
-    environment.mode = test::normalRun();
-    environment.underTest = true;
-    environment.audioOutputs = devices;
-    environment.makeAudioOutput = [] { return std::make_unique<AnyDeviceOutput>(); };
-    auto coordinator = std::make_shared<EngineCoordinator>(*model, std::make_shared<InMemoryCredentialStore>(),
-                                                           folder.path() / "presets", folder.path() / "media",
-                                                           std::move(environment));
-    test::mainExecutor().drain();
+    test::BenchCoordinator bench([&](AppState& model, EngineCoordinator::Environment& environment) {
+        model.settings().monitorLive.set(true);
+        model.settings().monitorOutputDeviceUID.set(std::string("usb-phones"));
+        AudioMixerSettings mixer;
+        mixer.busA.deviceUID = "usb-desk";
+        model.settings().audioMixer.set(mixer);
+        environment.audioOutputs = devices;
+        environment.makeAudioOutput = [] { return std::make_unique<AnyDeviceOutput>(); };
+    });
+    EngineCoordinator* coordinator = bench.coordinator.get();
     coordinator->audioMixerChanged();
     coordinator->updateMonitoring();  // applies the headphone device
     coordinator->updateMonitoring();
@@ -70,9 +59,6 @@ void BM_EngineCoordinator_UpdateMonitoring_Steady(benchmark::State& state) {
     state.counters["allocationsPerCall"] = double(allocations) / double(calls);
     state.counters["programPlaying"] = coordinator->headphonePlayer(EngineCoordinator::HeadphonePlayer::program).running();
     state.counters["busAPlaying"] = coordinator->busPlayer(AudioBus::a)->running();
-    coordinator->shutdown(nullptr);
-    coordinator.reset();
-    test::mainExecutor().drain();
 }
 BENCHMARK(BM_EngineCoordinator_UpdateMonitoring_Steady);
 

@@ -7,34 +7,24 @@
 #include <cstring>
 
 #include "AppTestSupport.h"
+#include "BenchCoordinator.h"
 #include "app/Clocks.h"
 #include "base/HostTime.h"
 #include "delay/AllocationCounter.h"
 #include "engine/DisplayBucket.h"
 #include "engine/EngineCoordinator.h"
-#include "settings/CredentialStore.h"
 #include "support/TestSupport.h"
 
 namespace velmorant {
 namespace {
 
 void BM_StatusTick_idle(benchmark::State& state) {
-    test::TemporaryFolder folder;
-    auto model = test::makeState();
-    model->settings().recordingRootURL.set(folder.path() / "recordings");
-    model->settings().clipDirectoryURL.set(folder.path() / "clips");
-    ManualScheduler scheduler;
     TestHostClock clock;
-    EngineCoordinator::Environment environment;
-    environment.mainExecutor = &test::mainExecutor();
-    environment.scheduler = &scheduler;
-    environment.mode = test::normalRun();
-    environment.underTest = true;
-    environment.clock = &clock;
-    auto coordinator = std::make_shared<EngineCoordinator>(*model, std::make_shared<InMemoryCredentialStore>(),
-                                                           folder.path() / "presets", folder.path() / "media",
-                                                           std::move(environment));
-    test::mainExecutor().drain();
+    test::BenchCoordinator bench([&](AppState&, EngineCoordinator::Environment& environment) {
+        environment.clock = &clock;
+    });
+    AppState* model = bench.model.get();
+    EngineCoordinator* coordinator = bench.coordinator.get();
     for (int i = 0; i < 40; ++i) coordinator->publishStatus();  // settle the first writes
 
     int64_t writes = 0;
@@ -54,9 +44,6 @@ void BM_StatusTick_idle(benchmark::State& state) {
     }
     state.counters["writesPerSecond"] = double(writes) / double(ticks) * 20;
     state.counters["allocationsPerTick"] = double(allocations) / double(ticks);
-    coordinator->shutdown(nullptr);
-    coordinator.reset();
-    test::mainExecutor().drain();
 }
 BENCHMARK(BM_StatusTick_idle)->Unit(benchmark::kMicrosecond);
 
