@@ -7,7 +7,7 @@
 #include "app/AppState.h"
 #include "delay/ProgramDelayEngine.h"
 #include "diagnostics/AppLog.h"
-#include "engine/DeckCue.h"
+#include "app/DeckCue.h"
 #include "engine/EngineCoordinator.h"
 #include "engine/PlaylistEnd.h"
 #include "media/MediaLibrary.h"

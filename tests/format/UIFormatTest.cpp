@@ -40,7 +40,8 @@ TEST(UIFormat, SecondsKeepsWholeMinutesInMinutesAndRoundsHalvesAway) {
 
 TEST(UIFormat, DelayPrintsTheValueRoundedToTenths) {
     const Table<double> table{{-3, "0 s"},      {0.04, "0 s"},    {2.34, "2.3 s"}, {10, "10 s"},
-                              {29.95, "30 s"},  {59.94, "59.9 s"}, {59.96, "1:00"}, {75.4, "1:15"}};
+                              {29.95, "30 s"},  {59.94, "59.9 s"}, {59.96, "1:00"}, {75.4, "1:15"},
+                              {12, "12 s"},     {12.5, "12.5 s"},  {12.25, "12.3 s"}, {3600, "1:00:00"}};
     for (const auto& [x, text] : table) EXPECT_EQ(UIFormat::delay(x), text) << x;
 }
 

@@ -1,0 +1,24 @@
+#include "app/DeckCue.h"
+
+namespace velmorant {
+
+DeckCue::DeckCue() {
+    pendingCleared_ = delayChangePending.connect([this](bool pending) {
+        if (!pending) minimumOnlyChange.set(false);
+    });
+}
+
+DeckCue& DeckCue::shared() {
+    static DeckCue cue;
+    return cue;
+}
+
+void DeckCue::reset() {
+    delayCued.set(false);
+    holdInterruptedBuild.set(false);
+    delayChangePending.set(false);
+    minimumOnlyChange.set(false);
+    settlingBuild.set(false);
+}
+
+}  // namespace velmorant
