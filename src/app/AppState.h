@@ -15,10 +15,13 @@
 #include "app/AppServices.h"
 #include "app/Clocks.h"
 #include "app/DiagnosticsSnapshot.h"
+#include "app/DeckCue.h"
 #include "app/DeckSections.h"
+#include "app/DelayDiskEstimate.h"
 #include "app/DelayEditsModel.h"
 #include "app/EngineMirrors.h"
 #include "app/InputFamilies.h"
+#include "app/MainScheduler.h"
 #include "app/MediaModel.h"
 #include "app/ModelProperty.h"
 #include "app/ProjectModel.h"
@@ -31,9 +34,11 @@
 #include "capture/MockCaptureProvider.h"
 #include "capture/VideoFrameStore.h"
 #include "clips/ReplayClip.h"
+#include "delay/DelayFigures.h"
 #include "delay/ProgramDelayStatus.h"
 #include "diagnostics/AppLog.h"
 #include "diagnostics/PerfSnapshot.h"
+#include "media/MediaPlaylist.h"
 #include "recording/EngineStatus.h"
 #include "settings/AppSettings.h"
 #include "streaming/StreamPreset.h"
@@ -273,8 +278,109 @@ public:
     /// Leaves the review player.
     void exitReview();
 
+    // ---- The program delay as the operator sees and steers it. Actions skip the engine calls
+    // without services or without a delay engine; the marks and settings still change.
+
+    /// Timers of the delay actions (the one-second settling after Clear Emergency); none: the
+    /// Qt event loop's.
+    MainScheduler* scheduler = nullptr;
+
+    /// The delay figures of this moment: status, clocks, settings and the engines' edit list.
+    DelayFigures delayFigures() const;
+    /// The delay is switched on and waits for frames.
+    bool isDelayBuilding() const;
+    /// Program is frozen by the operator or an emergency.
+    bool programIsHeldByOperator() const;
+    /// The timeline may frame what airs next.
+    bool upNextFramingAvailable() const;
+    /// The media library's Holding and Pre-Show playlists, when there is a library.
+    std::optional<MediaPlaylist> holdingPlaylist() const;
+    std::optional<MediaPlaylist> preShowPlaylist() const;
+    /// There is something to show as holding media.
+    bool hasHoldingMedia();
+    /// Media of the Holding playlist on Program: what plays.
+    struct HoldingOnAir {
+        std::string name;
+        bool isImage = false;
+        bool operator==(const HoldingOnAir&) const = default;
+    };
+    std::optional<HoldingOnAir> holdingOnAir() const;
+    /// The delay builds and Program's normal source is the delay: Back cues the delay.
+    bool backCuesDelay() const;
+    /// The source the Back action returns Program to.
+    ProgramSource normalProgramSource() const;
+
+    /// Releases Program: clears an active emergency, else resumes the delay engine.
+    void programResume();
+    /// Cuts to the emergency fallback; with the delay off, a warning instead.
+    void emergencyCut();
+
+    /// Go To Program: an armed, ready delay goes on air; before it is ready, an info alert.
+    void goToProgram();
+    /// Start Now: the delay goes on air with what is recorded, which becomes the configured delay.
+    void startDelayNow();
+    /// Hold: freezes the delayed Program (and warns when viewers see something else).
+    void deckHoldProgram();
+    /// Resume: releases a hold, applying the changes deferred while it held.
+    void deckResumeProgram();
+    void deckEmergencyCut();
+    /// Clear Emergency, applying the changes deferred while Program was held.
+    void deckClearEmergency();
+    /// Why Hold cannot change what viewers see; none while the delay is on Program.
+    std::optional<std::string> holdBypassNote() const;
+
+    /// Sets the configured delay (whole seconds, 1…7200); the operator note, or none.
+    std::optional<std::string> setProgramDelayKeepingBuffer(double seconds);
+    struct DelayChangeBySpeed {
+        double seconds = 0;
+        bool faster = false;
+        bool operator==(const DelayChangeBySpeed&) const = default;
+    };
+    /// How a change of the running delay to `to` would go by speed; none when it would not.
+    std::optional<DelayChangeBySpeed> delayChangeBySpeed(double to) const;
+    /// How long viewers would see a frozen frame for a raise to `to`; none when none.
+    std::optional<double> delayRaiseFreezeSeconds(double to) const;
+    std::string delayRaiseConfirmationTitle(double freeze) const;
+    std::string delayRaiseConfirmationMessage(double freeze, double to) const;
+    /// The confirmation message for a running delay.
+    static std::string delayRaiseMessage(double freeze, double to);
+    /// Sets Minimum Delay; while Program is held the change waits for the release.
+    void setMinimumSafetyKeepingHold(double seconds);
+    /// Sets Minimum Delay without changing the running delay.
+    void applyMinimumSafetyKeepingRunningDelay(double seconds);
+    /// Switches the delay on or off; the buffer note, or none.
+    std::optional<std::string> setProgramDelayEnabledKeepingBuffer(bool on);
+    /// Raises the recording buffer so it holds `delay`; the note, or none.
+    std::optional<std::string> guardBufferForDelay(double delay);
+
+    /// The disk the recording buffer takes for a delay of `seconds`, and whether it fits.
+    DelayDiskEstimate delayDiskEstimate(double seconds) const;
+
+    /// Opens the Return to Live sheet, or refuses when Program is not delayed.
+    void showReturnToLive();
+    bool canCatchUpToLive() const;
+    bool canArmReturnAfterMedia() const;
+    void startReturnToLive(double speedPercent);
+    void armReturnToLiveAfterMedia();
+    void returnToLiveNow(const TransitionStyle& transition);
+    void stayDelayed();
+
 private:
     void devicesChanged(const std::vector<CaptureDeviceInfo>& devices);
+
+    // ---- Delay actions.
+    ProgramDelayEngine* delayEngineOrNone() const;
+    void cueDelayForGo();
+    struct DeferredDelay {
+        bool rebuild = false;
+        bool minimum = false;
+    };
+    DeferredDelay takeDeferredDelay();
+    bool delayShortOfTarget() const;
+    /// The configured delay stored again (at least 1 s) and given to the engine.
+    void reapplyConfiguredDelay();
+    void startSettlingBuild();
+    std::unique_ptr<ScheduledWork> settlingTimer_;
     void recomputeDelayFrames();
 
     std::unique_ptr<AppSettings> settings_;

@@ -238,7 +238,10 @@ void EngineCoordinator::buildMedia() {
         onMain([id](EngineCoordinator& self) { self.playlistEnded(id); });
     }));
     constructionStep("media.callbacks");
-    // Holding slides while the delay builds come with the delay channel.
+    // Called on the main thread, by the coordinator's own delay channel only.
+    holding_.automation = std::make_unique<HoldingAutomation>(
+        state_, *media_.mediaLibrary,
+        [this](const MediaPlaylist& playlist, int startAt) { return playHoldingAutomatically(playlist, startAt); });
     constructionStep("holdingAutomation");
 }
 

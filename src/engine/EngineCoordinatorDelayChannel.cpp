@@ -116,6 +116,7 @@ void EngineCoordinator::buildChannelTwo(const RecordingSeries& series) {
     parts.delayConnections.clear();
     parts.programTimeline = timeline;
     parts.delayEngine = engine;
+    if (holding_.automation) holding_.automation->reset();
     wireDelayEngine(series);
 
     buildReviewEngine(series);
@@ -213,6 +214,8 @@ void EngineCoordinator::delayStateChanged(const std::shared_ptr<ProgramDelayEngi
     const ProgramDelayStatus status = engine->status();
     if (status != state_.programDelay()) state_.programDelay.set(status);
     applyProgramClocks(status);
+    if (holding_.automation && engine == replayDelay_.delayEngine)
+        holding_.automation->delayStateChanged(next, std::chrono::system_clock::now());
     if (next == ProgramDelayState::hold(HoldReason::safety))
         state_.alertsModel.post(OperatorAlert::Severity::warning, "PROGRAM DELAY LOW",
                                 "Holding the last clean frame until the safety buffer recovers.");

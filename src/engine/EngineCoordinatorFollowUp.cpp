@@ -17,16 +17,9 @@
 
 namespace velmorant {
 
-ProgramSource EngineCoordinator::normalProgramSource() const {
-    const auto& returning = state_.delayEditsModel.returnToLiveProgress();
-    if (returning && std::holds_alternative<ReturnToLiveState::AfterMedia>(returning->method)) return ProgramSource::live;
-    return state_.settings().programDelayEnabled() ? ProgramSource::editedDelay : ProgramSource::live;
-}
+ProgramSource EngineCoordinator::normalProgramSource() const { return state_.normalProgramSource(); }
 
-bool EngineCoordinator::isDelayBuilding() const {
-    return state_.settings().programDelayEnabled() &&
-           state_.programDelay().state == ProgramDelayState::hold(HoldReason::waitingForFrames);
-}
+bool EngineCoordinator::isDelayBuilding() const { return state_.isDelayBuilding(); }
 
 void EngineCoordinator::playlistEnded(const Uuid& playlistID) {
     PlaylistEnd::Input input;

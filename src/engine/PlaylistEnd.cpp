@@ -1,5 +1,7 @@
 #include "engine/PlaylistEnd.h"
 
+#include "app/ProgramSourceName.h"
+
 namespace velmorant {
 
 PlaylistEnd::Decision PlaylistEnd::decide(const Input& in) {
@@ -36,18 +38,6 @@ PlaylistEnd::Decision PlaylistEnd::decide(const Input& in) {
     return decision;
 }
 
-std::string PlaylistEnd::sourceWord(ProgramSource source) {
-    switch (source) {
-    case ProgramSource::editedDelay:
-        return "Delay";
-    case ProgramSource::live:
-        return "Input";
-    case ProgramSource::replay:
-        return "Vazaro";
-    case ProgramSource::media:
-        return "Media";
-    }
-    return "Input";
-}
+std::string PlaylistEnd::sourceWord(ProgramSource source) { return programSourceName(source); }
 
 }  // namespace velmorant

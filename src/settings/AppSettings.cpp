@@ -99,4 +99,12 @@ CaptureConfiguration AppSettings::defaultCaptureConfiguration() { return Capture
 
 SwitcherAudioSetting AppSettings::defaultInputAudio() { return SwitcherAudioSetting(SwitcherAudioMode::follow, 0, false); }
 
+std::optional<double> AppSettings::guardedBufferSeconds(double forDelay, double current) {
+    if (current >= forDelay + 120) return std::nullopt;
+    const double needed = forDelay + 300;
+    for (double step : bufferPresets)
+        if (step >= needed) return step;
+    return std::ceil(needed / 60) * 60;
+}
+
 }  // namespace velmorant

@@ -164,6 +164,11 @@ public:
 
     static constexpr std::array<double, 8> delayPresets{5, 10, 15, 30, 45, 60, 120, 300};
     static constexpr std::array<double, 8> bufferPresets{15, 30, 60, 120, 300, 600, 1800, 3600};
+    /// The recording buffer a delay of `forDelay` seconds needs when the buffer is `current`
+    /// seconds: none when it already holds two minutes more than the delay; otherwise five
+    /// minutes more than the delay, raised to the next of `bufferPresets`, beyond them to whole
+    /// minutes.
+    static std::optional<double> guardedBufferSeconds(double forDelay, double current);
     static constexpr std::array<double, 6> delayWarningPresets{20, 30, 45, 60, 90, 120};
     static constexpr std::array<double, 6> segmentPresets{2, 4, 6, 10, 15, 30};
     static constexpr std::array<double, 6> delaySecondPresets{10, 15, 30, 45, 60, 90};

@@ -1,0 +1,288 @@
+// The operator's actions on the delayed Program (Go To Program, Start Now, Hold, Resume,
+// Emergency Cut, Clear Emergency, Return to Live) and the delay figures they decide by.
+#include <algorithm>
+#include <cmath>
+
+#include "app/AppState.h"
+#include "app/ProgramSourceName.h"
+#include "delay/ProgramDelayEngine.h"
+#include "format/UIFormat.h"
+#include "media/MediaLibrary.h"
+#include "media/MediaPlayer.h"
+
+namespace velmorant {
+
+// ---- Figures.
+
+DelayFigures AppState::delayFigures() const {
+    const AppSettings& s = *settings_;
+    const ClocksSnapshot& c = clocks.snapshot();
+    DelayFigures f;
+    f.enabled = s.programDelayEnabled();
+    f.state = programDelay().state;
+    f.configuredSeconds = s.programDelaySeconds();
+    f.minimumSafetySeconds = s.minimumSafetySeconds();
+    f.framesPerSecond = engine().frameRate.fps();
+    f.delayFrames = c.delayFrames;
+    f.programFrame = c.programFrame;
+    f.programLiveFrame = c.programLiveFrame;
+    f.oldestFrame = c.oldestFrame;
+    f.editIn = delayEditsModel.editIn();
+    if (const auto& engines = services.get()) f.timeline = engines->programTimeline();
+    return f;
+}
+
+bool AppState::isDelayBuilding() const {
+    return settings_->programDelayEnabled() && programDelay().state == ProgramDelayState::hold(HoldReason::waitingForFrames);
+}
+
+bool AppState::programIsHeldByOperator() const {
+    const ProgramDelayState& delay = programDelay().state;
+    return delayEditsModel.isEmergencyActive() || delay == ProgramDelayState::hold(HoldReason::operatorPause) ||
+           delay == ProgramDelayState::hold(HoldReason::emergency);
+}
+
+bool AppState::upNextFramingAvailable() const {
+    if (!settings_->programDelayEnabled() || sidebar() == SidebarItem::replay || replayModel.archive()) return false;
+    return programDelay().programFrame && engine().hasFrames;
+}
+
+std::optional<MediaPlaylist> AppState::holdingPlaylist() const {
+    const auto& engines = services.get();
+    MediaLibrary* library = engines ? engines->mediaLibrary() : nullptr;
+    return library ? library->playlist(PlaylistKind::holding) : std::nullopt;
+}
+
+std::optional<MediaPlaylist> AppState::preShowPlaylist() const {
+    const auto& engines = services.get();
+    MediaLibrary* library = engines ? engines->mediaLibrary() : nullptr;
+    return library ? library->playlist(PlaylistKind::preShow) : std::nullopt;
+}
+
+bool AppState::hasHoldingMedia() {
+    if (const auto holding = holdingPlaylist(); holding && holding->firstPlayableIndex(0, mediaModel.assetsByID()))
+        return true;
+    const auto& engines = services.get();
+    if (MediaPlayer* player = engines ? engines->mediaPlayer() : nullptr) {
+        const MediaPlayerStatus status = player->status();
+        if (status.playlistID && !status.ended) return true;
+    }
+    const auto preShow = preShowPlaylist();
+    return preShow && !preShow->items.empty();
+}
+
+std::optional<AppState::HoldingOnAir> AppState::holdingOnAir() const {
+    const auto& engines = services.get();
+    if (!engines || program().source != ProgramSource::media) return std::nullopt;
+    if (engines->currentPlaylistKind() != PlaylistKind::holding) return std::nullopt;
+    MediaPlayer* player = engines->mediaPlayer();
+    if (!player) return HoldingOnAir{};
+    const MediaPlayerStatus status = player->status();
+    return HoldingOnAir{status.assetName, status.isImage};
+}
+
+ProgramSource AppState::normalProgramSource() const {
+    const auto& returning = delayEditsModel.returnToLiveProgress();
+    if (returning && std::holds_alternative<ReturnToLiveState::AfterMedia>(returning->method)) return ProgramSource::live;
+    return settings_->programDelayEnabled() ? ProgramSource::editedDelay : ProgramSource::live;
+}
+
+bool AppState::backCuesDelay() const {
+    return isDelayBuilding() && normalProgramSource() == ProgramSource::editedDelay;
+}
+
+// ---- Releasing and cutting.
+
+ProgramDelayEngine* AppState::delayEngineOrNone() const {
+    const auto& engines = services.get();
+    return engines ? engines->delayEngine() : nullptr;
+}
+
+void AppState::programResume() {
+    const auto& engines = services.get();
+    if (!engines) return;
+    if (delayEditsModel.isEmergencyActive()) {
+        engines->clearEmergency();
+        return;
+    }
+    if (ProgramDelayEngine* delay = engines->delayEngine()) delay->resume();
+}
+
+void AppState::emergencyCut() {
+    if (programDelay().state == ProgramDelayState::off()) {
+        alertsModel.post(OperatorAlert::Severity::warning, "Program delay is off",
+                         "EMERGENCY CUT holds the delayed program; enable the delay first.");
+        return;
+    }
+    if (const auto& engines = services.get()) engines->emergencyCut();
+}
+
+// ---- Deck actions.
+
+void AppState::cueDelayForGo() {
+    if (program().source != ProgramSource::editedDelay) DeckCue::shared().delayCued.set(true);
+}
+
+void AppState::goToProgram() {
+    const ProgramDelayStatus& status = programDelay();
+    if (!isDelayBuilding() || !status.awaitingGo) return;
+    if (status.readyForGo) {
+        cueDelayForGo();
+        if (ProgramDelayEngine* delay = delayEngineOrNone()) delay->goToProgram();
+        log().notice(LogCategory::ui, [&] {
+            return "Go To Program: " + UIFormat::delay(settings_->programDelaySeconds()) + " behind Live";
+        });
+        return;
+    }
+    const auto build = delayFigures().delayBuild();
+    if (!build) return;
+    const double remaining = std::ceil(std::max(0.0, build->target - build->built));
+    alertsModel.post(OperatorAlert::Severity::info, "The delay is not ready yet",
+                     UIFormat::delay(remaining) + " more to record. Start Now\u2026 starts Program with the " +
+                         UIFormat::delay(std::floor(build->built)) + " recorded so far.");
+}
+
+void AppState::startDelayNow() {
+    const DelayFigures figures = delayFigures();
+    const auto build = figures.delayBuild();
+    if (!build || figures.startNowUnavailableReason(*build)) return;
+    if (isDelayBuilding() && programDelay().awaitingGo) {
+        cueDelayForGo();
+        if (ProgramDelayEngine* delay = delayEngineOrNone()) delay->goToProgram();
+    } else {
+        programResume();
+    }
+    settings_->programDelaySeconds.set(std::max(1.0, std::floor(build->built)));
+    if (const auto& engines = services.get()) engines->programDelaySettingsChanged();
+}
+
+std::optional<std::string> AppState::holdBypassNote() const {
+    const ProgramSource source = program().source;
+    if (source == ProgramSource::editedDelay) return std::nullopt;
+    const std::string name = programSourceName(source);
+    const char* hint = backCuesDelay() ? "Cue Delay (Ctrl+L) to put it on Program when the delay is ready."
+                                       : "Back to Delay (Ctrl+L) first.";
+    return name + " is on Program, so this holds only the delayed program and viewers keep seeing " + name + ". " +
+           hint;
+}
+
+void AppState::deckHoldProgram() {
+    streamsModel.pendingProgramSource.set(std::nullopt);
+    if (isDelayBuilding()) DeckCue::shared().holdInterruptedBuild.set(true);
+    if (ProgramDelayEngine* delay = delayEngineOrNone()) delay->hold(HoldReason::operatorPause);
+    if (!settings_->programDelayEnabled() || programDelay().state == ProgramDelayState::off()) return;
+    const auto note = holdBypassNote();
+    if (!note) return;
+    OperatorAlert alert =
+        OperatorAlert::make(OperatorAlert::Severity::warning, "Viewers still see " + programSourceName(program().source), *note);
+    // Spoken here, at once; the alert list has no announcer of its own to say it again.
+    const std::string line = alert.title + ". " + *note;
+    alertsModel.append(std::move(alert));
+    if (speak) speak(line);
+}
+
+AppState::DeferredDelay AppState::takeDeferredDelay() {
+    DeckCue& cue = DeckCue::shared();
+    const bool pending = cue.delayChangePending(), minimumOnly = cue.minimumOnlyChange();
+    const bool minimum = pending && minimumOnly;
+    const bool rebuild = cue.holdInterruptedBuild() || (pending && !minimumOnly);
+    cue.holdInterruptedBuild.set(false);
+    cue.delayChangePending.set(false);
+    cue.minimumOnlyChange.set(false);
+    const bool active = settings_->programDelayEnabled() && programDelay().state != ProgramDelayState::off();
+    return DeferredDelay{rebuild && active, minimum && active && !rebuild};
+}
+
+bool AppState::delayShortOfTarget() const {
+    const double held = double(clocks.delayFrames()) / std::max(engine().frameRate.fps(), 1.0);
+    return settings_->programDelaySeconds() - held > 0.25;
+}
+
+void AppState::reapplyConfiguredDelay() {
+    settings_->programDelaySeconds.set(std::max(1.0, settings_->programDelaySeconds()));
+    if (const auto& engines = services.get()) engines->programDelaySettingsChanged();
+}
+
+void AppState::deckResumeProgram() {
+    if (delayEditsModel.isEmergencyActive()) {
+        deckClearEmergency();
+        return;
+    }
+    const DeferredDelay deferred = takeDeferredDelay();
+    if (!deferred.rebuild) {
+        programResume();
+        if (deferred.minimum) applyMinimumSafetyKeepingRunningDelay(settings_->minimumSafetySeconds());
+        return;
+    }
+    const bool shortOfTarget = delayShortOfTarget();
+    reapplyConfiguredDelay();
+    // Short of its target, Program stays held while the engine builds the delay again.
+    if (!shortOfTarget) programResume();
+}
+
+void AppState::deckEmergencyCut() {
+    streamsModel.pendingProgramSource.set(std::nullopt);
+    if (isDelayBuilding()) DeckCue::shared().holdInterruptedBuild.set(true);
+    emergencyCut();
+}
+
+void AppState::startSettlingBuild() {
+    DeckCue::shared().settlingBuild.set(true);
+    MainScheduler& timers = scheduler ? *scheduler : QtMainScheduler::shared();
+    settlingTimer_ = timers.after(1.0, [] { DeckCue::shared().settlingBuild.set(false); });
+}
+
+void AppState::deckClearEmergency() {
+    const DeferredDelay deferred = takeDeferredDelay();
+    if (deferred.rebuild && delayShortOfTarget()) startSettlingBuild();
+    if (const auto& engines = services.get()) engines->clearEmergency();
+    if (deferred.rebuild) reapplyConfiguredDelay();
+    else if (deferred.minimum) applyMinimumSafetyKeepingRunningDelay(settings_->minimumSafetySeconds());
+}
+
+// ---- Return to live.
+
+void AppState::showReturnToLive() {
+    if (settings_->programDelayEnabled() && !replayModel.archive()) {
+        delayEditsModel.isReturnToLiveSheetPresented.set(true);
+        return;
+    }
+    static const std::string title = "Program is already Live";
+    // Refused once: pressing again while the refusal shows changes nothing.
+    const auto& listed = alertsModel.alerts();
+    if (std::any_of(listed.begin(), listed.end(), [](const OperatorAlert& alert) { return alert.title == title; }))
+        return;
+    postRefusal(title, "Return to Live brings a delayed Program back to the input.");
+}
+
+bool AppState::canCatchUpToLive() const {
+    return settings_->programDelayEnabled() && !replayModel.archive() && program().source == ProgramSource::editedDelay &&
+           programDelay().state == ProgramDelayState::onAir() && !delayEditsModel.returnToLiveProgress();
+}
+
+bool AppState::canArmReturnAfterMedia() const {
+    return settings_->programDelayEnabled() && !replayModel.archive() &&
+           programDelay().state != ProgramDelayState::off() && !delayEditsModel.returnToLiveProgress();
+}
+
+void AppState::startReturnToLive(double speedPercent) {
+    delayEditsModel.isReturnToLiveSheetPresented.set(false);
+    if (const auto& engines = services.get()) engines->startReturnToLive(speedPercent);
+}
+
+void AppState::armReturnToLiveAfterMedia() {
+    delayEditsModel.isReturnToLiveSheetPresented.set(false);
+    if (const auto& engines = services.get()) engines->armReturnToLiveAfterMedia();
+}
+
+void AppState::returnToLiveNow(const TransitionStyle& transition) {
+    delayEditsModel.isReturnToLiveSheetPresented.set(false);
+    if (const auto& engines = services.get()) engines->finishReturnToLive(transition);
+}
+
+void AppState::stayDelayed() {
+    delayEditsModel.isReturnToLiveSheetPresented.set(false);
+    if (const auto& engines = services.get()) engines->cancelReturnToLive();
+}
+
+}  // namespace velmorant

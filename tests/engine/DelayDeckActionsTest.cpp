@@ -1,0 +1,81 @@
+// The model's delay actions over a real delay channel: what reaches the delay engine, and the
+// holding slide the coordinator puts up while the delay builds.
+#include <gtest/gtest.h>
+
+#include "ReplayFixture.h"
+#include "app/DeckCue.h"
+#include "media/MediaLibrary.h"
+#include "support/TestSupport.h"
+
+namespace velmorant {
+namespace {
+
+const FrameRate fps5994{1001, 60000};
+const ProgramDelayState building = ProgramDelayState::hold(HoldReason::waitingForFrames);
+const ProgramDelayState operatorHold = ProgramDelayState::hold(HoldReason::operatorPause);
+
+class DelayDeckActionsTest : public test::ReplayFixture {
+protected:
+    void SetUp() override { DeckCue::shared().reset(); }
+    void TearDown() override { DeckCue::shared().reset(); }
+
+    /// The delay on and building, the format known, the model told of the coordinator.
+    void buildOnDelay(CaptureState capture = CaptureState::idle()) {
+        state->settings().programDelayEnabled.set(true);
+        state->engine.mutate([&](EngineStatus& engine) { engine.captureState = capture; });
+        build();
+        state->services.forceSet(coordinator);
+        state->scheduler = &scheduler;
+        startSeries(fps5994);
+        CaptureFormat format = state->settings().captureConfiguration().format;
+        format.frameRate = fps5994;
+        state->engine.mutate([&](EngineStatus& engine) {
+            engine.format = format;
+            engine.frameRate = fps5994;
+        });
+        published();
+    }
+    /// The delay engine's state once it ran what it was asked and the model heard of it.
+    ProgramDelayState published() {
+        settle();
+        executor.drain();
+        return state->programDelay().state;
+    }
+};
+
+TEST_F(DelayDeckActionsTest, HoldAndResumeReachTheDelayEngine) {
+    buildOnDelay();
+    ASSERT_EQ(published(), building);
+    state->deckHoldProgram();
+    EXPECT_EQ(published(), operatorHold);
+    EXPECT_TRUE(DeckCue::shared().holdInterruptedBuild());
+
+    // The build was interrupted and nothing is recorded yet: the delay is built again, and
+    // Program is not released into a delay that is not there.
+    state->settings().programDelaySeconds.set(20);
+    state->deckResumeProgram();
+    EXPECT_EQ(published(), building);
+    EXPECT_EQ(coordinator->delayEngine()->status().configuredDelayFrames, fps5994.frames(20));
+    EXPECT_FALSE(DeckCue::shared().holdInterruptedBuild());
+
+    // With nothing deferred, Resume releases the engine: with nothing recorded it can only
+    // hold for safety.
+    state->deckHoldProgram();
+    EXPECT_EQ(published(), operatorHold);
+    DeckCue::shared().holdInterruptedBuild.set(false);
+    state->deckResumeProgram();
+    EXPECT_EQ(published(), ProgramDelayState::hold(HoldReason::safety));
+}
+
+TEST_F(DelayDeckActionsTest, TheCoordinatorPutsUpTheHoldingSlideWhenCaptureStartsTheDelay) {
+    // The library's Holding playlist is empty: the operator hears once that there is no slide,
+    // and the delay stays on Program.
+    test::LogCapture log;
+    buildOnDelay(CaptureState::capturing());
+    EXPECT_TRUE(hasAlert("Holding slide unavailable: The holding slide is missing."));
+    EXPECT_TRUE(log.contains("Holding: nothing playable in Holding; Delay stays on Program"));
+    EXPECT_FALSE(DeckCue::shared().delayCued());
+}
+
+}  // namespace
+}  // namespace velmorant
