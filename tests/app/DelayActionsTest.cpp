@@ -602,5 +602,38 @@ TEST_F(DelayActionsTest, FiguresReadTheModel) {
     EXPECT_TRUE(state->programIsHeldByOperator());
 }
 
+TEST_F(DelayActionsTest, UpNextFramingNeedsTheLiveDelayedRecordingOnScreen) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        bool available;
+    };
+    const Case cases[] = {
+        {"delay on air", [] {}, true},
+        {"delay switched off", [&] { settings().programDelayEnabled.set(false); }, false},
+        {"replay mode", [&] { state->sidebar.set(SidebarItem::replay); }, false},
+        {"an archive open", [&] { state->replayModel.archive.set(ArchiveStatus{}); }, false},
+        {"nothing on Program yet",
+         [&] { state->programDelay.mutate([](ProgramDelayStatus& status) { status.programFrame.reset(); }); }, false},
+        {"no footage", [&] { state->engine.mutate([](EngineStatus& status) { status.hasFrames = false; }); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        setDelay(ProgramDelayState::onAir(), 30);
+        state->engine.mutate([](EngineStatus& status) { status.hasFrames = true; });
+        c.arrange();
+        EXPECT_EQ(state->upNextFramingAvailable(), c.available);
+    }
+}
+
+TEST_F(DelayActionsTest, ClearingAPendingChangeClearsItsMinimumOnlyMark) {
+    cue().minimumOnlyChange.set(true);
+    cue().delayChangePending.set(true);
+    EXPECT_TRUE(cue().minimumOnlyChange());
+    cue().delayChangePending.set(false);
+    EXPECT_FALSE(cue().minimumOnlyChange());
+}
+
 }  // namespace
 }  // namespace velmorant

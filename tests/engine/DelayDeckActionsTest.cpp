@@ -77,5 +77,39 @@ TEST_F(DelayDeckActionsTest, TheCoordinatorPutsUpTheHoldingSlideWhenCaptureStart
     EXPECT_FALSE(DeckCue::shared().delayCued());
 }
 
+TEST_F(DelayDeckActionsTest, HoldingMediaIsAPlayableHoldingSlideOrAPreShowItem) {
+    build();
+    state->services.forceSet(coordinator);
+    MediaLibrary& library = *coordinator->mediaLibrary();
+    EXPECT_FALSE(state->hasHoldingMedia());
+
+    const auto add = [&](PlaylistKind kind, bool present) {
+        MediaAsset asset;
+        asset.name = "Slide";
+        asset.url = folder.path() / "slide.png";
+        asset.missing = !present;
+        library.mutate([&](MediaLibrary::Document& document) {
+            document.assets.push_back(asset);
+            for (auto& playlist : document.playlists)
+                if (playlist.kind == kind) playlist.append(asset.id);
+        });
+        executor.drain();
+    };
+    add(PlaylistKind::holding, false);
+    EXPECT_FALSE(state->hasHoldingMedia());
+    EXPECT_TRUE(state->holdingPlaylist());
+    add(PlaylistKind::holding, true);
+    EXPECT_TRUE(state->hasHoldingMedia());
+
+    library.mutate([](MediaLibrary::Document& document) {
+        for (auto& playlist : document.playlists) playlist.items.clear();
+    });
+    executor.drain();
+    EXPECT_FALSE(state->hasHoldingMedia());
+    // Any Pre-Show item counts, playable or not.
+    add(PlaylistKind::preShow, false);
+    EXPECT_TRUE(state->hasHoldingMedia());
+}
+
 }  // namespace
 }  // namespace velmorant
