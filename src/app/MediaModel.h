@@ -11,7 +11,9 @@
 
 #include "app/ModelProperty.h"
 #include "base/Uuid.h"
+#include "app/EngineMirrors.h"
 #include "media/MediaAsset.h"
+#include "media/MediaPlaylist.h"
 #include "settings/AppSettings.h"
 
 namespace velmorant {
@@ -20,6 +22,7 @@ namespace velmorant {
 /// assignment of a document is a change.
 struct MediaDocument {
     std::vector<MediaAsset> assets;
+    std::vector<MediaPlaylist> playlists;
 };
 
 class MediaModel {
@@ -33,6 +36,8 @@ public:
     ModelProperty<MediaDocument> mediaDocument;
     ModelProperty<std::set<Uuid>> soloInputs;
     ModelProperty<bool> soloPreview{false};
+    /// The media item cued in Preview, as the operator sees it; none when Preview shows no media.
+    ModelProperty<std::optional<MediaCue>> mediaPreviewCue;
 
     /// The library's assets by id, built on first use after each new document.
     const std::map<Uuid, MediaAsset>& assetsByID();

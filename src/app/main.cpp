@@ -23,6 +23,8 @@
 #include "devices/decklink/DeckLinkPlayout.h"
 #include "engine/EngineCoordinator.h"
 #include "engine/ProgramWindowControl.h"
+#include "program/titles/QtOverlayPictureReader.h"
+#include "program/titles/QtTitleRenderer.h"
 #include "ui/outputs/OutputWindowController.h"
 #include "ui/outputs/QScreenDirectory.h"
 #include "settings/RunMode.h"
@@ -103,8 +105,17 @@ int main(int argc, char** argv) {
         engines.hardwareOutputs = std::make_shared<DeckLinkOutputBackend>();
         engines.outputWindow = std::make_shared<ProgramWindow>(state.programFrameStore);
         engines.audioOutputs = std::make_shared<QtAudioOutputDirectory>();
-        return std::static_pointer_cast<AppServices>(
-            std::make_shared<EngineCoordinator>(state, credentials, std::nullopt, std::nullopt, std::move(engines)));
+        engines.titles = std::make_shared<QtTitleRenderer>();
+        engines.overlayPictures = std::make_shared<QtOverlayPictureReader>();
+        auto coordinator =
+            std::make_shared<EngineCoordinator>(state, credentials, std::nullopt, std::nullopt, std::move(engines));
+        // Coming back to the application, the media files are looked for again.
+        QObject::connect(qApp, &QGuiApplication::applicationStateChanged,
+                         [weak = std::weak_ptr<EngineCoordinator>(coordinator)](Qt::ApplicationState applicationState) {
+                             if (applicationState != Qt::ApplicationActive) return;
+                             if (auto held = weak.lock()) held->applicationBecameActive();
+                         });
+        return std::static_pointer_cast<AppServices>(coordinator);
     };
     // Without any input chosen and with no capture device but the test family, the test pattern
     // is input 1, so the deck shows a picture on any machine. It is chosen before the engines are

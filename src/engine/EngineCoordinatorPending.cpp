@@ -32,23 +32,10 @@ void EngineCoordinator::updateMonitoring() { notBuiltYet("monitoring"); }
 void EngineCoordinator::monitorOutputChanged() { notBuiltYet("monitor output"); }
 void EngineCoordinator::audioMixerChanged() { notBuiltYet("mixer"); }
 void EngineCoordinator::audioOutputsChanged() { notBuiltYet("sound output devices"); }
-void EngineCoordinator::syncOverlays() { notBuiltYet("overlays"); }
-void EngineCoordinator::toggleOverlay(int) { notBuiltYet("overlay toggle"); }
-void EngineCoordinator::switcherMediaTogglePlay(const Uuid&) { notBuiltYet("switcher media play"); }
-void EngineCoordinator::switcherMediaSeek(const Uuid&, double) { notBuiltYet("switcher media seek"); }
 void EngineCoordinator::goLiveOnStream(const StreamPreset&, const std::string&, bool) { notBuiltYet("go live"); }
 void EngineCoordinator::endStream() { notBuiltYet("end stream"); }
 void EngineCoordinator::reconnectStream() { notBuiltYet("reconnect stream"); }
-void EngineCoordinator::playPlaylist(const MediaPlaylist&, int, const TransitionStyle&, bool) { notBuiltYet("playlist"); }
-void EngineCoordinator::playlistDidChange(const MediaPlaylist&) { notBuiltYet("playlist change"); }
-void EngineCoordinator::mediaTogglePlayPause() { notBuiltYet("media play"); }
-void EngineCoordinator::cueMediaInPreview(const MediaPlaylist&, int) { notBuiltYet("media cue"); }
-void EngineCoordinator::clearMediaPreview() { notBuiltYet("media preview clear"); }
-void EngineCoordinator::previewMediaSeek(double) { notBuiltYet("media preview seek"); }
-void EngineCoordinator::previewMediaTogglePlay() { notBuiltYet("media preview play"); }
-void EngineCoordinator::takeMediaPreview() { notBuiltYet("media take"); }
 void EngineCoordinator::publishExtraStreams() { notBuiltYet("extra streams"); }
-void EngineCoordinator::observeVolumes() { notBuiltYet("volume watch"); }
 void EngineCoordinator::playlistEnded(const Uuid&) { notBuiltYet("playlist end"); }
 void EngineCoordinator::delayFollowsProgram(ProgramSource) { notBuiltYet("delay follows Program"); }
 void EngineCoordinator::outputWindowScreensChanged() { notBuiltYet("output window displays"); }
@@ -70,13 +57,6 @@ bool EngineCoordinator::toggleFadeToBlack(double) {
 }
 
 StereoMeter* EngineCoordinator::busMeter(AudioBus) { return nullptr; }
-MediaInputDevice* EngineCoordinator::switcherMediaDevice(const Uuid&) { return nullptr; }
-
-void EngineCoordinator::switcherMediaCue(const Uuid&, int, double, bool, double, std::function<void(bool)> completion) {
-    notBuiltYet("switcher media cue");
-    // Nothing will load: the caller hears so once, on the main thread.
-    if (completion) environment_.mainExecutor->post([completion = std::move(completion)] { completion(false); });
-}
 
 std::shared_ptr<StreamingService> EngineCoordinator::makeStreamService(const StreamPreset&) {
     notBuiltYet("stream service");
@@ -91,8 +71,6 @@ void EngineCoordinator::testStream(const StreamPreset&, const std::string&,
             completion(std::string("Streaming is not available in this build"));
         });
 }
-
-bool EngineCoordinator::previewIsVideo() const { return false; }
 
 bool EngineCoordinator::playHoldingAutomatically(const MediaPlaylist&, int) {
     notBuiltYet("holding playback");

@@ -56,6 +56,7 @@ void EngineCoordinator::publishStatus() {
     state_.alertsModel.pruneAlerts(std::chrono::system_clock::now());
     syncMediaSettings();
     publishListingsAndTally();
+    syncOverlays();
 
     state_.clocks.apply(clocks);
     PerfSignpost::end(signpostName, signpost);

@@ -200,6 +200,11 @@ void ProgramBus::markAudioDiscontinuity(ProgramSource s) {
     outputs_.emit([&](ProgramOutput& output) { output.programBusAudioDiscontinuity(*this); });
 }
 
+void ProgramBus::forgetLastFrame(ProgramSource from) {
+    std::lock_guard g(lock_);
+    lastFrames_[index(from)].reset();
+}
+
 void ProgramBus::refresh() {
     std::optional<ProgramFrame> latest;
     {

@@ -61,6 +61,8 @@ public:
     std::optional<ProgramFrame> pump();
 
     std::optional<ProgramFrame> lastFrame(ProgramSource from) const;
+    /// Drops the picture remembered for `from`, so a switch to it shows nothing old.
+    void forgetLastFrame(ProgramSource from);
     /// The recorded frame number last published as a plain (not composited) picture from `from`.
     std::optional<int64_t> lastPublishedFrameIndex(ProgramSource from) const;
     /// Connects a listener, held until the connection ends; listeners (the clock among them)

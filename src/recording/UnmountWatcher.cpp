@@ -14,8 +14,8 @@
 
 namespace velmorant {
 
-UnmountWatcher::UnmountWatcher(std::function<void()> onUnmount, std::string mountInfoPath)
-    : onUnmount_(std::move(onUnmount)) {
+UnmountWatcher::UnmountWatcher(std::function<void()> onUnmount, std::string mountInfoPath, Report report)
+    : onUnmount_(std::move(onUnmount)), report_(report) {
     fd_ = ::open(mountInfoPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) return;
     wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -24,7 +24,8 @@ UnmountWatcher::UnmountWatcher(std::function<void()> onUnmount, std::string moun
         fd_ = -1;
         return;
     }
-    mounted_ = readMountIds();
+    table_ = readTable();
+    mounted_ = mountIds(table_);
     thread_ = std::thread([this] { run(); });
 }
 
@@ -39,16 +40,20 @@ UnmountWatcher::~UnmountWatcher() {
 }
 
 // Reading the whole table from the start also acknowledges the change signal.
-std::set<long long> UnmountWatcher::readMountIds() {
+std::string UnmountWatcher::readTable() {
     std::string text;
     char buffer[16384];
-    if (::lseek(fd_, 0, SEEK_SET) < 0) return mounted_;
+    if (::lseek(fd_, 0, SEEK_SET) < 0) return table_;
     for (;;) {
         ssize_t n = ::read(fd_, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         text.append(buffer, size_t(n));
     }
+    return text;
+}
+
+std::set<long long> UnmountWatcher::mountIds(const std::string& text) {
     std::set<long long> ids;
     for (const auto& e : MountTable::parse(text).entries) ids.insert(e.mountId);
     return ids;
@@ -65,10 +70,14 @@ void UnmountWatcher::run() {
         }
         if (fds[1].revents) return;
         if (fds[0].revents & (POLLPRI | POLLERR)) {
-            auto now = readMountIds();
+            std::string table = readTable();
+            auto now = mountIds(table);
             bool removed = std::any_of(mounted_.begin(), mounted_.end(), [&](long long id) { return !now.contains(id); });
+            const bool changed = table != table_;
             mounted_ = std::move(now);
-            if (removed && onUnmount_) onUnmount_();
+            table_ = std::move(table);
+            const bool told = report_ == Report::everyChange ? changed : removed;
+            if (told && onUnmount_) onUnmount_();
         } else if (fds[0].revents & POLLNVAL) {
             return;
         }

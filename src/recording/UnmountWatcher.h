@@ -10,8 +10,17 @@ namespace velmorant {
 
 class UnmountWatcher {
 public:
-    /// `onUnmount` runs on the watcher's thread after each change that removed a mount.
-    explicit UnmountWatcher(std::function<void()> onUnmount, std::string mountInfoPath = "/proc/self/mountinfo");
+    /// Which changes of the mount table are told.
+    enum class Report {
+        /// A mount went away.
+        unmounts,
+        /// Anything changed: a mount came, went or moved.
+        everyChange,
+    };
+    /// `onUnmount` runs on the watcher's thread after each change that removed a mount (with
+    /// `everyChange`, after each change of the table).
+    explicit UnmountWatcher(std::function<void()> onUnmount, std::string mountInfoPath = "/proc/self/mountinfo",
+                            Report report = Report::unmounts);
     /// Stops and joins the thread.
     ~UnmountWatcher();
     UnmountWatcher(const UnmountWatcher&) = delete;
@@ -21,10 +30,14 @@ public:
     bool isWatching() const { return fd_ >= 0; }
 
 private:
-    std::set<long long> readMountIds();
+    /// The table's text, read from the start (which also acknowledges the change signal).
+    std::string readTable();
+    static std::set<long long> mountIds(const std::string& table);
     void run();
 
     std::function<void()> onUnmount_;
+    Report report_;
+    std::string table_;
     int fd_ = -1;
     int wakeFd_ = -1;
     std::set<long long> mounted_;

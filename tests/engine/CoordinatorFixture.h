@@ -43,6 +43,9 @@ protected:
         environment.audioOutputs = audioOutputs;
         // The replay, review and delay engines tick only when a test ticks them.
         environment.playout.runsTimer = false;
+        environment.clock = clock;
+        environment.makeMediaPlayer = makeMediaPlayer;
+        environment.overlayPictures = overlayPictures;
         coordinator = std::make_shared<EngineCoordinator>(*state, credentials, folder.path() / "presets",
                                                           folder.path() / "media", std::move(environment));
     }
@@ -71,6 +74,11 @@ protected:
     std::shared_ptr<ProgramWindowControl> outputWindow;
     /// The sound output devices; none unless a test gives some.
     std::shared_ptr<AudioOutputDirectory> audioOutputs;
+    /// The coordinator's monotonic clock, media player maker and overlay picture reader; the
+    /// real ones unless a test gives its own.
+    HostClock* clock = nullptr;
+    decltype(EngineCoordinator::Environment::makeMediaPlayer) makeMediaPlayer;
+    std::shared_ptr<OverlayPictureReader> overlayPictures;
     std::shared_ptr<EngineCoordinator> coordinator;
 };
 
