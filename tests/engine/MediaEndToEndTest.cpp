@@ -149,7 +149,11 @@ TEST_F(MediaEndToEndTest, ATakeOfAFileCutShortGoesBackToWhatProgramPlayed) {
     std::filesystem::resize_file(cut, std::filesystem::file_size(cut) / 2);
 
     coordinator->takeMediaPreview();
-    ASSERT_TRUE(drainUntil([&] { return coordinator->pendingTake() && program().status().assetID == broken; }));
+    // The time limit decides once the Program player has found it cannot load the file.
+    ASSERT_TRUE(drainUntil([&] {
+        const MediaPlayerStatus status = program().status();
+        return coordinator->pendingTake() && status.assetID == broken && status.unplayable;
+    }));
     scheduler.advance(EngineCoordinator::takeWait);
     ASSERT_EQ(state->alertsModel.alerts().size(), 1u);
     EXPECT_EQ(state->alertsModel.alerts().front().title, "Can't play Broken");
@@ -159,7 +163,6 @@ TEST_F(MediaEndToEndTest, ATakeOfAFileCutShortGoesBackToWhatProgramPlayed) {
 }
 
 TEST_F(MediaEndToEndTest, BadFilesAreRefusedWithProgramUnchanged) {
-    const MediaFiles& files = MediaFiles::shared();
     const Uuid gone = add("Gone", folder.path() / "not-there.mp4", MediaKind::video, 4);
     coordinator->playPlaylist(playlist("Missing", {gone}), 0, TransitionStyle::cut(), false);
     EXPECT_EQ(bus().current(), ProgramSource::live);
@@ -177,7 +180,6 @@ TEST_F(MediaEndToEndTest, BadFilesAreRefusedWithProgramUnchanged) {
     ASSERT_TRUE(drainUntil([&] { return !state->alertsModel.alerts().empty(); }));
     EXPECT_EQ(state->alertsModel.alerts().front().detail, "The file is missing or can't be read. Program is unchanged.");
     EXPECT_EQ(bus().current(), ProgramSource::live);
-    (void)files;
 }
 
 }  // namespace
