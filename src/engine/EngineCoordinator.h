@@ -454,6 +454,9 @@ public:
     /// Waits until the overlay pictures asked for so far are read; their layers are then
     /// posted to the main thread.
     void waitForOverlayPictures();
+    /// File-system lookups the overlay synchronisation has made (link resolution); an
+    /// unchanged synchronisation makes none.
+    int64_t overlayFileLookups() const { return mediaProgram_.fileLookups; }
 
     // ---- Read by tests and by the status publication.
 
@@ -632,6 +635,7 @@ private:
         std::map<int, std::string> overlayKeys;
         /// Asset file paths with symbolic links resolved, by path; emptied when the library changes.
         std::map<std::filesystem::path, std::string> resolvedPaths;
+        int64_t fileLookups = 0;
     } mediaProgram_;
 
     AppState& state_;

@@ -38,6 +38,7 @@ std::string EngineCoordinator::overlayKey(const std::optional<OverlayContent>& c
         auto& resolved = mediaProgram_.resolvedPaths;
         auto found = resolved.find(asset->second.url);
         if (found == resolved.end()) {
+            ++mediaProgram_.fileLookups;
             std::error_code error;
             std::filesystem::path real = std::filesystem::weakly_canonical(asset->second.url, error);
             found = resolved.emplace(asset->second.url, (error ? asset->second.url : real).string()).first;

@@ -98,9 +98,11 @@ TEST_F(OverlaySlotsTest, OnlyASlotWhoseContentChangedIsBuiltAgain) {
     const auto sting = video(4);
     ASSERT_TRUE(sting);
 
-    // Nothing changed: nothing is built and the model is not written.
+    // Nothing changed: nothing is built, the file system is not asked, the model is not written.
     writes = 0;
+    const int64_t lookups = coordinator->overlayFileLookups();
     sync();
+    EXPECT_EQ(coordinator->overlayFileLookups(), lookups);
     EXPECT_EQ(pictures->reads, 1);
     EXPECT_EQ(video(4), sting);
     EXPECT_EQ(writes, 0);
