@@ -22,7 +22,7 @@ namespace velmorant {
 /// assignment of a document is a change.
 struct MediaDocument {
     std::vector<MediaAsset> assets;
-    std::vector<MediaPlaylist> playlists;
+    std::vector<MediaPlaylist> playlists{};
 };
 
 class MediaModel {

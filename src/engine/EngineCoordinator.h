@@ -602,6 +602,8 @@ private:
                    const MediaPlayerStatus& preview, double seconds);
     void finishTake(const Uuid& id, const MediaCue& cue, const Uuid& itemID, const TransitionStyle& transition,
                     bool firstFrame);
+    /// The model's library document holds a playlist with that id.
+    bool documentHoldsPlaylist(const Uuid& id) const;
     /// Stops the preview player and, once it stopped, blanks the preview's picture.
     void stopMediaPreview();
     /// The library's document changed: cached file paths are looked up again.

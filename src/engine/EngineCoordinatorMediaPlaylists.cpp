@@ -80,10 +80,7 @@ void EngineCoordinator::playPlaylist(const MediaPlaylist& playlist, int startAt,
         state_.replay.mutate([](ReplayStatus& replay) { replay.mode = ProgramMode::live; });
     }
     media_.currentPlaylistKind = playlist.kind;
-    const auto& documented = state_.mediaModel.mediaDocument().playlists;
-    const bool inDocument = std::any_of(documented.begin(), documented.end(),
-                                        [&](const MediaPlaylist& held) { return held.id == playlist.id; });
-    if (inDocument || library.playlist(playlist.id))
+    if (documentHoldsPlaylist(playlist.id) || library.playlist(playlist.id))
         mediaProgram_.programAdHocPlaylist.reset();
     else
         mediaProgram_.programAdHocPlaylist = playlist;
@@ -95,6 +92,11 @@ void EngineCoordinator::playPlaylist(const MediaPlaylist& playlist, int startAt,
     media_.mediaPlayer->play(playlist, *start);
     library.markUsed(playlist.items[size_t(*start)].assetID);
     AppLog::shared().notice(LogCategory::ui, [&] { return "Playing " + kindWord(playlist.kind) + " " + playlist.name; });
+}
+
+bool EngineCoordinator::documentHoldsPlaylist(const Uuid& id) const {
+    const auto& documented = state_.mediaModel.mediaDocument().playlists;
+    return std::any_of(documented.begin(), documented.end(), [&](const MediaPlaylist& held) { return held.id == id; });
 }
 
 std::optional<MediaPlaylist> EngineCoordinator::programPlaylist(const Uuid& id) const {

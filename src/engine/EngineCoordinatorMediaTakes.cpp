@@ -59,10 +59,7 @@ void EngineCoordinator::beginTake(const Uuid& id, const MediaCue& cue, const Med
     }
 
     media_.currentPlaylistKind = playlist.kind;
-    const auto& documented = state_.mediaModel.mediaDocument().playlists;
-    const bool inDocument = std::any_of(documented.begin(), documented.end(),
-                                        [&](const MediaPlaylist& held) { return held.id == playlist.id; });
-    media.programAdHocPlaylist = inDocument ? std::nullopt : std::optional(playlist);
+    media.programAdHocPlaylist = documentHoldsPlaylist(playlist.id) ? std::nullopt : std::optional(playlist);
     const TransitionStyle transition = playlist.transition;
 
     auto hop = mainHop();

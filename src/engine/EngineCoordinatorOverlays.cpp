@@ -8,6 +8,7 @@
 #include "base/SerialQueue.h"
 #include "diagnostics/AppLog.h"
 #include "engine/EngineCoordinator.h"
+#include "engine/MediaInputSources.h"
 #include "media/MediaInputDevice.h"
 #include "media/MediaLibrary.h"
 #include "program/OverlayPictureReader.h"
@@ -58,15 +59,8 @@ std::optional<CpuProgramOverlays::Layer> EngineCoordinator::overlayLayer(const s
     const MediaAsset& asset = found->second;
     // Pictures are read off the main thread (`readOverlayPicture`); sound shows nothing.
     if (asset.kind != MediaKind::video) return std::nullopt;
-    MediaPlaylist playlist;
-    playlist.name = asset.name;
-    playlist.kind = PlaylistKind::custom;
-    playlist.loopAll = false;
-    playlist.autoAdvance = true;
-    playlist.transition = TransitionStyle::cut();
-    playlist.endAction = PlaylistEndAction::holdLastFrame;
-    playlist.append(asset.id);
-    auto device = MediaInputDevice::create(Uuid::random(), asset.name, std::move(playlist),
+    // Neither the item nor the playlist loops: the video plays once and holds its last picture.
+    auto device = MediaInputDevice::create(Uuid::random(), asset.name, singleAssetPlaylist(asset),
                                            [library = std::weak_ptr<MediaLibrary>(media_.mediaLibrary)] {
                                                const auto held = library.lock();
                                                return held ? held->assetsByID() : std::map<Uuid, MediaAsset>{};

@@ -75,7 +75,8 @@ TEST_F(SwitcherMediaInputsTest, AStillHasNoTransportLiveButACueOnPreview) {
                         "' 2>&1");
     const auto still = mediaInput("Still", MediaKind::image, picture);
     show(still.id, still.id);
-    ASSERT_TRUE(loaded(still.id));
+    // The player tells the item and then that it is a still: wait for both.
+    ASSERT_TRUE(drainUntil([&] { return coordinator->switcherMediaDevice(still.id)->player()->status().isImage; }));
     const auto [live, livePosition] = coordinator->switcherLiveMediaCueNow();
     EXPECT_FALSE(live);
     EXPECT_EQ(livePosition, 0);
