@@ -7,7 +7,9 @@
 
 #include "app/DebugTrace.h"
 #include "app/FakeServices.h"
+#include "app/PerfMonitorHook.h"
 #include "app/QtMainExecutor.h"
+#include "diagnostics/ProcessProbes.h"
 #include "settings/ShowProject.h"
 #include "youtube/ChildProcess.h"
 
@@ -64,12 +66,31 @@ AppController::AppController(Environment environment) : environment_(std::move(e
     quit.mainExecutor = environment_.mainExecutor ? environment_.mainExecutor : &QtMainExecutor::shared();
     quit.scheduler = environment_.scheduler ? environment_.scheduler : &QtMainScheduler::shared();
     quit.confirm = environment_.confirmQuit;
-    quit.isReportQuitting = environment_.isReportQuitting;
+    quit.isReportQuitting = environment_.isReportQuitting
+                                ? environment_.isReportQuitting
+                                : std::function<bool()>([this] { return perfReport_ && perfReport_->isQuitting(); });
     quit.markCleanQuit = [this] { applicationWillTerminate(); };
     quit.killChildProcesses = environment_.killChildProcesses ? environment_.killChildProcesses
                                                               : std::function<void()>(ChildProcess::killAllRunning);
     quit.exit = environment_.exitApplication ? environment_.exitApplication : [] { QCoreApplication::exit(0); };
     quitController_ = std::make_unique<QuitController>(std::move(quit));
+
+    PerfReport::Environment report;
+    report.mode = mode;
+    report.arguments = RunMode::processArguments();
+    report.home = ChildProcess::homeFolder();
+    report.scheduler = environment_.scheduler ? environment_.scheduler : &QtMainScheduler::shared();
+    report.monitor = &PerfMonitor::shared();
+    report.clock = ProcessProbes::uptimeSeconds;
+    // The report's quit goes the way of the Quit command, without its question.
+    report.terminate = [this] {
+        if (quitController_->requestQuit() != QuitController::Answer::terminateNow) return;
+        if (environment_.exitApplication)
+            environment_.exitApplication();
+        else
+            QCoreApplication::exit(0);
+    };
+    perfReport_ = std::make_unique<PerfReport>(std::move(report));
 
     if (!mode.testRun && !mode.snapshotRun && !mode.isDevelopmentCopy()) {
         std::weak_ptr<AppState> weakState = state_;
@@ -107,6 +128,8 @@ void AppController::applicationDidFinishLaunching(const std::function<void()>& a
                                        ? QGuiApplication::topLevelWindows().size()
                                        : 0));
     const RunMode& mode = environment_.mode;
+    if (PerfMonitor::shared().start()) perfMonitorHook_ = PerfMonitorHook::connect(PerfMonitor::shared());
+    perfReport_->startIfRequested(*state_);
     if (mode.snapshotRun) return;
     if (!mode.testRun && activate) activate();
 }

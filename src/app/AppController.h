@@ -13,11 +13,14 @@
 #include "app/AppServices.h"
 #include "app/AppState.h"
 #include "app/MainScheduler.h"
+#include "app/PerfReport.h"
 #include "app/QuitController.h"
 #include "settings/CredentialStore.h"
 #include "settings/DefaultsStore.h"
 #include "settings/RunMode.h"
 #include "settings/ShowProject.h"
+
+class QObject;
 
 namespace velmorant {
 
@@ -36,7 +39,8 @@ public:
         MainScheduler* scheduler = nullptr;
         /// Asks the operator to confirm a quit while live; true to quit. None: no question.
         std::function<bool(const AppState::QuitPrompt&)> confirmQuit;
-        /// True while the performance report quits the application on its own.
+        /// True while the performance report quits the application on its own; none: this
+        /// controller's own report answers.
         std::function<bool()> isReportQuitting;
         /// Ends the child processes still running; none: every child process's group is killed.
         std::function<void()> killChildProcesses;
@@ -72,8 +76,9 @@ public:
     /// The model of the process's controller; none before start-up and after it is gone.
     static AppState* sharedState();
 
-    /// The steps that wait until launching has finished. `activate` brings the application's
-    /// deck window to the front; it is not called in a test run. Nothing more in a snapshot run.
+    /// The steps that wait until launching has finished: the performance monitor starts and a
+    /// performance report asked for at launch begins. `activate` brings the application's deck
+    /// window to the front; it is not called in a test run. Nothing more in a snapshot run.
     void applicationDidFinishLaunching(const std::function<void()>& activate);
     /// Files the desktop (or the command line) asks to open: the first show project among them
     /// is opened, after this call returns; nothing else is.
@@ -89,6 +94,7 @@ public:
         return quitController_->requestQuit(event);
     }
     QuitController& quitController() { return *quitController_; }
+    PerfReport& perfReport() { return *perfReport_; }
     /// The crash flag was set when this launch began.
     bool previousRunEndedUncleanly() const { return previousRunEndedUncleanly_; }
     /// The operator chose to quit before the application started (the install-location advice).
@@ -103,6 +109,9 @@ private:
     bool previousRunEndedUncleanly_ = false;
     bool quitBeforeStarting_ = false;
     std::unique_ptr<QuitController> quitController_;
+    std::unique_ptr<PerfReport> perfReport_;
+    // Feeds the process's performance monitor from the event loop, once started.
+    std::unique_ptr<QObject> perfMonitorHook_;
 };
 
 }  // namespace velmorant

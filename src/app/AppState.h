@@ -33,6 +33,7 @@
 #include "clips/ReplayClip.h"
 #include "delay/ProgramDelayStatus.h"
 #include "diagnostics/AppLog.h"
+#include "diagnostics/PerfSnapshot.h"
 #include "recording/EngineStatus.h"
 #include "settings/AppSettings.h"
 #include "streaming/StreamPreset.h"
@@ -98,6 +99,8 @@ public:
     ModelProperty<ProgramDelayStatus> programDelay;
     /// The figures of the diagnostics window.
     ModelProperty<DiagnosticsSnapshot> diagnostics;
+    /// The main thread's responsiveness and the process's cost, rounded, once a second.
+    ModelProperty<PerfSnapshot> perf;
     /// How long the recording drive lasts; absent until the storage monitor first estimated it.
     ModelProperty<std::optional<RecordingEstimate>> recordingEstimate;
     /// The positions that change with every frame, each observed on its own.

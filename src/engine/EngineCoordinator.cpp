@@ -314,6 +314,8 @@ void EngineCoordinator::installSessionCallbacks() {
 
 void EngineCoordinator::startStatusTimer() {
     status_.launchTime = statusNow();
+    status_.systemStatsQueue = std::make_unique<SerialQueue>(std::string(RunMode::builtAppID()) + ".system-stats",
+                                                             SerialQueue::Priority::utility);
     std::weak_ptr<EngineCoordinator*> alive = alive_;
     MainExecutor* main = environment_.mainExecutor;
     // Each firing only posts the publication; a slow one never stacks timer callbacks.
@@ -327,6 +329,7 @@ void EngineCoordinator::startStatusTimer() {
 
 void EngineCoordinator::stopEngines() {
     status_.timer.reset();
+    status_.systemStatsQueue.reset();
     status_.launchTasks.clear();
     status_.pendingTasks.clear();
     // The delay and the replay engines stop and Program as aired is finished before the

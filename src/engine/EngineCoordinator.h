@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/SerialQueue.h"
+#include "diagnostics/SystemStats.h"
 #include "app/AppServices.h"
 #include "app/EngineFolders.h"
 #include "app/MainScheduler.h"
@@ -509,6 +511,9 @@ private:
     void syncEngineSettings();
     EngineStatus tickEngineStatus(const RecordingStatistics& recording, double now);
     void everySecond();
+    /// The performance monitor's figures into the model, and a system-statistics sample taken
+    /// on its own queue for the next diagnostics.
+    void publishPerformance();
     void publishDiagnostics(const EngineStatus& status, const RecordingStatistics& recording, double now);
     void syncMediaSettings();
 
@@ -768,6 +773,9 @@ private:
         int64_t recordingsScanTick = 0;
         std::map<std::string, std::unique_ptr<ScheduledWork>, std::less<>> launchTasks;
         std::set<std::string, std::less<>> pendingTasks;
+        std::shared_ptr<SystemStats> systemStats = std::make_shared<SystemStats>();
+        std::unique_ptr<SerialQueue> systemStatsQueue;
+        std::optional<SystemStats::Sample> systemSample;
     } status_;
 
     // ---- Recordings list, clip list and NDI tally (main thread).

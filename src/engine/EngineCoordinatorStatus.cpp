@@ -7,6 +7,7 @@
 #include "base/HostTime.h"
 #include "capture/CaptureSession.h"
 #include "capture/MockCaptureDevice.h"
+#include "diagnostics/PerfMonitor.h"
 #include "diagnostics/PerfSignpost.h"
 #include "engine/EngineCoordinator.h"
 #include "engine/LiveMonitorSink.h"
@@ -107,6 +108,7 @@ EngineStatus EngineCoordinator::tickEngineStatus(const RecordingStatistics& reco
 }
 
 void EngineCoordinator::everySecond() {
+    publishPerformance();
     if (!capture_.recorder) return;
     capture_.recorder->setReaderFloor(playoutReaderFloor());
     // Decoding handles of segments the rolling buffer deleted are let go.
@@ -116,6 +118,19 @@ void EngineCoordinator::everySecond() {
         SegmentAssetCache::shared().evict([&](const std::filesystem::path& file) {
             return StatusPublication::isDroppedSegment(file, *folder, *index);
         });
+}
+
+void EngineCoordinator::publishPerformance() {
+    state_.perf.set(PerfMonitor::shared().snapshot().rounded());
+    if (!status_.systemStatsQueue) return;
+    std::weak_ptr<EngineCoordinator*> alive = alive_;
+    MainExecutor* main = environment_.mainExecutor;
+    status_.systemStatsQueue->async([stats = status_.systemStats, alive, main] {
+        const SystemStats::Sample sample = stats->sample();
+        main->post([alive, sample] {
+            if (auto self = alive.lock(); self && !(*self)->shutDown_) (*self)->status_.systemSample = sample;
+        });
+    });
 }
 
 void EngineCoordinator::publishDiagnostics(const EngineStatus& status, const RecordingStatistics& recording, double now) {
@@ -137,6 +152,11 @@ void EngineCoordinator::publishDiagnostics(const EngineStatus& status, const Rec
     next.ramRingBytes = recording.ringBytes;
     next.ramRingFrames = recording.ringFrames;
     next.uptimeSeconds = now - status_.launchTime;
+    if (const std::optional<SystemStats::Sample>& sample = status_.systemSample) {
+        next.cpuUsage = sample->cpuPercent;
+        next.memoryBytes = sample->memoryBytes;
+        next.gpuUsage = sample->gpuPercent;
+    }
     if (program_.programClock) next.programClock = program_.programClock->stats();
     if (capture_.monitorSink) next.liveCoalesced = capture_.monitorSink->coalesced();
     StatusPublication::publishDiagnostics(state_.diagnostics, next, now, status_.throttles.diagnostics);

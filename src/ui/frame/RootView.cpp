@@ -226,7 +226,7 @@ void RootView::checklistDidClose() {
 void RootView::appear() {
     if (PerfMonitor::shared().noteFirstWindow())
         DebugTrace::log("main window shown; launchToFirstWindowMs=" +
-                        std::to_string(*PerfMonitor::shared().launchToFirstWindowMs()));
+                        std::to_string(int64_t(*PerfMonitor::shared().launchToFirstWindowMs())));
     if (const auto& services = state_.services()) services->runDeferredStartup();
     const SidebarItem sidebar = state_.sidebar();
     if (isDeckSection(sidebar)) lastFocus_ = sidebar == SidebarItem::replay ? DeckFocus::replay : DeckFocus::program;
