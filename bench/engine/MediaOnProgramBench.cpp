@@ -7,14 +7,13 @@
 #include <filesystem>
 #include <memory>
 
-#include "AppTestSupport.h"
+#include "BenchCoordinator.h"
 #include "app/AppState.h"
 #include "base/HostTime.h"
 #include "engine/EngineCoordinator.h"
 #include "media/MediaLibrary.h"
 #include "media/MediaPlayer.h"
 #include "program/ProgramBus.h"
-#include "settings/CredentialStore.h"
 #include "support/TestSupport.h"
 
 extern "C" {
@@ -41,32 +40,16 @@ const std::filesystem::path& movie(int codec) {
     return files[codec];
 }
 
-struct Coordinator {
-    test::TemporaryFolder folder;
-    std::unique_ptr<AppState> model = test::makeState();
-    ManualScheduler scheduler;
+struct HeldClock {
     TestHostClock clock;
-    std::shared_ptr<EngineCoordinator> coordinator;
+};
 
-    Coordinator() {
-        model->settings().recordingRootURL.set(folder.path() / "recordings");
-        model->settings().clipDirectoryURL.set(folder.path() / "clips");
-        EngineCoordinator::Environment environment;
-        environment.mainExecutor = &test::mainExecutor();
-        environment.scheduler = &scheduler;
-        environment.mode = test::normalRun();
-        environment.underTest = true;
-        environment.clock = &clock;
-        coordinator = std::make_shared<EngineCoordinator>(*model, std::make_shared<InMemoryCredentialStore>(),
-                                                          folder.path() / "presets", folder.path() / "media",
-                                                          std::move(environment));
-        test::mainExecutor().drain();
-    }
-    ~Coordinator() {
-        coordinator->shutdown(nullptr);
-        coordinator.reset();
-        test::mainExecutor().drain();
-    }
+/// The shared bench coordinator on a clock of its own.
+struct Coordinator : HeldClock, test::BenchCoordinator {
+    Coordinator()
+        : BenchCoordinator([this](AppState&, EngineCoordinator::Environment& environment) {
+              environment.clock = &clock;
+          }) {}
     Uuid add(const std::filesystem::path& file, MediaKind kind) {
         MediaAsset asset;
         asset.name = file.stem().string();
@@ -94,7 +77,7 @@ void BM_EngineCoordinator_TakeFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         bus.switchTo(ProgramSource::live);
-        engines.model->mediaModel.mediaPreviewCue.set(MediaCue{asset, playlist.id, 0, "Clip", false});
+        engines.model->mediaPreviewCue.set(MediaCue{asset, playlist.id, 0, "Clip", false});
         engines.coordinator->cueMediaInPreview(playlist, 0);
         engines.runUntil([&] { return preview.status().assetID == asset; });
         engines.coordinator->previewMediaSeek(middle);
