@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/AppController.h"
+#include "app/DBusStayAwake.h"
 #include "app/QuitSignals.h"
 #include "app/QtMainExecutor.h"
 #include "app/WindowRegistry.h"
@@ -105,6 +106,7 @@ int main(int argc, char** argv) {
         engines.outputWindow = std::make_shared<ProgramWindow>(state.programFrameStore);
         engines.audioOutputs = std::make_shared<QtAudioOutputDirectory>();
         engines.makeAudioOutput = [] { return std::make_unique<QtAudioOutput>(); };
+        engines.stayAwake = std::make_shared<DBusStayAwake>();
         return std::static_pointer_cast<AppServices>(
             std::make_shared<EngineCoordinator>(state, credentials, std::nullopt, std::nullopt, std::move(engines)));
     };

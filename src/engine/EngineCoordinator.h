@@ -94,6 +94,9 @@ class WaveformStore;
 class UnmountWatcher;
 class EditAction;
 struct SRTInputSetting;
+struct SegmentIndex;
+class OnDutyActivity;
+class StayAwake;
 
 /// A value behind a lock: every read copies it under the lock, every write replaces it there.
 template <class T>
@@ -144,6 +147,9 @@ public:
         /// What the replay, review and delay engines are given in place of the machine (tests
         /// tick them by hand).
         PlayoutOptions playout;
+        /// Keeps this computer awake while the show runs; nothing is asked of the desktop when
+        /// absent.
+        std::shared_ptr<StayAwake> stayAwake;
     };
 
     /// How often the status timer fires; each firing posts one main-thread task.
@@ -424,6 +430,34 @@ public:
     /// application became active.
     void refreshMissingMedia();
 
+    // ---- Duty, shutdown and devices (main thread).
+
+    /// The waits of a shutdown, each given what to run once its wait is over; an empty one is
+    /// the engines' own (tests hold them back).
+    struct ShutdownWaits {
+        /// The recorder's writer has written everything it was given.
+        std::function<void(std::function<void()>)> writerIdle;
+        /// Every per-input recorder is idle.
+        std::function<void(std::function<void()>)> inputRecordersIdle;
+        /// The media library has saved everything queued so far.
+        std::function<void(std::function<void()>)> libraryPersisted;
+    };
+    void setShutdownWaits(ShutdownWaits waits);
+    /// Told each step of a shutdown by name as it is taken, in order.
+    void setShutdownObserver(std::function<void(std::string_view)> observer);
+    /// Measures the reclaimable bytes under a recording root, off the main thread;
+    /// `RecordingDrives::reclaimableBytes` unless a test replaces it.
+    void setReclaimableMeasure(std::function<int64_t(const std::filesystem::path&)> measure);
+    /// Gathers the storage monitor's estimate inputs from `status` (just published) and the
+    /// recorder's `index` (none when nothing records). Once per status tick.
+    void updateEstimateInputs(const EngineStatus& status, const SegmentIndex* index);
+    /// The estimate inputs the storage monitor reads.
+    RecordingEstimate::Inputs estimateInputs() const { return capture_.estimateInputs->get(); }
+    /// The keeper of this computer's wakefulness during the show.
+    const OnDutyActivity& onDuty() const { return *duty_.onDuty; }
+    /// The status timer runs (earlier coordinators of a test process have theirs stopped).
+    bool statusTimerRuns() const { return status_.timer != nullptr; }
+
     // ---- Read by tests and by the status publication.
 
     /// Status publications so far.
@@ -579,6 +613,33 @@ private:
     // Operations of the camera-angle and earlier-recording replay that this area calls.
     ReplayEngine* angleReplayEngine();
     ReplayEngine* archiveReplayEngine();
+
+    // ---- Duty, shutdown and devices (main thread).
+    /// The status tick's part: whether the show runs, and the estimate inputs.
+    void tickDuty(const EngineStatus& status);
+    /// Starts measuring the reclaimable bytes under `root` when due.
+    void measureReclaimableIfDue(const std::filesystem::path& root, bool active);
+    /// Shutdown's synchronous steps before the capture sessions stop.
+    void stopForShutdown();
+    /// Told to the shutdown observer.
+    void shutdownStep(std::string_view name) const;
+    /// Steps this coordinator down from driving the process's shared machinery.
+    void retireAsEarlierCoordinator();
+
+    struct DutyParts {
+        std::unique_ptr<OnDutyActivity> onDuty;
+        ShutdownWaits shutdownWaits;
+        std::function<void(std::string_view)> shutdownObserver;
+        std::function<int64_t(const std::filesystem::path&)> measureReclaimable;
+        /// The last measured reclaimable bytes and the root they were measured for.
+        std::optional<std::pair<std::filesystem::path, int64_t>> reclaimable;
+        bool reclaimableMeasuring = false;
+        std::optional<int64_t> reclaimableMeasuredTick;
+        /// Measures the reclaimable bytes; made on first use.
+        std::shared_ptr<SerialQueue> measureQueue;
+        /// Waits for the media library's saves at shutdown; made then.
+        std::shared_ptr<SerialQueue> shutdownQueue;
+    } duty_;
 
     AppState& state_;
     Environment environment_;

@@ -29,7 +29,6 @@ void EngineCoordinator::previewMediaTogglePlay() { notBuiltYet("media preview pl
 void EngineCoordinator::takeMediaPreview() { notBuiltYet("media take"); }
 void EngineCoordinator::publishExtraStreams() { notBuiltYet("extra streams"); }
 void EngineCoordinator::outputWindowScreensChanged() { notBuiltYet("output window displays"); }
-void EngineCoordinator::quietEarlierTestCoordinators() { notBuiltYet("earlier coordinators"); }
 
 ReplayEngine* EngineCoordinator::angleReplayEngine() { return nullptr; }
 ReplayEngine* EngineCoordinator::archiveReplayEngine() { return nullptr; }
