@@ -1,7 +1,7 @@
 #include "app/DBusStayAwake.h"
 
 #include <QtDBus/QDBusConnection>
-#include <QtDBus/QDBusInterface>
+#include <QtDBus/QDBusMessage>
 #include <QtDBus/QDBusReply>
 #include <QtDBus/QDBusUnixFileDescriptor>
 
@@ -19,23 +19,28 @@ constexpr int callTimeoutMilliseconds = 1000;
 const QString screenSaverService = QStringLiteral("org.freedesktop.ScreenSaver");
 const QString screenSaverPath = QStringLiteral("/org/freedesktop/ScreenSaver");
 
+QDBusConnection connection(const std::optional<std::string>& name, QDBusConnection (*standard)()) {
+    return name ? QDBusConnection(QString::fromStdString(*name)) : standard();
+}
+
 class DBusHold final : public StayAwake::Hold {
 public:
-    DBusHold(QDBusUnixFileDescriptor sleepBlock, std::optional<uint> screenSaverCookie)
-        : sleepBlock_(std::move(sleepBlock)), screenSaverCookie_(screenSaverCookie) {}
+    DBusHold(QDBusUnixFileDescriptor sleepBlock, QDBusConnection session, std::optional<uint> screenSaverCookie)
+        : sleepBlock_(std::move(sleepBlock)), session_(std::move(session)), screenSaverCookie_(screenSaverCookie) {}
 
     // The login manager lifts its block when the last copy of the descriptor is closed, which
     // the descriptor's destructor does.
     ~DBusHold() override {
         if (!screenSaverCookie_) return;
-        QDBusInterface screenSaver(screenSaverService, screenSaverPath, screenSaverService, QDBusConnection::sessionBus());
-        if (!screenSaver.isValid()) return;
-        screenSaver.setTimeout(callTimeoutMilliseconds);
-        screenSaver.call(QStringLiteral("UnInhibit"), *screenSaverCookie_);
+        QDBusMessage call = QDBusMessage::createMethodCall(screenSaverService, screenSaverPath, screenSaverService,
+                                                           QStringLiteral("UnInhibit"));
+        call << *screenSaverCookie_;
+        session_.call(call, QDBus::Block, callTimeoutMilliseconds);
     }
 
 private:
     QDBusUnixFileDescriptor sleepBlock_;
+    QDBusConnection session_;
     std::optional<uint> screenSaverCookie_;
 };
 
@@ -52,15 +57,16 @@ std::unique_ptr<StayAwake::Hold> DBusStayAwake::begin(const std::string& reason)
     const QString why = QString::fromStdString(reason);
 
     QDBusUnixFileDescriptor sleepBlock;
-    const QDBusConnection system = QDBusConnection::systemBus();
+    const QDBusConnection system = connection(systemConnection_, &QDBusConnection::systemBus);
     if (!system.isConnected()) {
         logOnce(loggedMissingSleepBlock_, "Cannot keep this computer from sleeping: no system bus");
     } else {
-        QDBusInterface login(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-                             QStringLiteral("org.freedesktop.login1.Manager"), system);
-        login.setTimeout(callTimeoutMilliseconds);
-        const QDBusReply<QDBusUnixFileDescriptor> reply =
-            login.call(QStringLiteral("Inhibit"), QStringLiteral("sleep:idle"), who, why, QStringLiteral("block"));
+        QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.login1"),
+                                                           QStringLiteral("/org/freedesktop/login1"),
+                                                           QStringLiteral("org.freedesktop.login1.Manager"),
+                                                           QStringLiteral("Inhibit"));
+        call << QStringLiteral("sleep:idle") << who << why << QStringLiteral("block");
+        const QDBusReply<QDBusUnixFileDescriptor> reply = system.call(call, QDBus::Block, callTimeoutMilliseconds);
         if (reply.isValid() && reply.value().isValid())
             sleepBlock = reply.value();
         else
@@ -69,19 +75,20 @@ std::unique_ptr<StayAwake::Hold> DBusStayAwake::begin(const std::string& reason)
     }
 
     std::optional<uint> cookie;
-    const QDBusConnection session = QDBusConnection::sessionBus();
+    const QDBusConnection session = connection(sessionConnection_, &QDBusConnection::sessionBus);
     if (!session.isConnected()) {
         logOnce(loggedMissingScreenSaver_, "Cannot keep the displays awake: no desktop session bus");
     } else {
-        QDBusInterface screenSaver(screenSaverService, screenSaverPath, screenSaverService, session);
-        screenSaver.setTimeout(callTimeoutMilliseconds);
-        const QDBusReply<uint> reply = screenSaver.call(QStringLiteral("Inhibit"), who, why);
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(screenSaverService, screenSaverPath, screenSaverService, QStringLiteral("Inhibit"));
+        call << who << why;
+        const QDBusReply<uint> reply = session.call(call, QDBus::Block, callTimeoutMilliseconds);
         if (reply.isValid())
             cookie = reply.value();
         else
             logOnce(loggedMissingScreenSaver_, "Cannot keep the displays awake: " + reply.error().message().toStdString());
     }
-    return std::make_unique<DBusHold>(std::move(sleepBlock), cookie);
+    return std::make_unique<DBusHold>(std::move(sleepBlock), session, cookie);
 }
 
 }  // namespace velmorant

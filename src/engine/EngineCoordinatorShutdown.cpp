@@ -109,6 +109,12 @@ void EngineCoordinator::shutdown(std::function<void()> completion) {
             if (completion) completion();
         });
     };
+    // Program's clock has nothing left to feed.
+    program_.programClock->stop();
+    shutdownStep("programClock.stop");
+    // The recording session stops last, with the recorders still connected: its series' end
+    // reaches them, so the open segment is finished; the waits start from there.
+    shutdownStep("session.stop");
     capture_.session->stop([waits, step, finish = std::move(finish)]() mutable {
         step("session.stopped");
         waits.writerIdle([waits, step, finish = std::move(finish)]() mutable {
@@ -119,9 +125,6 @@ void EngineCoordinator::shutdown(std::function<void()> completion) {
             });
         });
     });
-    shutdownStep("session.stop");
-    program_.programClock->stop();
-    shutdownStep("programClock.stop");
 }
 
 }  // namespace velmorant

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
 
 #include "CoordinatorFixture.h"
 #include "DutyFakes.h"
@@ -29,7 +30,7 @@ protected:
         state->syncEngineInputFromSettings();
     }
 
-    void devicesChanged() { coordinator->devicesChanged(state->deviceManager->devices()); }
+    void devicesChanged() { coordinator->devicesChanged(state->deviceManager->deviceInfos()); }
     bool recording() {
         return drainUntil([&] {
             return state->engine().captureState == CaptureState::capturing() && coordinator->session()->series();
@@ -141,7 +142,7 @@ protected:
 
 TEST_F(EarlierCoordinatorsTest, EachNewCoordinatorQuietsOnlyTheOneBeforeIt) {
     build();
-    state->stream.mutate([](StreamStatus& stream) { stream.state = StreamState::live(Date::now()); });
+    state->stream.mutate([](StreamStatus& stream) { stream.state = StreamState::live(std::chrono::system_clock::now()); });
     coordinator->publishStatus();
     ASSERT_EQ(awake->held(), 1);
     ASSERT_TRUE(coordinator->statusTimerRuns());

@@ -23,7 +23,7 @@ CaptureFormat format(int64_t width, int64_t height, FrameRate rate, ScanMode sca
 }
 
 const CaptureFormat mock720p5994 = format(1280, 720, FrameRate{1001, 60000}, ScanMode::progressive);
-const CaptureFormat hd1080i2997 = format(1920, 1080, FrameRate{1001, 30000}, ScanMode::interlaced);
+const CaptureFormat hd1080i2997 = format(1920, 1080, FrameRate{1001, 30000}, ScanMode::interlacedUpperFieldFirst);
 
 SwitcherInputState input(CaptureDeviceID device, std::optional<std::string> failure = std::nullopt,
                          Uuid id = Uuid::random()) {
@@ -34,45 +34,51 @@ SwitcherInputState input(CaptureDeviceID device, std::optional<std::string> fail
     return state;
 }
 
-const CaptureDeviceID camera{CaptureManufacturer::uvc, "cam"};
+const CaptureDeviceID camera{CaptureManufacturer::usb, "cam"};
 const CaptureDeviceID replayDevice{CaptureManufacturer::mock, "replay"};
 const CaptureDeviceID mediaDevice{CaptureManufacturer::mock, "media:5C0F0000-0000-4000-8000-0000000000AA"};
 
-/// Reclaimable measurements the test answers, one root at a time.
+/// Reclaimable measurements the test answers, one root at a time. Once closed, every open and
+/// later measurement answers 0 at once.
 class HeldMeasure {
 public:
     std::function<int64_t(const std::filesystem::path&)> measure() {
-        return [this](const std::filesystem::path& root) {
+        return [shared = shared_](const std::filesystem::path& root) {
             std::future<int64_t> answer;
             {
-                std::lock_guard guard(lock_);
-                roots_.push_back(root);
-                answer = answers_.emplace_back().get_future();
+                std::lock_guard guard(shared->lock);
+                shared->roots.push_back(root);
+                if (shared->closed) return int64_t(0);
+                answer = shared->answers.emplace_back().get_future();
             }
             return answer.get();
         };
     }
     std::vector<std::filesystem::path> roots() const {
-        std::lock_guard guard(lock_);
-        return roots_;
+        std::lock_guard guard(shared_->lock);
+        return shared_->roots;
     }
     void answer(size_t measurement, int64_t bytes) {
-        std::lock_guard guard(lock_);
-        answers_.at(measurement).set_value(bytes);
+        std::lock_guard guard(shared_->lock);
+        shared_->answers.at(measurement).set_value(bytes);
     }
-    /// Answers what is still open, so no measurement waits forever.
-    ~HeldMeasure() {
-        std::lock_guard guard(lock_);
-        for (auto& answer : answers_) try {
+    void close() {
+        std::lock_guard guard(shared_->lock);
+        shared_->closed = true;
+        for (auto& answer : shared_->answers) try {
                 answer.set_value(0);
             } catch (const std::future_error&) {
             }
     }
 
 private:
-    mutable std::mutex lock_;
-    std::vector<std::filesystem::path> roots_;
-    std::deque<std::promise<int64_t>> answers_;
+    struct Shared {
+        std::mutex lock;
+        std::vector<std::filesystem::path> roots;
+        std::deque<std::promise<int64_t>> answers;
+        bool closed = false;
+    };
+    std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
 };
 
 class EstimateInputsTest : public test::CoordinatorFixture {
@@ -83,6 +89,10 @@ protected:
         state->settings().inputRecordingCodec.set(RecordingCodec::proRes422LT);
         state->settings().bufferDurationSeconds.set(900);
         state->settings().recordProgramOutput.set(false);
+    }
+    ~EstimateInputsTest() override {
+        // No measurement may wait for an answer while the coordinator goes.
+        measure.close();
     }
     void buildMeasured() {
         build();

@@ -109,7 +109,7 @@ TEST_F(ShutdownTest, StepsRunInOrderWithTheStreamsEndedBeforeAnyOutputStops) {
     buildObserved();
     coordinator->restartMonitor();
     ASSERT_TRUE(drainUntil([&] { return coordinator->idleSessionRunning() && pattern->isCapturing(); }));
-    state->stream.mutate([](StreamStatus& stream) { stream.state = StreamState::live(Date::now()); });
+    state->stream.mutate([](StreamStatus& stream) { stream.state = StreamState::live(std::chrono::system_clock::now()); });
     coordinator->publishStatus();
     ASSERT_EQ(awake->held(), 1);
 
@@ -121,7 +121,7 @@ TEST_F(ShutdownTest, StepsRunInOrderWithTheStreamsEndedBeforeAnyOutputStops) {
     ASSERT_TRUE(drainUntil([&] { return completions == 1; }));
     const std::vector<std::string> expected = {
         "onDuty.retire",      "endStream",        "mediaPlayer.stop", "previewPlayer.stop", "window hidden",
-        "outputWindow.hide",  "playout.stop",     "monitorSession.stop", "session.stop", "programClock.stop",
+        "outputWindow.hide",  "playout.stop",     "monitorSession.stop", "programClock.stop", "session.stop",
         "session.stopped",    "writerIdle",       "inputRecordersIdle", "libraryPersisted", "completion",
     };
     EXPECT_EQ(log->steps(), expected);
