@@ -24,6 +24,8 @@
 #include "devices/decklink/DeckLinkPlayout.h"
 #include "engine/EngineCoordinator.h"
 #include "engine/ProgramWindowControl.h"
+#include "program/titles/QtOverlayPictureReader.h"
+#include "program/titles/QtTitleRenderer.h"
 #include "replay/qtaudio/QtAudioOutput.h"
 #include "ui/outputs/OutputWindowController.h"
 #include "ui/outputs/QScreenDirectory.h"
@@ -107,6 +109,8 @@ int main(int argc, char** argv) {
         engines.audioOutputs = std::make_shared<QtAudioOutputDirectory>();
         engines.makeAudioOutput = [] { return std::make_unique<QtAudioOutput>(); };
         engines.stayAwake = std::make_shared<DBusStayAwake>();
+        engines.titles = std::make_shared<QtTitleRenderer>();
+        engines.overlayPictures = std::make_shared<QtOverlayPictureReader>();
         return std::static_pointer_cast<AppServices>(
             std::make_shared<EngineCoordinator>(state, credentials, std::nullopt, std::nullopt, std::move(engines)));
     };

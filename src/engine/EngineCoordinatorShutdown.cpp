@@ -11,6 +11,7 @@
 #include "engine/ProgramWindowControl.h"
 #include "media/MediaLibrary.h"
 #include "media/MediaPlayer.h"
+#include "program/CpuProgramOverlays.h"
 #include "program/ProgramClock.h"
 #include "recording/InputRecorders.h"
 #include "recording/RecordingEngine.h"
@@ -46,6 +47,10 @@ void EngineCoordinator::stopForShutdown() {
     shutdownStep("mediaPlayer.stop");
     media_.previewPlayer->stop();
     shutdownStep("previewPlayer.stop");
+    if (mediaProgram_.overlays) {
+        mediaProgram_.overlays->stopAll();
+        shutdownStep("overlays.stopAll");
+    }
     if (environment_.outputWindow) {
         environment_.outputWindow->hide();
         shutdownStep("outputWindow.hide");

@@ -47,6 +47,9 @@ protected:
         environment.stayAwake = stayAwake;
         // The replay, review and delay engines tick only when a test ticks them.
         environment.playout.runsTimer = false;
+        environment.clock = clock;
+        environment.makeMediaPlayer = makeMediaPlayer;
+        environment.overlayPictures = overlayPictures;
         coordinator = std::make_shared<EngineCoordinator>(*state, credentials, folder.path() / "presets",
                                                           folder.path() / "media", std::move(environment));
     }
@@ -79,6 +82,11 @@ protected:
     std::function<std::unique_ptr<AudioOutput>()> makeAudioOutput;
     /// Keeps the computer awake during the show; nothing asked unless a test gives one.
     std::shared_ptr<StayAwake> stayAwake;
+    /// The coordinator's monotonic clock, media player maker and overlay picture reader; the
+    /// real ones unless a test gives its own.
+    HostClock* clock = nullptr;
+    decltype(EngineCoordinator::Environment::makeMediaPlayer) makeMediaPlayer;
+    std::shared_ptr<OverlayPictureReader> overlayPictures;
     std::shared_ptr<EngineCoordinator> coordinator;
 };
 

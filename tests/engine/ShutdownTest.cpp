@@ -120,7 +120,7 @@ TEST_F(ShutdownTest, StepsRunInOrderWithTheStreamsEndedBeforeAnyOutputStops) {
     EXPECT_FALSE(coordinator->idleSessionRunning());
     ASSERT_TRUE(drainUntil([&] { return completions == 1; }));
     const std::vector<std::string> expected = {
-        "onDuty.retire",      "endStream",        "mediaPlayer.stop", "previewPlayer.stop", "window hidden",
+        "onDuty.retire",      "endStream",        "mediaPlayer.stop", "previewPlayer.stop", "overlays.stopAll", "window hidden",
         "outputWindow.hide",  "playout.stop",     "monitorSession.stop", "programClock.stop", "session.stop",
         "session.stopped",    "writerIdle",       "inputRecordersIdle", "libraryPersisted", "completion",
     };
