@@ -114,18 +114,18 @@ void AppState::stopYouTubeImportForQuit(double, std::function<void()> completion
 
 void AppState::exitReview() { replayModel.isReviewing.set(false); }
 
+bool AppState::recordsForReplay(const Uuid& id) const {
+    if (id == SwitcherInputSetting::primaryID) return settings_->switcherPrimaryRecordsForReplay();
+    bool picked = false;
+    for (const auto& saved : settings_->switcherInputs())
+        if (saved.id == id) picked = saved.recordsForReplay;
+    return picked;
+}
+
 std::vector<SwitcherInputState> AppState::replayAngleChoices() const {
     std::vector<SwitcherInputState> choices;
-    for (const auto& input : switcher().inputs) {
-        bool picked = false;
-        if (input.id == SwitcherInputSetting::primaryID) {
-            picked = settings_->switcherPrimaryRecordsForReplay();
-        } else {
-            for (const auto& saved : settings_->switcherInputs())
-                if (saved.id == input.id) picked = saved.recordsForReplay;
-        }
-        if (picked) choices.push_back(input);
-    }
+    for (const auto& input : switcher().inputs)
+        if (recordsForReplay(input.id)) choices.push_back(input);
     return choices;
 }
 

@@ -208,6 +208,9 @@ public:
     /// The camera angles: the switcher's inputs still picked to be recorded on their own for
     /// replay, in input order (input 1 by its own flag, the others by their stored entries).
     std::vector<SwitcherInputState> replayAngleChoices() const;
+    /// Whether the switcher input with this id is recorded on its own for replay: input 1 by its
+    /// own flag, the others by their stored entries; false for an id stored nowhere.
+    bool recordsForReplay(const Uuid& id) const;
 
     /// The preset's stream key: the stored secret; when none is stored, "" for an SRT preset
     /// (an unencrypted stream) and none for the others; without services likewise. When the

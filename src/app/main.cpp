@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/AppController.h"
+#include "app/DBusStayAwake.h"
 #include "app/QuitSignals.h"
 #include "app/QtMainExecutor.h"
 #include "app/WindowRegistry.h"
@@ -107,6 +108,7 @@ int main(int argc, char** argv) {
         engines.outputWindow = std::make_shared<ProgramWindow>(state.programFrameStore);
         engines.audioOutputs = std::make_shared<QtAudioOutputDirectory>();
         engines.makeAudioOutput = [] { return std::make_unique<QtAudioOutput>(); };
+        engines.stayAwake = std::make_shared<DBusStayAwake>();
         engines.titles = std::make_shared<QtTitleRenderer>();
         engines.overlayPictures = std::make_shared<QtOverlayPictureReader>();
         return std::static_pointer_cast<AppServices>(

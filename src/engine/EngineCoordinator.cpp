@@ -14,6 +14,7 @@
 #include "engine/FrameStoreOutput.h"
 #include "engine/LiveMonitorSink.h"
 #include "engine/MonitorAudioOutput.h"
+#include "engine/OnDutyActivity.h"
 #include "engine/ProgramMeterOutput.h"
 #include "engine/Unowned.h"
 #include "media/MediaLibrary.h"
@@ -75,6 +76,7 @@ EngineCoordinator::EngineCoordinator(AppState& state, std::shared_ptr<Credential
     capture_.cachedNominalInputs = std::make_shared<LockBox<std::pair<RecordingCodec, CaptureFormat>>>(
         std::pair{RecordingCodec::proRes422, AppSettings::defaultCaptureConfiguration().format});
     capture_.estimateInputs = std::make_shared<LockBox<RecordingEstimate::Inputs>>();
+    duty_.onDuty = std::make_unique<OnDutyActivity>(environment_.stayAwake);
     constructionStep("fields");
 
     folders_ = chooseFolders(environment_.mode, std::move(credentialStore), std::move(presetDirectory),
@@ -363,16 +365,6 @@ void EngineCoordinator::stopEngines() {
     if (capture_.exporter) capture_.exporter->shutdown();
     if (capture_.storage) capture_.storage->shutdown();
     if (media_.mediaLibrary) media_.mediaLibrary->shutdown();
-}
-
-void EngineCoordinator::shutdown(std::function<void()> completion) {
-    if (!shutDown_) {
-        shutDown_ = true;
-        // The engines' own shutdowns let queued work (segments, index, library saves) finish.
-        stopEngines();
-        AppLog::shared().notice(LogCategory::app, [] { return std::string("Engines stopped"); });
-    }
-    if (completion) environment_.mainExecutor->post(std::move(completion));
 }
 
 // ---- Engines and stores.

@@ -99,6 +99,9 @@ class WaveformStore;
 class UnmountWatcher;
 class EditAction;
 struct SRTInputSetting;
+struct SegmentIndex;
+class OnDutyActivity;
+class StayAwake;
 class OverlayPictureReader;
 class TitleRenderer;
 class CpuProgramOverlays;
@@ -152,6 +155,9 @@ public:
         /// What the replay, review and delay engines are given in place of the machine (tests
         /// tick them by hand).
         PlayoutOptions playout;
+        /// Keeps this computer awake while the show runs; nothing is asked of the desktop when
+        /// absent.
+        std::shared_ptr<StayAwake> stayAwake;
         /// Makes the Program and preview media players; `MediaPlayer::create` when empty.
         std::function<std::shared_ptr<MediaPlayer>(std::shared_ptr<ProgramBus> bus, const std::string& name,
                                                    bool isPreview, std::function<std::map<Uuid, MediaAsset>()> assets)>
@@ -440,6 +446,33 @@ public:
     /// application became active.
     void refreshMissingMedia();
 
+    // ---- Duty, shutdown and devices (main thread).
+
+    /// The waits of a shutdown, each given what to run once its wait is over; an empty one is
+    /// the engines' own (tests hold them back).
+    struct ShutdownWaits {
+        /// The recorder's writer has written everything it was given.
+        std::function<void(std::function<void()>)> writerIdle;
+        /// Every per-input recorder is idle.
+        std::function<void(std::function<void()>)> inputRecordersIdle;
+        /// The media library has saved everything queued so far.
+        std::function<void(std::function<void()>)> libraryPersisted;
+    };
+    void setShutdownWaits(ShutdownWaits waits);
+    /// Told each step of a shutdown by name as it is taken, in order.
+    void setShutdownObserver(std::function<void(std::string_view)> observer);
+    /// Measures the reclaimable bytes under a recording root, off the main thread;
+    /// `RecordingDrives::reclaimableBytes` unless a test replaces it.
+    void setReclaimableMeasure(std::function<int64_t(const std::filesystem::path&)> measure);
+    /// Gathers the storage monitor's estimate inputs from `status` (just published) and the
+    /// recorder's `index` (none when nothing records). Once per status tick.
+    void updateEstimateInputs(const EngineStatus& status, const SegmentIndex* index);
+    /// The estimate inputs the storage monitor reads.
+    RecordingEstimate::Inputs estimateInputs() const { return capture_.estimateInputs->get(); }
+    /// The keeper of this computer's wakefulness during the show.
+    const OnDutyActivity& onDuty() const { return *duty_.onDuty; }
+    /// The status timer runs (earlier coordinators of a test process have theirs stopped).
+    bool statusTimerRuns() const { return status_.timer != nullptr; }
     // ---- Media on Program: playlists, the media preview, takes, switcher media inputs and the
     // overlay slots (main thread).
 
@@ -641,6 +674,32 @@ private:
     ReplayEngine* angleReplayEngine();
     ReplayEngine* archiveReplayEngine();
 
+    // ---- Duty, shutdown and devices (main thread).
+    /// The status tick's part: whether the show runs, and the estimate inputs.
+    void tickDuty(const EngineStatus& status);
+    /// Starts measuring the reclaimable bytes under `root` when due.
+    void measureReclaimableIfDue(const std::filesystem::path& root, bool active);
+    /// Shutdown's synchronous steps before the capture sessions stop.
+    void stopForShutdown();
+    /// Told to the shutdown observer.
+    void shutdownStep(std::string_view name) const;
+    /// Steps this coordinator down from driving the process's shared machinery.
+    void retireAsEarlierCoordinator();
+
+    struct DutyParts {
+        std::unique_ptr<OnDutyActivity> onDuty;
+        ShutdownWaits shutdownWaits;
+        std::function<void(std::string_view)> shutdownObserver;
+        std::function<int64_t(const std::filesystem::path&)> measureReclaimable;
+        /// The last measured reclaimable bytes and the root they were measured for.
+        std::optional<std::pair<std::filesystem::path, int64_t>> reclaimable;
+        bool reclaimableMeasuring = false;
+        std::optional<int64_t> reclaimableMeasuredTick;
+        /// Measures the reclaimable bytes; made on first use.
+        std::shared_ptr<SerialQueue> measureQueue;
+        /// Waits for the media library's saves at shutdown; made then.
+        std::shared_ptr<SerialQueue> shutdownQueue;
+    } duty_;
     // ---- Media on Program: the steps of a take and the overlay slots.
     void beginTake(const Uuid& id, const MediaCue& cue, const MediaPlaylist& cued, const Uuid& itemID,
                    const MediaPlayerStatus& preview, double seconds);

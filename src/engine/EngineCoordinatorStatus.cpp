@@ -48,6 +48,7 @@ void EngineCoordinator::publishStatus() {
     StatusPublication::publishEngine(state_.engine, status, now, status_.throttles);
     StatusPublication::publishEstimate(state_.recordingEstimate, status.disk.estimate, now, status_.throttles.estimate);
     StatusPublication::putLivePositions(clocks, status);
+    tickDuty(status);
 
     if (++status_.tickCount % ticksPerSecond == 0) everySecond();
 

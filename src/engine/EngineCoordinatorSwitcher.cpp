@@ -223,7 +223,6 @@ MediaInputOptions EngineCoordinator::storedMediaInputOptions(const Uuid& sourceI
 
 // ---- Devices coming and going.
 
-void EngineCoordinator::devicesChanged(const std::vector<CaptureDeviceInfo>&) { reconnectSwitcherInputs(); }
 
 void EngineCoordinator::reconnectSwitcherInputs() {
     const std::shared_ptr<Switcher> switcher = capture_.switcher;

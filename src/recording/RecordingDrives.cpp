@@ -31,7 +31,7 @@ std::unordered_map<std::string, CacheEntry>& reclaimableCache() {
 
 }  // namespace
 
-int localizedStandardCompare(std::string_view a, std::string_view b) {
+int driveNameCompare(std::string_view a, std::string_view b) {
     size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
         if (isDigit(a[i]) && isDigit(b[j])) {
@@ -110,7 +110,7 @@ std::vector<RecordingDrive> RecordingDrives::available(const RecordingDrivesEnvi
         if (const auto& p = probeBoot()) boot = RecordingDrive{"/", p->name, p->free, p->capacity, true, false, true};
     }
     std::stable_sort(others.begin(), others.end(), [](const RecordingDrive& a, const RecordingDrive& b) {
-        return localizedStandardCompare(a.name, b.name) < 0;
+        return driveNameCompare(a.name, b.name) < 0;
     });
     std::vector<RecordingDrive> out;
     if (boot) out.push_back(*boot);

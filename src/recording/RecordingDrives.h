@@ -76,8 +76,10 @@ public:
     static std::filesystem::path defaultRecordingRoot();
 };
 
-/// Case-insensitive order in which runs of digits compare by value ("Disk 2" before "disk 10").
-int localizedStandardCompare(std::string_view a, std::string_view b);
+/// Case-insensitive order of drive names in which runs of digits compare by value ("Disk 2"
+/// before "disk 10"). Named apart from the interface's collator-based comparison, which the same
+/// program links.
+int driveNameCompare(std::string_view a, std::string_view b);
 
 }  // namespace velmorant
 

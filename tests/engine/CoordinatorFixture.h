@@ -11,6 +11,7 @@
 
 #include "AppTestSupport.h"
 #include "devices/outputs/ProgramPlayout.h"
+#include "app/StayAwake.h"
 #include "engine/EngineCoordinator.h"
 #include "engine/ProgramWindowControl.h"
 #include "replay/AudioOutput.h"
@@ -43,6 +44,7 @@ protected:
         environment.outputWindow = outputWindow;
         environment.audioOutputs = audioOutputs;
         environment.makeAudioOutput = makeAudioOutput;
+        environment.stayAwake = stayAwake;
         // The replay, review and delay engines tick only when a test ticks them.
         environment.playout.runsTimer = false;
         environment.clock = clock;
@@ -78,6 +80,8 @@ protected:
     std::shared_ptr<AudioOutputDirectory> audioOutputs;
     /// The players' sound outputs; the null output unless a test gives others.
     std::function<std::unique_ptr<AudioOutput>()> makeAudioOutput;
+    /// Keeps the computer awake during the show; nothing asked unless a test gives one.
+    std::shared_ptr<StayAwake> stayAwake;
     /// The coordinator's monotonic clock, media player maker and overlay picture reader; the
     /// real ones unless a test gives its own.
     HostClock* clock = nullptr;

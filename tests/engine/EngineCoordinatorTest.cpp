@@ -219,8 +219,8 @@ TEST_F(EngineCoordinatorTest, ShutdownStopsTheEnginesAndCompletesOnTheMainThread
     coordinator->shutdown([&] { ++completions; });
     EXPECT_FALSE(coordinator->programClock()->isRunning());
     EXPECT_EQ(completions, 0);
-    executor.drain();
-    EXPECT_EQ(completions, 1);
+    // The completion waits for the writers, off the main thread, then comes on the main thread.
+    ASSERT_TRUE(drainUntil([&] { return completions == 1; }));
     // Later operations are accepted and change nothing.
     coordinator->startCapture(CaptureDeviceID{CaptureManufacturer::mock, "pattern"}, AppSettings::defaultCaptureConfiguration());
     executor.drain();

@@ -104,7 +104,9 @@ TEST_F(RecordingControlTest, AShutdownWhileRecordingFinishesTheOpenSegment) {
     ASSERT_TRUE(folder);
 
     test::LogCapture log;
-    coordinator->shutdown({});
+    bool done = false;
+    coordinator->shutdown([&] { done = true; });
+    ASSERT_TRUE(drainUntil([&] { return done; }));
     const auto messages = log.messages();
     EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const std::string& message) {
         return message.starts_with("Recording stopped for series");

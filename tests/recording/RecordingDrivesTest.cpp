@@ -122,8 +122,8 @@ TEST(RecordingDrives, NamesSortCaseInsensitivelyWithNumbersByValue) {
         {"Disk 007", "Disk 7", 0}, {"Disk", "Disk 1", -1},   {"x99y", "x100", -1}, {"", "a", -1},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(localizedStandardCompare(c.a, c.b), c.order) << c.a << " / " << c.b;
-        EXPECT_EQ(localizedStandardCompare(c.b, c.a), -c.order) << c.b << " / " << c.a;
+        EXPECT_EQ(driveNameCompare(c.a, c.b), c.order) << c.a << " / " << c.b;
+        EXPECT_EQ(driveNameCompare(c.b, c.a), -c.order) << c.b << " / " << c.a;
     }
 }
 

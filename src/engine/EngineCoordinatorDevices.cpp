@@ -1,0 +1,162 @@
+// Devices that come and go, the estimate inputs of the recording drive, whether the show keeps
+// this computer awake, and earlier coordinators of a test process.
+#include <algorithm>
+
+#include "app/AppState.h"
+#include "capture/CaptureDeviceManager.h"
+#include "capture/CaptureSession.h"
+#include "diagnostics/AppLog.h"
+#include "engine/EngineCoordinator.h"
+#include "engine/MediaInputSources.h"
+#include "engine/OnDutyActivity.h"
+#include "program/ProgramClock.h"
+#include "recording/RecordingDrives.h"
+#include "recording/RecordingEngine.h"
+#include "recording/SegmentIndex.h"
+#include "recording/StorageMonitor.h"
+
+namespace velmorant {
+
+namespace {
+
+/// 30 s of status ticks between two measurements of the reclaimable bytes.
+constexpr int64_t reclaimableRemeasureTicks = 600;
+/// The failure text of a switcher input whose device is not there: such an input records nothing.
+constexpr std::string_view notConnected = "Not connected";
+
+bool isReplayInput(const CaptureDeviceID& id) {
+    return id.manufacturer == CaptureManufacturer::mock && id.persistentID == "replay";
+}
+
+/// The coordinators of this test process, newest last, held weakly; main thread only.
+std::vector<std::weak_ptr<EngineCoordinator*>>& testCoordinators() {
+    static std::vector<std::weak_ptr<EngineCoordinator*>> coordinators;
+    return coordinators;
+}
+
+}  // namespace
+
+// ---- Device changes.
+
+void EngineCoordinator::devicesChanged(const std::vector<CaptureDeviceInfo>&) {
+    if (shutDown_) return;
+    reconnectSwitcherInputs();
+    const EngineStatus engine = state_.engine();
+    const AppSettings& settings = state_.settings();
+    auto present = [&](const CaptureDeviceID& id) -> std::shared_ptr<CaptureDevice> {
+        return state_.deviceManager ? state_.deviceManager->device(id) : nullptr;
+    };
+    // While recording, capture owns the device and the monitor is left alone.
+    if (!engine.captureState.isActive()) {
+        bool resumed = false;
+        if (capture_.idleSession->state().kind() == CaptureState::Kind::reconnecting) {
+            if (const auto selected = settings.selectedDeviceID()) {
+                if (auto device = present(*selected)) {
+                    capture_.idleSession->resume(std::move(device));
+                    resumed = true;
+                }
+            }
+        }
+        if (!resumed && !capture_.idleSessionRunning) startMonitor();
+    }
+    // A recording that waits for its device resumes on it when the operator wants that.
+    if (capture_.session->state().kind() != CaptureState::Kind::reconnecting) return;
+    if (!settings.resumeOnReconnect() || !engine.deviceID) return;
+    if (auto device = present(*engine.deviceID)) capture_.session->resume(std::move(device));
+}
+
+// ---- The status tick's part.
+
+void EngineCoordinator::tickDuty(const EngineStatus& status) {
+    duty_.onDuty->set(state_.anyStreamActive() || status.captureState.isActive() || state_.programIsOnAir());
+    const std::shared_ptr<const SegmentIndex> index = capture_.recorder ? capture_.recorder->index() : nullptr;
+    updateEstimateInputs(status, index.get());
+}
+
+void EngineCoordinator::setReclaimableMeasure(std::function<int64_t(const std::filesystem::path&)> measure) {
+    duty_.measureReclaimable = std::move(measure);
+}
+
+void EngineCoordinator::updateEstimateInputs(const EngineStatus& status, const SegmentIndex* index) {
+    const AppSettings& settings = state_.settings();
+    const bool active = status.captureState.isActive();
+    // The codec the running recording really uses wins over the settings'.
+    const RecordingCodec codec = active ? status.codec : settings.codec();
+    const CaptureFormat format = status.format ? *status.format : settings.mockFormat();
+
+    RecordingEstimate::Inputs inputs;
+    inputs.bytesPerSecond = double(estimatedBytesPerSecond(codec, format));
+    const std::vector<SwitcherInputState>& switcherInputs = state_.switcher().inputs;
+    const auto inputCount = std::count_if(switcherInputs.begin(), switcherInputs.end(),
+                                          [](const SwitcherInputState& input) { return !isReplayInput(input.deviceID); });
+    if (settings.recordInputs() && inputCount >= 2) {
+        // Every input recorded on its own is taken to run at the main format.
+        const auto recorded = std::count_if(switcherInputs.begin(), switcherInputs.end(), [&](const SwitcherInputState& input) {
+            return !isMediaInput(input.deviceID) && !isReplayInput(input.deviceID) && input.failure != notConnected &&
+                   state_.recordsForReplay(input.id);
+        });
+        inputs.bytesPerSecond += double(estimatedBytesPerSecond(settings.inputRecordingCodec(), format)) * double(recorded);
+    }
+    inputs.bufferSeconds = settings.bufferDurationSeconds();
+    inputs.recordsProgram = settings.recordProgramOutput();
+
+    const std::filesystem::path root = settings.recordingRootURL();
+    measureReclaimableIfDue(root, active);
+    if (duty_.reclaimable && duty_.reclaimable->first == root) inputs.reclaimableBytes = duty_.reclaimable->second;
+
+    if (active) {
+        if (index)
+            for (const RecordingSegment& segment : index->segments) inputs.currentISOBytes += segment.byteSize;
+        inputs.bufferHeldSeconds = status.bufferHeldSeconds();
+    }
+    capture_.estimateInputs->set(inputs);
+}
+
+void EngineCoordinator::measureReclaimableIfDue(const std::filesystem::path& root, bool active) {
+    // While recording, the last figure for the same root stays in use.
+    if (active || duty_.reclaimableMeasuring) return;
+    const bool due =
+        !duty_.reclaimableMeasuredTick || status_.tickCount - *duty_.reclaimableMeasuredTick >= reclaimableRemeasureTicks;
+    if (duty_.reclaimable && duty_.reclaimable->first == root && !due) return;
+    duty_.reclaimableMeasuring = true;
+    duty_.reclaimableMeasuredTick = status_.tickCount;
+    if (!duty_.measureQueue)
+        duty_.measureQueue = std::make_shared<SerialQueue>(std::string(RunMode::builtAppID()) + ".reclaimable",
+                                                           SerialQueue::Priority::utility);
+    auto measure = duty_.measureReclaimable;
+    if (!measure)
+        measure = [](const std::filesystem::path& folder) { return RecordingDrives::reclaimableBytes(folder).bytes; };
+    std::weak_ptr<EngineCoordinator*> alive = alive_;
+    MainExecutor* main = environment_.mainExecutor;
+    duty_.measureQueue->async([measure = std::move(measure), root, alive, main] {
+        const int64_t bytes = measure(root);
+        main->post([alive, root, bytes] {
+            auto self = alive.lock();
+            if (!self) return;
+            EngineCoordinator& coordinator = **self;
+            coordinator.duty_.reclaimableMeasuring = false;
+            // A figure for a root that is no longer the recording root is dropped.
+            if (coordinator.state_.settings().recordingRootURL() == root) coordinator.duty_.reclaimable = {{root, bytes}};
+        });
+    });
+}
+
+// ---- Earlier coordinators of a test process.
+
+void EngineCoordinator::quietEarlierTestCoordinators() {
+    std::vector<std::weak_ptr<EngineCoordinator*>>& coordinators = testCoordinators();
+    for (const std::weak_ptr<EngineCoordinator*>& earlier : coordinators) {
+        auto held = earlier.lock();
+        if (held && *held && *held != this) (*held)->retireAsEarlierCoordinator();
+    }
+    coordinators.assign(1, alive_);
+}
+
+void EngineCoordinator::retireAsEarlierCoordinator() {
+    status_.timer.reset();
+    duty_.onDuty->retire();
+    program_.programClock->stop();
+    capture_.storage->shutdown();
+}
+
+}  // namespace velmorant

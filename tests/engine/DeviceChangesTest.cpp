@@ -1,0 +1,175 @@
+// Devices coming back: the idle monitor is kept running, a recording waiting for its device
+// resumes on it when the operator wants that, and later coordinators of a test process quiet
+// the earlier ones.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <future>
+
+#include "CoordinatorFixture.h"
+#include "DutyFakes.h"
+#include "capture/CaptureSession.h"
+#include "capture/MockCaptureDevice.h"
+#include "engine/OnDutyActivity.h"
+#include "program/ProgramClock.h"
+
+namespace velmorant {
+namespace {
+
+constexpr std::string_view monitorStarted = "Showing the inputs (not recording)";
+
+class DeviceChangesTest : public test::CoordinatorFixture {
+protected:
+    DeviceChangesTest() {
+        pattern = state->mockProvider->patternDevice();
+        patternID = pattern->info().id;
+        state->settings().selectedDeviceID.set(patternID);
+        state->settings().monitorInputsWhenIdle.set(true);
+        // No launch task starts anything: the tests say when devices change.
+        state->settings().autoStartCapture.set(false);
+        state->syncEngineInputFromSettings();
+    }
+
+    void devicesChanged() { coordinator->devicesChanged(state->deviceManager->deviceInfos()); }
+    bool recording() {
+        return drainUntil([&] {
+            return state->engine().captureState == CaptureState::capturing() && coordinator->session()->series();
+        });
+    }
+    /// Runs what the recording session has queued so far, and its hops to the main thread.
+    void settle() {
+        std::promise<void> done;
+        coordinator->session()->async([&] { done.set_value(); });
+        done.get_future().wait();
+        executor.drain();
+    }
+    static int count(const std::vector<std::string>& messages, std::string_view text) {
+        return int(std::count(messages.begin(), messages.end(), std::string(text)));
+    }
+
+    std::shared_ptr<MockCaptureDevice> pattern;
+    CaptureDeviceID patternID;
+};
+
+TEST_F(DeviceChangesTest, AnIdleMonitorThatIsNotRunningIsStartedOnce) {
+    build();
+    ASSERT_FALSE(coordinator->idleSessionRunning());
+    test::LogCapture log;
+    devicesChanged();
+    EXPECT_TRUE(coordinator->idleSessionRunning());
+    ASSERT_TRUE(drainUntil([&] { return coordinator->idleSession()->device() == pattern && pattern->isCapturing(); }));
+    devicesChanged();
+    EXPECT_EQ(count(log.messages(), monitorStarted), 1);
+    EXPECT_EQ(coordinator->idleSession()->device(), pattern);
+}
+
+TEST_F(DeviceChangesTest, WhileRecordingTheMonitorIsLeftAlone) {
+    state->settings().monitorInputsWhenIdle.set(false);
+    build();
+    coordinator->startCapture(patternID, state->settings().captureConfiguration());
+    ASSERT_TRUE(recording());
+    state->settings().monitorInputsWhenIdle.set(true);
+    test::LogCapture log;
+    devicesChanged();
+    EXPECT_FALSE(coordinator->idleSessionRunning());
+    EXPECT_EQ(count(log.messages(), monitorStarted), 0);
+    EXPECT_EQ(coordinator->session()->device(), pattern);
+}
+
+TEST_F(DeviceChangesTest, ARecordingWaitingForItsDeviceResumesOnlyWhenWantedAndKnown) {
+    struct Case {
+        const char* name;
+        bool resumeOnReconnect;
+        bool publishedDevice;
+        bool resumes;
+    };
+    for (const Case& c : {Case{"resume wanted", true, true, true}, Case{"resume not wanted", false, true, false},
+                          Case{"no device in the published status", true, false, false}}) {
+        SCOPED_TRACE(c.name);
+        state->settings().monitorInputsWhenIdle.set(false);
+        state->settings().resumeOnReconnect.set(c.resumeOnReconnect);
+        build();
+        coordinator->startCapture(patternID, state->settings().captureConfiguration());
+        ASSERT_TRUE(recording());
+        // The device goes away: the session waits for it.
+        coordinator->session()->captureDeviceWasRemoved(*pattern);
+        ASSERT_TRUE(drainUntil([&] { return coordinator->session()->state() == CaptureState::reconnecting(); }));
+        if (!c.publishedDevice) state->engine.mutate([](EngineStatus& status) { status.deviceID.reset(); });
+
+        devicesChanged();
+        settle();
+        if (c.resumes) {
+            EXPECT_TRUE(drainUntil([&] { return coordinator->session()->state() == CaptureState::capturing(); }));
+            EXPECT_EQ(coordinator->session()->device(), pattern);
+        } else {
+            EXPECT_EQ(coordinator->session()->state(), CaptureState::reconnecting());
+            EXPECT_EQ(coordinator->session()->device(), nullptr);
+        }
+        coordinator.reset();
+        executor.drain();
+    }
+}
+
+// ---- Earlier coordinators of a test process.
+
+class EarlierCoordinatorsTest : public test::CoordinatorFixture {
+protected:
+    EarlierCoordinatorsTest() { stayAwake = awake; }
+
+    /// Another coordinator in the same process, over a model of its own.
+    std::shared_ptr<EngineCoordinator> another(bool underTest) {
+        auto& model = models.emplace_back(test::makeState());
+        model->settings().recordingRootURL.set(folder.path() / "recordings");
+        EngineCoordinator::Environment environment;
+        environment.mainExecutor = &executor;
+        environment.scheduler = &scheduler;
+        environment.mode = test::normalRun();
+        environment.underTest = underTest;
+        environment.playout.runsTimer = false;
+        return std::make_shared<EngineCoordinator>(*model, credentials, folder.path() / "presets",
+                                                   folder.path() / "media", std::move(environment));
+    }
+    ~EarlierCoordinatorsTest() override {
+        // Coordinators go before their models.
+        later.clear();
+        executor.drain();
+    }
+
+    std::shared_ptr<test::CountingStayAwake> awake = std::make_shared<test::CountingStayAwake>();
+    std::vector<std::unique_ptr<AppState>> models;
+    std::vector<std::shared_ptr<EngineCoordinator>> later;
+};
+
+TEST_F(EarlierCoordinatorsTest, EachNewCoordinatorQuietsOnlyTheOneBeforeIt) {
+    build();
+    state->stream.mutate([](StreamStatus& stream) { stream.state = StreamState::live(std::chrono::system_clock::now()); });
+    coordinator->publishStatus();
+    ASSERT_EQ(awake->held(), 1);
+    ASSERT_TRUE(coordinator->statusTimerRuns());
+    ASSERT_TRUE(coordinator->programClock()->isRunning());
+
+    test::LogCapture log;
+    later.push_back(another(true));
+    EXPECT_FALSE(coordinator->statusTimerRuns());
+    EXPECT_TRUE(coordinator->onDuty().isRetired());
+    EXPECT_EQ(awake->held(), 0);
+    EXPECT_TRUE(log.contains(std::string(OnDutyActivity::endedMessage)));
+    EXPECT_FALSE(coordinator->programClock()->isRunning());
+    EXPECT_TRUE(later[0]->statusTimerRuns());
+
+    // The third quiets the second only: the first, whose clock runs again, is not visited.
+    coordinator->programClock()->start();
+    later.push_back(another(true));
+    EXPECT_FALSE(later[0]->statusTimerRuns());
+    EXPECT_TRUE(later[0]->onDuty().isRetired());
+    EXPECT_TRUE(later[1]->statusTimerRuns());
+    EXPECT_TRUE(coordinator->programClock()->isRunning());
+
+    // A coordinator outside a test process quiets nobody.
+    later.push_back(another(false));
+    EXPECT_TRUE(later[1]->statusTimerRuns());
+    EXPECT_TRUE(later[1]->programClock()->isRunning());
+}
+
+}  // namespace
+}  // namespace velmorant

@@ -1,0 +1,185 @@
+// The orderly stop at quit: the order of its steps, and a completion that comes once, on the
+// main thread, only after the writer, the per-input recorders and the media library are done.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include "CoordinatorFixture.h"
+#include "DutyFakes.h"
+#include "capture/MockCaptureDevice.h"
+#include "engine/OnDutyActivity.h"
+#include "engine/ProgramWindowControl.h"
+#include "program/ProgramClock.h"
+
+namespace velmorant {
+namespace {
+
+/// The steps of a shutdown as they are taken, from whichever thread takes them.
+class StepLog {
+public:
+    void add(std::string_view step) {
+        std::lock_guard guard(lock_);
+        steps_.emplace_back(step);
+    }
+    std::vector<std::string> steps() const {
+        std::lock_guard guard(lock_);
+        return steps_;
+    }
+    bool contains(std::string_view step) const {
+        const auto all = steps();
+        return std::find(all.begin(), all.end(), step) != all.end();
+    }
+
+private:
+    mutable std::mutex lock_;
+    std::vector<std::string> steps_;
+};
+
+class RecordedWindow final : public ProgramWindowControl {
+public:
+    explicit RecordedWindow(std::shared_ptr<StepLog> log) : log_(std::move(log)) {}
+    bool show(const std::optional<std::string>&, bool) override { return showing_ = true; }
+    void hide() override {
+        showing_ = false;
+        log_->add("window hidden");
+    }
+    bool isShowing() const override { return showing_; }
+
+private:
+    std::shared_ptr<StepLog> log_;
+    bool showing_ = false;
+};
+
+/// Waits that hold on until the test lets them go.
+class HeldWaits {
+public:
+    EngineCoordinator::ShutdownWaits waits() {
+        auto hold = [this](std::string name) {
+            return [this, name](std::function<void()> then) {
+                std::lock_guard guard(lock_);
+                asked_.push_back(name);
+                held_.push_back(std::move(then));
+            };
+        };
+        return {hold("writer"), hold("inputRecorders"), hold("library")};
+    }
+    std::vector<std::string> asked() const {
+        std::lock_guard guard(lock_);
+        return asked_;
+    }
+    /// Lets the oldest held wait go, on the calling thread.
+    void release() {
+        std::function<void()> then;
+        {
+            std::lock_guard guard(lock_);
+            then = std::move(held_.front());
+            held_.erase(held_.begin());
+        }
+        then();
+    }
+
+private:
+    mutable std::mutex lock_;
+    std::vector<std::string> asked_;
+    std::vector<std::function<void()>> held_;
+};
+
+class ShutdownTest : public test::CoordinatorFixture {
+protected:
+    ShutdownTest() {
+        stayAwake = awake;
+        outputWindow = std::make_shared<RecordedWindow>(log);
+        state->settings().monitorInputsWhenIdle.set(true);
+        pattern = state->mockProvider->patternDevice();
+        state->settings().selectedDeviceID.set(pattern->info().id);
+        state->syncEngineInputFromSettings();
+    }
+    void buildObserved() {
+        build();
+        coordinator->setShutdownObserver([log = log](std::string_view step) { log->add(step); });
+    }
+
+    std::shared_ptr<test::CountingStayAwake> awake = std::make_shared<test::CountingStayAwake>();
+    std::shared_ptr<StepLog> log = std::make_shared<StepLog>();
+    std::shared_ptr<MockCaptureDevice> pattern;
+};
+
+TEST_F(ShutdownTest, StepsRunInOrderWithTheStreamsEndedBeforeAnyOutputStops) {
+    buildObserved();
+    coordinator->restartMonitor();
+    ASSERT_TRUE(drainUntil([&] { return coordinator->idleSessionRunning() && pattern->isCapturing(); }));
+    state->stream.mutate([](StreamStatus& stream) { stream.state = StreamState::live(std::chrono::system_clock::now()); });
+    coordinator->publishStatus();
+    ASSERT_EQ(awake->held(), 1);
+
+    int completions = 0;
+    coordinator->shutdown([&] { ++completions; });
+    // The activity ended before anything else was stopped, and the monitor is let go at once.
+    EXPECT_EQ(awake->held(), 0);
+    EXPECT_FALSE(coordinator->idleSessionRunning());
+    ASSERT_TRUE(drainUntil([&] { return completions == 1; }));
+    const std::vector<std::string> expected = {
+        "onDuty.retire",      "endStream",        "mediaPlayer.stop", "previewPlayer.stop", "overlays.stopAll", "window hidden",
+        "outputWindow.hide",  "playout.stop",     "monitorSession.stop", "programClock.stop", "session.stop",
+        "session.stopped",    "writerIdle",       "inputRecordersIdle", "libraryPersisted", "completion",
+    };
+    EXPECT_EQ(log->steps(), expected);
+    EXPECT_FALSE(coordinator->programClock()->isRunning());
+    // Retired for good: the show running again keeps nothing awake.
+    EXPECT_TRUE(coordinator->onDuty().isRetired());
+    coordinator->publishStatus();
+    EXPECT_EQ(awake->counts->begun, 1);
+}
+
+TEST_F(ShutdownTest, CompletesOnceOnTheMainThreadOnlyAfterEveryWait) {
+    buildObserved();
+    HeldWaits held;
+    coordinator->setShutdownWaits(held.waits());
+    int completions = 0;
+    coordinator->shutdown([&] { ++completions; });
+    // The writer is waited for once the recording session has stopped, on its queue.
+    ASSERT_TRUE(drainUntil([&] { return !held.asked().empty(); }));
+    EXPECT_EQ(held.asked(), std::vector<std::string>{"writer"});
+
+    const std::vector<std::vector<std::string>> askedAfterEachRelease = {
+        {"writer", "inputRecorders"},
+        {"writer", "inputRecorders", "library"},
+    };
+    for (const auto& asked : askedAfterEachRelease) {
+        held.release();
+        executor.drain();
+        EXPECT_EQ(held.asked(), asked);
+        EXPECT_EQ(completions, 0);
+    }
+    // The last wait over, the completion is posted to the main thread, not called in place.
+    held.release();
+    EXPECT_EQ(completions, 0);
+    executor.drain();
+    EXPECT_EQ(completions, 1);
+    // A second shutdown hears at once and runs nothing again.
+    int later = 0;
+    coordinator->shutdown([&] { ++later; });
+    executor.drain();
+    EXPECT_EQ(later, 1);
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(held.asked().size(), 3u);
+}
+
+TEST_F(ShutdownTest, WithNothingRunningEveryWaitStillRunsAndTheCompletionComesOnce) {
+    state->settings().monitorInputsWhenIdle.set(false);
+    buildObserved();
+    int completions = 0;
+    coordinator->shutdown([&] { ++completions; });
+    ASSERT_TRUE(drainUntil([&] { return completions == 1; }));
+    for (const char* wait : {"writerIdle", "inputRecordersIdle", "libraryPersisted"}) EXPECT_TRUE(log->contains(wait)) << wait;
+    EXPECT_FALSE(log->contains("endStream"));
+    executor.drain();
+    EXPECT_EQ(completions, 1);
+    // Nothing starts after a shutdown: the launch tasks are gone with the status timer.
+    EXPECT_TRUE(coordinator->pendingLaunchTasks().empty());
+    EXPECT_FALSE(coordinator->statusTimerRuns());
+}
+
+}  // namespace
+}  // namespace velmorant
