@@ -105,8 +105,18 @@ int main(int argc, char** argv) {
         engines.outputWindow = std::make_shared<ProgramWindow>(state.programFrameStore);
         engines.audioOutputs = std::make_shared<QtAudioOutputDirectory>();
         engines.makeAudioOutput = [] { return std::make_unique<QtAudioOutput>(); };
-        return std::static_pointer_cast<AppServices>(
-            std::make_shared<EngineCoordinator>(state, credentials, std::nullopt, std::nullopt, std::move(engines)));
+        auto coordinator =
+            std::make_shared<EngineCoordinator>(state, credentials, std::nullopt, std::nullopt, std::move(engines));
+        // Where a copy of a clip goes: the save panel, suggesting the movie's own name.
+        EngineCoordinator::ReplaySourceCalls calls;
+        calls.chooseCopyDestination = [](const ReplayClip& clip) -> std::optional<std::filesystem::path> {
+            const QString chosen = QFileDialog::getSaveFileName(
+                nullptr, "Export Clip", QString::fromStdString(clip.url.filename().string()), "Movies (*.mov)");
+            if (chosen.isEmpty()) return std::nullopt;
+            return std::filesystem::path(chosen.toStdString());
+        };
+        coordinator->setReplaySourceCalls(std::move(calls));
+        return std::static_pointer_cast<AppServices>(std::move(coordinator));
     };
     // Without any input chosen and with no capture device but the test family, the test pattern
     // is input 1, so the deck shows a picture on any machine. It is chosen before the engines are

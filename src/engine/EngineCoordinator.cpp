@@ -277,8 +277,8 @@ void EngineCoordinator::startStorage() {
 }
 
 void EngineCoordinator::installSessionCallbacks() {
-    connections_.add(capture_.inputRecorders->connectChange([this](const std::vector<InputRecorders::Recorded>&) {
-        onMain([](EngineCoordinator& self) { self.notBuiltYet("camera-angle list"); });
+    connections_.add(capture_.inputRecorders->connectChange([this](const std::vector<InputRecorders::Recorded>& recorded) {
+        onMain([recorded](EngineCoordinator& self) { self.state_.replayModel.replayAngles.set(recorded); });
     }));
     connections_.add(capture_.session->connectStateChange([this](const CaptureState& captureState) {
         onMain([captureState](EngineCoordinator& self) { self.captureStateChanged(captureState); });
@@ -334,6 +334,7 @@ void EngineCoordinator::stopEngines() {
         capture_.session->shutdown();
     }
     connections_.clear();
+    stopReplaySources();
     stopHardwareOutput();
     stopNDIOutput();
     if (media_.mediaPlayer) media_.mediaPlayer->shutdown();
@@ -365,7 +366,6 @@ ProgramBus* EngineCoordinator::programBus() { return program_.programBus.get(); 
 ProgramClock* EngineCoordinator::programClock() { return program_.programClock.get(); }
 RecordingEngine* EngineCoordinator::recorder() { return capture_.recorder.get(); }
 InputRecorders* EngineCoordinator::inputRecorders() { return capture_.inputRecorders.get(); }
-ArchivedRecording* EngineCoordinator::archive() { return nullptr; }
 MediaLibrary* EngineCoordinator::mediaLibrary() { return media_.mediaLibrary.get(); }
 MediaPlayer* EngineCoordinator::mediaPlayer() { return media_.mediaPlayer.get(); }
 MediaPlayer* EngineCoordinator::previewPlayer() { return media_.previewPlayer.get(); }

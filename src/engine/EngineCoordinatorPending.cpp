@@ -5,13 +5,6 @@
 
 namespace velmorant {
 
-void EngineCoordinator::testWriteSpeed() { notBuiltYet("write speed test"); }
-void EngineCoordinator::selectReplayAngle(std::optional<Uuid>) { notBuiltYet("replay angle"); }
-void EngineCoordinator::openArchive(const std::string&) { notBuiltYet("open recording"); }
-void EngineCoordinator::detachArchive() { notBuiltYet("close recording"); }
-void EngineCoordinator::markersChanged(const std::vector<ReplayMarker>&) { notBuiltYet("markers"); }
-void EngineCoordinator::exportClip(const ClipExportRequest&) { notBuiltYet("clip export"); }
-void EngineCoordinator::renameClip(const ReplayClip&, const std::string&) { notBuiltYet("clip rename"); }
 void EngineCoordinator::syncOverlays() { notBuiltYet("overlays"); }
 void EngineCoordinator::toggleOverlay(int) { notBuiltYet("overlay toggle"); }
 void EngineCoordinator::switcherMediaTogglePlay(const Uuid&) { notBuiltYet("switcher media play"); }
@@ -31,8 +24,6 @@ void EngineCoordinator::publishExtraStreams() { notBuiltYet("extra streams"); }
 void EngineCoordinator::outputWindowScreensChanged() { notBuiltYet("output window displays"); }
 void EngineCoordinator::quietEarlierTestCoordinators() { notBuiltYet("earlier coordinators"); }
 
-ReplayEngine* EngineCoordinator::angleReplayEngine() { return nullptr; }
-ReplayEngine* EngineCoordinator::archiveReplayEngine() { return nullptr; }
 
 MediaInputDevice* EngineCoordinator::switcherMediaDevice(const Uuid&) { return nullptr; }
 
