@@ -486,6 +486,8 @@ public:
     struct ReplaySourceCalls {
         /// An input's own running recording; none when it is not recorded on its own.
         std::function<std::optional<AngleRecording>(const Uuid&)> angleRecording;
+        /// The recording session's current series; none while nothing records.
+        std::function<std::shared_ptr<const RecordingSeries>()> liveSeries;
         /// The newest frame handed to an input's recorder; −1 when none.
         std::function<int64_t(const Uuid&)> lastDelivered;
         /// Runs one export on an exporter; the completion may come on any thread.

@@ -40,6 +40,10 @@ EngineCoordinator::ReplaySourceCalls EngineCoordinator::replaySourceCalls() cons
             if (!recording || !recording->engine) return std::nullopt;
             return AngleRecording{recording->engine, recording->series};
         };
+    if (!calls.liveSeries)
+        calls.liveSeries = [session = capture_.session]() -> std::shared_ptr<const RecordingSeries> {
+            return session ? session->series() : nullptr;
+        };
     if (!calls.lastDelivered)
         calls.lastDelivered = [recorders](const Uuid& input) -> int64_t {
             return recorders ? recorders->lastDeliveredFrame(input) : -1;

@@ -30,9 +30,9 @@ void EngineCoordinator::exportClip(const ClipExportRequest& request) {
         runClipExport(*parts.archiveExporter, request, parts.archive->series());
         return;
     }
-    const std::shared_ptr<const RecordingSeries> live = capture_.session ? capture_.session->series() : nullptr;
+    const ReplaySourceCalls calls = replaySourceCalls();
+    const std::shared_ptr<const RecordingSeries> live = calls.liveSeries();
     if (live && live->id == request.seriesID) {
-        const ReplaySourceCalls calls = replaySourceCalls();
         const auto angle = state_.replay().mode != ProgramMode::live && parts.angleInput
                                ? calls.angleRecording(*parts.angleInput)
                                : std::nullopt;

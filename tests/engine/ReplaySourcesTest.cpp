@@ -286,6 +286,64 @@ TEST_F(AngleTest, ReachingTheEndOfAnAngleTellsLiveFromAStoppedRecording) {
     }
 }
 
+TEST_F(AngleTest, ClipsOfTheLiveSeriesComeFromTheAngleOnlyWhileReplaying) {
+    struct Export {
+        ClipExporter* exporter;
+        ClipExportRequest request;
+        Uuid series;
+        std::function<void(const ClipExportResult&)> completion;
+    };
+    std::vector<Export> exports;
+    EngineCoordinator::ReplaySourceCalls calls;
+    calls.angleRecording = [this](const Uuid& input) -> std::optional<EngineCoordinator::AngleRecording> {
+        auto found = sources.find(input);
+        if (found == sources.end()) return std::nullopt;
+        return EngineCoordinator::AngleRecording{found->second, found->second->index()->series};
+    };
+    calls.liveSeries = [this] { return std::make_shared<const RecordingSeries>(show); };
+    calls.runExport = [&](ClipExporter& exporter, const ClipExportRequest& request, const RecordingSeries& series,
+                          std::function<void(const ClipExportResult&)> completion) {
+        exports.push_back({&exporter, request, series.id, std::move(completion)});
+    };
+    coordinator->setReplaySourceCalls(calls);
+    coordinator->selectReplayAngle(cameraA);
+    ClipExportRequest request;
+    request.id = Uuid::random();
+    request.seriesID = show.id;
+    request.inFrame = 100;
+    request.outFrame = 160;
+    request.name = "Save";
+
+    // Live: the show, even with an angle chosen.
+    coordinator->exportClip(request);
+    ASSERT_EQ(exports.size(), 1u);
+    EXPECT_EQ(exports[0].exporter, coordinator->liveExporter());
+    EXPECT_EQ(exports[0].request, request);
+    EXPECT_EQ(exports[0].series, show.id);
+
+    // Replaying the angle: its own recording, named after it, the frames as asked.
+    replaying(false, ReplaySpeed::normal, 120);
+    coordinator->exportClip(request);
+    ASSERT_EQ(exports.size(), 2u);
+    EXPECT_NE(exports[1].exporter, coordinator->liveExporter());
+    EXPECT_EQ(exports[1].exporter->clipDirectory(), folder.path() / "clips");
+    EXPECT_EQ(exports[1].request.name, "Save · Camera 2");
+    EXPECT_EQ(exports[1].request.inFrame, 100);
+    EXPECT_EQ(exports[1].request.outFrame, 160);
+    EXPECT_EQ(exports[1].series, sources[cameraA]->index()->series.id);
+    state->replayModel.pendingExports.set({request});
+    exports[1].completion(ClipExportError::noSegments());
+    executor.drain();
+    EXPECT_TRUE(state->replayModel.pendingExports().empty());
+    EXPECT_EQ(state->alertsModel.alerts().back().title, "Clip export failed");
+
+    // An angle the recorders do not list adds no name.
+    state->replayModel.replayAngles.set({});
+    coordinator->exportClip(request);
+    ASSERT_EQ(exports.size(), 3u);
+    EXPECT_EQ(exports[2].request.name, "Save");
+}
+
 TEST(AngleLiveBound, HalfASecondTruncatedAndNeverBelowFiveFrames) {
     const std::pair<double, int64_t> cases[] = {{25, 12}, {5, 5}, {59.94, 29}, {29.97, 14}, {50, 25}, {1, 5}};
     for (auto [fps, bound] : cases) EXPECT_EQ(EngineCoordinator::angleLiveBound(fps), bound) << fps;
