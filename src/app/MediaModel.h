@@ -12,6 +12,7 @@
 #include "app/ModelProperty.h"
 #include "base/Uuid.h"
 #include "media/MediaAsset.h"
+#include "media/MediaPlaylist.h"
 #include "settings/AppSettings.h"
 
 namespace velmorant {
@@ -20,6 +21,7 @@ namespace velmorant {
 /// assignment of a document is a change.
 struct MediaDocument {
     std::vector<MediaAsset> assets;
+    std::vector<MediaPlaylist> playlists{};
 };
 
 class MediaModel {

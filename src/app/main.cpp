@@ -23,6 +23,8 @@
 #include "devices/decklink/DeckLinkPlayout.h"
 #include "engine/EngineCoordinator.h"
 #include "engine/ProgramWindowControl.h"
+#include "program/titles/QtOverlayPictureReader.h"
+#include "program/titles/QtTitleRenderer.h"
 #include "replay/qtaudio/QtAudioOutput.h"
 #include "ui/outputs/OutputWindowController.h"
 #include "ui/outputs/QScreenDirectory.h"
@@ -105,6 +107,8 @@ int main(int argc, char** argv) {
         engines.outputWindow = std::make_shared<ProgramWindow>(state.programFrameStore);
         engines.audioOutputs = std::make_shared<QtAudioOutputDirectory>();
         engines.makeAudioOutput = [] { return std::make_unique<QtAudioOutput>(); };
+        engines.titles = std::make_shared<QtTitleRenderer>();
+        engines.overlayPictures = std::make_shared<QtOverlayPictureReader>();
         auto coordinator =
             std::make_shared<EngineCoordinator>(state, credentials, std::nullopt, std::nullopt, std::move(engines));
         // Where a copy of a clip goes: the save panel, suggesting the movie's own name.

@@ -1,6 +1,7 @@
 // Construction, wiring and the life of the engine coordinator: the engines in their fixed order,
 // the callbacks that hop to the main thread, the launch tasks, the status timer and shutdown.
 #include "engine/EngineCoordinator.h"
+#include "engine/LibraryMediaInputSources.h"
 
 #include "app/AppState.h"
 #include "audio/AudioMeterEngine.h"
@@ -172,6 +173,7 @@ void EngineCoordinator::buildRecording() {
 void EngineCoordinator::buildProgram() {
     const AppSettings& settings = state_.settings();
     program_.programBus = std::make_shared<ProgramBus>(std::make_shared<VideoFrameStore>());
+    installOverlays();
     constructionStep("programBus");
     program_.programClock =
         ProgramClock::create(settings.captureConfiguration().format.frameRate, unowned(state_.programFrameStore));
@@ -217,21 +219,32 @@ void EngineCoordinator::buildMedia() {
         auto held = library.lock();
         return held ? held->assetsByID() : std::map<Uuid, MediaAsset>{};
     };
-    media_.mediaPlayer = MediaPlayer::create(program_.programBus, "Media", false, assets);
+    auto makePlayer = [&](std::shared_ptr<ProgramBus> bus, const std::string& name, bool isPreview) {
+        if (environment_.makeMediaPlayer) return environment_.makeMediaPlayer(std::move(bus), name, isPreview, assets);
+        return MediaPlayer::create(std::move(bus), name, isPreview, assets);
+    };
+    media_.mediaPlayer = makePlayer(program_.programBus, "Media", false);
     constructionStep("mediaPlayer");
     media_.mediaPreviewBus = std::make_shared<ProgramBus>(unowned(state_.mediaPreviewFrameStore));
     media_.mediaPreviewBus->switchTo(ProgramSource::media, TransitionStyle::cut());
     constructionStep("mediaPreviewBus");
-    media_.previewPlayer = MediaPlayer::create(media_.mediaPreviewBus, "Media Preview", true, assets);
+    media_.previewPlayer = makePlayer(media_.mediaPreviewBus, "Media Preview", true);
     constructionStep("previewPlayer");
     media_.previewSolo = std::make_shared<MonitorAudioOutput>(players_.previewSoloPlayer);
     connections_.add(media_.mediaPreviewBus->connect(media_.previewSolo));
     constructionStep("previewSolo");
-    state_.mediaModel.mediaDocument.forceSet(MediaDocument{media_.mediaLibrary->document().assets});
+    // Media inputs play what the library holds unless a test gives its own sources.
+    if (!switcherSide_.mediaSources)
+        switcherSide_.mediaSources = std::make_shared<LibraryMediaInputSources>(media_.mediaLibrary);
+    {
+        const MediaLibrary::Document document = media_.mediaLibrary->document();
+        state_.mediaModel.mediaDocument.forceSet(MediaDocument{document.assets, document.playlists});
+    }
     connections_.add(media_.mediaLibrary->connectChange([this](const MediaLibrary::Document& document) {
         // The library announces on the main executor; the coordinator may be gone by then.
-        onMain([assets = document.assets](EngineCoordinator& self) {
-            self.state_.mediaModel.mediaDocument.forceSet(MediaDocument{assets});
+        onMain([assets = document.assets, playlists = document.playlists](EngineCoordinator& self) {
+            self.state_.mediaModel.mediaDocument.forceSet(MediaDocument{assets, playlists});
+            self.mediaLibraryChanged();
         });
     }));
     connections_.add(media_.mediaPlayer->connectPlaylistEnded([this](const Uuid& id) {
@@ -337,6 +350,7 @@ void EngineCoordinator::stopEngines() {
     stopReplaySources();
     stopHardwareOutput();
     stopNDIOutput();
+    if (mediaProgram_.overlays) mediaProgram_.overlays->stopAll();
     if (media_.mediaPlayer) media_.mediaPlayer->shutdown();
     if (media_.previewPlayer) media_.previewPlayer->shutdown();
     if (program_.programClock) program_.programClock->shutdown();

@@ -37,7 +37,11 @@
 #include "capture/SignalStatus.h"
 #include "engine/PublishThrottle.h"
 #include "engine/RecordingAlertWatch.h"
+#include "app/EngineMirrors.h"
 #include "program/MediaInputOptions.h"
+#include "program/OverlaySetting.h"
+#include "program/SwitcherState.h"
+#include "program/CpuProgramOverlays.h"
 #include "media/MediaPlaylist.h"
 #include "delay/ProgramDelayState.h"
 #include "replay/PlayoutOptions.h"
@@ -95,6 +99,9 @@ class WaveformStore;
 class UnmountWatcher;
 class EditAction;
 struct SRTInputSetting;
+class OverlayPictureReader;
+class TitleRenderer;
+class CpuProgramOverlays;
 
 /// A value behind a lock: every read copies it under the lock, every write replaces it there.
 template <class T>
@@ -145,6 +152,14 @@ public:
         /// What the replay, review and delay engines are given in place of the machine (tests
         /// tick them by hand).
         PlayoutOptions playout;
+        /// Makes the Program and preview media players; `MediaPlayer::create` when empty.
+        std::function<std::shared_ptr<MediaPlayer>(std::shared_ptr<ProgramBus> bus, const std::string& name,
+                                                   bool isPreview, std::function<std::map<Uuid, MediaAsset>()> assets)>
+            makeMediaPlayer;
+        /// Reads an overlay slot's picture; without one no picture overlay can be read.
+        std::shared_ptr<OverlayPictureReader> overlayPictures;
+        /// Draws title overlays; without one titles show nothing.
+        std::shared_ptr<const TitleRenderer> titles;
     };
 
     /// How often the status timer fires; each firing posts one main-thread task.
@@ -425,6 +440,51 @@ public:
     /// application became active.
     void refreshMissingMedia();
 
+    // ---- Media on Program: playlists, the media preview, takes, switcher media inputs and the
+    // overlay slots (main thread).
+
+    /// How long a take waits for the Program player's first picture before it decides.
+    static constexpr double takeWait = 0.5;
+    /// A stopped preview this close to its end starts again from the beginning.
+    static constexpr double previewEndWindow = 0.1;
+    /// What Program showed before a media take, recorded when it played a known playlist item.
+    struct TakeRestore {
+        MediaPlaylist playlist;
+        Uuid itemID;
+        std::string name;
+        double seconds = 0;
+        bool playing = false;
+        /// Monotonic seconds (`statusNow`) when recorded, so a clock change cannot move the resume point.
+        double at = 0;
+        std::optional<PlaylistKind> kind;
+        std::optional<MediaPlaylist> adHoc;
+    };
+    /// The playlist with that id in the model's library document, else the ad-hoc playlist on
+    /// Program when it has that id.
+    std::optional<MediaPlaylist> programPlaylist(const Uuid& id) const;
+    /// Item `item` of `playlist` alone, kept with the playlist's id: no looping, no advancing,
+    /// the last frame held. None for an index outside the items.
+    static std::optional<MediaPlaylist> previewCopy(const MediaPlaylist& playlist, int item);
+    /// Loads the previewed item again from 0 s, when it is still in its playlist.
+    void recueMediaPreview(bool autoplay);
+    /// A playlist on Program that the library does not hold.
+    const std::optional<MediaPlaylist>& programAdHocPlaylist() const { return mediaProgram_.programAdHocPlaylist; }
+    /// The playlist the previewed item was cued from, and that item's id.
+    const std::optional<MediaPlaylist>& previewPlaylist() const { return mediaProgram_.previewPlaylist; }
+    const std::optional<Uuid>& previewItemID() const { return mediaProgram_.previewItemID; }
+    /// The media input on the switcher's Preview, and its position in seconds.
+    std::pair<std::optional<SwitcherMediaCue>, double> switcherMediaCueNow();
+    /// The media input that is live, and its position; none for a still.
+    std::pair<std::optional<SwitcherMediaCue>, double> switcherLiveMediaCueNow();
+    /// The overlay slots drawn over Program.
+    CpuProgramOverlays& overlays() const { return *mediaProgram_.overlays; }
+    /// Waits until the overlay pictures asked for so far are read; their layers are then
+    /// posted to the main thread.
+    void waitForOverlayPictures();
+    /// File-system lookups the overlay synchronisation has made (link resolution); an
+    /// unchanged synchronisation makes none.
+    int64_t overlayFileLookups() const { return mediaProgram_.fileLookups; }
+
     // ---- Read by tests and by the status publication.
 
     /// Status publications so far.
@@ -633,6 +693,47 @@ private:
     // Operations of the camera-angle and earlier-recording replay that this area calls.
     ReplayEngine* angleReplayEngine();
     ReplayEngine* archiveReplayEngine();
+
+    // ---- Media on Program: the steps of a take and the overlay slots.
+    void beginTake(const Uuid& id, const MediaCue& cue, const MediaPlaylist& cued, const Uuid& itemID,
+                   const MediaPlayerStatus& preview, double seconds);
+    void finishTake(const Uuid& id, const MediaCue& cue, const Uuid& itemID, const TransitionStyle& transition,
+                    bool firstFrame);
+    /// The model's library document holds a playlist with that id.
+    bool documentHoldsPlaylist(const Uuid& id) const;
+    /// Stops the preview player and, once it stopped, blanks the preview's picture.
+    void stopMediaPreview();
+    /// The library's document changed: cached file paths are looked up again.
+    void mediaLibraryChanged();
+    /// Posts `work` to the main thread from any thread, for as long as the coordinator lives.
+    std::function<void(std::function<void(EngineCoordinator&)>)> mainHop() const;
+    /// The text that identifies what an overlay slot shows; its layer is rebuilt when it changes.
+    std::string overlayKey(const std::optional<OverlayContent>& content, const std::map<Uuid, MediaAsset>& assets);
+    /// The layer for a slot's content; none draws nothing.
+    /// Makes the overlays that the Program bus draws over every picture.
+    void installOverlays();
+    /// Reads a slot's picture off the main thread; the layer is set when the slot still shows it.
+    void readOverlayPicture(int number, const std::string& key, const MediaAsset& asset);
+    std::optional<CpuProgramOverlays::Layer> overlayLayer(const std::optional<OverlayContent>& content,
+                                             const std::map<Uuid, MediaAsset>& assets);
+
+    struct MediaOnProgram {
+        std::optional<MediaPlaylist> programAdHocPlaylist;
+        std::optional<MediaPlaylist> previewPlaylist;
+        std::optional<Uuid> previewItemID;
+        std::optional<TakeRestore> takeRestore;
+        /// The time limits of the switcher media cues still waiting, by cue number.
+        std::map<uint64_t, std::unique_ptr<ScheduledWork>> cueLimits;
+        uint64_t nextCue = 0;
+        /// The overlay slots: their layers and fades, and the key of the layer last built per slot.
+        std::shared_ptr<CpuProgramOverlays> overlays;
+        /// Reads overlay pictures, one at a time; its closures hold no coordinator.
+        std::shared_ptr<SerialQueue> overlayReads;
+        std::map<int, std::string> overlayKeys;
+        /// Asset file paths with symbolic links resolved, by path; emptied when the library changes.
+        std::map<std::filesystem::path, std::string> resolvedPaths;
+        int64_t fileLookups = 0;
+    } mediaProgram_;
 
     AppState& state_;
     Environment environment_;

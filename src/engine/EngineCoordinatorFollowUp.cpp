@@ -38,6 +38,8 @@ void EngineCoordinator::playlistEnded(const Uuid& playlistID) {
     if (replayDelay_.emergencyMediaPlaylist) input.emergencyPlaylist = replayDelay_.emergencyMediaPlaylist->id;
     input.currentKind = media_.currentPlaylistKind;
     input.playlist = media_.mediaLibrary->playlist(playlistID);
+    // A playlist played on Program without being in the library (an ad-hoc one) is still named.
+    if (!input.playlist) input.playlist = programPlaylist(playlistID);
     input.normalSource = normalProgramSource();
     input.delayBuilding = isDelayBuilding();
     const PlaylistEnd::Decision decision = PlaylistEnd::decide(input);

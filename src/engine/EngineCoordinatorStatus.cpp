@@ -59,6 +59,7 @@ void EngineCoordinator::publishStatus() {
     syncMediaSettings();
     publishListingsAndTally();
     updateMonitoring();
+    syncOverlays();
 
     state_.clocks.apply(clocks);
     PerfSignpost::end(signpostName, signpost);

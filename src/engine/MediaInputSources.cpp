@@ -9,20 +9,25 @@ std::optional<Uuid> mediaSourceID(const CaptureDeviceID& id) {
     return Uuid::parse(std::string_view(id.persistentID).substr(mediaInputPrefix.size()));
 }
 
+MediaPlaylist singleAssetPlaylist(const MediaAsset& asset) {
+    MediaPlaylist playlist;
+    playlist.name = asset.name;
+    playlist.kind = PlaylistKind::custom;
+    playlist.loopAll = false;
+    playlist.autoAdvance = true;
+    playlist.transition = TransitionStyle::cut();
+    playlist.endAction = PlaylistEndAction::holdLastFrame;
+    playlist.append(asset.id, asset.kind == MediaKind::image ? std::optional(mediaImageSeconds) : std::nullopt);
+    return playlist;
+}
+
 std::optional<MediaPlaylist> mediaSourcePlaylist(const Uuid& sourceID, const MediaInputSources& sources,
                                                  const MediaInputOptions& options) {
     const std::map<Uuid, MediaAsset> assets = sources.assetsByID();
     MediaPlaylist playlist;
     if (const auto asset = assets.find(sourceID); asset != assets.end()) {
         if (asset->second.missing) return std::nullopt;
-        playlist.name = asset->second.name;
-        playlist.kind = PlaylistKind::custom;
-        playlist.loopAll = false;
-        playlist.autoAdvance = true;
-        playlist.transition = TransitionStyle::cut();
-        playlist.endAction = PlaylistEndAction::holdLastFrame;
-        playlist.append(sourceID, asset->second.kind == MediaKind::image ? std::optional(mediaImageSeconds)
-                                                                         : std::nullopt);
+        playlist = singleAssetPlaylist(asset->second);
     } else {
         auto stored = sources.playlist(sourceID);
         if (!stored) return std::nullopt;

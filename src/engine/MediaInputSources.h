@@ -43,6 +43,10 @@ std::optional<Uuid> mediaSourceID(const CaptureDeviceID& id);
 /// A single image asset plays as a one-item playlist for this long.
 inline constexpr double mediaImageSeconds = 86400;
 
+/// One asset alone, played once to its end, where its last picture holds (images for
+/// `mediaImageSeconds`).
+MediaPlaylist singleAssetPlaylist(const MediaAsset& asset);
+
 /// What a media source plays: for an asset that is not missing, a one-item playlist of it
 /// (images for a day); for a library playlist, its entries whose asset exists and is not
 /// missing. None when that leaves nothing to play. Stored `loops`, when set, replaces the

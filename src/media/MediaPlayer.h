@@ -69,7 +69,7 @@ public:
                                                Assets assets) {
         return create(std::move(bus), std::move(name), isPreview, std::move(assets), Options{});
     }
-    ~MediaPlayer();
+    virtual ~MediaPlayer();
     MediaPlayer(const MediaPlayer&) = delete;
     MediaPlayer& operator=(const MediaPlayer&) = delete;
 
@@ -86,26 +86,27 @@ public:
     /// The playlist's id when it has played out or cannot play, on the player's queue.
     [[nodiscard]] Connection connectPlaylistEnded(std::function<void(const Uuid&)> listener);
 
-    void play(const MediaPlaylist& playlist, int startAt);
-    void cue(const MediaPlaylist& playlist, int item, double at, bool autoplay, bool skipsUnplayable,
-             std::function<void()> onFirstFrame);
-    void play();
-    void pause();
-    void stop(std::function<void()> then = nullptr);
+    // The transport is virtual so that the coordinator's tests can script a player.
+    virtual void play(const MediaPlaylist& playlist, int startAt);
+    virtual void cue(const MediaPlaylist& playlist, int item, double at, bool autoplay, bool skipsUnplayable,
+                     std::function<void()> onFirstFrame);
+    virtual void play();
+    virtual void pause();
+    virtual void stop(std::function<void()> then = nullptr);
     void next();
     void previous();
-    void seek(double to);
+    virtual void seek(double to);
     void setVolume(float volume);
     void setMuted(bool muted);
     void setLoopAll(bool loopAll);
     /// Calls `reader` on the queue with the status and the playback seconds.
-    void snapshot(std::function<void(const MediaPlayerStatus&, double)> reader);
-    void playlistDidChange(const MediaPlaylist& playlist);
+    virtual void snapshot(std::function<void(const MediaPlayerStatus&, double)> reader);
+    virtual void playlistDidChange(const MediaPlaylist& playlist);
 
     /// What a sound-only entry shows; read when such an entry loads.
     void setSoundBackground(const SoundBackground& background);
     /// The published status and playback seconds, read together.
-    std::pair<MediaPlayerStatus, double> statusAndSeconds() const;
+    virtual std::pair<MediaPlayerStatus, double> statusAndSeconds() const;
     MediaPlayerStatus status() const { return statusAndSeconds().first; }
     const std::string& logName() const { return logName_; }
     /// Waits until the work queued before this call has run.
@@ -129,8 +130,10 @@ public:
     /// The resampler of the current entry's sound (none at 48 kHz); for inspection.
     std::optional<double> resamplerStep() const;
 
-private:
+protected:
     MediaPlayer(std::shared_ptr<ProgramBus> bus, std::string name, bool isPreview, Assets assets, Options options);
+
+private:
 
     template <class F>
     void enqueue(F&& work);

@@ -65,6 +65,12 @@ double MediaPlaylist::totalDuration(const std::map<Uuid, MediaAsset>& assets) co
     return total;
 }
 
+std::optional<int> MediaPlaylist::indexOfItem(const Uuid& itemID) const {
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].id == itemID) return int(i);
+    return std::nullopt;
+}
+
 void MediaPlaylist::append(const Uuid& assetID, std::optional<double> duration) {
     PlaylistItem item;
     item.assetID = assetID;

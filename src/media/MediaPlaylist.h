@@ -50,6 +50,8 @@ struct MediaPlaylist {
     /// Running time in seconds: each entry's override, else its asset's duration less its in
     /// point (0 when that is negative, not a number, or the asset is unknown).
     double totalDuration(const std::map<Uuid, MediaAsset>& assets) const;
+    /// The index of the entry whose own id is `itemID`.
+    std::optional<int> indexOfItem(const Uuid& itemID) const;
     /// Adds an entry with a new id for the asset, with `duration` as its override.
     void append(const Uuid& assetID, std::optional<double> duration = std::nullopt);
     /// Removes the entries whose own id (not asset id) is in `itemIDs`.

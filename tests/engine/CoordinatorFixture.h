@@ -45,6 +45,9 @@ protected:
         environment.makeAudioOutput = makeAudioOutput;
         // The replay, review and delay engines tick only when a test ticks them.
         environment.playout.runsTimer = false;
+        environment.clock = clock;
+        environment.makeMediaPlayer = makeMediaPlayer;
+        environment.overlayPictures = overlayPictures;
         coordinator = std::make_shared<EngineCoordinator>(*state, credentials, folder.path() / "presets",
                                                           folder.path() / "media", std::move(environment));
     }
@@ -75,6 +78,11 @@ protected:
     std::shared_ptr<AudioOutputDirectory> audioOutputs;
     /// The players' sound outputs; the null output unless a test gives others.
     std::function<std::unique_ptr<AudioOutput>()> makeAudioOutput;
+    /// The coordinator's monotonic clock, media player maker and overlay picture reader; the
+    /// real ones unless a test gives its own.
+    HostClock* clock = nullptr;
+    decltype(EngineCoordinator::Environment::makeMediaPlayer) makeMediaPlayer;
+    std::shared_ptr<OverlayPictureReader> overlayPictures;
     std::shared_ptr<EngineCoordinator> coordinator;
 };
 
