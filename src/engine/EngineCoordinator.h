@@ -933,8 +933,6 @@ private:
     ReplaySourceCalls replaySourceCalls() const;
     /// A wired replay engine over an angle's recording; not installed.
     std::shared_ptr<ReplayEngine> makeAngleEngine(const AngleRecording& recording, ConnectionBag& connections);
-    /// Runs `work` on the main thread while the coordinator lives; callable from any thread.
-    std::function<void(std::function<void(EngineCoordinator&)>)> mainHop() const;
     void angleEvent(const std::weak_ptr<ReplayEngine>& engine, const ReplayEngine::Event& event);
     void archiveEvent(const ReplayEngine::Event& event);
     /// The folder whose "markers.json" a markers change goes to: the open earlier recording's,

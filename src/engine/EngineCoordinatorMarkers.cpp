@@ -12,15 +12,6 @@
 
 namespace velmorant {
 
-std::function<void(std::function<void(EngineCoordinator&)>)> EngineCoordinator::mainHop() const {
-    return [alive = std::weak_ptr<EngineCoordinator*>(alive_),
-            main = environment_.mainExecutor](std::function<void(EngineCoordinator&)> work) {
-        main->post([alive, work = std::move(work)] {
-            if (auto self = alive.lock(); self && !(*self)->shutDown_) work(**self);
-        });
-    };
-}
-
 std::optional<std::filesystem::path> EngineCoordinator::markersFolder() const {
     if (replaySources_.archive) return replaySources_.archive->directory();
     return capture_.recorder ? capture_.recorder->sessionDirectory() : std::nullopt;
