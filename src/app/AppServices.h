@@ -139,6 +139,10 @@ public:
     virtual void markersChanged(const std::vector<ReplayMarker>& markers) = 0;
     virtual void exportClip(const ClipExportRequest& request) = 0;
     virtual void renameClip(const ReplayClip& clip, const std::string& to) = 0;
+    /// Lets the operator save a copy of a clip's movie elsewhere.
+    virtual void exportClipCopy(const ReplayClip& clip) = 0;
+    /// Moves a clip to the Trash and takes it out of the clip list.
+    virtual void deleteClip(const ReplayClip& clip) = 0;
 
     // ---- Program delay and edits.
 

@@ -368,6 +368,16 @@ public:
     void returnToLiveNow(const TransitionStyle& transition);
     void stayDelayed();
 
+    // ---- An earlier recording open for replay.
+    /// Shows the opened session: its status and its markers (the live markers are set aside
+    /// once), with In/Out points, the selected marker and solo listening cleared.
+    void archiveDidOpen(const ArchiveStatus& status, std::vector<ReplayMarker> markers);
+    /// Clears the archive status, brings the live markers back, clears In/Out points and the
+    /// selected marker, and restores the timeline zoom saved before a kept recording.
+    void archiveDidClose();
+    /// Remembers the timeline zoom once, then zooms to `seconds` × 1.06 + 1 (2…1800 s).
+    void fitTimelineToKeptRecording(double seconds);
+
 private:
     void devicesChanged(const std::vector<CaptureDeviceInfo>& devices);
 

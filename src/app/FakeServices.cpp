@@ -222,6 +222,10 @@ void FakeServices::renameClip(const ReplayClip& clip, const std::string& to) {
     record("renameClip", describe(clip), describe(to));
 }
 
+void FakeServices::exportClipCopy(const ReplayClip& clip) { record("exportClipCopy", describe(clip)); }
+
+void FakeServices::deleteClip(const ReplayClip& clip) { record("deleteClip", describe(clip)); }
+
 void FakeServices::programDelayEnabledChanged() {
     record("programDelayEnabledChanged");
 }

@@ -67,6 +67,8 @@ public:
     void markersChanged(const std::vector<ReplayMarker>& markers) override;
     void exportClip(const ClipExportRequest& request) override;
     void renameClip(const ReplayClip& clip, const std::string& to) override;
+    void exportClipCopy(const ReplayClip& clip) override;
+    void deleteClip(const ReplayClip& clip) override;
     void programDelayEnabledChanged() override;
     void programDelaySettingsChanged() override;
     void startReturnToLive(double speedPercent) override;

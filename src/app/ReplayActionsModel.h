@@ -6,6 +6,8 @@
 
 #include "app/ModelProperty.h"
 #include "base/Uuid.h"
+#include "clips/ClipExportRequest.h"
+#include "recording/InputRecorders.h"
 #include "recording/ArchiveStatus.h"
 #include "replay/ReplayMarker.h"
 
@@ -25,6 +27,12 @@ public:
     ModelProperty<std::optional<Uuid>> selectedMarkerID;
     /// The review player is in use.
     ModelProperty<bool> isReviewing{false};
+    /// Clip exports asked for and not yet finished.
+    ModelProperty<std::vector<ClipExportRequest>> pendingExports;
+    /// The inputs recorded on their own (the camera angles), sorted by number.
+    ModelProperty<std::vector<InputRecorders::Recorded>> replayAngles;
+    /// The timeline zoom before it was fitted to a kept recording; restored when it closes.
+    std::optional<double> zoomBeforeKeptRecording;
 };
 
 }  // namespace velmorant

@@ -111,8 +111,18 @@ int main(int argc, char** argv) {
         engines.stayAwake = std::make_shared<DBusStayAwake>();
         engines.titles = std::make_shared<QtTitleRenderer>();
         engines.overlayPictures = std::make_shared<QtOverlayPictureReader>();
-        return std::static_pointer_cast<AppServices>(
-            std::make_shared<EngineCoordinator>(state, credentials, std::nullopt, std::nullopt, std::move(engines)));
+        auto coordinator =
+            std::make_shared<EngineCoordinator>(state, credentials, std::nullopt, std::nullopt, std::move(engines));
+        // Where a copy of a clip goes: the save panel, suggesting the movie's own name.
+        EngineCoordinator::ReplaySourceCalls calls;
+        calls.chooseCopyDestination = [](const ReplayClip& clip) -> std::optional<std::filesystem::path> {
+            const QString chosen = QFileDialog::getSaveFileName(
+                nullptr, "Export Clip", QString::fromStdString(clip.url.filename().string()), "Movies (*.mov)");
+            if (chosen.isEmpty()) return std::nullopt;
+            return std::filesystem::path(chosen.toStdString());
+        };
+        coordinator->setReplaySourceCalls(std::move(calls));
+        return std::static_pointer_cast<AppServices>(std::move(coordinator));
     };
     // Without any input chosen and with no capture device but the test family, the test pattern
     // is input 1, so the deck shows a picture on any machine. It is chosen before the engines are

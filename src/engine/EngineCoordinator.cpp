@@ -295,8 +295,8 @@ void EngineCoordinator::startStorage() {
 }
 
 void EngineCoordinator::installSessionCallbacks() {
-    connections_.add(capture_.inputRecorders->connectChange([this](const std::vector<InputRecorders::Recorded>&) {
-        onMain([](EngineCoordinator& self) { self.notBuiltYet("camera-angle list"); });
+    connections_.add(capture_.inputRecorders->connectChange([this](const std::vector<InputRecorders::Recorded>& recorded) {
+        onMain([recorded](EngineCoordinator& self) { self.state_.replayModel.replayAngles.set(recorded); });
     }));
     connections_.add(capture_.session->connectStateChange([this](const CaptureState& captureState) {
         onMain([captureState](EngineCoordinator& self) { self.captureStateChanged(captureState); });
@@ -352,6 +352,7 @@ void EngineCoordinator::stopEngines() {
         capture_.session->shutdown();
     }
     connections_.clear();
+    stopReplaySources();
     stopHardwareOutput();
     stopNDIOutput();
     if (mediaProgram_.overlays) mediaProgram_.overlays->stopAll();
@@ -374,7 +375,6 @@ ProgramBus* EngineCoordinator::programBus() { return program_.programBus.get(); 
 ProgramClock* EngineCoordinator::programClock() { return program_.programClock.get(); }
 RecordingEngine* EngineCoordinator::recorder() { return capture_.recorder.get(); }
 InputRecorders* EngineCoordinator::inputRecorders() { return capture_.inputRecorders.get(); }
-ArchivedRecording* EngineCoordinator::archive() { return nullptr; }
 MediaLibrary* EngineCoordinator::mediaLibrary() { return media_.mediaLibrary.get(); }
 MediaPlayer* EngineCoordinator::mediaPlayer() { return media_.mediaPlayer.get(); }
 MediaPlayer* EngineCoordinator::previewPlayer() { return media_.previewPlayer.get(); }

@@ -47,7 +47,9 @@
 #include "delay/ProgramDelayState.h"
 #include "replay/PlayoutOptions.h"
 #include "replay/ReplayEngine.h"
+#include "clips/ClipExporter.h"
 #include "recording/InputRecorders.h"
+#include "recording/StorageMonitor.h"
 #include "recording/RecordingEstimate.h"
 #include "settings/CredentialStore.h"
 #include "settings/RunMode.h"
@@ -59,7 +61,6 @@ class AppState;
 class AudioMeterEngine;
 class AudioOutput;
 class AudioPlaybackEngine;
-class ClipExporter;
 class ClipLibrary;
 class ThumbnailService;
 class CaptureSession;
@@ -69,7 +70,6 @@ class LiveMonitorSink;
 class MonitorAudioOutput;
 class ProgramMeterOutput;
 class SignalGapStore;
-class StorageMonitor;
 class SerialQueue;
 class SwitcherDevice;
 class Switcher;
@@ -82,6 +82,7 @@ class ReplayInputDevice;
 class HardwareOutputBackend;
 class ProgramWindowControl;
 class FrameLocator;
+class ArchivedRecording;
 class SerialQueue;
 class ProgramRecorder;
 class ReplayAudioFeeder;
@@ -566,6 +567,60 @@ public:
     /// their results are then posted to the main thread, not yet written.
     void waitForListings();
 
+    // ---- Markers, angles, archives and clips (main thread).
+
+    /// A camera angle's own recording: what replay reads and the series it belongs to.
+    struct AngleRecording {
+        std::shared_ptr<FrameSource> source;
+        RecordingSeries series;
+    };
+    /// What the angle, archive and clip side asks of the input recorders, the exporters, the
+    /// storage monitor and the save panel. An empty function means the coordinator's own
+    /// engines; tests record the calls.
+    struct ReplaySourceCalls {
+        /// An input's own running recording; none when it is not recorded on its own.
+        std::function<std::optional<AngleRecording>(const Uuid&)> angleRecording;
+        /// The recording session's current series; none while nothing records.
+        std::function<std::shared_ptr<const RecordingSeries>()> liveSeries;
+        /// The newest frame handed to an input's recorder; −1 when none.
+        std::function<int64_t(const Uuid&)> lastDelivered;
+        /// Runs one export on an exporter; the completion may come on any thread.
+        std::function<void(ClipExporter&, const ClipExportRequest&, const RecordingSeries&,
+                           std::function<void(const ClipExportResult&)>)>
+            runExport;
+        /// The drive speed test; the completion may come on any thread.
+        std::function<void(std::function<void(WriteSpeedResult)>)> measureWriteSpeed;
+        /// Asks the operator where a copy of a clip goes; none when cancelled (the application
+        /// shows its save panel; without one nothing is copied).
+        std::function<std::optional<std::filesystem::path>(const ReplayClip&)> chooseCopyDestination;
+    };
+    void setReplaySourceCalls(ReplaySourceCalls calls);
+
+    /// Makes an opened session the replay source, in front of the show and any angle.
+    void attach(std::shared_ptr<ArchivedRecording> archive);
+    /// Lets the operator save a copy of a clip's movie elsewhere; the copy runs on a worker.
+    void exportClipCopy(const ReplayClip& clip) override;
+    /// Moves a clip to the Trash and takes it out of the clip list.
+    void deleteClip(const ReplayClip& clip) override;
+    /// Opens the folder of a recording that just stopped and keeps it open for replay, unless
+    /// capture started again or a session is open by the time it is read.
+    void keepFinishedRecording(const std::filesystem::path& folder);
+    ReplayEngine* angleEngine() { return angleReplayEngine(); }
+    ReplayEngine* archiveEngine() { return archiveReplayEngine(); }
+    /// The exporter of the open earlier recording; none while none is open.
+    ClipExporter* archiveExporter() const { return replaySources_.archiveExporter.get(); }
+    ClipExporter* liveExporter() const { return capture_.exporter.get(); }
+    /// The input of the selected camera angle; none while replay plays the show.
+    std::optional<Uuid> angleInput() const;
+    /// Waits until the markers saves asked for so far are on disk and their outcome is posted.
+    void waitForMarkerWrites();
+    /// Waits until clip copies asked for so far are done and their outcome is posted.
+    void waitForClipCopies();
+    /// The alert title of a finished speed test: "Write speed: 123 MB/s".
+    static std::string writeSpeedTitle(double bytesPerSecond);
+    /// The frames an angle may trail live by and still count as live at `framesPerSecond`.
+    static int64_t angleLiveBound(double framesPerSecond);
+
 private:
     // The construction steps, in order.
     void buildRecording();
@@ -611,7 +666,6 @@ private:
     bool recordingActive() const;
     /// Empties the live figures of the model after a recording ends.
     void clearLiveFigures();
-    void keepFinishedRecording(const std::filesystem::path& folder);
     void leaveReplayAfterAnEvent();
     void reloadClips();
     /// Restarts a running hardware output in automatic mode whose mode no longer fits `format`.
@@ -940,6 +994,52 @@ private:
         std::optional<std::optional<std::string>> deviceApplied;
         std::map<AudioBus, std::string> busPlayerDevices;
     } monitoring_;
+
+    // ---- Markers, angles, archives and clips (main thread).
+    ReplaySourceCalls replaySourceCalls() const;
+    /// A wired replay engine over an angle's recording; not installed.
+    std::shared_ptr<ReplayEngine> makeAngleEngine(const AngleRecording& recording, ConnectionBag& connections);
+    void angleEvent(const std::weak_ptr<ReplayEngine>& engine, const ReplayEngine::Event& event);
+    void archiveEvent(const ReplayEngine::Event& event);
+    /// The folder whose "markers.json" a markers change goes to: the open earlier recording's,
+    /// else the recorder's current session; none without either.
+    std::optional<std::filesystem::path> markersFolder() const;
+    void markersSaved(const std::optional<std::string>& failure);
+    /// Exports on `exporter` and reports the outcome on the main thread.
+    void runClipExport(ClipExporter& exporter, const ClipExportRequest& request, const RecordingSeries& series);
+    void clipExportFinished(const Uuid& requestID, const ClipExportResult& result);
+    void removePendingExport(const Uuid& requestID);
+    /// Opens earlier recordings and lets exporters go, one at a time; made on first use.
+    SerialQueue& archiveQueue();
+    /// Lets an exporter finish and go off the main thread.
+    void retireExporter(std::shared_ptr<ClipExporter> exporter);
+    /// At quit: the angle and archive engines return to live, the archive exporter finishes.
+    void stopReplaySources();
+
+    struct ReplaySources {
+        ReplaySourceCalls calls;
+        // The selected camera angle and its engine.
+        std::optional<Uuid> angleInput;
+        std::shared_ptr<ReplayEngine> angleEngine;
+        std::shared_ptr<FrameSource> angleSource;
+        std::shared_ptr<ConnectionBag> angleConnections;
+        // The open earlier recording.
+        std::shared_ptr<ArchivedRecording> archive;
+        std::shared_ptr<ReplayEngine> archiveReplay;
+        std::shared_ptr<ReplayAudioFeeder> archiveFeeder;
+        std::shared_ptr<ClipExporter> archiveExporter;
+        ConnectionBag archiveConnections;
+        /// Opens earlier recordings, one at a time.
+        std::shared_ptr<SerialQueue> archiveQueue;
+        /// Writes "markers.json", one save after another in call order.
+        std::shared_ptr<SerialQueue> markersWriter;
+        /// A markers save failed since the last one that worked (one alert per streak).
+        bool markersFailing = false;
+        /// Copies clips out of the clip folder.
+        std::shared_ptr<SerialQueue> clipCopier;
+        /// The exporters made for one camera-angle export each, by request.
+        std::map<Uuid, std::shared_ptr<ClipExporter>> angleExporters;
+    } replaySources_;
 
     bool shutDown_ = false;
     // Listeners go before the state they touch.

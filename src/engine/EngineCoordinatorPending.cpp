@@ -5,21 +5,11 @@
 
 namespace velmorant {
 
-void EngineCoordinator::testWriteSpeed() { notBuiltYet("write speed test"); }
-void EngineCoordinator::selectReplayAngle(std::optional<Uuid>) { notBuiltYet("replay angle"); }
-void EngineCoordinator::openArchive(const std::string&) { notBuiltYet("open recording"); }
-void EngineCoordinator::detachArchive() { notBuiltYet("close recording"); }
-void EngineCoordinator::markersChanged(const std::vector<ReplayMarker>&) { notBuiltYet("markers"); }
-void EngineCoordinator::exportClip(const ClipExportRequest&) { notBuiltYet("clip export"); }
-void EngineCoordinator::renameClip(const ReplayClip&, const std::string&) { notBuiltYet("clip rename"); }
 void EngineCoordinator::goLiveOnStream(const StreamPreset&, const std::string&, bool) { notBuiltYet("go live"); }
 void EngineCoordinator::endStream() { notBuiltYet("end stream"); }
 void EngineCoordinator::reconnectStream() { notBuiltYet("reconnect stream"); }
 void EngineCoordinator::publishExtraStreams() { notBuiltYet("extra streams"); }
 void EngineCoordinator::outputWindowScreensChanged() { notBuiltYet("output window displays"); }
-
-ReplayEngine* EngineCoordinator::angleReplayEngine() { return nullptr; }
-ReplayEngine* EngineCoordinator::archiveReplayEngine() { return nullptr; }
 
 std::shared_ptr<StreamingService> EngineCoordinator::makeStreamService(const StreamPreset&) {
     notBuiltYet("stream service");

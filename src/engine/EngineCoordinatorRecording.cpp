@@ -10,6 +10,7 @@
 #include "program/Switcher.h"
 #include "diagnostics/AppLog.h"
 #include "engine/EngineCoordinator.h"
+#include "recording/ArchivedRecording.h"
 #include "engine/LiveMonitorSink.h"
 #include "engine/MediaInputSources.h"
 #include "engine/Unowned.h"
@@ -204,8 +205,16 @@ bool EngineCoordinator::prepareRecordingStart() {
 
 void EngineCoordinator::closeKeptRecordingForRecord() {
     if (!capture_.keptRecordingURL) return;
-    // Earlier recordings open for replay come with the replay side; until then nothing kept is
-    // open, so nothing can be on air and the kept folder is simply forgotten.
+    // A kept recording on Program or on the replay tile stays open and kept; any other closes.
+    if (archive() && archive()->directory() == *capture_.keptRecordingURL) {
+        if (program_.programBus->current() == ProgramSource::replay || state_.replayTileOnAir()) return;
+        capture_.keptRecordingURL.reset();
+        if (archive()) {
+            detachArchive();
+            leaveReplay(false);
+        }
+        return;
+    }
     capture_.keptRecordingURL.reset();
 }
 
@@ -312,13 +321,6 @@ void EngineCoordinator::clearLiveFigures() {
         status.oldestFrame.reset();
         status.hasFrames = false;
     });
-}
-
-void EngineCoordinator::keepFinishedRecording(const std::filesystem::path& folder) {
-    // Opening the finished recording for replay comes with the replay side; the folder is
-    // remembered so that the next start knows what the stop kept.
-    capture_.keptRecordingURL = folder;
-    notBuiltYet("keep the finished recording open");
 }
 
 }  // namespace velmorant

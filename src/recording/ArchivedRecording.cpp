@@ -24,11 +24,25 @@ ArchiveError::ArchiveError(Kind kind) : OperatorError(description(kind)), kind_(
 
 namespace {
 
+// A session folder comes from outside (copied, hand-edited, damaged): its files are read only
+// when they lie in it (no links) and are of a sensible size.
+constexpr uint64_t maxSeriesBytes = 1 << 20;
+constexpr uint64_t maxIndexBytes = 256ull << 20;
+constexpr uint64_t maxListBytes = 64ull << 20;
+
+/// The text of a file of the folder; a link in its place is refused as unreadable.
+std::string ownText(const fs::path& path, uint64_t maxBytes) {
+    std::error_code ec;
+    if (fs::is_symlink(path, ec))
+        throw JsonDecodeError(path.filename().string() + " cannot be read: it is a link, not a file of the session");
+    return Json::readText(path, maxBytes);
+}
+
 /// A stored list kept whole: a JSON array of records. Anything else, or no file, is no list.
 nlohmann::json opaqueList(const fs::path& path) {
     std::string bytes;
     try {
-        bytes = Json::readText(path);
+        bytes = ownText(path, maxListBytes);
     } catch (const JsonDecodeError&) {
         return nlohmann::json::array();
     }
@@ -62,7 +76,7 @@ ArchivedRecording::ArchivedRecording(fs::path directory, const SegmentIndex::Pic
 
     std::string seriesBytes;
     try {
-        seriesBytes = Json::readText(directory_ / seriesFileName);
+        seriesBytes = ownText(directory_ / seriesFileName, maxSeriesBytes);
     } catch (const JsonDecodeError& unreadable) {
         ArchiveError error(ArchiveError::Kind::noSeries);
         refuse(error, unreadable.what());
@@ -81,7 +95,14 @@ ArchivedRecording::ArchivedRecording(fs::path directory, const SegmentIndex::Pic
 
     SegmentIndex index;
     try {
-        index = SegmentIndex::read(directory_);
+        const std::string text = ownText(directory_ / SegmentIndex::fileName, maxIndexBytes);
+        nlohmann::json json;
+        try {
+            json = nlohmann::json::parse(text);
+        } catch (const nlohmann::json::exception& e) {
+            throw JsonDecodeError(fmt::format("{} is not valid JSON: {}", SegmentIndex::fileName, e.what()));
+        }
+        index = segmentIndexFromJson(json);
     } catch (const std::exception& unreadable) {
         ArchiveError error(ArchiveError::Kind::noIndex);
         refuse(error, unreadable.what());
@@ -101,7 +122,7 @@ ArchivedRecording::ArchivedRecording(fs::path directory, const SegmentIndex::Pic
     markers_ = opaqueList(directory_ / markersFileName);
     edits_ = opaqueList(directory_ / editsFileName);
     std::error_code ec;
-    if (fs::is_regular_file(directory_ / programMovieFileName, ec)) programMovieURL_ = directory_ / programMovieFileName;
+    if (fs::is_regular_file(fs::symlink_status(directory_ / programMovieFileName, ec))) programMovieURL_ = directory_ / programMovieFileName;
 
     AppLog::shared().notice(LogCategory::replay, [&] {
         return fmt::format("Opened archive {}: {} segments, {} markers, {} edits", name(), index_->segments.size(),

@@ -111,6 +111,14 @@ void SegmentIndex::reconcileWithDisk(const std::filesystem::path& in, const Pict
         }
         s.url = in / name;
         std::error_code ec;
+        if (std::filesystem::is_symlink(s.url, ec)) {
+            // A link may lead anywhere on the machine: only files of the folder are read.
+            log.notice(LogCategory::storage, [&] {
+                return fmt::format("Segment {} is a link, not a file of the session: left out of the recording",
+                                   s.index);
+            });
+            continue;
+        }
         if (!std::filesystem::is_regular_file(s.url, ec)) {
             // Gone: out of the index. Footage the index called finished is worth a line.
             if (s.state == RecordingSegment::State::complete)

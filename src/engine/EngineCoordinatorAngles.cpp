@@ -1,0 +1,176 @@
+// Camera angles: a switcher input recorded on its own can be replayed instead of the show.
+// Switching keeps the replay's position, mode and speed; an angle whose recording stopped ends
+// there instead of counting as live. Main thread; the angle engine's events hop over with a
+// task and are ignored once another angle replaced it.
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "app/AppState.h"
+#include "capture/CaptureSession.h"
+#include "diagnostics/AppLog.h"
+#include "engine/EngineCoordinator.h"
+#include "engine/Unowned.h"
+#include "recording/RecordingEngine.h"
+#include "replay/FrameLocator.h"
+#include "replay/ReplayAudioFeeder.h"
+
+namespace velmorant {
+
+namespace {
+
+/// The angle's name as the recorders list it; none when not listed.
+std::optional<std::string> angleName(const AppState& state, const Uuid& input) {
+    for (const auto& recorded : state.replayModel.replayAngles())
+        if (recorded.inputID == input) return recorded.name;
+    return std::nullopt;
+}
+
+}  // namespace
+
+void EngineCoordinator::setReplaySourceCalls(ReplaySourceCalls calls) { replaySources_.calls = std::move(calls); }
+
+EngineCoordinator::ReplaySourceCalls EngineCoordinator::replaySourceCalls() const {
+    ReplaySourceCalls calls = replaySources_.calls;
+    const std::shared_ptr<InputRecorders> recorders = capture_.inputRecorders;
+    if (!calls.angleRecording)
+        calls.angleRecording = [recorders](const Uuid& input) -> std::optional<AngleRecording> {
+            auto recording = recorders ? recorders->recording(input) : std::nullopt;
+            if (!recording || !recording->engine) return std::nullopt;
+            return AngleRecording{recording->engine, recording->series};
+        };
+    if (!calls.liveSeries)
+        calls.liveSeries = [session = capture_.session]() -> std::shared_ptr<const RecordingSeries> {
+            return session ? session->series() : nullptr;
+        };
+    if (!calls.lastDelivered)
+        calls.lastDelivered = [recorders](const Uuid& input) -> int64_t {
+            return recorders ? recorders->lastDeliveredFrame(input) : -1;
+        };
+    if (!calls.runExport)
+        calls.runExport = [](ClipExporter& exporter, const ClipExportRequest& request, const RecordingSeries& series,
+                             std::function<void(const ClipExportResult&)> completion) {
+            exporter.exportClip(request, series, std::move(completion));
+        };
+    if (!calls.measureWriteSpeed)
+        calls.measureWriteSpeed = [storage = capture_.storage](std::function<void(WriteSpeedResult)> completion) {
+            storage->measureWriteSpeed(std::move(completion));
+        };
+    return calls;
+}
+
+ReplayEngine* EngineCoordinator::angleReplayEngine() { return replaySources_.angleEngine.get(); }
+std::optional<Uuid> EngineCoordinator::angleInput() const { return replaySources_.angleInput; }
+
+int64_t EngineCoordinator::angleLiveBound(double framesPerSecond) {
+    const double half = framesPerSecond * 0.5;
+    // Truncated; a rate that is no number gets the floor of 5 frames.
+    return half > 5.0 ? int64_t(std::min(half, 1e9)) : 5;
+}
+
+std::shared_ptr<ReplayEngine> EngineCoordinator::makeAngleEngine(const AngleRecording& recording,
+                                                                 ConnectionBag& connections) {
+    const RecordingSeries& series = recording.series;
+    auto locator = std::make_shared<FrameLocator>(recording.source);
+    auto engine = ReplayEngine::create(locator, unowned(state_.replayFrameStore), series.format, environment_.playout);
+    const std::optional<AudioFormat> audio = series.audio ? series.audio : state_.engine().audioFormat;
+    std::shared_ptr<ReplayAudioFeeder> feeder;  // held by the engine's wiring, not here
+    std::weak_ptr<ReplayEngine> weak = engine;
+    wireReplayEngine(
+        *engine, connections, recording.source, audio, series.format.frameRate,
+        [weak, source = recording.source](EngineCoordinator& self, const ReplayEngine::Event& event) {
+            self.angleEvent(weak, event);
+        },
+        feeder);
+    return engine;
+}
+
+void EngineCoordinator::selectReplayAngle(std::optional<Uuid> id) {
+    // Angles belong to the live recording.
+    if (archive()) return;
+    ReplaySources& parts = replaySources_;
+    if (id == parts.angleInput) {
+        state_.replayAngle.set(id);
+        return;
+    }
+    std::optional<int64_t> position;
+    if (ReplayEngine* active = activeReplay()) position = active->status().currentFrame;
+    if (!position) position = state_.clocks.replayFrame();
+    const ReplayStatus noted = state_.replay();
+
+    std::shared_ptr<ReplayEngine> engine;
+    std::shared_ptr<FrameSource> source;
+    auto connections = std::make_shared<ConnectionBag>();
+    if (id) {
+        const auto recording = replaySourceCalls().angleRecording(*id);
+        if (!recording) {
+            state_.alertsModel.post(OperatorAlert::Severity::info, "That input is not being recorded",
+                                    "Camera angles come from inputs recorded on their own (Settings › Recording).");
+            return;
+        }
+        engine = makeAngleEngine(*recording, *connections);
+        source = recording->source;
+    }
+    if (ReplayEngine* previous = activeReplay()) previous->exitToLive();
+    // The replaced engine's events end before the new one's can arrive.
+    if (parts.angleConnections) parts.angleConnections->clear();
+    parts.angleConnections = id ? connections : nullptr;
+    parts.angleEngine = std::move(engine);
+    parts.angleSource = std::move(source);
+    parts.angleInput = id;
+    state_.replayAngle.set(id);
+    AppLog::shared().info(LogCategory::replay, [&] {
+        const auto name = id ? angleName(state_, *id) : std::nullopt;
+        return "Vazaro angle: " + name.value_or("the show");
+    });
+
+    ReplayEngine* now = activeReplay();
+    if (!now) return;
+    switch (noted.mode) {
+    case ProgramMode::live:
+        break;
+    case ProgramMode::delayedLive:
+        now->enterDelayedLive(noted.delayFrames);
+        break;
+    case ProgramMode::replay:
+        if (position) now->enter(*position, !noted.isPlaying);
+        else now->enterReplay(noted.delayFrames, !noted.isPlaying);
+        if (noted.isPlaying) now->setSpeed(rawValue(noted.speed));
+        break;
+    }
+}
+
+void EngineCoordinator::angleEvent(const std::weak_ptr<ReplayEngine>& weak, const ReplayEngine::Event& event) {
+    ReplaySources& parts = replaySources_;
+    const std::shared_ptr<ReplayEngine> engine = weak.lock();
+    if (!engine || engine != parts.angleEngine) return;
+    switch (event.kind) {
+    case ReplayEngine::Event::Kind::missingFrame:
+        AppLog::shared().warning(LogCategory::replay, [&] {
+            return fmt::format("Angle frame {} not available for replay", event.frame);
+        });
+        return;
+    case ReplayEngine::Event::Kind::reachedOldest:
+        state_.alertsModel.post(OperatorAlert::Severity::info, "Start of buffer", "");
+        return;
+    case ReplayEngine::Event::Kind::reachedLive:
+        break;
+    }
+    const ReplaySourceCalls calls = replaySourceCalls();
+    const int64_t live = std::max<int64_t>(capture_.session ? capture_.session->latestFrame() : 0, 0);
+    const int64_t delivered = parts.angleInput ? calls.lastDelivered(*parts.angleInput) : -1;
+    const auto recording = parts.angleInput ? calls.angleRecording(*parts.angleInput) : std::nullopt;
+    const int64_t bound = angleLiveBound(state_.engine().frameRate.fps());
+    // In double: the frame numbers may be far apart.
+    if (recording && recording->source == parts.angleSource && double(live) - double(delivered) <= double(bound)) {
+        replayReachedLive();
+        return;
+    }
+    pause();
+    state_.alertsModel.post(OperatorAlert::Severity::info, "This angle's recording ends here",
+                            "That camera stopped being recorded. Choose another angle (Ctrl+1–Ctrl+8) or the show "
+                            "(Ctrl+0).");
+}
+
+}  // namespace velmorant

@@ -1,0 +1,189 @@
+// Earlier recordings: a session folder opened read-only (an archive) and replayed with the live
+// transport, in front of the show and any camera angle. Its folder is protected from the
+// recorder's buffer cleaning while it is open, it has its own clip exporter, and the markers
+// added meanwhile are saved into it. A session folder is outside input: `ArchivedRecording`
+// validates it and never reads outside it; whatever it refuses reaches the operator as text.
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "app/AppState.h"
+#include "capture/CaptureSession.h"
+#include "diagnostics/AppLog.h"
+#include "engine/EngineCoordinator.h"
+#include "engine/MarkersFile.h"
+#include "engine/Unowned.h"
+#include "program/ProgramBus.h"
+#include "recording/ArchiveStatus.h"
+#include "recording/ArchivedRecording.h"
+#include "recording/RecordingEngine.h"
+#include "replay/FrameLocator.h"
+#include "replay/ReplayAudioFeeder.h"
+
+namespace velmorant {
+
+namespace {
+
+/// The folder's name as the operator typed or picked it (a trailing separator ignored).
+std::string folderName(const std::filesystem::path& folder) {
+    std::filesystem::path normal = folder.lexically_normal();
+    if (!normal.has_filename() && normal.has_parent_path()) normal = normal.parent_path();
+    return normal.filename().string();
+}
+
+std::string describe(const std::exception_ptr& error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+    }
+    return "Unknown error";
+}
+
+}  // namespace
+
+SerialQueue& EngineCoordinator::archiveQueue() {
+    auto& queue = replaySources_.archiveQueue;
+    if (!queue) queue = std::make_shared<SerialQueue>("com.torvanel.Ombrel.archive", SerialQueue::Priority::userInitiated);
+    return *queue;
+}
+
+ArchivedRecording* EngineCoordinator::archive() { return replaySources_.archive.get(); }
+ReplayEngine* EngineCoordinator::archiveReplayEngine() { return replaySources_.archiveReplay.get(); }
+
+void EngineCoordinator::openArchive(const std::string& folder) {
+    ArchivedRecording::open(folder, archiveQueue(), *environment_.mainExecutor,
+                            [hop = mainHop(), name = folderName(folder)](std::shared_ptr<ArchivedRecording> archive,
+                                                                         std::exception_ptr error) {
+                                if (!archive) {
+                                    const std::string text = describe(error);
+                                    AppLog::shared().error(LogCategory::replay,
+                                                           [&] { return "Cannot open " + name + ": " + text; });
+                                    hop([text](EngineCoordinator& self) {
+                                        self.state_.alertsModel.post(OperatorAlert::Severity::warning,
+                                                                     "Cannot open session", text);
+                                    });
+                                    return;
+                                }
+                                hop([archive](EngineCoordinator& self) { self.attach(archive); });
+                            });
+}
+
+void EngineCoordinator::attach(std::shared_ptr<ArchivedRecording> archive) {
+    if (!archive) return;
+    ReplaySources& parts = replaySources_;
+    if (parts.archive) detachArchive();
+    if (state_.replay().mode != ProgramMode::live) leaveReplayAfterAnEvent();
+
+    const RecordingSeries& series = archive->series();
+    auto locator = std::make_shared<FrameLocator>(archive);
+    auto engine = ReplayEngine::create(locator, unowned(state_.replayFrameStore), series.format, environment_.playout);
+    parts.archiveConnections.clear();
+    std::shared_ptr<ReplayAudioFeeder> feeder;
+    wireReplayEngine(*engine, parts.archiveConnections, archive, series.audio, series.format.frameRate,
+                     [](EngineCoordinator& self, const ReplayEngine::Event& event) { self.archiveEvent(event); },
+                     feeder);
+    // The recording has no live edge: its end is its newest frame.
+    engine->setLiveFrameProvider(nullptr);
+
+    parts.archive = archive;
+    if (capture_.recorder) capture_.recorder->protectSession(archive->directory());
+    parts.archiveReplay = engine;
+    parts.archiveFeeder = std::move(feeder);
+    parts.archiveExporter = ClipExporter::create(archive, state_.settings().clipDirectoryURL());
+
+    const ArchiveStatus status = ArchiveStatus::of(*archive);
+    state_.archiveDidOpen(status, MarkersFile::decode(archive->markers()));
+    state_.replay.mutate([](ReplayStatus& replay) {
+        replay.mode = ProgramMode::replay;
+        replay.speed = ReplaySpeed::normal;
+        replay.isPlaying = false;
+    });
+    engine->enter(status.range.lowerBound, true);
+    if (state_.sidebar() != SidebarItem::replay) state_.sidebar.set(SidebarItem::replay);
+    syncReplayInput();
+}
+
+void EngineCoordinator::archiveEvent(const ReplayEngine::Event& event) {
+    ReplayEngine* engine = archiveReplayEngine();
+    if (!engine) return;
+    switch (event.kind) {
+    case ReplayEngine::Event::Kind::missingFrame:
+        AppLog::shared().warning(LogCategory::replay,
+                                 [&] { return fmt::format("Archive frame {} not available", event.frame); });
+        break;
+    case ReplayEngine::Event::Kind::reachedOldest:
+        state_.alertsModel.post(OperatorAlert::Severity::info, "Start of recording", "");
+        break;
+    case ReplayEngine::Event::Kind::reachedLive:
+        // The end of an earlier recording never leaves replay.
+        engine->pause();
+        state_.alertsModel.post(OperatorAlert::Severity::info, "End of recording", "");
+        break;
+    }
+}
+
+void EngineCoordinator::detachArchive() {
+    ReplaySources& parts = replaySources_;
+    if (parts.archiveReplay) parts.archiveReplay->exitToLive();
+    if (parts.archiveFeeder) parts.archiveFeeder->requestReset();
+    parts.archiveConnections.clear();
+    parts.archiveReplay.reset();
+    parts.archiveFeeder.reset();
+    retireExporter(std::move(parts.archiveExporter));
+    std::string name;
+    if (parts.archive) {
+        if (capture_.recorder) capture_.recorder->releaseSession(parts.archive->directory());
+        name = parts.archive->name();
+        parts.archive.reset();
+    }
+    state_.archiveDidClose();
+    AppLog::shared().notice(LogCategory::replay, [&] { return "Closed archive " + name; });
+    syncReplayInput();
+}
+
+void EngineCoordinator::retireExporter(std::shared_ptr<ClipExporter> exporter) {
+    if (!exporter) return;
+    // Its end waits for an export still running: never on the main thread.
+    archiveQueue().async([exporter = std::move(exporter)]() mutable { exporter.reset(); });
+}
+
+void EngineCoordinator::keepFinishedRecording(const std::filesystem::path& folder) {
+    ArchivedRecording::open(folder, archiveQueue(), *environment_.mainExecutor,
+                            [hop = mainHop()](std::shared_ptr<ArchivedRecording> archive, std::exception_ptr) {
+                                if (!archive) {
+                                    AppLog::shared().notice(LogCategory::replay, [] {
+                                        return std::string(
+                                            "The stopped recording has nothing finished to keep in the timeline");
+                                    });
+                                    return;
+                                }
+                                hop([archive](EngineCoordinator& self) {
+                                    // Capture started again, or the operator opened a session meanwhile.
+                                    if (self.state_.engine().captureState.isActive() || self.replaySources_.archive)
+                                        return;
+                                    self.attach(archive);
+                                    self.capture_.keptRecordingURL = archive->directory();
+                                    const FrameRange range = ArchiveStatus::of(*archive).range;
+                                    const FrameRate rate = archive->series().format.frameRate;
+                                    const double frames = double(range.upperBound) - double(range.lowerBound) + 1;
+                                    self.state_.fitTimelineToKeptRecording(frames / rate.fps());
+                                    AppLog::shared().notice(LogCategory::replay, [&] {
+                                        return "Kept the stopped recording in the timeline: " + archive->name();
+                                    });
+                                });
+                            });
+}
+
+void EngineCoordinator::stopReplaySources() {
+    ReplaySources& parts = replaySources_;
+    if (parts.angleConnections) parts.angleConnections->clear();
+    parts.archiveConnections.clear();
+    if (parts.angleEngine) parts.angleEngine->shutdown();
+    if (parts.archiveReplay) parts.archiveReplay->shutdown();
+    if (parts.archiveExporter) parts.archiveExporter->shutdown();
+    for (auto& [id, exporter] : parts.angleExporters) exporter->shutdown();
+}
+
+}  // namespace velmorant
