@@ -329,6 +329,10 @@ public:
     /// The tick's monotonic time in seconds.
     double statusNow() const;
     void publishExtraStreams();
+    /// The main stream's status, health and trouble, the outputs, the media players and cues,
+    /// the Program status and the bus's default transition: the status tick's step. `now` is
+    /// the tick's monotonic seconds.
+    void publishStreamAndMedia(double now, ClocksSnapshot& clocks);
     /// Starts streaming Program to the preset with `id` besides the main stream.
     void startExtraStream(const Uuid& id);
     /// Stops that destination, also one that failed; nothing when none is held for `id`.
@@ -825,9 +829,6 @@ private:
                               std::function<void(EngineCoordinator&, uint64_t, const StreamState&)> report);
     void streamStateChanged(uint64_t generation, const StreamState& state);
     void extraStreamStateChanged(const Uuid& id, uint64_t generation, const std::string& name, const StreamState& state);
-    /// The main stream's status, health and trouble, the outputs, the media players and cues,
-    /// the Program status and the bus's default transition: the status tick's step.
-    void publishStreamAndMedia(double now, ClocksSnapshot& clocks);
     void reportStreamTrouble(const StreamHealth& health, bool live, double now);
     void publishMediaStatus(double now, ClocksSnapshot& clocks);
     /// The model's post-show playlist: the library's playlist of that kind; none without one.
