@@ -15,8 +15,10 @@ namespace velmorant::test {
 struct BenchCoordinator {
     /// `adjust` sets what a benchmark needs of the model and the environment before the
     /// coordinator is made.
+    /// `store` holds the stream keys; an empty in-memory one when none is given.
     explicit BenchCoordinator(
-        const std::function<void(AppState&, EngineCoordinator::Environment&)>& adjust = {}) {
+        const std::function<void(AppState&, EngineCoordinator::Environment&)>& adjust = {},
+        std::shared_ptr<CredentialStore> store = nullptr) {
         model->settings().recordingRootURL.set(folder.path() / "recordings");
         model->settings().clipDirectoryURL.set(folder.path() / "clips");
         EngineCoordinator::Environment environment;
@@ -25,7 +27,8 @@ struct BenchCoordinator {
         environment.mode = normalRun();
         environment.underTest = true;
         if (adjust) adjust(*model, environment);
-        coordinator = std::make_shared<EngineCoordinator>(*model, std::make_shared<InMemoryCredentialStore>(),
+        if (!store) store = std::make_shared<InMemoryCredentialStore>();
+        coordinator = std::make_shared<EngineCoordinator>(*model, std::move(store),
                                                           folder.path() / "presets", folder.path() / "media",
                                                           std::move(environment));
         mainExecutor().drain();

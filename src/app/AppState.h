@@ -101,6 +101,14 @@ public:
     ModelProperty<HardwareOutputStatus> hardwareOutput;
     ModelProperty<NDIOutputStatus> ndiOutput;
     ModelProperty<ProgramStatus> program;
+    /// The main stream's full health; `stream.health` holds only its coarse part.
+    ModelProperty<StreamHealth> streamHealth;
+    /// The Program media player and the playlist it plays.
+    ModelProperty<MediaStatus> media;
+    /// The media preview player.
+    ModelProperty<MediaPlayerStatus> mediaPreview;
+    /// The media input on the switcher's Preview, and the one that is live.
+    ModelProperty<std::optional<SwitcherMediaCue>> switcherMediaCue, switcherLiveMediaCue;
     /// The media item cued in the media preview; none while the preview is empty.
     ModelProperty<std::optional<MediaCue>> mediaPreviewCue;
     ModelProperty<ProgramDelayStatus> programDelay;
@@ -404,5 +412,10 @@ private:
     // Ends first, before the device manager and the state its listener touches.
     Connection devicesChangedConnection_;
 };
+
+/// A preset's stream key as `AppState::streamKey` answers it, read from `store` (none: no
+/// store), the failure alert posted to `alerts`.
+std::optional<std::string> storedStreamKey(const CredentialStore* store, const StreamPreset& preset,
+                                           AlertsModel& alerts);
 
 }  // namespace velmorant

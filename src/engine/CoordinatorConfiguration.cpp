@@ -108,9 +108,12 @@ StreamStatus configuredStreamStatus(StreamStatus status, const StreamPreset* pre
     status.audioBitrate = preset->audioBitrate;
     status.eventName = preset->eventName;
     status.hasKey = key.isFound();
-    status.isConfigured =
-        (status.hasKey || preset->destination == StreamDestinationKind::srt) && preset->isValidURL();
+    status.isConfigured = isConfigured(*preset, status.hasKey);
     return status;
+}
+
+bool isConfigured(const StreamPreset& preset, bool hasKey) {
+    return (hasKey || preset.destination == StreamDestinationKind::srt) && preset.isValidURL();
 }
 
 std::optional<std::string> srtPassphrase(const CredentialStore& store, const SRTInputSetting& input) {

@@ -55,6 +55,10 @@ std::optional<Uuid> launchPresetSelection(const std::vector<StreamPreset>& prese
 /// fields as they were.
 StreamStatus configuredStreamStatus(StreamStatus current, const StreamPreset* preset, const SecretLookup& key);
 
+/// A preset can go live: its address is valid and it has a key stored or streams over SRT
+/// (where no key means an unencrypted stream).
+bool isConfigured(const StreamPreset& preset, bool hasKey);
+
 /// The passphrase of an SRT input, stored under `SRTInputProvider::account`: the stored one, ""
 /// when none is stored (no encryption), none when the store could not be read (the input must
 /// not connect unencrypted then). Any thread.

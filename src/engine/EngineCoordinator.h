@@ -38,6 +38,7 @@
 #include "engine/HoldingAutomation.h"
 #include "engine/PublishThrottle.h"
 #include "engine/RecordingAlertWatch.h"
+#include "engine/StreamKeyCache.h"
 #include "app/EngineMirrors.h"
 #include "program/MediaInputOptions.h"
 #include "program/OverlaySetting.h"
@@ -53,6 +54,7 @@
 #include "recording/RecordingEstimate.h"
 #include "settings/CredentialStore.h"
 #include "settings/RunMode.h"
+#include "streaming/StreamHealth.h"
 #include "streaming/StreamState.h"
 
 namespace velmorant {
@@ -167,6 +169,9 @@ public:
         std::shared_ptr<OverlayPictureReader> overlayPictures;
         /// Draws title overlays; without one titles show nothing.
         std::shared_ptr<const TitleRenderer> titles;
+        /// Makes the streaming service of a preset (the main stream, an extra destination, a
+        /// connection test); the service of the preset's destination kind when empty.
+        std::function<std::shared_ptr<StreamingService>(const StreamPreset&)> makeStreamService;
     };
 
     /// How often the status timer fires; each firing posts one main-thread task.
@@ -332,6 +337,18 @@ public:
     /// The tick's monotonic time in seconds.
     double statusNow() const;
     void publishExtraStreams();
+    /// The main stream's status, health and trouble, the outputs, the media players and cues,
+    /// the Program status and the bus's default transition: the status tick's step. `now` is
+    /// the tick's monotonic seconds.
+    void publishStreamAndMedia(double now, ClocksSnapshot& clocks);
+    /// Starts streaming Program to the preset with `id` besides the main stream.
+    void startExtraStream(const Uuid& id);
+    /// Stops that destination, also one that failed; nothing when none is held for `id`.
+    void stopExtraStream(const Uuid& id);
+    /// The main stream's service, while one is held.
+    StreamingService* streamService() const { return streams_.main.service.get(); }
+    /// The extra destinations' services by preset id.
+    std::map<Uuid, StreamingService*> extraStreamServices() const;
     /// Connects the clock output that keeps `AppState::onAirFrameStore` showing what airs.
     void attachOnAirTap();
     void observeVolumes();
@@ -496,6 +513,8 @@ public:
     /// The playlist with that id in the model's library document, else the ad-hoc playlist on
     /// Program when it has that id.
     std::optional<MediaPlaylist> programPlaylist(const Uuid& id) const;
+    /// The same without a copy; valid until the document or the ad-hoc playlist changes.
+    const MediaPlaylist* programPlaylistRef(const Uuid& id) const;
     /// Item `item` of `playlist` alone, kept with the playlist's id: no looping, no advancing,
     /// the last frame held. None for an index outside the items.
     static std::optional<MediaPlaylist> previewCopy(const MediaPlaylist& playlist, int item);
@@ -905,8 +924,51 @@ private:
         std::vector<std::pair<std::weak_ptr<Switcher>, std::shared_ptr<ConnectionBag>>> links;
     } switcherSide_;
 
+    // ---- Streams: the main stream, the extra destinations and their status (main thread).
+    /// One running streaming service: hung on the Program clock and listened to. `generation`
+    /// names it in its state reports, so a report of a service that was replaced or stopped
+    /// changes nothing.
+    struct StreamSlot {
+        std::shared_ptr<StreamingService> service;
+        Connection clock;
+        Connection listener;
+        uint64_t generation = 0;
+    };
+    /// Stops the slot's service, takes it off the clock and stops listening; the slot is then empty.
+    static void dropStreamSlot(StreamSlot& slot);
+    /// A new service for `preset`, listened to: `report` runs on the main thread, while the
+    /// coordinator lives, with the slot's generation and each state the service reports. Not
+    /// yet on the clock, not started; empty when no service could be made.
+    StreamSlot makeStreamSlot(const StreamPreset& preset,
+                              std::function<void(EngineCoordinator&, uint64_t, const StreamState&)> report);
+    void streamStateChanged(uint64_t generation, const StreamState& state);
+    void extraStreamStateChanged(const Uuid& id, uint64_t generation, const std::string& name, const StreamState& state);
+    void reportStreamTrouble(const StreamHealth& health, bool live, double now);
+    void publishMediaStatus(double now, ClocksSnapshot& clocks);
+    /// The model's post-show playlist: the library's playlist of that kind; none without one.
+    std::optional<MediaPlaylist> postShowPlaylist() const;
+    /// Stops every destination; true when the main stream was running. Nothing follows it (no
+    /// post-show, no stop of the recording): quitting ends the streams this way.
+    bool endStreamServices();
+    /// Whether any stream service is held, whatever the model shows.
+    bool holdsStreamServices() const { return streams_.main.service || !streams_.extras.empty(); }
+    /// The presets' key presence read again from the credential store.
+    void refreshStreamKeys();
+
     struct Streams {
         StreamState lastStreamState = StreamState::offline();
+        StreamSlot main;
+        /// When the main stream first reported `live` since its Go Live: the date for display,
+        /// the monotonic seconds for its running time.
+        std::optional<Date> startedAt;
+        std::optional<double> startedAtSeconds;
+        StreamWarningWatch warningWatch;
+        int64_t encoderRestartsSeen = 0;
+        std::map<Uuid, StreamSlot> extras;
+        std::map<Uuid, StreamState> extraStates;
+        uint64_t nextGeneration = 0;
+        /// Which credential ids have a key stored; the tick reads only this.
+        StreamKeyCache keys;
     } streams_;
 
     struct Status {

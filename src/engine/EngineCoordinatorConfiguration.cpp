@@ -26,6 +26,7 @@ void EngineCoordinator::streamConfigurationChanged() {
     const std::optional<StreamPreset> preset = state_.selectedPreset();
     const SecretLookup key = preset ? credentialStore().secret(preset->credentialID) : SecretLookup::notFound();
     state_.stream.set(CoordinatorConfiguration::configuredStreamStatus(state_.stream(), preset ? &*preset : nullptr, key));
+    refreshStreamKeys();
     publishExtraStreams();
 }
 

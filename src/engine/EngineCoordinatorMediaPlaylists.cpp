@@ -100,11 +100,16 @@ bool EngineCoordinator::documentHoldsPlaylist(const Uuid& id) const {
 }
 
 std::optional<MediaPlaylist> EngineCoordinator::programPlaylist(const Uuid& id) const {
-    for (const MediaPlaylist& playlist : state_.mediaModel.mediaDocument().playlists)
-        if (playlist.id == id) return playlist;
-    const auto& adHoc = mediaProgram_.programAdHocPlaylist;
-    if (adHoc && adHoc->id == id) return adHoc;
+    if (const MediaPlaylist* playlist = programPlaylistRef(id)) return *playlist;
     return std::nullopt;
+}
+
+const MediaPlaylist* EngineCoordinator::programPlaylistRef(const Uuid& id) const {
+    for (const MediaPlaylist& playlist : state_.mediaModel.mediaDocument().playlists)
+        if (playlist.id == id) return &playlist;
+    const auto& adHoc = mediaProgram_.programAdHocPlaylist;
+    if (adHoc && adHoc->id == id) return &*adHoc;
+    return nullptr;
 }
 
 void EngineCoordinator::mediaLibraryChanged() { mediaProgram_.resolvedPaths.clear(); }

@@ -10,6 +10,7 @@
 #include "diagnostics/AppLog.h"
 #include "engine/CoordinatorConfiguration.h"
 #include "engine/EngineCoordinator.h"
+#include "engine/NDIOutputStatus.h"
 #include "engine/ProgramWindowControl.h"
 #include "program/ProgramClock.h"
 
@@ -24,20 +25,6 @@ constexpr double rateTolerance = 0.01;
 
 double framesPerSecond(const FrameRate& rate) { return double(rate.timescale) / double(rate.duration); }
 
-/// The sender's status in the model's terms.
-NDIOutputStatus ndiOutputStatus(const NDIProgramOutput::Status& status) {
-    NDIOutputStatus copy;
-    switch (status.state) {
-    case NDIProgramOutput::Status::State::failed: copy.state = OutputState::failed(status.failure); break;
-    case NDIProgramOutput::Status::State::off: copy.state = OutputState::off(); break;
-    case NDIProgramOutput::Status::State::running: copy.state = OutputState::running(); break;
-    }
-    copy.sourceName = status.sourceName;
-    copy.receivers = status.receivers;
-    copy.framesSent = status.framesSent;
-    copy.framesSkipped = status.framesSkipped;
-    return copy;
-}
 
 }  // namespace
 

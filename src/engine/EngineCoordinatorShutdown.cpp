@@ -31,8 +31,10 @@ void EngineCoordinator::shutdownStep(std::string_view name) const {
 void EngineCoordinator::stopForShutdown() {
     duty_.onDuty->retire();
     shutdownStep("onDuty.retire");
-    if (state_.anyStreamActive()) {
-        endStream();
+    // The streams end before any output stops; a post-show or a stop of the recording after
+    // the stream has no place while quitting, and a failed service is still let go of.
+    if (state_.anyStreamActive() || holdsStreamServices()) {
+        endStreamServices();
         shutdownStep("endStream");
     }
     if (outputs_.hardware) {

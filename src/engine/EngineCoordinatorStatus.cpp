@@ -58,6 +58,7 @@ void EngineCoordinator::publishStatus() {
     state_.meters.refresh(status.captureState.isActive(), now);
     state_.alertsModel.pruneAlerts(std::chrono::system_clock::now());
     syncMediaSettings();
+    publishStreamAndMedia(now, clocks);
     publishListingsAndTally();
     updateMonitoring();
     syncOverlays();

@@ -87,7 +87,7 @@ StreamHealth updatedHealth(StreamHealth health, const StreamHealthWindow& window
     return health;
 }
 
-std::vector<StreamWarning> StreamWarningWatch::update(const std::vector<StreamWarning>& warnings, Date now) {
+std::vector<StreamWarning> StreamWarningWatch::update(const std::vector<StreamWarning>& warnings, double now) {
     const auto present = [&](StreamWarning w) { return std::find(warnings.begin(), warnings.end(), w) != warnings.end(); };
     for (auto it = since.begin(); it != since.end();) {
         if (present(it->first)) {
@@ -103,7 +103,7 @@ std::vector<StreamWarning> StreamWarningWatch::update(const std::vector<StreamWa
         const auto found = since.find(warning);
         if (found == since.end()) {
             since[warning] = now;
-        } else if (std::chrono::duration<double>(now - found->second).count() >= after) {
+        } else if (now - found->second >= after) {
             reported.insert(warning);
             due.push_back(warning);
         }

@@ -85,13 +85,19 @@ struct StreamHealthWindow {
 StreamHealth updatedHealth(StreamHealth current, const StreamHealthWindow& window);
 
 /// Holds each warning back until it has lasted `after` seconds, then reports it once per run.
+/// Times are monotonic seconds, so a change of the wall clock neither fires nor hides a warning.
 struct StreamWarningWatch {
     double after = 5;
-    std::map<StreamWarning, Date> since;
+    std::map<StreamWarning, double> since;
     std::set<StreamWarning> reported;
 
-    /// The warnings that became due at this call, in the order given.
-    std::vector<StreamWarning> update(const std::vector<StreamWarning>& warnings, Date now);
+    /// The warnings that became due at this call, in the order given; `now` in monotonic seconds.
+    std::vector<StreamWarning> update(const std::vector<StreamWarning>& warnings, double now);
+    /// Forgets every warning seen and reported.
+    void reset() {
+        since.clear();
+        reported.clear();
+    }
 };
 
 }  // namespace velmorant

@@ -21,6 +21,15 @@ const char* toString(StreamDestinationKind kind) {
     return "customRTMP";
 }
 
+const char* destinationLabel(StreamDestinationKind kind) {
+    switch (kind) {
+        case StreamDestinationKind::youtube: return "YouTube Live";
+        case StreamDestinationKind::customRTMP: return "Custom RTMP";
+        case StreamDestinationKind::srt: return "SRT";
+    }
+    return "";
+}
+
 std::optional<StreamDestinationKind> streamDestinationKindFromString(std::string_view text) {
     for (auto kind : allStreamDestinationKinds)
         if (text == toString(kind)) return kind;

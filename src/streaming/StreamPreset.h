@@ -22,6 +22,8 @@ inline constexpr StreamDestinationKind allStreamDestinationKinds[] = {
 /// "youtube", "customRTMP", "srt".
 const char* toString(StreamDestinationKind kind);
 std::optional<StreamDestinationKind> streamDestinationKindFromString(std::string_view text);
+/// The destination's name for the operator and the log: "YouTube Live", "Custom RTMP", "SRT".
+const char* destinationLabel(StreamDestinationKind kind);
 
 enum class StreamVideoCodec { h264 };
 inline constexpr StreamVideoCodec allStreamVideoCodecs[] = {StreamVideoCodec::h264};

@@ -15,4 +15,12 @@ std::optional<StreamProblem> streamProblemFromString(std::string_view text);
 /// failed" is `destination`; else one beginning "Encoder" is `encoder`; else `network`.
 StreamProblem streamProblemOf(std::string_view message);
 
+/// How an alert names the problem: "Destination refused the stream", "Network problem",
+/// "Encoder problem".
+const char* problemWords(StreamProblem problem);
+/// What the operator can do about it, ending an alert's detail. A destination that refuses a
+/// stream that has been live since it started may still hold the earlier connection
+/// (`afterLive`); otherwise its key or address is the likely cause.
+const char* problemHint(StreamProblem problem, bool afterLive);
+
 }  // namespace velmorant

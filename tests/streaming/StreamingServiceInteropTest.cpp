@@ -31,12 +31,6 @@ namespace {
 
 using Kind = StreamState::Kind;
 
-#define REQUIRE_PEER(reason)                                                   \
-    if (const auto why = (reason)) {                                           \
-        if (std::getenv("CI")) FAIL() << *why;                                 \
-        GTEST_SKIP() << *why << "; scripts/setup installs what is missing";    \
-    }
-
 std::optional<std::string> missingPrograms(std::initializer_list<const char*> programs) {
     for (const char* program : programs)
         if (!test::PeerProcess::find(program)) return std::string(program) + " is missing";

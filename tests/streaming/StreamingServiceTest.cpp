@@ -664,8 +664,7 @@ TEST(StreamHealthRules, TextsOfGradesAndWarningsRoundTrip) {
 TEST(StreamWarningWatch, ReportsAWarningOnceAfterItHasLastedAndStartsOverWhenItGoes) {
     StreamWarningWatch watch;
     watch.after = 5;
-    const Date t0{};
-    auto at = [&](double s) { return t0 + std::chrono::duration_cast<Date::duration>(std::chrono::duration<double>(s)); };
+    auto at = [](double s) { return s; };
     const std::vector<StreamWarning> both{StreamWarning::network, StreamWarning::audio};
     EXPECT_TRUE(watch.update(both, at(0)).empty());
     EXPECT_TRUE(watch.update({StreamWarning::network}, at(2)).empty());  // audio's run ends

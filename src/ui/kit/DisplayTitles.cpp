@@ -38,13 +38,6 @@ const char* symbol(MarkerCategory category) {
     return "";
 }
 
-std::string displayName(StreamDestinationKind destination) {
-    switch (destination) {
-        case StreamDestinationKind::youtube: return "YouTube Live";
-        case StreamDestinationKind::customRTMP: return "Custom RTMP";
-        case StreamDestinationKind::srt: return "SRT";
-    }
-    return "";
-}
+std::string displayName(StreamDestinationKind destination) { return destinationLabel(destination); }
 
 }  // namespace velmorant

@@ -3,6 +3,7 @@
 // (and its stream module with TLS in front of it), certificates made with the openssl tool, and
 // a short H.264/AAC FLV file made with ffmpeg, read back into its tags.
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -11,6 +12,14 @@
 
 #include "PeerProcess.h"
 #include "streaming/AMF0.h"
+
+/// Skips the test when `reason` names a peer that cannot run here; fails instead under CI,
+/// where scripts/setup has installed every peer.
+#define REQUIRE_PEER(reason)                                                   \
+    if (const auto why = (reason)) {                                           \
+        if (std::getenv("CI")) FAIL() << *why;                                 \
+        GTEST_SKIP() << *why << "; scripts/setup installs what is missing";    \
+    }
 
 namespace velmorant::test {
 

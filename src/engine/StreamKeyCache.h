@@ -1,0 +1,31 @@
+#pragma once
+// Which credential ids have a stream key stored. The secret store may answer slowly (it is a
+// desktop service reached over the session bus), so the status tick reads this cache instead;
+// it is read again from the store when the stream configuration or a key changes, and each
+// key read by an operator action updates its entry. It holds whether a key is stored, never
+// the key. Main thread.
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace velmorant {
+
+class CredentialStore;
+struct StreamPreset;
+
+class StreamKeyCache {
+public:
+    /// Asks the store once for each credential id of `presets` and forgets the others; a store
+    /// that cannot be read counts as no key.
+    void refresh(const CredentialStore& store, const std::vector<StreamPreset>& presets);
+    /// Records what a read of `credentialID` found.
+    void note(const std::string& credentialID, bool stored) { stored_[credentialID] = stored; }
+    /// Whether a key was stored at the last read; false for an id never read.
+    bool hasKey(const std::string& credentialID) const;
+
+private:
+    std::map<std::string, bool, std::less<>> stored_;
+};
+
+}  // namespace velmorant
