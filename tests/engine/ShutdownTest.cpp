@@ -112,6 +112,9 @@ TEST_F(ShutdownTest, StepsRunInOrderWithTheStreamsEndedBeforeAnyOutputStops) {
     state->stream.mutate([](StreamStatus& stream) { stream.state = StreamState::live(std::chrono::system_clock::now()); });
     coordinator->publishStatus();
     ASSERT_EQ(awake->held(), 1);
+    // No stream service runs here, so the tick's stream publication put the model back to
+    // offline; the model showing a stream is what makes shutdown end the streams.
+    state->stream.mutate([](StreamStatus& stream) { stream.state = StreamState::live(std::chrono::system_clock::now()); });
 
     int completions = 0;
     coordinator->shutdown([&] { ++completions; });
