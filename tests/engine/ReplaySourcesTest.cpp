@@ -27,16 +27,7 @@ RecordingSeries writeSession(const fs::path& folder, FrameRate rate, int64_t fir
     series.id = Uuid::random();
     SegmentIndex index(series);
     for (int64_t from = first; from <= last; from += 250) {
-        RecordingSegment s;
-        s.id = Uuid::random();
-        s.seriesID = series.id;
-        s.index = index.nextIndex();
-        s.url = folder / fmt::format("segment_{:06d}.mov", s.index);
-        s.format = series.format;
-        s.audio = series.audio;
-        s.firstFrame = from;
-        s.lastFrame = std::min(from + 249, last);
-        s.startDate = Json::truncatedToSeconds(series.date(from));
+        RecordingSegment s = sampleSegment(series, folder, index.nextIndex(), from, std::min(from + 249, last));
         s.byteSize = 1000;
         s.state = State::complete;
         std::ofstream(s.url) << std::string(1000, 'x');
@@ -536,6 +527,17 @@ protected:
         coordinator->setReplaySourceCalls(calls);
     }
 
+    /// A clip named "Save" whose movie is in the clip folder.
+    ReplayClip savedClip() {
+        fs::create_directories(folder.path() / "clips");
+        ReplayClip clip;
+        clip.id = Uuid::random();
+        clip.name = "Save";
+        clip.url = folder.path() / "clips" / "Save.mov";
+        std::ofstream(clip.url) << "movie";
+        return clip;
+    }
+
     ClipExportRequest request(const Uuid& series) {
         ClipExportRequest r;
         r.id = Uuid::random();
@@ -623,12 +625,7 @@ TEST_F(ClipSourceTest, TheWriteSpeedIsReportedInWholeMegabytes) {
 }
 
 TEST_F(ClipSourceTest, ACopyRunsOffTheMainThreadAndACancelledPanelCopiesNothing) {
-    fs::create_directories(folder.path() / "clips");
-    ReplayClip clip;
-    clip.id = Uuid::random();
-    clip.name = "Save";
-    clip.url = folder.path() / "clips" / "Save.mov";
-    std::ofstream(clip.url) << "movie";
+    const ReplayClip clip = savedClip();
     std::optional<fs::path> destination;
     EngineCoordinator::ReplaySourceCalls calls;
     calls.chooseCopyDestination = [&](const ReplayClip&) { return destination; };
@@ -655,12 +652,7 @@ TEST_F(ClipSourceTest, ACopyRunsOffTheMainThreadAndACancelledPanelCopiesNothing)
 }
 
 TEST_F(ClipSourceTest, RenamingAClipNoLongerListedLeavesTheListAlone) {
-    fs::create_directories(folder.path() / "clips");
-    ReplayClip clip;
-    clip.id = Uuid::random();
-    clip.name = "Save";
-    clip.url = folder.path() / "clips" / "Save.mov";
-    std::ofstream(clip.url) << "movie";
+    const ReplayClip clip = savedClip();
     ReplayClip other;
     other.id = Uuid::random();
     other.name = "Other";

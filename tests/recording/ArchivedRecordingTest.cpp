@@ -42,16 +42,7 @@ struct Session {
     }
 
     RecordingSegment& add(int64_t first, int64_t last, State state, bool withFile = true) {
-        RecordingSegment s;
-        s.id = Uuid::random();
-        s.seriesID = series.id;
-        s.index = index.nextIndex();
-        s.url = folder / fmt::format("segment_{:06d}.mov", s.index);
-        s.format = series.format;
-        s.audio = series.audio;
-        s.firstFrame = first;
-        s.lastFrame = last;
-        s.startDate = Json::truncatedToSeconds(series.date(first));
+        RecordingSegment s = test::sampleSegment(series, folder, index.nextIndex(), first, last);
         s.byteSize = state == State::writing ? 0 : 1000;
         s.state = state;
         if (withFile) std::ofstream(s.url) << std::string(1000, 'x');

@@ -1,8 +1,13 @@
 #pragma once
 // The series record the segment index and archive tests build their sessions on.
+#include <filesystem>
+
+#include <fmt/format.h>
+
 #include "base/Json.h"
 #include "base/Uuid.h"
 #include "capture/RecordingSeries.h"
+#include "recording/RecordingSegment.h"
 
 namespace velmorant::test {
 
@@ -16,6 +21,23 @@ inline RecordingSeries sampleSeries(FrameRate rate = FrameRate{1001, 60000}) {
     s.startDate = *Json::parseDate("2025-03-01T18:30:05Z");
     s.deviceName = "Card 1";
     s.inputName = "SDI 1";
+    return s;
+}
+
+/// The record of segment number `number` of `series` in `folder`, frames first…last, named as
+/// the recorder names its files; its state, size and file are the caller's.
+inline RecordingSegment sampleSegment(const RecordingSeries& series, const std::filesystem::path& folder,
+                                      int64_t number, int64_t first, int64_t last) {
+    RecordingSegment s;
+    s.id = Uuid::random();
+    s.seriesID = series.id;
+    s.index = number;
+    s.url = folder / fmt::format("segment_{:06d}.mov", number);
+    s.format = series.format;
+    s.audio = series.audio;
+    s.firstFrame = first;
+    s.lastFrame = last;
+    s.startDate = Json::truncatedToSeconds(series.date(first));
     return s;
 }
 
