@@ -27,12 +27,7 @@ protected:
         state->services.forceSet(coordinator);
         state->scheduler = &scheduler;
         startSeries(fps5994);
-        CaptureFormat format = state->settings().captureConfiguration().format;
-        format.frameRate = fps5994;
-        state->engine.mutate([&](EngineStatus& engine) {
-            engine.format = format;
-            engine.frameRate = fps5994;
-        });
+        publishCaptureRate(fps5994);
         published();
     }
     /// The delay engine's state once it ran what it was asked and the model heard of it.

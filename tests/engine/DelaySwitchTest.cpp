@@ -18,12 +18,7 @@ protected:
         state->settings().programDelayEnabled.set(true);
         build();
         startSeries(fps2997);
-        CaptureFormat format = state->settings().captureConfiguration().format;
-        format.frameRate = fps2997;
-        state->engine.mutate([&](EngineStatus& engine) {
-            engine.format = format;
-            engine.frameRate = fps2997;
-        });
+        publishCaptureRate(fps2997);
         state->alertsModel.alerts.set({});
     }
     ProgramDelayState delayState() {

@@ -33,6 +33,17 @@ protected:
         return series;
     }
 
+    /// The model's capture format and rate at `rate`, as the status tick publishes them once
+    /// a series runs.
+    void publishCaptureRate(FrameRate rate) {
+        CaptureFormat format = state->settings().captureConfiguration().format;
+        format.frameRate = rate;
+        state->engine.mutate([&](EngineStatus& engine) {
+            engine.format = format;
+            engine.frameRate = rate;
+        });
+    }
+
     /// Recorded frames 0…live, as the status tick would publish them.
     void giveFootage(int64_t live = 1000) {
         ClocksSnapshot clocks = state->clocks.snapshot();

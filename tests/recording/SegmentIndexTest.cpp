@@ -25,16 +25,7 @@ RecordingSeries makeSeries() { return test::sampleSeries(ntsc60); }
 
 RecordingSegment makeSegment(const RecordingSeries& series, int64_t index, int64_t first, int64_t last, State state,
                              const std::filesystem::path& folder = "/recordings/Session 2025-03-01 18.30.05") {
-    RecordingSegment s;
-    s.id = Uuid::random();
-    s.seriesID = series.id;
-    s.index = index;
-    s.url = folder / fmt::format("segment_{:06d}.mov", index);
-    s.format = series.format;
-    s.audio = series.audio;
-    s.firstFrame = first;
-    s.lastFrame = last;
-    s.startDate = Json::truncatedToSeconds(series.date(first));  // as the file keeps it
+    RecordingSegment s = test::sampleSegment(series, folder, index, first, last);
     s.byteSize = state == State::writing ? 0 : 1000 * index;
     s.state = state;
     return s;
