@@ -180,8 +180,10 @@ TEST_F(SRTCaptureDeviceTest, ARestartIgnoresTheOldRunsOutput) {
     device->pictureForTesting(solid(640, 360, 0), MediaTime::make(0, 90'000), FrameRate(1, 30));
     EXPECT_TRUE(delegate->read([&] { return delegate->frames.empty(); })) << "stopped: nothing is delivered";
     device->start({});
-    EXPECT_EQ(device->signalStatus().kind(), SignalStatus::Kind::unknown);
+    // Unknown, or no signal once the new run waits for its sender: never locked by the old picture.
+    EXPECT_NE(device->signalStatus().kind(), SignalStatus::Kind::locked);
     EXPECT_TRUE(device->isCapturing());
+    EXPECT_TRUE(delegate->read([&] { return delegate->frames.empty(); }));
 }
 
 }  // namespace

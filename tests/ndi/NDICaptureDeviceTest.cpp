@@ -187,9 +187,10 @@ TEST_F(NDICaptureDeviceRun, ARestartEndsTheOldRunAndItsDeliveries) {
     ASSERT_TRUE(test::waitFor([&] { return sim().receivers("HOST (Cam)") == 1; }));
     device.start(CaptureConfiguration{});
     EXPECT_TRUE(log.contains("NDI source HOST (Cam): stopped"));
-    ASSERT_TRUE(test::waitFor([&] { return sim().receivers("HOST (Cam)") == 2; }));
-    // The old run sees its generation gone at its next check and closes its receiver.
-    ASSERT_TRUE(test::waitFor([&] { return sim().receivers("HOST (Cam)") == 1; }));
+    // The new run opens its own receiver; the old run sees its generation gone at its next check
+    // and closes its own, before or after the new one opens.
+    ASSERT_TRUE(test::waitFor(
+        [&] { return sim().receiversOpened("HOST (Cam)") == 2 && sim().receivers("HOST (Cam)") == 1; }));
 
     // Every picture is delivered once, by the current run only.
     auto picture = test::videoFixture(64, 36, UYVY, 30000, 1001, 0);

@@ -92,6 +92,7 @@ void NDISimulatedRuntime::reset(std::string machineName) {
     refuseFinders_ = refuseReceivers_ = refuseSenders_ = sendBlocked_ = false;
     tallyCalls_.clear();
     captures_.clear();
+    receiversOpened_.clear();
     sentVideo_.clear();
     sentAudio_.clear();
     ++listVersion_;
@@ -209,6 +210,12 @@ int NDISimulatedRuntime::openReceivers() const {
     return int(receivers_.size());
 }
 
+uint64_t NDISimulatedRuntime::receiversOpened(const std::string& source) const {
+    std::lock_guard lock(mutex_);
+    auto it = receiversOpened_.find(source);
+    return it == receiversOpened_.end() ? 0 : it->second;
+}
+
 std::vector<NDISimulatedRuntime::SentVideo> NDISimulatedRuntime::sentVideo(const std::string& source) const {
     std::lock_guard lock(mutex_);
     auto it = sentVideo_.find(source);
@@ -269,6 +276,7 @@ void* NDISimulatedRuntime::receiverCreate(const char* source, const char*) {
     auto* receiver = new Receiver;
     receiver->source = source;
     receivers_.insert(receiver);
+    ++receiversOpened_[receiver->source];
     return receiver;
 }
 

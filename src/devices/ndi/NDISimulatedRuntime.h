@@ -64,6 +64,8 @@ public:
     int tallyCalls(const std::string& source) const;
     int receivers(const std::string& source) const;
     int openReceivers() const;
+    /// Receivers ever opened for `source`, closed ones included.
+    uint64_t receiversOpened(const std::string& source) const;
 
     struct SentVideo {
         VVNDIOutgoingVideo video;
@@ -122,6 +124,7 @@ private:
     int sendsWaiting_ = 0;
     std::map<std::string, int> tallyCalls_;
     std::map<std::string, uint64_t> captures_;
+    std::map<std::string, uint64_t> receiversOpened_;
     uint64_t listings_ = 0;
     std::map<std::string, std::vector<SentVideo>> sentVideo_;
     std::map<std::string, std::vector<SentAudio>> sentAudio_;
