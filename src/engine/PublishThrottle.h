@@ -7,6 +7,9 @@
 namespace velmorant {
 
 struct PublishThrottle {
+    PublishThrottle() = default;
+    explicit PublishThrottle(double minimumInterval) : minimumInterval(minimumInterval) {}
+
     /// Least seconds between two publications of the group.
     double minimumInterval = 0.5;
     /// Tick time (monotonic seconds) of the last publication; absent before the first.
