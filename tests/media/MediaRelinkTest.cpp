@@ -21,6 +21,8 @@ protected:
         announced_.clear();
         return report.added;
     }
+    /// Stands still, so that restored thumbnails land in one batch however slow the machine is.
+    TestHostClock stillClock_;
 };
 
 TEST_F(MediaRelinkTest, RelinkRefusesWithTheOperatorsTexts) {
@@ -119,7 +121,7 @@ TEST_F(MediaRelinkTest, AReprobeKeepsAStillsDurationAndAppliesOnlyToTheFileItPro
 }
 
 TEST_F(MediaRelinkTest, LostThumbnailsAreMadeAgainAfterARefresh) {
-    open();
+    open(stillClock_);
     const auto report = importNow({place("movie2997.mov", media() / "clip.mov"), place("still.png", media() / "still.png"),
                                    place("tone.wav", media() / "tone.wav"), place("still.png", media() / "away.png")});
     ASSERT_EQ(report.added.size(), 4u);
