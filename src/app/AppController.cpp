@@ -9,6 +9,8 @@
 #include "app/FakeServices.h"
 #include "app/PerfMonitorHook.h"
 #include "app/QtMainExecutor.h"
+#include "app/UpdateWiring.h"
+#include "app/WindowRegistry.h"
 #include "diagnostics/ProcessProbes.h"
 #include "settings/ShowProject.h"
 #include "youtube/ChildProcess.h"
@@ -93,20 +95,13 @@ AppController::AppController(Environment environment) : environment_(std::move(e
     perfReport_ = std::make_unique<PerfReport>(std::move(report));
 
     if (!mode.testRun && !mode.snapshotRun && !mode.isDevelopmentCopy()) {
-        std::weak_ptr<AppState> weakState = state_;
-        auto isBusy = [weakState] {
-            auto state = weakState.lock();
-            return state && state->engine().captureState.isActive();
-        };
-        auto onDeferredUpdate = [weakState](const std::string& version) {
-            auto state = weakState.lock();
-            if (!state) return;
-            state->deferredUpdateVersion.set(version);
-            state->alertsModel.append(OperatorAlert::make(
-                OperatorAlert::Severity::info, "Velmorant Vazaro " + version + " is available",
-                "It will be offered after the show. Velmorant Vazaro \u203a Check for Updates\u2026 installs it now."));
-        };
-        state_->updateController.set(std::make_shared<UpdateController>(isBusy, onDeferredUpdate));
+        auto backend = environment_.makeUpdater
+                           ? environment_.makeUpdater(*state_)
+                           : makeFeedUpdater(*environment_.defaults,
+                                             environment_.scheduler ? *environment_.scheduler : QtMainScheduler::shared(),
+                                             environment_.mainExecutor ? *environment_.mainExecutor
+                                                                       : QtMainExecutor::shared());
+        state_->updateController.set(makeUpdateController(state_, std::move(backend)));
     }
 }
 
@@ -131,7 +126,28 @@ void AppController::applicationDidFinishLaunching(const std::function<void()>& a
     if (PerfMonitor::shared().start()) perfMonitorHook_ = PerfMonitorHook::connect(PerfMonitor::shared());
     perfReport_->startIfRequested(*state_);
     if (mode.snapshotRun) return;
-    if (!mode.testRun && activate) activate();
+    if (mode.testRun) return;
+    if (activate) activate();
+    const auto outcome = InstallLocation::adviseIfTemporary(
+        environment_.applicationFolder.value_or(InstallLocation::applicationFolder()), !keptShowAfterCrash_,
+        environment_.askInstallAdvice, [this] {
+            quitBeforeStarting_ = true;
+            if (quitController_->requestQuit() != QuitController::Answer::terminateNow) return;
+            if (environment_.exitApplication)
+                environment_.exitApplication();
+            else
+                QCoreApplication::exit(0);
+        });
+    if (outcome == InstallLocation::Outcome::quit) return;
+    if (environment_.windows) {
+        MainWindowGuard::Environment guard;
+        guard.windows = environment_.windows;
+        guard.identifier = WindowRegistry::identifier;
+        guard.menuBar = environment_.menuBar;
+        guard.scheduler = environment_.scheduler ? environment_.scheduler : &QtMainScheduler::shared();
+        windowGuard_ = std::make_unique<MainWindowGuard>(std::move(guard));
+        windowGuard_->watchLaunch();
+    }
 }
 
 std::optional<std::filesystem::path> AppController::firstShowProject(const std::vector<std::filesystem::path>& files) {

@@ -12,9 +12,11 @@
 
 #include "app/AppServices.h"
 #include "app/AppState.h"
+#include "app/LaunchChecks.h"
 #include "app/MainScheduler.h"
 #include "app/PerfReport.h"
 #include "app/QuitController.h"
+#include "app/UpdaterBackend.h"
 #include "settings/CredentialStore.h"
 #include "settings/DefaultsStore.h"
 #include "settings/RunMode.h"
@@ -52,6 +54,16 @@ public:
         /// Runs on the model before the engine services are built: a launch-time choice of input
         /// made here is what the engines' launch tasks see.
         std::function<void(AppState&)> prepareState;
+        /// Builds the software updater; none: the feed updater of this platform.
+        std::function<std::shared_ptr<UpdaterBackend>(AppState&)> makeUpdater;
+        /// Asks the operator whether to quit at the install-location advice (true: "Quit");
+        /// none: the launch continues.
+        std::function<bool(const InstallLocation::Advice&)> askInstallAdvice;
+        /// Where the application runs from; none: the executable's folder.
+        std::optional<std::filesystem::path> applicationFolder;
+        /// The application's windows and menu bar, for the deck-window guard; none: no guard.
+        std::function<std::vector<QWidget*>()> windows;
+        std::function<QMenuBar*()> menuBar;
     };
 
     /// The crash flag: true from launch until a clean quit.
@@ -79,6 +91,8 @@ public:
     /// The steps that wait until launching has finished: the performance monitor starts and a
     /// performance report asked for at launch begins. `activate` brings the application's deck
     /// window to the front; it is not called in a test run. Nothing more in a snapshot run.
+    /// Outside test runs, a temporary install location is then advised about (only logged after
+    /// an unclean exit whose show was kept), and the deck-window guard starts.
     void applicationDidFinishLaunching(const std::function<void()>& activate);
     /// Files the desktop (or the command line) asks to open: the first show project among them
     /// is opened, after this call returns; nothing else is.
@@ -112,6 +126,7 @@ private:
     std::unique_ptr<PerfReport> perfReport_;
     // Feeds the process's performance monitor from the event loop, once started.
     std::unique_ptr<QObject> perfMonitorHook_;
+    std::unique_ptr<MainWindowGuard> windowGuard_;
 };
 
 }  // namespace velmorant

@@ -145,6 +145,20 @@ public:
     /// A take has just happened on this model; the argument is the model that took.
     Signal<const AppState*> deckDidTake;
 
+    // ---- Diagnostics export and live latency.
+    /// The live picture's latency in milliseconds, smoothed; the status tick publishes it.
+    /// Main thread only.
+    double latestLiveLatencyMs = 0;
+    /// Folds one measured latency of the live monitor into `latestLiveLatencyMs` (0.2 of the
+    /// report, 0.8 of the figure); callable from any thread, applied on the main thread. A
+    /// report that is not finite or is negative is ignored.
+    void reportLiveLatency(double ms);
+    /// Asks where to export the log, proposing `name` (plain text only); none: cancelled.
+    /// Set by the application shell; unset, nothing is exported.
+    std::function<std::optional<std::filesystem::path>(const std::string& name)> chooseExportFile;
+    /// Writes the whole in-memory log to a file the operator chooses.
+    void exportDiagnosticsLog();
+
     // ---- Components.
     AlertsModel alertsModel;
     ReplayActionsModel replayModel;

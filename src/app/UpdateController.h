@@ -1,27 +1,56 @@
 #pragma once
-// The software-update controller as start-up makes it: told when the show is running (updates
-// then wait) and where to report an update put off until after the show. Checking for and
-// offering updates come with the updater itself.
+// The software-update controller: owns the updater and answers its questions. While the show
+// runs (`isBusy`), scheduled checks are refused and an update found anyway is not shown but
+// reported through `onDeferredUpdate`, to be offered after the show. Main thread only.
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+
+#include "app/UpdaterBackend.h"
 
 namespace velmorant {
 
-class UpdateController {
+class UpdateController final : public UpdaterDelegate {
 public:
-    UpdateController(std::function<bool()> isBusy, std::function<void(const std::string& version)> onDeferredUpdate)
-        : isBusy_(std::move(isBusy)), onDeferredUpdate_(std::move(onDeferredUpdate)) {}
+    static constexpr double checkInterval = 3600;
+    static constexpr std::string_view deferredDomain = "Velmorant.Updates";
+    static constexpr int deferredCode = 1;
 
-    /// True while the show runs: background checks are refused then.
-    bool isBusy() const { return isBusy_ && isBusy_(); }
-    /// Reports an update of `version` held back until after the show.
-    void deferUpdate(const std::string& version) const {
-        if (onDeferredUpdate_) onDeferredUpdate_(version);
-    }
+    /// Starts `backend`: on success automatic checks are on, hourly; on failure the reason is
+    /// kept in `startError` and nothing is retried.
+    explicit UpdateController(std::shared_ptr<UpdaterBackend> backend, std::function<bool()> isBusy = {},
+                              std::function<void(const std::string& version)> onDeferredUpdate = {});
+    ~UpdateController() override;
+    UpdateController(const UpdateController&) = delete;
+    UpdateController& operator=(const UpdateController&) = delete;
+
+    /// True while the show runs; unset: never busy.
+    std::function<bool()> isBusy;
+    /// Told the version of an update held back until after the show.
+    std::function<void(const std::string& version)> onDeferredUpdate;
+
+    UpdaterBackend& updater() const { return *backend_; }
+    const std::optional<std::string>& startError() const { return startError_; }
+    /// The version held back in the updater's current cycle.
+    const std::optional<std::string>& deferredVersion() const { return deferredVersion_; }
+    /// The operator's check (settings page, Help menu).
+    void checkForUpdates() { backend_->checkForUpdates(); }
+
+    // Answers to the updater.
+    std::optional<UpdateError> mayPerformUpdateCheck(UpdateCheckKind kind) override;
+    void didFinishLoading(size_t items) override;
+    void didAbortWithError(const UpdateError& error) override;
+    bool shouldHandleShowingScheduledUpdate() override { return !busy(); }
+    void willHandleShowingUpdate(bool handleShowing, const ReleaseNote& update) override;
+    void willFinishUpdateSession() override { deferredVersion_.reset(); }
 
 private:
-    std::function<bool()> isBusy_;
-    std::function<void(const std::string&)> onDeferredUpdate_;
+    bool busy() const { return isBusy && isBusy(); }
+
+    std::shared_ptr<UpdaterBackend> backend_;
+    std::optional<std::string> startError_;
+    std::optional<std::string> deferredVersion_;
 };
 
 }  // namespace velmorant

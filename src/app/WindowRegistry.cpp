@@ -79,6 +79,10 @@ void WindowRegistry::setContent(std::string_view id, ContentFactory factory) {
     factories_[std::string(id)] = std::move(factory);
 }
 
+std::string WindowRegistry::identifier(const QWidget* window) {
+    return window ? window->property(sceneProperty).toString().toStdString() : std::string();
+}
+
 QWidget* WindowRegistry::create(const Scene& scene) {
     auto* window = new QWidget(nullptr, Qt::Window);
     window->setAttribute(Qt::WA_DeleteOnClose);

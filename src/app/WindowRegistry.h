@@ -68,6 +68,8 @@ public:
 
     /// The open single window of `id`, or null.
     QWidget* window(std::string_view id) const;
+    /// The scene identifier of a window this registry made; empty for any other.
+    static std::string identifier(const QWidget* window);
     /// The open deck windows, oldest first.
     std::vector<QWidget*> mainWindows() const;
 

@@ -17,6 +17,7 @@
 
 #include "app/AppController.h"
 #include "app/DBusStayAwake.h"
+#include "app/LaunchChecks.h"
 #include "app/QuitSignals.h"
 #include "app/QtMainExecutor.h"
 #include "app/WindowRegistry.h"
@@ -31,6 +32,7 @@
 #include "ui/outputs/QScreenDirectory.h"
 #include "settings/RunMode.h"
 #include "ui/frame/MainWindow.h"
+#include "ui/frame/WorkspaceMenu.h"
 #include "ui/kit/Theme.h"
 #include "base/MainThread.h"
 #include "diagnostics/AppLog.h"
@@ -131,6 +133,24 @@ int main(int argc, char** argv) {
         const RunMode launchMode = RunMode::current();
         if (!launchMode.testRun && !launchMode.snapshotRun) environment.prepareState = selectTestPatternWithoutInputs;
     }
+    // Launch checks: the install-location advice, and the deck-window guard over the
+    // application's windows and its menu bar (set below, once the windows exist).
+    QMenuBar* applicationMenuBar = nullptr;
+    environment.windows = [] {
+        const auto list = QApplication::topLevelWidgets();
+        return std::vector<QWidget*>(list.begin(), list.end());
+    };
+    environment.menuBar = [&applicationMenuBar] { return applicationMenuBar; };
+    environment.askInstallAdvice = [](const InstallLocation::Advice& advice) {
+        QMessageBox box;
+        box.setIcon(QMessageBox::Warning);
+        box.setText(QString::fromStdString(advice.message));
+        box.setInformativeText(QString::fromStdString(advice.informative));
+        QPushButton* quit = box.addButton(QString::fromStdString(advice.quitTitle), QMessageBox::AcceptRole);
+        box.addButton(QString::fromStdString(advice.continueTitle), QMessageBox::RejectRole);
+        box.exec();
+        return box.clickedButton() == quit;
+    };
     AppController controller(std::move(environment));
     // Coming back to the application, the media library looks again for files that went missing.
     // The watch goes before the controller.
@@ -156,6 +176,12 @@ int main(int argc, char** argv) {
     // command, bound once in that window.
     WindowRegistry windows(controller.state());
     const RunMode mode = RunMode::current();
+    // The application-wide commands, never shown (this desktop has no global menu bar): the
+    // launch guard performs "Show Main Window" from here when no deck window came back.
+    QMenuBar applicationMenus;
+    QAction* showMain = applicationMenus.addMenu("Window")->addAction(MainWindowGuard::showMainWindowTitle);
+    QObject::connect(showMain, &QAction::triggered, &app, [&] { windows.showMainWindow(); });
+    applicationMenuBar = &applicationMenus;
     windows.setContent("main", [&](AppState& state) {
         MainWindow::Options options;
         options.skipStartupTask = mode.testRun || mode.snapshotRun;
@@ -181,6 +207,14 @@ int main(int argc, char** argv) {
         QObject::connect(saveProject, &QAction::triggered, &app, [&state] { state.saveProjectCommand(); });
         QAction* saveAs = file->addAction("Save Project As\u2026");
         QObject::connect(saveAs, &QAction::triggered, &app, [&state] { state.chooseWhereToSaveProject(); });
+        addWorkspaceMenu(*deck->menuBar(), state, deck->shortcuts());
+        // Updates: this desktop has no application menu, so the check sits in Help.
+        QAction* checkUpdates = deck->menuBar()->addMenu("Help")->addAction("Check for Updates\u2026");
+        const auto updater = state.updateController();
+        checkUpdates->setEnabled(updater && !updater->startError());
+        QObject::connect(checkUpdates, &QAction::triggered, &app, [&state] {
+            if (auto controller = state.updateController()) controller->checkForUpdates();
+        });
         return deck;
     });
     // The windows open at the last quit come back; without any, a deck window opens.
@@ -199,6 +233,14 @@ int main(int argc, char** argv) {
         box.activateWindow();
         box.exec();
         return box.clickedButton() == stop;
+    };
+
+    // The diagnostics export's save panel: plain text only.
+    controller.state().chooseExportFile = [](const std::string& name) -> std::optional<std::filesystem::path> {
+        QString file = QFileDialog::getSaveFileName(nullptr, "Export Diagnostics Log", QString::fromStdString(name),
+                                                    "Plain text (*.txt)");
+        if (file.isEmpty()) return std::nullopt;
+        return std::filesystem::path(file.toStdString());
     };
 
     // The project panels and the save prompt.

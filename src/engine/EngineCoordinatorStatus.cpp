@@ -163,6 +163,7 @@ void EngineCoordinator::publishDiagnostics(const EngineStatus& status, const Rec
     }
     if (program_.programClock) next.programClock = program_.programClock->stats();
     if (capture_.monitorSink) next.liveCoalesced = capture_.monitorSink->coalesced();
+    next.liveLatencyMs = state_.latestLiveLatencyMs;
     StatusPublication::publishDiagnostics(state_.diagnostics, next, now, status_.throttles.diagnostics);
 }
 

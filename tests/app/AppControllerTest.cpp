@@ -121,12 +121,12 @@ TEST(AppController, UpdaterIsMadeOnlyForACopyInNormalUse) {
     EXPECT_FALSE(updater->isBusy());
     normal.state().engine.mutate([](EngineStatus& status) { status.captureState = CaptureState::capturing(); });
     EXPECT_TRUE(updater->isBusy());
-    updater->deferUpdate("2.1");
+    updater->onDeferredUpdate("2.1");
     EXPECT_EQ(normal.state().deferredUpdateVersion(), "2.1");
     ASSERT_EQ(normal.state().alertsModel.alerts().size(), 1u);
     EXPECT_EQ(normal.state().alertsModel.alerts()[0].title, "Velmorant Vazaro 2.1 is available");
     EXPECT_EQ(normal.state().alertsModel.alerts()[0].detail,
-              "It will be offered after the show. Velmorant Vazaro \u203a Check for Updates\u2026 installs it now.");
+              "It will be offered after the show. Help \u203a Check for Updates\u2026 shows it now.");
 }
 
 TEST(AppController, OnlyTheFirstShowProjectIsOpened) {
