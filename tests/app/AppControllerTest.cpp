@@ -177,6 +177,47 @@ TEST(AppController, AnAcceptedQuitClearsTheCrashFlagUnlessItQuitBeforeStartingAf
     }
 }
 
+TEST(AppController, TheInstallAdviceAsksUnlessTheShowWasKeptAndItsQuitGoesTheNormalWay) {
+    struct Row {
+        bool uncleanWithInput, temporary, answerQuit;
+        bool asked, exited;
+    } rows[] = {
+        {false, false, true, false, false},
+        {false, true, false, true, false},
+        {false, true, true, true, true},
+        {true, true, true, false, false},
+    };
+    test::TemporaryFolder writable;
+    for (const Row& row : rows) {
+        auto store = row.uncleanWithInput ? afterUncleanExit() : std::make_shared<test::RecordingDefaultsStore>();
+        ManualScheduler clock;
+        int exits = 0, asked = 0;
+        AppController::Environment environment{test::normalRun(), store, nullptr, &test::mainExecutor()};
+        environment.scheduler = &clock;
+        environment.killChildProcesses = [] {};
+        environment.exitApplication = [&] { ++exits; };
+        environment.applicationFolder =
+            row.temporary ? std::filesystem::path("/tmp/AppTranslocation/1F/d/Velmorant") : writable.path();
+        environment.askInstallAdvice = [&](const InstallLocation::Advice&) {
+            ++asked;
+            return row.answerQuit;
+        };
+        AppController controller(environment);
+        test::LogCapture log;
+        controller.applicationDidFinishLaunching([] {});
+        clock.advance(QuitController::watchdogSeconds);
+        test::mainExecutor().drain();
+        const auto where = std::to_string(row.uncleanWithInput) + std::to_string(row.temporary);
+        EXPECT_EQ(asked, row.asked ? 1 : 0) << where;
+        EXPECT_EQ(exits, row.exited ? 1 : 0) << where;
+        EXPECT_EQ(log.contains("Running from a read-only place (the disk image or a set-aside download): updates "
+                               "can't install from here"),
+                  row.temporary)
+            << where;
+        if (row.exited) EXPECT_EQ(*store->object(crashFlag), json(false));
+    }
+}
+
 TEST(AppController, SurvivesAWriteToAClosedSocketAndOutlivesItsLastWindow) {
     AppController controller({test::testRun(), std::make_shared<InMemoryDefaultsStore>(), nullptr});
     int sockets[2];
