@@ -1,11 +1,14 @@
 // The hardware and NDI Program output handlers over a scripted playout family: what each
-// failure shows, how the mode, pixel depth and sound channels are chosen, and when a new
-// Program format restarts the output.
+// failure shows, how the mode, pixel depth and sound channels are chosen, when a new Program
+// format restarts the output, and what the status tick makes of a running output that is lost.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <stdexcept>
 
 #include "CoordinatorFixture.h"
+#include "base/HostTime.h"
 #include "devices/outputs/HardwareProgramOutput.h"
 #include "devices/outputs/ProgramPlayout.h"
 #include "devices/ndi/NDIRuntime.h"
@@ -27,21 +30,31 @@ public:
         startedChannels = audioChannels;
         running_ = true;
     }
-    bool schedule(PixelBufferRef) override { return true; }
+    bool schedule(PixelBufferRef) override { return !refuses; }
     bool scheduleAudio(const int32_t*, int64_t) override { return true; }
     void stop() override { running_ = false; }
     bool isRunning() const override { return running_; }
-    int64_t framesLate() const override { return 0; }
+    // The output reads it once per status, and nowhere else.
+    int64_t framesLate() const override {
+        ++statusReads;
+        return 0;
+    }
     int64_t framesDropped() const override { return 0; }
     int64_t bufferedFrames() const override { return 0; }
     std::string referenceStatus() const override { return {}; }
 
+    /// Sets what `isRunning` answers, as a card that stops or starts by itself would.
+    void setRunning(bool running) { running_ = running; }
+
     uint32_t startedMode = 0, startedPixelFormat = 0;
     int64_t startedChannels = -1;
+    /// Refuses every picture, as a card that was pulled out does.
+    std::atomic<bool> refuses{false};
+    mutable std::atomic<int> statusReads{0};
 
 private:
     std::optional<std::string> startFailure_;
-    bool running_ = false;
+    std::atomic<bool> running_{false};
 };
 
 /// One card, "Card A", with 1080p25, 1080p50 (10-bit) and 1080i50; it may refuse to open or
@@ -234,6 +247,112 @@ TEST_F(ProgramOutputsTest, ARunningAutomaticOutputFollowsANewProgramFormatOnly) 
     coordinator->hardwareOutputChanged();
     EXPECT_EQ(coordinator->hardwareOutput(), nullptr);
     EXPECT_EQ(state->hardwareOutput(), HardwareOutputStatus{});
+}
+
+/// The status tick over a running hardware output on the test clock: the card stops taking
+/// pictures while the model shows the output running, or off.
+class HardwareOutputLossTest : public ProgramOutputsTest {
+protected:
+    HardwareOutputLossTest() { clock = &hostClock; }
+
+    void publishAfter(double seconds) {
+        hostClock.advance(HostTime::fromSeconds(seconds));
+        coordinator->publishStatus();
+    }
+    /// Hands the output pictures that the card refuses until it counts as failed.
+    void refuseUntilFailed() {
+        outputs->last->refuses = true;
+        const FrameRate rate{1, 50};
+        for (int64_t i = 0; i < HardwareProgramOutput::refusalsUntilFailed; ++i) {
+            ProgramTick tick;
+            tick.number = i;
+            tick.frameRate = rate;
+            tick.time = rate.time(i);
+            coordinator->hardwareOutput()->handleTickForTesting(tick);
+        }
+    }
+    static size_t lostAlertsLogged(const test::LogCapture& log) {
+        const std::vector<std::string> messages = log.messages();
+        return size_t(std::count_if(messages.begin(), messages.end(), [](const std::string& message) {
+            return message.rfind("Alert: Hardware output lost", 0) == 0;
+        }));
+    }
+
+    TestHostClock hostClock;
+};
+
+TEST_F(HardwareOutputLossTest, OnlyARunningOutputThatFailsRaisesOneAlert) {
+    using State = HardwareOutputStatus::State;
+    struct Case {
+        const char* name;
+        bool runningBeforeTheLoss;
+        size_t alerts;
+    };
+    const Case cases[] = {{"running to failed", true, 1}, {"off to failed", false, 0}};
+    setProgramRate(FrameRate{1, 50});
+    setOutput([](HardwareOutputSettings&) {});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        coordinator.reset();
+        state->alertsModel.alerts.set({});
+        build();
+        coordinator->hardwareOutputChanged();
+        ASSERT_NE(coordinator->hardwareOutput(), nullptr);
+        outputs->last->setRunning(c.runningBeforeTheLoss);
+        publishAfter(1);
+        ASSERT_EQ(state->hardwareOutput().state, c.runningBeforeTheLoss ? State::running : State::off);
+
+        test::LogCapture log;
+        outputs->last->setRunning(true);
+        refuseUntilFailed();
+        publishAfter(1);
+        EXPECT_EQ(state->hardwareOutput().state, State::failed);
+        EXPECT_EQ(state->hardwareOutput().failure, "Card A stopped taking pictures. Is it still connected?");
+        EXPECT_EQ(lostAlertsLogged(log), c.alerts);
+        const std::vector<OperatorAlert> alerts = critical();
+        ASSERT_EQ(alerts.size(), c.alerts);
+        if (c.alerts > 0) {
+            EXPECT_EQ(alerts[0].title, "Hardware output lost");
+            EXPECT_EQ(alerts[0].detail, "Card A stopped taking pictures. Is it still connected?");
+        }
+
+        // Failed stays failed: no further alert however often it is read.
+        for (int i = 0; i < 40; ++i) publishAfter(EngineCoordinator::statusInterval);
+        EXPECT_EQ(lostAlertsLogged(log), c.alerts);
+        EXPECT_EQ(state->hardwareOutput().state, State::failed);
+    }
+}
+
+TEST_F(HardwareOutputLossTest, TheStatusIsReadAtMostTwiceASecond) {
+    setProgramRate(FrameRate{1, 50});
+    setOutput([](HardwareOutputSettings&) {});
+    build();
+    coordinator->hardwareOutputChanged();
+    ASSERT_NE(coordinator->hardwareOutput(), nullptr);
+    publishAfter(1);
+    ASSERT_EQ(state->hardwareOutput().state, HardwareOutputStatus::State::running);
+
+    // A loss between two reads shows only at the next read, 0.5 s after the last.
+    refuseUntilFailed();
+    const int before = outputs->last->statusReads;
+    publishAfter(0.25);
+    EXPECT_EQ(outputs->last->statusReads, before);
+    EXPECT_EQ(state->hardwareOutput().state, HardwareOutputStatus::State::running);
+    EXPECT_TRUE(critical().empty());
+    publishAfter(0.3);
+    EXPECT_EQ(outputs->last->statusReads, before + 1);
+    EXPECT_EQ(state->hardwareOutput().state, HardwareOutputStatus::State::failed);
+    EXPECT_EQ(critical().size(), 1u);
+
+    // Over 3 s of ticks the reads are at least 0.5 s apart, and they go on.
+    std::vector<double> readAt;
+    for (int i = 0; i < 60; ++i) {
+        const int reads = outputs->last->statusReads;
+        publishAfter(EngineCoordinator::statusInterval);
+        if (outputs->last->statusReads != reads) readAt.push_back(HostTime::toSeconds(hostClock.now()));
+    }
+    ASSERT_GE(readAt.size(), 5u);
+    for (size_t i = 1; i < readAt.size(); ++i) EXPECT_GE(readAt[i] - readAt[i - 1], 0.5 - 1e-9) << i;
 }
 
 TEST_F(ProgramOutputsTest, WithoutAnNDIRuntimeTheOutputIsOffAndSaysWhy) {

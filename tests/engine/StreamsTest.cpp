@@ -8,6 +8,8 @@
 #include "FakeStreamingService.h"
 #include "app/AppState.h"
 #include "base/HostTime.h"
+#include "capture/CaptureSession.h"
+#include "capture/MockCaptureDevice.h"
 #include "engine/MediaStatusFigures.h"
 #include "engine/StreamAlerts.h"
 #include "program/ProgramBus.h"
@@ -371,6 +373,55 @@ TEST_F(StreamsTest, EndStreamResetsTheStatusAndTheClock) {
     EXPECT_EQ(state->streamHealth(), StreamHealth{});
     EXPECT_EQ(state->clocks.streamElapsedSeconds(), 0);
     EXPECT_EQ(state->program().source, ProgramSource::live);
+}
+
+TEST_F(StreamsTest, EndStreamStopsTheRecordingOnlyWhenSetAndQuittingNever) {
+    const std::shared_ptr<MockCaptureDevice> pattern = state->mockProvider->patternDevice();
+    const CaptureDeviceID patternID = pattern->info().id;
+    state->settings().selectedDeviceID.set(patternID);
+    // A stopped recording hands its inputs to the monitor and says so; quitting stops them without that.
+    state->settings().monitorInputsWhenIdle.set(true);
+    state->syncEngineInputFromSettings();
+    usePresets({rtmpPreset("Main")});
+    struct Case {
+        const char* name;
+        bool stopRecordingAfterStream, quit, stopsRecording;
+    };
+    const Case cases[] = {
+        {"End Stream with the setting on", true, false, true},
+        {"End Stream with the setting off", false, false, false},
+        {"quit with the setting on", true, true, false},  // last: the coordinator is done after it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state->settings().stopRecordingAfterStream.set(c.stopRecordingAfterStream);
+        coordinator->startCapture(patternID, state->settings().captureConfiguration());
+        ASSERT_TRUE(drainUntil([&] {
+            return state->engine().captureState == CaptureState::capturing() && coordinator->session()->series();
+        }));
+        goLive();
+        report(*factory.made.back(), StreamState::live({}));
+
+        test::LogCapture log;
+        if (c.quit) {
+            int completions = 0;
+            coordinator->shutdown([&] { ++completions; });
+            ASSERT_TRUE(drainUntil([&] { return completions == 1; }));
+        } else {
+            coordinator->endStream();
+        }
+        EXPECT_TRUE(log.contains("END STREAM"));
+        EXPECT_EQ(log.contains("Recording stopped; the inputs keep running"), c.stopsRecording);
+        if (c.quit) continue;
+        EXPECT_EQ(coordinator->idleSessionRunning(), c.stopsRecording);
+        if (c.stopsRecording) {
+            EXPECT_TRUE(drainUntil([&] { return state->engine().captureState != CaptureState::capturing(); }));
+        } else {
+            EXPECT_EQ(state->engine().captureState, CaptureState::capturing());
+            coordinator->stopCapture();
+        }
+        executor.drain();
+    }
 }
 
 // ---- Extra destinations.

@@ -75,12 +75,7 @@ void play(StreamLink& link, const test::EncodedStream& stream, bool paced) {
     }
 }
 
-std::string probe(const std::vector<std::string>& arguments, const fs::path& folder) {
-    std::vector<std::string> all{*test::PeerProcess::find("ffprobe"), "-v", "error"};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    const auto status = test::runProgram(all, folder, 15'000);
-    return test::readText(folder / "ffprobe.out") + (status == 0 ? "" : "\nffprobe failed: " + test::readText(folder / "ffprobe.err"));
-}
+using test::probe;
 
 class LinkInterop : public ::testing::TestWithParam<FrameRate> {};
 

@@ -67,6 +67,19 @@ std::optional<int> runProgram(const std::vector<std::string>& arguments, const f
     return process.waitForExit(std::chrono::milliseconds(timeoutMs));
 }
 
+std::string probe(const std::vector<std::string>& arguments, const fs::path& folder) {
+    const auto program = PeerProcess::find("ffprobe");
+    if (!program) return "ffprobe is missing";
+    std::vector<std::string> all{*program, "-v", "error"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    const auto status = runProgram(all, folder, 15'000);
+    const auto text = [&](const char* name) {
+        const Bytes bytes = readFile(folder / name);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    return text("ffprobe.out") + (status == 0 ? "" : "\nffprobe failed: " + text("ffprobe.err"));
+}
+
 Bytes nullPackets(size_t count) {
     Bytes out;
     for (size_t i = 0; i < count; ++i) {

@@ -31,6 +31,10 @@ bool waitForListener(int port, int timeoutMs);
 std::optional<int> runProgram(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
                               int timeoutMs = 30'000);
 
+/// Runs ffprobe with "-v error" and `arguments` to its end (files in `folder`): what it wrote,
+/// followed by its errors when it failed.
+std::string probe(const std::vector<std::string>& arguments, const std::filesystem::path& folder);
+
 /// 188-byte null packets: what a test sends after its stream so that a loss at its very end is
 /// reported (an SRT receiver finds a loss by the packets after it).
 Bytes nullPackets(size_t count);
