@@ -241,6 +241,32 @@ public:
     std::optional<std::string> streamKey(const StreamPreset& preset);
     /// The preset whose id is the selected stream preset id, else the first; none without presets.
     std::optional<StreamPreset> selectedPreset() const;
+    /// Adds the preset, or replaces the one with its id; writes the preset file; the first saved
+    /// preset becomes the selection when there is none.
+    void savePreset(const StreamPreset& preset);
+    /// Deletes the preset with `id`, and its stored key unless another preset shares it; the
+    /// selection moves to the first preset when it was this one. The last preset stays.
+    void deletePreset(const Uuid& id);
+    /// Stores `key` (trimmed) as the preset's key, or removes the stored key when nothing is
+    /// left; a store that refuses raises "Could not save the stream key".
+    void setStreamKey(const std::string& key, const StreamPreset& preset);
+    /// Adds the preset to the extra destinations (at the end) or takes it out.
+    void setAlsoStream(const Uuid& id, bool on);
+    /// Tests the selected preset with its key; the result lands in `streamsModel`.
+    void testStreamConnection();
+    /// Go Live: the sheet when the stream is set up and something records (or media plays).
+    void goLiveRequested();
+    /// The sheet's confirmation: starts the stream of the selected preset.
+    void confirmGoLive(bool keepProgram);
+    /// End Stream: asks first when the setting says so and the main stream runs.
+    void endStreamRequested();
+    void confirmEndStream();
+    /// The one entry for Program source changes. While the delay airs or holds, a switch to
+    /// Live or the replay waits in `pendingProgramSource` for confirmation; none: the setting's
+    /// transition.
+    void setProgramSource(ProgramSource source, const std::optional<TransitionStyle>& transition = std::nullopt);
+    /// Carries out the waiting switch, logged as bypassing the delay.
+    void confirmPendingProgramSource();
 
     // ---- Show projects. Every action that replaces the show is refused while a stream is
     // active or capture is active (`projectActionRefused`).

@@ -11,6 +11,7 @@
 
 #include "app/AppServices.h"
 #include "settings/CredentialStore.h"
+#include "streaming/StreamPreset.h"
 
 namespace velmorant {
 
@@ -33,7 +34,7 @@ public:
     MediaPlayer* previewPlayer() override { return nullptr; }
     std::optional<PlaylistKind> currentPlaylistKind() const override;
     void setCurrentPlaylistKind(std::optional<PlaylistKind> kind) override;
-    StreamPresetStore* presetStore() override { return nullptr; }
+    StreamPresetStore* presetStore() override { return presets.get(); }
     CredentialStore& credentialStore() override;
     void shutdown(std::function<void()> completion) override;
     void runDeferredStartup() override;
@@ -146,6 +147,8 @@ public:
     InMemoryCredentialStore credentials;
     /// Answers `credentialStore` instead of `credentials` when set (a store that fails).
     std::shared_ptr<CredentialStore> credentialStoreInstead;
+    /// The preset file's store; none unless a test gives one.
+    std::unique_ptr<StreamPresetStore> presets;
 
 private:
     template <class... Parts>

@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include "app/AppState.h"
+#include "base/TrimmedText.h"
 #include "capture/TimeFormatter.h"
 
 namespace velmorant {
@@ -20,13 +21,6 @@ std::string connectionLabel(const AppSettings& settings) {
 std::optional<Uuid> mediaAssetID(const CaptureDeviceID& id) {
     if (!id.persistentID.starts_with(MediaModel::mediaInputPrefix)) return std::nullopt;
     return Uuid::parse(std::string_view(id.persistentID).substr(MediaModel::mediaInputPrefix.size()));
-}
-
-std::string trimmed(const std::string& text) {
-    const char* blanks = " \t\n\r\v\f";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
 }  // namespace
@@ -142,7 +136,7 @@ void AppState::devicesChanged(const std::vector<CaptureDeviceInfo>& devices) {
 
 void AppState::setNetworkSource(const std::string& text, bool restartInputs) {
     AppSettings& settings = *settings_;
-    const std::string address = trimmed(text);
+    const std::string address = trimmedText(text);
     settings.networkSourceURL.set(address);
 
     if (address.empty()) {

@@ -1,5 +1,6 @@
 #pragma once
 // The operator's state of Program, streams and outputs.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,25 @@ public:
     /// The outcome of the last stream test.
     ModelProperty<std::optional<std::string>> streamTestResult;
     ModelProperty<bool> isTestingStream{false};
+
+    /// Starts a connection test: testing, no result yet. The number names the test.
+    uint64_t beginStreamTest() {
+        isTestingStream.set(true);
+        streamTestResult.set(std::nullopt);
+        return ++newestStreamTest_;
+    }
+    /// Ends test `test` with `result`. Only the newest test speaks: an older one that ends
+    /// later (each test runs its own connection) must not clear the flag of the running one or
+    /// show its own result as the newer one's. False when `test` was not the newest.
+    bool finishStreamTest(uint64_t test, std::string result) {
+        if (test != newestStreamTest_) return false;
+        isTestingStream.set(false);
+        streamTestResult.set(std::move(result));
+        return true;
+    }
+
+private:
+    uint64_t newestStreamTest_ = 0;
 };
 
 }  // namespace velmorant
