@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
-#include "app/DeckCue.h"
+#include "control/DeckCue.h"
 #include "app/MainScheduler.h"
 #include "support/TestSupport.h"
 
@@ -26,7 +26,6 @@ protected:
         state->services.forceSet(services);
         state->scheduler = &timers;
         spoken.clear();
-        state->speak = [this](const std::string& line) { spoken.push_back(line); };
         settings().programDelayEnabled.set(true);
         settings().delayChangesBySpeed.set(true);
         settings().programDelaySeconds.set(30);
@@ -70,6 +69,7 @@ protected:
     std::unique_ptr<AppState> state;
     std::shared_ptr<FakeServices> services;
     std::vector<std::string> spoken;
+    test::SpokenLines speaking{spoken};
 };
 
 // ---- Go To Program and Start Now.
