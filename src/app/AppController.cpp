@@ -11,6 +11,7 @@
 #include "app/QtMainExecutor.h"
 #include "app/UpdateWiring.h"
 #include "app/WindowRegistry.h"
+#include "control/DeckSpeech.h"
 #include "diagnostics/ProcessProbes.h"
 #include "settings/ShowProject.h"
 #include "youtube/ChildProcess.h"
@@ -76,6 +77,9 @@ AppController::AppController(Environment environment) : environment_(std::move(e
                                                               : std::function<void()>(ChildProcess::killAllRunning);
     quit.exit = environment_.exitApplication ? environment_.exitApplication : [] { QCoreApplication::exit(0); };
     quitController_ = std::make_unique<QuitController>(std::move(quit));
+    // The deck's spoken lines batch on the main thread's timers; the voice stays silent until
+    // the application chooses one.
+    DeckSpeech::shared().setScheduler(environment_.scheduler ? environment_.scheduler : &QtMainScheduler::shared());
 
     PerfReport::Environment report;
     report.mode = mode;
@@ -107,6 +111,7 @@ AppController::AppController(Environment environment) : environment_(std::move(e
 
 AppController::~AppController() {
     if (sharedController == this) sharedController = nullptr;
+    DeckSpeech::shared().setScheduler(nullptr);
 }
 
 AppState* AppController::sharedState() { return sharedController ? &sharedController->state() : nullptr; }

@@ -76,6 +76,7 @@ AppState::AppState(std::unique_ptr<AppSettings> settingsIn, MainExecutor& mainEx
     deviceManager->startMonitoring();
     syncEngineInputFromSettings();
     refreshSwitcherFromSettings();
+    followSidebarWithDeckFocus();
 }
 
 AppState::~AppState() {

@@ -15,7 +15,6 @@
 #include "app/AppServices.h"
 #include "app/Clocks.h"
 #include "app/DiagnosticsSnapshot.h"
-#include "app/DeckCue.h"
 #include "app/DeckSections.h"
 #include "app/DelayDiskEstimate.h"
 #include "app/DelayEditsModel.h"
@@ -33,6 +32,9 @@
 #include "capture/CaptureDeviceManager.h"
 #include "capture/MockCaptureProvider.h"
 #include "capture/VideoFrameStore.h"
+#include "control/DeckCue.h"
+#include "control/DeckTake.h"
+#include "control/DeckTransport.h"
 #include "clips/ReplayClip.h"
 #include "delay/DelayFigures.h"
 #include "delay/ProgramDelayStatus.h"
@@ -305,10 +307,9 @@ public:
 
     /// Refuses a project action (with a spoken refusal) while a stream or capture is active.
     bool projectActionRefused();
-    /// A refusal the operator sees and hears: a warning alert, and `title` spoken.
+    /// A refusal the operator sees and hears: an info alert and its title and detail spoken,
+    /// unless an alert with this title is already shown.
     void postRefusal(const std::string& title, const std::string& detail);
-    /// Speaks an announcement; set by the application shell (none: silent).
-    std::function<void(const std::string&)> speak;
 
     /// The library asset of the file at `path` (same file after resolving links and `.`/`..`;
     /// names compare with case, as the file system does).
@@ -322,9 +323,8 @@ public:
         importMediaFiles;
     /// Ends every solo listen.
     void clearSolo();
-    /// Clears the media preview when media is cued there. The media cue comes with the media
-    /// views; until then nothing is cued.
-    void clearMediaPreviewIfCued() {}
+    /// Clears the media preview when media is cued there.
+    void clearMediaPreviewIfCued();
 
     /// Leaves the review player.
     void exitReview();
@@ -356,7 +356,8 @@ public:
         bool operator==(const HoldingOnAir&) const = default;
     };
     std::optional<HoldingOnAir> holdingOnAir() const;
-    /// The delay builds and Program's normal source is the delay: Back cues the delay.
+    /// The delay builds, Program's normal source is the delay and media holds Program: Back
+    /// cues the delay.
     bool backCuesDelay() const;
     /// The source the Back action returns Program to.
     ProgramSource normalProgramSource() const;
@@ -425,6 +426,64 @@ public:
     void archiveDidClose();
     /// Remembers the timeline zoom once, then zooms to `seconds` × 1.06 + 1 (2…1800 s).
     void fitTimelineToKeptRecording(double seconds);
+
+    // ---- The deck's operations (control/) over this model: the focus, what Preview and
+    // Program show, refusals, Take and Back, and the transport verbs. Main thread.
+
+    /// Whether Alt is held down at this moment; none: the keyboard state of the Qt application
+    /// (false without one). On Wayland that is the last state the compositor reported.
+    std::function<bool()> altKeyHeld;
+    /// The model's values as the deck reads them, now.
+    DeckValues deckValues() const;
+    /// Sets the focus by moving the sidebar (refused for Edit mode while an archive is open);
+    /// `deckFocus` follows the sidebar.
+    void setDeckFocus(DeckFocus focus);
+    void refuseEditWithArchiveOpen();
+    bool deckIsParked() const;
+    ProgramSource previewSource() const;
+    bool mediaPreviewIsOnProgram() const;
+    std::string onAirTitle() const;
+    std::string programAccessibilitySummary() const;
+    bool canTake() const;
+    TakeRefusal takeRefusal() const;
+    void take();
+    /// Back.
+    void returnToProgram();
+    bool backWaitsForCapture() const;
+    void postDelayCuedNote();
+    bool deckIsPlaying() const;
+    ReplaySpeed deckSpeed() const;
+    std::optional<int64_t> deckHeadFrame() const;
+    int64_t deckFramesPerSecond() const;
+    std::optional<Date> deckHeadDate() const;
+    void deckSetSpeed(ReplaySpeed speed);
+    void deckPlayPause();
+    void deckPause();
+    void deckShuttleReverse();
+    void deckShuttleForward();
+    void deckStep(int64_t frames);
+    void deckNudge(double seconds);
+    void deckSeek(int64_t toFrame);
+    void deckGoTo();
+    void deckSetIn();
+    void deckSetOut();
+    void deckSaveClip();
+    void deckEngage(DeckFocus focus);
+    void deckDelayedLive();
+    bool deckPark();
+    bool replayJumpWouldAir(const std::string& action);
+    void jumpToMarker(int direction);
+    void deckToggleHold();
+    DeckRefusal safetyRailRefusal(const std::string& action) const;
+    DeckRefusal bladeRefusal() const;
+    void deckReconnectStream();
+
+private:
+    /// Keeps `deckFocus` in step with the sidebar; called once by the constructor.
+    void followSidebarWithDeckFocus();
+    Connection deckFocusFollowsSidebar_;
+
+public:
 
 private:
     void devicesChanged(const std::vector<CaptureDeviceInfo>& devices);

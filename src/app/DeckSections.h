@@ -1,8 +1,10 @@
 #pragma once
-// The sections of the deck's sidebar and the deck's focus.
+// The sections of the deck's sidebar; the deck's focus follows them.
 #include <array>
 #include <optional>
 #include <string_view>
+
+#include "control/DeckFocus.h"
 
 namespace velmorant {
 
@@ -19,7 +21,5 @@ std::string_view toString(SidebarItem item);
 /// The case whose raw value is exactly `text` (case-sensitive); none for any other text.
 std::optional<SidebarItem> sidebarItemFromString(std::string_view text);
 
-/// Which of the two deck sections the operator works in.
-enum class DeckFocus { program, replay };
 
 }  // namespace velmorant

@@ -4,7 +4,8 @@
 #include <cmath>
 
 #include "app/AppState.h"
-#include "app/ProgramSourceName.h"
+#include "program/ProgramSourceName.h"
+#include "control/DeckSpeech.h"
 #include "delay/ProgramDelayEngine.h"
 #include "format/UIFormat.h"
 #include "media/MediaLibrary.h"
@@ -79,16 +80,6 @@ std::optional<AppState::HoldingOnAir> AppState::holdingOnAir() const {
     if (!player) return HoldingOnAir{};
     const MediaPlayerStatus status = player->status();
     return HoldingOnAir{status.assetName, status.isImage};
-}
-
-ProgramSource AppState::normalProgramSource() const {
-    const auto& returning = delayEditsModel.returnToLiveProgress();
-    if (returning && std::holds_alternative<ReturnToLiveState::AfterMedia>(returning->method)) return ProgramSource::live;
-    return settings_->programDelayEnabled() ? ProgramSource::editedDelay : ProgramSource::live;
-}
-
-bool AppState::backCuesDelay() const {
-    return isDelayBuilding() && normalProgramSource() == ProgramSource::editedDelay;
 }
 
 // ---- Releasing and cutting.
@@ -175,10 +166,12 @@ void AppState::deckHoldProgram() {
     if (!note) return;
     OperatorAlert alert =
         OperatorAlert::make(OperatorAlert::Severity::warning, "Viewers still see " + programSourceName(program().source), *note);
-    // Spoken here, at once; the alert list has no announcer of its own to say it again.
+    // Spoken here, at once, and marked so before it is added: the announcer of new alerts
+    // leaves it alone.
     const std::string line = alert.title + ". " + *note;
+    DeckSpeech::shared().markSpoken(alert.id);
     alertsModel.append(std::move(alert));
-    if (speak) speak(line);
+    DeckSpeech::shared().say(line, true);
 }
 
 AppState::DeferredDelay AppState::takeDeferredDelay() {

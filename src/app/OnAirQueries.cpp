@@ -35,15 +35,6 @@ std::vector<std::string> AppState::programAudienceOutputs() const {
     return outputs;
 }
 
-bool AppState::programIsOnAir() const {
-    auto isLive = [](const StreamState& state) { return state.kind == StreamState::Kind::live; };
-    const auto& extras = extraStreams();
-    return isLive(stream().state) ||
-           std::any_of(extras.begin(), extras.end(), [&](const ExtraStreamStatus& extra) { return isLive(extra.state); }) ||
-           program().outputWindowShowing || hardwareOutput().state == HardwareOutputStatus::State::running ||
-           (ndiOutput().state.kind == OutputState::Kind::running && ndiOutput().receivers > 0);
-}
-
 bool AppState::replayTileOnAir() const {
     const Uuid replayInput = ReplayInputDevice::inputID;
     const auto& state = switcher();

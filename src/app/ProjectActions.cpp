@@ -44,11 +44,6 @@ bool AppState::projectActionRefused() {
     return false;
 }
 
-void AppState::postRefusal(const std::string& title, const std::string& detail) {
-    alertsModel.post(OperatorAlert::Severity::warning, title, detail);
-    if (speak) speak(title);
-}
-
 void AppState::requestOpenProject(const std::optional<std::filesystem::path>& url) {
     if (projectActionRefused()) return;
     if (!confirmReplacingShow("opening another")) return;

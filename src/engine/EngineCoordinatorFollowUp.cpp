@@ -7,7 +7,7 @@
 #include "app/AppState.h"
 #include "delay/ProgramDelayEngine.h"
 #include "diagnostics/AppLog.h"
-#include "app/DeckCue.h"
+#include "control/DeckCue.h"
 #include "engine/EngineCoordinator.h"
 #include "engine/PlaylistEnd.h"
 #include "media/MediaLibrary.h"

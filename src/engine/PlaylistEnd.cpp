@@ -1,6 +1,6 @@
 #include "engine/PlaylistEnd.h"
 
-#include "app/ProgramSourceName.h"
+#include "program/ProgramSourceName.h"
 
 namespace velmorant {
 

@@ -5,6 +5,7 @@
 
 #include "app/FakeServices.h"
 #include "app/AppState.h"
+#include "control/DeckSpeech.h"
 #include "SettingsTestSupport.h"
 
 namespace velmorant::test {
@@ -14,6 +15,25 @@ inline ManualExecutor& mainExecutor() {
     static ManualExecutor executor;
     return executor;
 }
+
+/// Collects what the deck speaks into `into`, each line as it is said (no batch window), while
+/// it lives.
+class SpokenLines final : public AnnouncementSink {
+public:
+    explicit SpokenLines(std::vector<std::string>& into) : into_(into) {
+        DeckSpeech::shared().setScheduler(nullptr);
+        DeckSpeech::shared().reset();
+        DeckSpeech::shared().setSink(this);
+    }
+    ~SpokenLines() override {
+        DeckSpeech::shared().setSink(nullptr);
+        DeckSpeech::shared().reset();
+    }
+    void announce(const std::string& text, bool) override { into_.push_back(text); }
+
+private:
+    std::vector<std::string>& into_;
+};
 
 inline std::unique_ptr<AppState> makeState(std::shared_ptr<DefaultsStore> store = nullptr) {
     auto state = std::make_unique<AppState>(

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
-#include "app/DeckCue.h"
+#include "control/DeckCue.h"
 #include "app/MainScheduler.h"
 #include "support/TestSupport.h"
 
@@ -26,7 +26,6 @@ protected:
         state->services.forceSet(services);
         state->scheduler = &timers;
         spoken.clear();
-        state->speak = [this](const std::string& line) { spoken.push_back(line); };
         settings().programDelayEnabled.set(true);
         settings().delayChangesBySpeed.set(true);
         settings().programDelaySeconds.set(30);
@@ -70,6 +69,7 @@ protected:
     std::unique_ptr<AppState> state;
     std::shared_ptr<FakeServices> services;
     std::vector<std::string> spoken;
+    test::SpokenLines speaking{spoken};
 };
 
 // ---- Go To Program and Start Now.
@@ -169,9 +169,14 @@ TEST_F(DelayActionsTest, HoldWarnsWhenViewersKeepSeeingAnotherSource) {
          "Vazaro is on Program, so this holds only the delayed program and viewers keep seeing Vazaro. Back to Delay "
          "(Ctrl+L) first.",
          false},
-        {"Input while the delay builds", ProgramSource::live, building, true, "Viewers still see Input",
-         "Input is on Program, so this holds only the delayed program and viewers keep seeing Input. Cue Delay "
+        {"Media while the delay builds", ProgramSource::media, building, true, "Viewers still see Media",
+         "Media is on Program, so this holds only the delayed program and viewers keep seeing Media. Cue Delay "
          "(Ctrl+L) to put it on Program when the delay is ready.",
+         true},
+        {"Input while the delay builds: Back does not cue it", ProgramSource::live, building, true,
+         "Viewers still see Input",
+         "Input is on Program, so this holds only the delayed program and viewers keep seeing Input. Back to Delay "
+         "(Ctrl+L) first.",
          true},
         {"Media over a held delay", ProgramSource::media, operatorHold, true, "Viewers still see Media",
          "Media is on Program, so this holds only the delayed program and viewers keep seeing Media. Back to Delay "
@@ -594,6 +599,8 @@ TEST_F(DelayActionsTest, FiguresReadTheModel) {
     EXPECT_NEAR(figures.delayBuild()->built, 12.4, 0.02);
     EXPECT_EQ(figures.delayBuild()->target, 30);
     EXPECT_TRUE(state->isDelayBuilding());
+    EXPECT_FALSE(state->backCuesDelay()) << "only while media holds Program";
+    setSource(ProgramSource::media);
     EXPECT_TRUE(state->backCuesDelay());
     state->delayEditsModel.returnToLiveProgress.set(ReturnToLiveState{});
     EXPECT_FALSE(state->backCuesDelay());

@@ -32,7 +32,6 @@ class ProjectActionsTest : public testing::Test {
 protected:
     void SetUp() override {
         state->services.forceSet(services);
-        state->speak = [this](const std::string& text) { spoken.push_back(text); };
         state->projectModel.chooseFileToOpen = [this](const std::string&) {
             ++openPanels;
             return openPanelAnswer;
@@ -61,6 +60,7 @@ protected:
     std::unique_ptr<AppState> state = test::makeState();
     std::shared_ptr<FakeServices> services = std::make_shared<FakeServices>();
     std::vector<std::string> spoken, prompts, savePanelProposals;
+    test::SpokenLines speaking{spoken};
     int openPanels = 0;
     std::optional<std::filesystem::path> openPanelAnswer, savePanelAnswer;
     Choice promptAnswer = Choice::cancel;
@@ -95,8 +95,9 @@ TEST_F(ProjectActionsTest, projectActionsAreRefusedWhileStreamingOrRecording) {
         c.makeBusy(*state);
         for (const auto& action : actions) {
             spoken.clear();
+            state->alertsModel.alerts.set({});  // a refusal already shown is not posted again
             action(*state);
-            EXPECT_EQ(spoken, std::vector<std::string>{c.title});
+            EXPECT_EQ(spoken, std::vector<std::string>{c.title + ". Opening or starting a project changes the inputs."});
             EXPECT_EQ(lastAlert().title, c.title);
             EXPECT_EQ(lastAlert().detail, "Opening or starting a project changes the inputs.");
         }

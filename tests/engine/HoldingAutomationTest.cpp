@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
-#include "app/DeckCue.h"
+#include "control/DeckCue.h"
 #include "engine/HoldingAutomation.h"
 #include "media/MediaLibrary.h"
 #include "media/ThumbnailService.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ReplayFixture.h"
-#include "app/DeckCue.h"
+#include "control/DeckCue.h"
 #include "engine/PlaylistEnd.h"
 #include "support/TestSupport.h"
 

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "capture/TimeFormatter.h"
+#include "control/DeckSpeech.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/RoleInk.h"
 #include "ui/kit/SymbolIcon.h"
@@ -275,9 +276,7 @@ PreviewMonitor::Inputs PreviewMonitor::inputsFrom(AppState& state, const Extras&
 PreviewMonitor::PreviewMonitor(AppState& state, bool compact, bool placeholderPictures, QWidget* parent)
     : QWidget(parent), state_(state), compact_(compact), placeholderPictures_(placeholderPictures) {
     setObjectName("PreviewMonitor");
-    say_ = [this](const std::string& text) {
-        if (state_.speak) state_.speak(text);
-    };
+    say_ = [](const std::string& text) { DeckSpeech::shared().say(text, false); };
     view_ = derive(inputs(), compact_, actions());
     surface_ = new VideoSurfaceHost(state_, view_.channel, placeholderPictures_);
     frame_ = new MonitorFrame(state_, view_.header, compact_, surface_, buildOverlay(), buildTrailing(), this);

@@ -145,7 +145,7 @@ public:
     void setCompact(bool compact);
     /// Adds the monitor's context-menu entries (the confidence monitors' menu); none: no menu.
     void setContextMenuEntries(std::function<void(QMenu&)> entries) { contextEntries_ = std::move(entries); }
-    /// The announcer (the model's speech unless set).
+    /// The announcer (the deck speech queue unless set).
     void setSpeech(std::function<void(const std::string&)> say) { say_ = std::move(say); }
 
     const ViewState& viewState() const { return view_; }

@@ -1,12 +1,6 @@
-#include "app/DeckCue.h"
+#include "control/DeckCue.h"
 
 namespace velmorant {
-
-DeckCue::DeckCue() {
-    pendingCleared_ = delayChangePending.connect([this](bool pending) {
-        if (!pending) minimumOnlyChange.set(false);
-    });
-}
 
 DeckCue& DeckCue::shared() {
     static DeckCue cue;

@@ -1,0 +1,315 @@
+// The deck's operations over this model: the model reads its own values into the deck's
+// record and hands the deck its operations; each `AppState` member below wraps the operation
+// of the same name.
+#include <algorithm>
+
+#include <QGuiApplication>
+
+#include "app/AppState.h"
+#include "control/DeckSpeech.h"
+#include "control/DeckState.h"
+#include "replay/ReplayEngine.h"
+#include "replay/ReplayInputDevice.h"
+
+namespace velmorant {
+
+namespace {
+
+/// The model as the deck sees it; made on the stack for one operation.
+class ModelDeck final : public DeckModel, public DeckServices {
+public:
+    explicit ModelDeck(AppState& state) : state_(state) {}
+
+    DeckValues values() const override { return state_.deckValues(); }
+    DeckServices* services() override { return state_.services() ? this : nullptr; }
+    bool altKeyHeld() const override {
+        if (state_.altKeyHeld) return state_.altKeyHeld();
+        // The live keyboard state, not the triggering event's modifiers.
+        return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
+               QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
+    }
+
+    void setPendingProgramSource(std::optional<ProgramSource> source) override {
+        state_.streamsModel.pendingProgramSource.set(source);
+    }
+    void showSidebarSection(DeckFocus focus) override {
+        state_.sidebar.set(focus == DeckFocus::replay ? SidebarItem::replay : SidebarItem::dashboard);
+    }
+    void setSelectedMarkerID(const Uuid& id) override { state_.replayModel.selectedMarkerID.set(id); }
+    bool hasAlertTitled(std::string_view title) const override {
+        const auto& alerts = state_.alertsModel.alerts();
+        return std::any_of(alerts.begin(), alerts.end(), [&](const OperatorAlert& alert) { return alert.title == title; });
+    }
+    void appendAlert(const Uuid& id, bool warning, std::string title, std::string detail) override {
+        OperatorAlert alert =
+            OperatorAlert::make(warning ? OperatorAlert::Severity::warning : OperatorAlert::Severity::info,
+                                std::move(title), std::move(detail));
+        alert.id = id;
+        state_.alertsModel.append(std::move(alert));
+    }
+    void postDeckDidTake() override { state_.deckDidTake.emit(&state_); }
+
+    // ---- Model actions. Review mode is entered and left here; the other actions named below
+    // are the model's own (replay, review, clip, switching) and do nothing until it has them.
+    void enterReview() override {
+        if (const auto& engines = state_.services()) engines->reviewEnter(std::nullopt);
+        state_.replayModel.isReviewing.set(true);
+    }
+    void exitReview() override { state_.exitReview(); }
+    void reviewSetSpeed(ReplaySpeed speed) override {
+        if (const auto& engines = state_.services()) engines->reviewSetSpeed(speed);
+    }
+    void reviewTogglePlayPause() override {}
+    void reviewShuttleReverse() override {}
+    void reviewShuttleForward() override {}
+    void reviewStep(int64_t) override {}
+    void reviewSeek(int64_t) override {}
+    void shuttleReverse() override {}
+    void shuttleForward() override {}
+    void seekRelative(double) override {}
+    void markIn() override {}
+    void markOut() override {}
+    void setEditIn() override {}
+    void setEditOut() override {}
+    void saveClip() override {}
+    void saveEditSelectionAsClip() override {}
+    void takeMediaThroughSwitcher(bool) override {}
+    void switcherPreview(const Uuid& inputID) override {
+        if (const auto& engines = state_.services()) engines->switcherPreview(inputID);
+    }
+    void switcherCut() override {
+        if (const auto& engines = state_.services()) engines->switcherCut(std::nullopt);
+    }
+    void takeMediaPreview() override {
+        if (const auto& engines = state_.services()) engines->takeMediaPreview();
+    }
+    /// While the delay runs a change to the live input or the replay only arms the take;
+    /// otherwise the engine switches with the transition given, or the configured one.
+    void setProgramSource(ProgramSource source, std::optional<TransitionStyle> transition) override {
+        const DeckValues v = values();
+        const bool armed = source == ProgramSource::live || source == ProgramSource::replay;
+        if (delayRuns(v) && armed && source != v.programSource) {
+            state_.streamsModel.pendingProgramSource.set(source);
+            return;
+        }
+        if (const auto& engines = state_.services())
+            engines->setProgramSource(source, transition.value_or(state_.settings().programTransition()));
+    }
+    void deckHoldProgram() override { state_.deckHoldProgram(); }
+    void deckResumeProgram() override { state_.deckResumeProgram(); }
+
+    // ---- Engine calls; reached only while the services exist.
+    void enterReplay() override { state_.services()->enterReplay(); }
+    void enterDelayedLive() override { state_.services()->enterDelayedLive(); }
+    void leaveReplay(bool restoringFeed) override { state_.services()->leaveReplay(restoringFeed); }
+    void play() override { state_.services()->play(); }
+    void pause() override { state_.services()->pause(); }
+    void setSpeed(ReplaySpeed speed) override { state_.services()->setSpeed(speed); }
+    void step(int64_t frames) override { state_.services()->step(frames); }
+    void seek(int64_t toFrame) override { state_.services()->seek(toFrame); }
+    void pauseReview() override {
+        if (ReplayEngine* review = state_.services()->reviewEngine()) review->pause();
+    }
+    void clearMediaPreview() override { state_.services()->clearMediaPreview(); }
+    void reconnectStream() override { state_.services()->reconnectStream(); }
+    void setProgramSource(ProgramSource source, const TransitionStyle& transition) override {
+        state_.services()->setProgramSource(source, transition);
+    }
+
+private:
+    AppState& state_;
+};
+
+/// What the emergency badge calls the cut until the status views name what it shows.
+constexpr std::string_view emergencyTitle = "EMERGENCY CUT";
+
+}  // namespace
+
+DeckValues AppState::deckValues() const {
+    DeckValues v;
+    const AppSettings& s = *settings_;
+    v.sidebarIsReplay = sidebar() == SidebarItem::replay;
+    v.sidebarIsDashboard = sidebar() == SidebarItem::dashboard;
+    v.pendingProgramSource = streamsModel.pendingProgramSource();
+    const auto& archive = replayModel.archive();
+    v.archiveOpen = archive.has_value();
+    if (archive) v.archiveName = archive->name;
+    v.replay = {replay().mode, replay().isPlaying, replay().speed};
+    v.review = {review().mode, review().isPlaying, review().speed};
+    v.isReviewing = replayModel.isReviewing();
+
+    if (const auto& cue = mediaPreviewCue())
+        v.mediaPreviewCue = DeckMediaCue{cue->assetID, cue->playlistID, cue->itemIndex, cue->name};
+    const MediaPlayerStatus& onProgram = media().player;
+    v.programMediaAssetID = onProgram.assetID;
+    v.programMediaPlaylistID = onProgram.playlistID;
+    v.programMediaItemIndex = onProgram.itemIndex;
+    v.programMediaIsPlaying = onProgram.isPlaying;
+    v.programMediaAssetName = onProgram.assetName;
+    v.previewMediaAssetID = mediaPreview().assetID;
+    v.previewMediaUnplayable = mediaPreview().unplayable;
+
+    v.programSource = program().source;
+    v.outputWindowShowing = program().outputWindowShowing;
+    v.streamState = stream().state.kind;
+    const auto& extras = extraStreams();
+    v.anyExtraStreamLive = std::any_of(extras.begin(), extras.end(), [](const ExtraStreamStatus& extra) {
+        return extra.state.kind == StreamState::Kind::live;
+    });
+    v.hardwareOutputRunning = hardwareOutput().state == HardwareOutputStatus::State::running;
+    v.ndiOutputRunning = ndiOutput().state.kind == OutputState::Kind::running;
+    v.ndiReceivers = ndiOutput().receivers;
+    v.isEmergencyActive = delayEditsModel.isEmergencyActive();
+    v.emergencyBadgeTitle = emergencyTitle;
+
+    v.programDelayEnabled = s.programDelayEnabled();
+    v.programDelaySeconds = s.programDelaySeconds();
+    v.delayState = programDelay().state;
+    v.safety = programDelay().safety;
+    const ClocksSnapshot& c = clocks.snapshot();
+    if (delayIsBuilding(v)) v.delayBuild = delayFigures().delayBuild();
+    const auto& returning = delayEditsModel.returnToLiveProgress();
+    v.returningToLiveAfterMedia = returning && std::holds_alternative<ReturnToLiveState::AfterMedia>(returning->method);
+
+    const SwitcherState& switcherNow = switcher();
+    const bool canSwitch = switcherNow.inputs.size() > 1 || (switcherNow.previewID && switcherNow.previewID != switcherNow.liveID);
+    v.switcherPreviewOnMonitor = !v.mediaPreviewCue && (velmorant::deckIsParked(v) || !v.programDelayEnabled) && switcherNow.isClocked &&
+                                 canSwitch && switcherNow.previewID.has_value();
+    v.switcherTransitioning = switcherNow.isTransitioning;
+    v.mediaCueTakesThroughSwitcher = v.mediaPreviewCue && !v.programDelayEnabled;
+    v.replayTileOnAir = replayTileOnAir();
+    v.switcherHasReplayInput = std::any_of(switcherNow.inputs.begin(), switcherNow.inputs.end(),
+                                           [](const SwitcherInputState& input) { return input.id == ReplayInputDevice::inputID; });
+    v.replayInputIsLive = switcherNow.liveID == ReplayInputDevice::inputID;
+
+    const EngineStatus& status = engine();
+    v.captureRunning = status.captureState.isActive();
+    v.frameRate = status.frameRate;
+    v.seriesStartDate = status.seriesStartDate;
+    v.footageFrameRate = status.frameRate;
+    v.footageSeriesStartDate = status.seriesStartDate;
+    v.footageLiveFrame = c.liveFrame;
+    if (archive) {
+        const EngineStatus footage = archive->engineStatus();
+        v.footageFrameRate = footage.frameRate;
+        v.footageSeriesStartDate = footage.seriesStartDate;
+        v.footageLiveFrame = archive->range.upperBound;
+    }
+    v.delayFrames = c.delayFrames;
+    v.replayFrame = c.replayFrame;
+    v.replayDate = c.replayDate;
+    v.reviewFrame = c.reviewFrame;
+    v.reviewDate = c.reviewDate;
+    v.programFrame = c.programFrame;
+    v.editCursor = v.isReviewing ? (c.reviewFrame ? c.reviewFrame : c.programFrame) : c.programFrame;
+    v.markers = replayModel.markers();
+    return v;
+}
+
+void AppState::followSidebarWithDeckFocus() {
+    auto follow = [this](const SidebarItem& item) {
+        deckFocus.set(item == SidebarItem::replay ? DeckFocus::replay : DeckFocus::program);
+    };
+    follow(sidebar());
+    deckFocusFollowsSidebar_ = sidebar.connect(follow);
+}
+
+// ---- Focus, Preview and Program.
+
+void AppState::setDeckFocus(DeckFocus focus) {
+    ModelDeck deck(*this);
+    velmorant::setDeckFocus(deck, focus);
+}
+
+void AppState::refuseEditWithArchiveOpen() {
+    ModelDeck deck(*this);
+    velmorant::refuseEditWithArchiveOpen(deck);
+}
+
+bool AppState::deckIsParked() const { return velmorant::deckIsParked(deckValues()); }
+ProgramSource AppState::previewSource() const { return velmorant::previewSource(deckValues()); }
+ProgramSource AppState::normalProgramSource() const { return velmorant::normalProgramSource(deckValues()); }
+bool AppState::programIsOnAir() const { return velmorant::programIsOnAir(deckValues()); }
+bool AppState::mediaPreviewIsOnProgram() const { return velmorant::mediaPreviewIsOnProgram(deckValues()); }
+std::string AppState::onAirTitle() const { return velmorant::onAirTitle(deckValues()); }
+std::string AppState::programAccessibilitySummary() const { return velmorant::programAccessibilitySummary(deckValues()); }
+
+void AppState::clearMediaPreviewIfCued() {
+    ModelDeck deck(*this);
+    velmorant::clearMediaPreviewIfCued(deck);
+}
+
+void AppState::postRefusal(const std::string& title, const std::string& detail) {
+    ModelDeck deck(*this);
+    velmorant::postRefusal(deck, title, detail);
+}
+
+// ---- Take and Back.
+
+bool AppState::canTake() const { return velmorant::canTake(deckValues()); }
+TakeRefusal AppState::takeRefusal() const { return velmorant::takeRefusal(deckValues()); }
+bool AppState::backCuesDelay() const { return velmorant::backCuesDelay(deckValues()); }
+bool AppState::backWaitsForCapture() const { return velmorant::backWaitsForCapture(deckValues()); }
+
+void AppState::take() {
+    ModelDeck deck(*this);
+    velmorant::take(deck);
+}
+
+void AppState::returnToProgram() {
+    ModelDeck deck(*this);
+    velmorant::returnToProgram(deck);
+}
+
+void AppState::postDelayCuedNote() {
+    ModelDeck deck(*this);
+    velmorant::postDelayCuedNote(deck);
+}
+
+// ---- Transport.
+
+bool AppState::deckIsPlaying() const { return velmorant::deckIsPlaying(deckValues()); }
+ReplaySpeed AppState::deckSpeed() const { return velmorant::deckSpeed(deckValues()); }
+std::optional<int64_t> AppState::deckHeadFrame() const { return velmorant::deckHeadFrame(deckValues()); }
+int64_t AppState::deckFramesPerSecond() const { return velmorant::deckFramesPerSecond(deckValues()); }
+std::optional<Date> AppState::deckHeadDate() const { return velmorant::deckHeadDate(deckValues()); }
+DeckRefusal AppState::safetyRailRefusal(const std::string& action) const {
+    return velmorant::safetyRailRefusal(deckValues(), action);
+}
+DeckRefusal AppState::bladeRefusal() const { return velmorant::bladeRefusal(deckValues()); }
+
+#define VELMORANT_DECK_VERB(name, params, args) \
+    void AppState::name params {                \
+        ModelDeck deck(*this);                  \
+        velmorant::name args;                   \
+    }
+VELMORANT_DECK_VERB(deckSetSpeed, (ReplaySpeed speed), (deck, speed))
+VELMORANT_DECK_VERB(deckPlayPause, (), (deck))
+VELMORANT_DECK_VERB(deckPause, (), (deck))
+VELMORANT_DECK_VERB(deckShuttleReverse, (), (deck))
+VELMORANT_DECK_VERB(deckShuttleForward, (), (deck))
+VELMORANT_DECK_VERB(deckStep, (int64_t frames), (deck, frames))
+VELMORANT_DECK_VERB(deckNudge, (double seconds), (deck, seconds))
+VELMORANT_DECK_VERB(deckSeek, (int64_t toFrame), (deck, toFrame))
+VELMORANT_DECK_VERB(deckGoTo, (), (deck))
+VELMORANT_DECK_VERB(deckSetIn, (), (deck))
+VELMORANT_DECK_VERB(deckSetOut, (), (deck))
+VELMORANT_DECK_VERB(deckSaveClip, (), (deck))
+VELMORANT_DECK_VERB(deckEngage, (DeckFocus focus), (deck, focus))
+VELMORANT_DECK_VERB(deckDelayedLive, (), (deck))
+VELMORANT_DECK_VERB(jumpToMarker, (int direction), (deck, direction))
+VELMORANT_DECK_VERB(deckToggleHold, (), (deck))
+VELMORANT_DECK_VERB(deckReconnectStream, (), (deck))
+#undef VELMORANT_DECK_VERB
+
+bool AppState::deckPark() {
+    ModelDeck deck(*this);
+    return velmorant::deckPark(deck);
+}
+
+bool AppState::replayJumpWouldAir(const std::string& action) {
+    ModelDeck deck(*this);
+    return velmorant::replayJumpWouldAir(deck, action);
+}
+
+}  // namespace velmorant

@@ -1,0 +1,133 @@
+// The deck's operations on the application model itself: the model's values as the deck reads
+// them, its operations as the deck calls them, and the engine calls through the services.
+#include <gtest/gtest.h>
+
+#include "AppTestSupport.h"
+#include "control/DeckCue.h"
+#include "replay/ReplayInputDevice.h"
+
+namespace velmorant {
+namespace {
+
+class AppStateDeckTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DeckCue::shared().reset();
+        state->services.forceSet(services);
+    }
+    void TearDown() override { DeckCue::shared().reset(); }
+
+    void engageReplayOnProgram() {
+        state->sidebar.set(SidebarItem::replay);
+        state->replay.mutate([](ReplayStatus& status) { status.mode = ProgramMode::replay; });
+        state->program.mutate([](ProgramStatus& status) { status.source = ProgramSource::replay; });
+    }
+
+    std::unique_ptr<AppState> state = test::makeState();
+    std::shared_ptr<FakeServices> services = std::make_shared<FakeServices>();
+    std::vector<std::string> spoken;
+    test::SpokenLines speaking{spoken};
+};
+
+TEST_F(AppStateDeckTest, ProgramIsOnAirReadsEveryOutputOfTheModel) {
+    struct Case {
+        const char* name;
+        void (*set)(AppState&);
+        bool onAir;
+    };
+    const Case cases[] = {
+        {"nothing", [](AppState&) {}, false},
+        {"extra stream live",
+         [](AppState& s) {
+             ExtraStreamStatus extra;
+             extra.state = StreamState::live(Date{});
+             s.extraStreams.set({ExtraStreamStatus{}, extra});
+         },
+         true},
+        {"main stream reconnecting", [](AppState& s) { s.stream.mutate([](StreamStatus& st) { st.state = StreamState::reconnecting(2); }); },
+         false},
+        {"NDI without receivers", [](AppState& s) { s.ndiOutput.mutate([](NDIOutputStatus& n) { n.state = OutputState::running(); }); },
+         false},
+        {"NDI with a receiver",
+         [](AppState& s) { s.ndiOutput.mutate([](NDIOutputStatus& n) { n.state = OutputState::running(), n.receivers = 1; }); },
+         true},
+    };
+    for (const Case& c : cases) {
+        auto model = test::makeState();
+        c.set(*model);
+        EXPECT_EQ(model->programIsOnAir(), c.onAir) << c.name;
+    }
+}
+
+TEST_F(AppStateDeckTest, TheFocusMovesTheSidebarAndFollowsIt) {
+    state->sidebar.set(SidebarItem::media);
+    state->setDeckFocus(DeckFocus::program);
+    EXPECT_EQ(state->sidebar(), SidebarItem::dashboard);
+    state->setDeckFocus(DeckFocus::replay);
+    EXPECT_EQ(state->sidebar(), SidebarItem::replay);
+    EXPECT_EQ(state->deckFocus(), DeckFocus::replay);
+    state->sidebar.set(SidebarItem::stream);
+    EXPECT_EQ(state->deckFocus(), DeckFocus::program) << "any section but replay is Edit focus";
+}
+
+TEST_F(AppStateDeckTest, ARefusalIsAnInfoAlertSpokenOnceWhileShown) {
+    ArchiveStatus archive;
+    archive.name = "Tuesday Final";
+    state->replayModel.archive.set(archive);
+    state->sidebar.set(SidebarItem::replay);
+    state->setDeckFocus(DeckFocus::program);
+    state->deckEngage(DeckFocus::program);  // refused with the same title: not again
+    EXPECT_EQ(state->sidebar(), SidebarItem::replay);
+    const auto& alerts = state->alertsModel.alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].severity, OperatorAlert::Severity::info);
+    EXPECT_TRUE(DeckSpeech::shared().wasSpoken(alerts[0].id));
+    EXPECT_EQ(spoken, std::vector<std::string>{"Close the archive to edit. Edit mode cuts the live program, not Tuesday "
+                                               "Final. Close the archive first (Ctrl+L)."});
+}
+
+TEST_F(AppStateDeckTest, TakeWhileTheDelayRunsArmsTheLiveInput) {
+    state->settings().programDelayEnabled.set(true);
+    state->programDelay.mutate([](ProgramDelayStatus& status) { status.state = ProgramDelayState::onAir(); });
+    state->program.mutate([](ProgramStatus& status) { status.source = ProgramSource::editedDelay; });
+    int takes = 0;
+    Connection listening = state->deckDidTake.connect([&](const AppState*) { ++takes; });
+    ASSERT_TRUE(state->canTake());
+    state->take();
+    EXPECT_EQ(state->streamsModel.pendingProgramSource(), ProgramSource::live);
+    EXPECT_EQ(services->count("setProgramSource"), 0u);
+    EXPECT_EQ(takes, 0);
+}
+
+TEST_F(AppStateDeckTest, TakingTheReplayWithTheDelayOffSwitchesThroughTheServices) {
+    state->sidebar.set(SidebarItem::replay);
+    state->replay.mutate([](ReplayStatus& status) { status.mode = ProgramMode::replay; });
+    state->take();
+    EXPECT_EQ(services->calls(), std::vector<std::string>{"setProgramSource(replay, Cut)"});
+}
+
+TEST_F(AppStateDeckTest, AltHeldLetsAnAiringReplayStep) {
+    engageReplayOnProgram();
+    state->altKeyHeld = [] { return false; };
+    state->deckStep(1);
+    EXPECT_EQ(services->count("step"), 0u);
+    EXPECT_EQ(state->alertsModel.alerts().back().title, "Vazaro is on Program");
+    state->altKeyHeld = [] { return true; };
+    state->deckStep(1);
+    EXPECT_EQ(services->calls(), std::vector<std::string>{"step(1)"});
+}
+
+TEST_F(AppStateDeckTest, WithoutServicesVerbsKeepToTheModel) {
+    state->services.forceSet(nullptr);
+    state->streamsModel.pendingProgramSource.set(ProgramSource::live);
+    state->deckEngage(DeckFocus::replay);
+    EXPECT_EQ(state->sidebar(), SidebarItem::replay);
+    EXPECT_FALSE(state->streamsModel.pendingProgramSource());
+    state->deckPlayPause();
+    state->deckReconnectStream();
+    state->returnToProgram();
+    EXPECT_FALSE(state->deckPark());
+}
+
+}  // namespace
+}  // namespace velmorant
