@@ -1,6 +1,6 @@
 // The operator's replay from the model over the real engine coordinator: a few seconds of the
 // test pattern at 29.97 recorded, In, Out and a GOAL marker set through the model, a clip
-// saved and read back by ffprobe, and the marker in the recording folder.
+// saved and read back by ffprobe, the marker in the recording folder, and the review transport.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -78,6 +78,19 @@ TEST_F(ReplayActionsEndToEndTest, PointsMarkerAndClipOfTheRecordedTestPatternRea
     EXPECT_EQ(saved[0].frame, marked.frame);
     EXPECT_EQ(saved[0].category, MarkerCategory::goal);
     EXPECT_EQ(saved[0].colorHex, "#FF3B30");
+
+    // The review transport opens the review and moves the coordinator's review engine.
+    state->reviewSeek(in);
+    state->reviewStep(3);
+    EXPECT_TRUE(state->replayModel.isReviewing());
+    ReplayEngine* review = coordinator->reviewEngine();
+    ASSERT_NE(review, nullptr);
+    settle();
+    EXPECT_EQ(review->status().mode, ProgramMode::replay);
+    EXPECT_EQ(review->status().currentFrame, in + 3);
+    state->exitReview();
+    settle();
+    EXPECT_EQ(review->status().mode, ProgramMode::live);
 }
 
 }  // namespace
