@@ -41,6 +41,7 @@ TEST_F(ReplayActionsEndToEndTest, PointsMarkerAndClipOfTheRecordedTestPatternRea
     settings.captureConfiguration.set(configuration);
     state->syncEngineInputFromSettings();
     build();
+    state->services.forceSet(coordinator);
     coordinator->startCapture(pattern->info().id, configuration);
 
     // In, the marker and Out at the live frame of their moment, about 1.5, 3 and 4 s in.
@@ -61,7 +62,8 @@ TEST_F(ReplayActionsEndToEndTest, PointsMarkerAndClipOfTheRecordedTestPatternRea
 
     state->saveClip("Goal replay");
     ASSERT_EQ(state->replayModel.pendingExports().size(), 1u);
-    ASSERT_TRUE(drainUntil([&] { return state->replayModel.pendingExports().empty(); }, 30));
+    ASSERT_TRUE(drainUntil([&] { return state->replayModel.pendingExports().empty(); }, 30))
+        << ::testing::PrintToString(alertTitles());
     ASSERT_EQ(state->clips().size(), 1u) << ::testing::PrintToString(alertTitles());
     const ReplayClip& clip = state->clips()[0];
     EXPECT_EQ(clip.inFrame, in);
