@@ -113,8 +113,6 @@ void AppState::stopYouTubeImportForQuit(double, std::function<void()> completion
     if (completion) completion();
 }
 
-void AppState::exitReview() { replayModel.isReviewing.set(false); }
-
 bool AppState::recordsForReplay(const Uuid& id) const {
     if (id == SwitcherInputSetting::primaryID) return settings_->switcherPrimaryRecordsForReplay();
     bool picked = false;

@@ -26,6 +26,7 @@
 #include "app/ProjectModel.h"
 #include "app/ReplayActionsModel.h"
 #include "app/StreamsModel.h"
+#include "app/TimelineDataSource.h"
 #include "app/UpdateController.h"
 #include "audio/Meters.h"
 #include "base/MainExecutor.h"
@@ -42,6 +43,8 @@
 #include "diagnostics/PerfSnapshot.h"
 #include "media/MediaPlaylist.h"
 #include "recording/EngineStatus.h"
+#include "recording/RecordingDrives.h"
+#include "recording/RecordingEstimate.h"
 #include "settings/AppSettings.h"
 #include "streaming/StreamPreset.h"
 
@@ -482,6 +485,79 @@ private:
     /// Keeps `deckFocus` in step with the sidebar; called once by the constructor.
     void followSidebarWithDeckFocus();
     Connection deckFocusFollowsSidebar_;
+
+public:
+    // ---- Replay, review, markers, clips and the footage they work on. The footage is the open
+    // archive when there is one, else the live recording; the replay head is the replay's
+    // current frame, else the footage's newest frame.
+
+    /// The open archive's status, else `engine`. Seeks and clip rolls count a damaged archive
+    /// rate as 1 fps, and date its frames now.
+    EngineStatus footage() const;
+    std::optional<int64_t> footageLiveFrame() const;
+    std::optional<int64_t> footageOldestFrame() const;
+    /// With an archive, the date of its newest frame (now when its rate is damaged).
+    std::optional<Date> footageLiveDate() const;
+    std::optional<int64_t> replayHead() const;
+    /// The footage holds frames of a known series.
+    bool hasRecording() const;
+    /// Seconds of recording that switching off keeping the whole show would delete, while
+    /// recording with it on; none below one second.
+    std::optional<double> keepWholeShowOffDeletesSeconds() const;
+    /// "45 s", "1 h", "1 h 30 min".
+    static std::string footageAmount(double seconds);
+    /// The storage estimate of recording in `codec` on `drive`, in `format` (none: the input's
+    /// format, else the test input's); the current recording counts only on its own drive.
+    RecordingEstimate estimate(RecordingCodec codec, const RecordingDrive& drive,
+                               const std::optional<CaptureFormat>& format) const;
+    /// Opens a finished session for replay; the live one is refused with a hint.
+    void openArchive(const RecordingSessionInfo& session);
+
+    /// One step along the replay's speed ladder, then play when paused.
+    void shuttleReverse();
+    void shuttleForward();
+    /// Seeks the replay `seconds` (signed) from the replay head; nothing without a head.
+    void seekRelative(double seconds);
+    /// The replay delay (a negative value or not a number is 0): shown, saved and sent.
+    void setDelay(double seconds);
+    /// Opens the review player at the frame on Program.
+    void enterReview();
+    /// The review transport, opening the review first when it is closed.
+    void reviewTogglePlayPause();
+    void reviewStep(int64_t frames);
+    void reviewSeek(int64_t toFrame);
+    void reviewSetSpeed(ReplaySpeed speed);
+    void reviewShuttleReverse();
+    void reviewShuttleForward();
+    /// Plays In to Out on the replay, or explains that both points are needed.
+    void playInToOut(bool loop);
+
+    /// Marks the frame the operator looks at (`nextMarkerCategory` when none is given).
+    void addMarker(std::optional<MarkerCategory> category);
+    /// In or Out at the replay head (cleared without one).
+    void markIn();
+    void markOut();
+    void clearInOut();
+    /// Asks for a clip of In…Out, In…newest, or the rolls around the head; none: a dated name.
+    void saveClip(std::optional<std::string> name);
+
+    /// The frame edit In and Out mark: the review's frame while reviewing, else Program's.
+    std::optional<int64_t> editCursor() const;
+    /// The sidebar shows the dashboard or the program delay.
+    bool editContextIsProgram() const;
+
+    /// Zooms the timeline in (factor above 1) or out; factors that are not finite and above 0
+    /// are ignored.
+    void zoomTimeline(double factor);
+    /// Scrolls the timeline's right edge by `delta` frames, between the oldest and the live frame.
+    void panTimeline(int64_t delta);
+    ModelProperty<EditTool> editTool{EditTool::pointer};
+    /// The timeline's feed, stored by the engine coordinator; not observed.
+    std::optional<TimelineDataSource> timelineData;
+
+private:
+    /// Records one export request and starts it.
+    void submit(ClipExportRequest request);
 
 public:
 

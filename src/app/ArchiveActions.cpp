@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/AppState.h"
+#include "app/ReplayRules.h"
 
 namespace velmorant {
 
@@ -11,6 +12,8 @@ void AppState::archiveDidOpen(const ArchiveStatus& status, std::vector<ReplayMar
     // Opening one session over another keeps the live markers set aside the first time.
     if (!replayModel.liveMarkersBackup()) replayModel.liveMarkersBackup.set(replayModel.markers());
     replayModel.archive.set(status);
+    std::stable_sort(markers.begin(), markers.end(),
+                     [](const ReplayMarker& a, const ReplayMarker& b) { return a.frame < b.frame; });
     replayModel.markers.set(std::move(markers));
     replayModel.inPoint.set(std::nullopt);
     replayModel.outPoint.set(std::nullopt);
@@ -36,9 +39,7 @@ void AppState::archiveDidClose() {
 void AppState::fitTimelineToKeptRecording(double seconds) {
     if (!replayModel.zoomBeforeKeptRecording)
         replayModel.zoomBeforeKeptRecording = delayEditsModel.timelineZoomSeconds();
-    const double wanted = seconds * 1.06 + 1;
-    // A length that is not a number shows the widest view rather than nothing.
-    delayEditsModel.timelineZoomSeconds.set(std::isnan(wanted) ? 1800.0 : std::clamp(wanted, 2.0, 1800.0));
+    delayEditsModel.timelineZoomSeconds.set(ReplayRules::fittedTimelineZoom(seconds));
 }
 
 }  // namespace velmorant

@@ -25,6 +25,7 @@ ArchiveStatus ArchiveStatus::of(const ArchivedRecording& archive) {
 }
 
 double ArchiveStatus::durationSeconds() const {
+    if (!format.frameRate.isValid()) return 0;
     // In double: the bounds come from a file and their difference may not fit 64 bits.
     double frames = double(range.upperBound) - double(range.lowerBound) + 1;
     return frames * double(format.frameRate.duration) / double(format.frameRate.timescale);
@@ -39,17 +40,19 @@ EngineStatus ArchiveStatus::engineStatus() const {
     status.hasFrames = true;
     status.oldestFrame = range.lowerBound;
     status.liveFrame = range.upperBound;
-    // In whole nanoseconds (71.96 s is not exact as a double), clamped to the dates a Date can
-    // hold: the frame number comes from a file.
-    const FrameRate& rate = format.frameRate;
-    __int128 nanos = __int128(range.upperBound) * rate.duration * 1'000'000'000;
-    __int128 since = __int128(std::chrono::duration_cast<std::chrono::nanoseconds>(startDate.time_since_epoch()).count());
-    int64_t live = divideRoundingHalfAway(since * rate.timescale + nanos, rate.timescale);
-    status.liveDate = Date(std::chrono::duration_cast<Date::duration>(std::chrono::nanoseconds(live)));
     status.seriesID = seriesID;
     status.seriesStartDate = startDate;
     status.segmentCount = segmentCount;
     status.bufferConfiguredSeconds = durationSeconds();
+    // A damaged rate gives no date rather than a division by zero.
+    const FrameRate& rate = format.frameRate;
+    if (!rate.isValid()) return status;
+    // In whole nanoseconds (71.96 s is not exact as a double), clamped to the dates a Date can
+    // hold: the frame number comes from a file.
+    __int128 nanos = __int128(range.upperBound) * rate.duration * 1'000'000'000;
+    __int128 since = __int128(std::chrono::duration_cast<std::chrono::nanoseconds>(startDate.time_since_epoch()).count());
+    int64_t live = divideRoundingHalfAway(since * rate.timescale + nanos, rate.timescale);
+    status.liveDate = Date(std::chrono::duration_cast<Date::duration>(std::chrono::nanoseconds(live)));
     return status;
 }
 

@@ -31,10 +31,11 @@ struct ArchiveStatus {
     /// The summary of an opened archive, as the coordinator attaches it.
     static ArchiveStatus of(const ArchivedRecording& archive);
 
-    /// Frames of `range` times the frame duration.
+    /// Frames of `range` times the frame duration; 0 when a field of the rate is not positive.
     double durationSeconds() const;
     /// The idle `EngineStatus()` with the archive's device ("Archive"), input (its name),
-    /// format, frames, series and duration as the buffer.
+    /// format, frames, series and duration as the buffer; no live date when a field of the
+    /// rate is not positive.
     EngineStatus engineStatus() const;
 
     bool operator==(const ArchiveStatus&) const = default;

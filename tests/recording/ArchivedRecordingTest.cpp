@@ -361,6 +361,18 @@ TEST(ArchiveStatus, PresentsTheArchiveAsAnEngineStatus) {
     archive.range = FrameRange{std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()};
     EXPECT_GT(archive.durationSeconds(), 0);
     EXPECT_EQ(archive.engineStatus().liveDate, Date::max());
+
+    // A rate with a zero field (a damaged file) divides by nothing.
+    archive.range = FrameRange{0, 1799};
+    for (auto [duration, timescale] : {std::pair{0, 25}, std::pair{1, 0}}) {
+        archive.format.frameRate.duration = duration;
+        archive.format.frameRate.timescale = timescale;
+        EXPECT_EQ(archive.durationSeconds(), 0);
+        const EngineStatus status = archive.engineStatus();
+        EXPECT_FALSE(status.liveDate);
+        EXPECT_EQ(status.liveFrame, 1799);
+        EXPECT_EQ(status.seriesStartDate, archive.startDate);
+    }
 }
 
 TEST(EngineStatus, DefaultIsTheIdleStatus) {
