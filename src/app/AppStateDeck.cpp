@@ -49,29 +49,24 @@ public:
     }
     void postDeckDidTake() override { state_.deckDidTake.emit(&state_); }
 
-    // ---- Model actions. Review mode is entered and left here; the other actions named below
-    // are the model's own (replay, review, clip, switching) and do nothing until it has them.
-    void enterReview() override {
-        if (const auto& engines = state_.services()) engines->reviewEnter(std::nullopt);
-        state_.replayModel.isReviewing.set(true);
-    }
+    // ---- Model actions: replay, review and clips are the model's own; the edit selection and
+    // the switcher's media take do nothing until the model has them.
+    void enterReview() override { state_.enterReview(); }
     void exitReview() override { state_.exitReview(); }
-    void reviewSetSpeed(ReplaySpeed speed) override {
-        if (const auto& engines = state_.services()) engines->reviewSetSpeed(speed);
-    }
-    void reviewTogglePlayPause() override {}
-    void reviewShuttleReverse() override {}
-    void reviewShuttleForward() override {}
-    void reviewStep(int64_t) override {}
-    void reviewSeek(int64_t) override {}
-    void shuttleReverse() override {}
-    void shuttleForward() override {}
-    void seekRelative(double) override {}
-    void markIn() override {}
-    void markOut() override {}
+    void reviewSetSpeed(ReplaySpeed speed) override { state_.reviewSetSpeed(speed); }
+    void reviewTogglePlayPause() override { state_.reviewTogglePlayPause(); }
+    void reviewShuttleReverse() override { state_.reviewShuttleReverse(); }
+    void reviewShuttleForward() override { state_.reviewShuttleForward(); }
+    void reviewStep(int64_t frames) override { state_.reviewStep(frames); }
+    void reviewSeek(int64_t toFrame) override { state_.reviewSeek(toFrame); }
+    void shuttleReverse() override { state_.shuttleReverse(); }
+    void shuttleForward() override { state_.shuttleForward(); }
+    void seekRelative(double seconds) override { state_.seekRelative(seconds); }
+    void markIn() override { state_.markIn(); }
+    void markOut() override { state_.markOut(); }
     void setEditIn() override {}
     void setEditOut() override {}
-    void saveClip() override {}
+    void saveClip() override { state_.saveClip(std::nullopt); }
     void saveEditSelectionAsClip() override {}
     void takeMediaThroughSwitcher(bool) override {}
     void switcherPreview(const Uuid& inputID) override {

@@ -378,6 +378,16 @@ TEST_F(ReplayActionsTest, SeekRelativeMovesFromTheReplayHead) {
     EXPECT_EQ(services->calls(), (Calls{"seek(500)", "seek(1001)", "seek(9223372036854775807)"}));
 }
 
+TEST_F(ReplayActionsTest, TheDecksTransportReachesTheseActions) {
+    state->sidebar.set(SidebarItem::replay);
+    giveLiveFootage(0, 5000, FrameRate{1, 50});
+    changeClocks([](ClocksSnapshot& c) { c.replayFrame = 1000; });
+    state->deckNudge(-10);
+    EXPECT_EQ(services->calls(), (Calls{"seek(500)"}));
+    state->deckSetIn();
+    EXPECT_EQ(model().inPoint(), 1000);
+}
+
 TEST_F(ReplayActionsTest, ReplayDelayIsNeverNegativeAndIsSavedAndSent) {
     state->engine.mutate([](EngineStatus& engine) { engine.frameRate = FrameRate{1, 50}; });
     struct Row {
