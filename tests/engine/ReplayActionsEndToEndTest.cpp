@@ -37,6 +37,11 @@ TEST_F(ReplayActionsEndToEndTest, PointsMarkerAndClipOfTheRecordedTestPatternRea
     // Short segments, so the clip's frames are in complete segment files soon after Out.
     settings.segmentDurationSeconds.set(2);
     CaptureConfiguration configuration = settings.captureConfiguration();
+    // A small picture keeps the pattern in real time on a busy machine: a starved pattern leaves
+    // gaps in the numbering, and the clip would hold fewer pictures than its range.
+    configuration.format.width = 640;
+    configuration.format.height = 360;
+    configuration.format.scanMode = ScanMode::progressive;
     configuration.format.frameRate = FrameRate{1001, 30000};
     settings.captureConfiguration.set(configuration);
     state->syncEngineInputFromSettings();
@@ -87,9 +92,10 @@ TEST_F(ReplayActionsEndToEndTest, PointsMarkerAndClipOfTheRecordedTestPatternRea
     EXPECT_TRUE(state->replayModel.isReviewing());
     ReplayEngine* review = coordinator->reviewEngine();
     ASSERT_NE(review, nullptr);
-    settle();
+    // The seek decodes on the review's own queue before the step lands.
+    EXPECT_TRUE(drainUntil([&] { return review->status().currentFrame == in + 3; }, 10))
+        << ::testing::PrintToString(review->status().currentFrame);
     EXPECT_EQ(review->status().mode, ProgramMode::replay);
-    EXPECT_EQ(review->status().currentFrame, in + 3);
     state->exitReview();
     settle();
     EXPECT_EQ(review->status().mode, ProgramMode::live);
