@@ -89,13 +89,7 @@ AppController::AppController(Environment environment) : environment_(std::move(e
     report.monitor = &PerfMonitor::shared();
     report.clock = ProcessProbes::uptimeSeconds;
     // The report's quit goes the way of the Quit command, without its question.
-    report.terminate = [this] {
-        if (quitController_->requestQuit() != QuitController::Answer::terminateNow) return;
-        if (environment_.exitApplication)
-            environment_.exitApplication();
-        else
-            QCoreApplication::exit(0);
-    };
+    report.terminate = [this] { quitTheNormalWay(); };
     perfReport_ = std::make_unique<PerfReport>(std::move(report));
 
     if (!mode.testRun && !mode.snapshotRun && !mode.isDevelopmentCopy()) {
@@ -137,11 +131,7 @@ void AppController::applicationDidFinishLaunching(const std::function<void()>& a
         environment_.applicationFolder.value_or(InstallLocation::applicationFolder()), !keptShowAfterCrash_,
         environment_.askInstallAdvice, [this] {
             quitBeforeStarting_ = true;
-            if (quitController_->requestQuit() != QuitController::Answer::terminateNow) return;
-            if (environment_.exitApplication)
-                environment_.exitApplication();
-            else
-                QCoreApplication::exit(0);
+            quitTheNormalWay();
         });
     if (outcome == InstallLocation::Outcome::quit) return;
     if (environment_.windows) {
@@ -177,6 +167,14 @@ void AppController::applicationWillTerminate() {
     if (environment_.mode.testRun || environment_.mode.snapshotRun) return;
     if (quitBeforeStarting_ && previousRunEndedUncleanly_) return;
     environment_.defaults->set(crashFlagKey, false);
+}
+
+void AppController::quitTheNormalWay() {
+    if (quitController_->requestQuit() != QuitController::Answer::terminateNow) return;
+    if (environment_.exitApplication)
+        environment_.exitApplication();
+    else
+        QCoreApplication::exit(0);
 }
 
 }  // namespace velmorant

@@ -115,6 +115,8 @@ public:
     void setQuitBeforeStarting(bool value) { quitBeforeStarting_ = value; }
 
 private:
+    /// Asks the quit controller as the Quit command does, without its question, and exits when it may.
+    void quitTheNormalWay();
     bool prepareLaunch(AppSettings& settings);
 
     Environment environment_;

@@ -1,6 +1,7 @@
 #include "streaming/RTMPStreamingService.h"
 
 #include "base/EngineOwnership.h"
+#include "base/TrimmedText.h"
 #include "streaming/NWStreamTransport.h"
 #include "streaming/RTMPLink.h"
 
@@ -37,10 +38,7 @@ std::optional<std::string> YouTubeStreamingService::validate(const StreamPreset&
     if (!preset.isValidURL()) return "Enter a valid rtmp:// or rtmps:// server URL.";
     if (preset.serverURL.find("youtube.") == std::string::npos)
         return "The server URL doesn't look like a YouTube ingest address.";
-    const auto first = streamKey.find_first_not_of(" \t\n\r\f\v");
-    const auto last = streamKey.find_last_not_of(" \t\n\r\f\v");
-    const size_t length = first == std::string::npos ? 0 : last - first + 1;
-    if (length < 16) return "Stream keys are at least 16 characters.";
+    if (trimmedText(streamKey).size() < 16) return "Stream keys are at least 16 characters.";
     return std::nullopt;
 }
 
