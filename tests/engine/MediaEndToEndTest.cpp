@@ -1,5 +1,6 @@
 // Media on Program with the real players, over files made by ffmpeg: 1080p H.264 movies with a
 // frame counter and sound at 29.97 and 59.94 frames a second, a picture and a sound file.
+#include <cstdlib>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -14,29 +15,49 @@
 namespace velmorant {
 namespace {
 
-/// The files, made once for all the tests here.
+/// The files, made once per machine for all the tests here (each test runs in a process of
+/// its own). Every file is read back by ffprobe, so a tool killed on a loaded machine gives a
+/// clear failure instead of a test that waits for a movie that is not there.
 struct MediaFiles {
-    test::TemporaryFolder folder;
     std::filesystem::path movie2997, movie5994, picture, sound;
+    std::string error;
 
     MediaFiles() {
-        movie2997 = movie("30000/1001");
-        movie5994 = movie("60000/1001");
-        picture = folder.path() / "slide.png";
-        run("-f lavfi -i color=c=blue:s=1920x1080 -frames:v 1 '" + picture.string() + "'");
-        sound = folder.path() / "tone.wav";
-        run("-f lavfi -i sine=frequency=440:duration=2 '" + sound.string() + "'");
+        const auto folder = test::sharedFixtureFolder(
+            "velmorant-media-end-to-end-v1",
+            [&](const std::filesystem::path& scratch, std::string& failure) {
+                name(scratch);
+                return movie("30000/1001", movie2997, failure) && movie("60000/1001", movie5994, failure) &&
+                       make("-f lavfi -i color=c=blue:s=1920x1080 -frames:v 1", picture, 0, failure) &&
+                       make("-f lavfi -i sine=frequency=440:duration=2", sound, 1.9, failure);
+            },
+            &error);
+        name(folder);
     }
-    std::filesystem::path movie(const std::string& rate) {
-        const auto file = folder.path() / ("movie-" + std::to_string(std::hash<std::string>{}(rate)) + ".mp4");
-        run("-f lavfi -i testsrc=size=1920x1080:rate=" + rate +
-            ":duration=4 -f lavfi -i sine=frequency=1000:duration=4 -c:v libx264 -preset ultrafast -g 15 "
-            "-pix_fmt yuv420p -c:a aac -shortest '" +
-            file.string() + "'");
-        return file;
+    void name(const std::filesystem::path& folder) {
+        movie2997 = folder / "movie-2997.mp4";
+        movie5994 = folder / "movie-5994.mp4";
+        picture = folder / "slide.png";
+        sound = folder / "tone.wav";
     }
-    static void run(const std::string& arguments) {
-        test::commandOutput("ffmpeg -v error -nostdin -y " + arguments + " 2>&1");
+    static bool movie(const std::string& rate, const std::filesystem::path& file, std::string& failure) {
+        return make("-f lavfi -i testsrc=size=1920x1080:rate=" + rate +
+                        ":duration=4 -f lavfi -i sine=frequency=1000:duration=4 -c:v libx264 -preset ultrafast "
+                        "-g 15 -pix_fmt yuv420p -c:a aac -shortest -threads 2",
+                    file, 3.9, failure);
+    }
+    /// Runs ffmpeg to make `file`, then checks that ffprobe reads at least `seconds` of it.
+    static bool make(const std::string& arguments, const std::filesystem::path& file, double seconds,
+                     std::string& failure) {
+        const std::string quoted = "'" + file.string() + "'";
+        const std::string messages = test::commandOutput("ffmpeg -v error -nostdin -y " + arguments + " " + quoted + " 2>&1");
+        const std::string duration = test::commandOutput(
+            "ffprobe -v error -show_entries format=duration -of default=noprint_wrappers=1:nokey=1 " + quoted);
+        char* end = nullptr;
+        const double read = std::strtod(duration.c_str(), &end);
+        if (seconds <= 0 ? !duration.empty() : end != duration.c_str() && read >= seconds) return true;
+        failure = file.filename().string() + " came out unreadable (ffprobe: \"" + duration + "\"): " + messages;
+        return false;
     }
     static const MediaFiles& shared() {
         static const MediaFiles files;
@@ -47,6 +68,7 @@ struct MediaFiles {
 class MediaEndToEndTest : public test::CoordinatorFixture {
 protected:
     void SetUp() override {
+        ASSERT_EQ(MediaFiles::shared().error, "");
         build();
         executor.drain();
         state->alertsModel.alerts.set({});

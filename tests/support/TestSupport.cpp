@@ -76,6 +76,34 @@ int ffprobeVideoPacketCount(const std::filesystem::path& movie) {
     return int(std::count(lines.begin(), lines.end(), '\n'));
 }
 
+std::filesystem::path sharedFixtureFolder(const std::string& name,
+                                          const std::function<bool(const std::filesystem::path&, std::string&)>& make,
+                                          std::string* error) {
+    const auto temp = std::filesystem::temp_directory_path();
+    const auto shared = temp / (name + "-" + std::to_string(::getuid()));
+    if (std::filesystem::exists(shared / "complete")) return shared;
+    std::string failure;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const auto scratch = temp / (name + "-" + std::to_string(::getpid()));
+        std::error_code ignored;
+        std::filesystem::remove_all(scratch, ignored);
+        std::filesystem::create_directories(scratch);
+        failure.clear();
+        if (!make(scratch, failure)) {
+            std::filesystem::remove_all(scratch, ignored);
+            continue;
+        }
+        std::ofstream(scratch / "complete") << "1";
+        std::error_code renamed;
+        std::filesystem::rename(scratch, shared, renamed);
+        if (renamed) std::filesystem::remove_all(scratch, ignored);  // another process was first
+        if (std::filesystem::exists(shared / "complete")) return shared;
+        failure = "the fixtures could not be moved to " + shared.string();
+    }
+    if (error) *error = failure;
+    return {};
+}
+
 bool waitFor(const std::function<bool()>& condition, int timeoutMs) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < deadline) {

@@ -44,6 +44,15 @@ std::string commandOutput(const std::string& command);
 /// The number of packets of the first video stream of `movie`, as ffprobe counts them.
 int ffprobeVideoPacketCount(const std::filesystem::path& movie);
 
+/// A folder of fixtures made once per machine and user: every test runs in a process of its own
+/// and parallel processes race to make them, so each makes its own in a scratch folder and
+/// renames it in place; the first complete one wins. `make` fills the folder and says whether
+/// everything in it came out right; a failed attempt is tried once more (a tool killed on a
+/// loaded machine), then the error is returned in `error` and the path is empty.
+std::filesystem::path sharedFixtureFolder(const std::string& name,
+                                          const std::function<bool(const std::filesystem::path&, std::string&)>& make,
+                                          std::string* error = nullptr);
+
 /// Polls `condition` every millisecond for up to `timeoutMs`; true when it became true.
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
 

@@ -1,13 +1,12 @@
 #include "PlayerMedia.h"
 
 #include <cmath>
-#include <fstream>
 #include <memory>
 #include <mutex>
-
-#include <unistd.h>
+#include <stdexcept>
 
 #include "MediaTools.h"
+#include "support/TestSupport.h"
 
 namespace velmorant::test {
 
@@ -35,10 +34,6 @@ const PlayerMedia* playerMedia() {
     static std::unique_ptr<PlayerMedia> media;
     std::call_once(once, [] {
         if (findTool("ffmpeg").empty()) return;
-        // Made once per machine and version: every test runs in a process of its own, and
-        // parallel processes race to make them, so each makes its own and renames it in place.
-        const auto shared = std::filesystem::temp_directory_path() /
-                            ("velmorant-player-media-v1-" + std::to_string(::getuid()));
         auto m = std::make_unique<PlayerMedia>();
         auto name = [&](const std::filesystem::path& folder) {
             m->folder = folder;
@@ -49,34 +44,35 @@ const PlayerMedia* playerMedia() {
             m->wav = folder / "tone.wav";
             m->odd = folder / "odd.mp4";
         };
-        name(shared);
-        if (std::filesystem::exists(shared / "complete")) {
-            media = std::move(m);
-            return;
-        }
-        const auto scratch = std::filesystem::temp_directory_path() /
-                             ("velmorant-player-media-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(scratch);
-        name(scratch);
-        const std::vector<std::string> h264 = {"-c:v", "libx264", "-qp", "0", "-preset", "ultrafast", "-g", "30",
-                                               "-pix_fmt", "yuv420p"};
-        makeMovie(m->h264_2997, "30000/1001", 8, "64x48", h264,
-                  {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100,aformat=channel_layouts=5.1", "-c:a",
-                   "aac", "-ac", "6"});
-        makeMovie(m->h264_5994, "60000/1001", 3, "64x48", h264,
-                  {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-c:a", "aac", "-ac", "2"});
-        makeMovie(m->prores, "30000/1001", 2, "64x48", {"-c:v", "prores_ks", "-profile:v", "2", "-pix_fmt", "yuv422p10le"},
-                  {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-c:a", "pcm_s16le", "-ac", "2"});
-        makeMovie(m->odd, "30000/1001", 1, "64x48", {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv444p"},
-                  {}, ",format=yuv444p,scale=1921:1081");
-        ffmpeg({"-f", "lavfi", "-i", "color=c=red:s=64x48", "-frames:v", "1", m->png.string()});
-        ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:d=2", "-ac", "2", "-c:a", "pcm_s16le",
-                m->wav.string()});
-        std::ofstream(scratch / "complete") << "1";
-        std::error_code error;
-        std::filesystem::rename(scratch, shared, error);
-        if (error) std::filesystem::remove_all(scratch, error);  // another process was first
-        name(shared);
+        std::string error;
+        const auto folder = sharedFixtureFolder("velmorant-player-media-v1", [&](const std::filesystem::path& scratch,
+                                                                                 std::string& failure) {
+            name(scratch);
+            try {
+                const std::vector<std::string> h264 = {"-c:v", "libx264", "-qp", "0", "-preset", "ultrafast", "-g", "30",
+                                                       "-pix_fmt", "yuv420p"};
+                makeMovie(m->h264_2997, "30000/1001", 8, "64x48", h264,
+                          {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100,aformat=channel_layouts=5.1",
+                           "-c:a", "aac", "-ac", "6"});
+                makeMovie(m->h264_5994, "60000/1001", 3, "64x48", h264,
+                          {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-c:a", "aac", "-ac", "2"});
+                makeMovie(m->prores, "30000/1001", 2, "64x48",
+                          {"-c:v", "prores_ks", "-profile:v", "2", "-pix_fmt", "yuv422p10le"},
+                          {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-c:a", "pcm_s16le", "-ac", "2"});
+                makeMovie(m->odd, "30000/1001", 1, "64x48",
+                          {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv444p"}, {},
+                          ",format=yuv444p,scale=1921:1081");
+                ffmpeg({"-f", "lavfi", "-i", "color=c=red:s=64x48", "-frames:v", "1", m->png.string()});
+                ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:d=2", "-ac", "2", "-c:a",
+                        "pcm_s16le", m->wav.string()});
+                return true;
+            } catch (const std::exception& e) {
+                failure = e.what();
+                return false;
+            }
+        }, &error);
+        if (folder.empty()) throw std::runtime_error("the player media could not be made: " + error);
+        name(folder);
         media = std::move(m);
     });
     return media.get();
