@@ -3,6 +3,7 @@
 // tag; ffprobe plays the stream back from nginx while it runs, and reads nginx's recording.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -69,16 +70,17 @@ protected:
     }
 
     /// Sends the FLV's tags: metadata first, then audio and video with their timestamps,
-    /// paced to the clock when `paced`.
-    static size_t publish(RTMPConnection& connection, const std::vector<test::FLVTag>& tags, bool paced) {
+    /// paced to the clock when `paced`, all `offset` milliseconds later than the file has them.
+    static size_t publish(RTMPConnection& connection, const std::vector<test::FLVTag>& tags, bool paced,
+                          uint32_t offset = 0) {
         size_t bytes = 0;
         const auto start = Clock::now();
         for (const test::FLVTag& tag : tags) {
             if (paced) std::this_thread::sleep_until(start + std::chrono::milliseconds(tag.timestamp));
             bytes += tag.body.size();
             if (tag.type == 18) connection.sendMetadata(test::setDataFrame(tag));
-            else if (tag.type == 9) connection.sendVideo(tag.body, tag.timestamp);
-            else if (tag.type == 8) connection.sendAudio(tag.body, tag.timestamp);
+            else if (tag.type == 9) connection.sendVideo(tag.body, tag.timestamp + offset);
+            else if (tag.type == 8) connection.sendAudio(tag.body, tag.timestamp + offset);
         }
         return bytes;
     }
@@ -123,14 +125,19 @@ TEST_F(NginxInterop, PublishesOverRTMPWhileFFprobePlaysItAndNginxRecordsEveryFra
     connection->connect("rtmp://127.0.0.1:" + std::to_string(server->rtmpPort()) + "/live", "take-2997");
     ASSERT_TRUE(reaches(*connection, Kind::publishing)) << connection->state().description() << server->errorLog();
 
-    // The player starts while the stream runs.
+    // The player starts while the stream runs. The file is sent again, later in time, until the
+    // player has read the stream: a player slow to start on a loaded machine joins a later round.
     const std::string live = "rtmp://127.0.0.1:" + std::to_string(server->rtmpPort()) + "/live/take-2997";
     std::string played;
+    std::atomic<bool> playerDone{false};
     std::thread player([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         played = probe(live, folder->path(), false);
+        playerDone = true;
     });
-    const size_t bodyBytes = publish(*connection, *tags, true);
+    const uint32_t roundLength = tags->back().timestamp + 100;
+    size_t bodyBytes = 0, rounds = 0;
+    do bodyBytes += publish(*connection, *tags, true, uint32_t(rounds) * roundLength);
+    while (++rounds < 8 && !playerDone);
     player.join();
     EXPECT_NE(played.find("codec_name=h264"), std::string::npos) << played;
     EXPECT_NE(played.find("codec_name=aac"), std::string::npos) << played;
@@ -146,8 +153,9 @@ TEST_F(NginxInterop, PublishesOverRTMPWhileFFprobePlaysItAndNginxRecordsEveryFra
     const fs::path recording = server->recordFolder() / "take-2997.flv";
     std::string recorded;
     const std::string expected = "codec_name=h264\nwidth=320\nheight=180\nr_frame_rate=30000/1001\nnb_read_packets=" +
-                                 std::to_string(countTags(*tags, 9)) + "\ncodec_name=aac\nr_frame_rate=0/0\nnb_read_packets=" +
-                                 std::to_string(countTags(*tags, 8)) + "\n";
+                                 std::to_string(rounds * countTags(*tags, 9)) +
+                                 "\ncodec_name=aac\nr_frame_rate=0/0\nnb_read_packets=" +
+                                 std::to_string(rounds * countTags(*tags, 8)) + "\n";
     EXPECT_TRUE(test::waitFor(
         [&] {
             recorded = probe(recording.string(), folder->path(), true);
