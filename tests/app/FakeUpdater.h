@@ -1,9 +1,13 @@
 #pragma once
-// An updater that only records what it is told; its answers are set by the test.
+// An updater that only records what it is told, its answers set by the test; and a model whose
+// update controller runs over one.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "AppTestSupport.h"
+#include "app/UpdateWiring.h"
 #include "app/UpdaterBackend.h"
 
 namespace velmorant::test {
@@ -30,6 +34,22 @@ public:
         if (duringCheck) duringCheck();
     }
     UpdaterDelegate* delegate() const { return delegate_; }
+};
+
+/// A model holding an update controller over a fake updater, as start-up leaves it.
+struct UpdatingModel {
+    std::shared_ptr<AppState> state = makeState();
+    std::shared_ptr<FakeUpdater> updater = std::make_shared<FakeUpdater>();
+    std::shared_ptr<UpdateController> controller;
+
+    explicit UpdatingModel(std::optional<std::string> startError = std::nullopt) {
+        updater->startError = std::move(startError);
+        controller = makeUpdateController(state, updater);
+        state->updateController.set(controller);
+    }
+    void startStreaming() {
+        state->stream.mutate([](StreamStatus& s) { s.state = StreamState::connecting(); });
+    }
 };
 
 }  // namespace velmorant::test

@@ -14,15 +14,7 @@ namespace {
 
 using test::FakeUpdater;
 
-struct Controlled {
-    std::shared_ptr<AppState> state = test::makeState();
-    std::shared_ptr<FakeUpdater> updater = std::make_shared<FakeUpdater>();
-    std::shared_ptr<UpdateController> controller;
-    Controlled() { controller = makeUpdateController(state, updater); }
-    void startStreaming() {
-        state->stream.mutate([](StreamStatus& s) { s.state = StreamState::connecting(); });
-    }
-};
+using Controlled = test::UpdatingModel;
 
 TEST(UpdateController, StartsHourlyAndLogsTheFeedsHostOrTheWordFeed) {
     struct Row {

@@ -13,23 +13,7 @@
 namespace velmorant {
 namespace {
 
-using test::FakeUpdater;
-
-/// A model with an update controller over a fake updater.
-struct Updating {
-    std::shared_ptr<AppState> state = test::makeState();
-    std::shared_ptr<FakeUpdater> updater = std::make_shared<FakeUpdater>();
-    std::shared_ptr<UpdateController> controller;
-
-    explicit Updating(std::optional<std::string> startError = std::nullopt) {
-        updater->startError = std::move(startError);
-        controller = makeUpdateController(state, updater);
-        state->updateController.set(controller);
-    }
-    void startStreaming() {
-        state->stream.mutate([](StreamStatus& s) { s.state = StreamState::connecting(); });
-    }
-};
+using Updating = test::UpdatingModel;
 
 template <class Widget = QLabel>
 Widget* part(const QWidget& page, const char* name) {
