@@ -30,6 +30,7 @@ struct UpdateSettingsContent {
         std::string version, date;
         /// "• " + each note.
         std::vector<std::string> lines;
+        bool operator==(const NoteRow&) const = default;
     };
     std::string installed;
     std::optional<std::string> feedHost;
@@ -41,6 +42,7 @@ struct UpdateSettingsContent {
     std::string automaticText;
     std::optional<std::string> footer;
     std::vector<NoteRow> noteRows;
+    bool operator==(const UpdateSettingsContent&) const = default;
 
     static constexpr const char* automaticHeader = "Automatic Updates";
     static constexpr const char* notesHeader = "What's New";

@@ -28,10 +28,10 @@ namespace WorkspaceLayout {
 std::string savedKey(Workspace workspace) { return "deck.workspace.layout." + std::string(info(workspace).rawValue); }
 
 const std::vector<std::string>& layoutKeys() {
-    static const std::vector<std::string> keys{
-        "deck.stage.height",         "deck.inputs.height",   "deck.stage.previewShare", "audioMixerWidth",
-        "audioMixerCollapsed",       "audioMixerCollapsedStrips", "audioMixerPlacement", "audioMixerCompact",
-        "deck.inspectorOpen",        "deck.inspectorTab"};
+    static const std::vector<std::string> keys{stageHeightKey,    inputsHeightKey,         previewShareKey,
+                                               mixerWidthKey,     mixerCollapsedKey,       mixerCollapsedStripsKey,
+                                               mixerPlacementKey, mixerCompactKey,         inspectorOpenKey,
+                                               inspectorTabKey};
     return keys;
 }
 
@@ -62,10 +62,6 @@ const nlohmann::json& preset(Workspace workspace) {
 
 namespace WorkspaceSwitcher {
 
-namespace {
-constexpr std::string_view placementKey = "audioMixerPlacement";
-}
-
 nlohmann::json snapshot(const DefaultsStore& defaults) {
     nlohmann::json layout = nlohmann::json::object();
     for (const std::string& key : WorkspaceLayout::layoutKeys())
@@ -74,10 +70,10 @@ nlohmann::json snapshot(const DefaultsStore& defaults) {
 }
 
 void apply(const nlohmann::json& layout, DefaultsStore& defaults) {
-    const auto placement = defaults.object(placementKey);
+    const auto placement = defaults.object(WorkspaceLayout::mixerPlacementKey);
     const bool inOwnWindow = placement && placement->is_string() && placement->get<std::string>() == "window";
     for (const std::string& key : WorkspaceLayout::layoutKeys()) {
-        if (key == placementKey && inOwnWindow) continue;
+        if (key == WorkspaceLayout::mixerPlacementKey && inOwnWindow) continue;
         if (layout.is_object() && layout.contains(key))
             defaults.set(key, layout.at(key));
         else
@@ -104,6 +100,7 @@ void select(Workspace workspace, AppState* state, DefaultsStore* defaults) {
         apply(saved && saved->is_object() ? *saved : WorkspaceLayout::preset(workspace), *defaults);
         defaults->set(WorkspaceLayout::currentKey, std::string(info(workspace).rawValue));
     }
+    selected().emit();
     if (!state) return;
     switch (workspace) {
         case Workspace::delay:
@@ -117,6 +114,11 @@ void select(Workspace workspace, AppState* state, DefaultsStore* defaults) {
         case Workspace::live:
         case Workspace::stream: break;
     }
+}
+
+Signal<>& selected() {
+    static Signal<> signal;
+    return signal;
 }
 
 }  // namespace WorkspaceSwitcher

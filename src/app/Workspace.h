@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/Connection.h"
+
 namespace velmorant {
 
 class AppState;
@@ -32,6 +34,22 @@ std::optional<Workspace> workspaceFromRawValue(std::string_view text);
 namespace WorkspaceLayout {
 /// The current workspace's key.
 constexpr std::string_view currentKey = "deck.workspace";
+
+// The stored layout values the deck frame reads, one definition for the views and the switch.
+// The first six are the stored sizes of the resizable deck areas.
+inline constexpr const char* stageHeightKey = "deck.stage.height";
+inline constexpr const char* inputsHeightKey = "deck.inputs.height";
+inline constexpr const char* previewShareKey = "deck.stage.previewShare";
+inline constexpr const char* mixerWidthKey = "audioMixerWidth";
+inline constexpr const char* mixerCollapsedKey = "audioMixerCollapsed";
+inline constexpr const char* mixerCollapsedStripsKey = "audioMixerCollapsedStrips";
+/// "hidden", "docked" or "window".
+inline constexpr const char* mixerPlacementKey = "audioMixerPlacement";
+inline constexpr const char* mixerCompactKey = "audioMixerCompact";
+inline constexpr const char* inspectorOpenKey = "deck.inspectorOpen";
+/// A shelf tab's raw value.
+inline constexpr const char* inspectorTabKey = "deck.inspectorTab";
+
 /// "deck.workspace.layout." + the raw value: the layout the workspace had when last left.
 std::string savedKey(Workspace workspace);
 /// The layout keys a workspace owns: the six stored sizes of the resizable deck areas, then
@@ -57,6 +75,9 @@ Workspace current(const DefaultsStore& defaults);
 /// layout, or its preset), then, with a model, adjusts the deck focus (also when `workspace`
 /// was already current). No suite: the model's settings suite, else the application's.
 void select(Workspace workspace, AppState* state, DefaultsStore* defaults = nullptr);
+/// Told after every `select` has written, so each control choosing a workspace shows the stored
+/// one again whichever control made the choice. Main thread only.
+Signal<>& selected();
 }  // namespace WorkspaceSwitcher
 
 /// The Workspace menu as it shows: one checkable item per workspace, Ctrl+1 … Ctrl+4.

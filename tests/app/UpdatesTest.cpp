@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
+#include "FakeUpdater.h"
 #include "support/TestSupport.h"
 #include "app/FeedUpdaterBackend.h"
 #include "app/MainScheduler.h"
@@ -11,34 +12,9 @@
 namespace velmorant {
 namespace {
 
-/// An updater that only records what it is told; its answers are set by the test.
-class FakeUpdater final : public UpdaterBackend {
-public:
-    std::optional<std::string> startError;
-    std::string feed = "https://updates.example.com/feed.json";
-    bool automatic = false;
-    double interval = 0;
-    int userChecks = 0;
+using test::FakeUpdater;
 
-    std::optional<std::string> start() override { return startError; }
-    bool automaticallyChecksForUpdates() const override { return automatic; }
-    void setAutomaticallyChecksForUpdates(bool on) override { automatic = on; }
-    void setUpdateCheckInterval(double seconds) override { interval = seconds; }
-    std::string feedURL() const override { return feed; }
-    std::optional<Date> lastUpdateCheckDate() const override { return std::nullopt; }
-    void checkForUpdates() override { ++userChecks; }
-    UpdaterDelegate* delegate() const { return delegate_; }
-};
-
-struct Controlled {
-    std::shared_ptr<AppState> state = test::makeState();
-    std::shared_ptr<FakeUpdater> updater = std::make_shared<FakeUpdater>();
-    std::shared_ptr<UpdateController> controller;
-    Controlled() { controller = makeUpdateController(state, updater); }
-    void startStreaming() {
-        state->stream.mutate([](StreamStatus& s) { s.state = StreamState::connecting(); });
-    }
-};
+using Controlled = test::UpdatingModel;
 
 TEST(UpdateController, StartsHourlyAndLogsTheFeedsHostOrTheWordFeed) {
     struct Row {

@@ -41,6 +41,20 @@ TEST(SegmentedControl, ClicksAndArrowsChooseASegment) {
     EXPECT_EQ(control.currentIndex(), 2);
 }
 
+TEST(SegmentedControl, EachSegmentShowsItsOwnHelpElseTheControls) {
+    SegmentedControl control({"A", "B", "C"});
+    control.setToolTip("The whole control");
+    control.setSegmentHelp({"First", ""});  // the second is blank and the third has none
+    control.resize(300, 24);
+    struct Row {
+        double x;
+        const char* expected;
+    };
+    for (const Row& row : {Row{10, "First"}, Row{150, "The whole control"}, Row{250, "The whole control"},
+                           Row{-5, "The whole control"}})
+        EXPECT_EQ(control.helpAt(row.x).toStdString(), row.expected) << row.x;
+}
+
 TEST(ToggleSwitchAndCapsule, ClickToggleAndProminentFill) {
     ToggleSwitch toggle;
     toggle.show();

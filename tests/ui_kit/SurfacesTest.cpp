@@ -102,6 +102,22 @@ TEST(HudChip, PadsItsContentByTheCompactOrRegularMargins) {
     }
 }
 
+TEST(RoleInk, KeepsTheLabelsOwnChildrenAndOnlyTheLastInk) {
+    // A selectable label owns its text control; applying an ink (twice) must leave it alone.
+    for (bool shown : {false, true}) {
+        auto window = std::make_unique<QWidget>();
+        auto* label = new QLabel("Updates are unavailable", window.get());
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        auto* own = new QObject(label);
+        RoleInk{Theme::Role::caution}.apply(label);
+        RoleInk{Theme::Role::onAir}.apply(label);
+        EXPECT_TRUE(label->children().contains(own));
+        if (shown) window->show();
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), RoleInk{Theme::Role::onAir}.resolve(label));
+        window.reset();  // the label's destruction used to meet its text control deleted already
+    }
+}
+
 TEST(RoleInk, InsideAHudTheDarkInkShowsInALightWindow) {
     // A light window with the caution ink beside a HUD and inside it: the HUD forces the dark
     // appearance, so the same style draws the platform orange there and the dark ink outside.

@@ -14,6 +14,8 @@
 
 #include <QRectF>
 
+#include "app/Workspace.h"
+
 class QWidget;
 
 namespace velmorant {
@@ -43,11 +45,11 @@ protected:
 /// The operator's sizes as stored in the interface defaults. A stored value that is not a
 /// finite number reads as its default.
 struct DeckStoredSizes {
-    static constexpr const char* stageHeightKey = "deck.stage.height";
-    static constexpr const char* inputsHeightKey = "deck.inputs.height";
-    static constexpr const char* mixerWidthKey = "audioMixerWidth";
-    static constexpr const char* mixerPlacementKey = "audioMixerPlacement";
-    static constexpr const char* mixerCollapsedKey = "audioMixerCollapsed";
+    static constexpr const char* stageHeightKey = WorkspaceLayout::stageHeightKey;
+    static constexpr const char* inputsHeightKey = WorkspaceLayout::inputsHeightKey;
+    static constexpr const char* mixerWidthKey = WorkspaceLayout::mixerWidthKey;
+    static constexpr const char* mixerPlacementKey = WorkspaceLayout::mixerPlacementKey;
+    static constexpr const char* mixerCollapsedKey = WorkspaceLayout::mixerCollapsedKey;
     static constexpr double automaticMixerWidth = 380;
 
     /// 0 or less: automatic; when positive, at least 160.

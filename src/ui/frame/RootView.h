@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/AppState.h"
+#include "app/Workspace.h"
 #include "base/Connection.h"
 #include "ui/frame/DeckShellActions.h"
 #include "ui/kit/ShelfTab.h"
@@ -23,10 +24,10 @@ namespace velmorant {
 class RootView {
 public:
     /// Stored interface keys.
-    static constexpr const char* inspectorOpenKey = "deck.inspectorOpen";
-    static constexpr const char* inspectorTabKey = "deck.inspectorTab";
+    static constexpr const char* inspectorOpenKey = WorkspaceLayout::inspectorOpenKey;
+    static constexpr const char* inspectorTabKey = WorkspaceLayout::inspectorTabKey;
     static constexpr const char* checklistSeenKey = "checklist.seen";
-    static constexpr const char* mixerPlacementKey = "audioMixerPlacement";
+    static constexpr const char* mixerPlacementKey = WorkspaceLayout::mixerPlacementKey;
 
     /// What the window reads to show its frame.
     struct Inputs {

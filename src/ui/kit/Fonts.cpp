@@ -15,5 +15,6 @@ QFont text(qreal pointSize, QFont::Weight weight) {
 QFont caption(QFont::Weight weight) { return text(10, weight); }
 QFont callout(QFont::Weight weight) { return text(12, weight); }
 QFont subheadline(QFont::Weight weight) { return text(11, weight); }
+QFont headline() { return text(13, QFont::DemiBold); }
 
 }  // namespace velmorant::Fonts

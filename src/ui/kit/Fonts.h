@@ -10,9 +10,11 @@ inline constexpr const char* textFamily = "DejaVu Sans";
 
 /// Interface text at `pointSize` and `weight`, with tabular digits.
 QFont text(qreal pointSize, QFont::Weight weight = QFont::Normal);
-/// The named text styles of the toolkit: caption 10 pt, callout 12 pt, subheadline 11 pt.
+/// The named text styles of the toolkit: caption 10 pt, callout 12 pt, subheadline 11 pt,
+/// headline 13 pt semibold.
 QFont caption(QFont::Weight weight = QFont::Normal);
 QFont callout(QFont::Weight weight = QFont::Normal);
 QFont subheadline(QFont::Weight weight = QFont::Normal);
+QFont headline();
 
 }  // namespace velmorant::Fonts

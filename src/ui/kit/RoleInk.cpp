@@ -40,7 +40,11 @@ private:
 }  // namespace
 
 void RoleInk::apply(QLabel* label) const {
-    for (auto* old : label->findChildren<ForegroundFollower*>(Qt::FindDirectChildrenOnly)) delete old;
+    // The follower has no meta-object of its own, so `findChildren` would take every child of
+    // the label for one (a selectable label's text control among them): test the C++ type.
+    const QObjectList children = label->children();
+    for (QObject* child : children)
+        if (dynamic_cast<ForegroundFollower*>(child)) delete child;
     new ForegroundFollower(label, *this);
 }
 

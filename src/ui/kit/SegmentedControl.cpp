@@ -2,9 +2,11 @@
 
 #include <cmath>
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace velmorant {
 
@@ -37,6 +39,27 @@ QSize SegmentedControl::sizeHint() const {
     int widest = 0;
     for (const QString& segment : segments_) widest = std::max(widest, metrics.horizontalAdvance(segment));
     return {int(segments_.size()) * (widest + 20), metrics.height() + 8};
+}
+
+QString SegmentedControl::helpAt(double x) const {
+    const int index = segmentAt(x, width(), int(segments_.size()));
+    if (index >= 0 && index < segmentHelp_.size() && !segmentHelp_[index].isEmpty()) return segmentHelp_[index];
+    return toolTip();
+}
+
+bool SegmentedControl::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString text = helpAt(help->pos().x());
+        if (text.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), text, this);
+        }
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void SegmentedControl::choose(int index) {

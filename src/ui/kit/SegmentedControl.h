@@ -1,6 +1,8 @@
 #pragma once
 // A row of mutually exclusive segments, painted as one rounded bar with the chosen segment
 // raised. Clicking a segment, or the arrow keys while focused, chooses it and calls `onChange`.
+// Each segment may carry its own help, shown as the tooltip over it; elsewhere the control's own
+// tooltip shows.
 #include <functional>
 
 #include <QStringList>
@@ -13,6 +15,10 @@ public:
     explicit SegmentedControl(QStringList segments = {}, QWidget* parent = nullptr);
     void setSegments(QStringList segments);
     const QStringList& segments() const { return segments_; }
+    /// One help text per segment, in order (an empty text: the control's own tooltip).
+    void setSegmentHelp(QStringList help) { segmentHelp_ = std::move(help); }
+    /// The tooltip over `x`: the help of the segment there, else the control's tooltip.
+    QString helpAt(double x) const;
     int currentIndex() const { return current_; }
     /// Chooses `index` without calling `onChange` (the model's value coming back).
     void setCurrentIndex(int index);
@@ -23,6 +29,7 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -31,6 +38,7 @@ private:
     void choose(int index);
 
     QStringList segments_;
+    QStringList segmentHelp_;
     int current_ = 0;
 };
 

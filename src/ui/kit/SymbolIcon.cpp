@@ -51,6 +51,7 @@ constexpr std::array table{
     Entry{"film", 0xE02C},                                     // movie
     Entry{"eye.slash", 0xE8F5},                                // visibility_off
     Entry{"xmark.circle.fill", 0xE5C9},                        // cancel
+    Entry{"clock", 0xE8B5},                                    // schedule
 };
 
 QString familyLoaded() {
@@ -93,7 +94,9 @@ std::vector<std::string_view> namesInUse() {
         "sidebar.trailing",
         // Monitor slates, subtitles and header buttons.
         "cable.connector", "record.circle", "exclamationmark.triangle", "photo", "film", "eye.slash",
-        "xmark.circle.fill"};
+        "xmark.circle.fill",
+        // The Updates page: an update held back, updates unavailable.
+        "clock"};
 }
 
 QFont font(int pixelSize) {

@@ -5,13 +5,15 @@
 // picture fits the height. Also the split handle's arithmetic and the stage's height cap.
 #include <optional>
 
+#include "app/Workspace.h"
+
 namespace velmorant {
 
 struct StageLayout {
     static constexpr double takeColumnWidth = 96;
     static constexpr double gap = 12;
     static constexpr double minimumShare = 0.25, maximumShare = 0.75, automaticShare = 0.5;
-    static constexpr const char* previewShareKey = "deck.stage.previewShare";
+    static constexpr const char* previewShareKey = WorkspaceLayout::previewShareKey;
     static constexpr const char* metersShowAllKey = "deck.meters.showAll";
 
     double previewWidth = 0, liveWidth = 0, programWidth = 0;

@@ -1,0 +1,48 @@
+#include "ui/frame/WorkspacePicker.h"
+
+#include "app/AppState.h"
+#include "app/Workspace.h"
+#include "ui/kit/Fonts.h"
+
+namespace velmorant {
+
+namespace {
+
+QStringList pickerTitles() {
+    QStringList titles;
+    for (Workspace workspace : allWorkspaces) titles << QString::fromUtf8(info(workspace).pickerTitle);
+    return titles;
+}
+
+QStringList segmentHelp() {
+    QStringList help;
+    for (Workspace workspace : allWorkspaces) help << QString::fromUtf8(info(workspace).help);
+    return help;
+}
+
+}  // namespace
+
+WorkspacePicker::WorkspacePicker(AppState& state, QWidget* parent)
+    : SegmentedControl(pickerTitles(), parent), state_(state) {
+    setFont(Fonts::subheadline());
+    setAccessibleName("Workspace");
+    setToolTip(QString::fromUtf8(WorkspaceLayout::pickerHelp));
+    setSegmentHelp(segmentHelp());
+    onChange = [this](int index) {
+        WorkspaceSwitcher::select(allWorkspaces.at(size_t(index)), &state_);
+        // The stored value decides, whatever the switch made of the choice.
+        refresh();
+    };
+    selections_ = WorkspaceSwitcher::selected().connect([this] { refresh(); });
+    refresh();
+}
+
+Workspace WorkspacePicker::selected() const { return allWorkspaces.at(size_t(currentIndex())); }
+
+void WorkspacePicker::refresh() {
+    const Workspace current = WorkspaceSwitcher::current(*state_.settings().defaults());
+    for (size_t n = 0; n < allWorkspaces.size(); ++n)
+        if (allWorkspaces[n] == current) setCurrentIndex(int(n));
+}
+
+}  // namespace velmorant

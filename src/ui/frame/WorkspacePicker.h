@@ -1,0 +1,30 @@
+#pragma once
+// The workspace choice as a small segmented control: one segment per workspace, in their order,
+// each with its help; the selection is the stored current workspace ("deck.workspace", `live`
+// when it holds no workspace). Choosing a segment switches through `WorkspaceSwitcher`, and the
+// selection then follows what the switch stored, also after a choice in the Workspace menu.
+//
+// It belongs at the trailing end of the deck's status bar; until that bar is built it stands
+// alone: whoever places it only gives it the model and a parent.
+#include "base/Connection.h"
+#include "ui/kit/SegmentedControl.h"
+
+namespace velmorant {
+
+class AppState;
+enum class Workspace;
+
+class WorkspacePicker final : public SegmentedControl {
+public:
+    explicit WorkspacePicker(AppState& state, QWidget* parent = nullptr);
+    /// The workspace the selection shows.
+    Workspace selected() const;
+    /// Shows the stored current workspace again.
+    void refresh();
+
+private:
+    AppState& state_;
+    Connection selections_;
+};
+
+}  // namespace velmorant
