@@ -51,6 +51,10 @@ constexpr std::array table{
     Entry{"film", 0xE02C},                                     // movie
     Entry{"eye.slash", 0xE8F5},                                // visibility_off
     Entry{"xmark.circle.fill", 0xE5C9},                        // cancel
+    Entry{"play.fill", 0xE037},                                // play_arrow
+    Entry{"pause.fill", 0xE034},                               // pause
+    Entry{"folder", 0xE2C7},                                   // folder
+    Entry{"square.and.arrow.up", 0xE2C6},                      // file_upload
 };
 
 QString familyLoaded() {
@@ -93,7 +97,9 @@ std::vector<std::string_view> namesInUse() {
         "sidebar.trailing",
         // Monitor slates, subtitles and header buttons.
         "cable.connector", "record.circle", "exclamationmark.triangle", "photo", "film", "eye.slash",
-        "xmark.circle.fill"};
+        "xmark.circle.fill",
+        // The clips pane: its preview's transport and its detail buttons.
+        "play.fill", "pause.fill", "folder", "square.and.arrow.up"};
 }
 
 QFont font(int pixelSize) {

@@ -1,0 +1,223 @@
+// The clips pane over a real clip folder: a ProRes movie that the ffmpeg command line makes, its
+// JPEG thumbnail and its sidecar written through the clip model, listed by the clip library.
+// The table's texts, the thumbnail's decode off the main thread, the preview's first picture
+// (probed in a grab), the preview of a missing or cut movie, and showing the file in a file
+// manager that answers on a D-Bus daemon of the test's own.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QProcess>
+#include <QTest>
+#include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusMessage>
+#include <QtDBus/QDBusVirtualObject>
+
+#include <fstream>
+
+#include "ViewTestSupport.h"
+#include "clips/ClipLibrary.h"
+#include "support/TestSupport.h"
+#include "ui/kit/FileManager.h"
+#include "ui/playlists/ClipBrowserView.h"
+#include "ui/playlists/ClipTable.h"
+#include "ui/playlists/ClipThumbnail.h"
+#include "ui/stage/VideoSurfaceView.h"
+
+namespace velmorant {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool run(const QStringList& arguments, std::string& error) {
+    QProcess process;
+    process.start(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-loglevel", "error", "-y"} + arguments);
+    if (!process.waitForFinished(120000) || process.exitCode() != 0) {
+        error = "ffmpeg failed: " + process.readAllStandardError().toStdString();
+        return false;
+    }
+    return true;
+}
+
+/// A 10 s 1080p25 ProRes 422 movie and its thumbnail, made once per machine.
+fs::path fixtures(std::string& error) {
+    return test::sharedFixtureFolder(
+        "velmorant-clip-pane-movies",
+        [](const fs::path& folder, std::string& why) {
+            const QString movie = QString::fromStdString((folder / "Goal.mov").string());
+            return run({"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25", "-t", "10", "-c:v", "prores_ks",
+                        "-profile:v", "2", "-pix_fmt", "yuv422p10le", movie},
+                       why) &&
+                   run({"-i", movie, "-frames:v", "1", "-vf", "scale=480:270",
+                        QString::fromStdString((folder / "Goal.jpg").string())},
+                       why);
+        },
+        &error);
+}
+
+class ClipFolderTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        source = fixtures(error);
+        if (source.empty()) GTEST_SKIP() << error;  // ffmpeg is set up by scripts/setup
+        clips = folder.path() / "clips";
+        fs::create_directories(clips / ".thumbnails");
+        fs::copy_file(source / "Goal.mov", clips / "Goal.mov");
+        fs::copy_file(source / "Goal.jpg", clips / ".thumbnails" / "Goal.jpg");
+        clip.id = Uuid::random();
+        clip.name = "Goal";
+        clip.url = clips / "Goal.mov";
+        clip.thumbnailURL = clips / ".thumbnails" / "Goal.jpg";
+        clip.frameRate = FrameRate(1, 25);
+        clip.format.width = 1920;
+        clip.format.height = 1080;
+        clip.inFrame = 5000;
+        clip.outFrame = 5249;
+        clip.byteSize = int64_t(fs::file_size(clip.url));
+        clip.sourceName = "Program";
+        clip.inputName = "Camera 1";
+        ClipLibrary::writeSidecar(clip);
+        ClipThumbnails::resetEnvironment();
+        ClipThumbnails::cache().clear();
+    }
+
+    test::TemporaryFolder folder;
+    fs::path source, clips;
+    ReplayClip clip;
+    test::FakeAppState state;
+};
+
+bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 20000); }
+
+bool showsPicture(VideoSurfaceView& surface) {
+    surface.tick();
+    const QImage drawn = surface.grab().toImage();
+    // testsrc2 is bright and coloured where the surface alone would be black.
+    const QColor centre = drawn.pixelColor(drawn.width() / 2, drawn.height() / 2);
+    return centre.red() + centre.green() + centre.blue() > 60;
+}
+
+TEST_F(ClipFolderTest, TheFoldersClipIsListedDecodedAndPreviewedPaused) {
+    ClipLibrary library(clips);
+    const auto listed = library.load();
+    ASSERT_EQ(listed.size(), 1u);
+    state->clips.set(listed);
+
+    ClipBrowserView view(*state, false, nullptr, {}, {});
+    view.resize(1000, 600);
+    view.show();
+    EXPECT_EQ(view.model()->index(0, 3).data().toString(), QStringLiteral("00:00:10.0"));
+    view.select(listed[0].id);
+    EXPECT_TRUE(view.formatLabel()->text().startsWith(QStringLiteral("1920 × 1080 p25 · 250 frames · ")))
+        << view.formatLabel()->text().toStdString();
+
+    const QString thumbnail = QString::fromStdString(listed[0].thumbnailURL.value().string());
+    ASSERT_TRUE(eventually([&] { return ClipThumbnails::cached(thumbnail).has_value(); }));
+    EXPECT_LE(std::max(ClipThumbnails::cached(thumbnail)->width(), ClipThumbnails::cached(thumbnail)->height()), 320);
+
+    ASSERT_TRUE(eventually([&] { return showsPicture(*view.player()->surface()); }));
+    EXPECT_FALSE(view.player()->playback()->state().playing);
+    EXPECT_FALSE(view.player()->errorLabel()->isVisible());
+    EXPECT_NEAR(view.player()->playback()->state().duration, 10.0, 0.1);
+}
+
+TEST_F(ClipFolderTest, AMissingOrCutMovieKeepsItsRowAndThePreviewSaysItCannotOpenIt) {
+    // Cut mid-frame: the header and most of the pictures are gone.
+    ReplayClip cut = clip;
+    cut.id = Uuid::random();
+    cut.url = clips / "Cut.mov";
+    {
+        std::ifstream in(clip.url, std::ios::binary);
+        std::string bytes(4096 + 777, '\0');
+        in.read(bytes.data(), std::streamsize(bytes.size()));
+        std::ofstream(cut.url, std::ios::binary).write(bytes.data(), in.gcount());
+    }
+    ReplayClip missing = clip;
+    missing.id = Uuid::random();
+    missing.url = clips / "Gone.mov";
+    missing.thumbnailURL.reset();
+    state->clips.set({missing, cut});
+
+    ClipBrowserView view(*state, true, nullptr, {}, {});
+    view.resize(400, 900);
+    view.show();
+    for (const ReplayClip& shown : {missing, cut}) {
+        view.select(shown.id);
+        EXPECT_TRUE(view.details()->isVisible());
+        EXPECT_EQ(view.nameLabel()->text(), QStringLiteral("Goal"));
+        ASSERT_TRUE(eventually([&] {
+            view.player()->refresh();
+            return view.player()->errorLabel()->isVisible();
+        })) << shown.url;
+        EXPECT_EQ(view.player()->errorLabel()->text(), QStringLiteral("Cannot open this movie."));
+        EXPECT_EQ(view.model()->rowCount(), 2);
+    }
+}
+
+/// A dbus-daemon of the test's own, on a socket in a temporary folder.
+class PrivateBus {
+public:
+    PrivateBus() {
+        daemon_.setProgram(QStringLiteral("dbus-daemon"));
+        daemon_.setArguments({QStringLiteral("--config-file=/usr/share/dbus-1/session.conf"), QStringLiteral("--nofork"),
+                              QStringLiteral("--print-address=1")});
+        daemon_.start();
+        if (!daemon_.waitForStarted(5000) || !daemon_.waitForReadyRead(5000)) return;
+        address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+    }
+    ~PrivateBus() {
+        daemon_.kill();
+        daemon_.waitForFinished(5000);
+    }
+    const QString& address() const { return address_; }
+
+private:
+    QProcess daemon_;
+    QString address_;
+};
+
+/// The file manager's ShowItems, recording what it was asked to show.
+class FakeFileManager final : public QDBusVirtualObject {
+public:
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.member() != QStringLiteral("ShowItems")) return false;
+        shown += message.arguments().value(0).toStringList();
+        connection.send(message.createReply());
+        return true;
+    }
+    QStringList shown;
+};
+
+TEST_F(ClipFolderTest, ShowInFileManagerReachesTheFileManagerOnTheBus) {
+    PrivateBus bus;
+    if (bus.address().isEmpty()) GTEST_SKIP() << "dbus-daemon could not be started";
+    QDBusConnection fileManagerSide = QDBusConnection::connectToBus(bus.address(), QStringLiteral("file-manager"));
+    QDBusConnection paneSide = QDBusConnection::connectToBus(bus.address(), QStringLiteral("pane"));
+    ASSERT_TRUE(fileManagerSide.isConnected() && paneSide.isConnected());
+    FakeFileManager fileManager;
+    ASSERT_TRUE(fileManagerSide.registerService(QString::fromLatin1(FileManager::service)));
+    ASSERT_TRUE(fileManagerSide.registerVirtualObject(QString::fromLatin1(FileManager::path), &fileManager));
+
+    state->clips.set({clip});
+    std::optional<bool> answered;
+    ClipBrowserView::Desktop desktop{[](const QString&) {},
+                                     [&](const QString& file) {
+                                         FileManager::reveal(file, paneSide, [&](bool ok) { answered = ok; });
+                                     }};
+    ClipBrowserView view(*state, false, nullptr, [](const QString&) { return nullptr; }, desktop);
+    view.select(clip.id);
+    QTest::mouseClick(view.revealButton(), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return answered.has_value(); }));
+    EXPECT_TRUE(*answered);
+    EXPECT_EQ(fileManager.shown,
+              QStringList{QUrl::fromLocalFile(QString::fromStdString(clip.url.string())).toString()});
+
+    fileManagerSide.unregisterObject(QString::fromLatin1(FileManager::path));
+    fileManagerSide.unregisterService(QString::fromLatin1(FileManager::service));
+    QDBusConnection::disconnectFromBus(QStringLiteral("file-manager"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("pane"));
+}
+
+}  // namespace
+}  // namespace velmorant
