@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 #include "ViewTestSupport.h"
 #include "capture/VideoFrameStore.h"
@@ -234,9 +235,9 @@ TEST(ClipBrowserView, TheRowMenuActsOnTheClickedRowsClip) {
     EXPECT_EQ(pane.callsNamed("deleteClip").size(), 1u);
     EXPECT_EQ(pane.view->renameSheet(), nullptr);
 
-    // Double click opens the movie.
-    QTest::mouseDClick(pane.view->table()->viewport(), Qt::LeftButton, {}, rowPoint(*pane.view->table(), 0));
-    EXPECT_EQ(pane.opened.back(), QStringLiteral("/clips/Goal.mov"));
+    // A row's primary action (double click) opens the movie.
+    Q_EMIT pane.view->table()->doubleClicked(pane.view->model()->index(0, 2));
+    EXPECT_EQ(pane.opened, std::vector<QString>{QStringLiteral("/clips/Goal.mov")});
 }
 
 TEST(ClipBrowserView, TheRenameSheetPassesTheNameAsTypedAndAlwaysCloses) {

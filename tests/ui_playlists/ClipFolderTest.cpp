@@ -7,6 +7,8 @@
 
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
+#include <QUrl>
 #include <QTest>
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusMessage>

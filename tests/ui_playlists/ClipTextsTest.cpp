@@ -71,8 +71,9 @@ TEST(ClipTexts, DurationIsTheInclusiveFrameRangeAtTheClipsRate) {
     ntsc.inFrame = 0;
     ntsc.outFrame = 1799;  // 1800 frames: 60.06 s
     EXPECT_EQ(ClipTexts::duration(ntsc), "00:01:00.0");
-    ntsc.outFrame = 1800 * 60 - 1;  // an hour of frames at 29.97 is a little longer
-    EXPECT_EQ(ClipTexts::duration(ntsc), "01:00:03.6");
+    ntsc.inFrame = 1'000'000;
+    ntsc.outFrame = 1'030'029;  // 30030 frames at 29.97: 1002.002 s
+    EXPECT_EQ(ClipTexts::duration(ntsc), "00:16:42.0");
 }
 
 TEST(ClipTexts, UnusableSidecarFiguresNeverReachAnIntegerConversion) {
