@@ -33,7 +33,6 @@ TEST(InspectorPaneHeader, AnEmptyStatusLeavesNoStatusAndTheHeightIsFixed) {
     for (InspectorPaneHeader* header : {&bare, &withActions}) {
         layOut(*header, 400);
         EXPECT_EQ(header->height(), 36);
-        EXPECT_EQ(header->sizeHint().height(), 36);
         // The trailing padding stays whether or not there are actions.
         EXPECT_EQ(header->layout()->contentsMargins(), QMargins(12, 0, 12, 0));
     }

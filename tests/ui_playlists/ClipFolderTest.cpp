@@ -5,7 +5,10 @@
 // manager that answers on a D-Bus daemon of the test's own.
 #include <gtest/gtest.h>
 
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
 #include <QProcess>
 #include <QPushButton>
 #include <QUrl>
@@ -17,10 +20,14 @@
 #include <fstream>
 
 #include "ViewTestSupport.h"
+#include "SettingsTestSupport.h"
+#include "base/MainScheduler.h"
 #include "clips/ClipLibrary.h"
+#include "engine/EngineCoordinator.h"
 #include "support/TestSupport.h"
 #include "ui/kit/FileManager.h"
 #include "ui/playlists/ClipBrowserView.h"
+#include "ui/kit/EmptyStateView.h"
 #include "ui/playlists/ClipTable.h"
 #include "ui/playlists/ClipThumbnail.h"
 #include "ui/stage/VideoSurfaceView.h"
@@ -154,6 +161,80 @@ TEST_F(ClipFolderTest, AMissingOrCutMovieKeepsItsRowAndThePreviewSaysItCannotOpe
         EXPECT_EQ(view.player()->errorLabel()->text(), QStringLiteral("Cannot open this movie."));
         EXPECT_EQ(view.model()->rowCount(), 2);
     }
+}
+
+/// An environment variable set for the life of the object.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnvironment() {
+        if (old_) ::setenv(name_, old_->c_str(), 1);
+        else ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST_F(ClipFolderTest, RenameAndTrashGoThroughTheRealClipOperations) {
+    // The Trash the clip library moves to is the one of XDG_DATA_HOME when it is made.
+    ScopedEnvironment data("XDG_DATA_HOME", (folder.path() / "data").string());
+    state->settings().clipDirectoryURL.set(clips);
+    state->settings().recordingRootURL.set(folder.path() / "recordings");
+    state->settings().minimumFreeSpaceGB.set(0);
+    ManualScheduler scheduler;
+    EngineCoordinator::Environment environment;
+    environment.mainExecutor = &test::mainExecutor();
+    environment.scheduler = &scheduler;
+    environment.mode = test::normalRun();
+    environment.underTest = true;
+    environment.playout.runsTimer = false;
+    auto coordinator = std::make_shared<EngineCoordinator>(*state, std::make_shared<InMemoryCredentialStore>(),
+                                                           folder.path() / "presets", folder.path() / "media",
+                                                           std::move(environment));
+    state->services.set(coordinator);
+    state->clips.set(ClipLibrary(clips).load());
+    ASSERT_EQ(state->clips().size(), 1u);
+    const Uuid id = state->clips()[0].id;
+
+    {
+        ClipBrowserView view(*state, true, nullptr, [](const QString&) { return nullptr; }, {});
+        view.resize(420, 900);
+        view.show();
+        view.select(id);
+        QTest::mouseClick(view.renameButton(), Qt::LeftButton);
+        ASSERT_NE(view.renameSheet(), nullptr);
+        view.renameSheet()->field()->selectAll();
+        QTest::keyClicks(view.renameSheet()->field(), QStringLiteral("Great save: 2/2"));
+        QTest::mouseClick(view.renameSheet()->renameButton(), Qt::LeftButton);
+        state.drain();
+
+        EXPECT_FALSE(fs::exists(clips / "Goal.mov"));
+        const fs::path renamed = clips / "Great save. 2-2.mov";
+        EXPECT_TRUE(fs::exists(renamed));
+        ASSERT_EQ(state->clips().size(), 1u);
+        EXPECT_EQ(state->clips()[0].name, "Great save: 2/2");
+        EXPECT_EQ(view.selection(), id);
+        EXPECT_EQ(view.nameLabel()->text(), QStringLiteral("Great save: 2/2"));
+        EXPECT_EQ(view.table()->selectionModel()->selectedRows().size(), 1);
+
+        QTest::mouseClick(view.trashButton(), Qt::LeftButton);
+        state.drain();
+        EXPECT_TRUE(fs::exists(folder.path() / "data" / "Trash" / "files" / "Great save. 2-2.mov"));
+        EXPECT_FALSE(fs::exists(renamed));
+        EXPECT_TRUE(state->clips().empty());
+        EXPECT_EQ(view.model()->rowCount(), 0);
+        EXPECT_TRUE(view.noClips()->isVisible());
+        EXPECT_FALSE(view.detailPane()->isVisible());
+        EXPECT_TRUE(state->alertsModel.alerts().empty());
+    }
+    state->services.set(nullptr);
+    coordinator.reset();
+    state.drain();
 }
 
 /// A dbus-daemon of the test's own, on a socket in a temporary folder.

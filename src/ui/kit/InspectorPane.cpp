@@ -47,7 +47,7 @@ InspectorPaneHeader::InspectorPaneHeader(const QString& title, const QString& st
 }
 
 InspectorPaneHeader::InspectorPaneHeader(const QString& title, QWidget* status, QWidget* parent) : QWidget(parent) {
-    setFixedHeight(height);
+    setFixedHeight(fixedHeight);
     row_ = new QHBoxLayout(this);
     row_->setContentsMargins(padding, 0, padding, 0);
     row_->setSpacing(8);
@@ -61,8 +61,10 @@ InspectorPaneHeader::InspectorPaneHeader(const QString& title, QWidget* status, 
     title_->setAccessibleDescription(QStringLiteral("Heading"));
     row_->addWidget(title_, 0, Qt::AlignVCenter);
 
-    row_->addSpacing(8);  // the spacer's minimum, also when there is no status
-    row_->addStretch(1);
+    // The spacer before the actions: at least 8 px, and all the free width while there is no
+    // status (a status, with a stretch of its own, takes the free width first).
+    row_->addSpacing(8);
+    row_->addStretch(0);
 
     actions_ = new QWidget(this);
     actionsRow_ = new QHBoxLayout(actions_);

@@ -17,7 +17,7 @@ class ElidingLabel;
 /// 36 px high; 12 px padding at both ends; 8 px between items, 4 px between actions.
 class InspectorPaneHeader : public QWidget {
 public:
-    static constexpr int height = 36;
+    static constexpr int fixedHeight = 36;
     static constexpr int padding = 12;
 
     /// A text status; an empty text gives no status at all (no gap either).
