@@ -13,6 +13,11 @@
 
 #include "base/MediaFilePlayer.h"
 #include "base/SerialQueue.h"
+#include "base/StereoResampler.h"
+#include "media/StereoDownmix.h"
+#include "program/StereoSampleRing.h"
+#include "replay/AudioOutput.h"
+#include "replay/qtaudio/QtAudioOutput.h"
 #include "capture/TimeFormatter.h"
 #include "capture/VideoFrameStore.h"
 #include "ui/kit/Fonts.h"
@@ -27,20 +32,70 @@ namespace {
 constexpr int64_t tickNanos = 1'000'000'000 / 120;
 constexpr int scrubberSteps = 1000;
 
+/// The movie's sound between the player's queue, which decodes it, and the output's thread,
+/// which pulls it. The output never waits: when the queue holds the lock, it plays silence.
+class PreviewSound {
+public:
+    /// The decoded sound's rate and layout, before its first buffer (on the queue).
+    void prepare(double sampleRate, const AVChannelLayout& layout) {
+        std::lock_guard lock(mutex_);
+        mix_ = StereoDownmix::make(layout);
+        resampler_.reset();
+        if (sampleRate > 0 && sampleRate != StereoResampler::outputRate)
+            resampler_.emplace(sampleRate / StereoResampler::outputRate);
+        ring_.clear();
+    }
+    /// One decoded buffer (on the queue).
+    void add(const float* const* planes, int channels, int frames) {
+        std::vector<float> stereo;
+        {
+            std::lock_guard lock(mutex_);
+            stereo = StereoDownmix::interleaved(planes, channels, frames, mix_ ? &*mix_ : nullptr);
+            if (resampler_) stereo = resampler_->process(stereo);
+            const int64_t room = ring_.capacity() - ring_.size();
+            const size_t keep = std::min(stereo.size(), size_t(std::max<int64_t>(room, 0) * 2));
+            ring_.append(std::span<const float>(stereo.data(), keep));
+        }
+    }
+    /// Drops what is queued (a pause or a seek).
+    void clear() {
+        std::lock_guard lock(mutex_);
+        ring_.clear();
+    }
+    /// The output's pull: queued sound, silence for the rest.
+    void render(float* out, int64_t frames) {
+        int64_t copied = 0;
+        if (std::unique_lock lock(mutex_, std::try_to_lock); lock.owns_lock()) {
+            copied = ring_.copyFront(std::span<float>(out, size_t(frames * 2)));
+            ring_.dropFront(copied);
+        }
+        std::fill(out + copied * 2, out + frames * 2, 0.0f);
+    }
+
+private:
+    std::mutex mutex_;
+    std::optional<StereoDownmix> mix_;
+    std::optional<StereoResampler> resampler_;
+    StereoSampleRing ring_{48000};  // one second
+};
+
 class FilePlayback final : public ClipPlayback {
 public:
-    explicit FilePlayback(const QString& file) : file_(file), queue_("com.torvanel.Velmorant.clip-preview") {
+    FilePlayback(const QString& file, ClipAudioOutputFactory makeOutput)
+        : file_(file), makeOutput_(std::move(makeOutput)), queue_("com.torvanel.Velmorant.clip-preview") {
         // Opening reads the file's header; the main thread does not wait for it.
         queue_.async([this] { open(); });
     }
     ~FilePlayback() override {
         *stopped_ = true;
+        if (output_) output_->stop();
         queue_.sync([this] { player_.reset(); });
     }
 
     const QString& file() const override { return file_; }
 
     void play() override {
+        startSound();
         queue_.async([this] {
             if (!player_ || player_->status() != MediaFilePlayer::Status::readyToPlay) return;
             if (atEnd_) {
@@ -57,6 +112,7 @@ public:
         queue_.async([this] {
             ++tickGeneration_;
             if (player_) player_->pause();
+            sound_->clear();
             setPlaying(false);
         });
     }
@@ -66,6 +122,7 @@ public:
             if (!player_ || player_->status() != MediaFilePlayer::Status::readyToPlay) return;
             const double to = std::clamp(std::isfinite(seconds) ? seconds : 0.0, 0.0, player_->duration());
             atEnd_ = false;
+            sound_->clear();
             if (!player_->seek(to)) return;
             showDue(to);
         });
@@ -79,10 +136,22 @@ public:
     VideoFrameStore& store() override { return store_; }
 
 private:
+    // The output is made and started on the main thread, the first time the movie plays.
+    void startSound() {
+        if (output_ || !makeOutput_) return;
+        output_ = makeOutput_();
+        if (!output_) return;
+        output_->setRender([sound = sound_](float* out, int64_t frames) { sound->render(out, frames); });
+        output_->setConfigurationChangeHandler([] {});
+        if (output_->start()) output_.reset();  // no device: the preview stays silent
+    }
+
     void open() {
+        auto sound = sound_;
         player_ = std::make_unique<MediaFilePlayer>(
-            std::filesystem::path(file_.toStdString()), [](double, const AVChannelLayout&) {},
-            [](const float* const*, int, int) {});
+            std::filesystem::path(file_.toStdString()),
+            [sound](double rate, const AVChannelLayout& layout) { sound->prepare(rate, layout); },
+            [sound](const float* const* planes, int channels, int frames) { sound->add(planes, channels, frames); });
         if (player_->status() != MediaFilePlayer::Status::readyToPlay || !player_->hasVideo()) {
             player_.reset();
             setError();
@@ -148,6 +217,9 @@ private:
     }
 
     const QString file_;
+    const ClipAudioOutputFactory makeOutput_;
+    std::shared_ptr<PreviewSound> sound_ = std::make_shared<PreviewSound>();
+    std::unique_ptr<AudioOutput> output_;  // main thread
     VideoFrameStore store_;
     mutable std::mutex mutex_;
     State state_;
@@ -165,10 +237,16 @@ QString timeText(double seconds) {
 
 }  // namespace
 
-std::unique_ptr<ClipPlayback> makeFilePlayback(const QString& file) { return std::make_unique<FilePlayback>(file); }
+std::unique_ptr<AudioOutput> makeClipAudioOutput() { return std::make_unique<QtAudioOutput>(); }
+
+std::unique_ptr<ClipPlayback> makeFilePlayback(const QString& file, ClipAudioOutputFactory makeOutput) {
+    return std::make_unique<FilePlayback>(file, std::move(makeOutput));
+}
 
 ClipPlayer::ClipPlayer(QWidget* parent, ClipPlaybackFactory factory)
-    : QWidget(parent), factory_(factory ? std::move(factory) : ClipPlaybackFactory(makeFilePlayback)) {
+    : QWidget(parent),
+      factory_(factory ? std::move(factory)
+                       : ClipPlaybackFactory([](const QString& file) { return makeFilePlayback(file); })) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);

@@ -17,6 +17,7 @@ class QToolButton;
 
 namespace velmorant {
 
+class AudioOutput;
 class VideoFrameStore;
 class VideoSurfaceView;
 
@@ -42,8 +43,15 @@ public:
 
 using ClipPlaybackFactory = std::function<std::unique_ptr<ClipPlayback>(const QString& file)>;
 
-/// The real playback: a `MediaFilePlayer` on a queue of its own, opened off the main thread.
-std::unique_ptr<ClipPlayback> makeFilePlayback(const QString& file);
+/// Makes the sound output of a playback, when it first plays.
+using ClipAudioOutputFactory = std::function<std::unique_ptr<AudioOutput>()>;
+/// The Qt Multimedia output; it stays silent on a machine without a sound device.
+std::unique_ptr<AudioOutput> makeClipAudioOutput();
+
+/// The real playback: a `MediaFilePlayer` on a queue of its own, opened off the main thread; its
+/// sound, mixed down to stereo at 48 kHz, goes to the output `makeOutput` makes.
+std::unique_ptr<ClipPlayback> makeFilePlayback(const QString& file,
+                                               ClipAudioOutputFactory makeOutput = makeClipAudioOutput);
 
 class ClipPlayer : public QWidget {
 public:
