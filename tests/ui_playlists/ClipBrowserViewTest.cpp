@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QHeaderView>
 #include <QLabel>
@@ -124,7 +125,9 @@ TEST(ClipBrowserView, AnEmptyListShowsNoClipsAndNoStatusInEitherLayout) {
             EXPECT_TRUE(pane.view->noSelection()->isVisible());
             EXPECT_EQ(pane.view->noSelection()->titleLabel()->text(), QStringLiteral("No Clip Selected"));
         }
-        EXPECT_EQ(pane.view->openFolderButton()->accessibleName(), QStringLiteral("Open clip folder"));
+        QAccessibleInterface* openFolder = QAccessible::queryAccessibleInterface(pane.view->openFolderButton());
+        ASSERT_NE(openFolder, nullptr);
+        EXPECT_EQ(openFolder->text(QAccessible::Name), QStringLiteral("Open clip folder"));
         EXPECT_EQ(pane.view->openFolderButton()->toolTip(),
                   QStringLiteral("Open Folder. Shows the clip folder in the file manager."));
         QTest::mouseClick(pane.view->openFolderButton(), Qt::LeftButton);
@@ -208,6 +211,11 @@ TEST(ClipBrowserView, TheSelectionIsKeptByIdThroughRenameAndTrash) {
     EXPECT_FALSE(pane.view->details()->isVisible());
 
     pane.view->select(goal.id);
+    QAccessibleInterface* trash = QAccessible::queryAccessibleInterface(pane.view->trashButton());
+    ASSERT_NE(trash, nullptr);
+    EXPECT_EQ(trash->text(QAccessible::Name), QStringLiteral("Move to Trash"));
+    EXPECT_EQ(trash->text(QAccessible::Description), QStringLiteral("Moves this clip to the Trash"));
+    EXPECT_EQ(pane.view->revealButton()->text(), QStringLiteral("Show in File Manager"));
     EXPECT_TRUE(pane.view->notesLabel()->isVisible());
     EXPECT_EQ(pane.view->notesLabel()->text(), QStringLiteral("Top corner"));
 }

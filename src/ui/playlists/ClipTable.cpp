@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QMimeData>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QUrl>
 
 #include "capture/TimeFormatter.h"
@@ -42,9 +43,27 @@ const std::vector<ClipTableModel::ColumnSpec>& ClipTableModel::columns(bool comp
 
 ClipTableModel::ClipTableModel(bool compact, QObject* parent) : QAbstractTableModel(parent), compact_(compact) {}
 
+ClipTableModel::RowTexts ClipTableModel::textsOf(const ReplayClip& c) {
+    RowTexts t;
+    t.name = text(c.name);
+    t.time = text(TimeFormatter::clock(c.startDate));
+    t.duration = text(ClipTexts::duration(c));
+    t.input = text(ClipTexts::input(c));
+    t.date = calendarDate(c.createdAt);
+    t.marker = text(ClipTexts::marker(c));
+    t.size = text(TimeFormatter::bytes(c.byteSize));
+    t.secondLine = text(ClipTexts::compactSecondLine(c));
+    if (c.thumbnailURL) t.thumbnail = path(*c.thumbnailURL);
+    t.id = text(c.id.toString());
+    return t;
+}
+
 void ClipTableModel::setClips(std::vector<ReplayClip> clips) {
     beginResetModel();
     clips_ = std::move(clips);
+    texts_.clear();
+    texts_.reserve(clips_.size());
+    for (const auto& clip : clips_) texts_.push_back(textsOf(clip));
     endResetModel();
 }
 
@@ -66,33 +85,36 @@ int ClipTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ClipTableModel::data(const QModelIndex& index, int role) const {
-    const ReplayClip* c = clip(index.row());
-    if (!c || index.column() < 0 || index.column() >= columnCount()) return {};
+    if (!clip(index.row()) || index.column() < 0 || index.column() >= columnCount()) return {};
+    const RowTexts& t = texts_[size_t(index.row())];
     const Column col = column(index.column());
     switch (role) {
     case Qt::DisplayRole:
         switch (col) {
         case Column::thumbnail: return {};
-        case Column::name: return text(c->name);
-        case Column::time: return text(TimeFormatter::clock(c->startDate));
-        case Column::duration: return text(ClipTexts::duration(*c));
-        case Column::input: return text(ClipTexts::input(*c));
-        case Column::date: return calendarDate(c->createdAt);
-        case Column::marker: return text(ClipTexts::marker(*c));
-        case Column::size: return text(TimeFormatter::bytes(c->byteSize));
+        case Column::name: return t.name;
+        case Column::time: return t.time;
+        case Column::duration: return t.duration;
+        case Column::input: return t.input;
+        case Column::date: return t.date;
+        case Column::marker: return t.marker;
+        case Column::size: return t.size;
         }
         return {};
-    case Qt::FontRole:
-        if (col == Column::time || col == Column::duration || col == Column::size) return Fonts::text(12);
+    case Qt::FontRole: {
+        // Figures that change from row to row keep their digits in place.
+        static const QFont figures = Fonts::text(12);
+        if (col == Column::time || col == Column::duration || col == Column::size) return figures;
         return {};
+    }
     case Qt::AccessibleTextRole:
-        if (col == Column::thumbnail) return QStringLiteral("Thumbnail of ") + text(c->name);
+        if (col == Column::thumbnail) return QStringLiteral("Thumbnail of ") + t.name;
         return data(index, Qt::DisplayRole);
     case thumbnailRole:
-        if (c->thumbnailURL) return path(*c->thumbnailURL);
+        if (!t.thumbnail.isEmpty()) return t.thumbnail;
         return {};
-    case secondLineRole: return text(ClipTexts::compactSecondLine(*c));
-    case idRole: return text(c->id.toString());
+    case secondLineRole: return t.secondLine;
+    case idRole: return t.id;
     default: return {};
     }
 }
@@ -167,12 +189,30 @@ void ClipTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         QRectF rect(QPointF(0, 0), QSizeF(thumbnailSize));
         rect.moveCenter(QRectF(option.rect).center());
         const QVariant file = index.data(ClipTableModel::thumbnailRole);
-        std::optional<QImage> picture;
+        const QImage* picture = nullptr;
         if (file.isValid()) {
-            picture = ClipThumbnails::cached(file.toString());
+            picture = ClipThumbnails::cache().object(file.toString());
             if (!picture) ensureLoad(file.toString());
         }
-        ClipThumbnails::paint(*painter, rect, picture ? &*picture : nullptr);
+        if (!picture) {
+            ClipThumbnails::paint(*painter, rect, nullptr);
+            return;
+        }
+        // Scrolling draws the same thumbnails again and again: the finished, rounded picture
+        // is kept per file and size, and a paint is one blit.
+        const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const QString key = QStringLiteral("clip-thumbnail:%1:%2").arg(scale).arg(file.toString());
+        QPixmap drawn;
+        if (!QPixmapCache::find(key, &drawn) || drawn.cacheKey() == 0) {
+            drawn = QPixmap((QSizeF(thumbnailSize) * scale).toSize());
+            drawn.setDevicePixelRatio(scale);
+            drawn.fill(Qt::transparent);
+            QPainter cell(&drawn);
+            ClipThumbnails::paint(cell, QRectF(QPointF(0, 0), QSizeF(thumbnailSize)), picture);
+            cell.end();
+            QPixmapCache::insert(key, drawn);
+        }
+        painter->drawPixmap(rect.topLeft(), drawn);
         return;
     }
     if (col == ClipTableModel::Column::name && compact_) {

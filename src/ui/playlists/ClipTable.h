@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QAbstractTableModel>
+#include <QFont>
 #include <QPointer>
 #include <QStyledItemDelegate>
 
@@ -54,8 +55,15 @@ public:
     Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
 
 private:
+    struct RowTexts {
+        QString name, time, duration, input, date, marker, size, secondLine, thumbnail, id;
+    };
+    static RowTexts textsOf(const ReplayClip& clip);
+
     const bool compact_;
     std::vector<ReplayClip> clips_;
+    // Worked out once per list, not on every paint of a cell.
+    std::vector<RowTexts> texts_;
 };
 
 class ClipTableDelegate : public QStyledItemDelegate {
