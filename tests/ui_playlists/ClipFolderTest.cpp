@@ -25,6 +25,7 @@
 #include "clips/ClipLibrary.h"
 #include "engine/EngineCoordinator.h"
 #include "replay/AudioOutput.h"
+#include "support/PrivateDBus.h"
 #include "support/TestSupport.h"
 #include "ui/kit/FileManager.h"
 #include "ui/playlists/ClipBrowserView.h"
@@ -311,27 +312,7 @@ TEST_F(ClipFolderTest, RenameAndTrashGoThroughTheRealClipOperations) {
     state.drain();
 }
 
-/// A dbus-daemon of the test's own, on a socket in a temporary folder.
-class PrivateBus {
-public:
-    PrivateBus() {
-        daemon_.setProgram(QStringLiteral("dbus-daemon"));
-        daemon_.setArguments({QStringLiteral("--config-file=/usr/share/dbus-1/session.conf"), QStringLiteral("--nofork"),
-                              QStringLiteral("--print-address=1")});
-        daemon_.start();
-        if (!daemon_.waitForStarted(5000) || !daemon_.waitForReadyRead(5000)) return;
-        address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-    }
-    ~PrivateBus() {
-        daemon_.kill();
-        daemon_.waitForFinished(5000);
-    }
-    const QString& address() const { return address_; }
-
-private:
-    QProcess daemon_;
-    QString address_;
-};
+using test::PrivateBus;
 
 /// The file manager's ShowItems, recording what it was asked to show.
 class FakeFileManager final : public QDBusVirtualObject {
@@ -349,8 +330,8 @@ public:
 TEST_F(ClipFolderTest, ShowInFileManagerReachesTheFileManagerOnTheBus) {
     PrivateBus bus;
     if (bus.address().isEmpty()) GTEST_SKIP() << "dbus-daemon could not be started";
-    QDBusConnection fileManagerSide = QDBusConnection::connectToBus(bus.address(), QStringLiteral("file-manager"));
-    QDBusConnection paneSide = QDBusConnection::connectToBus(bus.address(), QStringLiteral("pane"));
+    QDBusConnection fileManagerSide = bus.connect(QStringLiteral("file-manager"));
+    QDBusConnection paneSide = bus.connect(QStringLiteral("pane"));
     ASSERT_TRUE(fileManagerSide.isConnected() && paneSide.isConnected());
     FakeFileManager fileManager;
     ASSERT_TRUE(fileManagerSide.registerService(QString::fromLatin1(FileManager::service)));

@@ -419,25 +419,19 @@ void ClipBrowserView::startRename(const ReplayClip& clip) {
 void ClipBrowserView::commitRename(const ReplayClip& clip) {
     // The name goes as typed: the clip operation trims it and ignores an empty one.
     if (auto services = state_.services()) services->renameClip(clip, newName_);
-    renaming_.reset();
-    if (sheet_) {
-        RenameClipSheet* sheet = sheet_;
-        sheet_ = nullptr;
-        sheet->onClose = nullptr;
-        sheet->accept();
-        sheet->deleteLater();
-    }
+    closeRenameSheet(QDialog::Accepted);
 }
 
-void ClipBrowserView::cancelRename() {
+void ClipBrowserView::cancelRename() { closeRenameSheet(QDialog::Rejected); }
+
+void ClipBrowserView::closeRenameSheet(int result) {
     renaming_.reset();
-    if (sheet_) {
-        RenameClipSheet* sheet = sheet_;
-        sheet_ = nullptr;
-        sheet->onClose = nullptr;
-        sheet->reject();
-        sheet->deleteLater();
-    }
+    if (!sheet_) return;
+    RenameClipSheet* sheet = sheet_;
+    sheet_ = nullptr;
+    sheet->onClose = nullptr;  // closing from here is not a second cancel
+    sheet->done(result);
+    sheet->deleteLater();
 }
 
 void ClipBrowserView::reveal(const ReplayClip& clip) {

@@ -122,6 +122,7 @@ private:
     void refreshStatus();
     void refreshDetail();
     void rowSelected();
+    void closeRenameSheet(int result);
     QWidget* buildDetails();
 
     AppState& state_;
