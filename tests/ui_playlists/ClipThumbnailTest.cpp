@@ -161,6 +161,23 @@ TEST(ClipThumbnail, APictureThatNeverComesIsTriedSixTimes) {
     EXPECT_FALSE(ClipThumbnails::cached(QStringLiteral("/clips/.thumbnails/never.jpg")).has_value());
 }
 
+TEST(ClipThumbnail, ANewPictureFileCancelsTheOldLoadAndStartsAnother) {
+    FakeLoading loading(1, Qt::magenta);
+    ClipThumbnail thumbnail(QStringLiteral("/clips/.thumbnails/old.jpg"), std::nullopt);
+    thumbnail.show();
+    ASSERT_TRUE(eventually([&] { return loading.waits() == 1; }));  // the old file failed once
+    ClipThumbnailLoad* old = thumbnail.currentLoad();
+    thumbnail.setURL(QStringLiteral("/clips/.thumbnails/new.jpg"));
+    EXPECT_TRUE(old->isCancelled());
+    ASSERT_TRUE(eventually([&] { return !thumbnail.loaded().isNull(); }));  // the new one decodes at once
+    EXPECT_EQ(loading.decodes(), 2);
+    EXPECT_TRUE(loading.fireWait());  // the old load's wait ends cancelled: no decode
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(loading.decodes(), 2);
+    EXPECT_FALSE(ClipThumbnails::cached(QStringLiteral("/clips/.thumbnails/old.jpg")).has_value());
+}
+
 TEST(ClipThumbnail, ADestroyedThumbnailDecodesNoMore) {
     FakeLoading loading(100);
     auto thumbnail = std::make_unique<ClipThumbnail>(QStringLiteral("/clips/.thumbnails/gone.jpg"), std::nullopt);

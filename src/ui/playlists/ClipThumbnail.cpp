@@ -163,7 +163,14 @@ ClipThumbnail::ClipThumbnail(std::optional<QString> url, std::optional<QString> 
 void ClipThumbnail::setURL(std::optional<QString> url) {
     if (url == url_) return;
     url_ = std::move(url);
-    stopLoad();
+    // The old file's load goes: its picture is no longer wanted here (a decode under way still
+    // fills the cache).
+    if (load_) {
+        load_->cancel();
+        load_->deleteLater();
+        load_ = nullptr;
+    }
+    loaded_ = QImage();
     if (isVisible()) startLoad();
     update();
 }
