@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSplitter>
@@ -65,7 +66,8 @@ private:
     QString path_;
 };
 
-/// Keeps its one child at 16:9 of its width, no taller than `maxHeight` (0: no limit).
+/// Keeps its one child at 16:9 of its width, no taller than `maxHeight` (0: no limit), with
+/// rounded corners.
 class AspectBox : public QWidget {
 public:
     AspectBox(QWidget* child, int maxHeight, QWidget* parent) : QWidget(parent), child_(child), maxHeight_(maxHeight) {
@@ -87,6 +89,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
         child_->setGeometry(rect());
+        // The preview's rounded corners (radius 8).
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(rect()), 8, 8);
+        setMask(QRegion(rounded.toFillPolygon().toPolygon()));
     }
 
 private:
