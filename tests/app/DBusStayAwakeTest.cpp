@@ -19,34 +19,13 @@
 #include <algorithm>
 #include <mutex>
 
+#include "support/PrivateDBus.h"
 #include "support/TestSupport.h"
 
 namespace velmorant {
 namespace {
 
-/// A dbus-daemon of the test's own, on a socket in a temporary folder.
-class PrivateBus {
-public:
-    PrivateBus() {
-        daemon_.setProgram(QStringLiteral("dbus-daemon"));
-        daemon_.setArguments({QStringLiteral("--config-file=/usr/share/dbus-1/session.conf"), QStringLiteral("--nofork"),
-                              QStringLiteral("--print-address=1")});
-        daemon_.start();
-        if (!daemon_.waitForStarted(5000) || !daemon_.waitForReadyRead(5000)) return;
-        address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-    }
-    ~PrivateBus() {
-        daemon_.kill();
-        daemon_.waitForFinished(5000);
-    }
-    const QString& address() const { return address_; }
-    /// A connection of its own to the bus, under `name`.
-    QDBusConnection connect(const QString& name) const { return QDBusConnection::connectToBus(address_, name); }
-
-private:
-    QProcess daemon_;
-    QString address_;
-};
+using test::PrivateBus;
 
 /// The login manager and the screen saver as far as staying awake goes. Answers on a thread of
 /// its own, as the caller waits for the answers.

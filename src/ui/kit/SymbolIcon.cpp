@@ -52,6 +52,10 @@ constexpr std::array table{
     Entry{"eye.slash", 0xE8F5},                                // visibility_off
     Entry{"xmark.circle.fill", 0xE5C9},                        // cancel
     Entry{"clock", 0xE8B5},                                    // schedule
+    Entry{"play.fill", 0xE037},                                // play_arrow
+    Entry{"pause.fill", 0xE034},                               // pause
+    Entry{"folder", 0xE2C7},                                   // folder
+    Entry{"square.and.arrow.up", 0xE2C6},                      // file_upload
 };
 
 QString familyLoaded() {
@@ -96,7 +100,9 @@ std::vector<std::string_view> namesInUse() {
         "cable.connector", "record.circle", "exclamationmark.triangle", "photo", "film", "eye.slash",
         "xmark.circle.fill",
         // The Updates page: an update held back, updates unavailable.
-        "clock"};
+        "clock",
+        // The clips pane: its preview's transport and its detail buttons.
+        "play.fill", "pause.fill", "folder", "square.and.arrow.up"};
 }
 
 QFont font(int pixelSize) {

@@ -17,6 +17,7 @@
 #include <QPointer>
 
 #include "app/AppState.h"
+#include "ui/kit/ElidingLabel.h"
 
 namespace velmorant {
 
@@ -51,27 +52,6 @@ private:
     bool applied_ = false;
     int evaluations_ = 0;
     Connection connection_;
-};
-
-/// A one-line plain-text label that can elide its text to the width it is given and counts
-/// its paints.
-class ElidingLabel : public QLabel {
-public:
-    explicit ElidingLabel(QWidget* parent = nullptr);
-    /// `Qt::ElideNone` (the default): drawn as a plain label.
-    void setElideMode(Qt::TextElideMode mode);
-    Qt::TextElideMode elideMode() const { return elide_; }
-    /// The text as drawn at the current width.
-    QString shownText() const;
-    /// Paints since it was made (the benchmark and the tests count them).
-    int paints() const { return paints_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    Qt::TextElideMode elide_ = Qt::ElideNone;
-    int paints_ = 0;
 };
 
 /// A label showing the leaf function's text verbatim, with no styling of its own.
