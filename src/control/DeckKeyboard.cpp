@@ -334,10 +334,10 @@ bool DeckKeyboard::dispatch(const KeyPress& press, const KeyFocus& focus, bool p
             actions.removeSelection();
         return true;
     case U'a':
-        if (deckFocusNow == DeckFocus::program) actions.setEditTool(m.shift ? EditTool::range : EditTool::pointer);
+        if (deckFocusNow == DeckFocus::program) m.shift ? actions.chooseRangeTool() : actions.choosePointerTool();
         return true;
     case U'b':
-        if (deckFocusNow == DeckFocus::program) actions.setEditTool(EditTool::blade);
+        if (deckFocusNow == DeckFocus::program) actions.chooseBladeTool();
         return true;
     case U'h':
         if (const DeckRefusal refusal = safetyRailRefusal(values, "Hold"))

@@ -92,9 +92,6 @@ enum class KeyAnswer : uint8_t {
     toFocus,
 };
 
-/// The tools of the editing timeline.
-enum class EditTool : uint8_t { pointer, range, blade };
-
 /// The model actions the keys reach beyond the deck operations: the switcher, markers,
 /// problems, the timeline's edits and the media in Preview. The model implements it.
 class DeckKeyActions {
@@ -122,7 +119,10 @@ public:
     virtual void switcherMediaStep(double seconds) = 0;
     virtual void rippleDeleteSelection() = 0;
     virtual void removeSelection() = 0;
-    virtual void setEditTool(EditTool tool) = 0;
+    /// The editing timeline's tools.
+    virtual void choosePointerTool() = 0;
+    virtual void chooseRangeTool() = 0;
+    virtual void chooseBladeTool() = 0;
 };
 
 /// The window layer's part: closing the inspector drawer, the Keyboard Shortcuts window,

@@ -3,43 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "DeckFixture.h"
+#include "KeyFixture.h"
 
 namespace velmorant::test {
 namespace {
-
-// The keys' model actions beyond the deck's, recorded into the deck's call list.
-class FakeKeyActions final : public DeckKeyActions {
-public:
-    explicit FakeKeyActions(FakeDeck& deck) : calls(deck.calls) {}
-    bool switcherCanSwitch() const override { return canSwitch; }
-    bool switcherMediaIsOnPreviewMonitor() const override { return switcherMedia; }
-    bool hasEditSelection() const override { return selection; }
-    void selectReplayAngle(int n) override { calls.push_back("selectReplayAngle " + std::to_string(n)); }
-    void switcherPreviewNumber(int n) override { calls.push_back("switcherPreview " + std::to_string(n)); }
-    void switcherCutNumber(int n) override { calls.push_back("switcherCut " + std::to_string(n)); }
-    void switcherAuto() override { calls.push_back("switcherAuto"); }
-    void addMarker(std::optional<MarkerCategory> c) override {
-        calls.push_back("addMarker " + std::string(c ? toString(*c) : "next"));
-    }
-    void setNextMarkerCategory(MarkerCategory c) override {
-        calls.push_back("nextMarkerCategory " + std::string(toString(c)));
-    }
-    void markProblem() override { calls.push_back("markProblem"); }
-    void jumpToProblem(int d) override { calls.push_back("jumpToProblem " + std::to_string(d)); }
-    void confirmPendingProgramSource() override { calls.push_back("confirmPendingProgramSource"); }
-    void previewMediaTogglePlay() override { calls.push_back("previewMediaTogglePlay"); }
-    void previewMediaStep(double s) override { calls.push_back("previewMediaStep " + std::to_string(int(s))); }
-    void switcherMediaTogglePlay() override { calls.push_back("switcherMediaTogglePlay"); }
-    void switcherMediaStep(double s) override { calls.push_back("switcherMediaStep " + std::to_string(int(s))); }
-    void rippleDeleteSelection() override { calls.push_back("rippleDeleteSelection"); }
-    void removeSelection() override { calls.push_back("removeSelection"); }
-    void setEditTool(EditTool t) override { calls.push_back("setEditTool " + std::to_string(int(t))); }
-
-    std::vector<std::string>& calls;
-    bool canSwitch = false;
-    bool switcherMedia = false;
-    bool selection = false;
-};
 
 KeyPress letterKey(char32_t c, KeyModifiers m = {}, bool repeat = false) {
     return {KeyPosition::other, c, 1, m, repeat};
@@ -306,8 +273,8 @@ TEST_F(DeckKeyboardTest, LettersReachTheirDeckOperations) {
         {letterKey(U'c'), "switcherCut"},        {letterKey(U'f'), "switcherAuto"},
         {letterKey(U'm'), "addMarker next"},     {letterKey(U'p'), "markProblem"},
         {letterKey(U'n'), "jumpToProblem 1"},    {letterKey(U'N', shift), "jumpToProblem -1"},
-        {letterKey(U'x'), "removeSelection"},    {letterKey(U'a'), "setEditTool 0"},
-        {letterKey(U'A', shift), "setEditTool 1"}, {letterKey(U'b'), "setEditTool 2"},
+        {letterKey(U'x'), "removeSelection"},    {letterKey(U'a'), "pointerTool"},
+        {letterKey(U'A', shift), "rangeTool"}, {letterKey(U'b'), "bladeTool"},
         {positionKey(KeyPosition::backspace), "rippleDeleteSelection"},
         {letterKey(U'?', shift), "toggleKeyHelp"},
     };
