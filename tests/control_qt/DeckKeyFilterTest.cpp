@@ -40,7 +40,7 @@ protected:
         window.setGeometry(0, 0, 400, 300);
         output.setGeometry(1000, 0, 320, 180);
 
-        keyboard.setModel(&deck, &actions);
+        keyboard->setModel(&deck, &actions);
         DeckKeyFilter::Hooks hooks;
         hooks.isOutputWindow = [this](const QWidget* widget) { return widget == &output; };
         filter = std::make_unique<DeckKeyFilter>(keyboard, &window, hooks);
@@ -69,7 +69,7 @@ public:
     FakeDeck deck;
     FakeKeyActions actions{deck};
     std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
-    DeckKeyboard keyboard{[this] { return now; }};
+    std::shared_ptr<DeckKeyboard> keyboard = std::make_shared<DeckKeyboard>([this] { return now; });
     std::unique_ptr<DeckKeyFilter> filter;
 };
 
@@ -135,17 +135,14 @@ TEST_F(DeckKeyFilterTest, JInTheOutputWindowShuttlesAndTheDeckWindowComesBack) {
 }
 
 TEST_F(DeckKeyFilterTest, KeysPassOnceTheDeckWindowIsGone) {
-    QWidget other;
-    DeckKeyFilter orphan(keyboard, new QWidget, {});
-    QTest::keyClick(&window, Qt::Key_J);
-    const size_t before = deck.calls.size();
+    window.setFocus();
     filter.reset();
     auto* gone = new QWidget;
     DeckKeyFilter late(keyboard, gone, {});
     late.install();
     delete gone;
     QTest::keyClick(&window, Qt::Key_J);
-    EXPECT_EQ(deck.calls.size(), before);
+    EXPECT_TRUE(deck.calls.empty());
 }
 
 TEST(DeckKeyFilterPress, PressesFromQtKeyEvents) {

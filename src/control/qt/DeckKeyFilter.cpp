@@ -44,8 +44,9 @@ bool isFirstDelivery(const QWidget* receiver) {
 
 }  // namespace
 
-DeckKeyFilter::DeckKeyFilter(DeckKeyboard& keyboard, QWidget* deckWindow, Hooks hooks, QObject* parent)
-    : QObject(parent), keyboard_(keyboard), deckWindow_(deckWindow), hooks_(std::move(hooks)) {}
+DeckKeyFilter::DeckKeyFilter(std::shared_ptr<DeckKeyboard> keyboard, QWidget* deckWindow, Hooks hooks,
+                             QObject* parent)
+    : QObject(parent), keyboard_(std::move(keyboard)), deckWindow_(deckWindow), hooks_(std::move(hooks)) {}
 
 DeckKeyFilter::~DeckKeyFilter() {
     if (installed_ && qApp) qApp->removeEventFilter(this);
@@ -54,7 +55,7 @@ DeckKeyFilter::~DeckKeyFilter() {
 void DeckKeyFilter::install() {
     if (installed_) return;
     installed_ = true;
-    keyboard_.setShell({.closeDrawer = hooks_.closeDrawer,
+    keyboard_->setShell({.closeDrawer = hooks_.closeDrawer,
                         .toggleKeyHelp = hooks_.toggleKeyHelp,
                         .endTextEditing =
                             [this] {
@@ -217,7 +218,7 @@ bool DeckKeyFilter::keyEvent(QWidget* receiver, QKeyEvent* event) {
     }
     if (!deckWindow_) return false;
     QWidget* focus = QApplication::focusWidget();
-    const KeyAnswer answer = keyboard_.keyDown(pressFrom(*event), focusFor(receiver->window(), focus));
+    const KeyAnswer answer = keyboard_->keyDown(pressFrom(*event), focusFor(receiver->window(), focus));
     if (override) {
         decided_ = {event->key(), int(event->modifiers()), event->timestamp(), answer, true};
         // Accepting the override keeps the press from every shortcut; it then comes as a key

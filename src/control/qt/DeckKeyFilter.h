@@ -12,6 +12,7 @@
 // then stays behind the output window, and the keys still reach the deck through the output
 // window.
 #include <functional>
+#include <memory>
 
 #include <QObject>
 #include <QPointer>
@@ -44,9 +45,8 @@ public:
         std::function<void()> toggleKeyHelp;
     };
 
-    /// Filters for `deckWindow`, which must outlive nothing here: the filter holds it weakly and
-    /// lets every key through once it is gone.
-    DeckKeyFilter(DeckKeyboard& keyboard, QWidget* deckWindow, Hooks hooks, QObject* parent = nullptr);
+    /// Filters for `deckWindow`, held weakly: once it is gone every key goes on untouched.
+    DeckKeyFilter(std::shared_ptr<DeckKeyboard> keyboard, QWidget* deckWindow, Hooks hooks, QObject* parent = nullptr);
     ~DeckKeyFilter() override;
 
     /// Installs the filter on the application and follows the active window; once only.
@@ -69,7 +69,7 @@ private:
     void focusWindowChanged(QWindow* window);
     bool isListOrPlayer(const QWidget* widget) const;
 
-    DeckKeyboard& keyboard_;
+    std::shared_ptr<DeckKeyboard> keyboard_;
     QPointer<QWidget> deckWindow_;
     Hooks hooks_;
     bool installed_ = false;
