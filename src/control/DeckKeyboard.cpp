@@ -25,6 +25,10 @@ bool claimedPosition(KeyPosition position) {
     }
 }
 
+// The refusal of a removal in Edit mode with nothing selected (Delete and X).
+constexpr std::string_view noSelectionTitle = "Set In and Set Out first";
+constexpr std::string_view noSelectionDetail = "Press I at the start and O at the end of the part to remove.";
+
 constexpr std::u32string_view claimedLetters = U"erdtgjkl[]iosmxabhcf?pn";
 
 bool isReturn(KeyPosition position) {
@@ -249,7 +253,7 @@ bool DeckKeyboard::dispatch(const KeyPress& press, const KeyFocus& focus, bool p
         if (deckFocusNow == DeckFocus::replay)
             refuseRemoval("delete");
         else if (!actions.hasEditSelection())
-            refuse("delete", "Set In and Set Out first", "Press I at the start and O at the end of the part to remove.");
+            refuse("delete", noSelectionTitle, noSelectionDetail);
         else
             actions.rippleDeleteSelection();
         return true;
@@ -329,7 +333,7 @@ bool DeckKeyboard::dispatch(const KeyPress& press, const KeyFocus& focus, bool p
         if (deckFocusNow == DeckFocus::replay)
             refuseRemoval("x");
         else if (!actions.hasEditSelection())
-            refuse("x", "Set In and Set Out first", "Press I at the start and O at the end of the part to remove.");
+            refuse("x", noSelectionTitle, noSelectionDetail);
         else
             actions.removeSelection();
         return true;

@@ -151,6 +151,25 @@ TEST_F(DeckKeyboardTest, RefusalsOfEachKindAreThrottledApart) {
         << "Return and Delete are kinds of their own";
 }
 
+TEST_F(DeckKeyboardTest, RemovalWithoutASelectionAsksForInAndOut) {
+    deck.v.programDelayEnabled = true;
+    press(letterKey(U'x'));
+    press(positionKey(KeyPosition::forwardDelete));
+    press(letterKey(U'x'));
+    EXPECT_EQ(alertTitles(), (std::vector<std::string>{"Set In and Set Out first"}))
+        << "the same alert is shown once while it stands";
+    EXPECT_EQ(deck.alerts[0].detail, "Press I at the start and O at the end of the part to remove.");
+    EXPECT_TRUE(deck.callsStarting("remove").empty());
+    deck.v.programDelayEnabled = false;
+    vazaroFocus(deck);
+    deck.alerts.clear();
+    later(std::chrono::seconds(5));
+    press(letterKey(U'x'));
+    ASSERT_EQ(alertTitles(), std::vector<std::string>{"Removal works in Edit mode"});
+    EXPECT_EQ(deck.alerts[0].detail,
+              "Turn on Program Delay (the switch in the delay band) to remove mistakes before they air.");
+}
+
 TEST_F(DeckKeyboardTest, DigitsFollowTheModifiersAndTheSwitcher) {
     struct Case {
         const char* name;
