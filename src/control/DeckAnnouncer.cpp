@@ -3,6 +3,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "base/TrimmedText.h"
 #include "control/DeckSpeech.h"
 #include "format/UIFormat.h"
 #include "program/ProgramSourceName.h"
@@ -19,12 +20,6 @@ constexpr double keyWindow = 0.5;
 
 bool isLive(const StreamState& state) { return state.kind == StreamState::Kind::live; }
 bool isBuilding(const ProgramDelayState& state) { return state == ProgramDelayState::hold(HoldReason::waitingForFrames); }
-
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n\v\f");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n\v\f") - first + 1);
-}
 
 std::string lower(std::string text) {
     for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -149,7 +144,7 @@ void DeckAnnouncer::streamChanged(const StreamState& from, const StreamState& to
     case Kind::failed: {
         std::string line = "Stream failed.";
         if (isLive(from) && decides) line += " Program off air.";
-        if (const std::string message = trimmed(to.failure); !message.empty()) line += " " + message;
+        if (const std::string message = trimmedText(to.failure); !message.empty()) line += " " + message;
         say(line, true);
         break;
     }
@@ -229,7 +224,7 @@ void DeckAnnouncer::alertsChanged(const std::vector<Uuid>& oldIDs, const std::ve
         const std::string title = lower(alert.title);
         if (title == "emergency cut" || title.starts_with("stream ") || title == "program delay low") continue;
         if (alert.severity == AnnouncedAlert::Severity::info && !afterKey) continue;
-        const std::string detail = trimmed(alert.detail);
+        const std::string detail = trimmedText(alert.detail);
         say(detail.empty() ? alert.title + "." : alert.title + ". " + detail,
             alert.severity == AnnouncedAlert::Severity::critical);
     }
