@@ -11,6 +11,7 @@
 #include "app/QtMainExecutor.h"
 #include "app/UpdateWiring.h"
 #include "app/WindowRegistry.h"
+#include "app/AppStateKeyboard.h"
 #include "control/DeckSpeech.h"
 #include "diagnostics/ProcessProbes.h"
 #include "settings/ShowProject.h"
@@ -80,6 +81,9 @@ AppController::AppController(Environment environment) : environment_(std::move(e
     // The deck's spoken lines batch on the main thread's timers; the voice stays silent until
     // the application chooses one.
     DeckSpeech::shared().setScheduler(environment_.scheduler ? environment_.scheduler : &QtMainScheduler::shared());
+    // The cued delay and the recording buffer of a held delay follow the model from here on.
+    programWatch_ =
+        startProgramWatcher(*state_, environment_.scheduler ? *environment_.scheduler : QtMainScheduler::shared());
 
     PerfReport::Environment report;
     report.mode = mode;
@@ -106,6 +110,7 @@ AppController::AppController(Environment environment) : environment_(std::move(e
 AppController::~AppController() {
     if (sharedController == this) sharedController = nullptr;
     DeckSpeech::shared().setScheduler(nullptr);
+    DeckProgramWatcher::stop();
 }
 
 AppState* AppController::sharedState() { return sharedController ? &sharedController->state() : nullptr; }

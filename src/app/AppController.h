@@ -26,6 +26,8 @@ class QObject;
 
 namespace velmorant {
 
+class ProgramWatchModel;
+
 class AppController {
 public:
     struct Environment {
@@ -129,6 +131,8 @@ private:
     // Feeds the process's performance monitor from the event loop, once started.
     std::unique_ptr<QObject> perfMonitorHook_;
     std::unique_ptr<MainWindowGuard> windowGuard_;
+    /// The model as the program watcher reads it; the watcher acts while this is kept.
+    std::shared_ptr<ProgramWatchModel> programWatch_;
 };
 
 }  // namespace velmorant

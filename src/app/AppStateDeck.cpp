@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 
 #include "app/AppState.h"
+#include "app/AppStateKeyboard.h"
 #include "control/DeckSpeech.h"
 #include "control/DeckState.h"
 #include "replay/ReplayEngine.h"
@@ -119,6 +120,8 @@ private:
 constexpr std::string_view emergencyTitle = "EMERGENCY CUT";
 
 }  // namespace
+
+std::unique_ptr<DeckModel> makeDeckModel(AppState& state) { return std::make_unique<ModelDeck>(state); }
 
 DeckValues AppState::deckValues() const {
     DeckValues v;

@@ -29,8 +29,13 @@
 #include "program/titles/QtTitleRenderer.h"
 #include "replay/qtaudio/QtAudioOutput.h"
 #include "ui/outputs/OutputWindowController.h"
+#include "ui/outputs/ProgramOutputWindow.h"
 #include "ui/outputs/QScreenDirectory.h"
 #include "settings/RunMode.h"
+#include "app/AppStateKeyboard.h"
+#include "control/DeckSpeech.h"
+#include "control/qt/DeckKeyFilter.h"
+#include "control/qt/SpeechAnnouncementSink.h"
 #include "ui/frame/MainWindow.h"
 #include "ui/frame/WorkspaceMenu.h"
 #include "ui/kit/Theme.h"
@@ -191,6 +196,14 @@ int main(int argc, char** argv) {
         };
         options.isKeyHelpOpen = [&] { return windows.window("keys") != nullptr; };
         auto* deck = new MainWindow(state, std::move(options));
+        // The deck's single keys: one application-wide filter for this window, gone with it.
+        DeckKeyFilter::Hooks keys;
+        keys.isOutputWindow = [](const QWidget* window) { return dynamic_cast<const ProgramOutputWindow*>(window); };
+        keys.isKeyHelpOpen = [&] { return windows.window("keys") != nullptr; };
+        keys.isSnapshotActive = [snapshot = mode.snapshotRun] { return snapshot; };
+        keys.closeDrawer = [deck] { return deck->root().closeDrawer(); };
+        keys.toggleKeyHelp = [deck] { deck->root().toggleKeyHelp(); };
+        (new DeckKeyFilter(makeDeckKeyboard(state), deck, std::move(keys), deck))->install();
         QAction* quit = deck->menuBar()->addMenu("Velmorant Vazaro")->addAction("Quit Velmorant Vazaro");
         deck->shortcuts().bind(quit, QKeySequence::Quit);
         QObject::connect(quit, &QAction::triggered, &app, [&] { requestQuit(std::nullopt); });
@@ -275,6 +288,11 @@ int main(int argc, char** argv) {
         if (box.clickedButton() == dontSave) return ProjectModel::SaveChoice::dontSave;
         return ProjectModel::SaveChoice::cancel;
     };
+
+    // The deck speaks through this computer's speech engine, when one answers.
+    SpeechAnnouncementSink deckVoice;
+    DeckSpeech::shared().setSink(&deckVoice);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { DeckSpeech::shared().setSink(nullptr); });
 
     std::vector<std::filesystem::path> files;
     for (int i = 1; i < argc; ++i) files.emplace_back(argv[i]);

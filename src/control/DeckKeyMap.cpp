@@ -1,0 +1,150 @@
+#include "control/DeckKeyMap.h"
+
+#include <algorithm>
+
+namespace velmorant {
+
+std::string DeckKey::id() const { return section + " · " + key; }
+
+namespace DeckKeyMap {
+
+const std::array<std::string_view, 11>& sections() {
+    static const std::array<std::string_view, 11> names{
+        "Mode and Playhead", "Program Bus",   "Switcher", "Media in Preview", "Transport", "Points and Clips",
+        "Markers",           "Timeline",      "Safety",   "Not on Screen",    "Recording, Stream and Windows"};
+    return names;
+}
+
+size_t sectionOrder(std::string_view section) {
+    const auto& names = sections();
+    return size_t(std::find(names.begin(), names.end(), section) - names.begin());
+}
+
+namespace {
+
+std::vector<DeckKey> buildTable() {
+    struct Row {
+        const char* key;
+        const char* action;
+        const char* context;
+    };
+    struct Section {
+        const char* name;
+        std::vector<Row> rows;
+    };
+    const std::vector<Section> groups{
+        {"Mode and Playhead",
+         {{"Tab", "Switch between Edit and Vazaro mode", "Needs the program delay"},
+          {"Ctrl+Alt+T", "Switch Mode", "Deck menu; works wherever the keyboard focus is"},
+          {"E", "Edit mode: review the delayed program at Program", "Needs the program delay; Deck › Enter Edit"},
+          {"R", "Vazaro mode: cue the recording at the replay delay",
+           "Needs a recording; Deck › Enter Vazaro. No Ctrl key, so it is never confused with Ctrl+Shift+R"},
+          {"D", "Delayed Live: play the recording continuously at the replay delay",
+           "Closes an open archive first; Ctrl+D in the Deck menu"},
+          {"G", "Go to Program (Edit mode) or cue replay at the replay delay (Vazaro mode)", "Deck menu"},
+          {"Esc",
+           "Close the Keyboard Shortcuts window, clear media from Preview or close the inspector; otherwise stop "
+           "reviewing and show the live input in Preview. Program is not changed.",
+           "Cancels an armed take first. In a text field the first Esc only leaves the field"}}},
+        {"Program Bus",
+         {{"T", "Take Preview to Program",
+           "Ctrl+T in the Deck menu. Asks first when it would bypass the delay. Not while editing at the playhead "
+           "or with an archive open, unless Preview shows media"},
+          {"Return / Esc", "Take or cancel the armed take", "Only while the take bar shows; it cancels itself after 8 s"},
+          {"Ctrl+L", "Back to Delay (Back to Input with the delay off)", "Deck menu; also closes an open archive"}}},
+        {"Switcher",
+         {{"1 – 8", "Put input 1–8 in Preview",
+           "With two or more inputs; click a tile does the same. With one input, 1–6 add markers"},
+          {"Shift+1 – Shift+8", "Cut input 1–8 straight to Live",
+           "Right-click a tile › Cut to Live does the same (double-click opens Input Settings). Live is recorded and "
+           "goes through the delay"},
+          {"Meta+1 – Meta+8 / Meta+0", "Vazaro angle: that input's own recording, or the show",
+           "Vazaro mode, with inputs recorded on their own (Settings › Recording). The moment stays the same"},
+          {"Space, Left Right", "Cue a media input in Preview: play or pause, step 1 s (Shift 10 s)",
+           "It goes Live from where it is cued. S in the Audio Mixer or on its cue bar lets you hear it in your "
+           "headphones"},
+          {"C", "Cut: Preview goes Live", "With two or more inputs; the Cut button does the same"},
+          {"F", "Auto: Preview goes Live with the chosen transition (Fade, Dip, Wipe, Slide or Zoom)",
+           "With two or more inputs; the Auto button does the same"}}},
+        {"Media in Preview",
+         {{"Space", "Play or pause the media in Preview", "Silent, and never on air until you take it"},
+          {"Left / Right", "Step the media in Preview by 1 second", "Shift steps 10 seconds"},
+          {"T", "Take the media to Program", "The Take button does the same"},
+          {"Esc", "Clear the media from Preview", "Preview shows what it showed before. Program is not changed"},
+          {"Up Down Left Right / Return", "Media grid: move the selection and show it in Preview; Return takes it",
+           "While the media grid has keyboard focus (click a tile). Return takes only media in Preview, never the "
+           "live input"}}},
+        {"Transport",
+         {{"Space", "Play or pause", "Both modes; the play button does the same"},
+          {"J / K / L", "Shuttle reverse, pause, shuttle forward", "Both modes; pressing again goes faster"},
+          {"Left / Right", "Step one frame", "Both modes; hold to keep stepping"},
+          {"Shift+Left / Shift+Right", "Step one second", "Both modes; hold to keep stepping"},
+          {"[ / ]", "Back or forward 10 seconds", "Both modes; hold to keep moving"}}},
+        {"Points and Clips",
+         {{"I / O", "Set In and Set Out", "Both modes; Deck menu"},
+          {"X / Backspace", "Remove selection", "Edit mode. Del works too; the full recording keeps it"},
+          {"S", "Save Clip", "Vazaro mode saves In to Out; Edit mode saves the selection"}}},
+        {"Markers",
+         {{"M", "Add a marker of the next category", "Both modes; Deck › Markers"},
+          {"Alt+1 – Alt+6", "Add a Goal, Big Moment, Shot, Foul, Interview or Misc marker",
+           "Both modes. With one input, 1–6 work without Alt"},
+          {"Alt+Shift+1 – Alt+Shift+6", "Choose the next marker category", "Both modes; the marker menu does the same"},
+          {"Up / Down", "Previous or next marker",
+           "From the playhead, or from the latest frame while Preview shows the live input; Ctrl+Up and Ctrl+Down "
+           "in Deck › Markers"},
+          {"P", "Mark a problem at Live, a second back", "Both modes; Deck › Markers"},
+          {"N / Shift+N", "Next or previous problem: a Problem marker, a signal gap or sound at full level",
+           "The playhead goes 2 s before it; Program never moves. Ctrl+Alt+Down and Ctrl+Alt+Up in Deck › Markers"}}},
+        {"Timeline",
+         {{"A / Shift+A / B", "Pointer, Range or Blade tool", "Edit mode; Timeline menu"},
+          {"Ctrl+B", "Blade at Playhead", "Edit mode; Timeline menu"},
+          {"Ctrl+Z / Ctrl+Shift+Z", "Undo or redo the last edit", "Edit menu"},
+          {"Ctrl+= / Ctrl+-", "Zoom the timeline in or out", "Timeline menu"},
+          {"Ctrl+Shift+N", "Up Next: keep Program at the left and show everything not aired yet",
+           "Edit mode; Timeline menu"},
+          {"Ctrl+Shift+L", "Latest: keep the newest recording at the right of the timeline", "Timeline menu"}}},
+        {"Safety",
+         {{"H", "Hold or resume Program", "Needs the running delay; Program menu"},
+          {"Meta+Ctrl+1 / Meta+Ctrl+2 / Meta+Ctrl+3 / Meta+Ctrl+4", "Kill the last 2, 5, 10 or 15 seconds",
+           "Needs the running delay; Program › Kill Last. Asks first while Ask before Kill is on"},
+          {"Ctrl+Shift+X", "Emergency Cut or Clear Emergency", "Program menu"}}},
+        {"Not on Screen",
+         {{"Left / Right", "Step one frame back or forward", "Both modes, also when the transport is hidden"},
+          {"[ / ]", "Back or forward 10 seconds", "Both modes, also when the transport is hidden"},
+          {"G", "Go to Program (Edit mode) or Cue Vazaro (Vazaro mode)", "Deck menu"},
+          {"M / 1 – 6", "Add a marker; 1–6 choose its category (Alt+1–Alt+6 with two or more switcher inputs)",
+           "Deck › Markers › Add Marker (Ctrl+M), when the strip has no room for Mark"},
+          {"Ctrl+- / Ctrl+=", "Zoom the timeline out or in", "Timeline menu"}}},
+        {"Recording, Stream and Windows",
+         {{"Ctrl+Shift+R / Ctrl+I", "Start or stop recording; Select Input…", "Recording menu"},
+          {"Ctrl+Shift+G / Ctrl+Shift+E", "Go Live…; End Stream…", "Stream menu"},
+          {"Ctrl+Shift+F", "Show or hide the Output Window", "View menu"},
+          {"Ctrl+Shift+P", "Play the pre-show on Program", "Program menu"},
+          {"Ctrl+Shift+I", "Add Media…: videos, images or whole folders", "File menu"},
+          {"Ctrl+Shift+O", "Operator mode: hides the inspector, status bar and delay details", "View menu"},
+          {"Ctrl+Alt+0", "Show or hide the inspector", "View menu"},
+          {"Ctrl+Alt+1 … Ctrl+Alt+5", "Open Clips, Media, Recordings, Stream or Diagnostics in the inspector",
+           "View menu"},
+          {"Ctrl+1 … Ctrl+4", "Workspace: Live, Delay, Vazaro or Stream",
+           "View › Workspace and the status bar. Each keeps its own layout; never touches recording or output"},
+          {"Ctrl+Alt+A", "Show or hide the Audio Mixer", "View menu"},
+          {"Ctrl+0", "Show the main window", "Window menu"},
+          {"Ctrl+/ / ?", "Show or hide the Keyboard Shortcuts window",
+           "Help menu; ? works while the deck window is active"}}},
+    };
+    std::vector<DeckKey> table;
+    for (const Section& group : groups)
+        for (const Row& row : group.rows) table.push_back({row.key, row.action, row.context, group.name});
+    return table;
+}
+
+}  // namespace
+
+const std::vector<DeckKey>& table() {
+    static const std::vector<DeckKey> rows = buildTable();
+    return rows;
+}
+
+}  // namespace DeckKeyMap
+
+}  // namespace velmorant

@@ -1,0 +1,194 @@
+#include "control/qt/DeckKeyFilter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QVBoxLayout>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include "KeyFixture.h"
+#include "TestApplication.h"
+
+namespace velmorant::test {
+namespace {
+
+// A deck window with a text field, a list and two menu actions, a full-screen output window
+// beside it, and the keyboard over a fake deck.
+class DeckKeyFilterTest : public DeckTest {
+protected:
+    static void SetUpTestSuite() { application(); }
+    void SetUp() override {
+        DeckTest::SetUp();
+        auto* layout = new QVBoxLayout(&window);
+        field = new QLineEdit(&window);
+        list = new QListWidget(&window);
+        list->addItems({"Anchor", "Queen", "Studio"});
+        layout->addWidget(field);
+        layout->addWidget(list);
+        recordAction = new QAction("Start Recording", &window);
+        recordAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+        window.addAction(recordAction);
+        QObject::connect(recordAction, &QAction::triggered, [this] { ++recordings; });
+        decoyAction = new QAction("Never", &window);
+        decoyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+        window.addAction(decoyAction);
+        QObject::connect(decoyAction, &QAction::triggered, [this] { ++decoys; });
+        window.setGeometry(0, 0, 400, 300);
+        output.setGeometry(1000, 0, 320, 180);
+
+        keyboard->setModel(&deck, &actions);
+        DeckKeyFilter::Hooks hooks;
+        hooks.isOutputWindow = [this](const QWidget* widget) { return widget == &output; };
+        filter = std::make_unique<DeckKeyFilter>(keyboard, &window, hooks);
+        filter->install();
+        window.show();
+        activate(&window);
+    }
+    void TearDown() override {
+        filter.reset();
+        DeckTest::TearDown();
+    }
+    void activate(QWidget* target) {
+        target->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(target));
+    }
+
+public:
+    QWidget window;
+    QWidget output;
+    QLineEdit* field = nullptr;
+    QListWidget* list = nullptr;
+    QAction* recordAction = nullptr;
+    QAction* decoyAction = nullptr;
+    int recordings = 0;
+    int decoys = 0;
+    FakeDeck deck;
+    FakeKeyActions actions{deck};
+    std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
+    std::shared_ptr<DeckKeyboard> keyboard = std::make_shared<DeckKeyboard>([this] { return now; });
+    std::unique_ptr<DeckKeyFilter> filter;
+};
+
+TEST_F(DeckKeyFilterTest, TheFocusedFieldTypesAndTheFirstEscLeavesIt) {
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+    QTest::keyClick(field, Qt::Key_T);
+    QTest::keyClick(field, Qt::Key_Space);
+    QTest::keyClick(field, Qt::Key_A);
+    EXPECT_EQ(field->text(), "t a");
+    EXPECT_TRUE(deck.calls.empty()) << "the deck took no key of the field";
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_FALSE(field->hasFocus()) << "Esc leaves the field";
+    EXPECT_EQ(QApplication::focusWidget(), &window);
+    QTest::keyClick(&window, Qt::Key_T);
+    EXPECT_EQ(field->text(), "t a") << "with the field left, T is the deck's";
+}
+
+TEST_F(DeckKeyFilterTest, CtrlRIsRefusedAndNeverReachesAShortcutWhileCtrlShiftRDoes) {
+    window.setFocus();
+    QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier);
+    QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(decoys, 0) << "the deck consumed Ctrl+R before the shortcuts";
+    ASSERT_EQ(deck.alerts.size(), 1u) << "refused once within 5 s";
+    EXPECT_EQ(deck.alerts[0].title, "Press R for Vazaro");
+    deck.alerts.clear();
+    now += std::chrono::seconds(5);
+    QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(deck.alerts.size(), 1u) << "again after 5 s";
+
+    QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(recordings, 1) << "Ctrl+Shift+R reaches the menu action";
+    EXPECT_TRUE(deck.callsStarting("deck").empty());
+}
+
+TEST_F(DeckKeyFilterTest, AListKeepsItsLettersAndSpacePlaysTheDeck) {
+    list->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }));
+    QTest::keyClick(list, Qt::Key_Q);
+    ASSERT_TRUE(list->currentItem());
+    EXPECT_EQ(list->currentItem()->text(), "Queen") << "Q reached the list's keyboard search";
+    EXPECT_TRUE(deck.calls.empty());
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_FALSE(deck.calls.empty()) << "Space still plays the deck";
+    EXPECT_TRUE(DeckSpeech::shared().lastDeckKeyAt);
+}
+
+TEST_F(DeckKeyFilterTest, JInTheOutputWindowShuttlesAndTheDeckWindowComesBack) {
+    vazaroFocus(deck);
+    deck.v.replay.mode = ProgramMode::replay;
+    output.show();
+    activate(&output);
+    QTest::keyClick(&output, Qt::Key_J);
+    EXPECT_EQ(deck.callsStarting("shuttleReverse").size(), 1u);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }))
+        << "the deck window is active again";
+
+    output.setGeometry(100, 100, 320, 180);
+    activate(&output);
+    deck.calls.clear();
+    QTest::keyClick(&output, Qt::Key_Escape);
+    EXPECT_TRUE(deck.calls.empty()) << "over the deck, Esc is the output window's";
+}
+
+TEST_F(DeckKeyFilterTest, KeysPassOnceTheDeckWindowIsGone) {
+    window.setFocus();
+    filter.reset();
+    auto* gone = new QWidget;
+    DeckKeyFilter late(keyboard, gone, {});
+    late.install();
+    delete gone;
+    QTest::keyClick(&window, Qt::Key_J);
+    EXPECT_TRUE(deck.calls.empty());
+}
+
+TEST(DeckKeyFilterPress, PressesFromQtKeyEvents) {
+    application();
+    struct Case {
+        const char* name;
+        QKeyEvent event;
+        KeyPosition position;
+        char32_t character;
+        int count;
+        KeyModifiers modifiers;
+    };
+    const Case cases[] = {
+        {"Ctrl+R types a control character", QKeyEvent(QEvent::KeyPress, Qt::Key_R, Qt::ControlModifier, 27, 0, 0, "\x12"),
+         KeyPosition::other, U'r', 1, {.control = true}},
+        {"Ctrl+Shift+R", QKeyEvent(QEvent::KeyPress, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier, 27, 0, 0, ""),
+         KeyPosition::other, U'R', 1, {.shift = true, .control = true}},
+        {"AZERTY 3 types a quote", QKeyEvent(QEvent::KeyPress, Qt::Key_QuoteDbl, Qt::NoModifier, 12, 0, 0, "\""),
+         KeyPosition::digit3, U'"', 1, {}},
+        {"Shift+1 on a US layout", QKeyEvent(QEvent::KeyPress, Qt::Key_Exclam, Qt::ShiftModifier, 10, 0, 0, "!"),
+         KeyPosition::digit1, U'!', 1, {.shift = true}},
+        {"Meta+0 by key", QKeyEvent(QEvent::KeyPress, Qt::Key_0, Qt::MetaModifier, 0, 0, 0, "0"), KeyPosition::digit0,
+         U'0', 1, {.meta = true}},
+        {"keypad 3 is not a digit key", QKeyEvent(QEvent::KeyPress, Qt::Key_3, Qt::KeypadModifier, 0, 0, 0, "3"),
+         KeyPosition::other, U'3', 1, {}},
+        {"a dead key", QKeyEvent(QEvent::KeyPress, Qt::Key_Dead_Acute, Qt::NoModifier, 48, 0, 0, ""),
+         KeyPosition::other, 0, 0, {}},
+        {"F5", QKeyEvent(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier, 71, 0, 0, ""), KeyPosition::other, 0, 0, {}},
+        {"Esc by scan code", QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, 9, 0, 0, "\x1b"),
+         KeyPosition::escape, 0, 0, {}},
+        {"Delete", QKeyEvent(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, 0, 0, 0, "\x7f"),
+         KeyPosition::forwardDelete, 0, 0, {}},
+        {"a character beyond 16 bits", QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, 0, 0, 0, QString::fromUcs4(U"\U0001F600")),
+         KeyPosition::other, U'\U0001F600', 1, {}},
+    };
+    for (const Case& c : cases) {
+        const KeyPress press = DeckKeyFilter::pressFrom(c.event);
+        EXPECT_EQ(press.position, c.position) << c.name;
+        EXPECT_EQ(press.character, c.character) << c.name;
+        EXPECT_EQ(press.characterCount, c.count) << c.name;
+        EXPECT_EQ(press.modifiers, c.modifiers) << c.name;
+    }
+    const QKeyEvent held(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, 114, 0, 0, "", true);
+    EXPECT_TRUE(DeckKeyFilter::pressFrom(held).autoRepeat);
+    EXPECT_EQ(DeckKeyFilter::pressFrom(held).position, KeyPosition::right);
+}
+
+}  // namespace
+}  // namespace velmorant::test
