@@ -49,8 +49,8 @@ public:
     }
     void postDeckDidTake() override { state_.deckDidTake.emit(&state_); }
 
-    // ---- Model actions: replay, review and clips are the model's own; the edit selection and
-    // the switcher's media take do nothing until the model has them.
+    // ---- Model actions: replay, review and clips are the model's own; the edit selection does
+    // nothing until the model has it.
     void enterReview() override { state_.enterReview(); }
     void exitReview() override { state_.exitReview(); }
     void reviewSetSpeed(ReplaySpeed speed) override { state_.reviewSetSpeed(speed); }
@@ -68,7 +68,7 @@ public:
     void setEditOut() override {}
     void saveClip() override { state_.saveClip(std::nullopt); }
     void saveEditSelectionAsClip() override {}
-    void takeMediaThroughSwitcher(bool) override {}
+    void takeMediaThroughSwitcher(bool transition) override { state_.takeMediaThroughSwitcher(transition); }
     void switcherPreview(const Uuid& inputID) override {
         if (const auto& engines = state_.services()) engines->switcherPreview(inputID);
     }
