@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 
 #include "app/AppState.h"
+#include "app/SwitchingActions.h"
 #include "control/DeckSpeech.h"
 #include "control/DeckState.h"
 #include "replay/ReplayEngine.h"
@@ -167,11 +168,10 @@ DeckValues AppState::deckValues() const {
     v.returningToLiveAfterMedia = returning && std::holds_alternative<ReturnToLiveState::AfterMedia>(returning->method);
 
     const SwitcherState& switcherNow = switcher();
-    const bool canSwitch = switcherNow.inputs.size() > 1 || (switcherNow.previewID && switcherNow.previewID != switcherNow.liveID);
-    v.switcherPreviewOnMonitor = !v.mediaPreviewCue && (velmorant::deckIsParked(v) || !v.programDelayEnabled) && switcherNow.isClocked &&
-                                 canSwitch && switcherNow.previewID.has_value();
+    v.switcherPreviewOnMonitor = velmorant::switcherPreviewOnMonitor(
+        switcherNow, {bool(v.mediaPreviewCue), velmorant::deckIsParked(v), v.programDelayEnabled});
     v.switcherTransitioning = switcherNow.isTransitioning;
-    v.mediaCueTakesThroughSwitcher = v.mediaPreviewCue && !v.programDelayEnabled;
+    v.mediaCueTakesThroughSwitcher = mediaCueTakesThroughSwitcher();
     v.replayTileOnAir = replayTileOnAir();
     v.switcherHasReplayInput = std::any_of(switcherNow.inputs.begin(), switcherNow.inputs.end(),
                                            [](const SwitcherInputState& input) { return input.id == ReplayInputDevice::inputID; });

@@ -14,7 +14,7 @@
 namespace velmorant {
 
 namespace {
-void post(AppState& state, const Refusal& refusal) { state.postRefusal(refusal.title, refusal.detail); }
+void post(AppState& state, const SwitcherRefusal& refusal) { state.postRefusal(refusal.title, refusal.detail); }
 }  // namespace
 
 Switcher* AppState::engineSwitcher() const {
@@ -345,7 +345,7 @@ void AppState::selectReplayAngle(const std::optional<Uuid>& id) {
 void AppState::selectReplayAngle(int64_t number) {
     const AngleChoice choice =
         replayAngleForNumber(number, settings_->replayIncludesProgram(), replayAngleChoices());
-    if (const auto* refusal = std::get_if<Refusal>(&choice)) return post(*this, *refusal);
+    if (const auto* refusal = std::get_if<SwitcherRefusal>(&choice)) return post(*this, *refusal);
     selectReplayAngle(std::get<std::optional<Uuid>>(choice));
 }
 

@@ -32,17 +32,17 @@ CaptureConfiguration mediaInputConfiguration() {
     return configuration;
 }
 
-std::optional<Refusal> switcherFullRefusal(int64_t count) {
+std::optional<SwitcherRefusal> switcherFullRefusal(int64_t count) {
     if (count < switcherInputLimit) return std::nullopt;
-    return Refusal{"The switcher is full",
+    return SwitcherRefusal{"The switcher is full",
                    "It takes up to " + std::to_string(switcherInputLimit) + " inputs. Remove one first."};
 }
 
-Refusal alreadyAnInputRefusal(const std::string& name) {
+SwitcherRefusal alreadyAnInputRefusal(const std::string& name) {
     return {name + " is already an input", "Each Media item or playlist can be one input."};
 }
 
-Refusal liveInputRemovalRefusal(const std::string& name) {
+SwitcherRefusal liveInputRemovalRefusal(const std::string& name) {
     return {name + " is Live", "Cut to another input before removing it."};
 }
 

@@ -29,9 +29,9 @@ std::optional<Uuid> mediaInputSource(const CaptureDeviceID& id);
 CaptureConfiguration mediaInputConfiguration();
 
 /// "The switcher is full" when `count` inputs leave no room.
-std::optional<Refusal> switcherFullRefusal(int64_t count);
-Refusal alreadyAnInputRefusal(const std::string& name);
-Refusal liveInputRemovalRefusal(const std::string& name);
+std::optional<SwitcherRefusal> switcherFullRefusal(int64_t count);
+SwitcherRefusal alreadyAnInputRefusal(const std::string& name);
+SwitcherRefusal liveInputRemovalRefusal(const std::string& name);
 
 /// The name trimmed of white space and line breaks at both ends; none when nothing is left.
 std::optional<std::string> trimmedInputName(const std::string& name);

@@ -9,11 +9,11 @@ bool switcherCanSwitch(const SwitcherState& state) {
     return !state.liveID && state.previewID.has_value() && !state.inputs.empty();
 }
 
-std::optional<Refusal> switchingRefusal(const SwitcherState& state, bool captureActive, bool engineSwitcher) {
+std::optional<SwitcherRefusal> switchingRefusal(const SwitcherState& state, bool captureActive, bool engineSwitcher) {
     if (!switcherCanSwitch(state))
-        return Refusal{"Add a second input to switch", "Use the + tile under the monitors to add a camera."};
+        return SwitcherRefusal{"Add a second input to switch", "Use the + tile under the monitors to add a camera."};
     if (captureActive && !engineSwitcher)
-        return Refusal{"Switching starts with the next recording",
+        return SwitcherRefusal{"Switching starts with the next recording",
                        "This recording runs from input 1 only. Stop and start recording to switch inputs."};
     return std::nullopt;
 }
@@ -31,24 +31,24 @@ std::optional<SwitcherInputState> switcherInputWithID(const SwitcherState& state
     return std::nullopt;
 }
 
-Refusal noSuchInputRefusal(int64_t number) {
+SwitcherRefusal noSuchInputRefusal(int64_t number) {
     return {"No input " + std::to_string(number), "Add inputs with the + tile under the monitors."};
 }
 
-std::optional<Refusal> previewNumberRefusal(const SwitcherState& state, int64_t number) {
+std::optional<SwitcherRefusal> previewNumberRefusal(const SwitcherState& state, int64_t number) {
     const auto input = switcherInputNumbered(state, number);
     if (!input) return noSuchInputRefusal(number);
     if (input->id == state.liveID)
-        return Refusal{"Input " + std::to_string(number) + " is already Live",
+        return SwitcherRefusal{"Input " + std::to_string(number) + " is already Live",
                        "Pick another input for Preview, or press C to cut back."};
     return std::nullopt;
 }
 
-Refusal tBarNeedsRecordingRefusal() {
+SwitcherRefusal tBarNeedsRecordingRefusal() {
     return {"The T-bar works while recording", "Start recording to mix between inputs by hand. Cut and Auto work now."};
 }
 
-Refusal tBarDeclinedRefusal(const SwitcherState& state) {
+SwitcherRefusal tBarDeclinedRefusal(const SwitcherState& state) {
     if (!state.isClocked)
         return {"The switcher is starting", "It takes over as soon as input 1 shows a picture; try again in a moment."};
     return {"Nothing to transition to",
@@ -100,22 +100,22 @@ AngleChoice replayAngleForNumber(int64_t number, bool replayIncludesProgram,
                                  const std::vector<SwitcherInputState>& choices) {
     if (number == 0) {
         if (replayIncludesProgram) return std::optional<Uuid>{};
-        return Refusal{"Vazaro doesn't play Program",
+        return SwitcherRefusal{"Vazaro doesn't play Program",
                        "Vazaro plays the inputs picked for it. To replay Program too, turn it on in Settings › "
                        "Recording."};
     }
     if (choices.empty())
-        return Refusal{"No camera angles yet",
+        return SwitcherRefusal{"No camera angles yet",
                        "With two or more inputs, each camera is recorded on its own (Settings › Recording)."};
     for (const auto& choice : choices)
         if (choice.number == number) return std::optional<Uuid>{choice.id};
     std::string angles;
     for (const auto& choice : choices)
         angles += (angles.empty() ? "" : ", ") + std::to_string(choice.number) + " " + choice.name;
-    return Refusal{"Input " + std::to_string(number) + " is not recorded", "Angles: " + angles + "."};
+    return SwitcherRefusal{"Input " + std::to_string(number) + " is not recorded", "Angles: " + angles + "."};
 }
 
-Refusal archiveAngleRefusal() {
+SwitcherRefusal archiveAngleRefusal() {
     return {"Angles are for the live recording", "A finished session replays the show it recorded."};
 }
 

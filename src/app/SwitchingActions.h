@@ -16,10 +16,10 @@
 namespace velmorant {
 
 /// What the operator is told when an action is not taken: a title and a detail.
-struct Refusal {
+struct SwitcherRefusal {
     std::string title;
     std::string detail;
-    bool operator==(const Refusal&) const = default;
+    bool operator==(const SwitcherRefusal&) const = default;
 };
 
 /// There is something to switch: two or more inputs, or a single input waiting on Preview
@@ -28,20 +28,20 @@ bool switcherCanSwitch(const SwitcherState& state);
 
 /// The common guard of cut, auto and the T-bar. `engineSwitcher`: a coordinator runs a switcher
 /// device; `captureActive`: capture is starting, running or reconnecting.
-std::optional<Refusal> switchingRefusal(const SwitcherState& state, bool captureActive, bool engineSwitcher);
+std::optional<SwitcherRefusal> switchingRefusal(const SwitcherState& state, bool captureActive, bool engineSwitcher);
 
 /// The input with that number, or with that id (none for none).
 std::optional<SwitcherInputState> switcherInputNumbered(const SwitcherState& state, int64_t number);
 std::optional<SwitcherInputState> switcherInputWithID(const SwitcherState& state, const std::optional<Uuid>& id);
 
 /// "No input 5" for a number no input has.
-Refusal noSuchInputRefusal(int64_t number);
+SwitcherRefusal noSuchInputRefusal(int64_t number);
 /// Why Preview by number is refused (unknown number, or the Live input); none: allowed.
-std::optional<Refusal> previewNumberRefusal(const SwitcherState& state, int64_t number);
+std::optional<SwitcherRefusal> previewNumberRefusal(const SwitcherState& state, int64_t number);
 /// The T-bar without a switcher device.
-Refusal tBarNeedsRecordingRefusal();
+SwitcherRefusal tBarNeedsRecordingRefusal();
 /// Why the switcher device declined a T-bar begin, from the state it published.
-Refusal tBarDeclinedRefusal(const SwitcherState& state);
+SwitcherRefusal tBarDeclinedRefusal(const SwitcherState& state);
 
 /// A model-only cut: Live and Preview change places (either may be empty).
 void swapLiveAndPreview(SwitcherState& state);
@@ -70,12 +70,12 @@ std::vector<SwitcherInputState> inputsThatCanRecord(const SwitcherState& state);
 /// "Vazaro: Cam B recorded for replay" (the name "input" when the input is not known).
 std::string replayPickLogLine(const std::optional<SwitcherInputState>& input, bool recorded);
 /// What an angle number asks for: an angle (none: the show) or a refusal.
-using AngleChoice = std::variant<std::optional<Uuid>, Refusal>;
+using AngleChoice = std::variant<std::optional<Uuid>, SwitcherRefusal>;
 /// The keyboard's angle choice: 0 for Program, any other number for the angle with it.
 AngleChoice replayAngleForNumber(int64_t number, bool replayIncludesProgram,
                                  const std::vector<SwitcherInputState>& choices);
 /// Every angle choice is refused while a finished session is open.
-Refusal archiveAngleRefusal();
+SwitcherRefusal archiveAngleRefusal();
 /// "Program", or the angle's number and name.
 std::string replayAngleTitle(bool archiveOpen, const std::optional<Uuid>& angle,
                              const std::vector<SwitcherInputState>& choices);

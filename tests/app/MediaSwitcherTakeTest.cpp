@@ -269,9 +269,12 @@ TEST_F(MediaSwitcherTakeTest, WithoutInputOneTheMediaGoesLiveAsInputOneAndIsCued
         model->switcher.set(published);
         clock.advance(0.02);
         EXPECT_EQ(engines->count("switcherMediaCue"), c.cues ? 1u : 0u);
-        if (c.cues)
+        if (c.cues) {
             EXPECT_EQ(engines->calls().back(), "switcherMediaCue(" + SwitcherInputSetting::primaryID.toString() +
                                                    ", 0, 0.5, true, 2)");
+            EXPECT_FALSE(model->mediaTakeTask->isFinished()) << "until the engine answers";
+            engines->mediaCueCompletion(false);  // whatever it answers
+        }
         EXPECT_TRUE(model->mediaTakeTask->isFinished());
         EXPECT_EQ(engines->count("switcherCut"), 0u);
     }

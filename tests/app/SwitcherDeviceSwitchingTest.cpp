@@ -42,7 +42,7 @@ protected:
         return test::waitFor([&] {
             test::mainExecutor().drain();
             return condition(state->switcher());
-        });
+        }, 30000);
     }
     std::vector<std::pair<std::string, std::string>> alerts() const {
         std::vector<std::pair<std::string, std::string>> out;

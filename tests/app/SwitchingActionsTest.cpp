@@ -287,14 +287,14 @@ TEST(SwitchingRules, AnAngleNumberPicksAnAngleOrSaysWhyNot) {
     const Case cases[] = {
         {"Program when replay may play it", 0, true, choices, std::optional<Uuid>{}},
         {"Program when it may not", 0, false, choices,
-         Refusal{"Vazaro doesn't play Program",
+         SwitcherRefusal{"Vazaro doesn't play Program",
                  "Vazaro plays the inputs picked for it. To replay Program too, turn it on in Settings \u203a "
                  "Recording."}},
         {"no angles", 1, false, {},
-         Refusal{"No camera angles yet",
+         SwitcherRefusal{"No camera angles yet",
                  "With two or more inputs, each camera is recorded on its own (Settings \u203a Recording)."}},
         {"an angle", 2, false, choices, std::optional<Uuid>{b}},
-        {"not an angle", 4, false, choices, Refusal{"Input 4 is not recorded", "Angles: 1 Cam A, 2 Cam B."}},
+        {"not an angle", 4, false, choices, SwitcherRefusal{"Input 4 is not recorded", "Angles: 1 Cam A, 2 Cam B."}},
     };
     for (const auto& c : cases) EXPECT_EQ(replayAngleForNumber(c.number, c.includesProgram, c.choices), c.expected) << c.name;
 }
@@ -302,9 +302,11 @@ TEST(SwitchingRules, AnAngleNumberPicksAnAngleOrSaysWhyNot) {
 TEST_F(SwitchingActionsTest, AnOpenArchiveRefusesAnglesAndTitlesProgram) {
     showInputs(2, 1, 2);
     state->services.forceSet(services);
+    SwitcherInputSetting camB;
+    camB.id = ids[1], camB.name = "Cam B";  // picked for replay, as new inputs are
+    state->settings().switcherInputs.set({camB});
     state->replayAngle.set(ids[1]);
     EXPECT_EQ(state->replayAngleTitle(), "2 Cam B");
-    state->setRecordsForReplay(SwitcherInputSetting::primaryID, true);
     state->selectReplayAngle(int64_t(1));
     EXPECT_EQ(services->calls().back(), "selectReplayAngle(" + ids[0].toString() + ")");
 
