@@ -15,6 +15,30 @@ namespace velmorant {
 
 namespace {
 void post(AppState& state, const SwitcherRefusal& refusal) { state.postRefusal(refusal.title, refusal.detail); }
+
+/// Changes the stored further input `id` and saves "switcherInputs"; false when none is stored.
+template <class Change>
+bool editStoredInput(AppSettings& settings, const Uuid& id, Change&& change) {
+    auto saved = settings.switcherInputs();
+    const auto found =
+        std::find_if(saved.begin(), saved.end(), [&](const SwitcherInputSetting& setting) { return setting.id == id; });
+    if (found == saved.end()) return false;
+    change(*found);
+    settings.switcherInputs.set(saved);
+    return true;
+}
+
+/// Changes the input `id` of the model's switcher state at once, when it is there.
+template <class Change>
+void editStateInput(ModelProperty<SwitcherState>& state, const Uuid& id, Change&& change) {
+    const auto& inputs = state().inputs;
+    if (std::none_of(inputs.begin(), inputs.end(), [&](const SwitcherInputState& input) { return input.id == id; }))
+        return;
+    state.mutate([&](SwitcherState& s) {
+        for (auto& input : s.inputs)
+            if (input.id == id) change(input);
+    });
+}
 }  // namespace
 
 Switcher* AppState::engineSwitcher() const {
@@ -226,50 +250,27 @@ void AppState::renameSwitcherInput(const Uuid& id, const std::string& name) {
     const auto trimmed = trimmedInputName(name);
     if (!trimmed) return;
     if (id == SwitcherInputSetting::primaryID) settings_->switcherPrimaryName.set(*trimmed);
-    auto saved = settings_->switcherInputs();
-    const auto found =
-        std::find_if(saved.begin(), saved.end(), [&](const SwitcherInputSetting& setting) { return setting.id == id; });
-    if (found != saved.end()) {
-        found->name = *trimmed;
-        settings_->switcherInputs.set(saved);
-    }
+    editStoredInput(*settings_, id, [&](SwitcherInputSetting& setting) { setting.name = *trimmed; });
     if (Switcher* device = engineSwitcher()) device->renameInput(id, *trimmed);
-    if (switcherInput(id))
-        switcher.mutate([&](SwitcherState& s) {
-            for (auto& input : s.inputs)
-                if (input.id == id) input.name = *trimmed;
-        });
+    editStateInput(switcher, id, [&](SwitcherInputState& input) { input.name = *trimmed; });
 }
 
 void AppState::updateSwitcherInputConfiguration(const Uuid& id, const CaptureConfiguration& configuration) {
-    auto saved = settings_->switcherInputs();
-    const auto found =
-        std::find_if(saved.begin(), saved.end(), [&](const SwitcherInputSetting& setting) { return setting.id == id; });
-    if (found == saved.end()) return;
-    found->configuration = configuration;
-    settings_->switcherInputs.set(saved);
-    log().notice(LogCategory::device, [&] { return configurationLogLine(found->name, configuration); });
+    std::string name;
+    if (!editStoredInput(*settings_, id, [&](SwitcherInputSetting& setting) {
+            setting.configuration = configuration;
+            name = setting.name;
+        }))
+        return;
+    log().notice(LogCategory::device, [&] { return configurationLogLine(name, configuration); });
     if (Switcher* device = engineSwitcher()) device->updateConfiguration(id, configuration);
 }
 
 void AppState::setSwitcherAudio(const Uuid& id, const SwitcherAudioSetting& audio) {
-    if (id == SwitcherInputSetting::primaryID) {
-        settings_->switcherPrimaryAudio.set(audio);
-    } else if (id == ReplayInputDevice::inputID) {
-        settings_->replayInputAudio.set(audio);
-    } else {
-        auto saved = settings_->switcherInputs();
-        const auto found = std::find_if(saved.begin(), saved.end(),
-                                        [&](const SwitcherInputSetting& setting) { return setting.id == id; });
-        if (found == saved.end()) return;
-        found->audio = audio;
-        settings_->switcherInputs.set(saved);
-    }
-    if (switcherInput(id))
-        switcher.mutate([&](SwitcherState& s) {
-            for (auto& input : s.inputs)
-                if (input.id == id) input.audio = audio;
-        });
+    if (id == SwitcherInputSetting::primaryID) settings_->switcherPrimaryAudio.set(audio);
+    else if (id == ReplayInputDevice::inputID) settings_->replayInputAudio.set(audio);
+    else if (!editStoredInput(*settings_, id, [&](SwitcherInputSetting& setting) { setting.audio = audio; })) return;
+    editStateInput(switcher, id, [&](SwitcherInputState& input) { input.audio = audio; });
     if (Switcher* device = engineSwitcher()) device->setAudio(id, audio);
 }
 
@@ -323,16 +324,8 @@ std::optional<SwitcherInputState> AppState::recordedInput() const { return switc
 std::vector<SwitcherInputState> AppState::inputsThatCanRecord() const { return velmorant::inputsThatCanRecord(switcher()); }
 
 void AppState::setRecordsForReplay(const Uuid& id, bool on) {
-    if (id == SwitcherInputSetting::primaryID) {
-        settings_->switcherPrimaryRecordsForReplay.set(on);
-    } else {
-        auto saved = settings_->switcherInputs();
-        const auto found = std::find_if(saved.begin(), saved.end(),
-                                        [&](const SwitcherInputSetting& setting) { return setting.id == id; });
-        if (found == saved.end()) return;
-        found->recordsForReplay = on;
-        settings_->switcherInputs.set(saved);
-    }
+    if (id == SwitcherInputSetting::primaryID) settings_->switcherPrimaryRecordsForReplay.set(on);
+    else if (!editStoredInput(*settings_, id, [&](SwitcherInputSetting& setting) { setting.recordsForReplay = on; })) return;
     log().notice(LogCategory::replay, [&] { return replayPickLogLine(switcherInput(id), on); });
     if (const auto& engines = services.get()) engines->replayPicksChanged();
 }

@@ -18,14 +18,9 @@ std::optional<Uuid> mediaInputSource(const CaptureDeviceID& id) {
 }
 
 CaptureConfiguration mediaInputConfiguration() {
-    CaptureConfiguration configuration;
+    // The standard picture (1920 × 1080 p59.94 4:2:2 8-bit Rec. 709), played, not detected.
+    CaptureConfiguration configuration = CaptureConfiguration::standard();
     configuration.connection = CaptureConnection::virtual_;
-    configuration.format.width = 1920;
-    configuration.format.height = 1080;
-    configuration.format.frameRate = FrameRate(1001, 60000);
-    configuration.format.scanMode = ScanMode::progressive;
-    configuration.format.pixelFormat = CapturePixelFormat::yuv422_8bit;
-    configuration.format.colorspace = VideoColorspace::rec709;
     configuration.autoDetectFormat = false;
     configuration.audioChannels = 2;
     configuration.audioBitDepth = 32;
