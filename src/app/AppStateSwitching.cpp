@@ -228,7 +228,8 @@ std::optional<Uuid> AppState::addSwitcherMediaInput(const Uuid& sourceID, const 
     return SwitcherInputSetting::primaryID;
 }
 
-void AppState::removeSwitcherInput(const Uuid& id) {
+void AppState::removeSwitcherInput(const Uuid& requested) {
+    const Uuid id = requested;  // the caller's id may live in the records rewritten here
     const auto input = switcherInput(id);
     if (id == SwitcherInputSetting::primaryID || !input) return;
     if (switcher().liveID == id && engine().captureState.isActive())
@@ -246,7 +247,8 @@ void AppState::removeSwitcherInput(const Uuid& id) {
     if (settings_->recordedInputID() == id) setRecordedInput(std::nullopt);
 }
 
-void AppState::renameSwitcherInput(const Uuid& id, const std::string& name) {
+void AppState::renameSwitcherInput(const Uuid& requested, const std::string& name) {
+    const Uuid id = requested;  // the caller's id may live in the records rewritten here
     const auto trimmed = trimmedInputName(name);
     if (!trimmed) return;
     if (id == SwitcherInputSetting::primaryID) settings_->switcherPrimaryName.set(*trimmed);
@@ -255,7 +257,10 @@ void AppState::renameSwitcherInput(const Uuid& id, const std::string& name) {
     editStateInput(switcher, id, [&](SwitcherInputState& input) { input.name = *trimmed; });
 }
 
-void AppState::updateSwitcherInputConfiguration(const Uuid& id, const CaptureConfiguration& configuration) {
+void AppState::updateSwitcherInputConfiguration(const Uuid& requested, const CaptureConfiguration& wanted) {
+    // Copies: the caller's values may live in the records rewritten here.
+    const Uuid id = requested;
+    const CaptureConfiguration configuration = wanted;
     std::string name;
     if (!editStoredInput(*settings_, id, [&](SwitcherInputSetting& setting) {
             setting.configuration = configuration;
@@ -266,7 +271,10 @@ void AppState::updateSwitcherInputConfiguration(const Uuid& id, const CaptureCon
     if (Switcher* device = engineSwitcher()) device->updateConfiguration(id, configuration);
 }
 
-void AppState::setSwitcherAudio(const Uuid& id, const SwitcherAudioSetting& audio) {
+void AppState::setSwitcherAudio(const Uuid& requested, const SwitcherAudioSetting& wanted) {
+    // Copies: the caller's values may live in the records rewritten here.
+    const Uuid id = requested;
+    const SwitcherAudioSetting audio = wanted;
     if (id == SwitcherInputSetting::primaryID) settings_->switcherPrimaryAudio.set(audio);
     else if (id == ReplayInputDevice::inputID) settings_->replayInputAudio.set(audio);
     else if (!editStoredInput(*settings_, id, [&](SwitcherInputSetting& setting) { setting.audio = audio; })) return;
@@ -323,7 +331,8 @@ std::optional<SwitcherInputState> AppState::recordedInput() const { return switc
 
 std::vector<SwitcherInputState> AppState::inputsThatCanRecord() const { return velmorant::inputsThatCanRecord(switcher()); }
 
-void AppState::setRecordsForReplay(const Uuid& id, bool on) {
+void AppState::setRecordsForReplay(const Uuid& requested, bool on) {
+    const Uuid id = requested;  // the caller's id may live in the records rewritten here
     if (id == SwitcherInputSetting::primaryID) settings_->switcherPrimaryRecordsForReplay.set(on);
     else if (!editStoredInput(*settings_, id, [&](SwitcherInputSetting& setting) { setting.recordsForReplay = on; })) return;
     log().notice(LogCategory::replay, [&] { return replayPickLogLine(switcherInput(id), on); });

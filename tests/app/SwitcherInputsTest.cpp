@@ -48,7 +48,7 @@ protected:
         state->settings().switcherInputs.set(saved);
         state->refreshSwitcherFromSettings();
     }
-    const SwitcherInputSetting& stored(size_t index) const { return state->settings().switcherInputs().at(index); }
+    SwitcherInputSetting stored(size_t index) const { return state->settings().switcherInputs().at(index); }
 
     std::unique_ptr<AppState> state = test::makeState();
     std::shared_ptr<FakeServices> services = std::make_shared<FakeServices>();
@@ -123,7 +123,7 @@ TEST_F(SwitcherInputsTest, TheFirstDeviceBecomesInputOneAndLaterOnesAreAddedAndL
     services->clearCalls();
     state->addSwitcherInput(device("cam-b", "Cam B"));
     ASSERT_EQ(state->settings().switcherInputs().size(), 1u);
-    const SwitcherInputSetting& camB = stored(0);
+    const SwitcherInputSetting camB = stored(0);
     EXPECT_EQ(camB.name, "Cam B");
     EXPECT_EQ(camB.configuration.connection, CaptureConnection::hdmi) << "the device's first connection";
     EXPECT_EQ(camB.configuration.format, saved);
@@ -229,7 +229,8 @@ TEST_F(SwitcherInputsTest, RenamesAreTrimmedAndReconfigurationsLogged) {
 TEST_F(SwitcherInputsTest, StripsAreStoredWhereEachInputKeepsThem) {
     storeInputs(1);
     const SwitcherAudioSetting loud(SwitcherAudioMode::on, 6, false);
-    state->setSwitcherAudio(stored(0).id, loud);
+    const auto& saved = state->settings().switcherInputs();
+    state->setSwitcherAudio(saved.at(0).id, loud);  // an id that lives in the records rewritten
     EXPECT_EQ(stored(0).audio, loud);
     EXPECT_EQ(state->switcher().inputs[1].audio, loud);
     state->setSwitcherAudio(SwitcherInputSetting::primaryID, loud);
