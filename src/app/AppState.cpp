@@ -105,8 +105,11 @@ void AppState::setBufferDuration(double seconds) {
 
 bool AppState::mediaSourceIsAvailable(const Uuid& id) {
     const auto& assets = mediaModel.assetsByID();
-    auto found = assets.find(id);
-    return found != assets.end() && !found->second.missing;
+    if (auto found = assets.find(id); found != assets.end()) return !found->second.missing;
+    // A playlist counts while it has something to play.
+    const auto& playlists = mediaModel.mediaDocument().playlists;
+    return std::any_of(playlists.begin(), playlists.end(),
+                       [&](const MediaPlaylist& playlist) { return playlist.id == id && !playlist.items.empty(); });
 }
 
 void AppState::stopYouTubeImportForQuit(double, std::function<void()> completion) {

@@ -21,6 +21,7 @@
 #include "app/EngineMirrors.h"
 #include "app/InputFamilies.h"
 #include "app/MainScheduler.h"
+#include "app/MediaSwitcherTake.h"
 #include "app/MediaModel.h"
 #include "app/ModelProperty.h"
 #include "app/ProjectModel.h"
@@ -49,6 +50,8 @@
 #include "streaming/StreamPreset.h"
 
 namespace velmorant {
+
+class Switcher;
 
 class AppState {
 public:
@@ -229,9 +232,6 @@ public:
     /// recording).
     void setBufferDuration(double seconds);
 
-    /// Rebuilds the switcher's published inputs from the stored ones. The published switcher
-    /// inputs come with the switcher; until then there is nothing to rebuild.
-    void refreshSwitcherFromSettings() {}
     /// The camera angles: the switcher's inputs still picked to be recorded on their own for
     /// replay, in input order (input 1 by its own flag, the others by their stored entries).
     std::vector<SwitcherInputState> replayAngleChoices() const;
@@ -560,6 +560,72 @@ private:
     void submit(ClipExportRequest request);
 
 public:
+    // ---- Switching from the model, the switcher's inputs, what the recording and replay
+    // follow, solo listening, and media taken to Program through the switcher. Main thread.
+    // With a switcher device running these go to the engine, which publishes `switcher`;
+    // without one, Preview and cuts edit `switcher` itself for the device to adopt later.
+
+    bool switcherCanSwitch() const;
+    std::optional<SwitcherInputState> switcherInput(int64_t number) const;
+    std::optional<SwitcherInputState> switcherInput(const std::optional<Uuid>& id) const;
+    /// Puts an input on Preview; unknown ids, the Live input and Preview itself change nothing.
+    void switcherPreview(const Uuid& id);
+    void switcherPreview(int64_t number);
+    /// Cuts Preview to Live (or takes the cued media through the switcher).
+    void switcherCut();
+    void switcherCut(const Uuid& to);
+    void switcherCut(int64_t number);
+    void switcherAuto();
+    /// True when the T-bar may be dragged.
+    bool switcherBeginTBar();
+    void switcherReleaseTBar();
+    bool switcherPreviewOnMonitor() const;
+    bool switcherLiveIsOnAir() const;
+
+    /// Inputs counted toward the limit of eight (not the replay input).
+    int64_t switcherInputCount() const;
+    void addSwitcherInput(const CaptureDeviceInfo& info);
+    /// The new input's id (input 1's when it became input 1); none when refused.
+    std::optional<Uuid> addSwitcherMediaInput(const Uuid& sourceID, const std::string& name);
+    void removeSwitcherInput(const Uuid& id);
+    void renameSwitcherInput(const Uuid& id, const std::string& name);
+    void updateSwitcherInputConfiguration(const Uuid& id, const CaptureConfiguration& configuration);
+    void setSwitcherAudio(const Uuid& id, const SwitcherAudioSetting& audio);
+    std::optional<SwitcherInputSetting> switcherInputSetting(const Uuid& id) const;
+    std::vector<CaptureDeviceInfo> switcherAddableDevices() const;
+    /// Rebuilds `switcher` from the stored inputs while no switcher device runs.
+    void refreshSwitcherFromSettings();
+
+    void setRecordedInput(const std::optional<Uuid>& id);
+    std::optional<SwitcherInputState> recordedInput() const;
+    std::vector<SwitcherInputState> inputsThatCanRecord() const;
+    void setRecordsForReplay(const Uuid& id, bool on);
+    void selectReplayAngle(const std::optional<Uuid>& id);
+    /// 0 for Program, any other number for the angle with that input number.
+    void selectReplayAngle(int64_t number);
+    std::string replayAngleTitle() const;
+    bool switcherMixApplies() const;
+    bool switcherInputIsHeard(const SwitcherInputState& input) const;
+    bool soloActive() const;
+    void toggleSolo(const Uuid& id);
+    void setSoloPreview(bool on);
+    std::string soloDescription() const;
+
+    /// Media is cued in Preview and Program runs without the delay.
+    bool mediaCueTakesThroughSwitcher() const;
+    void takeMediaThroughSwitcher(bool transition);
+    /// The input that plays `source`, added when there is none; none when adding was refused.
+    std::optional<Uuid> mediaInputID(const Uuid& source, const std::string& name);
+    /// The latest take; it stays after it finished until the next one replaces it.
+    std::shared_ptr<MediaSwitcherTake> mediaTakeTask;
+    /// Monotonic seconds for the take's deadlines; none: the steady clock.
+    std::function<double()> monotonicNow;
+
+private:
+    /// The running switcher device, when the coordinator has one.
+    Switcher* engineSwitcher() const;
+    friend class ModelMediaTakeHost;
+    std::unique_ptr<MediaTakeHost> mediaTakeHost_;
 
 private:
     void devicesChanged(const std::vector<CaptureDeviceInfo>& devices);

@@ -7,6 +7,7 @@
 
 #include "app/AppState.h"
 #include "app/AppStateKeyboard.h"
+#include "app/SwitchingActions.h"
 #include "control/DeckSpeech.h"
 #include "control/DeckState.h"
 #include "replay/ReplayEngine.h"
@@ -50,8 +51,8 @@ public:
     }
     void postDeckDidTake() override { state_.deckDidTake.emit(&state_); }
 
-    // ---- Model actions: replay, review and clips are the model's own; the edit selection and
-    // the switcher's media take do nothing until the model has them.
+    // ---- Model actions: replay, review and clips are the model's own; the edit selection does
+    // nothing until the model has it.
     void enterReview() override { state_.enterReview(); }
     void exitReview() override { state_.exitReview(); }
     void reviewSetSpeed(ReplaySpeed speed) override { state_.reviewSetSpeed(speed); }
@@ -69,7 +70,7 @@ public:
     void setEditOut() override {}
     void saveClip() override { state_.saveClip(std::nullopt); }
     void saveEditSelectionAsClip() override {}
-    void takeMediaThroughSwitcher(bool) override {}
+    void takeMediaThroughSwitcher(bool transition) override { state_.takeMediaThroughSwitcher(transition); }
     void switcherPreview(const Uuid& inputID) override {
         if (const auto& engines = state_.services()) engines->switcherPreview(inputID);
     }
@@ -170,11 +171,10 @@ DeckValues AppState::deckValues() const {
     v.returningToLiveAfterMedia = returning && std::holds_alternative<ReturnToLiveState::AfterMedia>(returning->method);
 
     const SwitcherState& switcherNow = switcher();
-    const bool canSwitch = switcherNow.inputs.size() > 1 || (switcherNow.previewID && switcherNow.previewID != switcherNow.liveID);
-    v.switcherPreviewOnMonitor = !v.mediaPreviewCue && (velmorant::deckIsParked(v) || !v.programDelayEnabled) && switcherNow.isClocked &&
-                                 canSwitch && switcherNow.previewID.has_value();
+    v.switcherPreviewOnMonitor = velmorant::switcherPreviewOnMonitor(
+        switcherNow, {bool(v.mediaPreviewCue), velmorant::deckIsParked(v), v.programDelayEnabled});
     v.switcherTransitioning = switcherNow.isTransitioning;
-    v.mediaCueTakesThroughSwitcher = v.mediaPreviewCue && !v.programDelayEnabled;
+    v.mediaCueTakesThroughSwitcher = mediaCueTakesThroughSwitcher();
     v.replayTileOnAir = replayTileOnAir();
     v.switcherHasReplayInput = std::any_of(switcherNow.inputs.begin(), switcherNow.inputs.end(),
                                            [](const SwitcherInputState& input) { return input.id == ReplayInputDevice::inputID; });

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "program/Switcher.h"
+
 namespace velmorant {
 
 namespace {
@@ -288,10 +290,15 @@ void FakeServices::switcherAddInput(const SwitcherInputSetting& input) {
 
 void FakeServices::switcherPreview(const Uuid& input) {
     record("switcherPreview", describe(input));
+    if (auto* device = dynamic_cast<Switcher*>(switcherDevice)) device->setPreview(input);
 }
 
 void FakeServices::switcherCut(std::optional<Uuid> to) {
     record("switcherCut", describe(to));
+    if (auto* device = dynamic_cast<Switcher*>(switcherDevice)) {
+        if (to) device->cutTo(*to);
+        else device->cut();
+    }
 }
 
 void FakeServices::switcherSetManualPosition(double position) {
@@ -300,6 +307,7 @@ void FakeServices::switcherSetManualPosition(double position) {
 
 void FakeServices::switcherReleaseManualTransition(double seconds) {
     record("switcherReleaseManualTransition", describe(seconds));
+    if (auto* device = dynamic_cast<Switcher*>(switcherDevice)) device->releaseManualTransition(seconds);
 }
 
 void FakeServices::recordedInputChanged() {

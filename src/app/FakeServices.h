@@ -17,7 +17,7 @@ namespace velmorant {
 
 class FakeServices final : public AppServices {
 public:
-    SwitcherDevice* switcher() override { return nullptr; }
+    SwitcherDevice* switcher() override { return switcherDevice; }
     ProgramBus* programBus() override { return nullptr; }
     ProgramClock* programClock() override { return nullptr; }
     RecordingEngine* recorder() override { return nullptr; }
@@ -125,6 +125,10 @@ public:
     void previewMediaTogglePlay() override;
     void takeMediaPreview() override;
     void cancelPendingTake() override;
+
+    /// The running switcher device `switcher` answers; Preview, cuts and the T-bar's release
+    /// also reach it, as they reach the coordinator's.
+    SwitcherDevice* switcherDevice = nullptr;
 
     /// What was asked, one line per operation (accessors are not logged).
     const std::vector<std::string>& calls() const { return calls_; }
