@@ -199,7 +199,8 @@ TEST_F(MediaActionsTest, TwoImportsKeepTheProgressUntilBothEndAndTheCountNeverGo
     EXPECT_EQ(state->mediaImport(), (MediaImportProgress{0, 0}));
     settle();
     EXPECT_EQ(atCompletion, (std::vector<std::pair<int, bool>>{{1, true}, {0, false}}));
-    EXPECT_EQ(state->alertsModel.alerts().size(), 2u);
+    // Both announce "Added to Media" with the same summary: the list keeps one.
+    ASSERT_EQ(state->alertsModel.alerts().size(), 1u);
     EXPECT_EQ(state->alertsModel.alerts()[0].title, "Added to Media");
 
     // Nothing to import, and a model without services: nothing starts, nothing completes.
@@ -436,8 +437,9 @@ TEST_F(MediaActionsTest, HoldingPlaysItsFirstPlayableItemWithoutAnAlert) {
     const Uuid slide = addAsset("Slide", picture("red", "slide.png"));
     fill(PlaylistKind::holding, {gone, slide});
     services->clearCalls();
+    // With the Holding playlist's own transition.
     state->playHoldingMedia();
-    EXPECT_EQ(services->calls(), std::vector<std::string>{"playPlaylist(\"Holding\", 1, Cut, false)"});
+    EXPECT_EQ(services->calls(), std::vector<std::string>{"playPlaylist(\"Holding\", 1, Cross dissolve, false)"});
     EXPECT_TRUE(alerts().empty());
     EXPECT_FALSE(DeckCue::shared().delayCued());  // Program has not turned to media yet
 
@@ -446,7 +448,7 @@ TEST_F(MediaActionsTest, HoldingPlaysItsFirstPlayableItemWithoutAnAlert) {
     services->clearCalls();
     state->program.mutate([](ProgramStatus& status) { status.source = ProgramSource::media; });
     state->playHoldingMedia();
-    EXPECT_EQ(services->calls(), std::vector<std::string>{"playPlaylist(\"Holding\", 0, Cut, false)"});
+    EXPECT_EQ(services->calls(), std::vector<std::string>{"playPlaylist(\"Holding\", 0, Cross dissolve, false)"});
     EXPECT_TRUE(DeckCue::shared().delayCued());
 }
 
