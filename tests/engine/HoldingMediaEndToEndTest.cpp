@@ -80,9 +80,10 @@ TEST_F(HoldingMediaEndToEndTest, ImportedHoldingFilesPlayWhileOneIsThereAndAreRe
     EXPECT_EQ(items[0].assetID, report->added[0]);
     state->alertsModel.alerts.set({});
 
-    // Every file gone: the alert once, and Program stays as it was.
-    std::filesystem::rename(first, folder.path() / "first.away");
-    std::filesystem::rename(second, folder.path() / "second.away");
+    // Every file deleted (a moved file would be found again by its identity): the alert once,
+    // and Program stays as it was.
+    std::filesystem::remove(first);
+    std::filesystem::remove(second);
     const ProgramSource before = coordinator->programBus()->current();
     state->playHoldingMedia();
     state->playHoldingMedia();
@@ -93,7 +94,7 @@ TEST_F(HoldingMediaEndToEndTest, ImportedHoldingFilesPlayWhileOneIsThereAndAreRe
     EXPECT_FALSE(coordinator->mediaPlayer()->status().assetID);
 
     // The second file is back (a drive plugged in again): it plays, with no further alert.
-    std::filesystem::rename(folder.path() / "second.away", second);
+    std::filesystem::copy_file(files.movie5994, second);
     state->playHoldingMedia();
     ASSERT_TRUE(drainUntil([&] { return coordinator->mediaPlayer()->status().assetID == report->added[1]; }));
     EXPECT_EQ(coordinator->mediaPlayer()->status().itemIndex, 1);
