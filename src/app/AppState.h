@@ -21,6 +21,8 @@
 #include "app/EngineMirrors.h"
 #include "app/InputFamilies.h"
 #include "app/MainScheduler.h"
+#include "app/MediaActions.h"
+#include "app/MediaPanels.h"
 #include "app/MediaSwitcherTake.h"
 #include "app/MediaModel.h"
 #include "app/ModelProperty.h"
@@ -42,6 +44,7 @@
 #include "delay/ProgramDelayStatus.h"
 #include "diagnostics/AppLog.h"
 #include "diagnostics/PerfSnapshot.h"
+#include "media/MediaImport.h"
 #include "media/MediaPlaylist.h"
 #include "recording/EngineStatus.h"
 #include "recording/RecordingDrives.h"
@@ -314,16 +317,93 @@ public:
     /// unless an alert with this title is already shown.
     void postRefusal(const std::string& title, const std::string& detail);
 
-    /// The library asset of the file at `path` (same file after resolving links and `.`/`..`;
-    /// names compare with case, as the file system does).
-    std::optional<MediaAsset> assetForFile(const std::filesystem::path& path);
-    /// Imports `files` into the media library (no folder, no playlist, no announcement);
+    /// Imports `files` for an opened show (no folder, no playlist, no announcement);
     /// `completion` runs on the main thread with the assets added, and only while the model
-    /// lives. Goes to `importMediaFiles` when set, else to the engines' library; without
-    /// either, nothing is imported.
+    /// lives. Goes to `importMediaFiles` when set, else through `importMedia` below.
     void importMedia(std::vector<std::filesystem::path> files, std::function<void(std::vector<MediaAsset>)> completion);
     std::function<void(std::vector<std::filesystem::path>, std::function<void(std::vector<MediaAsset>)>)>
         importMediaFiles;
+
+    // ---- Media: adding, relinking and removing assets, editing playlists, pointing the media
+    // workspace, and the holding media. Main thread. Without services nothing that needs the
+    // library happens (lookups read `mediaModel.mediaDocument`).
+
+    /// The open panel and the relink question; none: every panel is cancelled.
+    std::shared_ptr<MediaPanels> mediaPanels;
+    /// Imports started and not yet completed (never below 0).
+    int activeMediaImports = 0;
+    /// The progress of the running imports; none when none runs.
+    ModelProperty<std::optional<MediaImportProgress>> mediaImport;
+    /// The report of the most recently completed import.
+    ModelProperty<std::optional<MediaImportReport>> lastMediaImportReport;
+    /// What the media workspace is asked to show.
+    ModelProperty<std::optional<MediaPoolRequest>> mediaPoolRequest;
+    /// The link placed in the input sheet's network field, and whether it opens on it.
+    ModelProperty<std::optional<std::string>> deviceSheetNetworkPrefill;
+    ModelProperty<bool> deviceSheetPrefersNetwork{false};
+
+    /// "Add Media": files and folders from the open panel, into that folder and onto that playlist.
+    void chooseAndImportMedia(std::optional<Uuid> into, std::optional<Uuid> addTo);
+    /// Imports files and folders; with `addTo`, every file of the import (new or already in
+    /// Media) goes onto that playlist in import order; with `announce`, the outcome is an alert.
+    /// `completion` runs on the main thread with the report, while the model lives; without
+    /// services nothing happens and it never runs.
+    void importMedia(std::vector<std::filesystem::path> urls, std::optional<Uuid> into, std::optional<Uuid> addTo,
+                     bool announce, std::function<void(MediaImportReport)> completion);
+    /// The first asset, in library order, whose file is `forFile` (after resolving links and
+    /// `.`/`..`; names compare with case, as Linux file systems do).
+    std::optional<MediaAsset> asset(const std::filesystem::path& forFile);
+    /// "Locate…": the panel, the relink, and the question about the others found beside it.
+    void chooseRelink(const Uuid& assetID);
+    /// Points the asset at `to`; the other missing assets whose files are beside it. A failure
+    /// is the alert "Can't relink".
+    std::vector<Uuid> relinkAsset(const Uuid& assetID, const std::filesystem::path& to);
+    /// Relinks the assets to files of the same names in `inFolder`; says so when some were not found.
+    void relinkAssets(const std::vector<Uuid>& assetIDs, const std::filesystem::path& inFolder);
+    /// Why these assets may not be removed (on Program, cued in Preview); none when they may.
+    std::optional<std::string> removalBlockReason(const std::set<Uuid>& assetIDs);
+    /// Removes the assets that may go and explains, once, why the others stay.
+    void removeAssets(const std::set<Uuid>& assetIDs);
+    /// Changes one playlist through the library; the engines hear of it only when it changed.
+    void editPlaylist(const Uuid& playlistID, const std::function<void(MediaPlaylist&)>& change);
+    void addToPlaylist(const std::vector<Uuid>& assetIDs, const Uuid& playlistID);
+    void removePlaylistItems(const Uuid& playlistID, const std::set<Uuid>& itemIDs);
+    /// Trimmed; a blank name, or a built-in playlist, changes nothing.
+    void renamePlaylist(const Uuid& playlistID, const std::string& to);
+    void setPlaylistEndAction(const Uuid& playlistID, PlaylistEndAction action);
+    void movePlaylistItems(const Uuid& playlistID, const std::set<int>& fromOffsets, int toOffset);
+    void movePlaylistItem(const Uuid& playlistID, const Uuid& itemID, long long by);
+    void setPlaylistItemDuration(const Uuid& playlistID, const Uuid& itemID, std::optional<double> seconds);
+    /// Points the media workspace at the playlist, or at Add from YouTube.
+    void showPlaylistInMedia(const Uuid& playlistID);
+    void requestAddFromYouTube();
+    /// Opens Select Input on its network source with the link (none clears the field).
+    void openNetworkStreamInput(std::optional<std::string> prefill);
+    /// Plays the playlist on Program from that item with its own transition; an empty one is
+    /// refused with "<name> is empty".
+    void playPlaylist(const MediaPlaylist& playlist, int startAt);
+
+    /// Puts the holding media on Program: the Holding playlist's first playable item, else the
+    /// media loaded on Program, else Pre-Show; with the alerts of a missing or absent slide.
+    /// Tests the holding files synchronously.
+    void playHoldingMedia();
+    /// The asset of the Holding playlist's first item (availability not tested).
+    std::optional<MediaAsset> holdingFirstAsset();
+    /// What Program shows while the delay builds: Holding, else the loaded media, else Pre-Show.
+    std::optional<MediaPlaylist> holdingPlaylistForBuild();
+    /// "Then: next item", …: what follows the media item on Program.
+    std::optional<std::string> mediaThenDescription() const;
+    /// Makes the asset the Holding playlist's first item.
+    void setHoldingItem(const Uuid& assetID);
+    /// The open panel for a holding slide or video, then the file below.
+    void chooseHoldingFromFile();
+    /// Imports the file (announced) and makes it, or the asset it already was, the holding
+    /// item; `completion` gets that asset's id, or none.
+    void setHoldingItem(const std::filesystem::path& fromFile,
+                        std::function<void(std::optional<Uuid>)> completion = {});
+    void showHoldingPlaylistInMedia();
+    // ---- End of the media actions.
+
     /// Ends every solo listen.
     void clearSolo();
     /// Clears the media preview when media is cued there.

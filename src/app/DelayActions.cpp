@@ -48,16 +48,26 @@ bool AppState::upNextFramingAvailable() const {
     return programDelay().programFrame && engine().hasFrames;
 }
 
+namespace {
+
+// The library's first playlist of that kind; without a library, the model's copy of its document.
+std::optional<MediaPlaylist> builtInPlaylist(AppServices* engines, const MediaDocument& document,
+                                             PlaylistKind kind) {
+    if (MediaLibrary* library = engines ? engines->mediaLibrary() : nullptr)
+        return library->playlist(kind);
+    for (const MediaPlaylist& playlist : document.playlists)
+        if (playlist.kind == kind) return playlist;
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<MediaPlaylist> AppState::holdingPlaylist() const {
-    const auto& engines = services.get();
-    MediaLibrary* library = engines ? engines->mediaLibrary() : nullptr;
-    return library ? library->playlist(PlaylistKind::holding) : std::nullopt;
+    return builtInPlaylist(services.get().get(), mediaModel.mediaDocument(), PlaylistKind::holding);
 }
 
 std::optional<MediaPlaylist> AppState::preShowPlaylist() const {
-    const auto& engines = services.get();
-    MediaLibrary* library = engines ? engines->mediaLibrary() : nullptr;
-    return library ? library->playlist(PlaylistKind::preShow) : std::nullopt;
+    return builtInPlaylist(services.get().get(), mediaModel.mediaDocument(), PlaylistKind::preShow);
 }
 
 bool AppState::hasHoldingMedia() {
@@ -73,13 +83,11 @@ bool AppState::hasHoldingMedia() {
 }
 
 std::optional<AppState::HoldingOnAir> AppState::holdingOnAir() const {
-    const auto& engines = services.get();
-    if (!engines || program().source != ProgramSource::media) return std::nullopt;
-    if (engines->currentPlaylistKind() != PlaylistKind::holding) return std::nullopt;
-    MediaPlayer* player = engines->mediaPlayer();
-    if (!player) return HoldingOnAir{};
-    const MediaPlayerStatus status = player->status();
-    return HoldingOnAir{status.assetName, status.isImage};
+    // Paused or playing counts; an ended item no longer holds Program even though media shows.
+    const MediaStatus& status = media();
+    if (program().source != ProgramSource::media || status.playlistKind != PlaylistKind::holding) return std::nullopt;
+    if (!status.player.assetID || status.player.ended) return std::nullopt;
+    return HoldingOnAir{status.player.assetName, status.player.isImage};
 }
 
 // ---- Releasing and cutting.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <fmt/format.h>
+#include "media/MediaPlaylist.h"
 
 #include "program/Switcher.h"
 
@@ -20,6 +21,7 @@ std::string describe(const CaptureDeviceID& value) { return value.description();
 std::string describe(ReplaySpeed value) { return title(value); }
 std::string describe(ProgramSource value) { return std::string(toString(value)); }
 std::string describe(const TransitionStyle& value) { return std::string(value.logWord()); }
+std::string describe(const MediaPlaylist& value) { return "\"" + value.name + "\""; }
 std::string describe(const HalfOpenFrameRange& value) { return fmt::format("{}..<{}", value.lowerBound, value.upperBound); }
 template <class T>
 std::string describe(const std::optional<T>& value) {

@@ -29,8 +29,8 @@ public:
     ProgramTimeline* programTimeline() override { return nullptr; }
     bool previewingCut() const override;
     void setPreviewingCut(bool previewing) override;
-    MediaLibrary* mediaLibrary() override { return nullptr; }
-    MediaPlayer* mediaPlayer() override { return nullptr; }
+    MediaLibrary* mediaLibrary() override { return library; }
+    MediaPlayer* mediaPlayer() override { return player; }
     MediaPlayer* previewPlayer() override { return nullptr; }
     std::optional<PlaylistKind> currentPlaylistKind() const override;
     void setCurrentPlaylistKind(std::optional<PlaylistKind> kind) override;
@@ -151,6 +151,9 @@ public:
     InMemoryCredentialStore credentials;
     /// Answers `credentialStore` instead of `credentials` when set (a store that fails).
     std::shared_ptr<CredentialStore> credentialStoreInstead;
+    /// The media library and Program player it answers; none unless a test gives them.
+    MediaLibrary* library = nullptr;
+    MediaPlayer* player = nullptr;
     /// The preset file's store; none unless a test gives one.
     std::unique_ptr<StreamPresetStore> presets;
 

@@ -74,7 +74,7 @@ void AppState::openProject(const std::filesystem::path& url) {
     for (const auto& [key, path] : document.mediaFiles) {
         auto id = Uuid::parse(key);
         if (!id || assets.count(*id)) continue;
-        if (auto known = assetForFile(path)) {
+        if (auto known = asset(path)) {
             remap[*id] = known->id;
             continue;
         }
@@ -96,7 +96,7 @@ void AppState::openProject(const std::filesystem::path& url) {
         AppState& state = **model;
         std::map<Uuid, Uuid> imported;
         for (const auto& [oldID, file] : toImport) {
-            std::optional<MediaAsset> asset = state.assetForFile(file);
+            std::optional<MediaAsset> asset = state.asset(file);
             // The library's new document may not have reached the model yet.
             if (!asset)
                 for (const auto& candidate : added)
@@ -234,29 +234,31 @@ void AppState::clearSolo() {
     if (const auto& engines = services.get()) engines->setSolo({}, false);
 }
 
-std::optional<MediaAsset> AppState::assetForFile(const std::filesystem::path& path) {
-    const auto wanted = resolved(path);
-    for (const auto& asset : mediaModel.mediaDocument().assets)
-        if (resolved(asset.url) == wanted) return asset;
-    return std::nullopt;
-}
-
 void AppState::importMedia(std::vector<std::filesystem::path> files,
                            std::function<void(std::vector<MediaAsset>)> completion) {
-    std::weak_ptr<AppState*> weakModel = alive_;
-    MainExecutor* main = &mainExecutor_;
-    auto onMain = [weakModel, main, completion = std::move(completion)](std::vector<MediaAsset> added) {
-        main->post([weakModel, completion, added = std::move(added)]() mutable {
-            if (weakModel.expired() || !completion) return;
-            completion(std::move(added));
-        });
-    };
     if (importMediaFiles) {
-        importMediaFiles(std::move(files), std::move(onMain));
+        std::weak_ptr<AppState*> weakModel = alive_;
+        MainExecutor* main = &mainExecutor_;
+        importMediaFiles(std::move(files), [weakModel, main, completion = std::move(completion)](std::vector<MediaAsset> added) {
+            main->post([weakModel, completion, added = std::move(added)]() mutable {
+                if (weakModel.expired() || !completion) return;
+                completion(std::move(added));
+            });
+        });
         return;
     }
-    if (const auto& engines = services.get())
-        if (MediaLibrary* library = engines->mediaLibrary()) library->importFiles(std::move(files), std::nullopt, onMain);
+    importMedia(std::move(files), std::nullopt, std::nullopt, false,
+                [this, completion = std::move(completion)](const MediaImportReport& report) {
+                    // The report names the new assets; the library's own document has them
+                    // before the model's copy does.
+                    std::vector<MediaAsset> added;
+                    const auto& engines = services.get();
+                    MediaLibrary* library = engines ? engines->mediaLibrary() : nullptr;
+                    const auto assets = library ? library->assetsByID() : std::map<Uuid, MediaAsset>{};
+                    for (const Uuid& id : report.added)
+                        if (const auto found = assets.find(id); found != assets.end()) added.push_back(found->second);
+                    if (completion) completion(std::move(added));
+                });
 }
 
 }  // namespace velmorant

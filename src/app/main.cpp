@@ -20,6 +20,7 @@
 #include "app/LaunchChecks.h"
 #include "app/QuitSignals.h"
 #include "app/QtMainExecutor.h"
+#include "app/QtMediaPanels.h"
 #include "app/WindowRegistry.h"
 #include "audio/qt/QtAudioOutputDirectory.h"
 #include "devices/decklink/DeckLinkPlayout.h"
@@ -255,6 +256,9 @@ int main(int argc, char** argv) {
         if (file.isEmpty()) return std::nullopt;
         return std::filesystem::path(file.toStdString());
     };
+
+    // The media actions' open panel and relink question.
+    controller.state().mediaPanels = std::make_shared<QtMediaPanels>();
 
     // The project panels and the save prompt.
     ProjectModel& project = controller.state().projectModel;

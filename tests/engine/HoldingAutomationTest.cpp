@@ -180,6 +180,11 @@ TEST_F(HoldingAutomationTest, HoldingAlreadyOnProgramAtCaptureStartIsOnlyCued) {
     holdingOf({{"Slide", true}});
     setSource(ProgramSource::media);
     services->setCurrentPlaylistKind(PlaylistKind::holding);
+    state->media.mutate([](MediaStatus& media) {
+        media.playlistKind = PlaylistKind::holding;
+        media.player.assetID = Uuid::random();
+        media.player.assetName = "Slide";
+    });
     test::LogCapture log;
     run({building});
     EXPECT_TRUE(played.empty());
