@@ -98,12 +98,13 @@ TEST(DelayEditRules, SnappingWindowsAndMarkers) {
 
     std::vector<ReplayMarker> markers(2);
     markers[0].frame = 100;
-    markers[1].frame = 108;
-    EXPECT_EQ(DelayEditActions::markerSnap(markers, 103), 100);
+    markers[1].frame = 106;
+    EXPECT_EQ(DelayEditActions::markerSnap(markers, 103), 100);  // a tie: the earlier one
     EXPECT_EQ(DelayEditActions::markerSnap(markers, 97), 100);
     EXPECT_EQ(DelayEditActions::markerSnap(markers, 96), std::nullopt);
-    EXPECT_EQ(DelayEditActions::markerSnap(markers, 104), 100);  // a tie: the earlier one
-    EXPECT_EQ(DelayEditActions::markerSnap(markers, 105), 108);
+    EXPECT_EQ(DelayEditActions::markerSnap(markers, 104), 106);
+    EXPECT_EQ(DelayEditActions::markerSnap(markers, 110), 106);
+    EXPECT_EQ(DelayEditActions::markerSnap(markers, INT64_MIN), std::nullopt);  // no overflow
     EXPECT_EQ(DelayEditActions::markerSnap({}, 105), std::nullopt);
 }
 

@@ -257,6 +257,10 @@ TEST_F(ProblemSpotsTest, JumpsAreRefusedAloudWithNothingToFind) {
     state->clocks.apply(clocks);
     state->jumpToProblem(1);
     state->jumpToProblem(-1);
+    EXPECT_EQ(services->calls().back(), "seek(5950)");
+    // Parked there, 2 s before the marker: nothing before it.
+    clocks.replayFrame = 5'950;
+    state->clocks.apply(clocks);
     state->jumpToProblem(-1);
     const std::string detail =
         "Problems are Problem markers (P), places with no signal or skipped frames, and sound at full level.";
