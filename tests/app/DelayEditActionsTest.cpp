@@ -103,7 +103,8 @@ TEST(DelayEditRules, SnappingWindowsAndMarkers) {
     EXPECT_EQ(DelayEditActions::markerSnap(markers, 97), 100);
     EXPECT_EQ(DelayEditActions::markerSnap(markers, 96), std::nullopt);
     EXPECT_EQ(DelayEditActions::markerSnap(markers, 104), 106);
-    EXPECT_EQ(DelayEditActions::markerSnap(markers, 110), 106);
+    EXPECT_EQ(DelayEditActions::markerSnap(markers, 109), 106);
+    EXPECT_EQ(DelayEditActions::markerSnap(markers, 110), std::nullopt);
     EXPECT_EQ(DelayEditActions::markerSnap(markers, INT64_MIN), std::nullopt);  // no overflow
     EXPECT_EQ(DelayEditActions::markerSnap({}, 105), std::nullopt);
 }
