@@ -18,6 +18,8 @@
 #include "app/DeckSections.h"
 #include "app/DelayDiskEstimate.h"
 #include "app/DelayEditsModel.h"
+#include "app/EditConfirmations.h"
+#include "app/ProblemSpots.h"
 #include "app/EngineMirrors.h"
 #include "app/InputFamilies.h"
 #include "app/MainScheduler.h"
@@ -706,6 +708,68 @@ private:
     Switcher* engineSwitcher() const;
     friend class ModelMediaTakeHost;
     std::unique_ptr<MediaTakeHost> mediaTakeHost_;
+
+    // ---- Cutting the delayed Program before it airs: the edit selection, its preview and
+    // removal, trims, blades and snapping; undo, redo and the put-back questions; hold, KILL,
+    // emergency, fade and mute; problem spots. The rules live in DelayEditActions,
+    // EditConfirmations and ProblemSpots; the selection and the questions in `delayEditsModel`.
+
+    /// Out − In while In comes before Out.
+    std::optional<int64_t> editDurationFrames() const;
+    /// In or Out at the edit cursor; nothing without a cursor.
+    void setEditIn();
+    void setEditOut();
+    void selectRange(int64_t from, int64_t to);
+    /// Selects the kept piece of the timeline that holds `frame`.
+    void selectSegment(int64_t containing);
+    /// Forgets the selection and stops a cut preview.
+    void clearEdit();
+    /// Plays the review from 2 s before the selection, skipping it.
+    void previewCut();
+    /// Removes the selection from the delayed Program; `reason` none: the typed reason.
+    void removeSelection(std::optional<std::string> reason);
+    void rippleDeleteSelection();
+    /// Moves one edge of a removal; only what Program has not reached changes.
+    void trimRemoval(HalfOpenFrameRange range, CutEdge edge, int64_t to);
+    /// A cut point ahead of Program, at the snapped frame.
+    void blade(int64_t at);
+    /// Where a cut or edge dropped at `frame` lands: a marker within 3 frames, else the quietest
+    /// nearby frame when snapping to pauses is on.
+    int64_t snapped(int64_t frame) const;
+    void saveEditSelectionAsClip();
+
+    /// Undo and redo of the edit list, asking first when they would put material back on air.
+    void undoEdit();
+    void redoEdit();
+    /// Puts back the part of a removal that Program has not reached, asking first on air.
+    void restoreRemoval(HalfOpenFrameRange range);
+    /// Carries out the pending question; with none pending, a plain undo.
+    void confirmUndoEdit();
+
+    /// Holds the delayed Program at its frame.
+    void programHold();
+    /// KILL the last `seconds` before Program, or ask first when the settings say so.
+    void kill(double seconds);
+    void confirmKill();
+    void endStaleEmergency();
+    void toggleFadeToBlack();
+
+    /// Adds a Problem marker one second before live.
+    void markProblem();
+    /// Moves the Edit or deck playhead to 2 s before the next (> 0) or previous (< 0) spot.
+    void jumpToProblem(int direction);
+    /// Every problem spot in the closed range `in`, in frame order.
+    std::vector<ProblemSpot> problemSpots(FrameRange in) const;
+
+private:
+    EditConfirmations::Inputs putBackInputs() const;
+    std::optional<double> airsInSeconds(int64_t frame) const;
+    /// Shows `alert` for 4 s (less when the alert list drops it first).
+    void flash(OperatorAlert alert);
+    /// The removal of each flashed alert, by the alert's id.
+    std::vector<std::pair<Uuid, std::unique_ptr<ScheduledWork>>> flashTimers_;
+
+public:
 
 private:
     void devicesChanged(const std::vector<CaptureDeviceInfo>& devices);

@@ -51,8 +51,8 @@ public:
     }
     void postDeckDidTake() override { state_.deckDidTake.emit(&state_); }
 
-    // ---- Model actions: replay, review and clips are the model's own; the edit selection does
-    // nothing until the model has it.
+    // ---- Model actions: replay, review, clips, the edit selection and the switcher's media
+    // take are the model's own.
     void enterReview() override { state_.enterReview(); }
     void exitReview() override { state_.exitReview(); }
     void reviewSetSpeed(ReplaySpeed speed) override { state_.reviewSetSpeed(speed); }
@@ -66,10 +66,10 @@ public:
     void seekRelative(double seconds) override { state_.seekRelative(seconds); }
     void markIn() override { state_.markIn(); }
     void markOut() override { state_.markOut(); }
-    void setEditIn() override {}
-    void setEditOut() override {}
+    void setEditIn() override { state_.setEditIn(); }
+    void setEditOut() override { state_.setEditOut(); }
     void saveClip() override { state_.saveClip(std::nullopt); }
-    void saveEditSelectionAsClip() override {}
+    void saveEditSelectionAsClip() override { state_.saveEditSelectionAsClip(); }
     void takeMediaThroughSwitcher(bool transition) override { state_.takeMediaThroughSwitcher(transition); }
     void switcherPreview(const Uuid& inputID) override {
         if (const auto& engines = state_.services()) engines->switcherPreview(inputID);

@@ -26,6 +26,8 @@ public:
     ModelProperty<std::string> editReason;
     /// A kill of that many seconds waits for confirmation.
     ModelProperty<std::optional<double>> killConfirmSeconds;
+    /// A question pending before undo, redo or a restoration puts removed material back on air.
+    ModelProperty<std::optional<UndoConfirmation>> undoConfirmation;
     ModelProperty<bool> programMuted{false};
     ModelProperty<bool> programFadedToBlack{false};
     ModelProperty<bool> isReturnToLiveSheetPresented{false};

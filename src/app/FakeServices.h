@@ -26,7 +26,7 @@ public:
     ReplayEngine* reviewEngine() override { return nullptr; }
     ArchivedRecording* archive() override { return nullptr; }
     ProgramDelayEngine* delayEngine() override { return nullptr; }
-    ProgramTimeline* programTimeline() override { return nullptr; }
+    ProgramTimeline* programTimeline() override { return timeline.get(); }
     bool previewingCut() const override;
     void setPreviewingCut(bool previewing) override;
     MediaLibrary* mediaLibrary() override { return library; }
@@ -142,6 +142,8 @@ public:
     bool completesShutdownAtOnce = false;
     std::function<void(bool)> mediaCueCompletion;
     std::function<void(std::optional<std::string>)> streamTestCompletion;
+    /// The edit list `programTimeline` answers; none unless a test gives one.
+    std::shared_ptr<ProgramTimeline> timeline;
     /// What `applyRestore` answers.
     int64_t restoredFrames = 0;
     std::optional<int64_t> reviewFrame;

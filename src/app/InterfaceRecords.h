@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "base/Json.h"
+#include "base/Uuid.h"
 
 namespace velmorant {
 
@@ -39,10 +40,14 @@ struct UndoConfirmation {
         int64_t to = 0;
         bool operator==(const Restore&) const = default;
     };
+    /// Undo the edit `editID`: confirming acts only while it is still the edit undo would take.
     struct Undo {
+        Uuid editID;
         bool operator==(const Undo&) const = default;
     };
+    /// Redo the edit `editID`, under the same condition.
     struct Redo {
+        Uuid editID;
         bool operator==(const Redo&) const = default;
     };
     using Kind = std::variant<Restore, Undo, Redo>;

@@ -1,0 +1,110 @@
+// Cutting the delayed Program from the model over the real engine coordinator: the test pattern
+// at 29.97 recorded with the delay on, a selection ahead of Program removed through the model
+// never shows on the delayed Program, and one put back by a confirmed undo does.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+#include "ReplayFixture.h"
+
+namespace velmorant {
+namespace {
+
+class DelayEditActionsEndToEndTest : public test::ReplayFixture {
+protected:
+    /// The recorded frames the delay has shown since `watch`, in order.
+    std::vector<int64_t> shown() {
+        std::lock_guard guard(shownLock_);
+        return shown_;
+    }
+    void watch(ProgramDelayEngine& delay) {
+        shownConnection_ = delay.connectFrameShown([this](int64_t frame) {
+            std::lock_guard guard(shownLock_);
+            shown_.push_back(frame);
+        });
+    }
+    bool shownThrough(int64_t frame) {
+        return drainUntil(
+            [&] {
+                coordinator->publishStatus();
+                const auto frames = shown();
+                return !frames.empty() && *std::max_element(frames.begin(), frames.end()) >= frame;
+            },
+            30);
+    }
+    static size_t countIn(const std::vector<int64_t>& frames, int64_t from, int64_t to) {
+        return size_t(std::count_if(frames.begin(), frames.end(), [&](int64_t f) { return f >= from && f < to; }));
+    }
+
+    Connection shownConnection_;
+    std::mutex shownLock_;
+    std::vector<int64_t> shown_;
+};
+
+TEST_F(DelayEditActionsEndToEndTest, ARemovedSelectionNeverAirsAndAConfirmedUndoPutsItBack) {
+    AppSettings& settings = state->settings();
+    const auto pattern = state->mockProvider->patternDevice();
+    settings.selectedDeviceID.set(pattern->info().id);
+    settings.monitorInputsWhenIdle.set(false);
+    settings.programDelayEnabled.set(true);
+    settings.programStartsWhenBuilt.set(true);
+    settings.programDelaySeconds.set(4);
+    settings.minimumSafetySeconds.set(1);
+    CaptureConfiguration configuration = settings.captureConfiguration();
+    // A small picture keeps the pattern in real time on a busy machine.
+    configuration.format.width = 640;
+    configuration.format.height = 360;
+    configuration.format.scanMode = ScanMode::progressive;
+    configuration.format.frameRate = FrameRate{1001, 30000};
+    settings.captureConfiguration.set(configuration);
+    state->syncEngineInputFromSettings();
+    build();
+    state->services.forceSet(coordinator);
+    coordinator->startCapture(pattern->info().id, configuration);
+
+    ASSERT_TRUE(drainUntil([&] { return coordinator->delayEngine() != nullptr; }, 30));
+    watch(*coordinator->delayEngine());
+    ASSERT_TRUE(drainUntil(
+        [&] {
+            coordinator->publishStatus();
+            return state->programDelay().state == ProgramDelayState::onAir() && state->clocks.programFrame() &&
+                   !shown().empty();
+        },
+        30))
+        << ::testing::PrintToString(alertTitles());
+    ASSERT_EQ(state->program().source, ProgramSource::editedDelay);
+
+    // Half a second, 1.5 s ahead of Program (the delay is 4 s): removed through the model.
+    const int64_t program = *state->clocks.programFrame();
+    const int64_t removedFrom = program + 45, removedTo = program + 60;
+    state->selectRange(removedFrom, removedTo);
+    state->removeSelection(std::nullopt);
+    ASSERT_EQ(coordinator->programTimeline()->removedFrames(FrameRange{removedFrom, removedTo - 1}), 15);
+
+    // Another half second further on, removed and then put back with the question confirmed.
+    const int64_t backFrom = program + 75, backTo = program + 90;
+    state->selectRange(backFrom, backTo);
+    state->removeSelection("Wrong camera");
+    // Viewers see Program (the coordinator publishes the output window's state from its own
+    // settings; here it is stated for the question).
+    state->program.mutate([](ProgramStatus& status) { status.outputWindowShowing = true; });
+    state->undoEdit();
+    ASSERT_TRUE(state->delayEditsModel.undoConfirmation());
+    EXPECT_EQ(state->delayEditsModel.undoConfirmation()->title, "Put 0.5 s back on air?");
+    EXPECT_EQ(coordinator->programTimeline()->removedFrames(FrameRange{backFrom, backTo - 1}), 15);
+    state->confirmUndoEdit();
+    EXPECT_EQ(coordinator->programTimeline()->removedFrames(FrameRange{backFrom, backTo - 1}), 0);
+
+    ASSERT_TRUE(shownThrough(backTo + 30)) << ::testing::PrintToString(alertTitles());
+    const auto frames = shown();
+    EXPECT_EQ(countIn(frames, removedFrom, removedTo), 0u) << ::testing::PrintToString(frames);
+    EXPECT_GT(countIn(frames, backFrom, backTo), 0u) << ::testing::PrintToString(frames);
+    // Program went on past the removal: the frames on both sides of it aired.
+    EXPECT_GT(countIn(frames, removedFrom - 15, removedFrom), 0u);
+    EXPECT_GT(countIn(frames, removedTo, removedTo + 15), 0u);
+}
+
+}  // namespace
+}  // namespace velmorant
