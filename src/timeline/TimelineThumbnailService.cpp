@@ -40,9 +40,12 @@ LetterboxTransfer::Matrix matrixOf(VideoColorspace colorspace) {
 std::shared_ptr<TimelineThumbnailService> TimelineThumbnailService::create(std::shared_ptr<FrameSource> recorder,
                                                                            const CaptureFormat& format, int height,
                                                                            int64_t maxCachedBytes) {
-    return create(std::make_unique<LocatorSource>(std::move(recorder)),
-                  std::make_unique<LibavDecoder>(pixelBufferFormat(format.pixelFormat)), format.colorspace, height,
-                  maxCachedBytes);
+    return create(std::make_unique<LocatorSource>(std::move(recorder)), libavDecoder(pixelBufferFormat(format.pixelFormat)),
+                  format.colorspace, height, maxCachedBytes);
+}
+
+std::unique_ptr<TimelineThumbnailService::PictureDecoder> TimelineThumbnailService::libavDecoder(PixelFormat output) {
+    return std::make_unique<LibavDecoder>(output);
 }
 
 std::shared_ptr<TimelineThumbnailService> TimelineThumbnailService::create(std::unique_ptr<SampleSource> source,

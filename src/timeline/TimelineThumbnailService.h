@@ -58,6 +58,8 @@ public:
     static std::shared_ptr<TimelineThumbnailService> create(std::shared_ptr<FrameSource> recorder,
                                                             const CaptureFormat& format, int height = defaultHeight,
                                                             int64_t maxCachedBytes = defaultMaxCachedBytes);
+    /// The recording's decoder: libavcodec, to `output` pictures.
+    static std::unique_ptr<PictureDecoder> libavDecoder(PixelFormat output);
     /// Over any source and decoder (tests, benchmarks).
     static std::shared_ptr<TimelineThumbnailService> create(std::unique_ptr<SampleSource> source,
                                                             std::unique_ptr<PictureDecoder> decoder,
