@@ -124,7 +124,7 @@ TEST(TimelineThumbnailRecording, ThumbnailsOfARecordingMatchFfmpegsDecodeAndScal
                 for (int c = 0; c < 3; ++c)
                     difference += std::abs(int(ours->data()[ours->stride() * size_t(row) + size_t(x) * 4 + size_t(c)]) -
                                            int(theirs[(size_t(row) * 85 + size_t(x)) * 4 + size_t(c)]));
-        EXPECT_LT(difference / (85 * 48 * 3), 6.0);
+        EXPECT_LT(difference / (85 * 48 * 3), 2.0);
     }
 }
 
