@@ -83,6 +83,16 @@ struct Samples {
         av_frame_get_buffer(frame.get(), 0);
         std::mt19937 random(7);
         auto packet = ffmpeg::makePacket();
+        const auto receive = [&] {
+            while (avcodec_receive_packet(c.get(), packet.get()) == 0) {
+                EncodedSample sample;
+                sample.data = std::make_shared<const std::vector<uint8_t>>(packet->data, packet->data + packet->size);
+                sample.keyFrame = (packet->flags & AV_PKT_FLAG_KEY) != 0;
+                sample.description = description;
+                samples.push_back(std::move(sample));
+                av_packet_unref(packet.get());
+            }
+        };
         for (int n = 0; n < distinctPictures; ++n) {
             av_frame_make_writable(frame.get());
             for (int plane = 0; plane < 3; ++plane) {
@@ -102,24 +112,10 @@ struct Samples {
             frame->pts = n;
             frame->pict_type = AV_PICTURE_TYPE_I;
             if (avcodec_send_frame(c.get(), frame.get()) < 0) return;
-            while (avcodec_receive_packet(c.get(), packet.get()) == 0) {
-                EncodedSample sample;
-                sample.data = std::make_shared<const std::vector<uint8_t>>(packet->data, packet->data + packet->size);
-                sample.keyFrame = (packet->flags & AV_PKT_FLAG_KEY) != 0;
-                sample.description = description;
-                samples.push_back(std::move(sample));
-                av_packet_unref(packet.get());
-            }
+            receive();
         }
         avcodec_send_frame(c.get(), nullptr);
-        while (avcodec_receive_packet(c.get(), packet.get()) == 0) {
-            EncodedSample sample;
-            sample.data = std::make_shared<const std::vector<uint8_t>>(packet->data, packet->data + packet->size);
-            sample.keyFrame = (packet->flags & AV_PKT_FLAG_KEY) != 0;
-            sample.description = description;
-            samples.push_back(std::move(sample));
-            av_packet_unref(packet.get());
-        }
+        receive();
         ok = samples.size() == size_t(distinctPictures);
     }
 };
