@@ -22,13 +22,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// ffmpeg's decode of frame `frame` of `movie` (frames numbered by time at `fps`), scaled to
-// width × height BGRA with the bilinear filter and the BT.709 matrix; empty when it fails.
+// ffmpeg's decode of frame `frame` of `movie`, found by its own time stamp at `fps` (segment
+// files carry series times), scaled to width × height BGRA with the bilinear filter and the
+// BT.709 matrix; empty when it fails.
 std::vector<uint8_t> ffmpegThumbnail(const fs::path& movie, int64_t frame, double fps, int width, int height,
                                      const fs::path& out) {
-    const std::string command = "ffmpeg -v error -y -i '" + movie.string() + "' -vf \"select='eq(round(t*" +
-                                std::to_string(fps) + ")," + std::to_string(frame) + ")',scale=" +
-                                std::to_string(width) + ":" + std::to_string(height) +
+    const std::string command = "ffmpeg -nostdin -v error -y -copyts -i '" + movie.string() +
+                                "' -vf \"select='eq(round(t*" + std::to_string(fps) + ")," + std::to_string(frame) +
+                                ")',scale=" + std::to_string(width) + ":" + std::to_string(height) +
                                 ":flags=bilinear:in_color_matrix=bt709:in_range=tv\" -frames:v 1 -f rawvideo "
                                 "-pix_fmt bgra '" + out.string() + "' 2>&1";
     if (std::system(command.c_str()) != 0) return {};
