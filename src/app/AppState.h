@@ -31,7 +31,6 @@
 #include "app/ProjectModel.h"
 #include "app/ReplayActionsModel.h"
 #include "app/StreamsModel.h"
-#include "app/TimelineDataSource.h"
 #include "app/UpdateController.h"
 #include "audio/Meters.h"
 #include "base/MainExecutor.h"
@@ -53,6 +52,8 @@
 #include "recording/RecordingEstimate.h"
 #include "settings/AppSettings.h"
 #include "streaming/StreamPreset.h"
+#include "timeline/EditTool.h"
+#include "timeline/TimelineDataSource.h"
 
 namespace velmorant {
 
@@ -634,8 +635,12 @@ public:
     /// Scrolls the timeline's right edge by `delta` frames, between the oldest and the live frame.
     void panTimeline(int64_t delta);
     ModelProperty<EditTool> editTool{EditTool::pointer};
-    /// The timeline's feed, stored by the engine coordinator; not observed.
-    std::optional<TimelineDataSource> timelineData;
+    /// The timeline's feed: made once by the engine coordinator and refilled for each series;
+    /// not observed.
+    std::shared_ptr<TimelineDataSource> timelineData;
+    /// What the timeline shows for the footage on screen: `timelineData`, unless an archive of
+    /// another series is open.
+    std::shared_ptr<TimelineDataSource> footageTimelineData() const;
 
 private:
     /// Records one export request and starts it.

@@ -315,6 +315,11 @@ void AppState::zoomTimeline(double factor) {
         delayEditsModel.timelineZoomSeconds.set(*zoom);
 }
 
+std::shared_ptr<TimelineDataSource> AppState::footageTimelineData() const {
+    const std::optional<ArchiveStatus>& archive = replayModel.archive();
+    return velmorant::footageTimelineData(timelineData, archive ? std::optional(archive->seriesID) : std::nullopt);
+}
+
 void AppState::panTimeline(int64_t delta) {
     const ReplayRules::TimelinePan pan =
         ReplayRules::pannedTimeline(clocks.liveFrame(), clocks.oldestFrame(), delayEditsModel.timelineFollowsLive(),

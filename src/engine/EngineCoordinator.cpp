@@ -26,6 +26,8 @@
 #include "recording/InputRecorders.h"
 #include "recording/RecordingEngine.h"
 #include "recording/SignalGapStore.h"
+#include "timeline/TimelineDataSource.h"
+#include "timeline/TimelineVersionCoalescer.h"
 #include "recording/StorageMonitor.h"
 #include "replay/AudioPlaybackEngine.h"
 
@@ -35,8 +37,6 @@ namespace {
 
 /// The timeline's frame rate until a series names its own.
 const FrameRate timelineFrameRate{1001, 60000};
-/// Seconds of waveform the timeline keeps.
-constexpr double waveformSeconds = 4 * 3600;
 
 }  // namespace
 
@@ -71,8 +71,14 @@ EngineCoordinator::EngineCoordinator(AppState& state, std::shared_ptr<Credential
     players_.busPlayers[AudioBus::a] = makeAudioPlayer();
     players_.busPlayers[AudioBus::b] = makeAudioPlayer();
     program_.programMeters = std::make_shared<AudioMeterEngine>();
-    capture_.waveforms = std::make_shared<WaveformStore>(timelineFrameRate, waveformSeconds);
-    capture_.gaps = std::make_shared<SignalGapStore>();
+    // The editing timeline's one data source, shared with the model; the monitor sink fills its
+    // sound peaks and gaps, each new series refills the rest.
+    timeline_.data = std::make_shared<TimelineDataSource>(timelineFrameRate);
+    timeline_.version = std::make_unique<TimelineVersionCoalescer>(
+        *environment_.scheduler, [this] { state_.clocks.raiseTimelineDataVersion(); });
+    state_.timelineData = timeline_.data;
+    capture_.waveforms = timeline_.data->waveforms;
+    capture_.gaps = timeline_.data->gaps;
     capture_.cachedNominalInputs = std::make_shared<LockBox<std::pair<RecordingCodec, CaptureFormat>>>(
         std::pair{RecordingCodec::proRes422, AppSettings::defaultCaptureConfiguration().format});
     capture_.estimateInputs = std::make_shared<LockBox<RecordingEstimate::Inputs>>();
@@ -127,6 +133,9 @@ EngineCoordinator::EngineCoordinator(AppState& state, std::shared_ptr<Credential
 EngineCoordinator::~EngineCoordinator() {
     alive_.reset();
     stopEngines();
+    // The model may hold the data source longer; the series' decoder and its recorder go now.
+    timeline_.data->thumbnails.reset();
+    timeline_.data->timeline.reset();
 }
 
 void EngineCoordinator::constructionStep(std::string_view name) {

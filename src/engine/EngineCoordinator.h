@@ -65,6 +65,8 @@ class AudioOutput;
 class AudioPlaybackEngine;
 class ClipLibrary;
 class ThumbnailService;
+class TimelineDataSource;
+class TimelineVersionCoalescer;
 class CaptureSession;
 class FrameStoreOutput;
 class HostClock;
@@ -843,6 +845,13 @@ private:
         std::shared_ptr<LockBox<std::pair<RecordingCodec, CaptureFormat>>> cachedNominalInputs;
         std::shared_ptr<LockBox<RecordingEstimate::Inputs>> estimateInputs;
     } capture_;
+
+    /// The editing timeline's data source (shared with the model) and the coalescer of its
+    /// data version.
+    struct Timeline {
+        std::shared_ptr<TimelineDataSource> data;
+        std::unique_ptr<TimelineVersionCoalescer> version;
+    } timeline_;
 
     struct Program {
         std::shared_ptr<ProgramBus> programBus;

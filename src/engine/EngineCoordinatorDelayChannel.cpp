@@ -24,6 +24,9 @@
 #include "program/ProgramClock.h"
 #include "recording/RecordingEngine.h"
 #include "recording/SignalGapStore.h"
+#include "timeline/TimelineDataSource.h"
+#include "timeline/TimelineThumbnailService.h"
+#include "timeline/TimelineVersionCoalescer.h"
 #include "replay/AudioPlaybackEngine.h"
 #include "replay/FrameLocator.h"
 #include "replay/ProgramRecorder.h"
@@ -121,9 +124,15 @@ void EngineCoordinator::buildChannelTwo(const RecordingSeries& series) {
 
     buildReviewEngine(series);
 
-    // The editing timeline's waveforms and signal gaps start again at the new rate.
-    capture_.waveforms->reset(rate);
-    capture_.gaps->reset();
+    // The editing timeline takes the new series: a decoder of its thumbnails, its rate, identity
+    // and edit list; its sound peaks and signal gaps start again at the new rate.
+    auto thumbnails = TimelineThumbnailService::create(capture_.recorder, series.format);
+    thumbnails->setOnThumbnail([alive, main](int64_t) {
+        main->post([alive] {
+            if (auto self = alive.lock()) (*self)->timeline_.version->report();
+        });
+    });
+    timeline_.data->refill(std::move(thumbnails), rate, series.id, timeline);
 
     replaceProgramRecorder(series);
 
