@@ -64,7 +64,13 @@ TEST_F(DelayEditActionsEndToEndTest, ARemovedSelectionNeverAirsAndAConfirmedUndo
     state->services.forceSet(coordinator);
     coordinator->startCapture(pattern->info().id, configuration);
 
-    ASSERT_TRUE(drainUntil([&] { return coordinator->delayEngine() != nullptr; }, 30));
+    ASSERT_TRUE(drainUntil(
+        [&] {
+            coordinator->publishStatus();
+            return state->engine().seriesID && coordinator->delayEngine() != nullptr;
+        },
+        30))
+        << ::testing::PrintToString(alertTitles());
     watch(*coordinator->delayEngine());
     ASSERT_TRUE(drainUntil(
         [&] {
