@@ -714,6 +714,7 @@ private:
     friend class ModelMediaTakeHost;
     std::unique_ptr<MediaTakeHost> mediaTakeHost_;
 
+public:
     // ---- Cutting the delayed Program before it airs: the edit selection, its preview and
     // removal, trims, blades and snapping; undo, redo and the put-back questions; hold, KILL,
     // emergency, fade and mute; problem spots. The rules live in DelayEditActions,
