@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <mutex>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "ReplayFixture.h"
@@ -25,14 +27,31 @@ protected:
             shown_.push_back(frame);
         });
     }
+    /// One step of the coordinator's status and of the delay, whose timer the fixture leaves
+    /// to the test, at the real clock's time.
+    void step() {
+        coordinator->publishStatus();
+        if (ProgramDelayEngine* delay = coordinator->delayEngine()) delay->queue().sync([delay] { delay->tick(); });
+    }
     bool shownThrough(int64_t frame) {
         return drainUntil(
             [&] {
-                coordinator->publishStatus();
+                step();
                 const auto frames = shown();
                 return !frames.empty() && *std::max_element(frames.begin(), frames.end()) >= frame;
             },
             30);
+    }
+    /// What the model knows of the delay, for a failure message.
+    std::string delayStatus() {
+        const ProgramDelayStatus delay = state->programDelay();
+        std::ostringstream text;
+        text << "delay " << delay.state.displayWord();
+        if (const auto reason = delay.state.holdReason()) text << " (" << toString(*reason) << ")";
+        text << ", program " << ::testing::PrintToString(delay.programFrame) << ", live "
+             << ::testing::PrintToString(delay.liveFrame) << ", " << delay.delayFrames << " of "
+             << delay.configuredDelayFrames << " frames late, " << shown().size() << " shown";
+        return text.str();
     }
     static size_t countIn(const std::vector<int64_t>& frames, int64_t from, int64_t to) {
         return size_t(std::count_if(frames.begin(), frames.end(), [&](int64_t f) { return f >= from && f < to; }));
@@ -43,9 +62,7 @@ protected:
     std::vector<int64_t> shown_;
 };
 
-// Disabled until it passes: the delay channel is built, but in 30 s it is not seen on air with
-// frames shown (the state it stays in is still to be found).
-TEST_F(DelayEditActionsEndToEndTest, DISABLED_ARemovedSelectionNeverAirsAndAConfirmedUndoPutsItBack) {
+TEST_F(DelayEditActionsEndToEndTest, ARemovedSelectionNeverAirsAndAConfirmedUndoPutsItBack) {
     AppSettings& settings = state->settings();
     const auto pattern = state->mockProvider->patternDevice();
     settings.selectedDeviceID.set(pattern->info().id);
@@ -72,16 +89,16 @@ TEST_F(DelayEditActionsEndToEndTest, DISABLED_ARemovedSelectionNeverAirsAndAConf
             return state->engine().seriesID && coordinator->delayEngine() != nullptr;
         },
         30))
-        << ::testing::PrintToString(alertTitles());
+        << delayStatus() << ' ' << ::testing::PrintToString(alertTitles());
     watch(*coordinator->delayEngine());
     ASSERT_TRUE(drainUntil(
         [&] {
-            coordinator->publishStatus();
+            step();
             return state->programDelay().state == ProgramDelayState::onAir() && state->clocks.programFrame() &&
                    !shown().empty();
         },
         30))
-        << ::testing::PrintToString(alertTitles());
+        << delayStatus() << ' ' << ::testing::PrintToString(alertTitles());
     ASSERT_EQ(state->program().source, ProgramSource::editedDelay);
 
     // Half a second, 1.5 s ahead of Program (the delay is 4 s): removed through the model.
@@ -105,7 +122,7 @@ TEST_F(DelayEditActionsEndToEndTest, DISABLED_ARemovedSelectionNeverAirsAndAConf
     state->confirmUndoEdit();
     EXPECT_EQ(coordinator->programTimeline()->removedFrames(FrameRange{backFrom, backTo - 1}), 0);
 
-    ASSERT_TRUE(shownThrough(backTo + 30)) << ::testing::PrintToString(alertTitles());
+    ASSERT_TRUE(shownThrough(backTo + 30)) << delayStatus() << ' ' << ::testing::PrintToString(alertTitles());
     const auto frames = shown();
     EXPECT_EQ(countIn(frames, removedFrom, removedTo), 0u) << ::testing::PrintToString(frames);
     EXPECT_GT(countIn(frames, backFrom, backTo), 0u) << ::testing::PrintToString(frames);
