@@ -1,7 +1,7 @@
 // The deck's keyboard over this model: the keys' actions beyond the deck operations reach the
-// model's own members and, for the switcher and the media in Preview, the engine services. The
-// edit selection, the problem markers and the switcher's Auto have no model action yet: those
-// keys are consumed and do nothing until the model has them.
+// model's own members (switching, angles, problem spots, the edit selection), and for the media
+// in Preview the engine services. Stepping through cued media has no model action yet: those keys
+// are consumed and do nothing until the model has one.
 #include <algorithm>
 
 #include "app/AppStateKeyboard.h"
@@ -17,34 +17,21 @@ class ModelKeyActions final : public DeckKeyActions {
 public:
     explicit ModelKeyActions(AppState& state) : state_(state) {}
 
-    bool switcherCanSwitch() const override { return state_.switcher().inputs.size() >= 2; }
+    bool switcherCanSwitch() const override { return state_.switcherCanSwitch(); }
     bool switcherMediaIsOnPreviewMonitor() const override {
         const auto& cue = state_.switcherMediaCue();
         return cue && state_.switcher().previewID == cue->inputID;
     }
-    bool hasEditSelection() const override { return false; }
+    bool hasEditSelection() const override { return state_.editDurationFrames().has_value(); }
 
-    void selectReplayAngle(int number) override {
-        if (!state_.services()) return;
-        if (number == 0) {
-            state_.services()->selectReplayAngle(std::nullopt);
-            return;
-        }
-        for (const SwitcherInputState& input : state_.replayAngleChoices())
-            if (input.number == number) state_.services()->selectReplayAngle(input.id);
-    }
-    void switcherPreviewNumber(int number) override {
-        if (const auto input = inputNumbered(number); input && state_.services())
-            state_.services()->switcherPreview(*input);
-    }
-    void switcherCutNumber(int number) override {
-        if (const auto input = inputNumbered(number); input && state_.services()) state_.services()->switcherCut(*input);
-    }
-    void switcherAuto() override {}
+    void selectReplayAngle(int number) override { state_.selectReplayAngle(int64_t(number)); }
+    void switcherPreviewNumber(int number) override { state_.switcherPreview(int64_t(number)); }
+    void switcherCutNumber(int number) override { state_.switcherCut(int64_t(number)); }
+    void switcherAuto() override { state_.switcherAuto(); }
     void addMarker(std::optional<MarkerCategory> category) override { state_.addMarker(category); }
     void setNextMarkerCategory(MarkerCategory category) override { state_.replayModel.nextMarkerCategory.set(category); }
-    void markProblem() override {}
-    void jumpToProblem(int) override {}
+    void markProblem() override { state_.markProblem(); }
+    void jumpToProblem(int direction) override { state_.jumpToProblem(direction); }
     void confirmPendingProgramSource() override { state_.confirmPendingProgramSource(); }
     void previewMediaTogglePlay() override {
         if (state_.services()) state_.services()->previewMediaTogglePlay();
@@ -55,19 +42,13 @@ public:
             state_.services()->switcherMediaTogglePlay(cue->inputID);
     }
     void switcherMediaStep(double) override {}
-    void rippleDeleteSelection() override {}
-    void removeSelection() override {}
+    void rippleDeleteSelection() override { state_.rippleDeleteSelection(); }
+    void removeSelection() override { state_.removeSelection(std::nullopt); }
     void choosePointerTool() override { state_.editTool.set(EditTool::pointer); }
     void chooseRangeTool() override { state_.editTool.set(EditTool::range); }
     void chooseBladeTool() override { state_.editTool.set(EditTool::blade); }
 
 private:
-    std::optional<Uuid> inputNumbered(int number) const {
-        for (const SwitcherInputState& input : state_.switcher().inputs)
-            if (input.number == number) return input.id;
-        return std::nullopt;
-    }
-
     AppState& state_;
 };
 
@@ -128,9 +109,7 @@ public:
     }
     void setBufferDuration(double seconds) override { state_.setBufferDuration(seconds); }
     void dismissAlert(const Uuid& id) override { state_.alertsModel.dismissAlert(id); }
-    void endStaleEmergency() override {
-        if (state_.services()) state_.services()->endStaleEmergency();
-    }
+    void endStaleEmergency() override { state_.endStaleEmergency(); }
     void clearEmergency() override {
         if (state_.services()) state_.services()->clearEmergency();
     }

@@ -136,8 +136,8 @@ protected:
         state->program.mutate([](ProgramStatus& status) { status.source = ProgramSource::editedDelay; });
         setProgramOnAir(true);
         setFrames(400);
-        TimelineDataSource data;
-        data.timeline = timeline;
+        auto data = std::make_shared<TimelineDataSource>(fps25);
+        data->timeline = timeline;
         state->timelineData = data;
     }
 
@@ -282,10 +282,9 @@ TEST_F(DelayEditActionsTest, BladesLandAheadOfProgramOnTheSnappedFrame) {
 }
 
 TEST_F(DelayEditActionsTest, CutsSnapToTheQuietestNearbyFrameWhenAsked) {
-    auto waveforms = std::make_shared<WaveformStore>(fps25, 60);
-    for (int64_t f = 90; f <= 110; ++f) test::putLevel(*waveforms, fps25, f, f == 102 ? 0.05f : 0.6f);
-    TimelineDataSource data;
-    data.waveforms = waveforms;
+    auto data = std::make_shared<TimelineDataSource>(fps25);
+    for (int64_t f = 90; f <= 110; ++f) test::putLevel(*data->waveforms, fps25, f, f == 102 ? 0.05f : 0.6f);
+    data->timeline = timeline;
     state->timelineData = data;
     EXPECT_EQ(state->snapped(100), 102);
     EXPECT_EQ(state->snapped(98), 98);  // 4 frames away, beyond the window of 3 at 25 fps
