@@ -19,6 +19,7 @@
 #include "app/DelayDiskEstimate.h"
 #include "app/DelayEditsModel.h"
 #include "app/EditConfirmations.h"
+#include "app/ProgramStatusTexts.h"
 #include "app/ProblemSpots.h"
 #include "app/EngineMirrors.h"
 #include "app/InputFamilies.h"
@@ -776,6 +777,22 @@ private:
     std::vector<std::pair<Uuid, std::unique_ptr<ScheduledWork>>> flashTimers_;
 
 public:
+    // ---- Program's tally and status texts, recomputed from the model on every read
+    // (ProgramStatusTexts).
+    ProgramStatusTexts::Inputs programStatusInputs() const;
+    TallyKind tallyKind() const;
+    std::string tallyHelp() const;
+    std::string stageBadgeHelp() const;
+    std::string emergencyBadgeTitle() const;
+    std::optional<std::string> emergencyViewerNote() const;
+    /// The emergency fallback is a media item the library holds and has not marked missing.
+    bool emergencyFallbackShowsMedia() const;
+    /// The emergency fallback is a media item the library no longer holds.
+    bool emergencyFallbackMediaIsMissing() const;
+    std::optional<std::string> killBypassNote() const;
+    std::optional<std::string> removeBypassNote() const;
+    /// None: `source` can be put on Program.
+    std::optional<std::string> programSourceUnavailableReason(ProgramSource source) const;
 
 private:
     void devicesChanged(const std::vector<CaptureDeviceInfo>& devices);

@@ -117,9 +117,6 @@ private:
     AppState& state_;
 };
 
-/// What the emergency badge calls the cut until the status views name what it shows.
-constexpr std::string_view emergencyTitle = "EMERGENCY CUT";
-
 }  // namespace
 
 std::unique_ptr<DeckModel> makeDeckModel(AppState& state) { return std::make_unique<ModelDeck>(state); }
@@ -159,7 +156,7 @@ DeckValues AppState::deckValues() const {
     v.ndiOutputRunning = ndiOutput().state.kind == OutputState::Kind::running;
     v.ndiReceivers = ndiOutput().receivers;
     v.isEmergencyActive = delayEditsModel.isEmergencyActive();
-    v.emergencyBadgeTitle = emergencyTitle;
+    v.emergencyBadgeTitle = emergencyBadgeTitle();
 
     v.programDelayEnabled = s.programDelayEnabled();
     v.programDelaySeconds = s.programDelaySeconds();

@@ -17,6 +17,7 @@
 
 #include "app/AppController.h"
 #include "app/DBusStayAwake.h"
+#include "app/DeckAnnouncements.h"
 #include "app/LaunchChecks.h"
 #include "app/QuitSignals.h"
 #include "app/QtMainExecutor.h"
@@ -205,6 +206,9 @@ int main(int argc, char** argv) {
         keys.closeDrawer = [deck] { return deck->root().closeDrawer(); };
         keys.toggleKeyHelp = [deck] { deck->root().toggleKeyHelp(); };
         (new DeckKeyFilter(makeDeckKeyboard(state), deck, std::move(keys), deck))->install();
+        // The deck speaks what changed on Program while this window is open.
+        auto announcements = std::make_shared<DeckAnnouncements>(state, QtMainScheduler::shared());
+        QObject::connect(deck, &QObject::destroyed, [announcements] {});
         QAction* quit = deck->menuBar()->addMenu("Velmorant Vazaro")->addAction("Quit Velmorant Vazaro");
         deck->shortcuts().bind(quit, QKeySequence::Quit);
         QObject::connect(quit, &QAction::triggered, &app, [&] { requestQuit(std::nullopt); });

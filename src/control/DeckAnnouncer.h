@@ -22,12 +22,10 @@
 #include "delay/DelayFigures.h"
 #include "delay/ProgramDelayState.h"
 #include "program/ProgramSource.h"
+#include "control/TallyKind.h"
 #include "streaming/StreamState.h"
 
 namespace velmorant {
-
-/// What the Program tally shows.
-enum class TallyKind { onAir, noOutput, hold, safetyHold, waiting, emergency };
 
 /// The model's values the announcer reads when it acts.
 struct AnnouncerValues {

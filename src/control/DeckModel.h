@@ -74,7 +74,7 @@ struct DeckValues {
     int ndiReceivers = 0;
     bool isEmergencyActive = false;
     /// What the emergency badge calls the emergency cut.
-    std::string_view emergencyBadgeTitle;
+    std::string emergencyBadgeTitle;
 
     // ---- The delay.
     bool programDelayEnabled = false;

@@ -19,6 +19,7 @@
 #include "base/Connection.h"
 #include "base/MainScheduler.h"
 #include "control/DeckModel.h"
+#include "control/DeckRequests.h"
 
 namespace velmorant {
 
@@ -71,10 +72,6 @@ std::optional<std::string> delayCueMenuTitle(const DeckValues& values);
 /// The entry's help text.
 std::string delayCueMenuHelp(const DeckValues& values);
 
-/// The names of the requests with which menus and status lamps open the delay popover (on its
-/// Program section or not) and focus a statistic of the diagnostics.
-inline constexpr const char* delayPopoverRequestName = "com.torvanel.Velmorant.DelayPopoverRequest";
-inline constexpr const char* diagnosticsFocusRequestName = "com.torvanel.Velmorant.DiagnosticsFocusRequest";
 
 class DeckProgramWatcher {
 public:

@@ -37,20 +37,6 @@ const char* TallyBadge::symbol(Kind kind) {
     return "";
 }
 
-const char* TallyBadge::defaultHelp(Kind kind) {
-    switch (kind) {
-        case Kind::onAir: return "On Air: viewers are receiving Program.";
-        case Kind::noOutput:
-            return "Off Air: nobody is receiving Program yet. Go Live or show the Output Window to send it.";
-        case Kind::hold: return "Hold: Program is frozen on this frame. Resume Program (H).";
-        case Kind::safetyHold:
-            return "Hold \u00B7 Safety: the delay fell below Minimum Delay. Program resumes on its own when it recovers.";
-        case Kind::waiting: return "Building: the delay is still recording. Program starts when it is full.";
-        case Kind::emergency: return "Emergency Cut: viewers see the fallback. Clear Emergency (Ctrl+Shift+X).";
-    }
-    return "";
-}
-
 int64_t TallyBadge::heldSeconds(Date since, Date now) {
     const auto held = std::chrono::duration_cast<std::chrono::seconds>(now - since).count();
     return held > 0 ? held : 0;

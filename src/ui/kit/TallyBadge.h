@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include "base/Json.h"
+#include "control/TallyKind.h"
 #include "ui/kit/AccessibilitySettings.h"
 
 namespace velmorant {
@@ -22,7 +23,7 @@ namespace velmorant {
 class PulseAnimation;
 
 struct TallyBadge {
-    enum class Kind { onAir, noOutput, hold, safetyHold, waiting, emergency };
+    using Kind = TallyKind;
 
     std::string title;
     Kind kind = Kind::noOutput;
@@ -33,7 +34,7 @@ struct TallyBadge {
     bool operator==(const TallyBadge&) const = default;
 
     static const char* symbol(Kind kind);
-    static const char* defaultHelp(Kind kind);
+    static const char* defaultHelp(Kind kind) { return tallyDefaultHelp(kind); }
 
     struct ViewState {
         bool capsule = false;

@@ -265,9 +265,9 @@ PreviewMonitor::Inputs PreviewMonitor::inputsFrom(AppState& state, const Extras&
     in.mediaPreviewAssetID = extras.mediaPreviewAssetID;
     in.mediaPreviewUnplayable = extras.mediaPreviewUnplayable;
     in.hasReplayAngleChoices = extras.hasReplayAngleChoices;
-    in.tallyKind = extras.tallyKind.value_or(in.programIsOnAir ? TallyBadge::Kind::onAir : TallyBadge::Kind::noOutput);
-    in.emergencyBadgeTitle = extras.emergencyBadgeTitle;
-    in.stageBadgeHelp = extras.stageBadgeHelp;
+    in.tallyKind = state.tallyKind();
+    in.emergencyBadgeTitle = state.emergencyBadgeTitle();
+    in.stageBadgeHelp = state.stageBadgeHelp();
     return in;
 }
 
@@ -290,6 +290,10 @@ PreviewMonitor::PreviewMonitor(AppState& state, bool compact, bool placeholderPi
     connections_.push_back(state_.stream.connect(refresh));
     connections_.push_back(state_.hardwareOutput.connect(refresh));
     connections_.push_back(state_.ndiOutput.connect(refresh));
+    // The tally badge's kind, title and help.
+    connections_.push_back(state_.programDelay.connect(refresh));
+    connections_.push_back(state_.delayEditsModel.isEmergencyActive.connect(refresh));
+    connections_.push_back(state_.settings().emergencyFallback.connect(refresh));
     connections_.push_back(state_.deckFocus.connect([this](const DeckFocus&) {
         modelChanged();
         focusChanged();

@@ -130,10 +130,6 @@ public:
         bool switcherCanSwitch = false;
         std::optional<SwitcherMediaCue> switcherMediaCue;
         bool hasReplayAngleChoices = false;
-        /// None: on air or no output by whether Program is on air.
-        std::optional<TallyBadge::Kind> tallyKind;
-        std::string emergencyBadgeTitle;
-        std::optional<std::string> stageBadgeHelp;
         bool operator==(const Extras&) const = default;
     };
     void setExtras(Extras extras);
