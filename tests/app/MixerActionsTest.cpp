@@ -177,7 +177,7 @@ class PublishedFrames final : public ProgramOutput {
 public:
     void didOutputFrame(ProgramBus&, const ProgramFrame& frame) override {
         std::lock_guard guard(mutex);
-        indexes.push_back(frame.frameIndex);
+        indexes.push_back(frame.frameIndex.value_or(-1));
     }
     void didOutputAudio(ProgramBus&, const ProgramAudio&) override {}
     void didSwitchTo(ProgramBus&, ProgramSource) override {}
