@@ -5,6 +5,7 @@
 // delay edits, streams, media, project) that can each be used and tested alone; the engine
 // mirrors and the engine access sit here.
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -25,6 +26,7 @@
 #include "app/InputFamilies.h"
 #include "app/MainScheduler.h"
 #include "app/MediaActions.h"
+#include "app/MediaImportState.h"
 #include "app/MediaPanels.h"
 #include "app/MediaSwitcherTake.h"
 #include "app/MediaModel.h"
@@ -33,6 +35,7 @@
 #include "app/ReplayActionsModel.h"
 #include "app/StreamsModel.h"
 #include "app/UpdateController.h"
+#include "audio/AudioMixerSettings.h"
 #include "audio/Meters.h"
 #include "base/MainExecutor.h"
 #include "capture/CaptureDeviceManager.h"
@@ -48,6 +51,7 @@
 #include "diagnostics/PerfSnapshot.h"
 #include "media/MediaImport.h"
 #include "media/MediaPlaylist.h"
+#include "program/OverlaySetting.h"
 #include "recording/EngineStatus.h"
 #include "recording/RecordingDrives.h"
 #include "recording/RecordingEstimate.h"
@@ -334,12 +338,15 @@ public:
 
     /// The open panel and the relink question; none: every panel is cancelled.
     std::shared_ptr<MediaPanels> mediaPanels;
+    /// The running imports' count and progress and the last report: every import goes
+    /// through it, the only writer of the count and the progress.
+    MediaImportState mediaImports;
     /// Imports started and not yet completed (never below 0).
-    int activeMediaImports = 0;
+    const int& activeMediaImports = mediaImports.activeMediaImports();
     /// The progress of the running imports; none when none runs.
-    ModelProperty<std::optional<MediaImportProgress>> mediaImport;
+    ModelProperty<std::optional<MediaImportProgress>>& mediaImport = mediaImports.mediaImport;
     /// The report of the most recently completed import.
-    ModelProperty<std::optional<MediaImportReport>> lastMediaImportReport;
+    ModelProperty<std::optional<MediaImportReport>>& lastMediaImportReport = mediaImports.lastMediaImportReport;
     /// What the media workspace is asked to show.
     ModelProperty<std::optional<MediaPoolRequest>> mediaPoolRequest;
     /// The link placed in the input sheet's network field, and whether it opens on it.
@@ -407,6 +414,50 @@ public:
                         std::function<void(std::optional<Uuid>)> completion = {});
     void showHoldingPlaylistInMedia();
     // ---- End of the media actions.
+
+    // ---- The mixer, per-input switcher audio and the overlay slots; media cued in the media
+    // preview, the built-in playlists and the take of the cued item. The rules live in
+    // MixerActions and MediaCueChoice. Settings change at once; the engine hears of it only
+    // with services.
+
+    /// The Program level, clamped to −60…+10 dB (not a number: −60), saved and applied.
+    void setMasterLevel(double dB);
+    /// Replaces bus A's or B's output as a whole, saved and applied; nothing for the master.
+    /// A level that is not a finite number is stored and applied as −60 dB.
+    void setBusOutput(AudioBus bus, const AudioBusOutput& output);
+    /// The bus strips the mixer shows: the master, and A and B when they have a device or a feed.
+    std::vector<AudioBus> mixerBusesShown() const;
+    /// Follow-video mixing on or off for one input.
+    void setAutoMix(bool on, const SwitcherInputState& input);
+    /// Mutes or unmutes one input; an input switched off is switched on, unmuted.
+    void toggleMute(const SwitcherInputState& input);
+    /// The stored slot, or an empty fading one; the stored list is not changed.
+    OverlaySetting overlaySetting(int number) const;
+    /// What the slot shows, as text; none when it is empty.
+    std::optional<std::string> overlayName(int number) const;
+    /// Puts content into slot 1…4 (none empties it): the four normalised slots are saved, the
+    /// overlays rebuilt and Program's last picture shown again with them. Other numbers: nothing.
+    void setOverlay(int number, const std::optional<OverlayContent>& content);
+    /// The slot's fade flag, saved; it takes effect the next time the slot goes on or off.
+    void setOverlayFades(int number, bool fades);
+
+    std::optional<MediaPlaylist> postShowPlaylist() const;
+    /// The library's assets by id (the first of an id that occurs twice), cached until the next
+    /// library document.
+    const std::map<Uuid, MediaAsset>& assetsByID() { return mediaModel.assetsByID(); }
+    /// Plays the Pre-Show playlist from its first item, when there is one.
+    void playPreShow();
+    /// Cues the asset, paused, in the media preview: the requested item of a stored playlist,
+    /// else its first item holding the asset, else the asset alone. An asset the library no
+    /// longer holds, or whose file cannot be found, is refused with an alert.
+    void cueMediaInPreview(const Uuid& assetID, std::optional<Uuid> playlistID = std::nullopt, int itemIndex = 0);
+    /// Moves the cued video `seconds` (signed) from where it stands; a still is not stepped.
+    void previewMediaStep(double seconds);
+    /// Takes the cued item to Program; nothing when nothing is cued.
+    void takeMediaPreview();
+    /// Stores an edited playlist in the library and hands it to the players.
+    void updatePlaylist(const MediaPlaylist& playlist);
+    // ---- End of the mixer, overlay and media cue actions.
 
     /// Ends every solo listen.
     void clearSolo();

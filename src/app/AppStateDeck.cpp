@@ -77,9 +77,7 @@ public:
     void switcherCut() override {
         if (const auto& engines = state_.services()) engines->switcherCut(std::nullopt);
     }
-    void takeMediaPreview() override {
-        if (const auto& engines = state_.services()) engines->takeMediaPreview();
-    }
+    void takeMediaPreview() override { state_.takeMediaPreview(); }
     /// While the delay runs a change to the live input or the replay only arms the take;
     /// otherwise the engine switches with the transition given, or the configured one.
     void setProgramSource(ProgramSource source, std::optional<TransitionStyle> transition) override {

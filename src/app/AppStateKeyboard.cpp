@@ -36,7 +36,7 @@ public:
     void previewMediaTogglePlay() override {
         if (state_.services()) state_.services()->previewMediaTogglePlay();
     }
-    void previewMediaStep(double) override {}
+    void previewMediaStep(double seconds) override { state_.previewMediaStep(seconds); }
     void switcherMediaTogglePlay() override {
         if (const auto& cue = state_.switcherMediaCue(); cue && state_.services())
             state_.services()->switcherMediaTogglePlay(cue->inputID);

@@ -46,23 +46,19 @@ void AppState::importMedia(std::vector<std::filesystem::path> urls, std::optiona
                            std::function<void(MediaImportReport)> completion) {
     MediaLibrary* library = libraryOf(services.get());
     if (!library || urls.empty()) return;
-    ++activeMediaImports;
-    mediaImport.set(MediaImportProgress{0, 0});
+    mediaImports.importStarted();
 
     std::weak_ptr<AppState*> weakModel = alive_;
     auto progress = [weakModel](int64_t done, int64_t total) {
         auto model = weakModel.lock();
         if (!model || !*model) return;
-        AppState& state = **model;
-        if (state.activeMediaImports > 0) state.mediaImport.set(MediaImportProgress{done, total});
+        (*model)->mediaImports.importProgressed(done, total);
     };
     auto finished = [weakModel, addTo, announce, completion = std::move(completion)](MediaImportReport report) {
         auto model = weakModel.lock();
         if (!model || !*model) return;
         AppState& state = **model;
-        state.activeMediaImports = std::max(0, state.activeMediaImports - 1);
-        if (state.activeMediaImports == 0) state.mediaImport.set(std::nullopt);
-        state.lastMediaImportReport.forceSet(report);
+        state.mediaImports.importFinished(report);
         if (addTo && !report.inLibrary.empty()) state.addToPlaylist(report.inLibrary, *addTo);
         if (announce) {
             const bool added = !report.added.empty();

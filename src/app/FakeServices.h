@@ -18,7 +18,7 @@ namespace velmorant {
 class FakeServices final : public AppServices {
 public:
     SwitcherDevice* switcher() override { return switcherDevice; }
-    ProgramBus* programBus() override { return nullptr; }
+    ProgramBus* programBus() override { return bus; }
     ProgramClock* programClock() override { return nullptr; }
     RecordingEngine* recorder() override { return nullptr; }
     InputRecorders* inputRecorders() override { return nullptr; }
@@ -31,7 +31,7 @@ public:
     void setPreviewingCut(bool previewing) override;
     MediaLibrary* mediaLibrary() override { return library; }
     MediaPlayer* mediaPlayer() override { return player; }
-    MediaPlayer* previewPlayer() override { return nullptr; }
+    MediaPlayer* previewPlayer() override { return preview; }
     std::optional<PlaylistKind> currentPlaylistKind() const override;
     void setCurrentPlaylistKind(std::optional<PlaylistKind> kind) override;
     StreamPresetStore* presetStore() override { return presets.get(); }
@@ -156,6 +156,9 @@ public:
     /// The media library and Program player it answers; none unless a test gives them.
     MediaLibrary* library = nullptr;
     MediaPlayer* player = nullptr;
+    /// The media preview player and the Program bus it answers; none unless a test gives them.
+    MediaPlayer* preview = nullptr;
+    ProgramBus* bus = nullptr;
     /// The preset file's store; none unless a test gives one.
     std::unique_ptr<StreamPresetStore> presets;
 

@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "AppTestSupport.h"
+#include "app/MediaCueChoice.h"
+#include "media/MediaPlayer.h"
 #include "media/MediaLibrary.h"
 #include "media/ThumbnailService.h"
 #include "support/TestSupport.h"
@@ -581,6 +583,213 @@ TEST_F(MediaActionsTest, TheThenLineReadsTheModel) {
         media.endAction = PlaylistEndAction::backToDelay;
     });
     EXPECT_EQ(state->mediaThenDescription(), "Then: back to Input");
+}
+
+
+// ---- Cueing in the media preview, playing and taking.
+
+/// A tick driver that never ticks.
+class NoTicks final : public MediaPlayer::TickDriver {
+public:
+    std::unique_ptr<Handle> start(SerialQueue&, std::function<void()>) override { return std::make_unique<Handle>(); }
+};
+
+/// A preview player that stands at a fixed position.
+class StandingPlayer final : public MediaPlayer {
+public:
+    explicit StandingPlayer(double position)
+        : MediaPlayer(nullptr, "Preview", true, {}, Options{&HostClock::system(), std::make_shared<NoTicks>()}),
+          position(position) {}
+    std::pair<MediaPlayerStatus, double> statusAndSeconds() const override { return {MediaPlayerStatus{}, position}; }
+    double position;
+};
+
+TEST_F(MediaActionsTest, ACueTakesTheRequestedItemTheFirstHoldingTheAssetOrTheAssetAlone) {
+    const Uuid a = addAsset("A", picture("red", "a.png")), b = addAsset("B", picture("green", "b.png"));
+    const Uuid c = addAsset("C", picture("blue", "c.mov"), MediaKind::video);
+    const MediaPlaylist show = addPlaylist("Show", {b, a, a});
+    const MediaPlaylist empty = addPlaylist("Empty", {});
+    struct Case {
+        const char* what;
+        Uuid asset;
+        std::optional<Uuid> playlist;
+        int index;
+        MediaCue cue;
+        std::string call;
+    };
+    const std::vector<Case> cases{
+        {"the requested item", a, show.id, 2, {a, show.id, 2, "A", true}, "cueMediaInPreview(\"Show\", 2)"},
+        {"an item of another asset", a, show.id, 0, {a, show.id, 1, "A", true}, "cueMediaInPreview(\"Show\", 1)"},
+        {"an index past the end", a, show.id, 9, {a, show.id, 1, "A", true}, "cueMediaInPreview(\"Show\", 1)"},
+        {"a negative index", b, show.id, -1, {b, show.id, 0, "B", true}, "cueMediaInPreview(\"Show\", 0)"},
+        {"not in the playlist", c, show.id, 0, {c, std::nullopt, 0, "C", false}, "cueMediaInPreview(\"C\", 0)"},
+        {"an empty playlist", a, empty.id, 0, {a, std::nullopt, 0, "A", true}, "cueMediaInPreview(\"A\", 0)"},
+        {"an unknown playlist", a, Uuid::random(), 0, {a, std::nullopt, 0, "A", true}, "cueMediaInPreview(\"A\", 0)"},
+        {"no playlist", a, std::nullopt, 2, {a, std::nullopt, 0, "A", true}, "cueMediaInPreview(\"A\", 0)"},
+    };
+    for (const Case& k : cases) {
+        services->clearCalls();
+        state->cueMediaInPreview(k.asset, k.playlist, k.index);
+        EXPECT_EQ(state->mediaPreviewCue(), k.cue) << k.what;
+        EXPECT_EQ(services->calls(), std::vector<std::string>{k.call}) << k.what;
+    }
+    EXPECT_TRUE(alerts().empty());
+    // The asset alone is never stored in the library.
+    EXPECT_EQ(library->document().playlists.size(), MediaPlaylist::builtIn().size() + 2);
+}
+
+TEST(MediaCueChoiceTest, TheAssetAloneIsAOneItemPlaylistWithTheProgramTransitionThatHoldsItsLastFrame) {
+    MediaAsset clip;
+    clip.name = "Opener";
+    const TransitionStyle transition = TransitionStyle::fade(0.75);
+    const MediaPlaylist alone = MediaCueChoice::adHocCuePlaylist(clip, transition);
+    EXPECT_EQ(alone.name, "Opener");
+    EXPECT_EQ(alone.kind, PlaylistKind::custom);
+    EXPECT_FALSE(alone.loopAll);
+    EXPECT_FALSE(alone.autoAdvance);
+    EXPECT_EQ(alone.transition, transition);
+    EXPECT_EQ(alone.endAction, PlaylistEndAction::holdLastFrame);
+    ASSERT_EQ(alone.items.size(), 1u);
+    const PlaylistItem& item = alone.items[0];
+    EXPECT_EQ(item.assetID, clip.id);
+    EXPECT_EQ(item.durationOverride, std::nullopt);
+    EXPECT_FALSE(item.loop);
+    EXPECT_EQ(item.transition, std::nullopt);
+    EXPECT_EQ(item.inPoint, std::nullopt);
+    EXPECT_NE(MediaCueChoice::adHocCuePlaylist(clip, transition).id, alone.id);
+}
+
+TEST_F(MediaActionsTest, MediaThatIsGoneIsNotCuedAndTheLibraryLearnsOfAMovedFile) {
+    const auto file = picture("red", "intro.png");
+    const Uuid intro = addAsset("Intro", file, MediaKind::video);
+    const Uuid slide = addAsset("Slide", picture("green", "slide.png"));
+    state->cueMediaInPreview(slide);
+    const auto cued = state->mediaPreviewCue();
+    services->clearCalls();
+
+    // Removed from the library: one alert however often it is tried.
+    const Uuid removed = Uuid::random();
+    state->cueMediaInPreview(removed);
+    state->cueMediaInPreview(removed);
+    EXPECT_EQ(alerts(), (std::vector<std::pair<std::string, std::string>>{{"That media is no longer in the library", ""}}));
+    EXPECT_EQ(state->alertsModel.alerts().back().severity, OperatorAlert::Severity::info);
+
+    // The file went since the library last looked.
+    std::filesystem::remove(file);
+    ASSERT_FALSE(library->document().assets[0].missing);
+    state->alertsModel.alerts.set({});
+    state->cueMediaInPreview(intro);
+    EXPECT_EQ(alerts(), (std::vector<std::pair<std::string, std::string>>{
+                            {"Can't play Intro", "Its file was moved, renamed or is on a drive that isn't connected. "
+                                                 "Use Locate… in Media to find it."}}));
+    EXPECT_EQ(state->alertsModel.alerts().back().severity, OperatorAlert::Severity::warning);
+    settle();
+    EXPECT_TRUE(state->assetsByID().at(intro).missing);
+    EXPECT_EQ(state->mediaPreviewCue(), cued);
+    EXPECT_TRUE(services->calls().empty());
+
+    // Without services the stored flag decides, and only the model's cue changes.
+    state->services.forceSet(nullptr);
+    state->alertsModel.alerts.set({});
+    state->cueMediaInPreview(intro);
+    EXPECT_EQ(alerts().size(), 1u);
+    state->cueMediaInPreview(slide, std::nullopt, 0);
+    EXPECT_EQ(state->mediaPreviewCue(), (MediaCue{slide, std::nullopt, 0, "Slide", true}));
+    EXPECT_TRUE(services->calls().empty());
+}
+
+TEST_F(MediaActionsTest, StepsMoveACuedVideoFromWhereItStandsAndTakesNeedACue) {
+    StandingPlayer preview(12.5);
+    services->preview = &preview;
+    const Uuid still = addAsset("Still", picture("red", "still.png"));
+    const Uuid clip = addAsset("Clip", picture("green", "clip.mov"), MediaKind::video);
+
+    state->takeMediaPreview();
+    EXPECT_TRUE(services->calls().empty());
+
+    state->cueMediaInPreview(still);
+    services->clearCalls();
+    state->previewMediaStep(5);  // the engine says the preview holds no video
+    EXPECT_TRUE(services->calls().empty());
+
+    state->cueMediaInPreview(clip);
+    services->previewShowsVideo = true;
+    services->clearCalls();
+    state->previewMediaStep(-5);
+    preview.position = 1;
+    state->previewMediaStep(-10);  // the engine clamps at the start
+    state->takeMediaPreview();
+    EXPECT_EQ(services->calls(),
+              (std::vector<std::string>{"previewMediaSeek(7.5)", "previewMediaSeek(-9)", "takeMediaPreview()"}));
+    services->preview = nullptr;
+}
+
+TEST_F(MediaActionsTest, PlayingAnEmptyPlaylistExplainsWhyAndPreShowPlaysFromItsStart) {
+    const Uuid a = addAsset("A", picture("red", "a.png")), b = addAsset("B", picture("green", "b.png"));
+    const MediaPlaylist empty = addPlaylist("Walk-in", {});
+    services->clearCalls();
+    state->playPlaylist(empty, 0);
+    EXPECT_EQ(alerts(), (std::vector<std::pair<std::string, std::string>>{{"Walk-in is empty", "Add media in the Media section."}}));
+    EXPECT_EQ(state->alertsModel.alerts().back().severity, OperatorAlert::Severity::info);
+    EXPECT_TRUE(services->calls().empty());
+
+    state->playPreShow();  // the built-in Pre-Show holds nothing yet
+    EXPECT_EQ(alerts().size(), 2u);
+    EXPECT_TRUE(services->calls().empty());
+    fill(PlaylistKind::preShow, {a, b});
+    fill(PlaylistKind::postShow, {b});
+    state->playPreShow();
+    EXPECT_EQ(services->calls().size(), 1u);
+    EXPECT_EQ(services->calls()[0].rfind("playPlaylist(\"Pre-Show\", 0, ", 0), 0u) << services->calls()[0];
+    EXPECT_EQ(state->postShowPlaylist()->items.size(), 1u);
+    EXPECT_EQ(state->preShowPlaylist()->items.size(), 2u);
+}
+
+TEST_F(MediaActionsTest, AddedAssetsAreNewItemsEvenWhenRepeatedAndEditedPlaylistsAreStored) {
+    const Uuid a = addAsset("A", picture("red", "a.png")), b = addAsset("B", picture("green", "b.png"));
+    const MediaPlaylist list = addPlaylist("Show", {});
+    services->clearCalls();
+    state->addToPlaylist({a, b, a}, list.id);
+    const MediaPlaylist added = *library->playlist(list.id);
+    EXPECT_EQ(assetsOf(list), (std::vector<Uuid>{a, b, a}));
+    const std::set<Uuid> itemIDs{added.items[0].id, added.items[1].id, added.items[2].id};
+    EXPECT_EQ(itemIDs.size(), 3u);
+    EXPECT_EQ(services->calls(), std::vector<std::string>{"playlistDidChange(\"Show\")"});
+
+    // A playlist edited outside the library replaces the stored one, or joins the library.
+    MediaPlaylist edited = added;
+    edited.name = "Encore";
+    edited.items.pop_back();
+    MediaPlaylist fresh;
+    fresh.name = "Fresh";
+    services->clearCalls();
+    state->updatePlaylist(edited);
+    state->updatePlaylist(fresh);
+    EXPECT_EQ(*library->playlist(list.id), edited);
+    EXPECT_EQ(library->playlist(fresh.id), fresh);
+    EXPECT_EQ(services->calls(),
+              (std::vector<std::string>{"playlistDidChange(\"Encore\")", "playlistDidChange(\"Fresh\")"}));
+
+    state->services.forceSet(nullptr);
+    state->updatePlaylist(added);
+    EXPECT_EQ(library->playlist(list.id)->name, "Encore");
+}
+
+TEST_F(MediaActionsTest, TheIndexByIDKeepsTheFirstOfAnIDAndIsRebuiltForEachDocument) {
+    MediaAsset first, second, other;
+    first.name = "First";
+    second.id = first.id;
+    second.name = "Second";
+    other.name = "Other";
+    state->mediaModel.mediaDocument.forceSet(MediaDocument{{first, second}, {}});
+    EXPECT_EQ(state->assetsByID().size(), 1u);
+    EXPECT_EQ(state->assetsByID().at(first.id).name, "First");
+    EXPECT_TRUE(state->mediaModel.hasAssetCache());
+
+    state->mediaModel.mediaDocument.forceSet(MediaDocument{{second, other}, {}});
+    EXPECT_FALSE(state->mediaModel.hasAssetCache());
+    EXPECT_EQ(state->assetsByID().at(first.id).name, "Second");
+    EXPECT_EQ(state->assetsByID().count(other.id), 1u);
 }
 
 }  // namespace
