@@ -35,6 +35,17 @@ private:
     std::vector<std::string>& into_;
 };
 
+/// A secret store that cannot be read or written (a locked keyring); removals are counted.
+class LockedCredentialStore final : public CredentialStore {
+public:
+    void store(const std::string&, const std::string&) override {
+        throw CredentialStoreError(2, "The secret store refused the item: the collection is locked.");
+    }
+    SecretLookup secret(const std::string&) const override { return SecretLookup::failed("the collection is locked"); }
+    void remove(const std::string&) override { ++removals; }
+    int removals = 0;
+};
+
 inline std::unique_ptr<AppState> makeState(std::shared_ptr<DefaultsStore> store = nullptr) {
     auto state = std::make_unique<AppState>(
         std::make_unique<AppSettings>(store ? std::move(store) : std::make_shared<InMemoryDefaultsStore>(), testRun()),
