@@ -29,8 +29,7 @@ CaptureDeviceID mediaDevice(const Uuid& source) { return {CaptureManufacturer::m
 
 TEST(MediaInputRules, OnlyAMediaPrefixFollowedByAUuidNamesASource) {
     const Uuid source = Uuid::random();
-    std::string lower = source.toString();
-    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = test::lowerCaseText(source);
     struct Case {
         const char* name;
         CaptureDeviceID device;

@@ -45,8 +45,7 @@ public:
 
 TEST(SRTInputRules, OnlyAnSRTDeviceWithTheIdOfAStoredInputHasASetting) {
     const SRTInputSetting stage = listener("Stage", 9000), hall = caller("Hall", 9100);
-    std::string lower = stage.id.toString();
-    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = test::lowerCaseText(stage.id);
     struct Case {
         const char* name;
         CaptureDeviceID device;
