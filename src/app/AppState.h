@@ -760,6 +760,51 @@ public:
     /// Monotonic seconds for the take's deadlines; none: the steady clock.
     std::function<double()> monotonicNow;
 
+    // ---- The switcher's media inputs (their stored options and the transport of the one on
+    // Preview or Live), the monitor output device, and SRT inputs. Main thread. The rules live
+    // in MediaInputActions and SRTInputActions. An id that is not a media input of the switcher,
+    // a missing cue and missing services change nothing, silently.
+
+    /// The options of the media input `inputID`; none when it is not a media input.
+    std::optional<MediaInputOptions> mediaInputOptions(const Uuid& inputID) const;
+    /// Whether the media input loops (its playlist's own setting unless one is stored).
+    bool mediaInputLoops(const Uuid& inputID) const;
+    /// Stores one option for the input's source (saved under "mediaInputOptions") and tells the
+    /// engine.
+    void setMediaInputLoops(const Uuid& inputID, bool loops);
+    void setMediaInputAutoPlay(const Uuid& inputID, bool autoPlay);
+    /// Play or pause the media input on Preview, or the one that is Live.
+    void switcherMediaTogglePlay();
+    void switcherLiveMediaTogglePlay();
+    /// Back to the first item at 0 s.
+    void switcherMediaBackToStart();
+    void switcherLiveMediaBackToStart();
+    /// Seeks the Preview media input (the engine takes a negative time as 0).
+    void switcherMediaSeek(double seconds);
+    /// Moves the Preview media input by `seconds` (signed), within 0 … its duration.
+    void switcherMediaStep(double seconds);
+    /// The Preview monitor shows a media input of the switcher that the transport keys may
+    /// steer (not a still image).
+    bool switcherMediaIsOnPreviewMonitor() const;
+    /// Stores the monitor output's device (none: the system default) and tells the engine, even
+    /// when the choice did not change.
+    void setMonitorOutputDevice(const std::optional<std::string>& uid);
+
+    /// The stored SRT input behind an SRT capture device.
+    std::optional<SRTInputSetting> srtInput(const CaptureDeviceID& deviceID) const;
+    /// The input's stored passphrase, "" when none is stored (or without services); none, with
+    /// the warning "Can't read the passphrase", when the secret store could not be read.
+    std::optional<std::string> srtPassphrase(const SRTInputSetting& setting);
+    /// A listening port of 9000…9999 no SRT input or SRT stream preset uses; none when all are.
+    std::optional<int64_t> nextFreeSRTPort() const;
+    /// Adds or replaces the setting and stores (trimmed) or removes its passphrase; `passphrase`
+    /// none keeps the stored one. A new input joins the switcher when `addToSwitcher` and its
+    /// device is listed; a changed one in use restarts the monitor.
+    void saveSRTInput(const SRTInputSetting& setting, const std::optional<std::string>& passphrase, bool addToSwitcher);
+    /// Deletes the setting, the switcher inputs that use it and its passphrase; refused while it
+    /// is input 1, and stopped while one of its switcher inputs cannot be removed.
+    void deleteSRTInput(const Uuid& id);
+
 private:
     /// The running switcher device, when the coordinator has one.
     Switcher* engineSwitcher() const;

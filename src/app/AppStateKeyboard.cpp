@@ -18,10 +18,7 @@ public:
     explicit ModelKeyActions(AppState& state) : state_(state) {}
 
     bool switcherCanSwitch() const override { return state_.switcherCanSwitch(); }
-    bool switcherMediaIsOnPreviewMonitor() const override {
-        const auto& cue = state_.switcherMediaCue();
-        return cue && state_.switcher().previewID == cue->inputID;
-    }
+    bool switcherMediaIsOnPreviewMonitor() const override { return state_.switcherMediaIsOnPreviewMonitor(); }
     bool hasEditSelection() const override { return state_.editDurationFrames().has_value(); }
 
     void selectReplayAngle(int number) override { state_.selectReplayAngle(int64_t(number)); }
@@ -41,7 +38,7 @@ public:
         if (const auto& cue = state_.switcherMediaCue(); cue && state_.services())
             state_.services()->switcherMediaTogglePlay(cue->inputID);
     }
-    void switcherMediaStep(double) override {}
+    void switcherMediaStep(double seconds) override { state_.switcherMediaStep(seconds); }
     void rippleDeleteSelection() override { state_.rippleDeleteSelection(); }
     void removeSelection() override { state_.removeSelection(std::nullopt); }
     void choosePointerTool() override { state_.editTool.set(EditTool::pointer); }

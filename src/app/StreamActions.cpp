@@ -18,11 +18,15 @@ SecretLookup presetStreamKey(const CredentialStore* store, const StreamPreset& p
     return lookup;
 }
 
+std::string unreadableSecretStoreDetail(const std::string& reason) {
+    return "The secret store could not be read (" + reason + "). Unlock it and try again.";
+}
+
 SecretLookup readStreamKey(const CredentialStore* store, const StreamPreset& preset, AlertsModel& alerts) {
     SecretLookup lookup = presetStreamKey(store, preset);
     if (lookup.isFailure())
         alerts.post(OperatorAlert::Severity::warning, "Can't read the stream key",
-                    "The secret store could not be read (" + lookup.failureReason() + "). Unlock it and try again.");
+                    unreadableSecretStoreDetail(lookup.failureReason()));
     return lookup;
 }
 

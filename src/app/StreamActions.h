@@ -25,6 +25,8 @@ class AlertsModel;
 /// stored is found with "" (an unencrypted stream); a store that cannot be read stays a
 /// failure, never "no key".
 SecretLookup presetStreamKey(const CredentialStore* store, const StreamPreset& preset);
+/// The detail of an alert about a secret store that could not be read, with the store's reason.
+std::string unreadableSecretStoreDetail(const std::string& reason);
 /// The same read; a failure also posts the warning "Can't read the stream key" to `alerts`.
 SecretLookup readStreamKey(const CredentialStore* store, const StreamPreset& preset, AlertsModel& alerts);
 /// "Stream key saved for preset P" or "Stream key removed for preset P"; never the key.

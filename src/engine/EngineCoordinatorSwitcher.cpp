@@ -216,9 +216,7 @@ std::shared_ptr<MediaInputDevice> EngineCoordinator::mediaInputDevice(const Swit
 }
 
 MediaInputOptions EngineCoordinator::storedMediaInputOptions(const Uuid& sourceID) const {
-    const auto& stored = state_.settings().mediaInputOptions();
-    const auto found = stored.find(sourceID.toString());
-    return found == stored.end() ? MediaInputOptions{} : found->second;
+    return velmorant::storedMediaInputOptions(state_.settings().mediaInputOptions(), sourceID);
 }
 
 // ---- Devices coming and going.

@@ -2,13 +2,6 @@
 
 namespace velmorant {
 
-bool isMediaInput(const CaptureDeviceID& id) { return id.persistentID.starts_with(mediaInputPrefix); }
-
-std::optional<Uuid> mediaSourceID(const CaptureDeviceID& id) {
-    if (!isMediaInput(id)) return std::nullopt;
-    return Uuid::parse(std::string_view(id.persistentID).substr(mediaInputPrefix.size()));
-}
-
 MediaPlaylist singleAssetPlaylist(const MediaAsset& asset) {
     MediaPlaylist playlist;
     playlist.name = asset.name;
@@ -43,9 +36,8 @@ std::optional<MediaPlaylist> mediaSourcePlaylist(const Uuid& sourceID, const Med
 }
 
 bool mediaSourceLoops(const Uuid& sourceID, const MediaInputSources& sources, const MediaInputOptions& options) {
-    if (options.loops) return *options.loops;
-    if (const auto stored = sources.playlist(sourceID)) return stored->loopAll;
-    return false;
+    const auto stored = options.loops ? std::nullopt : sources.playlist(sourceID);
+    return mediaInputLoops(options, stored ? std::optional(stored->loopAll) : std::nullopt);
 }
 
 }  // namespace velmorant

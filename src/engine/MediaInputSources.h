@@ -12,7 +12,7 @@
 #include "capture/CaptureDeviceID.h"
 #include "media/MediaAsset.h"
 #include "media/MediaPlaylist.h"
-#include "program/MediaInputOptions.h"
+#include "program/MediaInputSource.h"
 
 namespace velmorant {
 
@@ -30,15 +30,6 @@ public:
     virtual std::shared_ptr<MediaInputDevice> makeDevice(const Uuid& sourceID, std::string name,
                                                          MediaPlaylist playlist) = 0;
 };
-
-/// The persistent-id prefix of a media input's device id.
-inline constexpr std::string_view mediaInputPrefix = "media:";
-
-/// The device id names a media source (whether or not the rest is a valid id).
-bool isMediaInput(const CaptureDeviceID& id);
-/// The source id of a media input; none when the id is no media input or the rest after
-/// "media:" is not a canonical UUID.
-std::optional<Uuid> mediaSourceID(const CaptureDeviceID& id);
 
 /// A single image asset plays as a one-item playlist for this long.
 inline constexpr double mediaImageSeconds = 86400;

@@ -1,5 +1,6 @@
 #pragma once
 // A model over an in-memory defaults store, as a test run builds it.
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,24 @@ public:
 
 private:
     std::vector<std::string>& into_;
+};
+
+/// The id's text in lower case, as another program may write it.
+inline std::string lowerCaseText(const Uuid& id) {
+    std::string text = id.toString();
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+/// A secret store that cannot be read or written (a locked keyring); removals are counted.
+class LockedCredentialStore final : public CredentialStore {
+public:
+    void store(const std::string&, const std::string&) override {
+        throw CredentialStoreError(2, "The secret store refused the item: the collection is locked.");
+    }
+    SecretLookup secret(const std::string&) const override { return SecretLookup::failed("the collection is locked"); }
+    void remove(const std::string&) override { ++removals; }
+    int removals = 0;
 };
 
 inline std::unique_ptr<AppState> makeState(std::shared_ptr<DefaultsStore> store = nullptr) {

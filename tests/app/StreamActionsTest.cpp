@@ -27,16 +27,7 @@ StreamPreset rtmpPreset(std::string name = "Venue", std::string account = "venue
     return makePreset(std::move(name), StreamDestinationKind::customRTMP, "rtmp://127.0.0.1/live", std::move(account));
 }
 
-/// A secret store that cannot be read or written (a locked keyring).
-class LockedCredentialStore final : public CredentialStore {
-public:
-    void store(const std::string&, const std::string&) override {
-        throw CredentialStoreError(2, "The secret store refused the item: the collection is locked.");
-    }
-    SecretLookup secret(const std::string&) const override { return SecretLookup::failed("the collection is locked"); }
-    void remove(const std::string&) override { ++removals; }
-    int removals = 0;
-};
+using test::LockedCredentialStore;
 
 // ---- Rules.
 
