@@ -33,7 +33,7 @@ TEST(ToolbarArrangement, TheFixedItemsCanBeNeitherRemovedNorMoved) {
     }
     // Free items move past one another; the fixed ones keep their places.
     EXPECT_EQ(moved(fresh, "input", -1),
-              (Ids{"input", "record", "project", "stream", "output", "mixer", "inspector", "settings"}));
+              (Ids{"input", "project", "record", "stream", "output", "mixer", "inspector", "settings"}));
     EXPECT_EQ(moved(fresh, "mixer", -1), fresh);  // the first free item of its area
     EXPECT_EQ(moved(fresh, "project", 1), moved(fresh, "input", -1));
     EXPECT_EQ(moved(fresh, "settings", 1), fresh);
@@ -60,7 +60,7 @@ TEST(ToolbarArrangement, AStoredListIsReadBackIntoASoundArrangement) {
          Json::array({"settings", "project", "settings", "record", "stream", "output", "project"}),
          Ids{"project", "record", "stream", "output", "settings"}},
         {"missing fixed items put back in their places", Json::array({"input", "project", "library"}),
-         Ids{"input", "record", "project", "stream", "output", "library"}},
+         Ids{"input", "project", "record", "stream", "output", "library"}},
         {"fixed items stored out of place go back", Json::array({"output", "settings", "stream", "record", "project"}),
          Ids{"project", "record", "stream", "output", "settings"}},
         {"operator mode never stored", Json::array({"operatorMode", "record", "stream", "output"}),

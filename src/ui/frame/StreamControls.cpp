@@ -10,6 +10,7 @@
 #include "format/UIFormat.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/CapsuleButton.h"
+#include "ui/kit/DisplayTitles.h"
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/KeepsFocusAcrossRestyle.h"
@@ -40,7 +41,7 @@ std::string StreamLiveText::accessibleText(double elapsedSeconds, const std::str
 
 StreamControls::ViewState StreamControls::derive(const StreamControls& inputs) {
     ViewState view;
-    view.destinationName = toString(inputs.destination);
+    view.destinationName = displayName(inputs.destination);
     const std::string& name = view.destinationName;
     const std::string key = streamKey();
     switch (inputs.state.kind) {

@@ -20,7 +20,9 @@ Ids assembleArea(Area area, const Ids& freeItems) {
     for (const std::string& id : freeItems)
         if (item(id)->area == area) result.push_back(id);
     if (area == Area::leading) {
-        result.insert(result.begin() + std::ptrdiff_t(std::min<size_t>(1, result.size())), "record");
+        // The record control follows the project menu, and leads the area without it.
+        const auto project = std::find(result.begin(), result.end(), "project");
+        result.insert(project == result.end() ? result.begin() : project + 1, "record");
     } else {
         result.insert(result.begin(), {"stream", "output"});
     }

@@ -45,8 +45,8 @@ using Ids = std::vector<std::string>;
 Ids defaults();
 /// The arrangement a stored value stands for: not a list → the defaults; entries that are not
 /// the id of an item that can be arranged, and repeats, are dropped; each item kept in its own
-/// area in the stored order; the fixed items in their places (record second in the leading
-/// area, stream and output first in the trailing area), added where the list lacks them.
+/// area in the stored order; the fixed items in their places (record right after the project
+/// menu, else first in the leading area; stream and output first in the trailing area), added where the list lacks them.
 Ids fromStored(const std::optional<nlohmann::json>& stored);
 /// The arrangement kept in `store`.
 Ids read(const DefaultsStore& store);
