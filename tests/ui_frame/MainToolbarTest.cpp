@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QContextMenuEvent>
 #include <QListWidget>
+#include <QMenu>
+#include <QTimer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -123,6 +126,26 @@ TEST(MainToolbar, TheCustomizationDialogKeepsTheFixedItemsAndStoresEveryChange) 
 
     QTest::mouseClick(dialog->defaultsButton(), Qt::LeftButton);
     EXPECT_EQ(toolbar.shownItems(), ToolbarArrangement::defaults());
+}
+
+TEST(MainToolbar, ItsContextMenuOpensTheCustomizationDialog) {
+    test::FakeAppState model;
+    MainToolbar toolbar(*model, {});
+    toolbar.resize(1200, 40);
+    toolbar.show();
+    QStringList offered;
+    // The menu runs its own loop: choose its command once it shows.
+    QTimer::singleShot(0, &toolbar, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* action : menu->actions()) offered << action->text();
+        menu->actions().first()->trigger();
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(600, 20), toolbar.mapToGlobal(QPoint(600, 20)));
+    QApplication::sendEvent(&toolbar, &event);
+    EXPECT_EQ(offered, QStringList{"Customize Toolbar\u2026"});
+    EXPECT_NE(toolbar.findChild<ToolbarCustomizeDialog*>(), nullptr);
 }
 
 TEST(MainToolbar, AStoredArrangementIsShownAsStoredAndADamagedOneAsTheDefaults) {

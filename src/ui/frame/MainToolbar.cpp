@@ -243,8 +243,8 @@ QDialog* MainToolbar::customize() {
 
 void MainToolbar::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
-    QAction* customizeAction = menu.addAction("Customize Toolbar\u2026");
-    if (menu.exec(event->globalPos()) == customizeAction) customize();
+    connect(menu.addAction("Customize Toolbar\u2026"), &QAction::triggered, this, [this] { customize(); });
+    menu.exec(event->globalPos());
     event->accept();
 }
 
