@@ -1,6 +1,6 @@
 // The live stream cluster and the recording pill under the 20 Hz status tick, beside a bare
-// QLabel given the same live texts: the UI thread's time per tick (the model write, the views'
-// reaction and the paint), and how often each part repainted.
+// QLabel that the same tick gives the same live texts: the UI thread's time per tick (the model
+// writes, the views' reaction and the paint), and how often each part repainted.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -53,9 +53,13 @@ void BM_StreamControls_ClocksTick(benchmark::State& benchState) {
     StreamControlsView* cluster = nullptr;
     RecordingElapsedPillView* pill = nullptr;
     QLabel* label = nullptr;
+    Connection labelClock;
     if (bareLabel) {
         label = new QLabel(&window);
         row->addWidget(label);
+        labelClock = model->clocks.connect(ClocksSnapshot::Field::streamElapsedSeconds, [&] {
+            label->setText(QString::fromStdString(StreamLiveText::text(model->clocks.streamElapsedSeconds(), "YouTube Live")));
+        });
     } else {
         pill = new RecordingElapsedPillView(*model, &window);
         cluster = new StreamControlsView(*model, {}, &window);
@@ -71,18 +75,13 @@ void BM_StreamControls_ClocksTick(benchmark::State& benchState) {
     QString lastText;
     double elapsed = 0;
     for (auto _ : benchState) {
+        // The same tick for both: the clocks advance and the engine status is written unchanged.
         elapsed += tickSeconds;
-        if (bareLabel) {
-            const QString text = QString::fromStdString(StreamLiveText::text(elapsed, "YouTube Live"));
-            label->setText(text);
-        } else {
-            ClocksSnapshot clocks = model->clocks.snapshot();
-            clocks.streamElapsedSeconds = elapsed;
-            clocks.recordedSeconds = elapsed;
-            model->clocks.apply(clocks);
-            // The tick writes the engine status too, unchanged.
-            model->engine.set(EngineStatus(model->engine()));
-        }
+        ClocksSnapshot clocks = model->clocks.snapshot();
+        clocks.streamElapsedSeconds = elapsed;
+        clocks.recordedSeconds = elapsed;
+        model->clocks.apply(clocks);
+        model->engine.set(EngineStatus(model->engine()));
         QApplication::processEvents();
         const QString shown = bareLabel ? label->text() : cluster->liveLabel()->text();
         if (shown != lastText) ++textChanges;
