@@ -10,6 +10,7 @@
 
 #include "app/WindowRegistry.h"
 #include "ui/deck/DeckSurface.h"
+#include "ui/frame/MainToolbar.h"
 
 namespace velmorant {
 
@@ -27,6 +28,8 @@ constexpr int inspectorMinimumWidth = 400, inspectorIdealWidth = 440, inspectorM
 MainWindow::MainWindow(AppState& state, Options options, QWidget* parent) : QMainWindow(parent), state_(state) {
     setObjectName("MainWindow");
     RootView::Environment environment;
+    // The toolbar's settings button opens the settings window the same way.
+    const auto openWindow = options.openWindow;
     environment.openWindow = std::move(options.openWindow);
     environment.dismissWindow = std::move(options.dismissWindow);
     environment.isKeyHelpOpen = std::move(options.isKeyHelpOpen);
@@ -53,6 +56,14 @@ MainWindow::MainWindow(AppState& state, Options options, QWidget* parent) : QMai
     inspector_->installEventFilter(this);
     addDockWidget(Qt::RightDockWidgetArea, inspector_);
     inspector_->hide();
+
+    MainToolbar::Environment toolbarEnvironment;
+    toolbarEnvironment.shell = root_->shellActions();
+    toolbarEnvironment.openSettings = [openWindow] {
+        if (openWindow) openWindow(WindowRegistry::settingsID);
+    };
+    toolbar_ = new MainToolbar(state_, std::move(toolbarEnvironment), this);
+    addToolBar(Qt::TopToolBarArea, toolbar_);
 
     appearance_ = state_.settings().appearance.connect([this](const AppearanceMode&) { applyAppearance(); });
     applyAppearance();

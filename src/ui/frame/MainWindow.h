@@ -19,6 +19,7 @@ class QToolBar;
 
 namespace velmorant {
 class DeckSurface;
+class MainToolbar;
 }
 
 namespace velmorant {
@@ -40,6 +41,7 @@ public:
     DeckShellActions shellActions() { return root_->shellActions(); }
     QDockWidget* inspector() const { return inspector_; }
     DeckSurface* deck() const { return deck_; }
+    MainToolbar* toolbar() const { return toolbar_; }
     WindowShortcuts& shortcuts() { return shortcuts_; }
     /// How often the window applied a new state (for the benchmark and tests: nothing is redone
     /// when nothing changed).
@@ -66,6 +68,7 @@ private:
     std::unique_ptr<RootView> root_;
     QDockWidget* inspector_ = nullptr;
     DeckSurface* deck_ = nullptr;
+    MainToolbar* toolbar_ = nullptr;
     RootView::ViewState shown_;
     bool everShown_ = false;
     bool applying_ = false;

@@ -56,6 +56,10 @@ constexpr std::array table{
     Entry{"pause.fill", 0xE034},                               // pause
     Entry{"folder", 0xE2C7},                                   // folder
     Entry{"square.and.arrow.up", 0xE2C6},                      // file_upload
+    Entry{"record.circle.fill", 0xE061},                       // fiber_manual_record
+    Entry{"stop.fill", 0xE047},                                // stop
+    Entry{"arrow.clockwise", 0xE5D5},                          // refresh
+    Entry{"gearshape", 0xE8B8},                                // settings
 };
 
 QString familyLoaded() {
@@ -102,7 +106,9 @@ std::vector<std::string_view> namesInUse() {
         // The Updates page: an update held back, updates unavailable.
         "clock",
         // The clips pane: its preview's transport and its detail buttons.
-        "play.fill", "pause.fill", "folder", "square.and.arrow.up"};
+        "play.fill", "pause.fill", "folder", "square.and.arrow.up",
+        // The main toolbar: recording, the stream's actions and the settings button.
+        "record.circle.fill", "stop.fill", "arrow.clockwise", "gearshape"};
 }
 
 QFont font(int pixelSize) {

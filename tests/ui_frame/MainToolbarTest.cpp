@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <QContextMenuEvent>
+#include <QListWidget>
+#include <QMenu>
+#include <QTimer>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "ViewTestSupport.h"
+#include "app/Workspace.h"
+#include "settings/DefaultsStore.h"
+#include "ui/frame/MainToolbar.h"
+#include "ui/frame/MainWindow.h"
+#include "ui/frame/RecordControls.h"
+#include "ui/frame/StreamControls.h"
+
+namespace velmorant {
+namespace {
+
+using Ids = ToolbarArrangement::Ids;
+
+void select(QListWidget* list, const std::string& id) {
+    for (int row = 0; row < list->count(); ++row)
+        if (list->item(row)->data(Qt::UserRole).toString().toStdString() == id) return list->setCurrentRow(row);
+    ADD_FAILURE() << id << " is not listed";
+}
+
+TEST(ToolbarRowLayout, NarrowRowsShrinkOrdinaryItemsBeforeThePriorityOnes) {
+    const std::vector<int> ideal{80, 200, 60, 300, 50}, minimum{20, 200, 20, 120, 20}, priority{0, 3, 0, 3, 0};
+    struct Case {
+        int width;
+        std::vector<int> expected;
+    } cases[] = {
+        {1000, ideal},
+        // The last ordinary items give way first.
+        {660, {80, 200, 60, 300, 20}},
+        {600, {60, 200, 20, 300, 20}},
+        {560, {20, 200, 20, 300, 20}},
+        // Then the priority items, down to their minimum and no further.
+        {500, {20, 200, 20, 240, 20}},
+        {100, {20, 200, 20, 120, 20}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ToolbarRowLayout::widths(ideal, minimum, priority, c.width), c.expected) << c.width;
+}
+
+TEST(MainToolbar, TheMainWindowShowsTheDeckToolbarAndOperatorModesButton) {
+    test::FakeAppState model;
+    MainWindow::Options options;
+    options.skipStartupTask = true;
+    std::vector<std::string> opened;
+    options.openWindow = [&](std::string_view id) { opened.emplace_back(id); };
+    MainWindow window(*model, std::move(options));
+    window.resize(1400, 800);
+    window.show();
+    MainToolbar* toolbar = window.toolbar();
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_EQ(toolbar->objectName(), "deck");
+    EXPECT_EQ(toolbar->shownItems(), ToolbarArrangement::defaults());
+    ASSERT_NE(toolbar->recordControls(), nullptr);
+    ASSERT_NE(toolbar->streamControls(), nullptr);
+    EXPECT_EQ(toolbar->itemWidget("library"), nullptr);
+    // The leading items stand left of the space, the trailing ones right of it.
+    EXPECT_LT(toolbar->itemWidget("input")->geometry().right() + 100, toolbar->itemWidget("stream")->geometry().left());
+    EXPECT_GT(toolbar->itemWidget("settings")->geometry().right(), toolbar->width() - 60);
+
+    model->settings().operatorMode.set(true);
+    EXPECT_EQ(toolbar->shownItems().back(), "operatorMode");
+    ASSERT_NE(toolbar->itemWidget("operatorMode"), nullptr);
+    EXPECT_TRUE(toolbar->itemWidget("operatorMode")->isVisible());
+    model->settings().operatorMode.set(false);
+    EXPECT_EQ(toolbar->itemWidget("operatorMode"), nullptr);
+    EXPECT_EQ(toolbar->shownItems(), ToolbarArrangement::defaults());
+
+    // The settings button opens the settings window; it binds no key of its own.
+    auto* settings = qobject_cast<QToolButton*>(toolbar->itemWidget("settings"));
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->toolTip(), "Settings (Ctrl+,)");
+    EXPECT_EQ(settings->accessibleName(), "Settings");
+    EXPECT_TRUE(settings->shortcut().isEmpty());
+    QTest::mouseClick(settings, Qt::LeftButton);
+    EXPECT_EQ(opened, std::vector<std::string>{"settings"});
+
+    // The mixer's stand-in shows and hides the docked mixer.
+    auto* mixer = qobject_cast<QToolButton*>(toolbar->itemWidget("mixer"));
+    ASSERT_NE(mixer, nullptr);
+    mixer->click();
+    EXPECT_EQ(model->settings().defaults()->object(WorkspaceLayout::mixerPlacementKey), nlohmann::json("docked"));
+    mixer->click();
+    EXPECT_EQ(model->settings().defaults()->object(WorkspaceLayout::mixerPlacementKey), nlohmann::json("hidden"));
+}
+
+TEST(MainToolbar, TheCustomizationDialogKeepsTheFixedItemsAndStoresEveryChange) {
+    test::FakeAppState model;
+    MainToolbar toolbar(*model, {});
+    toolbar.resize(1200, 40);
+    toolbar.show();
+    auto* dialog = static_cast<ToolbarCustomizeDialog*>(toolbar.customize());
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->isModal());
+
+    for (const char* fixed : {"record", "stream", "output"}) {
+        select(dialog->presentList(), fixed);
+        EXPECT_FALSE(dialog->removeButton()->isEnabled()) << fixed;
+        EXPECT_FALSE(dialog->upButton()->isEnabled()) << fixed;
+        EXPECT_FALSE(dialog->downButton()->isEnabled()) << fixed;
+    }
+
+    select(dialog->availableList(), "library");
+    QTest::mouseClick(dialog->addButton(), Qt::LeftButton);
+    const Ids withLibrary{"project", "record", "input", "stream", "output", "library", "mixer", "inspector", "settings"};
+    EXPECT_EQ(toolbar.shownItems(), withLibrary);
+    EXPECT_NE(toolbar.itemWidget("library"), nullptr);
+    EXPECT_EQ(ToolbarArrangement::read(*model->settings().defaults()), withLibrary);
+    EXPECT_EQ(dialog->availableList()->count(), 0);
+
+    select(dialog->presentList(), "project");
+    ASSERT_TRUE(dialog->removeButton()->isEnabled());
+    QTest::mouseClick(dialog->removeButton(), Qt::LeftButton);
+    EXPECT_EQ(toolbar.itemWidget("project"), nullptr);
+    select(dialog->presentList(), "settings");
+    QTest::mouseClick(dialog->upButton(), Qt::LeftButton);
+    EXPECT_EQ(toolbar.shownItems(),
+              (Ids{"record", "input", "stream", "output", "library", "mixer", "settings", "inspector"}));
+
+    QTest::mouseClick(dialog->defaultsButton(), Qt::LeftButton);
+    EXPECT_EQ(toolbar.shownItems(), ToolbarArrangement::defaults());
+}
+
+TEST(MainToolbar, ItsContextMenuOpensTheCustomizationDialog) {
+    test::FakeAppState model;
+    MainToolbar toolbar(*model, {});
+    toolbar.resize(1200, 40);
+    toolbar.show();
+    QStringList offered;
+    // The menu runs its own loop: choose its command once it shows.
+    QTimer::singleShot(0, &toolbar, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* action : menu->actions()) offered << action->text();
+        menu->actions().first()->trigger();
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(600, 20), toolbar.mapToGlobal(QPoint(600, 20)));
+    QApplication::sendEvent(&toolbar, &event);
+    EXPECT_EQ(offered, QStringList{"Customize Toolbar\u2026"});
+    EXPECT_NE(toolbar.findChild<ToolbarCustomizeDialog*>(), nullptr);
+}
+
+TEST(MainToolbar, AStoredArrangementIsShownAsStoredAndADamagedOneAsTheDefaults) {
+    auto store = std::make_shared<InMemoryDefaultsStore>();
+    store->set(ToolbarArrangement::storageKey, nlohmann::json::array({"settings", "record", "nonsense", "stream", "output"}));
+    test::FakeAppState model{test::makeState(store)};
+    MainToolbar toolbar(*model, {});
+    EXPECT_EQ(toolbar.shownItems(), (Ids{"record", "stream", "output", "settings"}));
+
+    auto damaged = std::make_shared<InMemoryDefaultsStore>();
+    damaged->set(ToolbarArrangement::storageKey, nlohmann::json{{"record", true}});
+    test::FakeAppState other{test::makeState(damaged)};
+    MainToolbar fallback(*other, {});
+    EXPECT_EQ(fallback.shownItems(), ToolbarArrangement::defaults());
+}
+
+}  // namespace
+}  // namespace velmorant
