@@ -56,6 +56,9 @@ constexpr std::array table{
     Entry{"pause.fill", 0xE034},                               // pause
     Entry{"folder", 0xE2C7},                                   // folder
     Entry{"square.and.arrow.up", 0xE2C6},                      // file_upload
+    Entry{"speaker.wave.2.fill", 0xE050},                      // volume_up
+    Entry{"speaker.slash.fill", 0xE04F},                       // volume_off
+    Entry{"headphones", 0xE310},                               // headset
 };
 
 QString familyLoaded() {
@@ -102,7 +105,9 @@ std::vector<std::string_view> namesInUse() {
         // The Updates page: an update held back, updates unavailable.
         "clock",
         // The clips pane: its preview's transport and its detail buttons.
-        "play.fill", "pause.fill", "folder", "square.and.arrow.up"};
+        "play.fill", "pause.fill", "folder", "square.and.arrow.up",
+        // The meters panel: Program mute and the headphones.
+        "speaker.wave.2.fill", "speaker.slash.fill", "headphones"};
 }
 
 QFont font(int pixelSize) {
