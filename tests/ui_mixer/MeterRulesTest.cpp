@@ -69,7 +69,9 @@ TEST(LevelMeterLayoutTest, ColumnsFillToThePeakAndHoldBelowIt) {
         const auto column = LevelMeterColumn::compute(1, c.level, layout, 3, 200, true);
         EXPECT_DOUBLE_EQ(column.peakHeight, c.peakHeight) << c.what;
         ASSERT_EQ(column.hold.has_value(), c.holdY.has_value()) << c.what;
-        if (c.holdY) EXPECT_NEAR(column.hold->y(), *c.holdY, 1e-9) << c.what;
+        if (c.holdY) {
+            EXPECT_NEAR(column.hold->y(), *c.holdY, 1e-9) << c.what;
+        }
         EXPECT_EQ(column.holdRed, c.holdRed) << c.what;
     }
     const auto column = LevelMeterColumn::compute(1, level(-30, -30, -90, true), layout, 3, 200, true);
@@ -92,8 +94,13 @@ TEST(LevelMeterLayoutTest, ChannelsReadTheirState) {
 
 TEST(MeterScaleTest, MarksKeepTheirDistance) {
     using Mark = MeterScale::Mark;
-    EXPECT_EQ(MeterScale::visibleMarks(200), (std::vector<Mark>{{0, 0}, {-6, 20}, {-12, 40}, {-18, 60}, {-24, 80},
-                                                                {-36, 120}, {-48, 160}}));
+    const std::vector<Mark> all{{0, 0}, {-6, 20}, {-12, 40}, {-18, 60}, {-24, 80}, {-36, 120}, {-48, 160}};
+    const auto marks = MeterScale::visibleMarks(200);
+    ASSERT_EQ(marks.size(), all.size());
+    for (size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(marks[i].db, all[i].db);
+        EXPECT_NEAR(marks[i].y, all[i].y, 1e-9);
+    }
     auto dbs = [](double height) {
         std::vector<int> result;
         for (const auto& mark : MeterScale::visibleMarks(height)) result.push_back(mark.db);
@@ -125,7 +132,9 @@ TEST(MeterBarTest, TheSnapshotBarMapsLevelsOnItsHeight) {
         EXPECT_DOUBLE_EQ(bar.peakHeight, c.peak) << c.what;
         EXPECT_DOUBLE_EQ(bar.rmsHeight, c.rms) << c.what;
         ASSERT_EQ(bar.holdBottom.has_value(), c.holdBottom.has_value()) << c.what;
-        if (c.holdBottom) EXPECT_NEAR(*bar.holdBottom, *c.holdBottom, 1e-9) << c.what;
+        if (c.holdBottom) {
+            EXPECT_NEAR(*bar.holdBottom, *c.holdBottom, 1e-9) << c.what;
+        }
         EXPECT_EQ(bar.holdRed, c.red) << c.what;
     }
     EXPECT_DOUBLE_EQ(dbfsFraction(-30), 0.5);
@@ -182,7 +191,8 @@ TEST(MixerMeterRulesTest, BarsAndHoldLines) {
 TEST(MixerMeterRulesTest, Texts) {
     EXPECT_EQ(MixerMeterRules::readout({0, 0, 0.5f, 0}), "-6.0 \u2212\u221E");
     EXPECT_EQ(MixerMeterRules::accessibilityValue({0.0005f, 0.25f, 0, 0}), "-12.0");
-    EXPECT_EQ(MixerMeterRules::accessibilityValue({0.001f, 0, 0, 0}), "\u2212\u221E");
+    EXPECT_EQ(MixerMeterRules::peakText(0.001), "\u2212\u221E");
+    EXPECT_EQ(MixerMeterRules::accessibilityValue({0.0009f, 0, 0, 0}), "\u2212\u221E");
     EXPECT_EQ(MixerMeterRules::accessibilityValue({nan, 0.5f, 0, 0}), "-6.0");
     EXPECT_EQ(MixerMeterRules::peakText(nan), "\u2212\u221E");
     EXPECT_EQ(MixerMeterRules::peakText(-1), "\u2212\u221E");

@@ -135,9 +135,10 @@ TEST(MixerKnobTest, DragsUpRaiseAndDoubleClickGivesEightyPercent) {
     QTest::mouseDClick(&knob, Qt::LeftButton, {}, {10, 10});
     EXPECT_DOUBLE_EQ(value, 0.8);
     // Outside the circle, in the frame's corner: not the knob.
-    QTest::mousePress(&knob, Qt::LeftButton, {}, {0, 0});
+    QTest::mousePress(&knob, Qt::LeftButton, {}, {1, 1});
     EXPECT_FALSE(knob.dragStart());
-    QTest::mouseRelease(&knob, Qt::LeftButton, {}, {0, 0});
+    EXPECT_DOUBLE_EQ(value, 0.8);
+    QTest::mouseRelease(&knob, Qt::LeftButton, {}, {1, 1});
     value = 0.805;
     knob.refresh();
     EXPECT_EQ(element(knob)->text(QAccessible::Name), "Send A");

@@ -1,5 +1,6 @@
 #include "ui/mixer/MixerMeterView.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <QEnterEvent>
@@ -84,8 +85,14 @@ void MixerMeterView::paintEvent(QPaintEvent*) {
         painter.fillRect(wellRect, well);
         if (bar.levelHeight > 0) {
             QLinearGradient gradient(wellRect.bottomLeft(), wellRect.topLeft());
-            for (size_t i = 0; i < gradient_.colors.size(); ++i)
-                gradient.setColorAt(gradient_.locations[i], gradient_.colors[i]);
+            // A stop at the place of an earlier one would replace it; the zones' hard edges
+            // need both, so the upper one moves up by a hair.
+            double previous = -1;
+            for (size_t i = 0; i < gradient_.colors.size(); ++i) {
+                const double at = std::min(std::max(gradient_.locations[i], previous + 1e-6), 1.0);
+                gradient.setColorAt(at, gradient_.colors[i]);
+                previous = at;
+            }
             painter.fillRect(
                 QRectF(wellRect.left(), wellRect.bottom() - bar.levelHeight, wellRect.width(), bar.levelHeight),
                 gradient);
