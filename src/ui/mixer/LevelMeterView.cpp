@@ -1,7 +1,11 @@
 #include "ui/mixer/LevelMeterView.h"
 
 #include <QPaintEvent>
+#include <cmath>
+
+#include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
 
 #include "ui/kit/Theme.h"
 #include "ui/mixer/MeterPainting.h"
@@ -84,17 +88,28 @@ void LevelMeterView::paintEvent(QPaintEvent*) {
     if (w <= 0 || h <= 0) return;
     painter.setRenderHint(QPainter::Antialiasing);
     const auto layout = LevelMeterLayout::compute(w, h, channels_, barSpacing_, showsClipLEDs_);
+    prepareSprites(layout.barWidth, layout.meterHeight);
     for (int i = 0; i < channels_; ++i) {
         const auto column =
             LevelMeterColumn::compute(i, levelOrSilence(drawnLevels_, i), layout, barSpacing_, h, showsClipLEDs_);
         if (column.well.left() >= w) break;  // more bars than fit
-        MeterWellPaint paint;
-        paint.well = QRectF(column.well.x(), h - column.well.bottom(), column.well.width(), column.well.height());
-        paint.peakHeight = column.peakHeight;
-        paint.rmsHeight = column.rmsHeight;
-        if (column.hold) paint.holdBottom = column.hold->y();
-        paint.holdRed = column.holdRed;
-        paintMeterWell(painter, paint);
+        const QRectF well(column.well.x(), h - column.well.bottom(), column.well.width(), column.well.height());
+        if (well.height() > 0) {
+            const qreal ratio = sprites_.ratio;
+            // The lower part of a sprite, `part` points of the well's height.
+            auto showBelow = [&](const QPixmap& sprite, double part) {
+                if (part <= 0) return;
+                painter.drawPixmap(QRectF(well.left(), well.bottom() - part, well.width(), part), sprite,
+                                   QRectF(0, (well.height() - part) * ratio, well.width() * ratio, part * ratio));
+            };
+            showBelow(sprites_.well, well.height());
+            showBelow(sprites_.gradient, column.peakHeight);
+            showBelow(sprites_.rms, column.rmsHeight);
+            if (column.hold)
+                painter.fillRect(QRectF(well.left(), well.bottom() - column.hold->bottom(), well.width(),
+                                        column.hold->height()),
+                                 column.holdRed ? meterRed() : QColor(Qt::white));
+        }
         if (column.lamp && column.lamp->width() > 0) {
             const QRectF lamp(column.lamp->x(), h - column.lamp->bottom(), column.lamp->width(), column.lamp->height());
             painter.setPen(Qt::NoPen);
@@ -102,6 +117,36 @@ void LevelMeterView::paintEvent(QPaintEvent*) {
             painter.drawEllipse(lamp);
         }
     }
+}
+
+void LevelMeterView::prepareSprites(double width, double height) {
+    const qreal ratio = devicePixelRatioF();
+    if (sprites_.size == QSizeF(width, height) && sprites_.ratio == ratio) return;
+    sprites_.size = QSizeF(width, height);
+    sprites_.ratio = ratio;
+    const QRectF bar(0, 0, width, height);
+    auto sprite = [&](auto fill) {
+        QPixmap pixmap(QSize(int(std::ceil(width * ratio)), int(std::ceil(height * ratio))).expandedTo({1, 1}));
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(bar, 2, 2);
+        painter.setClipPath(shape);
+        fill(painter);
+        return pixmap;
+    };
+    sprites_.well = sprite([&](QPainter& p) { p.fillRect(bar, QColor(255, 255, 255, 20)); });  // white at 8 %
+    sprites_.gradient = sprite([&](QPainter& p) {
+        QLinearGradient gradient(bar.bottomLeft(), bar.topLeft());
+        gradient.setColorAt(0, meterGreen());
+        gradient.setColorAt(0.65, meterGreen());
+        gradient.setColorAt(0.8, meterYellow());
+        gradient.setColorAt(0.95, meterRed());
+        p.fillRect(bar, gradient);
+    });
+    sprites_.rms = sprite([&](QPainter& p) { p.fillRect(bar, QColor(255, 255, 255, 46)); });  // white at 18 %
 }
 
 void LevelMeterView::resizeEvent(QResizeEvent* event) {

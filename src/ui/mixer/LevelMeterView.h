@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <QPixmap>
 #include <QWidget>
 
 #include "audio/MeterLevelStore.h"
@@ -58,6 +59,16 @@ protected:
 private:
     void draw(std::vector<ChannelLevel> levels, bool force);
     void redrawFromStore();
+    /// The well, the full gradient and the full RMS fill of one bar, each clipped to the
+    /// well's rounded shape, drawn once per bar size; a tick shows the part below each level.
+    void prepareSprites(double width, double height);
+
+    struct Sprites {
+        QSizeF size;
+        qreal ratio = 0;
+        QPixmap well, gradient, rms;
+    };
+    Sprites sprites_;
 
     std::shared_ptr<MeterLevelStore> store_;
     int channels_ = 2;

@@ -1,6 +1,7 @@
 #include "ui/mixer/MixerMeterView.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include <QEnterEvent>
@@ -84,23 +85,40 @@ void MixerMeterView::paintEvent(QPaintEvent*) {
         const QRectF wellRect(bar.well.x(), h - bar.well.bottom(), bar.well.width(), bar.well.height());
         painter.fillRect(wellRect, well);
         if (bar.levelHeight > 0) {
-            QLinearGradient gradient(wellRect.bottomLeft(), wellRect.topLeft());
-            // A stop at the place of an earlier one would replace it; the zones' hard edges
-            // need both, so the upper one moves up by a hair.
-            double previous = -1;
-            for (size_t i = 0; i < gradient_.colors.size(); ++i) {
-                const double at = std::min(std::max(gradient_.locations[i], previous + 1e-6), 1.0);
-                gradient.setColorAt(at, gradient_.colors[i]);
-                previous = at;
-            }
-            painter.fillRect(
-                QRectF(wellRect.left(), wellRect.bottom() - bar.levelHeight, wellRect.width(), bar.levelHeight),
-                gradient);
+            const QPixmap& sprite = gradientSprite(wellRect.width(), wellRect.height());
+            const qreal ratio = spriteRatio_;
+            const double part = bar.levelHeight;
+            painter.drawPixmap(QRectF(wellRect.left(), wellRect.bottom() - part, wellRect.width(), part), sprite,
+                               QRectF(0, (wellRect.height() - part) * ratio, wellRect.width() * ratio, part * ratio));
         }
         if (bar.hold)
             painter.fillRect(QRectF(wellRect.left(), h - bar.hold->bottom(), bar.hold->width(), bar.hold->height()),
                              hold);
     }
+}
+
+const QPixmap& MixerMeterView::gradientSprite(double width, double height) {
+    const qreal ratio = devicePixelRatioF();
+    if (spriteSize_ == QSizeF(width, height) && spriteRatio_ == ratio && spriteHeard_ == heard_ && !sprite_.isNull())
+        return sprite_;
+    spriteSize_ = QSizeF(width, height);
+    spriteRatio_ = ratio;
+    spriteHeard_ = heard_;
+    sprite_ = QPixmap(QSize(int(std::ceil(width * ratio)), int(std::ceil(height * ratio))).expandedTo({1, 1}));
+    sprite_.setDevicePixelRatio(ratio);
+    QPainter painter(&sprite_);
+    const QRectF bar(0, 0, width, height);
+    QLinearGradient gradient(bar.bottomLeft(), bar.topLeft());
+    // A stop at the place of an earlier one would replace it; the zones' hard edges need both,
+    // so the upper one moves up by a hair.
+    double previous = -1;
+    for (size_t i = 0; i < gradient_.colors.size(); ++i) {
+        const double at = std::min(std::max(gradient_.locations[i], previous + 1e-6), 1.0);
+        gradient.setColorAt(at, gradient_.colors[i]);
+        previous = at;
+    }
+    painter.fillRect(bar, gradient);
+    return sprite_;
 }
 
 void MixerMeterView::resizeEvent(QResizeEvent* event) {

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include <QLabel>
+#include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -17,7 +19,7 @@
 #include "ui/mixer/MixerAccessibility.h"
 #include "ui/mixer/MixerMeterRules.h"
 
-class QLabel;
+
 
 namespace velmorant {
 
@@ -57,12 +59,19 @@ protected:
 private:
     void draw(bool force);
     void updateReadout();
+    /// The full-height zone gradient of one bar, drawn once per bar size and colour set; a
+    /// paint shows the part below the level.
+    const QPixmap& gradientSprite(double width, double height);
 
     Read read_;
     bool heard_;
     std::string label_;
     QColor background_;
     MixerMeterRules::Gradient gradient_;
+    QPixmap sprite_;
+    QSizeF spriteSize_;
+    qreal spriteRatio_ = 0;
+    bool spriteHeard_ = true;
     std::array<float, 4> drawn_{};
     bool hasDrawn_ = false;
     int paintCount_ = 0;
