@@ -6,6 +6,7 @@
 #include "settings/DefaultsStore.h"
 #include "settings/SettingsReaders.h"
 #include "ui/deck/DeckResizeHandle.h"
+#include "ui/mixer/AudioMetersPanel.h"
 #include "ui/stage/PreviewMonitor.h"
 #include "ui/stage/StageStandIns.h"
 

@@ -60,6 +60,9 @@ constexpr std::array table{
     Entry{"stop.fill", 0xE047},                                // stop
     Entry{"arrow.clockwise", 0xE5D5},                          // refresh
     Entry{"gearshape", 0xE8B8},                                // settings
+    Entry{"speaker.wave.2.fill", 0xE050},                      // volume_up
+    Entry{"speaker.slash.fill", 0xE04F},                       // volume_off
+    Entry{"headphones", 0xE310},                               // headset
 };
 
 QString familyLoaded() {
@@ -108,7 +111,9 @@ std::vector<std::string_view> namesInUse() {
         // The clips pane: its preview's transport and its detail buttons.
         "play.fill", "pause.fill", "folder", "square.and.arrow.up",
         // The main toolbar: recording, the stream's actions and the settings button.
-        "record.circle.fill", "stop.fill", "arrow.clockwise", "gearshape"};
+        "record.circle.fill", "stop.fill", "arrow.clockwise", "gearshape",
+        // The meters panel: Program mute and the headphones.
+        "speaker.wave.2.fill", "speaker.slash.fill", "headphones"};
 }
 
 QFont font(int pixelSize) {

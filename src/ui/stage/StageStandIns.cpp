@@ -63,10 +63,4 @@ bool StageRules::programBypassesDelay(const AppState& state) {
            (source == ProgramSource::live || source == ProgramSource::replay);
 }
 
-int AudioMetersPanel::visibleChannelCount(const AppState& state, bool showAll) {
-    const int configured = int(std::max<int64_t>(state.settings().meterChannelCount(), 1));
-    if (showAll) return configured;
-    return std::min(configured, std::max(state.meters.signalChannelCount(), 2));
-}
-
 }  // namespace velmorant

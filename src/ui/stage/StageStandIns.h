@@ -107,10 +107,4 @@ namespace StageRules {
 bool programBypassesDelay(const AppState& state);
 }  // namespace StageRules
 
-namespace AudioMetersPanel {
-/// The configured channel count (at least 1); without `showAll`, the channels carrying signal
-/// (at least 2) when fewer.
-int visibleChannelCount(const AppState& state, bool showAll);
-}  // namespace AudioMetersPanel
-
 }  // namespace velmorant

@@ -1,0 +1,309 @@
+// The input and Program meters panel: its rules as tables, then the widget over a test model
+// (mute, solo, listen, help, menus, accessibility, repaints) and, end to end, the real meter
+// engine and strip processing feeding the bars.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+
+#include "ViewTestSupport.h"
+#include "audio/AudioMeterEngine.h"
+#include "audio/AudioStripProcessor.h"
+#include "ui/kit/Theme.h"
+#include "ui/mixer/AudioMetersPanel.h"
+#include "ui/mixer/LevelMeterView.h"
+#include "ui/mixer/MeterPainting.h"
+#include "ui/mixer/MeterRefresh.h"
+#include "ui/mixer/MixerMeterRules.h"
+#include "ui/mixer/MixerMeterView.h"
+#include "ui/mixer/SoloButton.h"
+
+using namespace velmorant;
+using Rules = AudioMetersPanelRules;
+
+namespace {
+
+void flush() {
+    QApplication::sendPostedEvents();
+    QApplication::processEvents();
+}
+
+TEST(AudioMetersPanelRulesTest, VisibleChannels) {
+    struct Case {
+        int signal;
+        int64_t configured;
+        bool showAll;
+        int bars;
+    } cases[] = {{0, 8, false, 2}, {0, 8, true, 8}, {5, 8, false, 5}, {12, 8, false, 8},
+                 {3, 0, false, 1}, {3, 0, true, 1}, {0, -4, true, 1}, {1, 1, false, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Rules::visibleChannelCount(c.signal, c.configured, c.showAll), c.bars)
+            << c.signal << " " << c.configured << " " << c.showAll;
+}
+
+TEST(AudioMetersPanelRulesTest, InputLayout) {
+    struct Case {
+        int bars;
+        double width;
+        double barWidth, rowWidth;
+        bool scale, numbers;
+    } cases[] = {
+        {2, 60, 16, 35, true, true},
+        {8, 60, 4.875, 60, false, false},
+        {10, 150, 9.8, 125, true, false},  // ten bars need 10 points for their numbers
+        {9, 150, (150 - 22 - 27) / 9.0, 3 * 8 + (150 - 22 - 27), true, true},
+        {4, 5, 3, 21, false, false},       // raised to 3 points, wider than the area
+        {0, 60, (60 - 22 - 3) / 1.0, 35, true, true},
+    };
+    for (const auto& c : cases) {
+        const auto layout = Rules::inputLayout(c.bars, c.width, 100);
+        EXPECT_DOUBLE_EQ(layout.barWidth, c.barWidth) << c.bars << " in " << c.width;
+        EXPECT_DOUBLE_EQ(layout.rowWidth, c.rowWidth) << c.bars << " in " << c.width;
+        EXPECT_EQ(layout.scaleShown, c.scale) << c.bars << " in " << c.width;
+        EXPECT_EQ(layout.numbersShown, c.numbers) << c.bars << " in " << c.width;
+    }
+    const auto two = Rules::inputLayout(2, 60, 100);
+    EXPECT_DOUBLE_EQ(two.barHeight, 85);
+    EXPECT_DOUBLE_EQ(two.scaleTop, 8);
+    EXPECT_DOUBLE_EQ(two.scaleBottom, 15);
+    EXPECT_DOUBLE_EQ(Rules::inputLayout(8, 60, 100).barHeight, 100);
+    EXPECT_DOUBLE_EQ(Rules::inputLayout(2, std::nan(""), 100).barWidth, 3);
+}
+
+TEST(AudioMetersPanelRulesTest, Texts) {
+    EXPECT_EQ(Rules::help(false, 30), "Input audio level.");
+    EXPECT_EQ(Rules::help(true, 30), "Input audio level, before the delay. Viewers hear this 30 s later.");
+    EXPECT_EQ(Rules::accessibilityValue(std::nullopt), "No audio");
+    EXPECT_EQ(Rules::accessibilityValue(AudioFormat{}), AudioFormat{}.displayName());
+
+    const auto muted = Rules::mute(true);
+    EXPECT_EQ(muted.title, "Unmute Program");
+    EXPECT_EQ(muted.symbol, "speaker.slash.fill");
+    EXPECT_EQ(muted.help, "Program audio is muted on every output. Click to unmute.");
+    EXPECT_EQ(muted.accessibilityLabel, "Unmute Program audio");
+    const auto open = Rules::mute(false);
+    EXPECT_EQ(open.title, "Mute Program");
+    EXPECT_EQ(open.symbol, "speaker.wave.2.fill");
+    EXPECT_EQ(open.help, "Mute Program audio on every output: the stream, the recording and any hardware output.");
+    EXPECT_EQ(open.accessibilityLabel, "Mute Program audio");
+
+    const auto solo = Rules::headphones(true, "Camera 2", false, "Desk speakers");
+    EXPECT_TRUE(solo.solo);
+    EXPECT_EQ(solo.accessibilityLabel, "Solo: Camera 2");
+    EXPECT_EQ(solo.hint, "Goes back to Program in your headphones.");
+    EXPECT_EQ(solo.help, "Solo: your headphones hear Camera 2, not Program. Click to go back to Program.");
+    const auto listen = Rules::headphones(false, "", true, "Desk speakers");
+    EXPECT_FALSE(listen.solo);
+    EXPECT_TRUE(listen.listenOn);
+    EXPECT_EQ(listen.help, "Listen to Program on Desk speakers (right-click to choose where). Viewers hear Program "
+                           "whether or not this is on.");
+}
+
+struct PanelTest : testing::Test {
+    test::FakeAppState state;
+    std::unique_ptr<AudioMetersPanel> panel;
+    PanelTest() {
+        panel = std::make_unique<AudioMetersPanel>(*state, true);
+        panel->resize(140, 220);
+    }
+    void show() {
+        panel->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+        flush();
+    }
+    void tick() {
+        MeterRefresh::of(panel.get())->tickNow(MeterRefresh::levelMeterPeriodMs);
+        flush();
+    }
+    /// A point of the mute toggle's face beside its symbol.
+    QPoint muteCentre() const { return panel->muteToggle()->geometry().topLeft() + QPoint(3, 10); }
+};
+
+TEST_F(PanelTest, MutingProgramTurnsLabelAndToggleRedAndKeepsFocus) {
+    show();
+    panel->muteToggle()->setFocus();
+    flush();
+    ASSERT_TRUE(panel->muteToggle()->hasFocus());
+    EXPECT_EQ(panel->muteToggle()->accessibleName(), "Mute Program audio");
+    EXPECT_FALSE(test::near(panel->grab().toImage().pixelColor(muteCentre()), Theme::destructive(), 30));
+
+    QTest::mouseClick(panel->muteToggle(), Qt::LeftButton);
+    flush();
+    ASSERT_TRUE(state->delayEditsModel.programMuted());
+    EXPECT_EQ(panel->programLabel()->palette().color(QPalette::WindowText), Theme::destructive());
+    EXPECT_EQ(panel->muteToggle()->text(), "Unmute Program");
+    EXPECT_EQ(panel->muteToggle()->toolTip(), "Program audio is muted on every output. Click to unmute.");
+    EXPECT_EQ(panel->muteToggle()->accessibleName(), "Unmute Program audio");
+    EXPECT_TRUE(panel->muteToggle()->isChecked());
+    const QImage muted = panel->grab().toImage();
+    EXPECT_TRUE(test::near(muted.pixelColor(muteCentre()), Theme::destructive(), 30))
+        << muted.pixelColor(muteCentre()).name().toStdString();
+    EXPECT_TRUE(panel->muteToggle()->hasFocus());
+
+    state->delayEditsModel.programMuted.set(false);
+    flush();
+    EXPECT_EQ(panel->muteToggle()->accessibleName(), "Mute Program audio");
+    EXPECT_NE(panel->programLabel()->palette().color(QPalette::WindowText), Theme::destructive());
+    EXPECT_TRUE(panel->muteToggle()->hasFocus());
+}
+
+TEST_F(PanelTest, SoloReplacesTheListenToggleUntilCleared) {
+    show();
+    state->settings().monitorLive.set(true);
+    flush();
+    EXPECT_TRUE(panel->listenToggle()->isVisible());
+    EXPECT_TRUE(panel->listenToggle()->isChecked());
+    EXPECT_EQ(panel->listenToggle()->toolTip().toStdString(),
+              "Listen to Program on this computer's output (right-click to choose where). Viewers hear Program "
+              "whether or not this is on.");
+
+    SwitcherInputState input;
+    input.id = Uuid::random();
+    input.number = 2;
+    input.name = "Camera 2";
+    state->switcher.mutate([&](SwitcherState& switcher) {
+        switcher.isClocked = true;
+        switcher.inputs.push_back(input);
+    });
+    state->mediaModel.soloInputs.set({input.id});
+    flush();
+    ASSERT_TRUE(state->soloActive());
+    EXPECT_FALSE(panel->listenToggle()->isVisible());
+    ASSERT_TRUE(panel->soloButton()->isVisible());
+    EXPECT_EQ(panel->soloButton()->accessibleName().toStdString(), "Solo: " + state->soloDescription());
+    const QImage image = panel->grab().toImage();
+    const QPoint corner = panel->soloButton()->geometry().topLeft() + QPoint(3, 3);
+    EXPECT_TRUE(test::near(image.pixelColor(corner), SoloButton::colour(), 30))
+        << image.pixelColor(corner).name().toStdString();
+
+    QTest::mouseClick(panel->soloButton(), Qt::LeftButton);
+    flush();
+    EXPECT_FALSE(state->soloActive());
+    EXPECT_TRUE(panel->listenToggle()->isVisible());
+    EXPECT_FALSE(panel->soloButton()->isVisible());
+    EXPECT_TRUE(panel->listenToggle()->isChecked()) << "the listen toggle returns as it was";
+
+    QTest::mouseClick(panel->listenToggle(), Qt::LeftButton);
+    EXPECT_FALSE(state->settings().monitorLive());
+}
+
+TEST_F(PanelTest, HelpMenuAndAccessibility) {
+    EXPECT_EQ(panel->toolTip(), "Input audio level.");
+    state->settings().programDelaySeconds.set(30);
+    state->settings().programDelayEnabled.set(true);
+    EXPECT_EQ(panel->toolTip(), "Input audio level, before the delay. Viewers hear this 30 s later.");
+
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(panel.get());
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->text(QAccessible::Name), "Input audio level");
+    EXPECT_EQ(element->text(QAccessible::Value), "No audio");
+    EXPECT_GT(element->childCount(), 0) << "it contains its children";
+    QAccessibleInterface* program = QAccessible::queryAccessibleInterface(panel->programMeter());
+    EXPECT_EQ(program->text(QAccessible::Name), "Program audio level");
+    EXPECT_EQ(program->childCount(), 0);
+    EXPECT_EQ(panel->programMeter()->toolTip(), AudioMetersPanel::programMeterHelp);
+
+    // No signal yet and the default of 8 channels: two bars; "Show All Channels" shows eight.
+    EXPECT_EQ(panel->visibleChannels(), 2);
+    auto menu = panel->makeMenu();
+    ASSERT_EQ(menu->actions().size(), 1);
+    QAction* all = menu->actions().front();
+    EXPECT_EQ(all->text(), "Show All Channels");
+    EXPECT_FALSE(all->isChecked());
+    all->trigger();
+    EXPECT_TRUE(panel->showAll());
+    EXPECT_EQ(panel->visibleChannels(), 8);
+    EXPECT_TRUE(panel->makeMenu()->actions().front()->isChecked());
+    state->settings().meterChannelCount.set(0);
+    EXPECT_EQ(panel->visibleChannels(), 1);
+    EXPECT_TRUE(panel->makeListenMenu()->isEmpty()) << "no output list was given";
+}
+
+TEST_F(PanelTest, LevelUpdatesRepaintTheBarsNotThePanel) {
+    show();
+    const int panelPaints = panel->paintCount();
+    auto* input = dynamic_cast<LevelMeterView*>(panel->inputMeter());
+    ASSERT_NE(input, nullptr);
+    const int meterPaints = input->paintCount();
+    for (int i = 0; i < 4; ++i) {
+        state->meters.store()->publish(std::vector<ChannelLevel>(2, {-40.0f + float(i), -50, -30, false}), 0);
+        tick();
+    }
+    EXPECT_EQ(input->paintCount(), meterPaints + 4);
+    EXPECT_EQ(panel->paintCount(), panelPaints);
+}
+
+/// A stereo 16-bit tone whose samples peak at `db` dBFS on both channels.
+CaptureAudioPacket tone(double db, int64_t frames) {
+    auto bytes = std::make_shared<std::vector<uint8_t>>(size_t(frames) * 2 * sizeof(int16_t));
+    auto* samples = reinterpret_cast<int16_t*>(bytes->data());
+    const double amplitude = 32768.0 * std::pow(10.0, db / 20);
+    for (int64_t i = 0; i < frames; ++i) {
+        const auto sample = int16_t(std::lround(amplitude * std::sin(2 * M_PI * 1000 * double(i) / 48000 + M_PI / 2)));
+        samples[2 * i] = samples[2 * i + 1] = sample;
+    }
+    CaptureAudioPacket packet;
+    packet.data = bytes;
+    packet.format = {48000, 2, 16};
+    packet.frameCount = frames;
+    return packet;
+}
+
+TEST_F(PanelTest, RealEnginesFillTheBarsToTheirLevels) {
+    // The capture meter engine writes the panel's input store; its tone peaks at −30 dBFS.
+    TestHostClock clock;
+    AudioMeterEngine engine{clock};
+    engine.setOutput(state->meters.store());
+    engine.reset(2);
+    engine.process(tone(-30, 4800));
+    show();
+    tick();
+    auto* input = dynamic_cast<LevelMeterView*>(panel->inputMeter());
+    ASSERT_NE(input, nullptr);
+    ASSERT_EQ(input->drawnLevels().size(), 2u);
+    EXPECT_NEAR(input->drawnLevels()[0].peak, -30, 0.05);
+
+    const QImage image = panel->grab().toImage();
+    const QRectF well = input->channelRect(0);
+    const QPointF origin = input->mapTo(panel.get(), QPoint(0, 0));
+    const double x = origin.x() + well.center().x();
+    const double middle = origin.y() + well.top() + well.height() / 2;
+    EXPECT_TRUE(test::near(image.pixelColor(int(x), int(middle + 3)), meterGreen(), 60))
+        << image.pixelColor(int(x), int(middle + 3)).name().toStdString();
+    EXPECT_FALSE(test::near(image.pixelColor(int(x), int(middle - 3)), meterGreen(), 60))
+        << image.pixelColor(int(x), int(middle - 3)).name().toStdString();
+
+    // A strip's processing of a −20 dBFS sine fills a mixer meter to two thirds.
+    AudioStripProcessor strip{clock};
+    std::vector<float> block(2 * 4800);
+    for (size_t i = 0; i < block.size() / 2; ++i)
+        block[2 * i] = block[2 * i + 1] = float(0.1 * std::sin(2 * M_PI * 1000 * double(i) / 48000 + M_PI / 2));
+    strip.process(block, SwitcherAudioSetting{});
+    const double now = HostTime::toSeconds(clock.now());
+    MixerMeterView meter{[&] { return strip.meters()->pre.reading(now); }, true, "Camera 1"};
+    meter.setBackground(Qt::black);
+    meter.resize(10, 120);
+    meter.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&meter));
+    MeterRefresh::of(&meter)->tickNow(MeterRefresh::mixerMeterPeriodMs);
+    flush();
+    EXPECT_NEAR(strip.meters()->pre.reading(now).left, 0.1, 0.002);
+    const QImage bars = meter.grab().toImage();
+    const auto heard = MixerMeterRules::bandGradient(true);
+    EXPECT_TRUE(test::near(bars.pixelColor(2, 43), heard.colors[2], 12)) << bars.pixelColor(2, 43).name().toStdString();
+    EXPECT_FALSE(test::near(bars.pixelColor(2, 37), heard.colors[4], 40));
+    EXPECT_FALSE(test::near(bars.pixelColor(2, 37), heard.colors[2], 12));
+
+    // Muting Program turns "PGM" red.
+    state->delayEditsModel.programMuted.set(true);
+    EXPECT_EQ(panel->programLabel()->palette().color(QPalette::WindowText), Theme::destructive());
+    EXPECT_EQ(panel->programLabel()->text(), "PGM");
+}
+
+}  // namespace
