@@ -50,7 +50,12 @@ public:
 
     std::filesystem::path run(const std::string& url, const std::filesystem::path& into,
                               const YouTubeVideoSource::Progress& progress, std::stop_token stop) {
-        auto download = std::make_shared<Download>(Download{url, into, progress, stop, honoursStop});
+        auto download = std::make_shared<Download>();
+        download->url = url;
+        download->into = into;
+        download->progress = progress;
+        download->stop = stop;
+        download->honoursStop = honoursStop;
         // Made before the lock is taken: it runs at once, on this thread, when stop was asked already.
         std::stop_callback wake(stop, [this] {
             std::lock_guard guard(lock_);
@@ -527,7 +532,7 @@ TEST_F(YouTubeModelTest, AnInputImportIsRefusedAtOnceWhenTheSwitcherIsFull) {
     // Into Media the switcher does not matter.
     model->startImport(videoLink, std::nullopt, false);
     EXPECT_EQ(job().failure, std::nullopt);
-    main.drain();
+    ASSERT_TRUE(downloads->at(0));
     EXPECT_EQ(downloads->count(), 1u);
 
     host.inputCount = 7;
@@ -696,7 +701,7 @@ TEST_F(YouTubeModelTest, IntoMediaCuesInPreviewOnlyWhenTheDeckIsFree) {
         EXPECT_EQ(host.cueRequests, c.cueAsked ? std::vector<Uuid>{asset.id} : std::vector<Uuid>{});
         if (c.alertTitle.empty()) {
             EXPECT_TRUE(host.alerts.empty());
-            if (!c.cueFails) EXPECT_EQ(host.previewCue, asset.id);
+            EXPECT_EQ(host.previewCue, c.cueFails ? std::nullopt : std::optional<Uuid>(asset.id));
         } else {
             ASSERT_EQ(host.alerts.size(), 1u);
             EXPECT_EQ(host.alerts[0].title, c.alertTitle);
@@ -769,9 +774,8 @@ TEST_F(YouTubeModelTest, AsAnInputTheVideoGetsItsSwitcherNumber) {
         if (c.alreadyStoredAt0) stored[0] = storedInput(mediaInputDeviceID(asset.id));
         settings.switcherInputs.set(stored);
         if (!c.namedInLibrary) host.library.erase(asset.id);
-        host.answer(added(asset));
-        main.drain();
         host.inputCount = c.inputCountAfter;
+        host.answer(added(asset));
         ASSERT_TRUE(until([&] { return !job().isRunning(); }));
 
         ASSERT_EQ(host.inputRequests.size(), 1u);
