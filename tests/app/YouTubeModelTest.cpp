@@ -64,7 +64,9 @@ public:
         std::unique_lock guard(lock_);
         started_.push_back(download);
         changed_.notify_all();
-        changed_.wait(guard, [&] { return download->ended || (download->honoursStop && stop.stop_requested()); });
+        changed_.wait(guard, [&] {
+            return download->ended || closed_ || (download->honoursStop && stop.stop_requested());
+        });
         if (!download->ended) throw CancellationError();
         if (download->error) std::rethrow_exception(download->error);
         return *download->file;
@@ -82,9 +84,10 @@ public:
     }
     void finish(size_t index, std::filesystem::path file) { end(index, std::move(file), nullptr); }
     void fail(size_t index, std::exception_ptr error) { end(index, std::nullopt, std::move(error)); }
-    /// Ends every download that still runs, as cancelled.
+    /// Ends every download that still runs, and every one that starts from now on, as cancelled.
     void endAll() {
         std::lock_guard guard(lock_);
+        closed_ = true;
         for (auto& download : started_)
             if (!download->ended) {
                 download->ended = true;
@@ -106,6 +109,7 @@ private:
     std::mutex lock_;
     std::condition_variable changed_;
     std::vector<std::shared_ptr<Download>> started_;
+    bool closed_ = false;
 };
 
 class FakeImporter final : public YouTubeVideoSource {
