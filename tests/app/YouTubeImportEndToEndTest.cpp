@@ -90,6 +90,7 @@ TEST(YouTubeImportEndToEnd, AVideoEndsInMediaAndTheJobSaysSo) {
     library->shutdown();
     test::mainExecutor().drain();
     documents.disconnect();
+    services->library = nullptr;
 }
 
 }  // namespace
