@@ -112,10 +112,6 @@ bool AppState::mediaSourceIsAvailable(const Uuid& id) {
                        [&](const MediaPlaylist& playlist) { return playlist.id == id && !playlist.items.empty(); });
 }
 
-void AppState::stopYouTubeImportForQuit(double, std::function<void()> completion) {
-    if (completion) completion();
-}
-
 bool AppState::recordsForReplay(const Uuid& id) const {
     if (id == SwitcherInputSetting::primaryID) return settings_->switcherPrimaryRecordsForReplay();
     bool picked = false;

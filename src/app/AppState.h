@@ -35,6 +35,7 @@
 #include "app/ReplayActionsModel.h"
 #include "app/StreamsModel.h"
 #include "app/UpdateController.h"
+#include "app/YouTubeModel.h"
 #include "audio/AudioMixerSettings.h"
 #include "audio/Meters.h"
 #include "base/MainExecutor.h"
@@ -233,9 +234,44 @@ public:
 
     /// True when `id` names a library asset that is not missing.
     bool mediaSourceIsAvailable(const Uuid& id);
+
+    // ---- YouTube support and the Add from YouTube import (app/YouTubeModel). Main thread; the
+    // component is made at first use.
+
+    /// Whether yt-dlp is found, and the install or update of the application's own copy.
+    ModelProperty<YouTubeSupportStatus> youTubeSupport;
+    /// The tool and the importer of the YouTube actions, read at first use; whatever is left
+    /// empty is this computer's yt-dlp, the model's executor and the Qt event loop's timers.
+    YouTubeModel::Environment youTubeEnvironment;
+    /// Searches for the tool and a JavaScript runtime again, off the main thread.
+    void refreshYouTubeSupport();
+    /// Installs the application's own copy; nothing while an install or update runs.
+    void installYouTubeSupport();
+    /// Updates the application's own copy; another copy, or none, is only explained.
+    void updateYouTubeSupport();
+    /// Why the switcher cannot take one more input; none while it can.
+    std::optional<std::string> youTubeInputRefusal();
+    /// Replaces any import with one of `link` (trimmed, given a scheme), into the Media folder
+    /// `into`, then cued in Preview or, with `asSwitcherInput`, added as a switcher input.
+    void startYouTubeImport(const std::string& link, std::optional<Uuid> into, bool asSwitcherInput);
+    /// Drops the import and cancels its download; nothing while it is being added to Media.
+    void cancelYouTubeImport();
+    /// Removes a finished or failed import, or cancels a download; nothing while adding.
+    void clearYouTubeImport();
     /// Stops a running YouTube download for the quit; `completion` runs exactly once on the
-    /// main thread. There is no download in this build: it runs at once.
+    /// main thread, when the download has ended or after `timeout` seconds.
     void stopYouTubeImportForQuit(double timeout, std::function<void()> completion);
+    /// The task of the current import, kept after it ended until the next start, cancel or clear.
+    std::shared_ptr<YouTubeImportTask> youTubeImportTask() const;
+
+private:
+    YouTubeModel& youTube();
+    std::unique_ptr<YouTubeModelHost> youTubeHost_;
+    // After the host: it goes first.
+    std::unique_ptr<YouTubeModel> youTubeModel_;
+
+public:
+    // ---- End of the YouTube actions.
 
     /// Sets the length of the rolling recording buffer: saved, shown at once, and given to the
     /// recording engine. A length that is not a positive finite number of seconds is refused

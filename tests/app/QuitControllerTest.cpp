@@ -2,7 +2,9 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
 #include <thread>
 
 #include <QCoreApplication>
@@ -11,6 +13,7 @@
 #include "app/QuitController.h"
 #include "app/QuitRequest.h"
 #include "app/QuitSignals.h"
+#include "base/Cancellation.h"
 #include "support/TestSupport.h"
 
 namespace velmorant {
@@ -38,7 +41,10 @@ protected:
             };
             environment.isReportQuitting = [this] { return reportQuitting_; };
             environment.markCleanQuit = [this] { ++cleanQuitMarks_; };
-            environment.killChildProcesses = [this] { ++kills_; };
+            environment.killChildProcesses = [this] {
+                ++kills_;
+                if (environmentKills_) environmentKills_();
+            };
             environment.exit = [this] { ++exits_; };
             environment.processName = [](int32_t pid) -> std::optional<std::string> {
                 if (pid == 42) return "updater";
@@ -59,6 +65,8 @@ protected:
     bool snapshotRun_ = false, confirmAnswer_ = true, reportQuitting_ = false;
     std::vector<AppState::QuitPrompt> asked_;
     int cleanQuitMarks_ = 0, kills_ = 0, exits_ = 0;
+    /// Runs with each kill of the child processes.
+    std::function<void()> environmentKills_;
     std::unique_ptr<QuitController> controller_;
 };
 
@@ -178,6 +186,60 @@ TEST_F(Quit, WithoutServicesOnlyTheDownloadIsWaitedFor) {
     drain();
     EXPECT_EQ(kills_, 1);
     EXPECT_EQ(exits_, 1);
+}
+
+/// A download that runs until it is stopped, then ends only once the test lets it.
+class HeldDownload final : public YouTubeVideoSource {
+public:
+    struct Shared {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool letGo = false;
+        std::vector<std::string> events;
+    };
+    explicit HeldDownload(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+    std::filesystem::path importVideo(const std::string&, const std::filesystem::path&, const Progress&,
+                                      std::stop_token stop) override {
+        std::stop_callback wake(stop, [this] {
+            std::lock_guard guard(shared_->lock);
+            shared_->changed.notify_all();
+        });
+        std::unique_lock guard(shared_->lock);
+        shared_->changed.wait(guard, [&] { return stop.stop_requested(); });
+        shared_->events.push_back("download stopped");
+        shared_->changed.wait(guard, [&] { return shared_->letGo; });
+        throw CancellationError();
+    }
+
+private:
+    std::shared_ptr<Shared> shared_;
+};
+
+TEST_F(Quit, ChildProcessesAreKilledOnlyAfterTheDownloadHasEnded) {
+    auto download = std::make_shared<HeldDownload::Shared>();
+    state_->youTubeEnvironment.makeImporter = [download] { return std::make_unique<HeldDownload>(download); };
+    state_->scheduler = &clock_;
+    environmentKills_ = [download] {
+        std::lock_guard guard(download->lock);
+        download->events.push_back("kill");
+    };
+    state_->startYouTubeImport("https://youtu.be/abc123", std::nullopt, false);
+    controller().requestQuit();
+    std::thread([completion = services_->shutdownCompletion] { completion(); }).join();
+    drain();
+    EXPECT_EQ(kills_, 0);  // the engines are down, the download is not
+
+    {
+        std::lock_guard guard(download->lock);
+        download->letGo = true;
+        download->changed.notify_all();
+    }
+    ASSERT_TRUE(test::waitFor([&] {
+        drain();
+        return kills_ == 1;
+    }));
+    std::lock_guard guard(download->lock);
+    EXPECT_EQ(download->events, (std::vector<std::string>{"download stopped", "kill"}));
 }
 
 TEST_F(Quit, ASecondRequestDuringShutdownIsIgnored) {
