@@ -56,6 +56,7 @@ constexpr std::array table{
     Entry{"pause.fill", 0xE034},                               // pause
     Entry{"folder", 0xE2C7},                                   // folder
     Entry{"square.and.arrow.up", 0xE2C6},                      // file_upload
+    Entry{"scissors", 0xE14E},                                 // content_cut
 };
 
 QString familyLoaded() {
@@ -102,7 +103,10 @@ std::vector<std::string_view> namesInUse() {
         // The Updates page: an update held back, updates unavailable.
         "clock",
         // The clips pane: its preview's transport and its detail buttons.
-        "play.fill", "pause.fill", "folder", "square.and.arrow.up"};
+        "play.fill", "pause.fill", "folder", "square.and.arrow.up",
+        // The editing timeline's removed ranges (with "pause.fill") and gaps (with the slashed
+        // antenna and the warning triangle).
+        "scissors"};
 }
 
 QFont font(int pixelSize) {
