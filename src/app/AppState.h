@@ -642,15 +642,6 @@ public:
     /// another series is open.
     std::shared_ptr<TimelineDataSource> footageTimelineData() const;
 
-    // ---- Notes beside the Remove and Kill controls when Program does not show the delayed
-    // program, so an edit would not change what viewers see.
-
-    /// With the delay switched on and the input on Program: what was recorded already went out
-    /// live; none otherwise.
-    std::optional<std::string> removeBypassNote() const;
-    /// Unless the delayed program is on Program: viewers keep seeing the source on Program.
-    std::optional<std::string> killBypassNote() const;
-
 private:
     /// Records one export request and starts it.
     void submit(ClipExportRequest request);

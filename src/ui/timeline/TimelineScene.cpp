@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "app/AppState.h"
+#include "app/BypassNotes.h"
 #include "base/Rounding.h"
 #include "timeline/TimelineDataSource.h"
 
@@ -107,7 +108,7 @@ TimelineSceneInputs TimelineSceneInputs::of(const AppState& state) {
     in.busSource = state.program().source;
     in.onAir = state.programIsOnAir();
     in.building = state.isDelayBuilding();
-    in.bypassAired = state.removeBypassNote().has_value();
+    in.bypassAired = removeBypassNote(state).has_value();
     const ProgramDelayStatus& delay = state.programDelay();
     in.awaitingGo = delay.awaitingGo;
     in.readyForGo = delay.readyForGo;
@@ -126,15 +127,15 @@ TimelineScene makeScene(const TimelineSceneInputs& in, FrameRange window, QSizeF
     s.size = QSizeF(finiteOrZero(size.width()), finiteOrZero(size.height()));
     s.lanes = lanes;
     s.window = window;
-    // Differences of frames far apart would overflow; such a window is as long as it gets.
-    const int64_t length = window.upperBound > window.lowerBound &&
-                                   window.upperBound - window.lowerBound < std::numeric_limits<int64_t>::max()
-                               ? window.upperBound - window.lowerBound
-                               : 1;
-    s.pxPerFrame = std::max(s.size.width() - TimelineScene::labelColumn, 1.0) / double(length);
+    // Counted unsigned: the distance between any two frames fits, where a signed difference of
+    // frames far apart would overflow.
+    const double length = window.upperBound > window.lowerBound
+                              ? double(uint64_t(window.upperBound) - uint64_t(window.lowerBound))
+                              : 1.0;
+    s.pxPerFrame = std::max(s.size.width() - TimelineScene::labelColumn, 1.0) / length;
     s.labelWidth = TimelineScene::labelColumn;
     s.fr = in.frameRate;
-    s.spanSeconds = double(length) * double(in.frameRate.duration) / double(in.frameRate.timescale);
+    s.spanSeconds = length * double(in.frameRate.duration) / double(in.frameRate.timescale);
     s.hasLive = in.liveFrame.has_value();
     s.live = in.liveFrame.value_or(0);
     s.isArchive = in.archiveRange.has_value();

@@ -85,7 +85,10 @@ struct TimelineScene {
     std::shared_ptr<TimelineDataSource> data;
 
     /// x of `frame`: the label column plus its distance from the window's left edge.
-    double x(int64_t frame) const { return labelWidth + double(frame - window.lowerBound) * pxPerFrame; }
+    /// In floating point, so frames of a degenerate window far apart cannot overflow.
+    double x(int64_t frame) const {
+        return labelWidth + (double(frame) - double(window.lowerBound)) * pxPerFrame;
+    }
     /// Frames between thumbnails, at least 1; depends only on the span, scale and rate, so a
     /// window scrolling at a steady scale keeps its thumbnails on the same frames.
     int64_t thumbStep() const;
