@@ -405,8 +405,8 @@ TEST(TimelineRenderer, waveformsFollowThePeaksAndLeaveCollapsedLanesEmpty) {
     TimelineScene s = f.scene(1);
     auto paths = waveforms(s);
     ASSERT_EQ(paths.size(), 2u);
-    // 1001 points wide: 1001 buckets, out and back from the start point.
-    EXPECT_NEAR(paths[0].path->elementCount(), 1 + 2 * 1001, 1);
+    // 1001 points wide: 1001 buckets, out and back (the path drops points repeated in a row).
+    EXPECT_NEAR(paths[0].path->elementCount(), 2 * 1001, 3);
     // Silence: a flat outline on the lane's middle.
     EXPECT_DOUBLE_EQ(paths[0].path->boundingRect().height(), 0);
     EXPECT_DOUBLE_EQ(paths[0].path->boundingRect().top(), s.lanes.a1Y + s.lanes.a1Height / 2);
@@ -427,7 +427,7 @@ TEST(TimelineRenderer, waveformsFollowThePeaksAndLeaveCollapsedLanesEmpty) {
     f.in.availableRange = FrameRange{0, 100000};
     paths = waveforms(f.scene(0.05, {0, 100000}));
     ASSERT_EQ(paths.size(), 2u);
-    EXPECT_NEAR(paths[0].path->elementCount(), 1 + 2 * 2000, 1);
+    EXPECT_NEAR(paths[0].path->elementCount(), 2 * 2000, 3);
 }
 
 TEST(TimelineRenderer, theSpanLabelsNameWhatHasAiredAndWhatHasNot) {

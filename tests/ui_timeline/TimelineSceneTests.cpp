@@ -114,8 +114,8 @@ TEST(TimelineScene, thumbStepPicksTheFirstCandidateNearTheWantedSpacing) {
                           Case{ntsc60, nan, 400, 400000},
                           // 88 / 4.4 = 20 wanted, 17 at 0.85: 20 frames is a candidate below 25 fps…
                           Case{FrameRate{1, 25}, 4.4, 100, 20},
-                          // …but not below 12 fps, where the next candidate is one second.
-                          Case{FrameRate{1, 12}, 4.4, 100, 12}, Case{FrameRate{1, 12}, 8.8, 100, 10}}) {
+                          // …but not below 12 fps, where the next candidates are 12 and 18 frames.
+                          Case{FrameRate{1, 12}, 4.4, 100, 18}, Case{FrameRate{1, 12}, 8.8, 100, 10}}) {
         TimelineScene s;
         s.fr = c.rate;
         s.pxPerFrame = c.pxPerFrame;
