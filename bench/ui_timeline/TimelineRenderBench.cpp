@@ -120,6 +120,27 @@ BENCHMARK(BM_TimelineRenderer_fullRedraw)
     ->Args({1800, 2})
     ->Unit(benchmark::kMillisecond);
 
+/// The renderer's list alone, without painting: how much of a redraw is deciding what to draw.
+void BM_TimelineRenderer_drawListOnly(benchmark::State& state) {
+    test::offscreenApplication();
+    Recording& recording = Recording::shared();
+    const TimelineScene scene = sceneFor(recording.inputs(), double(state.range(0)));
+    TimelineDrawCache cache;
+    const TimelineMeasure measure = fontMeasure();
+    const QImage thumb = recording.thumbnail;
+    const auto lookup = [&](int64_t frame, int64_t) { return TimelineThumb{thumb, uint64_t(frame % 64) + 1}; };
+    size_t ops = 0;
+    for (auto _ : state) {
+        TimelineRenderer renderer(scene, cache, {true, false}, measure);
+        renderer.setThumbnailLookup(lookup);
+        const TimelineDrawList list = renderer.draw();
+        ops = list.size();
+        benchmark::DoNotOptimize(list.data());
+    }
+    state.counters["ops"] = double(ops);
+}
+BENCHMARK(BM_TimelineRenderer_drawListOnly)->Arg(60)->Arg(1800)->Unit(benchmark::kMillisecond);
+
 void BM_TimelineRenderer_fillRectFloor(benchmark::State& state) {
     test::offscreenApplication();
     QImage image = canvas(double(state.range(0)));

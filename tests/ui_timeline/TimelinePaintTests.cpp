@@ -39,9 +39,13 @@ TEST(TimelinePixels, theGutterShowsTheCanvasExceptWhereLaneSeparatorsCrossIt) {
             const bool nearSeparator = std::any_of(separators.begin(), separators.end(),
                                                    [&](double line) { return std::abs(y + 0.5 - line) < 1.5; });
             for (const int x : {2, 14, 26}) {
-                if (!nearSeparator) EXPECT_EQ(pixel(image, x, y).rgb(), canvas.rgb()) << x << "," << y;
+                if (!nearSeparator) {
+                    EXPECT_EQ(pixel(image, x, y).rgb(), canvas.rgb()) << x << "," << y;
+                }
             }
-            if (y == int(s.lanes.a1Y)) EXPECT_NE(pixel(image, 14, y).rgb(), canvas.rgb()) << "separator row " << y;
+            if (y == int(s.lanes.a1Y)) {
+                EXPECT_NE(pixel(image, 14, y).rgb(), canvas.rgb()) << "separator row " << y;
+            }
         }
         // Right of the gutter the lanes (tinted as not aired yet) are not the canvas.
         EXPECT_NE(pixel(image, 500, s.lanes.videoY + 10).rgb(), canvas.rgb());

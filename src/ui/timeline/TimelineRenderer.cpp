@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -75,12 +76,24 @@ TimelinePalette TimelinePalette::make(TimelineAppearance appearance) {
 }
 
 TimelineMeasure fontMeasure() {
-    return [](std::string_view text, TimelineTextStyle style) -> QSizeF {
+    // The same few texts come back every paint (head names, ruler times): each measuring is
+    // remembered, per function, until a few thousand are held.
+    struct Memo {
+        std::unordered_map<std::string, QSizeF> sizes[3];
+    };
+    auto memo = std::make_shared<Memo>();
+    return [memo](std::string_view text, TimelineTextStyle style) -> QSizeF {
         if (style == TimelineTextStyle::symbol) return {symbolSize, symbolSize};
+        auto& sizes = memo->sizes[int(style)];
+        std::string key(text);
+        if (const auto hit = sizes.find(key); hit != sizes.end()) return hit->second;
         static const QFontMetricsF regular(Fonts::caption());
         static const QFontMetricsF semibold(Fonts::caption(QFont::DemiBold));
         const QFontMetricsF& metrics = style == TimelineTextStyle::caption ? regular : semibold;
-        return metrics.size(Qt::TextSingleLine, QString::fromUtf8(text.data(), qsizetype(text.size())));
+        const QSizeF size = metrics.size(Qt::TextSingleLine, QString::fromUtf8(text.data(), qsizetype(text.size())));
+        if (sizes.size() > 4096) sizes.clear();
+        sizes.emplace(std::move(key), size);
+        return size;
     };
 }
 

@@ -49,7 +49,8 @@ enum class TimelineTextStyle { caption, captionSemibold, captionDigits, symbol }
 
 /// The size of a single line of text (or of a symbol) in a style, in points.
 using TimelineMeasure = std::function<QSizeF(std::string_view text, TimelineTextStyle style)>;
-/// DejaVu caption 2 through QFontMetricsF; symbols at the icon size. Needs a QGuiApplication.
+/// DejaVu caption 2 through QFontMetricsF, each text measured once per function made; symbols
+/// at the icon size. Needs a QGuiApplication; main thread.
 TimelineMeasure fontMeasure();
 
 struct TimelineDrawOp {
