@@ -5,6 +5,7 @@
 // signatures; and the label stage alone. Offscreen, on one thread.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -111,7 +112,24 @@ void BM_TimelineRenderer_fullRedraw(benchmark::State& state) {
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
     }
-    state.SetLabel(std::to_string(int(windowSeconds)) + " s window, DPR " + std::to_string(int(dpr)));
+    // Where one paint's time goes: the three costliest operations, by kind and index.
+    TimelineRenderer renderer(scene, cache, {true, false}, measure);
+    renderer.setThumbnailLookup(lookup);
+    const TimelineDrawList list = renderer.draw();
+    std::vector<double> seconds;
+    QPainter painter(&image);
+    paintTimeline(painter, list, &seconds);
+    painter.end();
+    std::vector<size_t> order(seconds.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return seconds[a] > seconds[b]; });
+    std::string costliest;
+    for (size_t i = 0; i < std::min<size_t>(3, order.size()); ++i)
+        costliest += " op" + std::to_string(order[i]) + "(kind " + std::to_string(int(list[order[i]].kind)) + " dash " +
+                     std::to_string(int(list[order[i]].dash)) + " elements " +
+                     std::to_string(list[order[i]].path ? list[order[i]].path->elementCount() : 0) + ")=" +
+                     std::to_string(seconds[order[i]] * 1000).substr(0, 5) + "ms";
+    state.SetLabel(std::to_string(int(windowSeconds)) + " s window, DPR " + std::to_string(int(dpr)) + costliest);
 }
 BENCHMARK(BM_TimelineRenderer_fullRedraw)
     ->Args({60, 1})

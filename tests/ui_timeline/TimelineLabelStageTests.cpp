@@ -122,7 +122,9 @@ TEST(TimelineLabels, aSpanLabelNeedsTwelvePointsBeyondItsCapsule) {
         in.spans = {{"Aired", 100, right}};
         const LabelStage out = placeLabels(in, fakeMeasure);
         ASSERT_EQ(out.laneLabels.size(), labelled ? 1u : 0u) << right;
-        if (labelled) EXPECT_EQ(out.laneLabels[0].center.x(), 125);
+        if (labelled) {
+            EXPECT_EQ(out.laneLabels[0].center.x(), 125);
+        }
     }
     // A marker box in the middle pushes the label beside it.
     LabelStageInput in = stage();

@@ -399,35 +399,40 @@ TEST(TimelineRenderer, waveformsFollowThePeaksAndLeaveCollapsedLanesEmpty) {
     Fixture f;
     f.in.availableRange = FrameRange{0, 1000};
     const auto waveforms = [&](const TimelineScene& s) {
-        const QColor ink = withOpacity(Qt::white, 0.55);
-        return where(f.draw(s), [&](const TimelineDrawOp& op) { return op.kind == Kind::fillPath && near(op.color, ink); });
+        return where(f.draw(s), [](const TimelineDrawOp& op) { return op.kind == Kind::fillBars; });
     };
+    // Silence draws nothing.
     TimelineScene s = f.scene(1);
-    auto paths = waveforms(s);
-    ASSERT_EQ(paths.size(), 2u);
-    // 1001 points wide: 1001 buckets, out and back (the path drops points repeated in a row).
-    EXPECT_NEAR(paths[0].path->elementCount(), 2 * 1001, 3);
-    // Silence: a flat outline on the lane's middle.
-    EXPECT_DOUBLE_EQ(paths[0].path->boundingRect().height(), 0);
-    EXPECT_DOUBLE_EQ(paths[0].path->boundingRect().top(), s.lanes.a1Y + s.lanes.a1Height / 2);
-    // A peak of 0.25 reaches half the lane's amplitude (43 / 2 − 3) each way; one above 1 the whole of it.
+    EXPECT_TRUE(waveforms(s).empty());
+    // 1001 points wide: 1001 buckets of a point. A peak of 0.25 reaches half the lane's amplitude
+    // (43 / 2 − 3) each way; one above 1 the whole of it.
     test::putLevel(*f.data->waveforms, fps30, 500, 0.25);
-    paths = waveforms(s);
-    EXPECT_NEAR(paths[0].path->boundingRect().height(), 2 * 0.5 * 18.5, 0.01);
     test::putLevel(*f.data->waveforms, fps30, 600, 1.0);
-    paths = waveforms(s);
-    EXPECT_NEAR(paths[0].path->boundingRect().height(), 2 * 18.5, 0.01);
+    auto bars = waveforms(s);
+    ASSERT_EQ(bars.size(), 2u);
+    EXPECT_TRUE(near(bars[0].color, withOpacity(Qt::white, 0.55)));
+    ASSERT_EQ(bars[0].bars.size(), 2u);
+    const double mid = s.lanes.a1Y + s.lanes.a1Height / 2;
+    EXPECT_DOUBLE_EQ(bars[0].bars[0].left(), s.x(500));
+    EXPECT_DOUBLE_EQ(bars[0].bars[0].width(), 1);
+    EXPECT_NEAR(bars[0].bars[0].top(), mid - 0.5 * 18.5, 1e-4);
+    EXPECT_NEAR(bars[0].bars[0].height(), 18.5, 1e-4);
+    EXPECT_NEAR(bars[0].bars[1].height(), 2 * 18.5, 1e-4);
+    EXPECT_NEAR(bars[1].bars[0].top(), s.lanes.a2Y + s.lanes.a2Height / 2 - 0.5 * 18.5, 1e-4);
 
     s.lanes = TimelineLaneLayout(200, {true, false});
     EXPECT_EQ(waveforms(s).size(), 1u);
     // One available frame in view: none.
     f.in.availableRange = FrameRange{1000, 1000};
     EXPECT_TRUE(waveforms(f.scene(1)).empty());
-    // Many frames: at most 2000 buckets.
+    // Many frames: at most 2000 buckets, however wide.
+    for (int64_t frame = 0; frame < 100000; frame += 10) test::putLevel(*f.data->waveforms, fps30, frame, 0.5);
     f.in.availableRange = FrameRange{0, 100000};
-    paths = waveforms(f.scene(0.05, {0, 100000}));
-    ASSERT_EQ(paths.size(), 2u);
-    EXPECT_NEAR(paths[0].path->elementCount(), 2 * 2000, 3);
+    bars = waveforms(f.scene(0.05, {0, 100000}));
+    ASSERT_EQ(bars.size(), 2u);
+    EXPECT_LE(bars[0].bars.size(), 2000u);
+    EXPECT_GE(bars[0].bars.size(), 1900u);
+    EXPECT_NEAR(bars[0].bars[0].width(), 100001 * 0.05 / 2000, 1e-9);
 }
 
 TEST(TimelineRenderer, theSpanLabelsNameWhatHasAiredAndWhatHasNot) {

@@ -453,6 +453,7 @@ TimelineDrawList TimelineRenderer::draw() {
             fill(rect, withOpacity(pal_.canvas, pal_.airedDim));
             clipRect(rect);
             stroke(cache_.hatch(width_, lanes.videoY, lanesBottom_, s_.labelWidth), pal_.hatch, pal_.wide());
+            ops_.back().antialias = false;
             restore();
             aired_ = *r;
         }
@@ -614,16 +615,20 @@ void TimelineRenderer::drawWaveforms() {
     const auto& lanes = s_.lanes;
     const auto lane = [&](const std::vector<float>& peaks, double y, double h, bool collapsed) {
         if (collapsed || peaks.empty()) return;
+        // One bar per bucket, about a point wide: the outline's shape at the canvas's resolution.
+        // A connected outline of 2000 steep edges costs Qt's path rasterizer tens of
+        // milliseconds; the bars cost a fraction of one.
         const double mid = y + h / 2, amplitude = h / 2 - 3;
         const double n = double(peaks.size());
-        auto path = newPath();
-        path->moveTo(x0, mid);
-        for (size_t j = 0; j < peaks.size(); ++j)
-            path->lineTo(x0 + double(j) * w / n, mid - std::sqrt(std::clamp(double(peaks[j]), 0.0, 1.0)) * amplitude);
-        for (size_t j = peaks.size(); j-- > 0;)
-            path->lineTo(x0 + double(j) * w / n, mid + std::sqrt(std::clamp(double(peaks[j]), 0.0, 1.0)) * amplitude);
-        path->closeSubpath();
-        fillPath(std::move(path), color);
+        TimelineDrawOp op;
+        op.kind = Kind::fillBars;
+        op.color = color;
+        op.bars.reserve(peaks.size());
+        for (size_t j = 0; j < peaks.size(); ++j) {
+            const double a = std::sqrt(std::clamp(double(peaks[j]), 0.0, 1.0)) * amplitude;
+            if (a > 0) op.bars.emplace_back(x0 + double(j) * w / n, mid - a, w / n, 2 * a);
+        }
+        if (!op.bars.empty()) ops_.push_back(std::move(op));
     };
     lane(first, lanes.a1Y, lanes.a1Height, lanes.collapsed[0]);
     lane(second, lanes.a2Y, lanes.a2Height, lanes.collapsed[1]);
@@ -668,6 +673,7 @@ void TimelineRenderer::drawGaps() {
         clipRect(rect);
         stroke(cache_.hatch(width_, lanes.videoY, lanes.videoY + lanes.videoHeight, s_.labelWidth),
                withOpacity(Theme::caution(), 0.7), pal_.wide());
+        ops_.back().antialias = false;
         restore();
         if (r->second - r->first > 18) symbol("antenna.radiowaves.left.and.right.slash", rect.center(), Theme::caution());
     }
@@ -769,12 +775,15 @@ void TimelineRenderer::drawMarkers() {
     }
 }
 
-void paintTimeline(QPainter& painter, const TimelineDrawList& list) {
+void paintTimeline(QPainter& painter, const TimelineDrawList& list, std::vector<double>* opSeconds) {
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     static const QFont regular = Fonts::caption();
     static const QFont semibold = Fonts::caption(QFont::DemiBold);
-    for (const TimelineDrawOp& op : list) {
+    if (opSeconds) opSeconds->assign(list.size(), 0);
+    for (size_t index = 0; index < list.size(); ++index) {
+        const TimelineDrawOp& op = list[index];
+        const auto started = opSeconds ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
         switch (op.kind) {
             case Kind::fillRect:
                 if (op.radius > 0) {
@@ -801,6 +810,7 @@ void paintTimeline(QPainter& painter, const TimelineDrawList& list) {
                 if (op.dash == Dash::dash2on2off) pen.setDashPattern({2 / op.lineWidth, 2 / op.lineWidth});
                 painter.save();
                 painter.translate(op.offset);
+                painter.setRenderHint(QPainter::Antialiasing, op.antialias);
                 painter.strokePath(*op.path, pen);
                 painter.restore();
                 break;
@@ -828,7 +838,17 @@ void paintTimeline(QPainter& painter, const TimelineDrawList& list) {
                 painter.setClipPath(*op.path, Qt::IntersectClip);
                 break;
             case Kind::restore: painter.restore(); break;
+            case Kind::fillBars:
+                painter.save();
+                painter.setRenderHint(QPainter::Antialiasing, false);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(op.color);
+                painter.drawRects(op.bars.data(), int(op.bars.size()));
+                painter.restore();
+                break;
         }
+        if (opSeconds)
+            (*opSeconds)[index] = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     }
 }
 

@@ -54,7 +54,7 @@ using TimelineMeasure = std::function<QSizeF(std::string_view text, TimelineText
 TimelineMeasure fontMeasure();
 
 struct TimelineDrawOp {
-    enum class Kind { fillRect, fillPath, strokePath, symbol, text, image, clipRect, clipPath, restore };
+    enum class Kind { fillRect, fillPath, strokePath, symbol, text, image, clipRect, clipPath, restore, fillBars };
     enum class Dash { none, dash3on2off, dash2on2off };
     Kind kind = Kind::fillRect;
     /// fillRect (corner `radius`), image target, clipRect.
@@ -63,6 +63,11 @@ struct TimelineDrawOp {
     /// fillPath, strokePath, clipPath; drawn moved by `offset`.
     std::shared_ptr<const QPainterPath> path;
     QPointF offset;
+    /// Off for the hatching: 45° lines at a low opacity, where smoothing costs Qt's stroker far
+    /// more than it shows (hundreds of milliseconds at a pixel ratio of 2).
+    bool antialias = true;
+    /// fillBars: rectangles filled in `color` without smoothing, as one call.
+    std::vector<QRectF> bars;
     QColor color;
     double lineWidth = 1;
     Dash dash = Dash::none;
@@ -202,8 +207,9 @@ private:
     std::vector<QRectF> markerRects_;
 };
 
-/// Plays `list` on `painter` (antialiased), in points.
-void paintTimeline(QPainter& painter, const TimelineDrawList& list);
+/// Plays `list` on `painter` (antialiased), in points. With `opSeconds`, the time each operation
+/// took, in list order (for measurements).
+void paintTimeline(QPainter& painter, const TimelineDrawList& list, std::vector<double>* opSeconds = nullptr);
 
 /// The scene drawn into an image of its size at `devicePixelRatio`.
 QImage renderTimelineImage(const TimelineScene& scene, TimelineDrawCache& cache, TimelineAppearance appearance,
