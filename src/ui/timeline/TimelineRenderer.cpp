@@ -641,7 +641,9 @@ void TimelineRenderer::drawRemoved() {
     const auto& lanes = s_.lanes;
     const auto paths = cache_.removed(removed, s_.pxPerFrame, lanes.videoY, lanesBottom_);
     const QPointF shift(s_.x(paths.anchor), 0);
+    // Its edges are stroked over it, so the fill needs no smoothing of its own.
     fillPath(paths.fill, pal_.canvas, shift);
+    ops_.back().antialias = false;
     stroke(paths.edges, pal_.removedEdge, pal_.wide(), Dash::dash3on2off, shift);
     const auto edits = s_.data->timeline ? s_.data->timeline->edits() : std::vector<EditDecision>{};
     const auto automatic = TimelineCuts::automaticRanges(edits, s_.window);
@@ -797,6 +799,7 @@ void paintTimeline(QPainter& painter, const TimelineDrawList& list, std::vector<
             case Kind::fillPath:
                 painter.save();
                 painter.translate(op.offset);
+                painter.setRenderHint(QPainter::Antialiasing, op.antialias);
                 painter.fillPath(*op.path, op.color);
                 painter.restore();
                 break;

@@ -63,8 +63,9 @@ struct TimelineDrawOp {
     /// fillPath, strokePath, clipPath; drawn moved by `offset`.
     std::shared_ptr<const QPainterPath> path;
     QPointF offset;
-    /// Off for the hatching: 45° lines at a low opacity, where smoothing costs Qt's stroker far
-    /// more than it shows (hundreds of milliseconds at a pixel ratio of 2).
+    /// Off for the hatching (45° lines at a low opacity, where smoothing costs Qt's stroker far
+    /// more than it shows: hundreds of milliseconds at a pixel ratio of 2) and for the removed
+    /// ranges' fill, whose edges are stroked over it.
     bool antialias = true;
     /// fillBars: rectangles filled in `color` without smoothing, as one call.
     std::vector<QRectF> bars;
