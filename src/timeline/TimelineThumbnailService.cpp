@@ -1,6 +1,7 @@
 #include "timeline/TimelineThumbnailService.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -98,6 +99,10 @@ void TimelineThumbnailService::cancelOutside(FrameRange range) {
 }
 
 TimelineThumbnailService::Image TimelineThumbnailService::imageNear(int64_t frame, int64_t tolerance) const {
+    return storedNear(frame, tolerance).image;
+}
+
+TimelineThumbnailService::Stored TimelineThumbnailService::storedNear(int64_t frame, int64_t tolerance) const {
     std::lock_guard lock(mutex_);
     if (const auto exact = cache_.find(frame); exact != cache_.end()) return exact->second;
     const auto at = std::lower_bound(sortedFrames_.begin(), sortedFrames_.end(), frame);
@@ -114,7 +119,7 @@ TimelineThumbnailService::Image TimelineThumbnailService::imageNear(int64_t fram
     if (beforeQualifies && afterQualifies) chosen = distance(*at) < distance(*(at - 1)) ? *at : *(at - 1);
     else if (beforeQualifies) chosen = *(at - 1);
     else if (afterQualifies) chosen = *at;
-    if (!chosen) return nullptr;
+    if (!chosen) return {};
     return cache_.at(*chosen);
 }
 
@@ -175,18 +180,19 @@ void TimelineThumbnailService::store(Image image, int64_t frame) {
     const int64_t size = byteSize(*image);
     std::lock_guard lock(mutex_);
     if (const auto old = cache_.find(frame); old != cache_.end()) {
-        cachedBytes_ -= byteSize(*old->second);
+        cachedBytes_ -= byteSize(*old->second.image);
     } else {
         order_.push_back(frame);
         sortedFrames_.insert(std::lower_bound(sortedFrames_.begin(), sortedFrames_.end(), frame), frame);
     }
-    cache_[frame] = std::move(image);
+    static std::atomic<uint64_t> lastSerial{0};
+    cache_[frame] = Stored{std::move(image), lastSerial.fetch_add(1, std::memory_order_relaxed) + 1};
     cachedBytes_ += size;
     while (cachedBytes_ > maxCachedBytes_ && !order_.empty()) {
         const int64_t oldest = order_.front();
         order_.pop_front();
         if (const auto held = cache_.find(oldest); held != cache_.end()) {
-            cachedBytes_ -= byteSize(*held->second);
+            cachedBytes_ -= byteSize(*held->second.image);
             cache_.erase(held);
         }
         const auto at = std::lower_bound(sortedFrames_.begin(), sortedFrames_.end(), oldest);
@@ -199,9 +205,9 @@ TimelineThumbnailService::Bookkeeping TimelineThumbnailService::bookkeeping() co
     Bookkeeping b;
     b.order.assign(order_.begin(), order_.end());
     b.sortedFrames = sortedFrames_;
-    for (const auto& [frame, image] : cache_) {
+    for (const auto& [frame, stored] : cache_) {
         b.cachedFrames.push_back(frame);
-        b.cacheByteSum += byteSize(*image);
+        b.cacheByteSum += byteSize(*stored.image);
     }
     std::sort(b.cachedFrames.begin(), b.cachedFrames.end());
     b.pending.assign(pending_.begin(), pending_.end());

@@ -83,6 +83,15 @@ public:
     /// The cached thumbnail of `frame`, else of the nearest cached frame at most `tolerance`
     /// away (the earlier on a tie); never waits for a decode.
     Image imageNear(int64_t frame, int64_t tolerance) const;
+    /// A cached thumbnail with the serial number it was given when stored. Serials are unique in
+    /// the process, so a cache of pictures derived from thumbnails can key by them: a new
+    /// picture never takes an earlier one's key, even at a reused address.
+    struct Stored {
+        Image image;
+        uint64_t serial = 0;
+    };
+    /// As `imageNear`, with the thumbnail's serial; an empty image when there is none.
+    Stored storedNear(int64_t frame, int64_t tolerance) const;
     /// Forgets every thumbnail and waiting frame. A decode under way still stores its result.
     void clear();
 
@@ -130,7 +139,7 @@ private:
     const int64_t maxCachedBytes_;
 
     mutable std::mutex mutex_;
-    std::unordered_map<int64_t, Image> cache_;
+    std::unordered_map<int64_t, Stored> cache_;
     std::deque<int64_t> order_;
     std::vector<int64_t> sortedFrames_;
     int64_t cachedBytes_ = 0;

@@ -193,6 +193,28 @@ TEST(TimelineThumbnailService, ImageNearTakesTheNearestWithinToleranceAndTheEarl
     for (const Case& c : cases) EXPECT_EQ(service->imageNear(c.frame, c.tolerance), c.expected) << c.frame << " ±" << c.tolerance;
 }
 
+TEST(TimelineThumbnailService, EveryStoredThumbnailHasItsOwnSerialAcrossServices) {
+    auto script = std::make_shared<Script>();
+    const auto first = makeService(script);
+    const auto second = makeService(script);
+    EXPECT_EQ(first->storedNear(10, 0).image, nullptr);
+    EXPECT_EQ(first->storedNear(10, 0).serial, 0u);
+    // The very same picture stored again, at the same frame, and by a later series' service.
+    const Service::Image picture = image(85);
+    first->store(picture, 10);
+    const auto a = first->storedNear(10, 0);
+    first->store(picture, 10);
+    const auto b = first->storedNear(12, 2);
+    second->store(picture, 10);
+    const auto c = second->storedNear(10, 0);
+    EXPECT_EQ(a.image, picture);
+    EXPECT_EQ(b.image, picture);
+    EXPECT_NE(a.serial, 0u);
+    EXPECT_NE(a.serial, b.serial);
+    EXPECT_NE(b.serial, c.serial);
+    EXPECT_NE(a.serial, c.serial);
+}
+
 TEST(TimelineThumbnailService, StoringCountsStrideTimesHeightAndEvictsByFirstStorage) {
     auto script = std::make_shared<Script>();
     const Service::Image a = image(85), b = image(200), c = image(10);

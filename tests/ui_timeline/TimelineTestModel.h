@@ -1,7 +1,7 @@
 #pragma once
 // The test program's application object and a real model over an in-memory defaults store,
 // with no engines.
-#include <QGuiApplication>
+#include <QApplication>
 
 #include "AppTestSupport.h"
 #include "support/QtApplicationEnvironment.h"
@@ -9,7 +9,7 @@
 namespace velmorant::test {
 
 inline testing::Environment* const timelineApplication =
-    testing::AddGlobalTestEnvironment(new QtApplicationEnvironment<QGuiApplication>);
+    testing::AddGlobalTestEnvironment(new QtApplicationEnvironment<QApplication>);
 
 struct FakeAppState {
     std::unique_ptr<AppState> state = makeState();

@@ -63,6 +63,7 @@ constexpr std::array table{
     Entry{"speaker.wave.2.fill", 0xE050},                      // volume_up
     Entry{"speaker.slash.fill", 0xE04F},                       // volume_off
     Entry{"headphones", 0xE310},                               // headset
+    Entry{"scissors", 0xE14E},                                 // content_cut
 };
 
 QString familyLoaded() {
@@ -113,7 +114,10 @@ std::vector<std::string_view> namesInUse() {
         // The main toolbar: recording, the stream's actions and the settings button.
         "record.circle.fill", "stop.fill", "arrow.clockwise", "gearshape",
         // The meters panel: Program mute and the headphones.
-        "speaker.wave.2.fill", "speaker.slash.fill", "headphones"};
+        "speaker.wave.2.fill", "speaker.slash.fill", "headphones",
+        // The editing timeline's removed ranges (with "pause.fill") and gaps (with the slashed
+        // antenna and the warning triangle).
+        "scissors"};
 }
 
 QFont font(int pixelSize) {

@@ -1,0 +1,14 @@
+#pragma once
+// Colours written as hex text, as markers and presets store them.
+#include <optional>
+#include <string_view>
+
+#include <QColor>
+
+namespace velmorant {
+
+/// "#RRGGBB" or "#RRGGBBAA" as an sRGB colour; surrounding white space and the leading "#" are
+/// optional. None for any other text (wrong length, a character that is not a hex digit).
+std::optional<QColor> colorFromHex(std::string_view text);
+
+}  // namespace velmorant

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "TimelineTestModel.h"
+#include "support/TestSupport.h"
+#include "timeline/TimelineDataSource.h"
+#include "delay/ProgramTimeline.h"
+#include "ui/kit/Theme.h"
+#include "ui/timeline/TimelineDrawingView.h"
+#include "ui/timeline/TimelineRenderer.h"
+
+namespace velmorant {
+namespace {
+
+const FrameRate fps30{1, 30};
+
+TimelineScene sceneOf(const TimelineSceneInputs& in, double width = 1028, FrameRange window = {0, 1000}) {
+    return makeScene(in, window, QSizeF(width, 190), TimelineLaneLayout(190, {false, false}));
+}
+
+QColor pixel(const QImage& image, double x, double y) {
+    return image.pixelColor(int(x * image.devicePixelRatio()), int(y * image.devicePixelRatio()));
+}
+
+TEST(TimelinePixels, theGutterShowsTheCanvasExceptWhereLaneSeparatorsCrossIt) {
+    for (const TimelineAppearance appearance : {TimelineAppearance{true, false}, TimelineAppearance{false, true}}) {
+        TimelineSceneInputs in;
+        in.frameRate = fps30;
+        in.availableRange = FrameRange{0, 1000};
+        in.liveFrame = 1000;
+        in.programFrame = 0;  // the Program head on the gutter's edge
+        const TimelineScene s = sceneOf(in);
+        TimelineDrawCache cache;
+        const QImage image = renderTimelineImage(s, cache, appearance);
+        const QColor canvas = TimelinePalette::make(appearance).canvas;
+        const std::vector<double> separators{s.lanes.videoY, s.lanes.a1Y, s.lanes.a2Y, s.lanes.bottom()};
+        for (int y = 0; y < 190; ++y) {
+            const bool nearSeparator = std::any_of(separators.begin(), separators.end(),
+                                                   [&](double line) { return std::abs(y + 0.5 - line) < 1.5; });
+            for (const int x : {2, 14, 26}) {
+                if (!nearSeparator) {
+                    EXPECT_EQ(pixel(image, x, y).rgb(), canvas.rgb()) << x << "," << y;
+                }
+            }
+            if (y == int(s.lanes.a1Y)) {
+                EXPECT_NE(pixel(image, 14, y).rgb(), canvas.rgb()) << "separator row " << y;
+            }
+        }
+        // Right of the gutter the lanes (tinted as not aired yet) are not the canvas.
+        EXPECT_NE(pixel(image, 500, s.lanes.videoY + 10).rgb(), canvas.rgb());
+    }
+}
+
+TEST(TimelinePixels, aRemovedRangeIsBlankedToTheCanvasAcrossTheLanes) {
+    TimelineSceneInputs in;
+    in.frameRate = fps30;
+    in.availableRange = FrameRange{0, 1000};
+    auto data = std::make_shared<TimelineDataSource>(fps30);
+    data->timeline = std::make_shared<ProgramTimeline>(fps30);
+    data->timeline->apply({Uuid::random(), 300, 400, EditAction::remove(), "test", Date{}, false});
+    in.data = data;
+    const TimelineScene s = sceneOf(in);
+    TimelineDrawCache cache;
+    const QImage image = renderTimelineImage(s, cache, {true, false});
+    const auto pal = TimelinePalette::make({true, false});
+    for (const double y : {s.lanes.videoY + 5, s.lanes.a1Y + 5, s.lanes.a2Y + 30}) {
+        EXPECT_EQ(pixel(image, s.x(320), y).rgb(), pal.canvas.rgb()) << y;
+        EXPECT_NE(pixel(image, s.x(250), y).rgb(), pal.canvas.rgb()) << y;
+    }
+}
+
+TEST(TimelinePixels, theOnAirBadgeIsBroadcastRedAndTheSelectedMarkerIsCircled) {
+    TimelineSceneInputs in;
+    in.frameRate = fps30;
+    in.availableRange = FrameRange{0, 1000};
+    in.liveFrame = 1000;
+    in.programFrame = 300;
+    in.onAir = true;
+    in.busSource = ProgramSource::editedDelay;
+    ReplayMarker marker;
+    marker.id = Uuid::random();
+    marker.frame = 700;
+    marker.colorHex = "#FF0000";
+    in.markers = {marker};
+    TimelineScene s = sceneOf(in);
+    TimelineDrawCache cache;
+    TimelineRenderer renderer(s, cache, {true, false}, fontMeasure());
+    const auto list = renderer.draw();
+    const auto badge = std::find_if(list.begin(), list.end(), [](const TimelineDrawOp& op) {
+        return op.kind == TimelineDrawOp::Kind::fillRect && op.color == Theme::onAirRed();
+    });
+    ASSERT_NE(badge, list.end());
+    const QImage plain = renderTimelineImage(s, cache, {true, false});
+    EXPECT_EQ(pixel(plain, badge->rect.left() + 3, badge->rect.center().y()).rgb(), qRgb(192, 0, 19));
+
+    in.selectedMarkerID = marker.id;
+    s = sceneOf(in);
+    const QImage selected = renderTimelineImage(s, cache, {true, false}, 2);
+    const QImage unselected = renderTimelineImage(sceneOf([&] {
+                                                      auto copy = in;
+                                                      copy.selectedMarkerID.reset();
+                                                      return copy;
+                                                  }()),
+                                                  cache, {true, false}, 2);
+    // The circle's left edge, beside the symbol.
+    const double x = s.x(700) - 7, y = 12;
+    EXPECT_GT(pixel(selected, x, y).red(), pixel(unselected, x, y).red() + 60);
+    EXPECT_EQ(selected.width(), 2056);
+}
+
+TEST(TimelineDrawingView, paintsOncePerAdmittedDrawingAndNotOnTicksThatMoveNothing) {
+    TimelineDrawingView view;
+    view.resize(1028, 190);
+    view.show();
+    TimelineSceneInputs in;
+    in.frameRate = fps30;
+    in.availableRange = FrameRange{0, 1000};
+    in.liveFrame = 500;
+    const auto settle = [&] {
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    };
+    TimelineScene s = sceneOf(in, 1028);
+    view.evaluate(s, 0, signature(s, in, {}));
+    ASSERT_TRUE(test::waitFor([&] {
+        QApplication::processEvents();
+        return view.paintCount() >= 1;
+    }));
+    settle();
+    const int64_t painted = view.paintCount();
+    for (int tick = 0; tick < 20; ++tick) {
+        view.evaluate(s, 0, signature(s, in, {}));
+        settle();
+    }
+    EXPECT_EQ(view.paintCount(), painted);
+    EXPECT_EQ(view.token(), 1);
+
+    in.liveFrame = 510;  // ten points on: a new drawing, one more paint
+    s = sceneOf(in, 1028);
+    view.evaluate(s, 0, signature(s, in, {}));
+    ASSERT_TRUE(test::waitFor([&] {
+        QApplication::processEvents();
+        return view.paintCount() > painted;
+    }));
+    EXPECT_EQ(view.token(), 2);
+}
+
+}  // namespace
+}  // namespace velmorant
