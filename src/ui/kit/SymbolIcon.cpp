@@ -56,6 +56,8 @@ constexpr std::array table{
     Entry{"pause.fill", 0xE034},                               // pause
     Entry{"folder", 0xE2C7},                                   // folder
     Entry{"square.and.arrow.up", 0xE2C6},                      // file_upload
+    Entry{"minus", 0xE15B},                                    // remove
+    Entry{"plus", 0xE145},                                     // add
 };
 
 QString familyLoaded() {
@@ -102,7 +104,9 @@ std::vector<std::string_view> namesInUse() {
         // The Updates page: an update held back, updates unavailable.
         "clock",
         // The clips pane: its preview's transport and its detail buttons.
-        "play.fill", "pause.fill", "folder", "square.and.arrow.up"};
+        "play.fill", "pause.fill", "folder", "square.and.arrow.up",
+        // The delay nudges.
+        "minus", "plus"};
 }
 
 QFont font(int pixelSize) {
