@@ -7,6 +7,7 @@
 #include <QPainterPath>
 
 #include "ui/delay/DelayModelWatch.h"
+#include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/Fonts.h"
 
 namespace velmorant {
