@@ -259,8 +259,7 @@ QWidget* DelayPopover::buildReplaySection() {
 
 void DelayPopover::refresh() {
     const bool program = state_.delayPopoverIsProgramMode(forcesProgram_);
-    if (program != showsProgram_ || (!programSection_->isVisibleTo(this) && !replaySection_->isVisibleTo(this)))
-        showSection(program);
+    if (!sectionChosen_ || program != showsProgram_) showSection(program);
     const AppSettings& s = state_.settings();
     if (program) {
         seconds_->setCurrentIndex(presetIndex(asVector(AppSettings::delaySecondPresets), s.programDelaySeconds()));
@@ -283,6 +282,7 @@ void DelayPopover::refresh() {
 }
 
 void DelayPopover::showSection(bool program) {
+    sectionChosen_ = true;
     showsProgram_ = program;
     if (program)
         programCustomGroup_->insertWidget(0, customRow_);

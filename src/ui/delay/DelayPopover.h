@@ -95,6 +95,7 @@ private:
     bool forcesProgram_;
     std::function<void()> openSettings_;
     bool showsProgram_ = false;
+    bool sectionChosen_ = false;
     bool invalid_ = false;
     std::optional<std::string> note_;
     std::unique_ptr<DelayChange> change_;
