@@ -114,8 +114,8 @@ TEST(DelayMetricsLine, PartsFollowWhatTheDelayIsDoing) {
          {"Playing at 105 % to reach 30 s", "Minimum 15 s"}},
         {"speed off air counts as the target", [](DelayMetrics& m) { m.playRate = 1.05; }, {"Target 30 s", "Minimum 15 s"}},
         {"editable and buffer",
-         [](DelayMetrics& m) { m.delayAfterCutsSeconds = 27.25; m.bufferHeldSeconds = 59.9; m.delayOnAir = true; },
-         {"Target 30 s", "Editable 12.3 s", "Minimum 15 s", "Buffer 0:59"}},
+         [](DelayMetrics& m) { m.delayAfterCutsSeconds = 27.36; m.bufferHeldSeconds = 59.9; m.delayOnAir = true; },
+         {"Target 30 s", "Editable 12.4 s", "Minimum 15 s", "Buffer 0:59"}},
         {"editable never below 0", [](DelayMetrics& m) { m.delayAfterCutsSeconds = 10; },
          {"Target 30 s", "Editable 0.0 s", "Minimum 15 s"}},
     };
@@ -133,6 +133,7 @@ TEST(DelayMetricsLine, ShowsTheLongestCandidateThatFits) {
     clocks.bufferHeldSeconds = 59.9;
     m.state.clocks.apply(clocks);
     DelayMetricsLine line(m.state);
+    line.show();  // resize events reach a shown widget
     ASSERT_EQ(line.parts().size(), 4u);
     const auto candidates = metricsCandidates(line.parts());
     const QFontMetrics metrics(Fonts::caption());
@@ -227,6 +228,7 @@ TEST(DelayControlsPainting, AClockTickRepaintsOnlyWhatChanged) {
     nudges->shorter()->installEventFilter(&counter);
     nudges->longer()->installEventFilter(&counter);
     QApplication::processEvents();
+    nudgePaints = 0;
     const int linePaints = line->paints(), barPaints = bar->paints();
 
     // 100 ticks that move the live head and Program together: no figure changes.

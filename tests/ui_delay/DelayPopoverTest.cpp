@@ -64,7 +64,7 @@ TEST(DelayPopover, ATypedValueAppliesAndEmptiesTheField) {
     DelayTestModel m;
     DelayPopover popover(m.state, false, {});
     type(popover, "2:30");
-    QTest::mouseClick(popover.setButton(), Qt::LeftButton);
+    popover.setButton()->click();
     EXPECT_EQ(m.settings().programDelaySeconds(), 150);
     EXPECT_TRUE(popover.customField()->text().isEmpty());
     EXPECT_FALSE(popover.note());

@@ -46,8 +46,11 @@ void DelayChange::request(double seconds) {
     if (question_) question_->close();
     pendingRaise_ = seconds;
     question_ = openQuestion(parent_, state_.delayRaiseConfirmationTitle(*freeze),
-                             state_.delayRaiseConfirmationMessage(*freeze, seconds), "Raise Delay", [this] {
-                                 if (const auto pending = std::exchange(pendingRaise_, std::nullopt)) apply(*pending);
+                             state_.delayRaiseConfirmationMessage(*freeze, seconds), "Raise Delay",
+                             // The box has closed (and cleared the pending value) before this runs.
+                             [this, seconds] {
+                                 pendingRaise_.reset();
+                                 apply(seconds);
                              });
     // Cancel, Escape or closing the window: nothing changes.
     QObject::connect(question_, &QMessageBox::finished, question_, [this] { pendingRaise_.reset(); });
