@@ -63,8 +63,8 @@ void BM_DelayMetricsLine_clockTick(benchmark::State& bench) {
     int step = 0;
     for (auto _ : bench) {
         tick(*model, ++step);
-        line->repaint();
-        bar->repaint();
+        // One paint pass over the row, as the window draws a frame (the bare widget is one too).
+        row.repaint();
     }
 }
 BENCHMARK(BM_DelayMetricsLine_clockTick)->Unit(benchmark::kMicrosecond);
