@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QTest>
 
 #include "DelayTestModel.h"
+#include "ui/delay/DelayNudges.h"
 #include "ui/delay/DelayPopoverNotes.h"
+#include "ui/delay/DelaySwitch.h"
 #include "ui/kit/PresetGrid.h"
 #include "ui/kit/SegmentedControl.h"
 #include "ui/stage/ClockLeaf.h"
@@ -294,6 +297,35 @@ TEST(DelayPopoverStatusLine, SaysWhatTheDelayIsDoing) {
         {in(30, std::nullopt, false, 749, noRate), "Set to 30 s \u00B7 running \u2014"},
     };
     for (const auto& [inputs, text] : table) EXPECT_EQ(DelayPopoverStatusLine::text(inputs), text);
+}
+
+}  // namespace
+}  // namespace velmorant
+
+namespace velmorant {
+namespace {
+
+QString accessibleName(QWidget* widget) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(QAccessible::Name) : QString();
+}
+
+TEST(DelayControlsAccessibility, ScreenReadersHearTheControlsByName) {
+    test::DelayTestModel m;
+    DelaySwitch toggle(m.state);
+    DelayNudges nudges(m.state, false);
+    DelayPopover popover(m.state, false, {});
+    const std::pair<QWidget*, const char*> table[] = {
+        {&toggle, "Program Delay"},
+        {nudges.shorter(), "Shorten the delay by 5 seconds"},
+        {nudges.longer(), "Lengthen the delay by 5 seconds"},
+        {popover.customField(), "Custom delay"},
+        {popover.setButton(), "Set custom delay"},
+        {popover.minimumGrid(), "Minimum Delay presets"},
+        {popover.holdingRow(), "While building"},
+        {popover.secondsRow(), "Seconds"},
+    };
+    for (const auto& [widget, name] : table) EXPECT_EQ(accessibleName(widget).toStdString(), name);
 }
 
 }  // namespace
