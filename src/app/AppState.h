@@ -19,6 +19,7 @@
 #include "app/DeckSections.h"
 #include "app/DelayDiskEstimate.h"
 #include "app/DelayEditsModel.h"
+#include "app/DelaySwitchRules.h"
 #include "app/EditConfirmations.h"
 #include "app/ProgramStatusTexts.h"
 #include "app/ProblemSpots.h"
@@ -581,6 +582,26 @@ public:
 
     /// The disk the recording buffer takes for a delay of `seconds`, and whether it fits.
     DelayDiskEstimate delayDiskEstimate(double seconds) const;
+
+    // ---- The delay switch: when it is locked or asks first, its questions, and what a new delay
+    // length would do now; the typed delay and the popover's section. The rules live in
+    // DelaySwitchRules, over `delaySwitchInputs()`.
+
+    /// The model's values as the delay switch's rules read them, now.
+    DelaySwitchRules::Inputs delaySwitchInputs() const;
+    /// The main stream carries the delayed Program: the delay cannot be turned off.
+    bool delaySwitchLockedByStream() const;
+    bool delayOffNeedsConfirmation() const;
+    /// Turning the delay on would send viewers back in time.
+    bool delayOnRewindsViewers() const;
+    std::string delayOffMessage() const;
+    std::string delayOnMessage() const;
+    /// One sentence on what setting the delay to `to` seconds would do now.
+    std::string delayChangePreview(double to) const;
+    /// A typed delay ("45", "2:30", "1:00:00", "45 s"); none when it cannot be read.
+    static std::optional<double> parseDelaySeconds(std::string_view text);
+    /// The delay popover shows the Program Delay (else the replay delay).
+    bool delayPopoverIsProgramMode(bool forcesProgram) const;
 
     /// Opens the Return to Live sheet, or refuses when Program is not delayed.
     void showReturnToLive();

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "app/AppState.h"
+#include "app/DelaySwitchRules.h"
 #include "format/UIFormat.h"
 
 namespace velmorant {
@@ -15,12 +16,7 @@ namespace {
 
 constexpr double longestDelaySeconds = 7200;
 
-// A requested delay as the delay is configured: whole seconds (half away from zero), 1…7200.
-double wholeDelaySeconds(double x) {
-    const double rounded = std::round(x);
-    if (!(rounded >= 1)) return 1;  // NaN too
-    return std::min(rounded, longestDelaySeconds);
-}
+using DelaySwitchRules::wholeDelaySeconds;
 
 // Minimum Delay as stored: at least 1 s.
 double minimumDelaySeconds(double m) { return m >= 1 ? m : 1; }

@@ -41,6 +41,20 @@ TEST(SegmentedControl, ClicksAndArrowsChooseASegment) {
     EXPECT_EQ(control.currentIndex(), 2);
 }
 
+TEST(SegmentedControl, CanShowNoSelectionUntilASegmentIsChosen) {
+    std::vector<int> changes;
+    SegmentedControl control({"A", "B", "C"});
+    control.onChange = [&](int index) { changes.push_back(index); };
+    control.setCurrentIndex(SegmentedControl::noSelection);
+    EXPECT_EQ(control.currentIndex(), SegmentedControl::noSelection);
+    control.setCurrentIndex(-2);  // not an index: ignored
+    EXPECT_EQ(control.currentIndex(), SegmentedControl::noSelection);
+    QTest::keyClick(&control, Qt::Key_Left);  // nothing before no selection
+    EXPECT_TRUE(changes.empty());
+    QTest::keyClick(&control, Qt::Key_Right);
+    EXPECT_EQ(changes, (std::vector<int>{0}));
+}
+
 TEST(SegmentedControl, EachSegmentShowsItsOwnHelpElseTheControls) {
     SegmentedControl control({"A", "B", "C"});
     control.setToolTip("The whole control");

@@ -50,7 +50,9 @@ void PresetGridView::rebuild() {
             cell->setFont(Fonts::text(11));
             cell->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
             connect(cell, &QPushButton::clicked, this, [this, value] {
-                if (grid_.onSelect) grid_.onSelect(value);
+                // A copy: the model change it makes may hand this view a new grid while it runs.
+                const auto onSelect = grid_.onSelect;
+                if (onSelect) onSelect(value);
             });
             layout_->addWidget(cell, r, c++, Qt::AlignVCenter);
             cells_.push_back(cell);

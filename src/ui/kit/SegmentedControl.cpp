@@ -24,7 +24,7 @@ void SegmentedControl::setSegments(QStringList segments) {
 }
 
 void SegmentedControl::setCurrentIndex(int index) {
-    if (index < 0 || index >= segments_.size() || index == current_) return;
+    if (index < noSelection || index >= segments_.size() || index == current_) return;
     current_ = index;
     update();
 }

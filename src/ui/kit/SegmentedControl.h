@@ -20,7 +20,9 @@ public:
     /// The tooltip over `x`: the help of the segment there, else the control's tooltip.
     QString helpAt(double x) const;
     int currentIndex() const { return current_; }
-    /// Chooses `index` without calling `onChange` (the model's value coming back).
+    /// No segment chosen: none is raised, and a click or an arrow key chooses one.
+    static constexpr int noSelection = -1;
+    /// Chooses `index` (or `noSelection`) without calling `onChange` (the model's value coming back).
     void setCurrentIndex(int index);
     std::function<void(int)> onChange;
 

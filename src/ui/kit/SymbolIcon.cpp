@@ -64,6 +64,8 @@ constexpr std::array table{
     Entry{"speaker.slash.fill", 0xE04F},                       // volume_off
     Entry{"headphones", 0xE310},                               // headset
     Entry{"scissors", 0xE14E},                                 // content_cut
+    Entry{"minus", 0xE15B},                                    // remove
+    Entry{"plus", 0xE145},                                     // add
 };
 
 QString familyLoaded() {
@@ -117,7 +119,9 @@ std::vector<std::string_view> namesInUse() {
         "speaker.wave.2.fill", "speaker.slash.fill", "headphones",
         // The editing timeline's removed ranges (with "pause.fill") and gaps (with the slashed
         // antenna and the warning triangle).
-        "scissors"};
+        "scissors",
+        // The delay nudges.
+        "minus", "plus"};
 }
 
 QFont font(int pixelSize) {

@@ -1,0 +1,54 @@
+#pragma once
+// The delay's figures as the metrics line and the distance bar read them: one plain record,
+// copied from the model, and the two views' pure functions over it.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/AppState.h"
+#include "app/InterfaceRecords.h"
+#include "ui/kit/Theme.h"
+
+namespace velmorant {
+
+struct DelayMetrics {
+    double programDelaySeconds = 30;
+    double minimumSafetySeconds = 15;
+    /// Present while the delay builds.
+    std::optional<DelayBuild> build;
+    bool building = false;
+    bool awaitingGo = false;
+    bool readyForGo = false;
+    std::optional<ReturnToLiveState> returnToLive;
+    double viewerDelaySeconds = 0;
+    double playRate = 1;
+    /// The delay's state is on air.
+    bool delayOnAir = false;
+    std::optional<double> delayAfterCutsSeconds;
+    double bufferHeldSeconds = 0;
+    SafetyLevel safety = SafetyLevel::off;
+
+    bool operator==(const DelayMetrics&) const = default;
+
+    static DelayMetrics of(const AppState& state);
+
+    /// The texts of the metrics line, most important first.
+    std::vector<std::string> parts() const;
+
+    /// What the distance bar draws: fractions of its width, and the fill's colour role (none:
+    /// the secondary colour).
+    struct Bar {
+        double filled = 0;
+        double minimum = 0;
+        double target = 0;
+        std::optional<Theme::Role> role;
+        bool operator==(const Bar&) const = default;
+    };
+    Bar bar() const;
+};
+
+/// The candidate lines of `parts`, longest first: all parts, all but the last, the first two,
+/// the first; each joined by " · ". None for no parts.
+std::vector<std::string> metricsCandidates(const std::vector<std::string>& parts);
+
+}  // namespace velmorant

@@ -1,0 +1,129 @@
+#include "ui/delay/DelayMetricsViews.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include "ui/delay/DelayModelWatch.h"
+#include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/Fonts.h"
+
+namespace velmorant {
+
+namespace {
+
+std::vector<Connection> watchMetrics(AppState& state, const std::function<void()>& changed) {
+    std::vector<Connection> connections = watchDelayModel(state, changed);
+    connections.push_back(state.clocks.connectSnapshot(changed));
+    return connections;
+}
+
+}  // namespace
+
+DelayMetricsLine::DelayMetricsLine(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+    setFont(Fonts::caption());
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setToolTip(QStringLiteral(
+        "Target: the Program Delay you set. Editable: how much more you can remove ahead of Program before the delay "
+        "reaches Minimum Delay and Program holds for safety. Buffer: the footage held on the drive for replay and "
+        "edits."));
+    connections_ = watchMetrics(state_, [this] { refresh(); });
+    refresh();
+}
+
+QSize DelayMetricsLine::sizeHint() const {
+    const QFontMetrics metrics(font());
+    const std::string widest = candidates_.empty() ? std::string() : candidates_.front();
+    return {metrics.horizontalAdvance(QString::fromStdString(widest)), metrics.height()};
+}
+
+std::string DelayMetricsLine::fitting(const std::vector<std::string>& candidates, const QFontMetrics& metrics,
+                                      int width) {
+    for (const auto& candidate : candidates)
+        if (metrics.horizontalAdvance(QString::fromStdString(candidate)) <= width) return candidate;
+    return candidates.empty() ? std::string() : candidates.back();
+}
+
+void DelayMetricsLine::refresh() {
+    auto parts = DelayMetrics::of(state_).parts();
+    if (parts == parts_) return;
+    parts_ = std::move(parts);
+    candidates_ = metricsCandidates(parts_);
+    updateGeometry();
+    refit();
+}
+
+void DelayMetricsLine::refit() {
+    std::string shown = fitting(candidates_, QFontMetrics(font()), width());
+    if (shown == shown_) return;
+    shown_ = std::move(shown);
+    update();
+}
+
+void DelayMetricsLine::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    refit();
+}
+
+void DelayMetricsLine::paintEvent(QPaintEvent*) {
+    ++paints_;
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(shown_));
+}
+
+DelayDistanceBar::DelayDistanceBar(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setToolTip(QStringLiteral(
+        "Live to Program: the delay viewers get (filled), Minimum Delay (orange mark) and the target (white mark)."));
+    setAccessibleName(QString());
+    connections_ = watchMetrics(state_, [this] { refresh(); });
+    bar_ = DelayMetrics::of(state_).bar();
+}
+
+void DelayDistanceBar::refresh() {
+    const DelayMetrics::Bar bar = DelayMetrics::of(state_).bar();
+    if (bar == bar_) return;
+    bar_ = bar;
+    update();
+}
+
+double DelayDistanceBar::markX(double f, double width) {
+    const double x = f * width - 1;
+    if (!(x >= 0)) return 0;  // not a number too
+    return std::min(x, std::max(0.0, width - 2));
+}
+
+double DelayDistanceBar::fillWidth(double filled, double width) {
+    const double w = filled * width;
+    if (!(w >= 0)) return 0;
+    return std::min(w, width);
+}
+
+void DelayDistanceBar::paintEvent(QPaintEvent*) {
+    ++paints_;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const double w = width();
+    const double barTop = (height() - 5) / 2.0;
+    const ColorScheme scheme = colorSchemeOf(this);
+    QColor track = Theme::primary(scheme);
+    track.setAlphaF(0.15f);
+    painter.setBrush(track);
+    painter.drawRoundedRect(QRectF(0, barTop, w, 5), 2.5, 2.5);
+    const double filled = fillWidth(bar_.filled, w);
+    if (filled > 0) {
+        painter.setBrush(bar_.role ? Theme::color(*bar_.role) : Theme::secondary(scheme));
+        painter.drawRoundedRect(QRectF(0, barTop, filled, 5), std::min(2.5, filled / 2), 2.5);
+    }
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const double markTop = (height() - 9) / 2.0;
+    painter.fillRect(QRectF(std::round(markX(bar_.minimum, w)), markTop, 2, 9), Theme::caution());
+    painter.fillRect(QRectF(std::round(markX(bar_.target, w)), markTop, 2, 9), Theme::primary(scheme));
+}
+
+}  // namespace velmorant

@@ -1,0 +1,29 @@
+#include "ui/delay/DelayModelWatch.h"
+
+namespace velmorant {
+
+std::vector<Connection> watchDelayModel(AppState& state, const std::function<void()>& changed) {
+    auto any = [changed](const auto&) { changed(); };
+    AppSettings& s = state.settings();
+    std::vector<Connection> connections;
+    connections.push_back(state.programDelay.connect(any));
+    connections.push_back(state.program.connect(any));
+    connections.push_back(state.stream.connect(any));
+    connections.push_back(state.extraStreams.connect(any));
+    connections.push_back(state.hardwareOutput.connect(any));
+    connections.push_back(state.ndiOutput.connect(any));
+    connections.push_back(state.engine.connect(any));
+    connections.push_back(state.sidebar.connect(any));
+    connections.push_back(state.delayEditsModel.isEmergencyActive.connect(any));
+    connections.push_back(state.delayEditsModel.returnToLiveProgress.connect(any));
+    connections.push_back(s.programDelayEnabled.connect(any));
+    connections.push_back(s.programDelaySeconds.connect(any));
+    connections.push_back(s.minimumSafetySeconds.connect(any));
+    connections.push_back(s.catchUpAtPauses.connect(any));
+    connections.push_back(s.delayChangesBySpeed.connect(any));
+    connections.push_back(s.delaySpeedPercent.connect(any));
+    connections.push_back(s.showOutputWindow.connect(any));
+    return connections;
+}
+
+}  // namespace velmorant

@@ -1,0 +1,17 @@
+#pragma once
+// The model values, other than the clocks, that the delay controls read: one watch that calls
+// back when any of them is announced, so each control recomputes its view state and redraws
+// only what differs. Main thread only.
+#include <functional>
+#include <vector>
+
+#include "app/AppState.h"
+#include "base/Connection.h"
+
+namespace velmorant {
+
+/// Connections that call `changed` whenever the delay's status, Program, the streams and
+/// outputs, the capture, an emergency, a return to live or a delay setting changes.
+std::vector<Connection> watchDelayModel(AppState& state, const std::function<void()>& changed);
+
+}  // namespace velmorant

@@ -1,0 +1,81 @@
+#include "ui/delay/DelayNudges.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QToolTip>
+
+#include "format/UIFormat.h"
+#include "ui/kit/SymbolIcon.h"
+
+namespace velmorant {
+
+DelayNudges::DelayNudges(AppState& state, bool compact, QWidget* parent) : QWidget(parent), state_(state) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    shorter_ = makeButton(-step, compact);
+    longer_ = makeButton(step, compact);
+    row->addWidget(shorter_);
+    row->addWidget(longer_);
+    change_ = std::make_unique<DelayChange>(state_, this, [this](std::optional<std::string> note) {
+        if (!note) return;
+        state_.alertsModel.append(OperatorAlert::make(
+            OperatorAlert::Severity::info, "Delay " + UIFormat::delay(state_.settings().programDelaySeconds()), *note));
+    });
+    configured_ = state_.settings().programDelaySeconds.connect([this](double) { refresh(); });
+    refresh();
+}
+
+double DelayNudges::requested(double configuredSeconds, double step) {
+    const double x = configuredSeconds + step;
+    if (!(x >= 1)) return 1;  // not a number too
+    return std::min(x, 7200.0);
+}
+
+std::string DelayNudges::helpText(double s) const {
+    const double t = requested(state_.settings().programDelaySeconds(), s);
+    return std::string(s < 0 ? "Shorten" : "Lengthen") + " the delay to " + UIFormat::delay(t) + ". " +
+           state_.delayChangePreview(t);
+}
+
+QToolButton* DelayNudges::makeButton(double s, bool compact) {
+    auto* button = new QToolButton(this);
+    const int n = int(std::abs(s));
+    const bool shorten = s < 0;
+    button->setText(QString::fromStdString(std::to_string(n) + (shorten ? " s Shorter" : " s Longer")));
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    const int side = compact ? 12 : 14;
+    button->setIcon(QIcon(SymbolIcon::pixmap(shorten ? "minus" : "plus", side * 2, palette().color(QPalette::ButtonText))));
+    button->setIconSize(QSize(side, side));
+    button->setAutoRaise(false);
+    button->setAccessibleName(QString::fromStdString((shorten ? "Shorten the delay by " : "Lengthen the delay by ") +
+                                                     std::to_string(n) + " seconds"));
+    button->setProperty("nudgeStep", s);
+    button->installEventFilter(this);
+    connect(button, &QToolButton::clicked, this,
+            [this, s] { change_->request(requested(state_.settings().programDelaySeconds(), s)); });
+    return button;
+}
+
+bool DelayNudges::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ToolTip && (watched == shorter_ || watched == longer_)) {
+        // Built now, from the model as it is: the text follows the clocks.
+        auto* button = static_cast<QToolButton*>(watched);
+        const QString text = QString::fromStdString(helpText(button->property("nudgeStep").toDouble()));
+        button->setToolTip(text);
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text, button);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DelayNudges::refresh() {
+    const bool canShorten = state_.settings().programDelaySeconds() > 1;
+    if (shorter_->isEnabled() != canShorten) shorter_->setEnabled(canShorten);
+}
+
+}  // namespace velmorant

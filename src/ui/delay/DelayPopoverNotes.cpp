@@ -1,0 +1,111 @@
+#include "ui/delay/DelayPopoverNotes.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "format/UIFormat.h"
+#include "ui/delay/DelayModelWatch.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/RoleInk.h"
+#include "ui/kit/SymbolIcon.h"
+
+namespace velmorant {
+
+DelayDiskEstimateNote::DelayDiskEstimateNote(AppState& state, std::function<void()> openSettings, QWidget* parent)
+    : QWidget(parent), state_(state), openSettings_(std::move(openSettings)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    summary_ = new QLabel(this);
+    summary_->setWordWrap(true);
+    summary_->setFont(Fonts::caption());
+    summary_->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(summary_);
+
+    adviceRow_ = new QWidget(this);
+    auto* adviceLine = new QHBoxLayout(adviceRow_);
+    adviceLine->setContentsMargins(0, 0, 0, 0);
+    adviceLine->setSpacing(4);
+    auto* symbol = new QLabel(adviceRow_);
+    symbol->setFont(SymbolIcon::font(12));
+    symbol->setText(SymbolIcon::text("exclamationmark.triangle.fill"));
+    symbol->setAlignment(Qt::AlignTop);
+    RoleInk{Theme::Role::caution}.apply(symbol);
+    advice_ = new QLabel(adviceRow_);
+    advice_->setWordWrap(true);
+    advice_->setFont(Fonts::caption());
+    RoleInk{Theme::Role::caution}.apply(advice_);
+    adviceLine->addWidget(symbol, 0, Qt::AlignTop);
+    adviceLine->addWidget(advice_, 1);
+    column->addWidget(adviceRow_);
+
+    button_ = new QPushButton(QStringLiteral("Recording Settings\u2026"), this);
+    button_->setFont(Fonts::caption());
+    column->addWidget(button_, 0, Qt::AlignLeft);
+    connect(button_, &QPushButton::clicked, this, [this] {
+        // The Settings window opens on the page the key names: write it first.
+        if (const auto& defaults = state_.settings().defaults()) defaults->set("settingsSection", "recording");
+        if (openSettings_) openSettings_();
+    });
+
+    connections_ = watchDelayModel(state_, [this] { refresh(); });
+    connections_.push_back(state_.settings().bufferDurationSeconds.connect([this](double) { refresh(); }));
+    refresh();
+}
+
+std::string DelayDiskEstimateNote::buttonHelp(bool captureActive) {
+    return captureActive ? "Recording Settings. The drive, codec and buffer change after you stop recording; until "
+                           "then, free up space on the drive."
+                         : "Recording Settings. Choose another drive (Record to), a smaller codec or a shorter buffer.";
+}
+
+void DelayDiskEstimateNote::refresh() {
+    const DelayDiskEstimate e = state_.delayDiskEstimate(state_.settings().programDelaySeconds());
+    const QString summary = QString::fromStdString(e.summary);
+    if (summary_->text() != summary) summary_->setText(summary);
+    adviceRow_->setVisible(e.warning.has_value());
+    button_->setVisible(e.warning.has_value());
+    if (e.warning) {
+        const QString advice = QString::fromStdString(*e.warning);
+        if (advice_->text() != advice) advice_->setText(advice);
+        const QString help = QString::fromStdString(buttonHelp(state_.engine().captureState.isActive()));
+        if (button_->toolTip() != help) button_->setToolTip(help);
+    }
+}
+
+DelayPopoverStatusLine::Inputs DelayPopoverStatusLine::inputs(const AppState& state) {
+    Inputs in;
+    in.programDelaySeconds = state.settings().programDelaySeconds();
+    in.build = state.delayFigures().delayBuild();
+    in.delayOff = state.programDelay().state == ProgramDelayState::off();
+    in.delayFrames = state.clocks.snapshot().delayFrames;
+    in.frameRate = state.engine().frameRate;
+    return in;
+}
+
+std::string DelayPopoverStatusLine::text(const Inputs& in) {
+    const std::string set = "Set to " + UIFormat::delay(in.programDelaySeconds);
+    if (in.build) return set + " \u00B7 building " + UIFormat::delay(std::floor(in.build->built));
+    if (in.delayOff) return set + " \u00B7 waits for recording";
+    // A rate with a field that is not positive is no rate: nothing to divide by.
+    if (in.frameRate.duration < 1 || in.frameRate.timescale < 1) return set + " \u00B7 running \u2014";
+    const double fps = std::max(in.frameRate.fps(), 1.0);
+    return set + " \u00B7 running " + UIFormat::duration(double(in.delayFrames) / fps);
+}
+
+DelayPopoverStatusLine::DelayPopoverStatusLine(AppState& state, QWidget* parent) : QLabel(parent), state_(state) {
+    setFont(Fonts::caption());
+    connections_ = watchDelayModel(state_, [this] { refresh(); });
+    connections_.push_back(state_.clocks.connect(ClocksSnapshot::Field::delayFrames, [this] { refresh(); }));
+    refresh();
+}
+
+void DelayPopoverStatusLine::refresh() {
+    const QString line = QString::fromStdString(text(inputs(state_)));
+    if (QLabel::text() != line) setText(line);
+}
+
+}  // namespace velmorant

@@ -1,0 +1,63 @@
+#pragma once
+// The two lines under the Program Delay controls of the delay popover: the drive space the
+// delay needs (with advice and a way into the Recording settings when the drive is short), and
+// what the delay is doing now.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+
+#include "app/AppState.h"
+
+namespace velmorant {
+
+class DelayDiskEstimateNote : public QWidget {
+public:
+    /// `openSettings` opens the Settings window on the page stored under "settingsSection".
+    DelayDiskEstimateNote(AppState& state, std::function<void()> openSettings, QWidget* parent = nullptr);
+
+    static std::string buttonHelp(bool captureActive);
+
+    QLabel* summary() const { return summary_; }
+    QLabel* advice() const { return advice_; }
+    QPushButton* settingsButton() const { return button_; }
+
+private:
+    void refresh();
+
+    AppState& state_;
+    std::function<void()> openSettings_;
+    QLabel* summary_;
+    QWidget* adviceRow_;
+    QLabel* advice_;
+    QPushButton* button_;
+    std::vector<Connection> connections_;
+};
+
+class DelayPopoverStatusLine : public QLabel {
+public:
+    struct Inputs {
+        double programDelaySeconds = 30;
+        std::optional<DelayBuild> build;
+        bool delayOff = true;
+        int64_t delayFrames = 0;
+        FrameRate frameRate;
+    };
+    static Inputs inputs(const AppState& state);
+    /// "Set to 30 s · building 12 s", "… · waits for recording", "… · running 30.0 s".
+    static std::string text(const Inputs& in);
+
+    explicit DelayPopoverStatusLine(AppState& state, QWidget* parent = nullptr);
+
+private:
+    void refresh();
+
+    AppState& state_;
+    std::vector<Connection> connections_;
+};
+
+}  // namespace velmorant

@@ -1,0 +1,258 @@
+// The nudges, the metrics line and the distance bar: the nudges' limits and raise question,
+// the line's parts and fitting, the bar's measures and drawing, and what a clock tick repaints.
+#include "ui/delay/DelayNudges.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "DelayTestModel.h"
+#include "ui/delay/DelayMetricsViews.h"
+#include "ui/kit/Fonts.h"
+
+namespace velmorant {
+namespace {
+
+using test::DelayTestModel;
+using Parts = std::vector<std::string>;
+
+TEST(DelayNudges, StepsAreClampedNotRounded) {
+    DelayTestModel m;
+    DelayNudges view(m.state, false);
+    struct Row {
+        double configured, expected;
+        QToolButton* (DelayNudges::*button)() const;
+    };
+    const Row table[] = {
+        {3, 1, &DelayNudges::shorter},        {7198, 7200, &DelayNudges::longer}, {7200, 7200, &DelayNudges::longer},
+        {30, 25, &DelayNudges::shorter},      {30, 35, &DelayNudges::longer},
+    };
+    for (const Row& row : table) {
+        m.settings().programDelaySeconds.set(row.configured);
+        QTest::mouseClick((view.*row.button)(), Qt::LeftButton);
+        EXPECT_EQ(m.settings().programDelaySeconds(), row.expected) << row.configured;
+    }
+    EXPECT_EQ(DelayNudges::requested(2.5, -5), 1);  // not rounded here
+    EXPECT_EQ(DelayNudges::requested(2.5, 5), 7.5);
+    m.settings().programDelaySeconds.set(1);
+    EXPECT_FALSE(view.shorter()->isEnabled());
+    EXPECT_TRUE(view.longer()->isEnabled());
+    m.settings().programDelaySeconds.set(3);
+    EXPECT_TRUE(view.shorter()->isEnabled());
+    EXPECT_EQ(view.shorter()->accessibleName(), "Shorten the delay by 5 seconds");
+    EXPECT_EQ(view.longer()->accessibleName(), "Lengthen the delay by 5 seconds");
+}
+
+TEST(DelayNudges, HelpTellsWhatTheChangeWouldDoNow) {
+    DelayTestModel m;
+    m.setDelay(ProgramDelayState::onAir(), 30);
+    DelayNudges view(m.state, true);
+    EXPECT_EQ(view.helpText(5), "Lengthen the delay to 35 s. " + m.state.delayChangePreview(35));
+    EXPECT_EQ(view.helpText(5), "Lengthen the delay to 35 s. Program freezes for about 5 s while the extra time records.");
+    QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), QPoint(2, 2));
+    QApplication::sendEvent(view.shorter(), &tip);
+    EXPECT_EQ(view.shorter()->toolTip().toStdString(), "Shorten the delay to 25 s. " + m.state.delayChangePreview(25));
+}
+
+TEST(DelayNudges, ARaiseViewersWouldSeeAsksFirst) {
+    DelayTestModel m;
+    m.setDelay(ProgramDelayState::onAir(), 30);
+    m.setOnAir(true);
+    DelayNudges view(m.state, false);
+    ASSERT_EQ(m.state.delayRaiseFreezeSeconds(35), 5);
+
+    QTest::mouseClick(view.longer(), Qt::LeftButton);
+    QMessageBox* question = view.change().question();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(view.change().pendingRaise(), 35);
+    EXPECT_EQ(question->text().toStdString(), m.state.delayRaiseConfirmationTitle(5));
+    EXPECT_EQ(question->informativeText().toStdString(), m.state.delayRaiseConfirmationMessage(5, 35));
+    questionButton(question, "Cancel")->click();
+    EXPECT_EQ(m.settings().programDelaySeconds(), 30);
+    EXPECT_FALSE(view.change().pendingRaise());
+    EXPECT_TRUE(m.alerts().empty());
+
+    // Confirmed, with a buffer too short for it: the note is an info alert named for the new delay.
+    m.settings().bufferDurationSeconds.set(30);
+    QTest::mouseClick(view.longer(), Qt::LeftButton);
+    questionButton(view.change().question(), "Raise Delay")->click();
+    EXPECT_EQ(m.settings().programDelaySeconds(), 35);
+    ASSERT_EQ(m.alerts().size(), 1u);
+    EXPECT_EQ(m.alerts()[0].title, "Delay 35 s");
+    EXPECT_EQ(m.alerts()[0].severity, OperatorAlert::Severity::info);
+}
+
+TEST(DelayMetricsLine, PartsFollowWhatTheDelayIsDoing) {
+    const auto catchUp = [](double p, bool finishing) {
+        ReturnToLiveState r;
+        r.method = ReturnToLiveState::CatchUp{p};
+        r.finishing = finishing;
+        return r;
+    };
+    struct Row {
+        const char* what;
+        std::function<void(DelayMetrics&)> set;
+        Parts parts;
+    };
+    const Row table[] = {
+        {"building", [](DelayMetrics& m) { m.build = DelayBuild{12.3, 30}; m.building = true; },
+         {"Building 12 s of 30 s", "starts in 18 s", "Minimum 15 s"}},
+        {"building, waiting for Go",
+         [](DelayMetrics& m) { m.build = DelayBuild{12.3, 30}; m.building = m.awaitingGo = true; },
+         {"Building 12 s of 30 s", "ready in 18 s", "Minimum 15 s"}},
+        {"ready for Go",
+         [](DelayMetrics& m) { m.build = DelayBuild{30, 30}; m.building = m.awaitingGo = m.readyForGo = true; },
+         {"Ready \u00B7 30 s recorded", "Go To Program (Ctrl+Return) when you are", "Minimum 15 s"}},
+        {"catching up", [&](DelayMetrics& m) { m.returnToLive = catchUp(5, false); m.viewerDelaySeconds = 10.5; },
+         {"Returning to Live at 105 %", "about 3:20 left", "Stay Delayed stops it"}},
+        {"catching up at 0 %", [&](DelayMetrics& m) { m.returnToLive = catchUp(0, false); m.viewerDelaySeconds = 0.6; },
+         {"Returning to Live at 100 %", "about 10.0 s left", "Stay Delayed stops it"}},
+        {"finishing", [&](DelayMetrics& m) { m.returnToLive = catchUp(5, true); }, {}},
+        {"after media", [](DelayMetrics& m) { m.returnToLive = ReturnToLiveState{}; },
+         {"Live after the break", "when the Media on Program ends or you press Back", "Minimum 15 s"}},
+        {"speeding on air", [](DelayMetrics& m) { m.playRate = 1.05; m.delayOnAir = true; },
+         {"Playing at 105 % to reach 30 s", "Minimum 15 s"}},
+        {"speed off air counts as the target", [](DelayMetrics& m) { m.playRate = 1.05; }, {"Target 30 s", "Minimum 15 s"}},
+        {"editable and buffer",
+         [](DelayMetrics& m) { m.delayAfterCutsSeconds = 27.36; m.bufferHeldSeconds = 59.9; m.delayOnAir = true; },
+         {"Target 30 s", "Editable 12.4 s", "Minimum 15 s", "Buffer 0:59"}},
+        {"editable never below 0", [](DelayMetrics& m) { m.delayAfterCutsSeconds = 10; },
+         {"Target 30 s", "Editable 0.0 s", "Minimum 15 s"}},
+    };
+    for (const Row& row : table) {
+        DelayMetrics metrics;
+        row.set(metrics);
+        EXPECT_EQ(metrics.parts(), row.parts) << row.what;
+    }
+}
+
+TEST(DelayMetricsLine, ShowsTheLongestCandidateThatFits) {
+    DelayTestModel m;
+    m.setDelay(ProgramDelayState::onAir(), 30);
+    ClocksSnapshot clocks = m.state.clocks.snapshot();
+    clocks.bufferHeldSeconds = 59.9;
+    m.state.clocks.apply(clocks);
+    DelayMetricsLine line(m.state);
+    line.show();  // resize events reach a shown widget
+    ASSERT_EQ(line.parts().size(), 4u);
+    const auto candidates = metricsCandidates(line.parts());
+    const QFontMetrics metrics(Fonts::caption());
+    for (size_t shown = 0; shown < candidates.size(); ++shown) {
+        line.resize(metrics.horizontalAdvance(QString::fromStdString(candidates[shown])), 14);
+        EXPECT_EQ(line.shown(), candidates[shown]);
+    }
+    EXPECT_EQ(candidates[2], line.parts()[0] + " \u00B7 " + line.parts()[1]);
+    line.resize(1, 14);  // nothing fits: the first part alone
+    EXPECT_EQ(line.shown(), line.parts()[0]);
+}
+
+TEST(DelayDistanceBar, MeasuresAgainstTheLargestValueWithRoomToSpare) {
+    DelayMetrics m;
+    m.delayAfterCutsSeconds = 20;
+    m.safety = SafetyLevel::critical;
+    DelayMetrics::Bar bar = m.bar();
+    EXPECT_NEAR(bar.target, 1 / 1.15, 1e-9);  // 30 is the largest
+    EXPECT_NEAR(bar.filled, 20 / 34.5, 1e-9);
+    EXPECT_NEAR(bar.minimum, 15 / 34.5, 1e-9);
+    EXPECT_EQ(bar.role, Theme::Role::onAir);
+    m.safety = SafetyLevel::warning;
+    EXPECT_EQ(m.bar().role, Theme::Role::caution);
+    m.safety = SafetyLevel::off;
+    EXPECT_EQ(m.bar().role, std::nullopt);
+    m.build = DelayBuild{40, 30};  // building: secondary, whatever the level
+    m.safety = SafetyLevel::critical;
+    bar = m.bar();
+    EXPECT_EQ(bar.role, std::nullopt);
+    EXPECT_NEAR(bar.filled, 1 / 1.15, 1e-9);
+    m = DelayMetrics{};
+    m.programDelaySeconds = m.minimumSafetySeconds = 0;
+    EXPECT_EQ(m.bar().target, 0);  // scale at least 1: no division by zero
+
+    EXPECT_EQ(DelayDistanceBar::markX(0.5, 0), 0);
+    EXPECT_EQ(DelayDistanceBar::markX(1, 260), 258);
+    EXPECT_EQ(DelayDistanceBar::markX(std::nan(""), 260), 0);
+    EXPECT_EQ(DelayDistanceBar::fillWidth(2, 260), 260);
+    EXPECT_EQ(DelayDistanceBar::fillWidth(-1, 260), 0);
+}
+
+TEST(DelayDistanceBar, DrawsTheFillAndTwoMarks) {
+    DelayTestModel m;
+    m.setDelay(ProgramDelayState::onAir(), 20);
+    m.state.programDelay.mutate([](ProgramDelayStatus& s) { s.safety = SafetyLevel::critical; });
+    DelayDistanceBar bar(m.state);
+    bar.resize(260, 9);
+    const QImage image = bar.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const DelayMetrics::Bar measure = bar.measure();
+    // The fill: the on-air colour from the left to filled × 260 along the bar's middle row.
+    int fillEnd = 0;
+    const int skip = int(std::round(DelayDistanceBar::markX(measure.minimum, 260)));
+    for (int x = 0; x < 260; ++x) {
+        if (x >= skip && x < skip + 2) continue;
+        if (test::near(image.pixelColor(x, 4), Theme::onAir(), 40)) fillEnd = x + 1;
+    }
+    EXPECT_NEAR(fillEnd, measure.filled * 260, 2);
+    // The minimum mark: 2 px wide and 9 px high in the caution colour.
+    int markPixels = 0;
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 260; ++x) markPixels += test::near(image.pixelColor(x, y), Theme::caution(), 10);
+    EXPECT_EQ(markPixels, 18);
+    EXPECT_TRUE(test::near(image.pixelColor(skip, 0), Theme::caution(), 10));
+    EXPECT_TRUE(test::near(image.pixelColor(skip + 1, 8), Theme::caution(), 10));
+
+    bar.resize(0, 9);  // no width: nothing to draw, and no crash
+    (void)bar.grab();
+}
+
+TEST(DelayControlsPainting, AClockTickRepaintsOnlyWhatChanged) {
+    DelayTestModel m;
+    m.setDelay(ProgramDelayState::onAir(), 30);
+    QWidget row;
+    auto* nudges = new DelayNudges(m.state, false, &row);
+    auto* line = new DelayMetricsLine(m.state, &row);
+    auto* bar = new DelayDistanceBar(m.state, &row);
+    nudges->move(0, 0);
+    line->setGeometry(0, 30, 400, 16);
+    bar->setGeometry(0, 50, 260, 9);
+    row.resize(420, 60);
+    row.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+    int nudgePaints = 0;
+    struct Counter : QObject {
+        int* count;
+        explicit Counter(int* c) : count(c) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++*count;
+            return false;
+        }
+    } counter(&nudgePaints);
+    nudges->shorter()->installEventFilter(&counter);
+    nudges->longer()->installEventFilter(&counter);
+    QApplication::processEvents();
+    nudgePaints = 0;
+    const int linePaints = line->paints(), barPaints = bar->paints();
+
+    // 100 ticks that move the live head and Program together: no figure changes.
+    ClocksSnapshot clocks = m.state.clocks.snapshot();
+    for (int tick = 0; tick < 100; ++tick) {
+        ++*clocks.liveFrame;
+        ++*clocks.programFrame;
+        ++*clocks.programLiveFrame;
+        clocks.programDate = Date{} + std::chrono::milliseconds(50 * tick);
+        m.state.clocks.apply(clocks);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(nudgePaints, 0);
+    EXPECT_EQ(line->paints(), linePaints);
+    EXPECT_EQ(bar->paints(), barPaints);
+
+    // Buffer growing by whole seconds changes the line (and only the line).
+    clocks.bufferHeldSeconds = 61;
+    m.state.clocks.apply(clocks);
+    QApplication::processEvents();
+    EXPECT_GT(line->paints(), linePaints);
+    EXPECT_EQ(bar->paints(), barPaints);
+    EXPECT_EQ(nudgePaints, 0);
+}
+
+}  // namespace
+}  // namespace velmorant
