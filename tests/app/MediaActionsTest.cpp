@@ -133,7 +133,8 @@ protected:
     }
     std::vector<Uuid> assetsOf(const MediaPlaylist& playlist) {
         std::vector<Uuid> ids;
-        for (const auto& item : library->playlist(playlist.id)->items) ids.push_back(item.assetID);
+        const auto stored = library->playlist(playlist.id);
+        for (const auto& item : stored->items) ids.push_back(item.assetID);
         return ids;
     }
     std::vector<std::pair<std::string, std::string>> alerts() const {

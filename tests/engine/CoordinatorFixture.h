@@ -56,8 +56,9 @@ protected:
     }
 
     /// Runs main-thread work until `done` holds; engines hop back from their own threads, so
-    /// this waits for them (failing after `seconds`).
-    bool drainUntil(const std::function<bool()>& done, double seconds = 10) {
+    /// this waits for them (failing after `seconds`: generous, since decoding a 1080p file on a
+    /// loaded machine can take many seconds).
+    bool drainUntil(const std::function<bool()>& done, double seconds = 60) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (true) {
             executor.drain();

@@ -4,6 +4,7 @@
 // without complaint. Both at 29.97 and 59.94.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -63,14 +64,19 @@ struct StateLog {
 };
 
 /// Hands every packet to the link in time order, paced to the clock when `paced`.
-void play(StreamLink& link, const test::EncodedStream& stream, bool paced) {
+/// Sends the stream, `laterMs` later in time than it was encoded (a repeat continues it).
+void play(StreamLink& link, const test::EncodedStream& stream, bool paced, double laterMs = 0) {
     const auto start = std::chrono::steady_clock::now();
     for (const auto& item : stream.inOrder()) {
         if (const auto* v = std::get_if<const EncodedVideoPacket*>(&item)) {
+            EncodedVideoPacket packet = **v;
+            packet.ptsMs += laterMs, packet.dtsMs += laterMs;
             if (paced) std::this_thread::sleep_until(start + std::chrono::microseconds(int64_t((*v)->ptsMs * 1000)));
-            if (link.prepareVideo(**v)) link.sendVideo(**v);
+            if (link.prepareVideo(packet)) link.sendVideo(packet);
         } else {
-            link.sendAudio(*std::get<const EncodedAudioPacket*>(item));
+            EncodedAudioPacket packet = *std::get<const EncodedAudioPacket*>(item);
+            packet.ptsMs += laterMs;
+            link.sendAudio(packet);
         }
     }
 }
@@ -104,16 +110,23 @@ TEST_P(LinkInterop, RTMPLinkPublishesToNginxWhichRecordsItAndServesALateViewer) 
     ASSERT_TRUE(log.reaches(StreamLinkState::Kind::ready)) << log.last().description() << server.errorLog();
     link->didBecomeReady();
 
-    // The viewer joins a second in, after the sequence headers went out.
+    // The viewer joins a second in, after the sequence headers went out. The stream is sent
+    // again, later in time, until the viewer has read it: a viewer slow to start on a loaded
+    // machine joins a later round.
     std::string played;
+    std::atomic<bool> viewerDone{false};
     std::thread viewer([&] {
         std::this_thread::sleep_for(1000ms);
         test::TemporaryFolder own;
         played = probe({"-analyzeduration", "1000000", "-show_entries", "stream=codec_name,width,height", "-of", "default=noprint_wrappers=1",
                         fmt::format("rtmp://127.0.0.1:{}/live/{}", server.rtmpPort(), key)},
                        own.path());
+        viewerDone = true;
     });
-    play(*link, stream, true);
+    const double roundMs = 3000 + 100;  // the stream lasts 3 s
+    int rounds = 0;
+    do play(*link, stream, true, rounds * roundMs);
+    while (++rounds < 8 && !viewerDone);
     ASSERT_TRUE(test::waitFor([&] { return link->pendingBytes() == 0; }));
     EXPECT_GT(link->bytesSent(), 20'000u);
 
