@@ -30,6 +30,7 @@
 #include "app/ModelProperty.h"
 #include "app/ProjectModel.h"
 #include "app/ReplayActionsModel.h"
+#include "app/SheetRequests.h"
 #include "app/StreamsModel.h"
 #include "app/UpdateController.h"
 #include "audio/Meters.h"
@@ -151,6 +152,18 @@ public:
     ModelProperty<int> mainWindowsOpen{0};
     ModelProperty<bool> isDeviceSheetPresented{false};
     ModelProperty<bool> isStopCaptureConfirmPresented{false};
+
+    // ---- The deck window's other sheets and the kill question's note.
+    ModelProperty<bool> isYouTubeInputSheetPresented{false};
+    /// The address the YouTube input sheet starts from; one showing of the sheet consumes it.
+    ModelProperty<std::optional<std::string>> youTubeInputPrefill;
+    /// While present, the SRT input sheet shows for this request.
+    ModelProperty<std::optional<SRTInputSheetRequest>> srtInputSheet;
+    /// Replaces the kill question's message while Program shows something other than the
+    /// delayed program (the kill then changes only the delayed program); none otherwise.
+    ModelProperty<std::optional<std::string>> killBypassNote;
+    /// The media library's Post-Show playlist, when there is a library.
+    std::optional<MediaPlaylist> postShowPlaylist() const;
 
     // ---- Deck sections.
     /// The selected sidebar section; `replay` means the deck is in replay mode.

@@ -70,6 +70,10 @@ std::optional<MediaPlaylist> AppState::preShowPlaylist() const {
     return builtInPlaylist(services.get().get(), mediaModel.mediaDocument(), PlaylistKind::preShow);
 }
 
+std::optional<MediaPlaylist> AppState::postShowPlaylist() const {
+    return builtInPlaylist(services.get().get(), mediaModel.mediaDocument(), PlaylistKind::postShow);
+}
+
 bool AppState::hasHoldingMedia() {
     if (const auto holding = holdingPlaylist(); holding && holding->firstPlayableIndex(0, mediaModel.assetsByID()))
         return true;

@@ -19,6 +19,8 @@ class QToolBar;
 
 namespace velmorant {
 class DeckSurface;
+class MainWindowConfirmations;
+class SheetPresenter;
 }
 
 namespace velmorant {
@@ -40,6 +42,9 @@ public:
     DeckShellActions shellActions() { return root_->shellActions(); }
     QDockWidget* inspector() const { return inspector_; }
     DeckSurface* deck() const { return deck_; }
+    /// The window's sheets and its questions.
+    SheetPresenter& sheets() const { return *sheets_; }
+    MainWindowConfirmations& confirmations() const { return *confirmations_; }
     WindowShortcuts& shortcuts() { return shortcuts_; }
     /// How often the window applied a new state (for the benchmark and tests: nothing is redone
     /// when nothing changed).
@@ -66,6 +71,8 @@ private:
     std::unique_ptr<RootView> root_;
     QDockWidget* inspector_ = nullptr;
     DeckSurface* deck_ = nullptr;
+    SheetPresenter* sheets_ = nullptr;
+    MainWindowConfirmations* confirmations_ = nullptr;
     RootView::ViewState shown_;
     bool everShown_ = false;
     bool applying_ = false;
