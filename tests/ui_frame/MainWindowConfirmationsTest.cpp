@@ -41,6 +41,8 @@ protected:
         window->root().killQuestion() = OpenQuestionClock([this] { return now; });
         window->resize(1200, 800);
         window->show();
+        // Only what the questions send counts, not the window's start-up work.
+        services->clearCalls();
     }
     /// The question's box once it is up, window-modal.
     QMessageBox* waitForBox(Question question) {
@@ -154,7 +156,7 @@ TEST_F(WindowConfirmations, TheUndoQuestionShowsTheModelsWordsAndDismissingItCha
     EXPECT_EQ(box->informativeText(), "It airs in 4 s.");
     QTest::mouseClick(buttonTitled(box, "Put Back on Air"), Qt::LeftButton);
     ASSERT_EQ(services->calls().size(), 1u);
-    EXPECT_TRUE(services->calls()[0].starts_with("applyRestore(10, 20")) << services->calls()[0];
+    EXPECT_EQ(services->calls()[0], "applyRestore(10, 20, \"Restored\")");
     EXPECT_EQ(model->delayEditsModel.undoConfirmation(), std::nullopt);
 }
 
@@ -168,6 +170,7 @@ TEST_F(WindowConfirmations, EndingTheStreamAsksOverAnOpenSheet) {
     model->streamsModel.isGoLiveSheetPresented.set(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->sheets().shown() == SheetPresenter::Sheet::goLive; }));
 
+    services->clearCalls();
     model->streamsModel.isEndStreamConfirmPresented.set(true);
     QMessageBox* box = waitForBox(Question::endStream);
     ASSERT_NE(box, nullptr);
@@ -183,7 +186,7 @@ TEST_F(WindowConfirmations, EndingTheStreamAsksOverAnOpenSheet) {
     ASSERT_NE(box, nullptr);
     QTest::mouseClick(buttonTitled(box, "End Stream"), Qt::LeftButton);
     EXPECT_FALSE(model->streamsModel.isEndStreamConfirmPresented());
-    EXPECT_NE(std::find(services->calls().begin(), services->calls().end(), "endStream"), services->calls().end());
+    EXPECT_EQ(services->count("endStream"), 1u);
 }
 
 TEST_F(WindowConfirmations, AWindowThatGoesLeavesItsQuestionsPending) {
@@ -203,7 +206,8 @@ TEST_F(WindowConfirmations, AWindowThatGoesLeavesItsQuestionsPending) {
     window.reset();
     QCoreApplication::processEvents();
     EXPECT_EQ(model->delayEditsModel.killConfirmSeconds(), 10.0);
-    EXPECT_TRUE(services->calls().empty());
+    EXPECT_EQ(services->count("killLast"), 0u);
+    EXPECT_EQ(services->count("endStream"), 0u);
 }
 
 }  // namespace

@@ -59,6 +59,7 @@ MainWindowConfirmations::Texts MainWindowConfirmations::texts(Question question)
 }
 
 void MainWindowConfirmations::evaluate() {
+    if (answering_) return;
     for (Question question : allQuestions) {
         QMessageBox* shown = boxes_[index(question)];
         const bool raised = isRaised(question);
@@ -107,6 +108,8 @@ void MainWindowConfirmations::answered(Question question, QMessageBox* box) {
     withdraw(question);
     // Closed because the window went: the question stays pending in the model.
     if (!window_->isVisible()) return;
+    // The kill's growth writes a new length before the model takes it: no new box for that.
+    answering_ = true;
     switch (question) {
         case Question::kill:
             if (confirmed) root_.confirmKillFromPress();
@@ -127,6 +130,8 @@ void MainWindowConfirmations::answered(Question question, QMessageBox* box) {
             state_.isStopCaptureConfirmPresented.set(false);
             break;
     }
+    answering_ = false;
+    evaluate();
 }
 
 bool MainWindowConfirmations::eventFilter(QObject* watched, QEvent* event) {

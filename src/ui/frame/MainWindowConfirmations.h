@@ -56,6 +56,8 @@ private:
     RootView& root_;
     QWidget* window_;
     std::array<QPointer<QMessageBox>, 4> boxes_;
+    /// An answer is being carried out: its own writes to the model ask nothing.
+    bool answering_ = false;
     std::vector<Connection> connections_;
 };
 

@@ -48,6 +48,8 @@ bool SheetPresenter::isRaised(Sheet sheet) const {
 }
 
 void SheetPresenter::evaluate() {
+    // A sheet whose flag was cleared closes at once; what opens next waits for the next turn.
+    if (sheet_ && !isRaised(*sheet_) && !evaluating_) evaluateNow();
     if (scheduled_) return;
     scheduled_ = true;
     QTimer::singleShot(0, this, [this] {

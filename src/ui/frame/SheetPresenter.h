@@ -31,9 +31,9 @@ public:
     SheetPresenter(AppState& state, RootView& root, QWidget* window);
     ~SheetPresenter() override;
 
-    /// Brings the dialogs in line with the flags on the next turn of the event loop, so that
-    /// flags raised in one turn open in the order above; the window calls it when its own flags
-    /// change.
+    /// Brings the dialogs in line with the flags: a sheet whose flag was cleared closes at once,
+    /// the rest follows on the next turn of the event loop, so that flags raised in one turn open
+    /// in the order above. The window calls it when its own flags change.
     void evaluate();
 
     /// The sheet on screen and its dialog; none while no sheet is up.
