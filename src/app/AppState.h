@@ -34,6 +34,7 @@
 #include "app/ModelProperty.h"
 #include "app/ProjectModel.h"
 #include "app/ReplayActionsModel.h"
+#include "app/SheetRequests.h"
 #include "app/StreamsModel.h"
 #include "app/UpdateController.h"
 #include "app/YouTubeModel.h"
@@ -158,6 +159,13 @@ public:
     ModelProperty<int> mainWindowsOpen{0};
     ModelProperty<bool> isDeviceSheetPresented{false};
     ModelProperty<bool> isStopCaptureConfirmPresented{false};
+
+    // ---- The deck window's other sheets.
+    ModelProperty<bool> isYouTubeInputSheetPresented{false};
+    /// The address the YouTube input sheet starts from; one showing of the sheet consumes it.
+    ModelProperty<std::optional<std::string>> youTubeInputPrefill;
+    /// While present, the SRT input sheet shows for this request.
+    ModelProperty<std::optional<SRTInputSheetRequest>> srtInputSheet;
 
     // ---- Deck sections.
     /// The selected sidebar section; `replay` means the deck is in replay mode.

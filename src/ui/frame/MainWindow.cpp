@@ -11,6 +11,8 @@
 #include "app/WindowRegistry.h"
 #include "ui/deck/DeckSurface.h"
 #include "ui/frame/MainToolbar.h"
+#include "ui/frame/MainWindowConfirmations.h"
+#include "ui/frame/SheetPresenter.h"
 
 namespace velmorant {
 
@@ -39,7 +41,12 @@ MainWindow::MainWindow(AppState& state, Options options, QWidget* parent) : QMai
         QTimer::singleShot(milliseconds, this, std::move(action));
     };
     root_ = std::make_unique<RootView>(state, std::move(environment));
-    root_->onChange = [this] { refresh(); };
+    sheets_ = new SheetPresenter(state_, *root_, this);
+    confirmations_ = new MainWindowConfirmations(state_, *root_, this);
+    root_->onChange = [this] {
+        refresh();
+        sheets_->evaluate();
+    };
 
     // The shelf drawer comes with its own view.
     DeckSurface::Options deckOptions;
@@ -73,6 +80,9 @@ MainWindow::MainWindow(AppState& state, Options options, QWidget* parent) : QMai
 MainWindow::~MainWindow() {
     // The rules stop before the widgets they would touch go.
     root_->onChange = nullptr;
+    // The sheets and questions read the rules: they go first.
+    delete confirmations_;
+    delete sheets_;
 }
 
 MainWindow* MainWindow::frontmost() {

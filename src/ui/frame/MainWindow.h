@@ -20,6 +20,8 @@ class QToolBar;
 namespace velmorant {
 class DeckSurface;
 class MainToolbar;
+class MainWindowConfirmations;
+class SheetPresenter;
 }
 
 namespace velmorant {
@@ -42,6 +44,9 @@ public:
     QDockWidget* inspector() const { return inspector_; }
     DeckSurface* deck() const { return deck_; }
     MainToolbar* toolbar() const { return toolbar_; }
+    /// The window's sheets and its questions.
+    SheetPresenter& sheets() const { return *sheets_; }
+    MainWindowConfirmations& confirmations() const { return *confirmations_; }
     WindowShortcuts& shortcuts() { return shortcuts_; }
     /// How often the window applied a new state (for the benchmark and tests: nothing is redone
     /// when nothing changed).
@@ -69,6 +74,8 @@ private:
     QDockWidget* inspector_ = nullptr;
     DeckSurface* deck_ = nullptr;
     MainToolbar* toolbar_ = nullptr;
+    SheetPresenter* sheets_ = nullptr;
+    MainWindowConfirmations* confirmations_ = nullptr;
     RootView::ViewState shown_;
     bool everShown_ = false;
     bool applying_ = false;

@@ -1,9 +1,12 @@
 #include "ui/frame/RootView.h"
 
+#include <utility>
+
 #include "app/DebugTrace.h"
 #include "diagnostics/PerfMonitor.h"
 #include "settings/SettingsReaders.h"
 #include "ui/kit/DisplayTitles.h"
+#include "ui/frame/WindowQuestions.h"
 
 namespace velmorant {
 
@@ -89,6 +92,12 @@ RootView::RootView(AppState& state, Environment environment) : state_(state), en
         changed();
     }));
     connections_.push_back(settings.operatorMode.connect([this](bool) { changed(); }));
+    // Only changes count: a kill question already up when the window was made is confirmed
+    // without growth. A change from one length to another keeps the first time.
+    connections_.push_back(state_.delayEditsModel.killConfirmSeconds.connect([this](const std::optional<double>& seconds) {
+        if (!seconds) killQuestion_.closed();
+        else if (!killQuestion_.isOpen()) killQuestion_.asked();
+    }));
 }
 
 RootView::~RootView() = default;
@@ -216,11 +225,52 @@ bool RootView::isFirstRun() const {
     return !state_.engine().deviceID && !stream.isConfigured && streamIdle && !checklistSeen_;
 }
 
+void RootView::setChecklistPresented(bool presented) {
+    if (presented == isChecklistPresented_) return;
+    isChecklistPresented_ = presented;
+    changed();
+}
+
+void RootView::setEditHistoryPresented(bool presented) {
+    if (presented == isEditHistoryPresented_) return;
+    isEditHistoryPresented_ = presented;
+    changed();
+}
+
+void RootView::closeChecklist(std::optional<ChecklistFollowUp> followUp) {
+    checklistFollowUp_ = followUp;
+    setChecklistPresented(false);
+}
+
 void RootView::checklistDidClose() {
     isChecklistPresented_ = false;
     checklistSeen_ = true;
     state_.settings().defaults()->set(checklistSeenKey, true);
+    const auto followUp = std::exchange(checklistFollowUp_, std::nullopt);
     changed();
+    if (!followUp) return;
+    if (followUp->kind == ChecklistFollowUp::Kind::selectInput) state_.isDeviceSheetPresented.set(true);
+    else openTabLeavingOperatorMode(followUp->tab);
+}
+
+std::string RootView::killTitle() const { return WindowQuestions::killTitle(state_.delayEditsModel.killConfirmSeconds()); }
+
+std::string RootView::killMessage() const {
+    return WindowQuestions::killMessage(state_.delayEditsModel.killConfirmSeconds(), state_.killBypassNote());
+}
+
+std::string RootView::endStreamMessage() const {
+    const auto postShow = state_.postShowPlaylist();
+    return WindowQuestions::endStreamMessage(state_.stream().destination, state_.settings().autoStartPostShow(),
+                                             postShow && !postShow->items.empty());
+}
+
+void RootView::confirmKillFromPress() {
+    auto& pending = state_.delayEditsModel.killConfirmSeconds;
+    if (pending() && killQuestion_.isOpen())
+        pending.set(*pending() + WindowQuestions::killGrowthSeconds(killQuestion_.secondsOpen()));
+    killQuestion_.closed();
+    state_.confirmKill();
 }
 
 void RootView::appear() {
@@ -237,10 +287,7 @@ void RootView::startupTask() {
     if (environment_.skipStartupTask) return;
     if (mixerPlacement_ == "window" && environment_.openWindow) environment_.openWindow("audio-mixer");
     auto afterWait = [this] {
-        if (isFirstRun()) {
-            isChecklistPresented_ = true;
-            changed();
-        }
+        if (isFirstRun()) setChecklistPresented(true);
     };
     if (environment_.schedule) environment_.schedule(1000, afterWait);
 }

@@ -86,6 +86,11 @@ public:
     void setDrawerTab(ShelfTab tab);
     bool isChecklistPresented() const { return isChecklistPresented_; }
     bool isEditHistoryPresented() const { return isEditHistoryPresented_; }
+    /// The sheets' bindings: the window writes false when the operator closed the sheet.
+    void setChecklistPresented(bool presented);
+    void setEditHistoryPresented(bool presented);
+    /// What the checklist asked for when it closed; none outside its closing.
+    const std::optional<ChecklistFollowUp>& checklistFollowUp() const { return checklistFollowUp_; }
     DeckFocus lastFocus() const { return lastFocus_; }
     /// How long the kill question has been up, on the monotonic clock.
     OpenQuestionClock& killQuestion() { return killQuestion_; }
@@ -101,7 +106,19 @@ public:
     void enforceFocusGuard();
     /// The start-up checklist rule.
     bool isFirstRun() const;
+    /// The checklist's close action: keeps the follow-up for after the sheet has gone.
+    void closeChecklist(std::optional<ChecklistFollowUp> followUp);
+    /// After the checklist sheet has gone, however it closed: marks it seen and carries out
+    /// the follow-up.
     void checklistDidClose();
+
+    // ---- The questions.
+    std::string killTitle() const;
+    std::string killMessage() const;
+    std::string endStreamMessage() const;
+    /// The kill question's "Kill": the length grows by the time the question was up, then the
+    /// model kills it.
+    void confirmKillFromPress();
 
     // ---- Lifecycle.
     /// The window came on screen.

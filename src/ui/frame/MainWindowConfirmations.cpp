@@ -1,0 +1,147 @@
+#include "ui/frame/MainWindowConfirmations.h"
+
+#include <QEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+namespace velmorant {
+
+namespace {
+
+constexpr std::array allQuestions{MainWindowConfirmations::Question::kill, MainWindowConfirmations::Question::undo,
+                                  MainWindowConfirmations::Question::endStream,
+                                  MainWindowConfirmations::Question::stopRecording};
+
+}  // namespace
+
+MainWindowConfirmations::MainWindowConfirmations(AppState& state, RootView& root, QWidget* window)
+    : QObject(window), state_(state), root_(root), window_(window) {
+    auto follow = [this](const auto&) { evaluate(); };
+    connections_.push_back(state_.delayEditsModel.killConfirmSeconds.connect(follow));
+    connections_.push_back(state_.delayEditsModel.undoConfirmation.connect(follow));
+    connections_.push_back(state_.streamsModel.isEndStreamConfirmPresented.connect(follow));
+    connections_.push_back(state_.isStopCaptureConfirmPresented.connect(follow));
+    // What the open questions say.
+    connections_.push_back(state_.program.connect(follow));  // the kill's bypass note
+    connections_.push_back(state_.stream.connect(follow));
+    window_->installEventFilter(this);
+}
+
+// The boxes are the window's children and go with it; the connections to them end with this.
+MainWindowConfirmations::~MainWindowConfirmations() = default;
+
+bool MainWindowConfirmations::isRaised(Question question) const {
+    switch (question) {
+        case Question::kill: return state_.delayEditsModel.killConfirmSeconds().has_value();
+        case Question::undo: return state_.delayEditsModel.undoConfirmation().has_value();
+        case Question::endStream: return state_.streamsModel.isEndStreamConfirmPresented();
+        case Question::stopRecording: return state_.isStopCaptureConfirmPresented();
+    }
+    return false;
+}
+
+MainWindowConfirmations::Texts MainWindowConfirmations::texts(Question question) const {
+    switch (question) {
+        case Question::kill: return {root_.killTitle(), root_.killMessage(), "Kill", "Cancel"};
+        case Question::undo: {
+            const auto& pending = state_.delayEditsModel.undoConfirmation();
+            return {pending ? pending->title : "", pending ? pending->message : "", "Put Back on Air", "Cancel"};
+        }
+        case Question::endStream:
+            return {"End the Live Stream?", root_.endStreamMessage(), "End Stream", "Keep Streaming"};
+        case Question::stopRecording:
+            return {"Stop recording while on air?", state_.stopRecordingOnAirMessage(), "Stop Recording",
+                    "Keep Recording"};
+    }
+    return {};
+}
+
+void MainWindowConfirmations::evaluate() {
+    if (answering_) return;
+    for (Question question : allQuestions) {
+        QMessageBox* shown = boxes_[index(question)];
+        const bool raised = isRaised(question);
+        if (!raised && shown) withdraw(question);
+        else if (raised && !shown && window_->isVisible()) open(question);
+        else if (raised && shown) {
+            const Texts now = texts(question);
+            shown->setWindowTitle(QString::fromStdString(now.title));
+            shown->setText(QString::fromStdString(now.title));
+            shown->setInformativeText(QString::fromStdString(now.message));
+        }
+    }
+}
+
+void MainWindowConfirmations::open(Question question) {
+    const Texts words = texts(question);
+    auto* box = new QMessageBox(window_);
+    box->setWindowModality(Qt::WindowModal);
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(QString::fromStdString(words.title));
+    box->setText(QString::fromStdString(words.title));
+    box->setInformativeText(QString::fromStdString(words.message));
+    box->addButton(QString::fromStdString(words.destructive), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box->addButton(QString::fromStdString(words.cancel), QMessageBox::RejectRole);
+    // Nothing that cannot be taken back happens on Return alone.
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    connect(box, &QMessageBox::finished, this, [this, question, box](int) { answered(question, box); });
+    boxes_[index(question)] = box;
+    box->open();
+}
+
+void MainWindowConfirmations::withdraw(Question question) {
+    if (QMessageBox* box = boxes_[index(question)]) {
+        disconnect(box, nullptr, this, nullptr);
+        box->hide();
+        box->deleteLater();
+    }
+    boxes_[index(question)] = nullptr;
+}
+
+void MainWindowConfirmations::answered(Question question, QMessageBox* box) {
+    if (boxes_[index(question)] != box) return;
+    QAbstractButton* clicked = box->clickedButton();
+    const bool confirmed = clicked && box->buttonRole(clicked) == QMessageBox::DestructiveRole;
+    withdraw(question);
+    // Closed because the window went: the question stays pending in the model.
+    if (!window_->isVisible()) return;
+    // The kill's growth writes a new length before the model takes it: no new box for that.
+    answering_ = true;
+    switch (question) {
+        case Question::kill:
+            if (confirmed) root_.confirmKillFromPress();
+            state_.delayEditsModel.killConfirmSeconds.set(std::nullopt);
+            break;
+        case Question::undo:
+            if (confirmed) state_.confirmUndoEdit();
+            state_.delayEditsModel.undoConfirmation.set(std::nullopt);
+            break;
+        case Question::endStream:
+            if (confirmed) state_.confirmEndStream();
+            state_.streamsModel.isEndStreamConfirmPresented.set(false);
+            break;
+        case Question::stopRecording:
+            // The engines stop at once: the model's stop request is what asked.
+            if (confirmed)
+                if (const auto& engines = state_.services()) engines->stopCapture();
+            state_.isStopCaptureConfirmPresented.set(false);
+            break;
+    }
+    answering_ = false;
+    evaluate();
+}
+
+bool MainWindowConfirmations::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_ && !event->spontaneous()) {
+        // Off screen the questions go unanswered; back on screen the pending ones are asked again.
+        if (event->type() == QEvent::Hide)
+            for (Question question : allQuestions) withdraw(question);
+        if (event->type() == QEvent::Show) QTimer::singleShot(0, this, [this] { evaluate(); });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace velmorant

@@ -1,0 +1,64 @@
+#pragma once
+// The deck window's questions before actions that cannot be taken back: killing the last seconds
+// of the delayed program, putting an edit back on air, ending the stream, and stopping the
+// recording on air. The model raises each by setting a value; this shows a window-modal message
+// box for it, with a destructive and a cancelling button, runs the answer and clears the value
+// when the box closes. A question never waits behind a sheet: its box opens over it. A box that
+// closes because its window goes off screen writes nothing back: the question stays pending in
+// the model and is asked again when the window comes back.
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+
+#include "app/AppState.h"
+#include "base/Connection.h"
+#include "ui/frame/RootView.h"
+
+class QWidget;
+
+namespace velmorant {
+
+class MainWindowConfirmations : public QObject {
+public:
+    enum class Question { kill, undo, endStream, stopRecording };
+
+    /// `window` is the deck window the boxes are modal to; it and `root` outlive this.
+    MainWindowConfirmations(AppState& state, RootView& root, QWidget* window);
+    ~MainWindowConfirmations() override;
+
+    /// The box of `question` while it is up.
+    QMessageBox* box(Question question) const { return boxes_[index(question)]; }
+
+    /// Opens, closes and rewords the boxes after the model changed.
+    void evaluate();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Texts {
+        std::string title, message, destructive, cancel;
+    };
+    static size_t index(Question question) { return static_cast<size_t>(question); }
+    bool isRaised(Question question) const;
+    Texts texts(Question question) const;
+    void open(Question question);
+    /// Takes the box away without an answer.
+    void withdraw(Question question);
+    void answered(Question question, QMessageBox* box);
+
+    AppState& state_;
+    RootView& root_;
+    QWidget* window_;
+    std::array<QPointer<QMessageBox>, 4> boxes_;
+    /// An answer is being carried out: its own writes to the model ask nothing.
+    bool answering_ = false;
+    std::vector<Connection> connections_;
+};
+
+}  // namespace velmorant

@@ -1,0 +1,118 @@
+#pragma once
+// The sheets of the deck window. Their full contents belong to the views of inputs, streams,
+// delay and status that come later; until then each is a small dialog with the interface the
+// window builds it with, that closes itself (`reject`, the sheet's dismiss action) and, for the
+// checklist, hands back what the operator chose to do next. The edit history sheet is the frame
+// around the edit history panel.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <QDialog>
+
+#include "app/AppState.h"
+#include "base/Connection.h"
+#include "ui/frame/DeckShellActions.h"
+
+class QLineEdit;
+class QPushButton;
+
+namespace velmorant {
+
+/// A sheet whose content is still to come: its name as the title and a Close button.
+class PlaceholderSheet : public QDialog {
+public:
+    PlaceholderSheet(const QString& name, const QString& title, QWidget* parent);
+
+protected:
+    /// The column that the content goes into, above the Close button.
+    QWidget* body() const { return body_; }
+
+private:
+    QWidget* body_ = nullptr;
+};
+
+/// The input picker.
+class DeviceSelectionView : public PlaceholderSheet {
+public:
+    DeviceSelectionView(AppState& state, QWidget* parent);
+};
+
+/// Adding a YouTube video, to a media folder or (`asInput`) as a switcher input.
+class AddFromYouTubeSheet : public PlaceholderSheet {
+public:
+    AddFromYouTubeSheet(AppState& state, std::optional<Uuid> folderID, bool asInput, const std::string& address,
+                        QWidget* parent);
+    std::string address() const;
+    const std::optional<Uuid>& folderID() const { return folderID_; }
+    bool asInput() const { return asInput_; }
+
+private:
+    std::optional<Uuid> folderID_;
+    bool asInput_ = false;
+    QLineEdit* address_ = nullptr;
+};
+
+/// The go-live check.
+class GoLiveSheet : public PlaceholderSheet {
+public:
+    GoLiveSheet(AppState& state, QWidget* parent);
+};
+
+/// The return from the delay to live.
+class ReturnToLiveSheet : public PlaceholderSheet {
+public:
+    ReturnToLiveSheet(AppState& state, QWidget* parent);
+};
+
+/// Adding or editing an SRT input, for one request.
+class SRTInputSheet : public PlaceholderSheet {
+public:
+    SRTInputSheet(AppState& state, SRTInputSheetRequest request, QWidget* parent);
+    const SRTInputSheetRequest& request() const { return request_; }
+
+private:
+    SRTInputSheetRequest request_;
+};
+
+/// "Get Ready for the Show": its rows either act on the model and leave the sheet open, or
+/// close it through `close` with what comes next.
+class ShowChecklist : public QDialog {
+public:
+    using Close = std::function<void(std::optional<ChecklistFollowUp>)>;
+    ShowChecklist(AppState& state, Close close, QWidget* parent);
+    /// The rows' buttons, by row: "picture", "output", "stream", "streamTest", "drive", "input",
+    /// and "close".
+    QPushButton* button(const QString& row) const;
+};
+
+/// The edit history panel: the edits of the delayed Program, undo and redo, and the reason for
+/// the next removal; Return in the reason field calls `dismiss`.
+class EditHistoryPopover : public QWidget {
+public:
+    EditHistoryPopover(AppState& state, std::function<void()> dismiss, QWidget* parent = nullptr);
+    QLineEdit* reasonField() const { return reason_; }
+    QPushButton* undoButton() const { return undo_; }
+    QPushButton* redoButton() const { return redo_; }
+
+private:
+    QLineEdit* reason_ = nullptr;
+    QPushButton* undo_ = nullptr;
+    QPushButton* redo_ = nullptr;
+    Connection reasonChanged_;
+};
+
+/// The edit history as a sheet: the panel, a divider and a bar with "Done" (the sheet's cancel
+/// action, so Escape presses it).
+class EditHistorySheet : public QDialog {
+public:
+    EditHistorySheet(AppState& state, QWidget* parent);
+    EditHistoryPopover* panel() const { return panel_; }
+    QPushButton* doneButton() const { return done_; }
+
+private:
+    EditHistoryPopover* panel_ = nullptr;
+    QPushButton* done_ = nullptr;
+};
+
+}  // namespace velmorant
