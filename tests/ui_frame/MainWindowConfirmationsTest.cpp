@@ -109,7 +109,7 @@ TEST_F(WindowConfirmations, AKillAskedBeforeTheWindowExistedIsConfirmedWithoutGr
     model->program.mutate([](ProgramStatus& status) { status.source = ProgramSource::live; });
     QMessageBox* box = waitForBox(Question::kill);
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->informativeText(), *model->killBypassNote());
+    EXPECT_EQ(box->informativeText().toStdString(), *model->killBypassNote());
     now += 1h;
     QTest::mouseClick(buttonTitled(box, "Kill"), Qt::LeftButton);
     EXPECT_EQ(services->calls(), Calls{"killLast(10)"});
