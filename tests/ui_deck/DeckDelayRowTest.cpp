@@ -50,7 +50,7 @@ TEST(DeckDelayRow, TheBandsPlaceShowsTheDelayControlsAndOpensThePopover) {
     DelayPopover* popover = row->popover();
     ASSERT_NE(popover, nullptr);
     EXPECT_TRUE(popover->isVisible());
-    EXPECT_EQ(popover->width(), DelayPopover::width);
+    EXPECT_EQ(popover->QWidget::width(), DelayPopover::width);
     auto* frame = dynamic_cast<Popover*>(popover->window());
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->anchor(), row->popoverButton());
