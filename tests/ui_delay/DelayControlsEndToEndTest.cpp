@@ -73,9 +73,7 @@ TEST_F(DelayControlsEndToEndTest, TheSwitchBuildsTheDelayAndARaiseThatFreezesPro
     state->syncEngineInputFromSettings();
     build();
     state->services.forceSet(coordinator);
-    coordinator->startCapture(pattern->info().id, configuration);
-    ASSERT_TRUE(stepUntil([&] { return state->engine().seriesID && coordinator->delayEngine() != nullptr; }))
-        << ::testing::PrintToString(alertTitles());
+    executor.drain();
 
     DelaySwitch toggle(*state);
     DelayMetricsLine line(*state);
@@ -83,11 +81,13 @@ TEST_F(DelayControlsEndToEndTest, TheSwitchBuildsTheDelayAndARaiseThatFreezesPro
     DelayPopover popover(*state, true, {});
     ASSERT_FALSE(toggle.isChecked());
 
-    // Off air, turning the delay on asks nothing: Program builds the delay from the recording.
+    // Turned on before the recording starts (so the delay cannot reach back into footage
+    // recorded earlier) and off air, the switch asks nothing; the recording then builds it.
     QTest::mouseClick(&toggle, Qt::LeftButton);
     EXPECT_EQ(toggle.onQuestion(), nullptr);
     EXPECT_TRUE(settings.programDelayEnabled());
     EXPECT_TRUE(toggle.isChecked());
+    coordinator->startCapture(pattern->info().id, configuration);
     ASSERT_TRUE(stepUntil([&] { return line.shown().rfind("Building ", 0) == 0; })) << delayStatus(line);
     EXPECT_NE(line.shown().find(" of 2 s"), std::string::npos) << line.shown();
 
@@ -133,7 +133,8 @@ TEST_F(DelayControlsEndToEndTest, TheSwitchBuildsTheDelayAndARaiseThatFreezesPro
     const int64_t fortyFiveSeconds = fps2997.frames(45);
     EXPECT_TRUE(stepUntil([&] { return engineTarget() == fortyFiveSeconds; }))
         << engineTarget() << " frames, " << delayStatus(line);
-    EXPECT_TRUE(stepUntil([&] { return line.shown().rfind("Target 45 s", 0) == 0; })) << delayStatus(line);
+    // The line names the new target (while the extra time records, as the build's goal).
+    EXPECT_TRUE(stepUntil([&] { return line.shown().find("45 s") != std::string::npos; })) << delayStatus(line);
 }
 
 }  // namespace
