@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QHBoxLayout>
 #include <QPainter>
 
 #include "ui/kit/AccessibilitySettings.h"
@@ -24,6 +25,21 @@ void DeckPlaceholder::paintEvent(QPaintEvent*) {
     painter.setPen(Theme::secondary(colorSchemeOf(this)));
     painter.setFont(Fonts::text(11));
     painter.drawText(rect(), Qt::AlignCenter, objectName());
+}
+
+// ---- BracketBand
+
+BracketBand::BracketBand(AppState& state, QWidget* parent) : DeckPlaceholder("BracketBand", 36, parent) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // The Settings window is opened from the window's menu until the band has a way to it.
+    delayControls_ = new DelayControlsRow(state, {}, this);
+    layout->addWidget(delayControls_);
+}
+
+void BracketBand::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintStandInPanel(*this, painter);
 }
 
 // ---- InputsBar

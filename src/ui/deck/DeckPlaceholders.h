@@ -9,6 +9,7 @@
 
 #include "app/AppState.h"
 #include "ui/deck/DeckLayout.h"
+#include "ui/delay/DelayControlsRow.h"
 #include "ui/kit/ShelfTab.h"
 
 namespace velmorant {
@@ -38,9 +39,17 @@ private:
     bool compact_ = false;
 };
 
+/// Until the band is built, the delay's controls in a plain row.
 class BracketBand final : public DeckPlaceholder {
 public:
-    explicit BracketBand(QWidget* parent = nullptr) : DeckPlaceholder("BracketBand", 36, parent) {}
+    explicit BracketBand(AppState& state, QWidget* parent = nullptr);
+    DelayControlsRow* delayControls() const { return delayControls_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    DelayControlsRow* delayControls_;
 };
 
 class CommandStrip final : public DeckPlaceholder {

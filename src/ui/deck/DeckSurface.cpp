@@ -40,7 +40,7 @@ DeckSurface::DeckSurface(AppState& state, Options options, QWidget* parent)
     stage_ = new StageView(state_, options_.placeholderPictures.value_or(RunMode::current().snapshotRun), this);
     stageHeightConnection_ = stage_->connectHeightChanged([this] { relayout(); });
     inputs_ = new InputsBar(state_, this);
-    bracketBand_ = new BracketBand(this);
+    bracketBand_ = new BracketBand(state_, this);
     commandStrip_ = new CommandStrip(this);
     timeline_ = new EditingTimelineView(this);
     mixer_ = new AudioMixerView(this);

@@ -58,6 +58,7 @@ public:
 
     StageView* stage() const { return stage_; }
     InputsBar* inputsBar() const { return inputs_; }
+    BracketBand* bracketBand() const { return bracketBand_; }
     EditingTimelineView* timeline() const { return timeline_; }
     AudioMixerView* mixer() const { return mixer_; }
     /// None while operator mode is on.
