@@ -31,17 +31,19 @@ DeckAnnouncements::DeckAnnouncements(AppState& state, MainScheduler& scheduler, 
 DeckAnnouncements::~DeckAnnouncements() { connections_.clear(); }
 
 AnnouncerValues DeckAnnouncements::values() const {
+    // The tally, the on-air flag and the viewer note read the same model values: gather them once.
+    const ProgramStatusTexts::Inputs status = state_.programStatusInputs();
     AnnouncerValues v;
-    v.tally = state_.tallyKind();
+    v.tally = ProgramStatusTexts::tallyKind(status);
     v.programSource = state_.program().source;
     v.outputWindowShowing = state_.program().outputWindowShowing;
     v.streamLive = state_.stream().state.kind == StreamState::Kind::live;
     v.delayState = state_.programDelay().state;
     v.safety = state_.programDelay().safety;
-    v.programIsOnAir = state_.programIsOnAir();
+    v.programIsOnAir = status.programIsOnAir;
     v.programDelayEnabled = state_.settings().programDelayEnabled();
     v.programDelaySeconds = state_.settings().programDelaySeconds();
-    v.emergencyViewerNote = state_.emergencyViewerNote();
+    v.emergencyViewerNote = ProgramStatusTexts::emergencyViewerNote(status);
     v.delayFrames = state_.clocks.delayFrames();
     v.frameRate = state_.engine().frameRate;
     v.settlingBuild = DeckCue::shared().settlingBuild();

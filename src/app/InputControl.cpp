@@ -8,6 +8,7 @@
 #include "app/AppState.h"
 #include "base/TrimmedText.h"
 #include "capture/TimeFormatter.h"
+#include "program/MediaInputSource.h"
 
 namespace velmorant {
 
@@ -15,12 +16,6 @@ namespace {
 
 std::string connectionLabel(const AppSettings& settings) {
     return std::string(label(settings.captureConfiguration().connection));
-}
-
-// "media:" followed by a UUID: a media-player input.
-std::optional<Uuid> mediaAssetID(const CaptureDeviceID& id) {
-    if (!id.persistentID.starts_with(MediaModel::mediaInputPrefix)) return std::nullopt;
-    return Uuid::parse(std::string_view(id.persistentID).substr(MediaModel::mediaInputPrefix.size()));
 }
 
 }  // namespace
@@ -83,13 +78,13 @@ void AppState::syncEngineInputFromSettings() {
     const AppSettings& settings = *settings_;
     const auto& id = settings.selectedDeviceID();
     EngineStatus status = engine();
-    if (id && mediaAssetID(*id)) {
+    if (id && mediaSourceID(*id)) {
         std::string name = "Media";
         if (settings.switcherPrimaryName()) {
             name = *settings.switcherPrimaryName();
         } else {
             const auto& assets = mediaModel.assetsByID();
-            if (auto found = assets.find(*mediaAssetID(*id)); found != assets.end()) name = found->second.name;
+            if (auto found = assets.find(*mediaSourceID(*id)); found != assets.end()) name = found->second.name;
         }
         status.deviceName = name;
         status.deviceID = id;
@@ -193,10 +188,10 @@ void AppState::startCapture() {
         return;
     }
     const bool present =
-        id->persistentID.starts_with(MediaModel::mediaInputPrefix) || deviceManager->device(*id) != nullptr;
+        isMediaInput(*id) || deviceManager->device(*id) != nullptr;
     if (!present) {
         for (const auto& input : settings_->switcherInputs()) {
-            const auto asset = mediaAssetID(input.deviceID);
+            const auto asset = mediaSourceID(input.deviceID);
             if (deviceManager->device(input.deviceID) || (asset && mediaSourceIsAvailable(*asset))) {
                 engines->startSwitcherWithoutInputOne();
                 return;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "program/MediaInputSource.h"
+
 namespace velmorant {
 
 MediaModel::MediaModel(const AppSettings& settings, std::function<void()> refreshSwitcherFromSettings)
@@ -10,7 +12,7 @@ MediaModel::MediaModel(const AppSettings& settings, std::function<void()> refres
         assetsByIDCache_.reset();
         const auto& inputs = settings_.switcherInputs();
         const bool playsMedia = std::any_of(inputs.begin(), inputs.end(), [](const SwitcherInputSetting& input) {
-            return input.deviceID.persistentID.starts_with(mediaInputPrefix);
+            return isMediaInput(input.deviceID);
         });
         if (playsMedia && refreshSwitcherFromSettings_) refreshSwitcherFromSettings_();
     });

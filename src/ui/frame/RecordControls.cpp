@@ -7,8 +7,8 @@
 #include <QToolButton>
 
 #include "app/AppState.h"
-#include "app/MediaModel.h"
 #include "app/SwitchingActions.h"
+#include "program/MediaInputSource.h"
 #include "recording/EngineStatus.h"
 #include "ui/frame/RecordingElapsedPill.h"
 #include "ui/frame/ToolbarStyle.h"
@@ -22,9 +22,7 @@ using Row = RecordedInputsMenu::Row;
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
-bool isMediaInput(const SwitcherInputState& input) {
-    return input.deviceID.persistentID.starts_with(MediaModel::mediaInputPrefix);
-}
+bool isMediaInput(const SwitcherInputState& input) { return velmorant::isMediaInput(input.deviceID); }
 
 /// A name shown on one line: line breaks and tabs read as spaces.
 std::string oneLine(std::string text) {

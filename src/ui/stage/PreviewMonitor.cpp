@@ -265,9 +265,10 @@ PreviewMonitor::Inputs PreviewMonitor::inputsFrom(AppState& state, const Extras&
     in.mediaPreviewAssetID = extras.mediaPreviewAssetID;
     in.mediaPreviewUnplayable = extras.mediaPreviewUnplayable;
     in.hasReplayAngleChoices = extras.hasReplayAngleChoices;
-    in.tallyKind = state.tallyKind();
-    in.emergencyBadgeTitle = state.emergencyBadgeTitle();
-    in.stageBadgeHelp = state.stageBadgeHelp();
+    const ProgramStatusTexts::Inputs status = state.programStatusInputs();
+    in.tallyKind = ProgramStatusTexts::tallyKind(status);
+    in.emergencyBadgeTitle = ProgramStatusTexts::emergencyBadgeTitle(status);
+    in.stageBadgeHelp = ProgramStatusTexts::stageBadgeHelp(status);
     return in;
 }
 
