@@ -35,11 +35,12 @@ endfunction()
 
 # velmorant_test(<module> [DEPS <targets>...]): tests/<module>/*.cpp as test_<module>.
 # A module whose tests do not link Qt is an engine module: its tests join the target
-# engine_tests, which is all that the ThreadSanitizer build (VELMORANT_TSAN) adds to CTest.
+# engine_tests, which is all that a VELMORANT_ENGINE_TESTS_ONLY build (ThreadSanitizer's, and
+# the sanitizer run in CI) adds to CTest.
 function(velmorant_test module)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   velmorant_links_qt(qt velmorant_${module} ${ARG_DEPS})
-  if(VELMORANT_TSAN AND qt)
+  if(VELMORANT_ENGINE_TESTS_ONLY AND qt)
     return()
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${module}/*.cpp)
