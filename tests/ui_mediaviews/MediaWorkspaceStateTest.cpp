@@ -219,7 +219,8 @@ TEST(MediaWorkspaceWithoutServices, LibraryOperationsDoNothing) {
 struct RecordingDeck {
     std::optional<ProgramSource> pending;
     std::optional<MediaTallyInputs::Cue> cue;
-    std::optional<std::optional<std::pair<std::string, std::string>>> refusal = std::optional<std::pair<std::string, std::string>>{};
+    /// Take may run.
+    std::optional<std::optional<std::pair<std::string, std::string>>> refusal;
     std::vector<std::string> calls;
     MediaTakeDeck deck() {
         return {[this] { return pending; }, [this] { return cue; }, [this] { return refusal; },
@@ -265,9 +266,9 @@ TEST(MediaTakeTest, Road) {
         r.cue = MediaTallyInputs::Cue{asset, playlist, 3};
         takeMediaToProgram(r.deck(), asset, playlist, 2, [] {});
         EXPECT_TRUE(r.calls.empty()) << "another index of the playlist";
-        r.refusal = std::nullopt;
+        r.refusal = std::optional<std::pair<std::string, std::string>>{};
         takeMediaToProgram(r.deck(), asset, playlist, 3, [] {});
-        EXPECT_TRUE(r.calls.empty()) << "no answer from the deck";
+        EXPECT_TRUE(r.calls.empty()) << "the deck refuses without a word";
     }
 }
 

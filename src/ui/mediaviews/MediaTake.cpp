@@ -37,13 +37,12 @@ void takeMediaToProgram(const MediaTakeDeck& deck, const Uuid& assetID, const st
     const auto held = deck.previewCue();
     if (!held || held->assetID != assetID || held->playlistID != playlistID) return;
     if (itemIndex && *itemIndex != held->itemIndex) return;
-    const auto answer = deck.takeRefusal();
-    if (!answer) return;
-    if (!*answer) {
+    const auto refusal = deck.takeRefusal();
+    if (!refusal) {
         deck.take();
         return;
     }
-    deck.postRefusal((*answer)->first, (*answer)->second);
+    if (*refusal) deck.postRefusal((*refusal)->first, (*refusal)->second);
 }
 
 void takeMediaToProgram(AppState& state, const Uuid& assetID, const std::optional<Uuid>& playlistID,

@@ -19,7 +19,8 @@ class AppState;
 struct MediaTakeDeck {
     std::function<std::optional<ProgramSource>()> pendingProgramSource;
     std::function<std::optional<MediaTallyInputs::Cue>()> previewCue;
-    /// None: nothing to do; a present empty value: Take may run; else the refusal.
+    /// The deck's `TakeRefusal`: none when Take may run; a present none when nothing is to be
+    /// done or said; else the refusal's title and detail.
     std::function<std::optional<std::optional<std::pair<std::string, std::string>>>()> takeRefusal;
     std::function<void()> take;
     std::function<void(const std::string& title, const std::string& detail)> postRefusal;
