@@ -48,6 +48,10 @@ TEST_F(MediaPoolControlsTest, ChipTextsStayPlain) {
     EXPECT_EQ(chip.toolTip(),
               "<qt>&lt;b&gt;A&amp;B&lt;/b&gt;. Shows this folder. Drop files or tiles here to put them in it.</qt>");
     EXPECT_EQ(chip.accessibleDescription(), "Opens the folder");
+
+    MediaFolderChip longName(*state, MediaFolder{Uuid::random(), "\u202E" + std::string(10'000, 'W')}, 1, false);
+    EXPECT_LE(longName.sizeHint().width(), 300) << "a long name is elided, not laid out whole";
+    EXPECT_FALSE(test::grabbed(longName).isNull());
     QSignalSpy clicked(&chip, &QAbstractButton::clicked);
     chip.resize(chip.sizeHint());
     QTest::mouseClick(&chip, Qt::LeftButton);

@@ -86,6 +86,35 @@ TEST_F(MediaWorkspaceStateTest, AddMediaOpensThePanelOnTheNextTurnWithTheFolderO
     EXPECT_EQ(assets.front().folderID, folder) << "the folder shown when the request came";
 }
 
+TEST_F(MediaWorkspaceStateTest, FollowsImportsAndTheFoldersOfTheLibrary) {
+    const MediaFolder show = library->addFolder("Show");
+    settle();
+    const auto a = add("a", show.id), b = add("b", show.id);
+    MediaImportReport earlier;
+    earlier.added = {a.id};
+    state->lastMediaImportReport.set(earlier);
+    MediaWorkspaceState pane(*state, false);
+    pane.installReactions();
+    EXPECT_TRUE(pane.selectedAssets().empty()) << "the report present at install selects nothing";
+
+    MediaImportReport report;
+    report.added = {b.id, a.id};
+    state->lastMediaImportReport.set(report);
+    EXPECT_EQ(pane.selectedAssets(), (std::set<Uuid>{a.id, b.id}));
+    EXPECT_EQ(pane.anchorID(), b.id);
+    report.added.clear();
+    report.summary = "Added 0 items.";
+    state->lastMediaImportReport.set(report);
+    EXPECT_EQ(pane.selectedAssets(), (std::set<Uuid>{a.id, b.id})) << "an import that added nothing";
+
+    pane.setSource(MediaPoolSource::folder(show.id));
+    EXPECT_EQ(pane.source().title(pane.folders()), "Show");
+    library->removeFolder(show.id);  // removed elsewhere, e.g. by another window
+    settle();
+    EXPECT_EQ(pane.source(), MediaPoolSource::all());
+    EXPECT_EQ(pane.currentFolder(), std::nullopt);
+}
+
 TEST_F(MediaWorkspaceStateTest, PruningKeepsWhatStaysVisibleAndNeverRestores) {
     const auto a = add("Clip A"), b = add("Clip B"), c = add("Other");
     MediaWorkspaceState pane(*state, false);

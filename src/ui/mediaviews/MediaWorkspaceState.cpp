@@ -37,8 +37,9 @@ void MediaWorkspaceState::installReactions() {
     }));
     reactions_.add(state_.lastMediaImportReport.connect([this](const std::optional<MediaImportReport>& report) {
         if (!report || report->added.empty()) return;
-        setSelectedAssets({report->added.begin(), report->added.end()});
-        setAnchorID(report->added.front());
+        const std::vector<Uuid> added = report->added;  // the listeners of the selection may replace it
+        setSelectedAssets({added.begin(), added.end()});
+        setAnchorID(added.front());
     }));
     reactions_.add(state_.services.connect([this](const std::shared_ptr<AppServices>&) { readFolders(); }));
     reactions_.add(state_.mediaModel.mediaDocument.connect([this](const MediaDocument& document) {
