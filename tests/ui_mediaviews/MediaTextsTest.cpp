@@ -166,6 +166,10 @@ TEST(MediaPoolDropTest, PayloadFollowsTheShownSelection) {
     EXPECT_EQ(MediaPoolDrop::payload(all[0].id, selection, shown), all[0].id.toString() + "\n" + all[2].id.toString());
     EXPECT_EQ(MediaPoolDrop::payload(all[3].id, selection, shown), all[3].id.toString());
     EXPECT_EQ(MediaPoolDrop::payload(all[0].id, {all[0].id}, shown), all[0].id.toString());
+
+    const auto data = MediaPoolDrop::dragData(all[0].id, selection, shown);
+    EXPECT_EQ(data->formats(), QStringList{"text/plain"});
+    EXPECT_EQ(MediaPoolDrop::assetIDs(*data), (std::vector<Uuid>{all[0].id, all[2].id})) << "read back by a drop";
 }
 
 std::string lower(const Uuid& id) {

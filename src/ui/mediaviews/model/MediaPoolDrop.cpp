@@ -16,6 +16,13 @@ std::string payload(const Uuid& dragged, const std::set<Uuid>& selection, const 
     return text;
 }
 
+std::unique_ptr<QMimeData> dragData(const Uuid& dragged, const std::set<Uuid>& selection,
+                                    const std::vector<MediaAsset>& order) {
+    auto data = std::make_unique<QMimeData>();
+    data->setText(QString::fromStdString(payload(dragged, selection, order)));
+    return data;
+}
+
 std::vector<std::filesystem::path> fileURLs(const QMimeData& data) {
     std::vector<std::filesystem::path> files;
     if (!data.hasUrls()) return files;

@@ -4,6 +4,7 @@
 // a drop over as one QMimeData; both readers read it synchronously in one pass and never touch
 // the file system.
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -19,6 +20,10 @@ namespace velmorant::MediaPoolDrop {
 /// The text a drag starting on `dragged` carries: the selected assets of `order` in that order
 /// when `dragged` is part of a selection of two or more, else `dragged` alone.
 std::string payload(const Uuid& dragged, const std::set<Uuid>& selection, const std::vector<MediaAsset>& order);
+
+/// The mime data of a drag starting on `dragged`: `payload` as plain text and nothing else.
+std::unique_ptr<QMimeData> dragData(const Uuid& dragged, const std::set<Uuid>& selection,
+                                    const std::vector<MediaAsset>& order);
 
 /// The local files of the drop's URL list, in order, duplicates and folders kept; other URLs
 /// (web links) are skipped.
