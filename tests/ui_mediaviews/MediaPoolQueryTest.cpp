@@ -41,6 +41,8 @@ struct QueryCase {
     std::vector<std::string> expected;
 };
 
+void PrintTo(const QueryCase& c, std::ostream* os) { *os << c.what; }
+
 class MediaPoolQueryTable : public ::testing::TestWithParam<QueryCase> {
 protected:
     void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
@@ -112,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
                   MediaPoolSource::all(), "", MediaPoolSort::duration, {"long", "a", "b", "nan"}},
         QueryCase{"date added: newest first, equal by name",
                   {asset("old", addedAgo(10h)), asset("b", addedAgo(1h)), asset("a", addedAgo(1h))},
-                  MediaPoolSource::all(), "", MediaPoolSort::dateAdded, {"a", "b", "old"}}));
+                  MediaPoolSource::all(), "", MediaPoolSort::dateAdded, {"a", "b", "old"}}),
+    [](const ::testing::TestParamInfo<QueryCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST(MediaPoolStoredValues, UnknownTextsReadAsTheDefaults) {
     EXPECT_EQ(mediaPoolSortFromRaw("size"), MediaPoolSort::name);
