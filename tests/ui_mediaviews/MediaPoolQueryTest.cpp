@@ -53,6 +53,12 @@ TEST_P(MediaPoolQueryTable, AdmitsAndOrders) {
     const auto before = names(c.library);
     EXPECT_EQ(names(MediaPoolQuery::assets(c.library, c.source, c.search, c.sort)), c.expected) << c.what;
     EXPECT_EQ(names(c.library), before) << "the input is not changed";
+    const MediaPoolNameKeys keys(c.library);
+    EXPECT_EQ(names(MediaPoolQuery::assets(c.library, c.source, c.search, c.sort, &keys)), c.expected)
+        << c.what << ", with the keys made beforehand";
+    const MediaPoolNameKeys otherList(std::vector<MediaAsset>(c.library.size() + 1));
+    EXPECT_EQ(names(MediaPoolQuery::assets(c.library, c.source, c.search, c.sort, &otherList)), c.expected)
+        << c.what << ", keys of another list are not used";
 }
 
 auto inFolder(const Uuid& id) { return [id](MediaAsset& a) { a.folderID = id; }; }

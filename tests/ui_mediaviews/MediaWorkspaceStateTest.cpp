@@ -133,6 +133,17 @@ TEST_F(MediaWorkspaceStateTest, PruningKeepsWhatStaysVisibleAndNeverRestores) {
     EXPECT_EQ(pane.anchorID(), b.id) << "a visible anchor stays although it is not selected";
 }
 
+TEST_F(MediaWorkspaceStateTest, PoolFollowsARenameThatKeepsTheCount) {
+    auto b = add("b");
+    const auto a = add("a");
+    MediaWorkspaceState pane(*state, false);
+    ASSERT_EQ(pane.poolAssets().front().id, a.id);
+    b.name = "0 first";
+    library->update(b);
+    settle();
+    EXPECT_EQ(pane.poolAssets().front().id, b.id) << "the names are collated again for the new document";
+}
+
 TEST_F(MediaWorkspaceStateTest, OrderedSelectionListsShownThenHiddenInLibraryOrder) {
     const auto a = add("a"), b = add("b"), c = add("c"), d = add("d"), e = add("e");
     MediaWorkspaceState pane(*state, false);

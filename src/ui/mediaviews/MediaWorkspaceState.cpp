@@ -25,6 +25,9 @@ MediaWorkspaceState::MediaWorkspaceState(AppState& state, bool compact, Snapshot
       selectedPlaylistID_(preset.playlistID) {
     defer = [this](std::function<void()> work) { QTimer::singleShot(0, this, std::move(work)); };
     readFolders();
+    // Every document is new (documents have no equality): its names are collated again at the
+    // next query. Not a reaction of the pane: it holds from the start.
+    keysFollowDocument_ = state_.mediaModel.mediaDocument.connect([this](const MediaDocument&) { nameKeys_.reset(); });
 }
 
 MediaWorkspaceState::~MediaWorkspaceState() = default;
@@ -159,7 +162,9 @@ void MediaWorkspaceState::readFolders() {
 }
 
 std::vector<MediaAsset> MediaWorkspaceState::poolAssets() const {
-    return MediaPoolQuery::assets(state_.mediaModel.mediaDocument().assets, source_, search_, sort());
+    const std::vector<MediaAsset>& assets = state_.mediaModel.mediaDocument().assets;
+    if (!nameKeys_) nameKeys_ = std::make_unique<MediaPoolNameKeys>(assets);
+    return MediaPoolQuery::assets(assets, source_, search_, sort(), nameKeys_.get());
 }
 
 std::optional<MediaFolder> MediaWorkspaceState::currentFolder() const {

@@ -4,6 +4,7 @@
 // operations its views, menus and bars call. Main thread. Reactions to the model are connected
 // by `installReactions`, after construction, so none of them runs for the values present then.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -154,6 +155,9 @@ private:
     void readFolders();
 
     size_t assetCount_ = 0;
+    /// The name keys of the current library document, made at the first query after it came.
+    mutable std::unique_ptr<MediaPoolNameKeys> nameKeys_;
+    Connection keysFollowDocument_;
     std::vector<MediaFolder> folders_;
     ConnectionBag reactions_;
 };

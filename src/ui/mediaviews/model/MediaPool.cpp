@@ -81,6 +81,25 @@ MediaPoolLayout mediaPoolLayoutFromRaw(std::string_view raw) {
     return raw == "list" ? MediaPoolLayout::list : MediaPoolLayout::grid;
 }
 
+namespace {
+QCollator nameCollator() {
+    QCollator collator{QLocale()};
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+}  // namespace
+
+MediaPoolNameKeys::MediaPoolNameKeys(const std::vector<MediaAsset>& assets) {
+    const QCollator collator = nameCollator();
+    keys_.reserve(assets.size());
+    for (const MediaAsset& asset : assets) keys_.push_back(collator.sortKey(QString::fromStdString(asset.name)));
+}
+
+MediaPoolNameKeys::~MediaPoolNameKeys() = default;
+size_t MediaPoolNameKeys::size() const { return keys_.size(); }
+const QCollatorSortKey& MediaPoolNameKeys::key(size_t index) const { return keys_[index]; }
+
 namespace MediaPoolQuery {
 
 namespace {
@@ -89,21 +108,21 @@ double durationKey(double seconds) { return std::isnan(seconds) ? -HUGE_VAL : se
 }  // namespace
 
 std::vector<MediaAsset> assets(const std::vector<MediaAsset>& assets, const MediaPoolSource& source,
-                               std::string_view search, MediaPoolSort sort) {
+                               std::string_view search, MediaPoolSort sort, const MediaPoolNameKeys* given) {
+    if (given && given->size() != assets.size()) given = nullptr;  // made from another list
     const QString needle = QString::fromUtf8(search.data(), qsizetype(search.size())).trimmed();
 
     // The survivors by index. Names are converted and given a collation key at most once each,
     // and only when a filter or a comparison needs them: comparators then compare bytes.
-    QCollator collator{QLocale()};
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QCollator collator = nameCollator();
     std::vector<std::optional<QString>> names(assets.size());
-    std::vector<std::optional<QCollatorSortKey>> keys(assets.size());
+    std::vector<std::optional<QCollatorSortKey>> keys(given ? 0 : assets.size());
     auto nameOf = [&](size_t i) -> const QString& {
         if (!names[i]) names[i] = QString::fromStdString(assets[i].name);
         return *names[i];
     };
     auto keyOf = [&](size_t i) -> const QCollatorSortKey& {
+        if (given) return given->key(i);
         if (!keys[i]) keys[i].emplace(collator.sortKey(nameOf(i)));
         return *keys[i];
     };

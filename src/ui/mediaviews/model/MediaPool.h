@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include <QCollatorSortKey>
+
 #include "base/Uuid.h"
 #include "media/MediaAsset.h"
 #include "media/MediaFolder.h"
@@ -47,14 +49,29 @@ std::string_view symbol(MediaPoolLayout layout);
 /// `list` for exactly "list", `grid` for anything else.
 MediaPoolLayout mediaPoolLayoutFromRaw(std::string_view raw);
 
+/// The collation keys of a library's asset names, made once for one asset list (one library
+/// document) so that the queries of every redraw over that list collate no name again. Built in
+/// the current locale; valid only for the list it was made from.
+class MediaPoolNameKeys {
+public:
+    explicit MediaPoolNameKeys(const std::vector<MediaAsset>& assets);
+    ~MediaPoolNameKeys();
+    size_t size() const;
+    const QCollatorSortKey& key(size_t index) const;
+
+private:
+    std::vector<QCollatorSortKey> keys_;
+};
+
 namespace MediaPoolQuery {
 
 /// The admitted assets, copied, in display order: source filter, then name search (trimmed;
 /// case-insensitive, diacritics and inner spaces significant; a blank search drops nothing),
 /// then a stable sort. Names order as a file manager orders them: `QCollator` in the current
 /// locale, case ignored, digit runs by value. Stateless.
+/// `keys`, when given, must have been made from `assets`; names are then not collated again.
 std::vector<MediaAsset> assets(const std::vector<MediaAsset>& assets, const MediaPoolSource& source,
-                               std::string_view search, MediaPoolSort sort);
+                               std::string_view search, MediaPoolSort sort, const MediaPoolNameKeys* keys = nullptr);
 
 }  // namespace MediaPoolQuery
 
