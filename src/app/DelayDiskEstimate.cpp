@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "format/ByteCount.h"
 #include "format/UIFormat.h"
 #include "settings/AppSettings.h"
 
@@ -19,23 +20,7 @@ int64_t DelayDiskEstimate::wholeBytes(double bytes) {
     return int64_t(bytes);
 }
 
-std::string DelayDiskEstimate::shortBytes(int64_t bytes) {
-    static const char* const units[] = {"bytes", "KB", "MB", "GB", "TB"};
-    double v = bytes > 0 ? double(bytes) : 0;
-    int u = 0;
-    while (v >= 1000 && u < 4) {
-        v /= 1000;
-        ++u;
-    }
-    if (std::round(v) >= 1000 && u < 4) {
-        v /= 1000;
-        ++u;
-    }
-    // Rounded half away from zero here: printf alone would round halves to even.
-    const double t = std::round(v * 10) / 10;
-    if (t >= 10 || t == std::floor(t)) return fmt::format("{:.0f} {}", std::round(v), units[u]);
-    return fmt::format("{:.1f} {}", t, units[u]);
-}
+std::string DelayDiskEstimate::shortBytes(int64_t bytes) { return UIFormat::byteCount(bytes); }
 
 DelayDiskEstimate DelayDiskEstimate::estimate(const Input& in) {
     const double nominal = double(estimatedBytesPerSecond(in.codec, in.format));

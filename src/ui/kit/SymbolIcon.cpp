@@ -66,6 +66,14 @@ constexpr std::array table{
     Entry{"scissors", 0xE14E},                                 // content_cut
     Entry{"minus", 0xE15B},                                    // remove
     Entry{"plus", 0xE145},                                     // add
+    Entry{"magnifyingglass", 0xE8B6},                          // search
+    Entry{"chevron.down", 0xE5CF},                             // expand_more
+    Entry{"play.square.stack", 0xE05F},                        // playlist_play
+    Entry{"flag.checkered", 0xE153},                           // flag
+    Entry{"list.bullet", 0xE241},                              // format_list_bulleted
+    Entry{"text.badge.plus", 0xE03B},                          // playlist_add
+    Entry{"star", 0xE83A},                                     // star_border
+    Entry{"square.grid.2x2", 0xE8F0},                          // view_module
 };
 
 QString familyLoaded() {
@@ -121,7 +129,10 @@ std::vector<std::string_view> namesInUse() {
         // antenna and the warning triangle).
         "scissors",
         // The delay nudges.
-        "minus", "plus"};
+        "minus", "plus",
+        // The Media pane: its search field, menu buttons, playlists, sources and layouts.
+        "magnifyingglass", "chevron.down", "play.square.stack", "flag.checkered", "list.bullet", "text.badge.plus",
+        "star", "square.grid.2x2"};
 }
 
 QFont font(int pixelSize) {

@@ -1,0 +1,333 @@
+#include "ui/mediaviews/MediaPoolControls.h"
+
+#include <QAccessible>
+#include <QDragEnterEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+
+#include "app/AppState.h"
+#include "media/MediaLibrary.h"
+#include "settings/RunMode.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/SymbolIcon.h"
+#include "ui/mediaviews/model/MediaPoolDrop.h"
+#include "ui/mediaviews/model/MediaTallies.h"
+
+namespace velmorant {
+
+namespace {
+
+// A tool tip shown exactly as written: escaped and marked as rich text, so that Qt neither reads
+// markup in a name nor shows the escapes.
+QString plainToolTip(const QString& text) { return "<qt>" + text.toHtmlEscaped() + "</qt>"; }
+
+QIcon symbolIcon(std::string_view name, const QColor& color) { return QIcon(SymbolIcon::pixmap(name, 32, color)); }
+
+std::string_view playlistSymbol(PlaylistKind kind) {
+    switch (kind) {
+        case PlaylistKind::preShow: return "play.square.stack";
+        case PlaylistKind::postShow: return "flag.checkered";
+        case PlaylistKind::holding: return "hourglass";
+        case PlaylistKind::custom: return "list.bullet";
+    }
+    return "list.bullet";
+}
+
+QAction* addSymbolAction(QMenu& menu, const QString& text, std::string_view symbol) {
+    QAction* action = menu.addAction(symbolIcon(symbol, menu.palette().color(QPalette::Text)), text);
+    action->setProperty("symbol", QString::fromLatin1(symbol.data(), qsizetype(symbol.size())));
+    return action;
+}
+
+}  // namespace
+
+bool mediaSnapshotActive() {
+    static const bool active = RunMode::current().snapshotRun;
+    return active;
+}
+
+QString menuText(const std::string& name) { return QString::fromStdString(name).replace('&', "&&"); }
+
+// ---- The menu button.
+
+MediaPoolMenuButton::MediaPoolMenuButton(const std::string& help, const std::string& accessibleName, bool bordered,
+                                         std::function<void(QMenu&)> build, bool snapshot, QWidget* parent)
+    : QToolButton(parent), build_(std::move(build)), bordered_(bordered), snapshot_(snapshot) {
+    setToolTip(plainToolTip(QString::fromStdString(help)));
+    setAccessibleName(QString::fromStdString(accessibleName));
+    setAutoRaise(!bordered);
+    menu_ = new QMenu(this);
+    if (snapshot_) {
+        setFocusPolicy(Qt::NoFocus);
+        return;  // a still picture: no menu is attached, a click opens nothing
+    }
+    setPopupMode(QToolButton::InstantPopup);
+    setMenu(menu_);
+    connect(menu_, &QMenu::aboutToShow, this, &MediaPoolMenuButton::rebuildMenu);
+}
+
+void MediaPoolMenuButton::rebuildMenu() {
+    menu_->clear();
+    if (build_) build_(*menu_);
+}
+
+QSize MediaPoolMenuButton::sizeHint() const {
+    if (!snapshot_) return QToolButton::sizeHint();
+    const QFontMetrics metrics(Fonts::callout());
+    const int label = toolButtonStyle() == Qt::ToolButtonIconOnly ? 16 : metrics.horizontalAdvance(text()) + 20;
+    return {label + 3 + 10 + (bordered_ ? 14 : 4), 22};
+}
+
+void MediaPoolMenuButton::paintEvent(QPaintEvent* event) {
+    if (!snapshot_) {
+        QToolButton::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (bordered_) {
+        QColor fill = palette().color(QPalette::Text);
+        fill.setAlphaF(0.12);
+        painter.setBrush(fill);
+        painter.setPen(Qt::NoPen);
+        painter.drawRoundedRect(box, 5, 5);
+    }
+    const int pad = bordered_ ? 7 : 2;
+    QRectF area = QRectF(rect()).adjusted(pad, 0, -pad, 0);
+    const QColor ink = palette().color(QPalette::ButtonText);
+    if (!icon().isNull()) {
+        icon().paint(&painter, QRect(int(area.left()), (height() - 16) / 2, 16, 16));
+        area.setLeft(area.left() + 20);
+    }
+    if (toolButtonStyle() != Qt::ToolButtonIconOnly) {
+        painter.setFont(Fonts::callout());
+        painter.setPen(ink);
+        const QString label = text().replace("&&", "&");
+        painter.drawText(area.adjusted(0, 0, -13, 0), Qt::AlignVCenter | Qt::AlignLeft, label);
+    }
+    QColor secondary = ink;
+    secondary.setAlphaF(0.55);
+    SymbolIcon::paint(painter, QRectF(area.right() - 10, (height() - 10) / 2.0, 10, 10), "chevron.down", secondary);
+}
+
+// ---- The search field.
+
+MediaPoolSearchField::MediaPoolSearchField(bool snapshot, QWidget* parent) : QLineEdit(parent) {
+    setPlaceholderText("Search");
+    setAccessibleName("Search media by name");
+    setToolTip("Search. Shows only media whose name contains the text.");
+    setFont(Fonts::callout());
+    setMinimumWidth(70);
+    const QColor secondary = palette().color(QPalette::PlaceholderText);
+    addAction(symbolIcon("magnifyingglass", secondary), QLineEdit::LeadingPosition);
+    clear_ = addAction(symbolIcon("xmark.circle.fill", secondary), QLineEdit::TrailingPosition);
+    clear_->setToolTip("Clear Search");
+    clear_->setText("Clear search");
+    clear_->setVisible(false);
+    connect(clear_, &QAction::triggered, this, &QLineEdit::clear);
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) { clear_->setVisible(!text.isEmpty()); });
+    if (snapshot) {
+        setReadOnly(true);
+        setFocusPolicy(Qt::NoFocus);
+    } else {
+        setFocusPolicy(Qt::ClickFocus);
+    }
+}
+
+// ---- The folder chip.
+
+MediaFolderChip::MediaFolderChip(AppState& state, MediaFolder folder, int count, bool snapshot, QWidget* parent)
+    : QAbstractButton(parent), state_(state), folder_(std::move(folder)), count_(count) {
+    defer = [this](std::function<void()> work) { QTimer::singleShot(0, this, std::move(work)); };
+    setFont(Fonts::callout());
+    setText(menuText(folder_.name));
+    setToolTip(plainToolTip(QString::fromStdString(folder_.name) +
+                            ". Shows this folder. Drop files or tiles here to put them in it."));
+    setAccessibleName(accessibleNameFor(folder_.name, count_));
+    setAccessibleDescription("Opens the folder");
+    setAcceptDrops(!snapshot);
+    setFocusPolicy(snapshot ? Qt::NoFocus : Qt::TabFocus);
+    setCursor(Qt::PointingHandCursor);
+}
+
+QString MediaFolderChip::accessibleNameFor(const std::string& folderName, int count) {
+    return QString::fromStdString(folderName) + ", " +
+           (count == 1 ? QString("1 item") : QString::number(count) + " items");
+}
+
+void MediaFolderChip::setCount(int count) {
+    if (count == count_) return;
+    count_ = count;
+    setAccessibleName(accessibleNameFor(folder_.name, count_));
+    updateGeometry();
+    update();
+}
+
+QSize MediaFolderChip::sizeHint() const {
+    const QFontMetrics metrics(font());
+    const QFontMetrics digits(Fonts::text(font().pointSizeF()));
+    const int name = std::min(metrics.horizontalAdvance(QString::fromStdString(folder_.name)), 220);
+    return {8 + 14 + 4 + name + 4 + digits.horizontalAdvance(QString::number(count_)) + 8, 22};
+}
+
+void MediaFolderChip::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor accent = palette().color(QPalette::Highlight);
+    const QRectF capsule = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+    const qreal radius = capsule.height() / 2;
+    QColor fill;
+    if (targeted_) {
+        fill = accent;
+        fill.setAlphaF(0.2);
+    } else {
+        fill = palette().color(QPalette::Text);
+        fill.setAlphaF(0.06);
+    }
+    painter.setBrush(fill);
+    painter.setPen(targeted_ ? QPen(accent, 1.5) : QPen(Qt::NoPen));
+    painter.drawRoundedRect(capsule, radius, radius);
+
+    const QColor ink = palette().color(QPalette::ButtonText);
+    QColor secondary = ink;
+    secondary.setAlphaF(0.6);
+    qreal x = 8;
+    SymbolIcon::paint(painter, QRectF(x, (height() - 14) / 2.0, 14, 14), "folder", ink);
+    x += 18;
+    const QString count = QString::number(count_);
+    const QFont digitsFont = Fonts::text(font().pointSizeF());
+    const int countWidth = QFontMetrics(digitsFont).horizontalAdvance(count);
+    const QRectF nameBox(x, 0, std::max(0.0, width() - 8 - countWidth - 4 - x), height());
+    painter.setFont(font());
+    painter.setPen(ink);
+    const QString name =
+        painter.fontMetrics().elidedText(QString::fromStdString(folder_.name), Qt::ElideRight, int(nameBox.width()));
+    painter.drawText(nameBox, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, name);
+    painter.setFont(digitsFont);
+    painter.setPen(secondary);
+    painter.drawText(QRectF(width() - 8 - countWidth, 0, countWidth, height()), Qt::AlignVCenter | Qt::AlignRight,
+                     count);
+}
+
+void MediaFolderChip::setTargeted(bool targeted) {
+    if (targeted == targeted_) return;
+    targeted_ = targeted;
+    update();
+}
+
+void MediaFolderChip::dragEnterEvent(QDragEnterEvent* event) {
+    const QMimeData* data = event->mimeData();
+    if (!data || !(data->hasUrls() || data->hasText())) return;
+    event->acceptProposedAction();
+    setTargeted(true);
+}
+
+void MediaFolderChip::dragMoveEvent(QDragMoveEvent* event) {
+    if (targeted_) event->acceptProposedAction();
+}
+
+void MediaFolderChip::dragLeaveEvent(QDragLeaveEvent*) { setTargeted(false); }
+
+void MediaFolderChip::dropEvent(QDropEvent* event) {
+    setTargeted(false);
+    const QMimeData* data = event->mimeData();
+    if (!data) return;
+    // Read now, while the drop's data lives; act on the copies on the next turn.
+    std::vector<std::filesystem::path> files = MediaPoolDrop::fileURLs(*data);
+    std::vector<Uuid> ids = MediaPoolDrop::assetIDs(*data);
+    event->acceptProposedAction();
+    if (files.empty() && ids.empty()) return;
+    AppState* state = &state_;
+    defer([state, folder = folder_.id, files = std::move(files), ids = std::move(ids)] {
+        if (!files.empty()) state->importMedia(files, folder, std::nullopt, false, {});
+        if (ids.empty()) return;
+        const auto& services = state->services();
+        if (MediaLibrary* library = services ? services->mediaLibrary() : nullptr)
+            library->move(std::set<Uuid>(ids.begin(), ids.end()), folder);
+    });
+}
+
+// ---- The action menus.
+
+std::string addToPlaylistHelp(size_t assetCount) {
+    return std::string("Add to Playlist. Adds ") + (assetCount < 2 ? "it" : "the selection") +
+           " to the end of a playlist.";
+}
+
+void fillAddToPlaylistMenu(QMenu& menu, AppState& state, const std::vector<Uuid>& assetIDs) {
+    for (const MediaPlaylist& playlist : MediaPlaylistOrder::sorted(state.mediaModel.mediaDocument().playlists)) {
+        QAction* action = addSymbolAction(
+            menu, menuText(playlist.name) + " (" + QString::number(playlist.items.size()) + ")",
+            playlistSymbol(playlist.kind));
+        QObject::connect(action, &QAction::triggered, &menu, [&state, assetIDs, id = playlist.id] {
+            if (!assetIDs.empty()) state.addToPlaylist(assetIDs, id);
+        });
+    }
+    if (assetIDs.size() == 1) {
+        menu.addSeparator();
+        QAction* holding = menu.addAction("Use as Holding Slide");
+        QObject::connect(holding, &QAction::triggered, &menu, [&state, id = assetIDs.front()] {
+            state.setHoldingItem(id);
+        });
+    }
+}
+
+void fillMoveToFolderMenu(QMenu& menu, AppState& state, const std::set<Uuid>& assetIDs) {
+    auto move = [&state, assetIDs](std::optional<Uuid> to) {
+        const auto& services = state.services();
+        if (MediaLibrary* library = services ? services->mediaLibrary() : nullptr) library->move(assetIDs, to);
+    };
+    QObject::connect(menu.addAction("No Folder"), &QAction::triggered, &menu, [move] { move(std::nullopt); });
+    menu.addSeparator();
+    const auto& services = state.services();
+    MediaLibrary* library = services ? services->mediaLibrary() : nullptr;
+    if (!library) return;
+    for (const MediaFolder& folder : library->document().folders) {
+        QAction* action = addSymbolAction(menu, menuText(folder.name), "folder");
+        QObject::connect(action, &QAction::triggered, &menu, [move, id = folder.id] { move(id); });
+    }
+}
+
+MediaPoolMenuButton* makeAddToPlaylistMenu(AppState& state, std::vector<Uuid> assetIDs, bool iconOnly, bool bordered,
+                                           QWidget* parent) {
+    const std::string help = addToPlaylistHelp(assetIDs.size());
+    auto* button = new MediaPoolMenuButton(
+        help, "Add to Playlist", bordered,
+        [&state, ids = std::move(assetIDs)](QMenu& menu) { fillAddToPlaylistMenu(menu, state, ids); },
+        mediaSnapshotActive(), parent);
+    button->setText("Add to Playlist");
+    button->setIcon(symbolIcon("text.badge.plus", button->palette().color(QPalette::ButtonText)));
+    button->setToolButtonStyle(iconOnly ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    return button;
+}
+
+MediaPoolMenuButton* makeMoveToFolderMenu(AppState& state, std::set<Uuid> assetIDs, bool iconOnly, QWidget* parent) {
+    auto* button = new MediaPoolMenuButton(
+        "Move to Folder. Files stay where they are on disk.", "Move to Folder", true,
+        [&state, ids = std::move(assetIDs)](QMenu& menu) { fillMoveToFolderMenu(menu, state, ids); },
+        mediaSnapshotActive(), parent);
+    button->setText("Move to Folder");
+    button->setIcon(symbolIcon("folder", button->palette().color(QPalette::ButtonText)));
+    button->setToolButtonStyle(iconOnly ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    return button;
+}
+
+// ---- The YouTube finish watcher.
+
+MediaYouTubeFinishWatcher::MediaYouTubeFinishWatcher(AppState& state, std::function<void(const Uuid&)> onFinished)
+    : onFinished_(std::move(onFinished)) {
+    const auto& job = state.youTubeImport();
+    last_ = job ? job->finishedAssetID : std::nullopt;
+    watch_ = state.youTubeImport.connect([this](const std::optional<YouTubeImportJob>& job) {
+        const std::optional<Uuid> finished = job ? job->finishedAssetID : std::nullopt;
+        const bool fresh = finished && finished != last_;
+        last_ = finished;
+        if (fresh && onFinished_) onFinished_(*finished);
+    });
+}
+
+}  // namespace velmorant

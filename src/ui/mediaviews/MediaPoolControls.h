@@ -1,0 +1,126 @@
+#pragma once
+// The small controls the Media pane's bars, tiles and rows share: the menu button every menu of
+// the pane is drawn with, the name search field, the folder chip (which opens its folder and
+// takes drops of files and tiles), the add-to-playlist and move-to-folder menus, and the watcher
+// of finished YouTube downloads. Operator-given names reach Qt as plain text only.
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include "base/Connection.h"
+#include "base/Uuid.h"
+#include "media/MediaFolder.h"
+
+class QMenu;
+class QMimeData;
+
+namespace velmorant {
+
+class AppState;
+
+/// While the interface snapshot harness runs ("--snapshot"): no focus, drops or working menus.
+bool mediaSnapshotActive();
+
+/// `&` doubled, so that a name shows as it is in an action or button text (no mnemonic).
+QString menuText(const std::string& name);
+
+/// A menu button whose menu is built afresh each time it opens, so it shows the library as it is
+/// then. In a snapshot run it draws a still imitation (label and chevron) and opens nothing.
+class MediaPoolMenuButton : public QToolButton {
+    Q_OBJECT
+public:
+    MediaPoolMenuButton(const std::string& help, const std::string& accessibleName, bool bordered,
+                        std::function<void(QMenu&)> build, bool snapshot = mediaSnapshotActive(),
+                        QWidget* parent = nullptr);
+    /// Fills the menu as opening it would (tests read it without running it).
+    void rebuildMenu();
+    QMenu* builtMenu() const { return menu_; }
+    bool isSnapshotImitation() const { return snapshot_; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::function<void(QMenu&)> build_;
+    QMenu* menu_ = nullptr;
+    const bool bordered_;
+    const bool snapshot_;
+};
+
+/// The pool's search field: placeholder "Search", a leading magnifier, and a trailing clear
+/// action shown only while there is text. Takes focus only when clicked.
+class MediaPoolSearchField : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit MediaPoolSearchField(bool snapshot = mediaSnapshotActive(), QWidget* parent = nullptr);
+    QAction* clearAction() const { return clear_; }
+
+private:
+    QAction* clear_ = nullptr;
+};
+
+/// A folder as a capsule: symbol, name and count. Clicking opens the folder (the `clicked`
+/// signal); dropped files are imported into it and dropped tiles moved there.
+class MediaFolderChip : public QAbstractButton {
+    Q_OBJECT
+public:
+    MediaFolderChip(AppState& state, MediaFolder folder, int count, bool snapshot = mediaSnapshotActive(),
+                    QWidget* parent = nullptr);
+    void setCount(int count);
+    bool targeted() const { return targeted_; }
+    /// "F, 1 item", "F, 12 items".
+    static QString accessibleNameFor(const std::string& folderName, int count);
+    QSize sizeHint() const override;
+    /// How the read drop is put off to the next turn of the event loop; `QTimer::singleShot(0)`
+    /// unless set.
+    std::function<void(std::function<void()>)> defer;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void setTargeted(bool targeted);
+
+    AppState& state_;
+    const MediaFolder folder_;
+    int count_ = 0;
+    bool targeted_ = false;
+};
+
+/// "Add to Playlist. Adds it to the end of a playlist." (the selection for two or more).
+std::string addToPlaylistHelp(size_t assetCount);
+/// The playlists in display order ("Pre-Show (3)"), then "Use as Holding Slide" for exactly one
+/// asset. Nothing is called for no assets.
+void fillAddToPlaylistMenu(QMenu& menu, AppState& state, const std::vector<Uuid>& assetIDs);
+/// "No Folder", a separator, then every folder of the library; nothing without engines.
+void fillMoveToFolderMenu(QMenu& menu, AppState& state, const std::set<Uuid>& assetIDs);
+
+MediaPoolMenuButton* makeAddToPlaylistMenu(AppState& state, std::vector<Uuid> assetIDs, bool iconOnly, bool bordered,
+                                           QWidget* parent = nullptr);
+MediaPoolMenuButton* makeMoveToFolderMenu(AppState& state, std::set<Uuid> assetIDs, bool iconOnly,
+                                          QWidget* parent = nullptr);
+
+/// Calls `onFinished` once for each new asset id a YouTube download finishes with; the value
+/// present when it is made, a change to none and the same id again call nothing.
+class MediaYouTubeFinishWatcher {
+public:
+    MediaYouTubeFinishWatcher(AppState& state, std::function<void(const Uuid&)> onFinished);
+
+private:
+    std::optional<Uuid> last_;
+    std::function<void(const Uuid&)> onFinished_;
+    Connection watch_;
+};
+
+}  // namespace velmorant

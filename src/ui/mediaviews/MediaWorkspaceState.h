@@ -1,0 +1,165 @@
+#pragma once
+// What the Media pane holds and does apart from drawing: the pool's source, search, sort and
+// layout, the selection and its anchor, the playlist section, the pending prompts, and the
+// operations its views, menus and bars call. Main thread. Reactions to the model are connected
+// by `installReactions`, after construction, so none of them runs for the values present then.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QObject>
+
+#include "app/MediaActions.h"
+#include "base/Connection.h"
+#include "base/Uuid.h"
+#include "media/MediaAsset.h"
+#include "media/MediaFolder.h"
+#include "ui/mediaviews/model/MediaPool.h"
+#include "ui/mediaviews/model/MediaPoolNameRequest.h"
+
+namespace velmorant {
+
+class AppState;
+class DefaultsStore;
+class MediaLibrary;
+
+class MediaWorkspaceState : public QObject {
+    Q_OBJECT
+public:
+    /// The snapshot harness's preset; empty outside snapshot runs.
+    struct SnapshotOptions {
+        std::optional<MediaPoolSource> source;
+        std::set<Uuid> selection;
+        std::optional<Uuid> playlistID;
+        std::optional<MediaPoolLayout> layout;
+    };
+
+    static constexpr const char* sortKey = "media.sort";
+    static constexpr const char* layoutKey = "media.layout";
+    static constexpr const char* playlistExpandedKey = "mediaDrawerPlaylistExpanded";
+
+    MediaWorkspaceState(AppState& state, bool compact, SnapshotOptions preset = {}, QObject* parent = nullptr);
+    ~MediaWorkspaceState() override;
+
+    /// Watches the import report, the pool requests, the library's folders and asset count.
+    void installReactions();
+    /// The pane's first appearance: the Pre-Show playlist when none is chosen, and a request
+    /// already waiting.
+    void appeared();
+
+    AppState& model() { return state_; }
+    bool compact() const { return compact_; }
+
+    const MediaPoolSource& source() const { return source_; }
+    void setSource(MediaPoolSource source);
+    const std::set<Uuid>& selectedAssets() const { return selectedAssets_; }
+    void setSelectedAssets(std::set<Uuid> ids);
+    const std::optional<Uuid>& anchorID() const { return anchorID_; }
+    void setAnchorID(std::optional<Uuid> id);
+    const std::optional<Uuid>& selectedPlaylistID() const { return selectedPlaylistID_; }
+    void setSelectedPlaylistID(std::optional<Uuid> id);
+    const std::string& search() const { return search_; }
+    void setSearch(std::string text);
+
+    /// The stored sort; a text that is no raw value reads `name`.
+    MediaPoolSort sort() const;
+    void setSort(MediaPoolSort sort);
+    /// The preset's layout, else the stored one.
+    MediaPoolLayout layout() const;
+    void setLayout(MediaPoolLayout layout);
+    bool playlistExpanded() const;
+    void setPlaylistExpanded(bool expanded);
+
+    bool showYouTube() const { return showYouTube_; }
+    void setShowYouTube(bool show);
+    const std::optional<std::set<Uuid>>& pendingRemoval() const { return pendingRemoval_; }
+    const std::optional<MediaPoolNameRequest>& nameRequest() const { return nameRequest_; }
+    void setNameRequest(std::optional<MediaPoolNameRequest> request);
+    const std::string& nameText() const { return nameText_; }
+    void setNameText(std::string text);
+    const std::optional<MediaFolder>& folderToDelete() const { return folderToDelete_; }
+    void setFolderToDelete(std::optional<MediaFolder> folder);
+    bool dropTargeted() const { return dropTargeted_; }
+    void setDropTargeted(bool targeted);
+
+    /// The pool as the grid shows it now.
+    std::vector<MediaAsset> poolAssets() const;
+    /// The folder of a `folder` source, when the library still has it.
+    std::optional<MediaFolder> currentFolder() const;
+    /// The library's folders, as of the last library document (none without services).
+    const std::vector<MediaFolder>& folders() const { return folders_; }
+
+    /// Carries out a request of the model once: it is cleared first.
+    void consume(const std::optional<MediaPoolRequest>& request);
+    /// Drops from the selection (and the anchor) what the pool no longer shows.
+    void pruneSelection();
+    /// The selected ids shown in `assets`, in that order, then the hidden ones in library order;
+    /// ids the library does not hold are left out.
+    std::vector<Uuid> orderedSelection(const std::vector<MediaAsset>& assets) const;
+
+    /// Refuses when every id is blocked on its own, else asks for confirmation.
+    void requestRemove(const std::set<Uuid>& ids);
+    /// Removes the pending ids not blocked on their own and deselects them.
+    void confirmRemoval();
+    void cancelRemoval();
+    /// "Remove “X” from Media?", "Remove 3 items from Media?"; empty when nothing is pending.
+    std::string removalTitle() const;
+    std::string removalMessage(const std::set<Uuid>& ids) const;
+
+    /// Carries out a confirmed name prompt (a blank name does nothing); `nameText` is emptied.
+    void commitName(const MediaPoolNameRequest& request);
+    /// Deletes `folderToDelete` (the pool leaves it first when it shows it).
+    void confirmFolderDeletion();
+
+    /// Selects the asset alone and cues it in Preview unless Preview holds it on its own already.
+    void cueAsset(const MediaAsset& asset);
+    /// Take to Program of one asset, through `cueAsset`.
+    void takeToProgram(const MediaAsset& asset);
+
+    /// How work is put off to the next turn of the event loop; `QTimer::singleShot(0)` unless set.
+    std::function<void(std::function<void()>)> defer;
+
+Q_SIGNALS:
+    void sourceChanged();
+    void selectionChanged();
+    void searchChanged();
+    void playlistChanged();
+    void sortChanged();
+    void layoutChanged();
+    /// The YouTube sheet, the removal, name and folder-deletion prompts.
+    void promptsChanged();
+    void dropTargetedChanged();
+
+private:
+    MediaLibrary* library() const;
+    DefaultsStore& defaults() const;
+    std::set<Uuid> blockedAlone(const std::set<Uuid>& ids) const;
+
+    AppState& state_;
+    const bool compact_;
+    const std::optional<MediaPoolLayout> presetLayout_;
+    MediaPoolSource source_;
+    std::set<Uuid> selectedAssets_;
+    std::optional<Uuid> anchorID_;
+    std::optional<Uuid> selectedPlaylistID_;
+    std::string search_;
+    bool showYouTube_ = false;
+    std::optional<std::set<Uuid>> pendingRemoval_;
+    std::optional<MediaPoolNameRequest> nameRequest_;
+    std::string nameText_;
+    std::optional<MediaFolder> folderToDelete_;
+    bool dropTargeted_ = false;
+    void readFolders();
+
+    size_t assetCount_ = 0;
+    /// The name keys of the current library document, made at the first query after it came.
+    mutable std::unique_ptr<MediaPoolNameKeys> nameKeys_;
+    Connection keysFollowDocument_;
+    std::vector<MediaFolder> folders_;
+    ConnectionBag reactions_;
+};
+
+}  // namespace velmorant
