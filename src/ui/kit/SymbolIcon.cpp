@@ -51,6 +51,7 @@ constexpr std::array table{
     Entry{"film", 0xE02C},                                     // movie
     Entry{"eye.slash", 0xE8F5},                                // visibility_off
     Entry{"xmark.circle.fill", 0xE5C9},                        // cancel
+    Entry{"info.circle", 0xE88F},                              // info_outline
     Entry{"clock", 0xE8B5},                                    // schedule
     Entry{"play.fill", 0xE037},                                // play_arrow
     Entry{"pause.fill", 0xE034},                               // pause
@@ -121,7 +122,9 @@ std::vector<std::string_view> namesInUse() {
         // antenna and the warning triangle).
         "scissors",
         // The delay nudges.
-        "minus", "plus"};
+        "minus", "plus",
+        // The audio settings sheet's note on when the mix applies.
+        "info.circle"};
 }
 
 QFont font(int pixelSize) {
