@@ -52,6 +52,8 @@ constexpr std::array table{
     Entry{"eye.slash", 0xE8F5},                                // visibility_off
     Entry{"xmark.circle.fill", 0xE5C9},                        // cancel
     Entry{"info.circle", 0xE88F},                              // info_outline
+    Entry{"slider.horizontal.3", 0xE429},                      // tune
+    Entry{"arrow.left.arrow.right", 0xE8D4},                   // swap_horiz
     Entry{"clock", 0xE8B5},                                    // schedule
     Entry{"play.fill", 0xE037},                                // play_arrow
     Entry{"pause.fill", 0xE034},                               // pause
@@ -123,8 +125,9 @@ std::vector<std::string_view> namesInUse() {
         "scissors",
         // The delay nudges.
         "minus", "plus",
-        // The audio settings sheet's note on when the mix applies.
-        "info.circle"};
+        // The audio settings sheet's note on when the mix applies, and the input strip's
+        // settings and automatic-mix toggles.
+        "info.circle", "slider.horizontal.3", "arrow.left.arrow.right"};
 }
 
 QFont font(int pixelSize) {

@@ -98,10 +98,10 @@ AudioInputSettingsView::AudioInputSettingsView(AppState& state, Uuid inputID, Au
     layout->addLayout(footer);
 
     setPage(page);
-    connections_.push_back(state_.switcher.connect([this](const SwitcherState&) { update(); }));
-    connections_.push_back(state_.engine.connect([this](const EngineStatus&) { update(); }));
-    connections_.push_back(state_.services.connect([this](const std::shared_ptr<AppServices>&) { update(); }));
-    update();
+    connections_.push_back(state_.switcher.connect([this](const SwitcherState&) { refresh(); }));
+    connections_.push_back(state_.engine.connect([this](const EngineStatus&) { refresh(); }));
+    connections_.push_back(state_.services.connect([this](const std::shared_ptr<AppServices>&) { refresh(); }));
+    refresh();
 }
 
 AudioInputSettingsPage AudioInputSettingsView::page() const { return pages_->page(); }
@@ -113,7 +113,7 @@ void AudioInputSettingsView::setPage(AudioInputSettingsPage page) {
 
 QString AudioInputSettingsView::title() const { return title_->text(); }
 
-void AudioInputSettingsView::update() {
+void AudioInputSettingsView::refresh() {
     const SwitcherInputState* input = findInput(state_.switcher(), inputID_);
     title_->setText(QString::fromStdString(
         AudioSettingsTexts::title(input ? std::optional<std::string>(input->name) : std::nullopt)));

@@ -37,7 +37,7 @@ public:
     SegmentedControl* pageSelector() const { return selector_; }
 
 private:
-    void update();
+    void refresh();
 
     AppState& state_;
     Uuid inputID_;
