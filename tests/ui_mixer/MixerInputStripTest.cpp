@@ -102,6 +102,26 @@ TEST(MixerInputStripRulesTest, OnlyTheMixMakesTheStripTakeInput) {
     }
 }
 
+TEST(ProgramReadingTest, OneChannelDrivesBothSidesAndTheFloorReadsSilent) {
+    const auto level = [](float peak, float hold) {
+        ChannelLevel channel;
+        channel.peak = peak, channel.holdPeak = hold;
+        return channel;
+    };
+    EXPECT_EQ(programReading({}), StereoMeter::Reading{});
+    const ChannelLevel one[] = {level(-20, 0)};
+    const auto mono = programReading(one);
+    EXPECT_FLOAT_EQ(mono.left, 0.1f);
+    EXPECT_FLOAT_EQ(mono.right, 0.1f);
+    EXPECT_FLOAT_EQ(mono.peakRight, 1.0f);
+    const ChannelLevel two[] = {level(-89, -89.5f), level(-88.9f, -6), level(0, 0)};
+    const auto stereo = programReading(two);
+    EXPECT_EQ(stereo.left, 0);
+    EXPECT_EQ(stereo.peakLeft, 0);
+    EXPECT_GT(stereo.right, 0);
+    EXPECT_NEAR(stereo.peakRight, 0.501, 0.001);
+}
+
 struct MixerInputStripTest : testing::Test {
     test::FakeAppState state;
     const Uuid one = Uuid::random();

@@ -1,5 +1,7 @@
 #include "ui/mixer/MixerStripRules.h"
 
+#include <cmath>
+
 #include "ui/mixer/AudioSettingsRules.h"
 
 namespace velmorant {
@@ -41,6 +43,14 @@ MixerInputStripRules::ViewState MixerInputStripRules::derive(const Inputs& in) {
     view.opacity = in.mixApplies ? 1.0 : 0.45;
     view.stripHelp = AudioSettingsTexts::mixNote(in.mixApplies, in.captureActive).value_or("");
     return view;
+}
+
+StereoMeter::Reading programReading(std::span<const ChannelLevel> levels) {
+    const auto amplitude = [](float db) { return !(db > -89.0f) ? 0.0f : std::pow(10.0f, db / 20); };
+    if (levels.empty()) return {};
+    const ChannelLevel& left = levels[0];
+    const ChannelLevel& right = levels.size() > 1 ? levels[1] : levels[0];
+    return {amplitude(left.peak), amplitude(right.peak), amplitude(left.holdPeak), amplitude(right.holdPeak)};
 }
 
 }  // namespace velmorant

@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include <span>
+
+#include "audio/ChannelLevel.h"
+#include "audio/StereoMeter.h"
 #include "audio/SwitcherAudioSetting.h"
 
 namespace velmorant {
@@ -62,5 +66,9 @@ struct MixerInputStripRules {
     /// The level read-out: "MUTED" when muted, else `text`.
     static std::string levelLabel(const std::string& text, bool muted) { return muted ? "MUTED" : text; }
 };
+
+/// Program's level for a strip meter from the Program meter's channels: one channel drives both
+/// sides, none is silence, and a level at or below −89 dB reads as 0.
+StereoMeter::Reading programReading(std::span<const ChannelLevel> levels);
 
 }  // namespace velmorant
