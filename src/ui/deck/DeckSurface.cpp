@@ -11,6 +11,7 @@
 #include "ui/deck/StageTimelineDivider.h"
 #include "ui/deck/StageView.h"
 #include "ui/kit/AccessibilitySettings.h"
+#include "ui/mixer/AudioMixerView.h"
 
 namespace velmorant {
 
@@ -43,7 +44,7 @@ DeckSurface::DeckSurface(AppState& state, Options options, QWidget* parent)
     bracketBand_ = new BracketBand(state_, this);
     commandStrip_ = new CommandStrip(this);
     timeline_ = new EditingTimelineView(this);
-    mixer_ = new AudioMixerView(this);
+    mixer_ = new AudioMixerView(state_, false, {options_.openMixerWindow, options_.closeMixerWindow}, this);
     statusBar_ = new StatusBar([this](ShelfTab tab) { openTab(tab); }, false, this);
     statusBarOpacity_ = new QGraphicsOpacityEffect(statusBar_);
     statusBarOpacity_->setOpacity(1);

@@ -24,6 +24,7 @@ class QPropertyAnimation;
 
 namespace velmorant {
 
+class AudioMixerView;
 class DeckResizeHandle;
 class StageTimelineDivider;
 
@@ -36,6 +37,9 @@ public:
         std::function<bool()> hasRecording;
         /// The snapshot placeholders instead of live pictures; none: as the run mode says.
         std::optional<bool> placeholderPictures;
+        /// Opens and closes the audio mixer's own window (for the docked mixer's window button).
+        std::function<void()> openMixerWindow;
+        std::function<void()> closeMixerWindow;
     };
 
     DeckSurface(AppState& state, Options options, QWidget* parent = nullptr);

@@ -261,10 +261,12 @@ void AudioMixerView::rebuildStrips() {
     const bool compact = effectiveCompact();
     // Strips follow their inputs themselves: only a change of the input list, the collapsed set
     // or the compact form rebuilds the row.
-    if (ids == builtFor_ && raw == builtCollapsed_ && builtCompact_ == compact) return;
     if (ids == builtFor_ && raw == builtCollapsed_) {
-        builtCompact_ = compact;
-        for (auto& [id, strip] : strips_) strip->setCompact(compact);
+        if (builtCompact_ != compact) {
+            builtCompact_ = compact;
+            for (auto& [id, strip] : strips_) strip->setCompact(compact);
+        }
+        fitContent(compact);
         return;
     }
     builtFor_ = ids;
@@ -303,10 +305,14 @@ void AudioMixerView::rebuildStrips() {
     }
     empty_->setVisible(inputs.empty());
     if (inputs.empty()) inputsRow_->addWidget(empty_);
-    const double height = AudioMixerLayoutRules::contentHeight(compact, scroll_->viewport()->height());
-    content_->setFixedHeight(int(height));
-    content_->adjustSize();
-    content_->setFixedHeight(int(height));
+    fitContent(compact);
+}
+
+void AudioMixerView::fitContent(bool compact) {
+    // A too-short area scrolls instead of squeezing the strips.
+    const int height = int(AudioMixerLayoutRules::contentHeight(compact, scroll_->viewport()->height()));
+    const int width = std::max(content_->layout()->sizeHint().width(), scroll_->viewport()->width());
+    if (content_->size() != QSize(width, height)) content_->setFixedSize(width, height);
 }
 
 void AudioMixerView::toggleStrip(const std::string& id) {
@@ -349,6 +355,8 @@ void AudioMixerView::openSettings(const Uuid& input, AudioInputSettingsPage page
 }
 
 bool AudioMixerView::settingsCheckPending() const { return settingsCheck_->isActive(); }
+
+AudioInputSettingsView* AudioMixerView::settingsSheet() const { return sheet_; }
 
 void AudioMixerView::startSettingsCheck() {
     if (inWindow_ || launch_.snapshotRun) return;

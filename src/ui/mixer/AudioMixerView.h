@@ -75,7 +75,7 @@ public:
     void toggleStrip(const std::string& id);
     /// Opens the audio settings sheet of `input` on `page`.
     void openSettings(const Uuid& input, AudioInputSettingsPage page);
-    AudioInputSettingsView* settingsSheet() const { return sheet_; }
+    AudioInputSettingsView* settingsSheet() const;
 
     QToolButton* titleButton() const { return title_; }
     QToolButton* compactButton() const { return compactButton_; }
@@ -111,6 +111,7 @@ private:
     void applyKeys();
     void applyHeader();
     void rebuildStrips();
+    void fitContent(bool compact);
     void applyProgramMute();
     void startSettingsCheck();
 
