@@ -91,6 +91,15 @@ TEST_F(AudioMixerViewTest, PlacementButtonsAndClosingTheWindow) {
         window->close();
         EXPECT_EQ(stored(WorkspaceLayout::mixerPlacementKey), c.after) << c.stored;
     }
+
+    // As the window registry hosts it: inside a window of its own.
+    QWidget host;
+    auto* hosted = new AudioMixerView(*state, true, {}, AudioMixerView::Launch{}, &host);
+    (void)hosted;
+    host.show();
+    store().set(WorkspaceLayout::mixerPlacementKey, "window");
+    host.close();
+    EXPECT_EQ(stored(WorkspaceLayout::mixerPlacementKey), "\"hidden\"");
 }
 
 TEST_F(AudioMixerViewTest, CollapsingAStripStoresItsUpperCaseIdAndExpandAllClearsEvenStaleIds) {

@@ -12,6 +12,7 @@
 #include <QSlider>
 #include <QTest>
 
+#include "MixerTestSupport.h"
 #include "ViewTestSupport.h"
 #include "app/AppState.h"
 #include "settings/AppSettings.h"
@@ -27,20 +28,9 @@ using namespace velmorant;
 
 namespace {
 
-QAccessibleInterface* element(QWidget& widget) { return QAccessible::queryAccessibleInterface(&widget); }
-
-void act(QWidget& widget, const QString& action) {
-    QAccessibleInterface* interface = element(widget);
-    ASSERT_NE(interface, nullptr);
-    ASSERT_NE(interface->actionInterface(), nullptr);
-    interface->actionInterface()->doAction(action);
-}
-
-void drag(QWidget& widget, QPoint from, QPoint by) {
-    QTest::mousePress(&widget, Qt::LeftButton, {}, from);
-    QTest::mouseMove(&widget, from + by);
-    QTest::mouseRelease(&widget, Qt::LeftButton, {}, from + by);
-}
+using test::act;
+using test::drag;
+using test::element;
 
 std::string text(const QLabel* label) { return label->text().toStdString(); }
 

@@ -11,7 +11,6 @@
 #include "ui/deck/StageTimelineDivider.h"
 #include "ui/deck/StageView.h"
 #include "ui/kit/AccessibilitySettings.h"
-#include "ui/mixer/AudioMixerView.h"
 
 namespace velmorant {
 

@@ -18,13 +18,13 @@
 #include "ui/deck/DeckSizing.h"
 #include "ui/deck/StageView.h"
 #include "ui/kit/ShelfTab.h"
+#include "ui/mixer/AudioMixerView.h"
 
 class QGraphicsOpacityEffect;
 class QPropertyAnimation;
 
 namespace velmorant {
 
-class AudioMixerView;
 class DeckResizeHandle;
 class StageTimelineDivider;
 

@@ -65,7 +65,9 @@ std::string AudioMixerView::stripID(const Uuid& id) {
 AudioMixerView::AudioMixerView(AppState& state, bool inWindow, Hooks hooks, Launch launch, QWidget* parent)
     : QWidget(parent), state_(state), inWindow_(inWindow), hooks_(std::move(hooks)), launch_(std::move(launch)) {
     setAccessibleName("Audio Mixer");
-    auto* layout = new QVBoxLayout(this);
+    // The mixer lays out its own content: changes inside it never ask the host for a new layout.
+    root_ = new QWidget(this);
+    auto* layout = new QVBoxLayout(root_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
@@ -368,6 +370,8 @@ void AudioMixerView::startSettingsCheck() {
 
 void AudioMixerView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // The window that hosts the mixer closes, not the mixer inside it: watch the window.
+    if (inWindow_ && window() != this) window()->installEventFilter(this);
     startSettingsCheck();
 }
 
@@ -376,12 +380,15 @@ void AudioMixerView::hideEvent(QHideEvent* event) {
     settingsCheck_->stop();
 }
 
+void AudioMixerView::windowClosing() {
+    if (!inWindow_) return;
+    const std::string stored = placement();
+    const std::string after = AudioMixerPlacementRules::windowClosed(stored);
+    if (after != stored) state_.settings().defaults()->set(WorkspaceLayout::mixerPlacementKey, after);
+}
+
 void AudioMixerView::closeEvent(QCloseEvent* event) {
-    if (inWindow_) {
-        const std::string stored = placement();
-        const std::string after = AudioMixerPlacementRules::windowClosed(stored);
-        if (after != stored) state_.settings().defaults()->set(WorkspaceLayout::mixerPlacementKey, after);
-    }
+    windowClosing();
     QWidget::closeEvent(event);
 }
 
@@ -407,6 +414,7 @@ void AudioMixerView::paintEvent(QPaintEvent*) {
 
 void AudioMixerView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    root_->setGeometry(rect());
     rebuildStrips();
 }
 
@@ -416,6 +424,7 @@ void AudioMixerView::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 bool AudioMixerView::eventFilter(QObject* watched, QEvent* event) {
+    if (inWindow_ && watched == window() && watched != this && event->type() == QEvent::Close) windowClosing();
     if (watched == column_ && event->type() == QEvent::MouseButtonDblClick) {
         store(WorkspaceLayout::mixerCollapsedKey, false);
         return true;

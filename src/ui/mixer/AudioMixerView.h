@@ -114,12 +114,15 @@ private:
     void fitContent(bool compact);
     void applyProgramMute();
     void startSettingsCheck();
+    /// The mixer's window is closing: a stored "window" becomes "hidden".
+    void windowClosing();
 
     AppState& state_;
     bool inWindow_;
     Hooks hooks_;
     Launch launch_;
 
+    QWidget* root_ = nullptr;
     QWidget* expanded_ = nullptr;
     QToolButton* title_ = nullptr;
     QLabel* info_ = nullptr;
