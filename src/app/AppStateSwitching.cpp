@@ -6,6 +6,7 @@
 
 #include "app/AppState.h"
 #include "app/SwitcherInputs.h"
+#include "app/SwitcherMeters.h"
 #include "app/SwitchingActions.h"
 #include "program/Switcher.h"
 #include "recording/InputRecorders.h"
@@ -41,10 +42,7 @@ void editStateInput(ModelProperty<SwitcherState>& state, const Uuid& id, Change&
 }
 }  // namespace
 
-Switcher* AppState::engineSwitcher() const {
-    const auto& engines = services.get();
-    return engines ? dynamic_cast<Switcher*>(engines->switcher()) : nullptr;
-}
+Switcher* AppState::engineSwitcher() const { return runningSwitcher(services.get().get()); }
 
 // ---- Switching.
 

@@ -41,6 +41,7 @@
 #include "ui/frame/MainWindow.h"
 #include "ui/frame/WorkspaceMenu.h"
 #include "ui/kit/Theme.h"
+#include "ui/mixer/AudioMixerView.h"
 #include "base/MainThread.h"
 #include "diagnostics/AppLog.h"
 
@@ -189,6 +190,15 @@ int main(int argc, char** argv) {
     QAction* showMain = applicationMenus.addMenu("Window")->addAction(MainWindowGuard::showMainWindowTitle);
     QObject::connect(showMain, &QAction::triggered, &app, [&] { windows.showMainWindow(); });
     applicationMenuBar = &applicationMenus;
+    // The audio mixer's own window: its window button docks it again and closes the window.
+    windows.setContent("audio-mixer", [&](AppState& state) {
+        AudioMixerView::Hooks hooks;
+        hooks.openWindow = [&] { windows.open("audio-mixer"); };
+        hooks.closeWindow = [&] {
+            if (QWidget* window = windows.window("audio-mixer")) window->close();
+        };
+        return new AudioMixerView(state, true, std::move(hooks));
+    });
     windows.setContent("main", [&](AppState& state) {
         MainWindow::Options options;
         options.skipStartupTask = mode.testRun || mode.snapshotRun;

@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QTest>
 
+#include "MixerTestSupport.h"
 #include "ViewTestSupport.h"
 #include "ui/kit/Theme.h"
 #include "ui/mixer/MixerControls.h"
@@ -17,21 +18,9 @@ using namespace velmorant;
 
 namespace {
 
-QAccessibleInterface* element(QWidget& widget) { return QAccessible::queryAccessibleInterface(&widget); }
-
-void act(QWidget& widget, const QString& action) {
-    QAccessibleInterface* interface = element(widget);
-    ASSERT_NE(interface, nullptr);
-    ASSERT_NE(interface->actionInterface(), nullptr);
-    interface->actionInterface()->doAction(action);
-}
-
-/// Presses at `from`, moves by `by` and releases.
-void drag(QWidget& widget, QPoint from, QPoint by) {
-    QTest::mousePress(&widget, Qt::LeftButton, {}, from);
-    QTest::mouseMove(&widget, from + by);
-    QTest::mouseRelease(&widget, Qt::LeftButton, {}, from + by);
-}
+using test::act;
+using test::drag;
+using test::element;
 
 struct FaderTest : testing::Test {
     double db = 0;

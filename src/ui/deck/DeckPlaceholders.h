@@ -62,12 +62,6 @@ public:
     explicit EditingTimelineView(QWidget* parent = nullptr) : DeckPlaceholder("EditingTimelineView", 0, parent) {}
 };
 
-/// The docked form of the audio mixer.
-class AudioMixerView final : public DeckPlaceholder {
-public:
-    explicit AudioMixerView(QWidget* parent = nullptr) : DeckPlaceholder("AudioMixerView", 0, parent) {}
-};
-
 class StatusBar final : public DeckPlaceholder {
 public:
     StatusBar(std::function<void(ShelfTab)> openTab, bool plain, QWidget* parent = nullptr)

@@ -18,6 +18,7 @@
 #include "ui/deck/DeckSizing.h"
 #include "ui/deck/StageView.h"
 #include "ui/kit/ShelfTab.h"
+#include "ui/mixer/AudioMixerView.h"
 
 class QGraphicsOpacityEffect;
 class QPropertyAnimation;
@@ -36,6 +37,9 @@ public:
         std::function<bool()> hasRecording;
         /// The snapshot placeholders instead of live pictures; none: as the run mode says.
         std::optional<bool> placeholderPictures;
+        /// Opens and closes the audio mixer's own window (for the docked mixer's window button).
+        std::function<void()> openMixerWindow;
+        std::function<void()> closeMixerWindow;
     };
 
     DeckSurface(AppState& state, Options options, QWidget* parent = nullptr);

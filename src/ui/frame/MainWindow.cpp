@@ -32,6 +32,7 @@ MainWindow::MainWindow(AppState& state, Options options, QWidget* parent) : QMai
     RootView::Environment environment;
     // The toolbar's settings button opens the settings window the same way.
     const auto openWindow = options.openWindow;
+    const auto dismissWindow = options.dismissWindow;
     environment.openWindow = std::move(options.openWindow);
     environment.dismissWindow = std::move(options.dismissWindow);
     environment.isKeyHelpOpen = std::move(options.isKeyHelpOpen);
@@ -51,6 +52,12 @@ MainWindow::MainWindow(AppState& state, Options options, QWidget* parent) : QMai
     // The shelf drawer comes with its own view.
     DeckSurface::Options deckOptions;
     deckOptions.onOpenTab = [this](ShelfTab tab) { root_->openTabLeavingOperatorMode(tab); };
+    deckOptions.openMixerWindow = [openWindow] {
+        if (openWindow) openWindow("audio-mixer");
+    };
+    deckOptions.closeMixerWindow = [dismissWindow] {
+        if (dismissWindow) dismissWindow("audio-mixer");
+    };
     deck_ = new DeckSurface(state_, std::move(deckOptions));
     setCentralWidget(deck_);
     inspector_ = new QDockWidget("Inspector", this);

@@ -51,6 +51,15 @@ constexpr std::array table{
     Entry{"film", 0xE02C},                                     // movie
     Entry{"eye.slash", 0xE8F5},                                // visibility_off
     Entry{"xmark.circle.fill", 0xE5C9},                        // cancel
+    Entry{"info.circle", 0xE88F},                              // info_outline
+    Entry{"slider.horizontal.3", 0xE429},                      // tune
+    Entry{"arrow.left.arrow.right", 0xE8D4},                   // swap_horiz
+    Entry{"chevron.right", 0xE5CC},                            // chevron_right
+    Entry{"chevron.left", 0xE5CB},                             // chevron_left
+    Entry{"macwindow.on.rectangle", 0xE89E},                   // open_in_new
+    Entry{"rectangle.righthalf.inset.filled", 0xE949},         // vertical_split
+    Entry{"arrow.down.right.and.arrow.up.left", 0xE5D1},       // fullscreen_exit
+    Entry{"arrow.up.left.and.arrow.down.right", 0xE5D0},       // fullscreen
     Entry{"clock", 0xE8B5},                                    // schedule
     Entry{"play.fill", 0xE037},                                // play_arrow
     Entry{"pause.fill", 0xE034},                               // pause
@@ -132,7 +141,13 @@ std::vector<std::string_view> namesInUse() {
         "minus", "plus",
         // The Media pane: its search field, menu buttons, playlists, sources and layouts.
         "magnifyingglass", "chevron.down", "play.square.stack", "flag.checkered", "list.bullet", "text.badge.plus",
-        "star", "square.grid.2x2"};
+        "star", "square.grid.2x2",
+        // The audio settings sheet's note on when the mix applies, and the input strip's
+        // settings and automatic-mix toggles.
+        "info.circle", "slider.horizontal.3", "arrow.left.arrow.right",
+        // The audio mixer's header and its collapsed column.
+        "chevron.right", "chevron.left", "macwindow.on.rectangle", "rectangle.righthalf.inset.filled",
+        "arrow.down.right.and.arrow.up.left", "arrow.up.left.and.arrow.down.right"};
 }
 
 QFont font(int pixelSize) {

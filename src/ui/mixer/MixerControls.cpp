@@ -265,6 +265,12 @@ void MixerSquareButton::setOn(bool on) {
     update();
 }
 
+void MixerSquareButton::setContent(MixerSquareFace::Content content) {
+    if (content.text == content_.text && content.symbol == content_.symbol) return;
+    content_ = std::move(content);
+    update();
+}
+
 QString MixerSquareButton::accessibleValueText() const {
     return QString::fromStdString(MixerSquareButtonRules::valueText(on_));
 }

@@ -166,6 +166,9 @@ public:
                       const std::string& help, std::function<void()> action, QWidget* parent = nullptr);
     void setOn(bool on);
     bool isOn() const { return on_; }
+    /// A new face (the mute toggle's symbol follows its state).
+    void setContent(MixerSquareFace::Content content);
+    const MixerSquareFace::Content& content() const { return content_; }
 
     QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
     QString accessibleValueText() const override;

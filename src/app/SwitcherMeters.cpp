@@ -1,0 +1,33 @@
+#include "app/SwitcherMeters.h"
+
+#include "app/AppServices.h"
+#include "app/AppState.h"
+#include "audio/StripMeters.h"
+#include "base/HostTime.h"
+#include "program/Switcher.h"
+
+namespace velmorant {
+
+Switcher* runningSwitcher(AppServices* services) {
+    return services ? dynamic_cast<Switcher*>(services->switcher()) : nullptr;
+}
+
+std::shared_ptr<StripMeters> switcherStripMeters(const AppState& state, const Uuid& id) {
+    Switcher* device = runningSwitcher(state.services.get().get());
+    return device ? device->meters(id) : nullptr;
+}
+
+double meterNow() { return HostTime::toSeconds(HostTime::now()); }
+
+StereoMeter::Reading switcherInputReading(const AppState& state, const Uuid& id, bool pre, double now) {
+    const auto meters = switcherStripMeters(state, id);
+    if (!meters) return {};
+    return (pre ? meters->pre : meters->post).reading(now);
+}
+
+double switcherInputGainReduction(const AppState& state, const Uuid& id) {
+    const auto meters = switcherStripMeters(state, id);
+    return meters ? meters->gainReduction() : 0.0;
+}
+
+}  // namespace velmorant

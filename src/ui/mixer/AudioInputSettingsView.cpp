@@ -1,0 +1,128 @@
+#include "ui/mixer/AudioInputSettingsView.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/AppState.h"
+#include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/ElidingLabel.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/SegmentedControl.h"
+#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/Theme.h"
+#include "ui/mixer/AudioSettingsPages.h"
+
+namespace velmorant {
+
+namespace {
+
+constexpr AudioInputSettingsPage allPages[] = {AudioInputSettingsPage::general, AudioInputSettingsPage::eq,
+                                               AudioInputSettingsPage::compressor, AudioInputSettingsPage::gate};
+
+QFrame* divider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    return line;
+}
+
+const SwitcherInputState* findInput(const SwitcherState& switcher, const Uuid& id) {
+    for (const auto& input : switcher.inputs)
+        if (input.id == id) return &input;
+    return nullptr;
+}
+
+}  // namespace
+
+AudioInputSettingsView::AudioInputSettingsView(AppState& state, Uuid inputID, AudioInputSettingsPage page,
+                                               QWidget* window)
+    : Sheet(window), state_(state), inputID_(inputID) {
+    setFixedSize(660, 460);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(14, 14, 14, 14);
+    header->setSpacing(16);
+    title_ = new ElidingLabel(this);
+    title_->setElideMode(Qt::ElideMiddle);
+    title_->setFont(Fonts::headline());
+    header->addWidget(title_, 1);
+    QStringList titles;
+    for (const auto each : allPages) titles << QString::fromUtf8(toString(each).data(), qsizetype(toString(each).size()));
+    selector_ = new SegmentedControl(titles, this);
+    selector_->setAccessibleName("Page");
+    selector_->setFixedWidth(360);
+    selector_->onChange = [this](int index) {
+        if (index >= 0 && index < int(std::size(allPages))) pages_->setPage(allPages[index]);
+    };
+    header->addWidget(selector_);
+    layout->addLayout(header);
+    layout->addWidget(divider(this));
+
+    auto* content = new QVBoxLayout;
+    content->setContentsMargins(16, 16, 16, 16);
+    missing_ = new QLabel("This input is no longer in the switcher.", this);
+    QPalette secondary = missing_->palette();
+    secondary.setColor(QPalette::WindowText, Theme::secondary(colorSchemeOf(this)));
+    missing_->setPalette(secondary);
+    content->addWidget(missing_, 0, Qt::AlignTop | Qt::AlignLeft);
+    pages_ = new AudioSettingsPage(state_, this);
+    content->addWidget(pages_, 1);
+    layout->addLayout(content, 1);
+    layout->addWidget(divider(this));
+
+    auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(12, 12, 12, 12);
+    noteRow_ = new QWidget(this);
+    auto* noteLayout = new QHBoxLayout(noteRow_);
+    noteLayout->setContentsMargins(0, 0, 0, 0);
+    auto* info = new QLabel(noteRow_);
+    info->setPixmap(SymbolIcon::pixmap("info.circle", 14, Theme::secondary(colorSchemeOf(this))));
+    noteLayout->addWidget(info, 0, Qt::AlignTop);
+    note_ = new QLabel(noteRow_);
+    note_->setFont(Fonts::caption());
+    note_->setWordWrap(true);
+    note_->setPalette(secondary);
+    noteLayout->addWidget(note_, 1);
+    footer->addWidget(noteRow_, 1);
+    footer->addStretch();
+    done_ = new QPushButton("Done", this);
+    done_->setDefault(true);
+    connect(done_, &QPushButton::clicked, this, &QDialog::accept);
+    footer->addWidget(done_);
+    layout->addLayout(footer);
+
+    setPage(page);
+    connections_.push_back(state_.switcher.connect([this](const SwitcherState&) { refresh(); }));
+    connections_.push_back(state_.engine.connect([this](const EngineStatus&) { refresh(); }));
+    connections_.push_back(state_.services.connect([this](const std::shared_ptr<AppServices>&) { refresh(); }));
+    refresh();
+}
+
+AudioInputSettingsPage AudioInputSettingsView::page() const { return pages_->page(); }
+
+void AudioInputSettingsView::setPage(AudioInputSettingsPage page) {
+    pages_->setPage(page);
+    selector_->setCurrentIndex(int(page));
+}
+
+QString AudioInputSettingsView::title() const { return title_->text(); }
+
+void AudioInputSettingsView::refresh() {
+    const SwitcherInputState* input = findInput(state_.switcher(), inputID_);
+    title_->setText(QString::fromStdString(
+        AudioSettingsTexts::title(input ? std::optional<std::string>(input->name) : std::nullopt)));
+    missing_->setVisible(!input);
+    pages_->setVisible(input != nullptr);
+    if (input) pages_->setInput(*input);
+    const auto mixNote = AudioSettingsTexts::mixNote(state_.switcherMixApplies(), state_.engine().captureState.isActive());
+    noteRow_->setVisible(mixNote.has_value());
+    note_->setText(QString::fromStdString(mixNote.value_or("")));
+}
+
+}  // namespace velmorant

@@ -1,0 +1,54 @@
+#pragma once
+// The audio settings sheet of one switcher input: a page selector, the chosen page and "Done".
+// It keeps no working copy: the pages write through to the model at once, and the sheet shows
+// the input as the model holds it, following renames and removals while it is open.
+#include <optional>
+#include <vector>
+
+#include "base/Connection.h"
+#include "base/Uuid.h"
+#include "ui/kit/Sheet.h"
+#include "ui/mixer/AudioSettingsRules.h"
+
+class QLabel;
+class QPushButton;
+
+namespace velmorant {
+
+class AppState;
+class AudioSettingsPage;
+class ElidingLabel;
+class SegmentedControl;
+
+class AudioInputSettingsView : public Sheet {
+public:
+    AudioInputSettingsView(AppState& state, Uuid inputID, AudioInputSettingsPage page, QWidget* window);
+
+    const Uuid& inputID() const { return inputID_; }
+    AudioInputSettingsPage page() const;
+    void setPage(AudioInputSettingsPage page);
+
+    QString title() const;
+    AudioSettingsPage* pages() const { return pages_; }
+    QLabel* missingText() const { return missing_; }
+    /// The footer's note; hidden while the mix applies.
+    QLabel* note() const { return note_; }
+    QPushButton* doneButton() const { return done_; }
+    SegmentedControl* pageSelector() const { return selector_; }
+
+private:
+    void refresh();
+
+    AppState& state_;
+    Uuid inputID_;
+    ElidingLabel* title_ = nullptr;
+    SegmentedControl* selector_ = nullptr;
+    AudioSettingsPage* pages_ = nullptr;
+    QLabel* missing_ = nullptr;
+    QWidget* noteRow_ = nullptr;
+    QLabel* note_ = nullptr;
+    QPushButton* done_ = nullptr;
+    std::vector<Connection> connections_;
+};
+
+}  // namespace velmorant

@@ -1,0 +1,436 @@
+#include "ui/mixer/AudioMixerView.h"
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QUuid>
+#include <QVBoxLayout>
+
+#include "app/AppState.h"
+#include "app/SwitcherMeters.h"
+#include "app/Workspace.h"
+#include "settings/AppSettings.h"
+#include "settings/DefaultsStore.h"
+#include "settings/RunMode.h"
+#include "settings/SettingsReaders.h"
+#include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/Theme.h"
+#include "ui/mixer/AudioInputSettingsView.h"
+#include "ui/mixer/AudioMixerRules.h"
+#include "ui/mixer/CollapsedMixerStrip.h"
+#include "ui/mixer/MixerControls.h"
+#include "ui/mixer/MixerInputStrip.h"
+#include "ui/mixer/MixerMeterView.h"
+#include "ui/mixer/MixerStripRules.h"
+
+namespace velmorant {
+
+namespace {
+
+QToolButton* headerButton(const std::string& symbol, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setFixedSize(22, 20);
+    button->setIcon(SymbolIcon::pixmap(symbol, 14, Theme::secondary(colorSchemeOf(parent))));
+    return button;
+}
+
+void setHelp(QWidget* widget, const QString& help) {
+    widget->setToolTip(help);
+    widget->setAccessibleName(help);
+}
+
+}  // namespace
+
+AudioMixerView::Launch AudioMixerView::currentLaunch() {
+    Launch launch;
+    for (const QString& argument : QCoreApplication::arguments()) launch.arguments.push_back(argument.toStdString());
+    launch.snapshotRun = RunMode::current().snapshotRun;
+    return launch;
+}
+
+std::string AudioMixerView::stripID(const Uuid& id) {
+    return QString::fromStdString(id.toString()).toUpper().toStdString();
+}
+
+AudioMixerView::AudioMixerView(AppState& state, bool inWindow, Hooks hooks, Launch launch, QWidget* parent)
+    : QWidget(parent), state_(state), inWindow_(inWindow), hooks_(std::move(hooks)), launch_(std::move(launch)) {
+    setAccessibleName("Audio Mixer");
+    // The mixer lays out its own content: changes inside it never ask the host for a new layout.
+    root_ = new QWidget(this);
+    auto* layout = new QVBoxLayout(root_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // ---- Expanded: header, then the strips.
+    expanded_ = new QWidget(this);
+    auto* expandedLayout = new QVBoxLayout(expanded_);
+    expandedLayout->setContentsMargins(0, 0, 0, 0);
+    expandedLayout->setSpacing(0);
+    auto* header = new QWidget(expanded_);
+    header->setFixedHeight(30);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(10, 0, 10, 0);
+    headerRow->setSpacing(8);
+    title_ = new QToolButton(header);
+    title_->setAutoRaise(true);
+    title_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    title_->setText("Audio Mixer");
+    title_->setIcon(SymbolIcon::pixmap("chevron.right", 12, Theme::secondary(colorSchemeOf(this))));
+    title_->setToolTip("Collapse the Audio Mixer to a narrow column with Program's meter.");
+    title_->setAccessibleName("Collapse the Audio Mixer");
+    connect(title_, &QToolButton::clicked, this, [this] { store(WorkspaceLayout::mixerCollapsedKey, true); });
+    headerRow->addWidget(title_);
+    headerRow->addStretch();
+    info_ = new QLabel(header);
+    info_->setPixmap(SymbolIcon::pixmap("info.circle", 14, Theme::secondary(colorSchemeOf(this))));
+    headerRow->addWidget(info_);
+    compactButton_ = headerButton("arrow.down.right.and.arrow.up.left", header);
+    connect(compactButton_, &QToolButton::clicked, this,
+            [this] { store(WorkspaceLayout::mixerCompactKey, !compactKey()); });
+    headerRow->addWidget(compactButton_);
+    windowButton_ = headerButton(inWindow_ ? "rectangle.righthalf.inset.filled" : "macwindow.on.rectangle", header);
+    setHelp(windowButton_, inWindow_ ? "Dock the Audio Mixer on the right of the deck again."
+                                     : "Open the Audio Mixer in its own window (a second display).");
+    connect(windowButton_, &QToolButton::clicked, this, [this] {
+        store(WorkspaceLayout::mixerPlacementKey, AudioMixerPlacementRules::windowButton(inWindow_));
+        if (inWindow_) {
+            if (hooks_.closeWindow) hooks_.closeWindow();
+        } else if (hooks_.openWindow) {
+            hooks_.openWindow();
+        }
+    });
+    headerRow->addWidget(windowButton_);
+    hideButton_ = headerButton("xmark", header);
+    setHelp(hideButton_, "Hide the Audio Mixer (Alt+Ctrl+A). The Audio Mixer button beside the inputs shows it again.");
+    connect(hideButton_, &QToolButton::clicked, this,
+            [this] { store(WorkspaceLayout::mixerPlacementKey, std::string(AudioMixerPlacement::hidden)); });
+    hideButton_->setVisible(!inWindow_);
+    headerRow->addWidget(hideButton_);
+    expandedLayout->addWidget(header);
+    auto* divider = new QFrame(expanded_);
+    divider->setFrameShape(QFrame::HLine);
+    expandedLayout->addWidget(divider);
+
+    scroll_ = new QScrollArea(expanded_);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(false);
+    content_ = new QWidget;
+    auto* contentRow = new QHBoxLayout(content_);
+    contentRow->setContentsMargins(8, 6, 8, 6);
+    contentRow->setSpacing(0);
+    auto* inputsSection = new QVBoxLayout;
+    inputsSection->setSpacing(4);
+    auto* inputsTitle = new QLabel("INPUTS", content_);
+    inputsTitle->setAccessibleDescription("heading");
+    inputsSection->addWidget(inputsTitle);
+    inputsRow_ = new QHBoxLayout;
+    inputsRow_->setSpacing(6);
+    inputsSection->addLayout(inputsRow_, 1);
+    contentRow->addLayout(inputsSection);
+    contentRow->addStretch();
+    empty_ = new QLabel("Add inputs with the + tile: each one gets a strip here.", content_);
+    empty_->setWordWrap(true);
+    empty_->setFixedWidth(180);
+    scroll_->setWidget(content_);
+    scroll_->viewport()->installEventFilter(this);
+    expandedLayout->addWidget(scroll_, 1);
+    layout->addWidget(expanded_);
+
+    // ---- Collapsed: the narrow column with Program's meter and mute.
+    column_ = new QWidget(this);
+    column_->installEventFilter(this);
+    auto* columnLayout = new QVBoxLayout(column_);
+    columnLayout->setContentsMargins(0, 8, 0, 8);
+    columnLayout->setSpacing(8);
+    expand_ = new QToolButton(column_);
+    expand_->setAutoRaise(true);
+    expand_->setFixedSize(24, 22);
+    expand_->setIcon(SymbolIcon::pixmap("chevron.left", 12, Theme::secondary(colorSchemeOf(this))));
+    setHelp(expand_, "Expand the Audio Mixer");
+    connect(expand_, &QToolButton::clicked, this, [this] { store(WorkspaceLayout::mixerCollapsedKey, false); });
+    columnLayout->addWidget(expand_, 0, Qt::AlignHCenter);
+    programMeter_ = new MixerMeterView(
+        [this] {
+            const auto snapshot = state_.meters.programStore()->value();
+            return programReading(snapshot.levels);
+        },
+        true, "Program level", column_);
+    programMeter_->setFixedWidth(10);
+    programMeter_->setMinimumHeight(40);
+    columnLayout->addWidget(programMeter_, 1, Qt::AlignHCenter);
+    programMute_ = new MixerSquareButton({{}, "speaker.wave.2.fill"}, Theme::onAir(), "Mute Program", "",
+                                         [this] {
+                                             auto& muted = state_.delayEditsModel.programMuted;
+                                             muted.set(!muted());
+                                         },
+                                         column_);
+    columnLayout->addWidget(programMute_, 0, Qt::AlignHCenter);
+    layout->addWidget(column_);
+
+    settingsCheck_ = new QTimer(this);
+    settingsCheck_->setSingleShot(true);
+    connect(settingsCheck_, &QTimer::timeout, this, [this] {
+        const auto& inputs = state_.switcher().inputs;
+        if (settingsCheckPage_ && !inputs.empty()) openSettings(inputs.front().id, *settingsCheckPage_);
+    });
+
+    connections_.push_back(state_.switcher.connect([this](const SwitcherState&) { rebuildStrips(), applyHeader(); }));
+    connections_.push_back(state_.engine.connect([this](const EngineStatus&) { applyHeader(); }));
+    connections_.push_back(state_.services.connect([this](const std::shared_ptr<AppServices>&) { applyHeader(); }));
+    connections_.push_back(state_.delayEditsModel.programMuted.connect([this](bool) { applyProgramMute(); }));
+    applyProgramMute();
+    applyKeys();
+}
+
+AudioMixerView::~AudioMixerView() = default;
+
+// ---- The stored keys
+
+std::string AudioMixerView::placement() const {
+    const auto stored = state_.settings().defaults()->object(WorkspaceLayout::mixerPlacementKey);
+    return stored && stored->is_string() ? stored->get<std::string>() : std::string(AudioMixerPlacement::hidden);
+}
+
+bool AudioMixerView::collapsed() const {
+    return SettingsReaders::flag(state_.settings().defaults()->object(WorkspaceLayout::mixerCollapsedKey)).value_or(false);
+}
+
+bool AudioMixerView::compactKey() const {
+    return SettingsReaders::flag(state_.settings().defaults()->object(WorkspaceLayout::mixerCompactKey)).value_or(false);
+}
+
+std::string AudioMixerView::collapsedStripsRaw() const {
+    const auto stored = state_.settings().defaults()->object(WorkspaceLayout::mixerCollapsedStripsKey);
+    return stored && stored->is_string() ? stored->get<std::string>() : std::string();
+}
+
+bool AudioMixerView::effectiveCompact() const {
+    return AudioMixerLayoutRules::compact(compactKey(), scroll_->viewport()->height());
+}
+
+void AudioMixerView::store(const char* key, nlohmann::json value) {
+    state_.settings().defaults()->set(key, std::move(value));
+    applyKeys();
+}
+
+void AudioMixerView::reloadKeys() { applyKeys(); }
+
+void AudioMixerView::applyKeys() {
+    const bool folded = collapsed();
+    expanded_->setVisible(!folded);
+    column_->setVisible(folded);
+    applyHeader();
+    rebuildStrips();
+}
+
+void AudioMixerView::applyHeader() {
+    const bool compact = compactKey();
+    compactButton_->setIcon(SymbolIcon::pixmap(compact ? "arrow.up.left.and.arrow.down.right"
+                                                       : "arrow.down.right.and.arrow.up.left",
+                                               14, Theme::secondary(colorSchemeOf(this))));
+    setHelp(compactButton_, compact ? "Expanded strips: balance, Audio Settings, Automatically Mix Audio and the buses."
+                                    : "Compact strips: name, Solo, mute, fader and meter only.");
+    const auto note = AudioSettingsTexts::mixNote(state_.switcherMixApplies(), state_.engine().captureState.isActive());
+    info_->setVisible(note.has_value());
+    info_->setToolTip(QString::fromStdString(note.value_or("")));
+}
+
+void AudioMixerView::applyProgramMute() {
+    const bool muted = state_.delayEditsModel.programMuted();
+    programMute_->setOn(muted);
+    programMute_->setContent({{}, muted ? "speaker.slash.fill" : "speaker.wave.2.fill"});
+    programMute_->setToolTip(muted ? "Program is MUTED on every output. Click to unmute." : "Mute Program on every output.");
+    programMeter_->setHeard(!muted);
+}
+
+// ---- Strips
+
+void AudioMixerView::rebuildStrips() {
+    const auto& inputs = state_.switcher().inputs;
+    std::vector<Uuid> ids;
+    for (const auto& input : inputs) ids.push_back(input.id);
+    const std::string raw = collapsedStripsRaw();
+    const bool compact = effectiveCompact();
+    // Strips follow their inputs themselves: only a change of the input list, the collapsed set
+    // or the compact form rebuilds the row.
+    if (ids == builtFor_ && raw == builtCollapsed_) {
+        if (builtCompact_ != compact) {
+            builtCompact_ = compact;
+            for (auto& [id, strip] : strips_) strip->setCompact(compact);
+        }
+        fitContent(compact);
+        return;
+    }
+    builtFor_ = ids;
+    builtCollapsed_ = raw;
+    builtCompact_ = compact;
+    for (auto& [id, strip] : strips_) delete strip;
+    for (auto& [id, strip] : collapsedStrips_) delete strip;
+    strips_.clear();
+    collapsedStrips_.clear();
+    inputsRow_->removeWidget(empty_);
+
+    const CollapsedMixerStrips folded(raw);
+    const SwitcherState& switcher = state_.switcher();
+    for (const auto& input : inputs) {
+        const std::string id = stripID(input.id);
+        const Uuid inputID = input.id;
+        if (folded.contains(id)) {
+            StripTally tally = StripTally::none;
+            if (switcher.liveID == inputID) tally = state_.switcherLiveIsOnAir() ? StripTally::liveOnAir : StripTally::live;
+            else if (switcher.previewID == inputID) tally = StripTally::preview;
+            auto* strip = new CollapsedMixerStrip(
+                {std::to_string(input.number), input.name,
+                 MixerInputStrip::tallyColour(tally, palette().color(QPalette::WindowText)),
+                 state_.switcherInputIsHeard(input)},
+                [this, inputID] { return switcherInputReading(state_, inputID, false, meterNow()); },
+                [this, id] { toggleStrip(id); }, content_);
+            collapsedStrips_[inputID] = strip;
+            inputsRow_->addWidget(strip);
+        } else {
+            auto* strip = new MixerInputStrip(
+                state_, inputID, compact, [this, inputID] { openSettings(inputID, AudioInputSettingsPage::general); },
+                [this, id] { toggleStrip(id); }, content_);
+            strips_[inputID] = strip;
+            inputsRow_->addWidget(strip);
+        }
+    }
+    empty_->setVisible(inputs.empty());
+    if (inputs.empty()) inputsRow_->addWidget(empty_);
+    fitContent(compact);
+}
+
+void AudioMixerView::fitContent(bool compact) {
+    // A too-short area scrolls instead of squeezing the strips.
+    const int height = int(AudioMixerLayoutRules::contentHeight(compact, scroll_->viewport()->height()));
+    const int width = std::max(content_->layout()->sizeHint().width(), scroll_->viewport()->width());
+    if (content_->size() != QSize(width, height)) content_->setFixedSize(width, height);
+}
+
+void AudioMixerView::toggleStrip(const std::string& id) {
+    std::set<std::string> existing;
+    for (const auto& input : state_.switcher().inputs) existing.insert(stripID(input.id));
+    for (const AudioBus bus : state_.mixerBusesShown()) existing.insert(std::string(toString(bus)));
+    store(WorkspaceLayout::mixerCollapsedStripsKey, CollapsedMixerStrips::toggled(collapsedStripsRaw(), id, existing));
+}
+
+MixerInputStrip* AudioMixerView::inputStrip(const Uuid& id) const {
+    const auto found = strips_.find(id);
+    return found == strips_.end() ? nullptr : found->second;
+}
+
+CollapsedMixerStrip* AudioMixerView::collapsedStrip(const Uuid& id) const {
+    const auto found = collapsedStrips_.find(id);
+    return found == collapsedStrips_.end() ? nullptr : found->second;
+}
+
+QMenu* AudioMixerView::stripsMenu() {
+    delete menu_;
+    menu_ = new QMenu(this);
+    if (!CollapsedMixerStrips(collapsedStripsRaw()).ids.empty())
+        menu_->addAction("Expand All Strips", this, [this] { store(WorkspaceLayout::mixerCollapsedStripsKey, ""); });
+    QAction* compact = menu_->addAction("Compact Strips", this,
+                                        [this] { store(WorkspaceLayout::mixerCompactKey, !compactKey()); });
+    compact->setCheckable(true);
+    compact->setChecked(compactKey());
+    menu_->addAction("Collapse the Audio Mixer", this, [this] { store(WorkspaceLayout::mixerCollapsedKey, true); });
+    return menu_;
+}
+
+// ---- The settings sheet and the launch argument
+
+void AudioMixerView::openSettings(const Uuid& input, AudioInputSettingsPage page) {
+    if (sheet_) sheet_->deleteLater();
+    sheet_ = new AudioInputSettingsView(state_, input, page, window());
+    sheet_->setAttribute(Qt::WA_DeleteOnClose);
+    sheet_->present();
+}
+
+bool AudioMixerView::settingsCheckPending() const { return settingsCheck_->isActive(); }
+
+AudioInputSettingsView* AudioMixerView::settingsSheet() const { return sheet_; }
+
+void AudioMixerView::startSettingsCheck() {
+    if (inWindow_ || launch_.snapshotRun) return;
+    settingsCheckPage_ = audioSettingsCheckPage(launch_.arguments);
+    // The wait belongs to this view on screen: it stops when the view is hidden or destroyed,
+    // so no sheet opens for a mixer that has gone.
+    if (settingsCheckPage_) settingsCheck_->start(launch_.settingsCheckDelayMs);
+}
+
+void AudioMixerView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The window that hosts the mixer closes, not the mixer inside it: watch the window.
+    if (inWindow_ && window() != this) window()->installEventFilter(this);
+    startSettingsCheck();
+}
+
+void AudioMixerView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    settingsCheck_->stop();
+}
+
+void AudioMixerView::windowClosing() {
+    if (!inWindow_) return;
+    const std::string stored = placement();
+    const std::string after = AudioMixerPlacementRules::windowClosed(stored);
+    if (after != stored) state_.settings().defaults()->set(WorkspaceLayout::mixerPlacementKey, after);
+}
+
+void AudioMixerView::closeEvent(QCloseEvent* event) {
+    windowClosing();
+    QWidget::closeEvent(event);
+}
+
+// ---- Drawing and events
+
+void AudioMixerView::paintEvent(QPaintEvent*) {
+    ++paintCount_;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill = palette().color(QPalette::WindowText);
+    fill.setAlphaF(0.035f);
+    const double radius = inWindow_ ? 0 : 8;
+    painter.setBrush(fill);
+    if (inWindow_) {
+        painter.setPen(Qt::NoPen);
+    } else {
+        QColor border = palette().color(QPalette::WindowText);
+        border.setAlphaF(0.12f);
+        painter.setPen(QPen(border, 1));
+    }
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+}
+
+void AudioMixerView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    root_->setGeometry(rect());
+    rebuildStrips();
+}
+
+void AudioMixerView::contextMenuEvent(QContextMenuEvent* event) {
+    if (collapsed()) return;
+    stripsMenu()->popup(event->globalPos());
+}
+
+bool AudioMixerView::eventFilter(QObject* watched, QEvent* event) {
+    if (inWindow_ && watched == window() && watched != this && event->type() == QEvent::Close) windowClosing();
+    if (watched == column_ && event->type() == QEvent::MouseButtonDblClick) {
+        store(WorkspaceLayout::mixerCollapsedKey, false);
+        return true;
+    }
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize) rebuildStrips();
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace velmorant

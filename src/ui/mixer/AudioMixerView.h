@@ -1,0 +1,155 @@
+#pragma once
+// The operator's audio mixer, docked beside the deck or as the content of its own window: a
+// header (collapse, compact strips, dock or window, hide), the input strips (each one full or
+// collapsed), the narrow collapsed column with Program's meter and mute, and the audio settings
+// sheet of an input. Where it is shown, whether it is collapsed or compact, and which strips are
+// collapsed live under the "audioMixer…" keys of the defaults store, shared by both hosts.
+// Only the meters redraw for level changes; the container rebuilds its strips only when the
+// inputs or a stored key change.
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "base/Connection.h"
+#include "base/Uuid.h"
+#include "ui/mixer/AudioSettingsRules.h"
+
+class QHBoxLayout;
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QTimer;
+class QToolButton;
+
+namespace velmorant {
+
+class AppState;
+class AudioInputSettingsView;
+class CollapsedMixerStrip;
+class MixerInputStrip;
+class MixerMeterView;
+class MixerSquareButton;
+
+class AudioMixerView : public QWidget {
+public:
+    /// What the host does for the mixer: open and close the "audio-mixer" window.
+    struct Hooks {
+        std::function<void()> openWindow;
+        std::function<void()> closeWindow;
+    };
+    struct Launch {
+        std::vector<std::string> arguments;
+        bool snapshotRun = false;
+        /// How long after coming on screen the launch argument opens the sheet.
+        int settingsCheckDelayMs = 8000;
+    };
+    /// The process's arguments and run mode.
+    static Launch currentLaunch();
+
+    AudioMixerView(AppState& state, bool inWindow, Hooks hooks, Launch launch, QWidget* parent = nullptr);
+    AudioMixerView(AppState& state, bool inWindow, Hooks hooks, QWidget* parent = nullptr)
+        : AudioMixerView(state, inWindow, std::move(hooks), currentLaunch(), parent) {}
+    ~AudioMixerView() override;
+
+    bool inWindow() const { return inWindow_; }
+    /// Reads the stored keys again and redraws what they decide (after another host wrote them).
+    void reloadKeys();
+
+    // The stored keys as this view reads them.
+    std::string placement() const;
+    bool collapsed() const;
+    bool compactKey() const;
+    std::string collapsedStripsRaw() const;
+    /// Compact by the key or by the strips area's height.
+    bool effectiveCompact() const;
+
+    /// Collapses or expands one strip (an input's upper-case UUID text or a bus letter).
+    void toggleStrip(const std::string& id);
+    /// Opens the audio settings sheet of `input` on `page`.
+    void openSettings(const Uuid& input, AudioInputSettingsPage page);
+    AudioInputSettingsView* settingsSheet() const;
+
+    QToolButton* titleButton() const { return title_; }
+    QToolButton* compactButton() const { return compactButton_; }
+    QToolButton* windowButton() const { return windowButton_; }
+    QToolButton* hideButton() const { return hideButton_; }
+    QLabel* infoSymbol() const { return info_; }
+    QWidget* collapsedColumn() const { return column_; }
+    QToolButton* expandButton() const { return expand_; }
+    MixerSquareButton* programMuteButton() const { return programMute_; }
+    MixerMeterView* programMeter() const { return programMeter_; }
+    QLabel* emptyText() const { return empty_; }
+    QScrollArea* stripsArea() const { return scroll_; }
+    MixerInputStrip* inputStrip(const Uuid& id) const;
+    CollapsedMixerStrip* collapsedStrip(const Uuid& id) const;
+    QMenu* stripsMenu();
+    bool settingsCheckPending() const;
+    int paintCount() const { return paintCount_; }
+
+    /// An input's strip id: its UUID text in upper case.
+    static std::string stripID(const Uuid& id);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void store(const char* key, nlohmann::json value);
+    void applyKeys();
+    void applyHeader();
+    void rebuildStrips();
+    void fitContent(bool compact);
+    void applyProgramMute();
+    void startSettingsCheck();
+    /// The mixer's window is closing: a stored "window" becomes "hidden".
+    void windowClosing();
+
+    AppState& state_;
+    bool inWindow_;
+    Hooks hooks_;
+    Launch launch_;
+
+    QWidget* root_ = nullptr;
+    QWidget* expanded_ = nullptr;
+    QToolButton* title_ = nullptr;
+    QLabel* info_ = nullptr;
+    QToolButton* compactButton_ = nullptr;
+    QToolButton* windowButton_ = nullptr;
+    QToolButton* hideButton_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* content_ = nullptr;
+    QHBoxLayout* inputsRow_ = nullptr;
+    QLabel* empty_ = nullptr;
+    std::map<Uuid, MixerInputStrip*> strips_;
+    std::map<Uuid, CollapsedMixerStrip*> collapsedStrips_;
+    std::vector<Uuid> builtFor_;
+    std::string builtCollapsed_;
+    std::optional<bool> builtCompact_;
+
+    QWidget* column_ = nullptr;
+    QToolButton* expand_ = nullptr;
+    MixerMeterView* programMeter_ = nullptr;
+    MixerSquareButton* programMute_ = nullptr;
+
+    QPointer<AudioInputSettingsView> sheet_;
+    QMenu* menu_ = nullptr;
+    QTimer* settingsCheck_ = nullptr;
+    std::optional<AudioInputSettingsPage> settingsCheckPage_;
+    int paintCount_ = 0;
+    std::vector<Connection> connections_;
+};
+
+}  // namespace velmorant

@@ -1,0 +1,268 @@
+#include "ui/mixer/MixerInputStrip.h"
+
+#include <QContextMenuEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "app/AppState.h"
+#include "app/SwitcherMeters.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Theme.h"
+#include "ui/mixer/AudioSettingsRules.h"
+#include "ui/mixer/MixerControls.h"
+#include "ui/mixer/MixerMeterView.h"
+#include "ui/mixer/SoloButton.h"
+
+namespace velmorant {
+
+namespace {
+
+QColor faded(QColor colour, double alpha) {
+    colour.setAlphaF(float(alpha));
+    return colour;
+}
+
+}  // namespace
+
+// ---- MixerStripTitle
+
+MixerStripTitle::MixerStripTitle(std::function<void()> onCollapse, QWidget* parent)
+    : QWidget(parent), onCollapse_(std::move(onCollapse)) {
+    setMinimumHeight(20);
+}
+
+void MixerStripTitle::set(std::optional<std::string> number, std::string name, std::optional<QColor> tally) {
+    if (number == number_ && name == name_ && tally == tally_) return;
+    number_ = std::move(number);
+    name_ = std::move(name);
+    tally_ = tally;
+    setToolTip(QString::fromStdString(name_ + ". Double-click to collapse this strip."));
+    QWidget::update();
+}
+
+void MixerStripTitle::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (tally_) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(*tally_);
+        painter.drawRoundedRect(QRectF(6, 0, width() - 12, 3), 1.5, 1.5);
+    }
+    QRectF area = QRectF(rect()).adjusted(2, 3, -2, -3);
+    if (number_) {
+        QFont font = Fonts::text(10, QFont::Bold);
+        painter.setFont(font);
+        painter.setPen(palette().color(QPalette::PlaceholderText));
+        const QString number = QString::fromStdString(*number_);
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, number);
+        area.setLeft(area.left() + QFontMetricsF(font).horizontalAdvance(number) + 4);
+    }
+    const QFont font = Fonts::text(10.5, QFont::DemiBold);
+    painter.setFont(font);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetricsF(font).elidedText(QString::fromStdString(name_), Qt::ElideMiddle, area.width()));
+}
+
+void MixerStripTitle::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && onCollapse_) onCollapse_();
+}
+
+// ---- MixerInputStrip
+
+MixerInputStrip::MixerInputStrip(AppState& state, Uuid inputID, bool compact, std::function<void()> onSettings,
+                                 std::function<void()> onCollapse, QWidget* parent)
+    : QWidget(parent), state_(state), inputID_(inputID), compact_(compact), onSettings_(std::move(onSettings)),
+      onCollapse_(std::move(onCollapse)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 6, 0, 6);
+    column->setSpacing(5);
+
+    title_ = new MixerStripTitle([this] { if (onCollapse_) onCollapse_(); }, this);
+    column->addWidget(title_);
+
+    const std::string name = input() ? input()->name : std::string();
+    const auto audioNow = [this] { return input() ? input()->audio : SwitcherAudioSetting(); };
+    balance_ = new MixerBalanceView([audioNow] { return audioNow().balance; },
+                                    [this](double balance) { write([&](SwitcherAudioSetting& a) { a.balance = balance; }); },
+                                    name, this);
+    auto* balanceRow = new QHBoxLayout;
+    balanceRow->setContentsMargins(10, 0, 10, 0);
+    balanceRow->addWidget(balance_);
+    column->addLayout(balanceRow);
+
+    auto* controls = new QHBoxLayout;
+    controls->setSpacing(5);
+    auto* toggles = new QVBoxLayout;
+    toggles->setSpacing(5);
+    settings_ = new MixerSquareButton({{}, "slider.horizontal.3"}, Theme::program(), "Audio Settings for " + name,
+                                      "Audio Settings: channel, gain, delay, EQ, compressor and noise gate.",
+                                      [this] { if (onSettings_) onSettings_(); }, this);
+    solo_ = new MixerSquareButton({"S", {}}, SoloButton::colour(), "Solo " + name,
+                                  "Solo (monitor only): hear " + name +
+                                      " in your headphones instead of Program, after its effects and fader, even "
+                                      "when it is muted. Viewers never hear Solo.",
+                                  [this] { state_.toggleSolo(inputID_); }, this);
+    autoMix_ = new MixerSquareButton({{}, "arrow.left.arrow.right"}, Theme::caution(), "Automatically mix " + name, "",
+                                     [this] {
+                                         if (const auto now = input())
+                                             state_.setAutoMix(now->audio.mode != SwitcherAudioMode::follow, *now);
+                                     },
+                                     this);
+    mute_ = new MixerSquareButton({{}, "speaker.wave.2.fill"}, Theme::onAir(), "Mute " + name, "",
+                                  [this] {
+                                      if (const auto now = input()) state_.toggleMute(*now);
+                                  },
+                                  this);
+    for (QWidget* toggle : std::initializer_list<QWidget*>{settings_, solo_, autoMix_, mute_})
+        toggles->addWidget(toggle, 0, Qt::AlignHCenter);
+    toggles->addStretch();
+    controls->addLayout(toggles);
+    fader_ = new MixerFaderView([audioNow] { return audioNow().gainDB; },
+                                [this](double db) { write([&](SwitcherAudioSetting& a) { a.gainDB = db; }); }, name,
+                                {-60, 10}, 12, this);
+    controls->addWidget(fader_);
+    meter_ = new MixerMeterView([this] { return switcherInputReading(state_, inputID_, false, meterNow()); }, true,
+                                name + " level", this);
+    meter_->setFixedWidth(10);
+    controls->addWidget(meter_);
+    column->addLayout(controls, 1);
+
+    level_ = new QLabel(this);
+    level_->setFont(Fonts::text(10));
+    level_->setAlignment(Qt::AlignCenter);
+    column->addWidget(level_);
+
+    routing_ = new QWidget(this);
+    auto* routing = new QHBoxLayout(routing_);
+    routing->setContentsMargins(0, 0, 0, 0);
+    routing->setSpacing(3);
+    for (const AudioBus bus : allAudioBuses) {
+        buses_[size_t(bus)] = new MixerSquareButton(
+            {AudioSettingsTexts::busLabel(bus), {}}, Theme::program(), name + " to " + std::string(displayName(bus)),
+            AudioSettingsTexts::busHelp(bus),
+            [this, bus] { write([&](SwitcherAudioSetting& a) { a.buses = toggledBus(a.buses, bus); }); }, routing_);
+        routing->addWidget(buses_[size_t(bus)]);
+    }
+    column->addWidget(routing_, 0, Qt::AlignHCenter);
+
+    setGraphicsEffect(new QGraphicsOpacityEffect(this));
+    connections_.push_back(state_.switcher.connect([this](const SwitcherState&) { refresh(); }));
+    connections_.push_back(state_.engine.connect([this](const EngineStatus&) { refresh(); }));
+    connections_.push_back(state_.services.connect([this](const std::shared_ptr<AppServices>&) { refresh(); }));
+    connections_.push_back(state_.mediaModel.soloInputs.connect([this](const std::set<Uuid>&) { refresh(); }));
+    refresh();
+}
+
+std::optional<SwitcherInputState> MixerInputStrip::input() const { return state_.switcherInput(inputID_); }
+
+void MixerInputStrip::setCompact(bool compact) {
+    if (compact == compact_) return;
+    compact_ = compact;
+    refresh();
+}
+
+std::optional<QColor> MixerInputStrip::tallyColour(StripTally tally, const QColor& primary) {
+    switch (tally) {
+    case StripTally::liveOnAir: return Theme::onAir();
+    case StripTally::live: return faded(primary, 0.75);
+    case StripTally::preview: return Theme::program();
+    case StripTally::none: break;
+    }
+    return std::nullopt;
+}
+
+void MixerInputStrip::write(const std::function<void(SwitcherAudioSetting&)>& change) {
+    const auto now = input();
+    if (!now) return;
+    SwitcherAudioSetting audio = now->audio;
+    change(audio);
+    state_.setSwitcherAudio(inputID_, audio);
+    refresh();
+}
+
+void MixerInputStrip::refresh() {
+    const auto now = input();
+    if (!now) return;  // the mixer drops the strip of a removed input
+    const SwitcherState& switcher = state_.switcher();
+    MixerInputStripRules::Inputs inputs;
+    inputs.name = now->name;
+    inputs.number = now->number;
+    inputs.audio = now->audio;
+    inputs.isLive = switcher.liveID == inputID_;
+    inputs.isPreview = switcher.previewID == inputID_;
+    inputs.liveIsOnAir = inputs.isLive && state_.switcherLiveIsOnAir();
+    inputs.heard = state_.switcherInputIsHeard(*now);
+    inputs.soloed = state_.mediaModel.soloInputs().count(inputID_) > 0;
+    inputs.mixApplies = state_.switcherMixApplies();
+    inputs.captureActive = state_.engine().captureState.isActive();
+    inputs.compact = compact_;
+    // Level changes never come here: only the meter redraws for them.
+    if (drawn_ && inputs == inputs_) {
+        fader_->refresh();
+        balance_->refresh();
+        return;
+    }
+    drawn_ = true;
+    inputs_ = inputs;
+    view_ = MixerInputStripRules::derive(inputs);
+
+    title_->set(std::to_string(now->number), now->name,
+                tallyColour(view_.tally, palette().color(QPalette::WindowText)));
+    setFixedWidth(int(view_.width));
+    balance_->setVisible(view_.showsBalance);
+    settings_->setVisible(view_.showsSettings);
+    autoMix_->setVisible(view_.showsAutoMix);
+    routing_->setVisible(view_.showsRouting);
+    solo_->setOn(view_.soloOn);
+    autoMix_->setOn(view_.autoMixOn);
+    autoMix_->setToolTip(QString::fromStdString(view_.autoMixHelp));
+    mute_->setOn(view_.muteOn);
+    mute_->setContent({{}, view_.muteSymbol});
+    mute_->setToolTip(QString::fromStdString(view_.muteHelp));
+    for (size_t i = 0; i < buses_.size(); ++i) buses_[i]->setOn(view_.busOn[i]);
+    meter_->setHeard(inputs.heard);
+    level_->setText(QString::fromStdString(view_.levelText));
+    QPalette palette = level_->palette();
+    palette.setColor(QPalette::WindowText, view_.levelMuted ? Theme::onAir() : this->palette().color(QPalette::PlaceholderText));
+    level_->setPalette(palette);
+    QFont font = level_->font();
+    font.setBold(view_.levelMuted);
+    level_->setFont(font);
+    for (QWidget* control : std::initializer_list<QWidget*>{fader_, balance_, settings_, solo_, autoMix_, mute_, routing_})
+        control->setEnabled(view_.enabled);
+    static_cast<QGraphicsOpacityEffect*>(graphicsEffect())->setOpacity(view_.opacity);
+    setToolTip(QString::fromStdString(view_.stripHelp));
+    setAccessibleName(QString::fromStdString(view_.accessibilityLabel));
+    fader_->refresh();
+    balance_->refresh();
+    QWidget::update();
+}
+
+QMenu* MixerInputStrip::contextMenu() {
+    delete menu_;
+    menu_ = new QMenu(this);
+    menu_->addAction("Collapse Strip", this, [this] { if (onCollapse_) onCollapse_(); });
+    menu_->addSeparator();
+    menu_->addAction("Audio Settings…", this, [this] { if (onSettings_) onSettings_(); });
+    menu_->addAction("Reset Level to 0 dB", this, [this] { write([](SwitcherAudioSetting& a) { a.gainDB = 0; }); });
+    menu_->addAction("Centre Balance", this, [this] { write([](SwitcherAudioSetting& a) { a.balance = 0; }); });
+    return menu_;
+}
+
+void MixerInputStrip::contextMenuEvent(QContextMenuEvent* event) { contextMenu()->popup(event->globalPos()); }
+
+void MixerInputStrip::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(faded(palette().color(QPalette::WindowText), 0.045));
+    painter.drawRoundedRect(QRectF(rect()), 6, 6);
+}
+
+}  // namespace velmorant

@@ -1,0 +1,103 @@
+#pragma once
+// One input's strip of the audio mixer: title with number and tally bar, the square toggles
+// (audio settings, Solo, automatic mix, mute), balance, fader beside the post-fader meter, the
+// level read-out and the bus routing row. It follows its input in the model and writes every
+// edit through it; only the meter redraws for level changes, pulling its own readings.
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <QWidget>
+
+#include "base/Connection.h"
+#include "program/SwitcherState.h"
+#include "ui/mixer/MixerStripRules.h"
+
+class QLabel;
+class QMenu;
+
+namespace velmorant {
+
+class AppState;
+class MixerBalanceView;
+class MixerFaderView;
+class MixerMeterView;
+class MixerSquareButton;
+
+/// The title row of a strip: number, name, and the tally bar over it; a double click collapses.
+class MixerStripTitle : public QWidget {
+public:
+    MixerStripTitle(std::function<void()> onCollapse, QWidget* parent = nullptr);
+    void set(std::optional<std::string> number, std::string name, std::optional<QColor> tally);
+    const std::optional<QColor>& tally() const { return tally_; }
+    QSize sizeHint() const override { return {72, 20}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    std::function<void()> onCollapse_;
+    std::optional<std::string> number_;
+    std::string name_;
+    std::optional<QColor> tally_;
+};
+
+class MixerInputStrip : public QWidget {
+public:
+    MixerInputStrip(AppState& state, Uuid inputID, bool compact, std::function<void()> onSettings,
+                    std::function<void()> onCollapse, QWidget* parent = nullptr);
+
+    void setCompact(bool compact);
+    const MixerInputStripRules::ViewState& view() const { return view_; }
+    /// The title's tally colour for `tally` (none for `StripTally::none`).
+    static std::optional<QColor> tallyColour(StripTally tally, const QColor& primary);
+
+    MixerStripTitle* title() const { return title_; }
+    MixerFaderView* fader() const { return fader_; }
+    MixerBalanceView* balance() const { return balance_; }
+    MixerMeterView* meter() const { return meter_; }
+    QLabel* levelLabel() const { return level_; }
+    MixerSquareButton* settingsButton() const { return settings_; }
+    MixerSquareButton* soloButton() const { return solo_; }
+    MixerSquareButton* autoMixButton() const { return autoMix_; }
+    MixerSquareButton* muteButton() const { return mute_; }
+    MixerSquareButton* busButton(AudioBus bus) const { return buses_[size_t(bus)]; }
+    /// The context menu as the strip offers it now.
+    QMenu* contextMenu();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void refresh();
+    void write(const std::function<void(SwitcherAudioSetting&)>& change);
+    std::optional<SwitcherInputState> input() const;
+
+    AppState& state_;
+    Uuid inputID_;
+    bool compact_;
+    std::function<void()> onSettings_;
+    std::function<void()> onCollapse_;
+    MixerInputStripRules::Inputs inputs_;
+    MixerInputStripRules::ViewState view_;
+    bool drawn_ = false;
+
+    MixerStripTitle* title_ = nullptr;
+    MixerBalanceView* balance_ = nullptr;
+    MixerSquareButton* settings_ = nullptr;
+    MixerSquareButton* solo_ = nullptr;
+    MixerSquareButton* autoMix_ = nullptr;
+    MixerSquareButton* mute_ = nullptr;
+    MixerFaderView* fader_ = nullptr;
+    MixerMeterView* meter_ = nullptr;
+    QLabel* level_ = nullptr;
+    QWidget* routing_ = nullptr;
+    std::array<MixerSquareButton*, 3> buses_{};
+    QMenu* menu_ = nullptr;
+    std::vector<Connection> connections_;
+};
+
+}  // namespace velmorant

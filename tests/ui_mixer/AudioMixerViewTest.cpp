@@ -1,0 +1,227 @@
+// The audio mixer as a widget over a test model: its placement buttons and window close, strips
+// collapsing into the stored text, the collapsed column, the empty state, the launch argument
+// that opens the settings sheet (only while the docked view is on screen), and that level
+// changes redraw only the meters.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+
+#include "support/TestSupport.h"
+#include "ViewTestSupport.h"
+#include "app/AppState.h"
+#include "app/Workspace.h"
+#include "audio/MeterLevelStore.h"
+#include "settings/AppSettings.h"
+#include "settings/DefaultsStore.h"
+#include "ui/mixer/AudioInputSettingsView.h"
+#include "ui/mixer/AudioMixerView.h"
+#include "ui/mixer/CollapsedMixerStrip.h"
+#include "ui/mixer/MixerControls.h"
+#include "ui/mixer/MixerInputStrip.h"
+#include "ui/mixer/MixerMeterView.h"
+
+using namespace velmorant;
+
+namespace {
+
+struct AudioMixerViewTest : testing::Test {
+    test::FakeAppState state;
+    std::vector<Uuid> ids{Uuid::random(), Uuid::random()};
+    int opened = 0;
+    int closed = 0;
+
+    void addInputs(size_t count) {
+        std::vector<SwitcherInputSetting> stored;
+        SwitcherState shown;
+        for (size_t i = 0; i < count; ++i) {
+            SwitcherInputSetting setting;
+            setting.id = ids[i], setting.name = "Cam " + std::to_string(i + 1);
+            stored.push_back(setting);
+            SwitcherInputState input;
+            input.id = setting.id, input.name = setting.name, input.number = int64_t(i) + 1;
+            shown.inputs.push_back(input);
+        }
+        state->settings().switcherInputs.set(stored);
+        state->switcher.set(shown);
+        state.drain();
+    }
+    DefaultsStore& store() { return *state->settings().defaults(); }
+    std::string stored(const char* key) {
+        const auto value = store().object(key);
+        return value ? value->dump() : "";
+    }
+    std::unique_ptr<AudioMixerView> view(bool inWindow, std::vector<std::string> arguments = {}, int delayMs = 8000,
+                                         bool snapshot = false) {
+        auto mixer = std::make_unique<AudioMixerView>(
+            *state, inWindow, AudioMixerView::Hooks{[this] { ++opened; }, [this] { ++closed; }},
+            AudioMixerView::Launch{std::move(arguments), snapshot, delayMs});
+        mixer->resize(720, 420);
+        return mixer;
+    }
+};
+
+TEST_F(AudioMixerViewTest, PlacementButtonsAndClosingTheWindow) {
+    auto docked = view(false);
+    EXPECT_FALSE(docked->hideButton()->isHidden());
+    docked->windowButton()->click();
+    EXPECT_EQ(stored(WorkspaceLayout::mixerPlacementKey), "\"window\"");
+    EXPECT_EQ(opened, 1);
+
+    auto window = view(true);
+    EXPECT_TRUE(window->hideButton()->isHidden()) << "no hide button in the window";
+    window->windowButton()->click();
+    EXPECT_EQ(stored(WorkspaceLayout::mixerPlacementKey), "\"docked\"");
+    EXPECT_EQ(closed, 1);
+
+    docked->hideButton()->click();
+    EXPECT_EQ(stored(WorkspaceLayout::mixerPlacementKey), "\"hidden\"");
+
+    struct Case {
+        const char* stored;
+        const char* after;
+    } cases[] = {{"window", "\"hidden\""}, {"docked", "\"docked\""}, {"bogus", "\"bogus\""}};
+    for (const auto& c : cases) {
+        store().set(WorkspaceLayout::mixerPlacementKey, c.stored);
+        window->close();
+        EXPECT_EQ(stored(WorkspaceLayout::mixerPlacementKey), c.after) << c.stored;
+    }
+
+    // As the window registry hosts it: inside a window of its own.
+    QWidget host;
+    auto* hosted = new AudioMixerView(*state, true, {}, AudioMixerView::Launch{}, &host);
+    (void)hosted;
+    host.show();
+    store().set(WorkspaceLayout::mixerPlacementKey, "window");
+    host.close();
+    EXPECT_EQ(stored(WorkspaceLayout::mixerPlacementKey), "\"hidden\"");
+}
+
+TEST_F(AudioMixerViewTest, CollapsingAStripStoresItsUpperCaseIdAndExpandAllClearsEvenStaleIds) {
+    addInputs(2);
+    auto mixer = view(false);
+    ASSERT_NE(mixer->inputStrip(ids[1]), nullptr);
+    QTest::mouseDClick(mixer->inputStrip(ids[1])->title(), Qt::LeftButton);
+    const std::string id = AudioMixerView::stripID(ids[1]);
+    EXPECT_EQ(id, QString::fromStdString(ids[1].toString()).toUpper().toStdString());
+    EXPECT_EQ(stored(WorkspaceLayout::mixerCollapsedStripsKey), "\"" + id + "\"");
+    ASSERT_NE(mixer->collapsedStrip(ids[1]), nullptr);
+    EXPECT_EQ(mixer->inputStrip(ids[1]), nullptr);
+    EXPECT_EQ(mixer->collapsedStrip(ids[1])->content().label, "2");
+
+    QTest::mouseDClick(mixer->collapsedStrip(ids[1]), Qt::LeftButton);
+    EXPECT_EQ(stored(WorkspaceLayout::mixerCollapsedStripsKey), "\"\"");
+    EXPECT_NE(mixer->inputStrip(ids[1]), nullptr);
+
+    store().set(WorkspaceLayout::mixerCollapsedStripsKey, "0000,,zz");
+    mixer->reloadKeys();
+    QMenu* menu = mixer->stripsMenu();
+    ASSERT_FALSE(menu->actions().empty());
+    EXPECT_EQ(menu->actions()[0]->text(), "Expand All Strips") << "offered for stale ids too";
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(stored(WorkspaceLayout::mixerCollapsedStripsKey), "\"\"");
+    EXPECT_NE(mixer->stripsMenu()->actions()[0]->text(), "Expand All Strips");
+}
+
+TEST_F(AudioMixerViewTest, CollapsedColumnExpandsAndMutesProgramWithoutExpanding) {
+    auto mixer = view(false);
+    mixer->titleButton()->click();
+    EXPECT_EQ(stored(WorkspaceLayout::mixerCollapsedKey), "true");
+    EXPECT_FALSE(mixer->collapsedColumn()->isHidden());
+
+    mixer->programMuteButton()->click();
+    EXPECT_TRUE(state->delayEditsModel.programMuted());
+    EXPECT_EQ(stored(WorkspaceLayout::mixerCollapsedKey), "true") << "muting does not expand";
+    EXPECT_FALSE(mixer->programMeter()->heard());
+    EXPECT_EQ(mixer->programMuteButton()->toolTip(), "Program is MUTED on every output. Click to unmute.");
+
+    QTest::mouseDClick(mixer->collapsedColumn(), Qt::LeftButton, {}, {5, 200});
+    EXPECT_EQ(stored(WorkspaceLayout::mixerCollapsedKey), "false");
+    mixer->titleButton()->click();
+    mixer->expandButton()->click();
+    EXPECT_EQ(stored(WorkspaceLayout::mixerCollapsedKey), "false");
+}
+
+TEST_F(AudioMixerViewTest, NoInputsShowTheHint) {
+    auto mixer = view(false);
+    EXPECT_TRUE(mixer->emptyText()->isVisibleTo(mixer.get()));
+    addInputs(1);
+    EXPECT_FALSE(mixer->emptyText()->isVisibleTo(mixer.get()));
+    EXPECT_NE(mixer->inputStrip(ids[0]), nullptr);
+}
+
+TEST_F(AudioMixerViewTest, TheLaunchArgumentOpensTheFirstInputsSheetFromTheDockedViewOnly) {
+    addInputs(2);
+    auto mixer = view(false, {"velmorant", "--audio-settings-check", "EQ"}, 0);
+    mixer->show();
+    ASSERT_TRUE(test::waitFor([&] {
+        QApplication::processEvents();
+        return mixer->settingsSheet() != nullptr;
+    }));
+    EXPECT_EQ(mixer->settingsSheet()->inputID(), ids[0]);
+    EXPECT_EQ(mixer->settingsSheet()->page(), AudioInputSettingsPage::eq);
+    mixer->settingsSheet()->close();
+
+    struct Case {
+        bool inWindow;
+        std::vector<std::string> arguments;
+        bool snapshot;
+    } refused[] = {{true, {"velmorant", "--audio-settings-check", "EQ"}, false},
+                   {false, {"velmorant", "--audio-settings-check", "EQ"}, true},
+                   {false, {"velmorant", "--audio-settings-check"}, false},
+                   {false, {"velmorant", "--audio-settings-check", "eq"}, false}};
+    for (const auto& c : refused) {
+        auto other = view(c.inWindow, c.arguments, 0, c.snapshot);
+        other->show();
+        EXPECT_FALSE(other->settingsCheckPending());
+    }
+}
+
+TEST_F(AudioMixerViewTest, TheWaitEndsWithTheViewAndNothingOpensWithoutInputs) {
+    addInputs(1);
+    auto mixer = view(false, {"velmorant", "--audio-settings-check", "Compressor"}, 60'000);
+    mixer->show();
+    EXPECT_TRUE(mixer->settingsCheckPending());
+    mixer->hide();
+    EXPECT_FALSE(mixer->settingsCheckPending()) << "a mixer no longer on screen opens nothing";
+
+    SwitcherState none;
+    state->switcher.set(none);
+    auto empty = view(false, {"velmorant", "--audio-settings-check", "General"}, 0);
+    empty->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(test::waitFor([&] {
+        QApplication::processEvents();
+        return !empty->settingsCheckPending();
+    }));
+    QApplication::processEvents();
+    EXPECT_EQ(empty->settingsSheet(), nullptr);
+}
+
+TEST_F(AudioMixerViewTest, LevelChangesRedrawOnlyTheMeters) {
+    auto mixer = view(false);
+    store().set(WorkspaceLayout::mixerCollapsedKey, true);
+    mixer->reloadKeys();
+    mixer->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mixer.get()));
+    QApplication::processEvents();
+    const int containerPaints = mixer->paintCount();
+    const int meterPaints = mixer->programMeter()->paintCount();
+    for (float db : {-30.0f, -12.0f, -3.0f}) {
+        ChannelLevel level;
+        level.peak = level.holdPeak = db;
+        const ChannelLevel levels[] = {level, level};
+        state->meters.programStore()->publish(levels, 0);
+        mixer->programMeter()->refreshTick();
+        QApplication::processEvents();
+    }
+    EXPECT_GT(mixer->programMeter()->paintCount(), meterPaints);
+    EXPECT_EQ(mixer->paintCount(), containerPaints);
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+// A collapsed strip: every way of expanding it calls back once, its texts name the strip, and
+// its meter maps levels on the −60…0 dBFS scale and reads empty without a source.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QTest>
+
+#include "ViewTestSupport.h"
+#include "ui/kit/Theme.h"
+#include "ui/mixer/CollapsedMixerStrip.h"
+#include "ui/mixer/MixerMeterRules.h"
+
+using namespace velmorant;
+
+namespace {
+
+TEST(CollapsedMixerStripTest, ExpandsByDoubleClickAnywhereOrItsOnlyMenuItem) {
+    int expanded = 0;
+    CollapsedMixerStrip strip({"M", "Master", std::nullopt, true}, [] { return StereoMeter::Reading{}; },
+                              [&] { ++expanded; });
+    strip.resize(CollapsedMixerStrip::stripWidth, 200);
+    QTest::mouseDClick(&strip, Qt::LeftButton, {}, {2, 190});  // where nothing is drawn
+    EXPECT_EQ(expanded, 1);
+    QMenu* menu = strip.contextMenu();
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text(), "Expand Strip");
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(expanded, 2);
+
+    EXPECT_EQ(strip.width(), 28);
+    EXPECT_EQ(strip.toolTip(), "Master (collapsed). Double-click to expand.");
+    EXPECT_EQ(strip.accessibleName(), "Master, collapsed");
+    strip.setContent({"M", "Master", std::nullopt, false});
+    EXPECT_FALSE(strip.meter()->heard()) << "a muted Program draws in the unheard colours";
+}
+
+TEST(CollapsedMixerStripTest, MeterScaleAndSilence) {
+    struct Case {
+        double amplitude;
+        double fraction;
+    } cases[] = {{1.0, 1.0}, {0.001, 0.0}, {0.1, 2.0 / 3}, {0, 0}};
+    for (const auto& c : cases) EXPECT_NEAR(MixerMeterRules::fraction(c.amplitude), c.fraction, 1e-9) << c.amplitude;
+
+    CollapsedMixerStrip strip({"1", "Cam", Theme::program(), true}, [] { return StereoMeter::Reading{}; }, [] {});
+    strip.meter()->refreshTick();
+    EXPECT_EQ(strip.meter()->accessibleValueText().toStdString(), "\u2212\u221E");
+    EXPECT_EQ(strip.content().tally, Theme::program());
+}
+
+}  // namespace

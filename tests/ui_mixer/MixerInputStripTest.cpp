@@ -1,0 +1,236 @@
+// The mixer's input strip: its rules as tables, then the widget over a test model, where its
+// toggles and menu reach the model and its meter reads silence without an engine.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+
+#include "ViewTestSupport.h"
+#include "app/AppState.h"
+#include "settings/AppSettings.h"
+#include "ui/kit/Theme.h"
+#include "ui/mixer/MixerControls.h"
+#include "ui/mixer/MixerInputStrip.h"
+#include "ui/mixer/MixerMeterView.h"
+
+using namespace velmorant;
+
+namespace {
+
+using Rules = MixerInputStripRules;
+
+Rules::Inputs cam(SwitcherAudioSetting audio = {}) {
+    Rules::Inputs inputs;
+    inputs.name = "Cam";
+    inputs.number = 2;
+    inputs.audio = audio;
+    inputs.heard = true;
+    return inputs;
+}
+
+TEST(MixerInputStripRulesTest, MuteHelpTakesTheFirstRuleThatHolds) {
+    struct Case {
+        SwitcherAudioMode mode;
+        bool muted;
+        bool heard;
+        const char* help;
+        bool lit;
+    } cases[] = {
+        {SwitcherAudioMode::off, true, true, "Cam is off. Click to hear it.", true},
+        {SwitcherAudioMode::off, false, false, "Cam is off. Click to hear it.", true},
+        {SwitcherAudioMode::on, true, false, "Cam is muted on every bus. Click to unmute.", true},
+        {SwitcherAudioMode::follow, false, false, "Cam is not heard now (it is not Live). Click to mute it.", false},
+        {SwitcherAudioMode::on, false, true, "Cam is heard. Click to mute it on every bus.", false},
+    };
+    for (const auto& c : cases) {
+        auto inputs = cam(SwitcherAudioSetting(c.mode, 0, c.muted));
+        inputs.heard = c.heard;
+        const auto view = Rules::derive(inputs);
+        EXPECT_EQ(view.muteHelp, c.help);
+        EXPECT_EQ(view.muteOn, c.lit) << c.help;
+        EXPECT_EQ(view.levelText, c.lit ? "MUTED" : "0 dB") << c.help;
+        EXPECT_EQ(view.muteSymbol, c.lit ? "speaker.slash.fill" : "speaker.wave.2.fill");
+    }
+}
+
+TEST(MixerInputStripRulesTest, LevelTallyAndLayout) {
+    struct Level {
+        double db;
+        const char* text;
+    } levels[] = {{-60, "\u2212\u221E"}, {-75, "\u2212\u221E"}, {0, "0 dB"}, {-7.3, "\u22127.5 dB"}, {6, "+6 dB"}};
+    for (const auto& l : levels) EXPECT_EQ(Rules::derive(cam({SwitcherAudioMode::on, l.db, false})).levelText, l.text);
+
+    struct Tally {
+        bool live, preview, onAir;
+        StripTally tally;
+    } tallies[] = {{true, true, true, StripTally::liveOnAir},
+                   {true, true, false, StripTally::live},
+                   {false, true, true, StripTally::preview},
+                   {false, false, true, StripTally::none}};
+    for (const auto& t : tallies) {
+        auto inputs = cam();
+        inputs.isLive = t.live, inputs.isPreview = t.preview, inputs.liveIsOnAir = t.onAir;
+        EXPECT_EQ(Rules::derive(inputs).tally, t.tally) << t.live << t.preview << t.onAir;
+    }
+    EXPECT_NEAR(MixerInputStrip::tallyColour(StripTally::live, Qt::white)->alphaF(), 0.75, 0.001);
+    EXPECT_EQ(MixerInputStrip::tallyColour(StripTally::liveOnAir, Qt::white), Theme::onAir());
+
+    auto compact = cam();
+    compact.compact = true;
+    const auto small = Rules::derive(compact);
+    EXPECT_EQ(small.width, 72);
+    EXPECT_FALSE(small.showsBalance || small.showsSettings || small.showsAutoMix || small.showsRouting);
+    EXPECT_EQ(Rules::derive(cam()).width, 86);
+}
+
+TEST(MixerInputStripRulesTest, OnlyTheMixMakesTheStripTakeInput) {
+    struct Case {
+        bool applies, capture;
+        const char* helpStart;
+    } cases[] = {{true, true, ""}, {false, true, "This recording runs straight"}, {false, false, "With one input"}};
+    for (const auto& c : cases) {
+        auto inputs = cam();
+        inputs.mixApplies = c.applies, inputs.captureActive = c.capture;
+        const auto view = Rules::derive(inputs);
+        EXPECT_EQ(view.enabled, c.applies);
+        EXPECT_EQ(view.opacity, c.applies ? 1.0 : 0.45);
+        EXPECT_EQ(view.stripHelp.rfind(c.helpStart, 0), 0u) << c.helpStart;
+        EXPECT_EQ(view.stripHelp.empty(), c.applies);
+    }
+}
+
+TEST(ProgramReadingTest, OneChannelDrivesBothSidesAndTheFloorReadsSilent) {
+    const auto level = [](float peak, float hold) {
+        ChannelLevel channel;
+        channel.peak = peak, channel.holdPeak = hold;
+        return channel;
+    };
+    EXPECT_EQ(programReading({}), StereoMeter::Reading{});
+    const ChannelLevel one[] = {level(-20, 0)};
+    const auto mono = programReading(one);
+    EXPECT_FLOAT_EQ(mono.left, 0.1f);
+    EXPECT_FLOAT_EQ(mono.right, 0.1f);
+    EXPECT_FLOAT_EQ(mono.peakRight, 1.0f);
+    const ChannelLevel two[] = {level(-89, -89.5f), level(-88.9f, -6), level(0, 0)};
+    const auto stereo = programReading(two);
+    EXPECT_EQ(stereo.left, 0);
+    EXPECT_EQ(stereo.peakLeft, 0);
+    EXPECT_GT(stereo.right, 0);
+    EXPECT_NEAR(stereo.peakRight, 0.501, 0.001);
+}
+
+struct MixerInputStripTest : testing::Test {
+    test::FakeAppState state;
+    const Uuid one = Uuid::random();
+    const Uuid two = Uuid::random();
+    int settingsOpened = 0;
+    int collapsed = 0;
+
+    MixerInputStripTest() {
+        std::vector<SwitcherInputSetting> stored;
+        SwitcherState shown;
+        for (const auto& [id, name] : {std::pair{one, "Cam A"}, std::pair{two, "Cam B"}}) {
+            SwitcherInputSetting setting;
+            setting.id = id, setting.name = name;
+            setting.audio = SwitcherAudioSetting(SwitcherAudioMode::off, -6, false);
+            stored.push_back(setting);
+            SwitcherInputState input;
+            input.id = id, input.name = name, input.audio = setting.audio;
+            input.number = int64_t(shown.inputs.size()) + 1;
+            shown.inputs.push_back(input);
+        }
+        shown.liveID = one;
+        shown.previewID = two;
+        state->settings().switcherInputs.set(stored);
+        state->switcher.set(shown);
+    }
+    SwitcherAudioSetting audio(const Uuid& id) { return state->switcherInput(id)->audio; }
+    std::unique_ptr<MixerInputStrip> strip(const Uuid& id, bool compact = false) {
+        return std::make_unique<MixerInputStrip>(*state, id, compact, [this] { ++settingsOpened; },
+                                                 [this] { ++collapsed; });
+    }
+};
+
+TEST_F(MixerInputStripTest, TogglesAndMenuReachTheModel) {
+    auto strip = this->strip(two);
+    EXPECT_TRUE(strip->muteButton()->isOn()) << "mode off shows as muted";
+    EXPECT_EQ(strip->levelLabel()->text(), "MUTED");
+    EXPECT_EQ(strip->muteButton()->toolTip(), "Cam B is off. Click to hear it.");
+    strip->muteButton()->click();
+    EXPECT_EQ(audio(two).mode, SwitcherAudioMode::on);
+    EXPECT_FALSE(audio(two).muted);
+    EXPECT_FALSE(strip->muteButton()->isOn());
+
+    state->setSwitcherAudio(two, SwitcherAudioSetting(SwitcherAudioMode::off, -6, false));
+    state.drain();
+    strip->autoMixButton()->click();  // automatic mix on from off
+    EXPECT_EQ(audio(two).mode, SwitcherAudioMode::follow);
+    strip->autoMixButton()->click();
+    EXPECT_EQ(audio(two).mode, SwitcherAudioMode::on);
+
+    for (const AudioBus bus : allAudioBuses)
+        if (strip->busButton(bus)->isOn()) strip->busButton(bus)->click();
+    EXPECT_TRUE(audio(two).buses.empty()) << "the last bus toggled off leaves no bus";
+
+    QMenu* menu = strip->contextMenu();
+    QStringList items;
+    for (QAction* action : menu->actions()) items << action->text();
+    EXPECT_EQ(items, (QStringList{"Collapse Strip", "", "Audio Settings…", "Reset Level to 0 dB", "Centre Balance"}));
+    menu->actions()[3]->trigger();
+    EXPECT_EQ(audio(two).gainDB, 0);
+    menu->actions()[2]->trigger();
+    EXPECT_EQ(settingsOpened, 1);
+    QTest::mouseDClick(strip->title(), Qt::LeftButton);
+    EXPECT_EQ(collapsed, 1);
+    EXPECT_EQ(strip->title()->toolTip(), "Cam B. Double-click to collapse this strip.");
+    EXPECT_EQ(strip->title()->tally(), Theme::program()) << "Preview";
+    EXPECT_EQ(strip->accessibleName(), "2 Cam B");
+}
+
+TEST_F(MixerInputStripTest, CompactKeepsSoloMuteAndTheSettingsEntry) {
+    auto strip = this->strip(one, true);
+    EXPECT_EQ(strip->width(), 72);
+    EXPECT_TRUE(strip->settingsButton()->isHidden());
+    EXPECT_TRUE(strip->autoMixButton()->isHidden());
+    EXPECT_TRUE(strip->balance()->isHidden());
+    EXPECT_FALSE(strip->soloButton()->isHidden());
+    EXPECT_FALSE(strip->muteButton()->isHidden());
+    EXPECT_EQ(strip->contextMenu()->actions()[2]->text(), "Audio Settings…");
+    strip->setCompact(false);
+    EXPECT_EQ(strip->width(), 86);
+}
+
+TEST_F(MixerInputStripTest, TheFaderWritesTheWholeSettingAndTheMeterReadsSilenceWithoutAnEngine) {
+    auto strip = this->strip(one);
+    ASSERT_TRUE(state->switcherMixApplies());
+    EXPECT_TRUE(strip->fader()->isEnabled());
+    strip->fader()->resize(26, 112);
+    const SwitcherAudioSetting before = audio(one);
+    QTest::mousePress(strip->fader(), Qt::LeftButton, {}, {13, 50});
+    QTest::mouseMove(strip->fader(), {13, 400});
+    QTest::mouseRelease(strip->fader(), Qt::LeftButton, {}, {13, 400});
+    SwitcherAudioSetting expected = before;
+    expected.gainDB = -60;
+    EXPECT_EQ(audio(one), expected);
+    strip->meter()->refreshTick();
+    EXPECT_EQ(strip->meter()->accessibleValueText().toStdString(), "\u2212\u221E");
+}
+
+TEST_F(MixerInputStripTest, WithoutTheMixTheStripIsInertAndDimmed) {
+    SwitcherState single = state->switcher();
+    single.inputs.pop_back();
+    single.previewID.reset();
+    state->switcher.set(single);
+    state.drain();
+    auto strip = this->strip(one);
+    ASSERT_FALSE(state->switcherMixApplies());
+    EXPECT_FALSE(strip->fader()->isEnabled());
+    EXPECT_FALSE(strip->muteButton()->isEnabled());
+    EXPECT_EQ(static_cast<QGraphicsOpacityEffect*>(strip->graphicsEffect())->opacity(), 0.45);
+    EXPECT_TRUE(strip->toolTip().startsWith("With one input"));
+}
+
+}  // namespace
