@@ -18,6 +18,7 @@
 #include "ui/deck/DeckSizing.h"
 #include "ui/deck/StageView.h"
 #include "ui/kit/ShelfTab.h"
+#include "ui/tiles/InputsBar.h"
 
 class QGraphicsOpacityEffect;
 class QPropertyAnimation;
@@ -97,6 +98,7 @@ private:
     DeckResizeHandle* mixerHandle_;
     StageTimelineDivider* divider_;
     Connection operatorModeConnection_;
+    Connection inputsHeightConnection_;
     Connection stageHeightConnection_;
 };
 

@@ -53,6 +53,7 @@ constexpr std::array table{
     Entry{"xmark.circle.fill", 0xE5C9},                        // cancel
     Entry{"clock", 0xE8B5},                                    // schedule
     Entry{"play.fill", 0xE037},                                // play_arrow
+    Entry{"play.rectangle.fill", 0xE41B},                      // slideshow
     Entry{"pause.fill", 0xE034},                               // pause
     Entry{"folder", 0xE2C7},                                   // folder
     Entry{"square.and.arrow.up", 0xE2C6},                      // file_upload
@@ -121,7 +122,9 @@ std::vector<std::string_view> namesInUse() {
         // antenna and the warning triangle).
         "scissors",
         // The delay nudges.
-        "minus", "plus"};
+        "minus", "plus",
+        // The inputs bar's download tile.
+        "play.rectangle.fill"};
 }
 
 QFont font(int pixelSize) {
