@@ -64,8 +64,6 @@ void BM_InputTile_Paint(benchmark::State& state) {
     int64_t allocations = test::allocationsDuring([&] { store->publish(picture), tile.tick(); });
     for (auto _ : state) refresh();
     state.counters["allocations_in_draw"] = double(allocations);
-    state.counters["tiles_per_60Hz_quarter"] =
-        benchmark::Counter(double(state.iterations()) / (60.0 * 4), benchmark::Counter::kIsRate);
 }
 
 class BareWidget : public QWidget {

@@ -9,7 +9,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 
 #include "program/SwitcherInputSetting.h"
@@ -148,14 +147,19 @@ void InputTile::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(rect());
     const double corner = values_.corner;
-    QPainterPath clip;
-    clip.addRoundedRect(bounds, corner, corner);
-    painter.save();
-    painter.setClipPath(clip);
-    painter.fillRect(bounds, Qt::black);
+    // The picture fills the rounded shape as a brush: cheaper than clipping to a path.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    painter.drawRoundedRect(bounds, corner, corner);
     if (values_.store) {
-        if (values_.flatPicture) painter.fillRect(bounds, QColor::fromRgbF(0.18f, 0.18f, 0.18f));
-        else if (!surface_.image().isNull()) painter.drawImage(bounds, surface_.image());
+        if (values_.flatPicture) painter.setBrush(QColor::fromRgbF(0.18f, 0.18f, 0.18f));
+        else if (!surface_.image().isNull()) {
+            QImage picture = surface_.image();  // shares the pixels
+            if (devicePixelRatioF() != 1) picture.setDevicePixelRatio(devicePixelRatioF());
+            painter.setBrush(QBrush(picture));
+        }
+        if (painter.brush().color() != Qt::black || painter.brush().style() == Qt::TexturePattern)
+            painter.drawRoundedRect(bounds, corner, corner);
     }
     if (const auto note = statusNote()) {
         painter.setPen(QColor(255, 255, 255, 204));
@@ -166,7 +170,6 @@ void InputTile::paintEvent(QPaintEvent*) {
                                                        : (Qt::AlignCenter | Qt::TextWordWrap),
                          QString::fromStdString(*note));
     }
-    painter.restore();
 
     const auto border = InputTileRules::border(values_.facts.isLive, values_.facts.isPreview, values_.facts.liveOnAir);
     strokeInside(painter, bounds, corner, borderColor(border.kind, colorSchemeOf(this)), border.width);
