@@ -62,8 +62,14 @@ void BM_InputTile_Paint(benchmark::State& state) {
     };
     refresh();
     int64_t allocations = test::allocationsDuring([&] { store->publish(picture), tile.tick(); });
-    for (auto _ : state) refresh();
+    const int part = int(state.range(0));
+    for (auto _ : state) {
+        if (part == 0) refresh();
+        else if (part == 1) store->publish(picture), tile.tick();  // the picture drawn into the tile's image
+        else tile.render(&target);                                 // the tile's paint alone
+    }
     state.counters["allocations_in_draw"] = double(allocations);
+    state.SetLabel(part == 0 ? "draw and paint" : part == 1 ? "draw" : "paint");
 }
 
 class BareWidget : public QWidget {
@@ -102,7 +108,7 @@ void BM_Memcpy_TilePixels(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_InputTile_Paint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InputTile_Paint)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareWidget_DrawImage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QImage_Scaled)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Memcpy_TilePixels)->Unit(benchmark::kMicrosecond);

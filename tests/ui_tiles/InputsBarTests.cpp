@@ -185,8 +185,12 @@ TEST_F(InputsBarTest, InputOneShowsTheEnginePictureOnlyWhileCaptureOrTheMonitorR
         state->engine.set(engine);
         const auto store = InputsBar::store(*state, input(0));
         EXPECT_EQ(store != nullptr, c.store) << c.what;
-        if (store) EXPECT_EQ(store.get(), &state->liveFrameStore) << c.what;
-        if (c.store) EXPECT_EQ(InputsBar::hasSignal(*state, input(0)), c.hasSignal) << c.what;
+        if (store) {
+            EXPECT_EQ(store.get(), &state->liveFrameStore) << c.what;
+        }
+        if (c.store) {
+            EXPECT_EQ(InputsBar::hasSignal(*state, input(0)), c.hasSignal) << c.what;
+        }
         for (size_t other = 1; other < 4; ++other) {
             EXPECT_EQ(InputsBar::store(*state, input(other)), nullptr) << c.what;
             EXPECT_FALSE(InputsBar::hasSignal(*state, input(other))) << c.what;

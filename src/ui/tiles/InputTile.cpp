@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 
 #include "program/SwitcherInputSetting.h"
@@ -147,20 +148,23 @@ void InputTile::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(rect());
     const double corner = values_.corner;
-    // The picture fills the rounded shape as a brush: cheaper than clipping to a path.
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::black);
-    painter.drawRoundedRect(bounds, corner, corner);
-    if (values_.store) {
-        if (values_.flatPicture) painter.setBrush(QColor::fromRgbF(0.18f, 0.18f, 0.18f));
-        else if (!surface_.image().isNull()) {
-            QImage picture = surface_.image();  // shares the pixels
-            if (devicePixelRatioF() != 1) picture.setDevicePixelRatio(devicePixelRatioF());
-            painter.setBrush(QBrush(picture));
-        }
-        if (painter.brush().color() != Qt::black || painter.brush().style() == Qt::TexturePattern)
-            painter.drawRoundedRect(bounds, corner, corner);
+    // The picture is clipped to the rounded shape as a region (spans, cheap at display rate);
+    // the antialiased border drawn over the edge smooths the corners.
+    if (clipSize_ != size() || clipCorner_ != corner) {
+        QPainterPath shape;
+        shape.addRoundedRect(bounds, corner, corner);
+        clip_ = QRegion(shape.toFillPolygon().toPolygon());
+        clipSize_ = size(), clipCorner_ = corner;
     }
+    painter.save();
+    painter.setClipRegion(clip_);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.fillRect(bounds, Qt::black);
+    if (values_.store) {
+        if (values_.flatPicture) painter.fillRect(bounds, QColor::fromRgbF(0.18f, 0.18f, 0.18f));
+        else if (!surface_.image().isNull()) painter.drawImage(bounds, surface_.image());
+    }
+    painter.restore();
     if (const auto note = statusNote()) {
         painter.setPen(QColor(255, 255, 255, 204));
         painter.setFont(Fonts::text(9));

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include <QRegion>
 #include <QWidget>
 
 #include "audio/SwitcherAudioSetting.h"
@@ -104,6 +105,10 @@ private:
     InputTileActions actions_;
     StoreVideoSurface surface_;
     QPushButton* lookAgain_;
+    /// The rounded shape as a region, for the tile's size and corner.
+    QRegion clip_;
+    QSize clipSize_;
+    double clipCorner_ = -1;
 };
 
 namespace InputTileAccessibility {
