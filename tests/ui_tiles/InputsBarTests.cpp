@@ -333,3 +333,43 @@ TEST_F(InputsBarTest, RemovingAnInputFromItsOwnMenuDropsItsTile) {
 
 }  // namespace
 }  // namespace velmorant
+
+namespace velmorant {
+namespace {
+
+TEST(AddInputTile, DashedOutlineAndItsHelp) {
+    test::FakeAppState state;
+    AddInputTile tile(*state);
+    tile.resize(AddInputTile::tileWidth, 72);
+    EXPECT_EQ(tile.sizeHint().width(), 72);
+    EXPECT_EQ(tile.accessibleName(), "Add Input");
+    EXPECT_EQ(tile.toolTip(), "Add a camera or other input to the switcher (up to 8). With two or more, number keys pick inputs.");
+    QImage image(tile.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    tile.render(&image, {}, {}, QWidget::DrawChildren);
+    // Along the straight part of the top edge: runs of about 4 pixels drawn, 3 left empty.
+    std::vector<int> runs;
+    bool drawn = qAlpha(image.pixel(8, 0)) > 40;
+    int length = 0;
+    for (int x = 8; x < 64; ++x) {
+        const bool here = qAlpha(image.pixel(x, 0)) > 40;
+        if (here == drawn) {
+            ++length;
+            continue;
+        }
+        runs.push_back(drawn ? length : -length);
+        drawn = here, length = 1;
+    }
+    ASSERT_GE(runs.size(), 6u);
+    for (size_t i = 1; i + 1 < runs.size(); ++i) {  // the first and last runs are cut by the window
+        if (runs[i] > 0) EXPECT_NEAR(runs[i], 4, 1) << i;
+        else EXPECT_NEAR(-runs[i], 3, 1) << i;
+    }
+    int inked = 0;
+    for (int y = 12; y < 60; ++y)
+        for (int x = 12; x < 60; ++x) inked += qAlpha(image.pixel(x, y)) > 40;
+    EXPECT_GT(inked, 20) << "the plus and its caption are drawn inside";
+}
+
+}  // namespace
+}  // namespace velmorant
