@@ -175,10 +175,24 @@ void InputTile::paintEvent(QPaintEvent*) {
                          QString::fromStdString(*note));
     }
 
+    // The border is stroked once into an overlay for this size, state and appearance: stroking
+    // a rounded rectangle antialiased costs far more than blitting it at display rate.
     const auto border = InputTileRules::border(values_.facts.isLive, values_.facts.isPreview, values_.facts.liveOnAir);
-    strokeInside(painter, bounds, corner, borderColor(border.kind, colorSchemeOf(this)), border.width);
-    if (border.innerRing)
-        strokeInside(painter, bounds.adjusted(3, 3, -3, -3), std::max(0.0, corner - 2), QColor(255, 255, 255, 140), 1);
+    const QColor color = borderColor(border.kind, colorSchemeOf(this));
+    const double scale = devicePixelRatioF();
+    const QSize pixels(int(std::lround(width() * scale)), int(std::lround(height() * scale)));
+    if (borderOverlay_.size() != pixels || borderKey_ != std::tuple(int(border.kind), color.rgba(), corner, scale)) {
+        borderOverlay_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        borderOverlay_.setDevicePixelRatio(scale);
+        borderOverlay_.fill(Qt::transparent);
+        QPainter overlay(&borderOverlay_);
+        overlay.setRenderHint(QPainter::Antialiasing);
+        strokeInside(overlay, bounds, corner, color, border.width);
+        if (border.innerRing)
+            strokeInside(overlay, bounds.adjusted(3, 3, -3, -3), std::max(0.0, corner - 2), QColor(255, 255, 255, 140), 1);
+        borderKey_ = std::tuple(int(border.kind), color.rgba(), corner, scale);
+    }
+    painter.drawImage(QPointF(0, 0), borderOverlay_);
 }
 
 void InputTile::mousePressEvent(QMouseEvent* event) {

@@ -7,7 +7,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 
+#include <QImage>
 #include <QRegion>
 #include <QWidget>
 
@@ -109,6 +111,9 @@ private:
     QRegion clip_;
     QSize clipSize_;
     double clipCorner_ = -1;
+    /// The tally border drawn once for (kind, colour, corner, scale) at the tile's size.
+    QImage borderOverlay_;
+    std::tuple<int, QRgb, double, double> borderKey_{-1, 0, 0, 0};
 };
 
 namespace InputTileAccessibility {
