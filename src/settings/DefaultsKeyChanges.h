@@ -4,7 +4,7 @@
 // (a resize handle, the workspaces, a menu) reaches every reader at once whoever wrote it.
 // Listeners run on the writing thread after the store's own lock is released; the interface
 // writes its keys on the main thread. A write that leaves the value as it was is announced
-// too: listeners compare if they care.
+// too (listeners compare if they care); removing a key that holds nothing may announce nothing.
 #include <functional>
 #include <string>
 #include <string_view>
