@@ -11,6 +11,7 @@
 
 #include "base/Json.h"
 #include "diagnostics/AppLog.h"
+#include "settings/DefaultsKeyChanges.h"
 
 namespace velmorant {
 
@@ -45,6 +46,7 @@ void DefaultsStore::set(std::string_view key, nlohmann::json value) {
     }
     keepNonFiniteAsText(value);
     store(key, std::move(value));
+    DefaultsKeyChanges::announce(*this, key);
 }
 
 std::optional<nlohmann::json> InMemoryDefaultsStore::object(std::string_view key) const {
@@ -60,13 +62,19 @@ void InMemoryDefaultsStore::store(std::string_view key, nlohmann::json value) {
 }
 
 void InMemoryDefaultsStore::remove(std::string_view key) {
-    std::lock_guard lock(mutex_);
-    if (auto it = values_.find(key); it != values_.end()) values_.erase(it);
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = values_.find(key); it != values_.end()) values_.erase(it);
+    }
+    DefaultsKeyChanges::announce(*this, key);
 }
 
 void InMemoryDefaultsStore::clear() {
-    std::lock_guard lock(mutex_);
-    values_.clear();
+    {
+        std::lock_guard lock(mutex_);
+        values_.clear();
+    }
+    DefaultsKeyChanges::announceAll(*this);
 }
 
 std::vector<std::string> InMemoryDefaultsStore::keys() const {
@@ -149,15 +157,21 @@ void JsonFileDefaultsStore::releaseWrites(std::string_view key) {
 }
 
 void JsonFileDefaultsStore::remove(std::string_view key) {
-    std::lock_guard lock(mutex_);
-    if (values_.erase(std::string(key)) == 0) return;
-    persistLocked();
+    {
+        std::lock_guard lock(mutex_);
+        if (values_.erase(std::string(key)) == 0) return;
+        persistLocked();
+    }
+    DefaultsKeyChanges::announce(*this, key);
 }
 
 void JsonFileDefaultsStore::clear() {
-    std::lock_guard lock(mutex_);
-    values_ = nlohmann::json::object();
-    persistLocked();
+    {
+        std::lock_guard lock(mutex_);
+        values_ = nlohmann::json::object();
+        persistLocked();
+    }
+    DefaultsKeyChanges::announceAll(*this);
 }
 
 std::vector<std::string> JsonFileDefaultsStore::keys() const {

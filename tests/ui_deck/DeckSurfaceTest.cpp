@@ -82,6 +82,22 @@ TEST(DeckSurface, CollapsedOrUndockedMixerHasNoHandle) {
     }
 }
 
+TEST(DeckSurface, AnyWriterOfTheInputsHeightResizesTheBarAtOnce) {
+    test::FakeAppState model;
+    DeckSurface deck(*model, placeholders());
+    show(deck, 1400, 1000);
+    ASSERT_EQ(deck.inputsBar()->height(), 72);
+    const auto gapBelow = [&] { return deck.bracketBand()->y() - (deck.inputsBar()->y() + deck.inputsBar()->height()); };
+    const int gap = gapBelow();
+    // A workspace, the size menu or another window writes the store itself.
+    model->settings().defaults()->set(Keys::inputsHeightKey, 120.0);
+    EXPECT_EQ(deck.inputsBar()->height(), 120);
+    EXPECT_EQ(gapBelow(), gap) << "the rows below move with it";
+    model->settings().defaults()->remove(Keys::inputsHeightKey);
+    EXPECT_EQ(deck.inputsBar()->height(), 72);
+    EXPECT_EQ(gapBelow(), gap);
+}
+
 TEST(DeckSurface, StageDividerAndInputsHandleResizeTheirAreas) {
     test::FakeAppState model;
     DeckSurface deck(*model, placeholders());

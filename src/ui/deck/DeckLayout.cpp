@@ -46,11 +46,7 @@ double handedStageLimit(double chosenStageHeight, double limit) {
     return std::min(chosen, limit);
 }
 
-double inputsHeight(double chosenInputsHeight, bool compact) {
-    if (chosenInputsHeight > 0)
-        return std::clamp(chosenInputsHeight, DeckLayout::minimumInputsHeight, DeckLayout::maximumInputsHeight);
-    return compact ? DeckLayout::inputsHeightCompact : DeckLayout::inputsHeightRegular;
-}
+double inputsHeight(double chosenInputsHeight, bool compact) { return InputTileSizes::barHeight(chosenInputsHeight, compact); }
 
 double mixerMaximumWidth(double deckWidth) { return std::max(deckWidth - 392, DeckLayout::minimumMixerWidth); }
 

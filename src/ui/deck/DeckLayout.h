@@ -15,6 +15,7 @@
 #include <QRectF>
 
 #include "app/Workspace.h"
+#include "ui/tiles/InputTileSize.h"
 
 class QWidget;
 
@@ -86,8 +87,10 @@ struct DeckFlags {
 struct DeckLayout {
     static constexpr double compactBelow = 1120;
     static constexpr double minimumStageHeight = 160;
-    static constexpr double minimumInputsHeight = 58, maximumInputsHeight = 200;
-    static constexpr double inputsHeightRegular = 72, inputsHeightCompact = 58;
+    static constexpr double minimumInputsHeight = InputTileSizes::minimumHeight,
+                            maximumInputsHeight = InputTileSizes::maximumHeight;
+    static constexpr double inputsHeightRegular = InputTileSizes::regularHeight,
+                            inputsHeightCompact = InputTileSizes::compactHeight;
     static constexpr double minimumMixerWidth = 150;
     static constexpr double collapsedMixerWidth = 38;
     /// The mixer handle's column, and the spacer that replaces it while the mixer is collapsed.

@@ -1,7 +1,5 @@
 #include "ui/deck/DeckPlaceholders.h"
 
-#include <cmath>
-
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -40,29 +38,6 @@ BracketBand::BracketBand(AppState& state, QWidget* parent) : DeckPlaceholder("Br
 void BracketBand::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     paintStandInPanel(*this, painter);
-}
-
-// ---- InputsBar
-
-InputsBar::InputsBar(AppState& state, QWidget* parent) : DeckPlaceholder("InputsBar", 72, parent), state_(state) {
-    refresh();
-}
-
-double InputsBar::tileHeight() const {
-    return DeckRules::inputsHeight(DeckStoredSizes::read(*state_.settings().defaults()).chosenInputsHeight, compact_);
-}
-
-void InputsBar::refresh() {
-    const int height = int(std::lround(tileHeight()));
-    if (height == preferredHeight_) return;
-    preferredHeight_ = height;
-    updateGeometry();
-}
-
-void InputsBar::setDeckEnvironment(const DeckLayoutEnv& environment) {
-    if (environment.compact == compact_) return;
-    compact_ = environment.compact;
-    refresh();
 }
 
 }  // namespace velmorant

@@ -8,7 +8,6 @@
 #include <QWidget>
 
 #include "app/AppState.h"
-#include "ui/deck/DeckLayout.h"
 #include "ui/delay/DelayControlsRow.h"
 #include "ui/kit/ShelfTab.h"
 
@@ -23,20 +22,6 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     int preferredHeight_;
-};
-
-/// The input tiles: as tall as "deck.inputs.height" says, by the deck's rule.
-class InputsBar : public DeckPlaceholder, public DeckEnvironmentReader {
-public:
-    InputsBar(AppState& state, QWidget* parent = nullptr);
-    void setDeckEnvironment(const DeckLayoutEnv& environment) override;
-    /// Reads the stored height again.
-    void refresh();
-    double tileHeight() const;
-
-private:
-    AppState& state_;
-    bool compact_ = false;
 };
 
 /// Until the band is built, the delay's controls in a plain row.

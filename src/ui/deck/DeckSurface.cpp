@@ -1,5 +1,8 @@
 #include "ui/deck/DeckSurface.h"
 
+#include "settings/DefaultsKeyChanges.h"
+#include "ui/tiles/InputTileSize.h"
+
 #include <limits>
 
 #include <QEvent>
@@ -81,6 +84,11 @@ DeckSurface::DeckSurface(AppState& state, Options options, QWidget* parent)
     divider_->setObjectName("stageDivider");
 
     operatorModeConnection_ = state_.settings().operatorMode.connect([this](bool) { operatorModeChanged(); });
+    // Any writer of the bar's height (the handle, a workspace, the size menus) resizes it at once.
+    inputsHeightConnection_ = DefaultsKeyChanges::observe(*state_.settings().defaults(), InputTileSizes::heightKey, [this] {
+        if (DeckStoredSizes::read(*state_.settings().defaults()).chosenInputsHeight != sizing_.sizes().chosenInputsHeight)
+            refresh();
+    });
     relayout();
 }
 
@@ -107,8 +115,7 @@ void DeckSurface::relayout() {
 
     // The deck values first: the views size themselves from them.
     stage_->setDeckEnvironment(layout_.env);
-    inputs_->setDeckEnvironment(layout_.env);
-    inputs_->refresh();
+    inputs_->setCompact(layout_.env.compact);
     for (auto* reader : findChildren<QWidget*>())
         if (auto* other = dynamic_cast<DeckEnvironmentReader*>(reader); other && reader != stage_ && reader != inputs_)
             other->setDeckEnvironment(layout_.env);

@@ -19,6 +19,7 @@
 #include "ui/deck/StageView.h"
 #include "ui/kit/ShelfTab.h"
 #include "ui/mixer/AudioMixerView.h"
+#include "ui/tiles/InputsBar.h"
 
 class QGraphicsOpacityEffect;
 class QPropertyAnimation;
@@ -101,6 +102,7 @@ private:
     DeckResizeHandle* mixerHandle_;
     StageTimelineDivider* divider_;
     Connection operatorModeConnection_;
+    Connection inputsHeightConnection_;
     Connection stageHeightConnection_;
 };
 

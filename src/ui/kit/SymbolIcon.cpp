@@ -62,6 +62,7 @@ constexpr std::array table{
     Entry{"arrow.up.left.and.arrow.down.right", 0xE5D0},       // fullscreen
     Entry{"clock", 0xE8B5},                                    // schedule
     Entry{"play.fill", 0xE037},                                // play_arrow
+    Entry{"play.rectangle.fill", 0xE41B},                      // slideshow
     Entry{"pause.fill", 0xE034},                               // pause
     Entry{"folder", 0xE2C7},                                   // folder
     Entry{"square.and.arrow.up", 0xE2C6},                      // file_upload
@@ -147,7 +148,10 @@ std::vector<std::string_view> namesInUse() {
         "info.circle", "slider.horizontal.3", "arrow.left.arrow.right",
         // The audio mixer's header and its collapsed column.
         "chevron.right", "chevron.left", "macwindow.on.rectangle", "rectangle.righthalf.inset.filled",
-        "arrow.down.right.and.arrow.up.left", "arrow.up.left.and.arrow.down.right"};
+        "arrow.down.right.and.arrow.up.left", "arrow.up.left.and.arrow.down.right",
+
+        // The inputs bar's download tile.
+        "play.rectangle.fill"};
 }
 
 QFont font(int pixelSize) {

@@ -1,0 +1,51 @@
+#include "ui/tiles/AddInputTile.h"
+
+#include <QMenu>
+#include <QPainter>
+
+#include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/Theme.h"
+#include "ui/tiles/AddInputMenu.h"
+#include "ui/tiles/TileOutline.h"
+
+namespace velmorant {
+
+AddInputTile::AddInputTile(AppState& state, QWidget* parent) : QToolButton(parent), state_(state) {
+    setObjectName("AddInputTile");
+    setPopupMode(QToolButton::InstantPopup);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    setFixedWidth(tileWidth);
+    setFocusPolicy(Qt::NoFocus);
+    setAccessibleName("Add Input");
+    setToolTip(QString("Add a camera or other input to the switcher (up to %1). With two or more, number keys pick inputs.")
+                   .arg(inputLimit));
+    auto* menu = new QMenu(this);
+    connect(menu, &QMenu::aboutToShow, this, [this] { rebuildMenu(); });
+    setMenu(menu);
+}
+
+void AddInputTile::rebuildMenu() { AddInputMenu::fill(*menu(), state_); }
+
+QSize AddInputTile::sizeHint() const { return {tileWidth, 72}; }
+
+void AddInputTile::paintEvent(QPaintEvent*) {
+    // The face is drawn here in full: no button bevel and no menu arrow.
+    QPainter painter(this);
+    const QColor secondary = Theme::secondary(colorSchemeOf(this));
+    const QRectF bounds(rect());
+    TileOutline::paint(painter, bounds, secondary);
+    const QFont caption = Fonts::text(9);
+    const double captionHeight = QFontMetricsF(caption).height();
+    const double symbol = 18, spacing = 2;
+    const double top = (bounds.height() - symbol - spacing - captionHeight) / 2;
+    painter.setRenderHint(QPainter::Antialiasing);
+    SymbolIcon::paint(painter, QRectF((bounds.width() - symbol) / 2, top, symbol, symbol), "plus", secondary);
+    painter.setPen(secondary);
+    painter.setFont(caption);
+    painter.drawText(QRectF(0, top + symbol + spacing, bounds.width(), captionHeight), Qt::AlignHCenter | Qt::AlignTop,
+                     "Add Input");
+}
+
+}  // namespace velmorant

@@ -1,0 +1,124 @@
+#pragma once
+// The tile of one switcher input: its live picture framed by its tally border, the note that
+// says why there is no picture, a click for Preview, a double click for its settings and a
+// context menu of every other action on it. The tile keeps no model state: the inputs bar hands
+// it plain values and the callbacks behind its clicks, and updates them in place, so the tile
+// (and its picture surface) lives as long as its input.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <tuple>
+
+#include <QImage>
+#include <QRegion>
+#include <QWidget>
+
+#include "audio/SwitcherAudioSetting.h"
+#include "program/MediaInputOptions.h"
+#include "ui/tiles/InputTileRules.h"
+#include "ui/tiles/StoreVideoSurface.h"
+
+class QMenu;
+class QPushButton;
+
+namespace velmorant {
+
+class DefaultsStore;
+
+/// What a tile shows.
+struct InputTileValues {
+    InputTileFacts facts;
+    std::shared_ptr<VideoFrameStore> store;
+    bool angleRecording = false;
+    bool metering = false;
+    bool mixApplies = false;
+    bool soloed = false;
+    /// Whether the input is recorded on its own for replay; none for media and replay inputs.
+    std::optional<bool> recordsForReplay;
+    /// A flat grey instead of the live picture (interface snapshot runs).
+    bool flatPicture = false;
+    double maxWidth = 128;
+    double corner = 6;
+};
+
+/// What the tile's clicks and menu items do. An empty `onRemove` or `onRecordThis` means the
+/// input offers no such action.
+struct InputTileActions {
+    std::function<void()> onSolo;
+    std::function<void(const SwitcherAudioSetting&)> onAudio;
+    std::function<void()> onPreview, onCut, onFade, onRename, onSettings, onSelectInputOne;
+    std::function<void()> onRemove;
+    std::function<void(bool)> onRecordsForReplay;
+    std::function<void(bool)> onRecordThis;
+};
+
+/// What the menu reads and does on the model directly.
+struct InputTileModel {
+    /// The media input's options; none when the input is no media input.
+    std::function<std::optional<MediaInputOptions>(const Uuid&)> mediaInputOptions;
+    std::function<bool(const Uuid&)> mediaInputLoops;
+    std::function<void(const Uuid&, bool)> setMediaInputLoops, setMediaInputAutoPlay;
+    /// Looks for devices again (a replugged cable, a network source back).
+    std::function<void()> lookForDevices;
+    /// The store of "deck.inputs.height", for the size menu.
+    DefaultsStore* defaults = nullptr;
+};
+
+class InputTile : public QWidget {
+public:
+    InputTile(InputTileModel model, QWidget* parent = nullptr);
+    ~InputTile() override;
+
+    /// Shows new values; redraws only what changed, and the picture only for another store.
+    void setValues(InputTileValues values);
+    void setActions(InputTileActions actions) { actions_ = std::move(actions); }
+    const InputTileValues& values() const { return values_; }
+    const InputTileActions& actions() const { return actions_; }
+
+    /// One display refresh: draws the store's latest picture when it changed; true when it drew.
+    bool tick();
+    const StoreVideoSurface& surface() const { return surface_; }
+
+    /// The context menu as it would open now (for the context menu event, and for tests).
+    std::unique_ptr<QMenu> buildMenu();
+    /// Shows a built menu; by default a popup at the pointer. Tests read it instead.
+    std::function<void(std::unique_ptr<QMenu>)> presentMenu;
+
+    std::optional<std::string> statusNote() const { return InputTileRules::statusNote(values_.facts); }
+    QPushButton* lookAgainButton() const { return lookAgain_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void placeLookAgain();
+    QRectF noteRect() const;
+
+    InputTileModel model_;
+    InputTileValues values_;
+    InputTileActions actions_;
+    StoreVideoSurface surface_;
+    QPushButton* lookAgain_;
+    /// The rounded shape as a region, for the tile's size and corner.
+    QRegion clip_;
+    QSize clipSize_;
+    double clipCorner_ = -1;
+    /// The tally border drawn once for (kind, colour, corner, scale) at the tile's size.
+    QImage borderOverlay_;
+    std::tuple<int, QRgb, double, double> borderKey_{-1, 0, 0, 0};
+};
+
+namespace InputTileAccessibility {
+/// Registers the tile's accessibility interface (once per program; later calls do nothing).
+void install();
+}  // namespace InputTileAccessibility
+
+}  // namespace velmorant

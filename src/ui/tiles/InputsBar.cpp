@@ -1,0 +1,347 @@
+#include "ui/tiles/InputsBar.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "app/AppState.h"
+#include "program/SwitcherDeviceBase.h"
+#include "program/SwitcherInputSetting.h"
+#include "settings/DefaultsKeyChanges.h"
+#include "settings/RunMode.h"
+#include "ui/kit/AccessibilityHeading.h"
+#include "ui/tiles/AddInputTile.h"
+#include "ui/tiles/InputTileSize.h"
+#include "ui/tiles/YouTubeInputDownloadTile.h"
+
+namespace velmorant {
+
+namespace {
+
+constexpr int barSpacing = 8, tileSpacing = 6;
+
+SwitcherDeviceBase* runningSwitcher(const AppState& state) {
+    const auto& services = state.services.get();
+    return services ? dynamic_cast<SwitcherDeviceBase*>(services->switcher()) : nullptr;
+}
+
+bool monitorOnly(const EngineStatus& engine) { return engine.monitorState.isActive() && !engine.captureState.isActive(); }
+
+}  // namespace
+
+InputsBar::InputsBar(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+    setObjectName("InputsBar");
+    setAccessibleName("Inputs");
+    // Announced as a heading, behind the row at its top-left corner.
+    auto* heading = new AccessibilityHeading("Inputs", this);
+    heading->lower();
+
+    auto* bar = new QHBoxLayout(this);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(barSpacing);
+    row_ = new QHBoxLayout;
+    row_->setContentsMargins(0, 0, 0, 0);
+    row_->setSpacing(tileSpacing);
+    bar->addLayout(row_);
+    bar->addStretch(1);
+    // The overlay bar takes this place when it is built.
+    overlayBar_ = new QWidget(this);
+    overlayBar_->setObjectName("OverlayBar");
+    overlayBar_->setFixedWidth(0);
+    bar->addWidget(overlayBar_);
+
+    add_ = new AddInputTile(state_, this);
+    download_ = new YouTubeInputDownloadTile(
+        {[this] {
+             state_.youTubeInputPrefill.set(std::nullopt);
+             state_.isYouTubeInputSheetPresented.set(true);
+         },
+         [this] { state_.clearYouTubeImport(); }},
+        this);
+    download_->hide();
+
+    refresh_.setTimerType(Qt::PreciseTimer);
+    refresh_.setInterval(16);
+    connect(&refresh_, &QTimer::timeout, this, [this] { tick(); });
+
+    auto later = [this](const auto&) { refresh(); };
+    connections_.add(state_.switcher.connect(later));
+    connections_.add(state_.engine.connect(later));
+    connections_.add(state_.services.connect(later));
+    connections_.add(state_.program.connect(later));
+    connections_.add(state_.youTubeImport.connect(later));
+    connections_.add(state_.replayModel.replayAngles.connect(later));
+    connections_.add(state_.mediaModel.soloInputs.connect(later));
+    connections_.add(state_.settings().recordedInputID.connect(later));
+    connections_.add(DefaultsKeyChanges::observe(*state_.settings().defaults(), InputTileSizes::heightKey,
+                                                 [this] { refresh(); }));
+    refresh();
+}
+
+InputsBar::~InputsBar() = default;
+
+void InputsBar::setCompact(bool compact) {
+    if (compact == compact_) return;
+    compact_ = compact;
+    refresh();
+}
+
+double InputsBar::tileHeight() const {
+    return InputTileSizes::barHeight(InputTileSizes::readChosenHeight(*state_.settings().defaults()), compact_);
+}
+
+QSize InputsBar::sizeHint() const { return {QWidget::sizeHint().width(), int(std::lround(height_))}; }
+
+std::shared_ptr<VideoFrameStore> InputsBar::store(AppState& state, const SwitcherInputState& input) {
+    if (auto* switcher = runningSwitcher(state)) {
+        if (auto store = switcher->frameStore(input.id)) return store;
+    }
+    if (input.id != SwitcherInputSetting::primaryID) return nullptr;
+    const EngineStatus& engine = state.engine();
+    if (engine.captureState.isActive() || monitorOnly(engine))
+        // The model owns its live store for its whole life: share it without owning it.
+        return std::shared_ptr<VideoFrameStore>(std::shared_ptr<void>(), &state.liveFrameStore);
+    return nullptr;
+}
+
+bool InputsBar::hasSignal(const AppState& state, const SwitcherInputState& input) {
+    if (runningSwitcher(state)) return input.hasSignal;
+    if (input.id != SwitcherInputSetting::primaryID) return false;
+    const EngineStatus& engine = state.engine();
+    return (monitorOnly(engine) ? engine.monitorSignal : engine.signal).isLocked();
+}
+
+InputTileValues InputsBar::values(AppState& state, const SwitcherInputState& input, double barHeight) {
+    const SwitcherState& switcher = state.switcher();
+    const EngineStatus& engine = state.engine();
+    const auto recorded = state.settings().recordedInputID();
+    InputTileValues v;
+    InputTileFacts& f = v.facts;
+    f.input = input;
+    f.isLive = switcher.liveID == input.id;
+    f.isPreview = switcher.previewID == input.id && state.switcherCanSwitch();
+    f.liveOnAir = state.switcherLiveIsOnAir();
+    v.store = store(state, input);
+    f.hasStore = v.store != nullptr;
+    f.hasSignal = hasSignal(state, input);
+    f.recording = engine.captureState.isActive();
+    f.showsInputs = monitorOnly(engine);
+    f.heard = state.switcherInputIsHeard(input);
+    f.isRecorded = recorded == input.id;
+    f.recordedInputChosen = recorded.has_value();
+    const auto& angles = state.replayModel.replayAngles();
+    v.angleRecording = std::any_of(angles.begin(), angles.end(), [&](const auto& a) { return a.inputID == input.id; });
+    v.metering = runningSwitcher(state) != nullptr;
+    v.mixApplies = state.switcherMixApplies();
+    v.soloed = state.mediaModel.soloInputs().contains(input.id);
+    if (!InputTileRules::isMediaInput(input) && !InputTileRules::isReplayInput(input))
+        v.recordsForReplay = state.recordsForReplay(input.id);
+    v.flatPicture = RunMode::current().snapshotRun;
+    v.maxWidth = InputTileSizes::maxTileWidth(barHeight);
+    v.corner = InputTileSizes::corner;
+    return v;
+}
+
+InputTileActions InputsBar::actions(const SwitcherInputState& input) {
+    AppState& state = state_;
+    const Uuid id = input.id;
+    InputTileActions a;
+    a.onSolo = [&state, id] { state.toggleSolo(id); };
+    a.onAudio = [&state, id](const SwitcherAudioSetting& audio) { state.setSwitcherAudio(id, audio); };
+    a.onPreview = [&state, id] { state.switcherPreview(id); };
+    a.onCut = [&state, id] { state.switcherCut(id); };
+    a.onFade = [&state, id] {
+        state.switcherPreview(id);
+        state.switcherAuto();
+    };
+    a.onRename = [this, id] {
+        if (auto current = state_.switcherInput(id)) startRename(*current);
+    };
+    a.onSettings = [this, id] { openSettings(id); };
+    a.onSelectInputOne = [&state] { state.isDeviceSheetPresented.set(true); };
+    const bool replay = InputTileRules::isReplayInput(input);
+    if (id != SwitcherInputSetting::primaryID && !replay) a.onRemove = [&state, id] { state.removeSwitcherInput(id); };
+    a.onRecordsForReplay = [&state, id](bool on) { state.setRecordsForReplay(id, on); };
+    if (!replay)
+        a.onRecordThis = [&state, id](bool on) { state.setRecordedInput(on ? std::optional<Uuid>(id) : std::nullopt); };
+    return a;
+}
+
+bool InputsBar::showsAddTile(int64_t inputCount) { return inputCount <= AddInputTile::inputLimit - 1; }
+
+bool InputsBar::showsDownloadTile(const std::optional<YouTubeImportJob>& job) {
+    return job && job->asInput && !job->finishedAssetID;
+}
+
+InputTileModel InputsBar::tileModel() {
+    AppState& state = state_;
+    InputTileModel model;
+    model.mediaInputOptions = [&state](const Uuid& id) { return state.mediaInputOptions(id); };
+    model.mediaInputLoops = [&state](const Uuid& id) { return state.mediaInputLoops(id); };
+    model.setMediaInputLoops = [&state](const Uuid& id, bool on) { state.setMediaInputLoops(id, on); };
+    model.setMediaInputAutoPlay = [&state](const Uuid& id, bool on) { state.setMediaInputAutoPlay(id, on); };
+    model.lookForDevices = [&state] {
+        if (state.deviceManager) state.deviceManager->refresh();
+    };
+    model.defaults = state.settings().defaults().get();
+    return model;
+}
+
+void InputsBar::refresh() {
+    const double height = tileHeight();
+    if (height != height_) {
+        height_ = height;
+        setFixedHeight(int(std::lround(height)));
+        updateGeometry();
+    }
+
+    // Tiles are kept per input id; only the inputs that came or went add or drop a tile.
+    const std::vector<SwitcherInputState>& inputs = state_.switcher().inputs;
+    std::map<Uuid, InputTile*> kept;
+    for (const auto& input : inputs) {
+        InputTile* tile = nullptr;
+        if (auto found = tiles_.find(input.id); found != tiles_.end()) {
+            tile = found->second;
+            tiles_.erase(found);
+        } else {
+            tile = new InputTile(tileModel(), this);
+            tile->setObjectName("InputTile");
+        }
+        tile->setValues(values(state_, input, height_));
+        tile->setActions(actions(input));
+        kept.emplace(input.id, tile);
+    }
+    // A tile may be gone from inside its own menu's action: it goes once that returns.
+    for (auto& [id, tile] : tiles_) {
+        tile->hide();
+        tile->deleteLater();
+    }
+    tiles_ = std::move(kept);
+
+    while (row_->count() > 0) delete row_->takeAt(0);
+    for (const auto& input : inputs) row_->addWidget(tiles_.at(input.id));
+    const auto& job = state_.youTubeImport();
+    const bool downloading = showsDownloadTile(job);
+    if (downloading) {
+        download_->setJob(*job);
+        download_->setCompact(compact_);
+        row_->addWidget(download_);
+    }
+    download_->setVisible(downloading);
+    const bool adding = showsAddTile(state_.switcherInputCount());
+    if (adding) row_->addWidget(add_);
+    add_->setVisible(adding);
+    for (auto& [id, tile] : tiles_) tile->show();
+}
+
+bool InputsBar::tick() {
+    bool drew = false;
+    for (auto& [id, tile] : tiles_) drew = tile->tick() || drew;
+    return drew;
+}
+
+std::vector<InputTile*> InputsBar::tiles() const {
+    std::vector<InputTile*> ordered;
+    for (const auto& input : state_.switcher().inputs)
+        if (auto found = tiles_.find(input.id); found != tiles_.end()) ordered.push_back(found->second);
+    return ordered;
+}
+
+InputTile* InputsBar::tile(const Uuid& id) const {
+    auto found = tiles_.find(id);
+    return found == tiles_.end() ? nullptr : found->second;
+}
+
+AddInputTile* InputsBar::addTile() const { return add_->isVisibleTo(this) ? add_ : nullptr; }
+YouTubeInputDownloadTile* InputsBar::downloadTile() const { return download_->isVisibleTo(this) ? download_ : nullptr; }
+
+void InputsBar::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    const QScreen* current = screen();
+    const double rate = current && current->refreshRate() > 1 ? current->refreshRate() : 60.0;
+    refresh_.setInterval(std::clamp(int(std::lround(1000.0 / rate)), 1, 1000));
+    refresh_.start();
+}
+
+void InputsBar::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    refresh_.stop();
+}
+
+void InputsBar::startRename(const SwitcherInputState& input) {
+    if (renamePrompt_) renamePrompt_->close();
+    auto* prompt = new QDialog(window());
+    prompt->setAttribute(Qt::WA_DeleteOnClose);
+    prompt->setWindowModality(Qt::WindowModal);
+    prompt->setWindowTitle("Rename Input");
+    auto* layout = new QVBoxLayout(prompt);
+    auto* title = new QLabel("Rename Input", prompt);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    layout->addWidget(title);
+    layout->addWidget(new QLabel("The name shows on the tile and in the log.", prompt));
+    renameField_ = new QLineEdit(prompt);
+    renameField_->setPlaceholderText("Name");
+    renameField_->setText(QString::fromStdString(input.name));
+    layout->addWidget(renameField_);
+    auto* buttons = new QDialogButtonBox(prompt);
+    QPushButton* rename = buttons->addButton("Rename", QDialogButtonBox::AcceptRole);
+    rename->setDefault(true);
+    buttons->addButton("Cancel", QDialogButtonBox::RejectRole);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, prompt, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, prompt, &QDialog::reject);
+    // The draft goes to the model as typed: trimming and refusing an empty name are the model's.
+    connect(prompt, &QDialog::accepted, this, [this, id = input.id, field = renameField_] {
+        state_.renameSwitcherInput(id, field->text().toStdString());
+    });
+    connect(prompt, &QDialog::finished, this, [this] { renameField_ = nullptr; });
+    renamePrompt_ = prompt;
+    prompt->open();
+    renameField_->selectAll();
+    renameField_->setFocus();
+}
+
+void InputsBar::openSettings(const Uuid& id) {
+    if (settingsSheet_) settingsSheet_->close();
+    // Until the input settings are built, the sheet names the input and offers its one action.
+    auto* sheet = new QDialog(window());
+    sheet->setObjectName("InputSettingsView");
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setWindowTitle("Input Settings");
+    auto* layout = new QVBoxLayout(sheet);
+    const auto input = state_.switcherInput(id);
+    layout->addWidget(new QLabel(QString::fromStdString(input ? "Input " + std::to_string(input->number) + ": " + input->name
+                                                              : std::string("Input")),
+                                 sheet));
+    if (id == SwitcherInputSetting::primaryID) {
+        auto* choose = new QPushButton("Choose Device for Input 1…", sheet);
+        choose->setObjectName("selectInputOne");
+        layout->addWidget(choose);
+        connect(choose, &QPushButton::clicked, sheet, [this, sheet] {
+            sheet->close();
+            // The picker comes up once the sheet is gone; the wait is kept even if the bar's
+            // sheet closed some other way meanwhile.
+            QTimer::singleShot(selectInputOneDelayMs, this, [this] { state_.isDeviceSheetPresented.set(true); });
+        });
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, sheet);
+    connect(buttons, &QDialogButtonBox::rejected, sheet, &QDialog::reject);
+    layout->addWidget(buttons);
+    connect(sheet, &QDialog::finished, this, [this] { settingsFor_.reset(); });
+    settingsFor_ = id;
+    settingsSheet_ = sheet;
+    sheet->open();
+}
+
+}  // namespace velmorant

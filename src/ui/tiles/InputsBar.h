@@ -1,0 +1,107 @@
+#pragma once
+// The strip of input tiles below the stage: one tile per switcher input in the switcher's
+// order, the tile of a YouTube link becoming an input while it downloads, the add tile while
+// the switcher has room, and the overlay bar at the right end. The bar works out each tile's
+// values and callbacks from the model, keeps each tile (and its picture surface) for as long as
+// its input exists, drives all tiles' pictures from one refresh timer, and owns the rename
+// prompt and the settings sheet the tiles open.
+//
+// Its height is "deck.inputs.height" (automatic when 0 or less); every writer of that key goes
+// through the defaults store, whose change notification resizes the bar at once.
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include "base/Connection.h"
+#include "base/Uuid.h"
+#include "ui/tiles/InputTile.h"
+
+class QHBoxLayout;
+class QLineEdit;
+
+namespace velmorant {
+
+class AppState;
+class AddInputTile;
+class YouTubeInputDownloadTile;
+struct SwitcherInputState;
+struct YouTubeImportJob;
+
+class InputsBar : public QWidget {
+public:
+    explicit InputsBar(AppState& state, QWidget* parent = nullptr);
+    ~InputsBar() override;
+
+    /// The deck's compact layout (an automatic height of 58 instead of 72).
+    void setCompact(bool compact);
+    /// The bar's height now.
+    double tileHeight() const;
+    /// Reads the model and the stored height again and updates the tiles in place.
+    void refresh();
+
+    /// The picture store a tile shows, and its signal flag.
+    static std::shared_ptr<VideoFrameStore> store(AppState& state, const SwitcherInputState& input);
+    static bool hasSignal(const AppState& state, const SwitcherInputState& input);
+    /// What a tile of `input` shows in a bar of height `barHeight`.
+    static InputTileValues values(AppState& state, const SwitcherInputState& input, double barHeight);
+    /// The callbacks of a tile of `input`: model actions, and this bar's prompt and sheet.
+    InputTileActions actions(const SwitcherInputState& input);
+    /// The add tile shows below the input limit (the replay input not counted).
+    static bool showsAddTile(int64_t inputCount);
+    /// The download tile shows for a job that adds an input and has not finished.
+    static bool showsDownloadTile(const std::optional<YouTubeImportJob>& job);
+
+    /// One display refresh for every tile; true when any tile drew.
+    bool tick();
+    bool isRefreshing() const { return refresh_.isActive(); }
+
+    std::vector<InputTile*> tiles() const;
+    InputTile* tile(const Uuid& id) const;
+    AddInputTile* addTile() const;
+    YouTubeInputDownloadTile* downloadTile() const;
+    /// The overlay bar's place at the right end.
+    QWidget* overlayBar() const { return overlayBar_; }
+
+    /// The rename prompt while it is up, and its field.
+    QDialog* renamePrompt() const { return renamePrompt_; }
+    QLineEdit* renameField() const { return renameField_; }
+    /// The settings sheet while it is up, and the input it is for.
+    QDialog* settingsSheet() const { return settingsSheet_; }
+    std::optional<Uuid> settingsFor() const { return settingsFor_; }
+    /// How long the settings sheet's input-1 choice waits before the input picker comes up, so
+    /// the sheet is gone first.
+    static constexpr int selectInputOneDelayMs = 350;
+
+    QSize sizeHint() const override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void startRename(const SwitcherInputState& input);
+    void openSettings(const Uuid& id);
+    InputTileModel tileModel();
+
+    AppState& state_;
+    bool compact_ = false;
+    double height_ = 0;
+    QHBoxLayout* row_;
+    std::map<Uuid, InputTile*> tiles_;
+    YouTubeInputDownloadTile* download_ = nullptr;
+    AddInputTile* add_;
+    QWidget* overlayBar_;
+    QTimer refresh_;
+    QPointer<QDialog> renamePrompt_, settingsSheet_;
+    QLineEdit* renameField_ = nullptr;
+    std::optional<Uuid> settingsFor_;
+    ConnectionBag connections_;
+};
+
+}  // namespace velmorant
