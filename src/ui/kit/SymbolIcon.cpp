@@ -66,6 +66,14 @@ constexpr std::array table{
     Entry{"scissors", 0xE14E},                                 // content_cut
     Entry{"minus", 0xE15B},                                    // remove
     Entry{"plus", 0xE145},                                     // add
+    Entry{"timer", 0xE425},                                    // timer
+    Entry{"checkmark.circle", 0xE92D},                         // check_circle_outline
+    Entry{"tv", 0xE333},                                       // tv
+    Entry{"tv.slash", 0xE647},                                 // tv_off
+    Entry{"macwindow", 0xE069},                                // web_asset
+    Entry{"network", 0xEB2F},                                  // lan
+    Entry{"network.slash", 0xE0CE},                            // portable_wifi_off
+    Entry{"moon.fill", 0xE51C},                                // dark_mode
 };
 
 QString familyLoaded() {
@@ -121,7 +129,9 @@ std::vector<std::string_view> namesInUse() {
         // antenna and the warning triangle).
         "scissors",
         // The delay nudges.
-        "minus", "plus"};
+        "minus", "plus",
+        // The Program monitor's slates and its outputs chip.
+        "timer", "checkmark.circle", "tv", "tv.slash", "macwindow", "network", "network.slash", "moon.fill"};
 }
 
 QFont font(int pixelSize) {

@@ -1,0 +1,77 @@
+#pragma once
+// The small chips laid over the Program and Live pictures: `ClockChip`, a heads-up chip whose
+// text follows the clock positions (the Program clock, the Program and Live timecodes), and
+// `BypassChip`, the capsule that warns while Program bypasses the delay. A chip sets its text
+// only when it changed, so a clock tick that changes nothing repaints nothing.
+#include <memory>
+#include <string>
+
+#include <QWidget>
+
+#include "ui/stage/ClockLeaf.h"
+
+namespace velmorant {
+
+class ElidingLabel;
+class HUDSurface;
+
+class ClockChip : public QWidget {
+public:
+    enum class Face { clock, timecode };
+
+    /// The chip hides while `text` gives the empty text. Its accessible name is `spokenPrefix`
+    /// followed by the text.
+    ClockChip(AppState& state, const char* name, std::string spokenPrefix, ClockLeafFunction text, Face face,
+              bool compact, QWidget* parent = nullptr);
+    ~ClockChip() override;
+
+    /// Evaluates again now (a model value of the text other than the clocks changed).
+    void refresh();
+    std::string text() const;
+    ElidingLabel* label() const { return label_; }
+    /// Paints of the chip's text.
+    int paints() const;
+    void setCompact(bool compact);
+
+private:
+    void apply(const std::string& text);
+
+    std::string spokenPrefix_;
+    Face face_;
+    ElidingLabel* label_;
+    HUDSurface* surface_ = nullptr;
+    std::unique_ptr<ClockLeafBinding> binding_;
+};
+
+class BypassChip : public QWidget {
+public:
+    struct Look {
+        bool red = false;
+        std::string help;
+        std::string redValue;
+        bool small = false;
+        std::string content;
+        bool operator==(const Look&) const = default;
+    };
+
+    static constexpr QColor redFill() { return QColor(192, 0, 19); }
+    /// The width the chip needs for `look` (it never truncates).
+    static int idealWidth(const Look& look);
+
+    explicit BypassChip(QWidget* parent = nullptr);
+    void setLook(Look look);
+    const Look& look() const { return look_; }
+    int paints() const { return paints_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Look look_;
+    int paints_ = 0;
+};
+
+}  // namespace velmorant
