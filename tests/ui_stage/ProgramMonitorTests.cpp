@@ -11,9 +11,9 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "TestSupport.h"
 #include "VideoPictures.h"
 #include "ViewTestSupport.h"
+#include "ui/kit/DisplayTitles.h"
 #include "ui/kit/Theme.h"
 #include "ui/stage/LiveMonitor.h"
 #include "ui/stage/MonitorFrame.h"
@@ -61,7 +61,10 @@ struct CueReset {
     ~CueReset() { DeckCue::shared().delayCued.set(false); }
 };
 
-std::vector<QAction*> entries(QMenu& menu) { return menu.actions(); }
+std::vector<QAction*> entries(QMenu& menu) {
+    const auto actions = menu.actions();
+    return {actions.begin(), actions.end()};
+}
 
 QAction* entry(QMenu& menu, const QString& text) {
     for (QAction* action : menu.actions())
@@ -239,7 +242,8 @@ TEST(BypassChip, RedWhileOnAirCautionOtherwise) {
         QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(&chip);
         ASSERT_NE(a11y, nullptr);
         EXPECT_EQ(a11y->text(QAccessible::Name), "Program bypasses the delay");
-        EXPECT_EQ(a11y->text(QAccessible::Description), c.value);
+        EXPECT_EQ(a11y->role(), QAccessible::StaticText);
+        EXPECT_EQ(a11y->text(QAccessible::Value), c.value);
         EXPECT_EQ(chip.toolTip(), "help");
     }
 }
@@ -303,6 +307,7 @@ TEST(ProgramMonitor, TalliedWellShowsTheOnAirPictureInsideTheBorder) {
     QApplication::processEvents();
     EXPECT_EQ(monitor.tally(), MonitorTally::onAir);
     ASSERT_NE(monitor.surface()->surface(), nullptr);
+    monitor.surface()->surface()->pausesWhenOccluded = false;
     monitor.surface()->surface()->tick();
     const QImage image = monitor.grab().toImage();
     const QRect well = monitor.frame()->well()->geometry();
@@ -406,29 +411,35 @@ TEST(ProgramMonitor, AClockTickRepaintsOnlyTheChipsWhoseTextChangedAndRelaysNoth
     model->settings().operatorMode.set(true);
     model->settings().showTimecodeOverlay.set(true);
     setSource(*model, ProgramSource::editedDelay);
+    model->engine.mutate([](EngineStatus& s) { s.frameRate = FrameRate(1, 50); });
     ClocksSnapshot clocks = model->clocks.snapshot();
     clocks.programFrame = 100;
     clocks.programDate = std::chrono::system_clock::now();
     model->clocks.apply(clocks);
+    model->delayEditsModel.programMuted.set(true);
     ProgramMonitor monitor(*model, false, std::nullopt, true);
     monitor.resize(640, 400);
     monitor.show();
     QApplication::processEvents();
+    QApplication::processEvents();
     ASSERT_FALSE(monitor.clockChip()->isHidden());
+    ASSERT_FALSE(monitor.outputsChip()->isHidden());
     ASSERT_FALSE(monitor.timecodeChip()->isHidden());
     EXPECT_EQ(monitor.clockChip()->accessibleName().toStdString(), "Program clock " + monitor.clockChip()->text());
-    EXPECT_EQ(monitor.timecodeChip()->accessibleName().toStdString(), "Program timecode 00:00:01:40");
+    EXPECT_EQ(monitor.timecodeChip()->accessibleName().toStdString(), "Program timecode 00:00:02:00");
 
     const int clockPaints = monitor.clockChip()->paints(), timecodePaints = monitor.timecodeChip()->paints(),
-              framePaints = monitor.frame()->framePaints(), derivations = monitor.derivations();
+              outputsPaints = monitor.outputsChip()->paints(), derivations = monitor.derivations();
     LayoutRequests layouts(&monitor);
     clocks.programFrame = 101;  // the timecode's text changes, the clock's does not
     model->clocks.apply(clocks);
     QApplication::processEvents();
-    EXPECT_EQ(monitor.timecodeChip()->text(), "00:00:01:41");
+    EXPECT_EQ(monitor.timecodeChip()->text(), "00:00:02:01");
     EXPECT_GT(monitor.timecodeChip()->paints(), timecodePaints);
     EXPECT_EQ(monitor.clockChip()->paints(), clockPaints);
-    EXPECT_EQ(monitor.frame()->framePaints(), framePaints);
+    // The chips are translucent: the picture beneath the changed chip repaints with it, but no
+    // other chip does.
+    EXPECT_EQ(monitor.outputsChip()->paints(), outputsPaints);
     EXPECT_EQ(monitor.derivations(), derivations);
     EXPECT_EQ(layouts.count, 0);
 

@@ -1,11 +1,12 @@
 #include "ui/stage/ProgramChips.h"
 
+#include <algorithm>
+
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 
-#include "ui/kit/ElidingLabel.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/Theme.h"
@@ -33,8 +34,9 @@ constexpr int bypassPadX = 8, bypassPadY = 4, bypassIconGap = 4;
 
 ClockChip::ClockChip(AppState& state, const char* name, std::string spokenPrefix, ClockLeafFunction text, Face face,
                      bool compact, QWidget* parent)
-    : QWidget(parent), spokenPrefix_(std::move(spokenPrefix)), face_(face), label_(new ElidingLabel) {
+    : QWidget(parent), spokenPrefix_(std::move(spokenPrefix)), face_(face), label_(new PaintCounted<QLabel>) {
     setObjectName(name);
+    label_->setTextFormat(Qt::PlainText);
     label_->setFont(chipFont(face_, compact));
     label_->setStyleSheet("QLabel { color: white; }");
     label_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -49,10 +51,23 @@ ClockChip::ClockChip(AppState& state, const char* name, std::string spokenPrefix
 ClockChip::~ClockChip() = default;
 
 void ClockChip::apply(const std::string& text) {
-    label_->setText(QString::fromStdString(text));
+    const QString shown = QString::fromStdString(text);
+    const QFontMetrics metrics(label_->font());
+    const int width = metrics.horizontalAdvance(shown);
+    if (width > width_ || label_->height() != metrics.height()) {
+        // Grows to the widest text seen; a fixed size keeps the layouts around it untouched.
+        width_ = std::max(width_, width);
+        label_->setFixedSize(width_, metrics.height());
+        surface_->layout()->invalidate();
+        setFixedSize(layout()->sizeHint());
+    }
+    label_->setText(shown);
     setAccessibleName(QString::fromStdString(spokenPrefix_ + text));
-    // Showing or hiding only happens when the chip's text comes or goes, not on a tick.
-    if (isHidden() != text.empty()) setHidden(text.empty());
+    // Shown or hidden only when the text comes or goes, not on a tick.
+    if (empty_ != text.empty()) {
+        empty_ = text.empty();
+        setHidden(*empty_);
+    }
 }
 
 void ClockChip::refresh() { binding_->refresh(); }
@@ -65,6 +80,8 @@ void ClockChip::setCompact(bool compact) {
     label_->setFont(chipFont(face_, compact));
     const int horizontal = compact ? 6 : 8, vertical = compact ? 2 : 4;
     surface_->layout()->setContentsMargins(horizontal, vertical, horizontal, vertical);
+    width_ = 0;
+    apply(binding_->text());
 }
 
 // ---- BypassChip
@@ -72,6 +89,7 @@ void ClockChip::setCompact(bool compact) {
 BypassChip::BypassChip(QWidget* parent) : QWidget(parent) {
     setObjectName("BypassChip");
     setAttribute(Qt::WA_TranslucentBackground);
+    installMixerAccessibility();
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -87,9 +105,12 @@ void BypassChip::setLook(Look look) {
     look_ = std::move(look);
     setToolTip(QString::fromStdString(look_.help));
     setAccessibleName(QString::fromStdString(look_.content));
-    setAccessibleDescription(look_.red ? QString::fromStdString(look_.redValue) : QString());
     if (resized) updateGeometry();
     update();
+}
+
+QString BypassChip::accessibleValueText() const {
+    return look_.red ? QString::fromStdString(look_.redValue) : QString();
 }
 
 QSize BypassChip::sizeHint() const {

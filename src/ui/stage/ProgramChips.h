@@ -4,15 +4,18 @@
 // `BypassChip`, the capsule that warns while Program bypasses the delay. A chip sets its text
 // only when it changed, so a clock tick that changes nothing repaints nothing.
 #include <memory>
+#include <optional>
 #include <string>
 
+#include <QLabel>
 #include <QWidget>
 
+#include "ui/mixer/MixerAccessibility.h"
 #include "ui/stage/ClockLeaf.h"
+#include "ui/stage/MonitorFrame.h"
 
 namespace velmorant {
 
-class ElidingLabel;
 class HUDSurface;
 
 class ClockChip : public QWidget {
@@ -28,7 +31,7 @@ public:
     /// Evaluates again now (a model value of the text other than the clocks changed).
     void refresh();
     std::string text() const;
-    ElidingLabel* label() const { return label_; }
+    QLabel* label() const { return label_; }
     /// Paints of the chip's text.
     int paints() const;
     void setCompact(bool compact);
@@ -38,12 +41,17 @@ private:
 
     std::string spokenPrefix_;
     Face face_;
-    ElidingLabel* label_;
+    std::optional<bool> empty_;
+    /// The widest text so far: the chip keeps its width, so a new text moves nothing.
+    int width_ = 0;
+    /// Transparent: the chip's capsule shows through it.
+    PaintCounted<QLabel>* label_;
     HUDSurface* surface_ = nullptr;
     std::unique_ptr<ClockLeafBinding> binding_;
 };
 
-class BypassChip : public QWidget {
+/// One static-text element: its name the title, its value `redValue` while red, else empty.
+class BypassChip : public QWidget, public AccessibleValueSource {
 public:
     struct Look {
         bool red = false;
@@ -65,6 +73,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
+    QString accessibleValueText() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -51,7 +51,11 @@ protected:
         QPainter painter(this);
         SafeAreaGuides::paint(painter, QRectF(rect()));
     }
-    void resizeEvent(QResizeEvent*) override { monitor_->placeOverlay(); }
+    void resizeEvent(QResizeEvent*) override {
+        // The bypass chip's long or short title depends on the width.
+        monitor_->refreshBypass();
+        monitor_->placeOverlay();
+    }
 
 private:
     ProgramMonitor* monitor_;
@@ -145,6 +149,10 @@ ProgramMonitor::ProgramMonitor(AppState& state, bool compact, std::optional<Date
     connections_.push_back(state_.clocks.connect(Field::liveFrame, [this] {
         if (slate_ && frame_->slateView()) frame_->slateView()->refresh();
     }));
+    // The summary names the running delay, which moves with the clock.
+    summary_ = std::make_unique<ClockLeafBinding>(
+        state_, ClockLeafFunction{{Field::delayFrames}, [](const AppState& s) { return s.programAccessibilitySummary(); }},
+        [this](const std::string& text) { setAccessibleName(QString::fromStdString(text)); });
     lastSource_ = state_.program().source;
     modelChanged();
 }
@@ -214,7 +222,7 @@ void ProgramMonitor::modelChanged() {
     }
     refreshBypass();
     applyBanner();
-    setAccessibleName(QString::fromStdString(state_.programAccessibilitySummary()));
+    if (summary_) summary_->refresh();
     placeOverlay();
 }
 

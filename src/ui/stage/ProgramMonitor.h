@@ -25,6 +25,7 @@ class QMessageBox;
 namespace velmorant {
 
 class BypassChip;
+class ClockLeafBinding;
 class ClockChip;
 class FitChooser;
 class MonitorFrame;
@@ -128,6 +129,7 @@ private:
     LiveMediaBar* mediaBar_ = nullptr;
     QTimer bypassTick_;
     QPointer<QMessageBox> question_;
+    std::unique_ptr<ClockLeafBinding> summary_;
     int derivations_ = 0;
     std::vector<Connection> connections_;
 };
