@@ -361,6 +361,8 @@ void ProgramMonitor::confirmStartNow(const std::string& message) {
     box->open();
 }
 
+QMessageBox* ProgramMonitor::startNowQuestion() const { return question_.data(); }
+
 int ProgramMonitor::heightForWidth(int width) const { return frame_->heightForWidth(width); }
 
 void ProgramMonitor::resizeEvent(QResizeEvent* event) {

@@ -57,7 +57,7 @@ public:
     /// Asks "Start the program now?" with `message`; the answer "Start Now" starts the delay.
     void confirmStartNow(const std::string& message);
     /// The open question; none while it is not asked.
-    QMessageBox* startNowQuestion() const { return question_; }
+    QMessageBox* startNowQuestion() const;
 
     bool flash() const { return flash_; }
     std::optional<Date> holdStartedAt() const { return holdStartedAt_; }
