@@ -236,11 +236,6 @@ void LiveMonitor::resizeEvent(QResizeEvent* event) {
     frame_->setGeometry(rect());
 }
 
-void LiveMonitor::contextMenuEvent(QContextMenuEvent* event) {
-    if (!contextEntries_) return;
-    QMenu menu(this);
-    contextEntries_(menu);
-    if (!menu.isEmpty()) menu.exec(event->globalPos());
-}
+void LiveMonitor::contextMenuEvent(QContextMenuEvent* event) { execContextEntries(this, contextEntries_, event->globalPos()); }
 
 }  // namespace velmorant

@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -87,6 +88,13 @@ protected:
 private:
     MonitorFrame* frame_;
 };
+
+void execContextEntries(QWidget* owner, const std::function<void(QMenu&)>& entries, const QPoint& at) {
+    if (!entries) return;
+    QMenu menu(owner);
+    entries(menu);
+    if (!menu.isEmpty()) menu.exec(at);
+}
 
 // ---- MonitorFrame
 
