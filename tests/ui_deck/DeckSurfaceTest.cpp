@@ -9,6 +9,8 @@
 #include "ui/deck/DeckResizeHandle.h"
 #include "ui/deck/DeckSurface.h"
 #include "ui/deck/StageTimelineDivider.h"
+#include "ui/stage/LiveMonitor.h"
+#include "ui/stage/ProgramMonitor.h"
 #include "ui/stage/StageStandIns.h"
 #include "ui/stage/VideoSurfaceHost.h"
 

@@ -9,6 +9,8 @@
 #include "ui/deck/DeckResizeHandle.h"
 #include "ui/deck/StageView.h"
 #include "ui/stage/PreviewMonitor.h"
+#include "ui/stage/LiveMonitor.h"
+#include "ui/stage/ProgramMonitor.h"
 #include "ui/stage/StageStandIns.h"
 
 namespace velmorant {

@@ -7,7 +7,11 @@
 #include "settings/SettingsReaders.h"
 #include "ui/deck/DeckResizeHandle.h"
 #include "ui/mixer/AudioMetersPanel.h"
+#include "ui/stage/LiveMonitor.h"
+#include "ui/stage/MeterStrip.h"
 #include "ui/stage/PreviewMonitor.h"
+#include "ui/stage/ProgramMonitor.h"
+#include "ui/stage/ProgramStageRules.h"
 #include "ui/stage/StageStandIns.h"
 
 namespace velmorant {
@@ -25,7 +29,7 @@ StageView::StageView(AppState& state, bool placeholderPictures, QWidget* parent)
     take_ = new TakeColumn(bypassSince_, this);
     live_ = new LiveMonitor(state_, compact, placeholderPictures, this);
     program_ = new ProgramMonitor(state_, compact, bypassSince_, placeholderPictures, this);
-    meters_ = new MeterStrip(this);
+    meters_ = new MeterStrip(state_, this);
     armedTakeBar_ = new ArmedTakeBar(this);
     alertBanners_ = new AlertBanners(this);
     for (auto& handle : handles_) {

@@ -84,6 +84,14 @@ constexpr std::array table{
     Entry{"text.badge.plus", 0xE03B},                          // playlist_add
     Entry{"star", 0xE83A},                                     // star_border
     Entry{"square.grid.2x2", 0xE8F0},                          // view_module
+    Entry{"timer", 0xE425},                                    // timer
+    Entry{"checkmark.circle", 0xE92D},                         // check_circle_outline
+    Entry{"tv", 0xE333},                                       // tv
+    Entry{"tv.slash", 0xE647},                                 // tv_off
+    Entry{"macwindow", 0xE069},                                // web_asset
+    Entry{"network", 0xEB2F},                                  // lan
+    Entry{"network.slash", 0xE0CE},                            // portable_wifi_off
+    Entry{"moon.fill", 0xE51C},                                // dark_mode
 };
 
 QString familyLoaded() {
@@ -149,9 +157,10 @@ std::vector<std::string_view> namesInUse() {
         // The audio mixer's header and its collapsed column.
         "chevron.right", "chevron.left", "macwindow.on.rectangle", "rectangle.righthalf.inset.filled",
         "arrow.down.right.and.arrow.up.left", "arrow.up.left.and.arrow.down.right",
-
         // The inputs bar's download tile.
-        "play.rectangle.fill"};
+        "play.rectangle.fill",
+        // The Program monitor's slates and its outputs chip.
+        "timer", "checkmark.circle", "tv", "tv.slash", "macwindow", "network", "network.slash", "moon.fill"};
 }
 
 QFont font(int pixelSize) {

@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -87,6 +88,13 @@ protected:
 private:
     MonitorFrame* frame_;
 };
+
+void execContextEntries(QWidget* owner, const std::function<void(QMenu&)>& entries, const QPoint& at) {
+    if (!entries) return;
+    QMenu menu(owner);
+    entries(menu);
+    if (!menu.isEmpty()) menu.exec(at);
+}
 
 // ---- MonitorFrame
 
@@ -195,14 +203,15 @@ QWidget* MonitorFrame::subtitleCandidate(SubtitleForm form) {
 }
 
 void MonitorFrame::buildHeader(QWidget* titleAccessory) {
+    // The help leaf belongs to the old title label: released before the label goes with it.
+    delete titleHelpLeaf_;
+    titleHelpLeaf_ = nullptr;
     // Clear the row, keeping the trailing controls.
     while (QLayoutItem* item = headerLayout_->takeAt(0)) {
         if (QWidget* widget = item->widget(); widget && widget != trailing_ && widget != accessory_) delete widget;
         delete item;
     }
     if (accessory_ && accessory_ != titleAccessory) delete accessory_.data();
-    delete titleHelpLeaf_;
-    titleHelpLeaf_ = nullptr;
     subtitleSlot_ = nullptr;
     subtitleLeafText_ = nullptr;
     accessory_ = titleAccessory;

@@ -4,6 +4,7 @@
 // on the well colour, an optional slate over it, the monitor's overlay on top, the tally border
 // and the highlight ring. The frame reads nothing of the model: the owning monitor passes every
 // value in, and clock-driven texts as leaf functions that only their leaf re-evaluates.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,10 +20,15 @@
 
 class QHBoxLayout;
 class QLabel;
+class QMenu;
 
 namespace velmorant {
 
 class FitChooser;
+
+/// Opens a context menu of `entries` at `at` (global); nothing without entries or when they
+/// add none.
+void execContextEntries(QWidget* owner, const std::function<void(QMenu&)>& entries, const QPoint& at);
 
 /// A widget that counts its paints (the tests and the benchmark show what a tick repaints).
 template <class Base>

@@ -459,12 +459,7 @@ void PreviewMonitor::resizeEvent(QResizeEvent* event) {
     frame_->setGeometry(rect());
 }
 
-void PreviewMonitor::contextMenuEvent(QContextMenuEvent* event) {
-    if (!contextEntries_) return;
-    QMenu menu(this);
-    contextEntries_(menu);
-    if (!menu.isEmpty()) menu.exec(event->globalPos());
-}
+void PreviewMonitor::contextMenuEvent(QContextMenuEvent* event) { execContextEntries(this, contextEntries_, event->globalPos()); }
 
 void PreviewMonitor::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);

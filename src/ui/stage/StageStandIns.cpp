@@ -7,32 +7,23 @@
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Theme.h"
-#include "ui/stage/VideoSurfaceHost.h"
 
 namespace velmorant {
 
-StandInMonitor::StandInMonitor(AppState& state, const char* title, MonitorChannel channel, bool compact,
-                               bool placeholderPictures, QWidget* parent)
-    : QWidget(parent), surface_(new VideoSurfaceHost(state, channel, placeholderPictures)) {
-    setObjectName(title);
-    MonitorFrame::Header header;
-    header.title = title;
-    frame_ = new MonitorFrame(state, header, compact, surface_, nullptr, nullptr, this);
-    frame_->setTally(MonitorTally::neutral);
+ProgramStateBanner::ProgramStateBanner(bool compact, std::optional<Date> heldSince, std::optional<Date> bypassSince,
+                                       QWidget* parent)
+    : QLabel(parent), heldSince_(heldSince), bypassSince_(bypassSince) {
+    setObjectName("ProgramStateBanner");
+    setFont(compact ? Fonts::caption() : Fonts::callout());
 }
 
-void StandInMonitor::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    frame_->setGeometry(rect());
+LiveMediaBar::LiveMediaBar(std::optional<SwitcherMediaCue> cue, bool compact, QWidget* parent)
+    : QLabel(parent), cue_(std::move(cue)) {
+    setObjectName("LiveMediaBar");
+    setFont(compact ? Fonts::caption() : Fonts::callout());
+    setStyleSheet("QLabel { color: white; background: rgba(0,0,0,140); border-radius: 4px; padding: 2px 6px; }");
+    setText("media");
 }
-
-ProgramMonitor::ProgramMonitor(AppState& state, bool compact, std::optional<Date> bypassSince,
-                               bool placeholderPictures, QWidget* parent)
-    : StandInMonitor(state, "Program", MonitorChannel::program, compact, placeholderPictures, parent),
-      bypassSince_(bypassSince) {}
-
-LiveMonitor::LiveMonitor(AppState& state, bool compact, bool placeholderPictures, QWidget* parent)
-    : StandInMonitor(state, "Live", MonitorChannel::live, compact, placeholderPictures, parent) {}
 
 StagePanel::StagePanel(const char* name, QWidget* parent) : QWidget(parent) { setObjectName(name); }
 
@@ -56,11 +47,5 @@ void DeckProgramWatcher::start(AppState&) { watcherStarted = true; }
 
 bool DeckProgramWatcher::started() { return watcherStarted; }
 
-bool StageRules::programBypassesDelay(const AppState& state) {
-    const ProgramSource source = state.program().source;
-    return state.settings().programDelayEnabled() &&
-           state.programDelay().state.kind() != ProgramDelayState::Kind::off && !state.replayModel.archive() &&
-           (source == ProgramSource::live || source == ProgramSource::replay);
-}
 
 }  // namespace velmorant

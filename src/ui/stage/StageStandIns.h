@@ -1,57 +1,20 @@
 #pragma once
 // Stand-ins for the stage's pieces that are built later, each under the name and constructor of
-// its real view: the Program and Live monitors (a monitor frame over their pictures), the take
-// column and the meter column (named panels), the stage rules and the meter channel count.
+// its real view: the take column (a named panel), the Program state banner and the live media
+// bar (quiet labels), the bars over the stage and the deck's program watcher.
 #include <optional>
 
+#include <QLabel>
 #include <QWidget>
 
-#include "app/AppState.h"
-#include "ui/stage/MonitorChannel.h"
-#include "ui/stage/MonitorFrame.h"
+#include "base/Json.h"
+#include "program/SwitcherState.h"
 
 class QPainter;
 
 namespace velmorant {
 
-class VideoSurfaceHost;
-
-/// A monitor frame titled `title` over one channel's picture, neutral tally.
-class StandInMonitor : public QWidget {
-public:
-    StandInMonitor(AppState& state, const char* title, MonitorChannel channel, bool compact, bool placeholderPictures,
-                   QWidget* parent);
-    MonitorFrame* frame() const { return frame_; }
-    VideoSurfaceHost* surface() const { return surface_; }
-    void setCompact(bool compact) { frame_->setCompact(compact); }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return frame_->heightForWidth(width); }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    VideoSurfaceHost* surface_;
-    MonitorFrame* frame_;
-};
-
-/// What viewers see.
-class ProgramMonitor final : public StandInMonitor {
-public:
-    ProgramMonitor(AppState& state, bool compact, std::optional<Date> bypassSince, bool placeholderPictures,
-                   QWidget* parent = nullptr);
-    void setBypassSince(std::optional<Date> since) { bypassSince_ = since; }
-    std::optional<Date> bypassSince() const { return bypassSince_; }
-
-private:
-    std::optional<Date> bypassSince_;
-};
-
-/// What the operator is switching now; shown while the program delay is enabled.
-class LiveMonitor final : public StandInMonitor {
-public:
-    LiveMonitor(AppState& state, bool compact, bool placeholderPictures, QWidget* parent = nullptr);
-};
+class AppState;
 
 /// A quiet named panel.
 /// The dim rounded panel drawn in place of a view that is not built yet.
@@ -77,9 +40,32 @@ private:
     std::optional<Date> bypassSince_;
 };
 
-class MeterStrip final : public StagePanel {
+/// The Program state banner beside the Program monitor's title: a quiet label until it is built.
+/// `heldSince` is when the current operator hold began, `bypassSince` when Program began
+/// bypassing the delay.
+class ProgramStateBanner final : public QLabel {
 public:
-    explicit MeterStrip(QWidget* parent = nullptr) : StagePanel("MeterStrip", parent) {}
+    ProgramStateBanner(bool compact, std::optional<Date> heldSince, std::optional<Date> bypassSince,
+                       QWidget* parent = nullptr);
+    void setHeldSince(std::optional<Date> since) { heldSince_ = since; }
+    void setBypassSince(std::optional<Date> since) { bypassSince_ = since; }
+    std::optional<Date> heldSince() const { return heldSince_; }
+    std::optional<Date> bypassSince() const { return bypassSince_; }
+
+private:
+    std::optional<Date> heldSince_, bypassSince_;
+};
+
+/// The transport of the switcher's live media input laid over a monitor: a quiet label until it
+/// is built.
+class LiveMediaBar final : public QLabel {
+public:
+    LiveMediaBar(std::optional<SwitcherMediaCue> cue, bool compact, QWidget* parent = nullptr);
+    void setCue(std::optional<SwitcherMediaCue> cue) { cue_ = std::move(cue); }
+    const std::optional<SwitcherMediaCue>& cue() const { return cue_; }
+
+private:
+    std::optional<SwitcherMediaCue> cue_;
 };
 
 /// Laid over the stage's top edge; they show nothing until they are built, so they stay hidden.
@@ -101,10 +87,5 @@ void start(AppState& state);
 bool started();
 }  // namespace DeckProgramWatcher
 
-namespace StageRules {
-/// Viewers see Program without the delay: the delay is enabled and not off, no archive is open,
-/// and Program shows the live input or a replay.
-bool programBypassesDelay(const AppState& state);
-}  // namespace StageRules
 
 }  // namespace velmorant

@@ -1,0 +1,241 @@
+#include "ui/stage/LiveMonitor.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QToolButton>
+
+#include "app/AppState.h"
+#include "capture/TimeFormatter.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/RoleInk.h"
+#include "ui/kit/SymbolIcon.h"
+#include "ui/stage/MonitorFrame.h"
+#include "ui/stage/ProgramChips.h"
+#include "ui/stage/StageStandIns.h"
+#include "ui/stage/VideoSurfaceHost.h"
+
+namespace velmorant {
+
+namespace {
+
+std::string inputLine(const SwitcherInputState& input) {
+    return "Input " + std::to_string(input.number) + " \u00B7 " + input.name;
+}
+
+MonitorSlate liveSlate(std::string title, std::string symbol, std::optional<std::string> message, bool spinner,
+                       std::vector<MonitorSlate::Action> actions = {}) {
+    MonitorSlate slate;
+    slate.title = std::move(title);
+    slate.systemImage = std::move(symbol);
+    slate.message = std::move(message);
+    slate.showsSpinner = spinner;
+    slate.actions = std::move(actions);
+    slate.style = MonitorSlate::Style::slate;
+    slate.dimsVideo = true;
+    return slate;
+}
+
+}  // namespace
+
+LiveMonitorInputs LiveMonitorInputs::from(const AppState& state) {
+    LiveMonitorInputs in;
+    in.recordedInput = state.recordedInput();
+    if (state.switcherCanSwitch()) in.liveInput = state.switcherInput(state.switcher().liveID);
+    const EngineStatus& engine = state.engine();
+    in.hasDevice = engine.deviceID.has_value();
+    in.deviceName = engine.deviceName;
+    in.captureState = engine.captureState;
+    in.monitorState = engine.monitorState;
+    in.signal = engine.signal.kind();
+    in.monitorSignal = engine.monitorSignal.kind();
+    in.recordingFailure = engine.recordingFailure;
+    in.isRecording = engine.isRecording;
+    in.showTimecodeOverlay = state.settings().showTimecodeOverlay();
+    in.liveMediaCue = state.switcherLiveMediaCue();
+    return in;
+}
+
+std::string LiveMonitorRules::title(const LiveMonitorInputs& in) { return in.recordedInput ? "Recording" : "Live"; }
+
+std::string LiveMonitorRules::titleHelp(const LiveMonitorInputs& in) {
+    return in.recordedInput ? "Recording: the input chosen in the Record menu. The timeline, replay and the delay "
+                              "follow it, whatever is Live."
+                            : "Live: what you are switching now. It is recorded and reaches viewers after the delay; "
+                              "Program shows what they receive.";
+}
+
+std::string LiveMonitorRules::subtitle(const LiveMonitorInputs& in) {
+    if (in.recordedInput) return inputLine(*in.recordedInput);
+    if (in.liveInput) return inputLine(*in.liveInput);
+    if (!in.hasDevice) return {};
+    return in.deviceName;
+}
+
+std::optional<MonitorSlate> LiveMonitorRules::slate(const LiveMonitorInputs& in, const Actions& actions) {
+    const MonitorSlate::Action selectInput{"Select Input\u2026", "Select Input (Ctrl+I). Choose the device to record.",
+                                           true, true, std::nullopt, actions.selectInput};
+    const MonitorSlate::Action startRecording{"Start Recording",
+                                              "Start Recording (Shift+Ctrl+R). Records Live and starts the delay.", true,
+                                              true, std::nullopt, actions.startRecording};
+    if (!in.hasDevice) return liveSlate("No Input Selected", "cable.connector", std::nullopt, false, {selectInput});
+    const std::string& d = in.deviceName;
+    switch (in.captureState.kind()) {
+        case CaptureState::Kind::idle:
+            if (in.monitorState.isActive()) {
+                switch (in.monitorSignal) {
+                    case SignalStatus::Kind::unknown:
+                        return liveSlate("Opening " + d + "\u2026", "cable.connector", std::nullopt, true);
+                    case SignalStatus::Kind::noSignal:
+                        return liveSlate("No Signal", "antenna.radiowaves.left.and.right.slash", std::nullopt, false);
+                    case SignalStatus::Kind::locked: return std::nullopt;
+                }
+            }
+            return liveSlate("Not Recording", "record.circle", "Live shows what is recorded once you start recording.",
+                             false, {startRecording});
+        case CaptureState::Kind::starting:
+            return liveSlate("Starting Recording\u2026", "record.circle", std::nullopt, true);
+        case CaptureState::Kind::capturing:
+            if (in.signal == SignalStatus::Kind::locked) return std::nullopt;
+            return liveSlate("No Signal", "antenna.radiowaves.left.and.right.slash",
+                             "Check the cable and the input format.", false);
+        case CaptureState::Kind::reconnecting:
+            return liveSlate("Reconnecting to " + d + "\u2026", "cable.connector", std::nullopt, true);
+        case CaptureState::Kind::error:
+            return liveSlate("Recording Stopped", "exclamationmark.triangle", in.captureState.message(), false,
+                             {startRecording});
+    }
+    return std::nullopt;
+}
+
+LiveMonitorRules::RecordingMark LiveMonitorRules::recordingMark(const LiveMonitorInputs& in) {
+    if (in.recordingFailure)
+        return {"Not Recording", "exclamationmark.triangle.fill", RecordingMark::Ink::caution, false,
+                *in.recordingFailure};
+    if (in.isRecording)
+        return {"REC", "record.circle.fill", RecordingMark::Ink::recording, true, "Live is being recorded."};
+    return {"Not recording", "record.circle", RecordingMark::Ink::secondary, false,
+            "Start recording (Shift+Ctrl+R) to record Live and start the delay."};
+}
+
+std::string LiveMonitorRules::timecodeText(std::optional<int64_t> liveFrame, const FrameRate& rate) {
+    return liveFrame ? TimeFormatter::timecode(*liveFrame, rate) : std::string("--:--:--:--");
+}
+
+// ---- The widget
+
+/// The layer over the picture: the live media bar above the timecode chip, at the bottom.
+class LiveMonitor::Overlay : public QWidget {
+public:
+    explicit Overlay(LiveMonitor* monitor) : monitor_(monitor) {
+        setObjectName("LiveOverlay");
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { monitor_->placeOverlay(); }
+
+private:
+    LiveMonitor* monitor_;
+};
+
+LiveMonitor::LiveMonitor(AppState& state, bool compact, bool placeholderPictures, QWidget* parent)
+    : QWidget(parent), state_(state), compact_(compact) {
+    setObjectName("LiveMonitor");
+    surface_ = new VideoSurfaceHost(state_, MonitorChannel::live, placeholderPictures);
+    overlay_ = new Overlay(this);
+    mediaBar_ = new LiveMediaBar(std::nullopt, compact_, overlay_);
+    mediaBar_->hide();
+    timecode_ = new ClockChip(state_, "LiveTimecodeChip", "Live timecode ",
+                              {{ClocksSnapshot::Field::liveFrame}, [this](const AppState& s) {
+                                   if (!inputs_.showTimecodeOverlay) return std::string();
+                                   return LiveMonitorRules::timecodeText(s.clocks.liveFrame(), s.engine().frameRate);
+                               }},
+                              ClockChip::Face::timecode, compact_, overlay_);
+    mark_ = new QToolButton;
+    mark_->setObjectName("RecordingMark");
+    mark_->setAutoRaise(true);
+    mark_->setFocusPolicy(Qt::NoFocus);
+    mark_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    frame_ = new MonitorFrame(state_, {}, compact_, surface_, overlay_, mark_, this);
+    frame_->setTally(MonitorTally::neutral);
+    auto again = [this](const auto&) { modelChanged(); };
+    connections_.push_back(state_.engine.connect(again));
+    connections_.push_back(state_.switcher.connect(again));
+    connections_.push_back(state_.switcherLiveMediaCue.connect(again));
+    connections_.push_back(state_.settings().recordedInputID.connect(again));
+    connections_.push_back(state_.settings().showTimecodeOverlay.connect(again));
+    modelChanged();
+}
+
+LiveMonitor::~LiveMonitor() { connections_.clear(); }
+
+void LiveMonitor::modelChanged() {
+    LiveMonitorInputs next = LiveMonitorInputs::from(state_);
+    if (derived_ && next == inputs_) return;
+    const bool timecodeChanged = !derived_ || next.showTimecodeOverlay != inputs_.showTimecodeOverlay;
+    inputs_ = std::move(next);
+    derived_ = true;
+
+    MonitorFrame::Header header;
+    header.title = LiveMonitorRules::title(inputs_);
+    header.titleHelp = LiveMonitorRules::titleHelp(inputs_);
+    header.subtitle = LiveMonitorRules::subtitle(inputs_);
+    header.subtitleWins = false;
+    if (!(header == frame_->header())) frame_->setHeader(header);
+    frame_->setSlate(LiveMonitorRules::slate(
+        inputs_, {[this] { state_.isDeviceSheetPresented.set(true); }, [this] { state_.startCapture(); }}));
+
+    const auto mark = LiveMonitorRules::recordingMark(inputs_);
+    const ColorScheme scheme = colorSchemeOf(this);
+    const QColor ink = mark.ink == LiveMonitorRules::RecordingMark::Ink::caution     ? Theme::caution()
+                       : mark.ink == LiveMonitorRules::RecordingMark::Ink::recording ? Theme::recording()
+                                                                                     : Theme::secondary(scheme);
+    mark_->setText(QString::fromStdString(mark.text));
+    mark_->setToolTip(QString::fromStdString(mark.help));
+    mark_->setAccessibleName(QString::fromStdString(mark.text));
+    mark_->setIcon(SymbolIcon::pixmap(mark.symbol, 12, ink));
+    mark_->setFont(Fonts::caption(mark.semibold ? QFont::DemiBold : QFont::Normal));
+    mark_->setStyleSheet(QString("QToolButton { color: %1; border: none; }").arg(ink.name()));
+    AdaptiveLabelStyle{compact_}.apply(mark_);
+
+    mediaBar_->setCue(inputs_.liveMediaCue);
+    mediaBar_->setVisible(inputs_.liveMediaCue.has_value());
+    if (timecodeChanged) timecode_->refresh();
+    placeOverlay();
+}
+
+void LiveMonitor::placeOverlay() {
+    const int pad = compact_ ? 8 : 10;
+    const QRect area = overlay_->rect().adjusted(pad, pad, -pad, -pad);
+    int bottom = area.bottom() + 1;
+    if (!timecode_->isHidden()) {
+        const QSize size = timecode_->sizeHint();
+        timecode_->setGeometry(area.right() + 1 - size.width(), bottom - size.height(), size.width(), size.height());
+        bottom -= size.height() + 6;
+    }
+    if (!mediaBar_->isHidden()) {
+        const QSize size = mediaBar_->sizeHint();
+        mediaBar_->setGeometry(area.left() + (area.width() - size.width()) / 2, bottom - size.height(), size.width(),
+                               size.height());
+    }
+}
+
+void LiveMonitor::setCompact(bool compact) {
+    if (compact == compact_) return;
+    compact_ = compact;
+    frame_->setCompact(compact_);
+    timecode_->setCompact(compact_);
+    derived_ = false;
+    modelChanged();
+}
+
+int LiveMonitor::heightForWidth(int width) const { return frame_->heightForWidth(width); }
+
+void LiveMonitor::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    frame_->setGeometry(rect());
+}
+
+void LiveMonitor::contextMenuEvent(QContextMenuEvent* event) { execContextEntries(this, contextEntries_, event->globalPos()); }
+
+}  // namespace velmorant

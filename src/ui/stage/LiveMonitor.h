@@ -1,0 +1,121 @@
+#pragma once
+// The Live column of the stage: what is being switched and recorded now, which viewers receive
+// once the delay has passed. Its title says whether the recording follows an input chosen in the
+// Record menu, its subtitle names the source, a slate stands in while there is nothing to show,
+// the recording mark sits at the right of the header, and the live media bar and the timecode
+// chip lie over the picture. `LiveMonitorRules` words it from plain values.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QWidget>
+
+#include "app/EngineMirrors.h"
+#include "base/Connection.h"
+#include "program/SwitcherState.h"
+#include "recording/EngineStatus.h"
+#include "ui/kit/Theme.h"
+#include "ui/stage/MonitorSlate.h"
+
+class QMenu;
+class QToolButton;
+
+namespace velmorant {
+
+class AppState;
+class ClockChip;
+class LiveMediaBar;
+class MonitorFrame;
+class VideoSurfaceHost;
+
+struct LiveMonitorInputs {
+    std::optional<SwitcherInputState> recordedInput;
+    /// The switcher can switch and its live input is among its inputs.
+    std::optional<SwitcherInputState> liveInput;
+    bool hasDevice = false;
+    std::string deviceName;
+    CaptureState captureState;
+    CaptureState monitorState;
+    SignalStatus::Kind signal = SignalStatus::Kind::unknown;
+    SignalStatus::Kind monitorSignal = SignalStatus::Kind::unknown;
+    std::optional<std::string> recordingFailure;
+    bool isRecording = false;
+    bool showTimecodeOverlay = true;
+    std::optional<SwitcherMediaCue> liveMediaCue;
+
+    static LiveMonitorInputs from(const AppState& state);
+    bool operator==(const LiveMonitorInputs&) const = default;
+};
+
+namespace LiveMonitorRules {
+
+struct Actions {
+    std::function<void()> selectInput, startRecording;
+};
+
+std::string title(const LiveMonitorInputs& in);
+std::string titleHelp(const LiveMonitorInputs& in);
+std::string subtitle(const LiveMonitorInputs& in);
+/// None: the live picture shows.
+std::optional<MonitorSlate> slate(const LiveMonitorInputs& in, const Actions& actions = {});
+
+struct RecordingMark {
+    std::string text;
+    std::string symbol;
+    enum class Ink { caution, recording, secondary } ink = Ink::secondary;
+    bool semibold = false;
+    std::string help;
+    bool operator==(const RecordingMark&) const = default;
+};
+/// The recording failure wins over recording.
+RecordingMark recordingMark(const LiveMonitorInputs& in);
+/// The live frame's timecode; "--:--:--:--" before the first frame.
+std::string timecodeText(std::optional<int64_t> liveFrame, const FrameRate& rate);
+
+}  // namespace LiveMonitorRules
+
+class LiveMonitor final : public QWidget {
+public:
+    LiveMonitor(AppState& state, bool compact, bool placeholderPictures, QWidget* parent = nullptr);
+    ~LiveMonitor() override;
+
+    void setCompact(bool compact);
+    /// Adds the context menu's entries (the confidence monitors' menu); none: no menu.
+    void setContextMenuEntries(std::function<void(QMenu&)> entries) { contextEntries_ = std::move(entries); }
+
+    const LiveMonitorInputs& inputs() const { return inputs_; }
+    MonitorFrame* frame() const { return frame_; }
+    VideoSurfaceHost* surface() const { return surface_; }
+    /// The recording mark at the right of the header.
+    QToolButton* recordingMark() const { return mark_; }
+    ClockChip* timecodeChip() const { return timecode_; }
+    LiveMediaBar* liveMediaBar() const { return mediaBar_; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    class Overlay;
+    void modelChanged();
+    void placeOverlay();
+
+    AppState& state_;
+    bool compact_;
+    LiveMonitorInputs inputs_;
+    bool derived_ = false;
+    MonitorFrame* frame_ = nullptr;
+    VideoSurfaceHost* surface_ = nullptr;
+    QToolButton* mark_ = nullptr;
+    Overlay* overlay_ = nullptr;
+    ClockChip* timecode_ = nullptr;
+    LiveMediaBar* mediaBar_ = nullptr;
+    std::function<void(QMenu&)> contextEntries_;
+    std::vector<Connection> connections_;
+};
+
+}  // namespace velmorant
