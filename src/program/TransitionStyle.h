@@ -1,7 +1,6 @@
 #pragma once
 // How Program changes from one source to another. Stored as {"cut":{}}, {"fade":{"seconds":s}}
 // or {"dissolve":{"seconds":s}}. Seconds are not validated: zero or less behaves as a cut.
-#include <array>
 #include <cstddef>
 #include <string_view>
 
@@ -19,12 +18,6 @@ struct TransitionStyle {
     static constexpr TransitionStyle cut() { return TransitionStyle{Kind::cut, 0}; }
     static constexpr TransitionStyle fade(double seconds) { return TransitionStyle{Kind::fade, seconds}; }
     static constexpr TransitionStyle dissolve(double seconds) { return TransitionStyle{Kind::dissolve, seconds}; }
-
-    /// The styles offered wherever a transition is chosen, in order: cut, fade 0.5 s, dissolve
-    /// 0.5 s and 1.0 s.
-    static constexpr std::array<TransitionStyle, 4> presets() {
-        return {cut(), fade(0.5), dissolve(0.5), dissolve(1.0)};
-    }
 
     bool isTimed() const { return kind != Kind::cut; }
     /// "Cut", "Fade", "Cross dissolve".

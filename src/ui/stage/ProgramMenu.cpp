@@ -8,6 +8,7 @@
 #include "app/AppState.h"
 #include "app/AppStateKeyboard.h"
 #include "format/UIFormat.h"
+#include "program/TransitionPresets.h"
 #include "ui/kit/DisplayTitles.h"
 #include "ui/stage/ProgramMonitorRules.h"
 #include "ui/stage/ProgramStageRules.h"
@@ -31,7 +32,7 @@ std::string ProgramMenuItems::help(const AppState& state, ProgramSource source) 
 }
 
 std::vector<TransitionStyle> ProgramMenuItems::transitionRows(const TransitionStyle& current) {
-    const auto presets = TransitionStyle::presets();
+    const auto presets = transitionPresets();
     std::vector<TransitionStyle> rows(presets.begin(), presets.end());
     if (std::find(rows.begin(), rows.end(), current) == rows.end()) rows.push_back(current);
     return rows;
