@@ -1,0 +1,86 @@
+#pragma once
+// What the menus call when an item is chosen, and the few values an item reads again at that
+// moment. The application's implementation acts on the model (AppStateCommands); tests record.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "control/DeckFocus.h"
+#include "program/ProgramSource.h"
+#include "replay/ReplayMarker.h"
+#include "replay/ReplaySpeed.h"
+
+namespace velmorant {
+
+/// A refusal's title and detail; none: the action may go ahead.
+using MenuRefusal = std::optional<std::pair<std::string, std::string>>;
+
+class MenuCommands {
+public:
+    virtual ~MenuCommands() = default;
+
+    // ---- Read when an item is chosen.
+    virtual bool backWaitsForCapture() const = 0;
+    /// Take: none when it may act; a present none when it is refused silently.
+    virtual std::optional<MenuRefusal> takeRefusal() const = 0;
+    virtual bool hasMarkers() const = 0;
+    virtual bool hasRecording() const = 0;
+    virtual bool hasServices() const = 0;
+    /// Hold, Kill and Emergency Cut refused while the delay is off; `action` names the command.
+    virtual MenuRefusal safetyRailRefusal(const std::string& action) const = 0;
+    virtual bool isEmergencyActive() const = 0;
+    virtual bool programMuted() const = 0;
+    virtual bool returnToLiveInProgress() const = 0;
+    virtual bool delayCued() const = 0;
+
+    // ---- The deck.
+    virtual void postRefusal(const std::string& title, const std::string& detail) = 0;
+    virtual void returnToProgram() = 0;
+    virtual void take() = 0;
+    virtual void previewMediaTogglePlay() = 0;
+    virtual void clearMediaPreview() = 0;
+    virtual void setDeckFocus(DeckFocus focus) = 0;
+    virtual void deckEngage(DeckFocus focus) = 0;
+    virtual void deckDelayedLive() = 0;
+    virtual void deckPark() = 0;
+    virtual void deckPlayPause() = 0;
+    virtual void deckShuttleReverse() = 0;
+    virtual void deckShuttleForward() = 0;
+    virtual void deckStep(int64_t frames) = 0;
+    virtual void deckNudge(double seconds) = 0;
+    virtual void deckGoTo() = 0;
+    virtual void playInToOut(bool loop) = 0;
+    virtual void deckSetSpeed(ReplaySpeed speed) = 0;
+    virtual void addMarker(std::optional<MarkerCategory> category) = 0;
+    virtual void jumpToMarker(int direction) = 0;
+    virtual void markProblem() = 0;
+    virtual void jumpToProblem(int direction) = 0;
+    virtual void deckSetIn() = 0;
+    virtual void deckSetOut() = 0;
+    virtual void deckSaveClip() = 0;
+
+    // ---- Program.
+    virtual void showReturnToLive() = 0;
+    virtual void stayDelayed() = 0;
+    virtual void goToProgram() = 0;
+    virtual void deckToggleHold() = 0;
+    virtual void deckEmergencyCut() = 0;
+    virtual void deckClearEmergency() = 0;
+    virtual void toggleFadeToBlack() = 0;
+    virtual void setProgramMuted(bool muted) = 0;
+    virtual void kill(double seconds) = 0;
+    /// Opens the delay popover on the Program Delay.
+    virtual void openProgramDelayPopover() = 0;
+    virtual void setEditIn() = 0;
+    virtual void setEditOut() = 0;
+    virtual void previewCut() = 0;
+    virtual void removeSelection() = 0;
+    virtual void undoEdit() = 0;
+    virtual void redoEdit() = 0;
+    virtual void cancelDelayCue() = 0;
+    virtual void setProgramSourceManually(ProgramSource source) = 0;
+    virtual void setOperatorMode(bool on) = 0;
+};
+
+}  // namespace velmorant

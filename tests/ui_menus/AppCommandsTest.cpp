@@ -1,0 +1,166 @@
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include "RecordingCommands.h"
+#include "ViewTestSupport.h"
+#include "ui/menus/AppCommands.h"
+#include "ui/menus/DeckMenu.h"
+#include "ui/menus/MenuBarAdapter.h"
+
+namespace velmorant {
+namespace {
+
+using test::RecordingCommands;
+
+void turnEventLoop() { QCoreApplication::processEvents(); }
+
+TEST(MenuBarAdapter, KeepsOneActionPerItemAndChangesOnlyWhatDiffers) {
+    QMenuBar bar;
+    MenuBarAdapter adapter(nullptr);
+    adapter.setMenuBar(&bar);
+    RecordingCommands commands;
+    DeckMenuInputs in;
+    in.hasRecording = true;
+    in.delayOn = true;
+    adapter.apply({DeckMenu::derive(in, commands)});
+
+    QAction* play = adapter.action("deck.playPause");
+    QAction* back = adapter.action("deck.back");
+    ASSERT_TRUE(play && back);
+    EXPECT_EQ(play->text(), "Play");
+    EXPECT_EQ(back->shortcut(), QKeySequence("Ctrl+L"));
+    EXPECT_EQ(back->toolTip(), "Back to Input (Ctrl+L). Puts Input back on Program.");
+    EXPECT_TRUE(adapter.menu("Deck")->toolTipsVisible());
+    ASSERT_EQ(bar.actions().size(), 1);
+    EXPECT_EQ(bar.actions()[0]->text(), "Deck");
+
+    QSignalSpy playChanged(play, &QAction::changed);
+    adapter.apply({DeckMenu::derive(in, commands)});
+    EXPECT_EQ(playChanged.count(), 0) << "an equal spec touches nothing";
+
+    // Media cued: two items join the menu; the existing actions stay, shortcut and all.
+    in.playing = true;
+    in.mediaCued = true;
+    in.hasRecording = false;
+    adapter.apply({DeckMenu::derive(in, commands)});
+    EXPECT_EQ(adapter.action("deck.playPause"), play);
+    EXPECT_EQ(adapter.action("deck.back"), back);
+    EXPECT_EQ(play->text(), "Pause");
+    EXPECT_FALSE(play->isEnabled());
+    EXPECT_EQ(back->shortcut(), QKeySequence("Ctrl+L"));
+    const QList<QAction*> shown = adapter.menu("Deck")->actions();
+    ASSERT_GE(shown.size(), 4);
+    EXPECT_EQ(shown[2]->text(), "Play Preview Media");
+    EXPECT_EQ(shown[3]->text(), "Clear Preview");
+    EXPECT_EQ(bar.actions().size(), 1) << "the menu is reused, not added again";
+}
+
+TEST(MenuBarAdapter, ChoosingRunsTheLatestSpecsTriggerAndChoicesAreExclusive) {
+    MenuBarAdapter adapter(nullptr);
+    RecordingCommands commands;
+    DeckMenuInputs in;
+    in.hasRecording = true;
+    in.delayOn = false;
+    adapter.apply({DeckMenu::derive(in, commands)});
+    in.delayOn = true;
+    adapter.apply({DeckMenu::derive(in, commands)});
+    int triggered = 0;
+    adapter.onTriggered = [&] { ++triggered; };
+    commands.calls.clear();
+    adapter.action("deck.switchMode")->trigger();
+    EXPECT_EQ(commands.calls, std::vector<std::string>{"setDeckFocus(replay)"}) << "the delay is on in the latest spec";
+    EXPECT_EQ(triggered, 1);
+
+    QAction* edit = adapter.action("deck.mode.edit");
+    QAction* vazaro = adapter.action("deck.mode.vazaro");
+    ASSERT_TRUE(edit->actionGroup());
+    EXPECT_EQ(edit->actionGroup(), vazaro->actionGroup());
+    EXPECT_TRUE(edit->actionGroup()->isExclusive());
+    EXPECT_TRUE(edit->isChecked());
+    in.replayMode = true;
+    adapter.apply({DeckMenu::derive(in, commands)});
+    EXPECT_TRUE(vazaro->isChecked());
+    EXPECT_FALSE(edit->isChecked());
+    QMenu* speed = adapter.menu("deck.speed");
+    ASSERT_TRUE(speed);
+    EXPECT_EQ(speed->actions().size(), 10);
+}
+
+struct CommandsFixture : testing::Test {
+    test::FakeAppState state;
+    QMenuBar bar;
+    std::optional<DeckShellActions> shell;
+    std::unique_ptr<AppCommands> commands;
+
+    void SetUp() override {
+        AppCommands::Environment environment;
+        environment.shell = [this] { return shell; };
+        commands = std::make_unique<AppCommands>(*state, std::move(environment));
+        commands->install(&bar);
+    }
+    QAction* action(const char* id) { return commands->adapter().action(id); }
+    size_t alertsTitled(const std::string& title) {
+        size_t count = 0;
+        for (const OperatorAlert& alert : state->alertsModel.alerts())
+            if (alert.title == title) ++count;
+        return count;
+    }
+};
+
+TEST_F(CommandsFixture, ModelChangesRebuildOncePerEventLoopTurnWhileTheMenusAreClosed) {
+    QAction* editIn = action("program.setEditIn");
+    QAction* history = action("program.editHistory");
+    ASSERT_TRUE(editIn && history);
+    EXPECT_FALSE(history->isEnabled()) << "no deck window focused";
+    EXPECT_EQ(action("deck.back")->text(), "Back to Input");
+    const int before = commands->rebuildCount();
+    state->settings().operatorMode.set(true);
+    state->settings().programDelayEnabled.set(true);
+    state->sidebar.set(SidebarItem::replay);
+    EXPECT_EQ(commands->rebuildCount(), before) << "nothing is rebuilt inside the change";
+    turnEventLoop();
+    EXPECT_EQ(commands->rebuildCount(), before + 1);
+    EXPECT_TRUE(action("program.operatorMode")->isChecked());
+    EXPECT_TRUE(action("deck.mode.vazaro")->isChecked());
+    EXPECT_TRUE(action("program.returnToLive")->isEnabled());
+
+    // Opening a menu rebuilds it at once, with the shell that is focused now.
+    DeckShellActions actions;
+    int shown = 0;
+    actions.showEditHistory = [&] { ++shown; };
+    shell = actions;
+    Q_EMIT commands->adapter().menu("Program")->aboutToShow();
+    EXPECT_TRUE(history->isEnabled());
+    history->trigger();
+    EXPECT_EQ(shown, 1);
+}
+
+TEST_F(CommandsFixture, ARefusalChosenTwiceLeavesOneAlert) {
+    state->settings().programDelayEnabled.set(false);
+    commands->rebuild();
+    for (const char* id : {"program.hold", "program.hold", "program.kill.2"}) action(id)->trigger();
+    EXPECT_EQ(alertsTitled("Program delay is off"), 1u);
+    action("deck.switchMode")->trigger();
+    action("deck.switchMode")->trigger();
+    EXPECT_EQ(alertsTitled("Edit mode needs the program delay"), 1u);
+    EXPECT_EQ(state->sidebar(), SidebarItem::dashboard) << "a refused switch changes nothing";
+}
+
+TEST_F(CommandsFixture, ChoicesReachTheModel) {
+    action("program.mute")->trigger();
+    EXPECT_TRUE(state->delayEditsModel.programMuted());
+    turnEventLoop();
+    EXPECT_EQ(action("program.mute")->text(), "Unmute Program Audio");
+    action("program.operatorMode")->trigger();
+    EXPECT_TRUE(state->settings().operatorMode());
+    action("deck.mode.vazaro")->trigger();
+    EXPECT_EQ(state->sidebar(), SidebarItem::replay);
+}
+
+}  // namespace
+}  // namespace velmorant
