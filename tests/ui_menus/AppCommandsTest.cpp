@@ -162,5 +162,42 @@ TEST_F(CommandsFixture, ChoicesReachTheModel) {
     EXPECT_EQ(state->sidebar(), SidebarItem::replay);
 }
 
+TEST_F(CommandsFixture, OpeningATabGoesToTheFocusedWindowElseSelectsItsSectionOnce) {
+    int notified = 0;
+    const Connection counting = state->sidebar.connect([&](const SidebarItem&) { ++notified; });
+    commands->commands().open(ShelfTab::stream);
+    commands->commands().open(ShelfTab::stream);
+    EXPECT_EQ(state->sidebar(), SidebarItem::stream);
+    EXPECT_EQ(notified, 1) << "a repeated request notifies no one";
+
+    DeckShellActions actions;
+    std::vector<ShelfTab> opened;
+    actions.openTab = [&](ShelfTab tab) { opened.push_back(tab); };
+    shell = actions;
+    commands->commands().open(ShelfTab::clips);
+    EXPECT_EQ(opened, std::vector<ShelfTab>{ShelfTab::clips});
+    EXPECT_EQ(state->sidebar(), SidebarItem::stream) << "the window's inspector shows it; the section stays";
+}
+
+TEST_F(CommandsFixture, TheFramingAndTheToolsReachTheModelAndTheStore) {
+    state->settings().programDelayEnabled.set(true);
+    commands->rebuild();
+    EXPECT_TRUE(action("timeline.latest")->isChecked()) << "Up Next is not available without Program";
+    action("timeline.tool.blade")->trigger();
+    EXPECT_EQ(state->editTool(), EditTool::blade);
+    turnEventLoop();
+    action("timeline.tool.blade")->trigger();
+    EXPECT_EQ(state->editTool(), EditTool::blade) << "unchecking the current tool keeps it";
+    turnEventLoop();
+    EXPECT_TRUE(action("timeline.tool.blade")->isChecked());
+    state->delayEditsModel.timelineFollowsLive.set(false);
+    turnEventLoop();
+    EXPECT_FALSE(action("timeline.latest")->isChecked());
+    action("timeline.latest")->trigger();
+    EXPECT_TRUE(state->delayEditsModel.timelineFollowsLive());
+    action("timeline.window.1800")->trigger();
+    EXPECT_EQ(state->delayEditsModel.timelineZoomSeconds(), 1800);
+}
+
 }  // namespace
 }  // namespace velmorant

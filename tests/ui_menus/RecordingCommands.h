@@ -21,6 +21,11 @@ public:
     bool muted = false;
     bool returning = false;
     bool cued = false;
+    MenuRefusal blade_;
+    std::optional<int64_t> cursor;
+    bool delayOn = true;
+    bool archive = false;
+    bool replay = false;
 
     bool backWaitsForCapture() const override { return waitsForCapture; }
     std::optional<MenuRefusal> takeRefusal() const override { return take_; }
@@ -91,10 +96,35 @@ public:
     }
     void setOperatorMode(bool on) override { calls.push_back(on ? "setOperatorMode(true)" : "setOperatorMode(false)"); }
 
+    MenuRefusal bladeRefusal() const override { return blade_; }
+    std::optional<int64_t> editCursor() const override { return cursor; }
+    bool programDelayOn() const override { return delayOn; }
+    bool archiveOpen() const override { return archive; }
+    bool replayMode() const override { return replay; }
+    void blade(int64_t at) override { calls.push_back("blade(" + std::to_string(at) + ")"); }
+    void setEditTool(EditTool tool) override { calls.push_back("setEditTool(" + std::to_string(int(tool)) + ")"); }
+    void postTimelineZoom(double factor) override { calls.push_back("zoom(" + std::to_string(factor) + ")"); zooms.push_back(factor); }
+    void postFitBuffer() override { calls.push_back("fitBuffer"); }
+    void setTimelineZoomSeconds(double seconds) override { calls.push_back("zoomSeconds(" + std::to_string(seconds) + ")"); }
+    void setTimelineFollowsLive(bool on) override { calls.push_back(on ? "followsLive(true)" : "followsLive(false)"); }
+    void setTimelineFraming(TimelineFraming framing) override {
+        calls.push_back(framing == TimelineFraming::upNext ? "framing(upNext)" : "framing(live)");
+    }
+    std::vector<double> zooms;
+    bool running = false;
+    bool offline = true;
+    bool streamRunning() const override { return running; }
+    bool streamOffline() const override { return offline; }
+    void goLiveRequested() override { calls.push_back("goLiveRequested"); }
+    void endStreamRequested() override { calls.push_back("endStreamRequested"); }
+    void deckReconnectStream() override { calls.push_back("deckReconnectStream"); }
+    void presentGoLiveSheet() override { calls.push_back("presentGoLiveSheet"); }
+    void open(ShelfTab tab) override { calls.push_back("open(" + std::string(ShelfTabs::title(tab)) + ")"); }
+
     /// Runs the item's trigger and returns the calls it made.
     std::vector<std::string> choose(const MenuItem* item) {
         calls.clear();
-        if (item && item->trigger) item->trigger();
+        if (item) item->choose();
         return calls;
     }
 };

@@ -13,6 +13,7 @@
 #include "ui/frame/MainToolbar.h"
 #include "ui/frame/MainWindowConfirmations.h"
 #include "ui/frame/SheetPresenter.h"
+#include "ui/menus/AppCommands.h"
 
 namespace velmorant {
 
@@ -72,6 +73,16 @@ MainWindow::MainWindow(AppState& state, Options options, QWidget* parent) : QMai
     toolbar_ = new MainToolbar(state_, std::move(toolbarEnvironment), this);
     addToolBar(Qt::TopToolBarArea, toolbar_);
 
+    // The menu bar's commands reach this window's actions only while it is the active window.
+    AppCommands::Environment commandEnvironment;
+    commandEnvironment.shell = [this]() -> std::optional<DeckShellActions> {
+        if (QApplication::activeWindow() != window()) return std::nullopt;
+        return root_->shellActions();
+    };
+    commandEnvironment.bindShortcut = [this](QAction* action, const QKeySequence& keys) { shortcuts_.bind(action, keys); };
+    commands_ = new AppCommands(state_, std::move(commandEnvironment), this);
+    commands_->install(menuBar());
+
     appearance_ = state_.settings().appearance.connect([this](const AppearanceMode&) { applyAppearance(); });
     applyAppearance();
     refresh();
@@ -80,6 +91,8 @@ MainWindow::MainWindow(AppState& state, Options options, QWidget* parent) : QMai
 MainWindow::~MainWindow() {
     // The rules stop before the widgets they would touch go.
     root_->onChange = nullptr;
+    // The menus read the rules and the window's shortcuts: they go before either.
+    delete commands_;
     // The sheets and questions read the rules: they go first.
     delete confirmations_;
     delete sheets_;

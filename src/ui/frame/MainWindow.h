@@ -18,6 +18,7 @@ class QDockWidget;
 class QToolBar;
 
 namespace velmorant {
+class AppCommands;
 class DeckSurface;
 class MainToolbar;
 class MainWindowConfirmations;
@@ -48,6 +49,8 @@ public:
     SheetPresenter& sheets() const { return *sheets_; }
     MainWindowConfirmations& confirmations() const { return *confirmations_; }
     WindowShortcuts& shortcuts() { return shortcuts_; }
+    /// The menus of the menu bar, with their shortcuts bound in this window.
+    AppCommands& commands() const { return *commands_; }
     /// How often the window applied a new state (for the benchmark and tests: nothing is redone
     /// when nothing changed).
     int applyCount() const { return applyCount_; }
@@ -76,6 +79,7 @@ private:
     MainToolbar* toolbar_ = nullptr;
     SheetPresenter* sheets_ = nullptr;
     MainWindowConfirmations* confirmations_ = nullptr;
+    AppCommands* commands_ = nullptr;
     RootView::ViewState shown_;
     bool everShown_ = false;
     bool applying_ = false;

@@ -9,7 +9,7 @@
 namespace velmorant {
 
 AppCommands::AppCommands(AppState& state, Environment environment, QObject* parent)
-    : QObject(parent), state_(state), environment_(std::move(environment)), commands_(AppStateMenus::commands(state)) {
+    : QObject(parent), state_(state), environment_(std::move(environment)), commands_(AppStateMenus::commands(state, environment_.shell)) {
     adapter_ = new MenuBarAdapter(environment_.bindShortcut, this);
     adapter_->onTriggered = [this] { scheduleRebuild(); };
     adapter_->onAboutToShow = [this] { rebuild(); };
@@ -35,7 +35,11 @@ MenuSpec AppCommands::programMenu() const {
     return ProgramMenu::derive(AppStateMenus::programInputs(state_, shell.has_value()), *commands_, std::move(showEditHistory));
 }
 
-std::vector<MenuSpec> AppCommands::menus() const { return {deckMenu(), programMenu()}; }
+MenuSpec AppCommands::timelineMenu() const { return TimelineMenu::derive(AppStateMenus::timelineInputs(state_), *commands_); }
+
+MenuSpec AppCommands::streamMenu() const { return StreamMenu::derive(AppStateMenus::streamInputs(state_), *commands_); }
+
+std::vector<MenuSpec> AppCommands::menus() const { return {deckMenu(), programMenu(), timelineMenu(), streamMenu()}; }
 
 void AppCommands::rebuild() {
     pending_ = false;

@@ -39,6 +39,10 @@ public:
 
     MenuSpec deckMenu() const;
     MenuSpec programMenu() const;
+    MenuSpec timelineMenu() const;
+    MenuSpec streamMenu() const;
+    /// The commands the menus call (for tests).
+    MenuCommands& commands() { return *commands_; }
     std::vector<MenuSpec> menus() const;
 
     /// Derives and applies every menu now.

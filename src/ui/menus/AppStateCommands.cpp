@@ -5,6 +5,9 @@
 #include "control/DeckCue.h"
 #include "control/DeckProgramWatcher.h"
 #include "control/DeckRequests.h"
+#include "ui/timeline/TimelineFraming.h"
+#include "ui/timeline/TimelineNavigator.h"
+#include "ui/timeline/TimelineViewport.h"
 
 namespace velmorant::AppStateMenus {
 
@@ -12,7 +15,7 @@ namespace {
 
 class ModelCommands final : public MenuCommands {
 public:
-    explicit ModelCommands(AppState& state) : s_(state) {}
+    ModelCommands(AppState& state, ShellSource shell) : s_(state), shell_(std::move(shell)) {}
 
     bool backWaitsForCapture() const override { return s_.backWaitsForCapture(); }
     std::optional<MenuRefusal> takeRefusal() const override {
@@ -78,8 +81,35 @@ public:
     void setProgramSourceManually(ProgramSource source) override { velmorant::setProgramSourceManually(s_, source); }
     void setOperatorMode(bool on) override { s_.settings().operatorMode.set(on); }
 
+    MenuRefusal bladeRefusal() const override { return s_.bladeRefusal(); }
+    std::optional<int64_t> editCursor() const override { return s_.editCursor(); }
+    bool programDelayOn() const override { return s_.settings().programDelayEnabled(); }
+    bool archiveOpen() const override { return s_.replayModel.archive().has_value(); }
+    bool replayMode() const override { return s_.sidebar() == SidebarItem::replay; }
+    void blade(int64_t at) override { s_.blade(at); }
+    void setEditTool(EditTool tool) override { s_.editTool.set(tool); }
+    void postTimelineZoom(double factor) override { TimelineZoomRequest::post(factor); }
+    void postFitBuffer() override { TimelineZoomRequest::postFitBuffer(); }
+    void setTimelineZoomSeconds(double seconds) override { s_.delayEditsModel.timelineZoomSeconds.set(seconds); }
+    void setTimelineFollowsLive(bool follows) override { s_.delayEditsModel.timelineFollowsLive.set(follows); }
+    void setTimelineFraming(TimelineFraming framing) override { storeTimelineFraming(*s_.settings().defaults(), framing); }
+
+    bool streamRunning() const override { return s_.stream().state.isActive(); }
+    bool streamOffline() const override { return s_.stream().state.kind == StreamState::Kind::offline; }
+    void goLiveRequested() override { s_.goLiveRequested(); }
+    void endStreamRequested() override { s_.endStreamRequested(); }
+    void deckReconnectStream() override { s_.deckReconnectStream(); }
+    void presentGoLiveSheet() override { s_.streamsModel.isGoLiveSheetPresented.set(true); }
+
+    void open(ShelfTab tab) override {
+        if (const auto shell = shell_ ? shell_() : std::nullopt; shell && shell->openTab) return shell->openTab(tab);
+        // Observers hear the section only when it changes.
+        s_.sidebar.set(ShelfTabs::sidebarItem(tab));
+    }
+
 private:
     AppState& s_;
+    ShellSource shell_;
 };
 
 }  // namespace
@@ -137,7 +167,29 @@ ProgramMenuInputs programInputs(const AppState& state, bool hasShell) {
     return in;
 }
 
-std::unique_ptr<MenuCommands> commands(AppState& state) { return std::make_unique<ModelCommands>(state); }
+TimelineMenuInputs timelineInputs(const AppState& state) {
+    TimelineMenuInputs in;
+    in.replayMode = state.sidebar() == SidebarItem::replay;
+    in.delayOn = state.settings().programDelayEnabled();
+    in.tool = state.editTool();
+    in.framing = storedTimelineFraming(*state.settings().defaults());
+    in.followsLive = state.delayEditsModel.timelineFollowsLive();
+    in.zoomSeconds = state.delayEditsModel.timelineZoomSeconds();
+    // The same window the timeline frames, so a chosen window is relative to what it shows.
+    const TimelineFramingInputs framing = TimelineFramingInputs::of(state, nullptr);
+    in.upNextAvailable = framing.upNextAvailable;
+    if (const auto range = TimelineViewport::upNextRange(framing)) in.upNextFrames = range->upperBound - range->lowerBound;
+    in.secondsPerFrame = TimelineViewport::secondsPerFrame(framing.frameRate);
+    return in;
+}
+
+StreamMenuInputs streamInputs(const AppState& state) {
+    return {.offline = state.stream().state.kind == StreamState::Kind::offline, .configured = state.stream().isConfigured};
+}
+
+std::unique_ptr<MenuCommands> commands(AppState& state, ShellSource shell) {
+    return std::make_unique<ModelCommands>(state, std::move(shell));
+}
 
 std::vector<Connection> watch(AppState& state, const std::function<void()>& changed) {
     std::vector<Connection> connections;
@@ -167,6 +219,9 @@ std::vector<Connection> watch(AppState& state, const std::function<void()>& chan
     on(state.delayEditsModel.isEmergencyActive);
     on(state.delayEditsModel.returnToLiveProgress);
     on(state.editTool);
+    on(state.stream);
+    on(state.delayEditsModel.timelineFollowsLive);
+    on(state.delayEditsModel.timelineZoomSeconds);
     on(state.settings().programDelayEnabled);
     on(state.settings().programDelaySeconds);
     on(state.settings().operatorMode);

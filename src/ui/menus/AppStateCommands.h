@@ -7,7 +7,10 @@
 
 #include "base/Connection.h"
 #include "ui/menus/DeckMenu.h"
+#include "ui/frame/DeckShellActions.h"
 #include "ui/menus/ProgramMenu.h"
+#include "ui/menus/StreamMenu.h"
+#include "ui/menus/TimelineMenu.h"
 
 namespace velmorant {
 
@@ -17,8 +20,12 @@ namespace AppStateMenus {
 DeckMenuInputs deckInputs(const AppState& state);
 /// `hasShell`: a deck window is focused.
 ProgramMenuInputs programInputs(const AppState& state, bool hasShell);
-/// The commands acting on `state`, which must outlive them.
-std::unique_ptr<MenuCommands> commands(AppState& state);
+TimelineMenuInputs timelineInputs(const AppState& state);
+StreamMenuInputs streamInputs(const AppState& state);
+/// The focused deck window's actions; none while no deck window is focused.
+using ShellSource = std::function<std::optional<DeckShellActions>()>;
+/// The commands acting on `state`, which must outlive them, and on the focused deck window.
+std::unique_ptr<MenuCommands> commands(AppState& state, ShellSource shell);
 /// Connections that call `changed` whenever a value the menus read changes.
 std::vector<Connection> watch(AppState& state, const std::function<void()>& changed);
 }  // namespace AppStateMenus

@@ -58,12 +58,13 @@ QAction* MenuBarAdapter::actionFor(const MenuItem& item) {
     if (const auto found = actions_.find(item.id); found != actions_.end()) return found->second;
     auto* action = new QAction(text(item.title), this);
     const std::string id = item.id;
-    connect(action, &QAction::triggered, this, [this, id] {
-        // The trigger of the latest spec: a copy, since it may lead to a new spec being applied.
+    connect(action, &QAction::triggered, this, [this, id](bool checked) {
+        // The item of the latest spec: a copy, since it may lead to a new spec being applied.
         const auto found = triggers_.find(id);
-        if (found == triggers_.end() || !found->second) return;
-        const std::function<void()> trigger = found->second;
-        trigger();
+        if (found == triggers_.end()) return;
+        const Trigger trigger = found->second;
+        if (trigger.toggle) trigger.toggle(checked);
+        else if (trigger.run) trigger.run();
         if (onTriggered) onTriggered();
     });
     if (!item.shortcut.empty()) {
@@ -123,7 +124,7 @@ void MenuBarAdapter::update(const std::vector<MenuItem>& items) {
             group->addAction(action);
         }
         if (action->isEnabled() != item.enabled) action->setEnabled(item.enabled);
-        triggers_[item.id] = item.trigger;
+        triggers_[item.id] = Trigger{item.trigger, item.toggle};
     }
 }
 

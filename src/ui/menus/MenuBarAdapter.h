@@ -59,7 +59,11 @@ private:
     std::map<std::string, QAction*> actions_;
     std::map<std::string, QMenu*> submenus_;
     std::map<std::string, QActionGroup*> groups_;
-    std::map<std::string, std::function<void()>> triggers_;
+    struct Trigger {
+        std::function<void()> run;
+        std::function<void(bool)> toggle;
+    };
+    std::map<std::string, Trigger> triggers_;
 };
 
 }  // namespace velmorant

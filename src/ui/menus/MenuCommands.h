@@ -7,9 +7,12 @@
 #include <utility>
 
 #include "control/DeckFocus.h"
+#include "delay/DelayFigures.h"
 #include "program/ProgramSource.h"
 #include "replay/ReplayMarker.h"
 #include "replay/ReplaySpeed.h"
+#include "timeline/EditTool.h"
+#include "ui/kit/ShelfTab.h"
 
 namespace velmorant {
 
@@ -81,6 +84,37 @@ public:
     virtual void cancelDelayCue() = 0;
     virtual void setProgramSourceManually(ProgramSource source) = 0;
     virtual void setOperatorMode(bool on) = 0;
+
+    // ---- The timeline.
+    /// Why a blade cannot be added now; none: it can.
+    virtual MenuRefusal bladeRefusal() const = 0;
+    virtual std::optional<int64_t> editCursor() const = 0;
+    virtual bool programDelayOn() const = 0;
+    virtual bool archiveOpen() const = 0;
+    virtual bool replayMode() const = 0;
+    virtual void blade(int64_t at) = 0;
+    virtual void setEditTool(EditTool tool) = 0;
+    /// Asks the visible timeline to zoom by `factor`, or to fit the whole buffer.
+    virtual void postTimelineZoom(double factor) = 0;
+    virtual void postFitBuffer() = 0;
+    virtual void setTimelineZoomSeconds(double seconds) = 0;
+    virtual void setTimelineFollowsLive(bool follows) = 0;
+    /// The stored framing preference.
+    virtual void setTimelineFraming(TimelineFraming framing) = 0;
+
+    // ---- The stream.
+    /// The main stream is live, reconnecting, waiting for a receiver or connecting.
+    virtual bool streamRunning() const = 0;
+    virtual bool streamOffline() const = 0;
+    virtual void goLiveRequested() = 0;
+    virtual void endStreamRequested() = 0;
+    virtual void deckReconnectStream() = 0;
+    /// Opens the go-live sheet without the request's checks.
+    virtual void presentGoLiveSheet() = 0;
+
+    // ---- Shared by several menus.
+    /// Shows `tab` in the focused deck window's inspector; without one, selects its section.
+    virtual void open(ShelfTab tab) = 0;
 };
 
 }  // namespace velmorant

@@ -24,7 +24,15 @@ struct MenuItem {
     /// Shown as the tooltip.
     std::string help;
     std::function<void()> trigger;
+    /// A checkable item bound to a value: called with the new check state instead of `trigger`.
+    std::function<void(bool)> toggle;
     std::vector<MenuItem> children;
+
+    /// Runs the item as choosing it would: `toggle` with the inverted check state, else `trigger`.
+    void choose() const {
+        if (toggle) toggle(!checked);
+        else if (trigger) trigger();
+    }
 
     static MenuItem separator() {
         MenuItem item;

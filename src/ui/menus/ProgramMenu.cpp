@@ -138,20 +138,23 @@ MenuSpec derive(const ProgramMenuInputs& in, MenuCommands& commands, std::functi
             continue;
         }
         const bool current = source == in.current;
-        MenuItem row = item(id, programSourceName(source), "", sourceHelp(in, source),
-                            [c, source] { c->setProgramSourceManually(source); }, !current && !unavailable(in, source));
+        MenuItem row = item(id, programSourceName(source), "", sourceHelp(in, source), nullptr,
+                            !current && !unavailable(in, source));
+        row.toggle = [c, source](bool on) {
+            if (on) c->setProgramSourceManually(source);
+        };
         row.checkable = true;
         row.checked = current;
         rows.push_back(std::move(row));
     }
     items.push_back(MenuItem::submenu("program.source", "Program Source", std::move(rows)));
     items.push_back(MenuItem::separator());
-    const bool operatorMode = in.operatorMode;
     MenuItem mode = item("program.operatorMode", "Operator Mode", "Ctrl+Shift+O",
                          "Operator Mode (" + keys("Ctrl+Shift+O") + "). Hides the inspector, status bar and delay details.",
-                         [c, operatorMode] { c->setOperatorMode(!operatorMode); });
+                         nullptr);
+    mode.toggle = [c](bool on) { c->setOperatorMode(on); };
     mode.checkable = true;
-    mode.checked = operatorMode;
+    mode.checked = in.operatorMode;
     items.push_back(std::move(mode));
     return menu;
 }
