@@ -66,5 +66,27 @@ TEST(MenuBar, AShortcutActsWhileTheMenusAreClosed) {
     EXPECT_TRUE(model->settings().operatorMode());
 }
 
+TEST(MenuBar, TabChordsOpenTheFocusedWindowsInspectorAndNeedItActive) {
+    test::FakeAppState model;
+    MainWindow window(*model, testOptions());
+    window.show();
+    QApplication::setActiveWindow(&window);
+    window.commands().rebuild();
+    QTest::keyClick(&window, Qt::Key_4, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(window.shellActions().isDrawerPresented);
+    EXPECT_EQ(window.shellActions().drawerTab, ShelfTab::stream);
+
+    // Another window in front: no deck window is focused, so the inspector item is off.
+    QWidget keys;
+    keys.show();
+    QApplication::setActiveWindow(&keys);
+    window.commands().rebuild();
+    QAction* inspector = window.commands().adapter().action("view.inspector");
+    ASSERT_TRUE(inspector);
+    EXPECT_FALSE(inspector->isEnabled());
+    inspector->trigger();
+    EXPECT_TRUE(window.shellActions().isDrawerPresented) << "Ctrl+Alt+0 does nothing";
+}
+
 }  // namespace
 }  // namespace velmorant

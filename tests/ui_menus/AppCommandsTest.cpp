@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -8,7 +9,9 @@
 
 #include "RecordingCommands.h"
 #include "ViewTestSupport.h"
+#include "app/Workspace.h"
 #include "ui/menus/AppCommands.h"
+#include "ui/menus/AppStateCommands.h"
 #include "ui/menus/DeckMenu.h"
 #include "ui/menus/MenuBarAdapter.h"
 
@@ -197,6 +200,69 @@ TEST_F(CommandsFixture, TheFramingAndTheToolsReachTheModelAndTheStore) {
     EXPECT_TRUE(state->delayEditsModel.timelineFollowsLive());
     action("timeline.window.1800")->trigger();
     EXPECT_EQ(state->delayEditsModel.timelineZoomSeconds(), 1800);
+}
+
+TEST_F(CommandsFixture, StoredLayoutValuesOfAnotherTypeReadAsNeverStored) {
+    DefaultsStore& defaults = *state->settings().defaults();
+    defaults.set("audioMixerPlacement", 3);
+    defaults.set("timelineFraming", true);
+    commands->rebuild();
+    EXPECT_EQ(action("view.audioMixer")->text(), "Show Audio Mixer");
+    action("view.audioMixer")->trigger();
+    EXPECT_EQ(defaults.object("audioMixerPlacement"), nlohmann::json("docked"));
+    EXPECT_EQ(AppStateMenus::timelineInputs(*state).framing, TimelineFraming::upNext);
+}
+
+TEST_F(CommandsFixture, RestoringTheLayoutForgetsTheSavedOneAndWritesThePreset) {
+    DefaultsStore& defaults = *state->settings().defaults();
+    defaults.remove("deck.workspace");
+    defaults.set("deck.workspace.layout.live", nlohmann::json::object({{"deck.stage.height", 300}}));
+    defaults.set("deck.stage.height", 512);
+    defaults.set("audioMixerPlacement", "window");
+    action("view.restoreLayout")->trigger();
+    EXPECT_FALSE(defaults.object("deck.workspace.layout.live"));
+    EXPECT_EQ(defaults.object("audioMixerPlacement"), nlohmann::json("window")) << "a mixer in its own window stays";
+    const nlohmann::json& preset = WorkspaceLayout::preset(Workspace::live);
+    for (const std::string& key : WorkspaceLayout::layoutKeys()) {
+        if (key == "audioMixerPlacement") continue;
+        if (preset.contains(key)) EXPECT_EQ(defaults.object(key), preset[key]) << key;
+        else EXPECT_FALSE(defaults.object(key)) << key;
+    }
+}
+
+TEST_F(CommandsFixture, TheRecordingItemReadsStopWhileCaptureIsActive) {
+    struct Case {
+        CaptureState capture;
+        const char* title;
+    };
+    for (const Case& c : std::vector<Case>{{CaptureState::starting(), "Stop Recording"},
+                                           {CaptureState::reconnecting(), "Stop Recording"},
+                                           {CaptureState::capturing(), "Stop Recording"},
+                                           {CaptureState::error("no signal"), "Start Recording"},
+                                           {CaptureState::idle(), "Start Recording"}}) {
+        EngineStatus engine = state->engine();
+        engine.captureState = c.capture;
+        state->engine.set(engine);
+        turnEventLoop();
+        EXPECT_EQ(action("file.recording")->text().toStdString(), c.title);
+    }
+}
+
+TEST_F(CommandsFixture, UndoGoesToTheTextBeingEditedElseToTheEditList) {
+    QWidget window;
+    auto* field = new QLineEdit(&window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    field->setFocus();
+    field->insert("take two");
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    action("edit.undo")->trigger();
+    EXPECT_EQ(field->text(), "") << "the typing is undone";
+    action("edit.redo")->trigger();
+    EXPECT_EQ(field->text(), "take two");
+    field->setReadOnly(true);
+    EXPECT_FALSE(AppStateMenus::undoText(field, false)) << "a read-only field is not being edited";
+    EXPECT_FALSE(AppStateMenus::undoText(nullptr, false));
 }
 
 }  // namespace

@@ -119,6 +119,37 @@ public:
     void endStreamRequested() override { calls.push_back("endStreamRequested"); }
     void deckReconnectStream() override { calls.push_back("deckReconnectStream"); }
     void presentGoLiveSheet() override { calls.push_back("presentGoLiveSheet"); }
+    std::string placement = "hidden";
+    bool keyHelpOpen = false;
+    void toggleDrawer() override { calls.push_back("toggleDrawer"); }
+    void showChecklist() override { calls.push_back("showChecklist"); }
+    std::string mixerPlacement() const override { return placement; }
+    void setMixerPlacement(const std::string& to) override { calls.push_back("mixer(" + to + ")"); }
+    void openWindow(const std::string& id) override { calls.push_back("openWindow(" + id + ")"); }
+    void dismissWindow(const std::string& id) override { calls.push_back("dismissWindow(" + id + ")"); }
+    bool isKeyHelpOpen() const override { return keyHelpOpen; }
+    void restoreDefaultLayout() override { calls.push_back("restoreDefaultLayout"); }
+    void openSettingsOn(const std::string& section) override { calls.push_back("settings(" + section + ")"); }
+    void openUrl(const std::string& url) override { calls.push_back("openUrl(" + url + ")"); }
+    void exportDiagnosticsLog() override { calls.push_back("exportDiagnosticsLog"); }
+    void minimizeActiveWindow() override { calls.push_back("minimize"); }
+    void zoomActiveWindow() override { calls.push_back("zoom"); }
+    bool capturing = false;
+    bool recordingRunning() const override { return capturing; }
+    void showMainWindow() override { calls.push_back("showMainWindow"); }
+    void newProjectCommand() override { calls.push_back("newProjectCommand"); }
+    void requestOpenProject() override { calls.push_back("requestOpenProject"); }
+    void saveProjectCommand() override { calls.push_back("saveProjectCommand"); }
+    void chooseWhereToSaveProject() override { calls.push_back("chooseWhereToSaveProject"); }
+    void startCapture() override { calls.push_back("startCapture"); }
+    void stopCaptureRequested() override { calls.push_back("stopCaptureRequested"); }
+    void presentDeviceSheet() override { calls.push_back("presentDeviceSheet"); }
+    void openSettings() override { calls.push_back("openSettings"); }
+    void closeActiveWindow() override { calls.push_back("closeActiveWindow"); }
+    void quit() override { calls.push_back("quit"); }
+    void undoOrRedo(bool redo) override { calls.push_back(redo ? "redo" : "undo"); }
+    void checkForUpdates() override { calls.push_back("checkForUpdates"); }
+    void showAbout() override { calls.push_back("showAbout"); }
     void open(ShelfTab tab) override { calls.push_back("open(" + std::string(ShelfTabs::title(tab)) + ")"); }
 
     /// Runs the item's trigger and returns the calls it made.

@@ -33,6 +33,9 @@ MainWindow::MainWindow(AppState& state, Options options, QWidget* parent) : QMai
     RootView::Environment environment;
     // The toolbar's settings button opens the settings window the same way.
     const auto openWindow = options.openWindow;
+    // The menu bar's window commands reach the same windows.
+    const auto dismissWindow = options.dismissWindow;
+    const auto isKeyHelpOpen = options.isKeyHelpOpen;
     environment.openWindow = std::move(options.openWindow);
     environment.dismissWindow = std::move(options.dismissWindow);
     environment.isKeyHelpOpen = std::move(options.isKeyHelpOpen);
@@ -47,6 +50,8 @@ MainWindow::MainWindow(AppState& state, Options options, QWidget* parent) : QMai
     root_->onChange = [this] {
         refresh();
         sheets_->evaluate();
+        // The inspector item's title follows the drawer.
+        if (commands_) commands_->scheduleRebuild();
     };
 
     // The shelf drawer comes with its own view.
@@ -80,6 +85,12 @@ MainWindow::MainWindow(AppState& state, Options options, QWidget* parent) : QMai
         return root_->shellActions();
     };
     commandEnvironment.bindShortcut = [this](QAction* action, const QKeySequence& keys) { shortcuts_.bind(action, keys); };
+    commandEnvironment.openWindow = openWindow;
+    commandEnvironment.dismissWindow = dismissWindow;
+    commandEnvironment.isKeyHelpOpen = isKeyHelpOpen;
+    commandEnvironment.openUrl = std::move(options.openUrl);
+    commandEnvironment.showMainWindow = std::move(options.showMainWindow);
+    commandEnvironment.quit = std::move(options.quit);
     commands_ = new AppCommands(state_, std::move(commandEnvironment), this);
     commands_->install(menuBar());
 

@@ -35,6 +35,11 @@ public:
         std::function<void(std::string_view id)> openWindow;
         std::function<void(std::string_view id)> dismissWindow;
         std::function<bool()> isKeyHelpOpen;
+        /// Shows a web address; none: the desktop's browser.
+        std::function<void(const std::string& url)> openUrl;
+        /// The menu bar's Show Main Window and Quit: the application's own paths.
+        std::function<void()> showMainWindow;
+        std::function<void()> quit;
     };
 
     MainWindow(AppState& state, Options options, QWidget* parent = nullptr);

@@ -9,7 +9,9 @@
 namespace velmorant {
 
 AppCommands::AppCommands(AppState& state, Environment environment, QObject* parent)
-    : QObject(parent), state_(state), environment_(std::move(environment)), commands_(AppStateMenus::commands(state, environment_.shell)) {
+    : QObject(parent), state_(state), environment_(std::move(environment)), commands_(AppStateMenus::commands(state, {environment_.shell, environment_.openWindow, environment_.dismissWindow,
+                                                environment_.isKeyHelpOpen, environment_.openUrl,
+                                                environment_.showMainWindow, environment_.quit})) {
     adapter_ = new MenuBarAdapter(environment_.bindShortcut, this);
     adapter_->onTriggered = [this] { scheduleRebuild(); };
     adapter_->onAboutToShow = [this] { rebuild(); };
@@ -39,7 +41,29 @@ MenuSpec AppCommands::timelineMenu() const { return TimelineMenu::derive(AppStat
 
 MenuSpec AppCommands::streamMenu() const { return StreamMenu::derive(AppStateMenus::streamInputs(state_), *commands_); }
 
-std::vector<MenuSpec> AppCommands::menus() const { return {deckMenu(), programMenu(), timelineMenu(), streamMenu()}; }
+MenuSpec AppCommands::viewMenu() const { return ViewMenus::view(viewInputs(), *commands_); }
+MenuSpec AppCommands::windowMenu() const { return ViewMenus::window(*commands_); }
+MenuSpec AppCommands::fileMenu() const { return FileMenus::file(AppStateMenus::fileInputs(state_), *commands_); }
+MenuSpec AppCommands::editMenu() const { return FileMenus::edit(*commands_); }
+
+MenuSpec AppCommands::helpMenu() const {
+    MenuSpec help = ViewMenus::help(viewInputs(), *commands_);
+    for (MenuItem& item : FileMenus::helpTail(AppStateMenus::fileInputs(state_), *commands_))
+        help.items.push_back(std::move(item));
+    return help;
+}
+
+ViewMenuInputs AppCommands::viewInputs() const {
+    const std::optional<DeckShellActions> shell = environment_.shell ? environment_.shell() : std::nullopt;
+    return {.hasShell = shell.has_value(),
+            .drawerPresented = shell && shell->isDrawerPresented,
+            .mixerPlacement = commands_->mixerPlacement()};
+}
+
+std::vector<MenuSpec> AppCommands::menus() const {
+    // The application's menus stand after View and before Window.
+    return {fileMenu(), editMenu(), viewMenu(), deckMenu(), programMenu(), timelineMenu(), streamMenu(), windowMenu(), helpMenu()};
+}
 
 void AppCommands::rebuild() {
     pending_ = false;

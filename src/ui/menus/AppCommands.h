@@ -14,6 +14,7 @@
 #include "ui/frame/DeckShellActions.h"
 #include "ui/menus/MenuBarAdapter.h"
 #include "ui/menus/MenuSpec.h"
+#include "ui/menus/ViewMenus.h"
 
 class QMenuBar;
 
@@ -29,6 +30,15 @@ public:
         std::function<std::optional<DeckShellActions>()> shell;
         /// The window's shortcut binding; none: each action binds its own.
         MenuBarAdapter::ShortcutBinder bindShortcut;
+        /// Opens or brings forward the window with that id; closes it.
+        std::function<void(std::string_view id)> openWindow;
+        std::function<void(std::string_view id)> dismissWindow;
+        std::function<bool()> isKeyHelpOpen;
+        /// Shows a web address; none: the desktop's browser.
+        std::function<void(const std::string& url)> openUrl;
+        /// Brings the main deck window forward or opens one; the application's quit path.
+        std::function<void()> showMainWindow;
+        std::function<void()> quit;
     };
 
     AppCommands(AppState& state, Environment environment, QObject* parent = nullptr);
@@ -41,6 +51,11 @@ public:
     MenuSpec programMenu() const;
     MenuSpec timelineMenu() const;
     MenuSpec streamMenu() const;
+    MenuSpec fileMenu() const;
+    MenuSpec editMenu() const;
+    MenuSpec viewMenu() const;
+    MenuSpec windowMenu() const;
+    MenuSpec helpMenu() const;
     /// The commands the menus call (for tests).
     MenuCommands& commands() { return *commands_; }
     std::vector<MenuSpec> menus() const;
@@ -54,6 +69,8 @@ public:
     int rebuildCount() const { return rebuildCount_; }
 
 private:
+    ViewMenuInputs viewInputs() const;
+
     AppState& state_;
     Environment environment_;
     std::unique_ptr<MenuCommands> commands_;

@@ -1,7 +1,18 @@
 #include "ui/menus/AppStateCommands.h"
 
+#include <QApplication>
+#include <QDesktopServices>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QUrl>
+#include <QWidget>
+
 #include "app/AppState.h"
 #include "app/AppStateKeyboard.h"
+#include "app/WindowRegistry.h"
+#include "app/Workspace.h"
 #include "control/DeckCue.h"
 #include "control/DeckProgramWatcher.h"
 #include "control/DeckRequests.h"
@@ -15,7 +26,7 @@ namespace {
 
 class ModelCommands final : public MenuCommands {
 public:
-    ModelCommands(AppState& state, ShellSource shell) : s_(state), shell_(std::move(shell)) {}
+    ModelCommands(AppState& state, CommandEnvironment environment) : s_(state), e_(std::move(environment)) {}
 
     bool backWaitsForCapture() const override { return s_.backWaitsForCapture(); }
     std::optional<MenuRefusal> takeRefusal() const override {
@@ -102,17 +113,124 @@ public:
     void presentGoLiveSheet() override { s_.streamsModel.isGoLiveSheetPresented.set(true); }
 
     void open(ShelfTab tab) override {
-        if (const auto shell = shell_ ? shell_() : std::nullopt; shell && shell->openTab) return shell->openTab(tab);
+        if (const auto shell = this->shell(); shell && shell->openTab) return shell->openTab(tab);
         // Observers hear the section only when it changes.
         s_.sidebar.set(ShelfTabs::sidebarItem(tab));
     }
 
+    void toggleDrawer() override {
+        if (const auto shell = this->shell(); shell && shell->toggleDrawer) shell->toggleDrawer();
+    }
+    void showChecklist() override {
+        if (const auto shell = this->shell(); shell && shell->showChecklist) shell->showChecklist();
+    }
+    std::string mixerPlacement() const override {
+        // A value of another type reads as never stored.
+        const auto stored = s_.settings().defaults()->object(WorkspaceLayout::mixerPlacementKey);
+        return stored && stored->is_string() ? stored->get<std::string>() : "hidden";
+    }
+    void setMixerPlacement(const std::string& placement) override {
+        s_.settings().defaults()->set(WorkspaceLayout::mixerPlacementKey, placement);
+    }
+    void openWindow(const std::string& id) override {
+        if (e_.openWindow) e_.openWindow(id);
+    }
+    void dismissWindow(const std::string& id) override {
+        if (e_.dismissWindow) e_.dismissWindow(id);
+    }
+    bool isKeyHelpOpen() const override { return e_.isKeyHelpOpen && e_.isKeyHelpOpen(); }
+    void restoreDefaultLayout() override {
+        DefaultsStore& defaults = *s_.settings().defaults();
+        const Workspace workspace = WorkspaceSwitcher::current(defaults);
+        defaults.remove(WorkspaceLayout::savedKey(workspace));
+        WorkspaceSwitcher::apply(WorkspaceLayout::preset(workspace), defaults);
+    }
+    void openSettingsOn(const std::string& section) override {
+        s_.settings().defaults()->set("settingsSection", section);
+        openWindow(std::string(WindowRegistry::settingsID));
+    }
+    void openUrl(const std::string& url) override {
+        if (e_.openUrl) return e_.openUrl(url);
+        QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+    }
+    void exportDiagnosticsLog() override { s_.exportDiagnosticsLog(); }
+    void minimizeActiveWindow() override {
+        if (QWidget* window = QApplication::activeWindow()) window->showMinimized();
+    }
+    void zoomActiveWindow() override {
+        if (QWidget* window = QApplication::activeWindow()) window->isMaximized() ? window->showNormal() : window->showMaximized();
+    }
+
+    bool recordingRunning() const override { return s_.engine().captureState.isActive(); }
+    void showMainWindow() override {
+        if (e_.showMainWindow) return e_.showMainWindow();
+        openWindow("main");
+    }
+    void newProjectCommand() override { s_.newProjectCommand(); }
+    void requestOpenProject() override { s_.requestOpenProject(); }
+    void saveProjectCommand() override { s_.saveProjectCommand(); }
+    void chooseWhereToSaveProject() override { s_.chooseWhereToSaveProject(); }
+    void startCapture() override { s_.startCapture(); }
+    void stopCaptureRequested() override { s_.stopCaptureRequested(); }
+    void presentDeviceSheet() override { s_.isDeviceSheetPresented.set(true); }
+    void openSettings() override { openWindow(std::string(WindowRegistry::settingsID)); }
+    void closeActiveWindow() override {
+        if (QWidget* window = QApplication::activeWindow()) window->close();
+    }
+    void quit() override {
+        if (e_.quit) e_.quit();
+    }
+    void undoOrRedo(bool redo) override {
+        // A text being edited undoes its own typing; otherwise the edit list, when it can.
+        if (undoText(QApplication::focusWidget(), redo)) return;
+        const ProgramDelayStatus& delay = s_.programDelay();
+        if (redo && delay.canRedo) s_.redoEdit();
+        if (!redo && delay.canUndo) s_.undoEdit();
+    }
+    void checkForUpdates() override {
+        if (const auto controller = s_.updateController()) controller->checkForUpdates();
+    }
+    void showAbout() override {
+        auto* box = new QMessageBox(QMessageBox::NoIcon, "About Velmorant Vazaro",
+                                    "Velmorant Vazaro\nVersion " + QCoreApplication::applicationVersion(), QMessageBox::Ok,
+                                    QApplication::activeWindow());
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    }
+
 private:
+    std::optional<DeckShellActions> shell() const { return e_.shell ? e_.shell() : std::nullopt; }
+
     AppState& s_;
-    ShellSource shell_;
+    CommandEnvironment e_;
 };
 
 }  // namespace
+
+bool undoText(QWidget* focus, bool redo) {
+    if (auto* line = qobject_cast<QLineEdit*>(focus); line && !line->isReadOnly()) {
+        redo ? line->redo() : line->undo();
+        return true;
+    }
+    if (auto* text = qobject_cast<QTextEdit*>(focus); text && !text->isReadOnly()) {
+        redo ? text->redo() : text->undo();
+        return true;
+    }
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(focus); plain && !plain->isReadOnly()) {
+        redo ? plain->redo() : plain->undo();
+        return true;
+    }
+    return false;
+}
+
+FileMenuInputs fileInputs(const AppState& state) {
+    FileMenuInputs in;
+    in.recordingRunning = state.engine().captureState.isActive();
+    in.projectName = state.projectName();
+    const auto controller = state.updateController();
+    in.updatesAvailable = controller && !controller->startError();
+    return in;
+}
 
 DeckMenuInputs deckInputs(const AppState& state) {
     DeckMenuInputs in;
@@ -187,8 +305,8 @@ StreamMenuInputs streamInputs(const AppState& state) {
     return {.offline = state.stream().state.kind == StreamState::Kind::offline, .configured = state.stream().isConfigured};
 }
 
-std::unique_ptr<MenuCommands> commands(AppState& state, ShellSource shell) {
-    return std::make_unique<ModelCommands>(state, std::move(shell));
+std::unique_ptr<MenuCommands> commands(AppState& state, CommandEnvironment environment) {
+    return std::make_unique<ModelCommands>(state, std::move(environment));
 }
 
 std::vector<Connection> watch(AppState& state, const std::function<void()>& changed) {
@@ -220,6 +338,8 @@ std::vector<Connection> watch(AppState& state, const std::function<void()>& chan
     on(state.delayEditsModel.returnToLiveProgress);
     on(state.editTool);
     on(state.stream);
+    on(state.projectModel.projectURL);
+    on(state.updateController);
     on(state.delayEditsModel.timelineFollowsLive);
     on(state.delayEditsModel.timelineZoomSeconds);
     on(state.settings().programDelayEnabled);

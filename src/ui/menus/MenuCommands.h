@@ -112,6 +112,45 @@ public:
     /// Opens the go-live sheet without the request's checks.
     virtual void presentGoLiveSheet() = 0;
 
+    // ---- The view, the windows and help.
+    virtual void toggleDrawer() = 0;
+    virtual void showChecklist() = 0;
+    /// "hidden", "docked", "window", or whatever else is stored.
+    virtual std::string mixerPlacement() const = 0;
+    virtual void setMixerPlacement(const std::string& placement) = 0;
+    virtual void openWindow(const std::string& id) = 0;
+    virtual void dismissWindow(const std::string& id) = 0;
+    virtual bool isKeyHelpOpen() const = 0;
+    /// The current workspace's layout as its preset has it; its saved layout is forgotten.
+    virtual void restoreDefaultLayout() = 0;
+    /// Opens the settings window on `section`.
+    virtual void openSettingsOn(const std::string& section) = 0;
+    virtual void openUrl(const std::string& url) = 0;
+    virtual void exportDiagnosticsLog() = 0;
+    /// The active window minimises, or zooms (maximised or back); nothing without one.
+    virtual void minimizeActiveWindow() = 0;
+    virtual void zoomActiveWindow() = 0;
+
+    // ---- The application, the show project and the recording.
+    /// Capture is starting, running or reconnecting.
+    virtual bool recordingRunning() const = 0;
+    virtual void showMainWindow() = 0;
+    virtual void newProjectCommand() = 0;
+    virtual void requestOpenProject() = 0;
+    virtual void saveProjectCommand() = 0;
+    virtual void chooseWhereToSaveProject() = 0;
+    virtual void startCapture() = 0;
+    virtual void stopCaptureRequested() = 0;
+    /// Shows the input picker (left alone while it shows).
+    virtual void presentDeviceSheet() = 0;
+    virtual void openSettings() = 0;
+    virtual void closeActiveWindow() = 0;
+    virtual void quit() = 0;
+    /// Undo or redo: of the focused text field while one is edited, else of the edit list.
+    virtual void undoOrRedo(bool redo) = 0;
+    virtual void checkForUpdates() = 0;
+    virtual void showAbout() = 0;
+
     // ---- Shared by several menus.
     /// Shows `tab` in the focused deck window's inspector; without one, selects its section.
     virtual void open(ShelfTab tab) = 0;
