@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "CoordinatorFixture.h"
+#include "TestPatternInput.h"
 #include "ViewTestSupport.h"
 #include "capture/MockCaptureDevice.h"
 #include "ui/frame/MainWindow.h"
@@ -18,15 +19,7 @@ namespace {
 class MenuBarEndToEndTest : public test::CoordinatorFixture {
 protected:
     MenuBarEndToEndTest() {
-        AppSettings& settings = state->settings();
-        CaptureConfiguration configuration = settings.captureConfiguration();
-        configuration.format.width = 640;
-        configuration.format.height = 360;
-        configuration.format.frameRate = FrameRate{1001, 30000};
-        configuration.format.scanMode = ScanMode::progressive;
-        settings.captureConfiguration.set(configuration);
-        settings.selectedDeviceID.set(state->mockProvider->patternDevice()->info().id);
-        settings.monitorInputsWhenIdle.set(false);
+        test::useTestPatternInput(*state);
         state->syncEngineInputFromSettings();
     }
     bool tickUntil(const std::function<bool()>& done) {

@@ -34,6 +34,18 @@ struct MenuItem {
         else if (trigger) trigger();
     }
 
+    /// A plain item.
+    static MenuItem action(std::string id, std::string title, std::string shortcut, std::string help,
+                           std::function<void()> trigger, bool enabled = true) {
+        MenuItem item;
+        item.id = std::move(id);
+        item.title = std::move(title);
+        item.shortcut = std::move(shortcut);
+        item.help = std::move(help);
+        item.trigger = std::move(trigger);
+        item.enabled = enabled;
+        return item;
+    }
     static MenuItem separator() {
         MenuItem item;
         item.kind = Kind::separator;

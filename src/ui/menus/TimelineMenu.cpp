@@ -10,22 +10,9 @@
 namespace velmorant::TimelineMenu {
 
 namespace {
-
-std::string keys(std::string_view portable) { return shortcutText(portable); }
-
 /// The zoom levels of the timeline itself; the menu offers those of 10 s and more.
 constexpr double timelineZoomLevels[] = {5, 10, 30, 60, 120, 300, 600};
 constexpr double minimumZoom = 2, maximumZoom = 1800;
-
-MenuItem item(std::string id, std::string title, std::string shortcut, std::string help, std::function<void()> trigger) {
-    MenuItem made;
-    made.id = std::move(id);
-    made.title = std::move(title);
-    made.shortcut = std::move(shortcut);
-    made.help = std::move(help);
-    made.trigger = std::move(trigger);
-    return made;
-}
 
 }  // namespace
 
@@ -77,19 +64,21 @@ void setTimelineWindow(const TimelineMenuInputs& in, double seconds, MenuCommand
 
 void refuseUpNext(MenuCommands& c) {
     if (!c.programDelayOn())
-        return c.postRefusal("Up Next needs the program delay", "Turn on Program Delay (the switch in the delay band).");
+        return c.postRefusal("Up Next needs the program delay",
+                             "Turn on Program Delay (the switch in the delay band).");
     if (c.archiveOpen())
-        return c.postRefusal("Up Next frames the live recording", "Press " + keys("Ctrl+L") + " to close the archive.");
+        return c.postRefusal("Up Next frames the live recording",
+                             "Press " + shortcutText("Ctrl+L") + " to close the archive.");
     if (c.replayMode()) return c.postRefusal("Up Next works in Edit mode", "Press E to edit the delayed program.");
-    c.postRefusal("Up Next waits for Program", "Start recording (" + keys("Ctrl+Shift+R") + ") first.");
+    c.postRefusal("Up Next waits for Program", "Start recording (" + shortcutText("Ctrl+Shift+R") + ") first.");
 }
 
 std::vector<MenuItem> windowItems(std::optional<double> selected, const std::function<void(double)>& choose,
                                   const std::string& idPrefix) {
     std::vector<MenuItem> items;
     for (const double level : windowLevels()) {
-        MenuItem choice = item(idPrefix + std::to_string(std::lround(level)), UIFormat::seconds(level), "", "",
-                               [choose, level] { choose(level); });
+        MenuItem choice = MenuItem::action(idPrefix + std::to_string(std::lround(level)), UIFormat::seconds(level), "",
+                                           "", [choose, level] { choose(level); });
         choice.checkable = true;
         choice.checked = selected == level;
         items.push_back(std::move(choice));
@@ -109,10 +98,10 @@ MenuSpec derive(const TimelineMenuInputs& in, MenuCommands& commands) {
         const char* title;
         std::string help;
     } tools[] = {{EditTool::pointer, "timeline.tool.pointer", "Pointer Tool", "Pointer (A)"},
-                 {EditTool::range, "timeline.tool.range", "Range Tool", "Range (" + keys("Shift+A") + ")"},
+                 {EditTool::range, "timeline.tool.range", "Range Tool", "Range (" + shortcutText("Shift+A") + ")"},
                  {EditTool::blade, "timeline.tool.blade", "Blade Tool", "Blade (B)"}};
     for (const auto& t : tools) {
-        MenuItem toolItem = item(t.id, t.title, "", t.help, nullptr);
+        MenuItem toolItem = MenuItem::action(t.id, t.title, "", t.help, nullptr);
         toolItem.checkable = true;
         toolItem.checked = in.tool == t.tool;
         toolItem.enabled = editAllowed;
@@ -123,38 +112,42 @@ MenuSpec derive(const TimelineMenuInputs& in, MenuCommands& commands) {
         items.push_back(std::move(toolItem));
     }
     items.push_back(MenuItem::separator());
-    items.push_back(item("timeline.bladeAtPlayhead", "Blade at Playhead", "Ctrl+B",
-                         "Blade at Playhead (" + keys("Ctrl+B") + "). Adds a cut point; removes nothing.", [c, editAllowed] {
-                             if (!editAllowed) {
-                                 if (c->programDelayOn())
-                                     return c->postRefusal("Blade works in Edit mode", "Press E to edit the delayed program.");
-                                 return c->postRefusal("Edit mode needs the program delay",
-                                                       "Turn on Program Delay (the switch in the delay band) to remove "
-                                                       "mistakes before they air.");
-                             }
-                             if (const MenuRefusal refusal = c->bladeRefusal())
-                                 return c->postRefusal(refusal->first, refusal->second);
-                             if (const auto cursor = c->editCursor()) c->blade(*cursor);
-                         }));
+    items.push_back(MenuItem::action(
+        "timeline.bladeAtPlayhead", "Blade at Playhead", "Ctrl+B",
+        "Blade at Playhead (" + shortcutText("Ctrl+B") + "). Adds a cut point; removes nothing.", [c, editAllowed] {
+            if (!editAllowed) {
+                if (c->programDelayOn())
+                    return c->postRefusal("Blade works in Edit mode", "Press E to edit the delayed program.");
+                return c->postRefusal("Edit mode needs the program delay",
+                                      "Turn on Program Delay (the switch in the delay band) to remove "
+                                      "mistakes before they air.");
+            }
+            if (const MenuRefusal refusal = c->bladeRefusal()) return c->postRefusal(refusal->first, refusal->second);
+            if (const auto cursor = c->editCursor()) c->blade(*cursor);
+        }));
     items.push_back(MenuItem::separator());
-    items.push_back(item("timeline.zoomIn", "Zoom In", "Ctrl+=", "Zoom In (" + keys("Ctrl+=") + " or pinch)",
-                         [c] { c->postTimelineZoom(1.5); }));
+    items.push_back(MenuItem::action("timeline.zoomIn", "Zoom In",
+                                     "Ctrl+=", "Zoom In (" + shortcutText("Ctrl+=") + " or pinch)",
+                                     [c] { c->postTimelineZoom(1.5); }));
     // The help writes the key with the minus sign.
-    std::string zoomOutKeys = keys("Ctrl+-");
+    std::string zoomOutKeys = shortcutText("Ctrl+-");
     if (!zoomOutKeys.empty() && zoomOutKeys.back() == '-') zoomOutKeys.replace(zoomOutKeys.size() - 1, 1, "\u2212");
-    items.push_back(item("timeline.zoomOut", "Zoom Out", "Ctrl+-", "Zoom Out (" + zoomOutKeys + " or pinch)",
-                         [c] { c->postTimelineZoom(1 / 1.5); }));
-    items.push_back(item("timeline.fitBuffer", "Fit Buffer", "", "Fit Buffer: show all the footage held, oldest to Latest.",
-                         [c] { c->postFitBuffer(); }));
-    items.push_back(MenuItem::submenu("timeline.window", "Timeline Window",
-                                      windowItems(windowMenuSelection(in),
-                                                  [c, in](double seconds) { setTimelineWindow(in, seconds, *c); },
-                                                  "timeline.window.")));
+    items.push_back(MenuItem::action("timeline.zoomOut", "Zoom Out", "Ctrl+-",
+                                     "Zoom Out (" + zoomOutKeys + " or pinch)", [c] { c->postTimelineZoom(1 / 1.5); }));
+    items.push_back(MenuItem::action("timeline.fitBuffer", "Fit Buffer", "",
+                                     "Fit Buffer: show all the footage held, oldest to Latest.",
+                                     [c] { c->postFitBuffer(); }));
+    items.push_back(
+        MenuItem::submenu("timeline.window", "Timeline Window",
+                          windowItems(
+                              windowMenuSelection(in), [c, in](double seconds) { setTimelineWindow(in, seconds, *c); },
+                              "timeline.window.")));
     items.push_back(MenuItem::separator());
     const bool available = in.upNextAvailable;
-    MenuItem upNext = item("timeline.upNext", "Up Next", "Ctrl+Shift+N",
-                           "Up Next (" + keys("Ctrl+Shift+N") + ") keeps Program at the left and shows everything not aired yet.",
-                           nullptr);
+    MenuItem upNext = MenuItem::action(
+        "timeline.upNext", "Up Next", "Ctrl+Shift+N",
+        "Up Next (" + shortcutText("Ctrl+Shift+N") + ") keeps Program at the left and shows everything not aired yet.",
+        nullptr);
     upNext.checkable = true;
     upNext.checked = upNextActive(in);
     upNext.toggle = [c, available](bool on) {
@@ -163,8 +156,9 @@ MenuSpec derive(const TimelineMenuInputs& in, MenuCommands& commands) {
         c->setTimelineFraming(TimelineFraming::upNext);
         c->setTimelineFollowsLive(true);
     };
-    MenuItem latest = item("timeline.latest", "Latest", "Ctrl+Shift+L",
-                           "Latest (" + keys("Ctrl+Shift+L") + ") keeps the newest recording at the right.", nullptr);
+    MenuItem latest = MenuItem::action(
+        "timeline.latest", "Latest", "Ctrl+Shift+L",
+        "Latest (" + shortcutText("Ctrl+Shift+L") + ") keeps the newest recording at the right.", nullptr);
     latest.checkable = true;
     latest.checked = in.followsLive && (in.framing == TimelineFraming::live || !available);
     latest.toggle = [c, available](bool on) {
