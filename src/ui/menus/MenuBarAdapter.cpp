@@ -112,11 +112,18 @@ void MenuBarAdapter::update(const std::vector<MenuItem>& items) {
         }
         if (item.kind != MenuItem::Kind::action) continue;
         QAction* action = actionFor(item);
-        const QString title = text(item.title);
-        if (action->text() != title) action->setText(title);
-        const QString help = item.help.empty() ? title : text(item.help);
-        if (action->toolTip() != help) action->setToolTip(help);
-        if (action->isCheckable() != item.checkable) action->setCheckable(item.checkable);
+        // Compared with what this adapter last put on the action: no Qt strings are made for
+        // properties that did not change.
+        Shown& shown = shown_[item.id];
+        if (!shown.applied || shown.title != item.title || shown.help != item.help) {
+            const QString title = text(item.title);
+            if (action->text() != title) action->setText(title);
+            const QString help = item.help.empty() ? title : text(item.help);
+            if (action->toolTip() != help) action->setToolTip(help);
+            shown.title = item.title;
+            shown.help = item.help;
+        }
+        if (!shown.applied || shown.checkable != item.checkable) action->setCheckable(item.checkable);
         if (item.checkable && action->isChecked() != item.checked) action->setChecked(item.checked);
         if (!item.group.empty() && !action->actionGroup()) {
             QActionGroup*& group = groups_[item.group];
@@ -124,6 +131,8 @@ void MenuBarAdapter::update(const std::vector<MenuItem>& items) {
             group->addAction(action);
         }
         if (action->isEnabled() != item.enabled) action->setEnabled(item.enabled);
+        shown.checkable = item.checkable;
+        shown.applied = true;
         triggers_[item.id] = Trigger{item.trigger, item.toggle};
     }
 }

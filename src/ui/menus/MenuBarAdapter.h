@@ -64,6 +64,12 @@ private:
         std::function<void(bool)> toggle;
     };
     std::map<std::string, Trigger> triggers_;
+    struct Shown {
+        bool applied = false;
+        std::string title, help;
+        bool checkable = false;
+    };
+    std::map<std::string, Shown> shown_;
 };
 
 }  // namespace velmorant
