@@ -102,7 +102,7 @@ struct CommandsFixture : testing::Test {
 
     void SetUp() override {
         AppCommands::Environment environment;
-        environment.shell = [this] { return shell; };
+        environment.commands.shell = [this] { return shell; };
         commands = std::make_unique<AppCommands>(*state, std::move(environment));
         commands->install(&bar);
     }

@@ -80,17 +80,17 @@ MainWindow::MainWindow(AppState& state, Options options, QWidget* parent) : QMai
 
     // The menu bar's commands reach this window's actions only while it is the active window.
     AppCommands::Environment commandEnvironment;
-    commandEnvironment.shell = [this]() -> std::optional<DeckShellActions> {
+    commandEnvironment.commands.shell = [this]() -> std::optional<DeckShellActions> {
         if (QApplication::activeWindow() != window()) return std::nullopt;
         return root_->shellActions();
     };
     commandEnvironment.bindShortcut = [this](QAction* action, const QKeySequence& keys) { shortcuts_.bind(action, keys); };
-    commandEnvironment.openWindow = openWindow;
-    commandEnvironment.dismissWindow = dismissWindow;
-    commandEnvironment.isKeyHelpOpen = isKeyHelpOpen;
-    commandEnvironment.openUrl = std::move(options.openUrl);
-    commandEnvironment.showMainWindow = std::move(options.showMainWindow);
-    commandEnvironment.quit = std::move(options.quit);
+    commandEnvironment.commands.openWindow = openWindow;
+    commandEnvironment.commands.dismissWindow = dismissWindow;
+    commandEnvironment.commands.isKeyHelpOpen = isKeyHelpOpen;
+    commandEnvironment.commands.openUrl = std::move(options.openUrl);
+    commandEnvironment.commands.showMainWindow = std::move(options.showMainWindow);
+    commandEnvironment.commands.quit = std::move(options.quit);
     commands_ = new AppCommands(state_, std::move(commandEnvironment), this);
     commands_->install(menuBar());
 

@@ -9,9 +9,10 @@
 namespace velmorant {
 
 AppCommands::AppCommands(AppState& state, Environment environment, QObject* parent)
-    : QObject(parent), state_(state), environment_(std::move(environment)), commands_(AppStateMenus::commands(state, {environment_.shell, environment_.openWindow, environment_.dismissWindow,
-                                                environment_.isKeyHelpOpen, environment_.openUrl,
-                                                environment_.showMainWindow, environment_.quit})) {
+    : QObject(parent),
+      state_(state),
+      environment_(std::move(environment)),
+      commands_(AppStateMenus::commands(state, environment_.commands)) {
     adapter_ = new MenuBarAdapter(environment_.bindShortcut, this);
     adapter_->onTriggered = [this] { scheduleRebuild(); };
     adapter_->onAboutToShow = [this] { rebuild(); };
@@ -31,7 +32,7 @@ void AppCommands::install(QMenuBar* bar, QAction* before) {
 MenuSpec AppCommands::deckMenu() const { return DeckMenu::derive(AppStateMenus::deckInputs(state_), *commands_); }
 
 MenuSpec AppCommands::programMenu() const {
-    const std::optional<DeckShellActions> shell = environment_.shell ? environment_.shell() : std::nullopt;
+    const std::optional<DeckShellActions> shell = environment_.commands.shell ? environment_.commands.shell() : std::nullopt;
     std::function<void()> showEditHistory;
     if (shell) showEditHistory = shell->showEditHistory;
     return ProgramMenu::derive(AppStateMenus::programInputs(state_, shell.has_value()), *commands_, std::move(showEditHistory));
@@ -54,7 +55,7 @@ MenuSpec AppCommands::helpMenu() const {
 }
 
 ViewMenuInputs AppCommands::viewInputs() const {
-    const std::optional<DeckShellActions> shell = environment_.shell ? environment_.shell() : std::nullopt;
+    const std::optional<DeckShellActions> shell = environment_.commands.shell ? environment_.commands.shell() : std::nullopt;
     return {.hasShell = shell.has_value(),
             .drawerPresented = shell && shell->isDrawerPresented,
             .mixerPlacement = commands_->mixerPlacement()};

@@ -11,7 +11,7 @@
 #include <QObject>
 
 #include "base/Connection.h"
-#include "ui/frame/DeckShellActions.h"
+#include "ui/menus/AppStateCommands.h"
 #include "ui/menus/MenuBarAdapter.h"
 #include "ui/menus/MenuSpec.h"
 #include "ui/menus/ViewMenus.h"
@@ -26,19 +26,10 @@ class MenuCommands;
 class AppCommands : public QObject {
 public:
     struct Environment {
-        /// The focused deck window's actions; none while another window is active.
-        std::function<std::optional<DeckShellActions>()> shell;
+        /// The focused deck window and the window system, as the commands reach them.
+        AppStateMenus::CommandEnvironment commands;
         /// The window's shortcut binding; none: each action binds its own.
         MenuBarAdapter::ShortcutBinder bindShortcut;
-        /// Opens or brings forward the window with that id; closes it.
-        std::function<void(std::string_view id)> openWindow;
-        std::function<void(std::string_view id)> dismissWindow;
-        std::function<bool()> isKeyHelpOpen;
-        /// Shows a web address; none: the desktop's browser.
-        std::function<void(const std::string& url)> openUrl;
-        /// Brings the main deck window forward or opens one; the application's quit path.
-        std::function<void()> showMainWindow;
-        std::function<void()> quit;
     };
 
     AppCommands(AppState& state, Environment environment, QObject* parent = nullptr);
