@@ -180,8 +180,8 @@ int main(int argc, char** argv) {
         AppLog::shared().error(LogCategory::app, [&] { return std::string("Quit signals not handled: ") + error.what(); });
     }
 
-    // The windows, by identifier; the deck window carries the application menu with its Quit
-    // command, bound once in that window.
+    // The windows, by identifier; each deck window carries the menu bar, its shortcuts bound
+    // once in that window.
     WindowRegistry windows(controller.state());
     const RunMode mode = RunMode::current();
     // The application-wide commands, never shown (this desktop has no global menu bar): the
@@ -207,6 +207,8 @@ int main(int argc, char** argv) {
             if (QWidget* window = windows.window(id)) window->close();
         };
         options.isKeyHelpOpen = [&] { return windows.window("keys") != nullptr; };
+        options.showMainWindow = [&] { windows.showMainWindow(); };
+        options.quit = [&] { requestQuit(std::nullopt); };
         auto* deck = new MainWindow(state, std::move(options));
         // The deck's single keys: one application-wide filter for this window, gone with it.
         DeckKeyFilter::Hooks keys;
@@ -219,30 +221,8 @@ int main(int argc, char** argv) {
         // The deck speaks what changed on Program while this window is open.
         auto announcements = std::make_shared<DeckAnnouncements>(state, QtMainScheduler::shared());
         QObject::connect(deck, &QObject::destroyed, [announcements] {});
-        QAction* quit = deck->menuBar()->addMenu("Velmorant Vazaro")->addAction("Quit Velmorant Vazaro");
-        deck->shortcuts().bind(quit, QKeySequence::Quit);
-        QObject::connect(quit, &QAction::triggered, &app, [&] { requestQuit(std::nullopt); });
-        // The project commands.
-        QMenu* file = deck->menuBar()->addMenu("File");
-        QAction* newProject = file->addAction("New Project");
-        deck->shortcuts().bind(newProject, QKeySequence(Qt::CTRL | Qt::Key_N));
-        QObject::connect(newProject, &QAction::triggered, &app, [&state] { state.newProjectCommand(); });
-        QAction* openProject = file->addAction("Open Project\u2026");
-        deck->shortcuts().bind(openProject, QKeySequence(Qt::CTRL | Qt::Key_O));
-        QObject::connect(openProject, &QAction::triggered, &app, [&state] { state.requestOpenProject(); });
-        QAction* saveProject = file->addAction("Save Project");
-        deck->shortcuts().bind(saveProject, QKeySequence(Qt::ALT | Qt::CTRL | Qt::Key_S));
-        QObject::connect(saveProject, &QAction::triggered, &app, [&state] { state.saveProjectCommand(); });
-        QAction* saveAs = file->addAction("Save Project As\u2026");
-        QObject::connect(saveAs, &QAction::triggered, &app, [&state] { state.chooseWhereToSaveProject(); });
+        // The workspaces; the other menus are the deck window's own.
         addWorkspaceMenu(*deck->menuBar(), state, deck->shortcuts());
-        // Updates: this desktop has no application menu, so the check sits in Help.
-        QAction* checkUpdates = deck->menuBar()->addMenu("Help")->addAction("Check for Updates\u2026");
-        const auto updater = state.updateController();
-        checkUpdates->setEnabled(updater && !updater->startError());
-        QObject::connect(checkUpdates, &QAction::triggered, &app, [&state] {
-            if (auto controller = state.updateController()) controller->checkForUpdates();
-        });
         return deck;
     });
     // The windows open at the last quit come back; without any, a deck window opens.

@@ -103,6 +103,10 @@ TEST(MainWindow, MenuCommandsReachTheDeckWindowActiveLast) {
     QApplication::setActiveWindow(keys);
     ASSERT_TRUE(QTest::qWaitForWindowActive(keys));
     EXPECT_EQ(MainWindow::frontmost(), deck);
+    // The windows go while their model is still there.
+    keys->close();
+    frame->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST(MainWindow, ClosingTheLastDeckWindowWithdrawsTheStopQuestion) {
@@ -118,6 +122,8 @@ TEST(MainWindow, ClosingTheLastDeckWindowWithdrawsTheStopQuestion) {
     second->close();
     EXPECT_EQ(model->mainWindowsOpen(), 0);
     EXPECT_FALSE(model->isStopCaptureConfirmPresented());
+    // The closed windows go while their model is still there.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "CoordinatorFixture.h"
+#include "TestPatternInput.h"
 #include "ViewTestSupport.h"
 #include "capture/MockCaptureDevice.h"
 #include "recording/EngineStatus.h"
@@ -32,15 +33,8 @@ using Kind = StreamState::Kind;
 class ToolbarEndToEndTest : public test::CoordinatorFixture {
 protected:
     ToolbarEndToEndTest() {
+        test::useTestPatternInput(*state);
         AppSettings& settings = state->settings();
-        CaptureConfiguration configuration = settings.captureConfiguration();
-        configuration.format.width = 640;
-        configuration.format.height = 360;
-        configuration.format.frameRate = FrameRate{1001, 30000};
-        configuration.format.scanMode = ScanMode::progressive;
-        settings.captureConfiguration.set(configuration);
-        settings.selectedDeviceID.set(state->mockProvider->patternDevice()->info().id);
-        settings.monitorInputsWhenIdle.set(false);
         // Ending the stream leaves the recording to the Stop button.
         settings.stopRecordingAfterStream.set(false);
         state->syncEngineInputFromSettings();

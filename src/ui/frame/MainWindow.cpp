@@ -13,6 +13,7 @@
 #include "ui/frame/MainToolbar.h"
 #include "ui/frame/MainWindowConfirmations.h"
 #include "ui/frame/SheetPresenter.h"
+#include "ui/menus/AppCommands.h"
 
 namespace velmorant {
 
@@ -32,7 +33,9 @@ MainWindow::MainWindow(AppState& state, Options options, QWidget* parent) : QMai
     RootView::Environment environment;
     // The toolbar's settings button opens the settings window the same way.
     const auto openWindow = options.openWindow;
+    // The menu bar's window commands reach the same windows.
     const auto dismissWindow = options.dismissWindow;
+    const auto isKeyHelpOpen = options.isKeyHelpOpen;
     environment.openWindow = std::move(options.openWindow);
     environment.dismissWindow = std::move(options.dismissWindow);
     environment.isKeyHelpOpen = std::move(options.isKeyHelpOpen);
@@ -47,6 +50,8 @@ MainWindow::MainWindow(AppState& state, Options options, QWidget* parent) : QMai
     root_->onChange = [this] {
         refresh();
         sheets_->evaluate();
+        // The inspector item's title follows the drawer.
+        if (commands_) commands_->scheduleRebuild();
     };
 
     // The shelf drawer comes with its own view.
@@ -79,6 +84,22 @@ MainWindow::MainWindow(AppState& state, Options options, QWidget* parent) : QMai
     toolbar_ = new MainToolbar(state_, std::move(toolbarEnvironment), this);
     addToolBar(Qt::TopToolBarArea, toolbar_);
 
+    // The menu bar's commands reach this window's actions only while it is the active window.
+    AppCommands::Environment commandEnvironment;
+    commandEnvironment.commands.shell = [this]() -> std::optional<DeckShellActions> {
+        if (QApplication::activeWindow() != window()) return std::nullopt;
+        return root_->shellActions();
+    };
+    commandEnvironment.bindShortcut = [this](QAction* action, const QKeySequence& keys) { shortcuts_.bind(action, keys); };
+    commandEnvironment.commands.openWindow = openWindow;
+    commandEnvironment.commands.dismissWindow = dismissWindow;
+    commandEnvironment.commands.isKeyHelpOpen = isKeyHelpOpen;
+    commandEnvironment.commands.openUrl = std::move(options.openUrl);
+    commandEnvironment.commands.showMainWindow = std::move(options.showMainWindow);
+    commandEnvironment.commands.quit = std::move(options.quit);
+    commands_ = new AppCommands(state_, std::move(commandEnvironment), this);
+    commands_->install(menuBar());
+
     appearance_ = state_.settings().appearance.connect([this](const AppearanceMode&) { applyAppearance(); });
     applyAppearance();
     refresh();
@@ -87,6 +108,8 @@ MainWindow::MainWindow(AppState& state, Options options, QWidget* parent) : QMai
 MainWindow::~MainWindow() {
     // The rules stop before the widgets they would touch go.
     root_->onChange = nullptr;
+    // The menus read the rules and the window's shortcuts: they go before either.
+    delete commands_;
     // The sheets and questions read the rules: they go first.
     delete confirmations_;
     delete sheets_;

@@ -18,6 +18,7 @@ class QDockWidget;
 class QToolBar;
 
 namespace velmorant {
+class AppCommands;
 class DeckSurface;
 class MainToolbar;
 class MainWindowConfirmations;
@@ -34,6 +35,11 @@ public:
         std::function<void(std::string_view id)> openWindow;
         std::function<void(std::string_view id)> dismissWindow;
         std::function<bool()> isKeyHelpOpen;
+        /// Shows a web address; none: the desktop's browser.
+        std::function<void(const std::string& url)> openUrl;
+        /// The menu bar's Show Main Window and Quit: the application's own paths.
+        std::function<void()> showMainWindow;
+        std::function<void()> quit;
     };
 
     MainWindow(AppState& state, Options options, QWidget* parent = nullptr);
@@ -48,6 +54,8 @@ public:
     SheetPresenter& sheets() const { return *sheets_; }
     MainWindowConfirmations& confirmations() const { return *confirmations_; }
     WindowShortcuts& shortcuts() { return shortcuts_; }
+    /// The menus of the menu bar, with their shortcuts bound in this window.
+    AppCommands& commands() const { return *commands_; }
     /// How often the window applied a new state (for the benchmark and tests: nothing is redone
     /// when nothing changed).
     int applyCount() const { return applyCount_; }
@@ -76,6 +84,7 @@ private:
     MainToolbar* toolbar_ = nullptr;
     SheetPresenter* sheets_ = nullptr;
     MainWindowConfirmations* confirmations_ = nullptr;
+    AppCommands* commands_ = nullptr;
     RootView::ViewState shown_;
     bool everShown_ = false;
     bool applying_ = false;

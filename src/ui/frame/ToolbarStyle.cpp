@@ -1,7 +1,5 @@
 #include "ui/frame/ToolbarStyle.h"
 
-#include <QKeySequence>
-
 namespace velmorant {
 
 QColor toolbarInkColor(ToolbarInk ink, ColorScheme scheme) {
@@ -13,11 +11,6 @@ QColor toolbarInkColor(ToolbarInk ink, ColorScheme scheme) {
         case ToolbarInk::onAir: return Theme::onAir();
     }
     return Theme::primary(scheme);
-}
-
-std::string shortcutText(std::string_view portable) {
-    const QKeySequence sequence(QString::fromUtf8(portable.data(), qsizetype(portable.size())), QKeySequence::PortableText);
-    return sequence.toString(QKeySequence::NativeText).toStdString();
 }
 
 ToolbarButtonStyle glassStyleBranch(bool prominent) {

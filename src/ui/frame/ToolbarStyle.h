@@ -7,6 +7,7 @@
 
 #include <QColor>
 
+#include "ui/kit/ShortcutText.h"
 #include "ui/kit/Theme.h"
 
 class QWidget;
@@ -19,10 +20,6 @@ enum class ToolbarInk { primary, secondary, caution, destructive, onAir };
 /// The colour of `ink` in `scheme`: the roles' inks for caution and destructive, the on-air
 /// colour for onAir, the appearance's foregrounds for the others.
 QColor toolbarInkColor(ToolbarInk ink, ColorScheme scheme);
-
-/// A key combination in portable form ("Ctrl+Shift+R") as the platform writes it in menus and
-/// help texts.
-std::string shortcutText(std::string_view portable);
 
 /// The button styles of the toolbar. This platform has one look: the bordered styles.
 enum class ToolbarButtonStyle { borderedProminent, bordered };

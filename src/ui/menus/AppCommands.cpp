@@ -1,0 +1,83 @@
+#include "ui/menus/AppCommands.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+#include <QTimer>
+
+#include "ui/menus/AppStateCommands.h"
+
+namespace velmorant {
+
+AppCommands::AppCommands(AppState& state, Environment environment, QObject* parent)
+    : QObject(parent),
+      state_(state),
+      environment_(std::move(environment)),
+      commands_(AppStateMenus::commands(state, environment_.commands)) {
+    adapter_ = new MenuBarAdapter(environment_.bindShortcut, this);
+    adapter_->onTriggered = [this] { scheduleRebuild(); };
+    adapter_->onAboutToShow = [this] { rebuild(); };
+    watch_ = AppStateMenus::watch(state_, [this] { scheduleRebuild(); });
+    // The items that need a focused deck window follow the focus.
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::focusWindowChanged, this, [this] { scheduleRebuild(); });
+}
+
+AppCommands::~AppCommands() = default;
+
+void AppCommands::install(QMenuBar* bar, QAction* before) {
+    adapter_->setMenuBar(bar, before);
+    rebuild();
+}
+
+MenuSpec AppCommands::deckMenu() const { return DeckMenu::derive(AppStateMenus::deckInputs(state_), *commands_); }
+
+MenuSpec AppCommands::programMenu() const {
+    const std::optional<DeckShellActions> shell = environment_.commands.shell ? environment_.commands.shell() : std::nullopt;
+    std::function<void()> showEditHistory;
+    if (shell) showEditHistory = shell->showEditHistory;
+    return ProgramMenu::derive(AppStateMenus::programInputs(state_, shell.has_value()), *commands_, std::move(showEditHistory));
+}
+
+MenuSpec AppCommands::timelineMenu() const { return TimelineMenu::derive(AppStateMenus::timelineInputs(state_), *commands_); }
+
+MenuSpec AppCommands::streamMenu() const { return StreamMenu::derive(AppStateMenus::streamInputs(state_), *commands_); }
+
+MenuSpec AppCommands::viewMenu() const { return ViewMenus::view(viewInputs(), *commands_); }
+MenuSpec AppCommands::windowMenu() const { return ViewMenus::window(*commands_); }
+MenuSpec AppCommands::fileMenu() const { return FileMenus::file(AppStateMenus::fileInputs(state_), *commands_); }
+MenuSpec AppCommands::editMenu() const { return FileMenus::edit(*commands_); }
+
+MenuSpec AppCommands::helpMenu() const {
+    MenuSpec help = ViewMenus::help(viewInputs(), *commands_);
+    for (MenuItem& item : FileMenus::helpTail(AppStateMenus::fileInputs(state_), *commands_))
+        help.items.push_back(std::move(item));
+    return help;
+}
+
+ViewMenuInputs AppCommands::viewInputs() const {
+    const std::optional<DeckShellActions> shell = environment_.commands.shell ? environment_.commands.shell() : std::nullopt;
+    return {.hasShell = shell.has_value(),
+            .drawerPresented = shell && shell->isDrawerPresented,
+            .mixerPlacement = commands_->mixerPlacement()};
+}
+
+std::vector<MenuSpec> AppCommands::menus() const {
+    // The application's menus stand after View and before Window.
+    return {fileMenu(), editMenu(), viewMenu(), deckMenu(), programMenu(), timelineMenu(), streamMenu(), windowMenu(), helpMenu()};
+}
+
+void AppCommands::rebuild() {
+    pending_ = false;
+    ++rebuildCount_;
+    adapter_->apply(menus());
+}
+
+void AppCommands::scheduleRebuild() {
+    if (pending_) return;
+    pending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (pending_) rebuild();
+    });
+}
+
+}  // namespace velmorant

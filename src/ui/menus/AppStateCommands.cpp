@@ -1,0 +1,352 @@
+#include "ui/menus/AppStateCommands.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QUrl>
+#include <QWidget>
+
+#include "app/AppState.h"
+#include "app/AppStateKeyboard.h"
+#include "app/WindowRegistry.h"
+#include "app/Workspace.h"
+#include "control/DeckCue.h"
+#include "control/DeckProgramWatcher.h"
+#include "control/DeckRequests.h"
+#include "ui/timeline/TimelineFraming.h"
+#include "ui/timeline/TimelineNavigator.h"
+#include "ui/timeline/TimelineViewport.h"
+
+namespace velmorant::AppStateMenus {
+
+namespace {
+
+class ModelCommands final : public MenuCommands {
+public:
+    ModelCommands(AppState& state, CommandEnvironment environment) : s_(state), e_(std::move(environment)) {}
+
+    bool backWaitsForCapture() const override { return s_.backWaitsForCapture(); }
+    std::optional<MenuRefusal> takeRefusal() const override {
+        const TakeRefusal refusal = s_.takeRefusal();
+        if (!refusal) return std::nullopt;
+        return MenuRefusal(*refusal);
+    }
+    bool hasMarkers() const override { return !s_.replayModel.markers().empty(); }
+    bool hasRecording() const override { return s_.hasRecording(); }
+    bool hasServices() const override { return s_.services() != nullptr; }
+    MenuRefusal safetyRailRefusal(const std::string& action) const override { return s_.safetyRailRefusal(action); }
+    bool isEmergencyActive() const override { return s_.delayEditsModel.isEmergencyActive(); }
+    bool programMuted() const override { return s_.delayEditsModel.programMuted(); }
+    bool returnToLiveInProgress() const override { return s_.delayEditsModel.returnToLiveProgress().has_value(); }
+    bool delayCued() const override { return DeckCue::shared().delayCued(); }
+
+    void postRefusal(const std::string& title, const std::string& detail) override { s_.postRefusal(title, detail); }
+    void returnToProgram() override { s_.returnToProgram(); }
+    void take() override { s_.take(); }
+    void previewMediaTogglePlay() override {
+        if (const auto services = s_.services()) services->previewMediaTogglePlay();
+    }
+    void clearMediaPreview() override {
+        if (const auto services = s_.services()) services->clearMediaPreview();
+    }
+    void setDeckFocus(DeckFocus focus) override { s_.setDeckFocus(focus); }
+    void deckEngage(DeckFocus focus) override { s_.deckEngage(focus); }
+    void deckDelayedLive() override { s_.deckDelayedLive(); }
+    void deckPark() override { s_.deckPark(); }
+    void deckPlayPause() override { s_.deckPlayPause(); }
+    void deckShuttleReverse() override { s_.deckShuttleReverse(); }
+    void deckShuttleForward() override { s_.deckShuttleForward(); }
+    void deckStep(int64_t frames) override { s_.deckStep(frames); }
+    void deckNudge(double seconds) override { s_.deckNudge(seconds); }
+    void deckGoTo() override { s_.deckGoTo(); }
+    void playInToOut(bool loop) override { s_.playInToOut(loop); }
+    void deckSetSpeed(ReplaySpeed speed) override { s_.deckSetSpeed(speed); }
+    void addMarker(std::optional<MarkerCategory> category) override { s_.addMarker(category); }
+    void jumpToMarker(int direction) override { s_.jumpToMarker(direction); }
+    void markProblem() override { s_.markProblem(); }
+    void jumpToProblem(int direction) override { s_.jumpToProblem(direction); }
+    void deckSetIn() override { s_.deckSetIn(); }
+    void deckSetOut() override { s_.deckSetOut(); }
+    void deckSaveClip() override { s_.deckSaveClip(); }
+
+    void showReturnToLive() override { s_.showReturnToLive(); }
+    void stayDelayed() override { s_.stayDelayed(); }
+    void goToProgram() override { s_.goToProgram(); }
+    void deckToggleHold() override { s_.deckToggleHold(); }
+    void deckEmergencyCut() override { s_.deckEmergencyCut(); }
+    void deckClearEmergency() override { s_.deckClearEmergency(); }
+    void toggleFadeToBlack() override { s_.toggleFadeToBlack(); }
+    void setProgramMuted(bool muted) override { s_.delayEditsModel.programMuted.set(muted); }
+    void kill(double seconds) override { s_.kill(seconds); }
+    void openProgramDelayPopover() override { DelayPopoverRequest::post(true); }
+    void setEditIn() override { s_.setEditIn(); }
+    void setEditOut() override { s_.setEditOut(); }
+    void previewCut() override { s_.previewCut(); }
+    void removeSelection() override { s_.removeSelection(std::nullopt); }
+    void undoEdit() override { s_.undoEdit(); }
+    void redoEdit() override { s_.redoEdit(); }
+    void cancelDelayCue() override { DeckCue::shared().delayCued.set(false); }
+    void setProgramSourceManually(ProgramSource source) override { velmorant::setProgramSourceManually(s_, source); }
+    void setOperatorMode(bool on) override { s_.settings().operatorMode.set(on); }
+
+    MenuRefusal bladeRefusal() const override { return s_.bladeRefusal(); }
+    std::optional<int64_t> editCursor() const override { return s_.editCursor(); }
+    bool programDelayOn() const override { return s_.settings().programDelayEnabled(); }
+    bool archiveOpen() const override { return s_.replayModel.archive().has_value(); }
+    bool replayMode() const override { return s_.sidebar() == SidebarItem::replay; }
+    void blade(int64_t at) override { s_.blade(at); }
+    void setEditTool(EditTool tool) override { s_.editTool.set(tool); }
+    void postTimelineZoom(double factor) override { TimelineZoomRequest::post(factor); }
+    void postFitBuffer() override { TimelineZoomRequest::postFitBuffer(); }
+    void setTimelineZoomSeconds(double seconds) override { s_.delayEditsModel.timelineZoomSeconds.set(seconds); }
+    void setTimelineFollowsLive(bool follows) override { s_.delayEditsModel.timelineFollowsLive.set(follows); }
+    void setTimelineFraming(TimelineFraming framing) override { storeTimelineFraming(*s_.settings().defaults(), framing); }
+
+    bool streamRunning() const override { return s_.stream().state.isActive(); }
+    bool streamOffline() const override { return s_.stream().state.kind == StreamState::Kind::offline; }
+    void goLiveRequested() override { s_.goLiveRequested(); }
+    void endStreamRequested() override { s_.endStreamRequested(); }
+    void deckReconnectStream() override { s_.deckReconnectStream(); }
+    void presentGoLiveSheet() override { s_.streamsModel.isGoLiveSheetPresented.set(true); }
+
+    void open(ShelfTab tab) override {
+        if (const auto shell = this->shell(); shell && shell->openTab) return shell->openTab(tab);
+        // Observers hear the section only when it changes.
+        s_.sidebar.set(ShelfTabs::sidebarItem(tab));
+    }
+
+    void toggleDrawer() override {
+        if (const auto shell = this->shell(); shell && shell->toggleDrawer) shell->toggleDrawer();
+    }
+    void showChecklist() override {
+        if (const auto shell = this->shell(); shell && shell->showChecklist) shell->showChecklist();
+    }
+    std::string mixerPlacement() const override {
+        // A value of another type reads as never stored.
+        const auto stored = s_.settings().defaults()->object(WorkspaceLayout::mixerPlacementKey);
+        return stored && stored->is_string() ? stored->get<std::string>() : "hidden";
+    }
+    void setMixerPlacement(const std::string& placement) override {
+        s_.settings().defaults()->set(WorkspaceLayout::mixerPlacementKey, placement);
+    }
+    void openWindow(const std::string& id) override {
+        if (e_.openWindow) e_.openWindow(id);
+    }
+    void dismissWindow(const std::string& id) override {
+        if (e_.dismissWindow) e_.dismissWindow(id);
+    }
+    bool isKeyHelpOpen() const override { return e_.isKeyHelpOpen && e_.isKeyHelpOpen(); }
+    void restoreDefaultLayout() override {
+        DefaultsStore& defaults = *s_.settings().defaults();
+        const Workspace workspace = WorkspaceSwitcher::current(defaults);
+        defaults.remove(WorkspaceLayout::savedKey(workspace));
+        WorkspaceSwitcher::apply(WorkspaceLayout::preset(workspace), defaults);
+    }
+    void openSettingsOn(const std::string& section) override {
+        s_.settings().defaults()->set("settingsSection", section);
+        openWindow(std::string(WindowRegistry::settingsID));
+    }
+    void openUrl(const std::string& url) override {
+        if (e_.openUrl) return e_.openUrl(url);
+        QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+    }
+    void exportDiagnosticsLog() override { s_.exportDiagnosticsLog(); }
+    void minimizeActiveWindow() override {
+        if (QWidget* window = QApplication::activeWindow()) window->showMinimized();
+    }
+    void zoomActiveWindow() override {
+        if (QWidget* window = QApplication::activeWindow()) window->isMaximized() ? window->showNormal() : window->showMaximized();
+    }
+
+    bool recordingRunning() const override { return s_.engine().captureState.isActive(); }
+    void showMainWindow() override {
+        if (e_.showMainWindow) return e_.showMainWindow();
+        openWindow("main");
+    }
+    void newProjectCommand() override { s_.newProjectCommand(); }
+    void requestOpenProject() override { s_.requestOpenProject(); }
+    void saveProjectCommand() override { s_.saveProjectCommand(); }
+    void chooseWhereToSaveProject() override { s_.chooseWhereToSaveProject(); }
+    void startCapture() override { s_.startCapture(); }
+    void stopCaptureRequested() override { s_.stopCaptureRequested(); }
+    void presentDeviceSheet() override { s_.isDeviceSheetPresented.set(true); }
+    void openSettings() override { openWindow(std::string(WindowRegistry::settingsID)); }
+    void closeActiveWindow() override {
+        if (QWidget* window = QApplication::activeWindow()) window->close();
+    }
+    void quit() override {
+        if (e_.quit) e_.quit();
+    }
+    void undoOrRedo(bool redo) override {
+        // A text being edited undoes its own typing; otherwise the edit list, when it can.
+        if (undoText(QApplication::focusWidget(), redo)) return;
+        const ProgramDelayStatus& delay = s_.programDelay();
+        if (redo && delay.canRedo) s_.redoEdit();
+        if (!redo && delay.canUndo) s_.undoEdit();
+    }
+    void checkForUpdates() override {
+        if (const auto controller = s_.updateController()) controller->checkForUpdates();
+    }
+    void showAbout() override {
+        auto* box = new QMessageBox(QMessageBox::NoIcon, "About Velmorant Vazaro",
+                                    "Velmorant Vazaro\nVersion " + QCoreApplication::applicationVersion(), QMessageBox::Ok,
+                                    QApplication::activeWindow());
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    }
+
+private:
+    std::optional<DeckShellActions> shell() const { return e_.shell ? e_.shell() : std::nullopt; }
+
+    AppState& s_;
+    CommandEnvironment e_;
+};
+
+}  // namespace
+
+bool undoText(QWidget* focus, bool redo) {
+    if (auto* line = qobject_cast<QLineEdit*>(focus); line && !line->isReadOnly()) {
+        redo ? line->redo() : line->undo();
+        return true;
+    }
+    if (auto* text = qobject_cast<QTextEdit*>(focus); text && !text->isReadOnly()) {
+        redo ? text->redo() : text->undo();
+        return true;
+    }
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(focus); plain && !plain->isReadOnly()) {
+        redo ? plain->redo() : plain->undo();
+        return true;
+    }
+    return false;
+}
+
+FileMenuInputs fileInputs(const AppState& state) {
+    FileMenuInputs in;
+    in.recordingRunning = state.engine().captureState.isActive();
+    in.projectName = state.projectName();
+    const auto controller = state.updateController();
+    in.updatesAvailable = controller && !controller->startError();
+    return in;
+}
+
+DeckMenuInputs deckInputs(const AppState& state) {
+    DeckMenuInputs in;
+    in.hasRecording = state.hasRecording();
+    in.delayOn = state.settings().programDelayEnabled();
+    in.normalSource = state.normalProgramSource();
+    in.delayBuilding = state.isDelayBuilding();
+    in.programSource = state.program().source;
+    if (const auto& cue = state.mediaPreviewCue()) {
+        in.mediaCued = true;
+        in.cueIsImage = cue->isImage;
+    }
+    in.previewPlaying = state.mediaPreview().isPlaying;
+    in.replayMode = state.sidebar() == SidebarItem::replay;
+    in.parked = state.deckIsParked();
+    in.playing = state.deckIsPlaying();
+    in.hasInPoint = state.replayModel.inPoint().has_value();
+    in.hasOutPoint = state.replayModel.outPoint().has_value();
+    in.switcherCanSwitch = state.switcherCanSwitch();
+    in.speed = state.deckSpeed();
+    in.framesPerSecond = state.deckFramesPerSecond();
+    return in;
+}
+
+ProgramMenuInputs programInputs(const AppState& state, bool hasShell) {
+    ProgramMenuInputs in;
+    const ProgramDelayStatus& delay = state.programDelay();
+    in.delayOn = state.settings().programDelayEnabled();
+    in.returnToLiveInProgress = state.delayEditsModel.returnToLiveProgress().has_value();
+    in.delayBuilding = state.isDelayBuilding();
+    in.awaitingGo = delay.awaitingGo;
+    in.readyForGo = delay.readyForGo;
+    in.programDelaySeconds = state.settings().programDelaySeconds();
+    // Held for the operator or an emergency only; a hold for safety, frames or media is not.
+    in.held = delay.state == ProgramDelayState::hold(HoldReason::operatorPause) ||
+              delay.state == ProgramDelayState::hold(HoldReason::emergency);
+    in.emergencyActive = state.delayEditsModel.isEmergencyActive();
+    in.fadedToBlack = state.delayEditsModel.programFadedToBlack();
+    in.muted = state.delayEditsModel.programMuted();
+    in.delayStateOff = delay.state == ProgramDelayState::off();
+    in.hasEditSelection = state.editDurationFrames().has_value();
+    in.hasShell = hasShell;
+    in.canUndo = delay.canUndo;
+    in.canRedo = delay.canRedo;
+    in.current = state.program().source;
+    for (const ProgramSource source : ProgramMenu::sources)
+        in.unavailable[size_t(source)] = state.programSourceUnavailableReason(source);
+    const DeckValues values = state.deckValues();
+    in.delayCueTitle = delayCueMenuTitle(values);
+    if (in.delayCueTitle) in.delayCueHelp = delayCueMenuHelp(values);
+    in.operatorMode = state.settings().operatorMode();
+    return in;
+}
+
+TimelineMenuInputs timelineInputs(const AppState& state) {
+    TimelineMenuInputs in;
+    in.replayMode = state.sidebar() == SidebarItem::replay;
+    in.delayOn = state.settings().programDelayEnabled();
+    in.tool = state.editTool();
+    in.framing = storedTimelineFraming(*state.settings().defaults());
+    in.followsLive = state.delayEditsModel.timelineFollowsLive();
+    in.zoomSeconds = state.delayEditsModel.timelineZoomSeconds();
+    // The same window the timeline frames, so a chosen window is relative to what it shows.
+    const TimelineFramingInputs framing = TimelineFramingInputs::of(state, nullptr);
+    in.upNextAvailable = framing.upNextAvailable;
+    if (const auto range = TimelineViewport::upNextRange(framing)) in.upNextFrames = range->upperBound - range->lowerBound;
+    in.secondsPerFrame = TimelineViewport::secondsPerFrame(framing.frameRate);
+    return in;
+}
+
+StreamMenuInputs streamInputs(const AppState& state) {
+    return {.offline = state.stream().state.kind == StreamState::Kind::offline, .configured = state.stream().isConfigured};
+}
+
+std::unique_ptr<MenuCommands> commands(AppState& state, CommandEnvironment environment) {
+    return std::make_unique<ModelCommands>(state, std::move(environment));
+}
+
+std::vector<Connection> watch(AppState& state, const std::function<void()>& changed) {
+    std::vector<Connection> connections;
+    const auto on = [&](auto& property) {
+        connections.push_back(property.connect([changed](const auto&) { changed(); }));
+    };
+    on(state.services);
+    on(state.engine);
+    on(state.switcher);
+    on(state.replay);
+    on(state.review);
+    on(state.program);
+    on(state.mediaPreview);
+    on(state.mediaPreviewCue);
+    on(state.programDelay);
+    on(state.sidebar);
+    on(state.deckFocus);
+    on(state.replayModel.markers);
+    on(state.replayModel.archive);
+    on(state.replayModel.inPoint);
+    on(state.replayModel.outPoint);
+    on(state.replayModel.isReviewing);
+    on(state.delayEditsModel.editIn);
+    on(state.delayEditsModel.editOut);
+    on(state.delayEditsModel.programMuted);
+    on(state.delayEditsModel.programFadedToBlack);
+    on(state.delayEditsModel.isEmergencyActive);
+    on(state.delayEditsModel.returnToLiveProgress);
+    on(state.editTool);
+    on(state.stream);
+    on(state.projectModel.projectURL);
+    on(state.updateController);
+    on(state.delayEditsModel.timelineFollowsLive);
+    on(state.delayEditsModel.timelineZoomSeconds);
+    on(state.settings().programDelayEnabled);
+    on(state.settings().programDelaySeconds);
+    on(state.settings().operatorMode);
+    on(DeckCue::shared().delayCued);
+    return connections;
+}
+
+}  // namespace velmorant::AppStateMenus

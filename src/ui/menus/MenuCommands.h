@@ -1,0 +1,159 @@
+#pragma once
+// What the menus call when an item is chosen, and the few values an item reads again at that
+// moment. The application's implementation acts on the model (AppStateCommands); tests record.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "control/DeckFocus.h"
+#include "delay/DelayFigures.h"
+#include "program/ProgramSource.h"
+#include "replay/ReplayMarker.h"
+#include "replay/ReplaySpeed.h"
+#include "timeline/EditTool.h"
+#include "ui/kit/ShelfTab.h"
+
+namespace velmorant {
+
+/// A refusal's title and detail; none: the action may go ahead.
+using MenuRefusal = std::optional<std::pair<std::string, std::string>>;
+
+class MenuCommands {
+public:
+    virtual ~MenuCommands() = default;
+
+    // ---- Read when an item is chosen.
+    virtual bool backWaitsForCapture() const = 0;
+    /// Take: none when it may act; a present none when it is refused silently.
+    virtual std::optional<MenuRefusal> takeRefusal() const = 0;
+    virtual bool hasMarkers() const = 0;
+    virtual bool hasRecording() const = 0;
+    virtual bool hasServices() const = 0;
+    /// Hold, Kill and Emergency Cut refused while the delay is off; `action` names the command.
+    virtual MenuRefusal safetyRailRefusal(const std::string& action) const = 0;
+    virtual bool isEmergencyActive() const = 0;
+    virtual bool programMuted() const = 0;
+    virtual bool returnToLiveInProgress() const = 0;
+    virtual bool delayCued() const = 0;
+
+    // ---- The deck.
+    virtual void postRefusal(const std::string& title, const std::string& detail) = 0;
+    virtual void returnToProgram() = 0;
+    virtual void take() = 0;
+    virtual void previewMediaTogglePlay() = 0;
+    virtual void clearMediaPreview() = 0;
+    virtual void setDeckFocus(DeckFocus focus) = 0;
+    virtual void deckEngage(DeckFocus focus) = 0;
+    virtual void deckDelayedLive() = 0;
+    virtual void deckPark() = 0;
+    virtual void deckPlayPause() = 0;
+    virtual void deckShuttleReverse() = 0;
+    virtual void deckShuttleForward() = 0;
+    virtual void deckStep(int64_t frames) = 0;
+    virtual void deckNudge(double seconds) = 0;
+    virtual void deckGoTo() = 0;
+    virtual void playInToOut(bool loop) = 0;
+    virtual void deckSetSpeed(ReplaySpeed speed) = 0;
+    virtual void addMarker(std::optional<MarkerCategory> category) = 0;
+    virtual void jumpToMarker(int direction) = 0;
+    virtual void markProblem() = 0;
+    virtual void jumpToProblem(int direction) = 0;
+    virtual void deckSetIn() = 0;
+    virtual void deckSetOut() = 0;
+    virtual void deckSaveClip() = 0;
+
+    // ---- Program.
+    virtual void showReturnToLive() = 0;
+    virtual void stayDelayed() = 0;
+    virtual void goToProgram() = 0;
+    virtual void deckToggleHold() = 0;
+    virtual void deckEmergencyCut() = 0;
+    virtual void deckClearEmergency() = 0;
+    virtual void toggleFadeToBlack() = 0;
+    virtual void setProgramMuted(bool muted) = 0;
+    virtual void kill(double seconds) = 0;
+    /// Opens the delay popover on the Program Delay.
+    virtual void openProgramDelayPopover() = 0;
+    virtual void setEditIn() = 0;
+    virtual void setEditOut() = 0;
+    virtual void previewCut() = 0;
+    virtual void removeSelection() = 0;
+    virtual void undoEdit() = 0;
+    virtual void redoEdit() = 0;
+    virtual void cancelDelayCue() = 0;
+    virtual void setProgramSourceManually(ProgramSource source) = 0;
+    virtual void setOperatorMode(bool on) = 0;
+
+    // ---- The timeline.
+    /// Why a blade cannot be added now; none: it can.
+    virtual MenuRefusal bladeRefusal() const = 0;
+    virtual std::optional<int64_t> editCursor() const = 0;
+    virtual bool programDelayOn() const = 0;
+    virtual bool archiveOpen() const = 0;
+    virtual bool replayMode() const = 0;
+    virtual void blade(int64_t at) = 0;
+    virtual void setEditTool(EditTool tool) = 0;
+    /// Asks the visible timeline to zoom by `factor`, or to fit the whole buffer.
+    virtual void postTimelineZoom(double factor) = 0;
+    virtual void postFitBuffer() = 0;
+    virtual void setTimelineZoomSeconds(double seconds) = 0;
+    virtual void setTimelineFollowsLive(bool follows) = 0;
+    /// The stored framing preference.
+    virtual void setTimelineFraming(TimelineFraming framing) = 0;
+
+    // ---- The stream.
+    /// The main stream is live, reconnecting, waiting for a receiver or connecting.
+    virtual bool streamRunning() const = 0;
+    virtual bool streamOffline() const = 0;
+    virtual void goLiveRequested() = 0;
+    virtual void endStreamRequested() = 0;
+    virtual void deckReconnectStream() = 0;
+    /// Opens the go-live sheet without the request's checks.
+    virtual void presentGoLiveSheet() = 0;
+
+    // ---- The view, the windows and help.
+    virtual void toggleDrawer() = 0;
+    virtual void showChecklist() = 0;
+    /// "hidden", "docked", "window", or whatever else is stored.
+    virtual std::string mixerPlacement() const = 0;
+    virtual void setMixerPlacement(const std::string& placement) = 0;
+    virtual void openWindow(const std::string& id) = 0;
+    virtual void dismissWindow(const std::string& id) = 0;
+    virtual bool isKeyHelpOpen() const = 0;
+    /// The current workspace's layout as its preset has it; its saved layout is forgotten.
+    virtual void restoreDefaultLayout() = 0;
+    /// Opens the settings window on `section`.
+    virtual void openSettingsOn(const std::string& section) = 0;
+    virtual void openUrl(const std::string& url) = 0;
+    virtual void exportDiagnosticsLog() = 0;
+    /// The active window minimises, or zooms (maximised or back); nothing without one.
+    virtual void minimizeActiveWindow() = 0;
+    virtual void zoomActiveWindow() = 0;
+
+    // ---- The application, the show project and the recording.
+    /// Capture is starting, running or reconnecting.
+    virtual bool recordingRunning() const = 0;
+    virtual void showMainWindow() = 0;
+    virtual void newProjectCommand() = 0;
+    virtual void requestOpenProject() = 0;
+    virtual void saveProjectCommand() = 0;
+    virtual void chooseWhereToSaveProject() = 0;
+    virtual void startCapture() = 0;
+    virtual void stopCaptureRequested() = 0;
+    /// Shows the input picker (left alone while it shows).
+    virtual void presentDeviceSheet() = 0;
+    virtual void openSettings() = 0;
+    virtual void closeActiveWindow() = 0;
+    virtual void quit() = 0;
+    /// Undo or redo: of the focused text field while one is edited, else of the edit list.
+    virtual void undoOrRedo(bool redo) = 0;
+    virtual void checkForUpdates() = 0;
+    virtual void showAbout() = 0;
+
+    // ---- Shared by several menus.
+    /// Shows `tab` in the focused deck window's inspector; without one, selects its section.
+    virtual void open(ShelfTab tab) = 0;
+};
+
+}  // namespace velmorant

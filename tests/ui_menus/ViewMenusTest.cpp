@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <QUrl>
+
+#include "RecordingCommands.h"
+#include "ui/menus/ViewMenus.h"
+
+namespace velmorant {
+namespace {
+
+using test::RecordingCommands;
+using test::titles;
+using Calls = std::vector<std::string>;
+
+TEST(ViewMenus, AudioMixerDocksAHiddenMixerAndHidesAnyOther) {
+    struct Case {
+        std::string stored, title;
+        Calls calls;
+    };
+    for (const Case& c : std::vector<Case>{{"hidden", "Show Audio Mixer", {"mixer(docked)"}},
+                                           {"docked", "Hide Audio Mixer", {"mixer(hidden)"}},
+                                           {"window", "Hide Audio Mixer", {"mixer(hidden)", "dismissWindow(audio-mixer)"}},
+                                           {"Hidden", "Hide Audio Mixer", {"mixer(docked)"}},
+                                           {"", "Hide Audio Mixer", {"mixer(docked)"}}}) {
+        RecordingCommands commands;
+        commands.placement = c.stored;
+        const MenuSpec menu = ViewMenus::view({.hasShell = true, .mixerPlacement = c.stored}, commands);
+        EXPECT_EQ(findItem(menu, "view.audioMixer")->title, c.title) << c.stored;
+        EXPECT_EQ(commands.choose(findItem(menu, "view.audioMixer")), c.calls) << c.stored;
+    }
+}
+
+TEST(ViewMenus, TheTabsAndTheirWindowsListTheSameOrder) {
+    RecordingCommands commands;
+    const MenuSpec menu = ViewMenus::view({}, commands);
+    std::vector<std::string> tabs, shortcuts, calls;
+    for (const MenuItem& item : menu.items)
+        if (item.id.rfind("view.tab.", 0) == 0) {
+            tabs.push_back(item.title);
+            shortcuts.push_back(item.shortcut);
+            for (const std::string& call : commands.choose(&item)) calls.push_back(call);
+        }
+    EXPECT_EQ(tabs, (std::vector<std::string>{"Clips", "Media", "Recordings", "Stream", "Diagnostics"}));
+    EXPECT_EQ(shortcuts, (std::vector<std::string>{"Ctrl+Alt+1", "Ctrl+Alt+2", "Ctrl+Alt+3", "Ctrl+Alt+4", "Ctrl+Alt+5"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"open(Clips)", "open(Media)", "open(Recordings)", "open(Stream)", "open(Diagnostics)"}));
+    const MenuItem* windows = findItem(menu, "view.openInWindow");
+    ASSERT_TRUE(windows);
+    EXPECT_EQ(titles(windows->children), tabs);
+    for (const MenuItem& item : windows->children) EXPECT_TRUE(item.shortcut.empty()) << item.title;
+    EXPECT_EQ(commands.choose(&windows->children[3]), Calls{"openWindow(stream)"});
+}
+
+TEST(ViewMenus, InspectorAndChecklistNeedAFocusedDeckWindow) {
+    RecordingCommands commands;
+    MenuSpec view = ViewMenus::view({.hasShell = false, .drawerPresented = true}, commands);
+    MenuSpec help = ViewMenus::help({.hasShell = false}, commands);
+    EXPECT_FALSE(findItem(view, "view.inspector")->enabled);
+    EXPECT_EQ(findItem(view, "view.inspector")->title, "Show Inspector");
+    EXPECT_FALSE(findItem(help, "help.checklist")->enabled);
+    view = ViewMenus::view({.hasShell = true, .drawerPresented = true}, commands);
+    help = ViewMenus::help({.hasShell = true}, commands);
+    EXPECT_TRUE(findItem(view, "view.inspector")->enabled);
+    EXPECT_EQ(findItem(view, "view.inspector")->title, "Hide Inspector");
+    EXPECT_EQ(findItem(view, "view.inspector")->shortcut, "Ctrl+Alt+0");
+    EXPECT_EQ(commands.choose(findItem(view, "view.inspector")), Calls{"toggleDrawer"});
+    EXPECT_EQ(commands.choose(findItem(help, "help.checklist")), Calls{"showChecklist"});
+}
+
+TEST(ViewMenus, HelpItemsOpenTheKeysTheSettingsAndTheWebThroughTheirOpeners) {
+    RecordingCommands commands;
+    const MenuSpec help = ViewMenus::help({}, commands);
+    EXPECT_EQ(titles(help.items),
+              (std::vector<std::string>{"Velmorant Vazaro Help", "Keyboard Shortcuts", "Show Checklist\u2026", "—",
+                                        "What\u2019s New\u2026", "Velmorant Vazaro Website", "—", "Export Diagnostics Log\u2026"}));
+    EXPECT_EQ(commands.choose(findItem(help, "help.keys")), Calls{"openWindow(keys)"});
+    commands.keyHelpOpen = true;
+    EXPECT_EQ(commands.choose(findItem(help, "help.keys")), Calls{"dismissWindow(keys)"});
+    EXPECT_EQ(findItem(help, "help.keys")->shortcut, "Ctrl+/");
+    EXPECT_EQ(commands.choose(findItem(help, "help.whatsNew")), Calls{"settings(updates)"});
+    EXPECT_EQ(commands.choose(findItem(help, "help.help")), Calls{"openUrl(https://velmorant.example/#faq)"});
+    EXPECT_EQ(commands.choose(findItem(help, "help.website")), Calls{"openUrl(https://velmorant.example/)"});
+    EXPECT_EQ(findItem(help, "help.help")->help, "Opens the questions and answers on velmorant.example.");
+    for (const char* link : {SupportLinks::website, SupportLinks::help}) EXPECT_TRUE(QUrl(link, QUrl::StrictMode).isValid());
+    EXPECT_EQ(QUrl(SupportLinks::help).fragment(), "faq");
+    const MenuSpec window = ViewMenus::window(commands);
+    EXPECT_EQ(titles(window.items), (std::vector<std::string>{"Minimize", "Zoom"}));
+}
+
+}  // namespace
+}  // namespace velmorant
