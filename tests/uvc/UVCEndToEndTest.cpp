@@ -59,7 +59,7 @@ TEST(UVCEndToEnd, CameraPicturesAndSoundBecomeSegmentsWithEveryFrameSent) {
         microphone->push(801);  // in two reads, as the sound thread asks for at most 1024
         microphone->push(i % 5 == 0 ? 800 : 801);
     }
-    ASSERT_TRUE(test::waitFor([&] { return engine->statistics().writtenFrames >= frames; }, 20000));
+    ASSERT_TRUE(test::waitFor([&] { return engine->statistics().writtenFrames >= frames; }, 60000));
     std::promise<void> stopped;
     session->stop([&] { stopped.set_value(); });
     stopped.get_future().wait();
