@@ -302,7 +302,8 @@ TEST_F(SRTReceiverTest, DataIsDeliveredAtItsTimeAndSilenceEndsACaller) {
     EXPECT_EQ(stats.bytesReceived, 16u * 2 + 3);
     EXPECT_FALSE(sentControl(ControlType::ack).empty());
     advance(5'000 * ms);
-    EXPECT_EQ(receiver->state(), SRTReceiverState::failed("The sender stopped sending"));
+    // The receiver notices the silence on its own queue; a slow (instrumented) build gets there later.
+    EXPECT_TRUE(test::waitFor([&] { return receiver->state() == SRTReceiverState::failed("The sender stopped sending"); }));
 }
 
 TEST_F(SRTReceiverTest, TheListenerServesOneSenderAtATime) {
