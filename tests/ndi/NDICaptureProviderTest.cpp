@@ -37,7 +37,8 @@ TEST_F(NDICaptureProviderTest, DevicesAreTheVisibleSourcesThenTheCapturingOnesTh
     provider->beginDiscovery();
     ASSERT_TRUE(test::waitFor([&] { return names().size() == 3; }));
     EXPECT_EQ(names(), (std::vector<std::string>{"ALPHA (Cam)", "BETA (Cam)", "ZED (Cam)"}));
-    EXPECT_GE(changes.load(), 2);
+    // The change announcements arrive on their own queue, possibly after the list is readable.
+    EXPECT_TRUE(test::waitFor([&] { return changes.load() >= 2; })) << changes.load();
 
     const auto alpha = provider->device("ALPHA (Cam)");
     const auto zed = provider->device("ZED (Cam)");
