@@ -33,7 +33,7 @@ struct DeckMenuInputs {
 namespace DeckMenu {
 /// "Cue Delay" when Back cues the building delay, else "Back to Delay", "Back to Input" …
 std::string backTitle(const DeckMenuInputs& in);
-/// The menu "Deck"; actions call `commands`, which must outlive the spec.
+/// The menu "Deck"; actions call `commands`, which must outlive the returned `MenuSpec`.
 MenuSpec derive(const DeckMenuInputs& in, MenuCommands& commands);
 /// The speed items, shared by every speed picker: one checkable item per speed, in order.
 std::vector<MenuItem> speedItems(ReplaySpeed current, const std::function<void(ReplaySpeed)>& choose,
