@@ -237,13 +237,15 @@ void RTMPConnection::onReceive(Bytes bytes) {
     writer_.chunkSize = chunkSizeAfterHandshake;
     sendMessage(controlStream, RTMPMessageType::setChunkSize, 0, 0, be32Payload(chunkSizeAfterHandshake));
     transactionID_ = 1;
+    // Each time-out is armed before its request goes out, so the answer (or a clock that moves
+    // on as soon as the request is seen) always finds the time-out standing.
+    arm(10, "connect response");
     sendCommand(commandStream, 0,
                 {AMF0Value::string("connect"), AMF0Value::number(transactionID_),
                  AMF0Value::object({{"app", AMF0Value::string(app_)},
                                     {"type", AMF0Value::string("nonprivate")},
                                     {"flashVer", AMF0Value::string(flashVersion)},
                                     {"tcUrl", AMF0Value::string(tcUrl_)}})});
-    arm(10, "connect response");
     if (!rest.empty()) handleMessages(rest);
 }
 
@@ -305,9 +307,9 @@ void RTMPConnection::handleCommand(const std::vector<AMF0Value>& values) {
                 return;
             }
             transactionID_ = 2;
+            arm(10, "createStream");
             sendCommand(commandStream, 0,
                         {AMF0Value::string("createStream"), AMF0Value::number(transactionID_), AMF0Value::null()});
-            arm(10, "createStream");
         } else if (transaction == 2) {
             uint32_t id = 1;
             if (info && info->isNumber()) {
@@ -315,10 +317,10 @@ void RTMPConnection::handleCommand(const std::vector<AMF0Value>& values) {
                 if (std::isfinite(value) && value >= 0 && value < 4294967296.0) id = uint32_t(value);
             }
             streamID_ = id;
+            arm(10, "publish");
             sendCommand(publishStream, streamID_,
                         {AMF0Value::string("publish"), AMF0Value::number(0), AMF0Value::null(),
                          AMF0Value::string(streamKey_), AMF0Value::string("live")});
-            arm(10, "publish");
             log(LogLevel::notice, fmt::format("RTMP publish on stream {} (key hidden)", streamID_));
         }
     } else if (name == "_error") {

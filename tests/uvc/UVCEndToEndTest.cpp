@@ -1,5 +1,5 @@
 // A simulated camera with its microphone at 29.97 through a real capture session into the
-// recording engine, read back by ffprobe. Runs in real time for about two seconds.
+// recording engine, read back by ffprobe. Runs in real time for about two seconds on a quiet machine.
 #include <gtest/gtest.h>
 
 #include <future>
@@ -50,16 +50,25 @@ TEST(UVCEndToEnd, CameraPicturesAndSoundBecomeSegmentsWithEveryFrameSent) {
     ASSERT_TRUE(test::waitFor([&] { return camera->streaming() && microphone->isOpen(); }));
 
     // 60 pictures at 29.97, each followed by its 1601 or 1602 samples, stamped on the host clock.
+    // A picture waits for the encoder to be within three of it: on a loaded machine (sanitizers,
+    // a parallel test run) the encoder may not keep real time, and its queue is bounded so that
+    // a real camera drops pictures rather than falling behind. What this test checks is that
+    // every picture it hands in reaches the file, not the encoder's speed.
     constexpr int frames = 60;
     const int64_t start = HostTime::now();
     for (int i = 0; i < frames; ++i) {
         const int64_t due = start + int64_t(i) * 1001 * 1'000'000'000 / 30000;
         while (HostTime::now() < due) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(test::waitFor([&] { return engine->statistics().encodedFrames >= i - 3; }, 60000)) << i;
         camera->push({test::packedPicture(640, 480, uint8_t(i)), UvcFourcc::yuyv, 640, 480, due});
         microphone->push(801);  // in two reads, as the sound thread asks for at most 1024
         microphone->push(i % 5 == 0 ? 800 : 801);
     }
-    ASSERT_TRUE(test::waitFor([&] { return engine->statistics().writtenFrames >= frames; }, 60000));
+    ASSERT_TRUE(test::waitFor([&] { return engine->statistics().writtenFrames >= frames; }, 60000))
+        << "encoded " << engine->statistics().encodedFrames << ", written " << engine->statistics().writtenFrames
+        << ", encoder dropped " << engine->statistics().encoderDropped << ", lost "
+        << engine->statistics().encoderLostFrames << ", writer dropped " << engine->statistics().writerDropped
+        << ", device dropped " << device->droppedSamples();
     std::promise<void> stopped;
     session->stop([&] { stopped.set_value(); });
     stopped.get_future().wait();
