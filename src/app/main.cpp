@@ -32,12 +32,15 @@
 #include "replay/qtaudio/QtAudioOutput.h"
 #include "ui/outputs/OutputWindowController.h"
 #include "ui/outputs/ProgramOutputWindow.h"
+#include "ui/outputs/ConfidenceMonitors.h"
 #include "ui/outputs/QScreenDirectory.h"
+#include "ui/outputs/StageConfidenceEntries.h"
 #include "settings/RunMode.h"
 #include "app/AppStateKeyboard.h"
 #include "control/DeckSpeech.h"
 #include "control/qt/DeckKeyFilter.h"
 #include "control/qt/SpeechAnnouncementSink.h"
+#include "ui/deck/DeckSurface.h"
 #include "ui/frame/MainWindow.h"
 #include "ui/frame/WorkspaceMenu.h"
 #include "ui/kit/Theme.h"
@@ -183,6 +186,9 @@ int main(int argc, char** argv) {
     // The windows, by identifier; each deck window carries the menu bar, its shortcuts bound
     // once in that window.
     WindowRegistry windows(controller.state());
+    // The stage monitors' full-screen copies on this computer's displays, for the whole run.
+    QScreenDirectory confidenceScreens;
+    ConfidenceMonitors confidence(confidenceScreens);
     const RunMode mode = RunMode::current();
     // The application-wide commands, never shown (this desktop has no global menu bar): the
     // launch guard performs "Show Main Window" from here when no deck window came back.
@@ -210,6 +216,8 @@ int main(int argc, char** argv) {
         options.showMainWindow = [&] { windows.showMainWindow(); };
         options.quit = [&] { requestQuit(std::nullopt); };
         auto* deck = new MainWindow(state, std::move(options));
+        StageView& stage = *deck->deck()->stage();
+        attachStageConfidenceEntries(*stage.preview(), *stage.live(), *stage.program(), confidence, state);
         // The deck's single keys: one application-wide filter for this window, gone with it.
         DeckKeyFilter::Hooks keys;
         keys.isOutputWindow = [](const QWidget* window) { return dynamic_cast<const ProgramOutputWindow*>(window); };
