@@ -109,7 +109,9 @@ struct Rig {
     void runTo(int64_t last) {
         for (int64_t n = int64_t(device.frameCount()); n <= last; ++n) {
             advanceToFrame(n);
-            ASSERT_TRUE(test::waitFor([&] { return device.frameCount() > n; }));
+            // Generous: the first picture of a sample file waits for its decoder to open, which
+            // under a sanitizer on a loaded machine can take seconds.
+            ASSERT_TRUE(test::waitFor([&] { return device.frameCount() > n; }, 60000));
         }
     }
 };

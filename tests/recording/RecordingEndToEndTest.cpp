@@ -107,6 +107,7 @@ TEST(RecordingEndToEnd, PatternAndToneBecomeSegmentsThatReadBackFrameByFrame) {
     EXPECT_EQ(index.series, series);
     ASSERT_GE(index.segments.size(), 1u);
     EXPECT_EQ(index.segments.front().firstFrame, 0);
+    size_t framesInFiles = 0;
     for (auto& segment : index.segments) {
         SCOPED_TRACE(segment.url.string());
         EXPECT_EQ(segment.state, RecordingSegment::State::complete);
@@ -120,10 +121,13 @@ TEST(RecordingEndToEnd, PatternAndToneBecomeSegmentsThatReadBackFrameByFrame) {
         EXPECT_EQ(probed.videoPts.front(), segment.firstFrame);
         EXPECT_EQ(probed.videoPts.back(), segment.lastFrame);
         for (size_t i = 1; i < probed.videoPts.size(); ++i) EXPECT_GT(probed.videoPts[i], probed.videoPts[i - 1]);
+        framesInFiles += probed.videoPts.size();
     }
     auto stats = engine->statistics();
     EXPECT_FALSE(stats.isRecording);
     EXPECT_FALSE(stats.failure) << *stats.failure;
     EXPECT_EQ(stats.writerDropped, 0);
-    EXPECT_GT(stats.writtenFrames, 100);
+    // Every frame the engine counts as written is in the files. (On a loaded machine the encoder
+    // may drop pictures it cannot keep up with; how many reach it is not this test's concern.)
+    EXPECT_EQ(stats.writtenFrames, int64_t(framesInFiles));
 }
