@@ -80,7 +80,9 @@ size_t ReaderLog::pictures() {
 
 bool driveUntil(TestHostClock& clock, const std::function<bool()>& done, double limitSeconds, double stepSeconds) {
     const int64_t end = clock.now() + HostTime::fromSeconds(limitSeconds);
-    const auto realLimit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // Real time only bounds a failing run: a sanitizer build on a loaded machine needs far more
+    // than the played seconds.
+    const auto realLimit = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     while (!done()) {
         if (clock.now() >= end || std::chrono::steady_clock::now() > realLimit) return done();
         clock.advance(HostTime::fromSeconds(stepSeconds));
