@@ -29,7 +29,10 @@ FooterText::FooterText(const QString& text, QWidget* parent) : QLabel(text, pare
     setWordWrap(true);
     setFont(Fonts::callout());
     setTextFormat(Qt::PlainText);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    // Its height follows its width: a narrow form makes it taller, never cuts it.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     useSecondaryText(this);
 }
 
