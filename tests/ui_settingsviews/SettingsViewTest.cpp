@@ -9,6 +9,7 @@
 
 #include "support/TestSupport.h"
 #include "ViewTestSupport.h"
+#include "app/WindowRegistry.h"
 #include "settings/DefaultsKeyChanges.h"
 #include "settings/DefaultsStore.h"
 #include "ui/settingsviews/CaptureSettings.h"
@@ -127,6 +128,31 @@ TEST(SettingsViewTest, ChangingSectionRebuildsThePageAndDropsTheOldOne) {
     SettingsView::select(*state, SettingsSection::storage);
     EXPECT_EQ(view.currentPage(), fresh);
     SettingsView::setPage(SettingsSection::storage, nullptr);
+}
+
+}  // namespace
+}  // namespace velmorant
+
+namespace velmorant {
+namespace {
+
+TEST(SettingsViewTest, TheSettingsSceneOpensOnceAtItsFixedSizeAndTakesThePagesTitle) {
+    test::FakeAppState state;
+    WindowRegistry windows(*state);
+    windows.setContent(WindowRegistry::settingsID, [](AppState& model) { return new SettingsView(model, quietEnvironment()); });
+    SettingsView::select(*state, SettingsSection::capture);
+    QWidget* window = windows.open(WindowRegistry::settingsID);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "Input");
+    EXPECT_EQ(window->size(), QSize(880, 580));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+
+    // Opened again on another page: the same window, switched.
+    SettingsView::select(*state, SettingsSection::general);
+    EXPECT_EQ(windows.open(WindowRegistry::settingsID), window);
+    EXPECT_EQ(window->windowTitle(), "General");
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace
