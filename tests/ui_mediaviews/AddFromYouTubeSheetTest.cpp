@@ -222,3 +222,48 @@ TEST_F(AddFromYouTubeSheetWidget, UseAsInputOpensTheNetworkStreamWithTheJobsLink
 
 }  // namespace
 }  // namespace velmorant
+
+#include "youtube/FakeYouTube.h"
+#include "youtube/MediaFixtures.h"
+#include "youtube/YouTubeImporter.h"
+
+namespace velmorant {
+namespace {
+
+TEST_F(AddFromYouTubeSheetWidget, ALinkAddedOverTheRealModelEndsInMedia) {
+    test::FakeYouTube fake;
+    ASSERT_TRUE(test::makeVideo(scratch.path() / "v.mp4", {"30000/1001", 1.0}));
+    ASSERT_TRUE(test::makeAudio(scratch.path() / "a.m4a", 1.1));
+    fake.set("video.src", (scratch.path() / "v.mp4").string());
+    fake.set("audio.src", (scratch.path() / "a.m4a").string());
+    fake.set("info.json", R"({"id":"abc123","title":"Mountain Walk","live_status":"not_live"})");
+    state->settings().mediaDownloadsURL.set(scratch.path() / "Downloads");
+    YouTubeImporter::Options options;
+    options.temporaryFolder = scratch.path() / "tmp";
+    std::filesystem::create_directories(options.temporaryFolder);
+    state->youTubeEnvironment.tool = makeYouTubeSupportTool(fake.tool);
+    state->youTubeEnvironment.makeImporter = [tool = fake.tool, options] { return makeYouTubeVideoSource(tool, options); };
+
+    Sheet sheet(*state, std::nullopt, false, "", &window);
+    sheet.field()->setText("youtube.com/watch?v=abc123");
+    sheet.addButton()->click();
+    ASSERT_TRUE(state->youTubeImport().has_value());
+    EXPECT_TRUE(sheet.progressBlock()->isVisibleTo(&sheet));
+    EXPECT_FALSE(sheet.field()->isEnabled());
+    ASSERT_TRUE(test::waitFor(
+        [&] {
+            library->waitForPendingWork();
+            test::mainExecutor().drain();
+            return !state->youTubeImport()->isRunning();
+        },
+        60000));
+    EXPECT_EQ(state->youTubeImport()->failure, std::nullopt);
+    EXPECT_TRUE(sheet.progressLine()->text().startsWith("Added to Media")) << sheet.progressLine()->text().toStdString();
+    EXPECT_TRUE(sheet.doneButton()->isVisibleTo(&sheet));
+    EXPECT_EQ(library->document().assets.size(), 1u);
+    sheet.doneButton()->click();
+    EXPECT_EQ(state->youTubeImport(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace velmorant
