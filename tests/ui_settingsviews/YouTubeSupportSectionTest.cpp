@@ -1,10 +1,11 @@
 // The YouTube support section: its rows for each state of the tool, the progress spoken to
 // accessibility, the copy buttons and their two-second "Copied", and once over the real model
-// with a fake tool the way from "Not installed" through the install to the app's own copy.
+// with the release server and a fake yt-dlp the way from "Not installed" through the install to the app's own copy.
 #include <condition_variable>
 #include <mutex>
 
 #include <gtest/gtest.h>
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -12,7 +13,9 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "support/LoopbackHTTPServer.h"
 #include "support/TestSupport.h"
+#include "youtube/YTDLPSupport.h"
 #include "ViewTestSupport.h"
 #include "ui/kit/ElidingLabel.h"
 #include "ui/settingsviews/YouTubeSupportSection.h"
@@ -183,20 +186,15 @@ TEST(YouTubeSupportSectionTest, OnlyTheLastCopyButtonPressedReadsCopiedUntilItsT
 class GatedTool final : public YouTubeSupportTool {
 public:
     std::atomic<int> searches{0};
-    std::optional<YTDLPInfo> found;
 
-    std::optional<YTDLPInfo> locate() override {
-        std::lock_guard guard(lock_);
-        return found;
-    }
-    std::optional<std::filesystem::path> locateJSRuntime() override { return std::filesystem::path("/usr/bin/deno"); }
+    std::optional<YTDLPInfo> locate() override { return std::nullopt; }
+    std::optional<std::filesystem::path> locateJSRuntime() override { return std::nullopt; }
     void clearCache() override { ++searches; }
     YTDLPInfo installAppManaged(const std::function<void(double)>& progress, std::stop_token) override {
         progress(0.456);
         std::unique_lock guard(lock_);
         released_.wait(guard, [&] { return open_; });
-        found = tool(YTDLPInfo::Source::appManaged);
-        return *found;
+        return tool(YTDLPInfo::Source::appManaged);
     }
     void updateAppManaged(std::stop_token) override {}
     void release() {
@@ -211,44 +209,80 @@ private:
     bool open_ = false;
 };
 
-TEST(YouTubeSupportSectionTest, FromNotInstalledThroughTheInstallToTheAppsOwnCopy) {
+TEST(YouTubeSupportSectionTest, AVisitDuringAnInstallLooksForNothingAndShowsItsProgress) {
     test::FakeAppState state;
     auto gated = std::make_shared<GatedTool>();
     state->youTubeEnvironment.tool = gated;
     ManualTimers timers;
+    YouTubeSupportStatus checked;
+    checked.hasChecked = true;
+    state->youTubeSupport.set(checked);
+    state->installYouTubeSupport();
+    ASSERT_TRUE(test::waitFor([&] {
+        state.drain();
+        return state->youTubeSupport().progress == 0.456;
+    }));
     {
         Section section(*state, timers.after());
         section.show();
-        EXPECT_EQ(gated->searches, 1) << "a visit looks for the tool";
-        ASSERT_TRUE(test::waitFor([&] {
-            state.drain();
-            return state->youTubeSupport().hasChecked;
-        }));
-        EXPECT_EQ(section.statusText()->text(), "Not installed");
-
-        section.installButton()->click();
-        ASSERT_TRUE(test::waitFor([&] {
-            state.drain();
-            return section.progressBar()->isVisible() &&
-                   section.progressBar()->accessibleDescription() == "46 percent";
-        }));
-        EXPECT_EQ(section.progressBar()->value(), 460);
+        EXPECT_EQ(gated->searches, 0) << "no search while the install runs";
+        EXPECT_EQ(section.progressBar()->accessibleDescription(), "46 percent");
+        QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(section.progressBar());
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->text(QAccessible::Name), "Installing yt-dlp");
+        EXPECT_EQ(bar->text(QAccessible::Description), "46 percent");
         EXPECT_FALSE(section.installButton()->isEnabled());
+        EXPECT_FALSE(section.checkButton()->isEnabled());
     }
-    // Opened again while the install runs: no second search.
-    {
-        Section again(*state, timers.after());
-        again.show();
-        EXPECT_EQ(gated->searches, 1);
-        gated->release();
-        ASSERT_TRUE(test::waitFor([&] {
+    gated->release();
+    ASSERT_TRUE(test::waitFor([&] {
+        state.drain();
+        return !state->youTubeSupport().isBusy;
+    }));
+}
+
+const std::string releasePath = "/yt-dlp/yt-dlp/releases/latest/download/";
+
+TEST(YouTubeSupportSectionTest, FromNotInstalledThroughTheInstallToTheAppsOwnCopy) {
+    // The real tool, its release host a server on this computer publishing a fake yt-dlp.
+    test::LoopbackHTTPServer server;
+    test::ToolTree tree;
+    tree.config.releaseHost = server.base();
+    const std::string binary = "#!/bin/sh\necho '2026.12.01'\n";
+    const std::string sum = YTDLP::sha256Hex(std::span(reinterpret_cast<const uint8_t*>(binary.data()), binary.size()));
+    server.route(releasePath + "yt-dlp_linux", {200, binary, {}});
+    server.route(releasePath + "SHA2-256SUMS", {200, sum + "  yt-dlp_linux\n", {}});
+
+    test::FakeAppState state;
+    state->youTubeEnvironment.tool = makeYouTubeSupportTool(std::make_shared<YTDLP>(tree.config));
+    ManualTimers timers;
+    Section section(*state, timers.after());
+    bool progressShown = false;
+    const Connection watch = state->youTubeSupport.connect([&](const YouTubeSupportStatus& status) {
+        if (status.isBusy && section.progressBar()->isVisibleTo(&section)) progressShown = true;
+    });
+    section.show();
+    EXPECT_EQ(section.statusText()->text(), "Checking\u2026");
+    ASSERT_TRUE(test::waitFor([&] {
+        state.drain();
+        return state->youTubeSupport().hasChecked;
+    }));
+    EXPECT_EQ(section.statusText()->text(), "Not installed");
+    ASSERT_TRUE(section.installButton()->isEnabled());
+
+    section.installButton()->click();
+    EXPECT_TRUE(progressShown) << "the install shows its progress row at once";
+    ASSERT_TRUE(test::waitFor(
+        [&] {
             state.drain();
             return !state->youTubeSupport().isBusy;
-        }));
-        EXPECT_EQ(again.actionText()->text(), "Installed by Velmorant Vazaro.");
-        EXPECT_TRUE(again.updateButton()->isVisible());
-        EXPECT_EQ(again.statusText()->text(), QString::fromStdString(tool(YTDLPInfo::Source::appManaged).displayName()));
-    }
+        },
+        30000));
+    ASSERT_TRUE(state->youTubeSupport().info.has_value()) << state->youTubeSupport().message.value_or("");
+    EXPECT_EQ(section.actionText()->text(), "Installed by Velmorant Vazaro.");
+    EXPECT_TRUE(section.updateButton()->isVisible());
+    EXPECT_EQ(section.statusText()->text(), QString::fromStdString(state->youTubeSupport().info->displayName()));
+    EXPECT_FALSE(section.progressBar()->isVisible());
 }
 
 }  // namespace
