@@ -147,6 +147,7 @@ void SettingsView::showSection(SettingsSection section) {
         page_->deleteLater();
     }
     page_ = page(section)(state_, environment_);
+    if (!page_) page_ = WindowRegistry::placeholder(QString::fromUtf8(viewName(section)));
     page_->setParent(host_);
     host_->layout()->addWidget(page_);
     page_->show();
