@@ -134,6 +134,17 @@ TEST_F(AddFromYouTubeSheetWidget, ABlankLinkStartsNothingAndATrimmedOneStarts) {
     EXPECT_EQ(state->youTubeImport(), std::nullopt) << "Cancel clears the failed job";
 }
 
+TEST_F(AddFromYouTubeSheetWidget, ForSnapshotsTheLinkIsStaticText) {
+    Sheet sheet(*state, std::nullopt, false, "", &window);
+    EXPECT_FALSE(sheet.snapshotField()->isVisibleTo(&sheet));
+    sheet.setSnapshotActive(true);
+    EXPECT_FALSE(sheet.field()->isVisibleTo(&sheet));
+    EXPECT_EQ(sheet.snapshotField()->text(), "https://www.youtube.com/watch?v=\u2026");
+    sheet.field()->setText("https://youtu.be/ab");
+    sheet.field()->setText("https://youtu.be/abc");
+    EXPECT_EQ(sheet.snapshotField()->text(), "https://youtu.be/abc");
+}
+
 TEST_F(AddFromYouTubeSheetWidget, TheFolderIsNamedLiveAndDroppedWhenItGoes) {
     const MediaFolder folder{Uuid::random(), "Interviews"};
     library->mutate([&](MediaLibrary::Document& document) { document.folders.push_back(folder); });

@@ -13,6 +13,7 @@
 
 #include "app/AppState.h"
 #include "media/MediaLibrary.h"
+#include "settings/RunMode.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/ProgressPercent.h"
@@ -144,8 +145,13 @@ AddFromYouTubeSheet::AddFromYouTubeSheet(AppState& state, std::optional<Uuid> fo
     rightsText->setFont(Fonts::caption());
     useSecondaryText(rightsText);
     rights->addWidget(rightsText, 1);
+    snapshotField_ = new QLabel(this);
+    snapshotField_->setMinimumHeight(22);
+    snapshotField_->setTextFormat(Qt::PlainText);
+    snapshotField_->hide();
     link->addWidget(linkLabel);
     link->addWidget(field_);
+    link->addWidget(snapshotField_);
     link->addLayout(rights);
     column->addLayout(link);
 
@@ -229,6 +235,15 @@ AddFromYouTubeSheet::AddFromYouTubeSheet(AppState& state, std::optional<Uuid> fo
     refresh();
     const auto& job = state_.youTubeImport();
     wantsFieldFocus_ = !job || !job->isRunning();
+    setSnapshotActive(RunMode::current().snapshotRun);
+}
+
+void AddFromYouTubeSheet::setSnapshotActive(bool active) {
+    snapshotActive_ = active;
+    field_->setVisible(!active);
+    snapshotField_->setVisible(active);
+    drawn_ = false;
+    refresh();
 }
 
 AddFromYouTubeSheet::~AddFromYouTubeSheet() = default;
@@ -318,6 +333,15 @@ void AddFromYouTubeSheet::refresh() {
     }
     in.url = address();
     const ViewState view = derive(in);
+    // The static link follows every keystroke, also those that change nothing else.
+    if (snapshotActive_) {
+        const bool empty = field_->text().isEmpty();
+        snapshotField_->setText(empty ? QString::fromUtf8(placeholderLink) : field_->text());
+        const QColor ink = empty ? Theme::secondary(colorSchemeOf(this)) : Theme::primary(colorSchemeOf(this));
+        snapshotField_->setStyleSheet(QStringLiteral("QLabel { color: %1; background: palette(window); padding: 0 6px; "
+                                                     "border: 1px solid palette(mid); border-radius: 5px; }")
+                                          .arg(ink.name()));
+    }
     if (drawn_ && view == shown_) return;
     drawn_ = true;
     shown_ = view;

@@ -70,6 +70,11 @@ public:
 
     /// Starts an import from the link field (nothing for a blank link or while a job runs).
     void add();
+    /// While the interface is drawn for snapshots the link shows as static text in a field-like
+    /// frame (a text field's caret and selection would differ from run to run). Snapshot runs
+    /// start with it on.
+    void setSnapshotActive(bool active);
+    QLabel* snapshotField() const { return snapshotField_; }
 
     std::string address() const;
     const std::optional<Uuid>& folderID() const { return folderID_; }
@@ -115,6 +120,8 @@ private:
     bool wantsFieldFocus_ = false;
     QLabel *title_, *explanation_;
     QLineEdit* field_;
+    QLabel* snapshotField_;
+    bool snapshotActive_ = false;
     QFrame* failureBox_;
     QLabel *failureSymbol_, *failureText_;
     QPushButton* useAsInput_;
