@@ -1,5 +1,6 @@
 #include "ui/kit/SettingsRows.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QEvent>
@@ -27,7 +28,8 @@ void useSecondaryText(QWidget* widget) {
 
 FooterText::FooterText(const QString& text, QWidget* parent) : QLabel(text, parent) {
     setWordWrap(true);
-    setFont(Fonts::callout());
+    // A step smaller than the form's rows, as a footer is beside its section.
+    setFont(Fonts::text(std::max(8.0, font().pointSizeF() - 1)));
     setTextFormat(Qt::PlainText);
     // Its height follows its width: a narrow form makes it taller, never cuts it.
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);

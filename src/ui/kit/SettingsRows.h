@@ -20,7 +20,7 @@ namespace velmorant {
 /// Draws `widget`'s text in the secondary foreground of its appearance.
 void useSecondaryText(QWidget* widget);
 
-/// The explanation under a section: callout font, secondary colour, wrapped over as many lines
+/// The explanation under a section: a step smaller than the rows, secondary colour, wrapped over as many lines
 /// as it needs (its height follows its width; it is never elided).
 class FooterText : public QLabel {
 public:

@@ -115,7 +115,12 @@ CaptureSettings::CaptureSettings(AppState& state, SettingsPageEnvironment enviro
     connect(selectInput_, &QPushButton::clicked, this, [this] {
         if (!state_.isDeviceSheetPresented()) state_.isDeviceSheetPresented.set(true);
     });
-    input->addRow(selectInput_);
+    auto* selectRow = new QWidget;
+    auto* selectLine = new QHBoxLayout(selectRow);
+    selectLine->setContentsMargins(0, 0, 0, 0);
+    selectLine->addWidget(selectInput_);
+    selectLine->addStretch(1);
+    input->addRow(selectRow);
 
     SettingsGroup* switcher = form->addSection(
         QStringLiteral("Switcher"),
@@ -190,6 +195,9 @@ CaptureSettings::CaptureSettings(AppState& state, SettingsPageEnvironment enviro
     sdk_ = valueLabel(hardware);
     aja_ = valueLabel(hardware);
     aja_->setWordWrap(true);
+    // A reason is a sentence or two: wide enough to read, right-aligned like the other values.
+    aja_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    aja_->setMinimumWidth(360);
     hardware->addRow(QStringLiteral("Blackmagic Desktop Video"), blackmagic_);
     hardware->addRow(QStringLiteral("DeckLink SDK"), sdk_);
     hardware->addRow(QStringLiteral("AJA"), aja_);
