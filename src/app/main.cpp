@@ -35,6 +35,7 @@
 #include "ui/outputs/ConfidenceMonitors.h"
 #include "ui/outputs/QScreenDirectory.h"
 #include "ui/outputs/StageConfidenceEntries.h"
+#include "ui/settingsviews/SettingsView.h"
 #include "settings/RunMode.h"
 #include "app/AppStateKeyboard.h"
 #include "control/DeckSpeech.h"
@@ -205,6 +206,8 @@ int main(int argc, char** argv) {
         };
         return new AudioMixerView(state, true, std::move(hooks));
     });
+    // The settings window: its page follows "settingsSection", which every opener writes first.
+    windows.setContent("settings", [](AppState& state) { return new SettingsView(state); });
     windows.setContent("main", [&](AppState& state) {
         MainWindow::Options options;
         options.skipStartupTask = mode.testRun || mode.snapshotRun;

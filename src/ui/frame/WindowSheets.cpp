@@ -45,18 +45,6 @@ PlaceholderSheet::PlaceholderSheet(const QString& name, const QString& title, QW
 DeviceSelectionView::DeviceSelectionView(AppState&, QWidget* parent)
     : PlaceholderSheet("DeviceSelectionView", "Select Input", parent) {}
 
-AddFromYouTubeSheet::AddFromYouTubeSheet(AppState&, std::optional<Uuid> folderID, bool asInput,
-                                         const std::string& address, QWidget* parent)
-    : PlaceholderSheet("AddFromYouTubeSheet", "Add from YouTube", parent), folderID_(std::move(folderID)),
-      asInput_(asInput) {
-    address_ = new QLineEdit(QString::fromStdString(address));
-    address_->setObjectName("address");
-    address_->setPlaceholderText("YouTube address");
-    body()->layout()->addWidget(address_);
-}
-
-std::string AddFromYouTubeSheet::address() const { return address_->text().toStdString(); }
-
 GoLiveSheet::GoLiveSheet(AppState&, QWidget* parent) : PlaceholderSheet("GoLiveSheet", "Go Live", parent) {}
 
 ReturnToLiveSheet::ReturnToLiveSheet(AppState&, QWidget* parent)

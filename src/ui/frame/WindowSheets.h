@@ -13,6 +13,8 @@
 #include "app/AppState.h"
 #include "base/Connection.h"
 #include "ui/frame/DeckShellActions.h"
+// The YouTube input sheet is the Media pane's Add from YouTube sheet, opened as an input.
+#include "ui/mediaviews/AddFromYouTubeSheet.h"
 
 class QLineEdit;
 class QPushButton;
@@ -36,21 +38,6 @@ private:
 class DeviceSelectionView : public PlaceholderSheet {
 public:
     DeviceSelectionView(AppState& state, QWidget* parent);
-};
-
-/// Adding a YouTube video, to a media folder or (`asInput`) as a switcher input.
-class AddFromYouTubeSheet : public PlaceholderSheet {
-public:
-    AddFromYouTubeSheet(AppState& state, std::optional<Uuid> folderID, bool asInput, const std::string& address,
-                        QWidget* parent);
-    std::string address() const;
-    const std::optional<Uuid>& folderID() const { return folderID_; }
-    bool asInput() const { return asInput_; }
-
-private:
-    std::optional<Uuid> folderID_;
-    bool asInput_ = false;
-    QLineEdit* address_ = nullptr;
 };
 
 /// The go-live check.

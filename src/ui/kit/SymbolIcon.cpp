@@ -92,6 +92,16 @@ constexpr std::array table{
     Entry{"network", 0xEB2F},                                  // lan
     Entry{"network.slash", 0xE0CE},                            // portable_wifi_off
     Entry{"moon.fill", 0xE51C},                                // dark_mode
+    Entry{"video", 0xE04B},                                    // videocam
+    Entry{"arrow.counterclockwise", 0xE042},                   // replay
+    Entry{"rectangle.on.rectangle.angled", 0xE3E0},            // filter_none
+    Entry{"speaker.wave.2", 0xE050},                           // volume_up
+    Entry{"keyboard", 0xE312},                                 // keyboard
+    Entry{"internaldrive", 0xE1DB},                            // storage
+    Entry{"paintbrush", 0xE3AE},                               // brush
+    Entry{"arrow.down.circle", 0xE2C4},                        // file_download
+    Entry{"checkmark.circle.fill", 0xE86C},                    // check_circle
+    Entry{"minus.circle", 0xE15D},                             // remove_circle_outline
 };
 
 QString familyLoaded() {
@@ -160,7 +170,10 @@ std::vector<std::string_view> namesInUse() {
         // The inputs bar's download tile.
         "play.rectangle.fill",
         // The Program monitor's slates and its outputs chip.
-        "timer", "checkmark.circle", "tv", "tv.slash", "macwindow", "network", "network.slash", "moon.fill"};
+        "timer", "checkmark.circle", "tv", "tv.slash", "macwindow", "network", "network.slash", "moon.fill",
+        // The settings window's sidebar, and the YouTube support rows.
+        "video", "arrow.counterclockwise", "rectangle.on.rectangle.angled", "speaker.wave.2", "keyboard",
+        "internaldrive", "paintbrush", "arrow.down.circle", "checkmark.circle.fill", "minus.circle"};
 }
 
 QFont font(int pixelSize) {

@@ -1,0 +1,138 @@
+#pragma once
+// The sheet in which the operator pastes one YouTube link and has it downloaded into Media (into
+// a folder), or into Media and onto a switcher input. The sheet downloads nothing itself: it
+// hands the trimmed link to the model's single import job and shows that job, so it can be closed
+// while the download goes on and opened again to see the same job.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/EngineMirrors.h"
+#include "base/Connection.h"
+#include "base/Uuid.h"
+#include "media/MediaFolder.h"
+#include "ui/kit/Sheet.h"
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace velmorant {
+
+class AppState;
+
+class AddFromYouTubeSheet : public Sheet {
+public:
+    /// The button row: a running job; a finished one; otherwise (no job, or a failed one).
+    enum class Form { ready, running, finished };
+
+    struct Inputs {
+        std::optional<YouTubeImportJob> job;
+        bool asInput = false;
+        std::optional<std::string> folderName;
+        /// The link field's text as typed.
+        std::string url;
+    };
+    struct ViewState {
+        QString title, explanation;
+        bool fieldEnabled = true;
+        bool showsFailure = false, showsProgress = false;
+        QString failure;
+        bool liveStream = false;
+        /// 0 … 1000 of the bar, and what accessibility speaks.
+        int progressValue = 0;
+        QString progressSpoken;
+        QString progressLine;
+        bool finished = false;
+        Form form = Form::ready;
+        bool showsCancelDownload = false;
+        QString addTitle, addHelp;
+        bool addEnabled = false;
+        bool operator==(const ViewState&) const = default;
+    };
+    static ViewState derive(const Inputs& in);
+    /// The name of the folder `folderID` names in `folders`; none for no id or a stale one.
+    static std::optional<std::string> folderName(const std::vector<MediaFolder>& folders,
+                                                 const std::optional<Uuid>& folderID);
+    /// The outcome line of a finished job.
+    static std::string outcomeText(const YouTubeImportJob& job);
+    /// `url` trimmed of white space and line breaks at both ends.
+    static std::string trimmed(const std::string& url);
+
+    static constexpr int width = 440;
+    static constexpr const char* placeholderLink = "https://www.youtube.com/watch?v=\u2026";
+
+    AddFromYouTubeSheet(AppState& state, std::optional<Uuid> folderID, bool asInput, const std::string& url,
+                        QWidget* parent);
+    ~AddFromYouTubeSheet() override;
+
+    /// Starts an import from the link field (nothing for a blank link or while a job runs).
+    void add();
+    /// While the interface is drawn for snapshots the link shows as static text in a field-like
+    /// frame (a text field's caret and selection would differ from run to run). Snapshot runs
+    /// start with it on.
+    void setSnapshotActive(bool active);
+    QLabel* snapshotField() const { return snapshotField_; }
+
+    std::string address() const;
+    const std::optional<Uuid>& folderID() const { return folderID_; }
+    bool asInput() const { return asInput_; }
+    /// Whether the sheet asked for the field to have focus when it appeared (or last reset).
+    bool wantsFieldFocus() const { return wantsFieldFocus_; }
+    const ViewState& shown() const { return shown_; }
+
+    QLineEdit* field() const { return field_; }
+    QLabel* titleLabel() const { return title_; }
+    QLabel* explanation() const { return explanation_; }
+    QFrame* failureBox() const { return failureBox_; }
+    QLabel* failureText() const { return failureText_; }
+    QPushButton* useAsInputButton() const { return useAsInput_; }
+    QWidget* progressBlock() const { return progressBlock_; }
+    QProgressBar* progressBar() const { return bar_; }
+    QLabel* progressLine() const { return progressLine_; }
+    QLabel* closingNote() const { return closingNote_; }
+    QPushButton* cancelDownloadButton() const { return cancelDownload_; }
+    QPushButton* closeButton() const { return close_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    QPushButton* addButton() const { return add_; }
+    QPushButton* addAnotherButton() const { return addAnother_; }
+    QPushButton* doneButton() const { return done_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    /// Closing the window counts as Close: the download, if any, goes on.
+    void reject() override;
+
+private:
+    void refresh();
+    void focusField(bool focused);
+    void cancel();
+    void addAnother();
+    void done();
+    void useAsInput();
+
+    AppState& state_;
+    std::optional<Uuid> folderID_;
+    bool asInput_;
+    bool wantsFieldFocus_ = false;
+    QLabel *title_, *explanation_;
+    QLineEdit* field_;
+    QLabel* snapshotField_;
+    bool snapshotActive_ = false;
+    QFrame* failureBox_;
+    QLabel *failureSymbol_, *failureText_;
+    QPushButton* useAsInput_;
+    QWidget* progressBlock_;
+    QProgressBar* bar_;
+    QLabel *progressSymbol_, *progressLine_;
+    QLabel* closingNote_;
+    QPushButton *cancelDownload_, *close_, *cancel_, *add_, *addAnother_, *done_;
+    ViewState shown_;
+    bool drawn_ = false;
+    std::vector<Connection> connections_;
+};
+
+}  // namespace velmorant

@@ -1,0 +1,90 @@
+#include "ui/settingsviews/DelayDriveRows.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/AppState.h"
+#include "ui/delay/DelayModelWatch.h"
+#include "ui/delay/DelayPopoverNotes.h"
+#include "ui/kit/SettingsRows.h"
+#include "ui/settingsviews/SettingsSection.h"
+
+namespace velmorant {
+
+DelayDriveRows::ViewState DelayDriveRows::derive(const Inputs& in) {
+    ViewState view;
+    view.summary = QString::fromStdString(in.summary);
+    view.showsCaution = in.delayOn && in.advice.has_value();
+    if (view.showsCaution) {
+        view.advice = QString::fromStdString(*in.advice);
+        view.buttonHelp = QString::fromStdString(DelayDiskEstimateNote::buttonHelp(in.captureActive));
+    }
+    return view;
+}
+
+DelayDriveRows::DelayDriveRows(AppState& state, std::function<double()> delay, QWidget* parent)
+    : QWidget(parent), state_(state), delay_(std::move(delay)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+
+    auto* driveRow = new QHBoxLayout;
+    driveRow->setSpacing(8);
+    auto* title = new QLabel(QStringLiteral("Recording drive"), this);
+    summary_ = new QLabel(this);
+    summary_->setWordWrap(true);
+    summary_->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    useSecondaryText(summary_);
+    title->setBuddy(summary_);
+    driveRow->addWidget(title, 0, Qt::AlignTop);
+    driveRow->addWidget(summary_, 1);
+    column->addLayout(driveRow);
+
+    cautionRow_ = new QWidget(this);
+    auto* cautionLine = new QHBoxLayout(cautionRow_);
+    cautionLine->setContentsMargins(0, 0, 0, 0);
+    cautionLine->setSpacing(8);
+    caution_ = new CautionText({}, cautionRow_);
+    button_ = new QPushButton(QStringLiteral("Recording Settings\u2026"), cautionRow_);
+    cautionLine->addWidget(caution_, 1, Qt::AlignTop);
+    cautionLine->addSpacing(8);
+    cautionLine->addWidget(button_, 0, Qt::AlignTop);
+    column->addWidget(cautionRow_);
+    cautionRow_->hide();
+
+    connect(button_, &QPushButton::clicked, this, [this] {
+        // The settings window follows the key: it switches to the Recording page.
+        if (const auto& defaults = state_.settings().defaults())
+            defaults->set(SettingsSections::storedKey, std::string(rawValue(SettingsSection::recording)));
+    });
+
+    connections_ = watchDelayModel(state_, [this] { refresh(); });
+    connections_.push_back(state_.settings().bufferDurationSeconds.connect([this](double) { refresh(); }));
+    connections_.push_back(state_.recordingEstimate.connect([this](const auto&) { refresh(); }));
+    refresh();
+}
+
+void DelayDriveRows::refresh() {
+    const DelayDiskEstimate estimate = state_.delayDiskEstimate(delay_ ? delay_() : 0);
+    Inputs in;
+    in.summary = estimate.summary;
+    in.advice = estimate.warning;
+    in.delayOn = state_.settings().programDelayEnabled();
+    in.captureActive = state_.engine().captureState.isActive();
+    const ViewState view = derive(in);
+    if (shown_ && *shown_ == view) return;
+    apply(view);
+    shown_ = view;
+}
+
+void DelayDriveRows::apply(const ViewState& view) {
+    ++applied_;
+    if (summary_->text() != view.summary) summary_->setText(view.summary);
+    cautionRow_->setVisible(view.showsCaution);
+    caution_->setText(view.advice);
+    if (button_->toolTip() != view.buttonHelp) button_->setToolTip(view.buttonHelp);
+}
+
+}  // namespace velmorant

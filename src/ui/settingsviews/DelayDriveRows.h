@@ -1,0 +1,68 @@
+#pragma once
+// The rows that say how much of the recording drive a delay of the chosen length takes and,
+// while the delay is on and it does not fit, warn and offer the Recording page. The estimate is
+// the model's (it reads the storage monitor's cached free space, never the drive itself).
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QWidget>
+
+#include "base/Connection.h"
+
+class QLabel;
+class QPushButton;
+
+namespace velmorant {
+
+class AppState;
+class CautionText;
+
+class DelayDriveRows : public QWidget {
+public:
+    struct Inputs {
+        std::string summary;
+        /// Present only when the drive lacks room for the delay.
+        std::optional<std::string> advice;
+        bool delayOn = false;
+        /// Recording starts, runs or reconnects.
+        bool captureActive = false;
+    };
+    struct ViewState {
+        QString summary;
+        bool showsCaution = false;
+        QString advice;
+        QString buttonHelp;
+        bool operator==(const ViewState&) const = default;
+    };
+    static ViewState derive(const Inputs& in);
+
+    /// `delay` gives the seconds to estimate (the page's delay setting).
+    DelayDriveRows(AppState& state, std::function<double()> delay, QWidget* parent = nullptr);
+
+    /// Asks the model again and redraws what differs.
+    void refresh();
+
+    QLabel* summary() const { return summary_; }
+    CautionText* caution() const { return caution_; }
+    QPushButton* button() const { return button_; }
+    QWidget* cautionRow() const { return cautionRow_; }
+    /// How often the rows changed a widget (what a change that shows nothing must not add to).
+    int applied() const { return applied_; }
+
+private:
+    void apply(const ViewState& view);
+
+    AppState& state_;
+    std::function<double()> delay_;
+    QLabel* summary_;
+    QWidget* cautionRow_;
+    CautionText* caution_;
+    QPushButton* button_;
+    std::optional<ViewState> shown_;
+    int applied_ = 0;
+    std::vector<Connection> connections_;
+};
+
+}  // namespace velmorant

@@ -1,0 +1,117 @@
+// The delay drive rows: the drive summary always, the warning and its button only while the
+// delay is on and the drive lacks room, the button's help by recording state, and the button
+// sending the settings window to Recording through the store.
+#include <gtest/gtest.h>
+#include <QLabel>
+#include <QPushButton>
+
+#include "ViewTestSupport.h"
+#include "settings/DefaultsKeyChanges.h"
+#include "ui/kit/SettingsRows.h"
+#include "ui/settingsviews/DelayDriveRows.h"
+#include "ui/settingsviews/SettingsSection.h"
+#include "ui/settingsviews/SettingsView.h"
+
+namespace velmorant {
+namespace {
+
+const std::string stopFirst =
+    "Recording Settings. The drive, codec and buffer change after you stop recording; until then, free up space on "
+    "the drive.";
+const std::string chooseAnother = "Recording Settings. Choose another drive (Record to), a smaller codec or a shorter buffer.";
+
+TEST(DelayDriveRowsTest, TheWarningShowsOnlyWhileTheDelayIsOnAndTheDriveLacksRoom) {
+    struct Case {
+        bool delayOn;
+        bool advice;
+        bool caution;
+    };
+    for (const Case& c : {Case{false, true, false}, Case{true, true, true}, Case{true, false, false},
+                          Case{false, false, false}}) {
+        DelayDriveRows::Inputs in;
+        in.summary = "Holds about 12 GB of ProRes 422 on Media \u00b7 3 GB free.";
+        if (c.advice) in.advice = "Not enough free space.";
+        in.delayOn = c.delayOn;
+        const DelayDriveRows::ViewState view = DelayDriveRows::derive(in);
+        EXPECT_EQ(view.summary, QString::fromStdString(in.summary));
+        EXPECT_EQ(view.showsCaution, c.caution) << c.delayOn << c.advice;
+    }
+    for (CaptureState::Kind kind : {CaptureState::Kind::starting, CaptureState::Kind::capturing,
+                                    CaptureState::Kind::reconnecting, CaptureState::Kind::idle, CaptureState::Kind::error}) {
+        DelayDriveRows::Inputs in;
+        in.advice = "Not enough free space.";
+        in.delayOn = true;
+        in.captureActive = kind == CaptureState::Kind::starting || kind == CaptureState::Kind::capturing ||
+                           kind == CaptureState::Kind::reconnecting;
+        EXPECT_EQ(DelayDriveRows::derive(in).buttonHelp.toStdString(), in.captureActive ? stopFirst : chooseAnother);
+    }
+}
+
+TEST(DelayDriveRowsTest, RowsFollowTheModelAndTheButtonSendsTheWindowToRecording) {
+    test::FakeAppState state;
+    AppSettings& s = state->settings();
+    s.programDelayEnabled.set(false);
+    // A fresh model knows no free space: the delay does not fit.
+    DelayDriveRows rows(*state, [&] { return s.programDelaySeconds(); });
+    EXPECT_EQ(rows.summary()->text().toStdString(), state->delayDiskEstimate(s.programDelaySeconds()).summary);
+    EXPECT_FALSE(rows.cautionRow()->isVisibleTo(&rows)) << "the delay is off";
+
+    s.programDelayEnabled.set(true);
+    ASSERT_TRUE(rows.cautionRow()->isVisibleTo(&rows));
+    EXPECT_EQ(rows.caution()->text().toStdString(), *state->delayDiskEstimate(s.programDelaySeconds()).warning);
+    EXPECT_EQ(rows.button()->toolTip().toStdString(), chooseAnother);
+    EngineStatus recording = state->engine();
+    recording.captureState = CaptureState::capturing();
+    state->engine.set(recording);
+    EXPECT_EQ(rows.button()->toolTip().toStdString(), stopFirst);
+
+    state->settings().defaults()->set(SettingsSections::storedKey, "programDelay");
+    int announced = 0;
+    const Connection spy = DefaultsKeyChanges::observe(*state->settings().defaults(), SettingsSections::storedKey,
+                                                       [&] { ++announced; });
+    rows.button()->click();
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(state->settings().defaults()->object(SettingsSections::storedKey), "recording");
+
+    // Room enough: no warning, whatever the setting.
+    EngineStatus roomy = state->engine();
+    roomy.disk.freeBytes = int64_t(1) << 50;
+    roomy.disk.capacityBytes = int64_t(1) << 51;
+    state->engine.set(roomy);
+    EXPECT_FALSE(rows.cautionRow()->isVisibleTo(&rows));
+}
+
+TEST(DelayDriveRowsTest, InsideTheWindowTheButtonSwitchesToTheRecordingPage) {
+    test::FakeAppState state;
+    state->settings().programDelayEnabled.set(true);
+    SettingsView::setPage(SettingsSection::programDelay, [](AppState& model, const SettingsPageEnvironment&) {
+        return new DelayDriveRows(model, [&model] { return model.settings().programDelaySeconds(); });
+    });
+    SettingsView::select(*state, SettingsSection::programDelay);
+    SettingsPageEnvironment environment;
+    environment.deckLinkDriver = [] { return DeckLinkDriverInfo{}; };
+    SettingsView view(*state, environment);
+    auto* rows = dynamic_cast<DelayDriveRows*>(view.currentPage());
+    ASSERT_NE(rows, nullptr);
+    rows->button()->click();
+    EXPECT_EQ(view.shownSection(), SettingsSection::recording);
+    EXPECT_EQ(view.windowTitle(), "Recording");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SettingsView::setPage(SettingsSection::programDelay, nullptr);
+}
+
+TEST(DelayDriveRowsTest, ATickThatChangesNothingShownRedrawsNothing) {
+    test::FakeAppState state;
+    state->settings().programDelayEnabled.set(true);
+    DelayDriveRows rows(*state, [&] { return state->settings().programDelaySeconds(); });
+    const int applied = rows.applied();
+    for (int tick = 0; tick < 20; ++tick) {
+        EngineStatus status = state->engine();
+        status.liveFrame = tick;
+        state->engine.set(status);
+    }
+    EXPECT_EQ(rows.applied(), applied);
+}
+
+}  // namespace
+}  // namespace velmorant
