@@ -92,6 +92,13 @@ constexpr std::array table{
     Entry{"network", 0xEB2F},                                  // lan
     Entry{"network.slash", 0xE0CE},                            // portable_wifi_off
     Entry{"moon.fill", 0xE51C},                                // dark_mode
+    Entry{"doc.text", 0xE873},                                 // description
+    Entry{"video.slash.fill", 0xE04C},                         // videocam_off
+    Entry{"arrow.triangle.2.circlepath", 0xE627},              // sync
+    Entry{"display", 0xE30C},                                  // desktop_windows
+    Entry{"display.trianglebadge.exclamationmark", 0xE99D},    // desktop_access_disabled
+    Entry{"books.vertical", 0xE02F},                           // library_books
+    Entry{"rectangle.dashed", 0xE3C2},                         // crop_free
 };
 
 QString familyLoaded() {
@@ -160,7 +167,11 @@ std::vector<std::string_view> namesInUse() {
         // The inputs bar's download tile.
         "play.rectangle.fill",
         // The Program monitor's slates and its outputs chip.
-        "timer", "checkmark.circle", "tv", "tv.slash", "macwindow", "network", "network.slash", "moon.fill"};
+        "timer", "checkmark.circle", "tv", "tv.slash", "macwindow", "network", "network.slash", "moon.fill",
+        // The toolbar's project menu, input button, output toggle, library menu and operator-mode
+        // button.
+        "doc.text", "video.slash.fill", "arrow.triangle.2.circlepath", "display",
+        "display.trianglebadge.exclamationmark", "books.vertical", "rectangle.dashed"};
 }
 
 QFont font(int pixelSize) {
