@@ -8,6 +8,7 @@
 #include "base/Connection.h"
 #include "ui/menus/DeckMenu.h"
 #include "ui/menus/FileMenus.h"
+#include "ui/menus/MediaMenu.h"
 #include "ui/frame/DeckShellActions.h"
 #include "ui/menus/ProgramMenu.h"
 #include "ui/menus/StreamMenu.h"
@@ -25,6 +26,7 @@ DeckMenuInputs deckInputs(const AppState& state);
 ProgramMenuInputs programInputs(const AppState& state, bool hasShell);
 TimelineMenuInputs timelineInputs(const AppState& state);
 StreamMenuInputs streamInputs(const AppState& state);
+MediaMenuInputs mediaInputs(AppState& state);
 /// The focused deck window's actions; none while no deck window is focused.
 using ShellSource = std::function<std::optional<DeckShellActions>()>;
 /// What the commands reach beyond the model: the focused deck window and the window system.

@@ -151,6 +151,24 @@ public:
     virtual void checkForUpdates() = 0;
     virtual void showAbout() = 0;
 
+    // ---- Media on Program.
+    /// The pre-show (post-show) as it is now, played from its first item; nothing without one.
+    virtual void playPreShow() = 0;
+    virtual void playPostShow() = 0;
+    virtual void playHoldingMedia() = 0;
+    /// Plays or pauses the media on Program; without media on Program, puts media there.
+    virtual void deckMediaPlayPause() = 0;
+    /// The Program player's next and previous items; nothing without the engines.
+    virtual void mediaNext() = 0;
+    virtual void mediaPrevious() = 0;
+    /// Cancels a pending media take, stops the Program player and forgets which playlist plays.
+    virtual void stopMedia() = 0;
+    /// Shows the Media tab, then (after the current action) the open panel of files to import.
+    virtual void addMedia() = 0;
+    virtual void requestAddFromYouTube() = 0;
+    virtual void showHoldingPlaylistInMedia() = 0;
+    virtual void toggleOutputWindow() = 0;
+
     // ---- Shared by several menus.
     /// Shows `tab` in the focused deck window's inspector; without one, selects its section.
     virtual void open(ShelfTab tab) = 0;
