@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "RecordingCommands.h"
+#include "ViewTestSupport.h"
+#include "app/FakeServices.h"
+#include "media/MediaPlaylist.h"
+#include "ui/menus/AppStateCommands.h"
 #include "ui/menus/MediaMenu.h"
 
 namespace velmorant {
@@ -92,6 +96,22 @@ TEST(MediaMenu, PlayTitleAndOutputWindowFollowTheModel) {
     EXPECT_EQ(commands.calls, (std::vector<std::string>{"deckMediaPlayPause", "mediaNext", "mediaPrevious", "stopMedia",
                                                         "addMedia", "requestAddFromYouTube", "showHoldingPlaylistInMedia",
                                                         "toggleOutputWindow"}));
+}
+
+TEST(MediaMenuOnTheModel, StopMediaCancelsTheTakeAndForgetsThePlaylistAndNeedsTheEngines) {
+    test::FakeAppState model;
+    auto commands = AppStateMenus::commands(*model, {});
+    // Without the engines nothing happens.
+    commands->stopMedia();
+    commands->mediaNext();
+    auto services = std::make_shared<FakeServices>();
+    services->setCurrentPlaylistKind(PlaylistKind::preShow);
+    model->services.set(services);
+    services->clearCalls();
+    commands->stopMedia();
+    EXPECT_NE(std::find(services->calls().begin(), services->calls().end(), "cancelPendingTake()"), services->calls().end());
+    EXPECT_EQ(services->currentPlaylistKind(), std::nullopt);
+    model->services.set(nullptr);
 }
 
 }  // namespace
