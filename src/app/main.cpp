@@ -39,7 +39,6 @@
 #include "control/qt/DeckKeyFilter.h"
 #include "control/qt/SpeechAnnouncementSink.h"
 #include "ui/frame/MainWindow.h"
-#include "ui/frame/WorkspaceMenu.h"
 #include "ui/kit/Theme.h"
 #include "ui/mixer/AudioMixerView.h"
 #include "base/MainThread.h"
@@ -221,8 +220,6 @@ int main(int argc, char** argv) {
         // The deck speaks what changed on Program while this window is open.
         auto announcements = std::make_shared<DeckAnnouncements>(state, QtMainScheduler::shared());
         QObject::connect(deck, &QObject::destroyed, [announcements] {});
-        // The workspaces; the other menus are the deck window's own.
-        addWorkspaceMenu(*deck->menuBar(), state, deck->shortcuts());
         return deck;
     });
     // The windows open at the last quit come back; without any, a deck window opens.

@@ -159,6 +159,10 @@ public:
         return calls;
     }
 
+    void selectWorkspace(Workspace workspace) override {
+        calls.push_back("selectWorkspace(" + std::string(info(workspace).rawValue) + ")");
+    }
+    void setInputTileHeight(double height) override { calls.push_back("setInputTileHeight(" + std::to_string(int(height)) + ")"); }
     void playPreShow() override { calls.push_back("playPreShow"); }
     void playPostShow() override { calls.push_back("playPostShow"); }
     void playHoldingMedia() override { calls.push_back("playHoldingMedia"); }

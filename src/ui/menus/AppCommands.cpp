@@ -58,9 +58,11 @@ MenuSpec AppCommands::helpMenu() const {
 
 ViewMenuInputs AppCommands::viewInputs() const {
     const std::optional<DeckShellActions> shell = environment_.commands.shell ? environment_.commands.shell() : std::nullopt;
-    return {.hasShell = shell.has_value(),
-            .drawerPresented = shell && shell->isDrawerPresented,
-            .mixerPlacement = commands_->mixerPlacement()};
+    ViewMenuInputs in{.hasShell = shell.has_value(),
+                      .drawerPresented = shell && shell->isDrawerPresented,
+                      .mixerPlacement = commands_->mixerPlacement()};
+    AppStateMenus::readStoredLayout(state_, in);
+    return in;
 }
 
 std::vector<MenuSpec> AppCommands::menus() const {

@@ -18,6 +18,9 @@
 #include "control/DeckProgramWatcher.h"
 #include "control/DeckRequests.h"
 #include "media/MediaPlayer.h"
+#include "settings/DefaultsKeyChanges.h"
+#include "settings/DefaultsStore.h"
+#include "ui/tiles/InputTileSize.h"
 #include "ui/timeline/TimelineFraming.h"
 #include "ui/timeline/TimelineNavigator.h"
 #include "ui/timeline/TimelineViewport.h"
@@ -200,6 +203,11 @@ public:
         box->open();
     }
 
+    void selectWorkspace(Workspace workspace) override { WorkspaceSwitcher::select(workspace, &s_); }
+    void setInputTileHeight(double height) override {
+        s_.settings().defaults()->set(InputTileSizes::heightKey, height);
+    }
+
     void playPreShow() override {
         if (const auto playlist = s_.preShowPlaylist()) playManually(*playlist);
     }
@@ -358,6 +366,14 @@ MediaMenuInputs mediaInputs(AppState& state) {
             .outputWindowShowing = state.program().outputWindowShowing};
 }
 
+void readStoredLayout(const AppState& state, ViewMenuInputs& in) {
+    const DefaultsStore& store = *state.settings().defaults();
+    const auto workspace = store.object(WorkspaceLayout::currentKey);
+    // A stored value that is not a text names no workspace: nothing is checked.
+    if (workspace) in.workspace = workspace->is_string() ? workspace->get<std::string>() : std::string();
+    in.inputTileHeight = InputTileSizes::readChosenHeight(store);
+}
+
 StreamMenuInputs streamInputs(const AppState& state) {
     return {.offline = state.stream().state.kind == StreamState::Kind::offline, .configured = state.stream().isConfigured};
 }
@@ -405,6 +421,10 @@ std::vector<Connection> watch(AppState& state, const std::function<void()>& chan
     on(state.settings().programDelaySeconds);
     on(state.settings().operatorMode);
     on(DeckCue::shared().delayCued);
+    // The View menu's layout choices follow their stored values, whoever writes them.
+    const DefaultsStore& store = *state.settings().defaults();
+    for (std::string_view key : {WorkspaceLayout::currentKey, std::string_view(InputTileSizes::heightKey)})
+        connections.push_back(DefaultsKeyChanges::observe(store, key, changed));
     return connections;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "app/Workspace.h"
 #include "control/DeckFocus.h"
 #include "delay/DelayFigures.h"
 #include "program/ProgramSource.h"
@@ -123,6 +124,10 @@ public:
     virtual bool isKeyHelpOpen() const = 0;
     /// The current workspace's layout as its preset has it; its saved layout is forgotten.
     virtual void restoreDefaultLayout() = 0;
+    /// Switches to `workspace` (its layout and the deck focus that goes with it).
+    virtual void selectWorkspace(Workspace workspace) = 0;
+    /// Stores the input tile height (0: automatic).
+    virtual void setInputTileHeight(double height) = 0;
     /// Opens the settings window on `section`.
     virtual void openSettingsOn(const std::string& section) = 0;
     virtual void openUrl(const std::string& url) = 0;
