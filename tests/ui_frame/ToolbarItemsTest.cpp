@@ -155,18 +155,7 @@ TEST(ProjectMenuView, NewProjectWhileRecordingIsRefusedAndChangesNothing) {
     EXPECT_EQ(model->alertsModel.alerts().back().title, "Stop recording first");
 }
 
-/// The file manager's ShowItems, recording what it was asked to show.
-class FakeFileManager final : public QDBusVirtualObject {
-public:
-    QString introspect(const QString&) const override { return {}; }
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-        if (message.member() != QStringLiteral("ShowItems")) return false;
-        shown += message.arguments().value(0).toStringList();
-        connection.send(message.createReply());
-        return true;
-    }
-    QStringList shown;
-};
+using test::FakeFileManager;
 
 TEST(ProjectMenu, ShowInFileManagerAsksTheFileManagerElseOpensTheFolder) {
     test::PrivateBus bus;
@@ -409,6 +398,14 @@ MainWindow::Options testOptions(std::vector<std::string>* opened = nullptr) {
     return options;
 }
 
+/// A deck window over `state`, on screen.
+std::unique_ptr<MainWindow> shownWindow(AppState& state, std::vector<std::string>* opened = nullptr) {
+    auto window = std::make_unique<MainWindow>(state, testOptions(opened));
+    window->resize(1600, 900);
+    window->show();
+    return window;
+}
+
 void addLibrary(AppState& state) {
     ToolbarArrangement::write(*state.settings().defaults(),
                               ToolbarArrangement::added(ToolbarArrangement::read(*state.settings().defaults()), "library"));
@@ -418,10 +415,8 @@ TEST(LibraryMenu, RowsAreTheViewMenusTabActionsAndEveryShortcutIsBoundOnce) {
     test::FakeAppState model;
     addLibrary(*model);
     model->settings().operatorMode.set(true);
-    MainWindow window(*model, testOptions());
-    window.resize(1600, 900);
-    window.show();
-    auto* library = dynamic_cast<LibraryMenuView*>(window.toolbar()->itemWidget("library"));
+    const auto window = shownWindow(*model);
+    auto* library = dynamic_cast<LibraryMenuView*>(window->toolbar()->itemWidget("library"));
     ASSERT_NE(library, nullptr);
     EXPECT_EQ(library->toolTip().toStdString(),
               "Library (Ctrl+Alt+1\u20135). Opens Clips, Media, Recordings, Stream or Diagnostics in the inspector.");
@@ -430,15 +425,15 @@ TEST(LibraryMenu, RowsAreTheViewMenusTabActionsAndEveryShortcutIsBoundOnce) {
     ASSERT_EQ(rows.size(), 5);
     for (size_t i = 0; i < ShelfTabs::allCases.size(); ++i) {
         const ShelfTab tab = ShelfTabs::allCases[i];
-        EXPECT_EQ(rows[int(i)], window.commands().adapter().action(LibraryMenuView::commandID(tab)));
+        EXPECT_EQ(rows[int(i)], window->commands().adapter().action(LibraryMenuView::commandID(tab)));
         EXPECT_EQ(rows[int(i)]->text().toStdString(), ShelfTabs::title(tab));
         EXPECT_EQ(rows[int(i)]->shortcut(), QKeySequence(QString::fromStdString(ShelfTabs::keyHint(tab))));
     }
 
     // Every action reachable in the window (menu bar, toolbar, its menus): each shortcut has one holder.
     std::set<QAction*> actions;
-    for (QAction* action : window.findChildren<QAction*>()) actions.insert(action);
-    for (QWidget* widget : window.findChildren<QWidget*>())
+    for (QAction* action : window->findChildren<QAction*>()) actions.insert(action);
+    for (QWidget* widget : window->findChildren<QWidget*>())
         for (QAction* action : widget->actions()) actions.insert(action);
     std::map<QString, std::set<QAction*>> holders;
     for (QAction* action : actions)
@@ -453,22 +448,20 @@ TEST(LibraryMenu, ARowLeavesOperatorModeAndOpensTheTabInTheShelf) {
     test::FakeAppState model;
     addLibrary(*model);
     model->settings().operatorMode.set(true);
-    MainWindow window(*model, testOptions());
-    window.resize(1600, 900);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(eventually([&] { return QApplication::activeWindow() == &window; }));
-    auto* library = dynamic_cast<LibraryMenuView*>(window.toolbar()->itemWidget("library"));
+    const auto window = shownWindow(*model);
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(eventually([&] { return QApplication::activeWindow() == window.get(); }));
+    auto* library = dynamic_cast<LibraryMenuView*>(window->toolbar()->itemWidget("library"));
     ASSERT_NE(library, nullptr);
     Q_EMIT library->libraryMenu()->aboutToShow();
     library->libraryMenu()->actions()[3]->trigger();
     EXPECT_FALSE(model->settings().operatorMode());
-    ASSERT_TRUE(eventually([&] { return window.drawer() && window.drawer()->tab() == ShelfTab::stream; }));
-    EXPECT_TRUE(window.inspector()->isVisible());
-    EXPECT_EQ(window.drawer()->panes().size(), 1u);
-    EXPECT_EQ(window.drawer()->accessibleName(), "Stream inspector");
+    ASSERT_TRUE(eventually([&] { return window->drawer() && window->drawer()->tab() == ShelfTab::stream; }));
+    EXPECT_TRUE(window->inspector()->isVisible());
+    EXPECT_EQ(window->drawer()->panes().size(), 1u);
+    EXPECT_EQ(window->drawer()->accessibleName(), "Stream inspector");
     // The toolbar dropped the operator-mode button with the mode.
-    EXPECT_EQ(window.toolbar()->itemWidget("operatorMode"), nullptr);
+    EXPECT_EQ(window->toolbar()->itemWidget("operatorMode"), nullptr);
 }
 
 TEST(InspectorButton, TitleAndHelpFollowTheDrawerAndOperatorMode) {
@@ -490,35 +483,31 @@ TEST(InspectorButton, TitleAndHelpFollowTheDrawerAndOperatorMode) {
 TEST(InspectorButton, OneClickLeavesOperatorModeAndShowsTheInspectorTheNextHidesIt) {
     test::FakeAppState model;
     model->settings().operatorMode.set(true);
-    MainWindow window(*model, testOptions());
-    window.resize(1600, 900);
-    window.show();
-    auto* button = dynamic_cast<QToolButton*>(window.toolbar()->itemWidget("inspector"));
+    const auto window = shownWindow(*model);
+    auto* button = dynamic_cast<QToolButton*>(window->toolbar()->itemWidget("inspector"));
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->toolTip(), "Operator mode is on. Click to exit it and show the inspector (Ctrl+Shift+O).");
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_FALSE(model->settings().operatorMode());
-    ASSERT_TRUE(eventually([&] { return window.inspector()->isVisible(); }));
+    ASSERT_TRUE(eventually([&] { return window->inspector()->isVisible(); }));
     EXPECT_EQ(button->accessibleName(), "Hide Inspector");
     EXPECT_EQ(button->toolTip(), "Hide Inspector (Ctrl+Alt+0)");
     QTest::mouseClick(button, Qt::LeftButton);
-    ASSERT_TRUE(eventually([&] { return !window.inspector()->isVisible(); }));
+    ASSERT_TRUE(eventually([&] { return !window->inspector()->isVisible(); }));
     EXPECT_EQ(button->accessibleName(), "Show Inspector");
 }
 
 TEST(OperatorModeButton, AClickTurnsOperatorModeOffAndTheToolbarDropsIt) {
     test::FakeAppState model;
     model->settings().operatorMode.set(true);
-    MainWindow window(*model, testOptions());
-    window.resize(1600, 900);
-    window.show();
-    auto* button = dynamic_cast<OperatorModeButtonView*>(window.toolbar()->itemWidget("operatorMode"));
+    const auto window = shownWindow(*model);
+    auto* button = dynamic_cast<OperatorModeButtonView*>(window->toolbar()->itemWidget("operatorMode"));
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->text(), "Operator Mode");
     EXPECT_EQ(button->toolTip(), "Operator mode is on. Click to exit (Ctrl+Shift+O).");
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_FALSE(model->settings().operatorMode());
-    EXPECT_EQ(window.toolbar()->itemWidget("operatorMode"), nullptr);
+    EXPECT_EQ(window->toolbar()->itemWidget("operatorMode"), nullptr);
     // It only ever turns the mode off.
     OperatorModeButtonView hidden(*model, false);
     EXPECT_TRUE(hidden.isHidden());
@@ -527,20 +516,18 @@ TEST(OperatorModeButton, AClickTurnsOperatorModeOffAndTheToolbarDropsIt) {
 TEST(ShelfInWindow, TheDrawerIsBuiltWhenTheInspectorFirstShowsAndOpenInWindowOpensTheTab) {
     test::FakeAppState model;
     std::vector<std::string> opened;
-    MainWindow window(*model, testOptions(&opened));
-    window.resize(1600, 900);
-    window.show();
-    EXPECT_EQ(window.drawer(), nullptr);
-    window.shellActions().openTab(ShelfTab::media);
-    ASSERT_TRUE(eventually([&] { return window.drawer() != nullptr; }));
-    ShelfDrawer* drawer = window.drawer();
+    const auto window = shownWindow(*model, &opened);
+    EXPECT_EQ(window->drawer(), nullptr);
+    window->shellActions().openTab(ShelfTab::media);
+    ASSERT_TRUE(eventually([&] { return window->drawer() != nullptr; }));
+    ShelfDrawer* drawer = window->drawer();
     EXPECT_EQ(drawer->panes().size(), 1u);
     QTest::mouseClick(drawer->tabBar()->button(ShelfTab::recordings), Qt::LeftButton);
-    EXPECT_EQ(window.root().drawerTab(), ShelfTab::recordings);
+    EXPECT_EQ(window->root().drawerTab(), ShelfTab::recordings);
     EXPECT_EQ(drawer->tab(), ShelfTab::recordings);
     QTest::mouseClick(drawer->tabBar()->openInWindowButton(), Qt::LeftButton);
     EXPECT_EQ(opened.back(), "recordings");
-    EXPECT_EQ(window.drawer(), drawer);
+    EXPECT_EQ(window->drawer(), drawer);
 }
 
 }  // namespace
