@@ -31,6 +31,7 @@
 #include "program/titles/QtTitleRenderer.h"
 #include "replay/qtaudio/QtAudioOutput.h"
 #include "ui/outputs/OutputWindowController.h"
+#include "ui/shelf/ShelfPanes.h"
 #include "ui/outputs/ProgramOutputWindow.h"
 #include "ui/outputs/QScreenDirectory.h"
 #include "settings/RunMode.h"
@@ -198,6 +199,9 @@ int main(int argc, char** argv) {
         };
         return new AudioMixerView(state, true, std::move(hooks));
     });
+    // Each shelf tab's own window shows the tab's pane at full size.
+    for (ShelfTab tab : ShelfTabs::allCases)
+        windows.setContent(ShelfTabs::rawValue(tab), [tab](AppState&) { return ShelfPanes::standard()(tab, false); });
     windows.setContent("main", [&](AppState& state) {
         MainWindow::Options options;
         options.skipStartupTask = mode.testRun || mode.snapshotRun;
