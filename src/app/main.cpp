@@ -31,6 +31,7 @@
 #include "program/titles/QtTitleRenderer.h"
 #include "replay/qtaudio/QtAudioOutput.h"
 #include "ui/outputs/OutputWindowController.h"
+#include "ui/shelf/ShelfPanes.h"
 #include "ui/outputs/ProgramOutputWindow.h"
 #include "ui/outputs/ConfidenceMonitors.h"
 #include "ui/outputs/QScreenDirectory.h"
@@ -43,7 +44,6 @@
 #include "control/qt/SpeechAnnouncementSink.h"
 #include "ui/deck/DeckSurface.h"
 #include "ui/frame/MainWindow.h"
-#include "ui/frame/WorkspaceMenu.h"
 #include "ui/kit/Theme.h"
 #include "ui/mixer/AudioMixerView.h"
 #include "base/MainThread.h"
@@ -208,6 +208,9 @@ int main(int argc, char** argv) {
     });
     // The settings window: its page follows "settingsSection", which every opener writes first.
     windows.setContent("settings", [](AppState& state) { return new SettingsView(state); });
+    // Each shelf tab's own window shows the tab's pane at full size.
+    for (ShelfTab tab : ShelfTabs::allCases)
+        windows.setContent(ShelfTabs::rawValue(tab), [tab](AppState&) { return ShelfPanes::standard()(tab, false); });
     windows.setContent("main", [&](AppState& state) {
         MainWindow::Options options;
         options.skipStartupTask = mode.testRun || mode.snapshotRun;
@@ -232,8 +235,6 @@ int main(int argc, char** argv) {
         // The deck speaks what changed on Program while this window is open.
         auto announcements = std::make_shared<DeckAnnouncements>(state, QtMainScheduler::shared());
         QObject::connect(deck, &QObject::destroyed, [announcements] {});
-        // The workspaces; the other menus are the deck window's own.
-        addWorkspaceMenu(*deck->menuBar(), state, deck->shortcuts());
         return deck;
     });
     // The windows open at the last quit come back; without any, a deck window opens.

@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QString>
 #include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusMessage>
+#include <QtDBus/QDBusVirtualObject>
 
 namespace velmorant::test {
 
@@ -33,6 +35,19 @@ public:
 private:
     QProcess daemon_;
     QString address_;
+};
+
+/// The file manager's ShowItems on a bus, recording the items it was asked to show.
+class FakeFileManager final : public QDBusVirtualObject {
+public:
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.member() != QStringLiteral("ShowItems")) return false;
+        shown += message.arguments().value(0).toStringList();
+        connection.send(message.createReply());
+        return true;
+    }
+    QStringList shown;
 };
 
 }  // namespace velmorant::test

@@ -8,7 +8,8 @@
 
 #include "ViewTestSupport.h"
 #include "app/Workspace.h"
-#include "ui/frame/WorkspaceMenu.h"
+#include "ui/frame/MainWindow.h"
+#include "ui/menus/AppCommands.h"
 #include "ui/frame/WorkspacePicker.h"
 #include "ui/kit/WindowShortcuts.h"
 
@@ -75,23 +76,33 @@ TEST(WorkspacePicker, ChoosingASegmentSwitchesTheWorkspaceAndItsLayout) {
 
 TEST(WorkspacePicker, FollowsAChoiceMadeInTheWorkspaceMenu) {
     test::FakeAppState model;
-    QMainWindow window;
-    WindowShortcuts shortcuts(&window);
-    QMenu* menu = addWorkspaceMenu(*window.menuBar(), *model, shortcuts);
-    auto* picker = new WorkspacePicker(*model);
-    window.setCentralWidget(picker);
+    MainWindow::Options options;
+    options.skipStartupTask = true;
+    MainWindow window(*model, std::move(options));
+    WorkspacePicker picker(*model);
+    picker.resize(400, 24);
+    picker.show();
     window.show();
 
-    QAction* stream = menu->actions().at(3);
+    // The workspaces are a submenu of View.
+    QMenu* view = window.commands().adapter().menu("View");
+    ASSERT_NE(view, nullptr);
+    QMenu* workspaces = nullptr;
+    for (QAction* entry : view->actions())
+        if (entry->menu() && entry->text() == "Workspace") workspaces = entry->menu();
+    ASSERT_NE(workspaces, nullptr);
+    QAction* stream = window.commands().adapter().action("view.workspace.stream");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_TRUE(workspaces->actions().contains(stream));
     ASSERT_EQ(stream->text(), "Stream Monitoring");
+    EXPECT_EQ(stream->shortcut(), QKeySequence("Ctrl+4"));
     stream->trigger();
     EXPECT_EQ(model->settings().defaults()->object("deck.workspace"), json("stream"));
-    EXPECT_EQ(picker->selected(), Workspace::stream);
+    EXPECT_EQ(picker.selected(), Workspace::stream);
 
     // And the menu's checks follow the picker.
-    QTest::mouseClick(picker, Qt::LeftButton, {}, segmentCentre(1, picker->width(), picker->height()));
-    Q_EMIT menu->aboutToShow();
-    EXPECT_TRUE(menu->actions().at(1)->isChecked());
+    QTest::mouseClick(&picker, Qt::LeftButton, {}, segmentCentre(1, picker.width(), picker.height()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.commands().adapter().action("view.workspace.delay")->isChecked(); }));
     EXPECT_FALSE(stream->isChecked());
 }
 

@@ -158,6 +158,22 @@ public:
         if (item) item->choose();
         return calls;
     }
+
+    void selectWorkspace(Workspace workspace) override {
+        calls.push_back("selectWorkspace(" + std::string(info(workspace).rawValue) + ")");
+    }
+    void setInputTileHeight(double height) override { calls.push_back("setInputTileHeight(" + std::to_string(int(height)) + ")"); }
+    void playPreShow() override { calls.push_back("playPreShow"); }
+    void playPostShow() override { calls.push_back("playPostShow"); }
+    void playHoldingMedia() override { calls.push_back("playHoldingMedia"); }
+    void deckMediaPlayPause() override { calls.push_back("deckMediaPlayPause"); }
+    void mediaNext() override { calls.push_back("mediaNext"); }
+    void mediaPrevious() override { calls.push_back("mediaPrevious"); }
+    void stopMedia() override { calls.push_back("stopMedia"); }
+    void addMedia() override { calls.push_back("addMedia"); }
+    void requestAddFromYouTube() override { calls.push_back("requestAddFromYouTube"); }
+    void showHoldingPlaylistInMedia() override { calls.push_back("showHoldingPlaylistInMedia"); }
+    void toggleOutputWindow() override { calls.push_back("toggleOutputWindow"); }
 };
 
 /// The titles of a list's entries; dividers as "—", headers as "# title", submenus as "> title".

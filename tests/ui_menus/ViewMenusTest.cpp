@@ -86,5 +86,53 @@ TEST(ViewMenus, HelpItemsOpenTheKeysTheSettingsAndTheWebThroughTheirOpeners) {
     EXPECT_EQ(titles(window.items), (std::vector<std::string>{"Minimize", "Zoom"}));
 }
 
+TEST(ViewMenus, WorkspaceAndInputTileSizeAreExclusiveChoicesOfTheStoredValues) {
+    RecordingCommands commands;
+    struct Case {
+        std::optional<std::string> workspace;
+        double height;
+        std::vector<bool> workspaceChecks, sizeChecks;
+    } cases[] = {
+        {std::nullopt, 0, {true, false, false, false}, {false, true, false}},
+        {"replay", 58, {false, false, true, false}, {true, false, false}},
+        {"stream", 120, {false, false, false, true}, {false, false, true}},
+        // A text that is no workspace and a dragged height check nothing.
+        {"Stream", 90, {false, false, false, false}, {false, false, false}},
+    };
+    for (const Case& c : cases) {
+        const MenuSpec menu = ViewMenus::view({.workspace = c.workspace, .inputTileHeight = c.height}, commands);
+        const MenuItem* workspaces = findItem(menu, "view.workspace");
+        const MenuItem* sizes = findItem(menu, "view.inputTileSize");
+        ASSERT_TRUE(workspaces && sizes);
+        EXPECT_EQ(workspaces->title, "Workspace");
+        EXPECT_EQ(sizes->title, "Input Tile Size");
+        std::vector<bool> workspaceChecks, sizeChecks;
+        for (const MenuItem& item : workspaces->children) workspaceChecks.push_back(item.checked);
+        for (const MenuItem& item : sizes->children) sizeChecks.push_back(item.checked);
+        EXPECT_EQ(workspaceChecks, c.workspaceChecks) << c.workspace.value_or("(none)");
+        EXPECT_EQ(sizeChecks, c.sizeChecks) << c.height;
+    }
+    const MenuSpec menu = ViewMenus::view({}, commands);
+    const MenuItem* workspaces = findItem(menu, "view.workspace");
+    EXPECT_EQ(titles(workspaces->children),
+              (std::vector<std::string>{"Live Production", "Delay Editing", "Vazaro", "Stream Monitoring"}));
+    std::vector<std::string> keys;
+    for (const MenuItem& item : workspaces->children) keys.push_back(item.shortcut);
+    EXPECT_EQ(keys, (std::vector<std::string>{"Ctrl+1", "Ctrl+2", "Ctrl+3", "Ctrl+4"}));
+    // Choosing an unchecked item selects it; turning the checked one off changes nothing.
+    EXPECT_EQ(commands.choose(&workspaces->children[1]), Calls{"selectWorkspace(delay)"});
+    EXPECT_EQ(commands.choose(&workspaces->children[0]), Calls{});
+    const MenuItem* sizes = findItem(menu, "view.inputTileSize");
+    EXPECT_EQ(titles(sizes->children), (std::vector<std::string>{"Compact", "Regular", "Large"}));
+    EXPECT_EQ(commands.choose(&sizes->children[2]), Calls{"setInputTileHeight(120)"});
+    // The View menu's order: the layout choices stand between the Audio Mixer and Restore.
+    std::vector<std::string> order = titles(menu.items);
+    const auto at = std::find(order.begin(), order.end(), "> Workspace");
+    ASSERT_NE(at, order.end());
+    EXPECT_EQ(*(at - 1), "Show Audio Mixer");
+    EXPECT_EQ(*(at + 1), "> Input Tile Size");
+    EXPECT_EQ(*(at + 2), "Restore Default Layout");
+}
+
 }  // namespace
 }  // namespace velmorant

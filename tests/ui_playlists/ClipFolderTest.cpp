@@ -314,18 +314,7 @@ TEST_F(ClipFolderTest, RenameAndTrashGoThroughTheRealClipOperations) {
 
 using test::PrivateBus;
 
-/// The file manager's ShowItems, recording what it was asked to show.
-class FakeFileManager final : public QDBusVirtualObject {
-public:
-    QString introspect(const QString&) const override { return {}; }
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-        if (message.member() != QStringLiteral("ShowItems")) return false;
-        shown += message.arguments().value(0).toStringList();
-        connection.send(message.createReply());
-        return true;
-    }
-    QStringList shown;
-};
+using test::FakeFileManager;
 
 TEST_F(ClipFolderTest, ShowInFileManagerReachesTheFileManagerOnTheBus) {
     PrivateBus bus;

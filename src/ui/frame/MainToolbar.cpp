@@ -16,6 +16,9 @@
 #include "app/AppState.h"
 #include "app/Workspace.h"
 #include "settings/DefaultsStore.h"
+#include "ui/frame/InputButton.h"
+#include "ui/frame/OutputToggle.h"
+#include "ui/frame/ProjectMenu.h"
 #include "ui/frame/RecordControls.h"
 #include "ui/frame/StreamControls.h"
 #include "ui/frame/ToolbarStyle.h"
@@ -201,6 +204,19 @@ QWidget* MainToolbar::makeItem(const std::string& id) {
         auto* stream = new StreamControlsView(state_, environment_.shell);
         widget = stream;
         ToolbarRowLayout::setLayoutPriority(widget, 3);
+    } else if (id == "project") {
+        widget = new ProjectMenuView(state_, environment_.revealProject);
+    } else if (id == "input") {
+        widget = new InputButtonView(state_);
+    } else if (id == "output") {
+        widget = new OutputToggleView(state_, environment_.screens);
+        ToolbarRowLayout::setLayoutPriority(widget, 3);
+    } else if (id == "library") {
+        widget = new LibraryMenuView(environment_.commandAction);
+    } else if (id == "inspector") {
+        widget = new InspectorButtonView(state_, environment_.shell);
+    } else if (id == "operatorMode") {
+        widget = new OperatorModeButtonView(state_, true);
     } else if (id == "mixer") {
         // Until the mixer's own button: shows and hides the docked mixer.
         auto* button = new QToolButton;
@@ -229,6 +245,12 @@ QWidget* MainToolbar::makeItem(const std::string& id) {
     }
     widget->setObjectName(QString::fromStdString(id));
     return widget;
+}
+
+void MainToolbar::setShell(DeckShellActions shell) {
+    environment_.shell = std::move(shell);
+    const auto found = widgets_.find("inspector");
+    if (found != widgets_.end()) static_cast<InspectorButtonView*>(found->second)->setShell(environment_.shell);
 }
 
 QDialog* MainToolbar::customize() {

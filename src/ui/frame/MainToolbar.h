@@ -4,6 +4,7 @@
 // button at the end while that mode is on. The row shrinks the ordinary items before the record
 // and stream controls when space runs short, instead of folding items into an overflow menu.
 // The toolbar's context menu opens the customization dialog.
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "base/Connection.h"
 #include "ui/frame/DeckShellActions.h"
+#include "ui/frame/LibraryMenu.h"
 #include "ui/frame/ToolbarArrangement.h"
 
 class QListWidget;
@@ -24,7 +26,9 @@ class QPushButton;
 namespace velmorant {
 
 class AppState;
+class InspectorButtonView;
 class RecordControlsView;
+class ScreenDirectory;
 class StreamControlsView;
 
 /// Lays out a row of items at their ideal widths with the spare width at one place; when the
@@ -64,6 +68,12 @@ public:
         DeckShellActions shell;
         /// Opens the settings window (until the menu bar's Settings command takes this over).
         std::function<void()> openSettings;
+        /// The menu bar's action of a command id, which the library menu shows.
+        LibraryMenuView::CommandAction commandAction;
+        /// The displays the output toggle names; none: this computer's.
+        ScreenDirectory* screens = nullptr;
+        /// Shows the project file in the file manager; none: the desktop's.
+        std::function<void(const std::filesystem::path&)> revealProject;
     };
 
     MainToolbar(AppState& state, Environment environment, QWidget* parent = nullptr);
@@ -77,6 +87,8 @@ public:
     StreamControlsView* streamControls() const;
     /// Opens the customization dialog (not modal) and returns it.
     QDialog* customize();
+    /// The window's actions as they are now, for the items that show the drawer's state.
+    void setShell(DeckShellActions shell);
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;

@@ -14,6 +14,8 @@
 #include "ui/frame/MainWindowConfirmations.h"
 #include "ui/frame/SheetPresenter.h"
 #include "ui/menus/AppCommands.h"
+#include "ui/menus/MenuBarAdapter.h"
+#include "ui/shelf/ShelfDrawer.h"
 
 namespace velmorant {
 
@@ -36,6 +38,8 @@ MainWindow::MainWindow(AppState& state, Options options, QWidget* parent) : QMai
     // The menu bar's window commands reach the same windows.
     const auto dismissWindow = options.dismissWindow;
     const auto isKeyHelpOpen = options.isKeyHelpOpen;
+    openWindow_ = options.openWindow;
+    makePane_ = std::move(options.makePane);
     environment.openWindow = std::move(options.openWindow);
     environment.dismissWindow = std::move(options.dismissWindow);
     environment.isKeyHelpOpen = std::move(options.isKeyHelpOpen);
@@ -52,9 +56,9 @@ MainWindow::MainWindow(AppState& state, Options options, QWidget* parent) : QMai
         sheets_->evaluate();
         // The inspector item's title follows the drawer.
         if (commands_) commands_->scheduleRebuild();
+        if (toolbar_) toolbar_->setShell(root_->shellActions());
     };
 
-    // The shelf drawer comes with its own view.
     DeckSurface::Options deckOptions;
     deckOptions.onOpenTab = [this](ShelfTab tab) { root_->openTabLeavingOperatorMode(tab); };
     deckOptions.openMixerWindow = [openWindow] {
@@ -71,7 +75,9 @@ MainWindow::MainWindow(AppState& state, Options options, QWidget* parent) : QMai
     inspector_->setAllowedAreas(Qt::RightDockWidgetArea);
     inspector_->setMinimumWidth(inspectorMinimumWidth);
     inspector_->setMaximumWidth(inspectorMaximumWidth);
-    inspector_->setWidget(WindowRegistry::placeholder("ShelfDrawer"));
+    // The shelf itself is built when the inspector first shows, so only the tab shown then has
+    // a pane.
+    inspector_->setWidget(new QWidget);
     inspector_->installEventFilter(this);
     addDockWidget(Qt::RightDockWidgetArea, inspector_);
     inspector_->hide();
@@ -81,6 +87,11 @@ MainWindow::MainWindow(AppState& state, Options options, QWidget* parent) : QMai
     toolbarEnvironment.openSettings = [openWindow] {
         if (openWindow) openWindow(WindowRegistry::settingsID);
     };
+    toolbarEnvironment.commandAction = [this](const std::string& id) -> QAction* {
+        return commands_ ? commands_->adapter().action(id) : nullptr;
+    };
+    toolbarEnvironment.screens = options.screens;
+    toolbarEnvironment.revealProject = std::move(options.revealProject);
     toolbar_ = new MainToolbar(state_, std::move(toolbarEnvironment), this);
     addToolBar(Qt::TopToolBarArea, toolbar_);
 
@@ -141,6 +152,16 @@ void MainWindow::apply(const RootView::ViewState& next) {
         setWindowTitle(title);
         if (window() != this) window()->setWindowTitle(title);
     }
+    if (next.inspectorVisible && !drawer_) {
+        ShelfDrawer::Environment environment;
+        environment.makePane = makePane_;
+        environment.select = [this](ShelfTab tab) { root_->setDrawerTab(tab); };
+        environment.openWindow = openWindow_;
+        drawer_ = new ShelfDrawer(state_, next.drawerTab, std::move(environment));
+        delete inspector_->widget();
+        inspector_->setWidget(drawer_);
+    }
+    if (drawer_ && (next.drawerTab != drawer_->tab())) drawer_->setTab(next.drawerTab);
     if (next.inspectorVisible != inspector_->isVisible() || applyCount_ == 1) {
         inspector_->setVisible(next.inspectorVisible);
         if (next.inspectorVisible) resizeDocks({inspector_}, {inspectorIdealWidth}, Qt::Horizontal);

@@ -4,6 +4,7 @@
 // setting, and the window actions that the menu commands reach through `frontmost()`. All its
 // rules live in `RootView`; the window applies what `RootView::derive` gives, and only what
 // changed.
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -13,6 +14,7 @@
 #include "base/Connection.h"
 #include "ui/frame/RootView.h"
 #include "ui/kit/WindowShortcuts.h"
+#include "ui/shelf/ShelfPanes.h"
 
 class QDockWidget;
 class QToolBar;
@@ -22,7 +24,9 @@ class AppCommands;
 class DeckSurface;
 class MainToolbar;
 class MainWindowConfirmations;
+class ScreenDirectory;
 class SheetPresenter;
+class ShelfDrawer;
 }
 
 namespace velmorant {
@@ -40,6 +44,12 @@ public:
         /// The menu bar's Show Main Window and Quit: the application's own paths.
         std::function<void()> showMainWindow;
         std::function<void()> quit;
+        /// The displays the output toggle names; none: this computer's.
+        ScreenDirectory* screens = nullptr;
+        /// Shows the project file in the file manager; none: the desktop's.
+        std::function<void(const std::filesystem::path&)> revealProject;
+        /// Builds the shelf's panes; none: the standard ones.
+        ShelfPaneFactory makePane;
     };
 
     MainWindow(AppState& state, Options options, QWidget* parent = nullptr);
@@ -48,6 +58,8 @@ public:
     RootView& root() { return *root_; }
     DeckShellActions shellActions() { return root_->shellActions(); }
     QDockWidget* inspector() const { return inspector_; }
+    /// The inspector's shelf; null until the inspector first shows.
+    ShelfDrawer* drawer() const { return drawer_; }
     DeckSurface* deck() const { return deck_; }
     MainToolbar* toolbar() const { return toolbar_; }
     /// The window's sheets and its questions.
@@ -80,6 +92,9 @@ private:
     AppState& state_;
     std::unique_ptr<RootView> root_;
     QDockWidget* inspector_ = nullptr;
+    ShelfDrawer* drawer_ = nullptr;
+    ShelfPaneFactory makePane_;
+    std::function<void(std::string_view id)> openWindow_;
     DeckSurface* deck_ = nullptr;
     MainToolbar* toolbar_ = nullptr;
     SheetPresenter* sheets_ = nullptr;

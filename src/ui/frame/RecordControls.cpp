@@ -24,13 +24,6 @@ QString q(const std::string& text) { return QString::fromStdString(text); }
 
 bool isMediaInput(const SwitcherInputState& input) { return velmorant::isMediaInput(input.deviceID); }
 
-/// A name shown on one line: line breaks and tabs read as spaces.
-std::string oneLine(std::string text) {
-    for (char& c : text)
-        if (c == '\n' || c == '\r' || c == '\t') c = ' ';
-    return text;
-}
-
 }  // namespace
 
 RecordControls::ViewState RecordControls::derive(const RecordControls& inputs) {

@@ -18,4 +18,10 @@ ToolbarButtonStyle glassStyleBranch(bool prominent) {
     return prominent ? ToolbarButtonStyle::borderedProminent : ToolbarButtonStyle::bordered;
 }
 
+std::string oneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+    return text;
+}
+
 }  // namespace velmorant

@@ -27,4 +27,7 @@ enum class ToolbarButtonStyle { borderedProminent, bordered };
 /// other window chrome, but there is no other chrome to choose here.
 ToolbarButtonStyle glassStyleBranch(bool prominent);
 
+/// A name shown on one line: line breaks and tabs read as spaces.
+std::string oneLine(std::string text);
+
 }  // namespace velmorant

@@ -9,10 +9,12 @@
 
 namespace velmorant::FileManager {
 
-void reveal(const QString& file, const QDBusConnection& bus, std::function<void(bool)> done) {
+void reveal(const QString& file, const QDBusConnection& bus, std::function<void(bool)> done,
+            std::function<bool(const QString&)> openFolder) {
     const QString folder = QFileInfo(file).absolutePath();
-    auto fallBack = [folder, done] {
-        open(folder);
+    auto fallBack = [folder, done, openFolder] {
+        if (openFolder) openFolder(folder);
+        else open(folder);
         if (done) done(false);
     };
     if (!bus.isConnected()) {

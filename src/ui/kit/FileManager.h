@@ -14,9 +14,10 @@ inline constexpr const char* path = "/org/freedesktop/FileManager1";
 
 /// Asks `org.freedesktop.FileManager1.ShowItems` on `bus` to select `file`; without an answer
 /// (no such service, an error) opens the file's folder instead. Returns at once; `done` hears,
-/// on the main thread, whether the file manager took the request.
+/// on the main thread, whether the file manager took the request. `openFolder` opens the folder
+/// instead (none: `open`).
 void reveal(const QString& file, const QDBusConnection& bus = QDBusConnection::sessionBus(),
-            std::function<void(bool)> done = {});
+            std::function<void(bool)> done = {}, std::function<bool(const QString&)> openFolder = {});
 /// Opens a file or folder with its default application; false when nothing could open it.
 bool open(const QString& fileOrFolder);
 

@@ -102,6 +102,13 @@ constexpr std::array table{
     Entry{"arrow.down.circle", 0xE2C4},                        // file_download
     Entry{"checkmark.circle.fill", 0xE86C},                    // check_circle
     Entry{"minus.circle", 0xE15D},                             // remove_circle_outline
+    Entry{"doc.text", 0xE873},                                 // description
+    Entry{"video.slash.fill", 0xE04C},                         // videocam_off
+    Entry{"arrow.triangle.2.circlepath", 0xE627},              // sync
+    Entry{"display", 0xE30C},                                  // desktop_windows
+    Entry{"display.trianglebadge.exclamationmark", 0xE99D},    // desktop_access_disabled
+    Entry{"books.vertical", 0xE02F},                           // library_books
+    Entry{"rectangle.dashed", 0xE3C2},                         // crop_free
 };
 
 QString familyLoaded() {
@@ -173,7 +180,11 @@ std::vector<std::string_view> namesInUse() {
         "timer", "checkmark.circle", "tv", "tv.slash", "macwindow", "network", "network.slash", "moon.fill",
         // The settings window's sidebar, and the YouTube support rows.
         "video", "arrow.counterclockwise", "rectangle.on.rectangle.angled", "speaker.wave.2", "keyboard",
-        "internaldrive", "paintbrush", "arrow.down.circle", "checkmark.circle.fill", "minus.circle"};
+        "internaldrive", "paintbrush", "arrow.down.circle", "checkmark.circle.fill", "minus.circle",
+        // The toolbar's project menu, input button, output toggle, library menu and operator-mode
+        // button.
+        "doc.text", "video.slash.fill", "arrow.triangle.2.circlepath", "display",
+        "display.trianglebadge.exclamationmark", "books.vertical", "rectangle.dashed"};
 }
 
 QFont font(int pixelSize) {

@@ -42,6 +42,8 @@ MenuSpec AppCommands::timelineMenu() const { return TimelineMenu::derive(AppStat
 
 MenuSpec AppCommands::streamMenu() const { return StreamMenu::derive(AppStateMenus::streamInputs(state_), *commands_); }
 
+MenuSpec AppCommands::mediaMenu() const { return MediaMenu::derive(AppStateMenus::mediaInputs(state_), *commands_); }
+
 MenuSpec AppCommands::viewMenu() const { return ViewMenus::view(viewInputs(), *commands_); }
 MenuSpec AppCommands::windowMenu() const { return ViewMenus::window(*commands_); }
 MenuSpec AppCommands::fileMenu() const { return FileMenus::file(AppStateMenus::fileInputs(state_), *commands_); }
@@ -56,14 +58,16 @@ MenuSpec AppCommands::helpMenu() const {
 
 ViewMenuInputs AppCommands::viewInputs() const {
     const std::optional<DeckShellActions> shell = environment_.commands.shell ? environment_.commands.shell() : std::nullopt;
-    return {.hasShell = shell.has_value(),
-            .drawerPresented = shell && shell->isDrawerPresented,
-            .mixerPlacement = commands_->mixerPlacement()};
+    ViewMenuInputs in{.hasShell = shell.has_value(),
+                      .drawerPresented = shell && shell->isDrawerPresented,
+                      .mixerPlacement = commands_->mixerPlacement()};
+    AppStateMenus::readStoredLayout(state_, in);
+    return in;
 }
 
 std::vector<MenuSpec> AppCommands::menus() const {
     // The application's menus stand after View and before Window.
-    return {fileMenu(), editMenu(), viewMenu(), deckMenu(), programMenu(), timelineMenu(), streamMenu(), windowMenu(), helpMenu()};
+    return {fileMenu(), editMenu(), viewMenu(), deckMenu(), programMenu(), timelineMenu(), streamMenu(), mediaMenu(), windowMenu(), helpMenu()};
 }
 
 void AppCommands::rebuild() {

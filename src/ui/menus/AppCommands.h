@@ -42,6 +42,7 @@ public:
     MenuSpec programMenu() const;
     MenuSpec timelineMenu() const;
     MenuSpec streamMenu() const;
+    MenuSpec mediaMenu() const;
     MenuSpec fileMenu() const;
     MenuSpec editMenu() const;
     MenuSpec viewMenu() const;

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
@@ -16,6 +17,10 @@
 #include "control/DeckCue.h"
 #include "control/DeckProgramWatcher.h"
 #include "control/DeckRequests.h"
+#include "media/MediaPlayer.h"
+#include "settings/DefaultsKeyChanges.h"
+#include "settings/DefaultsStore.h"
+#include "ui/tiles/InputTileSize.h"
 #include "ui/timeline/TimelineFraming.h"
 #include "ui/timeline/TimelineNavigator.h"
 #include "ui/timeline/TimelineViewport.h"
@@ -198,7 +203,55 @@ public:
         box->open();
     }
 
+    void selectWorkspace(Workspace workspace) override { WorkspaceSwitcher::select(workspace, &s_); }
+    void setInputTileHeight(double height) override {
+        s_.settings().defaults()->set(InputTileSizes::heightKey, height);
+    }
+
+    void playPreShow() override {
+        if (const auto playlist = s_.preShowPlaylist()) playManually(*playlist);
+    }
+    void playPostShow() override {
+        if (const auto playlist = s_.postShowPlaylist()) playManually(*playlist);
+    }
+    void playHoldingMedia() override { s_.playHoldingMedia(); }
+    void deckMediaPlayPause() override {
+        if (s_.program().source != ProgramSource::media) return velmorant::setProgramSourceManually(s_, ProgramSource::media);
+        if (const auto services = s_.services()) services->mediaTogglePlayPause();
+    }
+    void mediaNext() override {
+        if (MediaPlayer* player = programPlayer()) player->next();
+    }
+    void mediaPrevious() override {
+        if (MediaPlayer* player = programPlayer()) player->previous();
+    }
+    void stopMedia() override {
+        const auto services = s_.services();
+        if (!services) return;
+        services->cancelPendingTake();
+        if (MediaPlayer* player = services->mediaPlayer()) player->stop();
+        services->setCurrentPlaylistKind(std::nullopt);
+    }
+    void addMedia() override {
+        open(ShelfTab::media);
+        // The panel comes after the menu's action has returned.
+        QTimer::singleShot(0, [&state = s_] { state.chooseAndImportMedia(std::nullopt, std::nullopt); });
+    }
+    void requestAddFromYouTube() override { s_.requestAddFromYouTube(); }
+    void showHoldingPlaylistInMedia() override { s_.showHoldingPlaylistInMedia(); }
+    void toggleOutputWindow() override { s_.toggleOutputWindow(); }
+
 private:
+    MediaPlayer* programPlayer() const {
+        const auto services = s_.services();
+        return services ? services->mediaPlayer() : nullptr;
+    }
+    /// The operator's own choice of a playlist: a cued delay gives way unless media is already
+    /// on Program.
+    void playManually(const MediaPlaylist& playlist) {
+        if (!playlist.items.empty() && s_.program().source != ProgramSource::media) DeckCue::shared().delayCued.set(false);
+        s_.playPlaylist(playlist, 0);
+    }
     std::optional<DeckShellActions> shell() const { return e_.shell ? e_.shell() : std::nullopt; }
 
     AppState& s_;
@@ -301,6 +354,26 @@ TimelineMenuInputs timelineInputs(const AppState& state) {
     return in;
 }
 
+MediaMenuInputs mediaInputs(AppState& state) {
+    const auto empty = [](const std::optional<MediaPlaylist>& playlist) { return !playlist || playlist->items.empty(); };
+    return {.preShowEmpty = empty(state.preShowPlaylist()),
+            .postShowEmpty = empty(state.postShowPlaylist()),
+            .delayBuilding = state.isDelayBuilding(),
+            .hasHoldingMedia = state.hasHoldingMedia(),
+            .holdingOnAir = state.holdingOnAir().has_value(),
+            .mediaOnProgram = state.program().source == ProgramSource::media,
+            .mediaPlaying = state.media().player.isPlaying,
+            .outputWindowShowing = state.program().outputWindowShowing};
+}
+
+void readStoredLayout(const AppState& state, ViewMenuInputs& in) {
+    const DefaultsStore& store = *state.settings().defaults();
+    const auto workspace = store.object(WorkspaceLayout::currentKey);
+    // A stored value that is not a text names no workspace: nothing is checked.
+    if (workspace) in.workspace = workspace->is_string() ? workspace->get<std::string>() : std::string();
+    in.inputTileHeight = InputTileSizes::readChosenHeight(store);
+}
+
 StreamMenuInputs streamInputs(const AppState& state) {
     return {.offline = state.stream().state.kind == StreamState::Kind::offline, .configured = state.stream().isConfigured};
 }
@@ -338,6 +411,8 @@ std::vector<Connection> watch(AppState& state, const std::function<void()>& chan
     on(state.delayEditsModel.returnToLiveProgress);
     on(state.editTool);
     on(state.stream);
+    on(state.media);
+    on(state.mediaModel.mediaDocument);
     on(state.projectModel.projectURL);
     on(state.updateController);
     on(state.delayEditsModel.timelineFollowsLive);
@@ -346,6 +421,10 @@ std::vector<Connection> watch(AppState& state, const std::function<void()>& chan
     on(state.settings().programDelaySeconds);
     on(state.settings().operatorMode);
     on(DeckCue::shared().delayCued);
+    // The View menu's layout choices follow their stored values, whoever writes them.
+    const DefaultsStore& store = *state.settings().defaults();
+    for (std::string_view key : {WorkspaceLayout::currentKey, std::string_view(InputTileSizes::heightKey)})
+        connections.push_back(DefaultsKeyChanges::observe(store, key, changed));
     return connections;
 }
 

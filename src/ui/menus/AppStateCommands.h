@@ -8,10 +8,12 @@
 #include "base/Connection.h"
 #include "ui/menus/DeckMenu.h"
 #include "ui/menus/FileMenus.h"
+#include "ui/menus/MediaMenu.h"
 #include "ui/frame/DeckShellActions.h"
 #include "ui/menus/ProgramMenu.h"
 #include "ui/menus/StreamMenu.h"
 #include "ui/menus/TimelineMenu.h"
+#include "ui/menus/ViewMenus.h"
 
 class QWidget;
 
@@ -25,6 +27,9 @@ DeckMenuInputs deckInputs(const AppState& state);
 ProgramMenuInputs programInputs(const AppState& state, bool hasShell);
 TimelineMenuInputs timelineInputs(const AppState& state);
 StreamMenuInputs streamInputs(const AppState& state);
+MediaMenuInputs mediaInputs(AppState& state);
+/// The stored workspace and input tile height the View menu shows.
+void readStoredLayout(const AppState& state, ViewMenuInputs& in);
 /// The focused deck window's actions; none while no deck window is focused.
 using ShellSource = std::function<std::optional<DeckShellActions>()>;
 /// What the commands reach beyond the model: the focused deck window and the window system.

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "app/Workspace.h"
 #include "control/DeckFocus.h"
 #include "delay/DelayFigures.h"
 #include "program/ProgramSource.h"
@@ -123,6 +124,10 @@ public:
     virtual bool isKeyHelpOpen() const = 0;
     /// The current workspace's layout as its preset has it; its saved layout is forgotten.
     virtual void restoreDefaultLayout() = 0;
+    /// Switches to `workspace` (its layout and the deck focus that goes with it).
+    virtual void selectWorkspace(Workspace workspace) = 0;
+    /// Stores the input tile height (0: automatic).
+    virtual void setInputTileHeight(double height) = 0;
     /// Opens the settings window on `section`.
     virtual void openSettingsOn(const std::string& section) = 0;
     virtual void openUrl(const std::string& url) = 0;
@@ -150,6 +155,24 @@ public:
     virtual void undoOrRedo(bool redo) = 0;
     virtual void checkForUpdates() = 0;
     virtual void showAbout() = 0;
+
+    // ---- Media on Program.
+    /// The pre-show (post-show) as it is now, played from its first item; nothing without one.
+    virtual void playPreShow() = 0;
+    virtual void playPostShow() = 0;
+    virtual void playHoldingMedia() = 0;
+    /// Plays or pauses the media on Program; without media on Program, puts media there.
+    virtual void deckMediaPlayPause() = 0;
+    /// The Program player's next and previous items; nothing without the engines.
+    virtual void mediaNext() = 0;
+    virtual void mediaPrevious() = 0;
+    /// Cancels a pending media take, stops the Program player and forgets which playlist plays.
+    virtual void stopMedia() = 0;
+    /// Shows the Media tab, then (after the current action) the open panel of files to import.
+    virtual void addMedia() = 0;
+    virtual void requestAddFromYouTube() = 0;
+    virtual void showHoldingPlaylistInMedia() = 0;
+    virtual void toggleOutputWindow() = 0;
 
     // ---- Shared by several menus.
     /// Shows `tab` in the focused deck window's inspector; without one, selects its section.

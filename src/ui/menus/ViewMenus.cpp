@@ -1,6 +1,8 @@
 #include "ui/menus/ViewMenus.h"
 
+#include "app/Workspace.h"
 #include "ui/kit/ShelfTab.h"
+#include "ui/tiles/InputTileSize.h"
 
 namespace velmorant::ViewMenus {
 
@@ -42,6 +44,34 @@ MenuSpec view(const ViewMenuInputs& in, MenuCommands& commands) {
     restore.help =
         "This workspace's layout as it first was: every size you dragged (monitors, tiles, the Preview/Program split, "
         "the Audio Mixer) back to automatic.";
+    // The two layout choices, each one exclusive group; turning a checked item off changes nothing.
+    std::vector<MenuItem> workspaces;
+    for (const WorkspaceMenuItem& entry : workspaceMenuItems(in.workspace)) {
+        MenuItem item = MenuItem::action("view.workspace." + std::string(info(entry.workspace).rawValue), entry.title,
+                                         entry.shortcut, "", {});
+        item.checkable = true;
+        item.checked = entry.checked;
+        item.group = "view.workspace";
+        item.toggle = [c, workspace = entry.workspace](bool on) {
+            if (on) c->selectWorkspace(workspace);
+        };
+        workspaces.push_back(std::move(item));
+    }
+    items.push_back(MenuItem::submenu("view.workspace", "Workspace", std::move(workspaces)));
+    std::vector<MenuItem> sizes;
+    const std::optional<InputTileSize> size = InputTileSizes::matching(in.inputTileHeight);
+    for (InputTileSize each : InputTileSizes::all) {
+        MenuItem item =
+            MenuItem::action("view.inputTileSize." + InputTileSizes::rawValue(each), InputTileSizes::label(each), "", "", {});
+        item.checkable = true;
+        item.checked = size == each;
+        item.group = "view.inputTileSize";
+        item.toggle = [c, height = InputTileSizes::storedHeight(each)](bool on) {
+            if (on) c->setInputTileHeight(height);
+        };
+        sizes.push_back(std::move(item));
+    }
+    items.push_back(MenuItem::submenu("view.inputTileSize", "Input Tile Size", std::move(sizes)));
     items.push_back(std::move(restore));
     items.push_back(MenuItem::separator());
     std::vector<MenuItem> windows;

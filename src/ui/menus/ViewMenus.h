@@ -2,6 +2,7 @@
 // The View, Window and Help menus: the inspector and its tabs, the Audio Mixer, the layout and
 // the tab windows; Minimize and Zoom; help, shortcuts, the checklist, news, the website and the
 // diagnostics log. Pure: values in, MenuSpec out.
+#include <optional>
 #include <string>
 
 #include "ui/menus/MenuCommands.h"
@@ -15,6 +16,10 @@ struct ViewMenuInputs {
     /// Its inspector is shown.
     bool drawerPresented = false;
     std::string mixerPlacement = "hidden";
+    /// The stored workspace text ("deck.workspace"); none when absent.
+    std::optional<std::string> workspace;
+    /// The stored input tile height ("deck.inputs.height"), 0 when absent or unreadable.
+    double inputTileHeight = 0;
 };
 
 namespace SupportLinks {

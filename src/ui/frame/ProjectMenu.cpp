@@ -1,0 +1,184 @@
+#include "ui/frame/ProjectMenu.h"
+
+#include <system_error>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QTimer>
+#include <QtDBus/QDBusConnection>
+
+#include "app/AppState.h"
+#include "ui/frame/ToolbarStyle.h"
+#include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/ElidingLabel.h"
+#include "ui/kit/FileManager.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/SymbolIcon.h"
+
+namespace velmorant {
+
+namespace {
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+constexpr int labelSpacing = 5, symbolSize = 14, menuArrowRoom = 14;
+}  // namespace
+
+ProjectMenu::ViewState ProjectMenu::derive(const ProjectMenu& in) {
+    ViewState view;
+    view.name = in.projectName.value_or("Untitled Show");
+    view.edited = in.unsaved;
+    const std::string saveKeys = shortcutText("Ctrl+Alt+S");
+    if (!in.projectName)
+        view.help = "This show is not saved as a project yet. Save Project (" + saveKeys +
+                    ") keeps its inputs, overlays and switcher settings.";
+    else if (in.unsaved)
+        view.help = view.name + " has changes that are not saved. Save Project (" + saveKeys + ").";
+    else
+        view.help = view.name + " is saved.";
+    view.accessible = "Project " + view.name + (in.unsaved ? ", edited" : "");
+    view.canReveal = in.projectName.has_value();
+    return view;
+}
+
+ProjectMenu ProjectMenu::read(AppState& state) { return {state.projectName(), state.showIsUnsaved()}; }
+
+void ProjectMenu::reveal(const std::filesystem::path& file, const QDBusConnection& bus,
+                         std::function<bool(const QString&)> openFolder) {
+    if (!openFolder) openFolder = [](const QString& folder) { return FileManager::open(folder); };
+    std::error_code error;
+    if (std::filesystem::exists(file, error)) {
+        FileManager::reveal(q(file.string()), bus, {}, std::move(openFolder));
+        return;
+    }
+    // The file was moved or deleted since it was saved: its folder, when that is still there.
+    const std::filesystem::path folder = file.parent_path();
+    if (!folder.empty() && std::filesystem::is_directory(folder, error)) openFolder(q(folder.string()));
+}
+
+ProjectMenuView::ProjectMenuView(AppState& state, std::function<void(const std::filesystem::path&)> reveal,
+                                 QWidget* parent)
+    : QToolButton(parent), state_(state), reveal_(std::move(reveal)) {
+    if (!reveal_)
+        reveal_ = [](const std::filesystem::path& file) { ProjectMenu::reveal(file, QDBusConnection::sessionBus()); };
+    setPopupMode(QToolButton::InstantPopup);
+    setToolButtonStyle(Qt::ToolButtonTextOnly);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+
+    // The label: symbol, name, "Edited"; the button draws the frame and the menu arrow.
+    label_ = new QWidget(this);
+    label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* row = new QHBoxLayout(label_);
+    row->setContentsMargins(6, 0, 0, 0);
+    row->setSpacing(labelSpacing);
+    auto* symbol = new QLabel(label_);
+    symbol->setPixmap(SymbolIcon::pixmap("doc.text", symbolSize, palette().color(QPalette::ButtonText)));
+    row->addWidget(symbol, 0, Qt::AlignVCenter);
+    name_ = new ElidingLabel(label_);
+    name_->setObjectName("projectName");
+    name_->setElideMode(Qt::ElideMiddle);
+    name_->setFont(Fonts::callout(QFont::DemiBold));
+    row->addWidget(name_, 0, Qt::AlignVCenter);
+    edited_ = new QLabel("Edited", label_);
+    edited_->setObjectName("projectEdited");
+    edited_->setFont(Fonts::callout());
+    QPalette secondary = edited_->palette();
+    secondary.setColor(QPalette::WindowText, toolbarInkColor(ToolbarInk::secondary, colorSchemeOf(this)));
+    edited_->setPalette(secondary);
+    row->addWidget(edited_, 0, Qt::AlignVCenter);
+
+    menu_ = new QMenu(this);
+    // The menu binds no keys: those named in the help belong to the menu bar.
+    connect(menu_->addAction("New Project"), &QAction::triggered, this, [this] { state_.newProjectCommand(); });
+    connect(menu_->addAction("Open Project\u2026"), &QAction::triggered, this, [this] { state_.requestOpenProject(); });
+    menu_->addSeparator();
+    connect(menu_->addAction("Save Project"), &QAction::triggered, this, [this] { state_.saveProjectCommand(); });
+    connect(menu_->addAction("Save Project As\u2026"), &QAction::triggered, this,
+            [this] { state_.chooseWhereToSaveProject(); });
+    revealDivider_ = menu_->addSeparator();
+    revealItem_ = menu_->addAction("Show in File Manager");
+    connect(revealItem_, &QAction::triggered, this, [this] {
+        if (auto url = state_.projectModel.projectURL()) reveal_(*url);
+    });
+    // The menu opens on what is true now, whatever the last refresh saw.
+    connect(menu_, &QMenu::aboutToShow, this, [this] { refresh(); });
+    setMenu(menu_);
+
+    const auto changed = [this](const auto&) { scheduleRefresh(); };
+    connections_.push_back(state_.projectModel.projectURL.connect(changed));
+    connections_.push_back(state_.projectModel.savedProjectSnapshot.connect(changed));
+    // What a project holds: a change of any of these may make the show differ from its file.
+    AppSettings& s = state_.settings();
+    connections_.push_back(s.selectedDeviceID.connect(changed));
+    connections_.push_back(s.captureConfiguration.connect(changed));
+    connections_.push_back(s.switcherPrimaryName.connect(changed));
+    connections_.push_back(s.switcherPrimaryAudio.connect(changed));
+    connections_.push_back(s.switcherPrimaryRecordsForReplay.connect(changed));
+    connections_.push_back(s.switcherInputs.connect(changed));
+    connections_.push_back(s.replayInputAudio.connect(changed));
+    connections_.push_back(s.audioMixer.connect(changed));
+    connections_.push_back(s.networkSourceURL.connect(changed));
+    connections_.push_back(s.overlays.connect(changed));
+    connections_.push_back(s.overlayFadeSeconds.connect(changed));
+    connections_.push_back(s.switcherTransitionKind.connect(changed));
+    connections_.push_back(s.switcherFadeSeconds.connect(changed));
+    connections_.push_back(s.fadeToBlackSeconds.connect(changed));
+    connections_.push_back(s.switcherOutputFormat.connect(changed));
+    connections_.push_back(s.programDelayEnabled.connect(changed));
+    connections_.push_back(s.programDelaySeconds.connect(changed));
+    connections_.push_back(s.selectedStreamPresetID.connect(changed));
+    connections_.push_back(s.alsoStreamToPresetIDs.connect(changed));
+    refresh();
+}
+
+ProjectMenuView::~ProjectMenuView() = default;
+
+QAction* ProjectMenuView::item(const QString& title) const {
+    for (QAction* action : menu_->actions())
+        if (action->text() == title) return action;
+    return nullptr;
+}
+
+QSize ProjectMenuView::sizeHint() const {
+    const QSize label = label_->sizeHint();
+    return {label.width() + menuArrowRoom + 6, std::max(label.height(), QToolButton::sizeHint().height())};
+}
+
+void ProjectMenuView::resizeEvent(QResizeEvent* event) {
+    QToolButton::resizeEvent(event);
+    label_->move(0, std::max(0, (height() - label_->height()) / 2));
+}
+
+void ProjectMenuView::scheduleRefresh() {
+    if (pending_) return;
+    pending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (pending_) refresh();
+    });
+}
+
+void ProjectMenuView::refresh() {
+    pending_ = false;
+    apply(ProjectMenu::derive(ProjectMenu::read(state_)));
+}
+
+void ProjectMenuView::apply(const ProjectMenu::ViewState& next) {
+    if (everApplied_ && next == shown_) return;
+    everApplied_ = true;
+    shown_ = next;
+    // One line, at its ideal width up to 200 px; the whole name goes to the help and the
+    // accessible name.
+    const QString line = q(oneLine(next.name));
+    name_->setText(line);
+    name_->setFixedWidth(std::min(nameMaximumWidth, name_->fontMetrics().horizontalAdvance(line) + 1));
+    edited_->setVisible(next.edited);
+    setToolTip(q(next.help));
+    setAccessibleName(q(next.accessible));
+    revealDivider_->setVisible(next.canReveal);
+    revealItem_->setVisible(next.canReveal);
+    label_->adjustSize();
+    label_->move(0, std::max(0, (height() - label_->height()) / 2));
+    updateGeometry();
+}
+
+}  // namespace velmorant

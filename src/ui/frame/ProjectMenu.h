@@ -1,0 +1,92 @@
+#pragma once
+// The toolbar's first item: the show's name (middle-elided at 200 px, followed by "Edited" while
+// the show differs from its file) as a pull-down of the project actions: new, open, save, save
+// as, and showing the file in the file manager. It stores nothing; whether the show is edited is
+// worked out again, at most once per event-loop turn, when something a project holds changes.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QToolButton>
+
+#include "base/Connection.h"
+
+class QAction;
+class QDBusConnection;
+class QLabel;
+class QMenu;
+
+namespace velmorant {
+
+class AppState;
+class ElidingLabel;
+
+struct ProjectMenu {
+    /// The project file's name without extension; none: never saved or opened.
+    std::optional<std::string> projectName;
+    bool unsaved = false;
+
+    struct ViewState {
+        /// The whole name ("Untitled Show" without a file).
+        std::string name;
+        bool edited = false;
+        std::string help;
+        std::string accessible;
+        /// "Show in File Manager" and its divider are there.
+        bool canReveal = false;
+        bool operator==(const ViewState&) const = default;
+    };
+    static ViewState derive(const ProjectMenu& inputs);
+    static ProjectMenu read(AppState& state);
+
+    /// Shows the project file in the file manager over `bus`; when the file is gone, opens its
+    /// folder; when that is gone too, does nothing. `openFolder` opens a folder (the desktop's
+    /// default when none).
+    static void reveal(const std::filesystem::path& file, const QDBusConnection& bus,
+                       std::function<bool(const QString&)> openFolder = {});
+};
+
+class ProjectMenuView : public QToolButton {
+public:
+    /// `reveal` shows a project file (none: `ProjectMenu::reveal` on the session bus).
+    explicit ProjectMenuView(AppState& state, std::function<void(const std::filesystem::path&)> reveal = {},
+                             QWidget* parent = nullptr);
+    ~ProjectMenuView() override;
+
+    const ProjectMenu::ViewState& shown() const { return shown_; }
+    ElidingLabel* nameLabel() const { return name_; }
+    QLabel* editedLabel() const { return edited_; }
+    /// The item of `title` in the menu, or null.
+    QAction* item(const QString& title) const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+    /// Recomputes now (the view otherwise does so once the event loop turns).
+    void refresh();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void scheduleRefresh();
+    void apply(const ProjectMenu::ViewState& next);
+
+    static constexpr int nameMaximumWidth = 200;
+
+    AppState& state_;
+    std::function<void(const std::filesystem::path&)> reveal_;
+    QMenu* menu_ = nullptr;
+    QAction* revealDivider_ = nullptr;
+    QAction* revealItem_ = nullptr;
+    ElidingLabel* name_ = nullptr;
+    QLabel* edited_ = nullptr;
+    QWidget* label_ = nullptr;
+    ProjectMenu::ViewState shown_;
+    bool everApplied_ = false;
+    bool pending_ = false;
+    std::vector<Connection> connections_;
+};
+
+}  // namespace velmorant

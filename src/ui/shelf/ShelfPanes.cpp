@@ -1,0 +1,54 @@
+#include "ui/shelf/ShelfPanes.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace velmorant {
+
+namespace {
+std::array<int, ShelfTabs::allCases.size()>& counts() {
+    static std::array<int, ShelfTabs::allCases.size()> built{};
+    return built;
+}
+
+QString q(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+/// The view names of the panes still to come, shown by their placeholders.
+const char* viewName(ShelfTab tab) {
+    switch (tab) {
+        case ShelfTab::clips: return "ClipBrowserView";
+        case ShelfTab::media: return "MediaWorkspace";
+        case ShelfTab::recordings: return "RecordingsView";
+        case ShelfTab::stream: return "StreamSetupForm";
+        case ShelfTab::diagnostics: return "DiagnosticsView";
+    }
+    return "";
+}
+}  // namespace
+
+PlaceholderPane::PlaceholderPane(ShelfTab tab, bool compact, QWidget* parent)
+    : ShelfPane(parent), tab_(tab), compact_(compact) {
+    ++counts()[size_t(ShelfTabs::number(tab) - 1)];
+    setObjectName(viewName(tab));
+    auto* layout = new QVBoxLayout(this);
+    auto* label = new QLabel(q(ShelfTabs::title(tab)), this);
+    label->setAlignment(Qt::AlignCenter);
+    label->setEnabled(false);
+    layout->addWidget(label);
+}
+
+int PlaceholderPane::constructions(ShelfTab tab) { return counts()[size_t(ShelfTabs::number(tab) - 1)]; }
+
+namespace ShelfPanes {
+
+ShelfPaneFactory standard() {
+    return [](ShelfTab tab, bool compact) -> ShelfPane* {
+        auto* pane = new PlaceholderPane(tab, compact);
+        // The stream tab's form is one group for assistive technologies.
+        if (tab == ShelfTab::stream) pane->setAccessibleName("Stream setup and status");
+        return pane;
+    };
+}
+
+}  // namespace ShelfPanes
+}  // namespace velmorant

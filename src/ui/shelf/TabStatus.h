@@ -1,0 +1,71 @@
+#pragma once
+// What a shelf tab's button says about its pane without opening it: the running clip exports,
+// Program media playing, the stream being live. `derive` is pure; `read` copies its inputs from
+// the model; `TabBadge` draws the mark.
+#include <string>
+#include <variant>
+
+#include <QColor>
+#include <QWidget>
+
+#include "ui/kit/ShelfTab.h"
+
+namespace velmorant {
+
+class AppState;
+
+struct TabStatus {
+    struct Count {
+        long long n = 0;
+        bool operator==(const Count&) const = default;
+    };
+    struct Dot {
+        QColor colour;
+        bool operator==(const Dot&) const = default;
+    };
+    struct None {
+        bool operator==(const None&) const = default;
+    };
+    using Mark = std::variant<Count, Dot, None>;
+
+    /// The model values the marks read.
+    struct Inputs {
+        long long pendingExports = 0;
+        bool mediaPlaying = false;
+        /// The main stream is live (connecting, reconnecting and the rest do not count).
+        bool streamLive = false;
+        bool operator==(const Inputs&) const = default;
+    };
+
+    Mark mark = None{};
+    /// The tab button's accessible value; empty when there is nothing to say.
+    std::string accessibilityValue;
+    /// Appended to the tab button's help text; empty when there is nothing to say.
+    std::string helpSuffix;
+    bool operator==(const TabStatus&) const = default;
+
+    static TabStatus derive(ShelfTab tab, const Inputs& inputs);
+    static Inputs read(const AppState& state);
+};
+
+/// The mark of a tab button: nothing, a 6 px dot with 3 px around it, or a count in a capsule
+/// (#00646E in both appearances, white semibold digits, at least 14 px square).
+class TabBadge : public QWidget {
+public:
+    explicit TabBadge(QWidget* parent = nullptr);
+    void setMark(const TabStatus::Mark& mark);
+    const TabStatus::Mark& mark() const { return mark_; }
+    QSize sizeHint() const override;
+
+    /// The count capsule's fill.
+    static QColor capsuleColour();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString countText() const;
+    TabStatus::Mark mark_ = TabStatus::None{};
+};
+
+}  // namespace velmorant

@@ -1,0 +1,534 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include <QAction>
+#include <QDockWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <QtDBus/QDBusMessage>
+#include <QtDBus/QDBusVirtualObject>
+
+#include "ViewTestSupport.h"
+#include "app/WindowRegistry.h"
+#include "settings/DefaultsStore.h"
+#include "support/PrivateDBus.h"
+#include "ui/frame/InputButton.h"
+#include "ui/frame/LibraryMenu.h"
+#include "ui/frame/MainToolbar.h"
+#include "ui/frame/MainWindow.h"
+#include "ui/frame/OutputToggle.h"
+#include "ui/frame/ProjectMenu.h"
+#include "ui/frame/ToolbarArrangement.h"
+#include "ui/kit/ElidingLabel.h"
+#include "ui/kit/FileManager.h"
+#include "ui/menus/AppCommands.h"
+#include "ui/outputs/FakeScreenDirectory.h"
+#include "ui/shelf/ShelfDrawer.h"
+
+namespace velmorant {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 10000); }
+
+const std::string longName = std::string(500, 'a') + std::string(500, 'z');
+
+// ---- Project menu.
+
+TEST(ProjectMenu, LabelHelpAndAccessibilityFollowTheFileAndItsChanges) {
+    struct Case {
+        std::optional<std::string> name;
+        bool unsaved;
+        std::string label, help, accessible;
+        bool canReveal;
+    } cases[] = {
+        {std::nullopt, false, "Untitled Show",
+         "This show is not saved as a project yet. Save Project (Ctrl+Alt+S) keeps its inputs, overlays and switcher "
+         "settings.",
+         "Project Untitled Show", false},
+        {std::nullopt, true, "Untitled Show",
+         "This show is not saved as a project yet. Save Project (Ctrl+Alt+S) keeps its inputs, overlays and switcher "
+         "settings.",
+         "Project Untitled Show, edited", false},
+        {"Friday Match", false, "Friday Match", "Friday Match is saved.", "Project Friday Match", true},
+        {"Friday Match", true, "Friday Match", "Friday Match has changes that are not saved. Save Project (Ctrl+Alt+S).",
+         "Project Friday Match, edited", true},
+        // Names as the file system allows them reach help and accessibility whole.
+        {"Line one\nline two", true, "Line one\nline two",
+         "Line one\nline two has changes that are not saved. Save Project (Ctrl+Alt+S).",
+         "Project Line one\nline two, edited", true},
+        {longName, false, longName, longName + " is saved.", "Project " + longName, true},
+        {"\u05D4\u05E6\u05D2\u05D4 \u05E8\u05D0\u05E9\u05D5\u05E0\u05D4", false,
+         "\u05D4\u05E6\u05D2\u05D4 \u05E8\u05D0\u05E9\u05D5\u05E0\u05D4",
+         "\u05D4\u05E6\u05D2\u05D4 \u05E8\u05D0\u05E9\u05D5\u05E0\u05D4 is saved.",
+         "Project \u05D4\u05E6\u05D2\u05D4 \u05E8\u05D0\u05E9\u05D5\u05E0\u05D4", true},
+    };
+    for (const Case& c : cases) {
+        const ProjectMenu::ViewState view = ProjectMenu::derive({c.name, c.unsaved});
+        EXPECT_EQ(view.name, c.label);
+        EXPECT_EQ(view.edited, c.unsaved);
+        EXPECT_EQ(view.help, c.help);
+        EXPECT_EQ(view.accessible, c.accessible);
+        EXPECT_EQ(view.canReveal, c.canReveal);
+    }
+}
+
+TEST(ProjectMenuView, ALongOrMultiLineNameIsOneMiddleElidedLineOf200PixelsAtMost) {
+    test::FakeAppState model;
+    ProjectMenuView view(*model);
+    QTemporaryDir folder;
+    for (const std::string& name : {longName, std::string("First line\nsecond line")}) {
+        model->projectModel.projectURL.set(fs::path(folder.path().toStdString()) / (name + ".velmorantproject"));
+        view.refresh();
+        view.resize(view.sizeHint());
+        view.show();
+        ElidingLabel* label = view.nameLabel();
+        EXPECT_LE(label->width(), 200);
+        EXPECT_FALSE(label->shownText().contains('\n'));
+        EXPECT_EQ(view.toolTip(), QString::fromStdString(name + " is saved."));
+    }
+    EXPECT_TRUE(view.nameLabel()->shownText().startsWith("First line"));
+    model->projectModel.projectURL.set(fs::path(folder.path().toStdString()) / (longName + ".velmorantproject"));
+    view.refresh();
+    EXPECT_TRUE(view.nameLabel()->shownText().contains(QChar(0x2026)));
+    EXPECT_TRUE(view.nameLabel()->shownText().startsWith("aaa"));
+    EXPECT_TRUE(view.nameLabel()->shownText().endsWith("zzz"));
+}
+
+TEST(ProjectMenuView, SavingThroughTheMenuNamesTheShowAndDropsEdited) {
+    test::FakeAppState model;
+    QTemporaryDir folder;
+    const fs::path file = fs::path(folder.path().toStdString()) / "Friday Match.velmorantproject";
+    int panels = 0;
+    model->projectModel.chooseFileToSave = [&](const std::string& name, const auto&, const std::string&) {
+        ++panels;
+        EXPECT_EQ(name, "Untitled Show");
+        return std::optional<fs::path>(file);
+    };
+    ProjectMenuView view(*model);
+    view.show();
+    // An input chosen: a show worth saving.
+    model->settings().selectedDeviceID.set(CaptureDeviceID{CaptureManufacturer{}, "camera-1"});
+    ASSERT_TRUE(eventually([&] { return view.editedLabel()->isVisible(); }));
+    EXPECT_EQ(view.nameLabel()->text(), "Untitled Show");
+    ASSERT_NE(view.item("Show in File Manager"), nullptr);
+    EXPECT_FALSE(view.item("Show in File Manager")->isVisible());
+
+    view.item("Save Project")->trigger();
+    EXPECT_EQ(panels, 1);
+    ASSERT_TRUE(fs::exists(file));
+    ASSERT_TRUE(eventually([&] { return view.nameLabel()->text() == "Friday Match"; }));
+    EXPECT_FALSE(view.editedLabel()->isVisible());
+    EXPECT_EQ(view.accessibleName(), "Project Friday Match");
+    EXPECT_TRUE(view.item("Show in File Manager")->isVisible());
+
+    // A change, then Save Project again: in place, without the panel.
+    model->settings().switcherFadeSeconds.set(model->settings().switcherFadeSeconds() + 1);
+    ASSERT_TRUE(eventually([&] { return view.editedLabel()->isVisible(); }));
+    view.item("Save Project")->trigger();
+    ASSERT_TRUE(eventually([&] { return !view.editedLabel()->isVisible(); }));
+    EXPECT_EQ(panels, 1);
+    // The menu binds no keys of its own.
+    for (QAction* action : view.menu()->actions()) EXPECT_TRUE(action->shortcut().isEmpty()) << action->text().toStdString();
+}
+
+TEST(ProjectMenuView, NewProjectWhileRecordingIsRefusedAndChangesNothing) {
+    test::FakeAppState model;
+    QTemporaryDir folder;
+    const fs::path file = fs::path(folder.path().toStdString()) / "Show.velmorantproject";
+    model->projectModel.projectURL.set(file);
+    EngineStatus engine = model->engine();
+    engine.captureState = CaptureState::capturing();
+    model->engine.set(engine);
+    ProjectMenuView view(*model);
+    view.item("New Project")->trigger();
+    model.drain();
+    EXPECT_EQ(model->projectModel.projectURL(), file);
+    ASSERT_FALSE(model->alertsModel.alerts().empty());
+    EXPECT_EQ(model->alertsModel.alerts().back().title, "Stop recording first");
+}
+
+using test::FakeFileManager;
+
+TEST(ProjectMenu, ShowInFileManagerAsksTheFileManagerElseOpensTheFolder) {
+    test::PrivateBus bus;
+    if (bus.address().isEmpty()) GTEST_SKIP() << "dbus-daemon could not be started";
+    QDBusConnection fileManagerSide = bus.connect(QStringLiteral("file-manager"));
+    QDBusConnection windowSide = bus.connect(QStringLiteral("window"));
+    ASSERT_TRUE(fileManagerSide.isConnected() && windowSide.isConnected());
+    QTemporaryDir folder;
+    const fs::path file = fs::path(folder.path().toStdString()) / "Friday Match.velmorantproject";
+    std::ofstream(file) << "{}";
+    QStringList opened;
+    const auto opener = [&](const QString& path) {
+        opened << path;
+        return true;
+    };
+
+    // No file manager on the bus: the folder opens.
+    ProjectMenu::reveal(file, windowSide, opener);
+    ASSERT_TRUE(eventually([&] { return !opened.isEmpty(); }));
+    EXPECT_EQ(opened, QStringList{folder.path()});
+
+    FakeFileManager fileManager;
+    ASSERT_TRUE(fileManagerSide.registerService(QString::fromLatin1(FileManager::service)));
+    ASSERT_TRUE(fileManagerSide.registerVirtualObject(QString::fromLatin1(FileManager::path), &fileManager));
+    opened.clear();
+    ProjectMenu::reveal(file, windowSide, opener);
+    ASSERT_TRUE(eventually([&] { return !fileManager.shown.isEmpty(); }));
+    EXPECT_EQ(fileManager.shown, QStringList{QUrl::fromLocalFile(QString::fromStdString(file.string())).toString()});
+    EXPECT_TRUE(opened.isEmpty());
+
+    // The file deleted since it was saved: its folder; the folder gone too: nothing at all.
+    fs::remove(file);
+    fileManager.shown.clear();
+    ProjectMenu::reveal(file, windowSide, opener);
+    EXPECT_EQ(opened, QStringList{folder.path()});
+    opened.clear();
+    ProjectMenu::reveal(fs::path(folder.path().toStdString()) / "gone" / "Show.velmorantproject", windowSide, opener);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(fileManager.shown.isEmpty());
+
+    fileManagerSide.unregisterObject(QString::fromLatin1(FileManager::path));
+    fileManagerSide.unregisterService(QString::fromLatin1(FileManager::service));
+    QDBusConnection::disconnectFromBus(QStringLiteral("file-manager"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("window"));
+}
+
+// ---- Input button.
+
+CaptureFormat format1080i5994() {
+    CaptureFormat format;
+    format.width = 1920;
+    format.height = 1080;
+    format.frameRate = FrameRate(1001, 30000);
+    format.scanMode = ScanMode::interlacedUpperFieldFirst;
+    return format;
+}
+
+TEST(InputButton, NamesTheInputWithItsSignal) {
+    const SignalStatus locked = SignalStatus::locked(format1080i5994());
+    const CaptureState idle = CaptureState::idle(), capturing = CaptureState::capturing(),
+                       starting = CaptureState::starting(), reconnecting = CaptureState::reconnecting();
+    struct Case {
+        const char* what;
+        InputButton in;
+        std::string symbol, format, accessible;
+        ToolbarInk formatInk;
+    } cases[] = {
+        {"monitor locked", {true, "Cam", idle, capturing, {}, locked}, "", "\u00B7 1080i59.94", "Input Cam, 1080i59.94",
+         ToolbarInk::secondary},
+        {"nothing runs", {true, "Cam", idle, idle, {}, {}}, "", "", "Input Cam, not recording", ToolbarInk::destructive},
+        {"recording, signal lost", {true, "Cam", capturing, idle, SignalStatus::noSignal(), locked}, "video.slash.fill",
+         "\u00B7 No signal", "Input Cam, no signal", ToolbarInk::destructive},
+        {"starting, unknown", {true, "Cam", starting, capturing, {}, locked}, "video.slash.fill", "\u00B7 No signal",
+         "Input Cam, no signal", ToolbarInk::destructive},
+        {"recording, locked", {true, "Cam", capturing, idle, locked, {}}, "", "\u00B7 1080i59.94",
+         "Input Cam, 1080i59.94", ToolbarInk::secondary},
+        // Reconnecting wins whatever the signal; the monitor's signal is not the one shown then.
+        {"reconnecting", {true, "Cam", reconnecting, capturing, locked, SignalStatus::noSignal()},
+         "arrow.triangle.2.circlepath", "\u00B7 Reconnecting\u2026", "Input Cam, reconnecting", ToolbarInk::caution},
+    };
+    for (const Case& c : cases) {
+        const InputButton::ViewState view = InputButton::derive(c.in);
+        EXPECT_FALSE(view.placeholder) << c.what;
+        EXPECT_EQ(view.symbol, c.symbol) << c.what;
+        EXPECT_EQ(view.formatText, c.format) << c.what;
+        EXPECT_EQ(view.accessible, c.accessible) << c.what;
+        if (!c.format.empty()) EXPECT_EQ(view.formatInk, c.formatInk) << c.what;
+        EXPECT_EQ(view.help, "Select Input (Ctrl+I). Now using Cam.") << c.what;
+    }
+    const InputButton::ViewState none = InputButton::derive({});
+    EXPECT_TRUE(none.placeholder);
+    EXPECT_EQ(none.help, "Select Input (Ctrl+I). Choose the device your camera or switcher is plugged into.");
+    EXPECT_EQ(none.accessible, "Input, none selected. Select Input");
+}
+
+TEST(InputButtonView, ALongNameIsCutAt220PixelsAndTheFormatStaysWhole) {
+    test::FakeAppState model;
+    InputButtonView view(*model);
+    EXPECT_EQ(view.nameLabel()->text(), "Select Input\u2026");
+    EngineStatus engine = model->engine();
+    engine.deviceID = CaptureDeviceID{CaptureManufacturer{}, "cam"};
+    engine.deviceName = longName;
+    engine.monitorState = CaptureState::capturing();
+    engine.monitorSignal = SignalStatus::locked(format1080i5994());
+    model->engine.set(engine);
+    view.resize(view.sizeHint());
+    view.show();
+    EXPECT_LE(view.nameLabel()->width(), 220);
+    EXPECT_TRUE(view.nameLabel()->shownText().contains(QChar(0x2026)));
+    EXPECT_EQ(view.formatLabel()->text(), "\u00B7 1080i59.94");
+    EXPECT_GE(view.formatLabel()->width(), view.formatLabel()->sizeHint().width());
+    EXPECT_EQ(view.accessibleName(), QString::fromStdString("Input " + longName + ", 1080i59.94"));
+    QTest::mouseClick(&view, Qt::LeftButton);
+    EXPECT_TRUE(model->isDeviceSheetPresented());
+}
+
+// ---- Output toggle.
+
+TEST(OutputDisplayName, NamesTheDisplayTheWindowUsesOrWaitsFor) {
+    const DisplayNames two{{"eDP-1", "Built-in"}, {"HDMI-1", "Dell U2720Q"}};
+    struct Case {
+        std::optional<std::string> chosen;
+        DisplayNames displays;
+        std::string name;
+    } cases[] = {
+        {std::nullopt, {}, "the output display"},
+        {"HDMI-1", {}, "the output display"},
+        {std::nullopt, two, "Dell U2720Q"},
+        {"eDP-1", two, "Built-in"},
+        // Chosen but not connected: the display it waits for, by its stored identifier.
+        {"DP-3", two, "DP-3"},
+        {"", two, "the output display"},
+        // Repeated identifiers: the first entry; empty names: the identifier, else the generic words.
+        {"HDMI-1", {{"HDMI-1", "First"}, {"HDMI-1", "Second"}}, "First"},
+        {std::nullopt, {{"eDP-1", "Built-in"}, {"HDMI-1", ""}}, "HDMI-1"},
+        {std::nullopt, {{"", ""}}, "the output display"},
+        {"", {{"", ""}}, "the output display"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OutputDisplayName::current(c.chosen, c.displays), c.name) << c.chosen.value_or("(none)");
+}
+
+TEST(OutputToggle, ShowingWinsOverWantedAndTheHelpNamesTheDisplay) {
+    const DisplayNames two{{"eDP-1", "Built-in"}, {"HDMI-1", "Projector"}};
+    using C = OutputToggle::Condition;
+    struct Case {
+        bool showing, wanted;
+        std::optional<bool> previewOn;
+        C condition;
+        std::string title, symbol, help, value;
+        bool prominent;
+    } cases[] = {
+        {true, true, {}, C::showing, "Output On", "display",
+         "Hide Output Window (Ctrl+Shift+F). People in the room stop seeing Program.", "On", true},
+        {true, false, {}, C::showing, "Output On", "display",
+         "Hide Output Window (Ctrl+Shift+F). People in the room stop seeing Program.", "On", true},
+        {false, true, {}, C::waiting, "Output Waiting", "display.trianglebadge.exclamationmark",
+         "The Output Window is on, but Projector is not connected: it appears when the display returns. Click to turn "
+         "it off.",
+         "Waiting for its display", false},
+        {false, false, {}, C::off, "Output", "display",
+         "Show Output Window (Ctrl+Shift+F). Shows Program full screen on Projector; people in the room become viewers.",
+         "Off", false},
+        {false, false, true, C::showing, "Output On", "display",
+         "Hide Output Window (Ctrl+Shift+F). People in the room stop seeing Program.", "On", true},
+        {true, true, false, C::off, "Output", "display",
+         "Show Output Window (Ctrl+Shift+F). Shows Program full screen on Projector; people in the room become viewers.",
+         "Off", false},
+    };
+    for (const Case& c : cases) {
+        const auto view = OutputToggle::derive({c.showing, c.wanted, std::nullopt, two, c.previewOn});
+        EXPECT_EQ(view.condition, c.condition) << c.title;
+        EXPECT_EQ(view.title, c.title);
+        EXPECT_EQ(view.symbol, c.symbol);
+        EXPECT_EQ(view.help, c.help);
+        EXPECT_EQ(view.accessibleValue, c.value);
+        EXPECT_EQ(view.prominent, c.prominent);
+        EXPECT_EQ(view.ink, c.condition == C::waiting ? ToolbarInk::caution : ToolbarInk::primary);
+    }
+}
+
+void setShowing(AppState& state, bool showing) {
+    ProgramStatus program = state.program();
+    program.outputWindowShowing = showing;
+    state.program.set(program);
+}
+
+TEST(OutputToggleView, AClickFlipsTheSettingOnceInEveryCondition) {
+    test::FakeAppState model;
+    FakeScreenDirectory screens({{"eDP-1", "Built-in", QRect(0, 0, 1920, 1080), true}});
+    OutputToggleView toggle(*model, &screens);
+    toggle.resize(toggle.sizeHint());
+    toggle.show();
+    struct Case {
+        bool showing, wanted;
+    } cases[] = {{false, false}, {false, true}, {true, true}, {true, false}};
+    for (const Case& c : cases) {
+        model->settings().showOutputWindow.set(c.wanted);
+        setShowing(*model, c.showing);
+        QTest::mouseClick(&toggle, Qt::LeftButton);
+        EXPECT_EQ(model->settings().showOutputWindow(), !c.wanted) << c.showing << c.wanted;
+        // The toggle shows what the model holds, not what the click proposed.
+        EXPECT_EQ(toggle.isChecked(), model->settings().showOutputWindow());
+    }
+    // A display that comes or goes renames the one the help names.
+    model->settings().showOutputWindow.set(false);
+    setShowing(*model, false);
+    screens.plug({"HDMI-1", "Projector", QRect(1920, 0, 1920, 1080), false});
+    ASSERT_TRUE(eventually([&] { return toggle.toolTip().contains("Projector"); }));
+}
+
+TEST(OutputToggleView, OutputOnIsFilledWithTheOnAirRedInBothAppearances) {
+    for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
+        test::FakeAppState model;
+        FakeScreenDirectory screens;
+        OutputToggleView toggle(*model, &screens);
+        toggle.setPalette(WindowRegistry::palette(mode).value_or(QPalette()));
+        model->settings().showOutputWindow.set(true);
+        setShowing(*model, true);
+        ASSERT_EQ(toggle.text(), "Output On");
+        EXPECT_TRUE(toggle.isProminent());
+        const QImage image = test::grabbed(toggle);
+        const QPoint probe(toggle.height() / 2 + 1, 3);
+        EXPECT_TRUE(test::near(image.pixelColor(probe), QColor(0xC0, 0x00, 0x13), 3))
+            << int(mode) << " " << image.pixelColor(probe).name().toStdString();
+        setShowing(*model, false);
+        EXPECT_EQ(toggle.text(), "Output Waiting");
+        EXPECT_FALSE(toggle.isProminent());
+        EXPECT_EQ(toggle.accessibleDescription(), "Waiting for its display");
+    }
+}
+
+// ---- Library menu, inspector and operator-mode buttons, in a built window.
+
+MainWindow::Options testOptions(std::vector<std::string>* opened = nullptr) {
+    MainWindow::Options options;
+    options.skipStartupTask = true;
+    if (opened) options.openWindow = [opened](std::string_view id) { opened->emplace_back(id); };
+    return options;
+}
+
+/// A deck window over `state`, on screen.
+std::unique_ptr<MainWindow> shownWindow(AppState& state, std::vector<std::string>* opened = nullptr) {
+    auto window = std::make_unique<MainWindow>(state, testOptions(opened));
+    window->resize(1600, 900);
+    window->show();
+    return window;
+}
+
+void addLibrary(AppState& state) {
+    ToolbarArrangement::write(*state.settings().defaults(),
+                              ToolbarArrangement::added(ToolbarArrangement::read(*state.settings().defaults()), "library"));
+}
+
+TEST(LibraryMenu, RowsAreTheViewMenusTabActionsAndEveryShortcutIsBoundOnce) {
+    test::FakeAppState model;
+    addLibrary(*model);
+    model->settings().operatorMode.set(true);
+    const auto window = shownWindow(*model);
+    auto* library = dynamic_cast<LibraryMenuView*>(window->toolbar()->itemWidget("library"));
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(library->toolTip().toStdString(),
+              "Library (Ctrl+Alt+1\u20135). Opens Clips, Media, Recordings, Stream or Diagnostics in the inspector.");
+    Q_EMIT library->libraryMenu()->aboutToShow();
+    const QList<QAction*> rows = library->libraryMenu()->actions();
+    ASSERT_EQ(rows.size(), 5);
+    for (size_t i = 0; i < ShelfTabs::allCases.size(); ++i) {
+        const ShelfTab tab = ShelfTabs::allCases[i];
+        EXPECT_EQ(rows[int(i)], window->commands().adapter().action(LibraryMenuView::commandID(tab)));
+        EXPECT_EQ(rows[int(i)]->text().toStdString(), ShelfTabs::title(tab));
+        EXPECT_EQ(rows[int(i)]->shortcut(), QKeySequence(QString::fromStdString(ShelfTabs::keyHint(tab))));
+    }
+
+    // Every action reachable in the window (menu bar, toolbar, its menus): each shortcut has one holder.
+    std::set<QAction*> actions;
+    for (QAction* action : window->findChildren<QAction*>()) actions.insert(action);
+    for (QWidget* widget : window->findChildren<QWidget*>())
+        for (QAction* action : widget->actions()) actions.insert(action);
+    std::map<QString, std::set<QAction*>> holders;
+    for (QAction* action : actions)
+        for (const QKeySequence& keys : action->shortcuts())
+            if (!keys.isEmpty()) holders[keys.toString(QKeySequence::PortableText)].insert(action);
+    ASSERT_FALSE(holders.empty());
+    for (const auto& [keys, held] : holders) EXPECT_EQ(held.size(), 1u) << keys.toStdString();
+    EXPECT_EQ(holders.count("Ctrl+Alt+4"), 1u);
+}
+
+TEST(LibraryMenu, ARowLeavesOperatorModeAndOpensTheTabInTheShelf) {
+    test::FakeAppState model;
+    addLibrary(*model);
+    model->settings().operatorMode.set(true);
+    const auto window = shownWindow(*model);
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(eventually([&] { return QApplication::activeWindow() == window.get(); }));
+    auto* library = dynamic_cast<LibraryMenuView*>(window->toolbar()->itemWidget("library"));
+    ASSERT_NE(library, nullptr);
+    Q_EMIT library->libraryMenu()->aboutToShow();
+    library->libraryMenu()->actions()[3]->trigger();
+    EXPECT_FALSE(model->settings().operatorMode());
+    ASSERT_TRUE(eventually([&] { return window->drawer() && window->drawer()->tab() == ShelfTab::stream; }));
+    EXPECT_TRUE(window->inspector()->isVisible());
+    EXPECT_EQ(window->drawer()->panes().size(), 1u);
+    EXPECT_EQ(window->drawer()->accessibleName(), "Stream inspector");
+    // The toolbar dropped the operator-mode button with the mode.
+    EXPECT_EQ(window->toolbar()->itemWidget("operatorMode"), nullptr);
+}
+
+TEST(InspectorButton, TitleAndHelpFollowTheDrawerAndOperatorMode) {
+    struct Case {
+        bool presented, operatorMode;
+        std::string title, help;
+    } cases[] = {
+        {false, false, "Show Inspector", "Show Inspector (Ctrl+Alt+0)"},
+        {true, false, "Hide Inspector", "Hide Inspector (Ctrl+Alt+0)"},
+        {false, true, "Show Inspector", "Operator mode is on. Click to exit it and show the inspector (Ctrl+Shift+O)."},
+    };
+    for (const Case& c : cases) {
+        const auto view = InspectorButton::derive({c.presented, c.operatorMode});
+        EXPECT_EQ(view.title, c.title);
+        EXPECT_EQ(view.help, c.help);
+    }
+}
+
+TEST(InspectorButton, OneClickLeavesOperatorModeAndShowsTheInspectorTheNextHidesIt) {
+    test::FakeAppState model;
+    model->settings().operatorMode.set(true);
+    const auto window = shownWindow(*model);
+    auto* button = dynamic_cast<QToolButton*>(window->toolbar()->itemWidget("inspector"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->toolTip(), "Operator mode is on. Click to exit it and show the inspector (Ctrl+Shift+O).");
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(model->settings().operatorMode());
+    ASSERT_TRUE(eventually([&] { return window->inspector()->isVisible(); }));
+    EXPECT_EQ(button->accessibleName(), "Hide Inspector");
+    EXPECT_EQ(button->toolTip(), "Hide Inspector (Ctrl+Alt+0)");
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return !window->inspector()->isVisible(); }));
+    EXPECT_EQ(button->accessibleName(), "Show Inspector");
+}
+
+TEST(OperatorModeButton, AClickTurnsOperatorModeOffAndTheToolbarDropsIt) {
+    test::FakeAppState model;
+    model->settings().operatorMode.set(true);
+    const auto window = shownWindow(*model);
+    auto* button = dynamic_cast<OperatorModeButtonView*>(window->toolbar()->itemWidget("operatorMode"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), "Operator Mode");
+    EXPECT_EQ(button->toolTip(), "Operator mode is on. Click to exit (Ctrl+Shift+O).");
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(model->settings().operatorMode());
+    EXPECT_EQ(window->toolbar()->itemWidget("operatorMode"), nullptr);
+    // It only ever turns the mode off.
+    OperatorModeButtonView hidden(*model, false);
+    EXPECT_TRUE(hidden.isHidden());
+}
+
+TEST(ShelfInWindow, TheDrawerIsBuiltWhenTheInspectorFirstShowsAndOpenInWindowOpensTheTab) {
+    test::FakeAppState model;
+    std::vector<std::string> opened;
+    const auto window = shownWindow(*model, &opened);
+    EXPECT_EQ(window->drawer(), nullptr);
+    window->shellActions().openTab(ShelfTab::media);
+    ASSERT_TRUE(eventually([&] { return window->drawer() != nullptr; }));
+    ShelfDrawer* drawer = window->drawer();
+    EXPECT_EQ(drawer->panes().size(), 1u);
+    QTest::mouseClick(drawer->tabBar()->button(ShelfTab::recordings), Qt::LeftButton);
+    EXPECT_EQ(window->root().drawerTab(), ShelfTab::recordings);
+    EXPECT_EQ(drawer->tab(), ShelfTab::recordings);
+    QTest::mouseClick(drawer->tabBar()->openInWindowButton(), Qt::LeftButton);
+    EXPECT_EQ(opened.back(), "recordings");
+    EXPECT_EQ(window->drawer(), drawer);
+}
+
+}  // namespace
+}  // namespace velmorant

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include "ViewTestSupport.h"
+#include "app/WindowRegistry.h"
+#include "ui/shelf/ShelfDrawer.h"
+#include "ui/shelf/TabStatus.h"
+
+namespace velmorant {
+namespace {
+
+using Mark = TabStatus::Mark;
+
+TEST(TabStatus, MarksFollowExportsMediaAndTheLiveStreamOnly) {
+    struct Case {
+        ShelfTab tab;
+        TabStatus::Inputs in;
+        Mark mark;
+        std::string value, suffix;
+    } cases[] = {
+        {ShelfTab::clips, {.pendingExports = 0}, TabStatus::None{}, "", ""},
+        {ShelfTab::clips, {.pendingExports = 1}, TabStatus::Count{1}, "1 export in progress", " \u00B7 1 exporting"},
+        {ShelfTab::clips, {.pendingExports = 12}, TabStatus::Count{12}, "12 exports in progress", " \u00B7 12 exporting"},
+        {ShelfTab::clips, {.pendingExports = 4000}, TabStatus::Count{4000}, "4000 exports in progress",
+         " \u00B7 4000 exporting"},
+        {ShelfTab::media, {.mediaPlaying = true}, TabStatus::Dot{Theme::media()}, "Playing", " \u00B7 Playing"},
+        {ShelfTab::media, {.mediaPlaying = false}, TabStatus::None{}, "", ""},
+        {ShelfTab::stream, {.streamLive = true}, TabStatus::Dot{Theme::onAir()}, "Live", " \u00B7 Live"},
+        {ShelfTab::stream, {.streamLive = false}, TabStatus::None{}, "", ""},
+        // Each tab reads only its own condition; two tabs never show a mark.
+        {ShelfTab::media, {.pendingExports = 3, .streamLive = true}, TabStatus::None{}, "", ""},
+        {ShelfTab::recordings, {.pendingExports = 3, .mediaPlaying = true, .streamLive = true}, TabStatus::None{}, "", ""},
+        {ShelfTab::diagnostics, {.pendingExports = 3, .mediaPlaying = true, .streamLive = true}, TabStatus::None{}, "", ""},
+    };
+    for (const Case& c : cases) {
+        const TabStatus status = TabStatus::derive(c.tab, c.in);
+        EXPECT_EQ(status.mark, c.mark) << ShelfTabs::rawValue(c.tab) << " " << c.in.pendingExports;
+        EXPECT_EQ(status.accessibilityValue, c.value);
+        EXPECT_EQ(status.helpSuffix, c.suffix);
+    }
+}
+
+TEST(TabStatus, OnlyALiveMainStreamCounts) {
+    test::FakeAppState model;
+    const StreamState states[] = {StreamState::live(Date{}), StreamState::reconnecting(2), StreamState::failed("gone"),
+                                  StreamState::waiting(9000), StreamState::offline(), StreamState::connecting()};
+    for (const StreamState& state : states) {
+        StreamStatus status;
+        status.state = state;
+        model->stream.set(status);
+        EXPECT_EQ(TabStatus::read(*model).streamLive, state.kind == StreamState::Kind::live) << int(state.kind);
+    }
+}
+
+ClipExportRequest exportNamed(const std::string& name) {
+    ClipExportRequest request;
+    request.id = Uuid::random();
+    request.name = name;
+    return request;
+}
+
+struct DrawerFixture : testing::Test {
+    test::FakeAppState model;
+    std::vector<std::string> opened;
+    std::optional<ShelfTab> selected;
+
+    std::unique_ptr<ShelfDrawer> drawer(ShelfTab tab, bool selectItself = true) {
+        ShelfDrawer::Environment environment;
+        environment.openWindow = [this](std::string_view id) { opened.emplace_back(id); };
+        if (!selectItself) environment.select = [this](ShelfTab chosen) { selected = chosen; };
+        auto made = std::make_unique<ShelfDrawer>(*model, tab, std::move(environment));
+        made->resize(440, 600);
+        made->show();
+        return made;
+    }
+};
+
+TEST_F(DrawerFixture, PanesAreBuiltOnceWhenFirstShownAndKeptHidden) {
+    const int streamBefore = PlaceholderPane::constructions(ShelfTab::stream);
+    const int clipsBefore = PlaceholderPane::constructions(ShelfTab::clips);
+    auto shelf = drawer(ShelfTab::stream);
+    // Only the stream pane exists.
+    EXPECT_EQ(shelf->panes().size(), 1u);
+    ShelfPane* stream = shelf->pane(ShelfTab::stream);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(PlaceholderPane::constructions(ShelfTab::stream), streamBefore + 1);
+    EXPECT_EQ(PlaceholderPane::constructions(ShelfTab::clips), clipsBefore);
+    EXPECT_EQ(shelf->accessibleName(), "Stream inspector");
+
+    QTest::mouseClick(shelf->tabBar()->button(ShelfTab::clips), Qt::LeftButton);
+    EXPECT_EQ(shelf->tab(), ShelfTab::clips);
+    EXPECT_EQ(shelf->accessibleName(), "Clips inspector");
+    EXPECT_EQ(PlaceholderPane::constructions(ShelfTab::clips), clipsBefore + 1);
+    EXPECT_EQ(PlaceholderPane::constructions(ShelfTab::stream), streamBefore + 1);
+    ShelfPane* clips = shelf->pane(ShelfTab::clips);
+    ASSERT_NE(clips, nullptr);
+    // The hidden stream pane: invisible, disabled, inactive and out of the accessibility tree.
+    EXPECT_FALSE(stream->isVisible());
+    EXPECT_FALSE(stream->isEnabled());
+    EXPECT_FALSE(stream->isActive());
+    EXPECT_TRUE(clips->isVisible());
+    EXPECT_TRUE(clips->isEnabled());
+    EXPECT_TRUE(clips->isActive());
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(stream)->state().invisible);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(clips)->state().invisible);
+    // A click where the hidden pane lies reaches the shown one.
+    const QPoint middle = clips->mapTo(shelf.get(), clips->rect().center());
+    QWidget* hit = shelf->childAt(middle);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_TRUE(hit == clips || clips->isAncestorOf(hit));
+
+    shelf->setTab(ShelfTab::stream);
+    EXPECT_EQ(shelf->pane(ShelfTab::stream), stream);
+    EXPECT_EQ(PlaceholderPane::constructions(ShelfTab::stream), streamBefore + 1);
+    EXPECT_TRUE(stream->isVisible());
+    EXPECT_TRUE(stream->isActive());
+    EXPECT_FALSE(clips->isVisible());
+    EXPECT_FALSE(clips->isEnabled());
+}
+
+TEST_F(DrawerFixture, AllFivePanesLiveAtOnceWithExactlyOneActive) {
+    auto shelf = drawer(ShelfTab::media);
+    for (ShelfTab tab : {ShelfTab::diagnostics, ShelfTab::clips, ShelfTab::recordings, ShelfTab::stream, ShelfTab::clips})
+        shelf->setTab(tab);
+    ASSERT_EQ(shelf->panes().size(), 5u);
+    int active = 0;
+    for (ShelfPane* pane : shelf->panes()) active += pane->isActive() ? 1 : 0;
+    EXPECT_EQ(active, 1);
+    EXPECT_TRUE(shelf->pane(ShelfTab::clips)->isActive());
+    EXPECT_EQ(shelf->pane(ShelfTab::stream)->accessibleName(), "Stream setup and status");
+}
+
+TEST_F(DrawerFixture, TheWindowDecidesTheSelectionAndOpenInWindowOpensTheSelectedTab) {
+    auto shelf = drawer(ShelfTab::clips, false);
+    ShelfTabBar* bar = shelf->tabBar();
+    QTest::mouseClick(bar->button(ShelfTab::diagnostics), Qt::LeftButton);
+    EXPECT_EQ(selected, ShelfTab::diagnostics);
+    // Until the window selects, the clips tab stays the selected one, also on the buttons.
+    EXPECT_EQ(shelf->tab(), ShelfTab::clips);
+    EXPECT_TRUE(bar->button(ShelfTab::clips)->isChecked());
+    EXPECT_FALSE(bar->button(ShelfTab::diagnostics)->isChecked());
+    shelf->setTab(ShelfTab::media);
+    EXPECT_TRUE(bar->button(ShelfTab::media)->isChecked());
+    QTest::mouseClick(bar->openInWindowButton(), Qt::LeftButton);
+    EXPECT_EQ(opened, std::vector<std::string>{"media"});
+    EXPECT_EQ(bar->openInWindowButton()->accessibleName(), "Open Media in Window");
+    EXPECT_EQ(bar->openInWindowButton()->toolTip(),
+              "Open in Window. Shows Media in its own window, for example on a second display.");
+    EXPECT_EQ(bar->row()->accessibleName(), "Inspector tabs");
+    EXPECT_EQ(bar->height(), ShelfTabBar::barHeight);
+}
+
+TEST_F(DrawerFixture, TabButtonsFollowTheModel) {
+    auto shelf = drawer(ShelfTab::clips);
+    ShelfTabBar* bar = shelf->tabBar();
+    EXPECT_EQ(bar->button(ShelfTab::clips)->toolTip(), "Clips (Ctrl+Alt+1)");
+    EXPECT_EQ(bar->button(ShelfTab::clips)->accessibleName(), "Clips");
+    model->replayModel.pendingExports.set({exportNamed("a"), exportNamed("b")});
+    EXPECT_EQ(bar->button(ShelfTab::clips)->toolTip(), "Clips (Ctrl+Alt+1) \u00B7 2 exporting");
+    EXPECT_EQ(bar->button(ShelfTab::clips)->accessibleDescription(), "2 exports in progress");
+    EXPECT_TRUE(bar->button(ShelfTab::clips)->badge()->isVisible());
+
+    MediaStatus media;
+    media.player.isPlaying = true;
+    model->media.set(media);
+    EXPECT_EQ(bar->button(ShelfTab::media)->toolTip(), "Media (Ctrl+Alt+2) \u00B7 Playing");
+    media.player.isPlaying = false;
+    model->media.set(media);
+    EXPECT_EQ(bar->button(ShelfTab::media)->toolTip(), "Media (Ctrl+Alt+2)");
+    EXPECT_EQ(bar->button(ShelfTab::media)->accessibleDescription(), "");
+    EXPECT_FALSE(bar->button(ShelfTab::media)->badge()->isVisible());
+
+    StreamStatus live;
+    live.state = StreamState::live(Date{});
+    model->stream.set(live);
+    EXPECT_EQ(bar->button(ShelfTab::stream)->accessibleDescription(), "Live");
+    StreamStatus reconnecting;
+    reconnecting.state = StreamState::reconnecting(1);
+    model->stream.set(reconnecting);
+    EXPECT_FALSE(bar->button(ShelfTab::stream)->badge()->isVisible());
+    for (ShelfTab quiet : {ShelfTab::recordings, ShelfTab::diagnostics})
+        EXPECT_FALSE(bar->button(quiet)->badge()->isVisible());
+}
+
+TEST(TabBadge, TheCountCapsuleIsTheReplayInkInBothAppearancesAndGrowsWithItsNumber) {
+    for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
+        TabBadge badge;
+        badge.setPalette(WindowRegistry::palette(mode).value_or(QPalette()));
+        badge.setMark(TabStatus::Count{1});
+        const QSize one = badge.sizeHint();
+        EXPECT_GE(one.width(), 14);
+        EXPECT_GE(one.height(), 14);
+        const QImage image = test::grabbed(badge);
+        // Inside the capsule's leading end, clear of the white digit.
+        const QPoint probe(2, image.height() / 2);
+        EXPECT_TRUE(test::near(image.pixelColor(probe), QColor(0x00, 0x64, 0x6E), 3))
+            << int(mode) << " " << image.pixelColor(probe).name().toStdString();
+        badge.setMark(TabStatus::Count{4000});
+        EXPECT_GT(badge.sizeHint().width(), one.width());
+        EXPECT_EQ(badge.sizeHint().height(), one.height());
+        badge.setMark(TabStatus::None{});
+        EXPECT_TRUE(badge.isHidden());
+    }
+}
+
+}  // namespace
+}  // namespace velmorant
