@@ -92,6 +92,9 @@ constexpr std::array table{
     Entry{"network", 0xEB2F},                                  // lan
     Entry{"network.slash", 0xE0CE},                            // portable_wifi_off
     Entry{"moon.fill", 0xE51C},                                // dark_mode
+    Entry{"waveform", 0xE1B8},                                 // graphic_eq
+    Entry{"eye", 0xE8F4},                                      // visibility
+    Entry{"tray.and.arrow.down", 0xE168},                      // move_to_inbox
 };
 
 QString familyLoaded() {
@@ -160,7 +163,9 @@ std::vector<std::string_view> namesInUse() {
         // The inputs bar's download tile.
         "play.rectangle.fill",
         // The Program monitor's slates and its outputs chip.
-        "timer", "checkmark.circle", "tv", "tv.slash", "macwindow", "network", "network.slash", "moon.fill"};
+        "timer", "checkmark.circle", "tv", "tv.slash", "macwindow", "network", "network.slash", "moon.fill",
+        // The media browser: the sound placeholder, the Preview badge and the empty pool.
+        "waveform", "eye", "tray.and.arrow.down"};
 }
 
 QFont font(int pixelSize) {
