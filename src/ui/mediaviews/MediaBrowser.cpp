@@ -31,6 +31,11 @@ namespace velmorant {
 
 namespace {
 
+constexpr int gridRightMargin = 5;
+
+/// The width the grid lays out in: the viewport and its margins, as the pane measures it.
+int gridWidth(const QListView& view) { return view.viewport()->width() + 6 + gridRightMargin; }
+
 std::optional<MediaTallyInputs::Cue> previewCueOf(const AppState& state) {
     const auto& cue = state.mediaPreviewCue();
     if (!cue) return std::nullopt;
@@ -286,9 +291,10 @@ void MediaBrowser::applyLayout() {
     view_->setSpacing(0);
     view_->setItemDelegate(delegate());
     // The tiles' outer half-spacing, with the cells' own, makes the grid's 12 points of padding;
-    // the list is padded 4 points above and below.
+    // the list is padded 4 points above and below. The item view wraps a cell that ends exactly
+    // at its right edge, so the right margin gives that point back.
     if (grid)
-        view_->setMargins({6, 6, 6, 6});
+        view_->setMargins({6, 6, gridRightMargin, 6});
     else
         view_->setMargins({0, 4, 0, 4});
     relayout();
@@ -296,8 +302,7 @@ void MediaBrowser::applyLayout() {
 
 void MediaBrowser::relayout() {
     if (inputs_.layout == MediaPoolLayout::grid) {
-        // The width the grid lays out in: the viewport and its margins.
-        const double width = view_->viewport()->width() + 12;
+        const double width = gridWidth(*view_);
         const int columns = MediaBrowserRules::columns(MediaPoolLayout::grid, width);
         const int tile = int(std::floor(MediaBrowserRules::cellWidth(width, columns)));
         if (tile != tileDelegate_->tileWidth() || view_->gridSize() != MediaTileDelegate::cellSize(tile)) {
@@ -312,7 +317,7 @@ void MediaBrowser::relayout() {
 
 int MediaBrowser::columns() const {
     if (inputs_.layout == MediaPoolLayout::list) return 1;
-    return MediaBrowserRules::columns(MediaPoolLayout::grid, view_->viewport()->width() + 12);
+    return MediaBrowserRules::columns(MediaPoolLayout::grid, gridWidth(*view_));
 }
 
 std::optional<Uuid> MediaBrowser::keyTarget() const {

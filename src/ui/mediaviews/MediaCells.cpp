@@ -91,6 +91,14 @@ void paintCornerControls(QPainter& painter, const QRectF& locate, const QRectF& 
 
 QFont MediaCellPainting::caption2(QFont::Weight weight) { return Fonts::text(9, weight); }
 
+QString MediaCellPainting::elidedName(const std::string& name, const QFont& font, double width) {
+    return QFontMetricsF(font).elidedText(QString::fromStdString(name), Qt::ElideMiddle, std::max(0.0, width));
+}
+
+QString MediaCellPainting::elidedDetails(const std::string& details, const QFont& font, double width) {
+    return QFontMetricsF(font).elidedText(QString::fromStdString(details), Qt::ElideRight, std::max(0.0, width));
+}
+
 QSizeF MediaCellPainting::cueBadgeSize(MediaCueTally tally) {
     const QFontMetricsF metrics(caption2(QFont::DemiBold));
     return {labelWidth(MediaCellTexts::word(tally)) + 2 * badgeHorizontal, metrics.height() + 2 * badgeVertical};
@@ -261,14 +269,12 @@ void MediaTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->setFont(Fonts::callout());
     painter->setPen(option.palette.color(QPalette::Text));
     painter->drawText(nameText, Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetricsF(Fonts::callout())
-                          .elidedText(QString::fromStdString(asset.name), Qt::ElideMiddle, nameText.width()));
+                      MediaCellPainting::elidedName(asset.name, Fonts::callout(), nameText.width()));
 
     painter->setFont(small);
     painter->setPen(asset.missing ? Theme::caution() : secondary);
     painter->drawText(layout.subtitle, Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetricsF(small).elidedText(QString::fromStdString(MediaCellTexts::subtitle(asset)),
-                                                      Qt::ElideRight, layout.subtitle.width()));
+                      MediaCellPainting::elidedDetails(MediaCellTexts::subtitle(asset), small, layout.subtitle.width()));
     paintCornerControls(*painter, layout.locate, layout.menu, option.palette, secondary);
     painter->restore();
 }
@@ -342,8 +348,7 @@ void MediaListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     if (asset.isFavorite) extras += 4 + symbolSize;
     for (const auto tally : tallies) extras += 4 + MediaCellPainting::cueBadgeSize(tally).width();
     const QFontMetricsF titleMetrics(Fonts::callout());
-    const QString name = titleMetrics.elidedText(QString::fromStdString(asset.name), Qt::ElideMiddle,
-                                                 std::max(0.0, layout.title.width() - extras));
+    const QString name = MediaCellPainting::elidedName(asset.name, Fonts::callout(), layout.title.width() - extras);
     painter->setFont(Fonts::callout());
     painter->setPen(option.palette.color(QPalette::Text));
     painter->drawText(layout.title, Qt::AlignLeft | Qt::AlignVCenter, name);
@@ -370,9 +375,7 @@ void MediaListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->setFont(Fonts::caption());
     painter->setPen(Theme::secondary(scheme));
     painter->drawText(details, Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetricsF(Fonts::caption())
-                          .elidedText(QString::fromStdString(MediaPoolFormat::details(asset)), Qt::ElideRight,
-                                      std::max(0.0, details.width())));
+                      MediaCellPainting::elidedDetails(MediaPoolFormat::details(asset), Fonts::caption(), details.width()));
     paintCornerControls(*painter, layout.locate, layout.menu, option.palette, Theme::secondary(scheme));
 
     // The divider, inset to the text column.
