@@ -15,12 +15,15 @@
 #include <QVBoxLayout>
 
 #include "MediaLibraryFixture.h"
+#include "app/AppStateKeyboard.h"
 #include "app/MediaPanels.h"
+#include "control/qt/DeckKeyFilter.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/TranslucentSurface.h"
 #include "ui/mediaviews/MediaBrowser.h"
 #include "ui/mediaviews/MediaGridKeys.h"
 #include "ui/mediaviews/MediaPoolModel.h"
+#include "ui/mediaviews/MediaTake.h"
 #include "ui/mediaviews/MediaWorkspaceState.h"
 
 namespace velmorant {
@@ -74,11 +77,11 @@ protected:
     }
 
     MediaBrowser& make(std::vector<MediaAsset> assets, MediaPoolLayout layout = MediaPoolLayout::grid,
-                       bool snapshot = false, QSize size = QSize(700, 500)) {
+                       bool snapshot = false, QSize size = QSize(700, 500), MediaGridKeys* record = nullptr) {
         host = std::make_unique<KeyHost>();
         auto* layoutBox = new QVBoxLayout(host.get());
         layoutBox->setContentsMargins(0, 0, 0, 0);
-        browser = new MediaBrowser(*pane, snapshot, cache, keys, host.get());
+        browser = new MediaBrowser(*pane, snapshot, cache, record ? *record : keys, host.get());
         layoutBox->addWidget(browser);
         browser->runMenu = [this](QMenu& menu, QPoint) {
             menus.clear();
@@ -401,6 +404,46 @@ TEST_F(MediaBrowserTest, TheRecordFollowsTheBrowserThatHasFocusAcrossWindows) {
     EXPECT_FALSE(keys.focused());
     EXPECT_FALSE(second->view()->hasFocus());
     delete second;
+}
+
+TEST_F(MediaBrowserTest, TheDeckKeyFilterLeavesSpaceAndTheArrowsToTheGridAsTheRecordSays) {
+    const auto assets = playables(3);
+    MediaGridKeys& shared = MediaGridKeys::shared();
+    make(assets, MediaPoolLayout::list, false, QSize(500, 400), &shared);
+    DeckKeyFilter::Hooks hooks;
+    hooks.isMediaGrid = &MediaGridKeys::isFocusedGrid;
+    hooks.mediaGridSpaceCues = [this] { return MediaGridKeys::focusedGridSpaceCues(mediaTallyInputs(*state).previewCue); };
+    DeckKeyFilter filter(makeDeckKeyboard(*state), host.get(), hooks);
+    filter.install();
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    browser->view()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser->view()->hasFocus(); }));
+    ASSERT_TRUE(MediaGridKeys::hasFocus(host.get()));
+
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    EXPECT_EQ(pane->selectedAssets(), ids(assets, {1})) << "the arrows walk the grid";
+    EXPECT_EQ(cueCalls(), 2);
+
+    // Preview holds the target from the pool: Space is the transport's, once.
+    key(Qt::Key_Space);
+    EXPECT_EQ(toggleCalls(), 1);
+    EXPECT_EQ(cueCalls(), 2);
+    // Another target: Space cues it in the grid.
+    pane->setAnchorID(assets[2].id);
+    key(Qt::Key_Space);
+    EXPECT_EQ(cueCalls(), 3);
+    EXPECT_EQ(state->mediaPreviewCue()->assetID, assets[2].id);
+    EXPECT_EQ(toggleCalls(), 1);
+
+    // Without the record the deck takes the arrows, though the view keeps Qt's focus.
+    shared.setFocused(false);
+    key(Qt::Key_Down);
+    EXPECT_EQ(pane->selectedAssets(), ids(assets, {1}));
+    EXPECT_EQ(cueCalls(), 3);
+    host.reset();
+    EXPECT_FALSE(shared.focused());
 }
 
 TEST_F(MediaBrowserTest, PaintsSelectionOnAirBadgeMissingBadgeAndTheRowsWell) {

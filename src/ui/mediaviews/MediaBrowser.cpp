@@ -239,10 +239,7 @@ MediaBrowser::MediaBrowser(MediaWorkspaceState& pane, bool snapshot, ThumbnailIm
         if (view_->hasFocus()) view_->clearFocus();
     });
     auto tallies = [this] { model_->setTallyInputs(mediaTallyInputs(state_)); };
-    watches_.add(state_.mediaPreviewCue.connect([this, tallies](const auto&) {
-        tallies();
-        if (focused_) publish();
-    }));
+    watches_.add(state_.mediaPreviewCue.connect([tallies](const auto&) { tallies(); }));
     watches_.add(state_.program.connect([tallies](const auto&) { tallies(); }));
     watches_.add(state_.media.connect([tallies](const auto&) { tallies(); }));
     watches_.add(state_.stream.connect([tallies](const auto&) { tallies(); }));

@@ -1,5 +1,7 @@
 #include "ui/mediaviews/MediaGridKeys.h"
 
+#include <QApplication>
+
 namespace velmorant {
 
 MediaGridKeys& MediaGridKeys::shared() {
@@ -38,6 +40,11 @@ void MediaGridKeys::mousePressedIn(QWidget* window, QPoint point) {
 
 bool MediaGridKeys::isFocusedGrid(const QWidget* focusWidget) {
     return focusWidget && focusWidget->inherits("velmorant::MediaBrowserView") && hasFocus(focusWidget->window());
+}
+
+bool MediaGridKeys::focusedGridSpaceCues(const std::optional<MediaTallyInputs::Cue>& previewCue) {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && spaceCues(focus->window(), previewCue);
 }
 
 }  // namespace velmorant

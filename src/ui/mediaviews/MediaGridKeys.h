@@ -54,8 +54,10 @@ public:
     }
     static void resign(QWidget* window) { shared().resignIn(window); }
 
-    /// For the deck's keyboard filter: `focusWidget` is a media grid that holds the record.
+    /// For the deck's keyboard filter: `focusWidget` is a media grid that holds the record, and
+    /// whether Space in the window of the application's focus widget cues.
     static bool isFocusedGrid(const QWidget* focusWidget);
+    static bool focusedGridSpaceCues(const std::optional<MediaTallyInputs::Cue>& previewCue);
 
 Q_SIGNALS:
     void focusedChanged(bool focused);
