@@ -67,8 +67,9 @@ struct Bench {
 };
 
 Bench& bench() {
-    static Bench instance;
-    return instance;
+    // Never destroyed: the application object must outlive every static of Qt's.
+    static Bench* const instance = new Bench;
+    return *instance;
 }
 
 /// Scrolls `scrollBar` one `step` on, back to the top at the end.

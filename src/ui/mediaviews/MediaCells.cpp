@@ -175,6 +175,41 @@ void MediaCellPainting::paintThumbnail(QPainter& painter, const QRectF& well, co
     painter.restore();
 }
 
+void MediaCellPainting::WellCache::paint(QPainter& painter, const QRectF& well, double radius, const QImage& picture,
+                                         std::string_view placeholder, double symbolSize) {
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QSize pixels = (well.size() * ratio).toSize();
+    if (pixels.isEmpty()) return;
+    const QString key = QStringLiteral("%1/%2/%3x%4@%5/%6")
+                            .arg(picture.isNull() ? 0 : picture.cacheKey())
+                            .arg(qtext(placeholder))
+                            .arg(pixels.width())
+                            .arg(pixels.height())
+                            .arg(ratio)
+                            .arg(radius);
+    const QImage* made = wells_.object(key);
+    if (!made) {
+        auto* image = new QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        image->setDevicePixelRatio(ratio);
+        image->fill(Qt::transparent);
+        {
+            QPainter inner(image);
+            inner.setRenderHint(QPainter::Antialiasing);
+            const QRectF area(QPointF(), well.size());
+            inner.setClipPath(rounded(area, radius));
+            inner.fillRect(area, Theme::well());
+            paintThumbnail(inner, area, picture, placeholder, symbolSize);
+        }
+        const qsizetype cost = std::max<qsizetype>(1, image->sizeInBytes() / 1024);
+        made = image;
+        if (!wells_.insert(key, image, cost)) {
+            painter.drawImage(well.topLeft(), *made);  // larger than the whole cache: drawn once
+            return;
+        }
+    }
+    painter.drawImage(well.topLeft(), *made);
+}
+
 // ---- the grid's tile
 
 MediaTileDelegate::Layout MediaTileDelegate::layout(const QRectF& cell, const MediaAsset& asset) {
@@ -222,12 +257,9 @@ void MediaTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
     // The well, in its dark colours.
     painter->save();
-    painter->setClipPath(rounded(layout.well, 8));
-    painter->fillRect(layout.well, Theme::well());
-    MediaCellPainting::paintThumbnail(*painter, layout.well, model->thumbnail(row),
-                                      MediaCellTexts::placeholderSymbol(asset.kind == MediaKind::image,
-                                                                        asset.kind == MediaKind::audio),
-                                      std::min(28.0, layout.well.height() / 2));
+    wells_.paint(*painter, layout.well, 8, model->thumbnail(row),
+                 MediaCellTexts::placeholderSymbol(asset.kind == MediaKind::image, asset.kind == MediaKind::audio),
+                 std::min(28.0, layout.well.height() / 2));
     const QFont chipFont = MediaCellPainting::caption2();
     const QString chipText = QString::fromStdString(MediaCellTexts::durationChip(asset));
     const QFontMetricsF chipMetrics(chipFont);
@@ -331,14 +363,8 @@ void MediaListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->setRenderHint(QPainter::Antialiasing);
     if (model->isSelected(row)) painter->fillRect(layout.row, withOpacity(option.palette.color(QPalette::Highlight), 0.15));
 
-    painter->save();
-    painter->setClipPath(rounded(layout.well, 4));
-    painter->fillRect(layout.well, Theme::well());
-    MediaCellPainting::paintThumbnail(*painter, layout.well, model->thumbnail(row),
-                                      MediaCellTexts::placeholderSymbol(asset.kind == MediaKind::image,
-                                                                        asset.kind == MediaKind::audio),
-                                      16);
-    painter->restore();
+    wells_.paint(*painter, layout.well, 4, model->thumbnail(row),
+                 MediaCellTexts::placeholderSymbol(asset.kind == MediaKind::image, asset.kind == MediaKind::audio), 16);
 
     // Title line: the name cut in the middle, then the star and the badges after it.
     const QFont small = MediaCellPainting::caption2();

@@ -6,6 +6,7 @@
 // menu) without taking the press as a click on the cell.
 #include <string_view>
 
+#include <QCache>
 #include <QImage>
 #include <QRectF>
 #include <QStyledItemDelegate>
@@ -35,6 +36,20 @@ QRectF paintMissingBadge(QPainter& painter, QPointF at, bool onImage);
 /// `symbolSize` points in the dark well's secondary colour.
 void paintThumbnail(QPainter& painter, const QRectF& well, const QImage& picture, std::string_view placeholder,
                     double symbolSize);
+
+/// Finished wells (the backdrop, the scaled picture or placeholder, the rounded corners) by
+/// picture and size, so that a scrolled cell draws its well as one unscaled image.
+class WellCache {
+public:
+    /// Draws the well at `well`, made once per picture, size and pixel ratio.
+    void paint(QPainter& painter, const QRectF& well, double radius, const QImage& picture,
+               std::string_view placeholder, double symbolSize);
+
+private:
+    /// In KiB: a pool of a thousand assets keeps all its wells at one pixel per point, so a
+    /// scroll through it draws cached wells only.
+    QCache<QString, QImage> wells_{64 * 1024};
+};
 
 }  // namespace MediaCellPainting
 
@@ -70,6 +85,7 @@ public:
 
 private:
     int tileWidth_ = 150;
+    mutable MediaCellPainting::WellCache wells_;
 };
 
 /// A list row: the 64 × 36 well, name and details, then Locate… and the menu at the trailing
@@ -87,6 +103,9 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     MediaCellHit hit(const QRectF& cell, const MediaAsset& asset, QPointF point) const override;
     QRectF menuRect(const QRectF& cell) const override;
+
+private:
+    mutable MediaCellPainting::WellCache wells_;
 };
 
 }  // namespace velmorant
