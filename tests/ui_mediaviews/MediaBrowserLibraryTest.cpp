@@ -31,12 +31,8 @@ TEST_F(MediaBrowserLibraryTest, ImportedMediaShowsPlaceholdersThenThumbnails) {
         test::commandOutput("ffmpeg -v error -nostdin -y " + arguments + " '" + (folder / name).string() + "' 2>&1");
         ASSERT_TRUE(std::filesystem::exists(folder / name));
     }
-    std::optional<MediaImportReport> report;
-    state->importMedia({folder}, std::nullopt, std::nullopt, false, [&](MediaImportReport r) { report = r; });
-    ASSERT_TRUE(test::waitFor([&] {
-        settle();
-        return report.has_value();
-    }, 60'000));
+    const auto report = importFolder(folder);
+    ASSERT_TRUE(report);
     ASSERT_EQ(report->added.size(), 2u) << report->summary;
 
     MediaWorkspaceState pane(*state, false);

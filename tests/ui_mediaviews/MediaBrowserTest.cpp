@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -343,6 +344,13 @@ TEST_F(MediaBrowserTest, EmptyStateSnapshotAndColumns) {
     setAssets({}, MediaPoolLayout::list, false);
     EXPECT_TRUE(browser->showsEmptyPage());
     EXPECT_FALSE(browser->addButton()->isVisibleTo(browser));
+    MediaBrowser::Inputs named = browser->inputs();
+    named.emptyTitle = "No Media in <b>A&B</b>";
+    browser->setInputs(named);
+    bool shownPlain = false;
+    for (const QLabel* label : browser->emptyPage()->findChildren<QLabel*>())
+        if (label->text() == "No Media in <b>A&B</b>") shownPlain = label->textFormat() == Qt::PlainText;
+    EXPECT_TRUE(shownPlain) << "a folder's name is shown as it is written";
 
     const auto assets = playables(20);
     host.reset();
