@@ -17,6 +17,7 @@
 #include "app/AppState.h"
 #include "media/MediaLibrary.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/ShortcutText.h"
 #include "ui/kit/FileManager.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/mediaviews/MediaGridKeys.h"
@@ -197,7 +198,8 @@ MediaBrowser::MediaBrowser(MediaWorkspaceState& pane, bool snapshot, ThumbnailIm
     emptyDetail_->setWordWrap(true);
     emptyDetail_->setAlignment(Qt::AlignCenter);
     addButton_ = new QPushButton("Add Media\u2026", empty_);
-    addButton_->setToolTip(plainToolTip("Add Media (Shift+Ctrl+I). Adds videos, images or whole folders."));
+    addButton_->setToolTip(plainToolTip(QString::fromStdString(
+        "Add Media (" + shortcutText("Ctrl+Shift+I") + "). Adds videos, images or whole folders.")));
     connect(addButton_, &QPushButton::clicked, this, [this] {
         if (inputs_.onAddMedia) inputs_.onAddMedia();
     });
