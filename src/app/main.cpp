@@ -41,6 +41,8 @@
 #include "app/AppStateKeyboard.h"
 #include "control/DeckSpeech.h"
 #include "control/qt/DeckKeyFilter.h"
+#include "ui/mediaviews/MediaGridKeys.h"
+#include "ui/mediaviews/MediaTake.h"
 #include "control/qt/SpeechAnnouncementSink.h"
 #include "ui/deck/DeckSurface.h"
 #include "ui/frame/MainWindow.h"
@@ -231,6 +233,10 @@ int main(int argc, char** argv) {
         keys.isSnapshotActive = [snapshot = mode.snapshotRun] { return snapshot; };
         keys.closeDrawer = [deck] { return deck->root().closeDrawer(); };
         keys.toggleKeyHelp = [deck] { deck->root().toggleKeyHelp(); };
+        keys.isMediaGrid = &MediaGridKeys::isFocusedGrid;
+        keys.mediaGridSpaceCues = [model = &state] {
+            return MediaGridKeys::focusedGridSpaceCues(mediaTallyInputs(*model).previewCue);
+        };
         (new DeckKeyFilter(makeDeckKeyboard(state), deck, std::move(keys), deck))->install();
         // The deck speaks what changed on Program while this window is open.
         auto announcements = std::make_shared<DeckAnnouncements>(state, QtMainScheduler::shared());

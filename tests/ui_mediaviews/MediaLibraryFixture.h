@@ -52,6 +52,16 @@ protected:
         media.player.assetName = asset.name;
         state->media.set(media);
     }
+    /// Imports a folder through the model and waits for its report (none when none came).
+    std::optional<MediaImportReport> importFolder(const std::filesystem::path& folder) {
+        std::optional<MediaImportReport> report;
+        state->importMedia({folder}, std::nullopt, std::nullopt, false, [&](MediaImportReport r) { report = r; });
+        test::waitFor([&] {
+            settle();
+            return report.has_value();
+        }, 60'000);
+        return report;
+    }
     std::vector<std::string> alertTitles() {
         std::vector<std::string> titles;
         for (const auto& alert : state->alertsModel.alerts()) titles.push_back(alert.title);

@@ -45,12 +45,8 @@ TEST_F(MediaPaneEndToEndTest, FindsWordsRemovesCuesAndTakesRealMedia) {
     make("-f lavfi -i color=c=blue:s=64x36 -frames:v 1", folder / "Logo.png");
     make("-f lavfi -i sine=f=220:d=3", folder / "Sting.wav");
 
-    std::optional<MediaImportReport> report;
-    state->importMedia({folder}, std::nullopt, std::nullopt, false, [&](MediaImportReport r) { report = r; });
-    ASSERT_TRUE(test::waitFor([&] {
-        settle();
-        return report.has_value();
-    }, 60'000));
+    const auto report = importFolder(folder);
+    ASSERT_TRUE(report);
     ASSERT_EQ(report->added.size(), 4u) << report->summary;
 
     MediaWorkspaceState pane(*state, false);

@@ -109,6 +109,9 @@ constexpr std::array table{
     Entry{"display.trianglebadge.exclamationmark", 0xE99D},    // desktop_access_disabled
     Entry{"books.vertical", 0xE02F},                           // library_books
     Entry{"rectangle.dashed", 0xE3C2},                         // crop_free
+    Entry{"waveform", 0xE1B8},                                 // graphic_eq
+    Entry{"eye", 0xE8F4},                                      // visibility
+    Entry{"tray.and.arrow.down", 0xE168},                      // move_to_inbox
 };
 
 QString familyLoaded() {
@@ -184,7 +187,9 @@ std::vector<std::string_view> namesInUse() {
         // The toolbar's project menu, input button, output toggle, library menu and operator-mode
         // button.
         "doc.text", "video.slash.fill", "arrow.triangle.2.circlepath", "display",
-        "display.trianglebadge.exclamationmark", "books.vertical", "rectangle.dashed"};
+        "display.trianglebadge.exclamationmark", "books.vertical", "rectangle.dashed",
+        // The media browser: the sound placeholder, the Preview badge and the empty pool.
+        "waveform", "eye", "tray.and.arrow.down"};
 }
 
 QFont font(int pixelSize) {

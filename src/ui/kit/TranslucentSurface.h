@@ -15,10 +15,13 @@
 #include <optional>
 
 #include <QColor>
+#include <QMarginsF>
 #include <QWidget>
 
 #include "base/Connection.h"
 #include "ui/kit/AccessibilitySettings.h"
+
+class QPainter;
 
 namespace velmorant {
 
@@ -101,9 +104,19 @@ private:
     std::optional<QColor> tint_;
 };
 
+/// Paints `look` in `shape` over `bounds` (what a surface paints behind its content).
+void paintSurface(QPainter& painter, const QRectF& bounds, SurfaceShape shape, const SurfaceLook& look);
+
+/// The chip's padding around its content: 6 points left and right and 2 top and bottom when
+/// compact, 8 and 4 otherwise.
+QMarginsF hudChipPadding(bool compact);
+
 /// `content` as a HUD chip: padded by 6 points left and right and 2 top and bottom when
 /// compact, 8 and 4 otherwise, on a capsule `HUDSurface` with the tint.
 HUDSurface* hudChip(QWidget* content, bool compact, std::optional<QColor> tint = std::nullopt,
                     QWidget* parent = nullptr);
+/// The same chip painted around `content` (a text's rect) where there is no widget, as in a list
+/// cell; the content is then drawn over it by the caller, in light ink. Returns the chip's rect.
+QRectF paintHudChip(QPainter& painter, const QRectF& content, bool compact, std::optional<QColor> tint = std::nullopt);
 
 }  // namespace velmorant

@@ -20,10 +20,6 @@ namespace velmorant {
 
 namespace {
 
-// A tool tip shown exactly as written: escaped and marked as rich text, so that Qt neither reads
-// markup in a name nor shows the escapes.
-QString plainToolTip(const QString& text) { return "<qt>" + text.toHtmlEscaped() + "</qt>"; }
-
 QIcon symbolIcon(std::string_view name, const QColor& color) { return QIcon(SymbolIcon::pixmap(name, 32, color)); }
 
 std::string_view playlistSymbol(PlaylistKind kind) {
@@ -43,6 +39,8 @@ QAction* addSymbolAction(QMenu& menu, const QString& text, std::string_view symb
 }
 
 }  // namespace
+
+QString plainToolTip(const QString& text) { return "<qt>" + text.toHtmlEscaped() + "</qt>"; }
 
 bool mediaSnapshotActive() {
     static const bool active = RunMode::current().snapshotRun;

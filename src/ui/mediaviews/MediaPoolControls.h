@@ -27,6 +27,10 @@ class AppState;
 /// While the interface snapshot harness runs ("--snapshot"): no focus, drops or working menus.
 bool mediaSnapshotActive();
 
+/// A tool tip shown exactly as written: escaped and marked as rich text, so that Qt neither reads
+/// markup in a name nor shows the escapes.
+QString plainToolTip(const QString& text);
+
 /// `&` doubled, so that a name shows as it is in an action or button text (no mnemonic).
 QString menuText(const std::string& name);
 
