@@ -92,6 +92,10 @@ constexpr std::array table{
     Entry{"network", 0xEB2F},                                  // lan
     Entry{"network.slash", 0xE0CE},                            // portable_wifi_off
     Entry{"moon.fill", 0xE51C},                                // dark_mode
+    Entry{"eye", 0xE8F4},                                      // visibility
+    Entry{"eye.fill", 0xE417},                                 // remove_red_eye
+    Entry{"bookmark", 0xE867},                                 // bookmark_border
+    Entry{"square.and.arrow.down", 0xE2C4},                    // file_download
 };
 
 QString familyLoaded() {
@@ -160,7 +164,10 @@ std::vector<std::string_view> namesInUse() {
         // The inputs bar's download tile.
         "play.rectangle.fill",
         // The Program monitor's slates and its outputs chip.
-        "timer", "checkmark.circle", "tv", "tv.slash", "macwindow", "network", "network.slash", "moon.fill"};
+        "timer", "checkmark.circle", "tv", "tv.slash", "macwindow", "network", "network.slash", "moon.fill",
+        // The command strip's edit and clip points and its marker button (with "scissors" and
+        // "xmark").
+        "eye", "eye.fill", "bookmark", "square.and.arrow.down"};
 }
 
 QFont font(int pixelSize) {
