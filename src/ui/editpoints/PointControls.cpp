@@ -113,6 +113,11 @@ void hideFromAccessibility(QWidget* widget) {
 
 ControlAccessibility::ControlAccessibility(QWidget* control) : QObject(control), control_(control) {
     installFactoryOnce();
+    // An interface made before this record (a name set first) would not read it: drop it, so
+    // the next query makes one through the factory.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(control);
+        made && !dynamic_cast<DescribedControlAccessible*>(made))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
 ControlAccessibility* ControlAccessibility::find(const QObject* control) {
