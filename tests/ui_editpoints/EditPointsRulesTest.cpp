@@ -35,7 +35,6 @@ TEST(EditPointsRules, selectionLengthsUseTheirOwnRatesAndEnds) {
     // Out − In (Out not included) at the engine's rate.
     for (const EditCase& c : {EditCase{310, pal, 12.4}, EditCase{1625, pal, 65.0}, EditCase{60, ntsc, 1.001},
                               EditCase{30, ntsc30, 1.001}, EditCase{std::nullopt, pal, std::nullopt},
-                              // A rate with a zero field counts as the default 30 fps, never a division by 0.
                               EditCase{30, FrameRate::fromFps(30), 1.0}}) {
         const auto seconds = R::editSeconds(c.frames, c.rate);
         ASSERT_EQ(seconds.has_value(), c.seconds.has_value());
@@ -44,11 +43,12 @@ TEST(EditPointsRules, selectionLengthsUseTheirOwnRatesAndEnds) {
     FrameRate zeroTimescale, zeroDuration;
     zeroTimescale.timescale = 0;
     zeroDuration.duration = 0;
+    // A rate with a zero field counts as 1 fps, never a division by zero.
     for (const FrameRate& broken : {zeroTimescale, zeroDuration}) {
         ASSERT_TRUE(R::editSeconds(30, broken));
-        EXPECT_DOUBLE_EQ(*R::editSeconds(30, broken), 1.0);
+        EXPECT_DOUBLE_EQ(*R::editSeconds(30, broken), 30.0);
         ASSERT_TRUE(R::clipSeconds(0, 29, broken));
-        EXPECT_DOUBLE_EQ(*R::clipSeconds(0, 29, broken), 1.0);
+        EXPECT_DOUBLE_EQ(*R::clipSeconds(0, 29, broken), 30.0);
     }
 
     struct ClipCase {

@@ -39,8 +39,6 @@ std::string spokenLength(const std::string& lead, double seconds, const char* ta
 
 }  // namespace
 
-FrameRate usableRate(const FrameRate& rate) { return rate.isValid() ? rate : FrameRate{}; }
-
 std::string pointHelp(const std::string& title, const std::string& key) { return "Set " + title + " (" + key + ")"; }
 
 std::string pointValue(bool isSet) { return isSet ? "Set" : "Not set"; }
@@ -49,7 +47,7 @@ std::string pointHint(const std::string& title) { return "Sets the " + title + "
 
 std::optional<double> editSeconds(std::optional<int64_t> durationFrames, const FrameRate& engineRate) {
     if (!durationFrames) return std::nullopt;
-    const FrameRate rate = usableRate(engineRate);
+    const FrameRate rate = ReplayRules::usableRate(engineRate);
     return length(double(*durationFrames) * double(rate.duration) / double(rate.timescale));
 }
 
@@ -103,7 +101,7 @@ bool inBehindProgram(std::optional<int64_t> editIn, std::optional<int64_t> progr
 
 std::optional<double> clipSeconds(std::optional<int64_t> in, std::optional<int64_t> out, const FrameRate& footageRate) {
     if (!in || !out || *out < *in) return std::nullopt;
-    const FrameRate rate = usableRate(footageRate);
+    const FrameRate rate = ReplayRules::usableRate(footageRate);
     // In double: the difference of two far-apart frame numbers must not overflow.
     return length((double(*out) - double(*in) + 1) * double(rate.duration) / double(rate.timescale));
 }

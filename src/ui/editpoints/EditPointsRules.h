@@ -16,9 +16,6 @@
 
 namespace velmorant::EditPointsRules {
 
-/// A rate with a field below 1 counts as the default rate, as `FrameRate` itself falls back.
-FrameRate usableRate(const FrameRate& rate);
-
 // ---- The point buttons (edit and clip).
 
 /// "Set In (I)".
@@ -31,6 +28,8 @@ std::string pointHint(const std::string& title);
 // ---- The edit points group.
 
 /// `durationFrames` (Out − In, none without a valid selection) in seconds at the engine's rate.
+/// A rate with a field below 1 counts as 1 fps here and in `clipSeconds`, as the clip rolls
+/// count it: never a division by zero.
 std::optional<double> editSeconds(std::optional<int64_t> durationFrames, const FrameRate& engineRate);
 
 std::string previewHelp(std::optional<double> seconds);
