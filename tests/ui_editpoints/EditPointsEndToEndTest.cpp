@@ -18,18 +18,6 @@ const FrameRate fps2997{1001, 30000};
 
 class EditPointsEndToEndTest : public test::ReplayFixture {
 protected:
-    void step() {
-        coordinator->publishStatus();
-        if (ProgramDelayEngine* delay = coordinator->delayEngine()) delay->queue().sync([delay] { delay->tick(); });
-    }
-    bool stepUntil(const std::function<bool()>& done) {
-        return drainUntil(
-            [&] {
-                step();
-                return done();
-            },
-            60);
-    }
     std::vector<HalfOpenFrameRange> removedRanges() {
         settle();
         ProgramTimeline* edits = coordinator->programTimeline();
@@ -38,30 +26,19 @@ protected:
 };
 
 TEST_F(EditPointsEndToEndTest, RemoveCutsTheSelectionAheadOfProgramAndSaveClipAsksForTheClip) {
-    AppSettings& settings = state->settings();
-    const auto pattern = state->mockProvider->patternDevice();
-    settings.selectedDeviceID.set(pattern->info().id);
-    settings.monitorInputsWhenIdle.set(false);
     // A delay far longer than the test runs: nothing selected airs meanwhile.
-    settings.programDelayEnabled.set(true);
-    settings.programDelaySeconds.set(60);
-    settings.minimumSafetySeconds.set(1);
-    CaptureConfiguration configuration = settings.captureConfiguration();
-    // A small picture keeps the pattern in real time on a busy machine.
-    configuration.format.width = 640;
-    configuration.format.height = 360;
-    configuration.format.scanMode = ScanMode::progressive;
-    configuration.format.frameRate = fps2997;
-    settings.captureConfiguration.set(configuration);
-    state->syncEngineInputFromSettings();
+    state->settings().programDelayEnabled.set(true);
+    state->settings().programDelaySeconds.set(60);
+    state->settings().minimumSafetySeconds.set(1);
+    const CaptureConfiguration configuration = selectPatternInput(fps2997);
     build();
     state->services.forceSet(coordinator);
     executor.drain();
 
     EditPointsGroup group(*state, StripStep::full);
     group.show();
-    coordinator->startCapture(pattern->info().id, configuration);
-    ASSERT_TRUE(stepUntil([&] { return state->clocks.liveFrame().value_or(0) >= 60 && state->engine().seriesID; }));
+    coordinator->startCapture(state->settings().selectedDeviceID().value(), configuration);
+    ASSERT_TRUE(stepStatusAndDelayUntil([&] { return state->clocks.liveFrame().value_or(0) >= 60 && state->engine().seriesID; }));
     ASSERT_TRUE(state->engine().frameRate == fps2997);
 
     // One second (30 frames at 29.97) ahead of whatever Program shows.
