@@ -106,6 +106,9 @@ void ClipPointsGroup::refresh() {
     const auto in = replay.inPoint(), out = replay.outPoint();
     const std::optional<double> seconds = R::clipSeconds(in, out, state_.footage().frameRate);
     const auto exports = int64_t(replay.pendingExports().size());
+    Shown shown{seconds, in, out, exports, state_.hasRecording(), step_};
+    if (shown_ == shown) return;
+    shown_ = shown;
 
     in_->setIsSet(in.has_value());
     out_->setIsSet(out.has_value());

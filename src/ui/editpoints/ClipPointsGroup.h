@@ -44,6 +44,17 @@ public:
 private:
     void refresh();
 
+    /// What the controls show, from the model values they read.
+    struct Shown {
+        std::optional<double> seconds;
+        std::optional<int64_t> in, out;
+        int64_t exports;
+        bool hasRecording;
+        StripStep step;
+        bool operator==(const Shown&) const = default;
+    };
+    std::optional<Shown> shown_;
+
     AppState& state_;
     StripStep step_;
     PointButton* in_;

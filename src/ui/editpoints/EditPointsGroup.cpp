@@ -244,11 +244,19 @@ void EditPointsGroup::refresh() {
     namespace R = EditPointsRules;
     const auto& edits = state_.delayEditsModel;
     const std::optional<double> seconds = R::editSeconds(state_.editDurationFrames(), state_.engine().frameRate);
+    const bool previewing = edits.isPreviewingCut();
+    // The engine's status changes with every tick; only what the group shows counts.
+    Shown shown{seconds, edits.editIn().has_value(), edits.editOut().has_value(), previewing, step_,
+                state_.removeBypassNote(), colorSchemeOf(this)};
+    if (shown_ == shown) {
+        refreshBadges();
+        return;
+    }
+    shown_ = std::move(shown);
 
     in_->setIsSet(edits.editIn().has_value());
     out_->setIsSet(edits.editOut().has_value());
 
-    const bool previewing = edits.isPreviewingCut();
     setSymbolLabel(preview_, "Preview Cut", R::previewSymbol(previewing), R::previewIconOnly(step_),
                    previewing ? std::optional<QColor>(RoleInk{Theme::Role::caution}.resolve(this)) : std::nullopt);
     preview_->setEnabled(seconds.has_value());

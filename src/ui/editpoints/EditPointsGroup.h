@@ -6,6 +6,7 @@
 // its operations; the strip hands it the fold step and owns whether the history is shown.
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <QMenu>
@@ -16,6 +17,7 @@
 #include "base/Connection.h"
 #include "ui/editpoints/PointControls.h"
 #include "ui/editpoints/StripStep.h"
+#include "ui/kit/AccessibilitySettings.h"
 
 namespace velmorant {
 
@@ -119,6 +121,17 @@ private:
     void refreshBadges();
     void openMenu(QPoint global);
     void placeCatcher();
+
+    /// What the controls show, from the model values they read.
+    struct Shown {
+        std::optional<double> seconds;
+        bool inSet, outSet, previewing;
+        StripStep step;
+        std::optional<std::string> bypassNote;
+        ColorScheme scheme;
+        bool operator==(const Shown&) const = default;
+    };
+    std::optional<Shown> shown_;
 
     AppState& state_;
     StripStep step_;

@@ -245,6 +245,16 @@ void CornerBadge::place() {
     raise();
 }
 
+void CornerBadge::present(bool shown) {
+    if (!shown) {
+        hide();
+        return;
+    }
+    place();
+    show();
+    update();
+}
+
 bool CornerBadge::eventFilter(QObject* watched, QEvent* event) {
     if (watched == anchor_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) place();
     return false;
@@ -267,15 +277,11 @@ AirDeadlineBadgeView::AirDeadlineBadgeView(QWidget* anchor, QWidget* parent) : C
 void AirDeadlineBadgeView::setDeadline(std::optional<EditPointsRules::AirDeadline> deadline) {
     if (deadline == deadline_) return;
     deadline_ = std::move(deadline);
-    if (!deadline_) {
-        hide();
-        return;
+    if (deadline_) {
+        setToolTip(QString::fromStdString(deadline_->help));
+        setAccessibleName(QString::fromStdString(deadline_->accessibilityLabel));
     }
-    setToolTip(QString::fromStdString(deadline_->help));
-    setAccessibleName(QString::fromStdString(deadline_->accessibilityLabel));
-    place();
-    show();
-    update();
+    present(deadline_.has_value());
 }
 
 QSize AirDeadlineBadgeView::sizeHint() const {
@@ -311,9 +317,7 @@ InBehindProgramBadgeView::InBehindProgramBadgeView(QWidget* anchor, QWidget* par
 }
 
 void InBehindProgramBadgeView::setShown(bool shown) {
-    if (shown == isVisibleTo(parentWidget())) return;
-    if (shown) place();
-    setVisible(shown);
+    if (shown != isVisibleTo(parentWidget())) present(shown);
 }
 
 QSize InBehindProgramBadgeView::sizeHint() const {
@@ -337,13 +341,7 @@ ExportsBadgeView::ExportsBadgeView(QWidget* anchor, QWidget* parent) : CornerBad
 void ExportsBadgeView::setText(std::optional<std::string> text) {
     if (text == text_) return;
     text_ = std::move(text);
-    if (!text_) {
-        hide();
-        return;
-    }
-    place();
-    show();
-    update();
+    present(text_.has_value());
 }
 
 QSize ExportsBadgeView::sizeHint() const {

@@ -99,6 +99,8 @@ public:
     int paintCount() const { return paintCount_; }
 
 protected:
+    /// Hides the badge, or places it and draws what it now shows.
+    void present(bool shown);
     void paintEvent(QPaintEvent* event) final;
     virtual void paintBadge(QPainter& painter) = 0;
     bool eventFilter(QObject* watched, QEvent* event) override;
