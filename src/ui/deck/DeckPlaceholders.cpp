@@ -44,7 +44,10 @@ void BracketBand::paintEvent(QPaintEvent*) {
 
 // ---- CommandStrip
 
-CommandStrip::CommandStrip(AppState& state, QWidget* parent) : DeckPlaceholder("CommandStrip", 44, parent) {
+CommandStrip::CommandStrip(AppState& state,
+                           std::function<QWidget*(AppState&, std::function<void()>, QWidget*)> historyContent,
+                           QWidget* parent)
+    : DeckPlaceholder("CommandStrip", 44, parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(12);
@@ -53,7 +56,7 @@ CommandStrip::CommandStrip(AppState& state, QWidget* parent) : DeckPlaceholder("
                                                showsHistory_ = shows;
                                                editPoints_->syncHistory();
                                            }};
-    editPoints_ = new EditPointsGroup(state, StripStep::full, showsHistory, {}, this);
+    editPoints_ = new EditPointsGroup(state, StripStep::full, showsHistory, std::move(historyContent), this);
     clipPoints_ = new ClipPointsGroup(state, StripStep::full, this);
     mark_ = new MarkButton(state, false, this);
     row->addWidget(editPoints_, 0, Qt::AlignVCenter);

@@ -46,7 +46,10 @@ class MarkButton;
 /// flag outlives a rebuilt group.
 class CommandStrip final : public DeckPlaceholder {
 public:
-    explicit CommandStrip(AppState& state, QWidget* parent = nullptr);
+    /// `historyContent` makes the panel of the edit history popup (none: a placeholder).
+    explicit CommandStrip(AppState& state,
+                          std::function<QWidget*(AppState&, std::function<void()>, QWidget*)> historyContent = {},
+                          QWidget* parent = nullptr);
     EditPointsGroup* editPoints() const { return editPoints_; }
     ClipPointsGroup* clipPoints() const { return clipPoints_; }
     MarkButton* markButton() const { return mark_; }
