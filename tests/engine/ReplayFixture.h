@@ -70,6 +70,37 @@ protected:
         const auto titles = alertTitles();
         return std::find(titles.begin(), titles.end(), title) != titles.end();
     }
+
+    /// Input 1 is the test pattern at `rate`, in a small picture that keeps it in real time on a
+    /// busy machine; the model's input follows. The configuration to start capture with.
+    CaptureConfiguration selectPatternInput(FrameRate rate) {
+        AppSettings& settings = state->settings();
+        settings.selectedDeviceID.set(state->mockProvider->patternDevice()->info().id);
+        settings.monitorInputsWhenIdle.set(false);
+        CaptureConfiguration configuration = settings.captureConfiguration();
+        configuration.format.width = 640;
+        configuration.format.height = 360;
+        configuration.format.scanMode = ScanMode::progressive;
+        configuration.format.frameRate = rate;
+        settings.captureConfiguration.set(configuration);
+        state->syncEngineInputFromSettings();
+        return configuration;
+    }
+    /// One status tick of the coordinator and one of the delay, whose timer the fixture leaves
+    /// to the test.
+    void stepStatusAndDelay() {
+        coordinator->publishStatus();
+        if (ProgramDelayEngine* delay = coordinator->delayEngine()) delay->queue().sync([delay] { delay->tick(); });
+    }
+    /// Steps until `done` holds, for a minute at most.
+    bool stepStatusAndDelayUntil(const std::function<bool()>& done) {
+        return drainUntil(
+            [&] {
+                stepStatusAndDelay();
+                return done();
+            },
+            60);
+    }
 };
 
 }  // namespace velmorant::test

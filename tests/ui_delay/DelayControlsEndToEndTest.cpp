@@ -22,20 +22,7 @@ const FrameRate fps2997{1001, 30000};
 
 class DelayControlsEndToEndTest : public test::ReplayFixture {
 protected:
-    /// One step of the coordinator's status and of the delay, whose timer the fixture leaves to
-    /// the test.
-    void step() {
-        coordinator->publishStatus();
-        if (ProgramDelayEngine* delay = coordinator->delayEngine()) delay->queue().sync([delay] { delay->tick(); });
-    }
-    bool stepUntil(const std::function<bool()>& done) {
-        return drainUntil(
-            [&] {
-                step();
-                return done();
-            },
-            60);
-    }
+    bool stepUntil(const std::function<bool()>& done) { return stepStatusAndDelayUntil(done); }
     /// The delay engine's own target, in frames.
     int64_t engineTarget() {
         settle();
@@ -55,22 +42,13 @@ protected:
 TEST_F(DelayControlsEndToEndTest, TheSwitchBuildsTheDelayAndARaiseThatFreezesProgramIsAskedFirst) {
     AppSettings& settings = state->settings();
     const auto pattern = state->mockProvider->patternDevice();
-    settings.selectedDeviceID.set(pattern->info().id);
-    settings.monitorInputsWhenIdle.set(false);
     settings.programDelayEnabled.set(false);
     settings.programStartsWhenBuilt.set(true);
     settings.programDelaySeconds.set(2);
     settings.minimumSafetySeconds.set(1);
     // A raise by up to a minute would otherwise play Program slower instead of freezing it.
     settings.delayChangesBySpeed.set(false);
-    CaptureConfiguration configuration = settings.captureConfiguration();
-    // A small picture keeps the pattern in real time on a busy machine.
-    configuration.format.width = 640;
-    configuration.format.height = 360;
-    configuration.format.scanMode = ScanMode::progressive;
-    configuration.format.frameRate = fps2997;
-    settings.captureConfiguration.set(configuration);
-    state->syncEngineInputFromSettings();
+    const CaptureConfiguration configuration = selectPatternInput(fps2997);
     build();
     state->services.forceSet(coordinator);
     executor.drain();

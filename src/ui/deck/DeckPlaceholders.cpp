@@ -3,6 +3,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+#include "ui/editpoints/ClipPointsGroup.h"
+#include "ui/editpoints/EditPointsGroup.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Theme.h"
@@ -36,6 +38,34 @@ BracketBand::BracketBand(AppState& state, QWidget* parent) : DeckPlaceholder("Br
 }
 
 void BracketBand::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintStandInPanel(*this, painter);
+}
+
+// ---- CommandStrip
+
+CommandStrip::CommandStrip(AppState& state,
+                           std::function<QWidget*(AppState&, std::function<void()>, QWidget*)> historyContent,
+                           QWidget* parent)
+    : DeckPlaceholder("CommandStrip", 44, parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 0, 8, 0);
+    row->setSpacing(12);
+    const ShowsHistoryBinding showsHistory{[this] { return showsHistory_; },
+                                           [this](bool shows) {
+                                               showsHistory_ = shows;
+                                               editPoints_->syncHistory();
+                                           }};
+    editPoints_ = new EditPointsGroup(state, StripStep::full, showsHistory, std::move(historyContent), this);
+    clipPoints_ = new ClipPointsGroup(state, StripStep::full, this);
+    mark_ = new MarkButton(state, false, this);
+    row->addWidget(editPoints_, 0, Qt::AlignVCenter);
+    row->addWidget(clipPoints_, 0, Qt::AlignVCenter);
+    row->addWidget(mark_, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+}
+
+void CommandStrip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     paintStandInPanel(*this, painter);
 }

@@ -37,9 +37,32 @@ private:
     DelayControlsRow* delayControls_;
 };
 
+class EditPointsGroup;
+class ClipPointsGroup;
+class MarkButton;
+
+/// Until the strip arranges its groups by width: the edit points, the clip points and the Mark
+/// button in a plain row at the full step. It owns whether the edit history is shown, so the
+/// flag outlives a rebuilt group.
 class CommandStrip final : public DeckPlaceholder {
 public:
-    explicit CommandStrip(QWidget* parent = nullptr) : DeckPlaceholder("CommandStrip", 44, parent) {}
+    /// `historyContent` makes the panel of the edit history popup (none: a placeholder).
+    explicit CommandStrip(AppState& state,
+                          std::function<QWidget*(AppState&, std::function<void()>, QWidget*)> historyContent = {},
+                          QWidget* parent = nullptr);
+    EditPointsGroup* editPoints() const { return editPoints_; }
+    ClipPointsGroup* clipPoints() const { return clipPoints_; }
+    MarkButton* markButton() const { return mark_; }
+    bool showsHistory() const { return showsHistory_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool showsHistory_ = false;
+    EditPointsGroup* editPoints_;
+    ClipPointsGroup* clipPoints_;
+    MarkButton* mark_;
 };
 
 class EditingTimelineView final : public DeckPlaceholder {

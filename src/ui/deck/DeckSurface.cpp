@@ -44,7 +44,7 @@ DeckSurface::DeckSurface(AppState& state, Options options, QWidget* parent)
     stageHeightConnection_ = stage_->connectHeightChanged([this] { relayout(); });
     inputs_ = new InputsBar(state_, this);
     bracketBand_ = new BracketBand(state_, this);
-    commandStrip_ = new CommandStrip(this);
+    commandStrip_ = new CommandStrip(state_, options_.editHistoryContent, this);
     timeline_ = new EditingTimelineView(this);
     mixer_ = new AudioMixerView(state_, false, {options_.openMixerWindow, options_.closeMixerWindow}, this);
     statusBar_ = new StatusBar([this](ShelfTab tab) { openTab(tab); }, false, this);

@@ -41,6 +41,9 @@ public:
         /// Opens and closes the audio mixer's own window (for the docked mixer's window button).
         std::function<void()> openMixerWindow;
         std::function<void()> closeMixerWindow;
+        /// The edit history panel Remove's popup shows (`dismiss` closes the popup); none: a
+        /// placeholder panel.
+        std::function<QWidget*(AppState& state, std::function<void()> dismiss, QWidget* parent)> editHistoryContent;
     };
 
     DeckSurface(AppState& state, Options options, QWidget* parent = nullptr);

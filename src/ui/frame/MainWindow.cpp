@@ -13,6 +13,7 @@
 #include "ui/frame/MainToolbar.h"
 #include "ui/frame/MainWindowConfirmations.h"
 #include "ui/frame/SheetPresenter.h"
+#include "ui/frame/WindowSheets.h"
 #include "ui/menus/AppCommands.h"
 #include "ui/menus/MenuBarAdapter.h"
 #include "ui/shelf/ShelfDrawer.h"
@@ -66,6 +67,9 @@ MainWindow::MainWindow(AppState& state, Options options, QWidget* parent) : QMai
     };
     deckOptions.closeMixerWindow = [dismissWindow] {
         if (dismissWindow) dismissWindow("audio-mixer");
+    };
+    deckOptions.editHistoryContent = [](AppState& state, std::function<void()> dismiss, QWidget* parent) -> QWidget* {
+        return new EditHistoryPopover(state, std::move(dismiss), parent);
     };
     deck_ = new DeckSurface(state_, std::move(deckOptions));
     setCentralWidget(deck_);

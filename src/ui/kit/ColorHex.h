@@ -7,8 +7,8 @@
 
 namespace velmorant {
 
-/// "#RRGGBB" or "#RRGGBBAA" as an sRGB colour; surrounding white space and the leading "#" are
-/// optional. None for any other text (wrong length, a character that is not a hex digit).
+/// "#RRGGBB" or "#RRGGBBAA" as an sRGB colour, read as `rgbaFromHex` reads it (format/HexColor.h):
+/// surrounding white space and the leading "#" are optional. None for any other text.
 std::optional<QColor> colorFromHex(std::string_view text);
 
 }  // namespace velmorant

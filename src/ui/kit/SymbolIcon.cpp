@@ -112,6 +112,9 @@ constexpr std::array table{
     Entry{"waveform", 0xE1B8},                                 // graphic_eq
     Entry{"eye", 0xE8F4},                                      // visibility
     Entry{"tray.and.arrow.down", 0xE168},                      // move_to_inbox
+    Entry{"eye.fill", 0xE417},                                 // remove_red_eye
+    Entry{"bookmark", 0xE867},                                 // bookmark_border
+    Entry{"square.and.arrow.down", 0xE2C4},                    // file_download
 };
 
 QString familyLoaded() {
@@ -189,7 +192,10 @@ std::vector<std::string_view> namesInUse() {
         "doc.text", "video.slash.fill", "arrow.triangle.2.circlepath", "display",
         "display.trianglebadge.exclamationmark", "books.vertical", "rectangle.dashed",
         // The media browser: the sound placeholder, the Preview badge and the empty pool.
-        "waveform", "eye", "tray.and.arrow.down"};
+        "waveform", "eye", "tray.and.arrow.down",
+        // The command strip's edit and clip points and its marker button (with "eye", "scissors"
+        // and "xmark").
+        "eye.fill", "bookmark", "square.and.arrow.down"};
 }
 
 QFont font(int pixelSize) {

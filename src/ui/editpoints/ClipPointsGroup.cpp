@@ -1,0 +1,182 @@
+#include "ui/editpoints/ClipPointsGroup.h"
+
+#include <QActionGroup>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QPainter>
+
+#include "app/AppState.h"
+#include "ui/editpoints/EditPointsGroup.h"
+#include "ui/kit/ColorHex.h"
+#include "ui/kit/Theme.h"
+
+namespace velmorant {
+
+// ---- MarkDot
+
+namespace MarkDot {
+
+namespace {
+QHash<QString, QIcon>& cache() {
+    static QHash<QString, QIcon> dots;
+    return dots;
+}
+}  // namespace
+
+QIcon image(const QString& hex) {
+    QHash<QString, QIcon>& dots = cache();
+    if (const auto found = dots.constFind(hex); found != dots.constEnd()) return *found;
+    const QColor color = colorFromHex(hex.toStdString()).value_or(Theme::marker());
+    // Drawn at the screen's pixel density, so the dot stays round on a HiDPI display.
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    QPixmap pixmap(QSize(8, 8) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawEllipse(QRectF(0, 0, 8, 8));
+    }
+    // Not a mask: the dot is drawn in its own colour, never tinted.
+    const QIcon icon(pixmap);
+    dots.insert(hex, icon);
+    return icon;
+}
+
+int cacheSize() { return int(cache().size()); }
+
+}  // namespace MarkDot
+
+// ---- ClipPointsGroup
+
+ClipPointsGroup::ClipPointsGroup(AppState& state, StripStep step, QWidget* parent)
+    : QWidget(parent), state_(state), step_(step) {
+    setObjectName("ClipPointsGroup");
+    setAccessibleName("Clip points");
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 8, 8, 0);
+    row->setSpacing(4);
+    row->setSizeConstraint(QLayout::SetFixedSize);
+
+    in_ = new PointButton("In", "I", Theme::Role::replay, [this] { state_.deckSetIn(); }, this);
+    out_ = new PointButton("Out", "O", Theme::Role::replay, [this] { state_.deckSetOut(); }, this);
+    save_ = new StableLabelButton(this);
+    save_->setObjectName("SaveClip");
+    // The prominent style: filled with the Save Clip colour, white ink while enabled.
+    QPalette tint = save_->palette();
+    tint.setColor(QPalette::Active, QPalette::Button, saveClipColor());
+    tint.setColor(QPalette::Inactive, QPalette::Button, saveClipColor());
+    save_->setPalette(tint);
+    save_->setInk(QColor(Qt::white));
+    connect(save_, &QPushButton::clicked, this, [this] { state_.deckSaveClip(); });
+    clear_ = new QToolButton(this);
+    clear_->setObjectName("ClearPoints");
+    clear_->setAccessibleName("Clear Points");
+    clear_->setToolTip("Clear Points. Clears the clip In and Out.");
+    connect(clear_, &QToolButton::clicked, this, [this] { state_.clearInOut(); });
+    for (QWidget* child : {static_cast<QWidget*>(in_), static_cast<QWidget*>(out_), static_cast<QWidget*>(save_),
+                           static_cast<QWidget*>(clear_)})
+        row->addWidget(child, 0, Qt::AlignVCenter);
+    ControlAccessibility::of(save_);
+    badge_ = new ExportsBadgeView(save_, this);
+
+    const auto changed = [this](const auto&) { refresh(); };
+    auto& replay = state_.replayModel;
+    connections_.push_back(replay.inPoint.connect(changed));
+    connections_.push_back(replay.outPoint.connect(changed));
+    connections_.push_back(replay.pendingExports.connect(changed));
+    connections_.push_back(replay.archive.connect(changed));
+    connections_.push_back(state_.engine.connect(changed));
+    refresh();
+}
+
+void ClipPointsGroup::setStep(StripStep step) {
+    if (step == step_) return;
+    step_ = step;
+    refresh();
+}
+
+void ClipPointsGroup::refresh() {
+    namespace R = EditPointsRules;
+    const auto& replay = state_.replayModel;
+    const auto in = replay.inPoint(), out = replay.outPoint();
+    const std::optional<double> seconds = R::clipSeconds(in, out, state_.footage().frameRate);
+    const auto exports = int64_t(replay.pendingExports().size());
+    Shown shown{seconds, in, out, exports, state_.hasRecording(), step_};
+    if (shown_ == shown) return;
+    shown_ = shown;
+
+    in_->setIsSet(in.has_value());
+    out_->setIsSet(out.has_value());
+
+    save_->setLabel(R::saveLabel(seconds, step_));
+    save_->setEnabled(state_.hasRecording());
+    save_->setToolTip(QString::fromStdString(R::saveHelp(seconds, exports)));
+    save_->setAccessibleName(QString::fromStdString(R::saveAccessibilityLabel(seconds)));
+    ControlAccessibility::of(save_).setValue(R::saveAccessibilityValue(exports));
+    badge_->setText(R::exportsBadge(exports));
+
+    setSymbolLabel(clear_, "Clear", "xmark", R::clearIconOnly(step_), std::nullopt);
+    clear_->setEnabled(in || out);
+}
+
+// ---- MarkButton
+
+MarkButton::MarkButton(AppState& state, bool iconOnly, QWidget* parent)
+    : QToolButton(parent), state_(state), iconOnly_(iconOnly) {
+    setObjectName("Mark");
+    setAccessibleName("Add Marker");
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setPopupMode(QToolButton::MenuButtonPopup);
+    connect(this, &QToolButton::clicked, this, [this] { state_.addMarker(std::nullopt); });
+
+    menu_ = new QMenu(this);
+    for (const MarkerCategory category : MarkerCategories::allCases) {
+        QAction* add = menu_->addAction(MarkDot::image(QString::fromStdString(EditPointsRules::categoryDotHex(category))),
+                                        QString::fromStdString(EditPointsRules::categoryTitle(category)));
+        connect(add, &QAction::triggered, this, [this, category] { state_.addMarker(category); });
+        addActions_.push_back(add);
+    }
+    menu_->addSeparator();
+    menu_->addSection("Next Marker");
+    auto* next = new QActionGroup(menu_);
+    next->setExclusive(true);
+    for (const MarkerCategory category : MarkerCategories::allCases) {
+        QAction* pick = menu_->addAction(MarkDot::image(QString::fromStdString(EditPointsRules::categoryDotHex(category))),
+                                         QString::fromStdString(EditPointsRules::categoryTitle(category)));
+        pick->setCheckable(true);
+        next->addAction(pick);
+        connect(pick, &QAction::triggered, this, [this, category] {
+            // The binding writes only a change.
+            if (state_.replayModel.nextMarkerCategory() != category) state_.replayModel.nextMarkerCategory.set(category);
+        });
+        nextActions_.push_back(pick);
+    }
+    setMenu(menu_);
+    ControlAccessibility::of(this);
+
+    connections_.push_back(state_.replayModel.nextMarkerCategory.connect([this](const auto&) { refresh(); }));
+    connections_.push_back(state_.switcher.connect([this](const auto&) { refresh(); }));
+    refresh();
+}
+
+void MarkButton::setIconOnly(bool iconOnly) {
+    if (iconOnly == iconOnly_) return;
+    iconOnly_ = iconOnly;
+    refresh();
+}
+
+void MarkButton::refresh() {
+    setSymbolLabel(this, "Mark", "bookmark", iconOnly_, std::nullopt);
+    setToolTip(QString::fromStdString(EditPointsRules::markHelp(state_.switcherCanSwitch())));
+    const MarkerCategory next = state_.replayModel.nextMarkerCategory();
+    ControlAccessibility::of(this).setValue(EditPointsRules::markValue(next));
+    for (size_t i = 0; i < nextActions_.size(); ++i)
+        nextActions_[i]->setChecked(MarkerCategories::allCases[i] == next);
+}
+
+}  // namespace velmorant

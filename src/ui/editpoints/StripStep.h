@@ -1,0 +1,36 @@
+#pragma once
+// The command strip's fold steps, in the order in which the strip gives way as the deck narrows.
+// Each step keeps the effects of every earlier one; a group shrinks by comparing the step it is
+// handed with these (`step >= StripStep::previewCutIcon`).
+#include <array>
+#include <optional>
+
+namespace velmorant {
+
+enum class StripStep {
+    full = 0,
+    nowPlayingFolds = 1,
+    previewCutIcon = 2,
+    removeDropsAmount = 3,
+    markIcon = 4,
+    nowPlayingIcon = 5,
+    railShortCaption = 6,
+    markLeaves = 7,
+    smallControls = 8,
+};
+
+namespace StripSteps {
+inline constexpr std::array<StripStep, 9> allCases{
+    StripStep::full,          StripStep::nowPlayingFolds,  StripStep::previewCutIcon,
+    StripStep::removeDropsAmount, StripStep::markIcon,     StripStep::nowPlayingIcon,
+    StripStep::railShortCaption,  StripStep::markLeaves,   StripStep::smallControls};
+
+/// The step of raw value 0 to 8; none for any other integer.
+constexpr std::optional<StripStep> fromRaw(int raw) {
+    if (raw < 0 || raw >= int(allCases.size())) return std::nullopt;
+    return allCases[size_t(raw)];
+}
+constexpr int rawValue(StripStep step) { return int(step); }
+}  // namespace StripSteps
+
+}  // namespace velmorant
