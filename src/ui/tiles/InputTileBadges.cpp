@@ -16,6 +16,11 @@
 
 namespace velmorant {
 
+namespace {
+/// Black at 55 %.
+const QColor dimBlack = QColor(0, 0, 0, 140);
+}  // namespace
+
 namespace InputTileBadges {
 
 namespace {
@@ -23,7 +28,6 @@ QColor withAlpha(QColor colour, double alpha) {
     colour.setAlphaF(float(alpha));
     return colour;
 }
-const QColor dimBlack = QColor(0, 0, 0, 140);  // black at 55 %
 }  // namespace
 
 std::string soundSymbol(const SwitcherAudioSetting& audio, bool heard) {
@@ -136,8 +140,57 @@ double drawBadge(QPainter& painter, QPointF at, bool fromRight, const std::strin
 
 }  // namespace
 
+TileAngleButton::TileAngleButton(QWidget* parent) : QAbstractButton(parent) {
+    installMixerAccessibility();
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::ArrowCursor);
+}
+
+void TileAngleButton::setControl(AngleControl control) {
+    if (control == control_) return;
+    control_ = std::move(control);
+    setToolTip(QString::fromStdString(control_.help));
+    setAccessibleName(QString::fromStdString(control_.accessibleLabel));
+    update();
+}
+
+QSize TileAngleButton::sizeHint() const { return {int(angleButtonSize), int(angleButtonSize)}; }
+
+bool TileAngleButton::hitButton(const QPoint& position) const {
+    // The whole circle is the hit area.
+    const QPointF centre = QRectF(rect()).center();
+    const double dx = position.x() + 0.5 - centre.x(), dy = position.y() + 0.5 - centre.y();
+    return dx * dx + dy * dy <= (width() / 2.0 + 0.5) * (width() / 2.0 + 0.5);
+}
+
+void TileAngleButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF back(rect());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(dimBlack);
+    painter.drawEllipse(back);
+    const QRectF dot = back.adjusted(3, 3, -3, -3);
+    painter.setBrush(control_.fill);
+    painter.drawEllipse(dot);
+    if (control_.ring) {
+        painter.setPen(QPen(*control_.ring, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(dot.adjusted(0.75, 0.75, -0.75, -0.75));
+    }
+}
+
+QRectF angleButtonRect(const QRectF& bounds, int64_t number) {
+    const QFont font = Fonts::caption(QFont::Bold);
+    const QFontMetricsF metrics(font);
+    const double numberWidth = metrics.horizontalAdvance(QString::number(number)) + 10;
+    const double rowHeight = metrics.height() + 2;
+    return QRectF(bounds.left() + rowInset + numberWidth + gap, bounds.top() + rowInset + (rowHeight - angleButtonSize) / 2,
+                  angleButtonSize, angleButtonSize);
+}
+
 void paintInputTileBadges(QPainter& painter, const QRectF& bounds, const InputTileValues& values,
-                          const QColor& windowBackground, const QColor& primaryLabel, QRectF* angleSlot) {
+                          const QColor& windowBackground, const QColor& primaryLabel) {
     const InputTileFacts& f = values.facts;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -159,11 +212,6 @@ void paintInputTileBadges(QPainter& painter, const QRectF& bounds, const InputTi
         painter.setBrush(angle.fill);
         painter.drawEllipse(back.adjusted(3, 3, -3, -3));
         x += angleDotSize + gap;
-    }
-    if (angleSlot) {
-        *angleSlot = angle.kind == AngleControl::Kind::button
-                         ? QRectF(x, top + (rowHeight - angleButtonSize) / 2, angleButtonSize, angleButtonSize)
-                         : QRectF();
     }
     if (angle.kind == AngleControl::Kind::button) x += angleButtonSize + gap;
     if (values.soloed) {

@@ -6,13 +6,16 @@
 #include <optional>
 #include <string>
 
+#include <QAbstractButton>
 #include <QColor>
 
 #include "audio/StereoMeter.h"
 #include "program/SwitcherState.h"
+#include "ui/mixer/MixerAccessibility.h"
+
+#include <QRectF>
 
 class QPainter;
-class QRectF;
 
 namespace velmorant {
 
@@ -81,9 +84,29 @@ inline constexpr double angleDotSize = 13;
 
 }  // namespace InputTileBadges
 
-/// Draws the badges, the name bar and the number over a tile of size `bounds`; the angle
-/// button (a child widget) goes at `angleSlot`, which this returns in `angleSlot`.
+/// The replay-angle button of a tile: its circle, its help and what assistive tools read.
+class TileAngleButton : public QAbstractButton, public AccessibleValueSource {
+public:
+    explicit TileAngleButton(QWidget* parent);
+    void setControl(InputTileBadges::AngleControl control);
+    const InputTileBadges::AngleControl& control() const { return control_; }
+    QSize sizeHint() const override;
+    QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
+    QString accessibleValueText() const override { return QString::fromStdString(control_.accessibleValue); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& position) const override;
+
+private:
+    InputTileBadges::AngleControl control_;
+};
+
+/// Where the replay-angle button goes on a tile of size `bounds`: after the number badge.
+QRectF angleButtonRect(const QRectF& bounds, int64_t number);
+/// Draws the badges and the name bar over a tile of size `bounds` (the angle button is a child
+/// widget of its own).
 void paintInputTileBadges(QPainter& painter, const QRectF& bounds, const InputTileValues& values,
-                          const QColor& windowBackground, const QColor& primaryLabel, QRectF* angleSlot);
+                          const QColor& windowBackground, const QColor& primaryLabel);
 
 }  // namespace velmorant
