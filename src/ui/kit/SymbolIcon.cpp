@@ -93,6 +93,7 @@ constexpr std::array table{
     Entry{"network.slash", 0xE0CE},                            // portable_wifi_off
     Entry{"moon.fill", 0xE51C},                                // dark_mode
     Entry{"slider.vertical.3", 0xE01D},                        // equalizer
+    Entry{"camera.on.rectangle", 0xE41D},                      // switch_video
 };
 
 QString familyLoaded() {
@@ -162,8 +163,8 @@ std::vector<std::string_view> namesInUse() {
         "play.rectangle.fill",
         // The Program monitor's slates and its outputs chip.
         "timer", "checkmark.circle", "tv", "tv.slash", "macwindow", "network", "network.slash", "moon.fill",
-        // The deck's audio mixer button.
-        "slider.vertical.3"};
+        // The deck's audio mixer button and the replay angle menu.
+        "slider.vertical.3", "camera.on.rectangle"};
 }
 
 QFont font(int pixelSize) {
