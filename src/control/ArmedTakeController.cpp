@@ -5,6 +5,7 @@
 
 #include "control/DeckSpeech.h"
 #include "format/UIFormat.h"
+#include "program/ProgramSourceName.h"
 
 namespace velmorant {
 
@@ -61,19 +62,9 @@ double ArmedTakeController::secondsLeft() const {
     return std::clamp(autoCancelSeconds - (now_() - *armedAt_), 0.0, autoCancelSeconds);
 }
 
-std::string ArmedTakeController::name(ProgramSource source) {
-    switch (source) {
-        case ProgramSource::editedDelay: return "Delay";
-        case ProgramSource::live: return "Input";
-        case ProgramSource::replay: return "Vazaro";
-        case ProgramSource::media: return "Media";
-    }
-    return "Input";
-}
-
 std::string ArmedTakeController::announcement(ProgramSource source, double viewerDelaySeconds) {
     const double rounded = std::isfinite(viewerDelaySeconds) ? std::round(viewerDelaySeconds) : 0;
-    return name(source) + " take armed. Bypasses the " + UIFormat::spokenDuration(rounded) +
+    return programSourceName(source) + " take armed. Bypasses the " + UIFormat::spokenDuration(rounded) +
            " delay. Return confirms, Escape cancels. Cancels in " +
            std::to_string(static_cast<int>(autoCancelSeconds)) + " seconds.";
 }

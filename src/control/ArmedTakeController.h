@@ -51,8 +51,6 @@ public:
     double secondsLeft() const;
     double now() const { return now_(); }
 
-    /// The short name of a Program source in the operator's texts ("Input", "Vazaro").
-    static std::string name(ProgramSource source);
     /// The spoken arming, with the viewer delay rounded to whole seconds.
     static std::string announcement(ProgramSource source, double viewerDelaySeconds);
     /// "Cancels in " and the time left as a clock, rounded up to whole seconds.

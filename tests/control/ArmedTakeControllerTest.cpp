@@ -116,11 +116,7 @@ TEST_F(ArmedTakeTest, AControllerMadeWhileATakeWaitsArmsIt) {
               "Vazaro take armed. Bypasses the 0 seconds delay. Return confirms, Escape cancels. Cancels in 8 seconds.");
 }
 
-TEST(ArmedTakeTexts, NamesAndCountdown) {
-    EXPECT_EQ(ArmedTakeController::name(ProgramSource::editedDelay), "Delay");
-    EXPECT_EQ(ArmedTakeController::name(ProgramSource::live), "Input");
-    EXPECT_EQ(ArmedTakeController::name(ProgramSource::replay), "Vazaro");
-    EXPECT_EQ(ArmedTakeController::name(ProgramSource::media), "Media");
+TEST(ArmedTakeTexts, TheCountdownRoundsUpToWholeSeconds) {
     const std::vector<std::pair<double, std::string>> cases{
         {8, "Cancels in 0:08"}, {7.01, "Cancels in 0:08"}, {0.2, "Cancels in 0:01"}, {0, "Cancels in 0:00"}, {-3, "Cancels in 0:00"},
     };

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "control/ArmedTakeController.h"
+#include "program/ProgramSourceName.h"
 #include "format/UIFormat.h"
 #include "ui/kit/ShortcutText.h"
 
@@ -11,7 +11,7 @@ namespace velmorant {
 
 namespace StageTexts {
 
-std::string word(ProgramSource source) { return ArmedTakeController::name(source); }
+std::string word(ProgramSource source) { return programSourceName(source); }
 
 namespace {
 std::string numbered(const SwitcherInputState& input) { return std::to_string(input.number) + " " + input.name; }

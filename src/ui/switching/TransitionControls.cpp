@@ -151,40 +151,38 @@ void TransitionControls::refresh() {
     }
 }
 
+namespace {
+
+/// One section of checkable items; choosing one calls `choose` with its value.
+template <typename T, typename Choose>
+void addSection(QMenu& menu, QObject* owner, const char* title, const std::vector<TransitionControlsState::MenuItem>& items,
+                const std::vector<T>& values, Choose choose) {
+    auto* group = new QActionGroup(&menu);
+    menu.addSection(title);
+    for (size_t i = 0; i < items.size() && i < values.size(); ++i) {
+        QAction* item = menu.addAction(QString::fromStdString(items[i].title));
+        item->setCheckable(true);
+        item->setChecked(items[i].checked);
+        group->addAction(item);
+        QObject::connect(item, &QAction::triggered, owner, [choose, value = values[i]] { choose(value); });
+    }
+}
+
+}  // namespace
+
 void TransitionControls::rebuildMenu() {
     if (!menu_) return;
     menu_->clear();
     const TransitionControlsState now = TransitionControlsState::derive(inputs());
-    auto* kinds = new QActionGroup(menu_);
-    menu_->addSection("Transition");
-    const auto& allKinds = TransitionRules::kinds();
-    for (size_t i = 0; i < allKinds.size(); ++i) {
-        QAction* item = menu_->addAction(QString::fromStdString(now.kindItems[i].title));
-        item->setCheckable(true);
-        item->setChecked(now.kindItems[i].checked);
-        kinds->addAction(item);
-        const SwitcherTransitionKind kind = allKinds[i];
-        connect(item, &QAction::triggered, this, [this, kind] {
-            AppSettings& s = state_.settings();
-            if (const auto chosen = TransitionRules::choice(s.switcherTransitionKind(), kind))
-                s.switcherTransitionKind.set(*chosen);
-        });
-    }
-    auto* lengths = new QActionGroup(menu_);
-    menu_->addSection("Length");
-    const auto& allLengths = TransitionRules::durations();
-    for (size_t i = 0; i < allLengths.size(); ++i) {
-        QAction* item = menu_->addAction(QString::fromStdString(now.lengthItems[i].title));
-        item->setCheckable(true);
-        item->setChecked(now.lengthItems[i].checked);
-        lengths->addAction(item);
-        const double seconds = allLengths[i];
-        connect(item, &QAction::triggered, this, [this, seconds] {
-            AppSettings& s = state_.settings();
-            if (const auto chosen = TransitionRules::choice(s.switcherFadeSeconds(), seconds))
-                s.switcherFadeSeconds.set(*chosen);
-        });
-    }
+    // Re-choosing the item that is set writes nothing.
+    addSection(*menu_, this, "Transition", now.kindItems, TransitionRules::kinds(), [this](SwitcherTransitionKind kind) {
+        AppSettings& s = state_.settings();
+        if (const auto chosen = TransitionRules::choice(s.switcherTransitionKind(), kind)) s.switcherTransitionKind.set(*chosen);
+    });
+    addSection(*menu_, this, "Length", now.lengthItems, TransitionRules::durations(), [this](double seconds) {
+        AppSettings& s = state_.settings();
+        if (const auto chosen = TransitionRules::choice(s.switcherFadeSeconds(), seconds)) s.switcherFadeSeconds.set(*chosen);
+    });
 }
 
 }  // namespace velmorant
