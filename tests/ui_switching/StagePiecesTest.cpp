@@ -13,6 +13,7 @@
 #include "base/MainScheduler.h"
 #include "control/ArmedTakeController.h"
 #include "control/DeckSpeech.h"
+#include "recording/ArchiveStatus.h"
 #include "ui/kit/ShortcutText.h"
 #include "ui/kit/Theme.h"
 #include "ui/switching/StagePieces.h"
@@ -162,7 +163,33 @@ TEST_F(StagePieces, TheAngleMenuFollowsTheModelAfterARefusal) {
     // Choosing the checked item asks nothing and leaves the tick.
     actions[0]->trigger();
     EXPECT_EQ(model->replayAngle(), std::nullopt);
+    picker.rebuildMenu();
     EXPECT_TRUE(picker.angleMenu()->actions()[0]->isChecked());
+
+    // Input 1 recorded for replay; a finished recording is open, so choosing it is refused.
+    model->settings().switcherPrimaryRecordsForReplay.set(true);
+    SwitcherInputState one = test::tileInput(1, "Cam");
+    model->switcher.mutate([&](SwitcherState& s) { s.inputs = {one}; });
+    ArchiveStatus archive;
+    archive.name = "Yesterday";
+    model->replayModel.archive.set(archive);
+    picker.rebuildMenu();
+    QList<QAction*> lines = picker.angleMenu()->actions();
+    QAction* cam = nullptr;
+    for (QAction* action : lines)
+        if (action->text() == "1 Cam (Meta+1)") cam = action;
+    ASSERT_NE(cam, nullptr);
+    const size_t alertsBefore = model->alertsModel.alerts().size();
+    cam->trigger();
+    EXPECT_EQ(model->replayAngle(), std::nullopt);
+    EXPECT_GT(model->alertsModel.alerts().size(), alertsBefore) << "the refusal is posted";
+    picker.rebuildMenu();
+    lines = picker.angleMenu()->actions();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines[0]->isChecked()) << "the tick stays with the angle in use";
+    for (QAction* action : lines)
+        if (action->text() == "1 Cam (Meta+1)") EXPECT_FALSE(action->isChecked());
+    EXPECT_EQ(picker.text(), "Program");
 }
 
 }  // namespace

@@ -172,10 +172,10 @@ void ReplayAnglePicker::rebuildMenu() {
         action->setChecked(item.checked);
         const std::optional<Uuid> choice = item.choice;
         connect(action, &QAction::triggered, this, [this, choice] {
-            // The tick follows the model: leaving the angle in use happens only by choosing another.
+            // The tick follows the model (the menu is rebuilt as it opens): leaving the angle in
+            // use happens only by choosing another, and a refused choice leaves it where it was.
             if (const auto chosen = ReplayAngleMenu::choose(state_.replayAngle(), choice))
                 state_.selectReplayAngle(*chosen);
-            rebuildMenu();
         });
         if (item.dividerAfter) menu_->addSeparator();
     }
