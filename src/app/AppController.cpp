@@ -12,6 +12,8 @@
 #include "app/UpdateWiring.h"
 #include "app/WindowRegistry.h"
 #include "app/AppStateKeyboard.h"
+#include "app/ArmedTakeWatch.h"
+#include "control/ArmedTakeController.h"
 #include "control/DeckSpeech.h"
 #include "diagnostics/ProcessProbes.h"
 #include "settings/ShowProject.h"
@@ -84,6 +86,8 @@ AppController::AppController(Environment environment) : environment_(std::move(e
     // The cued delay and the recording buffer of a held delay follow the model from here on.
     programWatch_ =
         startProgramWatcher(*state_, environment_.scheduler ? *environment_.scheduler : QtMainScheduler::shared());
+    armedTake_ = startArmedTakeController(
+        *state_, environment_.scheduler ? *environment_.scheduler : QtMainScheduler::shared(), DeckSpeech::shared());
 
     PerfReport::Environment report;
     report.mode = mode;

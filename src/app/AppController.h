@@ -26,6 +26,7 @@ class QObject;
 
 namespace velmorant {
 
+class ArmedTakeController;
 class ProgramWatchModel;
 
 class AppController {
@@ -133,6 +134,8 @@ private:
     std::unique_ptr<MainWindowGuard> windowGuard_;
     /// The model as the program watcher reads it; the watcher acts while this is kept.
     std::shared_ptr<ProgramWatchModel> programWatch_;
+    /// Speaks an armed take and cancels it after its wait, with or without a deck window.
+    std::shared_ptr<ArmedTakeController> armedTake_;
 };
 
 }  // namespace velmorant

@@ -180,8 +180,16 @@ void AppState::confirmPendingProgramSource() {
     const std::optional<ProgramSource> pending = streamsModel.pendingProgramSource();
     if (!pending) return;
     streamsModel.pendingProgramSource.set(std::nullopt);
+    const auto& engines = services.get();
+    if (!engines) {
+        // Nothing reached Program: say so rather than log a switch that never happened.
+        log().warning(LogCategory::ui, [&] { return bypassNotTakenLogLine(*pending); });
+        alertsModel.post(OperatorAlert::Severity::warning, "The take did not happen",
+                         "The engines are not running, so Program did not change.");
+        return;
+    }
     log().warning(LogCategory::ui, [&] { return bypassLogLine(*pending); });
-    if (const auto& engines = services.get()) engines->setProgramSource(*pending, settings_->programTransition());
+    engines->setProgramSource(*pending, settings_->programTransition());
 }
 
 }  // namespace velmorant

@@ -128,4 +128,8 @@ std::string bypassLogLine(ProgramSource source) {
     return "Operator put " + std::string(logWord(source)) + " on program, bypassing the delay";
 }
 
+std::string bypassNotTakenLogLine(ProgramSource source) {
+    return "Operator's take of " + std::string(logWord(source)) + " not carried out: no engines";
+}
+
 }  // namespace velmorant

@@ -111,5 +111,7 @@ bool programSourceWaits(ProgramSource source, ProgramSource current, bool delayE
                         const ProgramDelayState& delay);
 /// "Operator put LIVE on program, bypassing the delay".
 std::string bypassLogLine(ProgramSource source);
+/// The log line of a confirmed take that did not happen because no engines run.
+std::string bypassNotTakenLogLine(ProgramSource source);
 
 }  // namespace velmorant

@@ -76,6 +76,9 @@ bool isLiveStreamFailure(const std::exception_ptr& error) {
 
 constexpr const char* previewKeptDetail =
     "It is in Media. Preview keeps what you set up; cue the video from Media when you want it.";
+constexpr const char* busyTitle = "A YouTube video is still being added";
+constexpr const char* busyDetail =
+    "The link was not taken. Wait until the running download is done, or cancel it, then add the next one.";
 
 }  // namespace
 
@@ -263,7 +266,14 @@ bool YouTubeModel::jobHasID(const Uuid& id) const {
 }
 
 void YouTubeModel::startImport(const std::string& link, std::optional<Uuid> into, bool asSwitcherInput) {
-    // The old task learns of it now; its handle goes only when the new one replaces it.
+    // One import at a time: a second link while one downloads or is being added is turned
+    // away, and the running one goes on untouched.
+    if (const auto& running = fields_.import(); running && running->isRunning()) {
+        AppLog::shared().notice(LogCategory::ui, [] { return "Add from YouTube refused: another video is still being added"; });
+        host_.postAlert(OperatorAlert::make(OperatorAlert::Severity::warning, busyTitle, busyDetail));
+        return;
+    }
+    // An ended task's handle goes only when the new one replaces it.
     if (importTask_) importTask_->cancel();
 
     const YouTubeServiceConfiguration service;

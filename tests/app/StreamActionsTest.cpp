@@ -609,5 +609,25 @@ TEST_F(StreamActionsTest, ASwitchAroundTheAiringDelayWaitsAndIsLoggedWhenConfirm
     EXPECT_EQ(services->calls(), Calls{"setProgramSource(replay, Fade)"});
 }
 
+TEST_F(StreamActionsTest, AConfirmedSwitchWithoutEnginesSaysItDidNotHappen) {
+    settings().programDelayEnabled.set(true);
+    state->programDelay.mutate([](ProgramDelayStatus& s) { s.state = ProgramDelayState::onAir(); });
+    state->program.mutate([](ProgramStatus& s) { s.source = ProgramSource::editedDelay; });
+    state->setProgramSource(ProgramSource::live);
+    ASSERT_EQ(state->streamsModel.pendingProgramSource(), ProgramSource::live);
+    state->services.forceSet(nullptr);
+
+    test::LogCapture log;
+    state->confirmPendingProgramSource();
+    EXPECT_EQ(state->streamsModel.pendingProgramSource(), std::nullopt);
+    EXPECT_EQ(state->program().source, ProgramSource::editedDelay);
+    EXPECT_FALSE(log.contains("Operator put LIVE on program, bypassing the delay"));
+    EXPECT_TRUE(log.contains("Operator's take of LIVE not carried out: no engines"));
+    ASSERT_FALSE(alerts().empty());
+    EXPECT_EQ(alerts().back().title, "The take did not happen");
+    EXPECT_EQ(alerts().back().severity, OperatorAlert::Severity::warning);
+    EXPECT_TRUE(services->calls().empty());
+}
+
 }  // namespace
 }  // namespace velmorant

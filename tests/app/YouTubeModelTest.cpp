@@ -511,19 +511,75 @@ TEST_F(YouTubeModelTest, LinksAreTrimmedAndCompletedOrRefusedWithoutADownload) {
     EXPECT_EQ(downloads->count(), 3u);
 }
 
-TEST_F(YouTubeModelTest, ARefusedStartStillCancelsTheRunningImportAndKeepsItsHandle) {
-    model->startImport(videoLink, std::nullopt, false);
-    const auto first = downloads->at(0);
-    const auto task = model->importTask();
-    model->startImport("no link", std::nullopt, false);
-    EXPECT_TRUE(first->stop.stop_requested());
-    EXPECT_EQ(model->importTask(), task);
-    const YouTubeImportJob refused = job();
-    EXPECT_EQ(refused.failure, notYouTubeText);
+TEST_F(YouTubeModelTest, AStartWhileAnImportRunsIsRefusedAndTheRunningOneGoesOn) {
+    struct Case {
+        const char* name;
+        bool adding;
+        std::string link;
+        bool asInput;
+    };
+    const std::vector<Case> cases{
+        {"another link while downloading", false, "youtu.be/second", false},
+        {"the same link as an input while downloading", false, videoLink, true},
+        {"no link while downloading", false, "no link", false},
+        {"another link while adding", true, "youtu.be/second", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.alerts.clear();
+        const size_t index = downloads->count();
+        if (c.adding) {
+            downloadUntilAdding(false, "Running" + std::to_string(index) + ".mp4");
+        } else {
+            model->startImport(videoLink, std::nullopt, false);
+            downloads->at(index)->progress(0.4, "Downloading video… 40%");
+            main.drain();
+        }
+        const auto running = downloads->at(index);
+        const auto task = model->importTask();
+        const YouTubeImportJob before = job();
 
-    ASSERT_TRUE(until([&] { return task->hasEnded(); }));
-    EXPECT_EQ(job(), refused);
-    EXPECT_EQ(downloads->count(), 1u);
+        test::LogCapture log;
+        model->startImport(c.link, std::nullopt, c.asInput);
+        main.drain();
+        EXPECT_FALSE(running->stop.stop_requested());
+        EXPECT_EQ(model->importTask(), task);
+        EXPECT_EQ(job(), before);
+        EXPECT_EQ(downloads->count(), index + 1);
+        ASSERT_EQ(host.alerts.size(), 1u);
+        EXPECT_EQ(host.alerts[0].severity, OperatorAlert::Severity::warning);
+        EXPECT_EQ(host.alerts[0].title, "A YouTube video is still being added");
+        EXPECT_TRUE(log.contains("Add from YouTube refused: another video is still being added"));
+
+        // The running download still reports and still ends as its own.
+        if (!c.adding) {
+            running->progress(0.6, "Downloading video… 60%");
+            main.drain();
+            EXPECT_EQ(job().fraction, 0.6);
+            EXPECT_EQ(job().id, before.id);
+        }
+        model->cancelImport();
+        model->clearImport();
+        if (c.adding) {
+            // Adding cannot be cancelled; it ends with Media's answer.
+            host.answer(added(host.addAsset("Clip", host.imports.back().file)));
+            ASSERT_TRUE(until([&] { return !job().isRunning(); }));
+            model->clearImport();
+        }
+        ASSERT_TRUE(until([&] { return task->hasEnded(); }));
+    }
+}
+
+TEST_F(YouTubeModelTest, AStartAfterTheImportEndedTakesTheNewLink) {
+    model->startImport(videoLink, std::nullopt, false);
+    downloads->fail(0, std::make_exception_ptr(YouTubeImportFailure::downloadFailed("HTTP 500")));
+    ASSERT_TRUE(until([&] { return job().failure.has_value(); }));
+
+    model->startImport("youtu.be/second", std::nullopt, false);
+    EXPECT_EQ(job().url, "https://youtu.be/second");
+    EXPECT_EQ(job().failure, std::nullopt);
+    ASSERT_TRUE(downloads->at(1));
+    EXPECT_TRUE(host.alerts.empty());
 }
 
 TEST_F(YouTubeModelTest, AnInputImportIsRefusedAtOnceWhenTheSwitcherIsFull) {
@@ -568,7 +624,8 @@ TEST_F(YouTubeModelTest, ProgressOnlyRisesAndOnlyReachesTheCurrentRunningJob) {
         EXPECT_EQ(job().phase, step.phase);
     }
 
-    // The replaced job's progress is dropped.
+    // A cancelled job's progress is dropped.
+    model->cancelImport();
     model->startImport(videoLink, std::nullopt, false);
     const auto second = downloads->at(1);
     first->progress(0.9, "old");
@@ -588,13 +645,14 @@ TEST_F(YouTubeModelTest, ProgressOnlyRisesAndOnlyReachesTheCurrentRunningJob) {
     EXPECT_EQ(failed.phase, "Downloading video… 30%");
 }
 
-TEST_F(YouTubeModelTest, ASecondStartDropsTheFirstDownloadsFileAndLateFailure) {
+TEST_F(YouTubeModelTest, ACancelledDownloadsLateFileAndFailureLeaveTheNextJobAlone) {
     downloads->honoursStop = false;
     model->startImport(videoLink, std::nullopt, false);
     const auto first = downloads->at(0);
     const auto firstTask = model->importTask();
-    model->startImport("youtu.be/second", std::nullopt, false);
+    model->cancelImport();
     EXPECT_TRUE(first->stop.stop_requested());
+    model->startImport("youtu.be/second", std::nullopt, false);
     const auto second = downloads->at(1);
     const YouTubeImportJob current = job();
 
@@ -606,8 +664,9 @@ TEST_F(YouTubeModelTest, ASecondStartDropsTheFirstDownloadsFileAndLateFailure) {
     EXPECT_EQ(job(), current);
     EXPECT_TRUE(host.imports.empty());
 
-    // The second fails after a third start replaced it: the third job is untouched.
+    // The second fails after it was cancelled and a third started: the third job is untouched.
     const auto secondTask = model->importTask();
+    model->cancelImport();
     model->startImport("youtu.be/third", std::nullopt, false);
     const YouTubeImportJob third = job();
     downloads->fail(1, std::make_exception_ptr(YouTubeImportFailure::downloadFailed("HTTP 500")));

@@ -85,7 +85,8 @@ TEST(InputTileWidget, TallyBorderColourAndWidthFollowTheState) {
         const QColor inside = image.pixelColor(80, 3);
         if (c.ring) EXPECT_TRUE(test::near(inside, QColor(140, 140, 140), 24)) << c.what << " " << inside.name().toStdString();
         else EXPECT_LT(inside.green(), 60) << c.what;
-        EXPECT_LT(image.pixelColor(80, 10).green(), 20) << c.what << ": the picture area is black";
+        // The middle: the badges sit along the top edge and the name bar along the bottom.
+        EXPECT_LT(image.pixelColor(80, 45).green(), 20) << c.what << ": the picture area is black";
     }
 }
 

@@ -13,6 +13,7 @@
 #include "ui/stage/ProgramMonitor.h"
 #include "ui/stage/ProgramStageRules.h"
 #include "ui/stage/StageStandIns.h"
+#include "ui/switching/StagePieces.h"
 
 namespace velmorant {
 
@@ -30,7 +31,7 @@ StageView::StageView(AppState& state, bool placeholderPictures, QWidget* parent)
     live_ = new LiveMonitor(state_, compact, placeholderPictures, this);
     program_ = new ProgramMonitor(state_, compact, bypassSince_, placeholderPictures, this);
     meters_ = new MeterStrip(state_, this);
-    armedTakeBar_ = new ArmedTakeBar(this);
+    armedTakeBar_ = new ArmedTakeBarView(state_, this);
     alertBanners_ = new AlertBanners(this);
     for (auto& handle : handles_) {
         handle = new DeckResizeHandle(
@@ -57,6 +58,8 @@ StageView::StageView(AppState& state, bool placeholderPictures, QWidget* parent)
     connections_.push_back(state_.program.connect(again));
     connections_.push_back(state_.programDelay.connect(again));
     connections_.push_back(state_.replayModel.archive.connect(again));
+    // The armed take bar shows or hides first (it listens first); the banners below it follow.
+    connections_.push_back(state_.streamsModel.pendingProgramSource.connect([this](const auto&) { relayout(); }));
     relayout();
 }
 
@@ -164,7 +167,11 @@ void StageView::relayout() {
     // Over the row, just below the monitor headers: the armed-take bar across the stage, the
     // alert banners over the Preview picture.
     const double top = environment_.compact ? 36 : 42;
-    armedTakeBar_->setGeometry(QRectF(0, top, width(), armedTakeBar_->sizeHint().height()).toRect());
+    // Centred, 16 points in from the sides at most, never wider than the bar allows.
+    const double barWidth = std::min<double>(ArmedTakeBarView::maximumBarWidth, std::max(0, width() - 32));
+    const int barHeight = armedTakeBar_->hasHeightForWidth() ? armedTakeBar_->heightForWidth(int(barWidth))
+                                                              : armedTakeBar_->sizeHint().height();
+    armedTakeBar_->setGeometry(QRectF((width() - barWidth) / 2, top, barWidth, barHeight).toRect());
     const double bannersTop = top + (armedTakeBar_->isVisible() ? armedTakeBar_->height() + 8 : 0);
     alertBanners_->setGeometry(QRectF(layout_.inset, bannersTop,
                                       layout_.previewWidth > 0 ? layout_.previewWidth : alertBanners_->sizeHint().width(),

@@ -18,7 +18,7 @@
 namespace velmorant {
 
 class AlertBanners;
-class ArmedTakeBar;
+class ArmedTakeBarView;
 class DeckResizeHandle;
 class LiveMonitor;
 class MeterStrip;
@@ -65,7 +65,7 @@ public:
     LiveMonitor* live() const { return live_; }
     TakeColumn* takeColumn() const { return take_; }
     MeterStrip* meters() const { return meters_; }
-    ArmedTakeBar* armedTakeBar() const { return armedTakeBar_; }
+    ArmedTakeBarView* armedTakeBar() const { return armedTakeBar_; }
     AlertBanners* alertBanners() const { return alertBanners_; }
     DeckResizeHandle* leadingHandle() const { return handles_[0]; }
     DeckResizeHandle* trailingHandle() const { return handles_[1]; }
@@ -87,7 +87,7 @@ private:
     LiveMonitor* live_;
     ProgramMonitor* program_;
     MeterStrip* meters_;
-    ArmedTakeBar* armedTakeBar_;
+    ArmedTakeBarView* armedTakeBar_;
     AlertBanners* alertBanners_;
     DeckResizeHandle* handles_[2] = {nullptr, nullptr};
     std::optional<double> shareDragStart_;

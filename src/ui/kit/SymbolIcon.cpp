@@ -115,6 +115,8 @@ constexpr std::array table{
     Entry{"eye.fill", 0xE417},                                 // remove_red_eye
     Entry{"bookmark", 0xE867},                                 // bookmark_border
     Entry{"square.and.arrow.down", 0xE2C4},                    // file_download
+    Entry{"slider.vertical.3", 0xE01D},                        // equalizer
+    Entry{"camera.on.rectangle", 0xE41D},                      // switch_video
 };
 
 QString familyLoaded() {
@@ -195,7 +197,9 @@ std::vector<std::string_view> namesInUse() {
         "waveform", "eye", "tray.and.arrow.down",
         // The command strip's edit and clip points and its marker button (with "eye", "scissors"
         // and "xmark").
-        "eye.fill", "bookmark", "square.and.arrow.down"};
+        "eye.fill", "bookmark", "square.and.arrow.down",
+        // The deck's audio mixer button and the replay angle menu.
+        "slider.vertical.3", "camera.on.rectangle"};
 }
 
 QFont font(int pixelSize) {

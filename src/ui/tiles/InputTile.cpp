@@ -16,6 +16,8 @@
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Theme.h"
+#include "ui/mixer/MixerMeterView.h"
+#include "ui/tiles/InputTileBadges.h"
 #include "ui/tiles/InputTileSize.h"
 
 namespace velmorant {
@@ -70,6 +72,13 @@ InputTile::InputTile(InputTileModel model, QWidget* parent) : QWidget(parent), m
     connect(lookAgain_, &QPushButton::clicked, this, [this] {
         if (model_.lookForDevices) model_.lookForDevices();
     });
+    angle_ = new TileAngleButton(this);
+    angle_->hide();
+    // Its press reaches the tile too (Preview), through the filter.
+    angle_->installEventFilter(this);
+    connect(angle_, &QAbstractButton::clicked, this, [this] {
+        if (values_.recordsForReplay && actions_.onRecordsForReplay) actions_.onRecordsForReplay(!*values_.recordsForReplay);
+    });
     presentMenu = [this](std::unique_ptr<QMenu> menu) {
         QMenu* shown = menu.release();
         shown->setAttribute(Qt::WA_DeleteOnClose);
@@ -86,7 +95,7 @@ void InputTile::setValues(InputTileValues values) {
                       values.flatPicture == values_.flatPicture && values.corner == values_.corner &&
                       values.soloed == values_.soloed && values.recordsForReplay == values_.recordsForReplay &&
                       values.angleRecording == values_.angleRecording && values.metering == values_.metering &&
-                      values.mixApplies == values_.mixApplies && !sizeChanged;
+                      values.showInputMeters == values_.showInputMeters && values.mixApplies == values_.mixApplies && !sizeChanged;
     values_ = std::move(values);
     if (same) return;
     if (sizeChanged) {
@@ -100,6 +109,7 @@ void InputTile::setValues(InputTileValues values) {
     lookAgain_->setVisible(lookAgain);
     if (lookAgain) lookAgain_->setToolTip(QString::fromStdString(InputTileRules::lookAgainHelp(facts.input)));
     placeLookAgain();
+    placeOverlays();
     if (QAccessible::isActive()) {
         QAccessibleValueChangeEvent event(this, QString::fromStdString(InputTileRules::accessibilityValue(facts)));
         QAccessible::updateAccessibility(&event);
@@ -141,6 +151,37 @@ void InputTile::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     surface_.needsRedraw = true;
     placeLookAgain();
+    placeOverlays();
+}
+
+void InputTile::placeOverlays() {
+    const InputTileFacts& facts = values_.facts;
+    const auto angle = InputTileBadges::angleControl(facts.input.name, values_.recordsForReplay, values_.angleRecording);
+    angle_->setControl(angle);
+    angle_->setVisible(angle.kind == InputTileBadges::AngleControl::Kind::button);
+    angle_->setGeometry(angleButtonRect(QRectF(rect()), facts.input.number).toRect());
+
+    const bool showsMeter = InputTileBadges::showsMeter(values_.metering, values_.showInputMeters);
+    if (showsMeter && !meter_) {
+        meter_ = new MixerMeterView({}, facts.heard, {}, this);
+        // The meter is drawn in the dark appearance whatever the window's.
+        QPalette dark = meter_->palette();
+        dark.setColor(QPalette::Window, QColor(30, 30, 30));
+        dark.setColor(QPalette::WindowText, Qt::white);
+        meter_->setPalette(dark);
+        meter_->show();
+    } else if (!showsMeter && meter_) {
+        delete meter_;
+        meter_ = nullptr;
+    }
+    if (!meter_) return;
+    const Uuid id = facts.input.id;
+    auto read = model_.meterReading;
+    meter_->setRead([read, id] { return read ? InputTileBadges::sanitized(read(id)) : StereoMeter::Reading{}; });
+    meter_->setHeard(facts.heard);
+    meter_->setLabel(facts.input.name + " level");
+    constexpr int inset = 18, trailing = 4, meterWidth = 7;
+    meter_->setGeometry(width() - trailing - meterWidth, inset, meterWidth, std::max(0, height() - 2 * inset));
 }
 
 void InputTile::paintEvent(QPaintEvent*) {
@@ -193,6 +234,8 @@ void InputTile::paintEvent(QPaintEvent*) {
         borderKey_ = std::tuple(int(border.kind), color.rgba(), corner, scale);
     }
     painter.drawImage(QPointF(0, 0), borderOverlay_);
+    paintInputTileBadges(painter, bounds, values_, palette().color(QPalette::Window),
+                         palette().color(QPalette::WindowText));
 }
 
 void InputTile::mousePressEvent(QMouseEvent* event) {

@@ -13,6 +13,7 @@
 #include <QRegion>
 #include <QWidget>
 
+#include "audio/StereoMeter.h"
 #include "audio/SwitcherAudioSetting.h"
 #include "program/MediaInputOptions.h"
 #include "ui/tiles/InputTileRules.h"
@@ -24,6 +25,8 @@ class QPushButton;
 namespace velmorant {
 
 class DefaultsStore;
+class MixerMeterView;
+class TileAngleButton;
 
 /// What a tile shows.
 struct InputTileValues {
@@ -31,6 +34,8 @@ struct InputTileValues {
     std::shared_ptr<VideoFrameStore> store;
     bool angleRecording = false;
     bool metering = false;
+    /// The setting that shows the tiles' level meters.
+    bool showInputMeters = true;
     bool mixApplies = false;
     bool soloed = false;
     /// Whether the input is recorded on its own for replay; none for media and replay inputs.
@@ -60,6 +65,8 @@ struct InputTileModel {
     std::function<void(const Uuid&, bool)> setMediaInputLoops, setMediaInputAutoPlay;
     /// Looks for devices again (a replugged cable, a network source back).
     std::function<void()> lookForDevices;
+    /// The input's level after its strip, read at each redraw of the meter.
+    std::function<StereoMeter::Reading(const Uuid&)> meterReading;
     /// The store of "deck.inputs.height", for the size menu.
     DefaultsStore* defaults = nullptr;
 };
@@ -86,6 +93,10 @@ public:
 
     std::optional<std::string> statusNote() const { return InputTileRules::statusNote(values_.facts); }
     QPushButton* lookAgainButton() const { return lookAgain_; }
+    /// The replay-angle button (hidden for inputs that have none) and the level meter (none
+    /// while no meter shows).
+    TileAngleButton* angleButton() const { return angle_; }
+    MixerMeterView* meter() const { return meter_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -100,6 +111,7 @@ protected:
 
 private:
     void placeLookAgain();
+    void placeOverlays();
     QRectF noteRect() const;
 
     InputTileModel model_;
@@ -107,6 +119,8 @@ private:
     InputTileActions actions_;
     StoreVideoSurface surface_;
     QPushButton* lookAgain_;
+    TileAngleButton* angle_;
+    MixerMeterView* meter_ = nullptr;
     /// The rounded shape as a region, for the tile's size and corner.
     QRegion clip_;
     QSize clipSize_;

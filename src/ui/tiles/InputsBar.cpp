@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/AppState.h"
+#include "app/SwitcherMeters.h"
 #include "program/SwitcherDeviceBase.h"
 #include "program/SwitcherInputSetting.h"
 #include "settings/DefaultsKeyChanges.h"
@@ -81,6 +82,7 @@ InputsBar::InputsBar(AppState& state, QWidget* parent) : QWidget(parent), state_
     connections_.add(state_.replayModel.replayAngles.connect(later));
     connections_.add(state_.mediaModel.soloInputs.connect(later));
     connections_.add(state_.settings().recordedInputID.connect(later));
+    connections_.add(state_.settings().showInputMeters.connect(later));
     connections_.add(DefaultsKeyChanges::observe(*state_.settings().defaults(), InputTileSizes::heightKey,
                                                  [this] { refresh(); }));
     refresh();
@@ -140,6 +142,7 @@ InputTileValues InputsBar::values(AppState& state, const SwitcherInputState& inp
     const auto& angles = state.replayModel.replayAngles();
     v.angleRecording = std::any_of(angles.begin(), angles.end(), [&](const auto& a) { return a.inputID == input.id; });
     v.metering = runningSwitcher(state) != nullptr;
+    v.showInputMeters = state.settings().showInputMeters();
     v.mixApplies = state.switcherMixApplies();
     v.soloed = state.mediaModel.soloInputs().contains(input.id);
     if (!InputTileRules::isMediaInput(input) && !InputTileRules::isReplayInput(input))
@@ -191,6 +194,7 @@ InputTileModel InputsBar::tileModel() {
     model.lookForDevices = [&state] {
         if (state.deviceManager) state.deviceManager->refresh();
     };
+    model.meterReading = [&state](const Uuid& id) { return switcherInputReading(state, id, false, meterNow()); };
     model.defaults = state.settings().defaults().get();
     return model;
 }

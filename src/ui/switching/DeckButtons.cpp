@@ -1,0 +1,170 @@
+#include "ui/switching/DeckButtons.h"
+
+#include <cmath>
+
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+#include "app/AppState.h"
+#include "app/Workspace.h"
+#include "settings/DefaultsKeyChanges.h"
+#include "settings/DefaultsStore.h"
+#include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/ShortcutText.h"
+#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/Theme.h"
+#include "ui/mixer/AudioMixerRules.h"
+#include "ui/switching/TransitionRules.h"
+
+namespace velmorant {
+
+// ---- Rules
+
+FadeToBlackState FadeToBlackState::derive(bool fadedToBlack, double fadeSeconds, bool reduceMotion) {
+    const std::string over = TransitionRules::label(fadeSeconds);
+    FadeToBlackState out;
+    out.lit = fadedToBlack;
+    out.blinks = fadedToBlack && !reduceMotion;
+    if (fadedToBlack) {
+        out.help = "Fade Up from Black (" + shortcutText("Ctrl+Shift+B") + "): Program comes back over " + over + ".";
+        out.accessibleName = "Fade up from black";
+        out.accessibleValue = "Program is black";
+    } else {
+        out.help = "Fade to Black (" + shortcutText("Ctrl+Shift+B") + "): Program's picture and sound fade out on every output over " + over +
+                   ". Press again to come back.";
+        out.accessibleName = "Fade to black";
+    }
+    return out;
+}
+
+double FadeToBlackState::blinkOpacity(Date now) {
+    // Seconds since 1 January 2001, 00:00 UTC.
+    constexpr double referenceOffset = 978307200;
+    const double seconds =
+        std::chrono::duration<double>(now.time_since_epoch()).count() - referenceOffset;
+    const double halves = std::floor(2 * seconds);
+    return std::fmod(std::fabs(halves), 2.0) == 1.0 ? 0.45 : 1.0;
+}
+
+MixerButtonState MixerButtonState::derive(const std::string& placement) {
+    const bool shown = placement != AudioMixerPlacement::hidden;
+    if (!shown)
+        return {"Show Audio Mixer",
+                "Audio Mixer (" + shortcutText("Ctrl+Alt+A") +
+                    "): a strip per input with its fader, Solo, mute and meter, beside the timeline.",
+                "Show the Audio Mixer", false};
+    return {"Hide Audio Mixer", "Hide the Audio Mixer (" + shortcutText("Ctrl+Alt+A") + ").", "Hide the Audio Mixer",
+            true};
+}
+
+MixerButtonState::Press MixerButtonState::press(const std::string& placement) {
+    if (placement == AudioMixerPlacement::docked) return {std::string(AudioMixerPlacement::hidden), false};
+    if (placement == AudioMixerPlacement::window) return {std::nullopt, true};
+    return {std::string(AudioMixerPlacement::docked), false};
+}
+
+// ---- Fade to black
+
+FadeToBlackButton::FadeToBlackButton(AppState& state, QWidget* parent)
+    : QAbstractButton(parent), state_(state), now_([] { return std::chrono::system_clock::now(); }) {
+    installMixerAccessibility();
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setText("FTB");
+    blink_.setInterval(500);
+    connect(&blink_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    connect(this, &QAbstractButton::clicked, this, [this] { state_.toggleFadeToBlack(); });
+    connections_.push_back(state_.delayEditsModel.programFadedToBlack.connect([this](const bool&) { refresh(); }));
+    connections_.push_back(state_.settings().fadeToBlackSeconds.connect([this](const double&) { refresh(); }));
+    connections_.push_back(AccessibilitySettings::current().connect([this](const auto&) { refresh(); }));
+    refresh();
+}
+
+void FadeToBlackButton::refresh() {
+    const FadeToBlackState next =
+        FadeToBlackState::derive(state_.delayEditsModel.programFadedToBlack(), state_.settings().fadeToBlackSeconds(),
+                                 AccessibilitySettings::current().reduceMotion());
+    if (next.blinks && !blink_.isActive()) blink_.start();
+    if (!next.blinks) blink_.stop();
+    if (next == shown_ && !toolTip().isEmpty()) return;
+    shown_ = next;
+    setToolTip(QString::fromStdString(shown_.help));
+    setAccessibleName(QString::fromStdString(shown_.accessibleName));
+    update();
+}
+
+double FadeToBlackButton::faceOpacity() const {
+    const double pressed = isDown() ? 0.7 : 1.0;
+    return shown_.blinks ? pressed * FadeToBlackState::blinkOpacity(now_()) : pressed;
+}
+
+QSize FadeToBlackButton::sizeHint() const {
+    const QFontMetrics metrics(Fonts::callout(QFont::DemiBold));
+    return {metrics.horizontalAdvance("FTB") + 32, 28};
+}
+
+void FadeToBlackButton::paintEvent(QPaintEvent*) {
+    if (!shown_.lit) {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        option.initFrom(this);
+        option.text = text();
+        option.state |= isDown() ? QStyle::State_Sunken : QStyle::State_Raised;
+        painter.setFont(Fonts::callout(QFont::DemiBold));
+        option.fontMetrics = painter.fontMetrics();
+        painter.drawControl(QStyle::CE_PushButton, option);
+        return;
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(faceOpacity());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Theme::onAir());
+    painter.drawRoundedRect(QRectF(rect()), 5, 5);
+    painter.setPen(Qt::white);
+    painter.setFont(Fonts::text(11, QFont::DemiBold));
+    painter.drawText(rect(), Qt::AlignCenter, text());
+}
+
+// ---- Audio mixer
+
+MixerButton::MixerButton(std::shared_ptr<DefaultsStore> defaults, std::function<void(const std::string&)> openWindow,
+                         QWidget* parent)
+    : QAbstractButton(parent), defaults_(std::move(defaults)), openWindow_(std::move(openWindow)) {
+    stored_ = DefaultsKeyChanges::observe(*defaults_, WorkspaceLayout::mixerPlacementKey, [this] { refresh(); });
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        const auto press = MixerButtonState::press(placement());
+        if (press.store) defaults_->set(WorkspaceLayout::mixerPlacementKey, *press.store);
+        if (press.opensWindow && openWindow_) openWindow_("audio-mixer");
+    });
+    refresh();
+}
+
+std::string MixerButton::placement() const {
+    const auto stored = defaults_->object(WorkspaceLayout::mixerPlacementKey);
+    return stored && stored->is_string() ? stored->get<std::string>() : std::string(AudioMixerPlacement::hidden);
+}
+
+void MixerButton::refresh() {
+    const MixerButtonState next = MixerButtonState::derive(placement());
+    if (next == shown_ && !text().isEmpty()) return;
+    shown_ = next;
+    setText(QString::fromStdString(shown_.label));
+    setToolTip(QString::fromStdString(shown_.help));
+    setAccessibleName(QString::fromStdString(shown_.accessibleName));
+    update();
+}
+
+void MixerButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (isDown()) painter.setOpacity(0.6);
+    const QColor colour = shown_.accent ? palette().color(QPalette::Highlight) : palette().color(QPalette::WindowText);
+    const int side = std::min(width(), height()) - 4;
+    const QRectF box((width() - side) / 2.0, (height() - side) / 2.0, side, side);
+    SymbolIcon::paint(painter, box, "slider.vertical.3", colour);
+}
+
+}  // namespace velmorant

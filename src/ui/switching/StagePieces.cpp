@@ -1,0 +1,184 @@
+#include "ui/switching/StagePieces.h"
+
+#include <cmath>
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/AppState.h"
+#include "control/ArmedTakeController.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/Theme.h"
+#include "ui/switching/StageTexts.h"
+
+namespace velmorant {
+
+// ---- The armed take bar
+
+ArmedTakeBarView::ArmedTakeBarView(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+    // Always the light appearance: black text on the caution colour.
+    QPalette light = palette();
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        light.setColor(role, Qt::black);
+    light.setColor(QPalette::Button, QColor(246, 246, 246));
+    light.setColor(QPalette::Base, Qt::white);
+    setPalette(light);
+    setMaximumWidth(maximumBarWidth);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 12, 16, 12);
+    row->setSpacing(12);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(SymbolIcon::pixmap("exclamationmark.triangle.fill", 22, Qt::black));
+    row->addWidget(icon);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(4);
+    headline_ = new QLabel(this);
+    headline_->setFont(Fonts::headline());
+    detail_ = new QLabel(this);
+    detail_->setFont(Fonts::subheadline());
+    detail_->setWordWrap(true);
+    auto* countRow = new QHBoxLayout;
+    countRow->setSpacing(8);
+    progress_ = new QProgressBar(this);
+    progress_->setFixedWidth(160);
+    progress_->setTextVisible(false);
+    progress_->setRange(0, 1000);
+    progress_->setAccessibleName("Cancels in");
+    countdown_ = new QLabel(this);
+    countdown_->setFont(Fonts::caption());
+    countRow->addWidget(progress_);
+    countRow->addWidget(countdown_);
+    countRow->addStretch();
+    column->addWidget(headline_);
+    column->addWidget(detail_);
+    column->addLayout(countRow);
+    row->addLayout(column, 1);
+    row->addSpacing(8);
+    cancel_ = new QPushButton("Cancel", this);
+    cancel_->setToolTip("Cancel (Esc)");
+    cancel_->setAccessibleDescription("Cancels the armed take");
+    take_ = new QPushButton(this);
+    QPalette red = take_->palette();
+    red.setColor(QPalette::Button, Theme::onAirRed());
+    red.setColor(QPalette::ButtonText, Qt::white);
+    take_->setPalette(red);
+    row->addWidget(cancel_);
+    row->addWidget(take_);
+
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setColor(QColor(0, 0, 0, 64));
+    shadow->setBlurRadius(12);
+    shadow->setOffset(0, 4);
+    setGraphicsEffect(shadow);
+
+    connect(cancel_, &QPushButton::clicked, this, [this] {
+        if (ArmedTakeController* armed = controller()) return armed->cancel();
+        state_.streamsModel.pendingProgramSource.set(std::nullopt);
+    });
+    connect(take_, &QPushButton::clicked, this, [this] { state_.confirmPendingProgramSource(); });
+    tick_.setInterval(250);
+    connect(&tick_, &QTimer::timeout, this, [this] { refresh(); });
+    const auto later = [this](const auto&) { refresh(); };
+    connections_.push_back(state_.streamsModel.pendingProgramSource.connect(later));
+    connections_.push_back(state_.program.connect(later));
+    connections_.push_back(state_.programDelay.connect(later));
+    connections_.push_back(state_.settings().programDelaySeconds.connect(later));
+    refresh();
+}
+
+ArmedTakeController* ArmedTakeBarView::controller() const {
+    return controller_ ? controller_ : ArmedTakeController::current();
+}
+
+void ArmedTakeBarView::refresh() {
+    const std::optional<ProgramSource> pending = state_.streamsModel.pendingProgramSource();
+    if (!pending) {
+        tick_.stop();
+        shown_.reset();
+        hide();
+        return;
+    }
+    if (shown_ != pending) {
+        shown_ = pending;
+        headline_->setText(QString::fromStdString(ArmedTakeTexts::headline(*pending)));
+        take_->setText(QString::fromStdString(ArmedTakeTexts::takeTitle(*pending)));
+        take_->setToolTip(QString::fromStdString(ArmedTakeTexts::takeHelp(*pending)));
+    }
+    detail_->setText(QString::fromStdString(
+        ArmedTakeTexts::detail(state_.programIsOnAir(), state_.delayFigures().viewerDelaySeconds())));
+    setAccessibleName(QString::fromStdString(
+        ArmedTakeTexts::accessibilityLabel(*pending, state_.settings().programDelaySeconds())));
+    const ArmedTakeController* armed = controller();
+    const double left = armed && armed->armed() == pending ? armed->secondsLeft() : ArmedTakeController::autoCancelSeconds;
+    progress_->setValue(int(std::lround(left / ArmedTakeController::autoCancelSeconds * 1000)));
+    countdown_->setText(QString::fromStdString(ArmedTakeController::countdownText(left)));
+    if (!tick_.isActive()) tick_.start();
+    show();
+}
+
+QSize ArmedTakeBarView::sizeHint() const {
+    const QSize hint = QWidget::sizeHint();
+    return {std::min(hint.width(), maximumBarWidth), hint.height()};
+}
+
+void ArmedTakeBarView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Theme::caution());
+    painter.drawRoundedRect(QRectF(rect()), 14, 14);
+}
+
+// ---- The replay angle picker
+
+ReplayAnglePicker::ReplayAnglePicker(AppState& state, QWidget* parent) : QToolButton(parent), state_(state) {
+    setAutoRaise(true);
+    setPopupMode(QToolButton::InstantPopup);
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    setIcon(QIcon(SymbolIcon::pixmap("camera.on.rectangle", 14, palette().color(QPalette::ButtonText))));
+    setToolTip(QString::fromStdString(ReplayAngleMenu::help()));
+    setAccessibleName("Camera angle");
+    menu_ = new QMenu(this);
+    connect(menu_, &QMenu::aboutToShow, this, [this] { rebuildMenu(); });
+    setMenu(menu_);
+    const auto later = [this](const auto&) { refreshTitle(); };
+    connections_.push_back(state_.replayAngle.connect(later));
+    connections_.push_back(state_.switcher.connect(later));
+    refreshTitle();
+}
+
+void ReplayAnglePicker::refreshTitle() {
+    const QString title = QString::fromStdString(state_.replayAngleTitle());
+    setText(title);
+    setAccessibleDescription(title);
+}
+
+void ReplayAnglePicker::rebuildMenu() {
+    menu_->clear();
+    const std::optional<Uuid> inUse = state_.replayAngle();
+    for (const ReplayAngleItem& item : ReplayAngleMenu::items(state_.settings().replayIncludesProgram(),
+                                                              state_.replayAngleChoices(), inUse)) {
+        QAction* action = menu_->addAction(QString::fromStdString(item.title));
+        action->setCheckable(true);
+        action->setChecked(item.checked);
+        const std::optional<Uuid> choice = item.choice;
+        connect(action, &QAction::triggered, this, [this, choice] {
+            // The tick follows the model (the menu is rebuilt as it opens): leaving the angle in
+            // use happens only by choosing another, and a refused choice leaves it where it was.
+            if (const auto chosen = ReplayAngleMenu::choose(state_.replayAngle(), choice))
+                state_.selectReplayAngle(*chosen);
+        });
+        if (item.dividerAfter) menu_->addSeparator();
+    }
+}
+
+}  // namespace velmorant

@@ -1,0 +1,83 @@
+#pragma once
+// The stage's switching pieces over the model: the bar of an armed take (across the top of the
+// stage) and the replay angle menu of the Preview monitor's header.
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QTimer>
+#include <QToolButton>
+#include <QWidget>
+
+#include "base/Connection.h"
+#include "program/ProgramSource.h"
+
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+
+namespace velmorant {
+
+class AppState;
+class ArmedTakeController;
+
+/// The caution-coloured bar of an armed take: the source, what taking it does, the countdown
+/// to its own cancel, Cancel and Take. It shows only while a take is armed; the wait and the
+/// spoken lines belong to the model's `ArmedTakeController`, which this bar only shows.
+class ArmedTakeBarView : public QWidget {
+public:
+    static constexpr int maximumBarWidth = 620;
+
+    explicit ArmedTakeBarView(AppState& state, QWidget* parent = nullptr);
+
+    /// The controller whose countdown shows (the process's current one unless set).
+    void setController(ArmedTakeController* controller) { controller_ = controller; }
+
+    QLabel* headline() const { return headline_; }
+    QLabel* detail() const { return detail_; }
+    QLabel* countdown() const { return countdown_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    QPushButton* takeButton() const { return take_; }
+    /// Re-reads the model and the countdown now.
+    void refresh();
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ArmedTakeController* controller() const;
+
+    AppState& state_;
+    ArmedTakeController* controller_ = nullptr;
+    std::optional<ProgramSource> shown_;
+    QLabel* headline_;
+    QLabel* detail_;
+    QProgressBar* progress_;
+    QLabel* countdown_;
+    QPushButton* cancel_;
+    QPushButton* take_;
+    QTimer tick_;
+    std::vector<Connection> connections_;
+};
+
+/// "Camera angle": which angle replay plays, and the menu that picks another. The menu is
+/// rebuilt each time it opens, so its tick always follows the model (also after a refusal).
+class ReplayAnglePicker : public QToolButton {
+public:
+    explicit ReplayAnglePicker(AppState& state, QWidget* parent = nullptr);
+    /// Fills the menu from the model now (as it is before it shows).
+    void rebuildMenu();
+    QMenu* angleMenu() const { return menu_; }
+
+private:
+    void refreshTitle();
+
+    AppState& state_;
+    QMenu* menu_;
+    std::vector<Connection> connections_;
+};
+
+}  // namespace velmorant

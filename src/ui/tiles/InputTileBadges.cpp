@@ -1,0 +1,273 @@
+#include "ui/tiles/InputTileBadges.h"
+
+#include <cmath>
+
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "ui/kit/Fonts.h"
+#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/Theme.h"
+#include "ui/mixer/SoloButton.h"
+#include "ui/tiles/InputTile.h"
+#include "ui/tiles/InputTileRules.h"
+
+namespace velmorant {
+
+namespace {
+/// Black at 55 %.
+const QColor dimBlack = QColor(0, 0, 0, 140);
+}  // namespace
+
+namespace InputTileBadges {
+
+namespace {
+QColor withAlpha(QColor colour, double alpha) {
+    colour.setAlphaF(float(alpha));
+    return colour;
+}
+}  // namespace
+
+std::string soundSymbol(const SwitcherAudioSetting& audio, bool heard) {
+    if (audio.mode == SwitcherAudioMode::off || audio.muted || audio.gainDB <= InputTileRules::silentGainDB)
+        return "speaker.slash.fill";
+    return heard ? "speaker.wave.2.fill" : "speaker.fill";
+}
+
+std::optional<Badge> recBadge(bool isRecorded, bool recording) {
+    if (!isRecorded) return std::nullopt;
+    if (recording)
+        return Badge{"REC", Qt::white, Theme::onAirRed(), std::nullopt,
+                     "Recording this input (the Record menu): the timeline, replay and the delay follow it, whatever is "
+                     "Live.",
+                     "Recorded input"};
+    return Badge{"REC", Theme::onAir(), dimBlack, Theme::onAir(),
+                 "This input is what records (the Record menu), whatever is Live.", "Recorded input"};
+}
+
+std::optional<Badge> tallyBadge(bool isLive, bool isPreview, bool liveOnAir, const QColor& windowBackground,
+                                const QColor& primaryLabel) {
+    if (isLive && liveOnAir) return Badge{"ON AIR", Qt::white, Theme::onAir(), std::nullopt, {}, {}};
+    if (isLive) return Badge{"LIVE", windowBackground, primaryLabel, std::nullopt, {}, {}};
+    if (isPreview) return Badge{"PREVIEW", Qt::white, dimBlack, Theme::program(), {}, {}};
+    return std::nullopt;
+}
+
+AngleControl angleControl(const std::string& name, std::optional<bool> recordsForReplay, bool angleRecording) {
+    AngleControl out;
+    if (!recordsForReplay) {
+        if (!angleRecording) return out;
+        out.kind = AngleControl::Kind::dot;
+        out.fill = Theme::onAir();
+        out.help = "Recording " + name + " on its own (a replay angle).";
+        out.accessibleLabel = "Recording";
+        return out;
+    }
+    out.kind = AngleControl::Kind::button;
+    out.accessibleLabel = "Record " + name;
+    if (*recordsForReplay && angleRecording) {
+        out.fill = Theme::onAir();
+        out.ring = Theme::onAir();
+        out.help = "Recording " + name + " on its own, for replay. Click to stop recording it.";
+        out.accessibleValue = "Recording";
+    } else if (*recordsForReplay) {
+        out.fill = withAlpha(Theme::onAir(), 0.55);
+        out.ring = Theme::onAir();
+        out.help = name + " is recorded on its own for replay when you record. Click to leave it out.";
+        out.accessibleValue = "On";
+    } else {
+        out.fill = Qt::transparent;
+        out.ring = QColor(255, 255, 255, 217);
+        out.help = name + " is not recorded on its own. Click to record it for replay.";
+        out.accessibleValue = "Off";
+    }
+    return out;
+}
+
+std::string soloHelp(const std::string& name) {
+    return "Soloed: you hear " + name + " in your headphones instead of Program.";
+}
+
+Padding nameBarPadding(bool isLive, bool isPreview) {
+    if (isLive) return {7, 3, 5};
+    if (isPreview) return {6.5, 3, 4.5};
+    return {5, 3, 3};
+}
+
+bool showsFormatLabel(const SwitcherInputState& input, double labelWidth, double roomLeft) {
+    return input.format && !input.failure && labelWidth <= roomLeft;
+}
+
+bool showsMeter(bool metering, bool showInputMeters) { return metering && showInputMeters; }
+
+StereoMeter::Reading sanitized(StereoMeter::Reading r) {
+    for (float* value : {&r.left, &r.right, &r.peakLeft, &r.peakRight})
+        if (!std::isfinite(*value)) *value = 0;
+    return r;
+}
+
+}  // namespace InputTileBadges
+
+namespace {
+
+using namespace InputTileBadges;
+
+QFont badgeFont() { return Theme::TypeScale::badge(); }
+
+/// Draws a text badge with its top-left or top-right corner at `at`; its width.
+double drawBadge(QPainter& painter, QPointF at, bool fromRight, const std::string& text, const QFont& font,
+                 const QColor& ink, const QColor& fill, const std::optional<QColor>& outline, double padX, double padY,
+                 double radius) {
+    const QFontMetricsF metrics(font);
+    const QString label = QString::fromStdString(text);
+    const QRectF box(0, 0, metrics.horizontalAdvance(label) + 2 * padX, metrics.height() + 2 * padY);
+    QRectF placed = box.translated(fromRight ? at.x() - box.width() : at.x(), at.y());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(placed, radius, radius);
+    if (outline) {
+        painter.setPen(QPen(*outline, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(placed.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+    }
+    painter.setFont(font);
+    painter.setPen(ink);
+    painter.drawText(placed, Qt::AlignCenter, label);
+    return placed.width();
+}
+
+}  // namespace
+
+TileAngleButton::TileAngleButton(QWidget* parent) : QAbstractButton(parent) {
+    installMixerAccessibility();
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::ArrowCursor);
+}
+
+void TileAngleButton::setControl(AngleControl control) {
+    if (control == control_) return;
+    control_ = std::move(control);
+    setToolTip(QString::fromStdString(control_.help));
+    setAccessibleName(QString::fromStdString(control_.accessibleLabel));
+    update();
+}
+
+QSize TileAngleButton::sizeHint() const { return {int(angleButtonSize), int(angleButtonSize)}; }
+
+bool TileAngleButton::hitButton(const QPoint& position) const {
+    // The whole circle is the hit area.
+    const QPointF centre = QRectF(rect()).center();
+    const double dx = position.x() + 0.5 - centre.x(), dy = position.y() + 0.5 - centre.y();
+    return dx * dx + dy * dy <= (width() / 2.0 + 0.5) * (width() / 2.0 + 0.5);
+}
+
+void TileAngleButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF back(rect());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(dimBlack);
+    painter.drawEllipse(back);
+    const QRectF dot = back.adjusted(3, 3, -3, -3);
+    painter.setBrush(control_.fill);
+    painter.drawEllipse(dot);
+    if (control_.ring) {
+        painter.setPen(QPen(*control_.ring, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(dot.adjusted(0.75, 0.75, -0.75, -0.75));
+    }
+}
+
+QRectF angleButtonRect(const QRectF& bounds, int64_t number) {
+    const QFont font = Fonts::caption(QFont::Bold);
+    const QFontMetricsF metrics(font);
+    const double numberWidth = metrics.horizontalAdvance(QString::number(number)) + 10;
+    const double rowHeight = metrics.height() + 2;
+    return QRectF(bounds.left() + rowInset + numberWidth + gap, bounds.top() + rowInset + (rowHeight - angleButtonSize) / 2,
+                  angleButtonSize, angleButtonSize);
+}
+
+void paintInputTileBadges(QPainter& painter, const QRectF& bounds, const InputTileValues& values,
+                          const QColor& windowBackground, const QColor& primaryLabel) {
+    const InputTileFacts& f = values.facts;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    // Top-leading: number, angle control, solo.
+    QFont number = Fonts::caption(QFont::Bold);
+    double x = bounds.left() + rowInset;
+    const double top = bounds.top() + rowInset;
+    const double numberWidth = drawBadge(painter, {x, top}, false, std::to_string(f.input.number), number, Qt::white,
+                                         dimBlack, std::nullopt, 5, 1, 4);
+    const double rowHeight = QFontMetricsF(number).height() + 2;
+    x += numberWidth + gap;
+    const AngleControl angle = angleControl(f.input.name, values.recordsForReplay, values.angleRecording);
+    if (angle.kind == AngleControl::Kind::dot) {
+        const QRectF back(x, top + (rowHeight - angleDotSize) / 2, angleDotSize, angleDotSize);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(dimBlack);
+        painter.drawEllipse(back);
+        painter.setBrush(angle.fill);
+        painter.drawEllipse(back.adjusted(3, 3, -3, -3));
+        x += angleDotSize + gap;
+    }
+    if (angle.kind == AngleControl::Kind::button) x += angleButtonSize + gap;
+    if (values.soloed) {
+        QFont heavy = Fonts::caption(QFont::Black);
+        drawBadge(painter, {x, top}, false, "S", heavy, Qt::black, SoloButton::colour(), std::nullopt, 4, 1, 4);
+    }
+
+    // Top-trailing: REC, then the tally.
+    double right = bounds.right() - rowInset;
+    if (const auto tally = tallyBadge(f.isLive, f.isPreview, f.liveOnAir, windowBackground, primaryLabel))
+        right -= drawBadge(painter, {right, top}, true, tally->text, badgeFont(), tally->textColour, tally->fill,
+                           tally->outline, 4, 1, 3) +
+                 gap;
+    if (const auto rec = recBadge(f.isRecorded, f.recording))
+        drawBadge(painter, {right, top}, true, rec->text, badgeFont(), rec->textColour, rec->fill, rec->outline, 4, 1, 3);
+
+    // The name bar.
+    const Padding pad = nameBarPadding(f.isLive, f.isPreview);
+    const QFont nameFont = Fonts::text(9, QFont::Medium);
+    const QFont formatFont = Fonts::text(10);
+    const double lineHeight = std::max(QFontMetricsF(nameFont).height(), QFontMetricsF(formatFont).height());
+    const QRectF bar(bounds.left(), bounds.bottom() - lineHeight - pad.top - pad.bottom, bounds.width(),
+                     lineHeight + pad.top + pad.bottom);
+    QLinearGradient shade(bar.topLeft(), bar.bottomLeft());
+    shade.setColorAt(0, Qt::transparent);
+    shade.setColorAt(1, QColor(0, 0, 0, 153));
+    painter.fillRect(bar, shade);
+    const QRectF line = bar.adjusted(pad.side, pad.top, -pad.side, -pad.bottom);
+    const double symbolSize = 10;
+    painter.setOpacity(f.heard ? 1.0 : 0.55);
+    SymbolIcon::paint(painter, QRectF(line.left(), line.center().y() - symbolSize / 2, symbolSize, symbolSize),
+                      soundSymbol(f.input.audio, f.heard), Qt::white);
+    painter.setOpacity(1);
+    double nameLeft = line.left() + symbolSize + 4;
+    double room = line.right() - nameLeft;
+    const QString name = QString::fromStdString(f.input.name).simplified();
+    const QFontMetricsF nameMetrics(nameFont);
+    if (f.input.format) {
+        const QString format = QString::fromStdString(f.input.format->standardName());
+        const QFontMetricsF formatMetrics(formatFont);
+        const double formatWidth = formatMetrics.horizontalAdvance(format);
+        // The name takes the room first; the format shows whole or not at all.
+        const double nameWidth = std::min(nameMetrics.horizontalAdvance(name), room);
+        if (showsFormatLabel(f.input, formatWidth, room - nameWidth - 4)) {
+            painter.setFont(formatFont);
+            painter.setPen(QColor(255, 255, 255, 204));
+            painter.drawText(QRectF(line.right() - formatWidth, line.top(), formatWidth, line.height()),
+                             Qt::AlignRight | Qt::AlignVCenter, format);
+            room -= formatWidth + 4;
+        }
+    }
+    painter.setFont(nameFont);
+    painter.setPen(Qt::white);
+    painter.drawText(QRectF(nameLeft, line.top(), std::max(0.0, room), line.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     nameMetrics.elidedText(name, Qt::ElideMiddle, std::max(0.0, room)));
+    painter.restore();
+}
+
+}  // namespace velmorant

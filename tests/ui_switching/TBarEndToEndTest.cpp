@@ -1,0 +1,62 @@
+// The T-bar over the real model and engine coordinator with two test-pattern inputs: a drag
+// past halfway makes the second input Live in the switcher's published state, a drag that lets
+// go before halfway runs back and changes nothing.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "SwitcherFixture.h"
+#include "ViewTestSupport.h"
+#include "ui/switching/TBar.h"
+#include "ui/switching/TransitionControls.h"
+
+namespace velmorant {
+namespace {
+
+class TBarEndToEndTest : public test::SwitcherFixture {};
+
+TEST_F(TBarEndToEndTest, ADragPastHalfwayTakesPreviewLiveAndOneBeforeHalfwayRunsBack) {
+    state->settings().monitorInputsWhenIdle.set(true);
+    buildSwitching();
+    state->services.forceSet(coordinator);
+    const auto cam2 = save("Cam 2", second->info().id);
+    const Uuid one = SwitcherInputSetting::primaryID;
+    coordinator->restartMonitor();
+    ASSERT_TRUE(drainUntil([&] {
+        return switcher() && switcher()->state().isClocked && state->switcher().liveID == one &&
+               state->switcher().previewID == cam2.id;
+    }));
+
+    QWidget window;
+    auto* controls = new TransitionControls(*state, true, true, &window);
+    controls->setGeometry(0, 0, 214, 240);
+    window.resize(214, 240);
+    window.show();
+    QCoreApplication::processEvents();
+    TBar* bar = controls->tbar();
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_TRUE(bar->isEnabled());
+    const auto at = [&](double position) {
+        return QPoint(int(std::lround(7 + position * (bar->width() - 14))), bar->height() / 2);
+    };
+    const auto drag = [&](double to) {
+        QTest::mousePress(bar, Qt::LeftButton, {}, at(0));
+        for (double p = 0.1; p < to; p += 0.1) QTest::mouseMove(bar, at(p));
+        QTest::mouseMove(bar, at(to));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, at(to));
+    };
+
+    drag(0.7);
+    EXPECT_EQ(bar->position(), 0) << "the knob goes home at once";
+    ASSERT_TRUE(drainUntil([&] { return state->switcher().liveID == cam2.id && !state->switcher().isTransitioning; }));
+    EXPECT_EQ(switcher()->state().liveID, cam2.id);
+
+    QCoreApplication::processEvents();
+    drag(0.3);
+    ASSERT_TRUE(drainUntil([&] { return !switcher()->currentTransition(); }));
+    EXPECT_EQ(switcher()->state().liveID, cam2.id) << "let go before halfway: back to Live as it was";
+    EXPECT_EQ(switcher()->state().previewID, one);
+}
+
+}  // namespace
+}  // namespace velmorant
