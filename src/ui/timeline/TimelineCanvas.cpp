@@ -194,9 +194,9 @@ void TimelineCanvas::evaluate() {
     geom_ = TimelineGeom{TimelineScene::labelColumn, fresh_.window.lowerBound, fresh_.pxPerFrame};
     TimelineDrawingView::evaluate(fresh_, state_.clocks.timelineDataVersion(), signature(fresh_, in, look));
 
-    const std::string key = fresh_.thumbnailKey();
-    if (lastKey_ && *lastKey_ != key && isVisible()) requestThumbnails(fresh_, key);
-    lastKey_ = key;
+    // A key that could not be asked for (no frames available yet) is tried again on the next
+    // evaluation; an unchanged key asks nothing.
+    if (isVisible()) requestThumbnails(fresh_, fresh_.thumbnailKey());
     announceSummary();
 }
 

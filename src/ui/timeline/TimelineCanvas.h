@@ -115,7 +115,6 @@ private:
     TimelineScene fresh_;
     TimelineGeom geom_;
     TimelineFramingMode lastMode_ = TimelineFramingMode::latest;
-    std::optional<std::string> lastKey_;
     PinchMagnification pinch_;
     /// Where the press of the drag in progress was; none between drags.
     std::optional<QPointF> pressAt_;
