@@ -368,6 +368,7 @@ std::optional<std::pair<double, double>> TimelineRenderer::span(double x0, doubl
 TimelineDrawList TimelineRenderer::draw() {
     const PerfSignpost::IntervalState interval = PerfSignpost::begin("Timeline draw");
     ops_.clear();
+    removed_.clear();
     width_ = s_.size.width();
     height_ = s_.size.height();
     const auto& lanes = s_.lanes;
@@ -428,9 +429,8 @@ TimelineDrawList TimelineRenderer::draw() {
     // 12. The stretch Program plays in, between the edit boundaries around it.
     if (s_.program) {
         const auto cuts = s_.data ? s_.data->cuts() : std::vector<int64_t>{};
-        const auto removed = s_.data ? s_.data->removed() : std::vector<HalfOpenFrameRange>{};
         const int64_t end = s_.avail ? s_.avail->upperBound : s_.live;
-        if (const auto segment = TimelineCuts::segment(*s_.program, cuts, removed, end))
+        if (const auto segment = TimelineCuts::segment(*s_.program, cuts, removed_, end))
             if (const auto r = span(s_.x(segment->lowerBound), s_.x(segment->upperBound)))
                 fill(QRectF(r->first, lanes.videoY, r->second - r->first, 3), Theme::delayed());
     }
@@ -636,7 +636,9 @@ void TimelineRenderer::drawWaveforms() {
 
 void TimelineRenderer::drawRemoved() {
     if (!s_.data) return;
-    const std::vector<HalfOpenFrameRange> removed = s_.data->removed();
+    // Copied out of the edit list once per drawing; Program's stretch reads the same copy.
+    removed_ = s_.data->removed();
+    const std::vector<HalfOpenFrameRange>& removed = removed_;
     if (removed.empty()) return;
     const auto& lanes = s_.lanes;
     const auto paths = cache_.removed(removed, s_.pxPerFrame, lanes.videoY, lanesBottom_);

@@ -206,6 +206,8 @@ private:
     std::optional<std::pair<double, double>> aired_;
     std::vector<LaneLabel> pointLabels_;
     std::vector<QRectF> markerRects_;
+    /// The edit list's removed ranges, read once per drawing.
+    std::vector<HalfOpenFrameRange> removed_;
 };
 
 /// Plays `list` on `painter` (antialiased), in points. With `opSeconds`, the time each operation
