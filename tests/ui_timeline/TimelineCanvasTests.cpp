@@ -17,6 +17,7 @@
 #include "capture/TimeFormatter.h"
 #include "support/TestSupport.h"
 #include "ui/timeline/TimelineCanvas.h"
+#include "ui/timeline/TimelineHoverReadout.h"
 #include "ui/timeline/TimelineInteraction.h"
 
 namespace velmorant {
@@ -334,6 +335,28 @@ TEST(TimelineCanvas, aMarkerJumpIsSpoken) {
     target.jumpSelects = goal.id;
     jumpToMarkerSpoken(target, 1);
     EXPECT_EQ(spoken, (std::vector<std::string>{"No previous marker", "Goal, " + TimeFormatter::timecode(450, fps30)}));
+}
+
+TEST(TimelineHoverReadout, showsItsLineOnlyWhileAFrameIsHoveredAndFollowsProgram) {
+    CanvasRig rig;
+    const Date start = Date{} + std::chrono::hours(24 * 365 * 55);
+    rig.app->engine.mutate([&](EngineStatus& engine) { engine.seriesStartDate = start; });
+    rig.app.drain();
+    TimelineHoverReadout readout(*rig.app, rig.interaction);
+    EXPECT_TRUE(readout.isHidden());
+    EXPECT_EQ(readout.font().family(), "DejaVu Sans Mono");
+    rig.interaction.setHoverFrame(150);
+    EXPECT_FALSE(readout.isHidden());
+    EXPECT_TRUE(readout.text().endsWith(" · not aired yet")) << readout.text().toStdString();
+    EXPECT_EQ(readout.text().toStdString(), timelineHoverLine(*rig.app, 150));
+    ClocksSnapshot clocks = rig.app->clocks.snapshot();
+    clocks.programFrame = 150;  // Program reaches the frame under a resting pointer
+    rig.app->clocks.apply(clocks);
+    rig.app.drain();
+    EXPECT_TRUE(readout.text().endsWith(" · aired")) << readout.text().toStdString();
+    rig.interaction.setHoverFrame(std::nullopt);
+    EXPECT_TRUE(readout.isHidden());
+    EXPECT_TRUE(readout.text().isEmpty());
 }
 
 }  // namespace
