@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <mutex>
 #include <sstream>
 
 #include <QApplication>
@@ -13,6 +12,7 @@
 #include <QTest>
 
 #include "ReplayFixture.h"
+#include "ShownFrames.h"
 #include "delay/ProgramTimeline.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/timeline/TimelineCanvas.h"
@@ -24,38 +24,19 @@ namespace {
 
 class TimelineCanvasEndToEndTest : public test::ReplayFixture {
 protected:
-    std::vector<int64_t> shown() {
-        std::lock_guard guard(shownLock_);
-        return shown_;
-    }
-    void watch(ProgramDelayEngine& delay) {
-        shownConnection_ = delay.connectFrameShown([this](int64_t frame) {
-            std::lock_guard guard(shownLock_);
-            shown_.push_back(frame);
-        });
-    }
-    void step() {
-        coordinator->publishStatus();
-        if (ProgramDelayEngine* delay = coordinator->delayEngine()) delay->queue().sync([delay] { delay->tick(); });
-    }
     std::string delayStatus() {
         const ProgramDelayStatus delay = state->programDelay();
         std::ostringstream text;
         text << "delay " << delay.state.displayWord() << ", program " << ::testing::PrintToString(delay.programFrame)
-             << ", live " << ::testing::PrintToString(delay.liveFrame) << ", " << shown().size() << " shown";
+             << ", live " << ::testing::PrintToString(delay.liveFrame) << ", " << shown.frames().size() << " shown";
         return text.str();
-    }
-    static size_t countIn(const std::vector<int64_t>& frames, int64_t from, int64_t to) {
-        return size_t(std::count_if(frames.begin(), frames.end(), [&](int64_t f) { return f >= from && f < to; }));
     }
     void send(QWidget& widget, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
         QMouseEvent event(type, at, widget.mapToGlobal(at), button, held, Qt::NoModifier);
         QApplication::sendEvent(&widget, &event);
     }
 
-    Connection shownConnection_;
-    std::mutex shownLock_;
-    std::vector<int64_t> shown_;
+    test::ShownFrames shown;
 };
 
 TEST_F(TimelineCanvasEndToEndTest, aRangeDraggedAheadOfProgramAndRemovedNeverAirsAndATrimPutsFramesBack) {
@@ -86,12 +67,12 @@ TEST_F(TimelineCanvasEndToEndTest, aRangeDraggedAheadOfProgramAndRemovedNeverAir
         },
         30))
         << delayStatus();
-    watch(*coordinator->delayEngine());
+    shown.watch(*coordinator->delayEngine());
     ASSERT_TRUE(drainUntil(
         [&] {
-            step();
+            test::stepDelay(*coordinator);
             return state->programDelay().state == ProgramDelayState::onAir() && state->clocks.programFrame() &&
-                   !shown().empty();
+                   !shown.frames().empty();
         },
         30))
         << delayStatus();
@@ -154,16 +135,16 @@ TEST_F(TimelineCanvasEndToEndTest, aRangeDraggedAheadOfProgramAndRemovedNeverAir
 
     ASSERT_TRUE(drainUntil(
         [&] {
-            step();
-            const auto frames = shown();
+            test::stepDelay(*coordinator);
+            const auto frames = shown.frames();
             return !frames.empty() && *std::max_element(frames.begin(), frames.end()) >= edge + 30;
         },
         30))
         << delayStatus();
-    const auto frames = shown();
-    EXPECT_EQ(countIn(frames, from, to), 0u) << ::testing::PrintToString(frames);
-    EXPECT_GT(countIn(frames, to, edge), 0u) << ::testing::PrintToString(frames);
-    EXPECT_GT(countIn(frames, from - 15, from), 0u);
+    const auto frames = shown.frames();
+    EXPECT_EQ(test::ShownFrames::countIn(frames, from, to), 0u) << ::testing::PrintToString(frames);
+    EXPECT_GT(test::ShownFrames::countIn(frames, to, edge), 0u) << ::testing::PrintToString(frames);
+    EXPECT_GT(test::ShownFrames::countIn(frames, from - 15, from), 0u);
 }
 
 }  // namespace
