@@ -834,6 +834,9 @@ void fillHatch(QPainter& painter, const TimelineDrawOp& op) {
     brush.setTransform(placed);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
+    // The tile maps pixel for pixel onto the device: no filtering, so Qt takes its plain
+    // texture fill.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.fillRect(op.rect, brush);
     painter.restore();
 }
