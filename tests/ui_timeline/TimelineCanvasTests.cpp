@@ -120,6 +120,30 @@ TEST(TimelineCanvas, aPressWhoseReleaseNeverCameIsDroppedByTheNextPress) {
     EXPECT_TRUE(rig.target.take().empty());
 }
 
+TEST(TimelineCanvas, theTrimGuideStandsAtTheDraggedEdgeAndRepaintsOnlyAsItMoves) {
+    CanvasRig rig;
+    rig.target.removed = {{300, 400}};
+    rig.show();
+    const int64_t before = rig.canvas->paintCount();
+    QTest::mousePress(rig.canvas.get(), Qt::LeftButton, Qt::NoModifier, QPoint(428, 60));
+    rig.move(QPointF(478, 60), Qt::LeftButton);
+    ASSERT_EQ(rig.interaction.trimTo(), 450);
+    CanvasRig::settle();
+    EXPECT_EQ(rig.canvas->paintCount(), before + 1);
+    const QImage drawn = rig.canvas->grab().toImage();
+    // The orange line's left edge at X − 1, two points wide; its label on black from X + 4.
+    EXPECT_EQ(drawn.pixelColor(478 - 1, 150).rgb(), qRgb(255, 149, 0));
+    EXPECT_EQ(drawn.pixelColor(478, 150).rgb(), qRgb(255, 149, 0));
+    EXPECT_NE(drawn.pixelColor(478 + 1, 150).rgb(), qRgb(255, 149, 0));
+    EXPECT_LT(qGray(drawn.pixel(478 + 5, 21)), 90);
+    const int64_t grabbed = rig.canvas->paintCount();  // the grab painted once more
+    rig.move(QPointF(478, 80), Qt::LeftButton);       // the same frame: no repaint
+    CanvasRig::settle();
+    EXPECT_EQ(rig.canvas->paintCount(), grabbed);
+    QTest::mouseRelease(rig.canvas.get(), Qt::LeftButton, Qt::NoModifier, QPoint(478, 80));
+    EXPECT_EQ(rig.target.take(), (Calls{"trimRemoval(300..400,end,450)"}));
+}
+
 TEST(TimelineCanvas, theResizeCursorFollowsEnterAndLeaveWithOnePopPerPush) {
     CanvasRig rig;
     rig.target.removed = {{300, 400}};

@@ -111,7 +111,9 @@ TimelineCanvas::TimelineCanvas(AppState& state, TimelineInteraction& interaction
     installAccessibleFactory();
     gestures_ = std::make_unique<TimelineGestures>(interaction_, *target_, [this](bool on) { showResizeCursor(on); });
     setMouseTracking(true);
-    setAttribute(Qt::WA_AcceptTouchEvents, false);
+    // A touch pinch is recognised from touch events; taps the canvas leaves unhandled come back
+    // as mouse events.
+    setAttribute(Qt::WA_AcceptTouchEvents);
     grabGesture(Qt::PinchGesture);
     setContextMenuPolicy(Qt::DefaultContextMenu);
 
@@ -406,6 +408,8 @@ void TimelineCanvas::hideEvent(QHideEvent* event) {
         gestures_->dragAbandoned();
     }
     gestures_->hover(std::nullopt, geom_);
+    // Thumbnails are asked for again when the canvas comes back: the decoder may have let them go.
+    interaction_.lastThumbKey.clear();
     TimelineDrawingView::hideEvent(event);
 }
 
