@@ -1,8 +1,9 @@
 // The editing timeline's drawing: one full redraw at 1920 × 190 of a one-hour 59.94 fps
 // recording (100 removed ranges, cut points, 200 markers, 100 gap runs, thumbnails, waveforms),
 // beside a bare fillRect of the same area, 22 drawImage calls and a memcpy of the image buffer
-// as floors, and the same paint with its hatching stroked line by line instead of tiled; the redraw gate on a tick where nothing visible moved, beside comparing two copied
-// signatures; and the label stage alone. Offscreen, on one thread.
+// as floors, and the same paint with its hatching stroked line by line instead of tiled; the
+// redraw gate on a tick where nothing visible moved, beside comparing two copied signatures;
+// and the label stage alone. Offscreen, on one thread.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
