@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ReplayFixture.h"
-#include "ShownFrames.h"
+#include "DelayEndToEnd.h"
 
 namespace velmorant {
 namespace {
@@ -56,13 +56,7 @@ TEST_F(DelayEditActionsEndToEndTest, ARemovedSelectionNeverAirsAndAConfirmedUndo
     settings.programStartsWhenBuilt.set(true);
     settings.programDelaySeconds.set(4);
     settings.minimumSafetySeconds.set(1);
-    CaptureConfiguration configuration = settings.captureConfiguration();
-    // A small picture keeps the pattern in real time on a busy machine.
-    configuration.format.width = 640;
-    configuration.format.height = 360;
-    configuration.format.scanMode = ScanMode::progressive;
-    configuration.format.frameRate = FrameRate{1001, 30000};
-    settings.captureConfiguration.set(configuration);
+    const CaptureConfiguration configuration = test::smallPatternCapture(settings);
     state->syncEngineInputFromSettings();
     build();
     state->services.forceSet(coordinator);

@@ -12,7 +12,7 @@
 #include <QTest>
 
 #include "ReplayFixture.h"
-#include "ShownFrames.h"
+#include "DelayEndToEnd.h"
 #include "delay/ProgramTimeline.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/timeline/TimelineCanvas.h"
@@ -49,12 +49,7 @@ TEST_F(TimelineCanvasEndToEndTest, aRangeDraggedAheadOfProgramAndRemovedNeverAir
     settings.programDelaySeconds.set(4);
     settings.minimumSafetySeconds.set(1);
     settings.snapCutsToPauses.set(false);
-    CaptureConfiguration configuration = settings.captureConfiguration();
-    configuration.format.width = 640;
-    configuration.format.height = 360;
-    configuration.format.scanMode = ScanMode::progressive;
-    configuration.format.frameRate = FrameRate{1001, 30000};
-    settings.captureConfiguration.set(configuration);
+    const CaptureConfiguration configuration = test::smallPatternCapture(settings);
     state->syncEngineInputFromSettings();
     build();
     state->services.forceSet(coordinator);
