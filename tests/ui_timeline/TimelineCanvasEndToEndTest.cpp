@@ -1,7 +1,8 @@
 // The timeline canvas over the real model and engine coordinator recording the test pattern at
 // 29.97 with a 4 s delay: a range dragged ahead of Program and removed never airs and the canvas
 // draws it blanked; dragging the removal's end edge back puts those frames on air before
-// Program reaches them.
+// Program reaches them; and its drawing carries the recording's thumbnails on the step, the
+// tone's peaks in the audio lanes and Program's head where the clock says.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -136,6 +137,53 @@ TEST_F(TimelineCanvasEndToEndTest, aRangeDraggedAheadOfProgramAndRemovedNeverAir
         },
         30))
         << delayStatus();
+
+    // The recording's own pictures and sound in the drawing: the thumbnails the canvas asked for
+    // when it came on screen stand on multiples of the step and show the pattern's colours, and
+    // the audio lanes carry the tone's peaks.
+    TimelineDrawCache cache;
+    TimelineDrawList list;
+    const auto drawnOf = [&](TimelineDrawOp::Kind kind) {
+        std::vector<const TimelineDrawOp*> ops;
+        for (const TimelineDrawOp& op : list)
+            if (op.kind == kind && (kind != TimelineDrawOp::Kind::fillBars || !op.bars.empty())) ops.push_back(&op);
+        return ops;
+    };
+    ASSERT_TRUE(drainUntil(
+        [&] {
+            test::stepDelay(*coordinator);
+            canvas.evaluate();
+            TimelineRenderer renderer(canvas.freshScene(), cache, {true, false}, fontMeasure());
+            list = renderer.draw();
+            return !drawnOf(TimelineDrawOp::Kind::image).empty() && drawnOf(TimelineDrawOp::Kind::fillBars).size() == 2;
+        },
+        30))
+        << delayStatus();
+    const int64_t step = canvas.freshScene().thumbStep();
+    for (const TimelineDrawOp* op : drawnOf(TimelineDrawOp::Kind::image)) {
+        EXPECT_EQ(canvas.geom().frame(op->rect.left()) % step, 0) << op->rect.left();
+        int coloured = 0;
+        const QImage picture = op->image.convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                if (std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 80) ++coloured;
+            }
+        EXPECT_GT(coloured, picture.width() * picture.height() / 10) << "the pattern's colour bars";
+    }
+    // Program's head stands where the clock says.
+    const TimelineScene& scene = canvas.freshScene();
+    ASSERT_EQ(scene.program, state->clocks.programFrame());
+    TimelineRenderer renderer(scene, cache, {true, false}, fontMeasure());
+    const auto heads = renderer.heads();
+    const auto onAir = std::find_if(heads.begin(), heads.end(), [](const TimelineHead& h) { return h.label == "On Air"; });
+    ASSERT_NE(onAir, heads.end());
+    EXPECT_DOUBLE_EQ(onAir->px, canvas.geom().x(*state->clocks.programFrame()));
+    for (const TimelineDrawOp* op : drawnOf(TimelineDrawOp::Kind::fillBars)) {
+        double tallest = 0;
+        for (const QRectF& bar : op->bars) tallest = std::max(tallest, bar.height());
+        EXPECT_GT(tallest, 2.0) << "the tone's peaks";
+    }
     const auto frames = shown.frames();
     EXPECT_EQ(test::ShownFrames::countIn(frames, from, to), 0u) << ::testing::PrintToString(frames);
     EXPECT_GT(test::ShownFrames::countIn(frames, to, edge), 0u) << ::testing::PrintToString(frames);
