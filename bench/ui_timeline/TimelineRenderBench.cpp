@@ -1,8 +1,9 @@
 // The editing timeline's drawing: one full redraw at 1920 × 190 of a one-hour 59.94 fps
 // recording (100 removed ranges, cut points, 200 markers, 100 gap runs, thumbnails, waveforms),
 // beside a bare fillRect of the same area, 22 drawImage calls and a memcpy of the image buffer
-// as floors; the redraw gate on a tick where nothing visible moved, beside comparing two copied
-// signatures; and the label stage alone. Offscreen, on one thread.
+// as floors, and the same paint with its hatching stroked line by line instead of tiled; the
+// redraw gate on a tick where nothing visible moved, beside comparing two copied signatures;
+// and the label stage alone. Offscreen, on one thread.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -131,6 +132,34 @@ void BM_TimelineRenderer_fullRedraw(benchmark::State& state) {
                      std::to_string(seconds[order[i]] * 1000).substr(0, 5) + "ms";
     state.SetLabel(std::to_string(int(windowSeconds)) + " s window, DPR " + std::to_string(int(dpr)) + costliest);
 }
+/// The same paint with the hatching stroked line by line under its clip instead of tiled.
+void BM_TimelineRenderer_fullRedrawStrokedHatch(benchmark::State& state) {
+    test::offscreenApplication();
+    Recording& recording = Recording::shared();
+    const TimelineScene scene = sceneFor(recording.inputs(), double(state.range(0)));
+    TimelineDrawCache cache;
+    const QImage thumb = recording.thumbnail;
+    TimelineRenderer renderer(scene, cache, {true, false}, fontMeasure());
+    renderer.setThumbnailLookup([&](int64_t frame, int64_t) { return TimelineThumb{thumb, uint64_t(frame % 64) + 1}; });
+    TimelineDrawList tiled = renderer.draw(), stroked = tiled;
+    for (TimelineDrawOp& op : stroked) op.hatch = false;
+    const bool tile = state.range(2) != 0;
+    QImage image = canvas(double(state.range(1)));
+    for (auto _ : state) {
+        QPainter painter(&image);
+        paintTimeline(painter, tile ? tiled : stroked);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.SetLabel(tile ? "hatching tiled" : "hatching stroked");
+}
+BENCHMARK(BM_TimelineRenderer_fullRedrawStrokedHatch)
+    ->Args({60, 2, 1})
+    ->Args({60, 2, 0})
+    ->Args({1800, 2, 1})
+    ->Args({1800, 2, 0})
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_TimelineRenderer_fullRedraw)
     ->Args({60, 1})
     ->Args({60, 2})

@@ -73,6 +73,19 @@ MarkerStyle markerStyle(MarkerCategory category) {
     return {"MISC", "#AEAEB2"};
 }
 
+const char* categoryTitle(MarkerCategory category) {
+    switch (category) {
+        case MarkerCategory::goal: return "Goal";
+        case MarkerCategory::bigMoment: return "Big Moment";
+        case MarkerCategory::shot: return "Shot";
+        case MarkerCategory::foul: return "Foul";
+        case MarkerCategory::interview: return "Interview";
+        case MarkerCategory::misc: return "Misc";
+        case MarkerCategory::problem: return "Problem";
+    }
+    return "Misc";
+}
+
 std::optional<FrameRange> clipRange(const ClipRangeInputs& in) {
     const int64_t lo = in.available.lowerBound, hi = in.available.upperBound;
     int64_t start = 0, end = 0;

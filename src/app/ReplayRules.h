@@ -42,6 +42,8 @@ struct MarkerStyle {
 };
 /// The label and colour a new marker of `category` takes.
 MarkerStyle markerStyle(MarkerCategory category);
+/// "Goal", "Big Moment", …
+const char* categoryTitle(MarkerCategory category);
 
 // ---- Clips.
 

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "ReplayFixture.h"
+#include "DelayEndToEnd.h"
 
 namespace velmorant {
 namespace {
@@ -17,22 +17,9 @@ namespace {
 class DelayEditActionsEndToEndTest : public test::ReplayFixture {
 protected:
     /// The recorded frames the delay has shown since `watch`, in order.
-    std::vector<int64_t> shown() {
-        std::lock_guard guard(shownLock_);
-        return shown_;
-    }
-    void watch(ProgramDelayEngine& delay) {
-        shownConnection_ = delay.connectFrameShown([this](int64_t frame) {
-            std::lock_guard guard(shownLock_);
-            shown_.push_back(frame);
-        });
-    }
-    /// One step of the coordinator's status and of the delay, whose timer the fixture leaves
-    /// to the test, at the real clock's time.
-    void step() {
-        coordinator->publishStatus();
-        if (ProgramDelayEngine* delay = coordinator->delayEngine()) delay->queue().sync([delay] { delay->tick(); });
-    }
+    std::vector<int64_t> shown() { return shownFrames_.frames(); }
+    void watch(ProgramDelayEngine& delay) { shownFrames_.watch(delay); }
+    void step() { test::stepDelay(*coordinator); }
     bool shownThrough(int64_t frame) {
         return drainUntil(
             [&] {
@@ -54,12 +41,10 @@ protected:
         return text.str();
     }
     static size_t countIn(const std::vector<int64_t>& frames, int64_t from, int64_t to) {
-        return size_t(std::count_if(frames.begin(), frames.end(), [&](int64_t f) { return f >= from && f < to; }));
+        return test::ShownFrames::countIn(frames, from, to);
     }
 
-    Connection shownConnection_;
-    std::mutex shownLock_;
-    std::vector<int64_t> shown_;
+    test::ShownFrames shownFrames_;
 };
 
 TEST_F(DelayEditActionsEndToEndTest, ARemovedSelectionNeverAirsAndAConfirmedUndoPutsItBack) {
@@ -71,13 +56,7 @@ TEST_F(DelayEditActionsEndToEndTest, ARemovedSelectionNeverAirsAndAConfirmedUndo
     settings.programStartsWhenBuilt.set(true);
     settings.programDelaySeconds.set(4);
     settings.minimumSafetySeconds.set(1);
-    CaptureConfiguration configuration = settings.captureConfiguration();
-    // A small picture keeps the pattern in real time on a busy machine.
-    configuration.format.width = 640;
-    configuration.format.height = 360;
-    configuration.format.scanMode = ScanMode::progressive;
-    configuration.format.frameRate = FrameRate{1001, 30000};
-    settings.captureConfiguration.set(configuration);
+    const CaptureConfiguration configuration = test::smallPatternCapture(settings);
     state->syncEngineInputFromSettings();
     build();
     state->services.forceSet(coordinator);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPainter>
 
 #include "TimelineTestModel.h"
 #include "support/TestSupport.h"
@@ -107,6 +108,57 @@ TEST(TimelinePixels, theOnAirBadgeIsBroadcastRedAndTheSelectedMarkerIsCircled) {
     const double x = s.x(700) - 7, y = 12;
     EXPECT_GT(pixel(selected, x, y).red(), pixel(unselected, x, y).red() + 60);
     EXPECT_EQ(selected.width(), 2056);
+}
+
+TEST(TimelinePixels, theTiledHatchingLiesOnTheLinesItStandsFor) {
+    // What has aired (frames 0…600) is hatched; Program at 600.
+    TimelineSceneInputs in;
+    in.frameRate = fps30;
+    in.availableRange = FrameRange{0, 1000};
+    in.liveFrame = 1000;
+    in.programFrame = 600;
+    const TimelineScene s = sceneOf(in);
+    TimelineDrawCache cache;
+    TimelineRenderer renderer(s, cache, {true, false}, fontMeasure());
+    const TimelineDrawList tiled = renderer.draw();
+    TimelineDrawList stroked = tiled;
+    int hatches = 0;
+    for (TimelineDrawOp& op : stroked) {
+        if (!op.hatch) continue;
+        op.hatch = false;  // stroked line by line, as the path says
+        op.color = QColor(255, 255, 255);
+        ++hatches;
+    }
+    ASSERT_EQ(hatches, 1);
+    TimelineDrawList tiledWhite = tiled;
+    for (TimelineDrawOp& op : tiledWhite)
+        if (op.hatch) op.color = QColor(255, 255, 255);
+    for (const double ratio : {1.0, 2.0}) {
+        const auto paint = [&](const TimelineDrawList& list) {
+            QImage image(int(1028 * ratio), int(190 * ratio), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::black);
+            QPainter painter(&image);
+            paintTimeline(painter, list);
+            return image;
+        };
+        const QImage a = paint(tiledWhite), b = paint(stroked);
+        // Inside the aired band the two agree on where the lines are: a bright pixel of one is
+        // bright, or beside a bright pixel, in the other.
+        const int top = int((s.lanes.videoY + 20) * ratio), bottom = int((s.lanes.a1Y - 4) * ratio);
+        int lit = 0, misplaced = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = int(100 * ratio); x < int(500 * ratio); ++x) {
+                if (qGray(b.pixel(x, y)) < 200) continue;
+                ++lit;
+                bool near = false;
+                for (int dx = -1; dx <= 1 && !near; ++dx) near = qGray(a.pixel(x + dx, y)) > 100;
+                if (!near) ++misplaced;
+            }
+        }
+        EXPECT_GT(lit, 100) << ratio;
+        EXPECT_LT(misplaced, lit / 50 + 1) << ratio << ": " << misplaced << " of " << lit;
+    }
 }
 
 TEST(TimelineDrawingView, paintsOncePerAdmittedDrawingAndNotOnTicksThatMoveNothing) {

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QVBoxLayout>
 
 #include "ui/editpoints/ClipPointsGroup.h"
 #include "ui/editpoints/EditPointsGroup.h"
@@ -9,6 +10,9 @@
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Theme.h"
 #include "ui/stage/StageStandIns.h"
+#include "ui/timeline/TimelineCanvas.h"
+#include "ui/timeline/TimelineHoverReadout.h"
+#include "ui/timeline/TimelineInteraction.h"
 
 namespace velmorant {
 
@@ -68,6 +72,28 @@ CommandStrip::CommandStrip(AppState& state,
 void CommandStrip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     paintStandInPanel(*this, painter);
+}
+
+// ---- EditingTimelineView
+
+EditingTimelineView::EditingTimelineView(AppState& state, QWidget* parent)
+    : DeckPlaceholder("EditingTimelineView", 0, parent), interaction_(std::make_unique<TimelineInteraction>()) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    canvas_ = new TimelineCanvas(state, *interaction_, storedTimelineFraming(*state.settings().defaults()), this);
+    readout_ = new TimelineHoverReadout(state, *interaction_, this);
+    layout->addWidget(canvas_, 1);
+    layout->addWidget(readout_);
+    canvas_->setEmpty(!state.footage().hasFrames);
+    hasFrames_ = state.engine.connect([this, &state](const EngineStatus&) { canvas_->setEmpty(!state.footage().hasFrames); });
+}
+
+// The canvas and readout go with their parent before the interaction they read.
+EditingTimelineView::~EditingTimelineView() {
+    hasFrames_ = {};
+    delete canvas_;
+    delete readout_;
 }
 
 }  // namespace velmorant

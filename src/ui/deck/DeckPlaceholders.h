@@ -3,6 +3,7 @@
 // and the constructor its real view will have, asks for the height the real one asks for, and
 // draws a quiet panel with its name.
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <QWidget>
@@ -12,6 +13,10 @@
 #include "ui/kit/ShelfTab.h"
 
 namespace velmorant {
+
+class TimelineCanvas;
+class TimelineHoverReadout;
+class TimelineInteraction;
 
 /// A named panel of a fixed height (0: any height).
 class DeckPlaceholder : public QWidget {
@@ -65,9 +70,19 @@ private:
     MarkButton* mark_;
 };
 
+/// Until the whole editing timeline is built, its canvas over the hover readout.
 class EditingTimelineView final : public DeckPlaceholder {
 public:
-    explicit EditingTimelineView(QWidget* parent = nullptr) : DeckPlaceholder("EditingTimelineView", 0, parent) {}
+    explicit EditingTimelineView(AppState& state, QWidget* parent = nullptr);
+    ~EditingTimelineView() override;
+    TimelineCanvas* canvas() const { return canvas_; }
+    TimelineHoverReadout* hoverReadout() const { return readout_; }
+
+private:
+    std::unique_ptr<TimelineInteraction> interaction_;
+    TimelineCanvas* canvas_;
+    TimelineHoverReadout* readout_;
+    Connection hasFrames_;
 };
 
 class StatusBar final : public DeckPlaceholder {

@@ -45,7 +45,7 @@ DeckSurface::DeckSurface(AppState& state, Options options, QWidget* parent)
     inputs_ = new InputsBar(state_, this);
     bracketBand_ = new BracketBand(state_, this);
     commandStrip_ = new CommandStrip(state_, options_.editHistoryContent, this);
-    timeline_ = new EditingTimelineView(this);
+    timeline_ = new EditingTimelineView(state_, this);
     mixer_ = new AudioMixerView(state_, false, {options_.openMixerWindow, options_.closeMixerWindow}, this);
     statusBar_ = new StatusBar([this](ShelfTab tab) { openTab(tab); }, false, this);
     statusBarOpacity_ = new QGraphicsOpacityEffect(statusBar_);

@@ -17,4 +17,13 @@ QFont callout(QFont::Weight weight) { return text(12, weight); }
 QFont subheadline(QFont::Weight weight) { return text(11, weight); }
 QFont headline() { return text(13, QFont::DemiBold); }
 
+QFont monospacedCaption(QFont::Weight weight) {
+    QFont font(monospacedFamily);
+    font.setPointSizeF(10);
+    font.setWeight(weight);
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    return font;
+}
+
 }  // namespace velmorant::Fonts

@@ -17,4 +17,8 @@ QFont callout(QFont::Weight weight = QFont::Normal);
 QFont subheadline(QFont::Weight weight = QFont::Normal);
 QFont headline();
 
+inline constexpr const char* monospacedFamily = "DejaVu Sans Mono";
+/// The caption size in the fixed-pitch face, for readouts whose columns must line up.
+QFont monospacedCaption(QFont::Weight weight = QFont::Normal);
+
 }  // namespace velmorant::Fonts

@@ -1,29 +1,12 @@
 #include "ui/menus/DeckMenu.h"
 
+#include "app/ReplayRules.h"
 #include "program/ProgramSourceName.h"
 #include "ui/kit/ShortcutText.h"
 
 namespace velmorant::DeckMenu {
 
-std::string categoryName(MarkerCategory category) {
-    switch (category) {
-        case MarkerCategory::goal:
-            return "Goal";
-        case MarkerCategory::bigMoment:
-            return "Big Moment";
-        case MarkerCategory::shot:
-            return "Shot";
-        case MarkerCategory::foul:
-            return "Foul";
-        case MarkerCategory::interview:
-            return "Interview";
-        case MarkerCategory::misc:
-            return "Misc";
-        case MarkerCategory::problem:
-            return "Problem";
-    }
-    return "Misc";
-}
+std::string categoryName(MarkerCategory category) { return ReplayRules::categoryTitle(category); }
 
 std::string backTitle(const DeckMenuInputs& in) {
     // The condition under which Back cues the building delay instead of switching Program.

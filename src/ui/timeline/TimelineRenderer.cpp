@@ -368,6 +368,7 @@ std::optional<std::pair<double, double>> TimelineRenderer::span(double x0, doubl
 TimelineDrawList TimelineRenderer::draw() {
     const PerfSignpost::IntervalState interval = PerfSignpost::begin("Timeline draw");
     ops_.clear();
+    removed_.clear();
     width_ = s_.size.width();
     height_ = s_.size.height();
     const auto& lanes = s_.lanes;
@@ -428,9 +429,8 @@ TimelineDrawList TimelineRenderer::draw() {
     // 12. The stretch Program plays in, between the edit boundaries around it.
     if (s_.program) {
         const auto cuts = s_.data ? s_.data->cuts() : std::vector<int64_t>{};
-        const auto removed = s_.data ? s_.data->removed() : std::vector<HalfOpenFrameRange>{};
         const int64_t end = s_.avail ? s_.avail->upperBound : s_.live;
-        if (const auto segment = TimelineCuts::segment(*s_.program, cuts, removed, end))
+        if (const auto segment = TimelineCuts::segment(*s_.program, cuts, removed_, end))
             if (const auto r = span(s_.x(segment->lowerBound), s_.x(segment->upperBound)))
                 fill(QRectF(r->first, lanes.videoY, r->second - r->first, 3), Theme::delayed());
     }
@@ -453,7 +453,7 @@ TimelineDrawList TimelineRenderer::draw() {
             fill(rect, withOpacity(pal_.canvas, pal_.airedDim));
             clipRect(rect);
             stroke(cache_.hatch(width_, lanes.videoY, lanesBottom_, s_.labelWidth), pal_.hatch, pal_.wide());
-            ops_.back().antialias = false;
+            markHatch(rect, lanes.videoY);
             restore();
             aired_ = *r;
         }
@@ -634,9 +634,21 @@ void TimelineRenderer::drawWaveforms() {
     lane(second, lanes.a2Y, lanes.a2Height, lanes.collapsed[1]);
 }
 
+void TimelineRenderer::markHatch(const QRectF& clip, double top) {
+    TimelineDrawOp& op = ops_.back();
+    op.antialias = false;
+    op.hatch = true;
+    op.rect = clip;
+    // The lines run from (x, bottom) to (x + h, top) for x = from − h + 10k: x + y is from + top
+    // on every one of them.
+    op.hatchPhase = s_.labelWidth + top;
+}
+
 void TimelineRenderer::drawRemoved() {
     if (!s_.data) return;
-    const std::vector<HalfOpenFrameRange> removed = s_.data->removed();
+    // Copied out of the edit list once per drawing; Program's stretch reads the same copy.
+    removed_ = s_.data->removed();
+    const std::vector<HalfOpenFrameRange>& removed = removed_;
     if (removed.empty()) return;
     const auto& lanes = s_.lanes;
     const auto paths = cache_.removed(removed, s_.pxPerFrame, lanes.videoY, lanesBottom_);
@@ -675,7 +687,7 @@ void TimelineRenderer::drawGaps() {
         clipRect(rect);
         stroke(cache_.hatch(width_, lanes.videoY, lanes.videoY + lanes.videoHeight, s_.labelWidth),
                withOpacity(Theme::caution(), 0.7), pal_.wide());
-        ops_.back().antialias = false;
+        markHatch(rect, lanes.videoY);
         restore();
         if (r->second - r->first > 18) symbol("antenna.radiowaves.left.and.right.slash", rect.center(), Theme::caution());
     }
@@ -777,6 +789,60 @@ void TimelineRenderer::drawMarkers() {
     }
 }
 
+namespace {
+
+/// One 10-point square of the hatching at `ratio` pixels a point: the line x + y = 10 and the
+/// corners of its neighbours, so that tiles side by side continue every line. Kept per colour,
+/// width and ratio (a few at most).
+const QImage& hatchTile(const QColor& color, double lineWidth, double ratio) {
+    struct Tile {
+        QRgb color;
+        double width, ratio;
+        QImage image;
+    };
+    static std::vector<Tile> tiles;
+    for (const Tile& t : tiles)
+        if (t.color == color.rgba() && t.width == lineWidth && t.ratio == ratio) return t.image;
+    if (tiles.size() >= 16) tiles.clear();
+    const int side = std::max(1, int(std::lround(10 * ratio)));
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter tile(&image);
+        tile.setRenderHint(QPainter::Antialiasing, true);
+        tile.scale(double(side) / 10, double(side) / 10);
+        QPen pen(color, lineWidth);
+        pen.setCapStyle(Qt::FlatCap);
+        tile.setPen(pen);
+        tile.drawLine(QPointF(-1, 11), QPointF(11, -1));
+        tile.drawLine(QPointF(-1, 1), QPointF(1, -1));
+        tile.drawLine(QPointF(9, 11), QPointF(11, 9));
+    }
+    tiles.push_back({color.rgba(), lineWidth, ratio, std::move(image)});
+    return tiles.back().image;
+}
+
+/// The hatching as a tiled fill of its clip: the same lines, at a cost that grows with the area
+/// filled instead of with every line stroked across the canvas.
+void fillHatch(QPainter& painter, const TimelineDrawOp& op) {
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QImage& tile = hatchTile(op.color, op.lineWidth, ratio);
+    QBrush brush(tile);
+    QTransform placed;
+    placed.translate(std::fmod(op.hatchPhase, 10.0), 0);
+    placed.scale(10.0 / tile.width(), 10.0 / tile.height());
+    brush.setTransform(placed);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    // The tile maps pixel for pixel onto the device: no filtering, so Qt takes its plain
+    // texture fill.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.fillRect(op.rect, brush);
+    painter.restore();
+}
+
+}  // namespace
+
 void paintTimeline(QPainter& painter, const TimelineDrawList& list, std::vector<double>* opSeconds) {
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -804,6 +870,10 @@ void paintTimeline(QPainter& painter, const TimelineDrawList& list, std::vector<
                 painter.restore();
                 break;
             case Kind::strokePath: {
+                if (op.hatch && op.dash == Dash::none && op.offset.isNull()) {
+                    fillHatch(painter, op);
+                    break;
+                }
                 QPen pen(op.color, op.lineWidth);
                 pen.setCapStyle(Qt::FlatCap);
                 pen.setJoinStyle(Qt::MiterJoin);

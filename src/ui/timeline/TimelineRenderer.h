@@ -67,6 +67,10 @@ struct TimelineDrawOp {
     /// more than it shows: hundreds of milliseconds at a pixel ratio of 2) and for the removed
     /// ranges' fill, whose edges are stroked over it.
     bool antialias = true;
+    /// strokePath of the hatching: the backend may fill `rect` (its clip) with a tile of the same
+    /// lines instead, whose phase is `hatchPhase` (x + y of the points on a line, modulo 10).
+    bool hatch = false;
+    double hatchPhase = 0;
     /// fillBars: rectangles filled in `color` without smoothing, as one call.
     std::vector<QRectF> bars;
     QColor color;
@@ -188,6 +192,8 @@ private:
 
     void drawThumbnails(double width);
     void drawWaveforms();
+    /// The stroke just listed is the hatching over `clip`, the lane band starting at `top`.
+    void markHatch(const QRectF& clip, double top);
     void drawRemoved();
     void drawGaps();
     void drawSelection();
@@ -206,6 +212,8 @@ private:
     std::optional<std::pair<double, double>> aired_;
     std::vector<LaneLabel> pointLabels_;
     std::vector<QRectF> markerRects_;
+    /// The edit list's removed ranges, read once per drawing.
+    std::vector<HalfOpenFrameRange> removed_;
 };
 
 /// Plays `list` on `painter` (antialiased), in points. With `opSeconds`, the time each operation

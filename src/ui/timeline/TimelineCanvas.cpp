@@ -1,0 +1,421 @@
+#include "ui/timeline/TimelineCanvas.h"
+
+#include <cmath>
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QContextMenuEvent>
+#include <QGestureEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPinchGesture>
+#include <QWheelEvent>
+
+#include "app/AppState.h"
+#include "timeline/TimelineDataSource.h"
+#include "timeline/TimelineThumbnailService.h"
+#include "ui/kit/AccessibilitySettings.h"
+#include "ui/timeline/TimelineInteraction.h"
+
+namespace velmorant {
+
+namespace {
+
+// ---- Assistive technology: the canvas as one adjustable element with named actions.
+
+// QAccessibleWidget is its own action interface: the adjustment and the named actions go there.
+class TimelineCanvasAccessible final : public QAccessibleWidget {
+public:
+    explicit TimelineCanvasAccessible(TimelineCanvas* canvas) : QAccessibleWidget(canvas, QAccessible::Canvas) {}
+
+    TimelineCanvas* canvas() const { return static_cast<TimelineCanvas*>(widget()); }
+
+    QString text(QAccessible::Text t) const override {
+        if (canvas()->isEmpty()) return {};
+        switch (t) {
+            case QAccessible::Name: return TimelineCanvas::accessibleName;
+            case QAccessible::Value: return QString::fromStdString(canvas()->accessibilitySummary());
+            case QAccessible::Help: return TimelineCanvas::accessibleHint;
+            default: return QAccessibleWidget::text(t);
+        }
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (canvas()->isEmpty()) s.invisible = true;
+        return s;
+    }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    QStringList actionNames() const override {
+        if (canvas()->isEmpty()) return {};
+        QStringList names{increaseAction(), decreaseAction()};
+        for (const TimelineActionItem& item : canvas()->accessibilityActions())
+            names << QString::fromStdString(item.name);
+        return names;
+    }
+    void doAction(const QString& name) override {
+        if (canvas()->isEmpty()) return;
+        if (name == increaseAction()) {
+            canvas()->editTarget().deckNudge(1);
+            return;
+        }
+        if (name == decreaseAction()) {
+            canvas()->editTarget().deckNudge(-1);
+            return;
+        }
+        for (const TimelineActionItem& item : canvas()->accessibilityActions()) {
+            if (name == QString::fromStdString(item.name)) {
+                canvas()->perform(item.action);
+                return;
+            }
+        }
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
+QAccessibleInterface* canvasAccessibleFactory(const QString& key, QObject* object) {
+    if (key != QLatin1String(TimelineCanvas::staticMetaObject.className())) return nullptr;
+    auto* canvas = qobject_cast<TimelineCanvas*>(object);
+    return canvas ? new TimelineCanvasAccessible(canvas) : nullptr;
+}
+
+void installAccessibleFactory() {
+    static const bool installed = [] {
+        QAccessible::installFactory(canvasAccessibleFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
+TimelineAppearance appearanceOf(const QWidget* widget) {
+    const auto& settings = AccessibilitySettings::current();
+    const ColorScheme scheme = settings.values().appearance.value_or(colorSchemeOf(widget));
+    return {scheme == ColorScheme::dark, settings.increaseContrast()};
+}
+
+}  // namespace
+
+TimelineCanvas::TimelineCanvas(AppState& state, TimelineInteraction& interaction, TimelineFraming preference,
+                               QWidget* parent)
+    : TimelineDrawingView(parent),
+      state_(state),
+      interaction_(interaction),
+      preference_(preference),
+      lanes_(190, {false, false}),
+      modelTarget_(makeModelEditTarget(state)),
+      target_(modelTarget_.get()),
+      navigator_(std::in_place, state, interaction, preference) {
+    installAccessibleFactory();
+    gestures_ = std::make_unique<TimelineGestures>(interaction_, *target_, [this](bool on) { showResizeCursor(on); });
+    setMouseTracking(true);
+    // A touch pinch is recognised from touch events; taps the canvas leaves unhandled come back
+    // as mouse events.
+    setAttribute(Qt::WA_AcceptTouchEvents);
+    grabGesture(Qt::PinchGesture);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+
+    const auto reevaluate = [this] { evaluate(); };
+    const auto on = [&](auto& property) { connections_.push_back(property.connect([this](const auto&) { evaluate(); })); };
+    connections_.push_back(state_.clocks.connectSnapshot(reevaluate));
+    connections_.push_back(state_.clocks.connectTimelineDataVersion(reevaluate));
+    on(state_.sidebar);
+    on(state_.editTool);
+    on(state_.engine);
+    on(state_.program);
+    on(state_.programDelay);
+    on(state_.replay);
+    on(state_.replayModel.markers);
+    on(state_.replayModel.archive);
+    on(state_.replayModel.inPoint);
+    on(state_.replayModel.outPoint);
+    on(state_.replayModel.selectedMarkerID);
+    on(state_.replayModel.isReviewing);
+    on(state_.delayEditsModel.editIn);
+    on(state_.delayEditsModel.editOut);
+    on(state_.delayEditsModel.timelineZoomSeconds);
+    on(state_.delayEditsModel.timelineFollowsLive);
+    on(state_.delayEditsModel.timelineRightEdge);
+    connections_.push_back(AccessibilitySettings::current().connect([this](const auto&) { evaluate(); }));
+    connect(&interaction_, &TimelineInteraction::customTracksLiveChanged, this, &TimelineCanvas::evaluate);
+    connect(&interaction_, &TimelineInteraction::archiveRightEdgeChanged, this, &TimelineCanvas::evaluate);
+    // The trim guide is an overlay of the drawn scene: it alone repaints as the edge moves.
+    connect(&interaction_, &TimelineInteraction::trimToChanged, this, [this] { update(); });
+    evaluate();
+}
+
+TimelineCanvas::~TimelineCanvas() {
+    // A resize cursor still shown belongs to this canvas alone; nothing to take back elsewhere.
+    connections_.clear();
+}
+
+void TimelineCanvas::setEditTarget(TimelineEditTarget* target) {
+    target_ = target ? target : modelTarget_.get();
+    const double radius = gestures_->markerHitRadius;
+    gestures_ = std::make_unique<TimelineGestures>(interaction_, *target_, [this](bool on) { showResizeCursor(on); });
+    gestures_->markerHitRadius = radius;
+}
+
+void TimelineCanvas::setHelpText(std::string text) {
+    helpText_ = std::move(text);
+    setToolTip(empty_ ? QString() : QString::fromStdString(helpText_));
+}
+
+void TimelineCanvas::setEmpty(bool empty) {
+    if (empty_ == empty) return;
+    empty_ = empty;
+    setToolTip(empty_ ? QString() : QString::fromStdString(helpText_));
+    if (QAccessible::isActive()) {
+        QAccessibleEvent changed(this, empty_ ? QAccessible::ObjectHide : QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&changed);
+    }
+}
+
+void TimelineCanvas::setLanes(const TimelineLaneLayout& lanes) {
+    if (lanes_ == lanes) return;
+    lanes_ = lanes;
+    evaluate();
+}
+
+void TimelineCanvas::setPreference(TimelineFraming preference) {
+    if (preference_ == preference) return;
+    preference_ = preference;
+    navigator_.emplace(state_, interaction_, preference_);
+    evaluate();
+}
+
+void TimelineCanvas::evaluate() {
+    const TimelineViewport viewport = TimelineViewport::of(state_, preference_, interaction_);
+    const TimelineSceneInputs in = TimelineSceneInputs::of(state_);
+    const TimelineAppearance look = appearanceOf(this);
+    setAppearance(look);
+    fresh_ = makeScene(in, viewport.window, QSizeF(size()), lanes_);
+    lastMode_ = viewport.mode;
+    geom_ = TimelineGeom{TimelineScene::labelColumn, fresh_.window.lowerBound, fresh_.pxPerFrame};
+    TimelineDrawingView::evaluate(fresh_, state_.clocks.timelineDataVersion(), signature(fresh_, in, look));
+
+    // A key that could not be asked for (no frames available yet) is tried again on the next
+    // evaluation; an unchanged key asks nothing.
+    if (isVisible()) requestThumbnails(fresh_, fresh_.thumbnailKey());
+    announceSummary();
+}
+
+void TimelineCanvas::announceSummary() {
+    // The summary walks the removed ranges: only worth making while something listens.
+    if (!QAccessible::isActive() || empty_) return;
+    std::string summary = accessibilitySummary();
+    if (summary == spokenSummary_) return;
+    spokenSummary_ = std::move(summary);
+    QAccessibleValueChangeEvent changed(this, QString::fromStdString(spokenSummary_));
+    QAccessible::updateAccessibility(&changed);
+}
+
+std::string TimelineCanvas::accessibilitySummary() const {
+    if (empty_) return {};
+    return timelineSummary(TimelineSummaryInputs::of(state_, preference_, interaction_));
+}
+
+std::vector<TimelineActionItem> TimelineCanvas::accessibilityActions() const {
+    return timelineActions(target_->replayFocus(), TimelineViewport::modeOf(state_, preference_),
+                           target_->hasEditDuration());
+}
+
+void TimelineCanvas::perform(TimelineAction action) { performTimelineAction(action, *target_, onSelectFraming_); }
+
+void TimelineCanvas::requestThumbnails(const TimelineScene& scene, const std::string& key) {
+    if (key == interaction_.lastThumbKey) return;
+    const bool hasService = scene.data && scene.data->thumbnails;
+    if (!scene.avail || (!hasService && !thumbnailRequester_)) return;
+    interaction_.lastThumbKey = key;
+    const auto request = thumbnailRequest(scene.window, *scene.avail, scene.thumbStep());
+    if (!request) return;
+    if (thumbnailRequester_) {
+        thumbnailRequester_(*request);
+        return;
+    }
+    scene.data->thumbnails->cancelOutside(request->keep);
+    scene.data->thumbnails->request(request->frames);
+}
+
+// ---- Painting: the admitted scene, and over it the trim guide.
+
+void TimelineCanvas::paintEvent(QPaintEvent* event) {
+    TimelineDrawingView::paintEvent(event);
+    const auto trim = interaction_.trim();
+    const auto to = interaction_.trimTo();
+    if (!trim || !to) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double x = geom_.x(*to);
+    painter.fillRect(QRectF(x - 1, 0, 2, height()), QColor(255, 149, 0));
+    const std::string text = trimGuideText(*trim, *to, target_->frameRate());
+    QFont font = painter.font();
+    font.setPointSizeF(10);
+    font.setWeight(QFont::DemiBold);
+    painter.setFont(font);
+    const QFontMetricsF metrics(font);
+    const QString label = QString::fromStdString(text);
+    const QSizeF textSize = metrics.size(Qt::TextSingleLine, label);
+    const QRectF box(x + 4, 20, textSize.width() + 10, textSize.height() + 2);
+    QPainterPath capsule;
+    capsule.addRoundedRect(box, 4, 4);
+    painter.fillPath(capsule, QColor(0, 0, 0, int(0.7 * 255)));
+    painter.setPen(Qt::white);
+    painter.drawText(box, Qt::AlignCenter, label);
+}
+
+// ---- The pointer.
+
+void TimelineCanvas::showResizeCursor(bool resize) {
+    if (resize) {
+        setCursor(Qt::SizeHorCursor);
+    } else {
+        unsetCursor();
+    }
+}
+
+void TimelineCanvas::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        TimelineDrawingView::mousePressEvent(event);
+        return;
+    }
+    // A drag whose release never arrived ends here, unfinished, before the new one begins.
+    if (pressAt_) gestures_->dragAbandoned();
+    pressAt_ = event->position();
+    gestures_->dragChanged(event->position(), QPointF(0, 0), geom_);
+    event->accept();
+}
+
+void TimelineCanvas::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF at = event->position();
+    if (pressAt_ && (event->buttons() & Qt::LeftButton)) {
+        gestures_->dragChanged(at, at - *pressAt_, geom_);
+    }
+    const bool inside = rect().contains(at.toPoint());
+    gestures_->hover(inside ? std::optional<QPointF>(at) : std::nullopt, geom_);
+    event->accept();
+}
+
+void TimelineCanvas::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !pressAt_) {
+        TimelineDrawingView::mouseReleaseEvent(event);
+        return;
+    }
+    const QPointF at = event->position();
+    const QPointF translation = at - *pressAt_;
+    pressAt_.reset();
+    gestures_->dragEnded(at, translation, geom_, event->modifiers().testFlag(Qt::AltModifier));
+    const bool inside = rect().contains(at.toPoint());
+    gestures_->hover(inside ? std::optional<QPointF>(at) : std::nullopt, geom_);
+    event->accept();
+}
+
+void TimelineCanvas::leaveEvent(QEvent* event) {
+    gestures_->hover(std::nullopt, geom_);
+    TimelineDrawingView::leaveEvent(event);
+}
+
+void TimelineCanvas::wheelEvent(QWheelEvent* event) {
+    const ScrollDelta delta = scrollDelta(*event);
+    navigator_->scroll(delta.dx, delta.dy, delta.precise, event->modifiers().testFlag(Qt::ControlModifier),
+                      fresh_.pxPerFrame);
+    event->accept();
+}
+
+bool TimelineCanvas::event(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::NativeGesture:
+            nativeGesture(static_cast<QNativeGestureEvent*>(event));
+            return true;
+        case QEvent::Gesture:
+            gesture(static_cast<QGestureEvent*>(event));
+            return true;
+        default:
+            return TimelineDrawingView::event(event);
+    }
+}
+
+void TimelineCanvas::nativeGesture(QNativeGestureEvent* event) {
+    switch (event->gestureType()) {
+        case Qt::BeginNativeGesture:
+            pinch_.reset();
+            break;
+        case Qt::ZoomNativeGesture:
+            if (const auto magnification = pinch_.step(event->value()))
+                navigator_->pinchChanged(*magnification, lastMode_, fresh_.spanSeconds);
+            break;
+        case Qt::EndNativeGesture:
+            navigator_->pinchEnded();
+            pinch_.reset();
+            break;
+        default:
+            break;
+    }
+    event->accept();
+}
+
+void TimelineCanvas::gesture(QGestureEvent* event) {
+    auto* pinch = static_cast<QPinchGesture*>(event->gesture(Qt::PinchGesture));
+    if (!pinch) return;
+    event->accept(pinch);
+    if (pinch->state() == Qt::GestureStarted) pinch_.reset();
+    if (pinch->state() == Qt::GestureStarted || pinch->state() == Qt::GestureUpdated) {
+        if (const auto magnification = pinch_.update(pinch->totalScaleFactor()))
+            navigator_->pinchChanged(*magnification, lastMode_, fresh_.spanSeconds);
+    } else {
+        navigator_->pinchEnded();
+        pinch_.reset();
+    }
+}
+
+std::unique_ptr<QMenu> TimelineCanvas::makeCutMenu(QPointF position) {
+    // The right-click's own position: a hover frame may be stale under a pen or touch.
+    std::optional<int64_t> frame;
+    if (position.x() >= geom_.labelWidth) frame = geom_.frame(position.x());
+    interaction_.setHoverFrame(frame);
+    auto menu = std::make_unique<QMenu>(this);
+    menu->setToolTipsVisible(true);
+    if (const auto range = gestures_->restorableAt(frame)) {
+        QAction* restore = menu->addAction(restoreCutTitle);
+        restore->setToolTip(restoreCutHelp);
+        TimelineEditTarget* target = target_;
+        const HalfOpenFrameRange whole = *range;
+        QObject::connect(restore, &QAction::triggered, menu.get(), [target, whole] { target->restoreRemoval(whole); });
+    }
+    return menu;
+}
+
+void TimelineCanvas::contextMenuEvent(QContextMenuEvent* event) {
+    auto menu = makeCutMenu(event->pos());
+    if (menu->actions().isEmpty()) return;
+    QMenu* shown = menu.release();
+    shown->setAttribute(Qt::WA_DeleteOnClose);
+    shown->popup(event->globalPos());
+    event->accept();
+}
+
+void TimelineCanvas::showEvent(QShowEvent* event) {
+    TimelineDrawingView::showEvent(event);
+    evaluate();
+    requestThumbnails(fresh_, fresh_.thumbnailKey());
+}
+
+void TimelineCanvas::hideEvent(QHideEvent* event) {
+    if (pressAt_) {
+        pressAt_.reset();
+        gestures_->dragAbandoned();
+    }
+    gestures_->hover(std::nullopt, geom_);
+    // Thumbnails are asked for again when the canvas comes back: the decoder may have let them go.
+    interaction_.lastThumbKey.clear();
+    TimelineDrawingView::hideEvent(event);
+}
+
+void TimelineCanvas::resizeEvent(QResizeEvent* event) {
+    TimelineDrawingView::resizeEvent(event);
+    evaluate();
+}
+
+}  // namespace velmorant

@@ -1,0 +1,125 @@
+#pragma once
+// The drawing and input surface of the editing timeline. Each evaluation (on every model change
+// it reads and on every clock tick) lays out the window, makes a fresh scene, and hands it to the
+// redraw gate; only an admitted drawing schedules a paint, and a paint shows the admitted scene
+// alone, so neither an expose nor a resize slips a new scene past the gate. The pointer
+// handlers work on the geometry of the fresh scene: drags per editing tool, trims of removed
+// ranges, markers, hover (which never repaints), wheel and pinch, and the cut menu. The canvas is
+// one element to assistive technology: "Timeline", its summary as value, a one-second
+// adjustment and named actions. Main thread.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QPointF>
+
+#include "base/Connection.h"
+#include "base/FrameRange.h"
+#include "ui/timeline/TimelineDrawingView.h"
+#include "ui/timeline/TimelineEditing.h"
+#include "ui/timeline/TimelineNavigator.h"
+#include "ui/timeline/TimelineScene.h"
+#include "ui/timeline/TimelineSpeech.h"
+#include "ui/timeline/TimelineViewport.h"
+
+class QMenu;
+class QGestureEvent;
+class QNativeGestureEvent;
+
+namespace velmorant {
+
+class AppState;
+class TimelineInteraction;
+
+class TimelineCanvas : public TimelineDrawingView {
+    Q_OBJECT
+public:
+    /// Asks for the thumbnails of `request`.
+    using ThumbnailRequester = std::function<void(const TimelineThumbnailRequest& request)>;
+
+    static constexpr const char* accessibleName = "Timeline";
+    static constexpr const char* accessibleHint =
+        "Adjust to move one second. Use the Actions rotor to set points, jump between markers, or blade.";
+    static constexpr const char* restoreCutTitle = "Restore This Cut";
+    static constexpr const char* restoreCutHelp =
+        "Restore This Cut. What has not aired plays again; the full recording always kept it.";
+
+    TimelineCanvas(AppState& state, TimelineInteraction& interaction, TimelineFraming preference,
+                   QWidget* parent = nullptr);
+    ~TimelineCanvas() override;
+
+    /// Where the gestures read and act; none: the model. Not owned.
+    void setEditTarget(TimelineEditTarget* target);
+    TimelineEditTarget& editTarget() const { return *target_; }
+    /// Replaces the asking of the data source's thumbnail service (tests).
+    void setThumbnailRequester(ThumbnailRequester requester) { thumbnailRequester_ = std::move(requester); }
+    void setHelpText(std::string text);
+    /// No footage to show: no tooltip, and hidden from assistive technology.
+    void setEmpty(bool empty);
+    bool isEmpty() const { return empty_; }
+    void setLanes(const TimelineLaneLayout& lanes);
+    void setPreference(TimelineFraming preference);
+    void setOnSelectFraming(std::function<void(TimelineFraming)> select) { onSelectFraming_ = std::move(select); }
+
+    /// Viewport, scene, signature and gate; a paint follows only when the gate admits.
+    void evaluate();
+    /// The scene of the last evaluation and the geometry the pointer handlers use.
+    const TimelineScene& freshScene() const { return fresh_; }
+    const TimelineGeom& geom() const { return geom_; }
+    TimelineFramingMode lastMode() const { return lastMode_; }
+    TimelineGestures& gestures() { return *gestures_; }
+
+    /// The spoken summary (only while the canvas has frames) and the named actions.
+    std::string accessibilitySummary() const;
+    std::vector<TimelineActionItem> accessibilityActions() const;
+    void perform(TimelineAction action);
+    /// The cut menu for a right-click at `position`: one action restoring the removed range
+    /// there, or none.
+    std::unique_ptr<QMenu> makeCutMenu(QPointF position);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool event(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void requestThumbnails(const TimelineScene& scene, const std::string& key);
+    void nativeGesture(QNativeGestureEvent* event);
+    void gesture(QGestureEvent* event);
+    void showResizeCursor(bool resize);
+    void announceSummary();
+
+    AppState& state_;
+    TimelineInteraction& interaction_;
+    TimelineFraming preference_;
+    TimelineLaneLayout lanes_;
+    std::unique_ptr<TimelineEditTarget> modelTarget_;
+    TimelineEditTarget* target_;
+    std::unique_ptr<TimelineGestures> gestures_;
+    std::optional<TimelineNavigator> navigator_;
+    ThumbnailRequester thumbnailRequester_;
+    std::function<void(TimelineFraming)> onSelectFraming_;
+    std::string helpText_;
+    bool empty_ = false;
+
+    TimelineScene fresh_;
+    TimelineGeom geom_;
+    TimelineFramingMode lastMode_ = TimelineFramingMode::latest;
+    PinchMagnification pinch_;
+    /// Where the press of the drag in progress was; none between drags.
+    std::optional<QPointF> pressAt_;
+    std::string spokenSummary_;
+    std::vector<Connection> connections_;
+};
+
+}  // namespace velmorant
