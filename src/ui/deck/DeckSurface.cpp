@@ -46,7 +46,7 @@ DeckSurface::DeckSurface(AppState& state, Options options, QWidget* parent)
     bracketBand_ = new BracketBand(state_, this);
     commandStrip_ = new CommandStrip(this);
     timeline_ = new EditingTimelineView(this);
-    mixer_ = new AudioMixerView(state_, false, {options_.openMixerWindow, options_.closeMixerWindow}, this);
+    mixer_ = new AudioMixerView(state_, false, {options_.openMixerWindow, options_.closeMixerWindow, options_.openSettingsWindow}, this);
     statusBar_ = new StatusBar([this](ShelfTab tab) { openTab(tab); }, false, this);
     statusBarOpacity_ = new QGraphicsOpacityEffect(statusBar_);
     statusBarOpacity_->setOpacity(1);

@@ -41,6 +41,8 @@ public:
         /// Opens and closes the audio mixer's own window (for the docked mixer's window button).
         std::function<void()> openMixerWindow;
         std::function<void()> closeMixerWindow;
+        /// Opens the application's settings (the docked mixer's master strip links there).
+        std::function<void()> openSettingsWindow;
     };
 
     DeckSurface(AppState& state, Options options, QWidget* parent = nullptr);

@@ -63,6 +63,9 @@ MainWindow::MainWindow(AppState& state, Options options, QWidget* parent) : QMai
     deckOptions.closeMixerWindow = [dismissWindow] {
         if (dismissWindow) dismissWindow("audio-mixer");
     };
+    deckOptions.openSettingsWindow = [openWindow] {
+        if (openWindow) openWindow("settings");
+    };
     deck_ = new DeckSurface(state_, std::move(deckOptions));
     setCentralWidget(deck_);
     inspector_ = new QDockWidget("Inspector", this);

@@ -92,6 +92,8 @@ constexpr std::array table{
     Entry{"network", 0xEB2F},                                  // lan
     Entry{"network.slash", 0xE0CE},                            // portable_wifi_off
     Entry{"moon.fill", 0xE51C},                                // dark_mode
+    Entry{"hifispeaker", 0xE32D},                              // speaker
+    Entry{"slider.vertical.3", 0xE01D},                        // equalizer
 };
 
 QString familyLoaded() {
@@ -160,7 +162,9 @@ std::vector<std::string_view> namesInUse() {
         // The inputs bar's download tile.
         "play.rectangle.fill",
         // The Program monitor's slates and its outputs chip.
-        "timer", "checkmark.circle", "tv", "tv.slash", "macwindow", "network", "network.slash", "moon.fill"};
+        "timer", "checkmark.circle", "tv", "tv.slash", "macwindow", "network", "network.slash", "moon.fill",
+        // The audio mixer's output menus and its collapsed column.
+        "hifispeaker", "slider.vertical.3"};
 }
 
 QFont font(int pixelSize) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QLinearGradient>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -271,11 +272,40 @@ void MixerSquareButton::setContent(MixerSquareFace::Content content) {
     update();
 }
 
+void MixerSquareButton::setColour(const QColor& colour) {
+    if (colour == colour_) return;
+    colour_ = colour;
+    update();
+}
+
 QString MixerSquareButton::accessibleValueText() const {
     return QString::fromStdString(MixerSquareButtonRules::valueText(on_));
 }
 
 void MixerSquareButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    MixerSquareFace::paint(painter, QRectF(rect()), on_, colour_, content_, palette().color(QPalette::WindowText));
+}
+
+// ---- MixerMenuButton
+
+MixerMenuButton::MixerMenuButton(MixerSquareFace::Content content, QColor colour, QWidget* parent)
+    : QToolButton(parent), content_(std::move(content)), colour_(std::move(colour)) {
+    installMixerAccessibility();
+    setPopupMode(QToolButton::InstantPopup);
+    setMenu(new QMenu(this));
+    setFocusPolicy(Qt::NoFocus);
+    setFixedSize(sizeHint());
+}
+
+void MixerMenuButton::setOn(bool on) {
+    if (on == on_) return;
+    on_ = on;
+    update();
+}
+
+void MixerMenuButton::paintEvent(QPaintEvent*) {
+    // The face alone: no button chrome and no menu indicator.
     QPainter painter(this);
     MixerSquareFace::paint(painter, QRectF(rect()), on_, colour_, content_, palette().color(QPalette::WindowText));
 }

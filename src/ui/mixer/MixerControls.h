@@ -11,6 +11,7 @@
 #include <string>
 
 #include <QAbstractButton>
+#include <QToolButton>
 #include <QColor>
 #include <QWidget>
 
@@ -169,9 +170,34 @@ public:
     /// A new face (the mute toggle's symbol follows its state).
     void setContent(MixerSquareFace::Content content);
     const MixerSquareFace::Content& content() const { return content_; }
+    /// A new colour when lit (the headphones' toggle takes Solo's while a solo is on).
+    void setColour(const QColor& colour);
+    const QColor& colour() const { return colour_; }
 
     QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
     QString accessibleValueText() const override;
+    QSize sizeHint() const override { return {int(MixerSquareButtonRules::width), int(MixerSquareButtonRules::height)}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    MixerSquareFace::Content content_;
+    QColor colour_;
+    bool on_ = false;
+};
+
+/// A pop-up menu drawn as a square face (never lit unless the host says so), without the menu
+/// indicator: the output menus of the bus and headphones strips. The host fills the menu when
+/// it is about to show, so the device list is fresh.
+class MixerMenuButton : public QToolButton, public AccessibleValueSource {
+public:
+    MixerMenuButton(MixerSquareFace::Content content, QColor colour, QWidget* parent = nullptr);
+    void setOn(bool on);
+    bool isOn() const { return on_; }
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::ButtonMenu; }
+    QString accessibleValueText() const override { return {}; }
     QSize sizeHint() const override { return {int(MixerSquareButtonRules::width), int(MixerSquareButtonRules::height)}; }
 
 protected:
