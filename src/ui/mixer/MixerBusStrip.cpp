@@ -18,6 +18,7 @@
 #include "audio/MonitorOutputChooser.h"
 #include "audio/qt/ListenOnMenu.h"
 #include "settings/AppSettings.h"
+#include "ui/kit/ElidingLabel.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Theme.h"
 #include "ui/mixer/MixerControls.h"
@@ -34,14 +35,18 @@ QColor faded(QColor colour, double alpha) {
     return colour;
 }
 
-QLabel* secondaryLabel(const QString& text, double size, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+/// Centred text of `size` points in the secondary colour.
+QLabel* secondary(QLabel* label, double size) {
     label->setFont(Fonts::text(size));
     label->setAlignment(Qt::AlignCenter);
     QPalette shown = label->palette();
-    shown.setColor(QPalette::WindowText, parent->palette().color(QPalette::PlaceholderText));
+    shown.setColor(QPalette::WindowText, label->parentWidget()->palette().color(QPalette::PlaceholderText));
     label->setPalette(shown);
     return label;
+}
+
+QLabel* secondaryLabel(const QString& text, double size, QWidget* parent) {
+    return secondary(new QLabel(text, parent), size);
 }
 
 }  // namespace
@@ -63,7 +68,9 @@ MixerBusStrip::MixerBusStrip(AppState& state, AudioBus bus, bool compact, std::s
     title_->set(std::nullopt, name, std::nullopt);
     column->addWidget(title_);
 
-    destination_ = secondaryLabel({}, 10, this);
+    auto* destination = new ElidingLabel(this);
+    destination->setElideMode(Qt::ElideMiddle);
+    destination_ = secondary(destination, 10);
     destination_->setFixedHeight(12);
     destination_->setContentsMargins(6, 0, 6, 0);
     column->addWidget(destination_);
@@ -184,9 +191,7 @@ void MixerBusStrip::refresh() {
 
     setFixedWidth(int(view_.width));
     destination_->setVisible(view_.showsDestination);
-    destination_->setText(QFontMetrics(destination_->font())
-                              .elidedText(QString::fromStdString(view_.destination), Qt::ElideMiddle,
-                                          int(view_.width) - 12));
+    destination_->setText(QString::fromStdString(view_.destination));
     outputControl_->setVisible(view_.showsOutputControl);
     outputControl_->setToolTip(QString::fromStdString(view_.outputHelp));
     outputControl_->setAccessibleName(QString::fromStdString(view_.outputAccessibilityLabel));
