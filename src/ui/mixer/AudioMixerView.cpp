@@ -55,8 +55,11 @@ void setHelp(QWidget* widget, const QString& help) {
 /// technology.
 class SectionTitle : public QLabel, public AccessibleValueSource {
 public:
-    SectionTitle(const QString& title, QWidget* parent) : QLabel(title.toUpper(), parent) {
+    SectionTitle(const QString& title, QWidget* parent) : QLabel(parent) {
+        // The text is set once this is a section title: a label that announces its text while
+        // being made would be taken for plain text by assistive technology.
         installMixerAccessibility();
+        setText(title.toUpper());
         setAccessibleName(text());
         QFont font = Theme::TypeScale::caption();
         font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
