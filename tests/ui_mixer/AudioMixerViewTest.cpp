@@ -18,7 +18,9 @@
 #include "ViewTestSupport.h"
 #include "app/AppState.h"
 #include "app/Workspace.h"
+#include "audio/AudioDevices.h"
 #include "audio/MeterLevelStore.h"
+#include "audio/support/FakeAudioOutputDirectory.h"
 #include "settings/AppSettings.h"
 #include "settings/DefaultsStore.h"
 #include "ui/kit/Theme.h"
@@ -353,6 +355,39 @@ TEST_F(AudioMixerViewTest, TheMasterStripLinksToTheSettingsWindow) {
     EXPECT_EQ(settings, 1);
     AudioMixerView bare(*state, false, {}, AudioMixerView::Launch{});
     bare.busStrip(AudioBus::master)->settingsLink()->click();  // nothing to open: nothing happens
+}
+
+TEST_F(AudioMixerViewTest, ProgramLevelChangesRedrawTheMasterMeterNotTheMixer) {
+    auto mixer = view(false);
+    mixer->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mixer.get()));
+    QApplication::processEvents();
+    MixerMeterView& meter = *mixer->busStrip(AudioBus::master)->meter();
+    const int containerPaints = mixer->paintCount();
+    const int meterPaints = meter.paintCount();
+    for (float db : {-30.0f, -12.0f, -3.0f}) {
+        ChannelLevel level;
+        level.peak = level.holdPeak = db;
+        const ChannelLevel levels[] = {level, level};
+        state->meters.programStore()->publish(levels, 0);
+        meter.refreshTick();
+        QApplication::processEvents();
+    }
+    EXPECT_GT(meter.paintCount(), meterPaints);
+    EXPECT_EQ(mixer->paintCount(), containerPaints);
+}
+
+TEST_F(AudioMixerViewTest, BusStripsNameTheirDeviceFromTheMixersDeviceList) {
+    auto directory = std::make_shared<test::FakeAudioOutputDirectory>();
+    directory->add("usb", "USB Speakers");
+    AudioBusOutput output;
+    output.deviceUID = "usb";
+    state->setBusOutput(AudioBus::a, output);
+    auto mixer = view(false);
+    EXPECT_EQ(mixer->busStrip(AudioBus::a)->destinationLabel()->text(), "Not connected") << "no device list yet";
+    mixer->setOutputDevices(std::make_shared<AudioDevices>(directory));
+    EXPECT_EQ(mixer->busStrip(AudioBus::a)->destinationLabel()->text(), "USB Speakers");
+    EXPECT_NE(mixer->monitorStrip(), nullptr);
 }
 
 }  // namespace
