@@ -128,10 +128,10 @@ void BM_MixerInputStrip_reading(benchmark::State& state) {
     configuration.autoDetectFormat = false;
     auto device = Switcher::create();
     const Uuid ids[] = {SwitcherInputSetting::primaryID, Uuid::random()};
-    for (const Uuid& id : ids)
+    for (int i = 0; i < 2; ++i)
         device->addInput(std::make_shared<MockCaptureDevice>(MockCaptureDevice::Source::testPattern(),
-                                                             configuration.format, 1),
-                         configuration, "Cam", id);
+                                                             configuration.format, i + 1),
+                         configuration, i == 0 ? "Cam A" : "Cam B", ids[i]);
     device->setDrivenByProgramClock(false);
     auto services = std::make_shared<FakeServices>();
     services->switcherDevice = device.get();

@@ -168,7 +168,6 @@ MixerInputStrip::MixerInputStrip(AppState& state, Uuid inputID, bool compact, st
     }
     column->addWidget(routing_, 0, Qt::AlignHCenter);
 
-    setGraphicsEffect(new QGraphicsOpacityEffect(this));
     connections_.push_back(state_.switcher.connect([this](const SwitcherState&) { refresh(); }));
     connections_.push_back(state_.engine.connect([this](const EngineStatus&) { refresh(); }));
     connections_.push_back(state_.services.connect([this](const std::shared_ptr<AppServices>&) { refresh(); }));
@@ -247,7 +246,13 @@ void MixerInputStrip::refresh() {
     level_->set(view_.levelText, view_.levelMuted);
     for (QWidget* control : std::initializer_list<QWidget*>{fader_, balance_, settings_, solo_, autoMix_, mute_, routing_})
         control->setEnabled(view_.enabled);
-    static_cast<QGraphicsOpacityEffect*>(graphicsEffect())->setOpacity(view_.opacity);
+    // The effect only while dimmed: under an effect every meter redraw renders the whole strip.
+    if (view_.opacity < 1) {
+        if (!graphicsEffect()) setGraphicsEffect(new QGraphicsOpacityEffect(this));
+        static_cast<QGraphicsOpacityEffect*>(graphicsEffect())->setOpacity(view_.opacity);
+    } else if (graphicsEffect()) {
+        setGraphicsEffect(nullptr);
+    }
     setToolTip(QString::fromStdString(view_.stripHelp));
     setAccessibleName(QString::fromStdString(view_.accessibilityLabel));
     fader_->refresh();
