@@ -89,6 +89,13 @@ DeckSurface::DeckSurface(AppState& state, Options options, QWidget* parent)
         if (DeckStoredSizes::read(*state_.settings().defaults()).chosenInputsHeight != sizing_.sizes().chosenInputsHeight)
             refresh();
     });
+    // The docked mixer shows, hides and folds whoever writes its keys: its own buttons, the mixer
+    // window, the menu command or a workspace.
+    const auto mixerKey = [this](const char* key) {
+        return DefaultsKeyChanges::observe(*state_.settings().defaults(), key, [this] { refresh(); });
+    };
+    mixerPlacementConnection_ = mixerKey(DeckStoredSizes::mixerPlacementKey);
+    mixerCollapsedConnection_ = mixerKey(DeckStoredSizes::mixerCollapsedKey);
     relayout();
 }
 

@@ -105,6 +105,8 @@ private:
     StageTimelineDivider* divider_;
     Connection operatorModeConnection_;
     Connection inputsHeightConnection_;
+    Connection mixerPlacementConnection_;
+    Connection mixerCollapsedConnection_;
     Connection stageHeightConnection_;
 };
 
