@@ -93,6 +93,8 @@ TEST(MixerBusStripRulesTest, LevelReadOutAndCompactLayout) {
     const auto compact = BusRules::derive(in);
     EXPECT_EQ(compact.width, 72);
     EXPECT_FALSE(compact.showsDestination || compact.showsOutputControl || compact.showsSpacer);
+    EXPECT_EQ(full.controlsMinimumHeight, 60);
+    EXPECT_EQ(compact.controlsMinimumHeight, 44);
 }
 
 TEST(MixerBusStripRulesTest, OutputMenuChecksOnlyAListedChoice) {

@@ -196,6 +196,7 @@ void MixerBusStrip::refresh() {
     outputControl_->setToolTip(QString::fromStdString(view_.outputHelp));
     outputControl_->setAccessibleName(QString::fromStdString(view_.outputAccessibilityLabel));
     spacer_->setVisible(view_.showsSpacer);
+    fader_->setMinimumHeight(int(view_.controlsMinimumHeight));
     mute_->setOn(inputs.muted);
     mute_->setContent({{}, view_.muteSymbol});
     mute_->setToolTip(QString::fromStdString(view_.muteHelp));

@@ -51,6 +51,7 @@ MixerBusStripRules::ViewState MixerBusStripRules::derive(const Inputs& in) {
     view.name = std::string(displayName(in.bus));
     view.width = in.compact ? MixerInputStripRules::compactWidth : MixerInputStripRules::width;
     view.showsDestination = view.showsOutputControl = view.showsSpacer = !in.compact;
+    view.controlsMinimumHeight = in.compact ? 44 : 60;
     view.destination = destination(in.bus, in.deviceUID, in.deviceName);
     view.levelMuted = in.muted;
     view.levelText = MixerInputStripRules::levelLabel(SwitcherAudioSetting::dbLabel(in.level, -60), in.muted);

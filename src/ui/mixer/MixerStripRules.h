@@ -91,6 +91,8 @@ struct MixerBusStripRules {
         bool showsDestination = true;
         bool showsOutputControl = true;
         bool showsSpacer = true;
+        /// The fader's row is at least this high.
+        double controlsMinimumHeight = 60;
         std::string destination;
         std::string levelText;
         bool levelMuted = false;
