@@ -7,13 +7,10 @@
 #include <QApplication>
 #include <QTest>
 
-#include "AppTestSupport.h"
 #include "MixerTestSupport.h"
+#include "RunningSwitcher.h"
 #include "ViewTestSupport.h"
 #include "app/AppState.h"
-#include "app/FakeServices.h"
-#include "capture/MockCaptureDevice.h"
-#include "program/Switcher.h"
 #include "settings/AppSettings.h"
 #include "support/TestSupport.h"
 #include "ui/mixer/AudioMixerView.h"
@@ -27,35 +24,16 @@ namespace {
 class AudioMixerEngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        configuration.format.width = 640;
-        configuration.format.height = 360;
-        configuration.format.frameRate = FrameRate(1001, 60000);
-        configuration.autoDetectFormat = false;
         // Both inputs heard whatever is Live, so both carry their tone to the strips' meters.
         const SwitcherAudioSetting heard(SwitcherAudioMode::on, 0, false);
         state->settings().switcherPrimaryAudio.set(heard);
         SwitcherInputSetting second;
         second.id = ids[1], second.name = "Cam B", second.audio = heard;
         state->settings().switcherInputs.set({second});
-        for (int i = 0; i < 2; ++i) {
-            auto pattern = std::make_shared<MockCaptureDevice>(MockCaptureDevice::Source::testPattern(),
-                                                               configuration.format, i + 1);
-            device->addInput(pattern, configuration, i == 0 ? "Cam A" : "Cam B", ids[i]);
-            device->setAudio(ids[i], heard);
-        }
-        device->setDrivenByProgramClock(false);
-        published = device->connectStateChange([this](const SwitcherState& s) {
-            test::mainExecutor().post([model = state.get(), s] { model->switcher.set(s); });
-        });
-        services->switcherDevice = device.get();
-        state->services.forceSet(services);
-        device->start(configuration);
+        switcher.start(*state, {{ids[0], "Cam A"}, {ids[1], "Cam B"}}, FrameRate(1001, 60000),
+                       [&](Switcher& device, const Uuid& id) { device.setAudio(id, heard); });
     }
-    void TearDown() override {
-        device->stop();
-        device->shutdown();
-        test::mainExecutor().drain();
-    }
+    void TearDown() override { switcher.stop(); }
     bool until(const std::function<bool()>& condition) {
         return test::waitFor([&] {
             test::mainExecutor().drain();
@@ -64,12 +42,9 @@ protected:
         }, 30000);
     }
 
-    CaptureConfiguration configuration = CaptureConfiguration::standard();
     const Uuid ids[2] = {SwitcherInputSetting::primaryID, Uuid::random()};
     std::unique_ptr<AppState> state = test::makeState();
-    std::shared_ptr<FakeServices> services = std::make_shared<FakeServices>();
-    std::shared_ptr<Switcher> device = Switcher::create();
-    Connection published;
+    test::RunningSwitcher switcher;
 };
 
 TEST_F(AudioMixerEngineTest, AFaderAtTheBottomSilencesOnlyItsInputsMeter) {

@@ -30,11 +30,6 @@ namespace velmorant {
 
 namespace {
 
-QColor faded(QColor colour, double alpha) {
-    colour.setAlphaF(float(alpha));
-    return colour;
-}
-
 /// Centred text of `size` points in the secondary colour.
 QLabel* secondary(QLabel* label, double size) {
     label->setFont(Fonts::text(size));
@@ -235,13 +230,7 @@ QMenu* MixerBusStrip::contextMenu() {
 
 void MixerBusStrip::contextMenuEvent(QContextMenuEvent* event) { contextMenu()->popup(event->globalPos()); }
 
-void MixerBusStrip::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(faded(palette().color(QPalette::WindowText), 0.045));
-    painter.drawRoundedRect(QRectF(rect()), 6, 6);
-}
+void MixerBusStrip::paintEvent(QPaintEvent*) { paintStripBackground(*this); }
 
 // ---- MixerMonitorStrip
 

@@ -273,12 +273,14 @@ QMenu* MixerInputStrip::contextMenu() {
 
 void MixerInputStrip::contextMenuEvent(QContextMenuEvent* event) { contextMenu()->popup(event->globalPos()); }
 
-void MixerInputStrip::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+void paintStripBackground(QWidget& strip) {
+    QPainter painter(&strip);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(faded(palette().color(QPalette::WindowText), 0.045));
-    painter.drawRoundedRect(QRectF(rect()), 6, 6);
+    painter.setBrush(faded(strip.palette().color(QPalette::WindowText), 0.045));
+    painter.drawRoundedRect(QRectF(strip.rect()), 6, 6);
 }
+
+void MixerInputStrip::paintEvent(QPaintEvent*) { paintStripBackground(*this); }
 
 }  // namespace velmorant

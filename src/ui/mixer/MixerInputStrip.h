@@ -44,6 +44,9 @@ private:
     std::optional<QColor> tally_;
 };
 
+/// The rounded background of a full strip: the primary colour at 4.5 %.
+void paintStripBackground(QWidget& strip);
+
 /// A strip's level read-out: the level in the secondary colour, or "MUTED" in bold on-air red.
 class MixerLevelLabel : public QLabel {
 public:
