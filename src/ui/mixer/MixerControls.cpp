@@ -249,7 +249,7 @@ void MixerSquareFace::paintEvent(QPaintEvent*) {
 MixerSquareButton::MixerSquareButton(MixerSquareFace::Content content, QColor colour,
                                      const std::string& accessibilityLabel, const std::string& help,
                                      std::function<void()> action, QWidget* parent)
-    : QAbstractButton(parent), content_(std::move(content)), colour_(std::move(colour)) {
+    : SquareFacedButton(std::move(content), std::move(colour), parent) {
     installMixerAccessibility();
     setAccessibleName(QString::fromStdString(accessibilityLabel));
     setToolTip(QString::fromStdString(help));
@@ -260,54 +260,19 @@ MixerSquareButton::MixerSquareButton(MixerSquareFace::Content content, QColor co
     });
 }
 
-void MixerSquareButton::setOn(bool on) {
-    if (on == on_) return;
-    on_ = on;
-    update();
-}
-
-void MixerSquareButton::setContent(MixerSquareFace::Content content) {
-    if (content.text == content_.text && content.symbol == content_.symbol) return;
-    content_ = std::move(content);
-    update();
-}
-
-void MixerSquareButton::setColour(const QColor& colour) {
-    if (colour == colour_) return;
-    colour_ = colour;
-    update();
-}
-
 QString MixerSquareButton::accessibleValueText() const {
-    return QString::fromStdString(MixerSquareButtonRules::valueText(on_));
-}
-
-void MixerSquareButton::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    MixerSquareFace::paint(painter, QRectF(rect()), on_, colour_, content_, palette().color(QPalette::WindowText));
+    return QString::fromStdString(MixerSquareButtonRules::valueText(isOn()));
 }
 
 // ---- MixerMenuButton
 
 MixerMenuButton::MixerMenuButton(MixerSquareFace::Content content, QColor colour, QWidget* parent)
-    : QToolButton(parent), content_(std::move(content)), colour_(std::move(colour)) {
+    : SquareFacedButton(std::move(content), std::move(colour), parent) {
     installMixerAccessibility();
     setPopupMode(QToolButton::InstantPopup);
     setMenu(new QMenu(this));
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(sizeHint());
-}
-
-void MixerMenuButton::setOn(bool on) {
-    if (on == on_) return;
-    on_ = on;
-    update();
-}
-
-void MixerMenuButton::paintEvent(QPaintEvent*) {
-    // The face alone: no button chrome and no menu indicator.
-    QPainter painter(this);
-    MixerSquareFace::paint(painter, QRectF(rect()), on_, colour_, content_, palette().color(QPalette::WindowText));
 }
 
 }  // namespace velmorant
