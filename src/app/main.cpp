@@ -23,6 +23,7 @@
 #include "app/QtMainExecutor.h"
 #include "app/QtMediaPanels.h"
 #include "app/WindowRegistry.h"
+#include "audio/AudioDevices.h"
 #include "audio/qt/QtAudioOutputDirectory.h"
 #include "devices/decklink/DeckLinkPlayout.h"
 #include "engine/EngineCoordinator.h"
@@ -200,9 +201,13 @@ int main(int argc, char** argv) {
     QObject::connect(showMain, &QAction::triggered, &app, [&] { windows.showMainWindow(); });
     applicationMenuBar = &applicationMenus;
     // The audio mixer's own window: its window button docks it again and closes the window.
+    // The mixers' output menus list the system's sound outputs; the list outlives the windows.
+    const auto soundOutputs = std::make_shared<AudioDevices>(std::make_shared<QtAudioOutputDirectory>());
+    AudioMixerView::setSystemOutputs(soundOutputs);
     windows.setContent("audio-mixer", [&](AppState& state) {
         AudioMixerView::Hooks hooks;
         hooks.openWindow = [&] { windows.open("audio-mixer"); };
+        hooks.openSettingsWindow = [&] { windows.open("settings"); };
         hooks.closeWindow = [&] {
             if (QWidget* window = windows.window("audio-mixer")) window->close();
         };

@@ -3,9 +3,7 @@
 // reach the device, and the model learns the outcome only from the state the device publishes.
 #include <gtest/gtest.h>
 
-#include "AppTestSupport.h"
-#include "capture/MockCaptureDevice.h"
-#include "program/Switcher.h"
+#include "RunningSwitcher.h"
 #include "support/TestSupport.h"
 
 namespace velmorant {
@@ -14,29 +12,9 @@ namespace {
 class SwitcherDeviceSwitchingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        configuration.format.width = 640;
-        configuration.format.height = 360;
-        configuration.format.frameRate = FrameRate(1001, 30000);
-        configuration.autoDetectFormat = false;
-        for (int i = 0; i < 2; ++i) {
-            auto pattern = std::make_shared<MockCaptureDevice>(MockCaptureDevice::Source::testPattern(),
-                                                               configuration.format, i + 1);
-            device->addInput(pattern, configuration, i == 0 ? "Cam A" : "Cam B", ids[i]);
-        }
-        device->setDrivenByProgramClock(false);
-        // Published states reach the model on the main thread, as the coordinator hands them on.
-        published = device->connectStateChange([this](const SwitcherState& s) {
-            test::mainExecutor().post([model = state.get(), s] { model->switcher.set(s); });
-        });
-        services->switcherDevice = device.get();
-        state->services.forceSet(services);
-        device->start(configuration);
+        switcher.start(*state, {{ids[0], "Cam A"}, {ids[1], "Cam B"}}, FrameRate(1001, 30000));
     }
-    void TearDown() override {
-        device->stop();
-        device->shutdown();
-        test::mainExecutor().drain();
-    }
+    void TearDown() override { switcher.stop(); }
     /// Runs the main thread's work until the model's switcher state satisfies `condition`.
     bool modelSees(const std::function<bool(const SwitcherState&)>& condition) {
         return test::waitFor([&] {
@@ -50,12 +28,11 @@ protected:
         return out;
     }
 
-    CaptureConfiguration configuration = CaptureConfiguration::standard();
     const Uuid ids[2] = {SwitcherInputSetting::primaryID, Uuid::random()};
     std::unique_ptr<AppState> state = test::makeState();
-    std::shared_ptr<FakeServices> services = std::make_shared<FakeServices>();
-    std::shared_ptr<Switcher> device = Switcher::create();
-    Connection published;
+    test::RunningSwitcher switcher;
+    std::shared_ptr<FakeServices>& services = switcher.services;
+    std::shared_ptr<Switcher>& device = switcher.device;
     std::vector<std::string> spoken;
     test::SpokenLines speaking{spoken};
 };

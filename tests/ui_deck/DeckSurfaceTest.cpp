@@ -35,6 +35,30 @@ double stored(test::FakeAppState& model, const char* key) {
     return model->settings().defaults()->object(key)->get<double>();
 }
 
+TEST(DeckSurface, TheDockedMixerFollowsItsKeysWhoeverWritesThem) {
+    test::FakeAppState model;
+    model->settings().defaults()->set(Keys::mixerPlacementKey, "docked");
+    DeckSurface deck(*model, placeholders());
+    show(deck, 1600, 900);
+    ASSERT_FALSE(deck.mixer()->isHidden());
+    EXPECT_EQ(deck.mixer()->width(), 380);
+
+    deck.mixer()->titleButton()->click();  // the mixer's own collapse
+    EXPECT_EQ(deck.mixer()->width(), 38) << "the deck narrows the column at once";
+    model->settings().defaults()->set(Keys::mixerCollapsedKey, false);
+    EXPECT_EQ(deck.mixer()->width(), 380);
+
+    deck.mixer()->hideButton()->click();
+    EXPECT_TRUE(deck.mixer()->isHidden());
+    EXPECT_EQ(deck.mixerHandle(), nullptr);
+    model->settings().defaults()->set(Keys::mixerPlacementKey, "docked");  // a menu or a workspace
+    EXPECT_FALSE(deck.mixer()->isHidden());
+    for (const char* other : {"window", "bogus"}) {
+        model->settings().defaults()->set(Keys::mixerPlacementKey, other);
+        EXPECT_TRUE(deck.mixer()->isHidden()) << other;
+    }
+}
+
 TEST(DeckSurface, MixerHandleDragClickAndAccessibility) {
     test::FakeAppState model;
     model->settings().defaults()->set(Keys::mixerPlacementKey, "docked");

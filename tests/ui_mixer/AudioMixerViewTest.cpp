@@ -1,7 +1,8 @@
-// The audio mixer as a widget over a test model: its placement buttons and window close, strips
-// collapsing into the stored text, the collapsed column, the empty state, the launch argument
-// that opens the settings sheet (only while the docked view is on screen), and that level
-// changes redraw only the meters.
+// The audio mixer as a widget over a test model: its placement buttons and window close, its
+// sections and the buses they show, strips collapsing into the stored text, two hosts following
+// each other's keys, the collapsed column, the empty state, the launch argument that opens the
+// settings sheet (only while the docked view is on screen), and that level changes redraw only
+// the meters.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -12,16 +13,21 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "MixerTestSupport.h"
 #include "support/TestSupport.h"
 #include "ViewTestSupport.h"
 #include "app/AppState.h"
 #include "app/Workspace.h"
+#include "audio/AudioDevices.h"
 #include "audio/MeterLevelStore.h"
+#include "audio/support/FakeAudioOutputDirectory.h"
 #include "settings/AppSettings.h"
 #include "settings/DefaultsStore.h"
+#include "ui/kit/Theme.h"
 #include "ui/mixer/AudioInputSettingsView.h"
 #include "ui/mixer/AudioMixerView.h"
 #include "ui/mixer/CollapsedMixerStrip.h"
+#include "ui/mixer/MixerBusStrip.h"
 #include "ui/mixer/MixerControls.h"
 #include "ui/mixer/MixerInputStrip.h"
 #include "ui/mixer/MixerMeterView.h"
@@ -222,6 +228,166 @@ TEST_F(AudioMixerViewTest, LevelChangesRedrawOnlyTheMeters) {
     }
     EXPECT_GT(mixer->programMeter()->paintCount(), meterPaints);
     EXPECT_EQ(mixer->paintCount(), containerPaints);
+}
+
+TEST_F(AudioMixerViewTest, SectionsShowProgramAndHeadphonesEvenWithoutInputs) {
+    auto mixer = view(false);
+    QStringList titles;
+    for (QLabel* title : mixer->sectionTitles()) {
+        titles << title->text();
+        EXPECT_EQ(test::element(*title)->role(), QAccessible::Heading);
+    }
+    EXPECT_EQ(titles, (QStringList{"OUTPUTS", "MONITOR", "INPUTS"}));
+    EXPECT_NE(mixer->busStrip(AudioBus::master), nullptr);
+    EXPECT_NE(mixer->monitorStrip(), nullptr);
+    EXPECT_EQ(mixer->busStrip(AudioBus::a), nullptr);
+    EXPECT_TRUE(mixer->emptyText()->isVisibleTo(mixer.get()));
+
+    // Bus A comes with a device or an input routed to it, and goes when neither holds.
+    addInputs(1);
+    AudioBusOutput device;
+    device.deviceUID = "usb";
+    state->setBusOutput(AudioBus::a, device);
+    EXPECT_NE(mixer->busStrip(AudioBus::a), nullptr);
+    state->setBusOutput(AudioBus::a, {});
+    EXPECT_EQ(mixer->busStrip(AudioBus::a), nullptr);
+    SwitcherAudioSetting routed = state->switcherInput(ids[0])->audio;
+    routed.buses.insert(AudioBus::a);
+    state->setSwitcherAudio(ids[0], routed);
+    EXPECT_NE(mixer->busStrip(AudioBus::a), nullptr);
+    EXPECT_EQ(mixer->busStrip(AudioBus::b), nullptr);
+}
+
+TEST_F(AudioMixerViewTest, CollapsedProgramStripShowsMAndExpandsByItsAssistiveAction) {
+    auto mixer = view(false);
+    QTest::mouseDClick(mixer->busStrip(AudioBus::master)->title(), Qt::LeftButton);
+    EXPECT_EQ(stored(WorkspaceLayout::mixerCollapsedStripsKey), "\"M\"");
+    EXPECT_EQ(mixer->busStrip(AudioBus::master), nullptr);
+    CollapsedMixerStrip* strip = mixer->collapsedBusStrip(AudioBus::master);
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->content().label, "M");
+    EXPECT_FALSE(strip->content().tally.has_value()) << "a bus never shows a tally";
+    EXPECT_EQ(strip->toolTip(), "Master (collapsed). Double-click to expand.");
+    EXPECT_EQ(test::element(*strip)->text(QAccessible::Name), "Master, collapsed");
+    QStringList menu;
+    for (QAction* action : strip->contextMenu()->actions()) menu << action->text();
+    EXPECT_EQ(menu, QStringList{"Expand Strip"});
+
+    state->delayEditsModel.programMuted.set(true);
+    EXPECT_FALSE(strip->content().heard);
+    EXPECT_FALSE(strip->meter()->heard()) << "the unheard colours while Program is muted";
+
+    ASSERT_TRUE(test::element(*strip)->actionInterface()->actionNames().contains("Expand"));
+    test::act(*strip, "Expand");
+    EXPECT_EQ(stored(WorkspaceLayout::mixerCollapsedStripsKey), "\"\"");
+    QApplication::processEvents();
+    EXPECT_NE(mixer->busStrip(AudioBus::master), nullptr);
+}
+
+TEST_F(AudioMixerViewTest, CollapsedInputStripFollowsItsTally) {
+    addInputs(2);
+    store().set(WorkspaceLayout::mixerCollapsedStripsKey, AudioMixerView::stripID(ids[0]));
+    auto mixer = view(false);
+    CollapsedMixerStrip* strip = mixer->collapsedStrip(ids[0]);
+    ASSERT_NE(strip, nullptr);
+    EXPECT_FALSE(strip->content().tally.has_value());
+    SwitcherState shown = state->switcher();
+    shown.previewID = ids[0];
+    state->switcher.set(shown);
+    ASSERT_TRUE(strip->content().tally.has_value());
+    EXPECT_EQ(*strip->content().tally, Theme::program());
+    shown.previewID = ids[1];
+    shown.liveID = ids[0];
+    state->switcher.set(shown);
+    ASSERT_TRUE(strip->content().tally.has_value());
+    EXPECT_NE(*strip->content().tally, Theme::program()) << "Live beats Preview";
+}
+
+TEST_F(AudioMixerViewTest, TwoHostsFollowEachOthersKeys) {
+    addInputs(2);
+    auto docked = view(false);
+    auto window = view(true);
+    QTest::mouseDClick(window->inputStrip(ids[1])->title(), Qt::LeftButton);
+    EXPECT_NE(docked->collapsedStrip(ids[1]), nullptr) << "the docked mixer follows the window's collapse";
+    EXPECT_NE(window->collapsedStrip(ids[1]), nullptr);
+
+    docked->compactButton()->click();
+    EXPECT_TRUE(window->effectiveCompact());
+    EXPECT_TRUE(window->inputStrip(ids[0])->view().width == MixerInputStripRules::compactWidth);
+
+    // A write from anywhere else (a menu, the workspaces) reaches both.
+    store().set(WorkspaceLayout::mixerCollapsedKey, true);
+    EXPECT_FALSE(docked->collapsedColumn()->isHidden());
+    EXPECT_FALSE(window->collapsedColumn()->isHidden());
+    window->expandButton()->click();
+    EXPECT_TRUE(docked->collapsedColumn()->isHidden());
+}
+
+TEST_F(AudioMixerViewTest, OddStoredStripTextsAreReadLeniently) {
+    addInputs(2);
+    const std::string upper = AudioMixerView::stripID(ids[0]);
+    const std::string lower = QString::fromStdString(upper).toLower().toStdString();
+    std::string many;
+    for (int i = 0; i < 10'000; ++i) many += std::to_string(i) + ",";
+    struct Case {
+        std::string raw;
+        bool firstCollapsed;
+    } cases[] = {{",," + upper + ",,", true}, {lower, false}, {"M,unknown", false}, {many + upper, true}};
+    auto mixer = view(false);
+    for (const auto& c : cases) {
+        store().set(WorkspaceLayout::mixerCollapsedStripsKey, c.raw);
+        SCOPED_TRACE(c.raw.substr(0, 60));
+        EXPECT_EQ(mixer->collapsedStrip(ids[0]) != nullptr, c.firstCollapsed);
+        EXPECT_EQ(mixer->inputStrip(ids[0]) == nullptr, c.firstCollapsed);
+        EXPECT_NE(mixer->inputStrip(ids[1]), nullptr);
+    }
+    // The next toggle drops what matches no strip now.
+    mixer->toggleStrip(AudioMixerView::stripID(ids[1]));
+    EXPECT_EQ(stored(WorkspaceLayout::mixerCollapsedStripsKey),
+              "\"" + std::min(upper, AudioMixerView::stripID(ids[1])) + "," +
+                  std::max(upper, AudioMixerView::stripID(ids[1])) + "\"");
+}
+
+TEST_F(AudioMixerViewTest, TheMasterStripLinksToTheSettingsWindow) {
+    int settings = 0;
+    AudioMixerView mixer(*state, false, {{}, {}, [&] { ++settings; }}, AudioMixerView::Launch{});
+    mixer.busStrip(AudioBus::master)->settingsLink()->click();
+    EXPECT_EQ(settings, 1);
+    AudioMixerView bare(*state, false, {}, AudioMixerView::Launch{});
+    bare.busStrip(AudioBus::master)->settingsLink()->click();  // nothing to open: nothing happens
+}
+
+TEST_F(AudioMixerViewTest, ProgramLevelChangesRedrawTheMasterMeterNotTheMixer) {
+    auto mixer = view(false);
+    mixer->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mixer.get()));
+    QApplication::processEvents();
+    MixerMeterView& meter = *mixer->busStrip(AudioBus::master)->meter();
+    const int containerPaints = mixer->paintCount();
+    const int meterPaints = meter.paintCount();
+    for (float db : {-30.0f, -12.0f, -3.0f}) {
+        ChannelLevel level;
+        level.peak = level.holdPeak = db;
+        const ChannelLevel levels[] = {level, level};
+        state->meters.programStore()->publish(levels, 0);
+        meter.refreshTick();
+        QApplication::processEvents();
+    }
+    EXPECT_GT(meter.paintCount(), meterPaints);
+    EXPECT_EQ(mixer->paintCount(), containerPaints);
+}
+
+TEST_F(AudioMixerViewTest, BusStripsNameTheirDeviceFromTheMixersDeviceList) {
+    auto directory = std::make_shared<test::FakeAudioOutputDirectory>();
+    directory->add("usb", "USB Speakers");
+    AudioBusOutput output;
+    output.deviceUID = "usb";
+    state->setBusOutput(AudioBus::a, output);
+    auto mixer = view(false);
+    EXPECT_EQ(mixer->busStrip(AudioBus::a)->destinationLabel()->text(), "Not connected") << "no device list yet";
+    mixer->setOutputDevices(std::make_shared<AudioDevices>(directory));
+    EXPECT_EQ(mixer->busStrip(AudioBus::a)->destinationLabel()->text(), "USB Speakers");
+    EXPECT_NE(mixer->monitorStrip(), nullptr);
 }
 
 }  // namespace

@@ -220,6 +220,7 @@ TEST_F(MixerInputStripTest, TheFaderWritesTheWholeSettingAndTheMeterReadsSilence
 }
 
 TEST_F(MixerInputStripTest, WithoutTheMixTheStripIsInertAndDimmed) {
+    const SwitcherState both = state->switcher();
     SwitcherState single = state->switcher();
     single.inputs.pop_back();
     single.previewID.reset();
@@ -231,6 +232,11 @@ TEST_F(MixerInputStripTest, WithoutTheMixTheStripIsInertAndDimmed) {
     EXPECT_FALSE(strip->muteButton()->isEnabled());
     EXPECT_EQ(static_cast<QGraphicsOpacityEffect*>(strip->graphicsEffect())->opacity(), 0.45);
     EXPECT_TRUE(strip->toolTip().startsWith("With one input"));
+
+    // With the mix again the strip is drawn plainly: no effect re-renders it for each meter redraw.
+    state->switcher.set(both);
+    EXPECT_TRUE(strip->fader()->isEnabled());
+    EXPECT_EQ(strip->graphicsEffect(), nullptr);
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ DeckSurface::DeckSurface(AppState& state, Options options, QWidget* parent)
     bracketBand_ = new BracketBand(state_, this);
     commandStrip_ = new CommandStrip(state_, options_.editHistoryContent, this);
     timeline_ = new EditingTimelineView(state_, this);
-    mixer_ = new AudioMixerView(state_, false, {options_.openMixerWindow, options_.closeMixerWindow}, this);
+    mixer_ = new AudioMixerView(state_, false, {options_.openMixerWindow, options_.closeMixerWindow, options_.openSettingsWindow}, this);
     statusBar_ = new StatusBar([this](ShelfTab tab) { openTab(tab); }, false, this);
     statusBarOpacity_ = new QGraphicsOpacityEffect(statusBar_);
     statusBarOpacity_->setOpacity(1);
@@ -89,6 +89,13 @@ DeckSurface::DeckSurface(AppState& state, Options options, QWidget* parent)
         if (DeckStoredSizes::read(*state_.settings().defaults()).chosenInputsHeight != sizing_.sizes().chosenInputsHeight)
             refresh();
     });
+    // The docked mixer shows, hides and folds whoever writes its keys: its own buttons, the mixer
+    // window, the menu command or a workspace.
+    const auto mixerKey = [this](const char* key) {
+        return DefaultsKeyChanges::observe(*state_.settings().defaults(), key, [this] { refresh(); });
+    };
+    mixerPlacementConnection_ = mixerKey(DeckStoredSizes::mixerPlacementKey);
+    mixerCollapsedConnection_ = mixerKey(DeckStoredSizes::mixerCollapsedKey);
     relayout();
 }
 

@@ -44,6 +44,8 @@ public:
         /// The edit history panel Remove's popup shows (`dismiss` closes the popup); none: a
         /// placeholder panel.
         std::function<QWidget*(AppState& state, std::function<void()> dismiss, QWidget* parent)> editHistoryContent;
+        /// Opens the application's settings (the docked mixer's master strip links there).
+        std::function<void()> openSettingsWindow;
     };
 
     DeckSurface(AppState& state, Options options, QWidget* parent = nullptr);
@@ -106,6 +108,8 @@ private:
     StageTimelineDivider* divider_;
     Connection operatorModeConnection_;
     Connection inputsHeightConnection_;
+    Connection mixerPlacementConnection_;
+    Connection mixerCollapsedConnection_;
     Connection stageHeightConnection_;
 };
 

@@ -71,6 +71,9 @@ MainWindow::MainWindow(AppState& state, Options options, QWidget* parent) : QMai
     deckOptions.editHistoryContent = [](AppState& state, std::function<void()> dismiss, QWidget* parent) -> QWidget* {
         return new EditHistoryPopover(state, std::move(dismiss), parent);
     };
+    deckOptions.openSettingsWindow = [openWindow] {
+        if (openWindow) openWindow("settings");
+    };
     deck_ = new DeckSurface(state_, std::move(deckOptions));
     setCentralWidget(deck_);
     inspector_ = new QDockWidget("Inspector", this);

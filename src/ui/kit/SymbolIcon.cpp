@@ -117,6 +117,7 @@ constexpr std::array table{
     Entry{"square.and.arrow.down", 0xE2C4},                    // file_download
     Entry{"slider.vertical.3", 0xE01D},                        // equalizer
     Entry{"camera.on.rectangle", 0xE41D},                      // switch_video
+    Entry{"hifispeaker", 0xE32D},                              // speaker
 };
 
 QString familyLoaded() {
@@ -199,7 +200,9 @@ std::vector<std::string_view> namesInUse() {
         // and "xmark").
         "eye.fill", "bookmark", "square.and.arrow.down",
         // The deck's audio mixer button and the replay angle menu.
-        "slider.vertical.3", "camera.on.rectangle"};
+        "slider.vertical.3", "camera.on.rectangle",
+        // The audio mixer's output menus and its collapsed column (with "slider.vertical.3").
+        "hifispeaker"};
 }
 
 QFont font(int pixelSize) {

@@ -20,6 +20,7 @@
 #include "settings/AppSettings.h"
 #include "settings/DefaultsStore.h"
 #include "settings/RunMode.h"
+#include "settings/DefaultsKeyChanges.h"
 #include "settings/SettingsReaders.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/SymbolIcon.h"
@@ -27,6 +28,7 @@
 #include "ui/mixer/AudioInputSettingsView.h"
 #include "ui/mixer/AudioMixerRules.h"
 #include "ui/mixer/CollapsedMixerStrip.h"
+#include "ui/mixer/MixerBusStrip.h"
 #include "ui/mixer/MixerControls.h"
 #include "ui/mixer/MixerInputStrip.h"
 #include "ui/mixer/MixerMeterView.h"
@@ -49,7 +51,42 @@ void setHelp(QWidget* widget, const QString& help) {
     widget->setAccessibleName(help);
 }
 
+/// A section's title: upper case, caption style, spaced out, and a heading to assistive
+/// technology.
+class SectionTitle : public QLabel, public AccessibleValueSource {
+public:
+    SectionTitle(const QString& title, QWidget* parent) : QLabel(parent) {
+        // The text is set once this is a section title: a label that announces its text while
+        // being made would be taken for plain text by assistive technology.
+        installMixerAccessibility();
+        setText(title.toUpper());
+        setAccessibleName(text());
+        QFont font = Theme::TypeScale::caption();
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
+        setFont(font);
+        setContentsMargins(2, 0, 0, 0);
+        QPalette shown = palette();
+        shown.setColor(QPalette::WindowText, parent->palette().color(QPalette::PlaceholderText));
+        setPalette(shown);
+    }
+    QAccessible::Role accessibleRole() const override { return QAccessible::Heading; }
+    QString accessibleValueText() const override { return {}; }
+};
+
+/// Held weakly: the application owns the list and ends it before the platform goes away.
+std::weak_ptr<const AudioDevices>& systemOutputs() {
+    static std::weak_ptr<const AudioDevices> devices;
+    return devices;
+}
+
+/// The strip letter of a bus: "M", "A", "B".
+std::string busID(AudioBus bus) { return std::string(toString(bus)); }
+
 }  // namespace
+
+void AudioMixerView::setSystemOutputs(std::shared_ptr<const AudioDevices> devices) {
+    systemOutputs() = std::move(devices);
+}
 
 AudioMixerView::Launch AudioMixerView::currentLaunch() {
     Launch launch;
@@ -63,7 +100,9 @@ std::string AudioMixerView::stripID(const Uuid& id) {
 }
 
 AudioMixerView::AudioMixerView(AppState& state, bool inWindow, Hooks hooks, Launch launch, QWidget* parent)
-    : QWidget(parent), state_(state), inWindow_(inWindow), hooks_(std::move(hooks)), launch_(std::move(launch)) {
+    : QWidget(parent), state_(state), inWindow_(inWindow), hooks_(std::move(hooks)), launch_(std::move(launch)),
+      devices_(systemOutputs().lock()) {
+    installMixerAccessibility();
     setAccessibleName("Audio Mixer");
     // The mixer lays out its own content: changes inside it never ask the host for a new layout.
     root_ = new QWidget(this);
@@ -126,18 +165,33 @@ AudioMixerView::AudioMixerView(AppState& state, bool inWindow, Hooks hooks, Laun
     scroll_->setWidgetResizable(false);
     content_ = new QWidget;
     auto* contentRow = new QHBoxLayout(content_);
-    contentRow->setContentsMargins(8, 6, 8, 6);
+    contentRow->setContentsMargins(0, 6, 0, 6);
     contentRow->setSpacing(0);
-    auto* inputsSection = new QVBoxLayout;
-    inputsSection->setSpacing(4);
-    auto* inputsTitle = new QLabel("INPUTS", content_);
-    inputsTitle->setAccessibleDescription("heading");
-    inputsSection->addWidget(inputsTitle);
-    inputsRow_ = new QHBoxLayout;
-    inputsRow_->setSpacing(6);
-    inputsSection->addLayout(inputsRow_, 1);
-    contentRow->addLayout(inputsSection);
+    // A titled group of strips side by side, padded 8 points left and right.
+    const auto section = [&](const QString& title) {
+        auto* column = new QVBoxLayout;
+        column->setContentsMargins(8, 0, 8, 0);
+        column->setSpacing(4);
+        auto* heading = new SectionTitle(title, content_);
+        titles_.push_back(heading);
+        column->addWidget(heading);
+        auto* row = new QHBoxLayout;
+        row->setSpacing(6);
+        row->setAlignment(Qt::AlignLeft);
+        column->addLayout(row, 1);
+        contentRow->addLayout(column);
+        return row;
+    };
+    outputsRow_ = section("Outputs");
+    QHBoxLayout* monitorRow = section("Monitor");
+    auto* separator = new QFrame(content_);
+    separator->setFrameShape(QFrame::VLine);
+    separator->setContentsMargins(0, 8, 0, 8);
+    contentRow->addWidget(separator);
+    inputsRow_ = section("Inputs");
     contentRow->addStretch();
+    monitor_ = new MixerMonitorStrip(state_, false, devices_, content_);
+    monitorRow->addWidget(monitor_);
     empty_ = new QLabel("Add inputs with the + tile: each one gets a strip here.", content_);
     empty_->setWordWrap(true);
     empty_->setFixedWidth(180);
@@ -159,12 +213,12 @@ AudioMixerView::AudioMixerView(AppState& state, bool inWindow, Hooks hooks, Laun
     setHelp(expand_, "Expand the Audio Mixer");
     connect(expand_, &QToolButton::clicked, this, [this] { store(WorkspaceLayout::mixerCollapsedKey, false); });
     columnLayout->addWidget(expand_, 0, Qt::AlignHCenter);
-    programMeter_ = new MixerMeterView(
-        [this] {
-            const auto snapshot = state_.meters.programStore()->value();
-            return programReading(snapshot.levels);
-        },
-        true, "Program level", column_);
+    auto* symbol = new QLabel(column_);
+    symbol->setPixmap(SymbolIcon::pixmap("slider.vertical.3", 14, Theme::secondary(colorSchemeOf(this))));
+    symbol->setToolTip("Audio Mixer (collapsed): Program's level. Double-click or the chevron expands it.");
+    columnLayout->addWidget(symbol, 0, Qt::AlignHCenter);
+    programMeter_ = new MixerMeterView([this] { return MixerBusStrip::programReading(state_); }, true, "Program level",
+                                       column_);
     programMeter_->setFixedWidth(10);
     programMeter_->setMinimumHeight(40);
     columnLayout->addWidget(programMeter_, 1, Qt::AlignHCenter);
@@ -185,6 +239,12 @@ AudioMixerView::AudioMixerView(AppState& state, bool inWindow, Hooks hooks, Laun
     });
 
     connections_.push_back(state_.switcher.connect([this](const SwitcherState&) { rebuildStrips(), applyHeader(); }));
+    // Bus A or B comes and goes with its device, and its collapsed strip shows its mute.
+    connections_.push_back(state_.settings().audioMixer.connect([this](const AudioMixerSettings&) { rebuildStrips(); }));
+    // Both hosts follow every write of the mixer's keys, whichever host or menu made it.
+    for (const char* key : {WorkspaceLayout::mixerPlacementKey, WorkspaceLayout::mixerCollapsedKey,
+                            WorkspaceLayout::mixerCompactKey, WorkspaceLayout::mixerCollapsedStripsKey})
+        connections_.push_back(DefaultsKeyChanges::observe(*state_.settings().defaults(), key, [this] { applyKeys(); }));
     connections_.push_back(state_.engine.connect([this](const EngineStatus&) { applyHeader(); }));
     connections_.push_back(state_.services.connect([this](const std::shared_ptr<AppServices>&) { applyHeader(); }));
     connections_.push_back(state_.delayEditsModel.programMuted.connect([this](bool) { applyProgramMute(); }));
@@ -219,8 +279,18 @@ bool AudioMixerView::effectiveCompact() const {
 }
 
 void AudioMixerView::store(const char* key, nlohmann::json value) {
+    // The store announces the write; this view hears it with the other host.
     state_.settings().defaults()->set(key, std::move(value));
-    applyKeys();
+}
+
+void AudioMixerView::setOutputDevices(std::shared_ptr<const AudioDevices> devices) {
+    devices_ = std::move(devices);
+    auto* monitor = new MixerMonitorStrip(state_, effectiveCompact(), devices_, content_);
+    static_cast<QBoxLayout*>(monitor_->parentWidget()->layout())->replaceWidget(monitor_, monitor);
+    retire(monitor_);
+    monitor_ = monitor;
+    builtBuses_.reset();
+    rebuildStrips();
 }
 
 void AudioMixerView::reloadKeys() { applyKeys(); }
@@ -251,48 +321,88 @@ void AudioMixerView::applyProgramMute() {
     programMute_->setContent({{}, muted ? "speaker.slash.fill" : "speaker.wave.2.fill"});
     programMute_->setToolTip(muted ? "Program is MUTED on every output. Click to unmute." : "Mute Program on every output.");
     programMeter_->setHeard(!muted);
+    applyCollapsedContent();
 }
 
 // ---- Strips
 
 void AudioMixerView::rebuildStrips() {
+    const bool compact = effectiveCompact();
+    const std::string raw = collapsedStripsRaw();
+    if (raw != builtCollapsed_) {
+        builtCollapsed_ = raw;
+        builtBuses_.reset();
+        builtFor_.reset();
+    }
+    // Strips follow their own inputs and buses: only a change of the input list, the buses
+    // shown, the collapsed set or the compact form changes the rows.
+    rebuildOutputs(compact);
+    rebuildInputs(compact);
+    if (builtCompact_ != compact) {
+        builtCompact_ = compact;
+        for (auto& [id, strip] : strips_) strip->setCompact(compact);
+        for (auto& [bus, strip] : busStrips_) strip->setCompact(compact);
+        monitor_->setCompact(compact);
+    }
+    applyCollapsedContent();
+    fitContent(compact);
+}
+
+void AudioMixerView::retire(QWidget* strip) {
+    // The strip may be the one whose click or menu asked for this: it goes after the event.
+    strip->hide();
+    strip->setParent(nullptr);
+    strip->deleteLater();
+}
+
+void AudioMixerView::rebuildOutputs(bool compact) {
+    const std::vector<AudioBus> buses = state_.mixerBusesShown();
+    if (builtBuses_ == buses) return;
+    builtBuses_ = buses;
+    for (auto& [bus, strip] : busStrips_) retire(strip);
+    for (auto& [bus, strip] : collapsedBusStrips_) retire(strip);
+    busStrips_.clear();
+    collapsedBusStrips_.clear();
+    const CollapsedMixerStrips folded(builtCollapsed_);
+    for (const AudioBus bus : buses) {
+        const std::string id = busID(bus);
+        if (folded.contains(id)) {
+            auto* strip = new CollapsedMixerStrip({id, std::string(displayName(bus)), std::nullopt, true},
+                                                  [this, bus] { return MixerBusStrip::reading(bus, state_); },
+                                                  [this, id] { toggleStrip(id); }, content_);
+            collapsedBusStrips_[bus] = strip;
+            outputsRow_->addWidget(strip);
+        } else {
+            auto* strip = new MixerBusStrip(state_, bus, compact, devices_, [this, id] { toggleStrip(id); },
+                                            [this] {
+                                                if (hooks_.openSettingsWindow) hooks_.openSettingsWindow();
+                                            },
+                                            content_);
+            busStrips_[bus] = strip;
+            outputsRow_->addWidget(strip);
+        }
+    }
+}
+
+void AudioMixerView::rebuildInputs(bool compact) {
     const auto& inputs = state_.switcher().inputs;
     std::vector<Uuid> ids;
     for (const auto& input : inputs) ids.push_back(input.id);
-    const std::string raw = collapsedStripsRaw();
-    const bool compact = effectiveCompact();
-    // Strips follow their inputs themselves: only a change of the input list, the collapsed set
-    // or the compact form rebuilds the row.
-    if (ids == builtFor_ && raw == builtCollapsed_) {
-        if (builtCompact_ != compact) {
-            builtCompact_ = compact;
-            for (auto& [id, strip] : strips_) strip->setCompact(compact);
-        }
-        fitContent(compact);
-        return;
-    }
+    if (builtFor_ == ids) return;
     builtFor_ = ids;
-    builtCollapsed_ = raw;
-    builtCompact_ = compact;
-    for (auto& [id, strip] : strips_) delete strip;
-    for (auto& [id, strip] : collapsedStrips_) delete strip;
+    for (auto& [id, strip] : strips_) retire(strip);
+    for (auto& [id, strip] : collapsedStrips_) retire(strip);
     strips_.clear();
     collapsedStrips_.clear();
     inputsRow_->removeWidget(empty_);
 
-    const CollapsedMixerStrips folded(raw);
-    const SwitcherState& switcher = state_.switcher();
+    const CollapsedMixerStrips folded(builtCollapsed_);
     for (const auto& input : inputs) {
         const std::string id = stripID(input.id);
         const Uuid inputID = input.id;
         if (folded.contains(id)) {
-            StripTally tally = StripTally::none;
-            if (switcher.liveID == inputID) tally = state_.switcherLiveIsOnAir() ? StripTally::liveOnAir : StripTally::live;
-            else if (switcher.previewID == inputID) tally = StripTally::preview;
             auto* strip = new CollapsedMixerStrip(
-                {std::to_string(input.number), input.name,
-                 MixerInputStrip::tallyColour(tally, palette().color(QPalette::WindowText)),
-                 state_.switcherInputIsHeard(input)},
+                {std::to_string(input.number), input.name, std::nullopt, true},
                 [this, inputID] { return switcherInputReading(state_, inputID, false, meterNow()); },
                 [this, id] { toggleStrip(id); }, content_);
             collapsedStrips_[inputID] = strip;
@@ -307,7 +417,27 @@ void AudioMixerView::rebuildStrips() {
     }
     empty_->setVisible(inputs.empty());
     if (inputs.empty()) inputsRow_->addWidget(empty_);
-    fitContent(compact);
+}
+
+void AudioMixerView::applyCollapsedContent() {
+    const SwitcherState& switcher = state_.switcher();
+    const QColor primary = palette().color(QPalette::WindowText);
+    for (const auto& input : switcher.inputs) {
+        const auto found = collapsedStrips_.find(input.id);
+        if (found == collapsedStrips_.end()) continue;
+        StripTally tally = StripTally::none;
+        if (switcher.liveID == input.id) tally = state_.switcherLiveIsOnAir() ? StripTally::liveOnAir : StripTally::live;
+        else if (switcher.previewID == input.id) tally = StripTally::preview;
+        found->second->setContent({std::to_string(input.number), input.name,
+                                   MixerInputStrip::tallyColour(tally, primary), state_.switcherInputIsHeard(input)});
+    }
+    const AudioMixerSettings mixer = state_.settings().audioMixer();
+    for (auto& [bus, strip] : collapsedBusStrips_) {
+        const bool heard = bus == AudioBus::master ? !state_.delayEditsModel.programMuted()
+                           : bus == AudioBus::a    ? !mixer.busA.muted
+                                                   : !mixer.busB.muted;
+        strip->setContent({busID(bus), std::string(displayName(bus)), std::nullopt, heard});
+    }
 }
 
 void AudioMixerView::fitContent(bool compact) {
@@ -320,8 +450,18 @@ void AudioMixerView::fitContent(bool compact) {
 void AudioMixerView::toggleStrip(const std::string& id) {
     std::set<std::string> existing;
     for (const auto& input : state_.switcher().inputs) existing.insert(stripID(input.id));
-    for (const AudioBus bus : state_.mixerBusesShown()) existing.insert(std::string(toString(bus)));
+    for (const AudioBus bus : state_.mixerBusesShown()) existing.insert(busID(bus));
     store(WorkspaceLayout::mixerCollapsedStripsKey, CollapsedMixerStrips::toggled(collapsedStripsRaw(), id, existing));
+}
+
+MixerBusStrip* AudioMixerView::busStrip(AudioBus bus) const {
+    const auto found = busStrips_.find(bus);
+    return found == busStrips_.end() ? nullptr : found->second;
+}
+
+CollapsedMixerStrip* AudioMixerView::collapsedBusStrip(AudioBus bus) const {
+    const auto found = collapsedBusStrips_.find(bus);
+    return found == collapsedBusStrips_.end() ? nullptr : found->second;
 }
 
 MixerInputStrip* AudioMixerView::inputStrip(const Uuid& id) const {

@@ -3,9 +3,10 @@
 // header (collapse, compact strips, dock or window, hide), the input strips (each one full or
 // collapsed), the narrow collapsed column with Program's meter and mute, and the audio settings
 // sheet of an input. Where it is shown, whether it is collapsed or compact, and which strips are
-// collapsed live under the "audioMixer…" keys of the defaults store, shared by both hosts.
-// Only the meters redraw for level changes; the container rebuilds its strips only when the
-// inputs or a stored key change.
+// collapsed live under the "audioMixer…" keys of the defaults store, shared by both hosts: each
+// host follows every write of those keys, whoever made it. Only the meters redraw for level
+// changes; the container rebuilds its strips only when the inputs, the buses shown or a stored
+// key change.
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,6 +19,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "audio/AudioBus.h"
 #include "base/Connection.h"
 #include "base/Uuid.h"
 #include "ui/mixer/AudioSettingsRules.h"
@@ -32,18 +34,23 @@ class QToolButton;
 namespace velmorant {
 
 class AppState;
+class AudioDevices;
 class AudioInputSettingsView;
 class CollapsedMixerStrip;
+class MixerBusStrip;
+class MixerMonitorStrip;
 class MixerInputStrip;
 class MixerMeterView;
 class MixerSquareButton;
 
 class AudioMixerView : public QWidget {
 public:
-    /// What the host does for the mixer: open and close the "audio-mixer" window.
+    /// What the host does for the mixer: open and close the "audio-mixer" window, and open the
+    /// application's settings (the master strip's link; nothing without it).
     struct Hooks {
         std::function<void()> openWindow;
         std::function<void()> closeWindow;
+        std::function<void()> openSettingsWindow;
     };
     struct Launch {
         std::vector<std::string> arguments;
@@ -58,6 +65,13 @@ public:
     AudioMixerView(AppState& state, bool inWindow, Hooks hooks, QWidget* parent = nullptr)
         : AudioMixerView(state, inWindow, std::move(hooks), currentLaunch(), parent) {}
     ~AudioMixerView() override;
+
+    /// The system's output devices that every mixer made afterwards lists (the application sets
+    /// them once at launch and keeps them while mixers exist; without them the output menus
+    /// offer only "No Output" and the system's default output).
+    static void setSystemOutputs(std::shared_ptr<const AudioDevices> devices);
+    /// This mixer's output devices instead (tests); its strips are made again.
+    void setOutputDevices(std::shared_ptr<const AudioDevices> devices);
 
     bool inWindow() const { return inWindow_; }
     /// Reads the stored keys again and redraws what they decide (after another host wrote them).
@@ -90,6 +104,11 @@ public:
     QScrollArea* stripsArea() const { return scroll_; }
     MixerInputStrip* inputStrip(const Uuid& id) const;
     CollapsedMixerStrip* collapsedStrip(const Uuid& id) const;
+    MixerBusStrip* busStrip(AudioBus bus) const;
+    CollapsedMixerStrip* collapsedBusStrip(AudioBus bus) const;
+    MixerMonitorStrip* monitorStrip() const { return monitor_; }
+    /// The section titles, left to right: "OUTPUTS", "MONITOR", "INPUTS".
+    std::vector<QLabel*> sectionTitles() const { return titles_; }
     QMenu* stripsMenu();
     bool settingsCheckPending() const;
     int paintCount() const { return paintCount_; }
@@ -111,6 +130,12 @@ private:
     void applyKeys();
     void applyHeader();
     void rebuildStrips();
+    void rebuildOutputs(bool compact);
+    void rebuildInputs(bool compact);
+    /// The tally and heard flag of collapsed strips, which change without a rebuild.
+    void applyCollapsedContent();
+    /// Takes a strip out of its row; it goes once the event that asked for this has ended.
+    void retire(QWidget* strip);
     void fitContent(bool compact);
     void applyProgramMute();
     void startSettingsCheck();
@@ -131,11 +156,18 @@ private:
     QToolButton* hideButton_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QWidget* content_ = nullptr;
+    std::shared_ptr<const AudioDevices> devices_;
+    std::vector<QLabel*> titles_;
+    QHBoxLayout* outputsRow_ = nullptr;
     QHBoxLayout* inputsRow_ = nullptr;
     QLabel* empty_ = nullptr;
+    MixerMonitorStrip* monitor_ = nullptr;
+    std::map<AudioBus, MixerBusStrip*> busStrips_;
+    std::map<AudioBus, CollapsedMixerStrip*> collapsedBusStrips_;
     std::map<Uuid, MixerInputStrip*> strips_;
     std::map<Uuid, CollapsedMixerStrip*> collapsedStrips_;
-    std::vector<Uuid> builtFor_;
+    std::optional<std::vector<AudioBus>> builtBuses_;
+    std::optional<std::vector<Uuid>> builtFor_;
     std::string builtCollapsed_;
     std::optional<bool> builtCompact_;
 

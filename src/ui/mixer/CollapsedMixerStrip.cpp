@@ -17,6 +17,7 @@ constexpr int labelHeight = 18;
 CollapsedMixerStrip::CollapsedMixerStrip(Content content, MixerMeterView::Read read, std::function<void()> onExpand,
                                          QWidget* parent)
     : QWidget(parent), onExpand_(std::move(onExpand)) {
+    installMixerAccessibility();
     setFixedWidth(stripWidth);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 6 + labelHeight + 6, 0, 6);
@@ -27,6 +28,7 @@ CollapsedMixerStrip::CollapsedMixerStrip(Content content, MixerMeterView::Read r
 }
 
 void CollapsedMixerStrip::setContent(Content content) {
+    if (content == content_ && !toolTip().isEmpty()) return;
     content_ = std::move(content);
     meter_->setHeard(content_.heard);
     meter_->setLabel(content_.name + " level");

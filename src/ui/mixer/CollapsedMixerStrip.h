@@ -9,19 +9,21 @@
 #include <QColor>
 #include <QWidget>
 
+#include "ui/mixer/MixerAccessibility.h"
 #include "ui/mixer/MixerMeterView.h"
 
 class QMenu;
 
 namespace velmorant {
 
-class CollapsedMixerStrip : public QWidget {
+class CollapsedMixerStrip : public QWidget, public AccessibleValueSource {
 public:
     struct Content {
         std::string label;
         std::string name;
         std::optional<QColor> tally;
         bool heard = true;
+        bool operator==(const Content&) const = default;
     };
     static constexpr int stripWidth = 28;
 
@@ -32,6 +34,12 @@ public:
     MixerMeterView* meter() const { return meter_; }
     QMenu* contextMenu();
     void expand();
+
+    // One element to assistive technology, "<name>, collapsed", with the action "Expand".
+    QAccessible::Role accessibleRole() const override { return QAccessible::Grouping; }
+    QString accessibleValueText() const override { return {}; }
+    QStringList accessibleActionNames() const override { return {QStringLiteral("Expand")}; }
+    void accessibleAction(const QString&) override { expand(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -40,12 +40,14 @@ public:
     }
 
     QStringList actionNames() const override {
-        if (!source_.adjustable()) return QAccessibleWidget::actionNames();
-        return {increaseAction(), decreaseAction()};
+        QStringList names = source_.adjustable() ? QStringList{increaseAction(), decreaseAction()}
+                                                 : QAccessibleWidget::actionNames();
+        return names + source_.accessibleActionNames();
     }
     void doAction(const QString& name) override {
-        if (name == increaseAction()) source_.accessibilityIncrement();
-        else if (name == decreaseAction()) source_.accessibilityDecrement();
+        if (source_.adjustable() && name == increaseAction()) source_.accessibilityIncrement();
+        else if (source_.adjustable() && name == decreaseAction()) source_.accessibilityDecrement();
+        else if (source_.accessibleActionNames().contains(name)) source_.accessibleAction(name);
         else QAccessibleWidget::doAction(name);
     }
 

@@ -5,6 +5,7 @@
 // per channel. `installMixerAccessibility()` registers the factory (once per process).
 #include <QAccessible>
 #include <QString>
+#include <QStringList>
 
 namespace velmorant {
 
@@ -21,6 +22,9 @@ public:
     virtual double accessibleMaximum() const { return 1; }
     /// Whether its child widgets are elements of their own (else it is one element).
     virtual bool accessibleChildrenShown() const { return false; }
+    /// Named actions of its own, besides the increase and decrease of an adjustable one.
+    virtual QStringList accessibleActionNames() const { return {}; }
+    virtual void accessibleAction(const QString&) {}
 };
 
 void installMixerAccessibility();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QLinearGradient>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -248,7 +249,7 @@ void MixerSquareFace::paintEvent(QPaintEvent*) {
 MixerSquareButton::MixerSquareButton(MixerSquareFace::Content content, QColor colour,
                                      const std::string& accessibilityLabel, const std::string& help,
                                      std::function<void()> action, QWidget* parent)
-    : QAbstractButton(parent), content_(std::move(content)), colour_(std::move(colour)) {
+    : SquareFacedButton(std::move(content), std::move(colour), parent) {
     installMixerAccessibility();
     setAccessibleName(QString::fromStdString(accessibilityLabel));
     setToolTip(QString::fromStdString(help));
@@ -259,25 +260,19 @@ MixerSquareButton::MixerSquareButton(MixerSquareFace::Content content, QColor co
     });
 }
 
-void MixerSquareButton::setOn(bool on) {
-    if (on == on_) return;
-    on_ = on;
-    update();
-}
-
-void MixerSquareButton::setContent(MixerSquareFace::Content content) {
-    if (content.text == content_.text && content.symbol == content_.symbol) return;
-    content_ = std::move(content);
-    update();
-}
-
 QString MixerSquareButton::accessibleValueText() const {
-    return QString::fromStdString(MixerSquareButtonRules::valueText(on_));
+    return QString::fromStdString(MixerSquareButtonRules::valueText(isOn()));
 }
 
-void MixerSquareButton::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    MixerSquareFace::paint(painter, QRectF(rect()), on_, colour_, content_, palette().color(QPalette::WindowText));
+// ---- MixerMenuButton
+
+MixerMenuButton::MixerMenuButton(MixerSquareFace::Content content, QColor colour, QWidget* parent)
+    : SquareFacedButton(std::move(content), std::move(colour), parent) {
+    installMixerAccessibility();
+    setPopupMode(QToolButton::InstantPopup);
+    setMenu(new QMenu(this));
+    setFocusPolicy(Qt::NoFocus);
+    setFixedSize(sizeHint());
 }
 
 }  // namespace velmorant

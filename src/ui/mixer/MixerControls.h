@@ -11,7 +11,9 @@
 #include <string>
 
 #include <QAbstractButton>
+#include <QToolButton>
 #include <QColor>
+#include <QPainter>
 #include <QWidget>
 
 #include "ui/mixer/MixerAccessibility.h"
@@ -158,29 +160,67 @@ private:
     bool on_ = false;
 };
 
-/// A square toggle of a strip: a click runs `action`, the host flips what it stands for and
-/// calls `setOn`.
-class MixerSquareButton : public QAbstractButton, public AccessibleValueSource {
+/// A button drawn as a square face alone: no chrome and no menu indicator.
+template <class Button>
+class SquareFacedButton : public Button {
 public:
-    MixerSquareButton(MixerSquareFace::Content content, QColor colour, const std::string& accessibilityLabel,
-                      const std::string& help, std::function<void()> action, QWidget* parent = nullptr);
-    void setOn(bool on);
+    SquareFacedButton(MixerSquareFace::Content content, QColor colour, QWidget* parent)
+        : Button(parent), content_(std::move(content)), colour_(std::move(colour)) {}
+    void setOn(bool on) {
+        if (on == on_) return;
+        on_ = on;
+        this->update();
+    }
     bool isOn() const { return on_; }
     /// A new face (the mute toggle's symbol follows its state).
-    void setContent(MixerSquareFace::Content content);
+    void setContent(MixerSquareFace::Content content) {
+        if (content.text == content_.text && content.symbol == content_.symbol) return;
+        content_ = std::move(content);
+        this->update();
+    }
     const MixerSquareFace::Content& content() const { return content_; }
-
-    QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
-    QString accessibleValueText() const override;
+    /// A new colour when lit (the headphones' toggle takes Solo's while a solo is on).
+    void setColour(const QColor& colour) {
+        if (colour == colour_) return;
+        colour_ = colour;
+        this->update();
+    }
+    const QColor& colour() const { return colour_; }
     QSize sizeHint() const override { return {int(MixerSquareButtonRules::width), int(MixerSquareButtonRules::height)}; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        MixerSquareFace::paint(painter, QRectF(this->rect()), on_, colour_, content_,
+                               this->palette().color(QPalette::WindowText));
+    }
 
 private:
     MixerSquareFace::Content content_;
     QColor colour_;
     bool on_ = false;
+};
+
+/// A square toggle of a strip: a click runs `action`, the host flips what it stands for and
+/// calls `setOn`.
+class MixerSquareButton : public SquareFacedButton<QAbstractButton>, public AccessibleValueSource {
+public:
+    MixerSquareButton(MixerSquareFace::Content content, QColor colour, const std::string& accessibilityLabel,
+                      const std::string& help, std::function<void()> action, QWidget* parent = nullptr);
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
+    QString accessibleValueText() const override;
+};
+
+/// A pop-up menu drawn as a square face (never lit unless the host says so), without the menu
+/// indicator: the output menus of the bus and headphones strips. The host fills the menu when
+/// it is about to show, so the device list is fresh.
+class MixerMenuButton : public SquareFacedButton<QToolButton>, public AccessibleValueSource {
+public:
+    MixerMenuButton(MixerSquareFace::Content content, QColor colour, QWidget* parent = nullptr);
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::ButtonMenu; }
+    QString accessibleValueText() const override { return {}; }
 };
 
 }  // namespace velmorant

@@ -73,6 +73,25 @@ void MixerStripTitle::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && onCollapse_) onCollapse_();
 }
 
+// ---- MixerLevelLabel
+
+MixerLevelLabel::MixerLevelLabel(QWidget* parent) : QLabel(parent) {
+    setFont(Fonts::text(10));
+    setAlignment(Qt::AlignCenter);
+}
+
+void MixerLevelLabel::set(const std::string& text, bool muted) {
+    setText(QString::fromStdString(text));
+    muted_ = muted;
+    QPalette shown = palette();
+    shown.setColor(QPalette::WindowText,
+                   muted ? Theme::onAir() : (parentWidget() ? parentWidget()->palette() : QPalette()).color(QPalette::PlaceholderText));
+    setPalette(shown);
+    QFont face = font();
+    face.setBold(muted);
+    setFont(face);
+}
+
 // ---- MixerInputStrip
 
 MixerInputStrip::MixerInputStrip(AppState& state, Uuid inputID, bool compact, std::function<void()> onSettings,
@@ -133,9 +152,7 @@ MixerInputStrip::MixerInputStrip(AppState& state, Uuid inputID, bool compact, st
     controls->addWidget(meter_);
     column->addLayout(controls, 1);
 
-    level_ = new QLabel(this);
-    level_->setFont(Fonts::text(10));
-    level_->setAlignment(Qt::AlignCenter);
+    level_ = new MixerLevelLabel(this);
     column->addWidget(level_);
 
     routing_ = new QWidget(this);
@@ -151,7 +168,6 @@ MixerInputStrip::MixerInputStrip(AppState& state, Uuid inputID, bool compact, st
     }
     column->addWidget(routing_, 0, Qt::AlignHCenter);
 
-    setGraphicsEffect(new QGraphicsOpacityEffect(this));
     connections_.push_back(state_.switcher.connect([this](const SwitcherState&) { refresh(); }));
     connections_.push_back(state_.engine.connect([this](const EngineStatus&) { refresh(); }));
     connections_.push_back(state_.services.connect([this](const std::shared_ptr<AppServices>&) { refresh(); }));
@@ -227,16 +243,16 @@ void MixerInputStrip::refresh() {
     mute_->setToolTip(QString::fromStdString(view_.muteHelp));
     for (size_t i = 0; i < buses_.size(); ++i) buses_[i]->setOn(view_.busOn[i]);
     meter_->setHeard(inputs.heard);
-    level_->setText(QString::fromStdString(view_.levelText));
-    QPalette palette = level_->palette();
-    palette.setColor(QPalette::WindowText, view_.levelMuted ? Theme::onAir() : this->palette().color(QPalette::PlaceholderText));
-    level_->setPalette(palette);
-    QFont font = level_->font();
-    font.setBold(view_.levelMuted);
-    level_->setFont(font);
+    level_->set(view_.levelText, view_.levelMuted);
     for (QWidget* control : std::initializer_list<QWidget*>{fader_, balance_, settings_, solo_, autoMix_, mute_, routing_})
         control->setEnabled(view_.enabled);
-    static_cast<QGraphicsOpacityEffect*>(graphicsEffect())->setOpacity(view_.opacity);
+    // The effect only while dimmed: under an effect every meter redraw renders the whole strip.
+    if (view_.opacity < 1) {
+        if (!graphicsEffect()) setGraphicsEffect(new QGraphicsOpacityEffect(this));
+        static_cast<QGraphicsOpacityEffect*>(graphicsEffect())->setOpacity(view_.opacity);
+    } else if (graphicsEffect()) {
+        setGraphicsEffect(nullptr);
+    }
     setToolTip(QString::fromStdString(view_.stripHelp));
     setAccessibleName(QString::fromStdString(view_.accessibilityLabel));
     fader_->refresh();
@@ -257,12 +273,14 @@ QMenu* MixerInputStrip::contextMenu() {
 
 void MixerInputStrip::contextMenuEvent(QContextMenuEvent* event) { contextMenu()->popup(event->globalPos()); }
 
-void MixerInputStrip::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+void paintStripBackground(QWidget& strip) {
+    QPainter painter(&strip);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(faded(palette().color(QPalette::WindowText), 0.045));
-    painter.drawRoundedRect(QRectF(rect()), 6, 6);
+    painter.setBrush(faded(strip.palette().color(QPalette::WindowText), 0.045));
+    painter.drawRoundedRect(QRectF(strip.rect()), 6, 6);
 }
+
+void MixerInputStrip::paintEvent(QPaintEvent*) { paintStripBackground(*this); }
 
 }  // namespace velmorant

@@ -8,13 +8,13 @@
 #include <optional>
 #include <vector>
 
+#include <QLabel>
 #include <QWidget>
 
 #include "base/Connection.h"
 #include "program/SwitcherState.h"
 #include "ui/mixer/MixerStripRules.h"
 
-class QLabel;
 class QMenu;
 
 namespace velmorant {
@@ -44,6 +44,20 @@ private:
     std::optional<QColor> tally_;
 };
 
+/// The rounded background of a full strip: the primary colour at 4.5 %.
+void paintStripBackground(QWidget& strip);
+
+/// A strip's level read-out: the level in the secondary colour, or "MUTED" in bold on-air red.
+class MixerLevelLabel : public QLabel {
+public:
+    explicit MixerLevelLabel(QWidget* parent = nullptr);
+    void set(const std::string& text, bool muted);
+    bool muted() const { return muted_; }
+
+private:
+    bool muted_ = false;
+};
+
 class MixerInputStrip : public QWidget {
 public:
     MixerInputStrip(AppState& state, Uuid inputID, bool compact, std::function<void()> onSettings,
@@ -58,7 +72,7 @@ public:
     MixerFaderView* fader() const { return fader_; }
     MixerBalanceView* balance() const { return balance_; }
     MixerMeterView* meter() const { return meter_; }
-    QLabel* levelLabel() const { return level_; }
+    MixerLevelLabel* levelLabel() const { return level_; }
     MixerSquareButton* settingsButton() const { return settings_; }
     MixerSquareButton* soloButton() const { return solo_; }
     MixerSquareButton* autoMixButton() const { return autoMix_; }
@@ -93,7 +107,7 @@ private:
     MixerSquareButton* mute_ = nullptr;
     MixerFaderView* fader_ = nullptr;
     MixerMeterView* meter_ = nullptr;
-    QLabel* level_ = nullptr;
+    MixerLevelLabel* level_ = nullptr;
     QWidget* routing_ = nullptr;
     std::array<MixerSquareButton*, 3> buses_{};
     QMenu* menu_ = nullptr;
