@@ -92,6 +92,10 @@ constexpr std::array table{
     Entry{"network", 0xEB2F},                                  // lan
     Entry{"network.slash", 0xE0CE},                            // portable_wifi_off
     Entry{"moon.fill", 0xE51C},                                // dark_mode
+    Entry{"repeat", 0xE040},                                   // repeat
+    Entry{"play.square", 0xE63A},                              // ondemand_video
+    Entry{"backward.end.fill", 0xE045},                        // skip_previous
+    Entry{"arrow.uturn.backward", 0xE166},                     // undo
 };
 
 QString familyLoaded() {
@@ -160,7 +164,9 @@ std::vector<std::string_view> namesInUse() {
         // The inputs bar's download tile.
         "play.rectangle.fill",
         // The Program monitor's slates and its outputs chip.
-        "timer", "checkmark.circle", "tv", "tv.slash", "macwindow", "network", "network.slash", "moon.fill"};
+        "timer", "checkmark.circle", "tv", "tv.slash", "macwindow", "network", "network.slash", "moon.fill",
+        // The stage's media cue bars and the take column's Back button.
+        "repeat", "play.square", "backward.end.fill", "arrow.uturn.backward"};
 }
 
 QFont font(int pixelSize) {

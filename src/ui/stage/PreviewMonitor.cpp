@@ -17,6 +17,10 @@
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/TallyBadge.h"
 #include "ui/kit/Theme.h"
+#include "ui/stage/LivePiP.h"
+#include "ui/stage/MediaCueBars.h"
+#include "ui/stage/PreviewControls.h"
+#include "ui/stage/ScrubHold.h"
 #include "ui/stage/VideoSurfaceHost.h"
 
 namespace velmorant {
@@ -63,14 +67,6 @@ std::string badgeTitle(TallyBadge::Kind kind, bool programIsOnAir, const std::st
         case TallyBadge::Kind::emergency: return emergencyTitle;
     }
     return {};
-}
-
-QLabel* placeholderChip(const char* name, const char* text, QWidget* parent) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setObjectName(name);
-    label->setFont(Theme::TypeScale::caption());
-    label->setStyleSheet("QLabel { color: white; background: rgba(0,0,0,140); border-radius: 4px; padding: 2px 6px; }");
-    return label;
 }
 
 }  // namespace
@@ -275,7 +271,11 @@ PreviewMonitor::Inputs PreviewMonitor::inputsFrom(AppState& state, const Extras&
 // ---- The widget
 
 PreviewMonitor::PreviewMonitor(AppState& state, bool compact, bool placeholderPictures, QWidget* parent)
-    : QWidget(parent), state_(state), compact_(compact), placeholderPictures_(placeholderPictures) {
+    : QWidget(parent),
+      state_(state),
+      compact_(compact),
+      placeholderPictures_(placeholderPictures),
+      scrub_(std::make_unique<ScrubHold>()) {
     setObjectName("PreviewMonitor");
     say_ = [](const std::string& text) { DeckSpeech::shared().say(text, false); };
     view_ = derive(inputs(), compact_, actions());
@@ -301,7 +301,19 @@ PreviewMonitor::PreviewMonitor(AppState& state, bool compact, bool placeholderPi
     }));
 }
 
-PreviewMonitor::~PreviewMonitor() { connections_.clear(); }
+PreviewMonitor::~PreviewMonitor() {
+    connections_.clear();
+    // The controls over the picture listen to the scrub hold: they go first.
+    delete frame_;
+    frame_ = nullptr;
+}
+
+std::optional<double> PreviewMonitor::scrub() const { return scrub_->value(); }
+
+void PreviewMonitor::setScrub(std::optional<double> scrub) {
+    if (scrub) scrub_->set(*scrub);
+    else scrub_->clear();
+}
 
 PreviewMonitor::Inputs PreviewMonitor::inputs() const { return inputsFrom(state_, extras_); }
 
@@ -309,7 +321,7 @@ void PreviewMonitor::setExtras(Extras extras) {
     if (extras == extras_) return;
     // A different cued item drops the scrub position left from the previous one.
     const auto cueOf = [](const Extras& e) { return e.mediaPreviewCue; };
-    if (cueOf(extras) != cueOf(extras_)) scrub_.reset();
+    if (cueOf(extras) != cueOf(extras_)) scrub_->clear();
     extras_ = std::move(extras);
     modelChanged();
 }
@@ -343,8 +355,7 @@ void PreviewMonitor::apply(const ViewState& next) {
     applied_ = true;
     QWidget* accessory = frame_->titleAccessory();
     if (view_.showsModePicker && !accessory) {
-        // The mode picker comes with the deck chips; until then a named stand-in holds its place.
-        accessory = placeholderChip("ModePicker", "Mode", nullptr);
+        accessory = new ModePicker(state_);
     } else if (!view_.showsModePicker) {
         accessory = nullptr;
     }
@@ -377,15 +388,16 @@ void PreviewMonitor::apply(const ViewState& next) {
 
     QWidget* overlay = frame_->overlay();
     overlay->findChild<QWidget*>("PreviewScrubBar")->setVisible(view_.showsScrubBar);
-    overlay->findChild<QWidget*>("LivePiP")->setVisible(view_.showsLivePiP);
+    auto* pip = overlay->findChild<LivePiP*>("LivePiP");
+    pip->setCompact(view_.livePiPCompact);
+    pip->setVisible(view_.showsLivePiP);
     overlay->findChild<QWidget*>("HeadTimecodeChip")->setVisible(view_.showsChipCluster);
-    overlay->findChild<QWidget*>("TransportChip")->setVisible(view_.showsTransportChip);
-    overlay->findChild<QWidget*>("SwitcherMediaCueBar")->setVisible(view_.showsSwitcherCueBar);
-    auto* transport = overlay->findChild<QLabel*>("TransportChip");
-    transport->setStyleSheet(view_.transportCaution
-                                 ? QString("QLabel { color: %1; background: rgba(0,0,0,140); border-radius: 4px; padding: 2px 6px; }")
-                                       .arg(RoleInk{Theme::Role::caution}.resolve(ColorScheme::dark).name())
-                                 : "QLabel { color: white; background: rgba(0,0,0,140); border-radius: 4px; padding: 2px 6px; }");
+    auto* transport = overlay->findChild<TransportChip*>("TransportChip");
+    transport->setCaution(view_.transportCaution);
+    transport->setVisible(view_.showsTransportChip);
+    auto* cueBar = overlay->findChild<SwitcherMediaCueBar*>("SwitcherMediaCueBar");
+    if (view_.showsSwitcherCueBar && extras_.switcherMediaCue) cueBar->setCue(*extras_.switcherMediaCue);
+    cueBar->setVisible(view_.showsSwitcherCueBar);
 }
 
 QWidget* PreviewMonitor::buildTrailing() {
@@ -399,10 +411,7 @@ QWidget* PreviewMonitor::buildTrailing() {
     auto* badge = new TallyBadgeView(row);
     badge->setObjectName("TallyBadge");
     layout->addWidget(badge);
-    auto* mediaTime = new QLabel("--:--", row);
-    mediaTime->setObjectName("PreviewMediaTime");
-    mediaTime->setFont(Fonts::caption());
-    layout->addWidget(mediaTime);
+    layout->addWidget(new PreviewMediaTime(state_, *scrub_, compact_, row));
     auto iconButton = [&](const char* name, const char* title, const char* help, std::function<void()> action) {
         auto* button = new QToolButton(row);
         button->setObjectName(name);
@@ -439,16 +448,17 @@ QWidget* PreviewMonitor::buildOverlay() {
     column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(8);
     auto* top = new QHBoxLayout;
-    top->addWidget(placeholderChip("LivePiP", "LIVE", overlay));
+    top->addWidget(new LivePiP(state_, view_.livePiPCompact, placeholderPictures_, overlay), 0, Qt::AlignTop);
     top->addStretch();
     column->addLayout(top);
     column->addStretch();
-    column->addWidget(placeholderChip("PreviewScrubBar", "scrub", overlay));
-    column->addWidget(placeholderChip("SwitcherMediaCueBar", "media cue", overlay));
+    column->addWidget(new PreviewScrubBar(state_, *scrub_, compact_, overlay));
+    column->addWidget(
+        new SwitcherMediaCueBar(state_, extras_.switcherMediaCue.value_or(SwitcherMediaCue{}), compact_, overlay));
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
-    row->addWidget(placeholderChip("HeadTimecodeChip", "--:--:--:--", overlay));
-    row->addWidget(placeholderChip("TransportChip", "transport", overlay));
+    row->addWidget(new HeadTimecodeChip(state_, compact_, overlay));
+    row->addWidget(new TransportChip(state_, view_.transportCaution, compact_, overlay));
     row->addStretch();
     column->addLayout(row);
     return overlay;

@@ -9,6 +9,7 @@
 // texts) are held by `PreviewMonitorModel::Extras`, which their owners set; each has the value
 // the model means while its owner does not exist.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -24,6 +25,7 @@ class QToolButton;
 
 namespace velmorant {
 
+class ScrubHold;
 class TallyBadgeView;
 class VideoSurfaceHost;
 
@@ -148,8 +150,10 @@ public:
     MonitorFrame* frame() const { return frame_; }
     VideoSurfaceHost* surface() const { return surface_; }
     std::optional<DeckFocus> spokenFocus() const { return spokenFocus_; }
-    std::optional<double> scrub() const { return scrub_; }
-    void setScrub(std::optional<double> scrub) { scrub_ = scrub; }
+    /// The position the scrub bar is dragged to (the media time follows it).
+    std::optional<double> scrub() const;
+    void setScrub(std::optional<double> scrub);
+    ScrubHold& scrubHold() { return *scrub_; }
     /// Times the monitor derived its view state.
     int derivations() const { return derivations_; }
 
@@ -180,7 +184,7 @@ private:
     VideoSurfaceHost* surface_ = nullptr;
     std::optional<DeckFocus> spokenFocus_;
     bool appeared_ = false;
-    std::optional<double> scrub_;
+    std::unique_ptr<ScrubHold> scrub_;
     std::optional<Uuid> lastCue_;
     std::function<void(QMenu&)> contextEntries_;
     std::function<void(const std::string&)> say_;
