@@ -8,7 +8,6 @@
 #include <QToolButton>
 
 #include "app/AppState.h"
-#include "ui/kit/ElidingLabel.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/Theme.h"
@@ -183,6 +182,29 @@ void SwitcherMediaCueBar::refresh() {
 
 // ---- Live media bar
 
+MediaTitleLabel::MediaTitleLabel(QWidget* parent) : QLabel(parent) {}
+
+void MediaTitleLabel::setParts(const QString& name, const QString& suffix) {
+    if (name == name_ && suffix == suffix_) return;
+    name_ = name, suffix_ = suffix;
+    setText(name + suffix);
+    update();
+}
+
+QString MediaTitleLabel::shownText() const {
+    const QFontMetrics metrics(font());
+    const int room = contentsRect().width();
+    if (metrics.horizontalAdvance(text()) <= room) return text();
+    return metrics.elidedText(name_, Qt::ElideRight, std::max(0, room - metrics.horizontalAdvance(suffix_))) + suffix_;
+}
+
+void MediaTitleLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(foregroundRole()));
+    painter.drawText(contentsRect(), int(alignment()) | Qt::TextSingleLine, shownText());
+}
+
 LiveMediaBar::LiveMediaBar(AppState& state, std::optional<SwitcherMediaCue> cue, bool compact, QWidget* parent)
     : QWidget(parent), state_(state), cue_(std::move(cue)) {
     setObjectName("LiveMediaBar");
@@ -197,9 +219,8 @@ LiveMediaBar::LiveMediaBar(AppState& state, std::optional<SwitcherMediaCue> cue,
     back_ = hudIconButton(row, "backToStart");
     setHudIcon(back_, "backward.end.fill", "Back to Start");
     QObject::connect(back_, &QToolButton::clicked, this, [this] { state_.switcherLiveMediaBackToStart(); });
-    title_ = new ElidingLabel(row);
+    title_ = new MediaTitleLabel(row);
     title_->setObjectName("liveTitle");
-    title_->setElideMode(Qt::ElideMiddle);
     title_->setFont(compact ? Fonts::caption() : Fonts::callout());
     title_->setStyleSheet(QString("QLabel { color: %1; }").arg(Theme::secondary(ColorScheme::dark).name(QColor::HexArgb)));
     title_->setMinimumWidth(40);
@@ -254,7 +275,9 @@ void LiveMediaBar::refresh() {
         status_->setToolTip(QString::fromStdString(shown_.statusHelp));
     }
     applyTransport(play_, back_, shown_, previous, first);
-    if (first || shown_.title != previous.title) title_->setText(QString::fromStdString(shown_.title));
+    if (first || shown_.title != previous.title)
+        title_->setParts(QString::fromStdString(cue.name),
+                         QString::fromStdString(shown_.title.substr(std::min(cue.name.size(), shown_.title.size()))));
     applyToggle(loop_, shown_.loop);
     applyToggle(autoPlay_, shown_.autoPlay);
     setAccessibleName(QString::fromStdString(cue.name + ", Live"));

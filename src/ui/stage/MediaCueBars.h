@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QWidget>
 
 #include "base/Connection.h"
@@ -16,15 +17,30 @@
 #include "ui/stage/PreviewControlRules.h"
 #include "ui/stage/ScrubHold.h"
 
-class QLabel;
 class QSlider;
 class QToolButton;
 
 namespace velmorant {
 
 class AppState;
-class ElidingLabel;
 class SoloButton;
+
+/// One line that, when too narrow, cuts the name in the middle of the whole text: the start of
+/// the name and the suffix after it (the times) stay visible.
+class MediaTitleLabel : public QLabel {
+public:
+    explicit MediaTitleLabel(QWidget* parent = nullptr);
+    /// The label's text is `name` followed by `suffix`.
+    void setParts(const QString& name, const QString& suffix);
+    /// The text as drawn at the current width.
+    QString shownText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString name_, suffix_;
+};
 
 /// A symbol in a 22 × 18 rounded square, filled with the accent colour when on, dark with a
 /// faint border when off; the whole square is the hit area.
@@ -92,7 +108,7 @@ public:
     QLabel* status() const { return status_; }
     QToolButton* playButton() const { return play_; }
     QToolButton* backButton() const { return back_; }
-    ElidingLabel* title() const { return title_; }
+    MediaTitleLabel* title() const { return title_; }
     CueToggle* loopToggle() const { return loop_; }
     CueToggle* autoPlayToggle() const { return autoPlay_; }
     void refresh();
@@ -103,7 +119,7 @@ private:
     QLabel* status_;
     QToolButton* play_;
     QToolButton* back_;
-    ElidingLabel* title_;
+    MediaTitleLabel* title_;
     CueToggle* loop_;
     CueToggle* autoPlay_;
     PreviewControlRules::MediaCueBarState shown_;
