@@ -133,11 +133,11 @@ SwitcherMediaCueBar::SwitcherMediaCueBar(AppState& state, SwitcherMediaCue cue, 
     hudBar(this, row, compact);
 
     auto redraw = [this](const auto&) { refresh(); };
-    connections_.push_back(state_.clocks.connect(Clocks::Field::switcherMediaPosition, [this] { refresh(); }));
+    connections_.push_back(state_.clocks.connect(Clocks::Field::switcherMediaPosition, [this] { refreshPosition(); }));
     connections_.push_back(state_.switcher.connect(redraw));
     connections_.push_back(state_.settings().mediaInputOptions.connect(redraw));
     connections_.push_back(state_.mediaModel.soloInputs.connect(redraw));
-    connections_.push_back(scrub_.connect([this] { refresh(); }));
+    connections_.push_back(scrub_.connect([this] { refreshPosition(); }));
     refresh();
 }
 
@@ -148,6 +148,23 @@ void SwitcherMediaCueBar::setCue(SwitcherMediaCue cue) {
     if (otherInput) scrub_.clear();
     solo_->setName(cue_.name);
     refresh();
+}
+
+void SwitcherMediaCueBar::refreshPosition() {
+    const double position = scrub_.value() ? *scrub_.value() : state_.clocks.switcherMediaPosition();
+    const R::MediaSlider next = R::mediaSlider(position, cue_.duration);
+    if (next != shown_.slider) applySlider(next);
+}
+
+void SwitcherMediaCueBar::applySlider(const R::MediaSlider& next) {
+    shown_.slider = next;
+    applying_ = true;
+    if (slider_->maximum() != next.maximum) slider_->setRange(0, next.maximum);
+    if (!slider_->isSliderDown() && slider_->value() != next.value) slider_->setValue(next.value);
+    applying_ = false;
+    slider_->setAccessibleDescription(QString::fromStdString(next.accessibilityValue));
+    const QString time = QString::fromStdString(next.timeText);
+    if (time_->text() != time) time_->setText(time);
 }
 
 void SwitcherMediaCueBar::refresh() {
@@ -163,14 +180,7 @@ void SwitcherMediaCueBar::refresh() {
     applied_ = true;
     shown_ = next;
     applyTransport(play_, back_, shown_, previous, first);
-    if (first || shown_.slider != previous.slider) {
-        applying_ = true;
-        if (slider_->maximum() != shown_.slider.maximum) slider_->setRange(0, shown_.slider.maximum);
-        if (!slider_->isSliderDown() && slider_->value() != shown_.slider.value) slider_->setValue(shown_.slider.value);
-        applying_ = false;
-        slider_->setAccessibleDescription(QString::fromStdString(shown_.slider.accessibilityValue));
-        time_->setText(QString::fromStdString(shown_.slider.timeText));
-    }
+    if (first || shown_.slider != previous.slider) applySlider(shown_.slider);
     if (first || shown_.sliderHelp != previous.sliderHelp) {
         slider_->setToolTip(QString::fromStdString(shown_.sliderHelp));
         slider_->setAccessibleName(QString::fromStdString(shown_.sliderLabel));
@@ -240,7 +250,8 @@ LiveMediaBar::LiveMediaBar(AppState& state, std::optional<SwitcherMediaCue> cue,
     hudBar(this, row, compact);
 
     auto redraw = [this](const auto&) { refresh(); };
-    connections_.push_back(state_.clocks.connect(Clocks::Field::switcherLiveMediaPosition, [this] { refresh(); }));
+    connections_.push_back(
+        state_.clocks.connect(Clocks::Field::switcherLiveMediaPosition, [this] { refreshPosition(); }));
     connections_.push_back(state_.switcher.connect(redraw));
     connections_.push_back(state_.settings().mediaInputOptions.connect(redraw));
     connections_.push_back(state_.stream.connect(redraw));
@@ -253,6 +264,15 @@ void LiveMediaBar::setCue(std::optional<SwitcherMediaCue> cue) {
     if (cue == cue_) return;
     cue_ = std::move(cue);
     refresh();
+}
+
+void LiveMediaBar::refreshPosition() {
+    const SwitcherMediaCue cue = cue_.value_or(SwitcherMediaCue{});
+    const R::MediaSlider next = R::mediaSlider(state_.clocks.switcherLiveMediaPosition(), cue.duration);
+    if (next.timeText == shown_.slider.timeText) return;
+    shown_.slider = next;
+    shown_.title = cue.name + " \u00B7 " + next.timeText;
+    title_->setParts(QString::fromStdString(cue.name), QString::fromStdString(" \u00B7 " + next.timeText));
 }
 
 void LiveMediaBar::refresh() {

@@ -82,6 +82,10 @@ public:
     void refresh();
 
 private:
+    /// The slider and time text alone: what a clock tick or a drag changes.
+    void refreshPosition();
+    void applySlider(const PreviewControlRules::MediaSlider& next);
+
     AppState& state_;
     SwitcherMediaCue cue_;
     ScrubHold scrub_;
@@ -114,6 +118,9 @@ public:
     void refresh();
 
 private:
+    /// The title's times alone: what a clock tick changes.
+    void refreshPosition();
+
     AppState& state_;
     std::optional<SwitcherMediaCue> cue_;
     QLabel* status_;

@@ -1,5 +1,8 @@
 #include "ui/stage/PreviewControls.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -104,6 +107,7 @@ void ModePicker::sync() {
 
 HeadTimecodeChip::HeadTimecodeChip(AppState& state, bool compact, QWidget* parent) : QWidget(parent), state_(state) {
     setObjectName("HeadTimecodeChip");
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     label_ = new QLabel;
     QFont font = compact ? Fonts::caption(QFont::Medium) : Fonts::callout(QFont::Medium);
     font.setFamily("DejaVu Sans Mono");
@@ -112,7 +116,7 @@ HeadTimecodeChip::HeadTimecodeChip(AppState& state, bool compact, QWidget* paren
     flatRow(this)->addWidget(hudChip(label_, compact));
     setAccessibleName("Playhead timecode");
     auto redraw = [this](const auto&) { refresh(); };
-    connections_.push_back(state_.clocks.connectSnapshot([this] { refresh(); }));
+    connections_.push_back(state_.clocks.connectSnapshot([this] { clockTick(); }));
     connections_.push_back(state_.engine.connect(redraw));
     connections_.push_back(state_.replayModel.archive.connect(redraw));
     connections_.push_back(state_.deckFocus.connect(redraw));
@@ -121,7 +125,17 @@ HeadTimecodeChip::HeadTimecodeChip(AppState& state, bool compact, QWidget* paren
     refresh();
 }
 
+void HeadTimecodeChip::clockTick() {
+    const std::optional<int64_t> frames[3] = {state_.clocks.liveFrame(), state_.clocks.replayFrame(),
+                                              state_.clocks.reviewFrame()};
+    if (std::equal(std::begin(frames), std::end(frames), std::begin(seenFrames_))) return;
+    refresh();
+}
+
 void HeadTimecodeChip::refresh() {
+    seenFrames_[0] = state_.clocks.liveFrame();
+    seenFrames_[1] = state_.clocks.replayFrame();
+    seenFrames_[2] = state_.clocks.reviewFrame();
     const DeckValues v = state_.deckValues();
     const R::TimecodeChip next = R::timecodeChip(deckHeadFrame(v), v.footageLiveFrame, v.footageFrameRate);
     if (applied_ && next == shown_) return;
@@ -136,6 +150,7 @@ void HeadTimecodeChip::refresh() {
 TransportChip::TransportChip(AppState& state, bool caution, bool compact, QWidget* parent)
     : QWidget(parent), state_(state), caution_(caution) {
     setObjectName("TransportChip");
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* content = new QWidget;
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
@@ -182,6 +197,7 @@ void TransportChip::refresh() {
 PreviewMediaTime::PreviewMediaTime(AppState& state, ScrubHold& scrub, bool compact, QWidget* parent)
     : QWidget(parent), state_(state), scrub_(scrub) {
     setObjectName("PreviewMediaTime");
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     label_ = new QLabel;
     label_->setFont(compact ? Fonts::caption() : Fonts::callout());
     label_->setForegroundRole(QPalette::PlaceholderText);
@@ -236,11 +252,11 @@ PreviewScrubBar::PreviewScrubBar(AppState& state, ScrubHold& scrub, bool compact
     hudBar(this, row, compact);
 
     auto redraw = [this](const auto&) { refresh(); };
-    connections_.push_back(state_.clocks.connect(Clocks::Field::mediaPreviewPosition, [this] { refresh(); }));
+    connections_.push_back(state_.clocks.connect(Clocks::Field::mediaPreviewPosition, [this] { refreshSlider(); }));
     connections_.push_back(state_.mediaPreview.connect(redraw));
     connections_.push_back(state_.mediaPreviewCue.connect(redraw));
     connections_.push_back(state_.mediaModel.soloPreview.connect(redraw));
-    connections_.push_back(scrub_.connect([this] { refresh(); }));
+    connections_.push_back(scrub_.connect([this] { refreshSlider(); }));
     refresh();
 }
 
@@ -248,6 +264,23 @@ void PreviewScrubBar::sliderMoved(int millis) {
     const double seconds = millis / 1000.0;
     scrub_.set(seconds);
     if (const auto& services = state_.services()) services->previewMediaSeek(seconds);
+}
+
+void PreviewScrubBar::refreshSlider() {
+    const double position = scrub_.value() ? *scrub_.value() : state_.clocks.mediaPreviewPosition();
+    const R::MediaSlider next = R::mediaSlider(position, state_.mediaPreview().duration);
+    if (next == shown_.slider) return;
+    applySlider(next);
+}
+
+void PreviewScrubBar::applySlider(const R::MediaSlider& next) {
+    shown_.slider = next;
+    applying_ = true;
+    // While the operator drags, the slider is where the pointer put it; the range may still move.
+    if (slider_->maximum() != next.maximum) slider_->setRange(0, next.maximum);
+    if (!slider_->isSliderDown() && slider_->value() != next.value) slider_->setValue(next.value);
+    applying_ = false;
+    slider_->setAccessibleDescription(QString::fromStdString(next.accessibilityValue));
 }
 
 void PreviewScrubBar::refresh() {
@@ -265,14 +298,7 @@ void PreviewScrubBar::refresh() {
         setHudIcon(play_, shown_.playSymbol, shown_.playTitle);
         play_->setToolTip(QString::fromStdString(shown_.playHelp));
     }
-    if (first || previous.slider != shown_.slider) {
-        applying_ = true;
-        // While the operator drags, the slider is where the pointer put it; the range may still move.
-        if (slider_->maximum() != shown_.slider.maximum) slider_->setRange(0, shown_.slider.maximum);
-        if (!slider_->isSliderDown() && slider_->value() != shown_.slider.value) slider_->setValue(shown_.slider.value);
-        applying_ = false;
-        slider_->setAccessibleDescription(QString::fromStdString(shown_.slider.accessibilityValue));
-    }
+    if (first || previous.slider != shown_.slider) applySlider(shown_.slider);
     solo_->setOn(shown_.soloOn);
     solo_->setName(shown_.soloName);
 }

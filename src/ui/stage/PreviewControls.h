@@ -54,9 +54,13 @@ public:
     void refresh();
 
 private:
+    void clockTick();
+
     AppState& state_;
     QLabel* label_;
     PreviewControlRules::TimecodeChip shown_;
+    /// The clock positions the chip read last; a tick that moved none of them costs nothing.
+    std::optional<int64_t> seenFrames_[3];
     bool applied_ = false;
     std::vector<Connection> connections_;
 };
@@ -111,6 +115,9 @@ public:
 
 private:
     void sliderMoved(int millis);
+    /// The slider alone: what a clock tick or a drag changes.
+    void refreshSlider();
+    void applySlider(const PreviewControlRules::MediaSlider& next);
 
     AppState& state_;
     ScrubHold& scrub_;
