@@ -102,17 +102,8 @@ SwitcherMediaCueBar::SwitcherMediaCueBar(AppState& state, SwitcherMediaCue cue, 
     back_ = hudIconButton(row, "backToStart");
     setHudIcon(back_, "backward.end.fill", "Back to Start");
     QObject::connect(back_, &QToolButton::clicked, this, [this] { state_.switcherMediaBackToStart(); });
-    slider_ = new QSlider(Qt::Horizontal, row);
+    slider_ = new MediaScrubSlider(scrub_, [this](double seconds) { state_.switcherMediaSeek(seconds); }, row);
     slider_->setObjectName("cuePosition");
-    slider_->setMinimumWidth(80);
-    QObject::connect(slider_, &QSlider::valueChanged, this, [this](int millis) {
-        if (applying_) return;
-        const double seconds = millis / 1000.0;
-        scrub_.set(seconds);
-        state_.switcherMediaSeek(seconds);
-    });
-    QObject::connect(slider_, &QSlider::sliderPressed, this, [this] { scrub_.editingChanged(true); });
-    QObject::connect(slider_, &QSlider::sliderReleased, this, [this] { scrub_.editingChanged(false); });
     time_ = timeLabel(row, compact);
     time_->setObjectName("cueTime");
     // Loop toggles what the model holds now, even if this bar has not redrawn since it changed.
@@ -158,11 +149,7 @@ void SwitcherMediaCueBar::refreshPosition() {
 
 void SwitcherMediaCueBar::applySlider(const R::MediaSlider& next) {
     shown_.slider = next;
-    applying_ = true;
-    if (slider_->maximum() != next.maximum) slider_->setRange(0, next.maximum);
-    if (!slider_->isSliderDown() && slider_->value() != next.value) slider_->setValue(next.value);
-    applying_ = false;
-    slider_->setAccessibleDescription(QString::fromStdString(next.accessibilityValue));
+    slider_->show(next);
     const QString time = QString::fromStdString(next.timeText);
     if (time_->text() != time) time_->setText(time);
 }

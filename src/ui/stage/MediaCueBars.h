@@ -15,6 +15,7 @@
 #include "base/Connection.h"
 #include "program/SwitcherState.h"
 #include "ui/stage/PreviewControlRules.h"
+#include "ui/stage/PreviewControls.h"
 #include "ui/stage/ScrubHold.h"
 
 class QSlider;
@@ -91,14 +92,13 @@ private:
     ScrubHold scrub_;
     QToolButton* play_;
     QToolButton* back_;
-    QSlider* slider_;
+    MediaScrubSlider* slider_;
     QLabel* time_;
     CueToggle* loop_;
     CueToggle* autoPlay_;
     SoloButton* solo_;
     PreviewControlRules::MediaCueBarState shown_;
     bool applied_ = false;
-    bool applying_ = false;
     std::vector<Connection> connections_;
 };
 

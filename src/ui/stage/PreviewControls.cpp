@@ -6,7 +6,6 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QSlider>
 #include <QToolButton>
 
 #include "app/AppState.h"
@@ -61,6 +60,30 @@ void setHudIcon(QToolButton* button, const std::string& symbol, const std::strin
     button->setIcon(SymbolIcon::pixmap(symbol, 16, Qt::white));
     button->setText(QString::fromStdString(title));
     button->setAccessibleName(QString::fromStdString(title));
+}
+
+// ---- Media slider
+
+MediaScrubSlider::MediaScrubSlider(ScrubHold& hold, std::function<void(double)> seek, QWidget* parent)
+    : QSlider(Qt::Horizontal, parent), hold_(hold), seek_(std::move(seek)) {
+    setMinimumWidth(80);
+    QObject::connect(this, &QSlider::valueChanged, this, [this](int millis) {
+        if (applying_) return;
+        const double seconds = millis / 1000.0;
+        hold_.set(seconds);
+        if (seek_) seek_(seconds);
+    });
+    QObject::connect(this, &QSlider::sliderPressed, this, [this] { hold_.editingChanged(true); });
+    QObject::connect(this, &QSlider::sliderReleased, this, [this] { hold_.editingChanged(false); });
+}
+
+void MediaScrubSlider::show(const PreviewControlRules::MediaSlider& slider) {
+    applying_ = true;
+    // While the operator drags, the slider is where the pointer put it; the range may still move.
+    if (maximum() != slider.maximum) setRange(0, slider.maximum);
+    if (!isSliderDown() && value() != slider.value) setValue(slider.value);
+    applying_ = false;
+    setAccessibleDescription(QString::fromStdString(slider.accessibilityValue));
 }
 
 // ---- Mode picker
@@ -234,16 +257,12 @@ PreviewScrubBar::PreviewScrubBar(AppState& state, ScrubHold& scrub, bool compact
     QObject::connect(play_, &QToolButton::clicked, this, [this] {
         if (const auto& services = state_.services()) services->previewMediaTogglePlay();
     });
-    slider_ = new QSlider(Qt::Horizontal, row);
+    slider_ = new MediaScrubSlider(scrub_, [this](double seconds) {
+        if (const auto& services = state_.services()) services->previewMediaSeek(seconds);
+    }, row);
     slider_->setObjectName("previewPosition");
-    slider_->setMinimumWidth(80);
     slider_->setToolTip(R::scrubHelp);
     slider_->setAccessibleName("Preview media position");
-    QObject::connect(slider_, &QSlider::valueChanged, this, [this](int value) {
-        if (!applying_) sliderMoved(value);
-    });
-    QObject::connect(slider_, &QSlider::sliderPressed, this, [this] { scrub_.editingChanged(true); });
-    QObject::connect(slider_, &QSlider::sliderReleased, this, [this] { scrub_.editingChanged(false); });
     solo_ = new SoloButton(false, "the media in Preview", true, [this] { state_.setSoloPreview(!state_.mediaModel.soloPreview()); },
                            row);
     layout->addWidget(play_);
@@ -260,12 +279,6 @@ PreviewScrubBar::PreviewScrubBar(AppState& state, ScrubHold& scrub, bool compact
     refresh();
 }
 
-void PreviewScrubBar::sliderMoved(int millis) {
-    const double seconds = millis / 1000.0;
-    scrub_.set(seconds);
-    if (const auto& services = state_.services()) services->previewMediaSeek(seconds);
-}
-
 void PreviewScrubBar::refreshSlider() {
     const double position = scrub_.value() ? *scrub_.value() : state_.clocks.mediaPreviewPosition();
     const R::MediaSlider next = R::mediaSlider(position, state_.mediaPreview().duration);
@@ -275,12 +288,7 @@ void PreviewScrubBar::refreshSlider() {
 
 void PreviewScrubBar::applySlider(const R::MediaSlider& next) {
     shown_.slider = next;
-    applying_ = true;
-    // While the operator drags, the slider is where the pointer put it; the range may still move.
-    if (slider_->maximum() != next.maximum) slider_->setRange(0, next.maximum);
-    if (!slider_->isSliderDown() && slider_->value() != next.value) slider_->setValue(next.value);
-    applying_ = false;
-    slider_->setAccessibleDescription(QString::fromStdString(next.accessibilityValue));
+    slider_->show(next);
 }
 
 void PreviewScrubBar::refresh() {

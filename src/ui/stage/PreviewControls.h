@@ -3,10 +3,12 @@
 // timecode and transport chips, the Preview media time and the Preview scrub bar. Each listens
 // to the model values it reads, derives its texts through `PreviewControlRules` and touches Qt
 // only for what changed. Main thread only.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <QSlider>
 #include <QWidget>
 
 #include "base/Connection.h"
@@ -14,7 +16,6 @@
 
 class QButtonGroup;
 class QLabel;
-class QSlider;
 class QToolButton;
 
 namespace velmorant {
@@ -23,6 +24,21 @@ class AppState;
 class HUDSurface;
 class ScrubHold;
 class SoloButton;
+
+/// A media position slider in milliseconds: each change the operator makes sets the scrub hold
+/// and then seeks (no throttling); pressing and releasing drive the hold's 0.3 s wait. Values
+/// the bar shows never count as the operator's changes.
+class MediaScrubSlider : public QSlider {
+public:
+    MediaScrubSlider(ScrubHold& hold, std::function<void(double seconds)> seek, QWidget* parent = nullptr);
+    /// Shows the range and value (the value stays where the pointer put it during a drag).
+    void show(const PreviewControlRules::MediaSlider& slider);
+
+private:
+    ScrubHold& hold_;
+    std::function<void(double)> seek_;
+    bool applying_ = false;
+};
 
 /// Switches the deck between Edit and Vazaro: two exclusive buttons; a click asks the model,
 /// which may refuse, and the buttons then show the model's value again.
@@ -114,7 +130,6 @@ public:
     void refresh();
 
 private:
-    void sliderMoved(int millis);
     /// The slider alone: what a clock tick or a drag changes.
     void refreshSlider();
     void applySlider(const PreviewControlRules::MediaSlider& next);
@@ -122,12 +137,10 @@ private:
     AppState& state_;
     ScrubHold& scrub_;
     QToolButton* play_;
-    QSlider* slider_;
+    MediaScrubSlider* slider_;
     SoloButton* solo_;
     PreviewControlRules::ScrubBarState shown_;
     bool applied_ = false;
-    /// Set while the bar itself moves the slider, so that is not taken for the operator's change.
-    bool applying_ = false;
     std::vector<Connection> connections_;
 };
 
