@@ -93,10 +93,8 @@ void applyTransport(QToolButton* play, QToolButton* back, const R::MediaCueBarSt
 SwitcherMediaCueBar::SwitcherMediaCueBar(AppState& state, SwitcherMediaCue cue, bool compact, QWidget* parent)
     : QWidget(parent), state_(state), cue_(std::move(cue)) {
     setObjectName("SwitcherMediaCueBar");
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    QHBoxLayout* layout = hudBar(this, compact);
+    QWidget* row = layout->parentWidget();
     play_ = hudIconButton(row, "playCue");
     QObject::connect(play_, &QToolButton::clicked, this, [this] { state_.switcherMediaTogglePlay(); });
     back_ = hudIconButton(row, "backToStart");
@@ -121,7 +119,6 @@ SwitcherMediaCueBar::SwitcherMediaCueBar(AppState& state, SwitcherMediaCue cue, 
     layout->addWidget(loop_);
     layout->addWidget(autoPlay_);
     layout->addWidget(solo_);
-    hudBar(this, row, compact);
 
     auto redraw = [this](const auto&) { refresh(); };
     connections_.push_back(state_.clocks.connect(Clocks::Field::switcherMediaPosition, [this] { refreshPosition(); }));
@@ -205,10 +202,8 @@ void MediaTitleLabel::paintEvent(QPaintEvent*) {
 LiveMediaBar::LiveMediaBar(AppState& state, std::optional<SwitcherMediaCue> cue, bool compact, QWidget* parent)
     : QWidget(parent), state_(state), cue_(std::move(cue)) {
     setObjectName("LiveMediaBar");
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    QHBoxLayout* layout = hudBar(this, compact);
+    QWidget* row = layout->parentWidget();
     status_ = new QLabel(row);
     status_->setObjectName("liveStatus");
     play_ = hudIconButton(row, "playLive");
@@ -234,7 +229,6 @@ LiveMediaBar::LiveMediaBar(AppState& state, std::optional<SwitcherMediaCue> cue,
     layout->addWidget(title_, 1);
     layout->addWidget(loop_);
     layout->addWidget(autoPlay_);
-    hudBar(this, row, compact);
 
     auto redraw = [this](const auto&) { refresh(); };
     connections_.push_back(

@@ -38,12 +38,16 @@ void setTextIfChanged(QLabel* label, const std::string& text) {
 
 }  // namespace
 
-HUDSurface* hudBar(QWidget* owner, QWidget* row, bool compact) {
+QHBoxLayout* hudBar(QWidget* owner, bool compact) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
     auto* surface = new HUDSurface(row, SurfaceShape::roundedRectangle, std::nullopt, owner);
     const int vertical = compact ? 2 : 4;
     surface->layout()->setContentsMargins(10, vertical, 10, vertical);
     flatRow(owner)->addWidget(surface);
-    return surface;
+    return layout;
 }
 
 QToolButton* hudIconButton(QWidget* parent, const char* objectName) {
@@ -249,10 +253,8 @@ void PreviewMediaTime::refresh() {
 PreviewScrubBar::PreviewScrubBar(AppState& state, ScrubHold& scrub, bool compact, QWidget* parent)
     : QWidget(parent), state_(state), scrub_(scrub) {
     setObjectName("PreviewScrubBar");
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    QHBoxLayout* layout = hudBar(this, compact);
+    QWidget* row = layout->parentWidget();
     play_ = hudIconButton(row, "playPreview");
     QObject::connect(play_, &QToolButton::clicked, this, [this] {
         if (const auto& services = state_.services()) services->previewMediaTogglePlay();
@@ -268,7 +270,6 @@ PreviewScrubBar::PreviewScrubBar(AppState& state, ScrubHold& scrub, bool compact
     layout->addWidget(play_);
     layout->addWidget(slider_, 1);
     layout->addWidget(solo_);
-    hudBar(this, row, compact);
 
     auto redraw = [this](const auto&) { refresh(); };
     connections_.push_back(state_.clocks.connect(Clocks::Field::mediaPreviewPosition, [this] { refreshSlider(); }));

@@ -15,6 +15,7 @@
 #include "ui/stage/PreviewControlRules.h"
 
 class QButtonGroup;
+class QHBoxLayout;
 class QLabel;
 class QToolButton;
 
@@ -144,9 +145,10 @@ private:
     std::vector<Connection> connections_;
 };
 
-/// The bar's row inside a rounded HUD surface forced dark: 8 points between items, 10 left and
-/// right, 2 (compact) or 4 top and bottom. Shared by the scrub and media cue bars.
-HUDSurface* hudBar(QWidget* owner, QWidget* row, bool compact);
+/// A bar's row, filling `owner`, inside a rounded HUD surface forced dark: 8 points between
+/// items, 10 left and right, 2 (compact) or 4 top and bottom. Shared by the scrub and media cue
+/// bars; the items go into the returned layout, whose widget is the row.
+QHBoxLayout* hudBar(QWidget* owner, bool compact);
 /// An icon-only borderless button in white whose title is its accessible name.
 QToolButton* hudIconButton(QWidget* parent, const char* objectName);
 void setHudIcon(QToolButton* button, const std::string& symbol, const std::string& title);
