@@ -87,7 +87,8 @@ void MediaScrubSlider::show(const PreviewControlRules::MediaSlider& slider) {
     if (maximum() != slider.maximum) setRange(0, slider.maximum);
     if (!isSliderDown() && value() != slider.value) setValue(slider.value);
     applying_ = false;
-    setAccessibleDescription(QString::fromStdString(slider.accessibilityValue));
+    const QString value = QString::fromStdString(slider.accessibilityValue);
+    if (accessibleDescription() != value) setAccessibleDescription(value);  // once a second, not per tick
 }
 
 // ---- Mode picker
