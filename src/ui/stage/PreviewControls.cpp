@@ -150,6 +150,8 @@ HeadTimecodeChip::HeadTimecodeChip(AppState& state, bool compact, QWidget* paren
     connections_.push_back(state_.deckFocus.connect(redraw));
     connections_.push_back(state_.replay.connect(redraw));
     connections_.push_back(state_.review.connect(redraw));
+    connections_.push_back(state_.sidebar.connect(redraw));
+    connections_.push_back(state_.replayModel.isReviewing.connect(redraw));
     refresh();
 }
 
