@@ -16,6 +16,26 @@ namespace velmorant {
 namespace R = PreviewControlRules;
 
 namespace {
+
+/// The 1-point white stroke inside the rounded frame, drawn over the picture.
+class PiPBorder final : public QWidget {
+public:
+    explicit PiPBorder(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor stroke(Qt::white);
+        stroke.setAlphaF(0.25);
+        p.setPen(QPen(stroke, 1));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5.5, 5.5);
+    }
+};
+
 std::optional<R::PiPInput> pipInput(const std::optional<SwitcherInputState>& input) {
     if (!input) return std::nullopt;
     return R::PiPInput{input->number, input->name};
@@ -38,6 +58,7 @@ LivePiP::LivePiP(AppState& state, bool compact, bool placeholderPicture, QWidget
     chipText_->setStyleSheet("QLabel { color: white; }");
     chip_ = hudChip(chipText_, true, std::nullopt, this);
     chip_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    border_ = new PiPBorder(this);
     auto redraw = [this](const auto&) { refresh(); };
     connections_.push_back(state_.engine.connect(redraw));
     connections_.push_back(state_.switcher.connect(redraw));
@@ -79,6 +100,12 @@ void LivePiP::resizeEvent(QResizeEvent* event) {
     mark_->setGeometry(QRect(rect().center() - QPoint(markSize.width() / 2, markSize.height() / 2), markSize));
     chip_->adjustSize();
     chip_->move(4, 4);
+    border_->setGeometry(rect());
+    border_->raise();
+    // The whole is clipped to the rounded frame.
+    QPainterPath frame;
+    frame.addRoundedRect(QRectF(rect()), 6, 6);
+    setMask(QRegion(frame.toFillPolygon().toPolygon()));
 }
 
 void LivePiP::paintEvent(QPaintEvent*) {

@@ -39,6 +39,7 @@ private:
     QWidget* chip_;
     QLabel* chipText_;
     QLabel* mark_;
+    QWidget* border_;
     PreviewControlRules::LivePiPState shown_;
     bool applied_ = false;
     std::vector<Connection> connections_;
