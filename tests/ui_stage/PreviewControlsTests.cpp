@@ -15,6 +15,7 @@
 #include "ui/mixer/SoloButton.h"
 #include "ui/stage/LivePiP.h"
 #include "ui/stage/MediaCueBars.h"
+#include "ui/stage/PreviewMonitor.h"
 #include "ui/stage/PreviewControls.h"
 #include "ui/stage/ScrubHold.h"
 
@@ -317,6 +318,42 @@ TEST(LivePiP, NamesTheRecordedInputAndMarksALostSignal) {
     EXPECT_EQ(pip.accessibleName(), "Input picture-in-picture");
     pip.setCompact(false);
     EXPECT_EQ(pip.sizeHint(), QSize(160, 90));
+}
+
+}  // namespace
+}  // namespace velmorant
+
+namespace velmorant {
+namespace {
+
+TEST(PreviewMonitorControls, FollowTheMediaTheModelCues) {
+    test::FakeAppState model;
+    PreviewMonitor monitor(*model, false, true);
+    EXPECT_NE(monitor.viewState().mode, PreviewMonitor::Mode::media);
+    const MediaCue opener{Uuid::random(), std::nullopt, 0, "Opener", false};
+    model->mediaPreviewCue.set(opener);
+    EXPECT_EQ(monitor.viewState().mode, PreviewMonitor::Mode::media);
+    EXPECT_TRUE(monitor.viewState().showsScrubBar);
+    EXPECT_TRUE(monitor.viewState().showsMediaTime);
+    ASSERT_TRUE(monitor.viewState().slate);
+    EXPECT_EQ(monitor.viewState().slate->title, "Loading Opener\u2026");
+
+    MediaPlayerStatus player;
+    player.assetID = opener.assetID;
+    player.duration = 4;
+    model->mediaPreview.set(player);
+    EXPECT_FALSE(monitor.viewState().slate) << "the player holds the cued item";
+    auto* bar = monitor.findChild<PreviewScrubBar*>("PreviewScrubBar");
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->slider()->maximum(), 4000);
+    EXPECT_EQ(bar->soloButton()->accessibleName(), "Solo Opener");
+
+    // A scrub left from one item is dropped when the model cues another.
+    monitor.setScrub(2.5);
+    model->mediaPreview.set(MediaPlayerStatus{});
+    EXPECT_EQ(monitor.scrub(), 2.5);
+    model->mediaPreviewCue.set(MediaCue{Uuid::random(), std::nullopt, 0, "Closer", false});
+    EXPECT_FALSE(monitor.scrub());
 }
 
 }  // namespace

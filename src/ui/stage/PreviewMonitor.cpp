@@ -235,21 +235,24 @@ void PreviewMonitor::closeArchive(AppState& state) {
 
 PreviewMonitor::Inputs PreviewMonitor::inputsFrom(AppState& state, const Extras& extras) {
     Inputs in;
-    in.mediaPreviewCue = extras.mediaPreviewCue;
+    // The model's values, unless a test set its own through the extras.
+    const MediaPlayerStatus& preview = state.mediaPreview();
+    in.mediaPreviewCue = extras.mediaPreviewCue ? extras.mediaPreviewCue : state.mediaPreviewCue();
     in.programDelayEnabled = state.settings().programDelayEnabled();
     const SwitcherState& switcher = state.switcher();
     in.deckFocus = state.deckFocus();
     if (const auto& archive = state.replayModel.archive()) in.archiveName = archive->name;
-    in.deckIsParked = extras.deckIsParked;
-    in.switcherPreviewOnMonitor = !extras.mediaPreviewCue && (in.deckIsParked || !in.programDelayEnabled) &&
-                                  switcher.isClocked && extras.switcherCanSwitch && switcher.previewID.has_value();
+    in.deckIsParked = extras.deckIsParked && state.deckIsParked();
+    in.switcherPreviewOnMonitor = !in.mediaPreviewCue && (in.deckIsParked || !in.programDelayEnabled) &&
+                                  switcher.isClocked && (extras.switcherCanSwitch || state.switcherCanSwitch()) &&
+                                  switcher.previewID.has_value();
     in.programSource = state.program().source;
     in.programIsOnAir = state.programIsOnAir();
     in.switcherPreviewID = switcher.previewID;
     if (switcher.previewID)
         for (const auto& input : switcher.inputs)
             if (input.id == *switcher.previewID) in.switcherPreviewInput = input;
-    in.switcherMediaCue = extras.switcherMediaCue;
+    in.switcherMediaCue = extras.switcherMediaCue ? extras.switcherMediaCue : state.switcherMediaCue();
     const EngineStatus& engine = state.engine();
     in.hasDevice = engine.deviceID.has_value();
     in.deviceName = engine.deviceName;
@@ -258,8 +261,8 @@ PreviewMonitor::Inputs PreviewMonitor::inputsFrom(AppState& state, const Extras&
     in.monitorState = engine.monitorState;
     in.signal = engine.signal.kind();
     in.monitorSignal = engine.monitorSignal.kind();
-    in.mediaPreviewAssetID = extras.mediaPreviewAssetID;
-    in.mediaPreviewUnplayable = extras.mediaPreviewUnplayable;
+    in.mediaPreviewAssetID = extras.mediaPreviewAssetID ? extras.mediaPreviewAssetID : preview.assetID;
+    in.mediaPreviewUnplayable = extras.mediaPreviewUnplayable || preview.unplayable;
     in.hasReplayAngleChoices = extras.hasReplayAngleChoices;
     const ProgramStatusTexts::Inputs status = state.programStatusInputs();
     in.tallyKind = ProgramStatusTexts::tallyKind(status);
@@ -295,6 +298,14 @@ PreviewMonitor::PreviewMonitor(AppState& state, bool compact, bool placeholderPi
     connections_.push_back(state_.programDelay.connect(refresh));
     connections_.push_back(state_.delayEditsModel.isEmergencyActive.connect(refresh));
     connections_.push_back(state_.settings().emergencyFallback.connect(refresh));
+    // The media cued in Preview and the switcher's media input, and whether the deck is parked.
+    connections_.push_back(state_.mediaPreviewCue.connect(refresh));
+    connections_.push_back(state_.mediaPreview.connect(refresh));
+    connections_.push_back(state_.switcherMediaCue.connect(refresh));
+    connections_.push_back(state_.sidebar.connect(refresh));
+    connections_.push_back(state_.replay.connect(refresh));
+    connections_.push_back(state_.review.connect(refresh));
+    connections_.push_back(state_.replayModel.isReviewing.connect(refresh));
     connections_.push_back(state_.deckFocus.connect([this](const DeckFocus&) {
         modelChanged();
         focusChanged();
@@ -340,7 +351,12 @@ PreviewMonitor::Actions PreviewMonitor::actions() {
 
 void PreviewMonitor::modelChanged() {
     ++derivations_;
-    ViewState next = derive(inputs(), compact_, actions());
+    const Inputs in = inputs();
+    // A different cued item drops the scrub position left from the previous one.
+    const std::optional<Uuid> cue = in.mediaPreviewCue ? std::optional<Uuid>(in.mediaPreviewCue->assetID) : std::nullopt;
+    if (cue != lastCue_) scrub_->clear();
+    lastCue_ = cue;
+    ViewState next = derive(in, compact_, actions());
     if (applied_ && next == view_) {
         if (next.slate) frame_->setSlate(next.slate);  // the same look; the buttons take the new functions
         return;
@@ -396,7 +412,7 @@ void PreviewMonitor::apply(const ViewState& next) {
     transport->setCaution(view_.transportCaution);
     transport->setVisible(view_.showsTransportChip);
     auto* cueBar = overlay->findChild<SwitcherMediaCueBar*>("SwitcherMediaCueBar");
-    if (view_.showsSwitcherCueBar && extras_.switcherMediaCue) cueBar->setCue(*extras_.switcherMediaCue);
+    if (const auto cue = inputs().switcherMediaCue; view_.showsSwitcherCueBar && cue) cueBar->setCue(*cue);
     cueBar->setVisible(view_.showsSwitcherCueBar);
 }
 

@@ -4,10 +4,9 @@
 // its header, picture, tally, slate, header controls and what lies over the picture;
 // `PreviewMonitorModel` gathers those values from the model; `PreviewMonitor` is the widget.
 //
-// Values the model does not publish yet (the media cued in Preview, whether the deck is parked,
-// the switcher's media cue and whether it can switch, the replay angles, the badge kind and
-// texts) are held by `PreviewMonitorModel::Extras`, which their owners set; each has the value
-// the model means while its owner does not exist.
+// The media cued in Preview and its player, whether the deck is parked, and the switcher's media
+// cue and whether it can switch come from the model; `Extras` can stand in for them (a value set
+// there wins) and holds what the model does not publish yet (the replay angles).
 #include <functional>
 #include <memory>
 #include <optional>
@@ -123,7 +122,8 @@ public:
     PreviewMonitor(AppState& state, bool compact, bool placeholderPictures, QWidget* parent = nullptr);
     ~PreviewMonitor() override;
 
-    /// The model values not yet published by the model; a change redraws.
+    /// Values that stand in for the model's (set ones win) and those it does not publish yet; a
+    /// change redraws.
     struct Extras {
         std::optional<MediaCue> mediaPreviewCue;
         std::optional<Uuid> mediaPreviewAssetID;
