@@ -220,7 +220,9 @@ void MediaPlayer::previous() {
 }
 
 void MediaPlayer::seek(double to) {
-    enqueue([to](MediaPlayer& p) {
+    const uint64_t request = ++seekRequests_;
+    enqueue([to, request](MediaPlayer& p) {
+        if (request != p.seekRequests_.load()) return;  // a later seek is queued behind this one
         if (p.player_) {
             const double fileTime = p.itemIn_ + to;
             if (p.pendingSeek_) p.pendingSeek_ = fileTime;

@@ -95,6 +95,8 @@ public:
     virtual void stop(std::function<void()> then = nullptr);
     void next();
     void previous();
+    /// Seeks the current entry. Only the latest of the seeks still waiting on the queue runs: a
+    /// fast scrub never leaves the player working through positions the pointer has left.
     virtual void seek(double to);
     void setVolume(float volume);
     void setMuted(bool muted);
@@ -202,6 +204,8 @@ private:
     SoundBackground soundBackground_ = SoundBackground::black();
 
     std::atomic<bool> isShutDown_{false};
+    /// Seeks asked for so far; a queued seek runs only while it is the latest.
+    std::atomic<uint64_t> seekRequests_{0};
 
     Signal<const MediaPlayerStatus&> statusChanged_;
     Signal<const Uuid&> playlistEnded_;

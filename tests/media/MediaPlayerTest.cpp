@@ -223,6 +223,30 @@ TEST_F(Player, BadFilesAreSkippedAndTheNextEntryPlays) {
     EXPECT_EQ(h.status().assetName, "Good");
 }
 
+TEST_F(Player, OnlyTheLatestQueuedSeekRuns) {
+    const auto movie = add(assetFor(media->h264_5994, MediaKind::video, 3));
+    h.player->cue(playlist({movie}), 0, 0, false, true, nullptr);
+    h.step(2);
+    // Hold the queue inside the first seek's report while a drag queues 199 more.
+    std::mutex gate;
+    std::unique_lock held(gate);
+    std::atomic<bool> blocked{false};
+    std::vector<double> reported;
+    Connection watch = h.player->connectStatusChange([&](const MediaPlayerStatus& s) {
+        if (!blocked.exchange(true)) std::lock_guard wait(gate);
+        reported.push_back(s.position);
+    });
+    h.player->seek(0.01);
+    ASSERT_TRUE(test::waitFor([&] { return blocked.load(); }));
+    for (int i = 2; i <= 200; ++i) h.player->seek(i * 0.01);
+    held.unlock();
+    h.player->drain();
+    watch.disconnect();
+    EXPECT_EQ(reported, (std::vector<double>{0.01, 2.0})) << "only the first and the last seek ran";
+    h.step(2);
+    EXPECT_NEAR(h.player->statusAndSeconds().second, 2.0, 1 / 59.94);
+}
+
 TEST_F(Player, StillsKeepTheirTimeAcrossPausesAndSeeks) {
     h.player->play(playlist({still(10)}), 0);
     h.run(3);

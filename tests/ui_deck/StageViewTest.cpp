@@ -12,6 +12,7 @@
 #include "ui/stage/LiveMonitor.h"
 #include "ui/stage/ProgramMonitor.h"
 #include "ui/stage/StageStandIns.h"
+#include "ui/stage/TakeColumn.h"
 
 namespace velmorant {
 namespace {

@@ -14,6 +14,7 @@
 #include "ui/stage/ProgramStageRules.h"
 #include "ui/stage/StageStandIns.h"
 #include "ui/switching/StagePieces.h"
+#include "ui/stage/TakeColumn.h"
 
 namespace velmorant {
 
@@ -27,7 +28,7 @@ StageView::StageView(AppState& state, bool placeholderPictures, QWidget* parent)
     setAccessibleName("Stage");
     const bool compact = environment_.compact;
     preview_ = new PreviewMonitor(state_, compact, placeholderPictures, this);
-    take_ = new TakeColumn(bypassSince_, this);
+    take_ = new TakeColumn(state_, bypassSince_, this);
     live_ = new LiveMonitor(state_, compact, placeholderPictures, this);
     program_ = new ProgramMonitor(state_, compact, bypassSince_, placeholderPictures, this);
     meters_ = new MeterStrip(state_, this);

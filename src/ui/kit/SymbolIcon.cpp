@@ -118,6 +118,10 @@ constexpr std::array table{
     Entry{"slider.vertical.3", 0xE01D},                        // equalizer
     Entry{"camera.on.rectangle", 0xE41D},                      // switch_video
     Entry{"hifispeaker", 0xE32D},                              // speaker
+    Entry{"repeat", 0xE040},                                   // repeat
+    Entry{"play.square", 0xE63A},                              // ondemand_video
+    Entry{"backward.end.fill", 0xE045},                        // skip_previous
+    Entry{"arrow.uturn.backward", 0xE166},                     // undo
 };
 
 QString familyLoaded() {
@@ -202,7 +206,9 @@ std::vector<std::string_view> namesInUse() {
         // The deck's audio mixer button and the replay angle menu.
         "slider.vertical.3", "camera.on.rectangle",
         // The audio mixer's output menus and its collapsed column (with "slider.vertical.3").
-        "hifispeaker"};
+        "hifispeaker",
+        // The stage's media cue bars and the take column's Back button.
+        "repeat", "play.square", "backward.end.fill", "arrow.uturn.backward"};
 }
 
 QFont font(int pixelSize) {

@@ -59,6 +59,7 @@ void TranslucentSurface::restyle() {
     styled_ = true;
     form_ = form;
     look_ = look;
+    drawn_ = QPixmap();
     if (look_.shadowOpacity > 0) {
         auto* shadow = new QGraphicsDropShadowEffect(this);
         shadow->setBlurRadius(20);  // a blur of 10 points each way
@@ -77,7 +78,19 @@ void TranslucentSurface::changeEvent(QEvent* event) {
 }
 
 void TranslucentSurface::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (drawn_.size() != pixels) {
+        drawn_ = QPixmap(pixels);
+        drawn_.setDevicePixelRatio(ratio);
+        drawn_.fill(Qt::transparent);
+        paintLook(drawn_);
+    }
+    QPainter(this).drawPixmap(0, 0, drawn_);
+}
+
+void TranslucentSurface::paintLook(QPaintDevice& device) const {
+    QPainter painter(&device);
     paintSurface(painter, QRectF(rect()), shape_, look_);
 }
 

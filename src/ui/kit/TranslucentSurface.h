@@ -16,6 +16,7 @@
 
 #include <QColor>
 #include <QMarginsF>
+#include <QPixmap>
 #include <QWidget>
 
 #include "base/Connection.h"
@@ -67,11 +68,15 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void paintLook(QPaintDevice& device) const;
+
     QWidget* content_;
     SurfaceShape shape_;
     SurfaceForm form_ = SurfaceForm::material;
     SurfaceLook look_;
     bool styled_ = false;
+    /// The look drawn once at the current size: a child's repaint only copies the part under it.
+    QPixmap drawn_;
     Connection accessibility_;
 };
 

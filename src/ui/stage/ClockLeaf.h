@@ -70,6 +70,8 @@ class ClockLeafHelp : public QObject {
 public:
     ClockLeafHelp(QWidget* target, AppState& state, ClockLeafFunction text);
     const ClockLeafBinding& binding() const { return binding_; }
+    /// The owner calls `refresh()` on it when a model value the function reads changed.
+    ClockLeafBinding& binding() { return binding_; }
 
 private:
     ClockLeafBinding binding_;

@@ -11,6 +11,7 @@
 #include "ui/kit/SymbolIcon.h"
 #include "ui/stage/MonitorFrame.h"
 #include "ui/stage/ProgramChips.h"
+#include "ui/stage/MediaCueBars.h"
 #include "ui/stage/StageStandIns.h"
 #include "ui/stage/VideoSurfaceHost.h"
 
@@ -143,7 +144,7 @@ LiveMonitor::LiveMonitor(AppState& state, bool compact, bool placeholderPictures
     setObjectName("LiveMonitor");
     surface_ = new VideoSurfaceHost(state_, MonitorChannel::live, placeholderPictures);
     overlay_ = new Overlay(this);
-    mediaBar_ = new LiveMediaBar(std::nullopt, compact_, overlay_);
+    mediaBar_ = new LiveMediaBar(state_, std::nullopt, compact_, overlay_);
     mediaBar_->hide();
     timecode_ = new ClockChip(state_, "LiveTimecodeChip", "Live timecode ",
                               {{ClocksSnapshot::Field::liveFrame}, [this](const AppState& s) {

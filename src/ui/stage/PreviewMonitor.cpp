@@ -17,6 +17,10 @@
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/TallyBadge.h"
 #include "ui/kit/Theme.h"
+#include "ui/stage/LivePiP.h"
+#include "ui/stage/MediaCueBars.h"
+#include "ui/stage/PreviewControls.h"
+#include "ui/stage/ScrubHold.h"
 #include "ui/stage/VideoSurfaceHost.h"
 
 namespace velmorant {
@@ -63,14 +67,6 @@ std::string badgeTitle(TallyBadge::Kind kind, bool programIsOnAir, const std::st
         case TallyBadge::Kind::emergency: return emergencyTitle;
     }
     return {};
-}
-
-QLabel* placeholderChip(const char* name, const char* text, QWidget* parent) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setObjectName(name);
-    label->setFont(Theme::TypeScale::caption());
-    label->setStyleSheet("QLabel { color: white; background: rgba(0,0,0,140); border-radius: 4px; padding: 2px 6px; }");
-    return label;
 }
 
 }  // namespace
@@ -239,21 +235,24 @@ void PreviewMonitor::closeArchive(AppState& state) {
 
 PreviewMonitor::Inputs PreviewMonitor::inputsFrom(AppState& state, const Extras& extras) {
     Inputs in;
-    in.mediaPreviewCue = extras.mediaPreviewCue;
+    // The model's values, unless a test set its own through the extras.
+    const MediaPlayerStatus& preview = state.mediaPreview();
+    in.mediaPreviewCue = extras.mediaPreviewCue ? extras.mediaPreviewCue : state.mediaPreviewCue();
     in.programDelayEnabled = state.settings().programDelayEnabled();
     const SwitcherState& switcher = state.switcher();
     in.deckFocus = state.deckFocus();
     if (const auto& archive = state.replayModel.archive()) in.archiveName = archive->name;
-    in.deckIsParked = extras.deckIsParked;
-    in.switcherPreviewOnMonitor = !extras.mediaPreviewCue && (in.deckIsParked || !in.programDelayEnabled) &&
-                                  switcher.isClocked && extras.switcherCanSwitch && switcher.previewID.has_value();
+    in.deckIsParked = extras.deckIsParked && state.deckIsParked();
+    in.switcherPreviewOnMonitor = !in.mediaPreviewCue && (in.deckIsParked || !in.programDelayEnabled) &&
+                                  switcher.isClocked && (extras.switcherCanSwitch || state.switcherCanSwitch()) &&
+                                  switcher.previewID.has_value();
     in.programSource = state.program().source;
     in.programIsOnAir = state.programIsOnAir();
     in.switcherPreviewID = switcher.previewID;
     if (switcher.previewID)
         for (const auto& input : switcher.inputs)
             if (input.id == *switcher.previewID) in.switcherPreviewInput = input;
-    in.switcherMediaCue = extras.switcherMediaCue;
+    in.switcherMediaCue = extras.switcherMediaCue ? extras.switcherMediaCue : state.switcherMediaCue();
     const EngineStatus& engine = state.engine();
     in.hasDevice = engine.deviceID.has_value();
     in.deviceName = engine.deviceName;
@@ -262,8 +261,8 @@ PreviewMonitor::Inputs PreviewMonitor::inputsFrom(AppState& state, const Extras&
     in.monitorState = engine.monitorState;
     in.signal = engine.signal.kind();
     in.monitorSignal = engine.monitorSignal.kind();
-    in.mediaPreviewAssetID = extras.mediaPreviewAssetID;
-    in.mediaPreviewUnplayable = extras.mediaPreviewUnplayable;
+    in.mediaPreviewAssetID = extras.mediaPreviewAssetID ? extras.mediaPreviewAssetID : preview.assetID;
+    in.mediaPreviewUnplayable = extras.mediaPreviewUnplayable || preview.unplayable;
     in.hasReplayAngleChoices = extras.hasReplayAngleChoices;
     const ProgramStatusTexts::Inputs status = state.programStatusInputs();
     in.tallyKind = ProgramStatusTexts::tallyKind(status);
@@ -275,7 +274,11 @@ PreviewMonitor::Inputs PreviewMonitor::inputsFrom(AppState& state, const Extras&
 // ---- The widget
 
 PreviewMonitor::PreviewMonitor(AppState& state, bool compact, bool placeholderPictures, QWidget* parent)
-    : QWidget(parent), state_(state), compact_(compact), placeholderPictures_(placeholderPictures) {
+    : QWidget(parent),
+      state_(state),
+      compact_(compact),
+      placeholderPictures_(placeholderPictures),
+      scrub_(std::make_unique<ScrubHold>()) {
     setObjectName("PreviewMonitor");
     say_ = [](const std::string& text) { DeckSpeech::shared().say(text, false); };
     view_ = derive(inputs(), compact_, actions());
@@ -295,13 +298,33 @@ PreviewMonitor::PreviewMonitor(AppState& state, bool compact, bool placeholderPi
     connections_.push_back(state_.programDelay.connect(refresh));
     connections_.push_back(state_.delayEditsModel.isEmergencyActive.connect(refresh));
     connections_.push_back(state_.settings().emergencyFallback.connect(refresh));
+    // The media cued in Preview and the switcher's media input, and whether the deck is parked.
+    connections_.push_back(state_.mediaPreviewCue.connect(refresh));
+    connections_.push_back(state_.mediaPreview.connect(refresh));
+    connections_.push_back(state_.switcherMediaCue.connect(refresh));
+    connections_.push_back(state_.sidebar.connect(refresh));
+    connections_.push_back(state_.replay.connect(refresh));
+    connections_.push_back(state_.review.connect(refresh));
+    connections_.push_back(state_.replayModel.isReviewing.connect(refresh));
     connections_.push_back(state_.deckFocus.connect([this](const DeckFocus&) {
         modelChanged();
         focusChanged();
     }));
 }
 
-PreviewMonitor::~PreviewMonitor() { connections_.clear(); }
+PreviewMonitor::~PreviewMonitor() {
+    connections_.clear();
+    // The controls over the picture listen to the scrub hold: they go first.
+    delete frame_;
+    frame_ = nullptr;
+}
+
+std::optional<double> PreviewMonitor::scrub() const { return scrub_->value(); }
+
+void PreviewMonitor::setScrub(std::optional<double> scrub) {
+    if (scrub) scrub_->set(*scrub);
+    else scrub_->clear();
+}
 
 PreviewMonitor::Inputs PreviewMonitor::inputs() const { return inputsFrom(state_, extras_); }
 
@@ -309,7 +332,7 @@ void PreviewMonitor::setExtras(Extras extras) {
     if (extras == extras_) return;
     // A different cued item drops the scrub position left from the previous one.
     const auto cueOf = [](const Extras& e) { return e.mediaPreviewCue; };
-    if (cueOf(extras) != cueOf(extras_)) scrub_.reset();
+    if (cueOf(extras) != cueOf(extras_)) scrub_->clear();
     extras_ = std::move(extras);
     modelChanged();
 }
@@ -328,7 +351,12 @@ PreviewMonitor::Actions PreviewMonitor::actions() {
 
 void PreviewMonitor::modelChanged() {
     ++derivations_;
-    ViewState next = derive(inputs(), compact_, actions());
+    const Inputs in = inputs();
+    // A different cued item drops the scrub position left from the previous one.
+    const std::optional<Uuid> cue = in.mediaPreviewCue ? std::optional<Uuid>(in.mediaPreviewCue->assetID) : std::nullopt;
+    if (cue != lastCue_) scrub_->clear();
+    lastCue_ = cue;
+    ViewState next = derive(in, compact_, actions());
     if (applied_ && next == view_) {
         if (next.slate) frame_->setSlate(next.slate);  // the same look; the buttons take the new functions
         return;
@@ -343,8 +371,7 @@ void PreviewMonitor::apply(const ViewState& next) {
     applied_ = true;
     QWidget* accessory = frame_->titleAccessory();
     if (view_.showsModePicker && !accessory) {
-        // The mode picker comes with the deck chips; until then a named stand-in holds its place.
-        accessory = placeholderChip("ModePicker", "Mode", nullptr);
+        accessory = new ModePicker(state_);
     } else if (!view_.showsModePicker) {
         accessory = nullptr;
     }
@@ -377,15 +404,16 @@ void PreviewMonitor::apply(const ViewState& next) {
 
     QWidget* overlay = frame_->overlay();
     overlay->findChild<QWidget*>("PreviewScrubBar")->setVisible(view_.showsScrubBar);
-    overlay->findChild<QWidget*>("LivePiP")->setVisible(view_.showsLivePiP);
+    auto* pip = overlay->findChild<LivePiP*>("LivePiP");
+    pip->setCompact(view_.livePiPCompact);
+    pip->setVisible(view_.showsLivePiP);
     overlay->findChild<QWidget*>("HeadTimecodeChip")->setVisible(view_.showsChipCluster);
-    overlay->findChild<QWidget*>("TransportChip")->setVisible(view_.showsTransportChip);
-    overlay->findChild<QWidget*>("SwitcherMediaCueBar")->setVisible(view_.showsSwitcherCueBar);
-    auto* transport = overlay->findChild<QLabel*>("TransportChip");
-    transport->setStyleSheet(view_.transportCaution
-                                 ? QString("QLabel { color: %1; background: rgba(0,0,0,140); border-radius: 4px; padding: 2px 6px; }")
-                                       .arg(RoleInk{Theme::Role::caution}.resolve(ColorScheme::dark).name())
-                                 : "QLabel { color: white; background: rgba(0,0,0,140); border-radius: 4px; padding: 2px 6px; }");
+    auto* transport = overlay->findChild<TransportChip*>("TransportChip");
+    transport->setCaution(view_.transportCaution);
+    transport->setVisible(view_.showsTransportChip);
+    auto* cueBar = overlay->findChild<SwitcherMediaCueBar*>("SwitcherMediaCueBar");
+    if (const auto cue = inputs().switcherMediaCue; view_.showsSwitcherCueBar && cue) cueBar->setCue(*cue);
+    cueBar->setVisible(view_.showsSwitcherCueBar);
 }
 
 QWidget* PreviewMonitor::buildTrailing() {
@@ -399,10 +427,7 @@ QWidget* PreviewMonitor::buildTrailing() {
     auto* badge = new TallyBadgeView(row);
     badge->setObjectName("TallyBadge");
     layout->addWidget(badge);
-    auto* mediaTime = new QLabel("--:--", row);
-    mediaTime->setObjectName("PreviewMediaTime");
-    mediaTime->setFont(Fonts::caption());
-    layout->addWidget(mediaTime);
+    layout->addWidget(new PreviewMediaTime(state_, *scrub_, compact_, row));
     auto iconButton = [&](const char* name, const char* title, const char* help, std::function<void()> action) {
         auto* button = new QToolButton(row);
         button->setObjectName(name);
@@ -439,16 +464,17 @@ QWidget* PreviewMonitor::buildOverlay() {
     column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(8);
     auto* top = new QHBoxLayout;
-    top->addWidget(placeholderChip("LivePiP", "LIVE", overlay));
+    top->addWidget(new LivePiP(state_, view_.livePiPCompact, placeholderPictures_, overlay), 0, Qt::AlignTop);
     top->addStretch();
     column->addLayout(top);
     column->addStretch();
-    column->addWidget(placeholderChip("PreviewScrubBar", "scrub", overlay));
-    column->addWidget(placeholderChip("SwitcherMediaCueBar", "media cue", overlay));
+    column->addWidget(new PreviewScrubBar(state_, *scrub_, compact_, overlay));
+    column->addWidget(
+        new SwitcherMediaCueBar(state_, extras_.switcherMediaCue.value_or(SwitcherMediaCue{}), compact_, overlay));
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
-    row->addWidget(placeholderChip("HeadTimecodeChip", "--:--:--:--", overlay));
-    row->addWidget(placeholderChip("TransportChip", "transport", overlay));
+    row->addWidget(new HeadTimecodeChip(state_, compact_, overlay));
+    row->addWidget(new TransportChip(state_, view_.transportCaution, compact_, overlay));
     row->addStretch();
     column->addLayout(row);
     return overlay;

@@ -4,11 +4,11 @@
 // its header, picture, tally, slate, header controls and what lies over the picture;
 // `PreviewMonitorModel` gathers those values from the model; `PreviewMonitor` is the widget.
 //
-// Values the model does not publish yet (the media cued in Preview, whether the deck is parked,
-// the switcher's media cue and whether it can switch, the replay angles, the badge kind and
-// texts) are held by `PreviewMonitorModel::Extras`, which their owners set; each has the value
-// the model means while its owner does not exist.
+// The media cued in Preview and its player, whether the deck is parked, and the switcher's media
+// cue and whether it can switch come from the model; `Extras` can stand in for them (a value set
+// there wins) and holds what the model does not publish yet (the replay angles).
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -24,6 +24,7 @@ class QToolButton;
 
 namespace velmorant {
 
+class ScrubHold;
 class TallyBadgeView;
 class VideoSurfaceHost;
 
@@ -121,7 +122,8 @@ public:
     PreviewMonitor(AppState& state, bool compact, bool placeholderPictures, QWidget* parent = nullptr);
     ~PreviewMonitor() override;
 
-    /// The model values not yet published by the model; a change redraws.
+    /// Values that stand in for the model's (set ones win) and those it does not publish yet; a
+    /// change redraws.
     struct Extras {
         std::optional<MediaCue> mediaPreviewCue;
         std::optional<Uuid> mediaPreviewAssetID;
@@ -148,8 +150,10 @@ public:
     MonitorFrame* frame() const { return frame_; }
     VideoSurfaceHost* surface() const { return surface_; }
     std::optional<DeckFocus> spokenFocus() const { return spokenFocus_; }
-    std::optional<double> scrub() const { return scrub_; }
-    void setScrub(std::optional<double> scrub) { scrub_ = scrub; }
+    /// The position the scrub bar is dragged to (the media time follows it).
+    std::optional<double> scrub() const;
+    void setScrub(std::optional<double> scrub);
+    ScrubHold& scrubHold() { return *scrub_; }
     /// Times the monitor derived its view state.
     int derivations() const { return derivations_; }
 
@@ -180,7 +184,7 @@ private:
     VideoSurfaceHost* surface_ = nullptr;
     std::optional<DeckFocus> spokenFocus_;
     bool appeared_ = false;
-    std::optional<double> scrub_;
+    std::unique_ptr<ScrubHold> scrub_;
     std::optional<Uuid> lastCue_;
     std::function<void(QMenu&)> contextEntries_;
     std::function<void(const std::string&)> say_;

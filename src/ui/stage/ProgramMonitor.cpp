@@ -20,6 +20,7 @@
 #include "ui/stage/ProgramMenu.h"
 #include "ui/stage/ProgramOutputsChip.h"
 #include "ui/stage/ProgramStageRules.h"
+#include "ui/stage/MediaCueBars.h"
 #include "ui/stage/StageStandIns.h"
 #include "ui/stage/VideoSurfaceHost.h"
 
@@ -76,7 +77,7 @@ ProgramMonitor::ProgramMonitor(AppState& state, bool compact, std::optional<Date
     overlay_ = new Overlay(this);
     bypass_ = new BypassChip(overlay_);
     bypass_->hide();
-    mediaBar_ = new LiveMediaBar(std::nullopt, compact_, overlay_);
+    mediaBar_ = new LiveMediaBar(state_, std::nullopt, compact_, overlay_);
     mediaBar_->hide();
     chipRow_ = new QWidget(overlay_);
     chipRow_->setObjectName("ProgramChipRow");

@@ -17,14 +17,6 @@ ProgramStateBanner::ProgramStateBanner(bool compact, std::optional<Date> heldSin
     setFont(compact ? Fonts::caption() : Fonts::callout());
 }
 
-LiveMediaBar::LiveMediaBar(std::optional<SwitcherMediaCue> cue, bool compact, QWidget* parent)
-    : QLabel(parent), cue_(std::move(cue)) {
-    setObjectName("LiveMediaBar");
-    setFont(compact ? Fonts::caption() : Fonts::callout());
-    setStyleSheet("QLabel { color: white; background: rgba(0,0,0,140); border-radius: 4px; padding: 2px 6px; }");
-    setText("media");
-}
-
 StagePanel::StagePanel(const char* name, QWidget* parent) : QWidget(parent) { setObjectName(name); }
 
 void paintStandInPanel(QWidget& widget, QPainter& painter) {

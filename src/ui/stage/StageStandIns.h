@@ -1,7 +1,7 @@
 #pragma once
 // Stand-ins for the stage's pieces that are built later, each under the name and constructor of
-// its real view: the take column (a named panel), the Program state banner and the live media
-// bar (quiet labels), the bars over the stage and the deck's program watcher.
+// its real view: the Program state banner (a quiet label), the bars over the stage and the
+// deck's program watcher.
 #include <optional>
 
 #include <QLabel>
@@ -29,17 +29,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-class TakeColumn final : public StagePanel {
-public:
-    explicit TakeColumn(std::optional<Date> bypassSince, QWidget* parent = nullptr)
-        : StagePanel("TakeColumn", parent), bypassSince_(bypassSince) {}
-    void setBypassSince(std::optional<Date> since) { bypassSince_ = since; }
-    std::optional<Date> bypassSince() const { return bypassSince_; }
-
-private:
-    std::optional<Date> bypassSince_;
-};
-
 /// The Program state banner beside the Program monitor's title: a quiet label until it is built.
 /// `heldSince` is when the current operator hold began, `bypassSince` when Program began
 /// bypassing the delay.
@@ -54,18 +43,6 @@ public:
 
 private:
     std::optional<Date> heldSince_, bypassSince_;
-};
-
-/// The transport of the switcher's live media input laid over a monitor: a quiet label until it
-/// is built.
-class LiveMediaBar final : public QLabel {
-public:
-    LiveMediaBar(std::optional<SwitcherMediaCue> cue, bool compact, QWidget* parent = nullptr);
-    void setCue(std::optional<SwitcherMediaCue> cue) { cue_ = std::move(cue); }
-    const std::optional<SwitcherMediaCue>& cue() const { return cue_; }
-
-private:
-    std::optional<SwitcherMediaCue> cue_;
 };
 
 /// Laid over the stage's top edge; they show nothing until they are built, so they stay hidden.

@@ -1,0 +1,48 @@
+#pragma once
+// The live input in a corner of the Preview monitor, so the operator keeps an eye on what is
+// live while preparing Preview: the live channel's picture at 16:9 (at most 96 × 54 compact,
+// 160 × 90 otherwise), a chip naming the input it shows, and a mark while the signal is unknown
+// or lost. Main thread only.
+#include <vector>
+
+#include <QWidget>
+
+#include "base/Connection.h"
+#include "ui/stage/PreviewControlRules.h"
+
+class QLabel;
+
+namespace velmorant {
+
+class AppState;
+class VideoSurfaceHost;
+
+class LivePiP : public QWidget {
+public:
+    LivePiP(AppState& state, bool compact, bool placeholderPicture, QWidget* parent = nullptr);
+    void setCompact(bool compact);
+    const PreviewControlRules::LivePiPState& shown() const { return shown_; }
+    QLabel* chip() const { return chipText_; }
+    QLabel* noSignalMark() const { return mark_; }
+    VideoSurfaceHost* picture() const { return picture_; }
+    QSize sizeHint() const override;
+    void refresh();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    AppState& state_;
+    bool compact_;
+    VideoSurfaceHost* picture_;
+    QWidget* chip_;
+    QLabel* chipText_;
+    QLabel* mark_;
+    QWidget* border_;
+    PreviewControlRules::LivePiPState shown_;
+    bool applied_ = false;
+    std::vector<Connection> connections_;
+};
+
+}  // namespace velmorant

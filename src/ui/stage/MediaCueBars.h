@@ -1,0 +1,137 @@
+#pragma once
+// The transport strips of a switcher media input: `SwitcherMediaCueBar` over the Preview monitor
+// while such an input is on Preview (play privately, back to start, scrub, Loop, Auto Play,
+// Solo), `LiveMediaBar` over the Program and Live monitors while one is Live (its controls act
+// on what goes to Program). `CueToggle` is their square on/off button. Main thread only.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QWidget>
+
+#include "base/Connection.h"
+#include "program/SwitcherState.h"
+#include "ui/stage/PreviewControlRules.h"
+#include "ui/stage/PreviewControls.h"
+#include "ui/stage/ScrubHold.h"
+
+class QSlider;
+class QToolButton;
+
+namespace velmorant {
+
+class AppState;
+class SoloButton;
+
+/// One line that, when too narrow, cuts the name in the middle of the whole text: the start of
+/// the name and the suffix after it (the times) stay visible.
+class MediaTitleLabel : public QLabel {
+public:
+    explicit MediaTitleLabel(QWidget* parent = nullptr);
+    /// The label's text is `name` followed by `suffix`.
+    void setParts(const QString& name, const QString& suffix);
+    /// The text as drawn at the current width.
+    QString shownText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString name_, suffix_;
+};
+
+/// A symbol in a 22 × 18 rounded square, filled with the accent colour when on, dark with a
+/// faint border when off; the whole square is the hit area.
+class CueToggle : public QAbstractButton {
+public:
+    CueToggle(bool isOn, std::string symbol, std::string title, std::string help, std::function<void()> action,
+              QWidget* parent = nullptr);
+    /// Redraws only on a change.
+    void setOn(bool isOn);
+    void setHelp(const std::string& help);
+    bool isOn() const { return isOn_; }
+    QSize sizeHint() const override { return {22, 18}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+
+private:
+    bool isOn_;
+    std::string symbol_;
+    std::function<void()> action_;
+};
+
+class SwitcherMediaCueBar : public QWidget {
+public:
+    SwitcherMediaCueBar(AppState& state, SwitcherMediaCue cue, bool compact, QWidget* parent = nullptr);
+    /// Another cue; a different input drops the held drag position at once.
+    void setCue(SwitcherMediaCue cue);
+    const SwitcherMediaCue& cue() const { return cue_; }
+    ScrubHold& scrub() { return scrub_; }
+    const PreviewControlRules::MediaCueBarState& shown() const { return shown_; }
+    QToolButton* playButton() const { return play_; }
+    QToolButton* backButton() const { return back_; }
+    QSlider* slider() const { return slider_; }
+    QLabel* timeText() const { return time_; }
+    CueToggle* loopToggle() const { return loop_; }
+    CueToggle* autoPlayToggle() const { return autoPlay_; }
+    SoloButton* soloButton() const { return solo_; }
+    void refresh();
+
+private:
+    /// The slider and time text alone: what a clock tick or a drag changes.
+    void refreshPosition();
+    void applySlider(const PreviewControlRules::MediaSlider& next);
+
+    AppState& state_;
+    SwitcherMediaCue cue_;
+    ScrubHold scrub_;
+    QToolButton* play_;
+    QToolButton* back_;
+    MediaScrubSlider* slider_;
+    QLabel* time_;
+    CueToggle* loop_;
+    CueToggle* autoPlay_;
+    SoloButton* solo_;
+    PreviewControlRules::MediaCueBarState shown_;
+    bool applied_ = false;
+    std::vector<Connection> connections_;
+};
+
+class LiveMediaBar : public QWidget {
+public:
+    /// Shows nothing while `cue` is absent (the placing monitor hides it then).
+    LiveMediaBar(AppState& state, std::optional<SwitcherMediaCue> cue, bool compact, QWidget* parent = nullptr);
+    void setCue(std::optional<SwitcherMediaCue> cue);
+    const std::optional<SwitcherMediaCue>& cue() const { return cue_; }
+    const PreviewControlRules::MediaCueBarState& shown() const { return shown_; }
+    QLabel* status() const { return status_; }
+    QToolButton* playButton() const { return play_; }
+    QToolButton* backButton() const { return back_; }
+    MediaTitleLabel* title() const { return title_; }
+    CueToggle* loopToggle() const { return loop_; }
+    CueToggle* autoPlayToggle() const { return autoPlay_; }
+    void refresh();
+
+private:
+    /// The title's times alone: what a clock tick changes.
+    void refreshPosition();
+
+    AppState& state_;
+    std::optional<SwitcherMediaCue> cue_;
+    QLabel* status_;
+    QToolButton* play_;
+    QToolButton* back_;
+    MediaTitleLabel* title_;
+    CueToggle* loop_;
+    CueToggle* autoPlay_;
+    PreviewControlRules::MediaCueBarState shown_;
+    bool applied_ = false;
+    std::vector<Connection> connections_;
+};
+
+}  // namespace velmorant

@@ -1,0 +1,318 @@
+#include "ui/stage/PreviewControls.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+#include "app/AppState.h"
+#include "control/DeckTransport.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/RoleInk.h"
+#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/Theme.h"
+#include "ui/kit/TranslucentSurface.h"
+#include "ui/mixer/SoloButton.h"
+#include "ui/stage/ScrubHold.h"
+
+namespace velmorant {
+
+namespace R = PreviewControlRules;
+
+namespace {
+
+QHBoxLayout* flatRow(QWidget* owner) {
+    auto* layout = new QHBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
+void setTextIfChanged(QLabel* label, const std::string& text) {
+    const QString next = QString::fromStdString(text);
+    if (label->text() != next) label->setText(next);
+}
+
+}  // namespace
+
+QHBoxLayout* hudBar(QWidget* owner, bool compact) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    auto* surface = new HUDSurface(row, SurfaceShape::roundedRectangle, std::nullopt, owner);
+    const int vertical = compact ? 2 : 4;
+    surface->layout()->setContentsMargins(10, vertical, 10, vertical);
+    flatRow(owner)->addWidget(surface);
+    return layout;
+}
+
+QToolButton* hudIconButton(QWidget* parent, const char* objectName) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setAutoRaise(true);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setFixedWidth(16 + 4);
+    button->setStyleSheet("QToolButton { color: white; border: none; }");
+    return button;
+}
+
+void setHudIcon(QToolButton* button, const std::string& symbol, const std::string& title) {
+    button->setIcon(SymbolIcon::pixmap(symbol, 16, Qt::white));
+    button->setText(QString::fromStdString(title));
+    button->setAccessibleName(QString::fromStdString(title));
+}
+
+// ---- Media slider
+
+MediaScrubSlider::MediaScrubSlider(ScrubHold& hold, std::function<void(double)> seek, QWidget* parent)
+    : QSlider(Qt::Horizontal, parent), hold_(hold), seek_(std::move(seek)) {
+    setMinimumWidth(80);
+    QObject::connect(this, &QSlider::valueChanged, this, [this](int millis) {
+        if (applying_) return;
+        const double seconds = millis / 1000.0;
+        hold_.set(seconds);
+        if (seek_) seek_(seconds);
+    });
+    QObject::connect(this, &QSlider::sliderPressed, this, [this] { hold_.editingChanged(true); });
+    QObject::connect(this, &QSlider::sliderReleased, this, [this] { hold_.editingChanged(false); });
+}
+
+void MediaScrubSlider::show(const PreviewControlRules::MediaSlider& slider) {
+    applying_ = true;
+    // While the operator drags, the slider is where the pointer put it; the range may still move.
+    if (maximum() != slider.maximum) setRange(0, slider.maximum);
+    if (!isSliderDown() && value() != slider.value) setValue(slider.value);
+    applying_ = false;
+    const QString value = QString::fromStdString(slider.accessibilityValue);
+    if (accessibleDescription() != value) setAccessibleDescription(value);  // once a second, not per tick
+}
+
+// ---- Mode picker
+
+ModePicker::ModePicker(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+    setObjectName("ModePicker");
+    auto* layout = flatRow(this);
+    group_ = new QButtonGroup(this);
+    group_->setExclusive(true);
+    const char* titles[] = {"Edit", "Vazaro"};
+    for (int i = 0; i < 2; ++i) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(titles[i]);
+        button->setText(titles[i]);
+        button->setCheckable(true);
+        button->setFont(Fonts::caption());
+        group_->addButton(button, i);
+        layout->addWidget(button);
+        buttons_[i] = button;
+    }
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setToolTip(help);
+    setAccessibleName("Mode");
+    QObject::connect(group_, &QButtonGroup::idClicked, this, [this](int index) { choose(index); });
+    connections_.push_back(state_.deckFocus.connect([this](const DeckFocus&) { sync(); }));
+    connections_.push_back(state_.sidebar.connect([this](const SidebarItem&) { sync(); }));
+    sync();
+}
+
+void ModePicker::choose(int index) {
+    state_.setDeckFocus(index == 1 ? DeckFocus::replay : DeckFocus::program);
+    // A refused change leaves the model as it was; the buttons follow the model, not the click.
+    sync();
+}
+
+void ModePicker::sync() {
+    QAbstractButton* current = buttons_[state_.deckFocus() == DeckFocus::replay ? 1 : 0];
+    if (!current->isChecked()) current->setChecked(true);
+    const QString value = QString::fromStdString(R::modeAccessibilityValue(state_.sidebar() == SidebarItem::replay));
+    if (accessibleDescription() != value) setAccessibleDescription(value);
+}
+
+// ---- Timecode chip
+
+HeadTimecodeChip::HeadTimecodeChip(AppState& state, bool compact, QWidget* parent) : QWidget(parent), state_(state) {
+    setObjectName("HeadTimecodeChip");
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    label_ = new QLabel;
+    QFont font = compact ? Fonts::caption(QFont::Medium) : Fonts::callout(QFont::Medium);
+    font.setFamily("DejaVu Sans Mono");
+    label_->setFont(font);
+    label_->setStyleSheet("QLabel { color: white; }");
+    flatRow(this)->addWidget(hudChip(label_, compact));
+    setAccessibleName("Playhead timecode");
+    auto redraw = [this](const auto&) { refresh(); };
+    connections_.push_back(state_.clocks.connectSnapshot([this] { clockTick(); }));
+    connections_.push_back(state_.engine.connect(redraw));
+    connections_.push_back(state_.replayModel.archive.connect(redraw));
+    connections_.push_back(state_.deckFocus.connect(redraw));
+    connections_.push_back(state_.replay.connect(redraw));
+    connections_.push_back(state_.review.connect(redraw));
+    connections_.push_back(state_.sidebar.connect(redraw));
+    connections_.push_back(state_.replayModel.isReviewing.connect(redraw));
+    refresh();
+}
+
+void HeadTimecodeChip::clockTick() {
+    const std::optional<int64_t> frames[3] = {state_.clocks.liveFrame(), state_.clocks.replayFrame(),
+                                              state_.clocks.reviewFrame()};
+    if (std::equal(std::begin(frames), std::end(frames), std::begin(seenFrames_))) return;
+    refresh();
+}
+
+void HeadTimecodeChip::refresh() {
+    seenFrames_[0] = state_.clocks.liveFrame();
+    seenFrames_[1] = state_.clocks.replayFrame();
+    seenFrames_[2] = state_.clocks.reviewFrame();
+    const DeckValues v = state_.deckValues();
+    const R::TimecodeChip next = R::timecodeChip(deckHeadFrame(v), v.footageLiveFrame, v.footageFrameRate);
+    if (applied_ && next == shown_) return;
+    applied_ = true;
+    shown_ = next;
+    setTextIfChanged(label_, shown_.text);
+    setAccessibleDescription(QString::fromStdString(shown_.accessibilityValue));
+}
+
+// ---- Transport chip
+
+TransportChip::TransportChip(AppState& state, bool caution, bool compact, QWidget* parent)
+    : QWidget(parent), state_(state), caution_(caution) {
+    setObjectName("TransportChip");
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* content = new QWidget;
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    icon_ = new QLabel(content);
+    title_ = new QLabel(content);
+    title_->setFont(compact ? Fonts::caption() : Fonts::callout());
+    title_->setStyleSheet("QLabel { color: white; }");
+    row->addWidget(icon_);
+    row->addWidget(title_);
+    flatRow(this)->addWidget(hudChip(content, compact));
+    auto redraw = [this](const auto&) { refresh(); };
+    connections_.push_back(state_.replay.connect(redraw));
+    connections_.push_back(state_.review.connect(redraw));
+    connections_.push_back(state_.deckFocus.connect(redraw));
+    connections_.push_back(state_.sidebar.connect(redraw));
+    connections_.push_back(state_.replayModel.archive.connect(redraw));
+    refresh();
+}
+
+void TransportChip::setCaution(bool caution) {
+    if (caution == caution_) return;
+    caution_ = caution;
+    refresh();
+}
+
+void TransportChip::refresh() {
+    const DeckValues v = state_.deckValues();
+    const R::TransportChipState next = R::transportChip(deckIsPlaying(v), deckSpeed(v), caution_);
+    if (applied_ && next == shown_) return;
+    const bool iconChanged = !applied_ || next.symbol != shown_.symbol || next.cautionColour != shown_.cautionColour;
+    applied_ = true;
+    shown_ = next;
+    if (iconChanged) {
+        const Theme::Role role = shown_.cautionColour ? Theme::Role::caution : Theme::Role::replay;
+        icon_->setPixmap(SymbolIcon::pixmap(shown_.symbol, 12, RoleInk{role}.resolve(ColorScheme::dark)));
+    }
+    setTextIfChanged(title_, shown_.title);
+    setAccessibleName(QString::fromStdString(shown_.accessibilityLabel));
+}
+
+// ---- Media time
+
+PreviewMediaTime::PreviewMediaTime(AppState& state, ScrubHold& scrub, bool compact, QWidget* parent)
+    : QWidget(parent), state_(state), scrub_(scrub) {
+    setObjectName("PreviewMediaTime");
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    label_ = new QLabel;
+    label_->setFont(compact ? Fonts::caption() : Fonts::callout());
+    label_->setForegroundRole(QPalette::PlaceholderText);
+    flatRow(this)->addWidget(label_);
+    auto redraw = [this](const auto&) { refresh(); };
+    connections_.push_back(state_.clocks.connect(Clocks::Field::mediaPreviewPosition, [this] { refresh(); }));
+    connections_.push_back(state_.mediaPreview.connect(redraw));
+    connections_.push_back(state_.mediaPreviewCue.connect(redraw));
+    connections_.push_back(scrub_.connect([this] { refresh(); }));
+    refresh();
+}
+
+void PreviewMediaTime::refresh() {
+    const auto& cue = state_.mediaPreviewCue();
+    const R::MediaTimeState next = R::previewMediaTime(cue && cue->isImage, scrub_.value(),
+                                                       state_.clocks.mediaPreviewPosition(), state_.mediaPreview().duration);
+    if (applied_ && next == shown_) return;
+    applied_ = true;
+    shown_ = next;
+    setTextIfChanged(label_, shown_.text);
+    setAccessibleName(QString::fromStdString(shown_.accessibilityLabel));
+}
+
+// ---- Scrub bar
+
+PreviewScrubBar::PreviewScrubBar(AppState& state, ScrubHold& scrub, bool compact, QWidget* parent)
+    : QWidget(parent), state_(state), scrub_(scrub) {
+    setObjectName("PreviewScrubBar");
+    QHBoxLayout* layout = hudBar(this, compact);
+    QWidget* row = layout->parentWidget();
+    play_ = hudIconButton(row, "playPreview");
+    QObject::connect(play_, &QToolButton::clicked, this, [this] {
+        if (const auto& services = state_.services()) services->previewMediaTogglePlay();
+    });
+    slider_ = new MediaScrubSlider(scrub_, [this](double seconds) {
+        if (const auto& services = state_.services()) services->previewMediaSeek(seconds);
+    }, row);
+    slider_->setObjectName("previewPosition");
+    slider_->setToolTip(R::scrubHelp);
+    slider_->setAccessibleName("Preview media position");
+    solo_ = new SoloButton("the media in Preview", true, [this] { state_.setSoloPreview(!state_.mediaModel.soloPreview()); },
+                           row);
+    layout->addWidget(play_);
+    layout->addWidget(slider_, 1);
+    layout->addWidget(solo_);
+
+    auto redraw = [this](const auto&) { refresh(); };
+    connections_.push_back(state_.clocks.connect(Clocks::Field::mediaPreviewPosition, [this] { refreshSlider(); }));
+    connections_.push_back(state_.mediaPreview.connect(redraw));
+    connections_.push_back(state_.mediaPreviewCue.connect(redraw));
+    connections_.push_back(state_.mediaModel.soloPreview.connect(redraw));
+    connections_.push_back(scrub_.connect([this] { refreshSlider(); }));
+    refresh();
+}
+
+void PreviewScrubBar::refreshSlider() {
+    const double position = scrub_.value() ? *scrub_.value() : state_.clocks.mediaPreviewPosition();
+    const R::MediaSlider next = R::mediaSlider(position, state_.mediaPreview().duration);
+    if (next == shown_.slider) return;
+    applySlider(next);
+}
+
+void PreviewScrubBar::applySlider(const R::MediaSlider& next) {
+    shown_.slider = next;
+    slider_->show(next);
+}
+
+void PreviewScrubBar::refresh() {
+    const MediaPlayerStatus& player = state_.mediaPreview();
+    const auto& cue = state_.mediaPreviewCue();
+    const R::ScrubBarState next =
+        R::scrubBar(player.isPlaying, player.duration, scrub_.value(), state_.clocks.mediaPreviewPosition(),
+                    cue ? std::optional<std::string>(cue->name) : std::nullopt, state_.mediaModel.soloPreview());
+    if (applied_ && next == shown_) return;
+    const bool first = !applied_;
+    applied_ = true;
+    const R::ScrubBarState previous = shown_;
+    shown_ = next;
+    if (first || previous.playTitle != shown_.playTitle) {
+        setHudIcon(play_, shown_.playSymbol, shown_.playTitle);
+        play_->setToolTip(QString::fromStdString(shown_.playHelp));
+    }
+    if (first || previous.slider != shown_.slider) applySlider(shown_.slider);
+    solo_->setOn(shown_.soloOn);
+    solo_->setName(shown_.soloName);
+}
+
+}  // namespace velmorant

@@ -1,0 +1,196 @@
+#include "ui/stage/TakeColumn.h"
+
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+
+#include "app/AppState.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/KeepsFocusAcrossRestyle.h"
+#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/Theme.h"
+#include "ui/stage/ClockLeaf.h"
+#include "ui/stage/ProgramStageRules.h"
+#include "ui/stage/StageStandIns.h"
+
+namespace velmorant {
+
+namespace R = PreviewControlRules;
+
+namespace {
+constexpr int topPadding = 8, spacing = 8, backTopPadding = 6;
+}
+
+// ---- Transition controls
+
+TransitionControlsPlaceholder::TransitionControlsPlaceholder(bool showsTBar, bool showsLength, QWidget* parent)
+    : QWidget(parent), showsTBar_(showsTBar), showsLength_(showsLength) {
+    setObjectName("TransitionControls");
+}
+
+void TransitionControlsPlaceholder::setVariant(bool showsTBar, bool showsLength) {
+    if (showsTBar == showsTBar_ && showsLength == showsLength_) return;
+    showsTBar_ = showsTBar, showsLength_ = showsLength;
+    updateGeometry();
+    update();
+}
+
+int TransitionControlsPlaceholder::naturalHeight(bool showsTBar, bool showsLength) {
+    // Cut and Auto, then the length control, then the T-bar.
+    return 56 + (showsLength ? 40 : 0) + (showsTBar ? 96 : 0);
+}
+
+QSize TransitionControlsPlaceholder::sizeHint() const { return {88, naturalHeight(showsTBar_, showsLength_)}; }
+
+void TransitionControlsPlaceholder::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintStandInPanel(*this, painter);
+}
+
+// ---- Take column
+
+TakeColumn::TakeColumn(AppState& state, std::optional<Date> bypassSince, QWidget* parent)
+    : QWidget(parent),
+      state_(state),
+      wallNow_([] { return std::chrono::system_clock::now(); }),
+      monotonicNow_([] { return MonotonicClock::now(); }) {
+    setObjectName("TakeColumn");
+    setAccessibleName("Transitions");
+    transitions_ = new TransitionControlsPlaceholder(true, true, this);
+    back_ = new QPushButton(this);
+    back_->setObjectName("back");
+    back_->setFont(Fonts::text(13, QFont::DemiBold));
+    back_->setMinimumHeight(28);
+    QObject::connect(back_, &QPushButton::clicked, this, [this] { state_.returnToProgram(); });
+    help_ = new ClockLeafHelp(back_, state_, ClockLeafFunction{{ClocksSnapshot::Field::delayFrames}, [this](const AppState& s) {
+                                                                   return R::backHelp(inputs(), s.delayFigures().delayBuild());
+                                                               }});
+    focusKeeper_ = new KeepsFocusAcrossRestyle(back_, false);
+    bypassTimer_ = new QTimer(this);
+    bypassTimer_->setInterval(1000);
+    QObject::connect(bypassTimer_, &QTimer::timeout, this, [this] { refresh(); });
+
+    auto redraw = [this](const auto&) { refresh(); };
+    connections_.push_back(state_.program.connect(redraw));
+    connections_.push_back(state_.programDelay.connect(redraw));
+    connections_.push_back(state_.settings().programDelayEnabled.connect(redraw));
+    connections_.push_back(state_.replayModel.archive.connect(redraw));
+    connections_.push_back(state_.engine.connect(redraw));
+    connections_.push_back(state_.sidebar.connect(redraw));
+    connections_.push_back(state_.replay.connect(redraw));
+    connections_.push_back(state_.review.connect(redraw));
+    connections_.push_back(state_.mediaPreviewCue.connect(redraw));
+    // Whether the deck is parked and whether the delay builds follow the clocks.
+    connections_.push_back(state_.clocks.connectSnapshot([this] { refresh(); }));
+    setBypassSince(bypassSince);
+    refresh();
+}
+
+TakeColumn::~TakeColumn() { connections_.clear(); }
+
+void TakeColumn::setClocks(std::function<Date()> wallNow, std::function<MonotonicClock::time_point()> monotonicNow) {
+    wallNow_ = std::move(wallNow);
+    monotonicNow_ = std::move(monotonicNow);
+}
+
+void TakeColumn::setBypassSince(std::optional<Date> since) {
+    if (since == bypassSince_ && bypassAnchor_.has_value() == since.has_value()) return;
+    bypassSince_ = since;
+    if (since) {
+        // The wall clock dates the start once; from here on only the monotonic clock counts.
+        auto already = wallNow_() - *since;
+        if (already < Date::duration::zero()) already = Date::duration::zero();
+        bypassAnchor_ = monotonicNow_() - std::chrono::duration_cast<MonotonicClock::duration>(already);
+    } else {
+        bypassAnchor_.reset();
+    }
+    refresh();
+}
+
+std::string TakeColumn::bypassValue() const {
+    std::optional<double> elapsed;
+    if (bypassAnchor_) elapsed = std::chrono::duration<double>(monotonicNow_() - *bypassAnchor_).count();
+    return R::bypassValue(shown_.prominent, elapsed);
+}
+
+R::TakeColumnInputs TakeColumn::inputs() const {
+    R::TakeColumnInputs in;
+    in.programDelayEnabled = state_.settings().programDelayEnabled();
+    in.delayState = state_.programDelay().state.kind();
+    in.programSource = state_.program().source;
+    in.normalSource = state_.normalProgramSource();
+    in.backCuesDelay = state_.backCuesDelay();
+    in.backWaitsForCapture = state_.backWaitsForCapture();
+    in.deckIsParked = state_.deckIsParked();
+    in.archiveOpen = state_.replayModel.archive().has_value();
+    in.bypass = StageRules::programBypassesDelay(state_);
+    return in;
+}
+
+void TakeColumn::refresh() {
+    const R::BackButtonState next = R::backButton(inputs());
+    const bool changed = !applied_ || next != shown_;
+    const bool showsChanged = !applied_ || next.shows != shown_.shows;
+    const bool styleChanged = !applied_ || next.prominent != shown_.prominent;
+    applied_ = true;
+    shown_ = next;
+    if (changed) {
+        back_->setText(QString::fromStdString(shown_.title));
+        back_->setAccessibleName(QString::fromStdString(shown_.accessibilityLabel));
+        back_->setEnabled(shown_.enabled);
+        back_->setVisible(shown_.shows);
+    }
+    help_->binding().refresh();  // applies only a changed text
+    if (styleChanged) restyleBack();
+    if (showsChanged) chooseVariant();
+    // The count runs on a 1 Hz timer only while there is something to count.
+    const bool counting = shown_.prominent && bypassAnchor_.has_value();
+    if (counting && !bypassTimer_->isActive()) bypassTimer_->start();
+    if (!counting && bypassTimer_->isActive()) bypassTimer_->stop();
+    const std::string value = bypassValue();
+    if (value != shownValue_) {
+        shownValue_ = value;
+        back_->setAccessibleDescription(QString::fromStdString(value));
+    }
+}
+
+void TakeColumn::restyleBack() {
+    const bool prominent = shown_.prominent;
+    // Black on the Program colour while prominent; the ordinary bordered look otherwise.
+    const QColor ink = prominent ? QColor(Qt::black) : palette().color(QPalette::ButtonText);
+    back_->setIcon(SymbolIcon::pixmap("arrow.uturn.backward", 16, ink));
+    back_->setStyleSheet(prominent ? QString("QPushButton { background: %1; color: black; border: none; border-radius: 6px; "
+                                             "padding: 4px 6px; } QPushButton:disabled { color: rgba(0,0,0,110); }")
+                                         .arg(Theme::program().name())
+                                   : QString());
+    focusKeeper_->setProminent(prominent);
+}
+
+void TakeColumn::chooseVariant() {
+    const int backHeight = shown_.shows ? backTopPadding + spacing + back_->sizeHint().height() : 0;
+    const bool variants[3][2] = {{true, true}, {false, true}, {false, false}};
+    variant_ = 2;
+    for (int i = 0; i < 3; ++i) {
+        if (topPadding + TransitionControlsPlaceholder::naturalHeight(variants[i][0], variants[i][1]) + backHeight <= height()) {
+            variant_ = i;
+            break;
+        }
+    }
+    transitions_->setVariant(variants[variant_][0], variants[variant_][1]);
+    const int w = width();
+    const int th = TransitionControlsPlaceholder::naturalHeight(variants[variant_][0], variants[variant_][1]);
+    transitions_->setGeometry(0, topPadding, w, th);
+    if (shown_.shows) back_->setGeometry(0, topPadding + th + spacing + backTopPadding, w, back_->sizeHint().height());
+}
+
+QSize TakeColumn::sizeHint() const {
+    const int back = shown_.shows ? backTopPadding + spacing + back_->sizeHint().height() : 0;
+    return {96, topPadding + TransitionControlsPlaceholder::naturalHeight(true, true) + back};
+}
+
+void TakeColumn::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    chooseVariant();
+}
+
+}  // namespace velmorant

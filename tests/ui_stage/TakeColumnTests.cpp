@@ -1,0 +1,147 @@
+// The take column over a test model: the Back button's tint and label while Program bypasses the
+// delay, the seconds off the delay counted on the monotonic clock (a wall-clock step never moves
+// them), the 1 Hz count running only while it counts, and the variants dropped as the column
+// gets shorter.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+
+#include "ViewTestSupport.h"
+#include "ui/kit/Theme.h"
+#include "ui/stage/TakeColumn.h"
+
+namespace velmorant {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct BypassingModel {
+    test::FakeAppState model;
+    Date wall = Date{} + std::chrono::hours(24 * 365 * 50);
+    TakeColumn::MonotonicClock::time_point mono = TakeColumn::MonotonicClock::time_point{} + 1000s;
+
+    /// The delay on air and Vazaro on Program: viewers see Program without the delay.
+    void bypass() {
+        model->settings().programDelayEnabled.set(true);
+        ProgramDelayStatus delay;
+        delay.state = ProgramDelayState::onAir();
+        model->programDelay.set(delay);
+        ProgramStatus program = model->program();
+        program.source = ProgramSource::replay;
+        model->program.set(program);
+    }
+    void clocks(TakeColumn& column) {
+        column.setClocks([this] { return wall; }, [this] { return mono; });
+    }
+};
+
+TEST(TakeColumn, TheBackButtonTurnsProminentInTheProgramColourWhileBypassing) {
+    BypassingModel m;
+    TakeColumn column(*m.model, std::nullopt);
+    column.resize(96, 360);
+    EXPECT_TRUE(column.backButton()->isHidden()) << "delay disabled, Program on its normal source";
+
+    m.bypass();
+    EXPECT_FALSE(column.backButton()->isHidden());
+    EXPECT_EQ(column.backButton()->text(), "To Delay");
+    EXPECT_EQ(column.backButton()->accessibleName(), "Back to Delay");
+    EXPECT_TRUE(column.shown().prominent);
+    column.show();
+    QApplication::processEvents();
+    const QImage shot = column.grab().toImage();
+    const QRect back = column.backButton()->geometry();
+    const QColor fill = shot.pixelColor(back.left() + 4, back.center().y());
+    EXPECT_TRUE(test::near(fill, Theme::program(), 12)) << fill.name().toStdString();
+    // The label is drawn in black: dark pixels in the middle of the button.
+    bool black = false;
+    for (int x = back.left() + 8; x < back.right() - 8; ++x)
+        for (int y = back.top() + 4; y < back.bottom() - 4; ++y) black |= shot.pixelColor(x, y).lightness() < 40;
+    EXPECT_TRUE(black);
+
+    // Back on the delay: the ordinary look again.
+    ProgramStatus program = m.model->program();
+    program.source = ProgramSource::editedDelay;
+    m.model->program.set(program);
+    EXPECT_FALSE(column.shown().prominent);
+    EXPECT_EQ(column.backButton()->text(), "Back");
+    EXPECT_TRUE(column.backButton()->styleSheet().isEmpty());
+}
+
+TEST(TakeColumn, CountsSecondsOffTheDelayOnTheMonotonicClock) {
+    BypassingModel m;
+    TakeColumn column(*m.model, std::nullopt);
+    m.clocks(column);
+    m.bypass();
+    EXPECT_EQ(column.bypassValue(), "") << "the start is not known yet";
+    EXPECT_FALSE(column.bypassTimer()->isActive());
+
+    column.setBypassSince(m.wall - 400ms);
+    EXPECT_EQ(column.backButton()->accessibleDescription(), "Program off the delay for 0 seconds");
+    EXPECT_TRUE(column.bypassTimer()->isActive());
+    EXPECT_EQ(column.bypassTimer()->interval(), 1000);
+
+    struct Step {
+        std::chrono::milliseconds monotonic, wall;
+        const char* value;
+    } steps[] = {
+        {700ms, 700ms, "Program off the delay for 1 seconds"},
+        {1000ms, 1000ms, "Program off the delay for 2 seconds"},
+        // The wall clock is set back an hour, then forward a day: the count goes on as before.
+        {0ms, -3600s, "Program off the delay for 2 seconds"},
+        {1000ms, 24h, "Program off the delay for 3 seconds"},
+    };
+    for (const Step& s : steps) {
+        m.mono += s.monotonic;
+        m.wall += s.wall;
+        column.refresh();  // what the 1 Hz timer does
+        EXPECT_EQ(column.backButton()->accessibleDescription(), s.value);
+    }
+
+    // The same start handed down again (the stage re-sends it) does not restart the count.
+    column.setBypassSince(column.bypassSince());
+    EXPECT_EQ(column.bypassValue(), "Program off the delay for 3 seconds");
+
+    // A start in the future counts from 0.
+    column.setBypassSince(std::nullopt);
+    EXPECT_FALSE(column.bypassTimer()->isActive());
+    EXPECT_EQ(column.backButton()->accessibleDescription(), "");
+    column.setBypassSince(m.wall + 10s);
+    EXPECT_EQ(column.bypassValue(), "Program off the delay for 0 seconds");
+
+    ProgramStatus program = m.model->program();
+    program.source = ProgramSource::editedDelay;
+    m.model->program.set(program);
+    EXPECT_EQ(column.backButton()->accessibleDescription(), "");
+    EXPECT_FALSE(column.bypassTimer()->isActive());
+}
+
+TEST(TakeColumn, DropsTheTBarFirstThenTheLengthControl) {
+    BypassingModel m;
+    m.bypass();
+    TakeColumn column(*m.model, std::nullopt);
+    column.show();
+    const int back = column.backButton()->sizeHint().height() + 6 + 8;
+    struct Case {
+        int height, variant;
+        bool tbar, length;
+    } cases[] = {
+        {8 + TransitionControlsPlaceholder::naturalHeight(true, true) + back, 0, true, true},
+        {8 + TransitionControlsPlaceholder::naturalHeight(true, true) + back - 1, 1, false, true},
+        {8 + TransitionControlsPlaceholder::naturalHeight(false, true) + back, 1, false, true},
+        {8 + TransitionControlsPlaceholder::naturalHeight(false, true) + back - 1, 2, false, false},
+        {40, 2, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
+        column.resize(96, c.height);
+        EXPECT_EQ(column.variant(), c.variant);
+        EXPECT_EQ(column.transitions()->showsTBar(), c.tbar);
+        EXPECT_EQ(column.transitions()->showsLength(), c.length);
+    }
+    EXPECT_EQ(column.accessibleName(), "Transitions");
+}
+
+}  // namespace
+}  // namespace velmorant
