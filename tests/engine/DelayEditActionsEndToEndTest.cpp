@@ -19,7 +19,7 @@ protected:
     /// The recorded frames the delay has shown since `watch`, in order.
     std::vector<int64_t> shown() { return shownFrames_.frames(); }
     void watch(ProgramDelayEngine& delay) { shownFrames_.watch(delay); }
-    void step() { test::stepDelay(*coordinator); }
+    void step() { stepStatusAndDelay(); }
     bool shownThrough(int64_t frame) {
         return drainUntil(
             [&] {
@@ -49,18 +49,14 @@ protected:
 
 TEST_F(DelayEditActionsEndToEndTest, ARemovedSelectionNeverAirsAndAConfirmedUndoPutsItBack) {
     AppSettings& settings = state->settings();
-    const auto pattern = state->mockProvider->patternDevice();
-    settings.selectedDeviceID.set(pattern->info().id);
-    settings.monitorInputsWhenIdle.set(false);
     settings.programDelayEnabled.set(true);
     settings.programStartsWhenBuilt.set(true);
     settings.programDelaySeconds.set(4);
     settings.minimumSafetySeconds.set(1);
-    const CaptureConfiguration configuration = test::smallPatternCapture(settings);
-    state->syncEngineInputFromSettings();
+    const CaptureConfiguration configuration = selectPatternInput(FrameRate{1001, 30000});
     build();
     state->services.forceSet(coordinator);
-    coordinator->startCapture(pattern->info().id, configuration);
+    coordinator->startCapture(*settings.selectedDeviceID(), configuration);
 
     ASSERT_TRUE(drainUntil(
         [&] {

@@ -1,8 +1,6 @@
 #pragma once
-// Helpers of the end-to-end tests of the delayed Program: the test pattern small enough to run in
-// real time, what the delayed Program showed (in order, as the delay engine reports it from its
-// own queue), and one step of the coordinator's status and of the delay, whose timer the
-// fixtures leave to the test.
+// What the delayed Program showed in an end-to-end test, in order, as the delay engine reports it
+// from its own queue.
 #include <algorithm>
 #include <cstdint>
 #include <mutex>
@@ -10,8 +8,6 @@
 
 #include "base/Connection.h"
 #include "delay/ProgramDelayEngine.h"
-#include "engine/EngineCoordinator.h"
-#include "settings/AppSettings.h"
 
 namespace velmorant::test {
 
@@ -37,23 +33,5 @@ private:
     mutable std::mutex lock_;
     std::vector<int64_t> frames_;
 };
-
-/// Sets the capture to the test pattern at 640 × 360 progressive 29.97 and returns it: a small
-/// picture keeps the pattern in real time on a busy machine.
-inline CaptureConfiguration smallPatternCapture(AppSettings& settings) {
-    CaptureConfiguration configuration = settings.captureConfiguration();
-    configuration.format.width = 640;
-    configuration.format.height = 360;
-    configuration.format.scanMode = ScanMode::progressive;
-    configuration.format.frameRate = FrameRate{1001, 30000};
-    settings.captureConfiguration.set(configuration);
-    return configuration;
-}
-
-/// Publishes the coordinator's status and ticks its delay once, at the real clock's time.
-inline void stepDelay(EngineCoordinator& coordinator) {
-    coordinator.publishStatus();
-    if (ProgramDelayEngine* delay = coordinator.delayEngine()) delay->queue().sync([delay] { delay->tick(); });
-}
 
 }  // namespace velmorant::test

@@ -31,8 +31,7 @@ protected:
     /// One step of the coordinator's status and of the delay, whose timer the fixture leaves to
     /// the test, then the events the monitors' model signals posted.
     void step() {
-        coordinator->publishStatus();
-        if (ProgramDelayEngine* delay = coordinator->delayEngine()) delay->queue().sync([delay] { delay->tick(); });
+        stepStatusAndDelay();
         QApplication::processEvents();
     }
     bool stepUntil(const std::function<bool()>& done) {
@@ -58,21 +57,11 @@ protected:
 
 TEST_F(MonitorsEndToEndTest, TheRecordingBuildsTheDelayThatAirsThePatternAndProgramWaitsForTheNext) {
     AppSettings& settings = state->settings();
-    const auto pattern = state->mockProvider->patternDevice();
-    settings.selectedDeviceID.set(pattern->info().id);
-    settings.monitorInputsWhenIdle.set(false);
     settings.programDelayEnabled.set(true);
     settings.programStartsWhenBuilt.set(true);
     settings.programDelaySeconds.set(2);
     settings.minimumSafetySeconds.set(1);
-    CaptureConfiguration configuration = settings.captureConfiguration();
-    // A small picture keeps the pattern in real time on a busy machine.
-    configuration.format.width = 640;
-    configuration.format.height = 360;
-    configuration.format.scanMode = ScanMode::progressive;
-    configuration.format.frameRate = fps2997;
-    settings.captureConfiguration.set(configuration);
-    state->syncEngineInputFromSettings();
+    selectPatternInput(fps2997);
     build();
     state->services.forceSet(coordinator);
     executor.drain();

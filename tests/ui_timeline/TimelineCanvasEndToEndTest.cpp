@@ -42,19 +42,15 @@ protected:
 
 TEST_F(TimelineCanvasEndToEndTest, aRangeDraggedAheadOfProgramAndRemovedNeverAirsAndATrimPutsFramesBack) {
     AppSettings& settings = state->settings();
-    const auto pattern = state->mockProvider->patternDevice();
-    settings.selectedDeviceID.set(pattern->info().id);
-    settings.monitorInputsWhenIdle.set(false);
     settings.programDelayEnabled.set(true);
     settings.programStartsWhenBuilt.set(true);
     settings.programDelaySeconds.set(4);
     settings.minimumSafetySeconds.set(1);
     settings.snapCutsToPauses.set(false);
-    const CaptureConfiguration configuration = test::smallPatternCapture(settings);
-    state->syncEngineInputFromSettings();
+    const CaptureConfiguration configuration = selectPatternInput(FrameRate{1001, 30000});
     build();
     state->services.forceSet(coordinator);
-    coordinator->startCapture(pattern->info().id, configuration);
+    coordinator->startCapture(*settings.selectedDeviceID(), configuration);
 
     ASSERT_TRUE(drainUntil(
         [&] {
@@ -66,7 +62,7 @@ TEST_F(TimelineCanvasEndToEndTest, aRangeDraggedAheadOfProgramAndRemovedNeverAir
     shown.watch(*coordinator->delayEngine());
     ASSERT_TRUE(drainUntil(
         [&] {
-            test::stepDelay(*coordinator);
+            stepStatusAndDelay();
             return state->programDelay().state == ProgramDelayState::onAir() && state->clocks.programFrame() &&
                    !shown.frames().empty();
         },
@@ -131,7 +127,7 @@ TEST_F(TimelineCanvasEndToEndTest, aRangeDraggedAheadOfProgramAndRemovedNeverAir
 
     ASSERT_TRUE(drainUntil(
         [&] {
-            test::stepDelay(*coordinator);
+            stepStatusAndDelay();
             const auto frames = shown.frames();
             return !frames.empty() && *std::max_element(frames.begin(), frames.end()) >= edge + 30;
         },
@@ -151,7 +147,7 @@ TEST_F(TimelineCanvasEndToEndTest, aRangeDraggedAheadOfProgramAndRemovedNeverAir
     };
     ASSERT_TRUE(drainUntil(
         [&] {
-            test::stepDelay(*coordinator);
+            stepStatusAndDelay();
             canvas.evaluate();
             TimelineRenderer renderer(canvas.freshScene(), cache, {true, false}, fontMeasure());
             list = renderer.draw();
