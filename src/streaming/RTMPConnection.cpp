@@ -419,8 +419,10 @@ void RTMPConnection::cancelTimeout() { ++timeoutGeneration_; }
 void RTMPConnection::fail(const std::string& text) {
     cancelTimeout();
     log(LogLevel::error, redacted("RTMP: " + text));
-    setState(RTMPConnectionState::failed(text));
+    // The transport is cancelled before anyone hears of the failure, so whoever reacts to it
+    // (a reconnect, a test) never finds the old socket still open.
     transport_->cancel();
+    setState(RTMPConnectionState::failed(text));
 }
 
 void RTMPConnection::setState(RTMPConnectionState state) {
