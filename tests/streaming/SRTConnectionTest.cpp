@@ -96,7 +96,12 @@ protected:
     void advance(int64_t nanos) {
         clock.advance(nanos);
         const int64_t due = timerStart + (clock.now() - timerStart) / SRTConnection::tickNs * SRTConnection::tickNs;
-        ASSERT_TRUE(test::waitFor([&] { return connection->lastTickNs() >= due || !socket || !socket->reading(); }));
+        // A tick that fails the connection closes the socket before it sets the state: wait for both.
+        ASSERT_TRUE(test::waitFor([&] {
+            if (connection->lastTickNs() >= due || !socket) return true;
+            const Kind kind = connection->state().kind;
+            return !socket->reading() && kind != Kind::connecting && kind != Kind::connected;
+        }));
     }
 
     Handshake sentHandshake(size_t index) {
