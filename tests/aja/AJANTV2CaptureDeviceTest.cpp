@@ -246,6 +246,12 @@ TEST(AJANTV2CaptureProvider, CardsArriveAndGoWithTheirLogsAndRemovalFirst) {
 
     auto hdmi = devices[0];  // the first input the scan finds gone
     hdmi->setDelegate(events);
+    // The list holds an input before its arrival is announced: let the three announcements land
+    // before counting the removal's.
+    ASSERT_TRUE(waitFor([&] {
+        std::lock_guard lock(heardMutex);
+        return heardAtChange.size() >= 3;
+    }));
     {
         std::lock_guard lock(heardMutex);
         heardAtChange.clear();
