@@ -138,7 +138,7 @@ HeadTimecodeChip::HeadTimecodeChip(AppState& state, bool compact, QWidget* paren
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     label_ = new QLabel;
     QFont font = compact ? Fonts::caption(QFont::Medium) : Fonts::callout(QFont::Medium);
-    font.setFamily("DejaVu Sans Mono");
+    font.setFamily(Fonts::monospacedFamily);
     label_->setFont(font);
     label_->setStyleSheet("QLabel { color: white; }");
     flatRow(this)->addWidget(hudChip(label_, compact));

@@ -19,7 +19,7 @@ namespace {
 QFont chipFont(ClockChip::Face face, bool compact) {
     if (face == ClockChip::Face::clock) return compact ? Fonts::caption() : Fonts::callout();
     QFont font = compact ? Fonts::caption(QFont::Medium) : Fonts::callout(QFont::Medium);
-    font.setFamily("DejaVu Sans Mono");
+    font.setFamily(Fonts::monospacedFamily);
     font.setStyleHint(QFont::Monospace);
     return font;
 }

@@ -45,12 +45,7 @@ private:
     std::optional<Date> heldSince_, bypassSince_;
 };
 
-/// Laid over the stage's top edge; they show nothing until they are built, so they stay hidden.
-class ArmedTakeBar final : public StagePanel {
-public:
-    explicit ArmedTakeBar(QWidget* parent = nullptr) : StagePanel("ArmedTakeBar", parent) { hide(); }
-};
-
+/// Laid over the stage's top edge; it shows nothing until it is built, so it stays hidden.
 class AlertBanners final : public StagePanel {
 public:
     explicit AlertBanners(QWidget* parent = nullptr) : StagePanel("AlertBanners", parent) { hide(); }
