@@ -78,7 +78,8 @@ size_t ReaderLog::pictures() {
     return pictureTimes.size();
 }
 
-bool driveUntil(TestHostClock& clock, const std::function<bool()>& done, double limitSeconds, double stepSeconds) {
+bool driveUntil(TestHostClock& clock, const std::function<bool()>& done, double limitSeconds, double stepSeconds,
+                double pauseSeconds) {
     const int64_t end = clock.now() + HostTime::fromSeconds(limitSeconds);
     // Real time only bounds a failing run: a sanitizer build on a loaded machine needs far more
     // than the played seconds.
@@ -86,7 +87,7 @@ bool driveUntil(TestHostClock& clock, const std::function<bool()>& done, double 
     while (!done()) {
         if (clock.now() >= end || std::chrono::steady_clock::now() > realLimit) return done();
         clock.advance(HostTime::fromSeconds(stepSeconds));
-        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        std::this_thread::sleep_for(std::chrono::duration<double>(pauseSeconds));
     }
     return true;
 }

@@ -49,7 +49,9 @@ struct ReaderLog {
 
 /// Advances `clock` in steps of `stepSeconds`, giving the reader's threads a moment of real time
 /// after each, until `done` holds or `limitSeconds` of clock time have passed. Answers `done`.
+/// `pauseSeconds` is the real time given per step; a pause as long as the step keeps the clock
+/// from running ahead of work that must keep pace with it (decoding on a loaded machine).
 bool driveUntil(TestHostClock& clock, const std::function<bool()>& done, double limitSeconds,
-                double stepSeconds = 1.0 / 240);
+                double stepSeconds = 1.0 / 240, double pauseSeconds = 0.0003);
 
 }  // namespace velmorant::test

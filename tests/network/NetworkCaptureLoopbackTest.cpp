@@ -176,7 +176,10 @@ TEST(NetworkCaptureLoopback, MeasuresTheLadderAndReadsTheChosenVariant) {
     ASSERT_TRUE(test::waitFor([&] { return l.device->path() == NetworkCaptureDevice::Path::reader; }, 15000));
     ASSERT_TRUE(l.device->playing());
     EXPECT_EQ(l.device->playing()->height, 720) << fmt::format("{}", fmt::join(log.messages(), "\n"));
-    ASSERT_TRUE(test::driveUntil(l.clock, [&] { return l.log->frameCount() >= 60; }, 30));
+    // The reader plays by this clock. Driven many times faster than real time, a decoder slowed
+    // by a sanitizer build on a loaded machine fell behind and the short stream gave fewer than
+    // 60 pictures; here the clock runs no faster than real time.
+    ASSERT_TRUE(test::driveUntil(l.clock, [&] { return l.log->frameCount() >= 60; }, 30, 1.0 / 240, 1.0 / 240));
     EXPECT_GT(l.server.requests("/v720/seg000.ts"), 0);
     EXPECT_EQ(l.server.requests("/v480/seg000.ts") + l.server.requests("/v1080/seg000.ts"), 0);
     ASSERT_TRUE(l.device->activeFormat());
