@@ -15,6 +15,7 @@
 #include "ui/frame/MainWindow.h"
 #include "ui/frame/RecordControls.h"
 #include "ui/frame/StreamControls.h"
+#include "ui/switching/DeckButtons.h"
 
 namespace velmorant {
 namespace {
@@ -82,13 +83,20 @@ TEST(MainToolbar, TheMainWindowShowsTheDeckToolbarAndOperatorModesButton) {
     QTest::mouseClick(settings, Qt::LeftButton);
     EXPECT_EQ(opened, std::vector<std::string>{"settings"});
 
-    // The mixer's stand-in shows and hides the docked mixer.
-    auto* mixer = qobject_cast<QToolButton*>(toolbar->itemWidget("mixer"));
+    // The mixer button shows and hides the docked mixer, and brings its own window forward when
+    // the mixer lives in one.
+    auto* mixer = dynamic_cast<MixerButton*>(toolbar->itemWidget("mixer"));
     ASSERT_NE(mixer, nullptr);
-    mixer->click();
-    EXPECT_EQ(model->settings().defaults()->object(WorkspaceLayout::mixerPlacementKey), nlohmann::json("docked"));
-    mixer->click();
-    EXPECT_EQ(model->settings().defaults()->object(WorkspaceLayout::mixerPlacementKey), nlohmann::json("hidden"));
+    const auto placement = [&] { return model->settings().defaults()->object(WorkspaceLayout::mixerPlacementKey); };
+    QTest::mouseClick(mixer, Qt::LeftButton);
+    EXPECT_EQ(placement(), nlohmann::json("docked"));
+    QTest::mouseClick(mixer, Qt::LeftButton);
+    EXPECT_EQ(placement(), nlohmann::json("hidden"));
+    model->settings().defaults()->set(WorkspaceLayout::mixerPlacementKey, "window");
+    opened.clear();
+    QTest::mouseClick(mixer, Qt::LeftButton);
+    EXPECT_EQ(placement(), nlohmann::json("window"));
+    EXPECT_EQ(opened, std::vector<std::string>{"audio-mixer"});
 }
 
 TEST(MainToolbar, TheCustomizationDialogKeepsTheFixedItemsAndStoresEveryChange) {

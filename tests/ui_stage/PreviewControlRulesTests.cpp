@@ -150,12 +150,19 @@ TEST(PreviewControlRules, CueBarsWordTheirControlsAfterTheMedia) {
 }
 
 TEST(PreviewControlRules, ThePictureInPictureNamesTheRecordedOrLiveInput) {
-    const R::PiPInput stage{2, "Stage"}, cam{3, "Cam"};
+    SwitcherInputState stage, cam;
+    stage.number = 2, stage.name = "Stage";
+    cam.number = 3, cam.name = "Cam";
+    // The chip of the inset: the name the stage's switching texts give it, marked by its source.
+    const auto chip = [](const std::optional<SwitcherInputState>& recorded, bool clocked, bool canSwitch,
+                         const std::optional<SwitcherInputState>& live, bool lost) {
+        return R::livePiP(StageTexts::switcherLiveName(recorded, clocked, canSwitch, live), recorded.has_value(), lost);
+    };
     struct Case {
         const char* name;
-        std::optional<R::PiPInput> recorded;
+        std::optional<SwitcherInputState> recorded;
         bool clocked, canSwitch;
-        std::optional<R::PiPInput> live;
+        std::optional<SwitcherInputState> live;
         const char* chip;
     } cases[] = {
         {"the recorded input even with another on Live", stage, true, true, cam, "REC \u00B7 2 Stage"},
@@ -167,12 +174,12 @@ TEST(PreviewControlRules, ThePictureInPictureNamesTheRecordedOrLiveInput) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(R::livePiP(c.recorded, c.clocked, c.canSwitch, c.live, false).chipText, c.chip);
+        EXPECT_EQ(chip(c.recorded, c.clocked, c.canSwitch, c.live, false).chipText, c.chip);
     }
-    const auto lost = R::livePiP(stage, true, true, cam, true);
+    const auto lost = chip(stage, true, true, cam, true);
     EXPECT_TRUE(lost.showsNoSignal);
     EXPECT_EQ(lost.accessibilityLabel, "Input picture-in-picture, no signal");
-    EXPECT_EQ(R::livePiP(stage, true, true, cam, false).accessibilityLabel, "Input picture-in-picture");
+    EXPECT_EQ(chip(stage, true, true, cam, false).accessibilityLabel, "Input picture-in-picture");
 }
 
 R::TakeColumnInputs delayRunning() {
@@ -252,7 +259,7 @@ TEST(PreviewControlRules, TheBackHelpNamesTheShortcutAndWhatTheDelayStillNeeds) 
         std::optional<DelayBuild> build;
         const char* help;
     } cases[] = {
-        {"waits for capture", waits, building, "Back to Delay (Ctrl+L). Delay starts with recording (Shift+Ctrl+R)."},
+        {"waits for capture", waits, building, "Back to Delay (Ctrl+L). Delay starts with recording (Ctrl+Shift+R)."},
         {"cues the building delay", cues, building,
          "Cue Delay (Ctrl+L). Delay takes Program when it is ready (in 4 s); Media stays on Program until then."},
         {"the delay is built", back, std::nullopt, "Back to Delay (Ctrl+L). Puts Delay back on Program."},
@@ -274,7 +281,7 @@ TEST(PreviewControlRules, TheBackHelpNamesTheShortcutAndWhatTheDelayStillNeeds) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(R::backHelp(c.in, c.build), c.help);
+        EXPECT_EQ(StageTexts::backHelp(R::backHelpInputs(c.in, c.build)), c.help);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "ViewTestSupport.h"
 #include "ui/kit/Theme.h"
 #include "ui/stage/TakeColumn.h"
+#include "ui/switching/TransitionControls.h"
 
 namespace velmorant {
 namespace {
@@ -127,10 +128,10 @@ TEST(TakeColumn, DropsTheTBarFirstThenTheLengthControl) {
         int height, variant;
         bool tbar, length;
     } cases[] = {
-        {8 + TransitionControlsPlaceholder::naturalHeight(true, true) + back, 0, true, true},
-        {8 + TransitionControlsPlaceholder::naturalHeight(true, true) + back - 1, 1, false, true},
-        {8 + TransitionControlsPlaceholder::naturalHeight(false, true) + back, 1, false, true},
-        {8 + TransitionControlsPlaceholder::naturalHeight(false, true) + back - 1, 2, false, false},
+        {8 + column.transitionsHeight(true, true) + back, 0, true, true},
+        {8 + column.transitionsHeight(true, true) + back - 1, 1, false, true},
+        {8 + column.transitionsHeight(false, true) + back, 1, false, true},
+        {8 + column.transitionsHeight(false, true) + back - 1, 2, false, false},
         {40, 2, false, false},
     };
     for (const Case& c : cases) {

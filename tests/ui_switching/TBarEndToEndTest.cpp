@@ -7,6 +7,7 @@
 
 #include "SwitcherFixture.h"
 #include "ViewTestSupport.h"
+#include "ui/stage/TakeColumn.h"
 #include "ui/switching/TBar.h"
 #include "ui/switching/TransitionControls.h"
 
@@ -56,6 +57,42 @@ TEST_F(TBarEndToEndTest, ADragPastHalfwayTakesPreviewLiveAndOneBeforeHalfwayRuns
     ASSERT_TRUE(drainUntil([&] { return !switcher()->currentTransition(); }));
     EXPECT_EQ(switcher()->state().liveID, cam2.id) << "let go before halfway: back to Live as it was";
     EXPECT_EQ(switcher()->state().previewID, one);
+}
+
+TEST_F(TBarEndToEndTest, AColumnThatDropsTheTBarMidDragLetsTheTransitionGo) {
+    state->settings().monitorInputsWhenIdle.set(true);
+    buildSwitching();
+    state->services.forceSet(coordinator);
+    const auto cam2 = save("Cam 2", second->info().id);
+    const Uuid one = SwitcherInputSetting::primaryID;
+    coordinator->restartMonitor();
+    ASSERT_TRUE(drainUntil([&] {
+        return switcher() && switcher()->state().isClocked && state->switcher().liveID == one &&
+               state->switcher().previewID == cam2.id;
+    }));
+
+    TakeColumn column(*state, std::nullopt);
+    column.resize(214, 600);
+    column.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(column.variant(), 0);
+    TBar* bar = column.transitions()->tbar();
+    ASSERT_TRUE(bar && bar->isEnabled());
+    const auto at = [&](double position) {
+        return QPoint(int(std::lround(7 + position * (bar->width() - 14))), bar->height() / 2);
+    };
+    QTest::mousePress(bar, Qt::LeftButton, {}, at(0));
+    for (double p = 0.1; p <= 0.4; p += 0.1) QTest::mouseMove(bar, at(p));
+    ASSERT_TRUE(drainUntil([&] { return switcher()->currentTransition().has_value(); }));
+
+    // The window shrinks under the held T-bar: the column takes the form without it, and the
+    // held transition is let go (before halfway, so it runs back) instead of staying half-mixed.
+    column.resize(214, column.transitionsHeight(false, true) + 8);
+    EXPECT_EQ(column.variant(), 1);
+    EXPECT_EQ(column.transitions()->tbar(), nullptr);
+    ASSERT_TRUE(drainUntil([&] { return !switcher()->currentTransition(); }));
+    EXPECT_EQ(switcher()->state().liveID, one);
+    EXPECT_EQ(switcher()->state().previewID, cam2.id);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ StageView::StageView(AppState& state, bool placeholderPictures, QWidget* parent)
     const bool compact = environment_.compact;
     preview_ = new PreviewMonitor(state_, compact, placeholderPictures, this);
     take_ = new TakeColumn(state_, bypassSince_, this);
+    take_->setCompact(compact);
     live_ = new LiveMonitor(state_, compact, placeholderPictures, this);
     program_ = new ProgramMonitor(state_, compact, bypassSince_, placeholderPictures, this);
     meters_ = new MeterStrip(state_, this);
@@ -114,6 +115,7 @@ void StageView::setDeckEnvironment(const DeckLayoutEnv& environment) {
         preview_->setCompact(environment_.compact);
         live_->setCompact(environment_.compact);
         program_->setCompact(environment_.compact);
+        take_->setCompact(environment_.compact);
     }
     relayout();
 }

@@ -1,3 +1,4 @@
+#include "ui/switching/DeckButtons.h"
 #include "ui/frame/MainToolbar.h"
 
 #include <algorithm>
@@ -218,17 +219,9 @@ QWidget* MainToolbar::makeItem(const std::string& id) {
     } else if (id == "operatorMode") {
         widget = new OperatorModeButtonView(state_, true);
     } else if (id == "mixer") {
-        // Until the mixer's own button: shows and hides the docked mixer.
-        auto* button = new QToolButton;
-        button->setText("Mixer");
-        button->setCheckable(true);
-        DefaultsStore& store = *state_.settings().defaults();
-        const auto placement = store.object(WorkspaceLayout::mixerPlacementKey);
-        button->setChecked(placement && placement->is_string() && placement->get<std::string>() != "hidden");
-        connect(button, &QToolButton::toggled, button, [&store](bool on) {
-            store.set(WorkspaceLayout::mixerPlacementKey, on ? "docked" : "hidden");
+        widget = new MixerButton(state_.settings().defaults(), [this](const std::string& id) {
+            if (environment_.openWindow) environment_.openWindow(id);
         });
-        widget = button;
     } else if (id == "settings") {
         auto* button = new QToolButton;
         button->setText("Settings");

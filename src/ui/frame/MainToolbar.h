@@ -74,6 +74,8 @@ public:
         ScreenDirectory* screens = nullptr;
         /// Shows the project file in the file manager; none: the desktop's.
         std::function<void(const std::filesystem::path&)> revealProject;
+        /// Opens or brings forward the window of an identifier (the mixer's "audio-mixer").
+        std::function<void(const std::string&)> openWindow;
     };
 
     MainToolbar(AppState& state, Environment environment, QWidget* parent = nullptr);

@@ -98,6 +98,7 @@ MainWindow::MainWindow(AppState& state, Options options, QWidget* parent) : QMai
         return commands_ ? commands_->adapter().action(id) : nullptr;
     };
     toolbarEnvironment.screens = options.screens;
+    toolbarEnvironment.openWindow = openWindow;
     toolbarEnvironment.revealProject = std::move(options.revealProject);
     toolbar_ = new MainToolbar(state_, std::move(toolbarEnvironment), this);
     addToolBar(Qt::TopToolBarArea, toolbar_);

@@ -88,6 +88,8 @@ void AudioMixerView::setSystemOutputs(std::shared_ptr<const AudioDevices> device
     systemOutputs() = std::move(devices);
 }
 
+std::shared_ptr<const AudioDevices> AudioMixerView::systemOutputDevices() { return systemOutputs().lock(); }
+
 AudioMixerView::Launch AudioMixerView::currentLaunch() {
     Launch launch;
     for (const QString& argument : QCoreApplication::arguments()) launch.arguments.push_back(argument.toStdString());

@@ -70,6 +70,8 @@ public:
     /// them once at launch and keeps them while mixers exist; without them the output menus
     /// offer only "No Output" and the system's default output).
     static void setSystemOutputs(std::shared_ptr<const AudioDevices> devices);
+    /// The system's outputs while the application keeps them; none otherwise.
+    static std::shared_ptr<const AudioDevices> systemOutputDevices();
     /// This mixer's output devices instead (tests); its strips are made again.
     void setOutputDevices(std::shared_ptr<const AudioDevices> devices);
 

@@ -16,6 +16,7 @@
 #include "audio/ListenOnMenuItems.h"
 #include "audio/MeterLevelStore.h"
 #include "audio/MonitorOutputChooser.h"
+#include "ui/mixer/ModelMonitorOutputChooser.h"
 #include "audio/qt/ListenOnMenu.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/ElidingLabel.h"
@@ -234,23 +235,10 @@ void MixerBusStrip::paintEvent(QPaintEvent*) { paintStripBackground(*this); }
 
 // ---- MixerMonitorStrip
 
-/// The headphone output choice as the model keeps it.
-class MixerMonitorStrip::Chooser final : public MonitorOutputChooser {
-public:
-    explicit Chooser(AppState& state) : state_(state) {}
-    std::optional<std::string> monitorOutputDeviceUID() const override {
-        return state_.settings().monitorOutputDeviceUID();
-    }
-    void setMonitorOutputDevice(const std::optional<std::string>& uid) override { state_.setMonitorOutputDevice(uid); }
-
-private:
-    AppState& state_;
-};
-
 MixerMonitorStrip::MixerMonitorStrip(AppState& state, bool compact, std::shared_ptr<const AudioDevices> devices,
                                      QWidget* parent)
     : QWidget(parent), state_(state), compact_(compact), devices_(std::move(devices)),
-      chooser_(std::make_unique<Chooser>(state)) {
+      chooser_(std::make_unique<ModelMonitorOutputChooser>(state)) {
     installMixerAccessibility();
     setAccessibleName("Headphones, monitor only");
     setToolTip("Monitor only: what you hear on this computer. Viewers and the recording never hear it.");

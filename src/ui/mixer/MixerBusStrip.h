@@ -24,6 +24,8 @@ class QPushButton;
 
 namespace velmorant {
 
+class ModelMonitorOutputChooser;
+
 class AppState;
 class AudioDevices;
 class MixerFaderView;
@@ -135,13 +137,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    class Chooser;
     void refresh();
 
     AppState& state_;
     bool compact_;
     std::shared_ptr<const AudioDevices> devices_;
-    std::unique_ptr<Chooser> chooser_;
+    std::unique_ptr<ModelMonitorOutputChooser> chooser_;
     std::optional<MixerMonitorStripRules::Inputs> inputs_;
     MixerMonitorStripRules::ViewState view_;
 

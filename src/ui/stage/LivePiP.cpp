@@ -36,10 +36,6 @@ protected:
     }
 };
 
-std::optional<R::PiPInput> pipInput(const std::optional<SwitcherInputState>& input) {
-    if (!input) return std::nullopt;
-    return R::PiPInput{input->number, input->name};
-}
 }  // namespace
 
 LivePiP::LivePiP(AppState& state, bool compact, bool placeholderPicture, QWidget* parent)
@@ -77,9 +73,11 @@ QSize LivePiP::sizeHint() const { return compact_ ? QSize(96, 54) : QSize(160, 9
 void LivePiP::refresh() {
     const SwitcherState& switcher = state_.switcher();
     const SignalStatus::Kind signal = state_.engine().signal.kind();
-    const R::LivePiPState next =
-        R::livePiP(pipInput(state_.recordedInput()), switcher.isClocked, state_.switcherCanSwitch(),
-                   pipInput(state_.switcherInput(switcher.liveID)), signal != SignalStatus::Kind::locked);
+    const auto recorded = state_.recordedInput();
+    const R::LivePiPState next = R::livePiP(
+        StageTexts::switcherLiveName(recorded, switcher.isClocked, state_.switcherCanSwitch(),
+                                     state_.switcherInput(switcher.liveID)),
+        recorded.has_value(), signal != SignalStatus::Kind::locked);
     if (applied_ && next == shown_) return;
     applied_ = true;
     shown_ = next;

@@ -11,6 +11,8 @@
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/Theme.h"
+#include "ui/mixer/AudioMixerView.h"
+#include "ui/mixer/ModelMonitorOutputChooser.h"
 #include "ui/mixer/SoloButton.h"
 #include "ui/stage/PreviewControls.h"
 
@@ -112,6 +114,8 @@ SwitcherMediaCueBar::SwitcherMediaCueBar(AppState& state, SwitcherMediaCue cue, 
         state_.setMediaInputAutoPlay(cue_.inputID, !shown_.autoPlay.isOn);
     }, row);
     solo_ = new SoloButton(cue_.name, true, [this] { state_.toggleSolo(cue_.inputID); }, row);
+    listenOn_ = std::make_unique<ModelMonitorOutputChooser>(state_);
+    solo_->setListenOn(AudioMixerView::systemOutputDevices(), listenOn_.get());
     layout->addWidget(play_);
     layout->addWidget(back_);
     layout->addWidget(slider_, 1);

@@ -3,6 +3,7 @@
 // while such an input is on Preview (play privately, back to start, scrub, Loop, Auto Play,
 // Solo), `LiveMediaBar` over the Program and Live monitors while one is Live (its controls act
 // on what goes to Program). `CueToggle` is their square on/off button. Main thread only.
+#include <memory>
 #include <functional>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QWidget>
 
+#include "ui/mixer/ModelMonitorOutputChooser.h"
 #include "base/Connection.h"
 #include "program/SwitcherState.h"
 #include "ui/stage/PreviewControlRules.h"
@@ -97,6 +99,7 @@ private:
     CueToggle* loop_;
     CueToggle* autoPlay_;
     SoloButton* solo_;
+    std::unique_ptr<ModelMonitorOutputChooser> listenOn_;
     PreviewControlRules::MediaCueBarState shown_;
     bool applied_ = false;
     std::vector<Connection> connections_;

@@ -140,27 +140,13 @@ MediaCueBarState liveMediaBar(const std::string& name, bool isPlaying, double du
     return s;
 }
 
-LivePiPState livePiP(const std::optional<PiPInput>& recordedInput, bool isClocked, bool canSwitch,
-                     const std::optional<PiPInput>& liveInput, bool signalUnknownOrLost) {
+LivePiPState livePiP(const std::optional<std::string>& liveName, bool recorded, bool signalUnknownOrLost) {
     LivePiPState s;
-    std::optional<PiPInput> named;
-    if (recordedInput) named = recordedInput;
-    else if (isClocked && canSwitch) named = liveInput;
-    if (named) s.chipText = (recordedInput ? "REC \u00B7 " : "Live \u00B7 ") + std::to_string(named->number) + " " + named->name;
+    if (liveName) s.chipText = (recorded ? "REC \u00B7 " : "Live \u00B7 ") + *liveName;
     else s.chipText = "Input";
     s.showsNoSignal = signalUnknownOrLost;
     s.accessibilityLabel = signalUnknownOrLost ? "Input picture-in-picture, no signal" : "Input picture-in-picture";
     return s;
-}
-
-const char* sourceWord(ProgramSource source) {
-    switch (source) {
-        case ProgramSource::editedDelay: return "Delay";
-        case ProgramSource::live: return "Input";
-        case ProgramSource::replay: return "Vazaro";
-        case ProgramSource::media: return "Media";
-    }
-    return "";
 }
 
 BackButtonState backButton(const TakeColumnInputs& in) {
@@ -169,29 +155,22 @@ BackButtonState backButton(const TakeColumnInputs& in) {
               in.programSource != in.normalSource;
     if (in.backCuesDelay) s.title = "Cue Delay";
     else if (in.programSource == in.normalSource || in.backWaitsForCapture) s.title = "Back";
-    else s.title = std::string("To ") + sourceWord(in.normalSource);
-    s.accessibilityLabel = in.backCuesDelay ? "Cue Delay" : std::string("Back to ") + sourceWord(in.normalSource);
+    else s.title = std::string("To ") + StageTexts::word(in.normalSource);
+    s.accessibilityLabel = in.backCuesDelay ? "Cue Delay" : std::string("Back to ") + StageTexts::word(in.normalSource);
     if (in.backWaitsForCapture) s.enabled = false;
     else s.enabled = in.programSource != in.normalSource || !in.deckIsParked || in.archiveOpen;
     s.prominent = in.bypass;
     return s;
 }
 
-std::string backHelp(const TakeColumnInputs& in, const std::optional<DelayBuild>& build) {
-    const std::string name = in.backCuesDelay ? "Cue Delay" : std::string("Back to ") + sourceWord(in.normalSource);
-    auto remaining = [&] {
-        // Rounded up to a whole second and never below 0; NaN counts as 0.
-        const double left = std::ceil(build->target - build->built);
-        return UIFormat::delay(left > 0 ? left : 0);
-    };
-    if (in.backWaitsForCapture) return name + " (Ctrl+L). Delay starts with recording (Shift+Ctrl+R).";
-    if (in.backCuesDelay && build)
-        return "Cue Delay (Ctrl+L). Delay takes Program when it is ready (in " + remaining() + "); " +
-               sourceWord(in.programSource) + " stays on Program until then.";
-    if (!build || in.normalSource != ProgramSource::editedDelay || in.programSource == ProgramSource::editedDelay)
-        return name + " (Ctrl+L). Puts " + sourceWord(in.normalSource) + " back on Program.";
-    return name + " (Ctrl+L). Puts Delay back on Program. Viewers see the held frame until the delay is ready (in " +
-           remaining() + ").";
+BackHelpInputs backHelpInputs(const TakeColumnInputs& in, const std::optional<DelayBuild>& build) {
+    BackHelpInputs help;
+    help.backWaitsForCapture = in.backWaitsForCapture;
+    help.backCuesDelay = in.backCuesDelay;
+    help.normalSource = in.normalSource;
+    help.programSource = in.programSource;
+    help.build = build;
+    return help;
 }
 
 std::string bypassValue(bool bypass, std::optional<double> elapsedSeconds) {

@@ -18,6 +18,7 @@
 #include "delay/ProgramDelayState.h"
 #include "program/ProgramSource.h"
 #include "replay/ReplaySpeed.h"
+#include "ui/switching/StageTexts.h"
 
 namespace velmorant::PreviewControlRules {
 
@@ -127,25 +128,17 @@ MediaCueBarState liveMediaBar(const std::string& name, bool isPlaying, double du
 
 // ---- Live picture-in-picture
 
-struct PiPInput {
-    int64_t number = 0;
-    std::string name;
-};
 struct LivePiPState {
     std::string chipText;
     bool showsNoSignal = false;
     std::string accessibilityLabel;
     bool operator==(const LivePiPState&) const = default;
 };
-/// `liveInput`: the switcher's input with the live id, when there is one. `signalKnownAndLost`:
-/// the engine's signal is unknown or lost.
-LivePiPState livePiP(const std::optional<PiPInput>& recordedInput, bool isClocked, bool canSwitch,
-                     const std::optional<PiPInput>& liveInput, bool signalUnknownOrLost);
+/// `liveName`: the inset's input name (`StageTexts::switcherLiveName`); `recorded`: it names the
+/// recorded input. `signalUnknownOrLost`: the engine's signal is unknown or lost.
+LivePiPState livePiP(const std::optional<std::string>& liveName, bool recorded, bool signalUnknownOrLost);
 
 // ---- Take column
-
-/// The words naming a Program source in the Back button's texts.
-const char* sourceWord(ProgramSource source);
 
 struct TakeColumnInputs {
     bool programDelayEnabled = false;
@@ -170,8 +163,9 @@ struct BackButtonState {
     bool operator==(const BackButtonState&) const = default;
 };
 BackButtonState backButton(const TakeColumnInputs& in);
-/// The help text; `build` is the delay being built, when it is.
-std::string backHelp(const TakeColumnInputs& in, const std::optional<DelayBuild>& build);
+/// What the Back button's help reads (`StageTexts::backHelp`); `build` is the delay being built,
+/// when it is.
+BackHelpInputs backHelpInputs(const TakeColumnInputs& in, const std::optional<DelayBuild>& build);
 /// "Program off the delay for N seconds" while bypassing with a known start, else "".
 /// `elapsedSeconds` is the time since the bypass began (negative or NaN count as 0).
 std::string bypassValue(bool bypass, std::optional<double> elapsedSeconds);

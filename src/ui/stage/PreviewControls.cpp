@@ -15,6 +15,8 @@
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/Theme.h"
 #include "ui/kit/TranslucentSurface.h"
+#include "ui/mixer/AudioMixerView.h"
+#include "ui/mixer/ModelMonitorOutputChooser.h"
 #include "ui/mixer/SoloButton.h"
 #include "ui/stage/ScrubHold.h"
 
@@ -270,6 +272,8 @@ PreviewScrubBar::PreviewScrubBar(AppState& state, ScrubHold& scrub, bool compact
     slider_->setAccessibleName("Preview media position");
     solo_ = new SoloButton("the media in Preview", true, [this] { state_.setSoloPreview(!state_.mediaModel.soloPreview()); },
                            row);
+    listenOn_ = std::make_unique<ModelMonitorOutputChooser>(state_);
+    solo_->setListenOn(AudioMixerView::systemOutputDevices(), listenOn_.get());
     layout->addWidget(play_);
     layout->addWidget(slider_, 1);
     layout->addWidget(solo_);

@@ -3,6 +3,7 @@
 // timecode and transport chips, the Preview media time and the Preview scrub bar. Each listens
 // to the model values it reads, derives its texts through `PreviewControlRules` and touches Qt
 // only for what changed. Main thread only.
+#include <memory>
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include <QSlider>
 #include <QWidget>
 
+#include "ui/mixer/ModelMonitorOutputChooser.h"
 #include "base/Connection.h"
 #include "ui/stage/PreviewControlRules.h"
 
@@ -140,6 +142,7 @@ private:
     QToolButton* play_;
     MediaScrubSlider* slider_;
     SoloButton* solo_;
+    std::unique_ptr<ModelMonitorOutputChooser> listenOn_;
     PreviewControlRules::ScrubBarState shown_;
     bool applied_ = false;
     std::vector<Connection> connections_;

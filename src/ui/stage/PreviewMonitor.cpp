@@ -1,3 +1,4 @@
+#include "ui/switching/StagePieces.h"
 #include "ui/stage/PreviewMonitor.h"
 
 #include <cmath>
@@ -421,7 +422,7 @@ QWidget* PreviewMonitor::buildTrailing() {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    auto* angle = new QLabel("Angle", row);
+    auto* angle = new ReplayAnglePicker(state_, row);
     angle->setObjectName("ReplayAnglePicker");
     layout->addWidget(angle);
     auto* badge = new TallyBadgeView(row);

@@ -1,6 +1,5 @@
 #include "ui/stage/TakeColumn.h"
 
-#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 
@@ -12,6 +11,8 @@
 #include "ui/stage/ClockLeaf.h"
 #include "ui/stage/ProgramStageRules.h"
 #include "ui/stage/StageStandIns.h"
+#include "ui/switching/StageTexts.h"
+#include "ui/switching/TransitionControls.h"
 
 namespace velmorant {
 
@@ -19,32 +20,6 @@ namespace R = PreviewControlRules;
 
 namespace {
 constexpr int topPadding = 8, spacing = 8, backTopPadding = 6;
-}
-
-// ---- Transition controls
-
-TransitionControlsPlaceholder::TransitionControlsPlaceholder(bool showsTBar, bool showsLength, QWidget* parent)
-    : QWidget(parent), showsTBar_(showsTBar), showsLength_(showsLength) {
-    setObjectName("TransitionControls");
-}
-
-void TransitionControlsPlaceholder::setVariant(bool showsTBar, bool showsLength) {
-    if (showsTBar == showsTBar_ && showsLength == showsLength_) return;
-    showsTBar_ = showsTBar, showsLength_ = showsLength;
-    updateGeometry();
-    update();
-}
-
-int TransitionControlsPlaceholder::naturalHeight(bool showsTBar, bool showsLength) {
-    // Cut and Auto, then the length control, then the T-bar.
-    return 56 + (showsLength ? 40 : 0) + (showsTBar ? 96 : 0);
-}
-
-QSize TransitionControlsPlaceholder::sizeHint() const { return {88, naturalHeight(showsTBar_, showsLength_)}; }
-
-void TransitionControlsPlaceholder::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    paintStandInPanel(*this, painter);
 }
 
 // ---- Take column
@@ -56,14 +31,13 @@ TakeColumn::TakeColumn(AppState& state, std::optional<Date> bypassSince, QWidget
       monotonicNow_([] { return MonotonicClock::now(); }) {
     setObjectName("TakeColumn");
     setAccessibleName("Transitions");
-    transitions_ = new TransitionControlsPlaceholder(true, true, this);
     back_ = new QPushButton(this);
     back_->setObjectName("back");
     back_->setFont(Fonts::text(13, QFont::DemiBold));
     back_->setMinimumHeight(28);
     QObject::connect(back_, &QPushButton::clicked, this, [this] { state_.returnToProgram(); });
     help_ = new ClockLeafHelp(back_, state_, ClockLeafFunction{{ClocksSnapshot::Field::delayFrames}, [this](const AppState& s) {
-                                                                   return R::backHelp(inputs(), s.delayFigures().delayBuild());
+                                                                   return StageTexts::backHelp(R::backHelpInputs(inputs(), s.delayFigures().delayBuild()));
                                                                }});
     focusKeeper_ = new KeepsFocusAcrossRestyle(back_, false);
     bypassTimer_ = new QTimer(this);
@@ -166,26 +140,55 @@ void TakeColumn::restyleBack() {
     focusKeeper_->setProminent(prominent);
 }
 
+int TakeColumn::transitionsHeight(bool showsTBar, bool showsLength) const {
+    // The controls' own layout decides their height; a form is built once, unseen, to ask it.
+    int& height = heights_[size_t(showsTBar) * 2 + size_t(showsLength)];
+    if (height == 0) {
+        TransitionControls probe(state_, showsTBar, showsLength);
+        probe.setFont(font());
+        height = probe.sizeHint().height();
+    }
+    return height;
+}
+
+void TakeColumn::setCompact(bool compact) {
+    if (compact_ == compact) return;
+    compact_ = compact;
+    if (transitions_) transitions_->setCompact(compact_);
+}
+
 void TakeColumn::chooseVariant() {
     const int backHeight = shown_.shows ? backTopPadding + spacing + back_->sizeHint().height() : 0;
     const bool variants[3][2] = {{true, true}, {false, true}, {false, false}};
     variant_ = 2;
     for (int i = 0; i < 3; ++i) {
-        if (topPadding + TransitionControlsPlaceholder::naturalHeight(variants[i][0], variants[i][1]) + backHeight <= height()) {
+        if (topPadding + transitionsHeight(variants[i][0], variants[i][1]) + backHeight <= height()) {
             variant_ = i;
             break;
         }
     }
-    transitions_->setVariant(variants[variant_][0], variants[variant_][1]);
+    const bool tbar = variants[variant_][0], length = variants[variant_][1];
+    if (!transitions_ || transitions_->showsTBar() != tbar || transitions_->showsLength() != length) {
+        // A form is built for its controls; the old one lets go of a held T-bar as it hides and
+        // goes once the event that changed the height has been handled.
+        TransitionControls* old = transitions_;
+        transitions_ = new TransitionControls(state_, tbar, length, this);
+        transitions_->setCompact(compact_);
+        transitions_->show();
+        if (old) {
+            old->hide();
+            old->deleteLater();
+        }
+    }
     const int w = width();
-    const int th = TransitionControlsPlaceholder::naturalHeight(variants[variant_][0], variants[variant_][1]);
+    const int th = transitionsHeight(tbar, length);
     transitions_->setGeometry(0, topPadding, w, th);
     if (shown_.shows) back_->setGeometry(0, topPadding + th + spacing + backTopPadding, w, back_->sizeHint().height());
 }
 
 QSize TakeColumn::sizeHint() const {
     const int back = shown_.shows ? backTopPadding + spacing + back_->sizeHint().height() : 0;
-    return {96, topPadding + TransitionControlsPlaceholder::naturalHeight(true, true) + back};
+    return {96, topPadding + transitionsHeight(true, true) + back};
 }
 
 void TakeColumn::resizeEvent(QResizeEvent* event) {

@@ -1,10 +1,12 @@
 #pragma once
 // The narrow column between the Preview monitor and the monitors on its right: the switcher's
-// transition controls and, under them when it has a use, the Back button, which returns
+// transition controls, in the richest form that fits the height (the T-bar goes first, then the
+// length control), and, under them when it has a use, the Back button, which returns
 // Program to its normal source. While Program bypasses the delay the button turns prominent in
 // the Program colour and its accessibility value counts the seconds spent off the delay, on the
 // monotonic clock from when the column learnt of the bypass (a wall-clock step never moves it).
 // Main thread only.
+#include <array>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -25,25 +27,7 @@ namespace velmorant {
 class AppState;
 class ClockLeafHelp;
 class KeepsFocusAcrossRestyle;
-
-/// The switcher's Cut and automatic transition controls, with the T-bar and the length control
-/// when asked. Until the controls are built this holds their place at each variant's height.
-class TransitionControlsPlaceholder : public QWidget {
-public:
-    TransitionControlsPlaceholder(bool showsTBar, bool showsLength, QWidget* parent = nullptr);
-    void setVariant(bool showsTBar, bool showsLength);
-    bool showsTBar() const { return showsTBar_; }
-    bool showsLength() const { return showsLength_; }
-    QSize sizeHint() const override;
-    /// The natural height of a variant.
-    static int naturalHeight(bool showsTBar, bool showsLength);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    bool showsTBar_, showsLength_;
-};
+class TransitionControls;
 
 class TakeColumn : public QWidget {
 public:
@@ -60,7 +44,11 @@ public:
 
     /// 0: T-bar and length; 1: length only; 2: neither.
     int variant() const { return variant_; }
-    TransitionControlsPlaceholder* transitions() const { return transitions_; }
+    TransitionControls* transitions() const { return transitions_; }
+    /// The natural height of a form of the controls, measured once per form.
+    int transitionsHeight(bool showsTBar, bool showsLength) const;
+    /// The compact deck's controls have no T-bar in any form.
+    void setCompact(bool compact);
     QPushButton* backButton() const { return back_; }
     const PreviewControlRules::BackButtonState& shown() const { return shown_; }
     /// The Back button's accessibility value now.
@@ -86,7 +74,9 @@ private:
     /// The monotonic moment the bypass began, from the wall-clock start as first learnt.
     std::optional<MonotonicClock::time_point> bypassAnchor_;
     int variant_ = 0;
-    TransitionControlsPlaceholder* transitions_;
+    bool compact_ = false;
+    mutable std::array<int, 4> heights_{};
+    TransitionControls* transitions_ = nullptr;
     QPushButton* back_;
     ClockLeafHelp* help_;
     KeepsFocusAcrossRestyle* focusKeeper_;

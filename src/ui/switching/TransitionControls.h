@@ -33,6 +33,8 @@ public:
     static std::string label(double seconds) { return TransitionRules::label(seconds); }
 
     void setCompact(bool compact);
+    bool showsTBar() const { return showsTBar_; }
+    bool showsLength() const { return showsLength_; }
     /// What the model says now, as the controls show it.
     TransitionControlsInputs inputs() const;
     const TransitionControlsState& viewState() const { return shown_; }
