@@ -43,6 +43,7 @@ constexpr std::array table{
     Entry{"exclamationmark.triangle.fill", 0xE002},            // warning
     Entry{"checkmark", 0xE5CA},                                // check
     Entry{"xmark", 0xE5CD},                                    // close
+    Entry{"arrow.right", 0xE5C8},                              // arrow_forward
     Entry{"sidebar.trailing", 0xF114},                         // view_sidebar
     Entry{"cable.connector", 0xE8BF},                          // settings_input_hdmi
     Entry{"record.circle", 0xE837},                            // radio_button_checked
@@ -203,8 +204,9 @@ std::vector<std::string_view> namesInUse() {
         // The command strip's edit and clip points and its marker button (with "eye", "scissors"
         // and "xmark").
         "eye.fill", "bookmark", "square.and.arrow.down",
-        // The deck's audio mixer button and the replay angle menu.
-        "slider.vertical.3", "camera.on.rectangle",
+        // The deck's audio mixer button and the replay angle menu, and the armed take's Take button
+        // (with "xmark" on Cancel).
+        "slider.vertical.3", "camera.on.rectangle", "arrow.right",
         // The audio mixer's output menus and its collapsed column (with "slider.vertical.3").
         "hifispeaker",
         // The stage's media cue bars and the take column's Back button.

@@ -71,6 +71,8 @@ ArmedTakeBarView::ArmedTakeBarView(AppState& state, QWidget* parent) : QWidget(p
     red.setColor(QPalette::Button, Theme::onAirRed());
     red.setColor(QPalette::ButtonText, Qt::white);
     take_->setPalette(red);
+    cancel_->setIcon(QIcon(SymbolIcon::pixmap("xmark", 14, Qt::black)));
+    take_->setIcon(QIcon(SymbolIcon::pixmap("arrow.right", 14, Qt::white)));
     row->addWidget(cancel_);
     row->addWidget(take_);
 
