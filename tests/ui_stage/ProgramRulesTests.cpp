@@ -115,7 +115,7 @@ TEST(ProgramBuildingSlate, ActionsCarryTheirHelpStateAndConfirmation) {
     EXPECT_FALSE(slate.actions[0].isEnabled);
     EXPECT_EQ(slate.actions[0].help,
               "Play Holding Media. Choose a holding slide or video in Settings \u203A Program Delay or the Holding "
-              "playlist in Media (Alt+Ctrl+2) first.");
+              "playlist in Media (Ctrl+Alt+2) first.");
     EXPECT_FALSE(slate.actions[1].isEnabled);
     EXPECT_EQ(slate.actions[1].help, "Start Now. Record at least 5 s first.");
     ASSERT_TRUE(slate.actions[1].confirm);
@@ -485,7 +485,7 @@ TEST(LiveMonitorRules, RecordingMarkPrefersTheFailureAndTheTimecodeWaitsForAFram
     in.isRecording = false;
     mark = LiveMonitorRules::recordingMark(in);
     EXPECT_EQ(mark.text, "Not recording");
-    EXPECT_EQ(mark.help, "Start recording (Shift+Ctrl+R) to record Live and start the delay.");
+    EXPECT_EQ(mark.help, "Start recording (Ctrl+Shift+R) to record Live and start the delay.");
 
     EXPECT_EQ(LiveMonitorRules::timecodeText(std::nullopt, FrameRate(1, 50)), "--:--:--:--");
     EXPECT_EQ(LiveMonitorRules::timecodeText(75, FrameRate(1, 25)), "00:00:03:00");

@@ -62,7 +62,7 @@ TEST(AddInputMenu, NothingAddableWithDiscoveryOnListsTheFixedItems) {
     facts.ndiDiscoveryOn = true;
     EXPECT_EQ(lines(AddInputMenu::derive(facts)),
               (QStringList{"(No other devices found)", "---", "[NDI®]", "(No NDI sources found yet)", "---", "[Media]",
-                           "(No media yet: add some in the Media inspector (Shift+Ctrl+I))", "---", "[YouTube]",
+                           "(No media yet: add some in the Media inspector (Ctrl+Shift+I))", "---", "[YouTube]",
                            "YouTube Video…", "---", "[SRT]", "SRT Input…", "---", "Select Input 1…"}));
 }
 
@@ -97,7 +97,7 @@ TEST(AddInputMenu, MediaOffersWhatIsNeitherMissingEmptyNorAlreadyAnInput) {
         QStringList videoOrStill;
     };
     const Case cases[] = {
-        {"empty library", {}, {empty}, {}, {"[Media]", "(No media yet: add some in the Media inspector (Shift+Ctrl+I))"}, {"<none>"}},
+        {"empty library", {}, {empty}, {}, {"[Media]", "(No media yet: add some in the Media inspector (Ctrl+Shift+I))"}, {"<none>"}},
         {"all missing, used or empty",
          {gone, clip},
          {empty},

@@ -152,7 +152,7 @@ AudioMixerView::AudioMixerView(AppState& state, bool inWindow, Hooks hooks, Laun
     });
     headerRow->addWidget(windowButton_);
     hideButton_ = headerButton("xmark", header);
-    setHelp(hideButton_, "Hide the Audio Mixer (Alt+Ctrl+A). The Audio Mixer button beside the inputs shows it again.");
+    setHelp(hideButton_, "Hide the Audio Mixer (Ctrl+Alt+A). The Audio Mixer button beside the inputs shows it again.");
     connect(hideButton_, &QToolButton::clicked, this,
             [this] { store(WorkspaceLayout::mixerPlacementKey, std::string(AudioMixerPlacement::hidden)); });
     hideButton_->setVisible(!inWindow_);

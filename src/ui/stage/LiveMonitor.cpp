@@ -76,7 +76,7 @@ std::optional<MonitorSlate> LiveMonitorRules::slate(const LiveMonitorInputs& in,
     const MonitorSlate::Action selectInput{"Select Input\u2026", "Select Input (Ctrl+I). Choose the device to record.",
                                            true, true, std::nullopt, actions.selectInput};
     const MonitorSlate::Action startRecording{"Start Recording",
-                                              "Start Recording (Shift+Ctrl+R). Records Live and starts the delay.", true,
+                                              "Start Recording (Ctrl+Shift+R). Records Live and starts the delay.", true,
                                               true, std::nullopt, actions.startRecording};
     if (!in.hasDevice) return liveSlate("No Input Selected", "cable.connector", std::nullopt, false, {selectInput});
     const std::string& d = in.deviceName;
@@ -115,7 +115,7 @@ LiveMonitorRules::RecordingMark LiveMonitorRules::recordingMark(const LiveMonito
     if (in.isRecording)
         return {"REC", "record.circle.fill", RecordingMark::Ink::recording, true, "Live is being recorded."};
     return {"Not recording", "record.circle", RecordingMark::Ink::secondary, false,
-            "Start recording (Shift+Ctrl+R) to record Live and start the delay."};
+            "Start recording (Ctrl+Shift+R) to record Live and start the delay."};
 }
 
 std::string LiveMonitorRules::timecodeText(std::optional<int64_t> liveFrame, const FrameRate& rate) {

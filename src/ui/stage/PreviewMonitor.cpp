@@ -54,7 +54,7 @@ MonitorSlate::Action openProjectAction(const PreviewMonitor::Actions& actions) {
             false, std::nullopt, actions.openProject};
 }
 MonitorSlate::Action startRecordingAction(const PreviewMonitor::Actions& actions) {
-    return {"Start Recording", "Start Recording (Shift+Ctrl+R). Records the input and starts the delay.", true, true,
+    return {"Start Recording", "Start Recording (Ctrl+Shift+R). Records the input and starts the delay.", true, true,
             std::nullopt, actions.startRecording};
 }
 

@@ -64,7 +64,7 @@ std::string ProgramBuildingSlate::playHoldingMediaHelp(bool hasHoldingMedia) {
     return hasHoldingMedia ? "Play Holding Media. The Holding playlist plays on Program until the delay is ready, "
                              "then Delay takes over."
                            : "Play Holding Media. Choose a holding slide or video in Settings \u203A Program Delay or "
-                             "the Holding playlist in Media (Alt+Ctrl+2) first.";
+                             "the Holding playlist in Media (Ctrl+Alt+2) first.";
 }
 
 MonitorSlate ProgramBuildingSlate::building() {

@@ -56,7 +56,7 @@ std::vector<Entry> mediaEntries(const std::vector<MediaAsset>& assets, const std
 
     std::vector<Entry> entries{section("Media")};
     if (offeredAssets.children.empty() && offeredPlaylists.children.empty())
-        entries.push_back(text(assets.empty() ? "No media yet: add some in the Media inspector (Shift+Ctrl+I)"
+        entries.push_back(text(assets.empty() ? "No media yet: add some in the Media inspector (Ctrl+Shift+I)"
                                                     : "No other media can be added (already inputs, or missing)"));
     if (!offeredAssets.children.empty()) entries.push_back(std::move(offeredAssets));
     if (!offeredPlaylists.children.empty()) entries.push_back(std::move(offeredPlaylists));
