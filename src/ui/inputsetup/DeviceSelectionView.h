@@ -12,13 +12,13 @@
 #include <utility>
 
 #include <QDialog>
+#include <QMessageBox>
 #include <QPointer>
 
 #include "base/Connection.h"
 #include "ui/inputsetup/DeviceSelectionRules.h"
 
 class QLabel;
-class QMessageBox;
 class QPushButton;
 
 namespace velmorant {
