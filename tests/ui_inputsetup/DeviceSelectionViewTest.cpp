@@ -451,6 +451,11 @@ TEST_F(InputPicker, IdleFooterUsesAndStartsWithReturnAndEscapeCancels) {
     EXPECT_EQ(view->button(Button::useWithoutStarting)->toolTip(),
               "Use Without Starting. Selects this input; start recording later (Ctrl+Shift+R).");
 
+    // Return in the network address field belongs to the field, not to the sheet's default.
+    QTest::keyClick(view->deviceList()->networkField(), Qt::Key_Return);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_NE(model->settings().selectedDeviceID(), pattern.id);
+
     // "Use Without Starting" stores the choice and closes.
     QTest::mouseClick(view->button(Button::useWithoutStarting), Qt::LeftButton);
     EXPECT_EQ(model->settings().selectedDeviceID(), pattern.id);

@@ -278,6 +278,7 @@ void DeviceListView::buildSection(CaptureManufacturer manufacturer, QVBoxLayout*
             connect(networkField_, &QLineEdit::textEdited, this, [this](const QString& text) {
                 if (onNetworkURLEdited) onNetworkURLEdited(text.toStdString());
             });
+            networkField_->installEventFilter(this);
             line->addWidget(networkField_);
             sectionColumn->addWidget(networkRow_);
             break;
@@ -396,6 +397,17 @@ void DeviceListView::refresh(const Inputs& inputs) {
     if (ajaStrip_->text() != aja) ajaStrip_->setText(aja);
     const QString url = q(inputs.networkURL);
     if (networkField_->text() != url) networkField_->setText(url);
+}
+
+bool DeviceListView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == networkField_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (onNetworkReturn) onNetworkReturn();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DeviceListView::moveSelection(DeviceRow* from, int delta) {

@@ -98,6 +98,8 @@ public:
     std::function<void(const SRTInputSetting&)> onEditSRT;
     std::function<void(const Uuid&)> onDeleteSRT;
     std::function<void(const std::string&)> onNetworkURLEdited;
+    /// Return in the network address field (which never presses the sheet's default button).
+    std::function<void()> onNetworkReturn;
 
     /// The context menu of a row, built but not shown; none for rows without one.
     QMenu* contextMenu(DeviceRow* row);
@@ -120,6 +122,9 @@ public:
     QLineEdit* networkField() const { return networkField_; }
     QLabel* deckLinkStripLabel() const { return deckLinkStrip_; }
     QLabel* ajaStripLabel() const { return ajaStrip_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Section {
