@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "PickerValues.h"
 #include "ui/inputsetup/DeviceSelectionRules.h"
 
 namespace velmorant {
@@ -11,31 +12,13 @@ namespace {
 
 namespace Texts = DeviceSelectionTexts;
 
-CaptureFormat makeFormat(int64_t width, int64_t height, FrameRate rate, ScanMode scan = ScanMode::progressive,
-                         CapturePixelFormat pixels = CapturePixelFormat::yuv422_8bit,
-                         VideoColorspace colour = VideoColorspace::rec709) {
-    CaptureFormat format;
-    format.width = width;
-    format.height = height;
-    format.frameRate = rate;
-    format.scanMode = scan;
-    format.pixelFormat = pixels;
-    format.colorspace = colour;
-    return format;
-}
+using test::pickerFormat;
 
 const FrameRate r5994{1001, 60000}, r2997{1001, 30000}, r25{1, 25}, r50{1, 50};
 
 CaptureDeviceInfo device(CaptureManufacturer manufacturer, std::string id, std::vector<CaptureConnection> inputs = {},
                          bool detects = false) {
-    CaptureDeviceInfo info;
-    info.id = CaptureDeviceID{manufacturer, id};
-    info.name = "Device " + id;
-    info.modelName = "Model";
-    info.busName = "PCIe";
-    info.inputs = std::move(inputs);
-    info.supportsFormatDetection = detects;
-    return info;
+    return test::pickerDevice(manufacturer, id, "Device " + id, std::move(inputs), detects);
 }
 
 /// A registry of listed devices whose live formats are given per connection.
@@ -44,7 +27,7 @@ struct FakeRegistry {
     std::map<std::pair<std::string, CaptureConnection>, std::vector<CaptureFormat>> formats;
     /// Devices without a live device (not connected): the common formats.
     std::vector<std::string> offline;
-    CaptureFormat mockFormat = makeFormat(1280, 720, r50);
+    CaptureFormat mockFormat = pickerFormat(1280, 720, r50);
 
     DeviceRegistryLookup lookup() const {
         DeviceRegistryLookup lookup;
@@ -69,7 +52,7 @@ TEST(DeviceSelectionRules, StartValuesAreThoseOfAFreshPresentation) {
     EXPECT_EQ(state.selectedID, std::nullopt);
     EXPECT_EQ(state.configuredID, std::nullopt);
     EXPECT_EQ(state.connection, CaptureConnection::sdi);
-    EXPECT_EQ(state.format, makeFormat(1920, 1080, r5994));
+    EXPECT_EQ(state.format, pickerFormat(1920, 1080, r5994));
     EXPECT_TRUE(state.autoDetect);
     EXPECT_TRUE(state.formats.empty());
     EXPECT_EQ(state.networkFocusRequest, 0);
@@ -79,12 +62,12 @@ TEST(DeviceSelectionRules, StartValuesAreThoseOfAFreshPresentation) {
 
 TEST(DeviceSelectionRules, ReloadingFormatsKeepsTheChosenOneOrFallsBackInOrder) {
     // Not among the common formats, so that falling back to them changes it.
-    const CaptureFormat chosen = makeFormat(1920, 1080, r25, ScanMode::progressive, CapturePixelFormat::bgra8);
-    const CaptureFormat mock = makeFormat(1280, 720, r50);
-    const CaptureFormat hd5994 = makeFormat(3840, 1080, r5994, ScanMode::interlacedUpperFieldFirst,
+    const CaptureFormat chosen = pickerFormat(1920, 1080, r25, ScanMode::progressive, CapturePixelFormat::bgra8);
+    const CaptureFormat mock = pickerFormat(1280, 720, r50);
+    const CaptureFormat hd5994 = pickerFormat(3840, 1080, r5994, ScanMode::interlacedUpperFieldFirst,
                                             CapturePixelFormat::yuv422_8bit, VideoColorspace::rec601);
-    const CaptureFormat hd5994TenBit = makeFormat(1920, 1080, r5994, ScanMode::progressive, CapturePixelFormat::yuv422_10bit);
-    const CaptureFormat other = makeFormat(720, 576, r25, ScanMode::interlacedUpperFieldFirst);
+    const CaptureFormat hd5994TenBit = pickerFormat(1920, 1080, r5994, ScanMode::progressive, CapturePixelFormat::yuv422_10bit);
+    const CaptureFormat other = pickerFormat(720, 576, r25, ScanMode::interlacedUpperFieldFirst);
     struct Case {
         std::string name;
         std::vector<CaptureFormat> offered;
@@ -122,14 +105,14 @@ TEST(DeviceSelectionRules, ReloadingFormatsKeepsTheChosenOneOrFallsBackInOrder) 
 }
 
 TEST(DeviceSelectionRules, PreselectUsesWhatIsSavedForTheDeviceInUse) {
-    const CaptureFormat saved720 = makeFormat(1280, 720, r5994);
-    const CaptureFormat notOffered = makeFormat(2048, 1080, r25);
+    const CaptureFormat saved720 = pickerFormat(1280, 720, r5994);
+    const CaptureFormat notOffered = pickerFormat(2048, 1080, r25);
     FakeRegistry registry;
     const CaptureDeviceInfo card =
         device(CaptureManufacturer::blackmagic, "card", {CaptureConnection::sdi, CaptureConnection::hdmi}, true);
     registry.listed = {card};
-    registry.formats[{"card", CaptureConnection::sdi}] = {makeFormat(1920, 1080, r5994)};
-    registry.formats[{"card", CaptureConnection::hdmi}] = {makeFormat(1920, 1080, r25), saved720};
+    registry.formats[{"card", CaptureConnection::sdi}] = {pickerFormat(1920, 1080, r5994)};
+    registry.formats[{"card", CaptureConnection::hdmi}] = {pickerFormat(1920, 1080, r25), saved720};
 
     CaptureConfiguration saved;
     saved.connection = CaptureConnection::hdmi;
@@ -148,7 +131,7 @@ TEST(DeviceSelectionRules, PreselectUsesWhatIsSavedForTheDeviceInUse) {
     saved.format = notOffered;
     DeviceSelectionState other;
     other.preselect(card.id, saved, registry.lookup());
-    EXPECT_EQ(other.format, makeFormat(1920, 1080, r25));
+    EXPECT_EQ(other.format, pickerFormat(1920, 1080, r25));
 
     // No device in use, or one the registry no longer lists: nothing is selected.
     for (const std::optional<CaptureDeviceID>& engine :
@@ -291,13 +274,13 @@ TEST(DeviceSelectionTexts, FormatNamesShowTheSizeOnlyAwayFromSixteenByNine) {
         std::string name;
     };
     const std::vector<Case> cases{
-        {makeFormat(720, 576, r25, ScanMode::interlacedUpperFieldFirst), "576i50 (720 \u00D7 576)"},
-        {makeFormat(1920, 1080, r5994), "1080p59.94"},
-        {makeFormat(1280, 720, r50), "720p50"},
-        {makeFormat(3840, 2160, r25), "2160p25"},
+        {pickerFormat(720, 576, r25, ScanMode::interlacedUpperFieldFirst), "576i50 (720 \u00D7 576)"},
+        {pickerFormat(1920, 1080, r5994), "1080p59.94"},
+        {pickerFormat(1280, 720, r50), "720p50"},
+        {pickerFormat(3840, 2160, r25), "2160p25"},
         // 8 pixels off is still 16:9; 9 is not.
-        {makeFormat(1928, 1080, r25), "1080p25"},
-        {makeFormat(1929, 1080, r25), "1080p25 (1929 \u00D7 1080)"},
+        {pickerFormat(1928, 1080, r25), "1080p25"},
+        {pickerFormat(1929, 1080, r25), "1080p25 (1929 \u00D7 1080)"},
     };
     for (const Case& each : cases) EXPECT_EQ(Texts::formatName(each.format), each.name);
     EXPECT_EQ(Texts::audioText(16), "Embedded \u00B7 up to 16 channels \u00B7 48 kHz");
@@ -313,7 +296,7 @@ TEST(DeviceSelectionTexts, FormatNamesShowTheSizeOnlyAwayFromSixteenByNine) {
 
 TEST(DeviceSelectionTexts, SignalRows) {
     using Tone = Texts::SignalStatusContent::Tone;
-    const CaptureFormat locked1080i = makeFormat(1920, 1080, r2997, ScanMode::interlacedUpperFieldFirst,
+    const CaptureFormat locked1080i = pickerFormat(1920, 1080, r2997, ScanMode::interlacedUpperFieldFirst,
                                                  CapturePixelFormat::yuv422_10bit, VideoColorspace::rec709);
     struct Case {
         std::string name;
@@ -341,14 +324,14 @@ TEST(DeviceSelectionTexts, SignalRows) {
               "1920 \u00D7 1080 \u00B7 Interlaced (upper first) \u00B7 29.97 fps \u00B7 YCbCr 4:2:2 10-bit \u00B7 Rec. 709");
     EXPECT_EQ(Texts::signalFormat(false, SignalStatus::locked(locked1080i)), "\u2014");
     EXPECT_EQ(Texts::signalFormat(true, SignalStatus::noSignal()), "\u2014");
-    const std::string film = Texts::signalFormat(true, SignalStatus::locked(makeFormat(1920, 1080, FrameRate{1001, 24000})));
+    const std::string film = Texts::signalFormat(true, SignalStatus::locked(pickerFormat(1920, 1080, FrameRate{1001, 24000})));
     EXPECT_NE(film.find(" 23.98 fps "), std::string::npos) << film;
-    const std::string whole = Texts::signalFormat(true, SignalStatus::locked(makeFormat(1280, 720, r50)));
+    const std::string whole = Texts::signalFormat(true, SignalStatus::locked(pickerFormat(1280, 720, r50)));
     EXPECT_NE(whole.find(" 50 fps "), std::string::npos) << whole;
 
     // A published frame duration of zero or less has no rate: the division is never made.
     for (int32_t duration : {0, -1001}) {
-        CaptureFormat broken = makeFormat(1920, 1080, r25);
+        CaptureFormat broken = pickerFormat(1920, 1080, r25);
         broken.frameRate.duration = duration;
         EXPECT_EQ(Texts::signalFormat(true, SignalStatus::locked(broken)),
                   "1920 \u00D7 1080 \u00B7 Progressive \u00B7 \u2014 fps \u00B7 YCbCr 4:2:2 8-bit \u00B7 Rec. 709")
@@ -388,7 +371,7 @@ TEST(DeviceSelectionFooterRules, ChangesAndButtons) {
     const CaptureDeviceInfo fixed = device(CaptureManufacturer::mock, "pattern", {CaptureConnection::virtual_}, false);
     CaptureConfiguration saved;
     saved.connection = CaptureConnection::sdi;
-    saved.format = makeFormat(1920, 1080, r5994);
+    saved.format = pickerFormat(1920, 1080, r5994);
     saved.autoDetectFormat = true;
     auto footer = [&](const CaptureDeviceInfo* info, std::optional<CaptureDeviceID> engine, bool active) {
         DeviceSelectionFooter value;
@@ -406,7 +389,7 @@ TEST(DeviceSelectionFooterRules, ChangesAndButtons) {
     DeviceSelectionFooter same = footer(&detecting, detecting.id, true);
     EXPECT_FALSE(same.hasChanges());
     DeviceSelectionFooter otherFormat = same;
-    otherFormat.format = makeFormat(1280, 720, r5994);
+    otherFormat.format = pickerFormat(1280, 720, r5994);
     EXPECT_TRUE(otherFormat.hasChanges());
     DeviceSelectionFooter otherConnection = same;
     otherConnection.connection = CaptureConnection::hdmi;

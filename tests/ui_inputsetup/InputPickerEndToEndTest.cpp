@@ -35,23 +35,20 @@ protected:
         }
     }
 
+    /// Status ticks with the main thread's work until `done` holds.
+    bool tickUntil(const std::function<bool()>& done) {
+        return drainUntil([&] {
+            coordinator->publishStatus();
+            return done();
+        });
+    }
+
     std::unique_ptr<DeviceSelectionView> shownView() {
         DeviceSelectionEnvironment environment;
         environment.deckLinkDriver = [] { return std::pair<bool, std::string>{false, ""}; };
         auto view = std::make_unique<DeviceSelectionView>(*state, std::move(environment));
         view->show();
         return view;
-    }
-
-    /// Status ticks with the main thread's work until `done` holds.
-    bool tickUntil(const std::function<bool()>& done, double seconds = 30) {
-        return drainUntil(
-            [&] {
-                coordinator->publishStatus();
-                QApplication::processEvents();
-                return done();
-            },
-            seconds);
     }
 };
 

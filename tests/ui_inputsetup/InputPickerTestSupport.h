@@ -8,6 +8,7 @@
 
 #include <QDialog>
 
+#include "PickerValues.h"
 #include "ViewTestSupport.h"
 #include "app/AppState.h"
 #include "capture/CaptureDevice.h"
@@ -66,31 +67,6 @@ private:
     ProviderAvailability availability_ = ProviderAvailability::available();
     std::vector<std::shared_ptr<CaptureDevice>> devices_;
 };
-
-inline CaptureFormat pickerFormat(int64_t width, int64_t height, FrameRate rate, ScanMode scan = ScanMode::progressive,
-                                  CapturePixelFormat pixels = CapturePixelFormat::yuv422_8bit) {
-    CaptureFormat format;
-    format.width = width;
-    format.height = height;
-    format.frameRate = rate;
-    format.scanMode = scan;
-    format.pixelFormat = pixels;
-    return format;
-}
-
-inline CaptureDeviceInfo pickerDevice(CaptureManufacturer manufacturer, std::string id, std::string name,
-                                      std::vector<CaptureConnection> inputs = {}, bool detects = false,
-                                      int64_t channels = 0) {
-    CaptureDeviceInfo info;
-    info.id = CaptureDeviceID{manufacturer, std::move(id)};
-    info.name = std::move(name);
-    info.modelName = "Model";
-    info.busName = "Bus";
-    info.inputs = std::move(inputs);
-    info.supportsFormatDetection = detects;
-    info.maxAudioChannels = channels;
-    return info;
-}
 
 class InputPickerFixture : public testing::Test {
 protected:
