@@ -205,6 +205,7 @@ TEST_F(InputPicker, TheInUseMarkFollowsTheEngineAndIsReadAsTheRowsValue) {
     // The drawn mark is in the Program colour.
     QCoreApplication::processEvents();
     const QImage picture = patternRow->grab().toImage();
+    ASSERT_NE(patternRow->inUseMark(), nullptr);
     const QRect mark = patternRow->inUseMark()->geometry();
     bool programColoured = false;
     for (int y = mark.top(); y <= mark.bottom() && !programColoured; ++y)

@@ -1,6 +1,7 @@
 #include "ui/inputsetup/DeviceListView.h"
 
 #include <algorithm>
+#include <map>
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -66,6 +67,14 @@ public:
     }
 };
 
+/// The row symbols, drawn once per symbol and colour: a list of hundreds of sources has few.
+QPixmap rowIcon(const std::string& symbol, const QColor& color) {
+    static std::map<std::pair<std::string, QRgb>, QPixmap> drawn;
+    QPixmap& icon = drawn[{symbol, color.rgba()}];
+    if (icon.isNull()) icon = SymbolIcon::pixmap(symbol, 16, color);
+    return icon;
+}
+
 QAccessibleInterface* deviceRowFactory(const QString&, QObject* object) {
     if (auto* row = dynamic_cast<DeviceRow*>(object)) return new DeviceRowAccessible(row);
     return nullptr;
@@ -98,10 +107,6 @@ DeviceRow::DeviceRow(const CaptureDeviceInfo& info, QWidget* parent) : QFrame(pa
     column->addWidget(detail_);
     line->addLayout(column, 1);
     line->addSpacing(4);
-    mark_ = new StatusMarkView;
-    mark_->setSymbol(StatusSymbol{"checkmark.circle.fill", Theme::program(), false});
-    mark_->hide();
-    line->addWidget(mark_);
     info_ = info;
     info_.name += "\n";  // differs, so the first setInfo fills every label
     setInfo(info);
@@ -112,7 +117,7 @@ void DeviceRow::setInfo(const CaptureDeviceInfo& info) {
     if (info == info_) return;
     const bool symbolChanged = Texts::rowSymbol(info.id) != Texts::rowSymbol(info_.id) || icon_->pixmap().isNull();
     info_ = info;
-    if (symbolChanged) icon_->setPixmap(SymbolIcon::pixmap(Texts::rowSymbol(info.id), 16, palette().color(QPalette::Text)));
+    if (symbolChanged) icon_->setPixmap(rowIcon(Texts::rowSymbol(info.id), palette().color(QPalette::Text)));
     name_->setText(q(info.name));
     detail_->setText(q(Texts::detailLine(info)));
     setToolTip(q(Texts::rowToolTip(info, inUse_)));
@@ -123,7 +128,13 @@ void DeviceRow::setInfo(const CaptureDeviceInfo& info) {
 void DeviceRow::setInUse(bool inUse) {
     if (inUse == inUse_) return;
     inUse_ = inUse;
-    mark_->setVisible(inUse);
+    // Made for the first row in use only: a list of many sources has one at most.
+    if (inUse && !mark_) {
+        mark_ = new StatusMarkView;
+        mark_->setSymbol(StatusSymbol{"checkmark.circle.fill", Theme::program(), false});
+        static_cast<QHBoxLayout*>(layout())->addWidget(mark_);
+    }
+    if (mark_) mark_->setVisible(inUse);
     setToolTip(q(Texts::rowToolTip(info_, inUse_)));
     QAccessibleValueChangeEvent event(this, inUse ? QStringLiteral("In use") : QString());
     QAccessible::updateAccessibility(&event);

@@ -42,6 +42,7 @@ public:
     const CaptureDeviceInfo& info() const { return info_; }
     bool inUse() const { return inUse_; }
     bool isSelected() const { return selected_; }
+    /// The in-use mark; none until the row is first in use.
     StatusMarkView* inUseMark() const { return mark_; }
 
     std::function<void()> onClicked;
