@@ -10,6 +10,7 @@
 #include "app/FakeServices.h"
 #include "ui/frame/MainWindow.h"
 #include "ui/frame/SheetPresenter.h"
+#include "ui/inputsetup/DeviceSelectionView.h"
 #include "ui/frame/WindowSheets.h"
 
 namespace velmorant {

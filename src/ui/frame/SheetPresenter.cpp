@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "ui/frame/WindowSheets.h"
+#include "ui/inputsetup/DeviceSelectionView.h"
 
 namespace velmorant {
 
@@ -96,7 +97,14 @@ void SheetPresenter::step() {
 
 QDialog* SheetPresenter::build(Sheet sheet) {
     switch (sheet) {
-        case Sheet::inputPicker: return new DeviceSelectionView(state_, window_);
+        case Sheet::inputPicker: {
+            // The picker shows the SRT input sheet over itself for its own requests.
+            DeviceSelectionEnvironment environment;
+            environment.makeSRTSheet = [this](const SRTInputSheetRequest& request, QWidget* parent) -> QDialog* {
+                return new SRTInputSheet(state_, request, parent);
+            };
+            return new DeviceSelectionView(state_, std::move(environment), window_);
+        }
         case Sheet::youTubeInput:
             return new AddFromYouTubeSheet(state_, std::nullopt, true, state_.youTubeInputPrefill().value_or(""),
                                            window_);

@@ -42,9 +42,6 @@ PlaceholderSheet::PlaceholderSheet(const QString& name, const QString& title, QW
     column->addLayout(bar);
 }
 
-DeviceSelectionView::DeviceSelectionView(AppState&, QWidget* parent)
-    : PlaceholderSheet("DeviceSelectionView", "Select Input", parent) {}
-
 GoLiveSheet::GoLiveSheet(AppState&, QWidget* parent) : PlaceholderSheet("GoLiveSheet", "Go Live", parent) {}
 
 ReturnToLiveSheet::ReturnToLiveSheet(AppState&, QWidget* parent)

@@ -34,12 +34,6 @@ private:
     QWidget* body_ = nullptr;
 };
 
-/// The input picker.
-class DeviceSelectionView : public PlaceholderSheet {
-public:
-    DeviceSelectionView(AppState& state, QWidget* parent);
-};
-
 /// The go-live check.
 class GoLiveSheet : public PlaceholderSheet {
 public:

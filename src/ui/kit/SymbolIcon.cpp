@@ -123,6 +123,11 @@ constexpr std::array table{
     Entry{"play.square", 0xE63A},                              // ondemand_video
     Entry{"backward.end.fill", 0xE045},                        // skip_previous
     Entry{"arrow.uturn.backward", 0xE166},                     // undo
+    Entry{"pcimodule", 0xE322},                                // memory
+    Entry{"cable.connector.horizontal", 0xE1E0},               // usb
+    Entry{"globe", 0xE80B},                                    // public
+    Entry{"antenna.radiowaves.left.and.right", 0xE1E2},        // wifi_tethering
+    Entry{"waveform.path", 0xE1B8},                            // graphic_eq
 };
 
 QString familyLoaded() {
@@ -210,7 +215,9 @@ std::vector<std::string_view> namesInUse() {
         // The audio mixer's output menus and its collapsed column (with "slider.vertical.3").
         "hifispeaker",
         // The stage's media cue bars and the take column's Back button.
-        "repeat", "play.square", "backward.end.fill", "arrow.uturn.backward"};
+        "repeat", "play.square", "backward.end.fill", "arrow.uturn.backward",
+        // The input picker's device rows (with "cable.connector", "network" and "film").
+        "pcimodule", "cable.connector.horizontal", "globe", "antenna.radiowaves.left.and.right", "waveform.path"};
 }
 
 QFont font(int pixelSize) {

@@ -1,0 +1,121 @@
+#pragma once
+// The input picker's detail pane: for the selected device its header, the connection, format and
+// detection choices, the embedded audio, the recording setup for the chosen format and the
+// signal the engine receives from it. It edits only the sheet's choices (through the callbacks);
+// the recording setup writes the recording settings at once. Labels change in place, so the
+// status tick that changes nothing here touches no widget.
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <QGroupBox>
+#include <QWidget>
+
+#include "base/Connection.h"
+#include "capture/CaptureDeviceInfo.h"
+#include "capture/CaptureFormat.h"
+#include "capture/CaptureState.h"
+#include "capture/SignalStatus.h"
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QStackedLayout;
+
+namespace velmorant {
+
+class AppState;
+class EmptyStateView;
+
+/// The recording settings of the picker: destination, codec, buffer, Program recording and whole
+/// recording, written to the settings as they change.
+class RecordingSetupStandIn : public QGroupBox {
+public:
+    RecordingSetupStandIn(AppState& state, const QString& title, QWidget* parent = nullptr);
+    /// The format the recording figures are for.
+    void setFormat(const std::optional<CaptureFormat>& format) { format_ = format; }
+
+    QLineEdit* destinationField() const { return destination_; }
+    QComboBox* codecPicker() const { return codec_; }
+    QDoubleSpinBox* bufferMinutes() const { return buffer_; }
+    QCheckBox* programToggle() const { return program_; }
+    QCheckBox* wholeToggle() const { return whole_; }
+
+private:
+    void showSettings();
+
+    AppState& state_;
+    std::optional<CaptureFormat> format_;
+    QLineEdit* destination_ = nullptr;
+    QComboBox* codec_ = nullptr;
+    QDoubleSpinBox* buffer_ = nullptr;
+    QCheckBox* program_ = nullptr;
+    QCheckBox* whole_ = nullptr;
+    ConnectionBag connections_;
+};
+
+class DeviceDetailPane : public QWidget {
+public:
+    /// What the pane shows, copied from the sheet and the model.
+    struct Inputs {
+        std::optional<CaptureDeviceInfo> info;
+        CaptureConnection connection = CaptureConnection::sdi;
+        CaptureFormat format;
+        bool autoDetect = false;
+        std::vector<CaptureFormat> formats;
+        bool sameDeviceAsEngine = false;
+        SignalStatus signal;
+        CaptureState captureState;
+    };
+
+    explicit DeviceDetailPane(AppState& state, QWidget* parent = nullptr);
+    void refresh(const Inputs& inputs);
+
+    std::function<void(CaptureConnection)> onConnection;
+    std::function<void(bool)> onAutoDetect;
+    std::function<void(const CaptureFormat&)> onFormat;
+
+    // For tests.
+    EmptyStateView* emptyState() const { return empty_; }
+    bool showsDevice() const;
+    QLabel* nameLabel() const { return name_; }
+    QLabel* subtitleLabel() const { return subtitle_; }
+    QComboBox* connectionPicker() const { return connection_; }
+    QCheckBox* autoDetectToggle() const { return autoDetect_; }
+    QLabel* formatTitle() const { return formatTitle_; }
+    QComboBox* formatPicker() const { return format_; }
+    QLabel* audioLabel() const { return audio_; }
+    QLabel* footerLabel() const { return footer_; }
+    /// The text of the "Status" row as shown.
+    QString statusText() const;
+    QLabel* statusInkLabel() const { return statusInk_; }
+    QLabel* statusIcon() const { return statusIcon_; }
+    QLabel* signalFormatLabel() const { return signalFormat_; }
+    RecordingSetupStandIn* recordingSection() const { return recording_; }
+
+private:
+    QStackedLayout* stack_ = nullptr;
+    EmptyStateView* empty_ = nullptr;
+    QWidget* content_ = nullptr;
+    QLabel* name_ = nullptr;
+    QLabel* subtitle_ = nullptr;
+    QComboBox* connection_ = nullptr;
+    QCheckBox* autoDetect_ = nullptr;
+    QLabel* formatTitle_ = nullptr;
+    QComboBox* format_ = nullptr;
+    QLabel* audio_ = nullptr;
+    QLabel* footer_ = nullptr;
+    RecordingSetupStandIn* recording_ = nullptr;
+    QLabel* statusIcon_ = nullptr;
+    QLabel* status_ = nullptr;
+    QLabel* statusInk_ = nullptr;
+    QLabel* signalFormat_ = nullptr;
+    std::vector<CaptureConnection> shownConnections_;
+    std::vector<CaptureFormat> shownFormats_;
+    std::string shownStatusSymbol_;
+    int shownStatusTone_ = -1;
+};
+
+}  // namespace velmorant

@@ -1,0 +1,441 @@
+#include "ui/inputsetup/DeviceSelectionView.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "app/AppState.h"
+#include "base/TrimmedText.h"
+#include "devices/decklink/DLDiscoveryHub.h"
+#include "ui/inputsetup/DeviceDetailPane.h"
+#include "ui/inputsetup/DeviceListView.h"
+#include "ui/kit/SettingsRows.h"
+#include "youtube/YouTubeLiveResolver.h"
+
+namespace velmorant {
+
+namespace {
+
+QFrame* divider(QFrame::Shape shape) {
+    auto* line = new QFrame;
+    line->setFrameShape(shape);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+QPushButton* footerButton(const QString& objectName, const QString& title, const QString& help) {
+    auto* button = new QPushButton(title);
+    button->setObjectName(objectName);
+    button->setToolTip(help);
+    // Only the state's one default button answers Return.
+    button->setAutoDefault(false);
+    return button;
+}
+
+}  // namespace
+
+DeviceSelectionView::DeviceSelectionView(AppState& state, DeviceSelectionEnvironment environment, QWidget* parent)
+    : QDialog(parent), state_(state), environment_(std::move(environment)) {
+    setObjectName("DeviceSelectionView");
+    setWindowTitle("Select Input");
+    setFixedSize(900, 680);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    list_ = new DeviceListView;
+    list_->setFixedWidth(320);
+    row->addWidget(list_);
+    row->addWidget(divider(QFrame::VLine));
+    detail_ = new DeviceDetailPane(state_);
+    row->addWidget(detail_, 1);
+    column->addLayout(row, 1);
+    column->addWidget(divider(QFrame::HLine));
+
+    auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(16, 16, 16, 16);
+    footer->setSpacing(8);
+    note_ = new CautionText({});
+    note_->setObjectName("switchNote");
+    note_->hide();
+    footer->addWidget(note_, 1);
+    footer->addStretch(0);
+    footer->addSpacing(8);
+    cancel_ = footerButton("cancel", "Cancel", "Cancel. Keeps the current input and recording settings.");
+    useWithoutStarting_ = footerButton("useWithoutStarting", "Use Without Starting",
+                                       "Use Without Starting. Selects this input; start recording later (Ctrl+Shift+R).");
+    useAndStart_ = footerButton("useAndStart", "Use and Start Recording",
+                                "Use and Start Recording. Selects this input and starts recording it to the drive above.");
+    done_ = footerButton("done", "Done", "Done. Keeps the current input.");
+    switchInput_ = footerButton("switchInput", "Switch Input", "Switch Input. Restarts the recording with this input.");
+    for (Button kind : {Button::cancel, Button::useWithoutStarting, Button::useAndStart, Button::done, Button::switchInput}) {
+        QPushButton* each = button(kind);
+        footer->addWidget(each);
+        connect(each, &QPushButton::clicked, this, [this, kind] { pressed(kind); });
+    }
+    column->addLayout(footer);
+
+    // The list's and the pane's answers.
+    list_->onSelect = [this](const std::optional<CaptureDeviceID>& id) { setSelectedID(id); };
+    list_->onRefreshDevices = [this] {
+        if (state_.deviceManager) state_.deviceManager->refresh();
+    };
+    list_->onLookForNDI = [this] {
+        // Saved, so discovery stays on at later launches.
+        state_.settings().ndiDiscovery.set(true);
+        if (state_.ndiProvider) state_.ndiProvider->beginDiscovery();
+        refresh();
+    };
+    list_->onAddSRT = [this] { presentSRTSheet(SRTInputSheetRequest{Uuid::random(), std::nullopt, false}); };
+    list_->srtSettingFor = [this](const CaptureDeviceID& id) { return state_.srtInput(id); };
+    list_->onEditSRT = [this](const SRTInputSetting& setting) {
+        presentSRTSheet(SRTInputSheetRequest{Uuid::random(), setting, false});
+    };
+    list_->onDeleteSRT = [this](const Uuid& id) { state_.deleteSRTInput(id); };
+    list_->onNetworkURLEdited = [this](const std::string& text) { selection_.networkURL = text; };
+    detail_->onConnection = [this](CaptureConnection connection) { setConnection(connection); };
+    detail_->onAutoDetect = [this](bool on) { setAutoDetect(on); };
+    detail_->onFormat = [this](const CaptureFormat& format) { setFormat(format); };
+
+    // The driver strip's DeckLink line is read once per presentation.
+    const auto [installed, version] = environment_.deckLinkDriver ? environment_.deckLinkDriver() : [] {
+        const auto discovery = DLDeviceDiscovery::create();
+        return std::pair{discovery->driverAvailable(), discovery->installedAPIVersion()};
+    }();
+    deckLinkStrip_ = DeviceSelectionTexts::deckLinkStrip(installed, version, DLDeviceDiscovery::compiledSDKVersion);
+
+    // What the sheet follows while it is up.
+    connections_.add(state_.engine.connect([this](const EngineStatus&) { refresh(); }));
+    connections_.add(state_.stream.connect([this](const StreamStatus&) { refreshFooter(); }));
+    connections_.add(state_.settings().ndiDiscovery.connect([this](bool) { refresh(); }));
+    connections_.add(state_.settings().programDelayEnabled.connect([this](bool) { refreshFooter(); }));
+    connections_.add(state_.deviceSheetPrefersNetwork.connect([this](bool prefers) {
+        if (prefers && isVisible()) consumeNetworkRequest();
+    }));
+    connections_.add(state_.isDeviceSheetPresented.connect([this](bool presented) {
+        if (presented) return;
+        // Closed from outside: the SRT sheet over it goes too.
+        closeSRTSheet();
+        if (isVisible()) reject();
+    }));
+    // Every refresh of the registry (devices and availability) ends with this.
+    if (state_.deviceManager)
+        connections_.add(state_.deviceManager->connectDevicesChanged([this](const auto&) { devicesChanged(); }));
+    lastNetworkDeviceID_ = networkDeviceID();
+    refresh();
+}
+
+DeviceSelectionView::~DeviceSelectionView() = default;
+
+DeviceRegistryLookup DeviceSelectionView::registry() const {
+    DeviceRegistryLookup lookup;
+    CaptureDeviceManager* manager = state_.deviceManager.get();
+    lookup.info = [manager](const CaptureDeviceID& id) {
+        return manager ? manager->info(id) : std::nullopt;
+    };
+    lookup.formats = [manager](const CaptureDeviceID& id,
+                               CaptureConnection connection) -> std::optional<std::vector<CaptureFormat>> {
+        const std::shared_ptr<CaptureDevice> device = manager ? manager->device(id) : nullptr;
+        if (!device) return std::nullopt;
+        return device->supportedFormats(connection);
+    };
+    lookup.mockFormat = state_.settings().mockFormat();
+    return lookup;
+}
+
+void DeviceSelectionView::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    const AppSettings& settings = state_.settings();
+    selection_.recordingBefore = RecordingSettingsRecord{settings.recordingRootURL(), settings.codec(),
+                                                         settings.bufferDurationSeconds(), settings.recordProgramOutput(),
+                                                         settings.keepWholeRecording()};
+    selection_.networkURL = settings.networkSourceURL();
+    preselect();
+    consumeNetworkRequest();
+    const YouTubeSupportStatus& support = state_.youTubeSupport();
+    if (!support.hasChecked && !support.isBusy) state_.refreshYouTubeSupport();
+    refresh();
+}
+
+void DeviceSelectionView::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    if (event->spontaneous()) return;
+    // Gone without applying: whatever way it closed, the recording settings go back.
+    if (!concluded_) restoreRecordingSettings();
+    concluded_ = true;
+    closeSRTSheet();
+}
+
+void DeviceSelectionView::preselect() {
+    selection_.preselect(state_.engine().deviceID, state_.settings().captureConfiguration(), registry());
+    refresh();
+}
+
+void DeviceSelectionView::select(const CaptureDeviceInfo& info) {
+    selection_.select(info, registry());
+    refresh();
+}
+
+void DeviceSelectionView::setSelectedID(const std::optional<CaptureDeviceID>& id) {
+    selection_.setSelectedID(id, registry());
+    refresh();
+}
+
+void DeviceSelectionView::setConnection(CaptureConnection connection) {
+    if (connection == selection_.connection) return;
+    selection_.connection = connection;
+    // The formats follow the device the pane showed when the connection changed.
+    if (selection_.selectedID && state_.deviceManager)
+        if (const auto info = state_.deviceManager->info(*selection_.selectedID)) selection_.reloadFormats(*info, registry());
+    refresh();
+}
+
+void DeviceSelectionView::setFormat(const CaptureFormat& format) {
+    selection_.format = format;
+    refresh();
+}
+
+void DeviceSelectionView::setAutoDetect(bool autoDetect) {
+    selection_.autoDetect = autoDetect;
+    refresh();
+}
+
+std::optional<CaptureDeviceID> DeviceSelectionView::networkDeviceID() const {
+    if (!state_.deviceManager) return std::nullopt;
+    for (const CaptureDeviceInfo& info : state_.deviceManager->deviceInfos())
+        if (info.id.manufacturer == CaptureManufacturer::network) return info.id;
+    return std::nullopt;
+}
+
+void DeviceSelectionView::consumeNetworkRequest() {
+    if (!state_.deviceSheetPrefersNetwork()) return;
+    state_.deviceSheetPrefersNetwork.set(false);
+    const std::string prefill = trimmedText(state_.deviceSheetNetworkPrefill().value_or(""));
+    state_.deviceSheetNetworkPrefill.set(std::nullopt);
+    if (!prefill.empty()) selection_.networkURL = prefill;
+    const YouTubeLiveResolver links(nullptr, YouTubeServiceConfiguration{});
+    const std::optional<CaptureDeviceID> network = networkDeviceID();
+    if (network && links.linkWithScheme(trimmedText(selection_.networkURL)) == state_.settings().networkSourceURL())
+        selection_.setSelectedID(network, registry());
+    ++selection_.networkFocusRequest;
+    refresh();
+    list_->focusNetworkRow();
+}
+
+void DeviceSelectionView::devicesChanged() {
+    // Only the network device a just-used stream is expected to become is selected on arrival.
+    const std::optional<CaptureDeviceID> network = networkDeviceID();
+    if (network != lastNetworkDeviceID_) {
+        lastNetworkDeviceID_ = network;
+        selection_.networkDeviceChanged(network, registry());
+    }
+    refresh();
+}
+
+void DeviceSelectionView::refresh() {
+    std::optional<CaptureDeviceInfo> info;
+    DeviceListView::Inputs listed;
+    const EngineStatus& engine = state_.engine();
+    if (CaptureDeviceManager* manager = state_.deviceManager.get()) {
+        for (auto& group : manager->groupedDevices()) listed.groups.emplace_back(group.manufacturer, std::move(group.devices));
+        listed.availability = manager->availability();
+        if (selection_.selectedID) info = manager->info(*selection_.selectedID);
+    }
+    listed.engineDevice = engine.deviceID;
+    listed.selectedID = selection_.selectedID;
+    // The provider's flag is read under its own short lock.
+    listed.ndiDiscoveryOn =
+        state_.settings().ndiDiscovery() || (state_.ndiProvider && state_.ndiProvider->isDiscoveryWanted());
+    listed.deckLinkStrip = deckLinkStrip_;
+    listed.networkURL = selection_.networkURL;
+    list_->refresh(listed);
+
+    DeviceDetailPane::Inputs shown;
+    shown.info = info;
+    shown.connection = selection_.connection;
+    shown.format = selection_.format;
+    shown.autoDetect = selection_.autoDetect;
+    shown.formats = selection_.formats;
+    shown.sameDeviceAsEngine = info && sameDevice(engine.deviceID, info->id);
+    shown.signal = engine.signal;
+    shown.captureState = engine.captureState;
+    detail_->refresh(shown);
+    refreshFooter();
+}
+
+DeviceSelectionFooter DeviceSelectionView::footerInputs() const {
+    DeviceSelectionFooter footer;
+    if (selection_.selectedID && state_.deviceManager) footer.info = state_.deviceManager->info(*selection_.selectedID);
+    footer.engineDevice = state_.engine().deviceID;
+    footer.captureActive = state_.engine().captureState.isActive();
+    footer.saved = state_.settings().captureConfiguration();
+    footer.connection = selection_.connection;
+    footer.format = selection_.format;
+    footer.autoDetect = selection_.autoDetect;
+    return footer;
+}
+
+std::string DeviceSelectionView::switchNote() const {
+    const AppSettings& settings = state_.settings();
+    return DeviceSelectionTexts::switchNote(settings.programDelayEnabled(), settings.programDelaySeconds(),
+                                            state_.stream().state.kind);
+}
+
+std::string DeviceSelectionView::switchConfirmMessage() const {
+    const AppSettings& settings = state_.settings();
+    return DeviceSelectionTexts::switchConfirmMessage(settings.programDelayEnabled(), settings.programDelaySeconds(),
+                                                      state_.program().source);
+}
+
+void DeviceSelectionView::refreshFooter() {
+    const DeviceSelectionFooter::ViewState view = DeviceSelectionFooter::derive(footerInputs());
+    if (view.showsNote) {
+        const QString note = QString::fromStdString(switchNote());
+        if (note_->text() != note) note_->setText(note);
+    }
+    if (shownFooter_ == view) return;
+    shownFooter_ = view;
+    note_->setVisible(view.showsNote);
+    for (Button kind : {Button::useWithoutStarting, Button::useAndStart, Button::done, Button::switchInput}) {
+        QPushButton* each = button(kind);
+        each->setVisible(std::find(view.buttons.begin(), view.buttons.end(), kind) != view.buttons.end());
+        each->setDefault(view.defaultButton == kind);
+    }
+    useWithoutStarting_->setEnabled(view.useEnabled);
+    useAndStart_->setEnabled(view.useEnabled);
+}
+
+QPushButton* DeviceSelectionView::button(Button button) const {
+    switch (button) {
+        case Button::cancel: return cancel_;
+        case Button::useWithoutStarting: return useWithoutStarting_;
+        case Button::useAndStart: return useAndStart_;
+        case Button::done: return done_;
+        case Button::switchInput: return switchInput_;
+    }
+    return nullptr;
+}
+
+void DeviceSelectionView::pressed(Button button) {
+    switch (button) {
+        case Button::cancel: reject(); return;
+        case Button::useWithoutStarting:
+            apply();
+            finishApplied();
+            return;
+        case Button::useAndStart:
+            apply();
+            state_.startCapture();
+            finishApplied();
+            return;
+        case Button::done: finishApplied(); return;
+        case Button::switchInput:
+            if (state_.programIsOnAir()) {
+                askToSwitch();
+                return;
+            }
+            apply();
+            finishApplied();
+            return;
+    }
+}
+
+void DeviceSelectionView::askToSwitch() {
+    if (confirmation_) return;
+    selection_.confirmSwitch = true;
+    auto* box = new QMessageBox(this);
+    box->setObjectName("switchConfirmation");
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle("Switch input while live?");
+    box->setText("Switch input while live?");
+    box->setInformativeText(QString::fromStdString(switchConfirmMessage()));
+    QPushButton* confirm = box->addButton("Switch Input", QMessageBox::DestructiveRole);
+    confirm->setObjectName("confirmSwitch");
+    QPushButton* cancel = box->addButton("Cancel", QMessageBox::RejectRole);
+    cancel->setObjectName("cancelSwitch");
+    box->setEscapeButton(cancel);
+    box->setDefaultButton(cancel);
+    connect(box, &QMessageBox::finished, this, [this, box, confirm] {
+        selection_.confirmSwitch = false;
+        const bool switching = box->clickedButton() == confirm;
+        box->deleteLater();
+        if (!switching) return;
+        apply();
+        finishApplied();
+    });
+    confirmation_ = box;
+    box->open();
+}
+
+void DeviceSelectionView::finishApplied() {
+    concluded_ = true;
+    accept();
+}
+
+void DeviceSelectionView::apply() {
+    if (!selection_.selectedID || !state_.deviceManager) return;
+    const std::optional<CaptureDeviceInfo> info = state_.deviceManager->info(*selection_.selectedID);
+    if (!info) return;
+    // A device that cannot detect formats is never stored as following the signal.
+    state_.selectDevice(*info, selection_.connection, selection_.format,
+                        selection_.autoDetect && info->supportsFormatDetection);
+}
+
+void DeviceSelectionView::restoreRecordingSettings() {
+    if (!selection_.recordingBefore) return;
+    if (state_.engine().captureState.isActive()) return;
+    const RecordingSettingsRecord& before = *selection_.recordingBefore;
+    AppSettings& settings = state_.settings();
+    // Only what differs is written, so nothing else is saved or heard of.
+    if (settings.recordingRootURL() != before.root) settings.recordingRootURL.set(before.root);
+    if (settings.codec() != before.codec) settings.codec.set(before.codec);
+    if (settings.bufferDurationSeconds() != before.buffer) state_.setBufferDuration(before.buffer);
+    if (settings.recordProgramOutput() != before.program) settings.recordProgramOutput.set(before.program);
+    if (settings.keepWholeRecording() != before.whole) settings.keepWholeRecording.set(before.whole);
+}
+
+void DeviceSelectionView::reject() {
+    if (!concluded_) restoreRecordingSettings();
+    concluded_ = true;
+    closeSRTSheet();
+    if (confirmation_) confirmation_->reject();
+    QDialog::reject();
+}
+
+void DeviceSelectionView::presentSRTSheet(SRTInputSheetRequest request) {
+    if (!environment_.makeSRTSheet) return;
+    closeSRTSheet();
+    selection_.srtRequest = request;
+    QDialog* sheet = environment_.makeSRTSheet(request, this);
+    if (!sheet) {
+        selection_.srtRequest.reset();
+        return;
+    }
+    sheet->setWindowModality(Qt::WindowModal);
+    connect(sheet, &QDialog::finished, this, [this, sheet] {
+        if (srtSheet_ == sheet) {
+            selection_.srtRequest.reset();
+            srtSheet_ = nullptr;
+        }
+        sheet->deleteLater();
+    });
+    srtSheet_ = sheet;
+    sheet->open();
+}
+
+void DeviceSelectionView::closeSRTSheet() {
+    if (QPointer<QDialog> sheet = srtSheet_) sheet->reject();
+    srtSheet_ = nullptr;
+    selection_.srtRequest.reset();
+}
+
+}  // namespace velmorant

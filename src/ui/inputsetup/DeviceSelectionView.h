@@ -1,0 +1,123 @@
+#pragma once
+// The input picker: the sheet in which the operator chooses the device that feeds input 1, sets
+// its connection and format, and applies the choice (starting the recording, or switching while
+// it runs). The device list on the left, the detail pane on the right, the footer beneath. The
+// sheet holds its own choices for one presentation (`DeviceSelectionState`) and reads the model
+// again whenever it changes; nothing is stored until the footer applies. Every close that does
+// not apply (Cancel, Escape, the presenter clearing `isDeviceSheetPresented`) puts the recording
+// settings back as they were when the sheet was shown; while recording that is a no-op.
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include <QDialog>
+#include <QMessageBox>
+#include <QPointer>
+
+#include "base/Connection.h"
+#include "ui/inputsetup/DeviceSelectionRules.h"
+
+class QLabel;
+class QPushButton;
+
+namespace velmorant {
+
+class AppState;
+class CautionText;
+class DeviceDetailPane;
+class DeviceListView;
+
+struct DeviceSelectionEnvironment {
+    /// Builds the SRT input sheet for a request, over the picker; none: requests show nothing.
+    std::function<QDialog*(const SRTInputSheetRequest&, QWidget* parent)> makeSRTSheet;
+    /// Whether the DeckLink driver is installed, and its API version (empty when unreadable);
+    /// unset: asked of the DeckLink discovery.
+    std::function<std::pair<bool, std::string>()> deckLinkDriver;
+};
+
+class DeviceSelectionView : public QDialog {
+public:
+    using Button = DeviceSelectionFooter::Button;
+
+    DeviceSelectionView(AppState& state, DeviceSelectionEnvironment environment, QWidget* parent = nullptr);
+    ~DeviceSelectionView() override;
+
+    const DeviceSelectionState& selection() const { return selection_; }
+
+    /// Selects and configures the device the engine uses, with what is saved for input 1.
+    void preselect();
+    /// Makes `info` the device being configured.
+    void select(const CaptureDeviceInfo& info);
+    /// The list's selection: configures a listed device that is not already configured.
+    void setSelectedID(const std::optional<CaptureDeviceID>& id);
+    void setConnection(CaptureConnection connection);
+    void setFormat(const CaptureFormat& format);
+    void setAutoDetect(bool autoDetect);
+    /// Takes a link another screen handed over into the network field and brings it into view.
+    void consumeNetworkRequest();
+    /// The first network device the registry lists.
+    std::optional<CaptureDeviceID> networkDeviceID() const;
+
+    /// The footer's values over the model and the sheet's choices.
+    DeviceSelectionFooter footerInputs() const;
+    bool hasChanges() const { return footerInputs().hasChanges(); }
+    std::string switchNote() const;
+    std::string switchConfirmMessage() const;
+    /// Stores the choice through the model; nothing for a selection the registry does not list.
+    void apply();
+    /// Puts back the recording settings as they were when the sheet was shown (idle only).
+    void restoreRecordingSettings();
+
+    /// Cancel: restores the recording settings and closes.
+    void reject() override;
+
+    // The parts, for tests.
+    DeviceListView* deviceList() const { return list_; }
+    DeviceDetailPane* detail() const { return detail_; }
+    QPushButton* button(Button button) const;
+    CautionText* switchNoteView() const { return note_; }
+    /// The switch-while-live question while it is up.
+    QMessageBox* confirmation() const { return confirmation_; }
+    /// The SRT input sheet while it is up.
+    QDialog* srtSheet() const { return srtSheet_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    DeviceRegistryLookup registry() const;
+    void refresh();
+    void refreshFooter();
+    void pressed(Button button);
+    void askToSwitch();
+    /// Closes the sheet after an apply or "Done": nothing is put back.
+    void finishApplied();
+    void presentSRTSheet(SRTInputSheetRequest request);
+    void closeSRTSheet();
+    void devicesChanged();
+
+    AppState& state_;
+    DeviceSelectionEnvironment environment_;
+    DeviceSelectionState selection_;
+    DeviceListView* list_ = nullptr;
+    DeviceDetailPane* detail_ = nullptr;
+    CautionText* note_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QPushButton* useWithoutStarting_ = nullptr;
+    QPushButton* useAndStart_ = nullptr;
+    QPushButton* done_ = nullptr;
+    QPushButton* switchInput_ = nullptr;
+    QPointer<QMessageBox> confirmation_;
+    QPointer<QDialog> srtSheet_;
+    std::string deckLinkStrip_;
+    std::optional<CaptureDeviceID> lastNetworkDeviceID_;
+    bool shownOnce_ = false;
+    /// Applied, done, or already put back: closing puts nothing back.
+    bool concluded_ = false;
+    std::optional<DeviceSelectionFooter::ViewState> shownFooter_;
+    ConnectionBag connections_;
+};
+
+}  // namespace velmorant
