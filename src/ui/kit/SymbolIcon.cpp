@@ -122,6 +122,11 @@ constexpr std::array table{
     Entry{"play.square", 0xE63A},                              // ondemand_video
     Entry{"backward.end.fill", 0xE045},                        // skip_previous
     Entry{"arrow.uturn.backward", 0xE166},                     // undo
+    Entry{"speaker.fill", 0xE04E},                             // volume_mute
+    Entry{"speaker.wave.1.fill", 0xE04D},                      // volume_down
+    Entry{"speaker.wave.3.fill", 0xE050},                      // volume_up
+    Entry{"forward.end.fill", 0xE044},                         // skip_next
+    Entry{"ellipsis.circle", 0xE5D3},                          // more_horiz
 };
 
 QString familyLoaded() {
@@ -208,7 +213,11 @@ std::vector<std::string_view> namesInUse() {
         // The audio mixer's output menus and its collapsed column (with "slider.vertical.3").
         "hifispeaker",
         // The stage's media cue bars and the take column's Back button.
-        "repeat", "play.square", "backward.end.fill", "arrow.uturn.backward"};
+        "repeat", "play.square", "backward.end.fill", "arrow.uturn.backward",
+        // The command strip's now-playing readout (with "play.fill", "pause.fill",
+        // "backward.end.fill", "speaker.wave.2.fill", "speaker.slash.fill" and
+        // "play.rectangle.fill").
+        "speaker.fill", "speaker.wave.1.fill", "speaker.wave.3.fill", "forward.end.fill", "ellipsis.circle"};
 }
 
 QFont font(int pixelSize) {
