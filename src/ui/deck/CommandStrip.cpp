@@ -4,7 +4,6 @@
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QPropertyAnimation>
@@ -51,6 +50,48 @@ private:
     QWidget* inner_;
 };
 
+/// The edit and clip points groups laid over each other at the leading edge, as wide as the
+/// wider of those that take part: with the delay on both do, the hidden one keeping its room,
+/// so a change of focus never moves the row. Measured afresh at every ask (two hints).
+class PointsCluster final : public QWidget {
+public:
+    explicit PointsCluster(QWidget* parent) : QWidget(parent) { setObjectName("PointsCluster"); }
+    void setGroups(QWidget* edit, QWidget* clip) { edit_ = edit, clip_ = clip; }
+    void setEditTakesPart(bool takesPart) {
+        if (takesPart == editTakesPart_) return;
+        editTakesPart_ = takesPart;
+        updateGeometry();
+        place();
+    }
+    QSize sizeHint() const override {
+        QSize size = clip_->sizeHint();
+        if (editTakesPart_) size = size.expandedTo(edit_->sizeHint());
+        return size;
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+            place();
+        }
+        return QWidget::event(event);
+    }
+    void resizeEvent(QResizeEvent*) override { place(); }
+
+private:
+    void place() {
+        for (QWidget* group : {edit_, clip_}) {
+            const QSize size = group->sizeHint();
+            group->setGeometry(0, (height() - size.height()) / 2, size.width(), size.height());
+        }
+    }
+    QWidget* edit_ = nullptr;
+    QWidget* clip_ = nullptr;
+    bool editTakesPart_ = false;
+};
+
 void fadeIn(QWidget* widget) {
     if (AccessibilitySettings::current().reduceMotion()) return;
     auto* effect = new QGraphicsOpacityEffect(widget);
@@ -83,7 +124,7 @@ struct CommandStrip::Row {
     QWidget* widget;
     StripLeftPart* left;
     QHBoxLayout* inner;
-    QWidget* cluster;
+    PointsCluster* cluster;
     EditPointsGroup* edit;
     ClipPointsGroup* clip;
     QSpacerItem* lead;
@@ -102,20 +143,10 @@ struct CommandStrip::Row {
         inner = new QHBoxLayout(left->inner());
         inner->setContentsMargins(0, 0, 0, 0);
         inner->setSpacing(0);
-        cluster = new QWidget(left->inner());
-        cluster->setObjectName("PointsCluster");
-        auto* overlay = new QGridLayout(cluster);
-        overlay->setContentsMargins(0, 0, 0, 0);
+        cluster = new PointsCluster(left->inner());
         edit = new EditPointsGroup(state, StripStep::full, std::move(showsHistory), historyContent, cluster);
         clip = new ClipPointsGroup(state, StripStep::full, cluster);
-        overlay->addWidget(edit, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
-        overlay->addWidget(clip, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
-        // A reserved group keeps its room while hidden.
-        for (QWidget* group : {static_cast<QWidget*>(edit), static_cast<QWidget*>(clip)}) {
-            QSizePolicy policy = group->sizePolicy();
-            policy.setRetainSizeWhenHidden(true);
-            group->setSizePolicy(policy);
-        }
+        cluster->setGroups(edit, clip);
         lead = new QSpacerItem(16, 0, QSizePolicy::Expanding, QSizePolicy::Minimum);
         trail = new QSpacerItem(16, 0, QSizePolicy::Expanding, QSizePolicy::Minimum);
         tail = new QHBoxLayout;
@@ -150,9 +181,7 @@ struct CommandStrip::Row {
 
         // With the delay on both groups take their room and only the focused one shows, so a
         // change of focus never moves the row.
-        QSizePolicy editPolicy = edit->sizePolicy();
-        editPolicy.setRetainSizeWhenHidden(content.delayEnabled);
-        edit->setSizePolicy(editPolicy);
+        cluster->setEditTakesPart(content.delayEnabled);
         show(cluster, !content.idle);
         show(edit, content.delayEnabled && content.editPoints);
         show(clip, !content.editPoints);
@@ -270,10 +299,11 @@ QSize CommandStrip::sizeHint() const { return {row_->widget->sizeHint().width(),
 QSize CommandStrip::minimumSizeHint() const { return {0, CommandStripLayout::height}; }
 
 bool CommandStrip::event(QEvent* event) {
-    // The visible row asks again when a group's size changed (a new amount, a new name): the
-    // kept widths may be stale.
+    // The visible row asks again when a group's size changed (a new amount, a new name): once
+    // it no longer measures what its step was measured at, the kept widths are stale.
     if (event->type() == QEvent::LayoutRequest) {
-        widths_.fill(std::nullopt);
+        const std::optional<int>& kept = widths_[size_t(StripSteps::rawValue(step_)) * 2];
+        if (kept && *kept != row_->widget->sizeHint().width()) widths_.fill(std::nullopt);
         choose();
     }
     return QWidget::event(event);
