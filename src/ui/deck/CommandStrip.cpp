@@ -299,11 +299,16 @@ QSize CommandStrip::sizeHint() const { return {row_->widget->sizeHint().width(),
 QSize CommandStrip::minimumSizeHint() const { return {0, CommandStripLayout::height}; }
 
 bool CommandStrip::event(QEvent* event) {
-    // The visible row asks again when a group's size changed (a new amount, a new name): once
-    // it no longer measures what its step was measured at, the kept widths are stale.
+    // The visible row asks again when a group's size changed (a new amount, a new name), and
+    // after every change of step. The current step is measured again: when it no longer
+    // measures what it did, the other kept widths are stale too.
     if (event->type() == QEvent::LayoutRequest) {
-        const std::optional<int>& kept = widths_[size_t(StripSteps::rawValue(step_)) * 2];
-        if (kept && *kept != row_->widget->sizeHint().width()) widths_.fill(std::nullopt);
+        std::optional<int>& kept = widths_[size_t(StripSteps::rawValue(step_)) * 2];
+        if (kept) {
+            const int was = *kept;
+            kept.reset();
+            if (naturalWidth(step_, false) != was) widths_.fill(std::nullopt);
+        }
         choose();
     }
     return QWidget::event(event);
