@@ -183,6 +183,34 @@ TEST_F(CommandStripTest, idleWithoutMediaHoldsOnlyTheRail) {
     EXPECT_FALSE(strip.markButton()->isVisible());
 }
 
+TEST_F(CommandStripTest, aCompactDeckStartsAtPreviewCutIcon) {
+    setRecording(true);
+    mediaOnProgram();
+    CommandStrip strip(*model);
+    at(strip, 3000);
+    EXPECT_EQ(strip.step(), S::full);
+    strip.setDeckEnvironment({.compact = true});
+    settle();
+    EXPECT_EQ(strip.step(), S::previewCutIcon);
+    EXPECT_EQ(strip.nowPlaying()->form(), NowPlayingForm::folded);
+}
+
+TEST_F(CommandStripTest, groupsFadeInUnlessMotionIsReduced) {
+    setRecording(true);
+    for (bool reduceMotion : {false, true}) {
+        accessibility.set({.reduceMotion = reduceMotion});
+        model->program.mutate([](ProgramStatus& status) { status.source = ProgramSource::live; });
+        CommandStrip strip(*model);
+        at(strip, 3000);
+        ASSERT_FALSE(strip.nowPlaying()->isVisible());
+        mediaOnProgram();
+        EXPECT_TRUE(strip.nowPlaying()->isVisible());
+        EXPECT_EQ(strip.nowPlaying()->graphicsEffect() != nullptr, !reduceMotion) << reduceMotion;
+        // The fade ends with the group drawn plainly.
+        if (!reduceMotion) EXPECT_TRUE(QTest::qWaitFor([&] { return !strip.nowPlaying()->graphicsEffect(); }));
+    }
+}
+
 TEST_F(CommandStripTest, readsAsTheCommandsContainer) {
     setRecording(true);
     CommandStrip strip(*model);
