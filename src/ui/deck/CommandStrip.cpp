@@ -21,12 +21,30 @@ namespace velmorant {
 
 namespace {
 
+/// A widget that places its children itself: at every resize, and whenever a child's size
+/// hint changes (the child then asks its parent, which has no layout to take the request).
+class SelfPlacing : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    virtual void place() = 0;
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+            place();
+        }
+        return QWidget::event(event);
+    }
+    void resizeEvent(QResizeEvent*) override { place(); }
+};
+
 /// The part of the row left of the rail: its content keeps its natural width, or the whole
 /// width when that is more, and is clipped on the right when the part is narrower. So the rail
 /// always gets its width first and the content never squeezes.
-class StripLeftPart final : public QWidget {
+class StripLeftPart final : public SelfPlacing {
 public:
-    explicit StripLeftPart(QWidget* parent) : QWidget(parent) {
+    explicit StripLeftPart(QWidget* parent) : SelfPlacing(parent) {
         setObjectName("CommandStripLeft");
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         inner_ = new QWidget(this);
@@ -36,26 +54,18 @@ public:
     QSize minimumSizeHint() const override { return {0, inner_->minimumSizeHint().height()}; }
 
 protected:
-    bool event(QEvent* event) override {
-        if (event->type() == QEvent::LayoutRequest) {
-            updateGeometry();
-            place();
-        }
-        return QWidget::event(event);
-    }
-    void resizeEvent(QResizeEvent*) override { place(); }
+    void place() override { inner_->setGeometry(0, 0, std::max(width(), inner_->sizeHint().width()), height()); }
 
 private:
-    void place() { inner_->setGeometry(0, 0, std::max(width(), inner_->sizeHint().width()), height()); }
     QWidget* inner_;
 };
 
 /// The edit and clip points groups laid over each other at the leading edge, as wide as the
 /// wider of those that take part: with the delay on both do, the hidden one keeping its room,
 /// so a change of focus never moves the row. Measured afresh at every ask (two hints).
-class PointsCluster final : public QWidget {
+class PointsCluster final : public SelfPlacing {
 public:
-    explicit PointsCluster(QWidget* parent) : QWidget(parent) { setObjectName("PointsCluster"); }
+    explicit PointsCluster(QWidget* parent) : SelfPlacing(parent) { setObjectName("PointsCluster"); }
     void setGroups(QWidget* edit, QWidget* clip) { edit_ = edit, clip_ = clip; }
     void setEditTakesPart(bool takesPart) {
         if (takesPart == editTakesPart_) return;
@@ -71,22 +81,14 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
-    bool event(QEvent* event) override {
-        if (event->type() == QEvent::LayoutRequest) {
-            updateGeometry();
-            place();
-        }
-        return QWidget::event(event);
-    }
-    void resizeEvent(QResizeEvent*) override { place(); }
-
-private:
-    void place() {
+    void place() override {
         for (QWidget* group : {edit_, clip_}) {
             const QSize size = group->sizeHint();
             group->setGeometry(0, (height() - size.height()) / 2, size.width(), size.height());
         }
     }
+
+private:
     QWidget* edit_ = nullptr;
     QWidget* clip_ = nullptr;
     bool editTakesPart_ = false;
