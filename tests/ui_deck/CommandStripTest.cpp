@@ -1,22 +1,80 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include <QAccessible>
+#include <QTest>
+#include <QToolButton>
+
 #include "ViewTestSupport.h"
+#include "ui/commandstrip/NowPlaying.h"
+#include "ui/commandstrip/NowPlayingTime.h"
+#include "ui/deck/CommandStrip.h"
 #include "ui/deck/DeckPlaceholders.h"
 #include "ui/editpoints/ClipPointsGroup.h"
 #include "ui/editpoints/EditPointsGroup.h"
+#include "ui/kit/AccessibilityHeading.h"
 
 namespace velmorant {
 namespace {
 
-TEST(CommandStrip, holdsTheGroupsInARowAndOwnsWhetherTheHistoryShows) {
+using S = StripStep;
+
+class CommandStripTest : public ::testing::Test {
+protected:
+    CommandStripTest() {
+        // No fades: what is shown is what the step says at once.
+        accessibility.set({.reduceMotion = true});
+    }
+
+    void setRecording(bool recording) {
+        EngineStatus status = model->engine();
+        status.frameRate = FrameRate{1, 25};
+        status.hasFrames = recording;
+        status.seriesID = recording ? std::optional<Uuid>(Uuid::random()) : std::nullopt;
+        model->engine.set(status);
+    }
+
+    void mediaOnProgram() {
+        model->program.mutate([](ProgramStatus& status) { status.source = ProgramSource::media; });
+        MediaStatus media;
+        media.player.assetName = "Opening Titles";
+        media.player.duration = 210;
+        media.itemCount = 2;
+        model->media.set(media);
+    }
+
+    void position(double seconds) {
+        ClocksSnapshot next = model->clocks.snapshot();
+        next.mediaPosition = seconds;
+        model->clocks.apply(next);
+    }
+
+    /// The strip at `width`, laid out.
+    void at(CommandStrip& strip, int width) {
+        strip.resize(width, CommandStripLayout::height);
+        strip.show();
+        settle();
+    }
+
+    /// Lets every group's new size reach the strip (one level of the row a pass).
+    static void settle() {
+        for (int pass = 0; pass < 8; ++pass) QCoreApplication::processEvents();
+    }
+
+    test::ScopedAccessibility accessibility;
     test::FakeAppState model;
+};
+
+TEST_F(CommandStripTest, holdsTheGroupsInARowAndOwnsWhetherTheHistoryShows) {
+    setRecording(true);
     CommandStrip strip(*model);
-    strip.resize(1400, strip.sizeHint().height());
-    strip.show();
-    QCoreApplication::processEvents();
+    at(strip, 1400);
     ASSERT_TRUE(strip.editPoints() && strip.clipPoints() && strip.markButton());
-    EXPECT_LT(strip.editPoints()->geometry().right(), strip.clipPoints()->geometry().left());
-    EXPECT_LT(strip.clipPoints()->geometry().right(), strip.markButton()->geometry().left());
+    // The points cluster, then the marker button; the two point groups lie over each other.
+    EXPECT_EQ(strip.editPoints()->geometry().left(), strip.clipPoints()->geometry().left());
+    const QPoint markAt = strip.markButton()->mapTo(&strip, QPoint(0, 0));
+    EXPECT_LT(strip.clipPoints()->mapTo(&strip, QPoint(strip.clipPoints()->width(), 0)).x(), markAt.x());
     // Every group fits the strip's height, badges' room included.
     for (QWidget* group : {static_cast<QWidget*>(strip.editPoints()), static_cast<QWidget*>(strip.clipPoints())})
         EXPECT_LE(group->height(), strip.height());
@@ -27,6 +85,178 @@ TEST(CommandStrip, holdsTheGroupsInARowAndOwnsWhetherTheHistoryShows) {
     strip.editPoints()->historyPopup()->close();
     QCoreApplication::processEvents();
     EXPECT_FALSE(strip.showsHistory());
+}
+
+TEST_F(CommandStripTest, foldsStepByStepAsItNarrows) {
+    setRecording(true);
+    mediaOnProgram();
+    CommandStrip strip(*model);
+    at(strip, 3000);
+    ASSERT_EQ(strip.step(), S::full);
+    const int full = strip.naturalWidth(S::full, false), markIcon = strip.naturalWidth(S::markIcon, false),
+              nowPlayingIcon = strip.naturalWidth(S::nowPlayingIcon, false);
+    ASSERT_GT(full, markIcon);
+    ASSERT_GT(markIcon, nowPlayingIcon);
+
+    struct Case {
+        int width;
+        S step;
+        bool markShown, markIconOnly;
+        NowPlayingForm form;
+        bool shortCaption;
+    };
+    for (const Case& c : {Case{full, S::full, true, false, NowPlayingForm::wide, false},
+                          Case{markIcon, S::markIcon, true, true, NowPlayingForm::folded, false},
+                          Case{nowPlayingIcon, S::nowPlayingIcon, true, true, NowPlayingForm::icon, false},
+                          Case{SafetyRail::shortWidth + 40, S::smallControls, false, true, NowPlayingForm::icon, true}}) {
+        at(strip, c.width);
+        SCOPED_TRACE(c.width);
+        EXPECT_EQ(strip.step(), c.step);
+        EXPECT_EQ(strip.markButton()->isVisible(), c.markShown);
+        EXPECT_EQ(strip.markButton()->toolButtonStyle() == Qt::ToolButtonIconOnly, c.markIconOnly);
+        EXPECT_EQ(strip.nowPlaying()->form(), c.form);
+        EXPECT_TRUE(strip.nowPlaying()->isVisible());
+        EXPECT_EQ(strip.safetyRail()->shortCaption(), c.shortCaption);
+        // The rail keeps its width and the row never leaves the strip: the left part gives way.
+        EXPECT_EQ(strip.safetyRail()->width(), strip.safetyRail()->sizeHint().width());
+        EXPECT_EQ(strip.safetyRail()->geometry().right(), strip.width() - 1);
+        EXPECT_EQ(strip.height(), CommandStripLayout::height);
+    }
+    EXPECT_LT(strip.leftPart()->width(), strip.nowPlaying()->mapTo(strip.leftPart(), QPoint(strip.nowPlaying()->width(), 0)).x());
+
+    // Widening walks back.
+    at(strip, full);
+    EXPECT_EQ(strip.step(), S::full);
+}
+
+TEST_F(CommandStripTest, widthsAreMeasuredOnceUntilSomethingChanges) {
+    setRecording(true);
+    CommandStrip strip(*model);
+    at(strip, 2000);
+    const int measured = strip.measurements();
+    at(strip, 2100);
+    at(strip, 1900);
+    EXPECT_EQ(strip.measurements(), measured);
+    for (int width : {0, -10, 1}) {
+        at(strip, width);
+        EXPECT_EQ(strip.step(), S::smallControls) << width;
+    }
+}
+
+TEST_F(CommandStripTest, aFocusChangeMovesNeitherTheStepNorTheCluster) {
+    model->settings().programDelayEnabled.set(true);
+    setRecording(true);
+    mediaOnProgram();
+    CommandStrip strip(*model);
+    // A width where the row folds part of the way.
+    at(strip, 3000);
+    at(strip, strip.naturalWidth(S::removeDropsAmount, false));
+    const S step = strip.step();
+    const int cluster = strip.pointsCluster()->width();
+    ASSERT_TRUE(strip.editPoints()->isVisible());
+    ASSERT_FALSE(strip.clipPoints()->isVisible());
+
+    for (SidebarItem sidebar : {SidebarItem::replay, SidebarItem::dashboard}) {
+        model->sidebar.set(sidebar);
+        settle();
+        const bool vazaro = sidebar == SidebarItem::replay;
+        EXPECT_EQ(strip.content().editPoints, !vazaro);
+        EXPECT_EQ(strip.editPoints()->isVisible(), !vazaro);
+        EXPECT_EQ(strip.clipPoints()->isVisible(), vazaro);
+        EXPECT_EQ(strip.step(), step);
+        EXPECT_EQ(strip.pointsCluster()->width(), cluster);
+    }
+}
+
+TEST_F(CommandStripTest, idleWithoutMediaHoldsOnlyTheRail) {
+    CommandStrip strip(*model);
+    at(strip, 1600);
+    EXPECT_EQ(strip.step(), S::full);
+    EXPECT_FALSE(strip.pointsCluster()->isVisible());
+    EXPECT_FALSE(strip.markButton()->isVisible());
+    EXPECT_FALSE(strip.nowPlaying()->isVisible());
+    EXPECT_TRUE(strip.safetyRail()->isVisible());
+
+    mediaOnProgram();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(strip.nowPlaying()->isVisible());
+    EXPECT_FALSE(strip.markButton()->isVisible());
+}
+
+TEST_F(CommandStripTest, aCompactDeckStartsAtPreviewCutIcon) {
+    setRecording(true);
+    mediaOnProgram();
+    CommandStrip strip(*model);
+    at(strip, 3000);
+    EXPECT_EQ(strip.step(), S::full);
+    strip.setDeckEnvironment({.compact = true});
+    settle();
+    EXPECT_EQ(strip.step(), S::previewCutIcon);
+    EXPECT_EQ(strip.nowPlaying()->form(), NowPlayingForm::folded);
+}
+
+TEST_F(CommandStripTest, groupsFadeInUnlessMotionIsReduced) {
+    setRecording(true);
+    for (bool reduceMotion : {false, true}) {
+        accessibility.set({.reduceMotion = reduceMotion});
+        model->program.mutate([](ProgramStatus& status) { status.source = ProgramSource::live; });
+        CommandStrip strip(*model);
+        at(strip, 3000);
+        ASSERT_FALSE(strip.nowPlaying()->isVisible());
+        mediaOnProgram();
+        EXPECT_TRUE(strip.nowPlaying()->isVisible());
+        EXPECT_EQ(strip.nowPlaying()->graphicsEffect() != nullptr, !reduceMotion) << reduceMotion;
+        // The fade ends with the group drawn plainly.
+        if (!reduceMotion) EXPECT_TRUE(QTest::qWaitFor([&] { return !strip.nowPlaying()->graphicsEffect(); }));
+    }
+}
+
+TEST_F(CommandStripTest, readsAsTheCommandsContainer) {
+    setRecording(true);
+    CommandStrip strip(*model);
+    at(strip, 1600);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&strip)->text(QAccessible::Name), "Commands");
+    const auto* heading = strip.findChild<AccessibilityHeading*>();
+    ASSERT_TRUE(heading);
+    EXPECT_EQ(heading->pos(), QPoint(0, 0));
+    EXPECT_EQ(heading->accessibleName(), "Commands");
+    EXPECT_GE(QAccessible::queryAccessibleInterface(&strip)->childCount(), 2);
+}
+
+TEST_F(CommandStripTest, aPositionChangeRepaintsTheTimeAlone) {
+    setRecording(true);
+    mediaOnProgram();
+    CommandStrip strip(*model);
+    at(strip, 3000);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&strip));
+    QCoreApplication::processEvents();
+    const S step = strip.step();
+    const int measured = strip.measurements();
+
+    struct Counter final : QObject {
+        std::map<QObject*, int> paints;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++paints[watched];
+            return false;
+        }
+    } counter;
+    strip.installEventFilter(&counter);
+    for (QWidget* widget : strip.findChildren<QWidget*>()) widget->installEventFilter(&counter);
+
+    NowPlayingTime* time = strip.nowPlaying()->time();
+    for (double seconds : {1.0, 2.0, 3.0}) {
+        position(seconds);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return time->shownText().startsWith(QString("0:0%1").arg(int(seconds))); }));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counter.paints[time] > 0; }));
+    QCoreApplication::processEvents();
+    int others = 0;
+    for (const auto& [widget, paints] : counter.paints)
+        if (widget != time) others += paints;
+    EXPECT_EQ(others, 0);
+    // Nothing was laid out again.
+    EXPECT_EQ(strip.step(), step);
+    EXPECT_EQ(strip.measurements(), measured);
 }
 
 }  // namespace

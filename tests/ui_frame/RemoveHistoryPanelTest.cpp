@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "ViewTestSupport.h"
+#include "ui/deck/CommandStrip.h"
 #include "ui/deck/DeckPlaceholders.h"
 #include "ui/editpoints/EditPointsGroup.h"
 #include "ui/frame/MainWindow.h"

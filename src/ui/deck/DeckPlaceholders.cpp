@@ -4,8 +4,6 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "ui/editpoints/ClipPointsGroup.h"
-#include "ui/editpoints/EditPointsGroup.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Theme.h"
@@ -46,33 +44,19 @@ void BracketBand::paintEvent(QPaintEvent*) {
     paintStandInPanel(*this, painter);
 }
 
-// ---- CommandStrip
+// ---- SafetyRail
 
-CommandStrip::CommandStrip(AppState& state,
-                           std::function<QWidget*(AppState&, std::function<void()>, QWidget*)> historyContent,
-                           QWidget* parent)
-    : DeckPlaceholder("CommandStrip", 44, parent) {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 0, 8, 0);
-    row->setSpacing(12);
-    const ShowsHistoryBinding showsHistory{[this] { return showsHistory_; },
-                                           [this](bool shows) {
-                                               showsHistory_ = shows;
-                                               editPoints_->syncHistory();
-                                           }};
-    editPoints_ = new EditPointsGroup(state, StripStep::full, showsHistory, std::move(historyContent), this);
-    clipPoints_ = new ClipPointsGroup(state, StripStep::full, this);
-    mark_ = new MarkButton(state, false, this);
-    row->addWidget(editPoints_, 0, Qt::AlignVCenter);
-    row->addWidget(clipPoints_, 0, Qt::AlignVCenter);
-    row->addWidget(mark_, 0, Qt::AlignVCenter);
-    row->addStretch(1);
+SafetyRail::SafetyRail(AppState&, QWidget* parent) : DeckPlaceholder("SafetyRail", 28, parent) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-void CommandStrip::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    paintStandInPanel(*this, painter);
+void SafetyRail::setShortCaption(bool shortCaption) {
+    if (shortCaption == shortCaption_) return;
+    shortCaption_ = shortCaption;
+    updateGeometry();
 }
+
+QSize SafetyRail::sizeHint() const { return {shortCaption_ ? shortWidth : longWidth, preferredHeight_}; }
 
 // ---- EditingTimelineView
 

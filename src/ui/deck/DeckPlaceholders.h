@@ -42,32 +42,19 @@ private:
     DelayControlsRow* delayControls_;
 };
 
-class EditPointsGroup;
-class ClipPointsGroup;
-class MarkButton;
-
-/// Until the strip arranges its groups by width: the edit points, the clip points and the Mark
-/// button in a plain row at the full step. It owns whether the edit history is shown, so the
-/// flag outlives a rebuilt group.
-class CommandStrip final : public DeckPlaceholder {
+/// Until the rail is built: a panel of the rail's long and short widths and its caption flag.
+class SafetyRail final : public DeckPlaceholder {
 public:
-    /// `historyContent` makes the panel of the edit history popup (none: a placeholder).
-    explicit CommandStrip(AppState& state,
-                          std::function<QWidget*(AppState&, std::function<void()>, QWidget*)> historyContent = {},
-                          QWidget* parent = nullptr);
-    EditPointsGroup* editPoints() const { return editPoints_; }
-    ClipPointsGroup* clipPoints() const { return clipPoints_; }
-    MarkButton* markButton() const { return mark_; }
-    bool showsHistory() const { return showsHistory_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    static constexpr int longWidth = 180;
+    static constexpr int shortWidth = 120;
+    explicit SafetyRail(AppState& state, QWidget* parent = nullptr);
+    void setShortCaption(bool shortCaption);
+    bool shortCaption() const { return shortCaption_; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 private:
-    bool showsHistory_ = false;
-    EditPointsGroup* editPoints_;
-    ClipPointsGroup* clipPoints_;
-    MarkButton* mark_;
+    bool shortCaption_ = false;
 };
 
 /// Until the whole editing timeline is built, its canvas over the hover readout.

@@ -13,6 +13,7 @@
 
 #include "app/AppState.h"
 #include "base/Connection.h"
+#include "ui/deck/CommandStrip.h"
 #include "ui/deck/DeckLayout.h"
 #include "ui/deck/DeckPlaceholders.h"
 #include "ui/deck/DeckSizing.h"

@@ -23,7 +23,7 @@ constexpr const char* accessibilityHiddenProperty = "velmorantAccessibilityHidde
 class DescribedControlAccessible final : public QAccessibleWidget {
 public:
     DescribedControlAccessible(QWidget* control, ControlAccessibility* record)
-        : QAccessibleWidget(control, QAccessible::Button), record_(record) {}
+        : QAccessibleWidget(control, record->role), record_(record) {}
 
     QString text(QAccessible::Text kind) const override {
         switch (kind) {

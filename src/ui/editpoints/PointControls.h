@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <QAccessible>
 #include <QColor>
 #include <QPushButton>
 #include <QWidget>
@@ -35,6 +36,8 @@ public:
 
     std::string hint;
     std::vector<Action> actions;
+    /// What the control is to accessibility; set it before anything asks.
+    QAccessible::Role role = QAccessible::Button;
 
 private:
     explicit ControlAccessibility(QWidget* control);

@@ -4,6 +4,7 @@
 // handed with these (`step >= StripStep::previewCutIcon`).
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace velmorant {
 
@@ -31,6 +32,26 @@ constexpr std::optional<StripStep> fromRaw(int raw) {
     return allCases[size_t(raw)];
 }
 constexpr int rawValue(StripStep step) { return int(step); }
+
+/// The steps a row may take, in order. Short of the rail's own room it is always the rail's
+/// three; otherwise `full` … `nowPlayingIcon` from the first step (`previewCutIcon` on a compact
+/// deck), without the now-playing steps when nothing plays, and an idle row (no point groups, no
+/// marker button) skips the steps that only shrink those.
+inline std::vector<StripStep> candidates(bool compact, bool nowPlaying, bool idle, bool railShort) {
+    if (railShort) return {StripStep::railShortCaption, StripStep::markLeaves, StripStep::smallControls};
+    const StripStep first = compact ? StripStep::previewCutIcon : StripStep::full;
+    std::vector<StripStep> result;
+    for (StripStep step : allCases) {
+        if (step > StripStep::nowPlayingIcon) break;
+        if (step < first) continue;
+        if (!nowPlaying && (step == StripStep::nowPlayingFolds || step == StripStep::nowPlayingIcon)) continue;
+        const bool shrinksPointsOnly = step == StripStep::previewCutIcon || step == StripStep::removeDropsAmount ||
+                                       step == StripStep::markIcon;
+        if (idle && shrinksPointsOnly && step != first) continue;
+        result.push_back(step);
+    }
+    return result;
+}
 }  // namespace StripSteps
 
 }  // namespace velmorant

@@ -128,6 +128,11 @@ constexpr std::array table{
     Entry{"globe", 0xE80B},                                    // public
     Entry{"antenna.radiowaves.left.and.right", 0xE1E2},        // wifi_tethering
     Entry{"waveform.path", 0xE1B8},                            // graphic_eq
+    Entry{"speaker.fill", 0xE04E},                             // volume_mute
+    Entry{"speaker.wave.1.fill", 0xE04D},                      // volume_down
+    Entry{"speaker.wave.3.fill", 0xE050},                      // volume_up
+    Entry{"forward.end.fill", 0xE044},                         // skip_next
+    Entry{"ellipsis.circle", 0xE5D3},                          // more_horiz
 };
 
 QString familyLoaded() {
@@ -217,7 +222,11 @@ std::vector<std::string_view> namesInUse() {
         // The stage's media cue bars and the take column's Back button.
         "repeat", "play.square", "backward.end.fill", "arrow.uturn.backward",
         // The input picker's device rows (with "cable.connector", "network" and "film").
-        "pcimodule", "cable.connector.horizontal", "globe", "antenna.radiowaves.left.and.right", "waveform.path"};
+        "pcimodule", "cable.connector.horizontal", "globe", "antenna.radiowaves.left.and.right", "waveform.path",
+        // The command strip's now-playing readout (with "play.fill", "pause.fill",
+        // "backward.end.fill", "speaker.wave.2.fill", "speaker.slash.fill" and
+        // "play.rectangle.fill").
+        "speaker.fill", "speaker.wave.1.fill", "speaker.wave.3.fill", "forward.end.fill", "ellipsis.circle"};
 }
 
 QFont font(int pixelSize) {

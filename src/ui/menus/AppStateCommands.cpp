@@ -12,6 +12,7 @@
 
 #include "app/AppState.h"
 #include "app/AppStateKeyboard.h"
+#include "app/MediaPlayButton.h"
 #include "app/WindowRegistry.h"
 #include "app/Workspace.h"
 #include "control/DeckCue.h"
@@ -215,10 +216,7 @@ public:
         if (const auto playlist = s_.postShowPlaylist()) playManually(*playlist);
     }
     void playHoldingMedia() override { s_.playHoldingMedia(); }
-    void deckMediaPlayPause() override {
-        if (s_.program().source != ProgramSource::media) return velmorant::setProgramSourceManually(s_, ProgramSource::media);
-        if (const auto services = s_.services()) services->mediaTogglePlayPause();
-    }
+    void deckMediaPlayPause() override { velmorant::deckMediaPlayPause(s_); }
     void mediaNext() override {
         if (MediaPlayer* player = programPlayer()) player->next();
     }

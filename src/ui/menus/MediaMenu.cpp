@@ -1,17 +1,14 @@
 #include "ui/menus/MediaMenu.h"
 
+#include "app/MediaPlayButton.h"
 #include "ui/kit/ShortcutText.h"
 
 namespace velmorant::MediaMenu {
 
-std::string playTitle(bool mediaOnProgram, bool playing) {
-    if (!mediaOnProgram) return "Play on Program";
-    return playing ? "Pause Media" : "Play Media";
-}
+std::string playTitle(bool mediaOnProgram, bool playing) { return MediaPlayButton::title(mediaOnProgram, playing); }
 
-std::string playHelp(bool mediaOnProgram) {
-    return mediaOnProgram ? "Play Media on Program." : "Play on Program. Viewers see it at once if you're on air.";
-}
+// The menu's help does not follow the player: it reads as the paused button's.
+std::string playHelp(bool mediaOnProgram) { return MediaPlayButton::help(mediaOnProgram, false); }
 
 MenuSpec derive(const MediaMenuInputs& in, MenuCommands& commands) {
     MenuCommands* const c = &commands;

@@ -1,0 +1,84 @@
+#include "ui/commandstrip/NowPlayingTime.h"
+
+#include <algorithm>
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QPainter>
+
+#include "app/AppState.h"
+#include "ui/commandstrip/NowPlayingRules.h"
+#include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Theme.h"
+
+namespace velmorant {
+
+NowPlayingTime::NowPlayingTime(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+    setObjectName("NowPlayingTime");
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFont(Fonts::caption());
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    background_ = palette().color(QPalette::Window);
+    template_ = QString::fromStdString(templateText(0));
+    position_ = state_.clocks.connect(Clocks::Field::mediaPosition, [this] { refresh(); });
+    refresh();
+}
+
+std::string NowPlayingTime::text(double position, double duration) { return NowPlayingRules::timeText(position, duration); }
+std::string NowPlayingTime::templateText(double duration) { return NowPlayingRules::timeTemplate(duration); }
+std::string NowPlayingTime::spoken(double position, double duration) { return NowPlayingRules::timeSpoken(position, duration); }
+
+void NowPlayingTime::setDuration(double duration) {
+    if (duration == duration_) return;
+    duration_ = duration;
+    template_ = QString::fromStdString(templateText(duration));
+    text_.clear();
+    refresh();
+}
+
+void NowPlayingTime::setBackground(const QColor& color) {
+    if (color == background_) return;
+    background_ = color;
+    update();
+}
+
+int NowPlayingTime::measuredWidth() const {
+    const QFontMetrics metrics(font());
+    return std::max(metrics.horizontalAdvance(template_), metrics.horizontalAdvance(text_)) + 1;
+}
+
+void NowPlayingTime::refresh() {
+    const double position = state_.clocks.mediaPosition();
+    const QString next = QString::fromStdString(text(position, duration_));
+    if (next == text_) return;
+    text_ = next;
+    setAccessibleName(QString::fromStdString(spoken(position, duration_)));
+    // Only a text wider than the template (a position beyond any duration) changes the width.
+    if (const int width = measuredWidth(); width != width_) {
+        width_ = width;
+        updateGeometry();
+    }
+    update();
+}
+
+QSize NowPlayingTime::sizeHint() const { return {width_, QFontMetrics(font()).height()}; }
+
+void NowPlayingTime::paintEvent(QPaintEvent*) {
+    ++paints_;
+    QPainter painter(this);
+    painter.fillRect(rect(), background_);
+    painter.setPen(Theme::secondary(colorSchemeOf(this)));
+    painter.setFont(font());
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, text_);
+}
+
+void NowPlayingTime::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) {
+        width_ = measuredWidth();
+        updateGeometry();
+    }
+    QWidget::changeEvent(event);
+}
+
+}  // namespace velmorant
