@@ -58,6 +58,7 @@ constexpr std::array table{
     Entry{"chevron.left", 0xE5CB},                             // chevron_left
     Entry{"macwindow.on.rectangle", 0xE89E},                   // open_in_new
     Entry{"rectangle.righthalf.inset.filled", 0xE949},         // vertical_split
+    Entry{"photo.badge.plus", 0xE43E},                         // add_photo_alternate
     Entry{"arrow.down.right.and.arrow.up.left", 0xE5D1},       // fullscreen_exit
     Entry{"arrow.up.left.and.arrow.down.right", 0xE5D0},       // fullscreen
     Entry{"clock", 0xE8B5},                                    // schedule
@@ -208,7 +209,9 @@ std::vector<std::string_view> namesInUse() {
         // The audio mixer's output menus and its collapsed column (with "slider.vertical.3").
         "hifispeaker",
         // The stage's media cue bars and the take column's Back button.
-        "repeat", "play.square", "backward.end.fill", "arrow.uturn.backward"};
+        "repeat", "play.square", "backward.end.fill", "arrow.uturn.backward",
+        // The holding slide's placeholder.
+        "photo.badge.plus"};
 }
 
 QFont font(int pixelSize) {

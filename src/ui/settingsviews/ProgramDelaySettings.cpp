@@ -20,6 +20,7 @@
 #include "ui/kit/SettingsRows.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/settingsviews/DelayDriveRows.h"
+#include "ui/settingsviews/HoldingSettingsSection.h"
 #include "ui/settingsviews/SettingsControls.h"
 
 namespace velmorant {
@@ -264,6 +265,9 @@ ProgramDelaySettings::ProgramDelaySettings(AppState& state, QWidget* parent) : Q
                                  [&s](bool on) { s.programStartsWhenBuilt.set(on); });
     startsWhenBuilt_->setToolTip(QStringLiteral("Start Program by itself. Off: the delay builds, then waits as Ready "
                                                 "until you choose Go To Program (Ctrl+Return)."));
+
+    holding_ = new HoldingSettingsSection(state_);
+    form->addSection(holding_);
 
     media_ = form->addSection(QStringLiteral("Media"));
     waitsForMedia_ = addToggle(media_, QStringLiteral("Wait while Media is on Program"), {},

@@ -31,6 +31,7 @@ class AppState;
 class CautionText;
 class DelayChange;
 class FooterText;
+class HoldingSettingsSection;
 class NumberRow;
 class SettingsGroup;
 template <class T>
@@ -137,6 +138,7 @@ public:
     SettingsPicker<double>* speedPicker() const { return speed_; }
     FooterText* startFooter() const;
     FooterText* mediaFooter() const;
+    HoldingSettingsSection* holdingSection() const { return holding_; }
     ChoicePicker* minimumPicker() const { return minimum_; }
     ChoicePicker* warningPicker() const { return warning_; }
     CautionText* warningCaution() const { return warningCaution_; }
@@ -173,6 +175,7 @@ private:
     QLabel* customLineIcon_;
     QLabel* customLineText_;
     SettingsGroup *start_, *media_;
+    HoldingSettingsSection* holding_;
     QCheckBox *startsWhenBuilt_, *waitsForMedia_, *changesBySpeed_, *catchUp_, *snap_, *killAsks_, *operator_;
     QWidget* speedRow_;
     SettingsPicker<double>* speed_;
