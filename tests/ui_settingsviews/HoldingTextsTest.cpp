@@ -3,19 +3,14 @@
 // the holding row's detail line and its missing-file warning.
 #include <gtest/gtest.h>
 
+#include "PageTestSupport.h"
+
 #include "ui/settingsviews/HoldingTexts.h"
 
 namespace velmorant {
 namespace {
 
-MediaAsset asset(const std::string& name, MediaKind kind, double duration = 10, bool missing = false) {
-    MediaAsset a;
-    a.name = name;
-    a.kind = kind;
-    a.duration = duration;
-    a.missing = missing;
-    return a;
-}
+using test::libraryAsset;
 
 std::vector<std::string> names(const std::vector<MediaAsset>& assets) {
     std::vector<std::string> out;
@@ -24,15 +19,16 @@ std::vector<std::string> names(const std::vector<MediaAsset>& assets) {
 }
 
 TEST(HoldingTextsTest, PickerListsImagesFirstThenNamesInFileManagerOrder) {
-    const std::vector<MediaAsset> library{asset("clip 10", MediaKind::video), asset("Clip 2", MediaKind::video),
-                                          asset("b.png", MediaKind::image), asset("A.jpg", MediaKind::image),
-                                          asset("gone", MediaKind::image, 10, true)};
+    const std::vector<MediaAsset> library{
+        libraryAsset("clip 10", MediaKind::video), libraryAsset("Clip 2", MediaKind::video),
+        libraryAsset("b.png", MediaKind::image), libraryAsset("A.jpg", MediaKind::image),
+        libraryAsset("gone", MediaKind::image, 10, true)};
     EXPECT_EQ(names(HoldingTexts::pickerAssets(library, "")),
               (std::vector<std::string>{"A.jpg", "b.png", "Clip 2", "clip 10"}));
 
     // Equal names keep library order; sound is listed with the videos.
-    const MediaAsset first = asset("Same", MediaKind::video), second = asset("Same", MediaKind::audio);
-    const auto listed = HoldingTexts::pickerAssets({first, second, asset("Intro", MediaKind::image)}, "");
+    const MediaAsset first = libraryAsset("Same", MediaKind::video), second = libraryAsset("Same", MediaKind::audio);
+    const auto listed = HoldingTexts::pickerAssets({first, second, libraryAsset("Intro", MediaKind::image)}, "");
     ASSERT_EQ(listed.size(), 3u);
     EXPECT_EQ(listed[0].name, "Intro");
     EXPECT_EQ(listed[1].id, first.id);
@@ -40,9 +36,10 @@ TEST(HoldingTextsTest, PickerListsImagesFirstThenNamesInFileManagerOrder) {
 }
 
 TEST(HoldingTextsTest, SearchIsAsTypedCaseBlindAndAccentSensitive) {
-    const std::vector<MediaAsset> library{asset("clip 10", MediaKind::video), asset("Clip 2", MediaKind::video),
-                                          asset("Café", MediaKind::image), asset("Logo", MediaKind::image),
-                                          asset("clip missing", MediaKind::video, 5, true)};
+    const std::vector<MediaAsset> library{
+        libraryAsset("clip 10", MediaKind::video), libraryAsset("Clip 2", MediaKind::video),
+        libraryAsset("Café", MediaKind::image), libraryAsset("Logo", MediaKind::image),
+        libraryAsset("clip missing", MediaKind::video, 5, true)};
     struct Case {
         const char* search;
         std::vector<std::string> found;
@@ -55,8 +52,8 @@ TEST(HoldingTextsTest, SearchIsAsTypedCaseBlindAndAccentSensitive) {
     EXPECT_EQ(HoldingTexts::pickerEmpty("").description, "Use From a File\u2026 to add an image or video.");
     EXPECT_EQ(HoldingTexts::pickerEmpty("x").title, "No Results");
     EXPECT_EQ(HoldingTexts::pickerEmpty("x").description, "Nothing in Media matches \u201cx\u201d.");
-    EXPECT_EQ(HoldingTexts::pickerDetail(asset("A", MediaKind::image)), "Image");
-    EXPECT_EQ(HoldingTexts::pickerDetail(asset("S", MediaKind::audio, 95)), "Video \u00b7 1:35");
+    EXPECT_EQ(HoldingTexts::pickerDetail(libraryAsset("A", MediaKind::image)), "Image");
+    EXPECT_EQ(HoldingTexts::pickerDetail(libraryAsset("S", MediaKind::audio, 95)), "Video \u00b7 1:35");
 }
 
 TEST(HoldingTextsTest, ThumbnailLooksBySize) {
@@ -73,13 +70,13 @@ TEST(HoldingTextsTest, ThumbnailLooksBySize) {
         EXPECT_EQ(look.accessibleName, "No holding slide");
         EXPECT_EQ(look.help, "No holding slide. Viewers see the first recorded frame while the delay builds.");
     }
-    const MediaAsset missing = asset("X", MediaKind::audio, 10, true);
+    const MediaAsset missing = libraryAsset("X", MediaKind::audio, 10, true);
     EXPECT_FALSE(HoldingTexts::thumbnail(missing, {59, 63}).badgeWord);
     EXPECT_TRUE(HoldingTexts::thumbnail(missing, {59, 63}).badge);
     EXPECT_TRUE(HoldingTexts::thumbnail(missing, {60, 63}).badgeWord);
     EXPECT_EQ(HoldingTexts::thumbnail(missing, {112, 63}).accessibleName, "Holding video: X, missing");
     EXPECT_EQ(HoldingTexts::thumbnail(missing, {112, 63}).help, "Holding video: X. Missing: use Locate\u2026 in Media.");
-    const auto present = HoldingTexts::thumbnail(asset("<b>A&B</b>", MediaKind::image), {112, 63});
+    const auto present = HoldingTexts::thumbnail(libraryAsset("<b>A&B</b>", MediaKind::image), {112, 63});
     EXPECT_FALSE(present.badge);
     EXPECT_EQ(present.accessibleName, "Holding slide: <b>A&B</b>");
     EXPECT_EQ(present.help, "Holding slide: <b>A&B</b>.");
@@ -92,11 +89,12 @@ TEST(HoldingTextsTest, MenuLabelsAndFromMedia) {
     EXPECT_EQ(HoldingTexts::menuHelp("Pick"), "Pick. Choose what viewers see while the delay builds.");
     EXPECT_EQ(HoldingTexts::menuLabel("A\u2026B\u2026"), "AB");
 
-    std::vector<MediaAsset> library{asset("a", MediaKind::image, 1, true), asset("b", MediaKind::video, 1, true),
-                                    asset("c", MediaKind::audio, 1, true)};
+    std::vector<MediaAsset> library{libraryAsset("a", MediaKind::image, 1, true),
+                                    libraryAsset("b", MediaKind::video, 1, true),
+                                    libraryAsset("c", MediaKind::audio, 1, true)};
     EXPECT_FALSE(HoldingTexts::canChooseFromMedia(library));
     EXPECT_FALSE(HoldingTexts::canChooseFromMedia({}));
-    library.push_back(asset("d", MediaKind::image));
+    library.push_back(libraryAsset("d", MediaKind::image));
     EXPECT_TRUE(HoldingTexts::canChooseFromMedia(library));
 }
 
@@ -117,7 +115,7 @@ TEST(HoldingTextsTest, DetailLine) {
                           Case{MediaKind::video, 95, 3, true, "Video \u00b7 1:35 \u00b7 first of 3 in the Holding playlist"},
                           Case{MediaKind::image, 10, 2, false, "Slide \u00b7 first of 2 in the Holding playlist"},
                           Case{MediaKind::audio, 30, 1, true, "Video \u00b7 30 s \u00b7 loops"}}) {
-        EXPECT_EQ(HoldingTexts::detail(asset("x", c.kind, c.duration), c.count, c.loops), QString::fromUtf8(c.text))
+        EXPECT_EQ(HoldingTexts::detail(libraryAsset("x", c.kind, c.duration), c.count, c.loops), QString::fromUtf8(c.text))
             << c.duration << " " << c.count;
     }
 }

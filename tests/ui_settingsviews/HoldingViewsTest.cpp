@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include <gtest/gtest.h>
+
+#include "PageTestSupport.h"
 #include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
@@ -17,6 +19,7 @@
 #include "app/FakeServices.h"
 #include "media/MediaLibrary.h"
 #include "media/ThumbnailService.h"
+#include "support/ColourPictures.h"
 #include "support/TestSupport.h"
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/EmptyStateView.h"
@@ -29,14 +32,7 @@
 namespace velmorant {
 namespace {
 
-MediaAsset asset(const std::string& name, MediaKind kind, double duration = 10, bool missing = false) {
-    MediaAsset a;
-    a.name = name;
-    a.kind = kind;
-    a.duration = duration;
-    a.missing = missing;
-    return a;
-}
+using test::libraryAsset;
 
 /// A library document (no engines) whose Holding playlist plays `holding`, in order.
 void publish(AppState& state, const std::vector<MediaAsset>& assets, const std::vector<Uuid>& holding,
@@ -51,7 +47,7 @@ void publish(AppState& state, const std::vector<MediaAsset>& assets, const std::
 
 TEST(HoldingViewsTest, AMissingSlideWearsTheCautionBadgeAndSaysSo) {
     test::FakeAppState state;
-    const MediaAsset sound = asset("X", MediaKind::audio, 10, true);
+    const MediaAsset sound = libraryAsset("X", MediaKind::audio, 10, true);
     publish(*state, {sound}, {sound.id});
     HoldingThumbnail thumbnail(*state, QSize(112, 63));
     EXPECT_EQ(thumbnail.accessibleName(), "Holding video: X, missing");
@@ -83,8 +79,8 @@ TEST(HoldingViewsTest, TheSectionShowsTheSlideItsDetailAndTheWarningByWhatElsePl
     EXPECT_EQ(section.group()->header()->text(), "While the delay builds");
     EXPECT_EQ(section.group()->footer()->text(), "Viewers see this instead of a frozen first frame while the delay fills.");
 
-    const MediaAsset gone = asset("<b>A&B</b>", MediaKind::video, 95, true);
-    const MediaAsset spare = asset("Spare", MediaKind::image);
+    const MediaAsset gone = libraryAsset("<b>A&B</b>", MediaKind::video, 95, true);
+    const MediaAsset spare = libraryAsset("Spare", MediaKind::image);
     publish(*state, {gone, spare}, {gone.id});
     EXPECT_EQ(section.nameLabel()->text(), "<b>A&B</b>");
     EXPECT_EQ(section.nameLabel()->textFormat(), Qt::PlainText);
@@ -128,9 +124,9 @@ TEST(HoldingViewsTest, FromMediaNeedsAPresentAssetAndOpensThePicker) {
     EXPECT_EQ(menu.toolTip(), "Choose Slide or Video. Choose what viewers see while the delay builds.");
     EXPECT_FALSE(menu.fromMedia()->isEnabled());
     EXPECT_TRUE(menu.fromFile()->isEnabled());
-    publish(*state, {asset("a", MediaKind::image, 1, true), asset("b", MediaKind::video, 1, true)}, {});
+    publish(*state, {libraryAsset("a", MediaKind::image, 1, true), libraryAsset("b", MediaKind::video, 1, true)}, {});
     EXPECT_FALSE(menu.fromMedia()->isEnabled());
-    publish(*state, {asset("a", MediaKind::image, 1, true), asset("c", MediaKind::video)}, {});
+    publish(*state, {libraryAsset("a", MediaKind::image, 1, true), libraryAsset("c", MediaKind::video)}, {});
     EXPECT_TRUE(menu.fromMedia()->isEnabled());
 
     window.show();
@@ -144,38 +140,12 @@ TEST(HoldingViewsTest, FromMediaNeedsAPresentAssetAndOpensThePicker) {
     EXPECT_FALSE(menu.isPickerPresented());
 }
 
-/// Small pictures made once per machine by ffmpeg.
-const std::filesystem::path& pictures() {
-    static const std::filesystem::path folder = [] {
-        std::string error;
-        auto made = test::sharedFixtureFolder(
-            "velmorant-holding-picker-v1",
-            [](const std::filesystem::path& scratch, std::string& failure) {
-                for (const char* colour : {"red", "green", "blue"}) {
-                    const auto file = scratch / (std::string(colour) + ".png");
-                    const std::string quoted = "'" + file.string() + "'";
-                    test::commandOutput("ffmpeg -v error -nostdin -y -f lavfi -i color=c=" + std::string(colour) +
-                                        ":s=32x18 -frames:v 1 " + quoted + " 2>&1");
-                    if (!std::filesystem::exists(file) || std::filesystem::file_size(file) == 0) {
-                        failure = file.filename().string() + " was not made";
-                        return false;
-                    }
-                }
-                return true;
-            },
-            &error);
-        EXPECT_EQ(error, "");
-        return made;
-    }();
-    return folder;
-}
-
 /// The model over a real media library in a scratch folder, its documents reaching the model as
 /// the coordinator hands them on.
 class HoldingPickerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(pictures().empty());
+        ASSERT_FALSE(test::colourPictures().empty());
         library = std::make_shared<MediaLibrary>(scratch.path() / "library",
                                                  std::make_shared<ThumbnailService>(scratch.path() / "thumbs"),
                                                  test::mainExecutor());
@@ -201,7 +171,7 @@ protected:
     Uuid add(const std::string& name, const std::string& colour) {
         const auto file = scratch.path() / "media" / (colour + ".png");
         std::filesystem::create_directories(file.parent_path());
-        std::filesystem::copy_file(pictures() / (colour + ".png"), file,
+        std::filesystem::copy_file(test::colourPictures() / (colour + ".png"), file,
                                    std::filesystem::copy_options::overwrite_existing);
         MediaAsset asset;
         asset.name = name;

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "../ui_delay/DelayTestModel.h"
+#include "PageTestSupport.h"
 #include "app/FakeServices.h"
 #include "ui/delay/DelayQuestion.h"
 #include "ui/kit/SettingsRows.h"
@@ -42,12 +43,6 @@ void pick(Page::ChoicePicker* picker, const QString& label) {
     picker->activated(index);
 }
 
-void click(QMessageBox* box, const char* button) {
-    ASSERT_NE(box, nullptr);
-    QAbstractButton* found = questionButton(box, QString::fromUtf8(button));
-    ASSERT_NE(found, nullptr) << button;
-    found->click();
-}
 
 void type(QLineEdit* field, const QString& text) {
     field->setFocus();
@@ -187,7 +182,8 @@ TEST(ProgramDelaySettingsTest, ARaiseThatFreezesViewersWaitsForRaiseDelay) {
     EXPECT_EQ(m.settings().programDelaySeconds(), 30);
     EXPECT_EQ(page.pendingRaise(), 45);
     EXPECT_EQ(shownLabel(page.delayPicker()), "30 s") << "the picker shows the stored delay while it waits";
-    click(question, "Cancel");
+    ASSERT_NE(question, nullptr);
+    questionButton(question, "Cancel")->click();
     EXPECT_EQ(m.settings().programDelaySeconds(), 30);
     EXPECT_FALSE(page.pendingRaise());
 
@@ -197,7 +193,8 @@ TEST(ProgramDelaySettingsTest, ARaiseThatFreezesViewersWaitsForRaiseDelay) {
     EXPECT_FALSE(page.pendingRaise());
 
     pick(page.delayPicker(), "45 s");
-    click(page.raiseQuestion(), "Raise Delay");
+    ASSERT_NE(page.raiseQuestion(), nullptr);
+    questionButton(page.raiseQuestion(), "Raise Delay")->click();
     EXPECT_EQ(m.settings().programDelaySeconds(), 45);
     EXPECT_FALSE(page.pendingRaise());
 }
@@ -221,7 +218,11 @@ TEST(ProgramDelaySettingsTest, TheCustomEntry) {
     const std::string huge(10000, '9');
     for (const std::string& bad : {std::string("abc"), std::string("0"), std::string("1e309"), std::string("inf"),
                                    std::string("nan"), std::string("-0"), std::string("::"), huge}) {
-        type(field, QString::fromStdString(bad));
+        // A pasted wall of digits arrives at once; the rest is typed.
+        if (bad.size() > 100)
+            field->setText(QString::fromStdString(bad));
+        else
+            type(field, QString::fromStdString(bad));
         QTest::keyClick(field, Qt::Key_Return);
         EXPECT_TRUE(page.customInvalid()) << bad.substr(0, 20);
         EXPECT_TRUE(page.customLine()->isVisibleTo(&page));
@@ -269,7 +270,8 @@ TEST(ProgramDelaySettingsTest, TurningOffAsksByAirStateAndTellsTheEngines) {
     EXPECT_EQ(page.offQuestion()->text(), "Turn off the delay while on air?");
     EXPECT_EQ(page.offQuestion()->informativeText().toStdString(), m.state.delayOffMessage());
     EXPECT_TRUE(page.delaySwitch()->isChecked()) << "the switch shows the setting while it asks";
-    click(page.offQuestion(), "Cancel");
+    ASSERT_NE(page.offQuestion(), nullptr);
+    questionButton(page.offQuestion(), "Cancel")->click();
     EXPECT_TRUE(m.settings().programDelayEnabled());
     EXPECT_EQ(page.offQuestion(), nullptr);
 
@@ -280,7 +282,8 @@ TEST(ProgramDelaySettingsTest, TurningOffAsksByAirStateAndTellsTheEngines) {
     ASSERT_NE(page.offQuestion(), nullptr);
     EXPECT_EQ(page.offQuestion()->text(), "Turn off the delay?");
     services->clearCalls();
-    click(page.offQuestion(), "Turn Off Delay");
+    ASSERT_NE(page.offQuestion(), nullptr);
+    questionButton(page.offQuestion(), "Turn Off Delay")->click();
     EXPECT_FALSE(m.settings().programDelayEnabled());
     EXPECT_FALSE(page.delaySwitch()->isChecked());
     EXPECT_EQ(services->calls(), std::vector<std::string>{"programDelayEnabledChanged()"});
@@ -305,7 +308,8 @@ TEST(ProgramDelaySettingsTest, TurningOnWhileItRewindsViewersAsksFirst) {
     EXPECT_EQ(page.onQuestion()->text(), "Turn on the delay while on air?");
     EXPECT_FALSE(m.settings().programDelayEnabled());
     EXPECT_FALSE(page.delaySwitch()->isChecked());
-    click(page.onQuestion(), "Turn On Delay");
+    ASSERT_NE(page.onQuestion(), nullptr);
+    questionButton(page.onQuestion(), "Turn On Delay")->click();
     EXPECT_TRUE(m.settings().programDelayEnabled());
     EXPECT_TRUE(page.delaySwitch()->isChecked());
 }
@@ -334,10 +338,7 @@ TEST(ProgramDelaySettingsTest, SafetyMediaEditingAndEmergencyControls) {
     EXPECT_EQ(s.delaySpeedPercent(), 4);
 
     NumberRow* fade = page.audioFadeRow();
-    fade->field()->setFocus();
-    fade->field()->selectAll();
-    QTest::keyClicks(fade->field(), "300");
-    QTest::keyClick(fade->field(), Qt::Key_Return);
+    test::commitTyped(fade, "300");
     EXPECT_EQ(s.editAudioFadeMs(), 250);
     EXPECT_EQ(fade->field()->text(), NumberRow::format(250, fade->field()->locale()));
 

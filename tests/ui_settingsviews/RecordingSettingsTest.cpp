@@ -13,6 +13,7 @@
 #include "../ui_delay/DelayTestModel.h"
 #include "app/DelayDiskEstimate.h"
 #include "format/UIFormat.h"
+#include "PageTestSupport.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/settingsviews/RecordingSettings.h"
 #include "ui/settingsviews/SettingsControls.h"
@@ -23,12 +24,6 @@ namespace {
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-void commit(NumberEntryRow* row, const QString& text) {
-    row->field()->setFocus();
-    row->field()->selectAll();
-    QTest::keyClicks(row->field(), text);
-    QTest::keyClick(row->field(), Qt::Key_Return);
-}
 
 TEST(RecordingSettingsTest, TheBufferRule) {
     struct Case {
@@ -104,20 +99,20 @@ TEST(RecordingSettingsTest, TypedBufferGoesThroughTheRuleAndTheRowShowsTheStored
     m.settings().bufferDurationSeconds.set(1800);
     RecordingSettings page(m.state);
     page.show();
-    commit(page.bufferRow(), "60");
+    test::commitTyped(page.bufferRow(), "60");
     EXPECT_EQ(m.settings().bufferDurationSeconds(), 150);
     EXPECT_EQ(page.bufferRow()->field()->text(), NumberRow::format(150, page.bufferRow()->field()->locale()));
 
     // A delay running longer than the setting sets the minimum.
     m.setDelay(ProgramDelayState::onAir(), 45);
     ASSERT_TRUE(m.state.delayFigures().runningDelaySeconds());
-    commit(page.bufferRow(), "60");
+    test::commitTyped(page.bufferRow(), "60");
     EXPECT_EQ(m.settings().bufferDurationSeconds(), 165);
 
     // While recording a smaller buffer comes back as the one drawn.
     m.settings().bufferDurationSeconds.set(1800);
     m.setCapture(CaptureState::capturing());
-    commit(page.bufferRow(), "900");
+    test::commitTyped(page.bufferRow(), "900");
     EXPECT_EQ(m.settings().bufferDurationSeconds(), 1800);
     EXPECT_EQ(page.bufferRow()->toolTip(), "Custom buffer. While recording it can only be raised; it applies at once.");
 }
@@ -192,7 +187,7 @@ TEST(RecordingSettingsTest, SegmentLabelsAndTheMemoryBudgetBounds) {
     };
     for (const Case& c : {Case{"2048", 2048}, Case{"-5", 0}, Case{"0", 0}, Case{"1048576", 1048576},
                           Case{"99999999999", 1048576}, Case{"9223372036854775807", 1048576}}) {
-        commit(page.ramBudgetRow(), QString::fromUtf8(c.typed));
+        test::commitTyped(page.ramBudgetRow(), QString::fromUtf8(c.typed));
         EXPECT_EQ(s.ramRingBudgetMB(), c.stored) << c.typed;
     }
 }

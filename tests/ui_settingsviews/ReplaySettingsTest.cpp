@@ -12,6 +12,7 @@
 #include "ViewTestSupport.h"
 #include "app/FakeServices.h"
 #include "settings/DefaultsKeyChanges.h"
+#include "PageTestSupport.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/settingsviews/ReplaySettings.h"
 
@@ -21,12 +22,6 @@ namespace {
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-void commit(NumberEntryRow* row, const QString& text) {
-    row->field()->setFocus();
-    row->field()->selectAll();
-    QTest::keyClicks(row->field(), text);
-    QTest::keyClick(row->field(), Qt::Key_Return);
-}
 
 TEST(ReplaySettingsTest, TypedValuesAreClampedToTheirRanges) {
     struct Case {
@@ -61,7 +56,7 @@ TEST(ReplaySettingsTest, CommitsStoreTheClampedValueAndTheRowShowsIt) {
         {page.postRollRow(), "inf", [&] { return s.postRollSeconds(); }, 600, "600"},
     };
     for (const Case& c : cases) {
-        commit(c.row, QString::fromUtf8(c.typed));
+        test::commitTyped(c.row, QString::fromUtf8(c.typed));
         EXPECT_EQ(c.stored(), c.expected) << c.typed;
         EXPECT_EQ(c.row->field()->text(), NumberRow::format(c.expected, c.row->field()->locale())) << c.typed;
     }
@@ -76,9 +71,9 @@ TEST(ReplaySettingsTest, EveryCommitWritesEvenWhenTheValueIsTheSame) {
     int writes = 0;
     // The store announces every write of the key, also of an equal value.
     const Connection spy = DefaultsKeyChanges::observe(*s.defaults(), "preRollSeconds", [&] { ++writes; });
-    commit(page.preRollRow(), "10");
-    commit(page.preRollRow(), "-1");
-    commit(page.preRollRow(), "0");
+    test::commitTyped(page.preRollRow(), "10");
+    test::commitTyped(page.preRollRow(), "-1");
+    test::commitTyped(page.preRollRow(), "0");
     EXPECT_EQ(s.preRollSeconds(), 0);
     EXPECT_EQ(writes, 3);
 }
@@ -90,7 +85,7 @@ TEST(ReplaySettingsTest, TheReplayDelayMovesTheRunningReplayAtOnce) {
     services->clearCalls();
     ReplaySettings page(*state);
     page.show();
-    commit(page.delayRow(), "45");
+    test::commitTyped(page.delayRow(), "45");
     EXPECT_EQ(state->settings().defaultDelaySeconds(), 45);
     EXPECT_EQ(state->replay().delaySeconds, 45);
     ASSERT_EQ(services->calls().size(), 1u);

@@ -35,7 +35,8 @@ ThumbnailLook thumbnail(const std::optional<MediaAsset>& asset, QSize size) {
     look.badgeWord = asset->missing && size.width() >= 60;
     const QString named = QStringLiteral("Holding ") + kindWord(*asset) + QStringLiteral(": ") + text(asset->name);
     look.accessibleName = named + (asset->missing ? QStringLiteral(", missing") : QString());
-    look.help = named + QStringLiteral(".") + (asset->missing ? QStringLiteral(" Missing: use Locate\u2026 in Media.") : QString());
+    look.help = named + QStringLiteral(".");
+    if (asset->missing) look.help += QStringLiteral(" Missing: use Locate\u2026 in Media.");
     return look;
 }
 

@@ -38,7 +38,9 @@ RecordingSetupPlaceholder::RecordingSetupPlaceholder(AppState&, const QString& t
     column->addWidget(new SettingsGroup(title, this));
 }
 
-int64_t RecordingSettings::clampedRamBudget(int64_t megabytes) { return std::clamp<int64_t>(megabytes, 0, ramBudgetLimitMB); }
+int64_t RecordingSettings::clampedRamBudget(int64_t megabytes) {
+    return std::clamp<int64_t>(megabytes, 0, ramBudgetLimitMB);
+}
 
 double RecordingSettings::minimumBuffer(double programDelaySeconds, std::optional<double> runningDelaySeconds) {
     if (runningDelaySeconds)
