@@ -292,14 +292,7 @@ TEST(ProgramDelaySettingsTest, TurningOffAsksByAirStateAndTellsTheEngines) {
 
 TEST(ProgramDelaySettingsTest, TurningOnWhileItRewindsViewersAsksFirst) {
     DelayTestModel m;
-    m.settings().programDelayEnabled.set(false);
-    m.setSource(ProgramSource::live);
-    m.setOnAir(true);
-    m.setCapture(CaptureState::capturing());
-    ClocksSnapshot clocks = m.state.clocks.snapshot();
-    clocks.oldestFrame = 0;
-    clocks.liveFrame = 2000;
-    m.state.clocks.apply(clocks);
+    m.setLiveOnAirRecording(2000);
     ASSERT_TRUE(m.state.delayOnRewindsViewers());
     Page page(m.state);
     EXPECT_EQ(page.switchCaution()->text(), "On air: turning the delay on takes viewers back 30 s.");
