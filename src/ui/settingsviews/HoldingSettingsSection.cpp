@@ -45,10 +45,15 @@ HoldingSettingsSection::HoldingSettingsSection(AppState& state, QWidget* parent)
     name_ = new ElidingLabel(texts);
     name_->setElideMode(Qt::ElideMiddle);
     name_->setTextFormat(Qt::PlainText);
+    // The name gives way to the buttons: it is shortened rather than widen the page.
+    name_->setMinimumWidth(1);
+    name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     detail_ = new QLabel(texts);
     detail_->setTextFormat(Qt::PlainText);
     detail_->setWordWrap(true);
     detail_->setFont(Fonts::callout());
+    detail_->setMinimumWidth(1);
+    detail_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     useSecondaryText(detail_);
     textColumn->addWidget(name_);
     textColumn->addWidget(detail_);

@@ -335,6 +335,10 @@ ProgramDelaySettings::ProgramDelaySettings(AppState& state, QWidget* parent) : Q
     emergency_ = new ChoicePicker(QStringLiteral("Emergency Cut shows"), [this](const QVariant& value) {
         if (const auto fallback = emergencyFallback(value.toString())) state_.settings().emergencyFallback.set(*fallback);
     });
+    // Media names are the operator's and may be long: the picker keeps a fixed width and the
+    // open list shows them whole.
+    emergency_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    emergency_->setMinimumContentsLength(28);
     kill->addRow(QStringLiteral("Emergency Cut shows"), emergency_);
     emergencyCaution_ = new CautionText(
         QStringLiteral("The emergency media was removed. Emergency Cut freezes the frame instead."));
