@@ -38,6 +38,7 @@
 #include "ui/outputs/QScreenDirectory.h"
 #include "ui/outputs/StageConfidenceEntries.h"
 #include "ui/settingsviews/SettingsView.h"
+#include "ui/settingsviews/ShowSettingsPages.h"
 #include "settings/RunMode.h"
 #include "app/AppStateKeyboard.h"
 #include "control/DeckSpeech.h"
@@ -215,6 +216,7 @@ int main(int argc, char** argv) {
     });
     // The settings window: its page follows "settingsSection", which every opener writes first.
     windows.setContent("settings", [](AppState& state) { return new SettingsView(state); });
+    registerShowSettingsPages();
     // Each shelf tab's own window shows the tab's pane at full size.
     for (ShelfTab tab : ShelfTabs::allCases)
         windows.setContent(ShelfTabs::rawValue(tab), [tab](AppState&) { return ShelfPanes::standard()(tab, false); });

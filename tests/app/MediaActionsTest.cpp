@@ -10,38 +10,13 @@
 #include "media/MediaPlayer.h"
 #include "media/MediaLibrary.h"
 #include "media/ThumbnailService.h"
+#include "support/ColourPictures.h"
 #include "support/TestSupport.h"
 
 namespace velmorant {
 namespace {
 
-/// Small pictures made once per machine by ffmpeg and read back by ffprobe.
-const std::filesystem::path& fixtureFolder() {
-    static const std::filesystem::path folder = [] {
-        std::string error;
-        auto made = test::sharedFixtureFolder(
-            "velmorant-media-actions-v1",
-            [](const std::filesystem::path& scratch, std::string& failure) {
-                for (const char* colour : {"red", "green", "blue"}) {
-                    const auto file = scratch / (std::string(colour) + ".png");
-                    const std::string quoted = "'" + file.string() + "'";
-                    test::commandOutput("ffmpeg -v error -nostdin -y -f lavfi -i color=c=" + std::string(colour) +
-                                        ":s=32x18 -frames:v 1 " + quoted + " 2>&1");
-                    const std::string width = test::commandOutput(
-                        "ffprobe -v error -show_entries stream=width -of default=noprint_wrappers=1:nokey=1 " + quoted);
-                    if (width.rfind("32", 0) != 0) {
-                        failure = file.filename().string() + " came out unreadable";
-                        return false;
-                    }
-                }
-                return true;
-            },
-            &error);
-        EXPECT_EQ(error, "");
-        return made;
-    }();
-    return folder;
-}
+const std::filesystem::path& fixtureFolder() { return test::colourPictures(); }
 
 /// The open panel and the relink question, answered from a script; what was asked is kept.
 class ScriptedPanels final : public MediaPanels {

@@ -45,14 +45,7 @@ TEST(DelaySwitch, IsLockedOnlyWhileTheMainStreamCarriesTheDelayedProgram) {
 
 TEST(DelaySwitch, TurningOnWhileItRewindsViewersAsksWithTheMessageOfThatMoment) {
     DelayTestModel m;
-    m.settings().programDelayEnabled.set(false);
-    m.setSource(ProgramSource::live);
-    m.setOnAir(true);
-    m.setCapture(CaptureState::capturing());
-    ClocksSnapshot clocks = m.state.clocks.snapshot();
-    clocks.oldestFrame = 0;
-    clocks.liveFrame = 200;  // 8 s at 25 fps
-    m.state.clocks.apply(clocks);
+    m.setLiveOnAirRecording(200);  // 8 s at 25 fps
     DelaySwitch view(m.state);
 
     QTest::mouseClick(&view, Qt::LeftButton);
@@ -64,6 +57,7 @@ TEST(DelaySwitch, TurningOnWhileItRewindsViewersAsksWithTheMessageOfThatMoment) 
         "Viewers jump back to the first recorded frame and see it frozen until 22 s more has recorded, then see the "
         "recording again from there.";
     EXPECT_EQ(question->informativeText().toStdString(), asked);
+    ClocksSnapshot clocks = m.state.clocks.snapshot();
     clocks.liveFrame = 500;  // recording goes on: the question keeps its message
     m.state.clocks.apply(clocks);
     m.setOnAir(true);

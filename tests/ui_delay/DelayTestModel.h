@@ -48,6 +48,18 @@ struct DelayTestModel {
         clocks.oldestFrame = 0;
         state.clocks.apply(clocks);
     }
+    /// The delay off, Program on air from the live input while `liveFrame` frames have recorded:
+    /// turning the delay on would take viewers back.
+    void setLiveOnAirRecording(int64_t liveFrame) {
+        settings().programDelayEnabled.set(false);
+        setSource(ProgramSource::live);
+        setOnAir(true);
+        setCapture(CaptureState::capturing());
+        ClocksSnapshot clocks = state.clocks.snapshot();
+        clocks.oldestFrame = 0;
+        clocks.liveFrame = liveFrame;
+        state.clocks.apply(clocks);
+    }
     const std::vector<OperatorAlert>& alerts() { return state.alertsModel.alerts(); }
 };
 

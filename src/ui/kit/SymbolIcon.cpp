@@ -59,6 +59,7 @@ constexpr std::array table{
     Entry{"chevron.left", 0xE5CB},                             // chevron_left
     Entry{"macwindow.on.rectangle", 0xE89E},                   // open_in_new
     Entry{"rectangle.righthalf.inset.filled", 0xE949},         // vertical_split
+    Entry{"photo.badge.plus", 0xE43E},                         // add_photo_alternate
     Entry{"arrow.down.right.and.arrow.up.left", 0xE5D1},       // fullscreen_exit
     Entry{"arrow.up.left.and.arrow.down.right", 0xE5D0},       // fullscreen
     Entry{"clock", 0xE8B5},                                    // schedule
@@ -226,7 +227,9 @@ std::vector<std::string_view> namesInUse() {
         // The command strip's now-playing readout (with "play.fill", "pause.fill",
         // "backward.end.fill", "speaker.wave.2.fill", "speaker.slash.fill" and
         // "play.rectangle.fill").
-        "speaker.fill", "speaker.wave.1.fill", "speaker.wave.3.fill", "forward.end.fill", "ellipsis.circle"};
+        "speaker.fill", "speaker.wave.1.fill", "speaker.wave.3.fill", "forward.end.fill", "ellipsis.circle",
+        // The holding slide's placeholder.
+        "photo.badge.plus"};
 }
 
 QFont font(int pixelSize) {

@@ -1,0 +1,195 @@
+#pragma once
+// The Program Delay page: the switch and the delay length (presets or typed), Going to Program,
+// the delay around Media, the safety margins, editing, Emergency Cut and Kill, and Operator
+// mode. Changes that touch a running delay go through the model's delay operations (which may
+// ask first or raise the buffer); the answer they give shows under the typed delay. The page
+// redraws from a plain view state and touches only the widgets whose part of it changed.
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QComboBox>
+#include <QMessageBox>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+#include "base/Connection.h"
+#include "base/Uuid.h"
+#include "delay/EmergencyFallback.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+
+
+namespace velmorant {
+
+class AppState;
+class CautionText;
+class DelayChange;
+class FooterText;
+class HoldingSettingsSection;
+class NumberRow;
+class SettingsGroup;
+template <class T>
+class SettingsPicker;
+
+class ProgramDelaySettings : public QWidget {
+public:
+    /// One entry of a picker: a choice with its value, or a heading (no value) over choices.
+    struct Choice {
+        QString label;
+        QVariant value;
+        bool operator==(const Choice&) const = default;
+        bool isHeading() const { return !value.isValid(); }
+    };
+
+    /// A pop-up picker whose entries may be grouped under headings that cannot be picked. It
+    /// rebuilds its list only when the choices differ, shows no entry for a value it does not
+    /// hold, and hears only the operator's picks.
+    class ChoicePicker : public QComboBox {
+    public:
+        ChoicePicker(const QString& title, std::function<void(const QVariant&)> onPick, QWidget* parent = nullptr);
+        void setChoices(const std::vector<Choice>& choices);
+        void showValue(const QVariant& value);
+        const std::vector<Choice>& choices() const { return choices_; }
+        /// The index of the choice holding `value`, -1 when none does.
+        int indexOf(const QVariant& value) const;
+
+    private:
+        std::vector<Choice> choices_;
+        QVariant shownValue_;
+        std::function<void(const QVariant&)> onPick_;
+    };
+
+    struct Inputs {
+        bool enabled = false;
+        double delaySeconds = 30;
+        bool lockedByStream = false;
+        bool onAir = false;
+        /// Program is on the delay (rather than the input, Vazaro or Media).
+        bool programOnDelay = false;
+        bool onRewindsViewers = false;
+        bool startsWhenBuilt = false;
+        bool waitsForMedia = true;
+        bool changesBySpeed = true;
+        double speedPercent = 5;
+        bool catchUpAtPauses = true;
+        double minimumSafety = 15;
+        double warning = 0;
+        bool snapCuts = true;
+        double audioFadeMs = 5;
+        EmergencyFallback emergency;
+        bool emergencyMissing = false;
+        /// The library's assets in library order: id and name.
+        std::vector<std::pair<Uuid, std::string>> assets;
+        bool killAsks = false;
+        bool operatorMode = false;
+    };
+    struct ViewState {
+        bool switchOn = false, switchEnabled = true;
+        QString switchHelp, switchCaution;
+        std::vector<Choice> delayChoices;
+        double delaySeconds = 30;
+        bool startsWhenBuilt = false;
+        QString startFooter;
+        bool waitsForMedia = true, changesBySpeed = true, catchUpAtPauses = true;
+        double speedPercent = 5;
+        QString mediaFooter;
+        std::vector<Choice> minimumChoices, warningChoices;
+        double minimumSafety = 15, warning = 0;
+        bool warningCaution = false;
+        bool snapCuts = true;
+        double audioFadeMs = 5;
+        std::vector<Choice> emergencyChoices;
+        QString emergencyTag;
+        bool emergencyCaution = false;
+        bool killAsks = false, operatorMode = false;
+        bool operator==(const ViewState&) const = default;
+    };
+    static ViewState derive(const Inputs& in);
+
+    static std::vector<Choice> delayChoices(double delaySeconds);
+    static std::vector<Choice> minimumChoices(double minimumSafety);
+    static std::vector<Choice> warningChoices(double warning, double minimumSafety);
+    static std::vector<Choice> emergencyChoices(const Inputs& in);
+    static QString mediaFooter(bool waitsForMedia, bool changesBySpeed, bool catchUpAtPauses);
+    static QString turnOffTitle(bool onAir);
+    /// The setting a picked emergency tag stands for; none for a "media-" tag that names no UUID.
+    static std::optional<EmergencyFallback> emergencyFallback(const QString& tag);
+
+    /// The line under the typed delay.
+    static constexpr const char* invalidCustomText = "Enter seconds or m:ss, such as 45, 2:30 or 15:00.";
+
+    explicit ProgramDelaySettings(AppState& state, QWidget* parent = nullptr);
+    ~ProgramDelaySettings() override;
+
+    QCheckBox* delaySwitch() const { return switch_; }
+    CautionText* switchCaution() const { return switchCaution_; }
+    ChoicePicker* delayPicker() const { return delay_; }
+    QLineEdit* customField() const { return custom_; }
+    /// The invalid entry line or the note; hidden when neither shows.
+    QWidget* customLine() const { return customLine_; }
+    QLabel* customLineText() const { return customLineText_; }
+    QCheckBox* toggle(const QString& title) const;
+    SettingsPicker<double>* speedPicker() const { return speed_; }
+    FooterText* startFooter() const;
+    FooterText* mediaFooter() const;
+    HoldingSettingsSection* holdingSection() const { return holding_; }
+    ChoicePicker* minimumPicker() const { return minimum_; }
+    ChoicePicker* warningPicker() const { return warning_; }
+    CautionText* warningCaution() const { return warningCaution_; }
+    NumberRow* audioFadeRow() const { return fade_; }
+    ChoicePicker* emergencyPicker() const { return emergency_; }
+    CautionText* emergencyCaution() const { return emergencyCaution_; }
+
+    /// The open confirmations, or none.
+    QMessageBox* offQuestion() const { return offQuestion_; }
+    QMessageBox* onQuestion() const { return onQuestion_; }
+    QMessageBox* raiseQuestion() const;
+    std::optional<double> pendingRaise() const;
+    const std::optional<std::string>& note() const { return note_; }
+    bool customInvalid() const { return customInvalid_; }
+
+    /// How often the page redrew its widgets (a model publish that changes nothing shown must not add to it).
+    int applied() const { return applied_; }
+
+private:
+    void update();
+    void apply(const ViewState& view);
+    void flip(bool on);
+    void applyDelay(double seconds);
+    void applyCustom();
+    void setNote(std::optional<std::string> note);
+    void showCustomLine();
+
+    AppState& state_;
+    QCheckBox* switch_;
+    CautionText* switchCaution_;
+    ChoicePicker* delay_;
+    QLineEdit* custom_;
+    QWidget* customLine_;
+    QLabel* customLineIcon_;
+    QLabel* customLineText_;
+    SettingsGroup *start_, *media_;
+    HoldingSettingsSection* holding_;
+    QCheckBox *startsWhenBuilt_, *waitsForMedia_, *changesBySpeed_, *catchUp_, *snap_, *killAsks_, *operator_;
+    QWidget* speedRow_;
+    SettingsPicker<double>* speed_;
+    ChoicePicker *minimum_, *warning_, *emergency_;
+    CautionText *warningCaution_, *emergencyCaution_;
+    NumberRow* fade_;
+
+    std::optional<std::string> note_;
+    bool customInvalid_ = false;
+    QPointer<QMessageBox> offQuestion_, onQuestion_;
+    std::unique_ptr<DelayChange> change_;
+    std::optional<ViewState> shown_;
+    int applied_ = 0;
+    std::vector<Connection> connections_;
+};
+
+}  // namespace velmorant

@@ -1,0 +1,243 @@
+#include "ui/settingsviews/RecordingSettings.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "app/AppState.h"
+#include "app/DelayDiskEstimate.h"
+#include "format/UIFormat.h"
+#include "ui/delay/DelayModelWatch.h"
+#include "ui/kit/SettingsRows.h"
+#include "ui/settingsviews/SettingsControls.h"
+
+namespace velmorant {
+
+namespace {
+
+constexpr double bufferMarginSeconds = 120;
+constexpr double longestBufferSeconds = 86400;
+
+/// The delay the footage must cover: the longer of the running delay and the setting, rounded up.
+double footageDelaySeconds(const AppState& state) {
+    const double running = state.delayFigures().runningDelaySeconds().value_or(0);
+    return std::ceil(std::max(running, state.settings().programDelaySeconds()));
+}
+
+}  // namespace
+
+RecordingSetupPlaceholder::RecordingSetupPlaceholder(AppState&, const QString& title,
+                                                     const std::optional<CaptureFormat>&, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("RecordingSetupSection"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new SettingsGroup(title, this));
+}
+
+int64_t RecordingSettings::clampedRamBudget(int64_t megabytes) {
+    return std::clamp<int64_t>(megabytes, 0, ramBudgetLimitMB);
+}
+
+double RecordingSettings::minimumBuffer(double programDelaySeconds, std::optional<double> runningDelaySeconds) {
+    if (runningDelaySeconds)
+        return std::ceil(std::max(*runningDelaySeconds, programDelaySeconds)) + bufferMarginSeconds;
+    // Not a number counts as no delay.
+    if (!(programDelaySeconds > 0)) return bufferMarginSeconds;
+    return std::ceil(programDelaySeconds) + bufferMarginSeconds;
+}
+
+double RecordingSettings::storedBuffer(const BufferInputs& in, double seconds) {
+    const double minimum = minimumBuffer(in.programDelaySeconds, in.runningDelaySeconds);
+    // A running recording's buffer only grows.
+    const double lower = in.captureActive ? std::max(in.buffer, minimum) : std::max(minimum, 5.0);
+    const double upper = std::max(lower, longestBufferSeconds);
+    if (std::isnan(seconds)) return lower;
+    return std::clamp(seconds, lower, upper);
+}
+
+RecordingSettings::ViewState RecordingSettings::derive(const Inputs& in) {
+    ViewState view;
+    view.bufferHelp = in.captureActive
+                          ? QStringLiteral("Custom buffer. While recording it can only be raised; it applies at once.")
+                          : QStringLiteral("Custom buffer, in seconds.");
+    const QString delay = QString::fromStdString(UIFormat::delay(in.coveredDelay));
+    if (in.delayOn) {
+        if (in.shortageWarning) view.shortage = QString::fromStdString(*in.shortageWarning);
+        if (in.coveredDelay + bufferMarginSeconds > in.buffer)
+            view.shortBuffer =
+                in.captureActive
+                    ? QStringLiteral("The buffer is shorter than the program delay plus 2 minutes. Raise the custom "
+                                     "buffer, or Resume Program (H), or Remove or Kill footage ahead of Program to "
+                                     "catch up.")
+                    : QStringLiteral("The buffer is shorter than the program delay plus 2 minutes. Choose a longer "
+                                     "buffer so the delay always has footage.");
+        view.bufferFooter = QStringLiteral("Velmorant Vazaro keeps this much recording for Vazaro and the ") + delay +
+                            QStringLiteral(" delay. Buffers shorter than the delay plus 2 minutes are unavailable.");
+    } else {
+        view.bufferFooter = QStringLiteral("Velmorant Vazaro keeps this much recording for Vazaro. Older footage makes "
+                                           "room for new. Buffers shorter than the ") +
+                            delay +
+                            QStringLiteral(" program delay plus 2 minutes stay unavailable, so the delay has footage "
+                                           "when you turn it on.");
+    }
+    view.codecEnabled = in.recordInputs;
+    return view;
+}
+
+std::vector<QString> RecordingSettings::codecLabels(const CaptureFormat& format) {
+    std::vector<QString> labels;
+    for (RecordingCodec codec : RecordingCodecs::allCases) {
+        const int64_t perHour = estimatedBytesPerSecond(codec, format) * 3600;
+        labels.push_back(QString::fromUtf8(label(codec).data(), qsizetype(label(codec).size())) +
+                         QStringLiteral(" \u2014 ") + QString::fromStdString(DelayDiskEstimate::shortBytes(perHour)) +
+                         QStringLiteral(" per hour"));
+    }
+    return labels;
+}
+
+RecordingSettings::RecordingSettings(AppState& state, QWidget* parent)
+    : QWidget(parent),
+      state_(state),
+      footageProbe_([this] { return std::optional<double>(footageDelaySeconds(state_)); },
+                    [this] { return footageDelay_; }, [this](std::optional<double> v) { footageDelay_ = v; }),
+      shortageProbe_([this] { return state_.delayDiskEstimate(coveredDelay()).warning; },
+                     [this] { return shortageWarning_; },
+                     [this](std::optional<std::string> v) { shortageWarning_ = std::move(v); }) {
+    setObjectName(QStringLiteral("RecordingSettings"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* form = new SettingsForm(this);
+    layout->addWidget(form);
+    AppSettings& s = state_.settings();
+
+    form->addSection(new RecordingSetupPlaceholder(state_, QStringLiteral("Recording"), std::nullopt));
+
+    SettingsGroup* angles = form->addSection(
+        QStringLiteral("Camera Angles"),
+        QStringLiteral("Vazaro records the inputs you pick (Record for Vazaro in each input's menu; cameras, NDI and "
+                       "network inputs, not Media clips), each in the session's Inputs folder, frame for frame. Vazaro "
+                       "shows any moment from any of them (Meta+1\u2013Meta+8) with its own sound, and saves clips from "
+                       "them. Each input adds its codec's rate above; the time left counts it."));
+    recordInputs_ = addToggle(angles, QStringLiteral("Record each input on its own"), {},
+                              [&s](bool on) { s.recordInputs.set(on); });
+    replayProgram_ = addToggle(angles, QStringLiteral("Vazaro can also play Program"), {},
+                               [&s](bool on) { s.replayIncludesProgram.set(on); });
+    replayProgram_->setToolTip(QStringLiteral("Vazaro plays the inputs picked for it (Record for Vazaro in each input's "
+                                              "menu). On: Program can be replayed too (Meta+0)."));
+    std::vector<SettingsPicker<RecordingCodec>::Entry> codecs;
+    for (RecordingCodec codec : RecordingCodecs::allCases) codecs.push_back({QString(), codec});
+    codec_ = new SettingsPicker<RecordingCodec>(QStringLiteral("Codec for inputs"), std::move(codecs),
+                                                [&s](const RecordingCodec& codec) { s.inputRecordingCodec.set(codec); });
+    angles->addRow(QStringLiteral("Codec for inputs"), codec_);
+
+    bufferGroup_ = form->addSection(QStringLiteral("Recording Buffer"));
+    buffer_ = new NumberRow(
+        QStringLiteral("Custom buffer"), [this] { return drawnBuffer_; },
+        [this](double typed) {
+            BufferInputs in;
+            in.programDelaySeconds = state_.settings().programDelaySeconds();
+            in.runningDelaySeconds = state_.delayFigures().runningDelaySeconds();
+            in.captureActive = drawnCaptureActive_;
+            in.buffer = drawnBuffer_;
+            state_.setBufferDuration(storedBuffer(in, typed));
+            // The row shows the stored value, also when the store kept the old one.
+            drawnBuffer_ = state_.settings().bufferDurationSeconds();
+        },
+        QStringLiteral("s"), 100);
+    bufferGroup_->addRow(QStringLiteral("Custom buffer"), buffer_);
+    shortage_ = new CautionText({});
+    shortBuffer_ = new CautionText({});
+    bufferGroup_->addRow(shortage_);
+    bufferGroup_->addRow(shortBuffer_);
+    shortage_->hide();
+    shortBuffer_->hide();
+
+    SettingsGroup* segments = form->addSection(
+        QStringLiteral("Segments"),
+        QStringLiteral("The segment length applies at the next recording; the memory budget applies at once."));
+    std::vector<SettingsPicker<double>::Entry> lengths;
+    for (double seconds : AppSettings::segmentPresets)
+        lengths.push_back({QString::fromStdString(UIFormat::seconds(seconds)), seconds});
+    segment_ = new SettingsPicker<double>(QStringLiteral("Segment length"), std::move(lengths),
+                                          [&s](const double& seconds) { s.segmentDurationSeconds.set(seconds); });
+    segments->addRow(QStringLiteral("Segment length"), segment_);
+    ramBudget_ = new IntNumberRow(
+        QStringLiteral("Memory ring budget"), [&s] { return s.ramRingBudgetMB(); },
+        [&s](int64_t typed) { s.ramRingBudgetMB.set(clampedRamBudget(typed)); }, QStringLiteral("MB"), 100);
+    segments->addRow(QStringLiteral("Memory ring budget"), ramBudget_);
+
+    connections_ = watchDelayModel(state_, [this] { update(); });
+    auto any = [this](const auto&) { update(); };
+    connections_.push_back(s.bufferDurationSeconds.connect(any));
+    connections_.push_back(s.recordInputs.connect(any));
+    connections_.push_back(s.replayIncludesProgram.connect(any));
+    connections_.push_back(s.inputRecordingCodec.connect(any));
+    connections_.push_back(s.segmentDurationSeconds.connect(any));
+    connections_.push_back(s.ramRingBudgetMB.connect(any));
+    connections_.push_back(s.mockFormat.connect(any));
+    connections_.push_back(state_.recordingEstimate.connect(any));
+    update();
+}
+
+RecordingSettings::~RecordingSettings() = default;
+
+FooterText* RecordingSettings::bufferFooter() const { return bufferGroup_->footer(); }
+
+double RecordingSettings::coveredDelay() const {
+    return footageDelay_ ? *footageDelay_ : std::ceil(state_.settings().programDelaySeconds());
+}
+
+void RecordingSettings::update() {
+    footageProbe_.poll();
+    shortageProbe_.poll();
+    const AppSettings& s = state_.settings();
+    const EngineStatus& engine = state_.engine();
+    drawnBuffer_ = s.bufferDurationSeconds();
+    drawnCaptureActive_ = engine.captureState.isActive();
+
+    Inputs in;
+    in.buffer = drawnBuffer_;
+    in.captureActive = drawnCaptureActive_;
+    in.delayOn = s.programDelayEnabled();
+    in.coveredDelay = coveredDelay();
+    in.shortageWarning = shortageWarning_;
+    in.recordInputs = s.recordInputs();
+    const ViewState view = derive(in);
+    if (!shown_ || *shown_ != view) {
+        apply(view);
+        shown_ = view;
+    }
+
+    std::vector<QString> labels = codecLabels(engine.format.value_or(s.mockFormat()));
+    if (labels != codecLabels_) {
+        ++applied_;
+        for (size_t i = 0; i < labels.size(); ++i) codec_->setItemText(int(i), labels[i]);
+        codecLabels_ = std::move(labels);
+    }
+    showToggle(recordInputs_, s.recordInputs());
+    showToggle(replayProgram_, s.replayIncludesProgram());
+    codec_->showValue(s.inputRecordingCodec());
+    segment_->showValue(s.segmentDurationSeconds());
+    for (NumberEntryRow* row : std::initializer_list<NumberEntryRow*>{buffer_, ramBudget_})
+        if (!row->field()->hasFocus()) row->refresh();
+}
+
+void RecordingSettings::apply(const ViewState& view) {
+    ++applied_;
+    if (buffer_->toolTip() != view.bufferHelp) {
+        buffer_->setToolTip(view.bufferHelp);
+        buffer_->field()->setToolTip(view.bufferHelp);
+    }
+    shortage_->setText(view.shortage);
+    shortage_->setVisible(!view.shortage.isEmpty());
+    shortBuffer_->setText(view.shortBuffer);
+    shortBuffer_->setVisible(!view.shortBuffer.isEmpty());
+    bufferGroup_->setFooter(view.bufferFooter);
+    if (codec_->isEnabled() != view.codecEnabled) codec_->setEnabled(view.codecEnabled);
+}
+
+}  // namespace velmorant

@@ -1,0 +1,31 @@
+#pragma once
+// What the settings pages' tests share: typing a value into a number row and committing it, and
+// a library asset made in place.
+#include <string>
+
+#include <QLineEdit>
+#include <QTest>
+
+#include "media/MediaAsset.h"
+#include "ui/kit/SettingsRows.h"
+
+namespace velmorant::test {
+
+/// Types `text` over the row's value and presses Return, as the operator does.
+inline void commitTyped(NumberEntryRow* row, const QString& text) {
+    row->field()->setFocus();
+    row->field()->selectAll();
+    QTest::keyClicks(row->field(), text);
+    QTest::keyClick(row->field(), Qt::Key_Return);
+}
+
+inline MediaAsset libraryAsset(const std::string& name, MediaKind kind, double duration = 10, bool missing = false) {
+    MediaAsset asset;
+    asset.name = name;
+    asset.kind = kind;
+    asset.duration = duration;
+    asset.missing = missing;
+    return asset;
+}
+
+}  // namespace velmorant::test

@@ -1,0 +1,373 @@
+// The Program Delay page: its choice lists and texts as pure rules, then the page over a test
+// model: the delay changed only through the model's operations (a raise that would freeze viewers
+// waits for its answer), the typed delay and its invalid line, the switch's lock and questions
+// (answered by clicking, never `exec()`), the emergency choice, and no redraw for model
+// announcements that change nothing it shows.
+#include <string>
+
+#include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+
+#include "../ui_delay/DelayTestModel.h"
+#include "PageTestSupport.h"
+#include "app/FakeServices.h"
+#include "ui/delay/DelayQuestion.h"
+#include "ui/kit/SettingsRows.h"
+#include "ui/settingsviews/ProgramDelaySettings.h"
+#include "ui/settingsviews/SettingsControls.h"
+
+namespace velmorant {
+namespace {
+
+using test::DelayTestModel;
+using Page = ProgramDelaySettings;
+
+QStringList labels(const std::vector<Page::Choice>& choices) {
+    QStringList out;
+    for (const auto& choice : choices) out << choice.label;
+    return out;
+}
+
+QString shownLabel(const Page::ChoicePicker* picker) {
+    return picker->currentIndex() < 0 ? QString() : picker->itemText(picker->currentIndex());
+}
+
+void pick(Page::ChoicePicker* picker, const QString& label) {
+    const int index = picker->findText(label);
+    ASSERT_GE(index, 0) << label.toStdString();
+    picker->setCurrentIndex(index);
+    picker->activated(index);
+}
+
+
+void type(QLineEdit* field, const QString& text) {
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, text);
+}
+
+TEST(ProgramDelaySettingsTest, DelayChoicesAddACustomGroupOnlyForAValueOutsideThePresets) {
+    const QStringList presets{"Seconds", "10 s", "15 s", "30 s", "45 s", "1:00", "1:30",
+                              "Minutes", "5:00", "10:00", "15:00", "20:00", "25:00", "30:00"};
+    EXPECT_EQ(labels(Page::delayChoices(1800)), presets);
+    EXPECT_EQ(labels(Page::delayChoices(20)), presets + QStringList({"Custom", "20 s"}));
+    EXPECT_EQ(labels(Page::delayChoices(30.5)), presets + QStringList({"Custom", "30.5 s"})) << "exact comparison";
+    for (const auto& choice : Page::delayChoices(20))
+        EXPECT_EQ(choice.isHeading(), choice.label == "Seconds" || choice.label == "Minutes" || choice.label == "Custom");
+
+    EXPECT_EQ(labels(Page::minimumChoices(15)), QStringList({"5 s", "10 s", "15 s", "20 s", "30 s", "1:00"}));
+    EXPECT_EQ(labels(Page::minimumChoices(7)).last(), "7 s");
+
+    struct Case {
+        double warning, minimum;
+        const char* first;
+        int count;
+    };
+    for (const Case& c : {Case{0, 15, "Automatic (23 s)", 7}, Case{0, 40, "Automatic (1:00)", 7},
+                          Case{45, 5, "Automatic (8 s)", 7}, Case{50, 15, "Automatic (23 s)", 8}}) {
+        const auto choices = Page::warningChoices(c.warning, c.minimum);
+        EXPECT_EQ(choices.front().label, c.first);
+        EXPECT_EQ(choices.front().value.toDouble(), 0);
+        EXPECT_EQ(int(choices.size()), c.count) << c.warning;
+    }
+}
+
+TEST(ProgramDelaySettingsTest, DeriveTexts) {
+    struct Footer {
+        bool waits, speed, pauses;
+        std::string text;
+    };
+    const std::string wait =
+        "Nothing said while a video plays is skipped: Program comes back to Delay where it left it, and the delay is "
+        "longer by the video's length.";
+    const std::string run = "The delay keeps running behind the Media: coming back to Delay skips what was said meanwhile.";
+    const std::string speed =
+        " With Change the delay by speed, Program then plays a little faster until the delay is back to the one set, "
+        "and a new delay of up to a minute more is reached by playing a little slower, never by freezing.";
+    const std::string pauses = " Pauses ahead of Program are shortened too, a quarter second always kept.";
+    for (const Footer& f : {Footer{true, true, true, wait + speed + pauses}, Footer{false, false, false, run},
+                            Footer{true, false, true, wait + pauses}}) {
+        EXPECT_EQ(Page::mediaFooter(f.waits, f.speed, f.pauses).toStdString(), f.text);
+    }
+
+    Page::Inputs in;
+    in.warning = 15;
+    in.minimumSafety = 15;
+    EXPECT_TRUE(Page::derive(in).warningCaution);
+    in.warning = 20;
+    EXPECT_FALSE(Page::derive(in).warningCaution);
+    in.warning = 0;
+    in.minimumSafety = 60;
+    EXPECT_FALSE(Page::derive(in).warningCaution) << "automatic never warns";
+
+    struct Caution {
+        bool locked, enabled, onAir, onDelay, rewinds;
+        const char* text;
+    };
+    for (const Caution& c :
+         {Caution{true, true, true, true, false, "The delay stays on while streaming. End the stream first (Ctrl+Shift+E)."},
+          Caution{false, true, true, true, false, "On air: turning the delay off sends the live input to viewers at once."},
+          Caution{false, true, true, false, false, ""},
+          Caution{false, false, true, false, true, "On air: turning the delay on takes viewers back 30 s."},
+          Caution{false, false, false, false, false, ""}}) {
+        Page::Inputs s;
+        s.lockedByStream = c.locked;
+        s.enabled = c.enabled;
+        s.onAir = c.onAir;
+        s.programOnDelay = c.onDelay;
+        s.onRewindsViewers = c.rewinds;
+        EXPECT_EQ(Page::derive(s).switchCaution, c.text);
+        EXPECT_EQ(Page::derive(s).switchEnabled, !c.locked);
+    }
+}
+
+TEST(ProgramDelaySettingsTest, EmergencyChoicesAndTags) {
+    Page::Inputs in;
+    EXPECT_EQ(labels(Page::emergencyChoices(in)), QStringList({"The last clean frame, frozen", "Black"}));
+    const Uuid id = Uuid::random();
+    in.assets = {{id, "<b>A&B</b>"}};
+    const auto withAsset = Page::emergencyChoices(in);
+    ASSERT_EQ(withAsset.size(), 3u);
+    EXPECT_EQ(withAsset[2].label, "Media: <b>A&B</b>");
+    EXPECT_EQ(withAsset[2].value.toString().toStdString(), EmergencyFallback::media(id).id());
+
+    const Uuid gone = Uuid::random();
+    in.emergency = EmergencyFallback::media(gone);
+    in.emergencyMissing = true;
+    const auto missing = Page::emergencyChoices(in);
+    EXPECT_EQ(missing.back().label, "Removed media");
+    EXPECT_EQ(missing.back().value.toString().toStdString(), in.emergency.id());
+
+    EXPECT_EQ(Page::emergencyFallback("freeze"), EmergencyFallback::freezeLastFrame());
+    EXPECT_EQ(Page::emergencyFallback("black"), EmergencyFallback::black());
+    EXPECT_EQ(Page::emergencyFallback(QString::fromStdString(EmergencyFallback::media(id).id())), EmergencyFallback::media(id));
+    for (const char* junk : {"media-", "media-xyz", "media-{00000000-0000-0000-0000-000000000000}", "", "FREEZE"})
+        EXPECT_FALSE(Page::emergencyFallback(QString::fromUtf8(junk))) << junk;
+}
+
+TEST(ProgramDelaySettingsTest, ThePickerShowsTheStoredDelayAndPicksThroughTheModel) {
+    DelayTestModel m;
+    m.settings().programDelaySeconds.set(20);
+    Page page(m.state);
+    EXPECT_EQ(shownLabel(page.delayPicker()), "20 s");
+    EXPECT_GE(page.delayPicker()->findText("Custom"), 0);
+    m.settings().programDelaySeconds.set(1800);
+    EXPECT_EQ(shownLabel(page.delayPicker()), "30:00");
+    EXPECT_LT(page.delayPicker()->findText("Custom"), 0);
+
+    // Nothing runs: the pick applies at once.
+    pick(page.delayPicker(), "45 s");
+    EXPECT_EQ(m.settings().programDelaySeconds(), 45);
+    EXPECT_EQ(shownLabel(page.delayPicker()), "45 s");
+}
+
+TEST(ProgramDelaySettingsTest, ARaiseThatFreezesViewersWaitsForRaiseDelay) {
+    DelayTestModel m;
+    m.setDelay(ProgramDelayState::onAir(), 30);
+    m.setOnAir(true);
+    Page page(m.state);
+    const auto freeze = m.state.delayRaiseFreezeSeconds(45);
+    ASSERT_TRUE(freeze);
+
+    pick(page.delayPicker(), "45 s");
+    QMessageBox* question = page.raiseQuestion();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->text().toStdString(), m.state.delayRaiseConfirmationTitle(*freeze));
+    EXPECT_EQ(question->informativeText().toStdString(), m.state.delayRaiseConfirmationMessage(*freeze, 45));
+    EXPECT_EQ(m.settings().programDelaySeconds(), 30);
+    EXPECT_EQ(page.pendingRaise(), 45);
+    EXPECT_EQ(shownLabel(page.delayPicker()), "30 s") << "the picker shows the stored delay while it waits";
+    ASSERT_NE(question, nullptr);
+    questionButton(question, "Cancel")->click();
+    EXPECT_EQ(m.settings().programDelaySeconds(), 30);
+    EXPECT_FALSE(page.pendingRaise());
+
+    pick(page.delayPicker(), "45 s");
+    page.raiseQuestion()->reject();  // Escape or closing the window
+    EXPECT_EQ(m.settings().programDelaySeconds(), 30);
+    EXPECT_FALSE(page.pendingRaise());
+
+    pick(page.delayPicker(), "45 s");
+    ASSERT_NE(page.raiseQuestion(), nullptr);
+    questionButton(page.raiseQuestion(), "Raise Delay")->click();
+    EXPECT_EQ(m.settings().programDelaySeconds(), 45);
+    EXPECT_FALSE(page.pendingRaise());
+}
+
+TEST(ProgramDelaySettingsTest, TheCustomEntry) {
+    DelayTestModel m;
+    m.settings().programDelayEnabled.set(false);
+    Page page(m.state);
+    page.show();
+    QLineEdit* field = page.customField();
+    type(field, "2:30");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(m.settings().programDelaySeconds(), 150);
+    EXPECT_EQ(field->text(), "");
+    EXPECT_FALSE(page.customInvalid());
+
+    type(field, "  ");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_FALSE(page.customInvalid()) << "a blank field does nothing";
+
+    const std::string huge(10000, '9');
+    for (const std::string& bad : {std::string("abc"), std::string("0"), std::string("1e309"), std::string("inf"),
+                                   std::string("nan"), std::string("-0"), std::string("::"), huge}) {
+        // A pasted wall of digits arrives at once; the rest is typed.
+        if (bad.size() > 100)
+            field->setText(QString::fromStdString(bad));
+        else
+            type(field, QString::fromStdString(bad));
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_TRUE(page.customInvalid()) << bad.substr(0, 20);
+        EXPECT_TRUE(page.customLine()->isVisibleTo(&page));
+        EXPECT_EQ(page.customLineText()->text(), Page::invalidCustomText);
+        EXPECT_EQ(field->text().toStdString(), bad) << "the field keeps the text";
+        EXPECT_EQ(m.settings().programDelaySeconds(), 150);
+    }
+    QTest::keyClicks(field, "1");  // editing removes the line at once
+    EXPECT_FALSE(page.customInvalid());
+    EXPECT_FALSE(page.customLine()->isVisibleTo(&page));
+
+    type(field, "1:99");  // read as 159 s
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(m.settings().programDelaySeconds(), 159);
+}
+
+TEST(ProgramDelaySettingsTest, ALockedSwitchIsDisabledAndALateClickDoesNothing) {
+    DelayTestModel m;
+    Page page(m.state);
+    m.state.stream.mutate([](StreamStatus& s) { s.state = StreamState::live(Date{}); });
+    ASSERT_TRUE(m.state.delaySwitchLockedByStream());
+    EXPECT_FALSE(page.delaySwitch()->isEnabled());
+    EXPECT_TRUE(page.switchCaution()->isVisibleTo(&page));
+    EXPECT_EQ(page.switchCaution()->text(), "The delay stays on while streaming. End the stream first (Ctrl+Shift+E).");
+    EXPECT_EQ(page.delaySwitch()->toolTip(),
+              "Program Delay. Stays on while the stream carries Program; end the stream first (Ctrl+Shift+E).");
+
+    page.delaySwitch()->setEnabled(true);  // a click that arrives anyway
+    page.delaySwitch()->click();
+    EXPECT_TRUE(m.settings().programDelayEnabled());
+    EXPECT_TRUE(page.delaySwitch()->isChecked());
+    EXPECT_EQ(page.offQuestion(), nullptr);
+}
+
+TEST(ProgramDelaySettingsTest, TurningOffAsksByAirStateAndTellsTheEngines) {
+    DelayTestModel m;
+    auto services = std::make_shared<FakeServices>();
+    m.state.services.set(services);
+    m.setDelay(ProgramDelayState::onAir(), 30);
+    m.setOnAir(true);
+    Page page(m.state);
+    ASSERT_TRUE(m.state.delayOffNeedsConfirmation());
+    page.delaySwitch()->click();
+    ASSERT_NE(page.offQuestion(), nullptr);
+    EXPECT_EQ(page.offQuestion()->text(), "Turn off the delay while on air?");
+    EXPECT_EQ(page.offQuestion()->informativeText().toStdString(), m.state.delayOffMessage());
+    EXPECT_TRUE(page.delaySwitch()->isChecked()) << "the switch shows the setting while it asks";
+    ASSERT_NE(page.offQuestion(), nullptr);
+    questionButton(page.offQuestion(), "Cancel")->click();
+    EXPECT_TRUE(m.settings().programDelayEnabled());
+    EXPECT_EQ(page.offQuestion(), nullptr);
+
+    // Off air but held: it still asks, titled without "on air".
+    m.setOnAir(false);
+    m.setDelay(ProgramDelayState::hold(HoldReason::operatorPause), 30);
+    page.delaySwitch()->click();
+    ASSERT_NE(page.offQuestion(), nullptr);
+    EXPECT_EQ(page.offQuestion()->text(), "Turn off the delay?");
+    services->clearCalls();
+    ASSERT_NE(page.offQuestion(), nullptr);
+    questionButton(page.offQuestion(), "Turn Off Delay")->click();
+    EXPECT_FALSE(m.settings().programDelayEnabled());
+    EXPECT_FALSE(page.delaySwitch()->isChecked());
+    EXPECT_EQ(services->calls(), std::vector<std::string>{"programDelayEnabledChanged()"});
+    EXPECT_FALSE(page.note());
+}
+
+TEST(ProgramDelaySettingsTest, TurningOnWhileItRewindsViewersAsksFirst) {
+    DelayTestModel m;
+    m.setLiveOnAirRecording(2000);
+    ASSERT_TRUE(m.state.delayOnRewindsViewers());
+    Page page(m.state);
+    EXPECT_EQ(page.switchCaution()->text(), "On air: turning the delay on takes viewers back 30 s.");
+    page.delaySwitch()->click();
+    ASSERT_NE(page.onQuestion(), nullptr);
+    EXPECT_EQ(page.onQuestion()->text(), "Turn on the delay while on air?");
+    EXPECT_FALSE(m.settings().programDelayEnabled());
+    EXPECT_FALSE(page.delaySwitch()->isChecked());
+    ASSERT_NE(page.onQuestion(), nullptr);
+    questionButton(page.onQuestion(), "Turn On Delay")->click();
+    EXPECT_TRUE(m.settings().programDelayEnabled());
+    EXPECT_TRUE(page.delaySwitch()->isChecked());
+}
+
+TEST(ProgramDelaySettingsTest, SafetyMediaEditingAndEmergencyControls) {
+    DelayTestModel m;
+    AppSettings& s = m.settings();
+    Page page(m.state);
+    page.show();
+
+    pick(page.warningPicker(), "45 s");
+    EXPECT_EQ(s.delayWarningSeconds(), 45);
+    EXPECT_EQ(s.minimumSafetySeconds(), 15);
+    EXPECT_FALSE(page.warningCaution()->isVisibleTo(&page));
+    pick(page.minimumPicker(), "1:00");
+    EXPECT_EQ(s.minimumSafetySeconds(), 60);
+    EXPECT_TRUE(page.warningCaution()->isVisibleTo(&page));
+
+    s.delayChangesBySpeed.set(true);
+    EXPECT_TRUE(page.speedPicker()->isVisibleTo(&page));
+    s.delayChangesBySpeed.set(false);
+    EXPECT_FALSE(page.speedPicker()->isVisibleTo(&page));
+    EXPECT_FALSE(page.mediaFooter()->text().contains("With Change the delay by speed"));
+    s.delaySpeedPercent.set(4);
+    EXPECT_EQ(page.speedPicker()->currentIndex(), -1) << "a stored value outside the list shows no entry";
+    EXPECT_EQ(s.delaySpeedPercent(), 4);
+
+    NumberRow* fade = page.audioFadeRow();
+    test::commitTyped(fade, "300");
+    EXPECT_EQ(s.editAudioFadeMs(), 250);
+    EXPECT_EQ(fade->field()->text(), NumberRow::format(250, fade->field()->locale()));
+
+    // A removed emergency asset keeps a choice for the stored value and writes nothing.
+    const EmergencyFallback gone = EmergencyFallback::media(Uuid::random());
+    s.emergencyFallback.set(gone);
+    ASSERT_TRUE(m.state.emergencyFallbackMediaIsMissing());
+    EXPECT_EQ(shownLabel(page.emergencyPicker()), "Removed media");
+    EXPECT_TRUE(page.emergencyCaution()->isVisibleTo(&page));
+    EXPECT_EQ(s.emergencyFallback(), gone);
+
+    MediaAsset asset;
+    asset.name = "<b>A&B</b>";
+    m.state.mediaModel.mediaDocument.forceSet(MediaDocument{{asset}});
+    pick(page.emergencyPicker(), "Media: <b>A&B</b>");
+    EXPECT_EQ(s.emergencyFallback(), EmergencyFallback::media(asset.id));
+    EXPECT_FALSE(page.emergencyCaution()->isVisibleTo(&page));
+    pick(page.emergencyPicker(), "Black");
+    EXPECT_EQ(s.emergencyFallback(), EmergencyFallback::black());
+}
+
+TEST(ProgramDelaySettingsTest, AnnouncementsThatChangeNothingShownRedrawNothing) {
+    DelayTestModel m;
+    Page page(m.state);
+    page.show();
+    const int before = page.applied();
+    const MediaDocument document = m.state.mediaModel.mediaDocument();
+    for (int i = 0; i < 100; ++i) {
+        m.state.engine.mutate([&](EngineStatus& status) { status.segmentCount = i + 1; });
+        m.state.mediaModel.mediaDocument.forceSet(document);  // always announced
+    }
+    EXPECT_EQ(page.applied(), before);
+    m.settings().operatorMode.set(true);
+    EXPECT_EQ(page.applied(), before + 1);
+    EXPECT_TRUE(page.toggle("Operator mode")->isChecked());
+}
+
+}  // namespace
+}  // namespace velmorant

@@ -1,0 +1,196 @@
+// The Recording page: the buffer rule (the delay plus two minutes, only growing while recording,
+// at most a day unless the minimum is more), the cautions and footers by delay and recording
+// state, the codec labels' per-hour figures for the engine's or the fallback format, and the
+// memory budget kept within what the engine can shift into bytes.
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include "../ui_delay/DelayTestModel.h"
+#include "app/DelayDiskEstimate.h"
+#include "format/UIFormat.h"
+#include "PageTestSupport.h"
+#include "ui/kit/SettingsRows.h"
+#include "ui/settingsviews/RecordingSettings.h"
+#include "ui/settingsviews/SettingsControls.h"
+
+namespace velmorant {
+namespace {
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+
+TEST(RecordingSettingsTest, TheBufferRule) {
+    struct Case {
+        double delay;
+        std::optional<double> running;
+        bool capturing;
+        double buffer;
+        double typed;
+        double stored;
+    };
+    const std::vector<Case> cases{
+        {30, std::nullopt, false, 1800, 60, 150},     // the delay plus two minutes
+        {30, std::nullopt, false, 1800, 600, 600},
+        {0, std::nullopt, false, 1800, 1, 120},       // no delay: two minutes
+        {-5, std::nullopt, false, 1800, 1, 120},
+        {29.2, std::nullopt, false, 1800, 60, 150},   // rounded up
+        {30, 45.0, false, 1800, 60, 165},             // the running delay is longer
+        {30, 10.0, false, 1800, 60, 150},             // the setting is longer
+        {30, std::nullopt, true, 1800, 900, 1800},    // recording: only grows
+        {30, std::nullopt, true, 1800, 3600, 3600},
+        {30, std::nullopt, false, 1800, 200000, 86400},
+        {30, std::nullopt, false, 1800, nan, 150},
+        {30, std::nullopt, false, 1800, -inf, 150},
+        {30, std::nullopt, false, 1800, inf, 86400},
+        {90000, std::nullopt, false, 1800, 100, 90120},  // the minimum is above a day
+        {90000, std::nullopt, false, 1800, inf, 90120},
+        {30, std::nullopt, true, 100000, 200000, 100000},  // recording with a buffer above a day
+    };
+    for (const Case& c : cases) {
+        RecordingSettings::BufferInputs in{c.delay, c.running, c.capturing, c.buffer};
+        EXPECT_EQ(RecordingSettings::storedBuffer(in, c.typed), c.stored)
+            << c.delay << " " << c.running.value_or(-1) << " " << c.capturing << " " << c.typed;
+    }
+}
+
+TEST(RecordingSettingsTest, CautionsAndFooterByDelayAndRecording) {
+    const QString shortIdle = "The buffer is shorter than the program delay plus 2 minutes. Choose a longer buffer so "
+                              "the delay always has footage.";
+    const QString shortRecording = "The buffer is shorter than the program delay plus 2 minutes. Raise the custom "
+                                   "buffer, or Resume Program (H), or Remove or Kill footage ahead of Program to catch "
+                                   "up.";
+    RecordingSettings::Inputs in;
+    in.delayOn = true;
+    in.coveredDelay = 30;
+    in.buffer = 140;
+    EXPECT_EQ(RecordingSettings::derive(in).shortBuffer, shortIdle);
+    EXPECT_EQ(RecordingSettings::derive(in).bufferHelp, "Custom buffer, in seconds.");
+    EXPECT_EQ(RecordingSettings::derive(in).bufferFooter,
+              "Velmorant Vazaro keeps this much recording for Vazaro and the 30 s delay. Buffers shorter than the "
+              "delay plus 2 minutes are unavailable.");
+    in.captureActive = true;
+    EXPECT_EQ(RecordingSettings::derive(in).shortBuffer, shortRecording);
+    EXPECT_EQ(RecordingSettings::derive(in).bufferHelp,
+              "Custom buffer. While recording it can only be raised; it applies at once.");
+    in.buffer = 150;
+    EXPECT_EQ(RecordingSettings::derive(in).shortBuffer, "") << "exactly the minimum is enough";
+    in.shortageWarning = "Not enough space.";
+    EXPECT_EQ(RecordingSettings::derive(in).shortage, "Not enough space.");
+
+    in.delayOn = false;
+    in.buffer = 10;
+    const auto off = RecordingSettings::derive(in);
+    EXPECT_EQ(off.shortBuffer, "");
+    EXPECT_EQ(off.shortage, "");
+    EXPECT_EQ(off.bufferFooter,
+              "Velmorant Vazaro keeps this much recording for Vazaro. Older footage makes room for new. Buffers "
+              "shorter than the 30 s program delay plus 2 minutes stay unavailable, so the delay has footage when you "
+              "turn it on.");
+}
+
+TEST(RecordingSettingsTest, TypedBufferGoesThroughTheRuleAndTheRowShowsTheStoredValue) {
+    test::DelayTestModel m;  // delay on at 30 s, not running yet
+    m.settings().bufferDurationSeconds.set(1800);
+    RecordingSettings page(m.state);
+    page.show();
+    test::commitTyped(page.bufferRow(), "60");
+    EXPECT_EQ(m.settings().bufferDurationSeconds(), 150);
+    EXPECT_EQ(page.bufferRow()->field()->text(), NumberRow::format(150, page.bufferRow()->field()->locale()));
+
+    // A delay running longer than the setting sets the minimum.
+    m.setDelay(ProgramDelayState::onAir(), 45);
+    ASSERT_TRUE(m.state.delayFigures().runningDelaySeconds());
+    test::commitTyped(page.bufferRow(), "60");
+    EXPECT_EQ(m.settings().bufferDurationSeconds(), 165);
+
+    // While recording a smaller buffer comes back as the one drawn.
+    m.settings().bufferDurationSeconds.set(1800);
+    m.setCapture(CaptureState::capturing());
+    test::commitTyped(page.bufferRow(), "900");
+    EXPECT_EQ(m.settings().bufferDurationSeconds(), 1800);
+    EXPECT_EQ(page.bufferRow()->toolTip(), "Custom buffer. While recording it can only be raised; it applies at once.");
+}
+
+TEST(RecordingSettingsTest, ShortBufferCautionAndShortageLineFollowTheModel) {
+    test::DelayTestModel m;  // delay on at 30 s
+    m.settings().bufferDurationSeconds.set(140);
+    // A fresh model knows no free space: the drive lacks room for the delay.
+    RecordingSettings page(m.state);
+    ASSERT_TRUE(m.state.delayDiskEstimate(30).warning);
+    EXPECT_TRUE(page.shortBufferCaution()->isVisibleTo(&page));
+    EXPECT_TRUE(page.shortageCaution()->isVisibleTo(&page));
+    EXPECT_EQ(page.shortageCaution()->text().toStdString(), *m.state.delayDiskEstimate(30).warning);
+
+    EngineStatus roomy = m.state.engine();
+    roomy.disk.freeBytes = int64_t(1) << 50;
+    roomy.disk.capacityBytes = int64_t(1) << 51;
+    m.state.engine.set(roomy);
+    EXPECT_FALSE(page.shortageCaution()->isVisibleTo(&page)) << "the probe found room";
+    EXPECT_TRUE(page.shortBufferCaution()->isVisibleTo(&page));
+
+    m.settings().programDelayEnabled.set(false);
+    EXPECT_FALSE(page.shortBufferCaution()->isVisibleTo(&page));
+    EXPECT_EQ(page.bufferFooter()->text().contains("shorter than the 30 s program delay"), true);
+}
+
+TEST(RecordingSettingsTest, CodecLabelsUseTheEngineFormatElseTheFallbackFormat) {
+    test::FakeAppState state;
+    AppSettings& s = state->settings();
+    RecordingSettings page(*state);
+    SettingsPicker<RecordingCodec>* picker = page.codecPicker();
+    ASSERT_EQ(picker->count(), 6);
+    const std::vector<QString> fallback = RecordingSettings::codecLabels(s.mockFormat());
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(picker->itemText(i), fallback[size_t(i)]);
+    const int64_t hqHour = estimatedBytesPerSecond(RecordingCodec::proRes422HQ, s.mockFormat()) * 3600;
+    EXPECT_EQ(picker->itemText(0), "ProRes 422 HQ \u2014 " + QString::fromStdString(DelayDiskEstimate::shortBytes(hqHour)) +
+                                       " per hour");
+    EXPECT_TRUE(picker->itemText(5).startsWith("H.264 (all-intra) \u2014 "));
+
+    CaptureFormat small = s.mockFormat();
+    small.width = 1280;
+    small.height = 720;
+    state->engine.mutate([&](EngineStatus& status) { status.format = small; });
+    const std::vector<QString> engine = RecordingSettings::codecLabels(small);
+    ASSERT_NE(engine, fallback) << "the two formats must give different figures";
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(picker->itemText(i), engine[size_t(i)]);
+
+    // With each input's recording off the picker is disabled and the value stays.
+    s.inputRecordingCodec.set(RecordingCodec::proRes422LT);
+    page.recordInputsToggle()->click();
+    EXPECT_FALSE(s.recordInputs());
+    EXPECT_FALSE(picker->isEnabled());
+    EXPECT_EQ(s.inputRecordingCodec(), RecordingCodec::proRes422LT);
+    EXPECT_EQ(picker->currentIndex(), 2);
+}
+
+TEST(RecordingSettingsTest, SegmentLabelsAndTheMemoryBudgetBounds) {
+    test::FakeAppState state;
+    AppSettings& s = state->settings();
+    RecordingSettings page(*state);
+    page.show();
+    QStringList labels;
+    for (int i = 0; i < page.segmentPicker()->count(); ++i) labels << page.segmentPicker()->itemText(i);
+    EXPECT_EQ(labels, QStringList({"2 s", "4 s", "6 s", "10 s", "15 s", "30 s"}));
+    s.segmentDurationSeconds.set(7);
+    EXPECT_EQ(page.segmentPicker()->currentIndex(), -1) << "a value outside the list shows no entry";
+    EXPECT_EQ(s.segmentDurationSeconds(), 7);
+
+    struct Case {
+        const char* typed;
+        int64_t stored;
+    };
+    for (const Case& c : {Case{"2048", 2048}, Case{"-5", 0}, Case{"0", 0}, Case{"1048576", 1048576},
+                          Case{"99999999999", 1048576}, Case{"9223372036854775807", 1048576}}) {
+        test::commitTyped(page.ramBudgetRow(), QString::fromUtf8(c.typed));
+        EXPECT_EQ(s.ramRingBudgetMB(), c.stored) << c.typed;
+    }
+}
+
+}  // namespace
+}  // namespace velmorant
