@@ -18,6 +18,7 @@
 #include "app/AppController.h"
 #include "app/DBusStayAwake.h"
 #include "app/DeckAnnouncements.h"
+#include "app/DelayBuildWarningFilter.h"
 #include "app/LaunchChecks.h"
 #include "app/QuitSignals.h"
 #include "app/QtMainExecutor.h"
@@ -187,6 +188,8 @@ int main(int argc, char** argv) {
         AppLog::shared().error(LogCategory::app, [&] { return std::string("Quit signals not handled: ") + error.what(); });
     }
 
+    // Build warnings a delay build has made false go before any window shows them.
+    DelayBuildWarningFilter falseBuildWarnings(controller.state());
     // The windows, by identifier; each deck window carries the menu bar, its shortcuts bound
     // once in that window.
     WindowRegistry windows(controller.state());

@@ -122,6 +122,8 @@ constexpr std::array table{
     Entry{"play.square", 0xE63A},                              // ondemand_video
     Entry{"backward.end.fill", 0xE045},                        // skip_previous
     Entry{"arrow.uturn.backward", 0xE166},                     // undo
+    Entry{"info.circle.fill", 0xE88E},                         // info
+    Entry{"xmark.octagon.fill", 0xE99A},                       // dangerous
 };
 
 QString familyLoaded() {
@@ -208,7 +210,10 @@ std::vector<std::string_view> namesInUse() {
         // The audio mixer's output menus and its collapsed column (with "slider.vertical.3").
         "hifispeaker",
         // The stage's media cue bars and the take column's Back button.
-        "repeat", "play.square", "backward.end.fill", "arrow.uturn.backward"};
+        "repeat", "play.square", "backward.end.fill", "arrow.uturn.backward",
+        // The alert banner and list's severities (with "exclamationmark.triangle.fill", "xmark"
+        // and "chevron.down").
+        "info.circle.fill", "xmark.octagon.fill"};
 }
 
 QFont font(int pixelSize) {
