@@ -1,8 +1,10 @@
 #include "app/DelayBuildWarningFilter.h"
 
+#include <utility>
+
 #include "app/AlertText.h"
-#include "format/AlertTitles.h"
 #include "app/AppState.h"
+#include "format/AlertTitles.h"
 
 namespace velmorant {
 

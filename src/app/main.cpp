@@ -32,6 +32,7 @@
 #include "program/titles/QtOverlayPictureReader.h"
 #include "program/titles/QtTitleRenderer.h"
 #include "replay/qtaudio/QtAudioOutput.h"
+#include "ui/alerts/KeyHelpSheet.h"
 #include "ui/outputs/OutputWindowController.h"
 #include "ui/shelf/ShelfPanes.h"
 #include "ui/outputs/ProgramOutputWindow.h"
@@ -218,6 +219,7 @@ int main(int argc, char** argv) {
     });
     // The settings window: its page follows "settingsSection", which every opener writes first.
     windows.setContent("settings", [](AppState& state) { return new SettingsView(state); });
+    windows.setContent("keys", [](AppState&) { return new KeyHelpSheet(KeyHelpSheet::group(DeckKeyMap::table())); });
     // Each shelf tab's own window shows the tab's pane at full size.
     for (ShelfTab tab : ShelfTabs::allCases)
         windows.setContent(ShelfTabs::rawValue(tab), [tab](AppState&) { return ShelfPanes::standard()(tab, false); });
