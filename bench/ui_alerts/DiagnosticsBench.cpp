@@ -1,6 +1,6 @@
 // The diagnostics pane under load, offscreen over the tests' model:
-// - one 20 Hz status tick through the nineteen figures (only changed labels are set), beside a
-//   bare widget setting the same nineteen texts every tick, and the same tick while the pane is
+// - one 20 Hz status tick through the nineteen figures (only changed labels are set) and the
+//   redraw of what it marked dirty, beside a bare widget setting nineteen texts every tick, and the same tick while the pane is
 //   not shown (it should cost next to nothing);
 // - one log entry appended at the 500-entry bound into the shown, Info-filtered list, beside a
 //   model that resets itself for every entry.
@@ -15,6 +15,7 @@
 #include "AppTestSupport.h"
 #include "OffscreenApplication.h"
 #include "app/AppState.h"
+#include "ui/alerts/DiagnosticsLogModel.h"
 #include "ui/alerts/DiagnosticsView.h"
 
 namespace velmorant {
@@ -42,7 +43,8 @@ void BM_DiagnosticsStats_Tick(benchmark::State& bench) {
     int step = 0;
     for (auto _ : bench) {
         tick(*model, ++step);
-        view.repaint();
+        // The window draws what the tick marked dirty, as it does between frames.
+        QApplication::processEvents();
     }
 }
 BENCHMARK(BM_DiagnosticsStats_Tick)->Unit(benchmark::kMicrosecond);
@@ -65,14 +67,14 @@ void BM_BareStatsWidget_Tick(benchmark::State& bench) {
     auto* column = new QVBoxLayout(&bare);
     std::vector<QLabel*> labels;
     for (int i = 0; i < 19; ++i) labels.push_back(new QLabel(&bare)), column->addWidget(labels.back());
-    bare.resize(900, 700);
+    bare.resize(900, 300);
     bare.show();
     QApplication::processEvents();
     int step = 0;
     for (auto _ : bench) {
         ++step;
         for (int i = 0; i < 19; ++i) labels[size_t(i)]->setText(QString::number(step * 3 + i));
-        bare.repaint();
+        QApplication::processEvents();
     }
 }
 BENCHMARK(BM_BareStatsWidget_Tick)->Unit(benchmark::kMicrosecond);

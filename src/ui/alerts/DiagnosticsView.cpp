@@ -95,7 +95,6 @@ DiagnosticsView::DiagnosticsView(AppState& state, QWidget* parent)
         Cell cell;
         cell.box = new QWidget(grid_);
         cell.box->setFocusPolicy(Qt::StrongFocus);
-        cell.box->setAutoFillBackground(true);
         auto* stack = new QVBoxLayout(cell.box);
         stack->setContentsMargins(6, 6, 6, 6);
         stack->setSpacing(2);
@@ -333,11 +332,14 @@ void DiagnosticsView::endHighlight(int generation) {
 void DiagnosticsView::setHighlight(const std::optional<std::string>& id) {
     highlighted_ = id;
     for (size_t i = 0; i < cells_.size() && i < shown_.size(); ++i) {
+        // Only the highlighted cell fills its background, so a tick repaints no others' fills.
+        const bool lit = id && shown_[i].id == *id;
         QPalette palette = cells_[i].box->palette();
         QColor fill = palette.color(QPalette::Highlight);
-        fill.setAlphaF(id && shown_[i].id == *id ? 0.18 : 0.0);
+        fill.setAlphaF(0.18);
         palette.setColor(QPalette::Window, fill);
         cells_[i].box->setPalette(palette);
+        cells_[i].box->setAutoFillBackground(lit);
     }
 }
 
