@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QGraphicsEffect>
 #include <QLabel>
 #include <QPainter>
@@ -92,6 +93,11 @@ TEST_F(AlertBannersTest, ACriticalOtherTurnsTheMoreButtonDestructive) {
     EXPECT_EQ(banners.moreButton()->toolTip(), "Show every alert. One of them is critical.");
     EXPECT_EQ(banners.moreButton()->accessibleName(), "1 more alert");
     EXPECT_EQ(banners.moreButton()->accessibleDescription(), "One of them is critical.");
+    // As assistive technologies read it.
+    QAccessibleInterface* more = QAccessible::queryAccessibleInterface(banners.moreButton());
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(more->text(QAccessible::Name), "1 more alert");
+    EXPECT_EQ(more->text(QAccessible::Description), "One of them is critical.");
     EXPECT_TRUE(test::near(banners.moreButton()->palette().color(QPalette::ButtonText),
                            Theme::inkColor(Theme::Role::destructive, colorSchemeOf(&banners)), 0));
 }

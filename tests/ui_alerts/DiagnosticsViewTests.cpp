@@ -2,6 +2,7 @@
 // newest entry, freezing while not shown, the figures' redraws and bringing a figure into view.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QLabel>
 #include <QListView>
 #include <QScrollArea>
@@ -116,6 +117,9 @@ TEST_F(DiagnosticsViewTest, ATickRedrawsOnlyTheFiguresThatChanged) {
     EXPECT_EQ(view->labelWrites(), writes + 1) << "the uptime is not a figure";
     model->diagnostics.mutate([](DiagnosticsSnapshot& d) { d.droppedFrames = 2; });
     EXPECT_EQ(view->statCell("dropped")->accessibleName(), "Dropped frames: 2, Device gaps 0, problem: frames dropped");
+    QAccessibleInterface* cell = QAccessible::queryAccessibleInterface(view->statCell("dropped"));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_TRUE(cell->text(QAccessible::Name).endsWith("problem: frames dropped"));
 }
 
 TEST_F(DiagnosticsViewTest, AFocusRequestBringsItsFigureIntoViewOnce) {
