@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "app/AppState.h"
+#include "format/AlertTitles.h"
 #include "app/DelayEditActions.h"
 #include "app/ReplayRules.h"
 #include "capture/TimeFormatter.h"
@@ -96,7 +97,7 @@ void AppState::previewCut() {
 void AppState::removeSelection(std::optional<std::string> reason) {
     const auto range = DelayEditActions::selection({delayEditsModel.editIn(), delayEditsModel.editOut()});
     if (!range) {
-        alertsModel.post(OperatorAlert::Severity::info, "Set IN and OUT first", "");
+        alertsModel.post(OperatorAlert::Severity::info, AlertTitles::setInAndOutFirst, "");
         return;
     }
     const std::string recorded = DelayEditActions::removalReason(reason, delayEditsModel.editReason());
@@ -122,7 +123,7 @@ void AppState::trimRemoval(HalfOpenFrameRange range, CutEdge edge, int64_t to) {
 
 void AppState::blade(int64_t at) {
     if (!DelayEditActions::bladeIsAhead(clocks.programFrame(), at)) {
-        alertsModel.post(OperatorAlert::Severity::info, "Already aired", "Blades only apply ahead of the program head.");
+        alertsModel.post(OperatorAlert::Severity::info, AlertTitles::alreadyAired, "Blades only apply ahead of the program head.");
         return;
     }
     const auto& engines = services.get();
@@ -250,7 +251,7 @@ void AppState::programHold() {
 
 void AppState::kill(double seconds) {
     if (programDelay().state == ProgramDelayState::off()) {
-        alertsModel.post(OperatorAlert::Severity::info, "Program delay is off", "KILL works on the delayed program.");
+        alertsModel.post(OperatorAlert::Severity::info, AlertTitles::programDelayIsOff, "KILL works on the delayed program.");
         return;
     }
     if (settings_->killRequiresConfirmation()) {

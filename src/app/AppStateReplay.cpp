@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "app/AppState.h"
+#include "format/AlertTitles.h"
 #include "app/ReplayRules.h"
 #include "capture/TimeFormatter.h"
 #include "replay/ReplayEngine.h"
@@ -96,7 +97,7 @@ RecordingEstimate AppState::estimate(RecordingCodec codec, const RecordingDrive&
 
 void AppState::openArchive(const RecordingSessionInfo& session) {
     if (session.isCurrent) {
-        alertsModel.post(OperatorAlert::Severity::info, "That is the live session", "Use REPLAY to review it.");
+        alertsModel.post(OperatorAlert::Severity::info, AlertTitles::liveSession, "Use REPLAY to review it.");
         return;
     }
     if (const auto& engines = services.get()) engines->openArchive(session.url.string());

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/AppState.h"
+#include "format/AlertTitles.h"
 #include "program/ProgramSourceName.h"
 #include "control/DeckSpeech.h"
 #include "delay/ProgramDelayEngine.h"
@@ -113,7 +114,7 @@ void AppState::programResume() {
 
 void AppState::emergencyCut() {
     if (programDelay().state == ProgramDelayState::off()) {
-        alertsModel.post(OperatorAlert::Severity::warning, "Program delay is off",
+        alertsModel.post(OperatorAlert::Severity::warning, AlertTitles::programDelayIsOff,
                          "EMERGENCY CUT holds the delayed program; enable the delay first.");
         return;
     }

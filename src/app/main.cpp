@@ -18,6 +18,7 @@
 #include "app/AppController.h"
 #include "app/DBusStayAwake.h"
 #include "app/DeckAnnouncements.h"
+#include "app/DelayBuildWarningFilter.h"
 #include "app/LaunchChecks.h"
 #include "app/QuitSignals.h"
 #include "app/QtMainExecutor.h"
@@ -31,6 +32,8 @@
 #include "program/titles/QtOverlayPictureReader.h"
 #include "program/titles/QtTitleRenderer.h"
 #include "replay/qtaudio/QtAudioOutput.h"
+#include "ui/alerts/DiagnosticsView.h"
+#include "ui/alerts/KeyHelpSheet.h"
 #include "ui/outputs/OutputWindowController.h"
 #include "ui/shelf/ShelfPanes.h"
 #include "ui/outputs/ProgramOutputWindow.h"
@@ -188,6 +191,8 @@ int main(int argc, char** argv) {
         AppLog::shared().error(LogCategory::app, [&] { return std::string("Quit signals not handled: ") + error.what(); });
     }
 
+    // Build warnings a delay build has made false go before any window shows them.
+    DelayBuildWarningFilter falseBuildWarnings(controller.state());
     // The windows, by identifier; each deck window carries the menu bar, its shortcuts bound
     // once in that window.
     WindowRegistry windows(controller.state());
@@ -217,9 +222,17 @@ int main(int argc, char** argv) {
     // The settings window: its page follows "settingsSection", which every opener writes first.
     windows.setContent("settings", [](AppState& state) { return new SettingsView(state); });
     registerShowSettingsPages();
+    windows.setContent("keys", [](AppState&) { return new KeyHelpSheet(KeyHelpSheet::group(DeckKeyMap::table())); });
     // Each shelf tab's own window shows the tab's pane at full size.
+    // The panes that read the model are made here, the others by the shelf's standard factory.
+    const auto makePane = [](AppState& state) -> ShelfPaneFactory {
+        return [&state](ShelfTab tab, bool compact) -> ShelfPane* {
+            if (tab == ShelfTab::diagnostics) return new DiagnosticsView(state);
+            return ShelfPanes::standard()(tab, compact);
+        };
+    };
     for (ShelfTab tab : ShelfTabs::allCases)
-        windows.setContent(ShelfTabs::rawValue(tab), [tab](AppState&) { return ShelfPanes::standard()(tab, false); });
+        windows.setContent(ShelfTabs::rawValue(tab), [tab, makePane](AppState& state) { return makePane(state)(tab, false); });
     windows.setContent("main", [&](AppState& state) {
         MainWindow::Options options;
         options.skipStartupTask = mode.testRun || mode.snapshotRun;
@@ -230,6 +243,7 @@ int main(int argc, char** argv) {
         options.isKeyHelpOpen = [&] { return windows.window("keys") != nullptr; };
         options.showMainWindow = [&] { windows.showMainWindow(); };
         options.quit = [&] { requestQuit(std::nullopt); };
+        options.makePane = makePane(state);
         auto* deck = new MainWindow(state, std::move(options));
         StageView& stage = *deck->deck()->stage();
         attachStageConfidenceEntries(*stage.preview(), *stage.live(), *stage.program(), confidence, state);

@@ -1,5 +1,7 @@
 #include "control/DeckRequests.h"
 
+#include "control/DiagnosticsFocusInbox.h"
+
 namespace velmorant {
 
 namespace {
@@ -21,7 +23,11 @@ Connection DelayPopoverRequest::observe(std::function<void(bool)> listener) {
     return delayPopoverRequests().connect(std::move(listener));
 }
 
-void DiagnosticsFocusRequest::post(const std::string& stat) { diagnosticsFocusRequests().emit(stat); }
+void DiagnosticsFocusRequest::post(const std::string& stat) {
+    // The inbox keeps the request for a pane that is not on screen yet.
+    DiagnosticsFocusInbox::shared().post(stat, DiagnosticsFocusInbox::Clock::now());
+    diagnosticsFocusRequests().emit(stat);
+}
 Connection DiagnosticsFocusRequest::observe(std::function<void(const std::string&)> listener) {
     return diagnosticsFocusRequests().connect(std::move(listener));
 }

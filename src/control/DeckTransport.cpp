@@ -1,4 +1,5 @@
 #include "control/DeckTransport.h"
+#include "format/AlertTitles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -265,7 +266,7 @@ DeckRefusal safetyRailRefusal(const DeckValues& v, std::string_view action) {
     if (v.delayState != ProgramDelayState::off()) return std::nullopt;
     if (!v.programDelayEnabled)
         return std::pair<std::string, std::string>{
-            "Program delay is off", "Turn on Program Delay (the switch in the delay band) to use Hold, Kill and Emergency."};
+            AlertTitles::programDelayIsOff, "Turn on Program Delay (the switch in the delay band) to use Hold, Kill and Emergency."};
     return std::pair<std::string, std::string>{std::string(action) + " waits for recording",
                                                "Start recording (Ctrl+Shift+R) to use Hold, Kill and Emergency."};
 }

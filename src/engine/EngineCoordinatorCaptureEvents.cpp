@@ -2,6 +2,7 @@
 // the device's warnings, and each new (or ended) recording series with the Program rate, the
 // meters and the replay delay that follow from it. Main thread.
 #include "app/AppState.h"
+#include "format/AlertTitles.h"
 #include "audio/AudioMeterEngine.h"
 #include "capture/TimeFormatter.h"
 #include "engine/EngineCoordinator.h"
@@ -31,7 +32,7 @@ void EngineCoordinator::captureStateChanged(const CaptureState& newState) {
     if (isActive != wasActive) syncReplayInput();
     switch (newState.kind()) {
     case CaptureState::Kind::reconnecting:
-        state_.alertsModel.post(OperatorAlert::Severity::warning, "Input disconnected",
+        state_.alertsModel.post(OperatorAlert::Severity::warning, AlertTitles::inputDisconnected,
                                 "Waiting for " + state_.engine().deviceName +
                                     " to reconnect. Recording resumes when it does.");
         break;
@@ -51,7 +52,7 @@ void EngineCoordinator::captureStateChanged(const CaptureState& newState) {
 
 void EngineCoordinator::captureWarning(const std::string& message) {
     if (capture_.switcher)
-        state_.alertsModel.post(OperatorAlert::Severity::warning, "Switcher input problem",
+        state_.alertsModel.post(OperatorAlert::Severity::warning, AlertTitles::switcherInputProblem,
                                 message + " Recording continues; cut to another input if it is Live.");
     else
         state_.alertsModel.post(OperatorAlert::Severity::warning, "Waiting for the network input",

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "app/AppState.h"
+#include "format/AlertTitles.h"
 #include "capture/CaptureSession.h"
 #include "capture/TimeFormatter.h"
 #include "delay/ProgramDelayEngine.h"
@@ -226,7 +227,7 @@ void EngineCoordinator::delayStateChanged(const std::shared_ptr<ProgramDelayEngi
     if (holding_.automation && engine == replayDelay_.delayEngine)
         holding_.automation->delayStateChanged(next, std::chrono::system_clock::now());
     if (next == ProgramDelayState::hold(HoldReason::safety))
-        state_.alertsModel.post(OperatorAlert::Severity::warning, "PROGRAM DELAY LOW",
+        state_.alertsModel.post(OperatorAlert::Severity::warning, AlertTitles::programDelayLow,
                                 "Holding the last clean frame until the safety buffer recovers.");
 }
 

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "app/AppState.h"
+#include "format/AlertTitles.h"
 #include "delay/ProgramDelayEngine.h"
 #include "delay/ProgramTimeline.h"
 #include "diagnostics/AppLog.h"
@@ -49,7 +50,7 @@ void EngineCoordinator::applyRemoval(int64_t from, int64_t to, const std::string
     const double left = DelayEditPlan::delayLeftSeconds(plan, to, program, live, state_.engine().frameRate);
     const double minimum = state_.settings().minimumSafetySeconds();
     if (minimum > left)
-        state_.alertsModel.post(OperatorAlert::Severity::warning, "PROGRAM DELAY LOW",
+        state_.alertsModel.post(OperatorAlert::Severity::warning, AlertTitles::programDelayLow,
                                 fmt::format("Delay after this cut \u2248 {:.1f} s, minimum {:.0f} s. The program will "
                                             "hold at the safety line.",
                                             left, minimum));

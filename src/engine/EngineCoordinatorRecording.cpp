@@ -5,6 +5,7 @@
 // hands it back when the inputs should keep running. Every deferred step holds the coordinator
 // weakly, and the stop's steps also check that no new start has happened since (`recordStarts`).
 #include "app/AppState.h"
+#include "format/AlertTitles.h"
 #include "capture/CaptureSession.h"
 #include "capture/PlaceholderCaptureDevice.h"
 #include "program/Switcher.h"
@@ -166,7 +167,7 @@ void EngineCoordinator::beginRecording(const CaptureDeviceID& deviceID, const Ca
     std::shared_ptr<CaptureDevice> device = inputOneDevice(deviceID);
     if (!device) {
         state_.alertsModel.post(OperatorAlert::Severity::warning,
-                                isMediaInput(deviceID) ? "Missing from Media" : "Device not connected",
+                                isMediaInput(deviceID) ? "Missing from Media" : AlertTitles::deviceNotConnected,
                                 state_.engine().deviceName);
         startMonitor();
         return;
@@ -191,7 +192,7 @@ bool EngineCoordinator::prepareRecordingStart() {
     if (!capture_.storage->status().isAvailable) {
         const auto probed = StorageMonitor::probe(configuration.rootURL);
         if (!probed || probed->capacity < 1) {
-            state_.alertsModel.post(OperatorAlert::Severity::critical, "Vazaro drive unavailable",
+            state_.alertsModel.post(OperatorAlert::Severity::critical, AlertTitles::recordingDriveUnavailable,
                                     configuration.rootURL.string());
             return false;
         }
@@ -248,7 +249,7 @@ void EngineCoordinator::beginSwitcherWithoutInputOne() {
         capture_.switcher = switcher;
         device = std::move(switcher);
     }
-    state_.alertsModel.post(OperatorAlert::Severity::warning, "Input 1 is not connected",
+    state_.alertsModel.post(OperatorAlert::Severity::warning, AlertTitles::inputOneNotConnected,
                             "Recording the other inputs. Input 1 joins the switcher when it is plugged in.");
     capture_.session->start(std::move(device), configuration, settings.codec());
 }

@@ -1,4 +1,5 @@
 #include "engine/RecordingAlertWatch.h"
+#include "format/AlertTitles.h"
 
 #include <algorithm>
 
@@ -33,7 +34,7 @@ std::vector<OperatorAlert> RecordingAlertWatch::update(EngineStatus& status, Inp
 
     if (active) {
         if (stats.failure && stats.failure != status.recordingFailure) {
-            alerts.push_back(OperatorAlert::make(Severity::critical, "Not recording",
+            alerts.push_back(OperatorAlert::make(Severity::critical, AlertTitles::notRecording,
                                                  *stats.failure +
                                                      " Nothing new is being written. Check the recording drive in "
                                                      "Settings › Recording, then stop and start recording."));
@@ -57,12 +58,12 @@ std::vector<OperatorAlert> RecordingAlertWatch::update(EngineStatus& status, Inp
         if (active && !lastStorageHalted_) {
             if (contains(disk.warnings, StorageWarning::unavailable))
                 alerts.push_back(OperatorAlert::make(Severity::critical,
-                                                     "Recording paused: the recording drive is not available",
+                                                     AlertTitles::pausedDriveUnavailable,
                                                      "Nothing new is being written. Reconnect the drive, or choose "
                                                      "another in Settings › Recording; recording carries on by itself."));
             else
                 alerts.push_back(OperatorAlert::make(
-                    Severity::critical, "Recording paused: the drive is full",
+                    Severity::critical, AlertTitles::pausedDriveFull,
                     "Nothing new is being written. Free space on the recording drive (or lower Minimum free space "
                     "in Settings › Storage); recording carries on by itself."));
         }

@@ -1,4 +1,5 @@
 #include "engine/StreamAlerts.h"
+#include "format/AlertTitles.h"
 
 #include <charconv>
 
@@ -35,7 +36,7 @@ std::optional<Alert> mainStream(const StreamState& state, const StreamState& pre
             detail += reconnectingText;
             detail += problemHint(problem, afterLive);
             return Alert{Severity::warning,
-                         problem == StreamProblem::destination ? "Destination refused the stream"
+                         problem == StreamProblem::destination ? AlertTitles::destinationRefused
                                                                : "Stream connection lost",
                          std::move(detail)};
         }

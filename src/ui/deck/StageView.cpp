@@ -13,6 +13,7 @@
 #include "ui/stage/ProgramMonitor.h"
 #include "ui/stage/ProgramStageRules.h"
 #include "ui/stage/StageStandIns.h"
+#include "ui/alerts/AlertBanners.h"
 #include "ui/switching/StagePieces.h"
 #include "ui/stage/TakeColumn.h"
 
@@ -34,7 +35,7 @@ StageView::StageView(AppState& state, bool placeholderPictures, QWidget* parent)
     program_ = new ProgramMonitor(state_, compact, bypassSince_, placeholderPictures, this);
     meters_ = new MeterStrip(state_, this);
     armedTakeBar_ = new ArmedTakeBarView(state_, this);
-    alertBanners_ = new AlertBanners(this);
+    alertBanners_ = new AlertBanners(state_, this);
     for (auto& handle : handles_) {
         handle = new DeckResizeHandle(
             DeckResizeHandle::Orientation::column, "Preview and Program", shareIsCustom(),

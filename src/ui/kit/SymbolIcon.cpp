@@ -134,6 +134,8 @@ constexpr std::array table{
     Entry{"speaker.wave.3.fill", 0xE050},                      // volume_up
     Entry{"forward.end.fill", 0xE044},                         // skip_next
     Entry{"ellipsis.circle", 0xE5D3},                          // more_horiz
+    Entry{"info.circle.fill", 0xE88E},                         // info
+    Entry{"xmark.octagon.fill", 0xE99A},                       // dangerous
 };
 
 QString familyLoaded() {
@@ -229,7 +231,10 @@ std::vector<std::string_view> namesInUse() {
         // "play.rectangle.fill").
         "speaker.fill", "speaker.wave.1.fill", "speaker.wave.3.fill", "forward.end.fill", "ellipsis.circle",
         // The holding slide's placeholder.
-        "photo.badge.plus"};
+        "photo.badge.plus",
+        // The alert banner and list's severities (with "exclamationmark.triangle.fill", "xmark"
+        // and "chevron.down").
+        "info.circle.fill", "xmark.octagon.fill"};
 }
 
 QFont font(int pixelSize) {

@@ -45,12 +45,6 @@ private:
     std::optional<Date> heldSince_, bypassSince_;
 };
 
-/// Laid over the stage's top edge; it shows nothing until it is built, so it stays hidden.
-class AlertBanners final : public StagePanel {
-public:
-    explicit AlertBanners(QWidget* parent = nullptr) : StagePanel("AlertBanners", parent) { hide(); }
-};
-
 namespace DeckProgramWatcher {
 /// Starts the deck's program watcher once per process; later calls return at once. The watcher
 /// comes with the operator controls: until then starting it records only that it was asked.

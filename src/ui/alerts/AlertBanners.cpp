@@ -1,0 +1,227 @@
+#include "ui/alerts/AlertBanners.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/AppState.h"
+#include "ui/alerts/AlertListPopover.h"
+#include "ui/alerts/AlertRanking.h"
+#include "ui/alerts/AlertRowParts.h"
+#include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/ElidingLabel.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/RoleInk.h"
+#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/Theme.h"
+#include "ui/kit/TranslucentSurface.h"
+
+namespace velmorant {
+
+namespace {
+constexpr int spacing = 8, iconWidth = 20, textMinimum = 60, textIdeal = 160, dismissSide = 24;
+constexpr int fadeMilliseconds = 200;
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+}  // namespace
+
+AlertBanners::AlertBanners(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+    setObjectName("AlertBanners");
+    row_ = new QHBoxLayout(this);
+    row_->setContentsMargins(bannerInset + rowInset, 0, bannerInset + rowInset, 0);
+    row_->setSpacing(spacing);
+    // The stage gives the width; the row drops its remedy rather than widen the banner.
+    row_->setSizeConstraint(QLayout::SetNoConstraint);
+
+    textColumn_ = new QWidget(this);
+    auto* texts = new QVBoxLayout(textColumn_);
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(0);
+    title_ = new ElidingLabel(textColumn_);
+    title_->setElideMode(Qt::ElideRight);
+    title_->setFont(Fonts::headline());
+    detail_ = new ElidingLabel(textColumn_);
+    detail_->setElideMode(Qt::ElideRight);
+    detail_->setFont(Fonts::subheadline());
+    QPalette secondary = detail_->palette();
+    secondary.setColor(QPalette::WindowText, Theme::secondary(colorSchemeOf(this)));
+    detail_->setPalette(secondary);
+    texts->addWidget(title_);
+    texts->addWidget(detail_);
+    textColumn_->setMinimumWidth(textMinimum);
+    textColumn_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Screen readers hear the column as one element.
+    title_->setAccessibleName({});
+    detail_->setAccessibleName({});
+
+    remedy_ = AlertRowParts::remedyButton("", [this] {
+        if (!action_) return;
+        const auto run = action_->run;
+        run();
+    }, this);
+    more_ = new QToolButton(this);
+    more_->setAutoRaise(true);
+    more_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    more_->setLayoutDirection(Qt::RightToLeft);  // the chevron after the count
+    more_->setFont(Fonts::subheadline(QFont::DemiBold));
+    more_->setIconSize(QSize(10, 10));
+    connect(more_, &QToolButton::clicked, this, [this] { setShowsMore(true); });
+    dismiss_ = AlertRowParts::dismissButton("", [this] {
+        if (shown_) AlertRowParts::dismissTitle(state_, shown_->title);
+    }, this);
+
+    row_->addWidget(textColumn_, 1);
+    row_->addWidget(remedy_);
+    row_->addWidget(more_);
+    row_->addWidget(dismiss_);
+
+    list_ = new AlertListPopover(state_, this);
+    list_->onClose = [this] { showsMore_ = false; };
+
+    const auto redraw = [this](const auto&) { refresh(); };
+    alerts_ = state_.alertsModel.alerts.connect(redraw);
+    delay_ = state_.programDelay.connect(redraw);
+    emergency_ = state_.delayEditsModel.isEmergencyActive.connect(redraw);
+    hide();
+    refresh();
+}
+
+AlertBanners::~AlertBanners() = default;
+
+QLabel* AlertBanners::titleLabel() const { return title_; }
+QLabel* AlertBanners::detailLabel() const { return detail_; }
+
+QSize AlertBanners::sizeHint() const {
+    int width = 2 * (bannerInset + rowInset) + iconWidth + spacing + textIdeal + spacing + dismissSide;
+    if (action_) width += remedy_->sizeHint().width() + spacing;
+    if (!more_->isHidden()) width += more_->sizeHint().width() + spacing;
+    return {width, rowHeight};
+}
+
+QSize AlertBanners::minimumSizeHint() const { return {2 * (bannerInset + rowInset) + textMinimum, rowHeight}; }
+
+int AlertBanners::rowWidthWithRemedy() const {
+    int width = 2 * (bannerInset + rowInset) + iconWidth + spacing + textMinimum + spacing +
+                remedy_->sizeHint().width() + spacing + std::max(dismissSide, dismiss_->sizeHint().width());
+    if (!more_->isHidden()) width += more_->sizeHint().width() + spacing;
+    return width;
+}
+
+void AlertBanners::fitRemedy() { remedy_->setVisible(action_.has_value() && rowWidthWithRemedy() <= width()); }
+
+void AlertBanners::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitRemedy();
+}
+
+void AlertBanners::setShowsMore(bool shows) {
+    if (shows == showsMore_) return;
+    showsMore_ = shows;
+    if (shows) list_->showAnchored(more_);
+    else list_->closeList();
+}
+
+void AlertBanners::refresh() {
+    const std::vector<OperatorAlert>& alerts = state_.alertsModel.alerts();
+    if (alerts.empty() && showsMore_) setShowsMore(false);
+    const auto banner = AlertRanking::bannered(alerts);
+    if (!banner) {
+        const bool wasShown = shown_.has_value();
+        shown_.reset();
+        action_.reset();
+        if (wasShown) fade(false);
+        return;
+    }
+    const bool changed = !shown_ || shown_->id != banner->id;
+    const bool newSeverity = !shown_ || shown_->severity != banner->severity;
+    shown_ = banner;
+
+    const std::string title = AlertText::displayTitle(*banner);
+    const std::string detail = AlertText::detail(*banner, state_);
+    title_->setText(q(title));
+    detail_->setText(q(detail));
+    detail_->setVisible(!detail.empty());
+    textColumn_->setToolTip(q(AlertRowParts::toolTip(title, detail)));
+    textColumn_->setAccessibleName(q(detail.empty() ? title : title + ", " + detail));
+    if (newSeverity || !icon_) {
+        if (icon_) icon_->deleteLater();
+        icon_ = AlertRowParts::severityIcon(banner->severity, this);
+        row_->insertWidget(0, icon_);
+    }
+
+    action_ = AlertText::action(*banner, state_);
+    if (action_) remedy_->setText(q(action_->title));
+
+    const auto more = AlertRanking::moreButton(AlertRanking::others(alerts));
+    more_->setVisible(more.has_value());
+    if (more) {
+        const QColor ink = more->critical ? RoleInk{Theme::Role::destructive}.resolve(this)
+                                          : Theme::secondary(colorSchemeOf(this));
+        QPalette palette = more_->palette();
+        palette.setColor(QPalette::ButtonText, ink);
+        more_->setPalette(palette);
+        more_->setIcon(QIcon(SymbolIcon::pixmap("chevron.down", 10, ink)));
+        more_->setText(q(more->label));
+        more_->setToolTip(q(more->toolTip));
+        more_->setAccessibleName(q(more->accessibleName));
+        more_->setAccessibleDescription(q(more->accessibleHint));
+    }
+    dismiss_->setAccessibleName(q("Dismiss " + title));
+    fitRemedy();
+    updateGeometry();
+    update();
+    if (changed) fade(true);
+}
+
+void AlertBanners::fade(bool in) {
+    // The effect exists only while a fade runs: drawn through an effect, the banner would paint
+    // into an offscreen layer at every change of its texts.
+    double from = in ? 0.0 : 1.0;
+    if (auto* running = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect())) from = running->opacity();
+    setGraphicsEffect(nullptr);
+    if (AccessibilitySettings::current().reduceMotion()) {
+        setVisible(in);
+        return;
+    }
+    auto* effect = new QGraphicsOpacityEffect(this);
+    effect->setOpacity(from);
+    setGraphicsEffect(effect);
+    show();
+    auto* animation = new QPropertyAnimation(effect, "opacity", effect);
+    animation->setDuration(fadeMilliseconds);
+    animation->setEasingCurve(QEasingCurve::InOutQuad);
+    animation->setStartValue(from);
+    animation->setEndValue(in ? 1.0 : 0.0);
+    connect(animation, &QPropertyAnimation::finished, this, [this] {
+        if (!shown_) hide();
+        setGraphicsEffect(nullptr);
+    });
+    animation->start();
+}
+
+void AlertBanners::paintEvent(QPaintEvent*) {
+    if (!shown_) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = QRectF(rect()).adjusted(bannerInset, 0, -bannerInset, 0);
+    QPainterPath path;
+    path.addRoundedRect(area, cornerRadius, cornerRadius);
+    const SurfaceLook look = FloatingSurface::look(currentSurfaceForm(AccessibilitySettings::current().values()),
+                                                   palette().window().color(), colorSchemeOf(this));
+    if (look.layer.isValid()) painter.fillPath(path, look.layer);
+    painter.fillPath(path, look.fill);
+    if (look.strokeWidth > 0) {
+        painter.setPen(QPen(look.stroke, look.strokeWidth));
+        const double half = look.strokeWidth / 2;
+        QPainterPath inner;
+        inner.addRoundedRect(area.adjusted(half, half, -half, -half), cornerRadius - half, cornerRadius - half);
+        painter.drawPath(inner);
+    }
+}
+
+}  // namespace velmorant

@@ -1,0 +1,58 @@
+#pragma once
+// The list of every alert, opened from the banner: the ranked alerts with their wording, their
+// remedy (which first closes the list, then runs) and their dismiss buttons, and a footer with
+// "Dismiss All". It closes itself when the alert list becomes empty. Main thread only.
+#include <functional>
+#include <vector>
+
+#include "base/Connection.h"
+#include "ui/kit/Popover.h"
+
+class QAbstractButton;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace velmorant {
+
+class AppState;
+
+class AlertListPopover final : public Popover {
+public:
+    static constexpr int listWidth = 380, maximumListHeight = 420;
+
+    explicit AlertListPopover(AppState& state, QWidget* parent = nullptr);
+    ~AlertListPopover() override;
+
+    /// Called whenever the list closes (by its own buttons or a click outside it).
+    std::function<void()> onClose;
+    /// Hides the list and tells `onClose`.
+    void closeList();
+
+    /// The entries as shown now, in order.
+    struct Entry {
+        QWidget* row = nullptr;
+        QWidget* texts = nullptr;
+        QAbstractButton* remedy = nullptr;
+        QAbstractButton* dismiss = nullptr;
+    };
+    const std::vector<Entry>& entries() const { return entries_; }
+    QPushButton* dismissAllButton() const { return dismissAll_; }
+    QScrollArea* scrollArea() const { return scroll_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void rebuild();
+
+    AppState& state_;
+    QScrollArea* scroll_;
+    QWidget* content_ = nullptr;
+    QPushButton* dismissAll_;
+    std::vector<Entry> entries_;
+    Connection alerts_;
+};
+
+}  // namespace velmorant

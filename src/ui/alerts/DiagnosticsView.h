@@ -1,0 +1,103 @@
+#pragma once
+// The diagnostics pane: the uptime, the nineteen engine figures, the recent log filtered by level,
+// and Export Log…. While the pane is not shown (inactive) its header, figures and log keep what
+// they showed and read nothing from the model; becoming active shows live values at once. A focus
+// request (DiagnosticsFocusRequest) brings one figure into view, focuses it and, unless reduce
+// motion is on, highlights it for 2.5 s. Main thread only.
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/Connection.h"
+#include "control/DiagnosticsFocusInbox.h"
+#include "diagnostics/AppLog.h"
+#include "ui/alerts/DiagnosticStats.h"
+#include "ui/shelf/ShelfPanes.h"
+
+class QButtonGroup;
+class QLabel;
+class QListView;
+class QScrollArea;
+class QTimer;
+class QToolButton;
+
+namespace velmorant {
+
+class AppState;
+class DiagnosticsLogFilter;
+class DiagnosticsLogModel;
+class InspectorPaneHeader;
+
+namespace DiagnosticsPaneGeometry {
+/// Narrow below 700 wide; an unmeasured pane (0) is wide.
+bool narrow(double width);
+/// The statistics area's height: its content, capped at 55 % of what the pane has left after the
+/// header and the log's header (never below 150), or at 360 before the pane is measured.
+double statsAreaHeight(double paneHeight, double contentHeight);
+}  // namespace DiagnosticsPaneGeometry
+
+class DiagnosticsView final : public ShelfPane {
+public:
+    explicit DiagnosticsView(AppState& state, QWidget* parent = nullptr);
+    ~DiagnosticsView() override;
+
+    void setActive(bool active) override;
+    /// Takes a pending focus request (`now`: the inbox's clock) and acts on it.
+    void consume(DiagnosticsFocusInbox::Clock::time_point now);
+    /// The clock `consume` reads when a request arrives; tests set their own.
+    void setClock(std::function<DiagnosticsFocusInbox::Clock::time_point()> clock) { clock_ = std::move(clock); }
+
+    // ---- What tests read.
+    QString statusText() const;
+    QListView* logList() const { return log_; }
+    DiagnosticsLogFilter* logFilter() const { return filter_; }
+    /// Chooses the segment of `level` (debug, info, warning, error).
+    void chooseLevel(LogLevel level);
+    const std::vector<DiagnosticStat>& shownStats() const { return shown_; }
+    QWidget* statCell(const std::string& id) const;
+    QLabel* statValue(const std::string& id) const;
+    const std::optional<std::string>& highlighted() const { return highlighted_; }
+    int highlightGeneration() const { return highlightGeneration_; }
+    /// The end of the highlight numbered `generation` (its 2.5 s timer): clears the highlight
+    /// unless a newer one has begun.
+    void endHighlight(int generation);
+    QScrollArea* statsArea() const { return statsArea_; }
+    /// Label texts set since the pane was made (an unchanged figure sets none).
+    int labelWrites() const { return labelWrites_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Cell {
+        QWidget* box = nullptr;
+        QLabel *title = nullptr, *symbol = nullptr, *value = nullptr, *detail = nullptr;
+    };
+    void refreshStatus();
+    void refreshStats();
+    void refreshLog();
+    void placeStats();
+    void setHighlight(const std::optional<std::string>& id);
+
+    AppState& state_;
+    std::function<DiagnosticsFocusInbox::Clock::time_point()> clock_;
+    InspectorPaneHeader* header_;
+    QScrollArea* statsArea_;
+    QWidget* grid_;
+    std::vector<Cell> cells_;
+    std::vector<DiagnosticStat> shown_;
+    QListView* log_;
+    DiagnosticsLogModel* logModel_;
+    DiagnosticsLogFilter* filter_;
+    QButtonGroup* levels_;
+    std::optional<std::string> highlighted_;
+    int highlightGeneration_ = 0;
+    int columns_ = 0;
+    int labelWrites_ = 0;
+    Connection diagnostics_, perf_, engine_, recentLog_, focus_;
+};
+
+}  // namespace velmorant

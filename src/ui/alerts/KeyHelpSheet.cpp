@@ -1,0 +1,170 @@
+#include "ui/alerts/KeyHelpSheet.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Theme.h"
+
+namespace velmorant {
+
+namespace {
+
+constexpr const char* notOnScreen = "Not on Screen";
+constexpr const char* notOnScreenFooter =
+    "These keys have no button on the deck. Each also has the menu item named beside it.";
+constexpr const char* bottomNote =
+    "This window can stay open while you work. Single keys work while the deck window is key. While you type in a "
+    "field they type text; press Esc to return to deck keys. Delete never removes from the timeline while a list has "
+    "focus; click the timeline first. With Full Keyboard Access on, Tab, Space and the arrow keys move between and "
+    "press controls; Ctrl+Alt+T switches mode.";
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+/// Spaces and tabs off both ends; line breaks stay.
+QString trimmedBlanks(const QString& text) {
+    qsizetype begin = 0, end = text.size();
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (begin < end && blank(text[begin])) ++begin;
+    while (end > begin && blank(text[end - 1])) --end;
+    return text.mid(begin, end - begin);
+}
+
+QLabel* secondaryLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(Fonts::caption());
+    label->setWordWrap(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Theme::secondary(colorSchemeOf(parent)));
+    label->setPalette(palette);
+    return label;
+}
+
+}  // namespace
+
+KeyHelpWindowState& KeyHelpWindowState::shared() {
+    static KeyHelpWindowState* state = new KeyHelpWindowState;  // lives as long as the process
+    return *state;
+}
+
+std::vector<KeyHelpSheet::KeyGroup> KeyHelpSheet::filtered(const std::vector<KeyGroup>& groups, const QString& query) {
+    const QString needle = trimmedBlanks(query);
+    if (needle.isEmpty()) return groups;
+    std::vector<KeyGroup> result;
+    for (const KeyGroup& group : groups) {
+        KeyGroup kept{group.context, {}};
+        for (const auto& entry : group.keys) {
+            const auto matches = [&](const std::string& text) { return q(text).contains(needle, Qt::CaseInsensitive); };
+            if (matches(entry.key.action) || matches(entry.key.context) || matches(entry.key.key)) kept.keys.push_back(entry);
+        }
+        if (!kept.keys.empty()) result.push_back(std::move(kept));
+    }
+    return result;
+}
+
+QString KeyHelpSheet::keyText(const std::string& key) {
+    QStringList pieces;
+    for (const auto& piece : glyphs(key)) pieces << q(piece);
+    return pieces.join(QStringLiteral("  "));
+}
+
+KeyHelpSheet::KeyHelpSheet(std::vector<KeyGroup> groups, QWidget* parent) : QWidget(parent), groups_(std::move(groups)) {
+    setObjectName("KeyHelpSheet");
+    setMinimumSize(480, 360);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    search_ = new QLineEdit(this);
+    search_->setPlaceholderText("Search Shortcuts");
+    search_->setClearButtonEnabled(true);
+    column->addWidget(search_);
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    column->addWidget(scroll_, 1);
+    placeholder_ = new QLabel(scroll_);
+    placeholder_->setAlignment(Qt::AlignCenter);
+    placeholder_->setWordWrap(true);
+    placeholder_->hide();
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    column->addWidget(divider);
+    auto* note = secondaryLabel(bottomNote, this);
+    note->setContentsMargins(16, 12, 16, 12);
+    column->addWidget(note);
+
+    connect(search_, &QLineEdit::textChanged, this, [this] { rebuild(); });
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { window()->close(); });
+    rebuild();
+}
+
+KeyHelpSheet::~KeyHelpSheet() { KeyHelpWindowState::shared().isOpen.set(false); }
+
+void KeyHelpSheet::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    KeyHelpWindowState::shared().isOpen.set(true);
+}
+
+void KeyHelpSheet::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    KeyHelpWindowState::shared().isOpen.set(false);
+}
+
+void KeyHelpSheet::rebuild() {
+    shown_ = filtered(groups_, search_->text());
+    if (QWidget* old = scroll_->takeWidget()) old->deleteLater();
+    content_ = new QWidget;
+    auto* list = new QVBoxLayout(content_);
+    list->setContentsMargins(16, 8, 16, 8);
+    list->setSpacing(4);
+    for (const KeyGroup& group : shown_) {
+        auto* header = new QLabel(q(group.context), content_);
+        header->setFont(Fonts::headline());
+        header->setAccessibleName(q(group.context));
+        list->addSpacing(8);
+        list->addWidget(header);
+        for (const auto& entry : group.keys) {
+            auto* row = new QWidget(content_);
+            auto* line = new QHBoxLayout(row);
+            line->setContentsMargins(0, 2, 0, 2);
+            line->setSpacing(12);
+            auto* texts = new QVBoxLayout;
+            texts->setSpacing(2);
+            auto* action = new QLabel(q(entry.key.action), row);
+            action->setWordWrap(true);
+            texts->addWidget(action);
+            texts->addWidget(secondaryLabel(q(entry.key.context), row));
+            line->addLayout(texts, 1);
+            line->addSpacing(8);
+            auto* key = new QLabel(keyText(entry.key.key), row);
+            key->setFont(Fonts::text(13));
+            QPalette palette = key->palette();
+            palette.setColor(QPalette::WindowText, Theme::secondary(colorSchemeOf(this)));
+            key->setPalette(palette);
+            key->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+            line->addWidget(key, 0, Qt::AlignTop);
+            row->setAccessibleName(q(entry.key.action + ", " + entry.key.key));
+            row->setAccessibleDescription(q(entry.key.context));
+            list->addWidget(row);
+        }
+        if (group.context == notOnScreen) list->addWidget(secondaryLabel(notOnScreenFooter, content_));
+    }
+    list->addStretch(1);
+    scroll_->setWidget(content_);
+    const bool none = shown_.empty();
+    placeholder_->setText(none ? QString("No Results for \u201C%1\u201D").arg(trimmedBlanks(search_->text())) : QString());
+    placeholder_->setVisible(none);
+    if (none) {
+        placeholder_->setGeometry(scroll_->rect());
+        placeholder_->raise();
+    }
+}
+
+}  // namespace velmorant
