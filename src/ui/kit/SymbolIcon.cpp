@@ -122,6 +122,8 @@ constexpr std::array table{
     Entry{"play.square", 0xE63A},                              // ondemand_video
     Entry{"backward.end.fill", 0xE045},                        // skip_previous
     Entry{"arrow.uturn.backward", 0xE166},                     // undo
+    Entry{"play.rectangle", 0xF06A},                           // smart_display
+    Entry{"externaldrive.badge.xmark", 0xE4FA},                // usb_off
 };
 
 QString familyLoaded() {
@@ -208,7 +210,9 @@ std::vector<std::string_view> namesInUse() {
         // The audio mixer's output menus and its collapsed column (with "slider.vertical.3").
         "hifispeaker",
         // The stage's media cue bars and the take column's Back button.
-        "repeat", "play.square", "backward.end.fill", "arrow.uturn.backward"};
+        "repeat", "play.square", "backward.end.fill", "arrow.uturn.backward",
+        // The recordings pane's Open on the Deck and the drive box's missing drive.
+        "play.rectangle", "externaldrive.badge.xmark"};
 }
 
 QFont font(int pixelSize) {
