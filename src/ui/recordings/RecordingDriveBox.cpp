@@ -305,7 +305,7 @@ void RecordingDriveBox::setBoxed(bool boxed) {
 void RecordingDriveBox::placeCells() {
     for (StatCell* cell : cells_) grid_->removeWidget(cell);
     for (int i = 0; i < int(cells_.size()); ++i)
-        grid_->addWidget(cells_[size_t(i)], i / columns_, i % columns_, Qt::AlignLeft | Qt::AlignTop);
+        grid_->addWidget(cells_[size_t(i)], i / columns_, i % columns_, Qt::AlignTop);
     for (int c = 0; c < 4; ++c) grid_->setColumnStretch(c, c < columns_ ? 1 : 0);
 }
 
