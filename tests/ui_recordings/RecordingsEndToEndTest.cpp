@@ -4,14 +4,13 @@
 // closed, it goes to the freedesktop Trash of a scratch home and its row goes at once.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include <QApplication>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 
 #include "ReplayFixture.h"
+#include "ScopedTrashHome.h"
 #include "ViewTestSupport.h"
 #include "ui/kit/StatusDot.h"
 #include "ui/recordings/RecordingsView.h"
@@ -20,27 +19,6 @@ namespace velmorant {
 namespace {
 
 const FrameRate fps2997{1001, 30000};
-
-/// Points the freedesktop Trash at `folder` (as the home trash) while it lives.
-class ScopedHome {
-public:
-    explicit ScopedHome(const std::string& folder) {
-        for (const char* name : {"XDG_DATA_HOME", "HOME"}) {
-            const char* old = std::getenv(name);
-            saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-            setenv(name, folder.c_str(), 1);
-        }
-    }
-    ~ScopedHome() {
-        for (const auto& [name, value] : saved_) {
-            if (value) setenv(name.c_str(), value->c_str(), 1);
-            else unsetenv(name.c_str());
-        }
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
 
 class RecordingsEndToEndTest : public test::ReplayFixture {
 protected:
@@ -123,7 +101,7 @@ TEST_F(RecordingsEndToEndTest, TwoRecordingsListReviewAndTrash) {
     ASSERT_TRUE(stepUntil([&] { return !state->replayModel.archive().has_value(); }));
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    ScopedHome scratch(home.path().toStdString());
+    test::ScopedTrashHome scratch(home.path().toStdString());
     auto menu = view.contextMenuFor({finished.id});
     ASSERT_TRUE(menu);
     QAction* trash = menu->actions().back();

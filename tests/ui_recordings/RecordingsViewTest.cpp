@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "ScopedTrashHome.h"
 #include "ViewTestSupport.h"
 #include "ui/kit/EmptyStateView.h"
 #include "ui/kit/StatusDot.h"
@@ -320,31 +321,10 @@ TEST_F(PaneFixture, MoveToTrashRemovesTheRowOrWarns) {
     EXPECT_FALSE(view->hintLabel()->isHidden());
 }
 
-/// Points the freedesktop Trash at a folder of the test: the home trash of `XDG_DATA_HOME`.
-class ScopedTrashHome {
-public:
-    explicit ScopedTrashHome(const QString& folder) {
-        for (const char* name : {"XDG_DATA_HOME", "HOME"}) {
-            const char* old = std::getenv(name);
-            saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-            setenv(name, folder.toLocal8Bit().constData(), 1);
-        }
-    }
-    ~ScopedTrashHome() {
-        for (const auto& [name, value] : saved_) {
-            if (value) setenv(name.c_str(), value->c_str(), 1);
-            else unsetenv(name.c_str());
-        }
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
 TEST(RecordingsTrash, TheSystemTrashKeepsTheFolderAndItsInfo) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    ScopedTrashHome trashHome(home.path());
+    test::ScopedTrashHome trashHome(home.path().toStdString());
     const std::filesystem::path root = home.path().toStdString() + "/Recordings";
     const std::filesystem::path folder = root / "Session 2026-12-18 10-00-00";
     std::filesystem::create_directories(folder);

@@ -215,6 +215,7 @@ RecordingDriveBox::RecordingDriveBox(AppState& state, int columns, bool boxed, Q
     : QGroupBox(parent),
       state_(state),
       columns_(std::max(1, columns)),
+      // The opposite of what is asked, so that `setBoxed` below applies the frame.
       boxed_(!boxed),
       loader_(
           [this](std::vector<RecordingDrive> list) {
@@ -292,14 +293,12 @@ void RecordingDriveBox::setBoxed(bool boxed) {
     boxed_ = boxed;
     setTitle(boxed ? QStringLiteral("Recording Drive") : QString());
     setFlat(!boxed);
-    setFont(boxed ? Fonts::headline() : font());
+    // The title in the headline style; the children set their own text styles.
+    if (boxed) setFont(Fonts::headline());
     // The card's own padding is 4 px; a frameless box draws nothing around it.
     layout()->setContentsMargins(4, 4, 4, 4);
     if (boxed) setStyleSheet(QString());
     else setStyleSheet(QStringLiteral("QGroupBox#RecordingDriveBox { border: none; margin: 0; padding: 0; }"));
-    // The children keep the text style of their own.
-    headline_->setFont(figureFont());
-    detail_->setFont(Fonts::callout());
 }
 
 void RecordingDriveBox::placeCells() {
@@ -435,10 +434,8 @@ StatCell::StatCell(AppState& state, QWidget* parent) : QWidget(parent), state_(s
     value_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     detail_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    // One element for assistive technologies: the texts are not read one by one.
+    // One element for assistive technologies, labelled as a whole (`relabel`).
     setFocusPolicy(Qt::NoFocus);
-    for (QLabel* label : {title_, static_cast<QLabel*>(value_), static_cast<QLabel*>(detail_)})
-        label->setAccessibleName(QString()), label->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 StatCell::~StatCell() = default;
