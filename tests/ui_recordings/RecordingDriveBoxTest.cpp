@@ -258,7 +258,8 @@ struct BoxFixture : testing::Test {
 
     DriveListLoader::Environment drives() {
         DriveListLoader::Environment environment;
-        environment.lister = [this] { return listed; };
+        // A copy: a load may still run on its worker after the test has ended.
+        environment.lister = [list = listed] { return list; };
         environment.mountInfoPath.clear();
         return environment;
     }
@@ -309,6 +310,8 @@ TEST_F(BoxFixture, ShowsTheDriveAndLabelsEachCell) {
     disk.warnings.clear();
     setDisk(disk);
     EXPECT_EQ(box.cell(0)->accessibleName(), "Status: Ready, 1.20 TB free");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(box.cell(0))->text(QAccessible::Name),
+              "Status: Ready, 1.20 TB free");
     EXPECT_EQ(box.cell(1)->accessibleName(), "Write rate: 0 MB/s, Nominal 220 MB/s");
     // The long path keeps its start and its end.
     const QString shown = box.cell(3)->detailLabel()->shownText();
@@ -394,6 +397,51 @@ TEST_F(BoxFixture, DrivesAreListedOffTheMainThreadAndChooseTheEstimate) {
     ASSERT_EQ(box.driveMenu()->driveMenu()->actions().size(), 3);  // drive, divider, Other Folder…
     EXPECT_TRUE(box.driveMenu()->driveMenu()->actions()[0]->isChecked());
     EXPECT_EQ(box.driveMenu()->driveMenu()->actions()[2]->text(), "Other Folder\u2026");
+}
+
+TEST(RecordingDriveMenu, ChoosingADriveOrAFolderMovesTheRecordingFolder) {
+    test::FakeAppState model;
+    std::vector<std::filesystem::path> askedFrom;
+    std::optional<std::filesystem::path> answer;
+    RecordingDriveMenu menu(*model, "Change Drive\u2026", nullptr, [&](const std::filesystem::path& from) {
+        askedFrom.push_back(from);
+        return answer;
+    });
+    RecordingDrive boot, media;
+    boot.url = "/";
+    boot.name = "System";
+    boot.isBoot = boot.isInternal = true;
+    boot.freeBytes = 120'000'000'000;
+    media.url = "/media/show/Media SSD";
+    media.name = "Media SSD";
+    media.freeBytes = 1'500'000'000;
+    const std::filesystem::path root = "/media/show/Media SSD/Show";
+    menu.setDrives({boot, media}, root, false);
+    const QList<QAction*> items = menu.driveMenu()->actions();
+    ASSERT_EQ(items.size(), 4);
+    EXPECT_EQ(items[0]->text(), "System \u2014 120 GB free");
+    EXPECT_EQ(items[1]->text(), "Media SSD \u2014 1.5 GB free");
+    EXPECT_FALSE(items[0]->isChecked());
+    EXPECT_TRUE(items[1]->isChecked());
+    EXPECT_TRUE(items[2]->isSeparator());
+
+    items[1]->trigger();
+    EXPECT_EQ(model->settings().recordingRootURL(),
+              std::filesystem::path("/media/show/Media SSD") / RecordingDrives::defaultRecordingRoot().filename());
+    items[0]->trigger();
+    EXPECT_EQ(model->settings().recordingRootURL(), RecordingDrives::defaultRecordingRoot());
+    // Other Folder…: cancelled keeps the folder; chosen sets it.
+    items[3]->trigger();
+    EXPECT_EQ(model->settings().recordingRootURL(), RecordingDrives::defaultRecordingRoot());
+    answer = "/srv/recordings";
+    items[3]->trigger();
+    EXPECT_EQ(model->settings().recordingRootURL(), "/srv/recordings");
+    EXPECT_EQ(askedFrom, (std::vector<std::filesystem::path>{root, root}));
+
+    EXPECT_TRUE(menu.isEnabled());
+    menu.setDrives({boot, media}, root, true);
+    EXPECT_FALSE(menu.isEnabled());
+    EXPECT_EQ(menu.toolTip(), "Stop recording to change where and how Velmorant Vazaro records.");
 }
 
 TEST(DriveListLoader, AppliesOnlyALoadNewerThanTheLastApplied) {
