@@ -65,7 +65,8 @@ void BM_BareWriteRateLabel_diagnosticsTick(benchmark::State& bench) {
     int step = 0;
     for (auto _ : bench) {
         ++step;
-        label.setText(QString::fromStdString(fmt::format("{:.0f} MB/s", (180'000'000.0 + (step % 2) * 1'000'000.0) / 1e6)));
+        label.setText(
+            QString::fromStdString(fmt::format("{:.0f} MB/s", (180'000'000.0 + (step % 2) * 1'000'000.0) / 1e6)));
         drawDirty();
     }
 }

@@ -16,7 +16,8 @@ std::optional<RecordingDrive> recordingFolderDrive(const AppState& state, const 
 
 }  // namespace
 
-std::optional<RecordingEstimate> recordingSetupEstimate(const AppState& state, const std::vector<RecordingDrive>& drives,
+std::optional<RecordingEstimate> recordingSetupEstimate(const AppState& state,
+                                                        const std::vector<RecordingDrive>& drives,
                                                         const std::optional<CaptureFormat>& format) {
     if (isRecording(state)) return state.recordingEstimate();
     if (const auto drive = recordingFolderDrive(state, drives))

@@ -19,7 +19,8 @@ class AppState;
 /// Idle: the estimate for the listed drive that holds the recording folder, with the codec
 /// setting and `format`; with no such drive, none when a format was given, else the engine's
 /// published estimate. While recording: the engine's published estimate.
-std::optional<RecordingEstimate> recordingSetupEstimate(const AppState& state, const std::vector<RecordingDrive>& drives,
+std::optional<RecordingEstimate> recordingSetupEstimate(const AppState& state,
+                                                        const std::vector<RecordingDrive>& drives,
                                                         const std::optional<CaptureFormat>& format);
 /// The listed drive holding the recording folder by name, else the engine status's drive name.
 std::string recordingDriveName(const AppState& state, const std::vector<RecordingDrive>& drives);

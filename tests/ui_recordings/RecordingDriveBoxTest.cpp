@@ -75,12 +75,24 @@ TEST(RecordingDriveBox, HeadlineFollowsTheTimeLeft) {
         {lasting(600), {}, "10 min left", Role::caution, false, triangle, "10 minutes of recording left", ""},
         {lasting(599), {}, "9 min left", Role::destructive, false, octagon, "9 minutes of recording left", ""},
         {lasting(0), {}, "Not enough space", Role::destructive, false, octagon, "Not enough space: free 1 GB more", ""},
-        {neverFilling(), {}, "Records without filling the drive", {}, false, "", "Records without filling the drive",
+        {neverFilling(),
+         {},
+         "Records without filling the drive",
+         {},
+         false,
+         "",
+         "Records without filling the drive",
          ""},
         // An estimate wins over a missing drive; without one the drive is named.
         {lasting(7200), "Media SSD", "2 h left", {}, false, "", "2 hours of recording left", ""},
-        {{}, "Media SSD", "Drive missing", Role::destructive, false, "externaldrive.badge.xmark",
-         "Drive missing. Reconnect Media SSD or choose another drive.", "Reconnect Media SSD or choose another drive."},
+        {{},
+         "Media SSD",
+         "Drive missing",
+         Role::destructive,
+         false,
+         "externaldrive.badge.xmark",
+         "Drive missing. Reconnect Media SSD or choose another drive.",
+         "Reconnect Media SSD or choose another drive."},
         {{}, {}, "Checking the drive\u2026", {}, true, "", "Checking the drive\u2026", ""},
     };
     for (const Row& row : table) {
@@ -108,7 +120,10 @@ TEST(RecordingDriveBox, StatusAndTintFollowTheWorstWarning) {
         {true, {}, "Ready", {}, Theme::program()},
         {true, {W::almostFull}, "Almost full", Role::caution, Theme::caution()},
         {true, {W::almostFull, W::slowWrites}, "Drive too slow", Role::caution, Theme::caution()},
-        {true, {W::almostFull, W::slowWrites, W::cannotKeepUp}, "Can't keep up", Role::destructive,
+        {true,
+         {W::almostFull, W::slowWrites, W::cannotKeepUp},
+         "Can't keep up",
+         Role::destructive,
          Theme::destructive()},
         {true, {W::belowMinimum, W::unavailable}, "Drive missing", Role::destructive, Theme::destructive()},
         {true, {W::unavailable, W::belowMinimum}, "Drive missing", Role::destructive, Theme::destructive()},
@@ -130,7 +145,8 @@ TEST(RecordingDriveBox, StatusAndTintFollowTheWorstWarning) {
 TEST(RecordingDriveBox, StatCellsDescribeTheDrive) {
     DiskStatus disk = readyDisk();
     const CaptureFormat format = AppSettings::defaultCaptureConfiguration().format;
-    auto cells = RecordingDriveBox::statCells(disk, RecordingCodec::proRes422, format, "/media/show/Media SSD/Recordings/");
+    auto cells =
+        RecordingDriveBox::statCells(disk, RecordingCodec::proRes422, format, "/media/show/Media SSD/Recordings/");
     ASSERT_EQ(cells.size(), 4u);
     EXPECT_EQ(cells[0].title, "Status");
     EXPECT_EQ(cells[0].value, "Ready");
@@ -178,8 +194,7 @@ TEST(RecordingDriveBox, CautionNamesWhatTheNextRecordingDeletes) {
         {reclaiming, true, true, "The next recording deletes older recordings in this folder."},
         {neverFilling(), false, true, std::nullopt},
         {std::nullopt, false, true, std::nullopt},
-        {reclaiming, false, false,
-         "Starting a recording deletes older recordings in this folder and frees 46 GB."},
+        {reclaiming, false, false, "Starting a recording deletes older recordings in this folder and frees 46 GB."},
     };
     for (const Row& row : table) {
         const auto caution = RecordingDriveBox::caution(row.estimate, row.recording, row.older);
@@ -279,7 +294,8 @@ TEST_F(BoxFixture, GridPlacesTheCellsInRowsOfTheColumns) {
         int columns;
         std::vector<int> rowOfCell;
     };
-    for (const Row& row : std::vector<Row>{{1, {0, 1, 2, 3}}, {2, {0, 0, 1, 1}}, {3, {0, 0, 0, 1}}, {4, {0, 0, 0, 0}}}) {
+    for (const Row& row :
+         std::vector<Row>{{1, {0, 1, 2, 3}}, {2, {0, 0, 1, 1}}, {3, {0, 0, 0, 1}}, {4, {0, 0, 0, 0}}}) {
         box.setColumns(row.columns);
         box.resize(640, box.sizeHint().height());
         QApplication::processEvents();
@@ -393,7 +409,8 @@ TEST_F(BoxFixture, DrivesAreListedOffTheMainThreadAndChooseTheEstimate) {
         EXPECT_FALSE(onMain.front());
     }
     // The estimate is the listed drive's, so its free space shows in the detail line.
-    EXPECT_TRUE(box.detailLabel()->text().startsWith("Media SSD \u00b7 300 GB free")) << box.detailLabel()->text().toStdString();
+    EXPECT_TRUE(box.detailLabel()->text().startsWith("Media SSD \u00b7 300 GB free"))
+        << box.detailLabel()->text().toStdString();
     ASSERT_EQ(box.driveMenu()->driveMenu()->actions().size(), 3);  // drive, divider, Other Folder…
     EXPECT_TRUE(box.driveMenu()->driveMenu()->actions()[0]->isChecked());
     EXPECT_EQ(box.driveMenu()->driveMenu()->actions()[2]->text(), "Other Folder\u2026");

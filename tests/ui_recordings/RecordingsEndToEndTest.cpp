@@ -90,8 +90,8 @@ TEST_F(RecordingsEndToEndTest, TwoRecordingsListReviewAndTrash) {
     view.select(finished.id);
     ASSERT_FALSE(view.openButton()->isHidden());
     view.openButton()->click();
-    ASSERT_TRUE(stepUntil([&] { return state->replayModel.archive().has_value(); })) << ::testing::PrintToString(
-        alertTitles());
+    ASSERT_TRUE(stepUntil([&] { return state->replayModel.archive().has_value(); }))
+        << ::testing::PrintToString(alertTitles());
     EXPECT_EQ(view.openButton()->text(), "Reviewing on the Deck");
     EXPECT_FALSE(view.openButton()->isEnabled());
     EXPECT_EQ(menuTitles(view, finished.id), (std::vector<std::string>{"Open on the Deck", "Show in File Manager"}));

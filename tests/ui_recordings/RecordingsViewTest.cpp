@@ -23,8 +23,7 @@
 namespace velmorant {
 namespace {
 
-const std::string hint =
-    "Select a finished session and open it on the deck to review it, mark it and export clips.";
+const std::string hint = "Select a finished session and open it on the deck to review it, mark it and export clips.";
 
 RecordingSessionInfo session(const std::filesystem::path& root, const std::string& name, bool current = false) {
     RecordingSessionInfo row;
@@ -45,8 +44,8 @@ TEST(RecordingsView, LayoutSwitchesBelowSevenHundred) {
         bool compact;
         int columns;
     };
-    for (const Row& row : {Row{0, false, 4}, Row{320, true, 2}, Row{699.5, true, 2}, Row{700, false, 4},
-                           Row{1200, false, 4}}) {
+    for (const Row& row :
+         {Row{0, false, 4}, Row{320, true, 2}, Row{699.5, true, 2}, Row{700, false, 4}, Row{1200, false, 4}}) {
         RecordingsView::Inputs in;
         in.width = row.width;
         const auto state = RecordingsView::derive(in);
@@ -91,8 +90,8 @@ TEST(RecordingsView, MenuLeavesTheTrashOutForSessionsInUse) {
     using A = RecordingsView::MenuAction;
     const auto live = session("/rec", "Session B", true);
     const auto older = session("/rec", "Session A");
-    const std::vector<Item> full{{"Open on the Deck", A::open}, {"Show in File Manager", A::reveal},
-                                 {"Move to Trash", A::trash, true, true}};
+    const std::vector<Item> full{
+        {"Open on the Deck", A::open}, {"Show in File Manager", A::reveal}, {"Move to Trash", A::trash, true, true}};
     const std::vector<Item> revealOnly{{"Show in File Manager", A::reveal}};
     const std::vector<Item> openOnDeck{{"Open on the Deck", A::open}, {"Show in File Manager", A::reveal}};
     EXPECT_EQ(RecordingsView::menuItems(older, std::nullopt), full);
@@ -282,8 +281,8 @@ TEST_F(PaneFixture, AFinishedSessionOpensForReviewAndCannotBeTrashedWhileOpen) {
     EXPECT_EQ(model->recordings().size(), 2u);
 
     model->replayModel.archive.set(std::nullopt);
-    EXPECT_EQ(menuTitles(older.id), (std::vector<std::string>{"Open on the Deck", "Show in File Manager", "—",
-                                                              "Move to Trash"}));
+    EXPECT_EQ(menuTitles(older.id),
+              (std::vector<std::string>{"Open on the Deck", "Show in File Manager", "—", "Move to Trash"}));
     // A context click outside every row offers nothing.
     EXPECT_EQ(view->contextMenuAt(QPoint(5, view->table()->viewport()->height() - 2)), nullptr);
     EXPECT_EQ(view->contextMenuFor({"/rec/never listed"}), nullptr);

@@ -21,8 +21,10 @@ public:
     }
     ~ScopedTrashHome() {
         for (const auto& [name, value] : saved_) {
-            if (value) setenv(name.c_str(), value->c_str(), 1);
-            else unsetenv(name.c_str());
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
         }
     }
     ScopedTrashHome(const ScopedTrashHome&) = delete;

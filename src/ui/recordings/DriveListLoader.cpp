@@ -16,7 +16,9 @@ DriveListLoader::DriveListLoader(std::function<void(std::vector<RecordingDrive>)
             QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
         };
     if (!environment_.runInBackground)
-        environment_.runInBackground = [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); };
+        environment_.runInBackground = [](std::function<void()> work) {
+            QThreadPool::globalInstance()->start(std::move(work));
+        };
 }
 
 // The watcher's thread is joined first, so no mount change is posted after this.

@@ -151,25 +151,35 @@ std::string RecordingDriveBox::writeRate(double bytesPerSecond) {
     return fmt::format("{:.0f} MB/s", bytesPerSecond / 1'000'000);
 }
 
-std::vector<Stat> RecordingDriveBox::statCells(const DiskStatus& disk, RecordingCodec codec, const CaptureFormat& format,
+std::vector<Stat> RecordingDriveBox::statCells(const DiskStatus& disk, RecordingCodec codec,
+                                               const CaptureFormat& format,
                                                const std::filesystem::path& recordingRoot) {
     std::vector<Stat> cells;
     const StatusText state = status(disk);
-    cells.push_back({"Status", state.text,
+    cells.push_back({"Status",
+                     state.text,
                      disk.isAvailable ? TimeFormatter::bytes(disk.freeBytes) + " free" : "Check the drive or change it",
-                     state.role, false, {}});
+                     state.role,
+                     false,
+                     {}});
 
     Stat rate{"Write rate", "", "", std::nullopt, false, {}};
     rate.detail = disk.measuredWriteSpeed ? "Tested " + writeRate(*disk.measuredWriteSpeed)
                                           : "Nominal " + writeRate(disk.nominalBytesPerSecond);
-    if (holds(disk.warnings, StorageWarning::cannotKeepUp)) rate.role = Theme::Role::destructive;
-    else if (holds(disk.warnings, StorageWarning::slowWrites)) rate.role = Theme::Role::caution;
+    if (holds(disk.warnings, StorageWarning::cannotKeepUp))
+        rate.role = Theme::Role::destructive;
+    else if (holds(disk.warnings, StorageWarning::slowWrites))
+        rate.role = Theme::Role::caution;
     rate.valueLeaf = [](const AppState& model) { return writeRate(model.diagnostics().diskWriteBytesPerSecond); };
     cells.push_back(std::move(rate));
 
     const int64_t perHour = estimatedBytesPerSecond(codec, format) * 3600;
-    cells.push_back({"Codec", std::string(label(codec)), "About " + UIFormat::byteCount(perHour) + " per hour",
-                     std::nullopt, false, {}});
+    cells.push_back({"Codec",
+                     std::string(label(codec)),
+                     "About " + UIFormat::byteCount(perHour) + " per hour",
+                     std::nullopt,
+                     false,
+                     {}});
 
     const std::filesystem::path root = recordingRoot.empty() ? recordingRoot : standardizedPath(recordingRoot);
     cells.push_back({"Path", root.filename().string(), root.string(), std::nullopt, true, {}});
@@ -297,8 +307,10 @@ void RecordingDriveBox::setBoxed(bool boxed) {
     if (boxed) setFont(Fonts::headline());
     // The card's own padding is 4 px; a frameless box draws nothing around it.
     layout()->setContentsMargins(4, 4, 4, 4);
-    if (boxed) setStyleSheet(QString());
-    else setStyleSheet(QStringLiteral("QGroupBox#RecordingDriveBox { border: none; margin: 0; padding: 0; }"));
+    if (boxed)
+        setStyleSheet(QString());
+    else
+        setStyleSheet(QStringLiteral("QGroupBox#RecordingDriveBox { border: none; margin: 0; padding: 0; }"));
 }
 
 void RecordingDriveBox::placeCells() {
@@ -471,8 +483,10 @@ void StatCell::setStat(const Stat& stat) {
     ElidingLabel* figure = valueLabel();
     figure->setElideMode(elide);
     setInk(figure, stat.role ? Theme::inkColor(*stat.role, colorSchemeOf(this)) : Theme::primary(colorSchemeOf(this)));
-    if (leaf_) leafChanged();
-    else value_->setText(q(stat.value));
+    if (leaf_)
+        leafChanged();
+    else
+        value_->setText(q(stat.value));
     relabel();
 }
 

@@ -38,8 +38,8 @@ QString RecordingDriveMenu::itemText(const RecordingDrive& drive) {
     return q(drive.name + " \u2014 " + UIFormat::byteCount(drive.freeBytes) + " free");
 }
 
-void RecordingDriveMenu::setDrives(const std::vector<RecordingDrive>& drives, const std::filesystem::path& recordingRoot,
-                                   bool recording) {
+void RecordingDriveMenu::setDrives(const std::vector<RecordingDrive>& drives,
+                                   const std::filesystem::path& recordingRoot, bool recording) {
     if (built_ && drives == drives_ && recordingRoot == root_ && recording == recording_) return;
     drives_ = drives;
     root_ = recordingRoot;
@@ -60,7 +60,8 @@ void RecordingDriveMenu::rebuild() {
         item->setIcon(QIcon(SymbolIcon::pixmap(drive.isInternal ? "internaldrive" : "externaldrive", 16, ink)));
         item->setCheckable(true);
         item->setChecked(holding && holding->url == drive.url);
-        connect(item, &QAction::triggered, this, [this, drive] { state_.settings().recordingRootURL.set(folderOn(drive)); });
+        connect(item, &QAction::triggered, this,
+                [this, drive] { state_.settings().recordingRootURL.set(folderOn(drive)); });
     }
     if (!drives_.empty()) menu_->addSeparator();
     QAction* other = menu_->addAction(QStringLiteral("Other Folder\u2026"));

@@ -63,7 +63,8 @@ public:
 // compact layout the format under it, in caption type and the secondary colour.
 class SessionCellDelegate final : public QStyledItemDelegate {
 public:
-    SessionCellDelegate(const RecordingsTableModel& model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+    SessionCellDelegate(const RecordingsTableModel& model, QObject* parent)
+        : QStyledItemDelegate(parent), model_(model) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const RecordingSessionInfo* row = model_.row(index.row());
@@ -77,8 +78,8 @@ public:
         option.widget->style()->drawControl(QStyle::CE_ItemViewItem, &base, painter, option.widget);
         QRect text = option.rect.adjusted(4, 0, -4, 0);
         if (row->isCurrent) text.setLeft(text.left() + symbolSize + symbolGap);
-        const QColor primary = option.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText
-                                                                                         : QPalette::Text);
+        const QColor primary =
+            option.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text);
         painter->save();
         const QFontMetrics nameMetrics(option.font);
         const QString name = nameMetrics.elidedText(shownName(row->name), Qt::ElideRight, text.width());
@@ -97,8 +98,8 @@ public:
             secondary.setAlphaF(0.6f);
             painter->setPen(secondary);
             painter->drawText(QRect(text.left(), top + nameMetrics.height() + 1, text.width(), captionMetrics.height()),
-                              Qt::AlignLeft, captionMetrics.elidedText(shownName(row->formatName), Qt::ElideRight,
-                                                                       text.width()));
+                              Qt::AlignLeft,
+                              captionMetrics.elidedText(shownName(row->formatName), Qt::ElideRight, text.width()));
         }
         painter->restore();
     }
@@ -169,9 +170,12 @@ QString RecordingsTableModel::dateText(Date date, const QLocale& locale) {
     // The locale's own hour: a 12-hour clock keeps its marker in the locale's case.
     const QString time = locale.timeFormat(QLocale::ShortFormat);
     QString hour = QStringLiteral("HH:mm");
-    if (time.contains(QStringLiteral("AP"))) hour = QStringLiteral("h:mm AP");
-    else if (time.contains(QStringLiteral("ap"))) hour = QStringLiteral("h:mm ap");
-    else if (!time.contains(QStringLiteral("HH"))) hour = QStringLiteral("H:mm");
+    if (time.contains(QStringLiteral("AP")))
+        hour = QStringLiteral("h:mm AP");
+    else if (time.contains(QStringLiteral("ap")))
+        hour = QStringLiteral("h:mm ap");
+    else if (!time.contains(QStringLiteral("HH")))
+        hour = QStringLiteral("H:mm");
     return locale.toString(local, QStringLiteral("d MMM ") + hour);
 }
 
@@ -229,7 +233,8 @@ QVariant RecordingsTableModel::headerData(int section, Qt::Orientation orientati
 
 // ---- The pane's rules.
 
-bool RecordingsView::isOpenOnDeck(const RecordingSessionInfo& row, const std::optional<std::filesystem::path>& archiveURL) {
+bool RecordingsView::isOpenOnDeck(const RecordingSessionInfo& row,
+                                  const std::optional<std::filesystem::path>& archiveURL) {
     return archiveURL && sameFolder(*archiveURL, row.url);
 }
 
@@ -254,13 +259,14 @@ RecordingsView::ViewState RecordingsView::derive(const Inputs& in) {
     return result;
 }
 
-std::vector<RecordingsView::MenuItem> RecordingsView::menuItems(const RecordingSessionInfo& row,
-                                                                const std::optional<std::filesystem::path>& archiveURL) {
+std::vector<RecordingsView::MenuItem> RecordingsView::menuItems(
+    const RecordingSessionInfo& row, const std::optional<std::filesystem::path>& archiveURL) {
     std::vector<MenuItem> items;
     if (!row.isCurrent) items.push_back({"Open on the Deck", MenuAction::open});
     items.push_back({"Show in File Manager", MenuAction::reveal});
     // The running session is being written and the one open on the deck is being read.
-    if (!row.isCurrent && !isOpenOnDeck(row, archiveURL)) items.push_back({"Move to Trash", MenuAction::trash, true, true});
+    if (!row.isCurrent && !isOpenOnDeck(row, archiveURL))
+        items.push_back({"Move to Trash", MenuAction::trash, true, true});
     return items;
 }
 
@@ -337,13 +343,15 @@ RecordingsView::RecordingsView(AppState& state, QWidget* parent, Environment env
     bottomBar_ = new InspectorBottomBar(this);
     open_ = new QPushButton(this);
     open_->setIcon(QIcon(SymbolIcon::pixmap("play.rectangle", 16, Qt::white)));
-    open_->setToolTip(QStringLiteral("Open on the Deck. Review this session's frames, markers and edits in Vazaro mode."));
+    open_->setToolTip(
+        QStringLiteral("Open on the Deck. Review this session's frames, markers and edits in Vazaro mode."));
     open_->setAccessibleDescription(QStringLiteral("Opens this session in Vazaro mode"));
     // The prominent style, in the pane's teal.
-    open_->setStyleSheet(QStringLiteral("QPushButton { background-color: rgb(0, 100, 110); color: white; "
-                                        "border-radius: 4px; padding: 2px 8px; } "
-                                        "QPushButton:disabled { background-color: rgba(0, 100, 110, 110); "
-                                        "color: rgba(255, 255, 255, 150); }"));
+    open_->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: rgb(0, 100, 110); color: white; "
+                       "border-radius: 4px; padding: 2px 8px; } "
+                       "QPushButton:disabled { background-color: rgba(0, 100, 110, 110); "
+                       "color: rgba(255, 255, 255, 150); }"));
     bottomBar_->addControl(open_);
     connect(open_, &QPushButton::clicked, this, [this] {
         if (const RecordingSessionInfo* row = selection_ ? rowWithID(*selection_) : nullptr) openOnDeck(*row);
@@ -398,8 +406,10 @@ void RecordingsView::restoreSelection() {
     if (selection_)
         for (int i = 0; i < model_->rowCount(); ++i)
             if (model_->row(i)->id == *selection_) found = i;
-    if (found < 0) table_->clearSelection();
-    else table_->selectRow(found);
+    if (found < 0)
+        table_->clearSelection();
+    else
+        table_->selectRow(found);
     restoringSelection_ = false;
 }
 
@@ -437,7 +447,8 @@ void RecordingsView::refresh() {
         model_->setCompact(next.compact);
         for (int section = 0; section < model_->columnCount(); ++section) {
             const int fixed = model_->fixedWidth(section);
-            table_->horizontalHeader()->setSectionResizeMode(section, fixed ? QHeaderView::Fixed : QHeaderView::Stretch);
+            table_->horizontalHeader()->setSectionResizeMode(section,
+                                                             fixed ? QHeaderView::Fixed : QHeaderView::Stretch);
             if (fixed) table_->horizontalHeader()->resizeSection(section, fixed);
         }
         table_->verticalHeader()->setDefaultSectionSize(next.compact ? 36 : 24);
@@ -472,8 +483,9 @@ void RecordingsView::reveal(const RecordingSessionInfo& row) { environment_.reve
 
 void RecordingsView::moveToTrash(const RecordingSessionInfo& target) {
     const RecordingSessionInfo row = target;  // the list may change under the reference
-    if (row.isCurrent || isOpenOnDeck(row, state_.replayModel.archive() ? std::optional(state_.replayModel.archive()->url)
-                                                                        : std::nullopt))
+    if (row.isCurrent ||
+        isOpenOnDeck(row,
+                     state_.replayModel.archive() ? std::optional(state_.replayModel.archive()->url) : std::nullopt))
         return;
     if (const auto error = environment_.trasher->moveToTrash(row.url)) {
         state_.alertsModel.post(OperatorAlert::Severity::warning, "Could not move to Trash", *error);
