@@ -228,7 +228,7 @@ int main(int argc, char** argv) {
     const auto makePane = [](AppState& state) -> ShelfPaneFactory {
         return [&state](ShelfTab tab, bool compact) -> ShelfPane* {
             if (tab == ShelfTab::diagnostics) return new DiagnosticsView(state);
-            return ShelfPanes::standard()(tab, compact);
+            return ShelfPanes::standard(state)(tab, compact);
         };
     };
     for (ShelfTab tab : ShelfTabs::allCases)

@@ -1,9 +1,12 @@
 #include "format/RecordingEstimateText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 #include <fmt/format.h>
+
+#include "format/ByteCount.h"
 
 namespace velmorant::RecordingEstimateText {
 
@@ -35,6 +38,53 @@ std::string spokenHoursMinutes(double seconds) {
     const std::string hours = m < 120 ? std::string("1 hour") : fmt::format("{} hours", m / 60);
     if (r == 0) return hours;
     return hours + " " + minutes;
+}
+
+std::string timeLeft(std::optional<double> secondsLeft) {
+    if (!secondsLeft) return "Records without filling the drive";
+    if (!(*secondsLeft > 0)) return "Not enough space";
+    return hoursMinutes(*secondsLeft) + " left";
+}
+
+namespace {
+
+// The shortfall rounded up to a whole unit of its decimal scale (a tenth below 10 units), in
+// whole bytes, so the spoken amount never promises less than is missing.
+int64_t roundedUpShortfall(int64_t bytes) {
+    if (bytes < 1) bytes = 1'000'000'000;
+    int64_t unit = 1;
+    for (int step = 0; step < 4 && bytes / unit >= 1000; ++step) unit *= 1000;
+    const int64_t step = bytes / unit < 10 && unit >= 10 ? unit / 10 : unit;
+    const int64_t steps = bytes / step + (bytes % step != 0 ? 1 : 0);
+    return steps * step;
+}
+
+}  // namespace
+
+std::string spokenHeadline(std::optional<double> secondsLeft, int64_t shortfallBytes) {
+    if (!secondsLeft) return "Records without filling the drive";
+    if (!(*secondsLeft > 0))
+        return "Not enough space: free " + UIFormat::byteCount(roundedUpShortfall(shortfallBytes)) + " more";
+    if (*secondsLeft < 60) return "Less than a minute of recording";
+    return "About " + spokenHoursMinutes(*secondsLeft) + " of recording";
+}
+
+std::string detail(const DetailParts& parts) {
+    std::string line;
+    auto add = [&line](const std::string& part) {
+        if (!line.empty()) line += " \u00b7 ";
+        line += part;
+    };
+    if (!parts.driveName.empty() && parts.driveName != "\u2014") add(parts.driveName);
+    add(UIFormat::byteCount(parts.freeBytes) + " free");
+    if (parts.minimumFreeBytes > 0) add(UIFormat::byteCount(parts.minimumFreeBytes) + " kept free");
+    // Whole bytes of one hour; a rate that is not a positive number counts as nothing.
+    const double hour = parts.bytesPerSecond > 0 ? std::min(parts.bytesPerSecond * 3600, 9e18) : 0;
+    const std::string perHour = UIFormat::byteCount(int64_t(hour));
+    std::string codec = parts.codecName + " uses about " + perHour + " per hour";
+    if (parts.recordsProgram) codec += ", and Program.mov another " + perHour + " per hour";
+    add(codec);
+    return line;
 }
 
 }  // namespace velmorant::RecordingEstimateText

@@ -1,6 +1,8 @@
 #pragma once
 // The short and spoken figures of a recording time, counted in whole minutes (the fraction is
 // dropped, not rounded). Stateless.
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace velmorant::RecordingEstimateText {
@@ -9,5 +11,28 @@ namespace velmorant::RecordingEstimateText {
 std::string hoursMinutes(double seconds);
 /// "less than a minute", "1 minute"/"<m> minutes", "1 hour"/"<h> hours", or both joined by a space.
 std::string spokenHoursMinutes(double seconds);
+
+/// The headline of a drive's recording time, from the estimate's seconds left: "Records without
+/// filling the drive" when absent, "Not enough space" at 0 or less, else "<hoursMinutes> left".
+std::string timeLeft(std::optional<double> secondsLeft);
+/// The spoken headline: as `timeLeft` when absent; at 0 or less "Not enough space: free <N>
+/// more", N the shortfall (1 GB when under a byte) rounded up to a whole unit (to a tenth below
+/// 10 units); under a minute "Less than a minute of recording"; else "About <spoken> of recording".
+std::string spokenHeadline(std::optional<double> secondsLeft, int64_t shortfallBytes);
+
+/// What the one-line detail of an estimate is made from.
+struct DetailParts {
+    /// Left out when empty or "—".
+    std::string driveName;
+    int64_t freeBytes = 0;
+    int64_t minimumFreeBytes = 0;
+    double bytesPerSecond = 0;
+    bool recordsProgram = false;
+    std::string codecName;
+};
+/// "<drive> · <free> free · <minimum> kept free · <codec> uses about <hour> per hour", the
+/// minimum only when over 0, with ", and Program.mov another <hour> per hour" when Program is
+/// recorded too. Byte counts in the short decimal form.
+std::string detail(const DetailParts& parts);
 
 }  // namespace velmorant::RecordingEstimateText

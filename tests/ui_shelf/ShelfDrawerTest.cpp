@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QLabel>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -8,6 +9,7 @@
 #include "ViewTestSupport.h"
 #include "app/WindowRegistry.h"
 #include "ui/shelf/ShelfDrawer.h"
+#include "ui/recordings/RecordingsView.h"
 #include "ui/shelf/TabStatus.h"
 
 namespace velmorant {
@@ -120,6 +122,18 @@ TEST_F(DrawerFixture, PanesAreBuiltOnceWhenFirstShownAndKeptHidden) {
     EXPECT_TRUE(stream->isActive());
     EXPECT_FALSE(clips->isVisible());
     EXPECT_FALSE(clips->isEnabled());
+}
+
+TEST_F(DrawerFixture, TheRecordingsTabShowsTheRecordingsPane) {
+    const int placeholdersBefore = PlaceholderPane::constructions(ShelfTab::recordings);
+    auto shelf = drawer(ShelfTab::recordings);
+    ShelfPane* pane = shelf->pane(ShelfTab::recordings);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(PlaceholderPane::constructions(ShelfTab::recordings), placeholdersBefore);
+    auto* recordings = pane->findChild<RecordingsView*>();
+    ASSERT_NE(recordings, nullptr);
+    EXPECT_TRUE(recordings->isVisible());
+    EXPECT_EQ(recordings->header()->titleLabel()->text(), "Recordings");
 }
 
 TEST_F(DrawerFixture, AllFivePanesLiveAtOnceWithExactlyOneActive) {

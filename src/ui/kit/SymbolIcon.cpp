@@ -136,6 +136,8 @@ constexpr std::array table{
     Entry{"ellipsis.circle", 0xE5D3},                          // more_horiz
     Entry{"info.circle.fill", 0xE88E},                         // info
     Entry{"xmark.octagon.fill", 0xE99A},                       // dangerous
+    Entry{"play.rectangle", 0xF06A},                           // smart_display
+    Entry{"externaldrive.badge.xmark", 0xE4FA},                // usb_off
 };
 
 QString familyLoaded() {
@@ -234,7 +236,9 @@ std::vector<std::string_view> namesInUse() {
         "photo.badge.plus",
         // The alert banner and list's severities (with "exclamationmark.triangle.fill", "xmark"
         // and "chevron.down").
-        "info.circle.fill", "xmark.octagon.fill"};
+        "info.circle.fill", "xmark.octagon.fill",
+        // The recordings pane's Open on the Deck and the drive box's missing drive.
+        "play.rectangle", "externaldrive.badge.xmark"};
 }
 
 QFont font(int pixelSize) {

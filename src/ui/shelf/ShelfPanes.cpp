@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "ui/recordings/RecordingsView.h"
+
 namespace velmorant {
 
 namespace {
@@ -37,6 +39,19 @@ PlaceholderPane::PlaceholderPane(ShelfTab tab, bool compact, QWidget* parent)
     layout->addWidget(label);
 }
 
+namespace {
+/// The Recordings tab: the recordings pane, filling the tab.
+class RecordingsShelfPane : public ShelfPane {
+public:
+    explicit RecordingsShelfPane(AppState& state) {
+        setObjectName("RecordingsView");
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new RecordingsView(state, this));
+    }
+};
+}  // namespace
+
 int PlaceholderPane::constructions(ShelfTab tab) { return counts()[size_t(ShelfTabs::number(tab) - 1)]; }
 
 namespace ShelfPanes {
@@ -47,6 +62,13 @@ ShelfPaneFactory standard() {
         // The stream tab's form is one group for assistive technologies.
         if (tab == ShelfTab::stream) pane->setAccessibleName("Stream setup and status");
         return pane;
+    };
+}
+
+ShelfPaneFactory standard(AppState& state) {
+    return [&state, placeholders = standard()](ShelfTab tab, bool compact) -> ShelfPane* {
+        if (tab == ShelfTab::recordings) return new RecordingsShelfPane(state);
+        return placeholders(tab, compact);
     };
 }
 

@@ -12,6 +12,8 @@
 
 namespace velmorant {
 
+class AppState;
+
 class ShelfPane : public QWidget {
 public:
     explicit ShelfPane(QWidget* parent = nullptr) : QWidget(parent) {}
@@ -45,6 +47,8 @@ namespace ShelfPanes {
 /// The factory of the panes built so far: placeholders, and the stream tab framed as one
 /// accessible group "Stream setup and status".
 ShelfPaneFactory standard();
+/// The panes over `state`: the recordings pane, and `standard()`'s for the tabs still to come.
+ShelfPaneFactory standard(AppState& state);
 }  // namespace ShelfPanes
 
 }  // namespace velmorant

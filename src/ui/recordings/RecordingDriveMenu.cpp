@@ -1,0 +1,73 @@
+#include "ui/recordings/RecordingDriveMenu.h"
+
+#include <QMenu>
+
+#include "app/AppState.h"
+#include "format/ByteCount.h"
+#include "ui/kit/FolderPicker.h"
+#include "ui/kit/InspectorPane.h"
+#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/Theme.h"
+
+namespace velmorant {
+
+namespace {
+QString q(const std::string& text) { return QString::fromStdString(text); }
+}  // namespace
+
+RecordingDriveMenu::RecordingDriveMenu(AppState& state, const QString& title, QWidget* parent, ChooseFolder choose)
+    : QToolButton(parent), state_(state), choose_(std::move(choose)) {
+    if (!choose_)
+        choose_ = [this](const std::filesystem::path& from) { return FolderPicker::chooseDirectory(from, window()); };
+    setText(title);
+    setPopupMode(QToolButton::InstantPopup);
+    setToolButtonStyle(Qt::ToolButtonTextOnly);
+    styleChromeButton(this, false);
+    menu_ = new QMenu(this);
+    setMenu(menu_);
+    setDrives({}, {}, false);
+}
+
+std::filesystem::path RecordingDriveMenu::folderOn(const RecordingDrive& drive) {
+    const std::filesystem::path standard = RecordingDrives::defaultRecordingRoot();
+    if (drive.isBoot) return standard;
+    return drive.url / standard.filename();
+}
+
+QString RecordingDriveMenu::itemText(const RecordingDrive& drive) {
+    return q(drive.name + " \u2014 " + UIFormat::byteCount(drive.freeBytes) + " free");
+}
+
+void RecordingDriveMenu::setDrives(const std::vector<RecordingDrive>& drives,
+                                   const std::filesystem::path& recordingRoot, bool recording) {
+    if (built_ && drives == drives_ && recordingRoot == root_ && recording == recording_) return;
+    drives_ = drives;
+    root_ = recordingRoot;
+    recording_ = recording;
+    built_ = true;
+    setEnabled(!recording);
+    setToolTip(recording ? "Stop recording to change where and how Velmorant Vazaro records."
+                         : "Change Drive. Choose the drive or folder Velmorant Vazaro records into.");
+    rebuild();
+}
+
+void RecordingDriveMenu::rebuild() {
+    menu_->clear();
+    const auto holding = drives_.empty() ? std::nullopt : RecordingDrives::drive(root_, drives_);
+    const QColor ink = Theme::primary(ColorScheme::dark);
+    for (const RecordingDrive& drive : drives_) {
+        QAction* item = menu_->addAction(itemText(drive));
+        item->setIcon(QIcon(SymbolIcon::pixmap(drive.isInternal ? "internaldrive" : "externaldrive", 16, ink)));
+        item->setCheckable(true);
+        item->setChecked(holding && holding->url == drive.url);
+        connect(item, &QAction::triggered, this,
+                [this, drive] { state_.settings().recordingRootURL.set(folderOn(drive)); });
+    }
+    if (!drives_.empty()) menu_->addSeparator();
+    QAction* other = menu_->addAction(QStringLiteral("Other Folder\u2026"));
+    connect(other, &QAction::triggered, this, [this] {
+        if (const auto chosen = choose_(root_)) state_.settings().recordingRootURL.set(*chosen);
+    });
+}
+
+}  // namespace velmorant

@@ -1,0 +1,49 @@
+#pragma once
+// The pull-down that moves recording to another drive: one check item per drive (its name and
+// free space, ticked for the drive that holds the recording folder), then "Other Folder…".
+// Choosing a drive sets the recording folder: the default folder on the start-up drive, a
+// folder of the same name at the top of any other drive. Disabled while recording.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <QToolButton>
+
+#include "recording/RecordingDrives.h"
+
+class QMenu;
+
+namespace velmorant {
+
+class AppState;
+
+class RecordingDriveMenu : public QToolButton {
+public:
+    /// Asks for a folder, starting at the given one; none: cancelled.
+    using ChooseFolder = std::function<std::optional<std::filesystem::path>(const std::filesystem::path&)>;
+
+    RecordingDriveMenu(AppState& state, const QString& title, QWidget* parent = nullptr, ChooseFolder choose = {});
+
+    /// The drives to offer, the recording folder and whether a recording runs.
+    void setDrives(const std::vector<RecordingDrive>& drives, const std::filesystem::path& recordingRoot,
+                   bool recording);
+    /// The folder a recording on `drive` goes to.
+    static std::filesystem::path folderOn(const RecordingDrive& drive);
+    /// "<name> — <free> free".
+    static QString itemText(const RecordingDrive& drive);
+    QMenu* driveMenu() const { return menu_; }
+
+private:
+    void rebuild();
+
+    AppState& state_;
+    ChooseFolder choose_;
+    QMenu* menu_;
+    std::vector<RecordingDrive> drives_;
+    std::filesystem::path root_;
+    bool recording_ = false;
+    bool built_ = false;
+};
+
+}  // namespace velmorant

@@ -1,0 +1,536 @@
+#include "ui/recordings/RecordingsView.h"
+
+#include <algorithm>
+
+#include <QContextMenuEvent>
+#include <QDateTime>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <fmt/format.h>
+
+#include "app/AppState.h"
+#include "capture/TimeFormatter.h"
+#include "format/RecordingEstimateText.h"
+#include "recording/MountTable.h"
+#include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/EmptyStateView.h"
+#include "ui/kit/FileManager.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/StatusDot.h"
+#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/Theme.h"
+#include "ui/recordings/RecordingDriveBox.h"
+
+namespace velmorant {
+
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+// Folder names come from the disk and need not be valid UTF-8: shown with replacement marks,
+// never used to find the folder again (the path is).
+QString shownName(const std::string& name) { return QString::fromUtf8(name.data(), qsizetype(name.size())); }
+
+constexpr const char* hintText =
+    "Select a finished session and open it on the deck to review it, mark it and export clips.";
+constexpr int symbolSize = 14;
+constexpr int symbolGap = 6;
+
+bool sameFolder(const std::filesystem::path& a, const std::filesystem::path& b) {
+    return standardizedPath(a) == standardizedPath(b);
+}
+
+class SystemTrasher final : public Trasher {
+public:
+    std::optional<std::string> moveToTrash(const std::filesystem::path& path) override {
+        QFile file(QString::fromStdString(path.string()));
+        if (file.moveToTrash()) return std::nullopt;
+        QString error = file.errorString();
+        if (error.isEmpty()) error = QStringLiteral("The Trash could not take this folder.");
+        return error.toStdString();
+    }
+};
+
+// The Session cell: the name (after the recording symbol of the running session), and in the
+// compact layout the format under it, in caption type and the secondary colour.
+class SessionCellDelegate final : public QStyledItemDelegate {
+public:
+    SessionCellDelegate(const RecordingsTableModel& model, QObject* parent)
+        : QStyledItemDelegate(parent), model_(model) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const RecordingSessionInfo* row = model_.row(index.row());
+        if (!row || model_.column(index.column()) != RecordingsTableModel::Column::session) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem base = option;
+        initStyleOption(&base, index);
+        base.text.clear();
+        option.widget->style()->drawControl(QStyle::CE_ItemViewItem, &base, painter, option.widget);
+        QRect text = option.rect.adjusted(4, 0, -4, 0);
+        if (row->isCurrent) text.setLeft(text.left() + symbolSize + symbolGap);
+        const QColor primary =
+            option.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text);
+        painter->save();
+        const QFontMetrics nameMetrics(option.font);
+        const QString name = nameMetrics.elidedText(shownName(row->name), Qt::ElideRight, text.width());
+        if (!model_.compact()) {
+            painter->setPen(primary);
+            painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, name);
+        } else {
+            const QFont caption = Fonts::caption();
+            const QFontMetrics captionMetrics(caption);
+            const int height = nameMetrics.height() + 1 + captionMetrics.height();
+            const int top = text.top() + (text.height() - height) / 2;
+            painter->setPen(primary);
+            painter->drawText(QRect(text.left(), top, text.width(), nameMetrics.height()), Qt::AlignLeft, name);
+            painter->setFont(caption);
+            QColor secondary = primary;
+            secondary.setAlphaF(0.6f);
+            painter->setPen(secondary);
+            painter->drawText(QRect(text.left(), top + nameMetrics.height() + 1, text.width(), captionMetrics.height()),
+                              Qt::AlignLeft,
+                              captionMetrics.elidedText(shownName(row->formatName), Qt::ElideRight, text.width()));
+        }
+        painter->restore();
+    }
+
+private:
+    const RecordingsTableModel& model_;
+};
+
+}  // namespace
+
+// ---- The Trash.
+
+std::shared_ptr<Trasher> Trasher::system() { return std::make_shared<SystemTrasher>(); }
+
+// ---- The header.
+
+RecordingsHeader::RecordingsHeader(AppState& state, QWidget* parent)
+    : InspectorPaneHeader(QStringLiteral("Recordings"), q(status(state.settings().bufferDurationSeconds())), parent) {
+    buffer_ = state.settings().bufferDurationSeconds.connect([this](double seconds) { setStatus(q(status(seconds))); });
+}
+
+std::string RecordingsHeader::status(double bufferSeconds) {
+    return "Vazaro keeps the last " + RecordingEstimateText::hoursMinutes(bufferSeconds);
+}
+
+// ---- The table's rows.
+
+RecordingsTableModel::RecordingsTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void RecordingsTableModel::setRows(std::vector<RecordingSessionInfo> rows) {
+    if (rows == rows_) return;
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+}
+
+void RecordingsTableModel::setCompact(bool compact) {
+    if (compact == compact_) return;
+    beginResetModel();
+    compact_ = compact;
+    endResetModel();
+}
+
+const RecordingSessionInfo* RecordingsTableModel::row(int index) const {
+    return index >= 0 && size_t(index) < rows_.size() ? &rows_[size_t(index)] : nullptr;
+}
+
+RecordingsTableModel::Column RecordingsTableModel::column(int section) const {
+    if (compact_) return section == 0 ? Column::session : Column::size;
+    static constexpr Column full[] = {Column::session, Column::date, Column::format, Column::segments, Column::size};
+    return full[std::clamp(section, 0, 4)];
+}
+
+int RecordingsTableModel::fixedWidth(int section) const {
+    switch (column(section)) {
+        case Column::session:
+        case Column::format: return 0;
+        case Column::date: return 150;
+        case Column::segments: return 80;
+        case Column::size: return compact_ ? 80 : 90;
+    }
+    return 0;
+}
+
+QString RecordingsTableModel::dateText(Date date, const QLocale& locale) {
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(millis).toLocalTime();
+    // The locale's own hour: a 12-hour clock keeps its marker in the locale's case.
+    const QString time = locale.timeFormat(QLocale::ShortFormat);
+    QString hour = QStringLiteral("HH:mm");
+    if (time.contains(QStringLiteral("AP")))
+        hour = QStringLiteral("h:mm AP");
+    else if (time.contains(QStringLiteral("ap")))
+        hour = QStringLiteral("h:mm ap");
+    else if (!time.contains(QStringLiteral("HH")))
+        hour = QStringLiteral("H:mm");
+    return locale.toString(local, QStringLiteral("d MMM ") + hour);
+}
+
+QString RecordingsTableModel::sessionLabel(const RecordingSessionInfo& row, bool compact) {
+    QString label = shownName(row.name);
+    if (row.isCurrent) label += QStringLiteral(", recording now");
+    if (compact) label += QStringLiteral(", ") + shownName(row.formatName);
+    return label;
+}
+
+int RecordingsTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+
+int RecordingsTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : compact_ ? 2 : 5;
+}
+
+QVariant RecordingsTableModel::data(const QModelIndex& index, int role) const {
+    const RecordingSessionInfo* r = row(index.row());
+    if (!r) return {};
+    const Column c = column(index.column());
+    switch (role) {
+        case Qt::DisplayRole:
+            switch (c) {
+                case Column::session: return shownName(r->name);
+                case Column::date: return dateText(r->date, QLocale());
+                case Column::format: return shownName(r->formatName);
+                case Column::segments: return q(fmt::format("{}", r->segmentCount));
+                case Column::size: return q(TimeFormatter::bytes(r->byteSize));
+            }
+            return {};
+        case Qt::AccessibleTextRole:
+            if (c == Column::session) return sessionLabel(*r, compact_);
+            return data(index, Qt::DisplayRole);
+        case Qt::FontRole:
+            if (c == Column::segments || c == Column::size) return Fonts::text(12);
+            return {};
+        case Qt::ToolTipRole:
+            if (c == Column::session) return q(r->url.string());
+            return {};
+        default: return {};
+    }
+}
+
+QVariant RecordingsTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    switch (column(section)) {
+        case Column::session: return QStringLiteral("Session");
+        case Column::date: return QStringLiteral("Date");
+        case Column::format: return QStringLiteral("Format");
+        case Column::segments: return QStringLiteral("Segments");
+        case Column::size: return QStringLiteral("Size");
+    }
+    return {};
+}
+
+// ---- The pane's rules.
+
+bool RecordingsView::isOpenOnDeck(const RecordingSessionInfo& row,
+                                  const std::optional<std::filesystem::path>& archiveURL) {
+    return archiveURL && sameFolder(*archiveURL, row.url);
+}
+
+RecordingsView::ViewState RecordingsView::derive(const Inputs& in) {
+    ViewState result;
+    result.compact = isCompact(in.width);
+    result.driveColumns = result.compact ? 2 : 4;
+    result.placeholder = in.recordings.empty();
+    const RecordingSessionInfo* selected = nullptr;
+    if (in.selection)
+        for (const auto& row : in.recordings)
+            if (row.id == *in.selection) {
+                selected = &row;
+                break;
+            }
+    const bool finishedSelected = selected && !selected->isCurrent;
+    const bool onlyCurrent =
+        std::all_of(in.recordings.begin(), in.recordings.end(), [](const auto& row) { return row.isCurrent; });
+    if (!in.recordings.empty() && !onlyCurrent && !finishedSelected) result.hint = hintText;
+    result.openVisible = finishedSelected;
+    result.openAlreadyOpen = finishedSelected && isOpenOnDeck(*selected, in.archiveURL);
+    return result;
+}
+
+std::vector<RecordingsView::MenuItem> RecordingsView::menuItems(
+    const RecordingSessionInfo& row, const std::optional<std::filesystem::path>& archiveURL) {
+    std::vector<MenuItem> items;
+    if (!row.isCurrent) items.push_back({"Open on the Deck", MenuAction::open});
+    items.push_back({"Show in File Manager", MenuAction::reveal});
+    // The running session is being written and the one open on the deck is being read.
+    if (!row.isCurrent && !isOpenOnDeck(row, archiveURL))
+        items.push_back({"Move to Trash", MenuAction::trash, true, true});
+    return items;
+}
+
+// ---- The pane.
+
+RecordingsView::RecordingsView(AppState& state, QWidget* parent) : RecordingsView(state, parent, Environment{}) {}
+
+RecordingsView::RecordingsView(AppState& state, QWidget* parent, Environment environment)
+    : QWidget(parent), state_(state), environment_(std::move(environment)) {
+    setObjectName("RecordingsView");
+    setMinimumWidth(minimumWidth);
+    if (!environment_.reveal)
+        environment_.reveal = [](const std::filesystem::path& folder) {
+            FileManager::reveal(QString::fromStdString(folder.string()));
+        };
+    if (!environment_.openFolder)
+        environment_.openFolder = [](const std::filesystem::path& folder) {
+            FileManager::open(QString::fromStdString(folder.string()));
+        };
+    if (!environment_.trasher) environment_.trasher = Trasher::system();
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    header_ = new RecordingsHeader(state_, this);
+    column->addWidget(header_);
+
+    auto* boxRow = new QVBoxLayout;
+    boxRow->setContentsMargins(12, 0, 12, 12);
+    driveBox_ = new RecordingDriveBox(state_, 4, true, this, environment_.drives);
+    boxRow->addWidget(driveBox_);
+    column->addLayout(boxRow);
+
+    model_ = new RecordingsTableModel(this);
+    table_ = new QTableView(this);
+    table_->setModel(model_);
+    table_->setItemDelegate(new SessionCellDelegate(*model_, table_));
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setSortingEnabled(false);
+    table_->setAlternatingRowColors(true);
+    table_->setShowGrid(false);
+    table_->verticalHeader()->hide();
+    table_->setFrameShape(QFrame::NoFrame);
+    table_->setContextMenuPolicy(Qt::CustomContextMenu);
+    table_->setAccessibleName(QStringLiteral("Recordings"));
+    column->addWidget(table_, 1);
+    connect(table_, &QTableView::customContextMenuRequested, this, [this](const QPoint& position) {
+        if (auto menu = contextMenuAt(position)) menu->exec(table_->viewport()->mapToGlobal(position));
+    });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        restoreSelection();
+        placeRecordingSymbol();
+    });
+    restoreSelection();
+
+    placeholder_ = new EmptyStateView(QStringLiteral("No Recordings"), "externaldrive",
+                                      QStringLiteral("Each recording creates a session folder on the recording drive."),
+                                      table_->viewport());
+    table_->viewport()->installEventFilter(this);
+
+    hint_ = new QLabel(this);
+    hint_->setTextFormat(Qt::PlainText);
+    hint_->setWordWrap(true);
+    hint_->setFont(Fonts::caption());
+    hint_->setContentsMargins(12, 6, 12, 6);
+    {
+        QPalette palette = hint_->palette();
+        palette.setColor(QPalette::WindowText, Theme::secondary(colorSchemeOf(this)));
+        hint_->setPalette(palette);
+    }
+    column->addWidget(hint_);
+
+    bottomBar_ = new InspectorBottomBar(this);
+    open_ = new QPushButton(this);
+    open_->setIcon(QIcon(SymbolIcon::pixmap("play.rectangle", 16, Qt::white)));
+    open_->setToolTip(
+        QStringLiteral("Open on the Deck. Review this session's frames, markers and edits in Vazaro mode."));
+    open_->setAccessibleDescription(QStringLiteral("Opens this session in Vazaro mode"));
+    // The prominent style, in the pane's teal.
+    open_->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: rgb(0, 100, 110); color: white; "
+                       "border-radius: 4px; padding: 2px 8px; } "
+                       "QPushButton:disabled { background-color: rgba(0, 100, 110, 110); "
+                       "color: rgba(255, 255, 255, 150); }"));
+    bottomBar_->addControl(open_);
+    connect(open_, &QPushButton::clicked, this, [this] {
+        if (const RecordingSessionInfo* row = selection_ ? rowWithID(*selection_) : nullptr) openOnDeck(*row);
+    });
+    testSpeed_ = new QPushButton(QStringLiteral("Test Write Speed"), this);
+    testSpeed_->setToolTip(QStringLiteral("Test Write Speed. Measures the recording drive's sustained write speed."));
+    testSpeed_->setAccessibleName(QStringLiteral("Test write speed"));
+    bottomBar_->addControl(testSpeed_);
+    connect(testSpeed_, &QPushButton::clicked, this, [this] { testWriteSpeed(); });
+    openFolder_ = new QPushButton(QStringLiteral("Open Folder"), this);
+    openFolder_->setToolTip(QStringLiteral("Open Folder. Shows the recording folder in the file manager."));
+    openFolder_->setAccessibleDescription(QStringLiteral("Shows the recording folder in the file manager"));
+    bottomBar_->addControl(openFolder_);
+    connect(openFolder_, &QPushButton::clicked, this, [this] { openFolder(); });
+    column->addWidget(bottomBar_);
+
+    connections_.push_back(state_.recordings.connect([this](const auto&) { recordingsChanged(); }));
+    connections_.push_back(state_.replayModel.archive.connect([this](const auto&) { refresh(); }));
+    connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (restoringSelection_) return;
+        const QModelIndexList rows = table_->selectionModel()->selectedRows();
+        // A click elsewhere that clears the table's selection keeps the pane's: the id stays.
+        if (rows.isEmpty()) return;
+        if (const RecordingSessionInfo* row = model_->row(rows.front().row())) select(row->id);
+    });
+    recordingsChanged();
+}
+
+RecordingsView::~RecordingsView() = default;
+
+const RecordingSessionInfo* RecordingsView::rowWithID(const std::string& id) const {
+    for (const auto& row : state_.recordings())
+        if (row.id == id) return &row;
+    return nullptr;
+}
+
+void RecordingsView::select(std::optional<std::string> id) {
+    if (id == selection_) return;
+    selection_ = std::move(id);
+    restoreSelection();
+    refresh();
+}
+
+void RecordingsView::recordingsChanged() {
+    model_->setRows(state_.recordings());
+    refresh();
+}
+
+void RecordingsView::restoreSelection() {
+    restoringSelection_ = true;
+    int found = -1;
+    if (selection_)
+        for (int i = 0; i < model_->rowCount(); ++i)
+            if (model_->row(i)->id == *selection_) found = i;
+    if (found < 0)
+        table_->clearSelection();
+    else
+        table_->selectRow(found);
+    restoringSelection_ = false;
+}
+
+void RecordingsView::placeRecordingSymbol() {
+    int current = -1;
+    for (int i = 0; i < model_->rowCount(); ++i)
+        if (model_->row(i)->isCurrent) current = i;
+    const QModelIndex cell = current >= 0 ? model_->index(current, 0) : QModelIndex();
+    if (recordingSymbol_) {
+        // The index widget lives with its cell; a reset of the model drops it.
+        recordingSymbol_ = nullptr;
+    }
+    if (!cell.isValid()) return;
+    auto* holder = new QWidget;
+    holder->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(4, 0, 0, 0);
+    recordingSymbol_ = new StatusMarkView(holder);
+    recordingSymbol_->setSymbol({"record.circle.fill", Theme::recording(), true}, symbolSize);
+    row->addWidget(recordingSymbol_, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    table_->setIndexWidget(cell, holder);
+}
+
+void RecordingsView::refresh() {
+    Inputs in;
+    in.recordings = state_.recordings();
+    in.selection = selection_;
+    if (const auto& archive = state_.replayModel.archive()) in.archiveURL = archive->url;
+    in.width = width_;
+    const ViewState next = derive(in);
+    const bool first = !applied_;
+    applied_ = true;
+    if (first || next.compact != shown_.compact) {
+        model_->setCompact(next.compact);
+        for (int section = 0; section < model_->columnCount(); ++section) {
+            const int fixed = model_->fixedWidth(section);
+            table_->horizontalHeader()->setSectionResizeMode(section,
+                                                             fixed ? QHeaderView::Fixed : QHeaderView::Stretch);
+            if (fixed) table_->horizontalHeader()->resizeSection(section, fixed);
+        }
+        table_->verticalHeader()->setDefaultSectionSize(next.compact ? 36 : 24);
+    }
+    if (first || next.driveColumns != shown_.driveColumns) driveBox_->setColumns(next.driveColumns);
+    placeholder_->setVisible(next.placeholder);
+    hint_->setVisible(next.hint.has_value());
+    hint_->setText(next.hint ? q(*next.hint) : QString());
+    open_->setVisible(next.openVisible);
+    open_->setEnabled(!next.openAlreadyOpen);
+    open_->setText(next.openAlreadyOpen ? QStringLiteral("Reviewing on the Deck") : QStringLiteral("Open on the Deck"));
+    shown_ = next;
+}
+
+void RecordingsView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    width_ = width();
+    refresh();
+}
+
+bool RecordingsView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == table_->viewport() && event->type() == QEvent::Resize)
+        placeholder_->setGeometry(table_->viewport()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- Actions.
+
+void RecordingsView::openOnDeck(const RecordingSessionInfo& row) { state_.openArchive(row); }
+
+void RecordingsView::reveal(const RecordingSessionInfo& row) { environment_.reveal(row.url); }
+
+void RecordingsView::moveToTrash(const RecordingSessionInfo& target) {
+    const RecordingSessionInfo row = target;  // the list may change under the reference
+    if (row.isCurrent ||
+        isOpenOnDeck(row,
+                     state_.replayModel.archive() ? std::optional(state_.replayModel.archive()->url) : std::nullopt))
+        return;
+    if (const auto error = environment_.trasher->moveToTrash(row.url)) {
+        state_.alertsModel.post(OperatorAlert::Severity::warning, "Could not move to Trash", *error);
+        return;
+    }
+    state_.recordings.mutate([&](std::vector<RecordingSessionInfo>& list) {
+        std::erase_if(list, [&](const RecordingSessionInfo& listed) { return listed.id == row.id; });
+    });
+}
+
+void RecordingsView::testWriteSpeed() {
+    if (const auto& services = state_.services()) services->testWriteSpeed();
+}
+
+void RecordingsView::openFolder() { environment_.openFolder(state_.settings().recordingRootURL()); }
+
+std::unique_ptr<QMenu> RecordingsView::contextMenuFor(const std::vector<std::string>& ids) {
+    if (ids.empty()) return nullptr;
+    const RecordingSessionInfo* found = rowWithID(ids.front());
+    if (!found) return nullptr;
+    const RecordingSessionInfo row = *found;
+    std::optional<std::filesystem::path> archiveURL;
+    if (const auto& archive = state_.replayModel.archive()) archiveURL = archive->url;
+    auto menu = std::make_unique<QMenu>(this);
+    for (const MenuItem& item : menuItems(row, archiveURL)) {
+        if (item.dividerBefore) menu->addSeparator();
+        QAction* action = menu->addAction(q(item.title));
+        if (item.destructive) action->setProperty("destructive", true);
+        connect(action, &QAction::triggered, this, [this, row, what = item.action] {
+            switch (what) {
+                case MenuAction::open: openOnDeck(row); break;
+                case MenuAction::reveal: reveal(row); break;
+                case MenuAction::trash: moveToTrash(row); break;
+            }
+        });
+    }
+    return menu;
+}
+
+std::unique_ptr<QMenu> RecordingsView::contextMenuAt(const QPoint& position) {
+    const QModelIndex index = table_->indexAt(position);
+    if (!index.isValid()) return nullptr;
+    const RecordingSessionInfo* row = model_->row(index.row());
+    if (!row) return nullptr;
+    return contextMenuFor({row->id});
+}
+
+}  // namespace velmorant

@@ -1,0 +1,200 @@
+#pragma once
+// The recordings pane: the session folders recorded on the recording drive, under the drive
+// box, with opening a finished session on the deck, revealing one in the file manager, moving
+// one to the Trash, opening the recording folder and testing the drive's write speed. The pane
+// keeps only the selected row's id and its width; the list is `AppState.recordings`, which the
+// engine side's rescan replaces. A session that is recording, or open on the deck for review,
+// is never offered for the Trash: its files are being written or read.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QAbstractTableModel>
+#include <QWidget>
+
+#include "app/EngineMirrors.h"
+#include "base/Connection.h"
+#include "ui/kit/InspectorPane.h"
+#include "ui/recordings/DriveListLoader.h"
+
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTableView;
+
+namespace velmorant {
+
+class AppState;
+class EmptyStateView;
+class RecordingDriveBox;
+class StatusMarkView;
+
+/// Moves files and folders to the desktop's Trash.
+class Trasher {
+public:
+    virtual ~Trasher() = default;
+    /// None when `path` is in the Trash now, else the reason it is not; never deletes.
+    virtual std::optional<std::string> moveToTrash(const std::filesystem::path& path) = 0;
+    /// The freedesktop.org Trash (the home trash, or the volume's own `.Trash-<uid>`).
+    static std::shared_ptr<Trasher> system();
+};
+
+/// The pane's header: "Recordings", and how much recording the replay buffer keeps.
+class RecordingsHeader : public InspectorPaneHeader {
+public:
+    explicit RecordingsHeader(AppState& state, QWidget* parent = nullptr);
+    /// "Vazaro keeps the last <hours and minutes>".
+    static std::string status(double bufferSeconds);
+
+private:
+    Connection buffer_;
+};
+
+/// The rows of the table, in the list's order.
+class RecordingsTableModel : public QAbstractTableModel {
+public:
+    enum class Column { session, date, format, segments, size };
+
+    explicit RecordingsTableModel(QObject* parent = nullptr);
+    void setRows(std::vector<RecordingSessionInfo> rows);
+    void setCompact(bool compact);
+    bool compact() const { return compact_; }
+    const std::vector<RecordingSessionInfo>& rows() const { return rows_; }
+    const RecordingSessionInfo* row(int index) const;
+    Column column(int section) const;
+    /// The table's column widths (0: shares the space left).
+    int fixedWidth(int section) const;
+
+    /// "d MMM" with the hour and minute as the locale writes the time (12 h with its marker).
+    static QString dateText(Date date, const QLocale& locale);
+    /// The Session cell's spoken label.
+    static QString sessionLabel(const RecordingSessionInfo& row, bool compact);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    std::vector<RecordingSessionInfo> rows_;
+    bool compact_ = false;
+};
+
+class RecordingsView : public QWidget {
+public:
+    /// What the pane asks of the desktop (tests record it instead).
+    struct Environment {
+        /// Shows a folder selected in the file manager.
+        std::function<void(const std::filesystem::path&)> reveal;
+        /// Opens a folder in the file manager.
+        std::function<void(const std::filesystem::path&)> openFolder;
+        std::shared_ptr<Trasher> trasher;
+        DriveListLoader::Environment drives;
+    };
+
+    static constexpr double compactBelow = 700;
+    static constexpr int minimumWidth = 320;
+
+    /// The pane's choices from plain values.
+    struct Inputs {
+        std::vector<RecordingSessionInfo> recordings;
+        std::optional<std::string> selection;
+        std::optional<std::filesystem::path> archiveURL;
+        double width = 0;
+    };
+    struct ViewState {
+        bool compact = false;
+        int driveColumns = 4;
+        bool placeholder = false;
+        std::optional<std::string> hint;
+        bool openVisible = false;
+        bool openAlreadyOpen = false;
+        bool operator==(const ViewState&) const = default;
+    };
+    enum class MenuAction { open, reveal, trash };
+    struct MenuItem {
+        std::string title;
+        MenuAction action;
+        bool destructive = false;
+        /// A divider comes before it.
+        bool dividerBefore = false;
+        bool operator==(const MenuItem&) const = default;
+    };
+
+    static bool isCompact(double width) { return width > 0 && width < compactBelow; }
+    static ViewState derive(const Inputs& in);
+    /// The session counts as open on the deck: an archive is open at its folder.
+    static bool isOpenOnDeck(const RecordingSessionInfo& row, const std::optional<std::filesystem::path>& archiveURL);
+    static std::vector<MenuItem> menuItems(const RecordingSessionInfo& row,
+                                           const std::optional<std::filesystem::path>& archiveURL);
+
+    explicit RecordingsView(AppState& state, QWidget* parent = nullptr);
+    RecordingsView(AppState& state, QWidget* parent, Environment environment);
+    ~RecordingsView() override;
+
+    const std::optional<std::string>& selection() const { return selection_; }
+    void select(std::optional<std::string> id);
+    const ViewState& shown() const { return shown_; }
+
+    // The actions, each for one row.
+    void openOnDeck(const RecordingSessionInfo& row);
+    void reveal(const RecordingSessionInfo& row);
+    void moveToTrash(const RecordingSessionInfo& row);
+    void testWriteSpeed();
+    void openFolder();
+
+    /// The row menu for the rows with `ids` (the first that is listed); null when none is.
+    std::unique_ptr<QMenu> contextMenuFor(const std::vector<std::string>& ids);
+    /// The row menu for a click at `position` in the table's viewport; null outside the rows.
+    std::unique_ptr<QMenu> contextMenuAt(const QPoint& position);
+
+    RecordingsHeader* header() const { return header_; }
+    RecordingDriveBox* driveBox() const { return driveBox_; }
+    QTableView* table() const { return table_; }
+    RecordingsTableModel* model() const { return model_; }
+    EmptyStateView* placeholder() const { return placeholder_; }
+    QLabel* hintLabel() const { return hint_; }
+    InspectorBottomBar* bottomBar() const { return bottomBar_; }
+    QPushButton* openButton() const { return open_; }
+    QPushButton* testWriteSpeedButton() const { return testSpeed_; }
+    QPushButton* openFolderButton() const { return openFolder_; }
+    /// The pulsing recording symbol of the running session's row, when it is listed.
+    StatusMarkView* recordingSymbol() const { return recordingSymbol_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    const RecordingSessionInfo* rowWithID(const std::string& id) const;
+    void recordingsChanged();
+    void refresh();
+    void restoreSelection();
+    void placeRecordingSymbol();
+
+    AppState& state_;
+    Environment environment_;
+    std::optional<std::string> selection_;
+    double width_ = 0;
+    ViewState shown_;
+    bool applied_ = false;
+    bool restoringSelection_ = false;
+
+    RecordingsHeader* header_;
+    RecordingDriveBox* driveBox_;
+    QTableView* table_;
+    RecordingsTableModel* model_;
+    EmptyStateView* placeholder_;
+    QLabel* hint_;
+    InspectorBottomBar* bottomBar_;
+    QPushButton* open_;
+    QPushButton* testSpeed_;
+    QPushButton* openFolder_;
+    StatusMarkView* recordingSymbol_ = nullptr;
+    std::vector<Connection> connections_;
+};
+
+}  // namespace velmorant

@@ -1,0 +1,346 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "ScopedTrashHome.h"
+#include "ViewTestSupport.h"
+#include "ui/kit/EmptyStateView.h"
+#include "ui/kit/StatusDot.h"
+#include "ui/recordings/RecordingDriveBox.h"
+#include "ui/recordings/RecordingsView.h"
+
+namespace velmorant {
+namespace {
+
+const std::string hint = "Select a finished session and open it on the deck to review it, mark it and export clips.";
+
+RecordingSessionInfo session(const std::filesystem::path& root, const std::string& name, bool current = false) {
+    RecordingSessionInfo row;
+    row.url = root / name;
+    row.id = row.url.string();
+    row.name = name;
+    row.date = Date{} + std::chrono::hours(24 * 365 * 56);
+    row.segmentCount = 12;
+    row.byteSize = 2'500'000'000;
+    row.isCurrent = current;
+    row.formatName = "1080p59.94 \u00b7 ProRes 422";
+    return row;
+}
+
+TEST(RecordingsView, LayoutSwitchesBelowSevenHundred) {
+    struct Row {
+        double width;
+        bool compact;
+        int columns;
+    };
+    for (const Row& row :
+         {Row{0, false, 4}, Row{320, true, 2}, Row{699.5, true, 2}, Row{700, false, 4}, Row{1200, false, 4}}) {
+        RecordingsView::Inputs in;
+        in.width = row.width;
+        const auto state = RecordingsView::derive(in);
+        EXPECT_EQ(state.compact, row.compact) << row.width;
+        EXPECT_EQ(state.driveColumns, row.columns) << row.width;
+    }
+}
+
+TEST(RecordingsView, HintAndOpenButtonFollowTheSelection) {
+    const std::filesystem::path root = "/rec";
+    const auto live = session(root, "Session 2026-12-18 10-00", true);
+    const auto older = session(root, "Session 2026-12-17 09-00");
+    struct Row {
+        std::vector<RecordingSessionInfo> list;
+        std::optional<std::string> selection;
+        std::optional<std::filesystem::path> archive;
+        bool placeholder, hinted, open, reviewing;
+    };
+    const std::vector<Row> table{
+        {{}, {}, {}, true, false, false, false},
+        {{live}, {}, {}, false, false, false, false},
+        {{live}, live.id, {}, false, false, false, false},
+        {{live, older}, {}, {}, false, true, false, false},
+        {{live, older}, live.id, {}, false, true, false, false},
+        {{live, older}, "/rec/gone", {}, false, true, false, false},
+        {{live, older}, older.id, {}, false, false, true, false},
+        {{live, older}, older.id, std::filesystem::path("/rec/Session 2026-12-17 09-00/"), false, false, true, true},
+        {{live, older}, older.id, std::filesystem::path("/rec/other"), false, false, true, false},
+    };
+    for (const Row& row : table) {
+        const auto state = RecordingsView::derive({row.list, row.selection, row.archive, 800});
+        EXPECT_EQ(state.placeholder, row.placeholder);
+        EXPECT_EQ(state.hint.has_value(), row.hinted) << row.list.size() << " " << row.selection.value_or("-");
+        if (state.hint) EXPECT_EQ(*state.hint, hint);
+        EXPECT_EQ(state.openVisible, row.open) << row.selection.value_or("-");
+        EXPECT_EQ(state.openAlreadyOpen, row.reviewing) << row.archive.value_or("-");
+    }
+}
+
+TEST(RecordingsView, MenuLeavesTheTrashOutForSessionsInUse) {
+    using Item = RecordingsView::MenuItem;
+    using A = RecordingsView::MenuAction;
+    const auto live = session("/rec", "Session B", true);
+    const auto older = session("/rec", "Session A");
+    const std::vector<Item> full{
+        {"Open on the Deck", A::open}, {"Show in File Manager", A::reveal}, {"Move to Trash", A::trash, true, true}};
+    const std::vector<Item> revealOnly{{"Show in File Manager", A::reveal}};
+    const std::vector<Item> openOnDeck{{"Open on the Deck", A::open}, {"Show in File Manager", A::reveal}};
+    EXPECT_EQ(RecordingsView::menuItems(older, std::nullopt), full);
+    EXPECT_EQ(RecordingsView::menuItems(older, std::filesystem::path("/rec/Session B")), full);
+    EXPECT_EQ(RecordingsView::menuItems(live, std::nullopt), revealOnly);
+    // The session open on the deck for review is being read by the replay engine.
+    EXPECT_EQ(RecordingsView::menuItems(older, std::filesystem::path("/rec/Session A")), openOnDeck);
+}
+
+TEST(RecordingsView, HeaderTellsWhatTheBufferKeeps) {
+    for (auto [seconds, text] : {std::pair<double, const char*>{1800, "Vazaro keeps the last 30 min"},
+                                 {30, "Vazaro keeps the last under a minute"},
+                                 {5400, "Vazaro keeps the last 1 h 30 min"},
+                                 {7200, "Vazaro keeps the last 2 h"}})
+        EXPECT_EQ(RecordingsHeader::status(seconds), text);
+    test::FakeAppState model;
+    RecordingsHeader header(*model);
+    EXPECT_EQ(header.shownStatus(), "Vazaro keeps the last 30 min");
+    model->settings().bufferDurationSeconds.set(5400);
+    EXPECT_EQ(header.shownStatus(), "Vazaro keeps the last 1 h 30 min");
+}
+
+TEST(RecordingsTableModel, CellsReadAsThePaneShowsThem) {
+    RecordingsTableModel model;
+    auto live = session("/rec", "Session B", true);
+    live.byteSize = 999;
+    auto broken = session("/rec", std::string("Session \xff\xfe"));
+    model.setRows({live, broken});
+    EXPECT_EQ(model.columnCount(), 5);
+    EXPECT_EQ(model.data(model.index(0, 4), Qt::DisplayRole).toString(), "999 B");
+    EXPECT_EQ(model.data(model.index(1, 4), Qt::DisplayRole).toString(), "2.50 GB");
+    EXPECT_EQ(model.data(model.index(0, 3), Qt::DisplayRole).toString(), "12");
+    EXPECT_EQ(model.data(model.index(0, 0), Qt::AccessibleTextRole).toString(), "Session B, recording now");
+    // A name that is not UTF-8 still reads, with replacement marks.
+    EXPECT_TRUE(model.data(model.index(1, 0), Qt::DisplayRole).toString().startsWith("Session "));
+    const int widths[] = {0, 150, 0, 80, 90};
+    for (int section = 0; section < 5; ++section) EXPECT_EQ(model.fixedWidth(section), widths[section]);
+    model.setCompact(true);
+    EXPECT_EQ(model.columnCount(), 2);
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "Size");
+    EXPECT_EQ(model.fixedWidth(1), 80);
+    EXPECT_EQ(model.data(model.index(0, 0), Qt::AccessibleTextRole).toString(),
+              "Session B, recording now, 1080p59.94 \u00b7 ProRes 422");
+
+    // The date: day, short month, the locale's hour and minute; no year, no seconds.
+    const QString english = RecordingsTableModel::dateText(live.date, QLocale(QLocale::English, QLocale::UnitedStates));
+    const QString german = RecordingsTableModel::dateText(live.date, QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_TRUE(english.contains("AM") || english.contains("PM")) << english.toStdString();
+    EXPECT_FALSE(german.contains("AM") || german.contains("PM")) << german.toStdString();
+    EXPECT_FALSE(english.contains("2026")) << english.toStdString();
+}
+
+// ---- The pane over a model.
+
+class RecordingTrasher final : public Trasher {
+public:
+    std::optional<std::string> moveToTrash(const std::filesystem::path& path) override {
+        moved.push_back(path);
+        return failure;
+    }
+    std::vector<std::filesystem::path> moved;
+    std::optional<std::string> failure;
+};
+
+struct PaneFixture : testing::Test {
+    test::FakeAppState model;
+    std::shared_ptr<FakeServices> services = std::make_shared<FakeServices>();
+    std::shared_ptr<RecordingTrasher> trasher = std::make_shared<RecordingTrasher>();
+    std::vector<std::filesystem::path> revealed, opened;
+    std::unique_ptr<RecordingsView> view;
+
+    void build(int width = 800) {
+        RecordingsView::Environment environment;
+        environment.reveal = [this](const std::filesystem::path& folder) { revealed.push_back(folder); };
+        environment.openFolder = [this](const std::filesystem::path& folder) { opened.push_back(folder); };
+        environment.trasher = trasher;
+        environment.drives.lister = [] { return std::vector<RecordingDrive>{}; };
+        environment.drives.mountInfoPath.clear();
+        view = std::make_unique<RecordingsView>(*model, nullptr, std::move(environment));
+        view->resize(width, 700);
+        view->show();
+        QApplication::processEvents();
+    }
+    std::vector<std::string> menuTitles(const std::string& id) {
+        std::vector<std::string> titles;
+        auto menu = view->contextMenuFor({id});
+        if (!menu) return titles;
+        for (QAction* action : menu->actions())
+            titles.push_back(action->isSeparator() ? "—" : action->text().toStdString());
+        return titles;
+    }
+    void trigger(const std::string& id, const QString& title) {
+        auto menu = view->contextMenuFor({id});
+        ASSERT_TRUE(menu);
+        for (QAction* action : menu->actions())
+            if (action->text() == title) return action->trigger();
+        FAIL() << "no " << title.toStdString();
+    }
+    void openArchive(const std::filesystem::path& url) {
+        ArchiveStatus status;
+        status.url = url;
+        status.name = url.filename().string();
+        model->replayModel.archive.set(status);
+    }
+};
+
+TEST_F(PaneFixture, EmptyListShowsThePlaceholderAndTheFolderButtons) {
+    model->services.set(services);
+    build();
+    EXPECT_FALSE(view->placeholder()->isHidden());
+    EXPECT_EQ(view->placeholder()->titleLabel()->text(), "No Recordings");
+    EXPECT_TRUE(view->hintLabel()->isHidden());
+    EXPECT_TRUE(view->openButton()->isHidden());
+    EXPECT_FALSE(view->testWriteSpeedButton()->isHidden());
+    EXPECT_FALSE(view->openFolderButton()->isHidden());
+    EXPECT_EQ(view->header()->shownStatus(), "Vazaro keeps the last 30 min");
+    EXPECT_EQ(view->placeholder()->geometry(), view->table()->viewport()->rect());
+    // Width 800: the full table and a four-column drive box; 699 and the compact ones.
+    EXPECT_EQ(view->model()->columnCount(), 5);
+    EXPECT_EQ(view->driveBox()->columns(), 4);
+    EXPECT_EQ(view->table()->horizontalHeader()->sectionResizeMode(1), QHeaderView::Fixed);
+    EXPECT_EQ(view->table()->horizontalHeader()->sectionSize(1), 150);
+    view->resize(699, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(view->model()->columnCount(), 2);
+    EXPECT_EQ(view->driveBox()->columns(), 2);
+    EXPECT_EQ(view->table()->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
+    view->resize(700, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(view->model()->columnCount(), 5);
+
+    view->testWriteSpeedButton()->click();
+    view->openFolderButton()->click();
+    EXPECT_EQ(services->calls(), std::vector<std::string>{"testWriteSpeed()"});
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened.front(), model->settings().recordingRootURL());
+    // Without engines the write test does nothing.
+    model->services.set(nullptr);
+    view->testWriteSpeedButton()->click();
+    EXPECT_EQ(services->calls().size(), 1u);
+}
+
+TEST_F(PaneFixture, TheRunningSessionPulsesAndOffersOnlyTheReveal) {
+    test::ScopedAccessibility accessibility;
+    const auto live = session("/rec", "Session B", true);
+    model->recordings.set({live});
+    build();
+    EXPECT_TRUE(view->placeholder()->isHidden());
+    EXPECT_TRUE(view->hintLabel()->isHidden());
+    ASSERT_NE(view->recordingSymbol(), nullptr);
+    EXPECT_TRUE(view->recordingSymbol()->isPulsing());
+    view->select(live.id);
+    EXPECT_TRUE(view->openButton()->isHidden());
+    EXPECT_EQ(menuTitles(live.id), std::vector<std::string>{"Show in File Manager"});
+    trigger(live.id, "Show in File Manager");
+    EXPECT_EQ(revealed, std::vector<std::filesystem::path>{live.url});
+    // Reduce motion stops the pulse.
+    accessibility.set({.reduceMotion = true});
+    EXPECT_FALSE(view->recordingSymbol()->isPulsing());
+}
+
+TEST_F(PaneFixture, AFinishedSessionOpensForReviewAndCannotBeTrashedWhileOpen) {
+    model->services.set(services);
+    const auto live = session("/rec", "Session B", true);
+    const auto older = session("/rec", "Session A");
+    model->recordings.set({live, older});
+    build();
+    EXPECT_FALSE(view->hintLabel()->isHidden());
+    EXPECT_EQ(view->hintLabel()->text().toStdString(), hint);
+    // A click on the row selects it.
+    const QRect rowRect = view->table()->visualRect(view->model()->index(1, 2));
+    QTest::mouseClick(view->table()->viewport(), Qt::LeftButton, {}, rowRect.center());
+    EXPECT_EQ(view->selection(), older.id);
+    EXPECT_TRUE(view->hintLabel()->isHidden());
+    EXPECT_FALSE(view->openButton()->isHidden());
+    EXPECT_EQ(view->openButton()->text(), "Open on the Deck");
+    view->openButton()->click();
+    EXPECT_EQ(services->calls(), std::vector<std::string>{"openArchive(\"/rec/Session A\")"});
+
+    openArchive(older.url);
+    EXPECT_EQ(view->openButton()->text(), "Reviewing on the Deck");
+    EXPECT_FALSE(view->openButton()->isEnabled());
+    EXPECT_EQ(menuTitles(older.id), (std::vector<std::string>{"Open on the Deck", "Show in File Manager"}));
+    // Even asked directly, the open session stays where it is.
+    view->moveToTrash(older);
+    EXPECT_TRUE(trasher->moved.empty());
+    EXPECT_EQ(model->recordings().size(), 2u);
+
+    model->replayModel.archive.set(std::nullopt);
+    EXPECT_EQ(menuTitles(older.id),
+              (std::vector<std::string>{"Open on the Deck", "Show in File Manager", "—", "Move to Trash"}));
+    // A context click outside every row offers nothing.
+    EXPECT_EQ(view->contextMenuAt(QPoint(5, view->table()->viewport()->height() - 2)), nullptr);
+    EXPECT_EQ(view->contextMenuFor({"/rec/never listed"}), nullptr);
+    EXPECT_EQ(view->contextMenuFor({}), nullptr);
+    EXPECT_NE(view->contextMenuAt(rowRect.center()), nullptr);
+}
+
+TEST_F(PaneFixture, MoveToTrashRemovesTheRowOrWarns) {
+    const auto live = session("/rec", "Session C", true);
+    const auto second = session("/rec", "Session B");
+    const auto first = session("/rec", "Session A");
+    model->recordings.set({live, second, first});
+    build();
+    view->select(second.id);
+
+    // The folder went between the scan and the click: a warning, the list as it was.
+    trasher->failure = "No such file or directory";
+    trigger(second.id, "Move to Trash");
+    ASSERT_FALSE(model->alertsModel.alerts().empty());
+    const OperatorAlert& alert = model->alertsModel.alerts().back();
+    EXPECT_EQ(alert.severity, OperatorAlert::Severity::warning);
+    EXPECT_EQ(alert.title, "Could not move to Trash");
+    EXPECT_EQ(alert.detail, "No such file or directory");
+    EXPECT_EQ(model->recordings().size(), 3u);
+    EXPECT_FALSE(view->openButton()->isHidden());
+
+    trasher->failure.reset();
+    trigger(second.id, "Move to Trash");
+    EXPECT_EQ(trasher->moved.back(), second.url);
+    ASSERT_EQ(model->recordings().size(), 2u);
+    EXPECT_EQ(model->recordings()[1].id, first.id);
+    // The id stays selected; no row matches it, so the hint is back and the Open button gone.
+    EXPECT_EQ(view->selection(), second.id);
+    EXPECT_TRUE(view->openButton()->isHidden());
+    EXPECT_FALSE(view->hintLabel()->isHidden());
+}
+
+TEST(RecordingsTrash, TheSystemTrashKeepsTheFolderAndItsInfo) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    test::ScopedTrashHome trashHome(home.path().toStdString());
+    const std::filesystem::path root = home.path().toStdString() + "/Recordings";
+    const std::filesystem::path folder = root / "Session 2026-12-18 10-00-00";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "segment-0001.mov") << "frames";
+
+    auto trasher = Trasher::system();
+    EXPECT_EQ(trasher->moveToTrash(folder), std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    const std::filesystem::path trash = home.path().toStdString() + "/Trash";
+    EXPECT_TRUE(std::filesystem::exists(trash / "files" / folder.filename() / "segment-0001.mov"));
+    EXPECT_TRUE(std::filesystem::exists(trash / "info" / (folder.filename().string() + ".trashinfo")));
+
+    // A folder that is gone already: an error text, and nothing else happens.
+    const auto gone = trasher->moveToTrash(folder);
+    ASSERT_TRUE(gone.has_value());
+    EXPECT_FALSE(gone->empty());
+}
+
+}  // namespace
+}  // namespace velmorant
