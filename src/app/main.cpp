@@ -35,6 +35,7 @@
 #include "ui/shelf/ShelfPanes.h"
 #include "ui/outputs/ProgramOutputWindow.h"
 #include "ui/outputs/ConfidenceMonitors.h"
+#include "ui/overlays/ProgramStateBanner.h"
 #include "ui/outputs/QScreenDirectory.h"
 #include "ui/outputs/StageConfidenceEntries.h"
 #include "ui/settingsviews/SettingsView.h"
@@ -218,6 +219,8 @@ int main(int argc, char** argv) {
     // Each shelf tab's own window shows the tab's pane at full size.
     for (ShelfTab tab : ShelfTabs::allCases)
         windows.setContent(ShelfTabs::rawValue(tab), [tab](AppState&) { return ShelfPanes::standard()(tab, false); });
+    // The Program monitor names what viewers get in its state banner.
+    useProgramStateBanner();
     windows.setContent("main", [&](AppState& state) {
         MainWindow::Options options;
         options.skipStartupTask = mode.testRun || mode.snapshotRun;

@@ -122,6 +122,14 @@ constexpr std::array table{
     Entry{"play.square", 0xE63A},                              // ondemand_video
     Entry{"backward.end.fill", 0xE045},                        // skip_previous
     Entry{"arrow.uturn.backward", 0xE166},                     // undo
+    Entry{"square.dashed", 0xE3C2},                            // crop_free
+    Entry{"textformat", 0xE262},                               // text_fields
+    Entry{"clock.arrow.circlepath", 0xE889},                   // history
+    Entry{"video.fill", 0xE04B},                               // videocam
+    Entry{"backward.frame.fill", 0xE045},                      // skip_previous
+    Entry{"backward.fill", 0xE020},                            // fast_rewind
+    Entry{"forward.fill", 0xE01F},                             // fast_forward
+    Entry{"forward.frame.fill", 0xE044},                       // skip_next
 };
 
 QString familyLoaded() {
@@ -208,7 +216,10 @@ std::vector<std::string_view> namesInUse() {
         // The audio mixer's output menus and its collapsed column (with "slider.vertical.3").
         "hifispeaker",
         // The stage's media cue bars and the take column's Back button.
-        "repeat", "play.square", "backward.end.fill", "arrow.uturn.backward"};
+        "repeat", "play.square", "backward.end.fill", "arrow.uturn.backward",
+        // The overlay tiles, the Program state banner and the replay transport.
+        "square.dashed", "textformat", "clock.arrow.circlepath", "video.fill", "backward.frame.fill", "backward.fill",
+        "forward.fill", "forward.frame.fill"};
 }
 
 QFont font(int pixelSize) {
