@@ -112,6 +112,8 @@ TEST(OverlayTile, WhatEachKindOfSlotShows) {
     f.model->setOverlay(3, OverlayContent::title(titleOf("  Ann Lee ", "Host")));
     EXPECT_EQ(f.look(3).symbol, "textformat");
     EXPECT_EQ(f.look(3).name, "Ann Lee \u2014 Host");
+    f.model->setOverlay(3, OverlayContent::title(titleOf(" \t ", "\t")));
+    EXPECT_EQ(f.look(3).name, "Empty title");
     f.model->setOverlay(4, OverlayContent::media(Uuid::random()));
     EXPECT_EQ(f.look(4).symbol, "film");
     EXPECT_EQ(f.look(4).name, "Missing from Media");

@@ -83,6 +83,9 @@ DeckTransportControls::DeckTransportControls(AppState& state, bool compact, QWid
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
+    // Always its ideal size: the host never stretches or squeezes it, and its own changes of
+    // look never ask the host to lay out again unless its size really changed.
+    row->setSizeConstraint(QLayout::SetFixedSize);
 
     // One joined group: zero spacing inside a shared frame.
     auto* group = new QFrame(this);

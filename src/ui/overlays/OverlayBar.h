@@ -20,6 +20,9 @@ public:
     explicit OverlayBar(AppState& state, QWidget* parent = nullptr);
 
     void setCompact(bool compact);
+    bool compact() const { return compact_; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
     OverlayTile* tile(int number) const { return tiles_.at(size_t(number - 1)); }
     /// The slot whose title editor is open; none while it is closed.
     std::optional<int> editingTitle() const { return editingTitle_; }
@@ -29,8 +32,16 @@ public:
     /// The preview's renderer (none: the Qt renderer).
     void setTitleRenderer(std::shared_ptr<const TitleRenderer> renderer) { renderer_ = std::move(renderer); }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    static constexpr int spacing = 6;
+    void place();
+
     AppState& state_;
+    bool compact_ = false;
+    QWidget* caption_ = nullptr;
     std::array<OverlayTile*, 4> tiles_{};
     std::optional<int> editingTitle_;
     QPointer<TitleEditorSheet> sheet_;

@@ -144,7 +144,7 @@ void OverlayTile::refresh() {
 void OverlayTile::setCompact(bool compact) {
     if (compact == compact_) return;
     compact_ = compact;
-    updateGeometry();
+    // The bar places the tiles: it takes the new width from `sizeHint`.
     update();
 }
 
