@@ -92,8 +92,9 @@ void BM_ProgramStateBanner_clockTick(benchmark::State& bench) {
         ClocksSnapshot clocks = model->clocks.snapshot();
         clocks.replayOffsetFromLiveSeconds = -20 - (++step % 30);
         model->clocks.apply(clocks);
-        // One paint pass, as the window draws a frame: only the leaf is dirty.
-        host.repaint();
+        // One pass of the event loop paints what is dirty, as the window draws a frame: the
+        // leaf alone.
+        QApplication::processEvents();
     }
 }
 BENCHMARK(BM_ProgramStateBanner_clockTick)->Unit(benchmark::kMicrosecond);
@@ -108,7 +109,7 @@ void BM_BareLabel_clockTick(benchmark::State& bench) {
     int step = 0;
     for (auto _ : bench) {
         label.setText(QString::fromStdString(TimeFormatter::compactOffset(-20 - (++step % 30))));
-        label.repaint();
+        QApplication::processEvents();
     }
 }
 BENCHMARK(BM_BareLabel_clockTick)->Unit(benchmark::kMicrosecond);
