@@ -35,7 +35,7 @@
 #include "ui/shelf/ShelfPanes.h"
 #include "ui/outputs/ProgramOutputWindow.h"
 #include "ui/outputs/ConfidenceMonitors.h"
-#include "ui/overlays/ProgramStateBanner.h"
+#include "ui/overlays/UseProgramStateBanner.h"
 #include "ui/outputs/QScreenDirectory.h"
 #include "ui/outputs/StageConfidenceEntries.h"
 #include "ui/settingsviews/SettingsView.h"

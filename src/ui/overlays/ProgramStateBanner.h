@@ -15,6 +15,7 @@
 
 #include "app/ProgramAirState.h"
 #include "base/Connection.h"
+#include "ui/overlays/UseProgramStateBanner.h"
 #include "ui/stage/StageStandIns.h"
 
 class QLabel;
@@ -117,8 +118,5 @@ private:
     std::vector<Connection> connections_;
     int paints_ = 0;
 };
-
-/// Registers the banner as the Program monitor's (for every monitor made afterwards).
-void useProgramStateBanner();
 
 }  // namespace velmorant
