@@ -1,6 +1,5 @@
 #include "ui/overlays/DeckTransportControls.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMouseEvent>
