@@ -38,6 +38,7 @@
 #include "ui/shelf/ShelfPanes.h"
 #include "ui/outputs/ProgramOutputWindow.h"
 #include "ui/outputs/ConfidenceMonitors.h"
+#include "ui/overlays/UseProgramStateBanner.h"
 #include "ui/outputs/QScreenDirectory.h"
 #include "ui/outputs/StageConfidenceEntries.h"
 #include "ui/settingsviews/SettingsView.h"
@@ -233,6 +234,8 @@ int main(int argc, char** argv) {
     };
     for (ShelfTab tab : ShelfTabs::allCases)
         windows.setContent(ShelfTabs::rawValue(tab), [tab, makePane](AppState& state) { return makePane(state)(tab, false); });
+    // The Program monitor names what viewers get in its state banner.
+    useProgramStateBanner();
     windows.setContent("main", [&](AppState& state) {
         MainWindow::Options options;
         options.skipStartupTask = mode.testRun || mode.snapshotRun;

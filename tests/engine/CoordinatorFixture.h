@@ -50,6 +50,7 @@ protected:
         environment.clock = clock;
         environment.makeMediaPlayer = makeMediaPlayer;
         environment.overlayPictures = overlayPictures;
+        environment.titles = titles;
         environment.makeStreamService = makeStreamService;
         coordinator = std::make_shared<EngineCoordinator>(*state, credentials, folder.path() / "presets",
                                                           folder.path() / "media", std::move(environment));
@@ -89,6 +90,8 @@ protected:
     HostClock* clock = nullptr;
     decltype(EngineCoordinator::Environment::makeMediaPlayer) makeMediaPlayer;
     std::shared_ptr<OverlayPictureReader> overlayPictures;
+    /// Draws title overlays; none unless a test gives one.
+    std::shared_ptr<const TitleRenderer> titles;
     /// Makes the streaming services; the real ones unless a test gives its own.
     decltype(EngineCoordinator::Environment::makeStreamService) makeStreamService;
     std::shared_ptr<EngineCoordinator> coordinator;

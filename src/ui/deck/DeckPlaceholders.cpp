@@ -7,6 +7,7 @@
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Theme.h"
+#include "ui/overlays/DeckTransportControls.h"
 #include "ui/stage/StageStandIns.h"
 #include "ui/timeline/TimelineCanvas.h"
 #include "ui/timeline/TimelineHoverReadout.h"
@@ -67,8 +68,14 @@ EditingTimelineView::EditingTimelineView(AppState& state, QWidget* parent)
     layout->setSpacing(4);
     canvas_ = new TimelineCanvas(state, *interaction_, storedTimelineFraming(*state.settings().defaults()), this);
     readout_ = new TimelineHoverReadout(state, *interaction_, this);
+    transport_ = new DeckTransportControls(state, false, this);
     layout->addWidget(canvas_, 1);
-    layout->addWidget(readout_);
+    // The replay transport sits beside the readout until the timeline's own bar places it.
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->addWidget(readout_, 1);
+    bar->addWidget(transport_);
+    layout->addLayout(bar);
     canvas_->setEmpty(!state.footage().hasFrames);
     hasFrames_ = state.engine.connect([this, &state](const EngineStatus&) { canvas_->setEmpty(!state.footage().hasFrames); });
 }
@@ -78,6 +85,7 @@ EditingTimelineView::~EditingTimelineView() {
     hasFrames_ = {};
     delete canvas_;
     delete readout_;
+    delete transport_;
 }
 
 }  // namespace velmorant

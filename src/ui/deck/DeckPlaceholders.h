@@ -17,6 +17,7 @@ namespace velmorant {
 class TimelineCanvas;
 class TimelineHoverReadout;
 class TimelineInteraction;
+class DeckTransportControls;
 
 /// A named panel of a fixed height (0: any height).
 class DeckPlaceholder : public QWidget {
@@ -64,11 +65,13 @@ public:
     ~EditingTimelineView() override;
     TimelineCanvas* canvas() const { return canvas_; }
     TimelineHoverReadout* hoverReadout() const { return readout_; }
+    DeckTransportControls* transport() const { return transport_; }
 
 private:
     std::unique_ptr<TimelineInteraction> interaction_;
     TimelineCanvas* canvas_;
     TimelineHoverReadout* readout_;
+    DeckTransportControls* transport_;
     Connection hasFrames_;
 };
 

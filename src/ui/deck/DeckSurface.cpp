@@ -14,6 +14,7 @@
 #include "ui/deck/StageTimelineDivider.h"
 #include "ui/deck/StageView.h"
 #include "ui/kit/AccessibilitySettings.h"
+#include "ui/overlays/OverlayBar.h"
 
 namespace velmorant {
 
@@ -43,6 +44,8 @@ DeckSurface::DeckSurface(AppState& state, Options options, QWidget* parent)
     stage_ = new StageView(state_, options_.placeholderPictures.value_or(RunMode::current().snapshotRun), this);
     stageHeightConnection_ = stage_->connectHeightChanged([this] { relayout(); });
     inputs_ = new InputsBar(state_, this);
+    overlayBar_ = new OverlayBar(state_);
+    inputs_->setOverlayBar(overlayBar_);
     bracketBand_ = new BracketBand(state_, this);
     commandStrip_ = new CommandStrip(state_, options_.editHistoryContent, this);
     timeline_ = new EditingTimelineView(state_, this);
@@ -123,6 +126,7 @@ void DeckSurface::relayout() {
     // The deck values first: the views size themselves from them.
     stage_->setDeckEnvironment(layout_.env);
     inputs_->setCompact(layout_.env.compact);
+    overlayBar_->setCompact(layout_.env.compact);
     for (auto* reader : findChildren<QWidget*>())
         if (auto* other = dynamic_cast<DeckEnvironmentReader*>(reader); other && reader != stage_ && reader != inputs_)
             other->setDeckEnvironment(layout_.env);

@@ -29,6 +29,7 @@ namespace velmorant {
 
 class DeckResizeHandle;
 class StageTimelineDivider;
+class OverlayBar;
 
 class DeckSurface : public QWidget {
 public:
@@ -69,6 +70,7 @@ public:
 
     StageView* stage() const { return stage_; }
     InputsBar* inputsBar() const { return inputs_; }
+    OverlayBar* overlayBar() const { return overlayBar_; }
     BracketBand* bracketBand() const { return bracketBand_; }
     EditingTimelineView* timeline() const { return timeline_; }
     AudioMixerView* mixer() const { return mixer_; }
@@ -97,6 +99,7 @@ private:
 
     StageView* stage_;
     InputsBar* inputs_;
+    OverlayBar* overlayBar_;
     BracketBand* bracketBand_;
     CommandStrip* commandStrip_;
     EditingTimelineView* timeline_;

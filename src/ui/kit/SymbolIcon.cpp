@@ -138,6 +138,14 @@ constexpr std::array table{
     Entry{"xmark.octagon.fill", 0xE99A},                       // dangerous
     Entry{"play.rectangle", 0xF06A},                           // smart_display
     Entry{"externaldrive.badge.xmark", 0xE4FA},                // usb_off
+    Entry{"square.dashed", 0xE3C2},                            // crop_free
+    Entry{"textformat", 0xE262},                               // text_fields
+    Entry{"clock.arrow.circlepath", 0xE889},                   // history
+    Entry{"video.fill", 0xE04B},                               // videocam
+    Entry{"backward.frame.fill", 0xE045},                      // skip_previous
+    Entry{"backward.fill", 0xE020},                            // fast_rewind
+    Entry{"forward.fill", 0xE01F},                             // fast_forward
+    Entry{"forward.frame.fill", 0xE044},                       // skip_next
 };
 
 QString familyLoaded() {
@@ -238,7 +246,10 @@ std::vector<std::string_view> namesInUse() {
         // and "chevron.down").
         "info.circle.fill", "xmark.octagon.fill",
         // The recordings pane's Open on the Deck and the drive box's missing drive.
-        "play.rectangle", "externaldrive.badge.xmark"};
+        "play.rectangle", "externaldrive.badge.xmark",
+        // The overlay tiles, the Program state banner and the replay transport.
+        "square.dashed", "textformat", "clock.arrow.circlepath", "video.fill", "backward.frame.fill", "backward.fill",
+        "forward.fill", "forward.frame.fill"};
 }
 
 QFont font(int pixelSize) {

@@ -105,7 +105,7 @@ ProgramMonitor::ProgramMonitor(AppState& state, bool compact, std::optional<Date
     row->addSpacing(8 - chipSpacing);
     row->addWidget(timecode_, 0, Qt::AlignBottom);
 
-    banner_ = new ProgramStateBanner(compact_, std::nullopt, bypassSince_);
+    banner_ = makeProgramBanner(state_, compact_, std::nullopt, bypassSince_);
     buildAudience();
     MonitorFrame::Header header;
     header.title = "Program";
@@ -331,6 +331,7 @@ void ProgramMonitor::setCompact(bool compact) {
     frame_->setCompact(compact_);
     clock_->setCompact(compact_);
     timecode_->setCompact(compact_);
+    banner_->setCompact(compact_);
     derived_ = false;
     modelChanged();
 }

@@ -30,7 +30,7 @@ class ClockChip;
 class FitChooser;
 class MonitorFrame;
 class ProgramOutputsChip;
-class ProgramStateBanner;
+class ProgramBannerView;
 class LiveMediaBar;
 class VideoSurfaceHost;
 
@@ -69,7 +69,7 @@ public:
 
     MonitorFrame* frame() const { return frame_; }
     VideoSurfaceHost* surface() const { return surface_; }
-    ProgramStateBanner* banner() const { return banner_; }
+    ProgramBannerView* banner() const { return banner_; }
     FitChooser* audience() const { return audience_; }
     BypassChip* bypassChip() const { return bypass_; }
     ClockChip* clockChip() const { return clock_; }
@@ -118,7 +118,7 @@ private:
 
     MonitorFrame* frame_ = nullptr;
     VideoSurfaceHost* surface_ = nullptr;
-    ProgramStateBanner* banner_ = nullptr;
+    ProgramBannerView* banner_ = nullptr;
     FitChooser* audience_ = nullptr;
     Overlay* overlay_ = nullptr;
     BypassChip* bypass_ = nullptr;

@@ -10,11 +10,33 @@
 
 namespace velmorant {
 
-ProgramStateBanner::ProgramStateBanner(bool compact, std::optional<Date> heldSince, std::optional<Date> bypassSince,
-                                       QWidget* parent)
-    : QLabel(parent), heldSince_(heldSince), bypassSince_(bypassSince) {
-    setObjectName("ProgramStateBanner");
-    setFont(compact ? Fonts::caption() : Fonts::callout());
+void ProgramBannerView::setHeldSince(std::optional<Date> since) {
+    if (since == heldSince_) return;
+    heldSince_ = since;
+    datesChanged();
+}
+
+void ProgramBannerView::setBypassSince(std::optional<Date> since) {
+    if (since == bypassSince_) return;
+    bypassSince_ = since;
+    datesChanged();
+}
+
+namespace {
+ProgramBannerMaker& bannerMaker() {
+    static ProgramBannerMaker maker;
+    return maker;
+}
+}  // namespace
+
+void setProgramBannerMaker(ProgramBannerMaker maker) { bannerMaker() = std::move(maker); }
+
+ProgramBannerView* makeProgramBanner(AppState& state, bool compact, std::optional<Date> heldSince,
+                                     std::optional<Date> bypassSince) {
+    if (const auto& maker = bannerMaker()) return maker(state, compact, heldSince, bypassSince);
+    auto* standIn = new ProgramBannerView(heldSince, bypassSince);
+    standIn->setObjectName("ProgramStateBanner");
+    return standIn;
 }
 
 StagePanel::StagePanel(const char* name, QWidget* parent) : QWidget(parent) { setObjectName(name); }

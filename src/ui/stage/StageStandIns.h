@@ -1,7 +1,8 @@
 #pragma once
 // Stand-ins for the stage's pieces that are built later, each under the name and constructor of
-// its real view: the Program state banner (a quiet label), the bars over the stage and the
-// deck's program watcher.
+// its real view (the bars over the stage and the deck's program watcher), and the place of the
+// Program state banner, which is built above the stage and registered with it.
+#include <functional>
 #include <optional>
 
 #include <QLabel>
@@ -29,21 +30,35 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-/// The Program state banner beside the Program monitor's title: a quiet label until it is built.
-/// `heldSince` is when the current operator hold began, `bypassSince` when Program began
-/// bypassing the delay.
-class ProgramStateBanner final : public QLabel {
+/// The Program state banner beside the Program monitor's title, as the monitor sees it: it hands
+/// the banner the compact flag and when the hold and the bypass now shown began. The banner
+/// itself lives above the stage; the application registers its maker (`setProgramBannerMaker`),
+/// and without one the monitor shows an empty stand-in.
+class ProgramBannerView : public QWidget {
 public:
-    ProgramStateBanner(bool compact, std::optional<Date> heldSince, std::optional<Date> bypassSince,
-                       QWidget* parent = nullptr);
-    void setHeldSince(std::optional<Date> since) { heldSince_ = since; }
-    void setBypassSince(std::optional<Date> since) { bypassSince_ = since; }
+    ProgramBannerView(std::optional<Date> heldSince, std::optional<Date> bypassSince, QWidget* parent = nullptr)
+        : QWidget(parent), heldSince_(heldSince), bypassSince_(bypassSince) {}
+    void setHeldSince(std::optional<Date> since);
+    void setBypassSince(std::optional<Date> since);
     std::optional<Date> heldSince() const { return heldSince_; }
     std::optional<Date> bypassSince() const { return bypassSince_; }
+    virtual void setCompact(bool) {}
+
+protected:
+    /// One of the two dates changed.
+    virtual void datesChanged() {}
 
 private:
     std::optional<Date> heldSince_, bypassSince_;
 };
+
+using ProgramBannerMaker = std::function<ProgramBannerView*(AppState& state, bool compact, std::optional<Date> heldSince,
+                                                            std::optional<Date> bypassSince)>;
+/// Sets the maker of every Program monitor's banner made afterwards (none: the stand-in).
+void setProgramBannerMaker(ProgramBannerMaker maker);
+/// The registered banner, else the stand-in.
+ProgramBannerView* makeProgramBanner(AppState& state, bool compact, std::optional<Date> heldSince,
+                                     std::optional<Date> bypassSince);
 
 namespace DeckProgramWatcher {
 /// Starts the deck's program watcher once per process; later calls return at once. The watcher

@@ -90,6 +90,14 @@ InputsBar::InputsBar(AppState& state, QWidget* parent) : QWidget(parent), state_
 
 InputsBar::~InputsBar() = default;
 
+void InputsBar::setOverlayBar(QWidget* bar) {
+    bar->setParent(this);
+    delete layout()->replaceWidget(overlayBar_, bar);
+    delete overlayBar_;
+    overlayBar_ = bar;
+    bar->show();
+}
+
 void InputsBar::setCompact(bool compact) {
     if (compact == compact_) return;
     compact_ = compact;

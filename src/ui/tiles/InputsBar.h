@@ -67,6 +67,8 @@ public:
     YouTubeInputDownloadTile* downloadTile() const;
     /// The overlay bar's place at the right end.
     QWidget* overlayBar() const { return overlayBar_; }
+    /// Puts `bar` (owned from now on) in the overlay bar's place, replacing what stood there.
+    void setOverlayBar(QWidget* bar);
 
     /// The rename prompt while it is up, and its field.
     QDialog* renamePrompt() const { return renamePrompt_; }

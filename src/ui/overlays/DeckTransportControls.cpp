@@ -1,0 +1,177 @@
+#include "ui/overlays/DeckTransportControls.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+
+#include "app/AppState.h"
+#include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/Theme.h"
+
+namespace velmorant {
+
+namespace {
+
+/// A group button that remembers whether Alt was held at its last press: the step verb asks
+/// the keyboard for Alt, and for a click the click's own modifier is the honest answer.
+class TransportButton final : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+    bool altAtPress = false;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        altAtPress = event->modifiers().testFlag(Qt::AltModifier);
+        QToolButton::mousePressEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        altAtPress = altAtPress || event->modifiers().testFlag(Qt::AltModifier);
+        QToolButton::mouseReleaseEvent(event);
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        altAtPress = event->modifiers().testFlag(Qt::AltModifier);
+        QToolButton::keyPressEvent(event);
+    }
+};
+
+struct ButtonSpec {
+    const char* title;
+    const char* symbol;
+    const char* help;
+};
+
+constexpr ButtonSpec specs[] = {
+    {"Step Back", "backward.frame.fill", "Step Back (\u2190). Shift+\u2190 steps one second."},
+    {"Shuttle Reverse", "backward.fill", "Shuttle Reverse (J). Press again for \u22122\u00D7."},
+    {"Play", "play.fill", "Play (Space)"},
+    {"Shuttle Forward", "forward.fill", "Shuttle Forward (L). Press again for 2\u00D7."},
+    {"Step Forward", "forward.frame.fill", "Step Forward (\u2192). Shift+\u2192 steps one second."},
+};
+
+}  // namespace
+
+TransportSpeedPicker::TransportSpeedPicker(AppState& state, QWidget* parent) : QComboBox(parent), state_(state) {
+    setObjectName("TransportSpeedPicker");
+    setAccessibleName("Speed");
+    setToolTip("Playback Speed (J, L)");
+    setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    for (ReplaySpeed speed : ReplaySpeeds::allCases) addItem(QString::fromStdString(title(speed)));
+    refresh();
+    // Items are told apart by index: raw values are doubles.
+    QObject::connect(this, &QComboBox::activated, this, [this](int index) {
+        if (index < 0 || index >= int(ReplaySpeeds::allCases.size())) return;
+        state_.deckSetSpeed(ReplaySpeeds::allCases[size_t(index)]);
+        refresh();
+    });
+}
+
+void TransportSpeedPicker::refresh() {
+    const ReplaySpeed speed = state_.deckSpeed();
+    for (size_t i = 0; i < ReplaySpeeds::allCases.size(); ++i) {
+        if (ReplaySpeeds::allCases[i] == speed && currentIndex() != int(i)) setCurrentIndex(int(i));
+    }
+}
+
+DeckTransportControls::DeckTransportControls(AppState& state, bool compact, QWidget* parent)
+    : QWidget(parent), state_(state), compact_(compact) {
+    setObjectName("DeckTransportControls");
+    setAccessibleName("Transport");
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    // Always its ideal size: the host never stretches or squeezes it, and its own changes of
+    // look never ask the host to lay out again unless its size really changed.
+    row->setSizeConstraint(QLayout::SetFixedSize);
+
+    // One joined group: zero spacing inside a shared frame.
+    auto* group = new QFrame(this);
+    group->setObjectName("TransportGroup");
+    group->setFrameShape(QFrame::StyledPanel);
+    group_ = group;
+    auto* joined = new QHBoxLayout(group);
+    joined->setContentsMargins(0, 0, 0, 0);
+    joined->setSpacing(0);
+    const QColor ink = Theme::primary(colorSchemeOf(this));
+    for (int i = 0; i < 5; ++i) {
+        auto* button = new TransportButton(group);
+        button->setObjectName(specs[i].title);
+        button->setAccessibleName(specs[i].title);
+        button->setToolTip(specs[i].help);
+        button->setAutoRaise(true);
+        button->setIcon(SymbolIcon::pixmap(specs[i].symbol, 32, ink));
+        button->setIconSize({16, 16});
+        joined->addWidget(button);
+        buttons_[size_t(i)] = button;
+    }
+    row->addWidget(group);
+    speed_ = new TransportSpeedPicker(state_, this);
+    row->addWidget(speed_);
+
+    QObject::connect(buttons_[stepBack], &QToolButton::clicked, this, [this] {
+        step(-1, static_cast<TransportButton*>(buttons_[stepBack])->altAtPress);
+    });
+    QObject::connect(buttons_[stepForward], &QToolButton::clicked, this, [this] {
+        step(1, static_cast<TransportButton*>(buttons_[stepForward])->altAtPress);
+    });
+    QObject::connect(buttons_[shuttleReverse], &QToolButton::clicked, this, [this] { state_.deckShuttleReverse(); });
+    QObject::connect(buttons_[playPause], &QToolButton::clicked, this, [this] { state_.deckPlayPause(); });
+    QObject::connect(buttons_[shuttleForward], &QToolButton::clicked, this, [this] { state_.deckShuttleForward(); });
+
+    auto again = [this](const auto&) { refresh(); };
+    connections_.push_back(state_.replay.connect(again));
+    connections_.push_back(state_.review.connect(again));
+    connections_.push_back(state_.deckFocus.connect(again));
+    connections_.push_back(state_.sidebar.connect(again));
+    connections_.push_back(state_.engine.connect(again));
+    connections_.push_back(state_.replayModel.archive.connect(again));
+    connections_.push_back(state_.mediaPreviewCue.connect(again));
+    setCompact(compact);
+    refresh();
+}
+
+void DeckTransportControls::setCompact(bool compact) {
+    compact_ = compact;
+    buttons_[stepBack]->setVisible(!compact_);
+    buttons_[stepForward]->setVisible(!compact_);
+    updateGeometry();
+}
+
+std::vector<QWidget*> DeckTransportControls::shownControls() const {
+    std::vector<QWidget*> shown;
+    for (QToolButton* button : buttons_)
+        if (!button->isHidden()) shown.push_back(button);
+    shown.push_back(speed_);
+    return shown;
+}
+
+void DeckTransportControls::refresh() {
+    // Absent while media is cued, not merely disabled; back as it was once the cue is cleared.
+    const bool cued = state_.mediaPreviewCue().has_value();
+    if (cued) hide();
+    else if (hiddenForCue_) show();
+    hiddenForCue_ = cued;
+    setEnabled(state_.hasRecording());
+    const bool playing = state_.deckIsPlaying();
+    QToolButton* middle = buttons_[playPause];
+    if (playing != playing_ || middle->accessibleName().isEmpty()) {
+        playing_ = playing;
+        const QColor ink = Theme::primary(colorSchemeOf(this));
+        middle->setAccessibleName(playing ? "Pause" : "Play");
+        middle->setToolTip(playing ? "Pause (Space or K)" : "Play (Space)");
+        middle->setIcon(SymbolIcon::pixmap(playing ? "pause.fill" : "play.fill", 32, ink));
+    }
+    speed_->refresh();
+}
+
+void DeckTransportControls::step(int64_t frames, bool altHeld) {
+    // The verb asks whether Alt is held; for this press the click's modifier answers.
+    auto previous = state_.altKeyHeld;
+    state_.altKeyHeld = [altHeld] { return altHeld; };
+    state_.deckStep(frames);
+    state_.altKeyHeld = std::move(previous);
+}
+
+}  // namespace velmorant

@@ -1,0 +1,58 @@
+#pragma once
+// The replay transport under the mouse: step back, shuttle reverse, play or pause, shuttle
+// forward, step forward as one joined group, then the speed pop-up. Each press is a deck verb on
+// the model, which drives the replay in Vazaro focus and the review player in Edit focus. The
+// row is absent while media is cued in Preview and disabled until something is recorded.
+#include <array>
+#include <vector>
+
+#include <QComboBox>
+#include <QToolButton>
+#include <QWidget>
+
+#include "base/Connection.h"
+
+namespace velmorant {
+
+class AppState;
+
+/// The playback speed pop-up: the ten speeds, fastest reverse first, chosen by index.
+class TransportSpeedPicker final : public QComboBox {
+public:
+    explicit TransportSpeedPicker(AppState& state, QWidget* parent = nullptr);
+    /// Shows the model's speed.
+    void refresh();
+
+private:
+    AppState& state_;
+    bool refreshing_ = false;
+};
+
+class DeckTransportControls final : public QWidget {
+public:
+    enum Control { stepBack, shuttleReverse, playPause, shuttleForward, stepForward };
+    DeckTransportControls(AppState& state, bool compact, QWidget* parent = nullptr);
+
+    void setCompact(bool compact);
+    bool compact() const { return compact_; }
+    QToolButton* button(Control control) const { return buttons_[control]; }
+    TransportSpeedPicker* speedPicker() const { return speed_; }
+    /// The controls shown now, left to right (the pop-up last).
+    std::vector<QWidget*> shownControls() const;
+    /// Reads the model again.
+    void refresh();
+
+private:
+    void step(int64_t frames, bool altHeld);
+
+    AppState& state_;
+    bool compact_;
+    QWidget* group_ = nullptr;
+    std::array<QToolButton*, 5> buttons_{};
+    TransportSpeedPicker* speed_ = nullptr;
+    bool playing_ = false;
+    bool hiddenForCue_ = false;
+    std::vector<Connection> connections_;
+};
+
+}  // namespace velmorant
