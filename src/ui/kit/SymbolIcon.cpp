@@ -121,6 +121,9 @@ constexpr std::array table{
     Entry{"repeat", 0xE040},                                   // repeat
     Entry{"play.square", 0xE63A},                              // ondemand_video
     Entry{"backward.end.fill", 0xE045},                        // skip_previous
+    Entry{"forward.end.fill", 0xE044},                         // skip_next
+    Entry{"arrow.up", 0xE5D8},                                 // arrow_upward
+    Entry{"arrow.down", 0xE5DB},                               // arrow_downward
     Entry{"arrow.uturn.backward", 0xE166},                     // undo
 };
 
@@ -208,7 +211,9 @@ std::vector<std::string_view> namesInUse() {
         // The audio mixer's output menus and its collapsed column (with "slider.vertical.3").
         "hifispeaker",
         // The stage's media cue bars and the take column's Back button.
-        "repeat", "play.square", "backward.end.fill", "arrow.uturn.backward"};
+        "repeat", "play.square", "backward.end.fill", "arrow.uturn.backward",
+        // The playlist item bar and the Program media player.
+        "arrow.up", "arrow.down", "forward.end.fill"};
 }
 
 QFont font(int pixelSize) {
