@@ -625,6 +625,9 @@ void MediaPlaylistSection::drop(std::vector<std::filesystem::path> files, std::v
     if (!playlist_) return;
     const Uuid playlistID = playlist_->id;
     if (!files.empty()) state_.importMedia(std::move(files), folderID_, playlistID, false, {});
+    // Ids of assets no longer in Media (a stale drag) would only add dead rows.
+    const auto& assets = state_.assetsByID();
+    std::erase_if(ids, [&](const Uuid& id) { return !assets.contains(id); });
     if (!ids.empty()) state_.addToPlaylist(ids, playlistID);
 }
 
