@@ -92,6 +92,11 @@ MediaPlaylistSection::MediaPlaylistSection(AppState& state, bool collapsible, QW
 
 MediaPlaylistSection::~MediaPlaylistSection() = default;
 
+QDialog* MediaPlaylistSection::nameDialog() const { return nameDialog_; }
+QMessageBox* MediaPlaylistSection::deleteConfirmation() const { return deleteBox_; }
+Popover* MediaPlaylistSection::settingsPopover() const { return popover_; }
+PlaylistItemSheet* MediaPlaylistSection::itemSheet() const { return sheet_; }
+
 // ---- Building.
 
 void MediaPlaylistSection::build() {

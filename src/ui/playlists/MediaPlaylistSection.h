@@ -105,11 +105,11 @@ public:
     QAction* moveUpAction() const { return moveUpAction_; }
     QAction* moveDownAction() const { return moveDownAction_; }
     QLabel* dropHighlight() const { return highlight_; }
-    QDialog* nameDialog() const { return nameDialog_; }
+    QDialog* nameDialog() const;
     QLineEdit* nameField() const { return nameField_; }
-    QMessageBox* deleteConfirmation() const { return deleteBox_; }
-    Popover* settingsPopover() const { return popover_; }
-    PlaylistItemSheet* itemSheet() const { return sheet_; }
+    QMessageBox* deleteConfirmation() const;
+    Popover* settingsPopover() const;
+    PlaylistItemSheet* itemSheet() const;
     /// Whether the preview button shows only its symbol (the header is too narrow for its title).
     bool previewIsIconOnly() const;
 
