@@ -126,7 +126,8 @@ void MediaPlaylistSection::build() {
 
     items_->setParent(body_);
     body->addWidget(items_, 1);
-    empty_ = new QWidget(body_);
+    // The empty state lies over the list, so that the list takes drops in both forms.
+    empty_ = new QWidget(items_->viewport());
     auto* empty = new QVBoxLayout(empty_);
     empty->setContentsMargins(12, 12, 12, 12);
     empty->setSpacing(4);
@@ -146,7 +147,7 @@ void MediaPlaylistSection::build() {
     empty->addSpacing(4);
     empty->addWidget(emptyAdd_, 0, Qt::AlignHCenter);
     empty->addStretch(1);
-    body->addWidget(empty_, 1);
+    items_->viewport()->installEventFilter(this);
 
     highlight_ = new QLabel(items_);
     highlight_->setAlignment(Qt::AlignCenter);
@@ -343,8 +344,8 @@ void MediaPlaylistSection::refresh() {
 
     body_->setVisible(isOpen() && shown);
     const bool hasItems = shown && !playlist_->items.empty();
-    items_->setVisible(hasItems);
     empty_->setVisible(shown && !hasItems);
+    empty_->setGeometry(items_->viewport()->rect());
     barDivider_->setVisible(hasItems);
     bar_->setVisible(hasItems);
     if (!isOpen() || !shown) setMaximumHeight(isOpen() ? QWIDGETSIZE_MAX : 36);
@@ -402,6 +403,11 @@ void MediaPlaylistSection::updatePreviewStyle() {
     const bool iconOnly = width() > 0 && width() - others < full;
     const auto style = iconOnly ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon;
     if (preview_->toolButtonStyle() != style) preview_->setToolButtonStyle(style);
+}
+
+bool MediaPlaylistSection::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == items_->viewport() && event->type() == QEvent::Resize) empty_->setGeometry(items_->viewport()->rect());
+    return QWidget::eventFilter(watched, event);
 }
 
 void MediaPlaylistSection::resizeEvent(QResizeEvent* event) {
