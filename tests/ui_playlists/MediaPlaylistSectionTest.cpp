@@ -67,6 +67,16 @@ protected:
             if (playlist.kind == PlaylistKind::preShow) return playlist;
         return {};
     }
+    std::vector<MediaAsset> fiveAssets() {
+        std::vector<MediaAsset> assets;
+        for (const char* name : {"A", "B", "C", "D", "E"}) assets.push_back(add(name));
+        return assets;
+    }
+    void showOpen(MediaPlaylistSection& section, const MediaPlaylist& playlist) {
+        section.setSelectedPlaylistID(playlist.id);
+        section.resize(480, 400);
+        section.show();
+    }
     int callsStartingWith(const std::string& prefix) {
         int count = 0;
         for (const auto& call : services->calls()) count += call.rfind(prefix, 0) == 0;
@@ -252,13 +262,10 @@ TEST_F(MediaPlaylistSectionTest, PreviewCuesTheFirstPlayableItem) {
 }
 
 TEST_F(MediaPlaylistSectionTest, BarShortcutsAndMenuMoveAndRemoveItems) {
-    std::vector<MediaAsset> assets;
-    for (const char* name : {"A", "B", "C", "D", "E"}) assets.push_back(add(name));
+    const auto assets = fiveAssets();
     const auto mine = custom("Mine", assets);
     MediaPlaylistSection section(*state, false);
-    section.setSelectedPlaylistID(mine.id);
-    section.resize(480, 400);
-    section.show();
+    showOpen(section, mine);
     for (QToolButton* button : {section.moveUpButton(), section.moveDownButton(), section.optionsButton(), section.removeButton()})
         EXPECT_FALSE(button->isEnabled()) << button->accessibleName().toStdString();
 
@@ -298,13 +305,10 @@ TEST_F(MediaPlaylistSectionTest, BarShortcutsAndMenuMoveAndRemoveItems) {
 }
 
 TEST_F(MediaPlaylistSectionTest, DropsReorderAsOneMoveAndAddFilesAndMedia) {
-    std::vector<MediaAsset> assets;
-    for (const char* name : {"A", "B", "C", "D", "E"}) assets.push_back(add(name));
+    const auto assets = fiveAssets();
     const auto mine = custom("Mine", assets);
     MediaPlaylistSection section(*state, false);
-    section.setSelectedPlaylistID(mine.id);
-    section.resize(480, 400);
-    section.show();
+    showOpen(section, mine);
     QApplication::processEvents();
 
     // Row 0 dragged below the last row: the destination is the item count.

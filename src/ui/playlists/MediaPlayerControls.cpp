@@ -20,6 +20,7 @@
 #include "media/MediaPlayer.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/SettingsRows.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/Theme.h"
 
@@ -151,7 +152,7 @@ MediaProgramTimeText::MediaProgramTimeText(AppState& state, QWidget* parent)
     setFont(font);
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setInk(this, secondaryOf(this));
+    useSecondaryText(this);
     // A fixed size wide enough for "0:00:00 / 0:00:00", so a changing text never asks the panel to
     // lay out again.
     setFixedSize(fontMetrics().horizontalAdvance(QStringLiteral("00:00:00 / 00:00:00")), fontMetrics().height());
@@ -265,7 +266,7 @@ MediaProgramRemaining::MediaProgramRemaining(AppState& state, QWidget* parent)
     : QLabel(parent), state_(state), clock_(state, [this] { refresh(); }) {
     setFont(Fonts::monospacedCaption());
     setTextFormat(Qt::PlainText);
-    setInk(this, secondaryOf(this));
+    useSecondaryText(this);
     setFixedSize(fontMetrics().horizontalAdvance(QStringLiteral("\u221200:00:00")), fontMetrics().height());
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     media_ = state.media.connect([this](const MediaStatus&) { refresh(); });
@@ -329,10 +330,10 @@ void MediaPlayerControls::build() {
         text->setFont(semibold);
         text->setTextFormat(Qt::PlainText);
     }
-    setInk(dot, secondaryOf(this));
+    useSecondaryText(dot);
     position_->setFont(Fonts::monospacedCaption());
     position_->setTextFormat(Qt::PlainText);
-    setInk(position_, secondaryOf(this));
+    useSecondaryText(position_);
     time_ = new MediaProgramTimeText(state_, headerRow);
     header_->addWidget(onAirSymbol_);
     header_->addWidget(label_);

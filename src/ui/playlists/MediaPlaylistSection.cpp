@@ -21,6 +21,7 @@
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Popover.h"
+#include "ui/kit/SettingsRows.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/Theme.h"
 #include "ui/mediaviews/MediaTake.h"
@@ -33,12 +34,6 @@ namespace {
 
 QIcon symbolIcon(std::string_view name, const QWidget* widget, int size = 16) {
     return QIcon(SymbolIcon::pixmap(name, size, Theme::primary(colorSchemeOf(widget))));
-}
-
-void secondaryInk(QWidget* widget) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, Theme::secondary(colorSchemeOf(widget)));
-    widget->setPalette(palette);
 }
 
 QFrame* divider(QWidget* parent) {
@@ -120,7 +115,7 @@ void MediaPlaylistSection::build() {
     caption_->setWordWrap(true);
     caption_->setContentsMargins(12, 0, 12, 6);
     caption_->setMaximumHeight(QFontMetrics(Fonts::caption()).lineSpacing() * 2 + 6);
-    secondaryInk(caption_);
+    useSecondaryText(caption_);
     body->addWidget(caption_);
     body->addWidget(divider(body_));
 
@@ -139,7 +134,7 @@ void MediaPlaylistSection::build() {
     emptyText_->setFont(Fonts::callout());
     emptyText_->setAlignment(Qt::AlignCenter);
     emptyText_->setWordWrap(true);
-    secondaryInk(emptyText_);
+    useSecondaryText(emptyText_);
     emptyAdd_ = new QPushButton(empty_);
     connect(emptyAdd_, &QPushButton::clicked, this, [this] { addGridSelection(); });
     empty->addWidget(noItems);
@@ -202,7 +197,7 @@ void MediaPlaylistSection::buildHeader(QWidget* header) {
     summary_ = new QLabel(header);
     summary_->setFont(Fonts::callout());
     summary_->setTextFormat(Qt::PlainText);
-    secondaryInk(summary_);
+    useSecondaryText(summary_);
     settings_ = barButton(header, "slider.horizontal.3", "Playlist Settings",
                           "Playlist Settings. Loop, Auto-advance, Transition and what happens at the end.",
                           "Playlist settings");

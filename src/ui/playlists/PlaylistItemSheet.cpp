@@ -13,17 +13,12 @@
 #include "media/MediaLibrary.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/SettingsRows.h"
 #include "ui/kit/Theme.h"
 
 namespace velmorant {
 
 namespace {
-
-void secondaryInk(QLabel* label) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Theme::secondary(colorSchemeOf(label)));
-    label->setPalette(palette);
-}
 
 /// An 80-point number field aligned trailing, followed 4 points away by the unit.
 QWidget* numberField(QLineEdit*& field, const QString& name, double value, QWidget* parent) {
@@ -37,7 +32,7 @@ QWidget* numberField(QLineEdit*& field, const QString& name, double value, QWidg
     field->setFixedWidth(80);
     field->setMaxLength(32);
     auto* unit = new QLabel("s", holder);
-    secondaryInk(unit);
+    useSecondaryText(unit);
     row->addWidget(field);
     row->addWidget(unit);
     row->addStretch(1);
@@ -88,7 +83,7 @@ PlaylistItemSheet::PlaylistItemSheet(AppState& state, const Uuid& playlistID, Pl
     footer_->setFont(Fonts::callout());
     footer_->setTextFormat(Qt::PlainText);
     footer_->setWordWrap(true);
-    secondaryInk(footer_);
+    useSecondaryText(footer_);
     form->addRow(footer_);
     column->addLayout(form);
 

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "format/UIFormat.h"
+#include "program/ProgramSourceName.h"
 #include "ui/mediaviews/model/MediaCellTexts.h"
 #include "ui/mediaviews/model/MediaPoolFormat.h"
 
@@ -33,16 +34,6 @@ std::string trimmed(const std::string& text, bool lineBreaks) {
 }
 
 }  // namespace
-
-std::string_view playlistSourceWord(ProgramSource source) {
-    switch (source) {
-    case ProgramSource::editedDelay: return "Delay";
-    case ProgramSource::live: return "Input";
-    case ProgramSource::replay: return "Vazaro";
-    case ProgramSource::media: return "Media";
-    }
-    return "Input";
-}
 
 namespace PlaylistTransition {
 
@@ -120,7 +111,7 @@ PlaylistSettingsState PlaylistSettingsState::derive(const std::optional<MediaPla
                                                     ProgramSource normalSource) {
     PlaylistSettingsState state;
     if (!playlist) return state;
-    const std::string word(playlistSourceWord(normalSource));
+    const std::string word = programSourceName(normalSource);
     state.present = true;
     state.title = playlist->name + " Settings";
     state.loopAll = playlist->loopAll;
@@ -230,7 +221,7 @@ std::string settingsSummary(const MediaPlaylist& playlist, ProgramSource normalS
     text += " · " + PlaylistTransition::title(playlist.transition);
     if (!playlist.loopAll) {
         text += playlist.endAction == PlaylistEndAction::backToDelay
-                    ? " · then back to " + std::string(playlistSourceWord(normalSource))
+                    ? " · then back to " + programSourceName(normalSource)
                     : std::string(" · then holds the last frame");
     }
     return text;

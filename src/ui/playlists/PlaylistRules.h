@@ -19,9 +19,6 @@ namespace velmorant {
 
 using AssetsByID = std::map<Uuid, MediaAsset>;
 
-/// "Delay", "Input", "Vazaro", "Media": what the playlist views call a Program source.
-std::string_view playlistSourceWord(ProgramSource source);
-
 /// The transition kinds the playlist options offer.
 enum class PlaylistTransitionChoice { cut, dissolve, fade };
 

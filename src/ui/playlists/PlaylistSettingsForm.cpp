@@ -11,19 +11,10 @@
 #include "app/AppState.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/SettingsRows.h"
 #include "ui/kit/Theme.h"
 
 namespace velmorant {
-
-namespace {
-
-void secondaryInk(QLabel* label) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Theme::secondary(colorSchemeOf(label)));
-    label->setPalette(palette);
-}
-
-}  // namespace
 
 TransitionLengthStepper::TransitionLengthStepper(QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
@@ -103,7 +94,7 @@ PlaylistSettingsForm::PlaylistSettingsForm(AppState& state, const Uuid& playlist
     caption_->setFont(Fonts::caption());
     caption_->setTextFormat(Qt::PlainText);
     caption_->setWordWrap(true);
-    secondaryInk(caption_);
+    useSecondaryText(caption_);
 
     column->addWidget(title_);
     column->addWidget(loop_);
