@@ -146,7 +146,7 @@ double MediaClockFollower::position() const {
 // ---- The time text.
 
 MediaProgramTimeText::MediaProgramTimeText(AppState& state, QWidget* parent)
-    : QLabel(parent), clock_(state, [this] { refresh(); }) {
+    : ClockedLabel(parent), clock_(state, [this] { refresh(); }) {
     QFont font = Fonts::callout();
     font.setStyleHint(QFont::Monospace);
     setFont(font);
@@ -175,7 +175,7 @@ void MediaProgramTimeText::refresh() {
     if (spoken != accessibleName()) setAccessibleName(spoken);
 }
 
-void MediaProgramTimeText::paintEvent(QPaintEvent* event) {
+void ClockedLabel::paintEvent(QPaintEvent* event) {
     ++paints_;
     QLabel::paintEvent(event);
 }
@@ -263,7 +263,7 @@ void MediaProgramScrubber::paintEvent(QPaintEvent* event) {
 // ---- The time left.
 
 MediaProgramRemaining::MediaProgramRemaining(AppState& state, QWidget* parent)
-    : QLabel(parent), state_(state), clock_(state, [this] { refresh(); }) {
+    : ClockedLabel(parent), state_(state), clock_(state, [this] { refresh(); }) {
     setFont(Fonts::monospacedCaption());
     setTextFormat(Qt::PlainText);
     useSecondaryText(this);
@@ -280,10 +280,6 @@ void MediaProgramRemaining::refresh() {
     if (next != text()) setText(next);
 }
 
-void MediaProgramRemaining::paintEvent(QPaintEvent* event) {
-    ++paints_;
-    QLabel::paintEvent(event);
-}
 
 // ---- The panel.
 

@@ -48,22 +48,30 @@ private:
     Connection clock_;
 };
 
-/// "0:12 / 1:02:05" in the callout font with digits of equal width.
-class MediaProgramTimeText : public QLabel {
+/// A label of a clock-driven text, counting its repaints (a hidden pane must cause none).
+class ClockedLabel : public QLabel {
 public:
-    explicit MediaProgramTimeText(AppState& state, QWidget* parent = nullptr);
-    void setDuration(double duration);
-    void setActive(bool active);
+    using QLabel::QLabel;
     int paintCount() const { return paints_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    int paints_ = 0;
+};
+
+/// "0:12 / 1:02:05" in the callout font with digits of equal width.
+class MediaProgramTimeText : public ClockedLabel {
+public:
+    explicit MediaProgramTimeText(AppState& state, QWidget* parent = nullptr);
+    void setDuration(double duration);
+    void setActive(bool active);
+
+private:
     void refresh();
     MediaClockFollower clock_;
     double duration_ = 0;
-    int paints_ = 0;
 };
 
 /// The position slider: a drag, or a press held in the track, seeks once when it is let go; a
@@ -100,21 +108,16 @@ private:
 };
 
 /// The time left of the media on Program: "−0:12", or "Still".
-class MediaProgramRemaining : public QLabel {
+class MediaProgramRemaining : public ClockedLabel {
 public:
     explicit MediaProgramRemaining(AppState& state, QWidget* parent = nullptr);
     void setActive(bool active);
-    int paintCount() const { return paints_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void refresh();
     AppState& state_;
     MediaClockFollower clock_;
     Connection media_;
-    int paints_ = 0;
 };
 
 class MediaPlayerControls : public QWidget {
