@@ -194,6 +194,7 @@ void MediaPlaylistSection::buildHeader(QWidget* header) {
     menu_ = new MediaPoolMenuButton("Playlist. Chooses the playlist to edit: Pre-Show, Holding, Post-Show or your own.",
                                     "Playlist: none", true, [this](QMenu& menu) { buildPlaylistMenu(menu); },
                                     snapshot_, header);
+    menu_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     summary_ = new QLabel(header);
     summary_->setFont(Fonts::callout());
     summary_->setTextFormat(Qt::PlainText);
