@@ -204,6 +204,10 @@ TEST_F(MediaPlaylistSectionTest, NamePromptCreatesAndRenamesTrimmedNames) {
     EXPECT_EQ(section.playlist()->name, "<b>A&B</b>");
     EXPECT_TRUE(section.expanded());
     EXPECT_EQ(section.playlistMenu()->text(), "<b>A&&B</b>") << "& doubled so it shows as typed";
+    section.setGridSelection({Uuid::random()});
+    EXPECT_EQ(section.addSelectedButton()->toolTip(),
+              plainToolTip("Add Selected. Adds the media selected above to the end of <b>A&B</b>."))
+        << "a name in a tool tip is plain text";
 
     section.setSelectedPlaylistID(mine.id);
     section.requestRename();

@@ -365,8 +365,8 @@ void MediaPlaylistSection::refreshBar() {
     moveDownAction_->setEnabled(bar.moveDown && bar_->isVisibleTo(this));
     addSelected_->setVisible(!bar.addSelected.empty());
     addSelected_->setText(qs(bar.addSelected));
-    addSelected_->setToolTip(QStringLiteral("Add Selected. Adds the media selected above to the end of ") +
-                             qs(playlist_->name) + ".");
+    addSelected_->setToolTip(plainToolTip(QStringLiteral("Add Selected. Adds the media selected above to the end of ") +
+                                          qs(playlist_->name) + "."));
     emptyAdd_->setVisible(!bar.addSelected.empty());
     emptyAdd_->setText(qs(bar.addSelected));
 }
