@@ -123,6 +123,9 @@ constexpr std::array table{
     Entry{"repeat", 0xE040},                                   // repeat
     Entry{"play.square", 0xE63A},                              // ondemand_video
     Entry{"backward.end.fill", 0xE045},                        // skip_previous
+    Entry{"forward.end.fill", 0xE044},                         // skip_next
+    Entry{"arrow.up", 0xE5D8},                                 // arrow_upward
+    Entry{"arrow.down", 0xE5DB},                               // arrow_downward
     Entry{"arrow.uturn.backward", 0xE166},                     // undo
     Entry{"pcimodule", 0xE322},                                // memory
     Entry{"cable.connector.horizontal", 0xE1E0},               // usb
@@ -132,7 +135,6 @@ constexpr std::array table{
     Entry{"speaker.fill", 0xE04E},                             // volume_mute
     Entry{"speaker.wave.1.fill", 0xE04D},                      // volume_down
     Entry{"speaker.wave.3.fill", 0xE050},                      // volume_up
-    Entry{"forward.end.fill", 0xE044},                         // skip_next
     Entry{"ellipsis.circle", 0xE5D3},                          // more_horiz
     Entry{"info.circle.fill", 0xE88E},                         // info
     Entry{"xmark.octagon.fill", 0xE99A},                       // dangerous
@@ -249,7 +251,9 @@ std::vector<std::string_view> namesInUse() {
         "play.rectangle", "externaldrive.badge.xmark",
         // The overlay tiles, the Program state banner and the replay transport.
         "square.dashed", "textformat", "clock.arrow.circlepath", "video.fill", "backward.frame.fill", "backward.fill",
-        "forward.fill", "forward.frame.fill"};
+        "forward.fill", "forward.frame.fill",
+        // The playlist item bar and the Program media player (with "forward.end.fill").
+        "arrow.up", "arrow.down"};
 }
 
 QFont font(int pixelSize) {

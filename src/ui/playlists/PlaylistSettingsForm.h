@@ -1,0 +1,73 @@
+#pragma once
+// The playlist options: Loop playlist, Auto-advance, the transition with its length stepper and
+// what Program does after the last item. Every control writes the stored playlist at once and
+// the form is drawn again from what the library then holds; it keeps no copy of its own.
+#include <functional>
+
+#include <QWidget>
+
+#include "base/Connection.h"
+#include "base/Uuid.h"
+#include "ui/playlists/PlaylistRules.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QToolButton;
+
+namespace velmorant {
+
+class AppState;
+
+/// The transition length: "%g s" with a step up and a step down.
+class TransitionLengthStepper : public QWidget {
+public:
+    explicit TransitionLengthStepper(QWidget* parent = nullptr);
+    void setLength(double seconds);
+    QLabel* label() const { return label_; }
+    QToolButton* upButton() const { return up_; }
+    QToolButton* downButton() const { return down_; }
+    /// The length a step asks for (its caller holds it to the range).
+    std::function<void(double)> onStep;
+
+private:
+    double length_ = 0;
+    QLabel* label_ = nullptr;
+    QToolButton* up_ = nullptr;
+    QToolButton* down_ = nullptr;
+};
+
+class PlaylistSettingsForm : public QWidget {
+public:
+    PlaylistSettingsForm(AppState& state, const Uuid& playlistID, QWidget* parent = nullptr);
+    ~PlaylistSettingsForm() override;
+
+    const PlaylistSettingsState& shown() const { return shown_; }
+    QLabel* titleLabel() const { return title_; }
+    QCheckBox* loopToggle() const { return loop_; }
+    QCheckBox* autoAdvanceToggle() const { return autoAdvance_; }
+    QComboBox* transitionPicker() const { return transition_; }
+    TransitionLengthStepper* stepper() const { return stepper_; }
+    QComboBox* endPicker() const { return end_; }
+    QLabel* captionLabel() const { return caption_; }
+
+private:
+    void refresh();
+    std::optional<MediaPlaylist> playlist() const;
+    void edit(const std::function<void(MediaPlaylist&)>& change);
+
+    AppState& state_;
+    const Uuid playlistID_;
+    PlaylistSettingsState shown_;
+    QWidget* content_ = nullptr;
+    QLabel* title_ = nullptr;
+    QCheckBox* loop_ = nullptr;
+    QCheckBox* autoAdvance_ = nullptr;
+    QComboBox* transition_ = nullptr;
+    TransitionLengthStepper* stepper_ = nullptr;
+    QComboBox* end_ = nullptr;
+    QLabel* caption_ = nullptr;
+    std::vector<Connection> connections_;
+};
+
+}  // namespace velmorant

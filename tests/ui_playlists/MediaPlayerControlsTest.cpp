@@ -1,0 +1,378 @@
+// The Program media player panel: its state from the media status, the transport and volume it
+// drives (a recording set of actions, and the model's own stop sequence over faked services),
+// the scrubber's one seek per release, the time texts, the hidden pane that ignores the clock,
+// and the on-air label's colour in the light appearance.
+#include "ui/playlists/MediaPlayerControls.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QTest>
+#include <QToolButton>
+
+#include "ViewTestSupport.h"
+#include "app/AppState.h"
+#include "app/FakeServices.h"
+#include "media/MediaPlayer.h"
+
+namespace velmorant {
+namespace {
+
+MediaStatus loadedStatus(bool playing = false) {
+    MediaStatus media;
+    media.player.playlistID = Uuid::random();
+    media.player.itemIndex = 0;
+    media.player.assetName = "Opening Titles";
+    media.player.isPlaying = playing;
+    media.player.duration = 95;
+    media.player.volume = 0.8f;
+    media.playlistKind = PlaylistKind::preShow;
+    media.itemCount = 12;
+    return media;
+}
+
+TEST(PlayerPanelState, FromTheMediaStatus) {
+    const MediaStatus nothing;
+    auto state = PlayerPanelState::from(nothing, ProgramSource::live, false);
+    EXPECT_FALSE(state.loaded);
+    EXPECT_EQ(state.label, "Program player");
+    EXPECT_EQ(state.name, "Nothing loaded");
+    EXPECT_EQ(state.position, "");
+
+    MediaStatus ended = loadedStatus();
+    ended.player.ended = true;
+    EXPECT_FALSE(PlayerPanelState::from(ended, ProgramSource::live, true).loaded) << "ended while Program moved on";
+    state = PlayerPanelState::from(ended, ProgramSource::media, false);
+    EXPECT_TRUE(state.loaded) << "ended while Program still shows media";
+    EXPECT_EQ(state.name, "Opening Titles");
+    EXPECT_EQ(state.position, "Pre-Show 1/12");
+    EXPECT_EQ(state.label, "Program");
+    EXPECT_FALSE(state.onAir);
+
+    state = PlayerPanelState::from(loadedStatus(), ProgramSource::media, true);
+    EXPECT_TRUE(state.onAir);
+    EXPECT_EQ(state.label, "On Air");
+
+    MediaStatus noIndex = loadedStatus();
+    noIndex.player.itemIndex.reset();
+    EXPECT_EQ(PlayerPanelState::from(noIndex, ProgramSource::media, false).position, "Pre-Show 1/12");
+    noIndex.playlistKind.reset();
+    EXPECT_EQ(PlayerPanelState::from(noIndex, ProgramSource::media, false).position, " 1/12");
+    EXPECT_FALSE(PlayerPanelState::from(loadedStatus(), ProgramSource::live, true).onAir)
+        << "on air only counts while media is on Program";
+}
+
+TEST(PlayerPanelState, PlayButtonFollowsProgramAndThePlayer) {
+    const struct {
+        ProgramSource source;
+        bool playing;
+        const char* title;
+        bool showsTitle;
+    } cases[] = {
+        {ProgramSource::live, false, "Play on Program", true},
+        {ProgramSource::editedDelay, true, "Play on Program", true},
+        {ProgramSource::media, false, "Play Media", false},
+        {ProgramSource::media, true, "Pause Media", false},
+    };
+    for (const auto& c : cases) {
+        const auto state = PlayerPanelState::from(loadedStatus(c.playing), c.source, false);
+        EXPECT_EQ(state.playTitle, c.title);
+        EXPECT_EQ(state.playShowsTitle, c.showsTitle) << c.title;
+    }
+}
+
+TEST(MediaPlayerTexts, TimesRangesAndVolumes) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(MediaPlayerTexts::timeText(12, 3725), "0:12 / 1:02:05");
+    EXPECT_EQ(MediaPlayerTexts::timeText(50, 10), "0:50 / 0:10") << "a late position is shown as it is";
+    EXPECT_EQ(MediaPlayerTexts::timeText(nan, 0), "0:00 / 0:00");
+    EXPECT_EQ(MediaPlayerTexts::spokenTime(65, 3600), "1 minute, 5 seconds of 1 hour");
+    for (auto [duration, range] : std::initializer_list<std::pair<double, double>>{
+             {0, 1}, {0.4, 1}, {30, 30}, {inf, 1}, {nan, 1}, {-5, 1}})
+        EXPECT_EQ(MediaPlayerTexts::scrubRange(duration), range) << duration;
+    for (auto [volume, percent] : std::initializer_list<std::pair<float, int>>{
+             {0.8f, 80}, {0.125f, 13}, {1.5f, 100}, {-1.0f, 0}, {std::numeric_limits<float>::quiet_NaN(), 0}})
+        EXPECT_EQ(MediaPlayerTexts::volumePercent(volume), percent) << volume;
+
+    MediaPlayerStatus still;
+    still.isImage = true;
+    EXPECT_EQ(MediaPlayerTexts::programRemaining(still, 3), "Still");
+    MediaPlayerStatus video;
+    video.duration = 95;
+    EXPECT_EQ(MediaPlayerTexts::programRemaining(video, 83), "\u22120:12");
+    EXPECT_EQ(MediaPlayerTexts::programRemaining(video, inf), "\u22121:35");
+    video.duration = nan;
+    EXPECT_EQ(MediaPlayerTexts::programRemaining(video, 3), "\u22120:00");
+}
+
+/// The actions the panel took, in order.
+struct ActionLog {
+    std::vector<std::string> calls;
+    std::vector<double> seeks;
+    std::vector<float> volumes;
+    ProgramPlayerActions actions() {
+        ProgramPlayerActions a;
+        a.previous = [this] { calls.push_back("previous"); };
+        a.next = [this] { calls.push_back("next"); };
+        a.togglePlayPause = [this] { calls.push_back("toggle"); };
+        a.playOnProgram = [this] { calls.push_back("playOnProgram"); };
+        a.stop = [this] { calls.push_back("stop"); };
+        a.seek = [this](double to) { seeks.push_back(to); };
+        a.setVolume = [this](float volume) { volumes.push_back(volume); };
+        a.setMuted = [this](bool muted) { calls.push_back(muted ? "mute" : "unmute"); };
+        return a;
+    }
+};
+
+class MediaPlayerControlsTest : public ::testing::Test {
+protected:
+    void setProgram(ProgramSource source, bool onAir = false) {
+        ProgramStatus program = model->program();
+        program.source = source;
+        program.outputWindowShowing = onAir;
+        model->program.set(program);
+    }
+    void setPosition(double seconds) {
+        ClocksSnapshot next = model->clocks.snapshot();
+        next.mediaPosition = seconds;
+        model->clocks.apply(next);
+    }
+    test::FakeAppState model;
+    ActionLog log;
+};
+
+TEST_F(MediaPlayerControlsTest, NothingLoadedKeepsTheVolumeInTheHeader) {
+    MediaPlayerControls panel(*model, log.actions());
+    EXPECT_EQ(panel.nameLabel()->text(), "Nothing loaded");
+    EXPECT_TRUE(panel.controlsRow()->isHidden());
+    EXPECT_EQ(panel.volumeGroup()->parentWidget(), panel.nameLabel()->parentWidget());
+
+    model->media.set(loadedStatus());
+    setProgram(ProgramSource::media);
+    EXPECT_EQ(panel.nameLabel()->text(), "Opening Titles");
+    EXPECT_EQ(panel.positionLabel()->text(), "Pre-Show 1/12");
+    EXPECT_FALSE(panel.controlsRow()->isHidden());
+    EXPECT_EQ(panel.volumeGroup()->parentWidget(), panel.controlsRow());
+    EXPECT_EQ(panel.playerLabel()->text(), "Program");
+    EXPECT_TRUE(panel.onAirSymbol()->isHidden());
+}
+
+TEST_F(MediaPlayerControlsTest, TransportButtonsReachTheirActions) {
+    model->media.set(loadedStatus());
+    MediaPlayerControls panel(*model, log.actions());
+    EXPECT_EQ(panel.playButton()->text(), "Play on Program");
+    EXPECT_EQ(panel.playButton()->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    panel.playButton()->click();
+    setProgram(ProgramSource::media);
+    EXPECT_EQ(panel.playButton()->accessibleName(), "Play Media");
+    panel.playButton()->click();
+    MediaStatus playing = loadedStatus(true);
+    model->media.set(playing);
+    EXPECT_EQ(panel.playButton()->text(), "Pause Media");
+    EXPECT_EQ(panel.playButton()->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    panel.playButton()->click();
+    panel.previousButton()->click();
+    panel.nextButton()->click();
+    panel.stopButton()->click();
+    EXPECT_EQ(log.calls,
+              (std::vector<std::string>{"playOnProgram", "toggle", "toggle", "previous", "next", "stop"}));
+}
+
+TEST_F(MediaPlayerControlsTest, VolumeSendsEveryMoveAndMuteFlips) {
+    model->media.set(loadedStatus());
+    MediaPlayerControls panel(*model, log.actions());
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(panel.volumeSlider());
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Value), "80 percent");
+    EXPECT_TRUE(log.volumes.empty()) << "showing the status sends nothing";
+
+    panel.volumeSlider()->setSliderDown(true);
+    for (int value : {700, 600, 500}) panel.volumeSlider()->setValue(value);
+    MediaStatus echo = loadedStatus();
+    echo.player.volume = 0.7f;
+    model->media.set(echo);
+    EXPECT_EQ(panel.volumeSlider()->value(), 500) << "a status arriving while dragging leaves the handle";
+    panel.volumeSlider()->setSliderDown(false);
+    EXPECT_EQ(log.volumes, (std::vector<float>{0.7f, 0.6f, 0.5f}));
+
+    EXPECT_EQ(panel.muteButton()->accessibleName(), "Mute media");
+    panel.muteButton()->click();
+    MediaStatus muted = loadedStatus();
+    muted.player.isMuted = true;
+    model->media.set(muted);
+    EXPECT_EQ(panel.muteButton()->accessibleName(), "Unmute media");
+    EXPECT_EQ(panel.muteButton()->toolTip(), "Unmute. Media audio plays again.");
+    panel.muteButton()->click();
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"mute", "unmute"}));
+}
+
+TEST_F(MediaPlayerControlsTest, AScrubSeeksOnceOnRelease) {
+    model->media.set(loadedStatus());
+    setProgram(ProgramSource::media);
+    MediaPlayerControls panel(*model, log.actions());
+    auto* scrubber = panel.scrubber();
+    EXPECT_EQ(scrubber->rangeSeconds(), 95);
+
+    scrubber->setSliderDown(true);
+    for (double seconds : {10.0, 50.0, 30.0}) scrubber->setValue(int(seconds * MediaProgramScrubber::ticksPerSecond));
+    setPosition(4);
+    EXPECT_EQ(scrubber->shownSeconds(), 30) << "the clock does not move a held scrub";
+    EXPECT_TRUE(log.seeks.empty());
+    scrubber->setSliderDown(false);
+    EXPECT_EQ(log.seeks, (std::vector<double>{30}));
+    EXPECT_EQ(scrubber->scrub(), std::nullopt);
+
+    scrubber->setSliderDown(true);
+    scrubber->setSliderDown(false);
+    EXPECT_EQ(log.seeks.size(), 1u) << "a release without a value does not seek";
+
+    scrubber->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(log.seeks.size(), 2u) << "a key step seeks at once";
+
+    MediaStatus empty = loadedStatus();
+    empty.player.duration = 0;
+    model->media.set(empty);
+    EXPECT_EQ(scrubber->rangeSeconds(), 1);
+    EXPECT_TRUE(panel.timeText()->text().endsWith(" / 0:00"));
+
+    MediaStatus hour = loadedStatus();
+    hour.player.duration = 3725;
+    model->media.set(hour);
+    setPosition(5000);
+    EXPECT_EQ(panel.timeText()->text(), "1:23:20 / 1:02:05");
+    EXPECT_EQ(scrubber->rangeSeconds(), 3725) << "a late position does not widen the range";
+}
+
+TEST(MediaProgramScrubberModel, WithoutServicesNothingSeeksAndTheScrubClears) {
+    test::FakeAppState model;
+    MediaProgramScrubber scrubber(*model, ProgramPlayerActions::forModel(*model).seek);
+    scrubber.setDuration(60);
+    scrubber.setSliderDown(true);
+    scrubber.setValue(20 * MediaProgramScrubber::ticksPerSecond);
+    EXPECT_EQ(scrubber.scrub(), 20);
+    scrubber.setSliderDown(false);
+    EXPECT_EQ(scrubber.scrub(), std::nullopt);
+}
+
+/// A Program player that notes, when it is stopped, what the services had been told before.
+class StopWitness final : public MediaPlayer {
+public:
+    class NoTicks final : public TickDriver {
+    public:
+        std::unique_ptr<Handle> start(SerialQueue&, std::function<void()>) override { return std::make_unique<Handle>(); }
+    };
+    explicit StopWitness(FakeServices& services)
+        : MediaPlayer(nullptr, "Media", false, {}, Options{&HostClock::system(), std::make_shared<NoTicks>()}),
+          services_(services) {}
+    void stop(std::function<void()> then) override {
+        callsBeforeStop = services_.calls();
+        kindBeforeStop = services_.currentPlaylistKind();
+        stops += then ? 100 : 1;
+    }
+    std::vector<std::string> callsBeforeStop;
+    std::optional<PlaylistKind> kindBeforeStop;
+    int stops = 0;
+
+private:
+    FakeServices& services_;
+};
+
+TEST(ProgramPlayerActions, StopCancelsTheTakeThenStopsThenForgetsThePlaylist) {
+    test::FakeAppState model;
+    auto services = std::make_shared<FakeServices>();
+    auto player = std::make_shared<StopWitness>(*services);
+    services->player = player.get();
+    services->setCurrentPlaylistKind(PlaylistKind::preShow);
+    model->services.forceSet(services);
+    ProgramStatus program = model->program();
+    program.source = ProgramSource::media;
+    model->program.set(program);
+
+    ProgramPlayerActions::forModel(*model).stop();
+    EXPECT_EQ(player->stops, 1) << "stopped once, without a completion";
+    ASSERT_FALSE(player->callsBeforeStop.empty());
+    EXPECT_EQ(player->callsBeforeStop.back(), "cancelPendingTake()");
+    EXPECT_EQ(player->kindBeforeStop, PlaylistKind::preShow);
+    EXPECT_EQ(services->currentPlaylistKind(), std::nullopt);
+    EXPECT_EQ(model->program().source, ProgramSource::media) << "Program keeps its source";
+    model->services.forceSet(nullptr);
+    player->shutdown();
+}
+
+TEST(ProgramPlayerActions, WithoutServicesOnlyPlayOnProgramActs) {
+    test::FakeAppState model;
+    auto actions = ProgramPlayerActions::forModel(*model);
+    actions.previous();
+    actions.next();
+    actions.togglePlayPause();
+    actions.stop();
+    actions.seek(3);
+    actions.setVolume(0.5f);
+    actions.setMuted(true);
+    EXPECT_EQ(model->program().source, ProgramSource::live);
+
+    auto services = std::make_shared<FakeServices>();
+    model->services.forceSet(services);
+    ProgramPlayerActions::forModel(*model).playOnProgram();
+    ASSERT_FALSE(services->calls().empty());
+    EXPECT_EQ(services->calls().back().rfind("setProgramSource(", 0), 0u) << services->calls().back();
+    EXPECT_NE(services->calls().back().find("media"), std::string::npos) << services->calls().back();
+    model->services.forceSet(nullptr);
+}
+
+TEST_F(MediaPlayerControlsTest, AHiddenPaneIgnoresTheClockAndATickRepaintsOnlyTheClockedViews) {
+    model->media.set(loadedStatus());
+    setProgram(ProgramSource::media);
+    MediaPlayerControls panel(*model, log.actions());
+    panel.resize(520, 90);
+    panel.show();
+    setPosition(12);
+    QApplication::processEvents();
+    EXPECT_EQ(panel.timeText()->text(), "0:12 / 1:35");
+
+    panel.setActive(false);
+    QApplication::processEvents();
+    EXPECT_EQ(panel.timeText()->text(), "0:00 / 1:35");
+    EXPECT_EQ(panel.scrubber()->value(), 0);
+    const int timePaints = panel.timeText()->paintCount(), scrubPaints = panel.scrubber()->paintCount();
+    for (int i = 0; i < 100; ++i) {
+        setPosition(13 + i);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(panel.timeText()->paintCount(), timePaints);
+    EXPECT_EQ(panel.scrubber()->paintCount(), scrubPaints);
+
+    panel.setActive(true);
+    QApplication::processEvents();
+    EXPECT_EQ(panel.timeText()->text(), "1:52 / 1:35");
+    const int layouts = panel.layoutCount();
+    const int namePaints = panel.timeText()->paintCount();
+    setPosition(20);
+    QApplication::processEvents();
+    EXPECT_GT(panel.timeText()->paintCount(), namePaints);
+    EXPECT_EQ(panel.layoutCount(), layouts) << "a tick lays nothing out again";
+}
+
+TEST_F(MediaPlayerControlsTest, OnAirLabelUsesTheFixedRedInTheLightAppearance) {
+    model->media.set(loadedStatus());
+    setProgram(ProgramSource::media, true);
+    MediaPlayerControls panel(*model, log.actions());
+    QPalette light = panel.palette();
+    light.setColor(QPalette::Window, Qt::white);
+    light.setColor(QPalette::WindowText, Qt::black);
+    panel.setPalette(light);
+    EXPECT_EQ(panel.playerLabel()->text(), "On Air");
+    EXPECT_FALSE(panel.onAirSymbol()->isHidden());
+    const QImage image = test::grabbed(*panel.playerLabel());
+    bool found = false;
+    for (int y = 0; y < image.height() && !found; ++y)
+        for (int x = 0; x < image.width() && !found; ++x) found = test::near(image.pixelColor(x, y), QColor(192, 0, 19), 12);
+    EXPECT_TRUE(found) << "no pixel of the on-air red in the label";
+}
+
+}  // namespace
+}  // namespace velmorant
