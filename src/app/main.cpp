@@ -217,7 +217,7 @@ int main(int argc, char** argv) {
     windows.setContent("settings", [](AppState& state) { return new SettingsView(state); });
     // Each shelf tab's own window shows the tab's pane at full size.
     for (ShelfTab tab : ShelfTabs::allCases)
-        windows.setContent(ShelfTabs::rawValue(tab), [tab](AppState&) { return ShelfPanes::standard()(tab, false); });
+        windows.setContent(ShelfTabs::rawValue(tab), [tab](AppState& state) { return ShelfPanes::standard(state)(tab, false); });
     windows.setContent("main", [&](AppState& state) {
         MainWindow::Options options;
         options.skipStartupTask = mode.testRun || mode.snapshotRun;

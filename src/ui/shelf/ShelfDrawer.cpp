@@ -178,7 +178,7 @@ void ShelfTabBar::refreshStatus() {
 ShelfDrawer::ShelfDrawer(AppState& state, ShelfTab tab, Environment environment, QWidget* parent)
     : QWidget(parent), environment_(std::move(environment)), tab_(tab) {
     setObjectName("ShelfDrawer");
-    if (!environment_.makePane) environment_.makePane = ShelfPanes::standard();
+    if (!environment_.makePane) environment_.makePane = ShelfPanes::standard(state);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "ui/streamsetup/StreamSetupForm.h"
+
 namespace velmorant {
 
 namespace {
@@ -39,10 +41,36 @@ PlaceholderPane::PlaceholderPane(ShelfTab tab, bool compact, QWidget* parent)
 
 int PlaceholderPane::constructions(ShelfTab tab) { return counts()[size_t(ShelfTabs::number(tab) - 1)]; }
 
+namespace {
+/// The Stream tab's pane: the stream setup form, told when it is the shown pane.
+class StreamPane : public ShelfPane {
+public:
+    explicit StreamPane(AppState& state) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        form_ = new StreamSetupForm(state, {}, this);
+        layout->addWidget(form_);
+    }
+    void setActive(bool active) override {
+        ShelfPane::setActive(active);
+        form_->setActive(active);
+    }
+
+private:
+    StreamSetupForm* form_;
+};
+}  // namespace
+
 namespace ShelfPanes {
 
-ShelfPaneFactory standard() {
-    return [](ShelfTab tab, bool compact) -> ShelfPane* {
+ShelfPaneFactory standard(AppState& state) {
+    return [&state](ShelfTab tab, bool compact) -> ShelfPane* {
+        if (tab == ShelfTab::stream) {
+            auto* pane = new StreamPane(state);
+            pane->setObjectName("StreamSetupForm");
+            pane->setAccessibleName("Stream setup and status");
+            return pane;
+        }
         auto* pane = new PlaceholderPane(tab, compact);
         // The stream tab's form is one group for assistive technologies.
         if (tab == ShelfTab::stream) pane->setAccessibleName("Stream setup and status");

@@ -12,6 +12,8 @@
 
 namespace velmorant {
 
+class AppState;
+
 class ShelfPane : public QWidget {
 public:
     explicit ShelfPane(QWidget* parent = nullptr) : QWidget(parent) {}
@@ -42,9 +44,9 @@ private:
 };
 
 namespace ShelfPanes {
-/// The factory of the panes built so far: placeholders, and the stream tab framed as one
-/// accessible group "Stream setup and status".
-ShelfPaneFactory standard();
+/// The factory of the panes built so far over `state`: the stream tab's setup form, framed as
+/// one accessible group "Stream setup and status", and placeholders for the others.
+ShelfPaneFactory standard(AppState& state);
 }  // namespace ShelfPanes
 
 }  // namespace velmorant
