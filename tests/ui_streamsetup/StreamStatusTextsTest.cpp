@@ -248,8 +248,8 @@ TEST(AlsoStreamTo, RowsByTheirStateAndTheMainStream) {
         EXPECT_EQ(rows[0].buttonTooltip, c.tooltip);
         EXPECT_EQ(rows[0].tickTooltip, "Also stream to Backup. Go Live starts it with the main destination.");
     }
-    EXPECT_EQ(AlsoStreamToRow::word(StreamState::waiting(1)), "Waiting for a receiver…");
-    EXPECT_EQ(AlsoStreamToRow::word(StreamState::connecting()), "Connecting…");
+    EXPECT_EQ(AlsoStreamToRow::stateWord(StreamState::waiting(1)), "Waiting for a receiver…");
+    EXPECT_EQ(AlsoStreamToRow::stateWord(StreamState::connecting()), "Connecting…");
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ const char* warningText(StreamWarning warning) {
     return "";
 }
 
-std::optional<Role> qualityRole(StreamConnectionQuality quality) {
+std::optional<Role> roleOfQuality(StreamConnectionQuality quality) {
     switch (quality) {
         case StreamConnectionQuality::excellent:
         case StreamConnectionQuality::good: return Role::program;
@@ -95,7 +95,7 @@ StreamHealthRowsState StreamHealthRowsState::derive(const StreamState& state, co
     StreamHealthRowsState s;
     if (state.kind == Kind::offline) return s;
     s.offline = false;
-    s.qualityRole = qualityRole(h.quality);
+    s.qualityRole = roleOfQuality(h.quality);
     s.rows.push_back({"Connection", std::string(toString(h.quality)), s.qualityRole});
     s.rows.push_back(
         {"Bitrate", fmt::format("{:.2f} / {:g} Mbps", h.measuredBitrate / 1'000'000, h.targetBitrate / 1'000'000), {}});
@@ -128,7 +128,7 @@ StreamHealthRowsState StreamHealthRowsState::derive(const StreamState& state, co
     return s;
 }
 
-std::string AlsoStreamToRow::word(const StreamState& state) {
+std::string AlsoStreamToRow::stateWord(const StreamState& state) {
     switch (state.kind) {
         case Kind::live: return "Live";
         case Kind::reconnecting: return "Reconnecting…";
@@ -150,7 +150,7 @@ std::vector<AlsoStreamToRow> AlsoStreamToRow::derive(const std::vector<ExtraStre
         row.detail = displayName(extra.destination) + (extra.isConfigured ? "" : " · no stream key");
         row.tickTooltip = "Also stream to " + extra.name + ". Go Live starts it with the main destination.";
         row.ticked = extra.isIncluded;
-        row.word = word(extra.state);
+        row.word = stateWord(extra.state);
         switch (extra.state.kind) {
             case Kind::live: row.wordRole = Role::onAir; break;
             case Kind::reconnecting: row.wordRole = Role::caution; break;

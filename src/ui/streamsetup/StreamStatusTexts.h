@@ -86,7 +86,7 @@ struct AlsoStreamToRow {
 
     bool operator==(const AlsoStreamToRow&) const = default;
 
-    static std::string word(const StreamState& state);
+    static std::string stateWord(const StreamState& state);
     static std::vector<AlsoStreamToRow> derive(const std::vector<ExtraStreamStatus>& extras, const StreamState& main);
 };
 
