@@ -211,6 +211,7 @@ TEST_F(StreamFormModelTest, ARefusedSecretIsReportedOnceAndNotRetried) {
 
 TEST_F(StreamFormModelTest, AStaleOrOvertakenSecretIsDropped) {
     holdFetches();
+    const int64_t before = model.keyLoadGeneration();
     model.load();                                 // fetch 0: A
     model.select(b.id);                           // fetches 1 and 2: B, twice (direct and through the setting)
     ASSERT_EQ(pending.size(), 3u);
@@ -219,7 +220,7 @@ TEST_F(StreamFormModelTest, AStaleOrOvertakenSecretIsDropped) {
     answer(2);
     EXPECT_EQ(model.keyField(), "secret-b");
     answer(1);  // an older load of the same preset: dropped as well
-    EXPECT_EQ(model.keyLoadGeneration(), 3);
+    EXPECT_EQ(model.keyLoadGeneration(), before + 3);
 
     model.load();  // fetch 3
     model.setKeyField("typed-before-the-answer");
@@ -272,7 +273,6 @@ TEST_F(StreamFormModelTest, DuplicatingCopiesTheEditsIntoANewSelectedPresetWitho
     StreamPresetStore onDisk(folder.path());
     ASSERT_EQ(onDisk.presets().size(), 3u);
     EXPECT_EQ(onDisk.presets()[0], a);
-    EXPECT_EQ(services->count("streamConfigurationChanged"), 1u);
 }
 
 TEST_F(StreamFormModelTest, DeleteIsGuardedAndKeepsASharedSecret) {

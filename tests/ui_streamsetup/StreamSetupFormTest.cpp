@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -170,7 +171,7 @@ TEST_F(StreamSetupFormTest, ReturnStoresOnceAndThePauseAfterwardsFindsNothingNew
     EXPECT_EQ(store->stores, 1);
     QTest::keyClick(form->keyField(), Qt::Key_Return);
     EXPECT_EQ(store->stores, 2);
-    EXPECT_EQ(*store->inner.secret("key-yt"), "abcdefghijklmnop1X");
+    EXPECT_EQ(store->inner.secret("key-yt").secret(), "abcdefghijklmnop1X");
 
     // Failed: leaving the field stores, and there is no caption.
     setStream(StreamState::failed("x"));
@@ -203,7 +204,7 @@ TEST_F(StreamSetupFormTest, TheKeySectionFollowsTheServiceAndRevealKeepsTextAndF
     EXPECT_EQ(QAccessible::queryAccessibleInterface(form->revealButton())->text(QAccessible::Name), "Hide Stream Key");
 
     form->servicePicker()->setCurrentIndex(2);
-    emit form->servicePicker()->activated(2);
+    Q_EMIT form->servicePicker()->activated(2);
     EXPECT_EQ(form->keyHeader()->text(), "Passphrase");
     EXPECT_EQ(form->keyTitle()->text(), "Passphrase");
     EXPECT_EQ(form->keyField()->placeholderText(), "Optional");
@@ -248,7 +249,7 @@ TEST_F(StreamSetupFormTest, TheServerFieldRewritesAPastedSRTAddressAndTheYouTube
     // A whole address pasted at once.
     const QString pasted = "srt://host:9000?streamid=abc&latency=250";
     form->serverField()->setText(pasted);
-    emit form->serverField()->textEdited(pasted);
+    Q_EMIT form->serverField()->textEdited(pasted);
     EXPECT_EQ(form->serverField()->text(), "srt://host:9000");
     EXPECT_EQ(form->streamIDField()->text(), "abc");
     EXPECT_EQ(form->latencyPicker()->currentText(), "200 ms");
@@ -276,14 +277,14 @@ TEST_F(StreamSetupFormTest, TheServerFieldRewritesAPastedSRTAddressAndTheYouTube
 TEST_F(StreamSetupFormTest, VideoControlsWriteTheDraftAndBehaviourWritesTheSettingsAtOnce) {
     const int p1440 = form->resolutionPicker()->findText("1440p");
     form->resolutionPicker()->setCurrentIndex(p1440);
-    emit form->resolutionPicker()->activated(p1440);
+    Q_EMIT form->resolutionPicker()->activated(p1440);
     EXPECT_EQ(form->model().draft()->width, 2560);
     EXPECT_EQ(form->model().draft()->height, 1440);
     form->model().editDraft([](StreamPreset& p) { p.height = 576; });
     EXPECT_EQ(form->resolutionPicker()->currentIndex(), -1);
     const int p720 = form->resolutionPicker()->findText("720p");
     form->resolutionPicker()->setCurrentIndex(p720);
-    emit form->resolutionPicker()->activated(p720);
+    Q_EMIT form->resolutionPicker()->activated(p720);
     EXPECT_EQ(form->model().draft()->width, 1280);
     EXPECT_EQ(form->model().draft()->height, 720);
 
@@ -299,7 +300,7 @@ TEST_F(StreamSetupFormTest, VideoControlsWriteTheDraftAndBehaviourWritesTheSetti
     EXPECT_TRUE(form->videoSaveButton()->isVisible());
 
     ASSERT_TRUE(state->settings().confirmBeforeStopStream());
-    QTest::mouseClick(form->askBeforeEndingToggle(), Qt::LeftButton);
+    form->askBeforeEndingToggle()->click();
     EXPECT_FALSE(state->settings().confirmBeforeStopStream());
     // Discarding the draft (selecting another preset) leaves the setting as written.
     form->model().select(rtmp.id);
@@ -377,7 +378,7 @@ TEST_F(StreamSetupFormTest, AHiddenPaneIgnoresHealthUpdatesButFollowsTheStream) 
 
     setStream(StreamState::offline());
     EXPECT_TRUE(rows->offlineLine()->isVisibleTo(rows));
-    EXPECT_FALSE(rows->value("Dropped frames")->isVisibleTo(rows));
+    EXPECT_EQ(rows->value("Dropped frames"), nullptr);
 }
 
 TEST_F(StreamSetupFormTest, DeleteAsksWithoutBlockingAndNamesASharedKey) {

@@ -135,7 +135,8 @@ TEST(StreamHealthRows, ValuesAndTheirRoles) {
         StreamHealth h = health();
         h.framesSent = d.sent;
         h.framesDropped = d.dropped;
-        const HealthRow* row = find(StreamHealthRowsState::derive(StreamState::live(Date()), h), "Dropped frames");
+        const auto derived = StreamHealthRowsState::derive(StreamState::live(Date()), h);
+        const HealthRow* row = find(derived, "Dropped frames");
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(row->value, d.text);
         EXPECT_EQ(row->role, d.role) << d.text;
@@ -150,7 +151,8 @@ TEST(StreamHealthRows, ValuesAndTheirRoles) {
                             Resent{std::nullopt, std::nullopt, std::nullopt}}) {
         StreamHealth h = health();
         h.resentPercent = r.percent;
-        const HealthRow* row = find(StreamHealthRowsState::derive(StreamState::live(Date()), h), "Resent");
+        const auto derived = StreamHealthRowsState::derive(StreamState::live(Date()), h);
+        const HealthRow* row = find(derived, "Resent");
         ASSERT_EQ(row != nullptr, r.text.has_value());
         if (!row) continue;
         EXPECT_EQ(row->value, *r.text);
@@ -185,7 +187,8 @@ TEST(StreamHealthRows, ValuesAndTheirRoles) {
     h.audioOK = false;
     for (const Audio& a : {Audio{StreamState::connecting(), "—", std::nullopt}, Audio{StreamState::failed("x"), "—", std::nullopt},
                            Audio{StreamState::live(Date()), "No audio", Role::destructive}}) {
-        const HealthRow* row = find(StreamHealthRowsState::derive(a.state, h), "Audio");
+        const auto derived = StreamHealthRowsState::derive(a.state, h);
+        const HealthRow* row = find(derived, "Audio");
         EXPECT_EQ(row->value, a.text);
         EXPECT_EQ(row->role, a.role);
     }

@@ -209,9 +209,12 @@ void StreamFormModel::setActive(bool active) {
     if (active == active_) return;
     active_ = active;
     if (active) {
-        // Edits made before switching tabs survive; a clean form picks up changes made elsewhere.
-        if (!isDirty()) draft_ = state_.selectedPreset();
+        // Edits made before switching tabs survive; a form left clean picks up changes made
+        // elsewhere meanwhile. Whether it was clean is decided when it was left: compared with
+        // a preset changed since, an untouched draft would look edited.
+        if (!dirtyWhenHidden_) draft_ = state_.selectedPreset();
     } else {
+        dirtyWhenHidden_ = isDirty();
         commitKey(false);
     }
     changed();

@@ -107,6 +107,7 @@ private:
     std::optional<StreamPreset> presetToDelete_;
     int64_t keyLoadGeneration_ = 0;
     bool active_ = true;
+    bool dirtyWhenHidden_ = false;
     SecretFetch fetch_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     Connection selectionConnection_;
