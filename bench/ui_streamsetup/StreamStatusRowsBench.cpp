@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "AppTestSupport.h"
 #include "OffscreenApplication.h"
@@ -49,18 +50,24 @@ void tick(AppState& state, int step) {
     }
 }
 
+// The pane, shown offscreen over a live stream.
+std::unique_ptr<StreamSetupForm> shownForm(AppState& model) {
+    goLive(model);
+    auto form = std::make_unique<StreamSetupForm>(model);
+    form->resize(420, 900);
+    form->show();
+    QApplication::processEvents();
+    return form;
+}
+
 void BM_StreamStatusRows_Tick(benchmark::State& bench) {
     test::offscreenApplication();
     auto model = test::makeState();
-    goLive(*model);
-    StreamSetupForm form(*model);
-    form.resize(420, 900);
-    form.show();
-    QApplication::processEvents();
+    auto form = shownForm(*model);
     int step = 0;
     for (auto _ : bench) {
         tick(*model, ++step);
-        form.repaint();
+        form->repaint();
     }
 }
 BENCHMARK(BM_StreamStatusRows_Tick)->Unit(benchmark::kMicrosecond);
@@ -68,16 +75,13 @@ BENCHMARK(BM_StreamStatusRows_Tick)->Unit(benchmark::kMicrosecond);
 void BM_StreamStatusRows_HiddenTick(benchmark::State& bench) {
     test::offscreenApplication();
     auto model = test::makeState();
-    goLive(*model);
-    StreamSetupForm form(*model);
-    form.resize(420, 900);
-    form.show();
-    form.setActive(false);
+    auto form = shownForm(*model);
+    form->setActive(false);
     QApplication::processEvents();
-    const int applies = form.healthRows()->applies();
+    const int applies = form->healthRows()->applies();
     int step = 0;
     for (auto _ : bench) tick(*model, ++step);
-    bench.counters["healthApplies"] = double(form.healthRows()->applies() - applies);
+    bench.counters["healthApplies"] = double(form->healthRows()->applies() - applies);
 }
 BENCHMARK(BM_StreamStatusRows_HiddenTick)->Unit(benchmark::kMicrosecond);
 

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "StreamTestSupport.h"
 #include "ViewTestSupport.h"
 #include "app/AppState.h"
 #include "app/FakeServices.h"
@@ -70,22 +71,13 @@ private:
 };
 
 StreamPreset rtmpPreset(std::string name, std::string account) {
-    StreamPreset p;
-    p.name = std::move(name);
-    p.destination = StreamDestinationKind::customRTMP;
-    p.serverURL = "rtmp://127.0.0.1/live";
-    p.credentialID = std::move(account);
-    return p;
+    return test::streamPreset(std::move(name), StreamDestinationKind::customRTMP, "rtmp://127.0.0.1/live", std::move(account));
 }
 
 class StreamFormModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        services = std::make_shared<FakeServices>();
-        services->presets = std::make_unique<StreamPresetStore>(folder.path());
-        services->credentialStoreInstead = store;
-        state->services.forceSet(services);
-        state->alertsModel.alerts.forceSet({});
+        services = test::plugStreamServices(*state, store, folder.path());
         a = rtmpPreset("A", "key-a");
         b = rtmpPreset("B", "key-b");
         state->streamPresets.set({a, b});

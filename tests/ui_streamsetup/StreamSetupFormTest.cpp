@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "StreamTestSupport.h"
 #include "ViewTestSupport.h"
 #include "app/AppState.h"
 #include "app/FakeServices.h"
@@ -53,25 +54,14 @@ private:
     std::vector<std::string>& events_;
 };
 
-StreamPreset preset(std::string name, StreamDestinationKind kind, std::string url, std::string account) {
-    StreamPreset p;
-    p.name = std::move(name);
-    p.destination = kind;
-    p.serverURL = std::move(url);
-    p.credentialID = std::move(account);
-    return p;
-}
+using test::streamPreset;
 
 class StreamSetupFormTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        services = std::make_shared<FakeServices>();
-        services->presets = std::make_unique<StreamPresetStore>(folder.path());
-        services->credentialStoreInstead = store;
-        state->services.forceSet(services);
-        state->alertsModel.alerts.forceSet({});
-        youtube = preset("YouTube", StreamDestinationKind::youtube, StreamFormRules::youTubeIngestURL(), "key-yt");
-        rtmp = preset("Venue", StreamDestinationKind::customRTMP, "rtmp://127.0.0.1/live", "key-venue");
+        services = test::plugStreamServices(*state, store, folder.path());
+        youtube = streamPreset("YouTube", StreamDestinationKind::youtube, StreamFormRules::youTubeIngestURL(), "key-yt");
+        rtmp = streamPreset("Venue", StreamDestinationKind::customRTMP, "rtmp://127.0.0.1/live", "key-venue");
         state->streamPresets.set({youtube, rtmp});
         state->settings().selectedStreamPresetID.set(youtube.id);
         alertWatch = state->alertsModel.alerts.connect([this](const auto& alerts) {
@@ -382,7 +372,7 @@ TEST_F(StreamSetupFormTest, AHiddenPaneIgnoresHealthUpdatesButFollowsTheStream) 
 }
 
 TEST_F(StreamSetupFormTest, DeleteAsksWithoutBlockingAndNamesASharedKey) {
-    StreamPreset shared = preset("Venue 2", StreamDestinationKind::customRTMP, "rtmp://h/app", "key-yt");
+    StreamPreset shared = streamPreset("Venue 2", StreamDestinationKind::customRTMP, "rtmp://h/app", "key-yt");
     state->streamPresets.set({youtube, rtmp, shared});
     store->inner.store("secret", "key-yt");
     EXPECT_EQ(form->deleteButton()->toolTip(), "Delete. Removes this preset and its stream key.");

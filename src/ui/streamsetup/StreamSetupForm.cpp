@@ -1,5 +1,6 @@
 #include "ui/streamsetup/StreamSetupForm.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -118,10 +119,15 @@ StreamSetupForm::StreamSetupForm(AppState& state, Environment environment, QWidg
     build();
     model_->onChange = [this] { refreshForm(); };
 
-    connections_.push_back(state_.stream.connect([this](const auto&) {
+    connections_.push_back(state_.stream.connect([this](const StreamStatus& status) {
         refreshStatus();
         refreshHealth();
         refreshAlso();
+        // The form reads only whether the stream runs and whether a key is stored: the 20 Hz
+        // republish of the figures leaves it alone.
+        const std::pair<StreamState::Kind, bool> facts{status.state.kind, status.hasKey};
+        if (facts == formStreamFacts_) return;
+        formStreamFacts_ = facts;
         refreshForm();
     }));
     // A hidden pane reads the health copy inside the slow stream status only.
@@ -419,6 +425,7 @@ QWidget* StreamSetupForm::buildKeySection() {
     keyTitle_->setBuddy(key_);
     reveal_ = new QToolButton(entry);
     reveal_->setAutoRaise(true);
+    reveal_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     entryRow->addWidget(keyTitle_);
     entryRow->addWidget(key_, 1);
     entryRow->addWidget(reveal_);
@@ -681,10 +688,11 @@ void StreamSetupForm::refreshForm() {
     delete_->setEnabled(m.deleteEnabled());
     setTip(delete_, q(m.deleteTooltip()));
     {
-        QPalette palette = QPushButton().palette();
+        // The destructive ink while it can be pressed, the normal disabled look otherwise.
+        QPalette palette = QApplication::palette(delete_);
         if (m.deleteEnabled())
             palette.setColor(QPalette::ButtonText, Theme::inkColor(Theme::Role::destructive, colorSchemeOf(this)));
-        delete_->setPalette(palette);
+        if (delete_->palette() != palette) delete_->setPalette(palette);
     }
 
     draftRows_->setVisible(draft.has_value());
@@ -764,8 +772,10 @@ void StreamSetupForm::refreshForm() {
         reveal_->setText(revealText);
         reveal_->setToolTip(revealText);
         reveal_->setAccessibleName(revealText);
-        reveal_->setIcon(SymbolIcon::pixmap(m.showKey() ? "eye.slash" : "eye", 16, secondaryOf(this)));
-        reveal_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        if (revealShowsKey_ != m.showKey()) {
+            revealShowsKey_ = m.showKey();
+            reveal_->setIcon(SymbolIcon::pixmap(m.showKey() ? "eye.slash" : "eye", 16, secondaryOf(this)));
+        }
         QString keyText;
         if (status.hasKey) {
             keyText = "Saved in the secret store";

@@ -5,12 +5,14 @@
 // pane is kept alive but hidden it reads only the stream's slow status: no clock, no health.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <QWidget>
 
 #include "base/Connection.h"
+#include "streaming/StreamState.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -142,6 +144,8 @@ private:
     std::unique_ptr<StreamFormModel> model_;
     bool active_ = true;
     bool refreshing_ = false;
+    std::optional<std::pair<StreamState::Kind, bool>> formStreamFacts_;
+    std::optional<bool> revealShowsKey_;
     std::vector<Connection> connections_;
 
     InspectorPaneHeader* header_ = nullptr;

@@ -150,7 +150,6 @@ void StreamStatusRowsView::show(const StreamStatusRowsState& s) {
     paintRoleText(failure_, Theme::Role::destructive, secondaryOf(this));
     main_->setVisible(!failed);
     if (first || before.action != s.action) {
-        QPalette palette = QPushButton().palette();
         QString style;
         switch (s.action) {
             case StreamStatusRowsState::Action::setUp:
