@@ -67,7 +67,8 @@ void BM_StreamStatusRows_Tick(benchmark::State& bench) {
     int step = 0;
     for (auto _ : bench) {
         tick(*model, ++step);
-        form->repaint();
+        // The event loop paints what the tick marked as changed, as the window would.
+        QApplication::processEvents();
     }
 }
 BENCHMARK(BM_StreamStatusRows_Tick)->Unit(benchmark::kMicrosecond);
@@ -102,7 +103,7 @@ void BM_BareStatusWidget_Tick(benchmark::State& bench) {
         labels[1]->setText(QString("%1 / 6.16 Mbps").arg(6.0 + (step % 7) * 0.01, 0, 'f', 2));
         labels[2]->setText(QString("0.00 % (0)"));
         labels[3]->setText(QString::number(step * 3));
-        bare.repaint();
+        QApplication::processEvents();
     }
 }
 BENCHMARK(BM_BareStatusWidget_Tick)->Unit(benchmark::kMicrosecond);
