@@ -325,6 +325,19 @@ TEST_F(StreamFormModelTest, ANewCredentialIdShowsTheSecretStoredUnderIt) {
     EXPECT_EQ(model.savedKey(), "old-passphrase-123");
 }
 
+TEST_F(StreamFormModelTest, AFormWithoutPresetsTakesTheFirstThatArrives) {
+    holdFetches();
+    state->streamPresets.set({});
+    model.load();
+    EXPECT_FALSE(model.draft());
+    EXPECT_FALSE(model.deleteEnabled());
+    model.duplicate();  // nothing to copy
+    EXPECT_TRUE(state->streamPresets().empty());
+    state->streamPresets.set({b, a});
+    ASSERT_TRUE(model.draft());
+    EXPECT_EQ(model.draft()->id, a.id);  // the selected one
+}
+
 TEST_F(StreamFormModelTest, ListenerChoiceTakesTheNextFreePortAndCallerDropsIt) {
     holdFetches();
     model.load();

@@ -30,6 +30,10 @@ StreamFormModel::SecretFetch StreamFormModel::backgroundFetch() {
 StreamFormModel::StreamFormModel(AppState& state, QObject* parent)
     : QObject(parent), state_(state), fetch_(backgroundFetch()) {
     selectionConnection_ = state_.settings().selectedStreamPresetID.connect([this](const auto&) { load(); });
+    // A form opened before any preset was loaded takes the first that arrives.
+    presetsConnection_ = state_.streamPresets.connect([this](const auto&) {
+        if (!draft_ && state_.selectedPreset()) load();
+    });
 }
 
 StreamFormModel::~StreamFormModel() { *alive_ = false; }

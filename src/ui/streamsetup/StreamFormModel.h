@@ -111,6 +111,7 @@ private:
     SecretFetch fetch_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     Connection selectionConnection_;
+    Connection presetsConnection_;
 };
 
 }  // namespace velmorant
