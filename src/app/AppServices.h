@@ -209,6 +209,10 @@ public:
     /// `completion` runs once with no error on success, else the error's text.
     virtual void testStream(const StreamPreset& preset, const std::string& streamKey,
                             std::function<void(std::optional<std::string> error)> completion) = 0;
+    /// Starts streaming Program to the preset with `id` besides the main stream.
+    virtual void startExtraStream(const Uuid& id) = 0;
+    /// Stops that extra destination, also one that failed; nothing when none runs for `id`.
+    virtual void stopExtraStream(const Uuid& id) = 0;
 
     // ---- Media.
 

@@ -93,6 +93,7 @@ void AppState::testStreamConnection() {
         if (lookup.isFound()) key = lookup.secret();
     }
     if (std::optional<std::string> refusal = streamTestRefusal(preset, key)) {
+        streamsModel.streamTestSucceeded.set(false);
         streamsModel.streamTestResult.set(std::move(refusal));
         return;
     }
@@ -109,7 +110,8 @@ void AppState::testStreamConnection() {
             const bool namesAddresses = !failure && streamTestNamesAddresses(preset);
             const std::vector<std::string> addresses =
                 namesAddresses ? SRTListenerHandshake::localAddresses() : std::vector<std::string>{};
-            (*model)->streamsModel.finishStreamTest(test, streamTestResultText(preset, failure, addresses));
+            (*model)->streamsModel.finishStreamTest(test, streamTestResultText(preset, failure, addresses),
+                                                     !failure);
         });
     });
 }

@@ -395,6 +395,10 @@ void FakeServices::streamConfigurationChanged() {
     record("streamConfigurationChanged");
 }
 
+void FakeServices::startExtraStream(const Uuid& id) { record("startExtraStream", id.toString()); }
+
+void FakeServices::stopExtraStream(const Uuid& id) { record("stopExtraStream", id.toString()); }
+
 std::shared_ptr<StreamingService> FakeServices::makeStreamService(const StreamPreset& preset) {
     record("makeStreamService", describe(preset));
     return nullptr;

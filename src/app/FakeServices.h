@@ -115,6 +115,8 @@ public:
     void streamConfigurationChanged() override;
     std::shared_ptr<StreamingService> makeStreamService(const StreamPreset& preset) override;
     void testStream(const StreamPreset& preset, const std::string& streamKey, std::function<void(std::optional<std::string> error)> completion) override;
+    void startExtraStream(const Uuid& id) override;
+    void stopExtraStream(const Uuid& id) override;
     void playPlaylist(const MediaPlaylist& playlist, int startAt, const TransitionStyle& transition, bool keepsReplayDesk) override;
     void playlistDidChange(const MediaPlaylist& playlist) override;
     void mediaTogglePlayPause() override;

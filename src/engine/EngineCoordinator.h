@@ -344,9 +344,9 @@ public:
     /// the tick's monotonic seconds.
     void publishStreamAndMedia(double now, ClocksSnapshot& clocks);
     /// Starts streaming Program to the preset with `id` besides the main stream.
-    void startExtraStream(const Uuid& id);
+    void startExtraStream(const Uuid& id) override;
     /// Stops that destination, also one that failed; nothing when none is held for `id`.
-    void stopExtraStream(const Uuid& id);
+    void stopExtraStream(const Uuid& id) override;
     /// The main stream's service, while one is held.
     StreamingService* streamService() const { return streams_.main.service.get(); }
     /// The extra destinations' services by preset id.

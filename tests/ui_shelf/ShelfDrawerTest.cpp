@@ -82,14 +82,15 @@ struct DrawerFixture : testing::Test {
 };
 
 TEST_F(DrawerFixture, PanesAreBuiltOnceWhenFirstShownAndKeptHidden) {
-    const int streamBefore = PlaceholderPane::constructions(ShelfTab::stream);
     const int clipsBefore = PlaceholderPane::constructions(ShelfTab::clips);
     auto shelf = drawer(ShelfTab::stream);
     // Only the stream pane exists.
     EXPECT_EQ(shelf->panes().size(), 1u);
     ShelfPane* stream = shelf->pane(ShelfTab::stream);
     ASSERT_NE(stream, nullptr);
-    EXPECT_EQ(PlaceholderPane::constructions(ShelfTab::stream), streamBefore + 1);
+    // The stream tab shows its setup form, not a placeholder.
+    EXPECT_EQ(dynamic_cast<PlaceholderPane*>(stream), nullptr);
+    EXPECT_EQ(stream->objectName(), "StreamSetupForm");
     EXPECT_EQ(PlaceholderPane::constructions(ShelfTab::clips), clipsBefore);
     EXPECT_EQ(shelf->accessibleName(), "Stream inspector");
 
@@ -97,7 +98,6 @@ TEST_F(DrawerFixture, PanesAreBuiltOnceWhenFirstShownAndKeptHidden) {
     EXPECT_EQ(shelf->tab(), ShelfTab::clips);
     EXPECT_EQ(shelf->accessibleName(), "Clips inspector");
     EXPECT_EQ(PlaceholderPane::constructions(ShelfTab::clips), clipsBefore + 1);
-    EXPECT_EQ(PlaceholderPane::constructions(ShelfTab::stream), streamBefore + 1);
     ShelfPane* clips = shelf->pane(ShelfTab::clips);
     ASSERT_NE(clips, nullptr);
     // The hidden stream pane: invisible, disabled, inactive and out of the accessibility tree.
@@ -117,7 +117,7 @@ TEST_F(DrawerFixture, PanesAreBuiltOnceWhenFirstShownAndKeptHidden) {
 
     shelf->setTab(ShelfTab::stream);
     EXPECT_EQ(shelf->pane(ShelfTab::stream), stream);
-    EXPECT_EQ(PlaceholderPane::constructions(ShelfTab::stream), streamBefore + 1);
+    EXPECT_EQ(shelf->panes().size(), 2u);
     EXPECT_TRUE(stream->isVisible());
     EXPECT_TRUE(stream->isActive());
     EXPECT_FALSE(clips->isVisible());

@@ -88,7 +88,7 @@ private:
 class ShelfDrawer : public QWidget {
 public:
     struct Environment {
-        /// Builds a tab's pane; none: `ShelfPanes::standard()`.
+        /// Builds a tab's pane; none: `ShelfPanes::standard(state)`.
         ShelfPaneFactory makePane;
         /// The window's selection of a tab; none: the drawer selects on its own.
         std::function<void(ShelfTab)> select;

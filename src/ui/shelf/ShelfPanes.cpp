@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "ui/recordings/RecordingsView.h"
+#include "ui/streamsetup/StreamSetupForm.h"
 
 namespace velmorant {
 
@@ -54,6 +55,26 @@ public:
 
 int PlaceholderPane::constructions(ShelfTab tab) { return counts()[size_t(ShelfTabs::number(tab) - 1)]; }
 
+namespace {
+/// The Stream tab's pane: the stream setup form, told when it is the shown pane.
+class StreamPane : public ShelfPane {
+public:
+    explicit StreamPane(AppState& state) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        form_ = new StreamSetupForm(state, {}, this);
+        layout->addWidget(form_);
+    }
+    void setActive(bool active) override {
+        ShelfPane::setActive(active);
+        form_->setActive(active);
+    }
+
+private:
+    StreamSetupForm* form_;
+};
+}  // namespace
+
 namespace ShelfPanes {
 
 ShelfPaneFactory standard() {
@@ -68,6 +89,12 @@ ShelfPaneFactory standard() {
 ShelfPaneFactory standard(AppState& state) {
     return [&state, placeholders = standard()](ShelfTab tab, bool compact) -> ShelfPane* {
         if (tab == ShelfTab::recordings) return new RecordingsShelfPane(state);
+        if (tab == ShelfTab::stream) {
+            auto* pane = new StreamPane(state);
+            pane->setObjectName("StreamSetupForm");
+            pane->setAccessibleName("Stream setup and status");
+            return pane;
+        }
         return placeholders(tab, compact);
     };
 }

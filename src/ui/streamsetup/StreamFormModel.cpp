@@ -1,0 +1,254 @@
+#include "ui/streamsetup/StreamFormModel.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThreadPool>
+
+#include "app/AppState.h"
+#include "settings/CredentialStore.h"
+#include "ui/kit/ShortcutText.h"
+#include "ui/streamsetup/StreamFormRules.h"
+
+namespace velmorant {
+
+StreamFormModel::SecretFetch StreamFormModel::backgroundFetch() {
+    return [](std::shared_ptr<AppServices> services, std::string account,
+              std::function<void(std::optional<std::string>)> done) {
+        QThreadPool::globalInstance()->start([services = std::move(services), account = std::move(account),
+                                              done = std::move(done)]() mutable {
+            const SecretLookup lookup = services->credentialStore().secret(account);
+            // A store that cannot be read leaves the field empty; the stored key stays as it is
+            // until the operator commits a changed field.
+            std::optional<std::string> secret = lookup.isFound() ? std::optional(lookup.secret()) : std::nullopt;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [done = std::move(done), secret = std::move(secret)] { done(secret); },
+                Qt::QueuedConnection);
+        });
+    };
+}
+
+StreamFormModel::StreamFormModel(AppState& state, QObject* parent)
+    : QObject(parent), state_(state), fetch_(backgroundFetch()) {
+    selectionConnection_ = state_.settings().selectedStreamPresetID.connect([this](const auto&) { load(); });
+    // A form opened before any preset was loaded takes the first that arrives.
+    presetsConnection_ = state_.streamPresets.connect([this](const auto&) {
+        if (!draft_ && state_.selectedPreset()) load();
+    });
+}
+
+StreamFormModel::~StreamFormModel() { *alive_ = false; }
+
+void StreamFormModel::changed() {
+    if (onChange) onChange();
+}
+
+bool StreamFormModel::isDirty() const { return StreamFormRules::isDirty(draft_, state_.selectedPreset()); }
+
+bool StreamFormModel::deleteBlockedByStream() const {
+    return StreamFormRules::deleteBlockedByStream(state_.stream().state, draft_, state_.selectedPreset());
+}
+
+std::string StreamFormModel::deleteMessage() const {
+    return StreamFormRules::deleteMessage(presetToDelete_, state_.streamPresets());
+}
+
+bool StreamFormModel::isSRT() const { return draft_ && draft_->destination == StreamDestinationKind::srt; }
+
+void StreamFormModel::load() {
+    draft_ = state_.selectedPreset();
+    serverExpanded_ = false;
+    fetchSecret();
+    changed();
+}
+
+void StreamFormModel::fetchSecret() {
+    keyField_.clear();
+    savedKey_.clear();
+    const int64_t generation = ++keyLoadGeneration_;
+    const auto services = state_.services.get();
+    if (!draft_ || !services) return;
+    std::weak_ptr<bool> alive = alive_;
+    fetch_(services, draft_->credentialID, [this, alive, generation](std::optional<std::string> secret) {
+        if (alive.expired()) return;
+        // A later load, or typing since, wins over this answer.
+        if (keyLoadGeneration_ != generation || keyField_ != savedKey_) return;
+        keyField_ = secret.value_or("");
+        savedKey_ = keyField_;
+        changed();
+    });
+}
+
+void StreamFormModel::commitKey(bool force) {
+    if (!draft_ || keyField_ == savedKey_) return;
+    if (state_.stream().state.isActive() && !force) return;
+    state_.setStreamKey(keyField_, *draft_);
+    // Also after a refusal: the same text is not tried again until it changes.
+    savedKey_ = keyField_;
+    changed();
+}
+
+void StreamFormModel::setKeyField(std::string text) {
+    if (text == keyField_) return;
+    keyField_ = std::move(text);
+    changed();
+}
+
+void StreamFormModel::setShowKey(bool shown) {
+    if (shown == showKey_) return;
+    showKey_ = shown;
+    changed();
+}
+
+void StreamFormModel::setServerExpanded(bool expanded) {
+    if (expanded == serverExpanded_) return;
+    serverExpanded_ = expanded;
+    changed();
+}
+
+void StreamFormModel::select(const Uuid& id) {
+    commitKey(false);
+    if (state_.settings().selectedStreamPresetID() != id) state_.settings().selectedStreamPresetID.set(id);
+    if (const auto& services = state_.services.get()) services->streamConfigurationChanged();
+    load();
+}
+
+void StreamFormModel::duplicate() {
+    if (!draft_) return;
+    commitKey(false);
+    StreamPreset copy = *draft_;
+    copy.id = Uuid::random();
+    copy.name += " copy";
+    copy.credentialID = StreamFormRules::credentialID(copy.id);
+    state_.savePreset(copy);
+    state_.settings().selectedStreamPresetID.set(copy.id);
+    if (const auto& services = state_.services.get()) services->streamConfigurationChanged();
+    load();
+}
+
+void StreamFormModel::requestDelete() {
+    if (!draft_ || !deleteEnabled()) return;
+    presetToDelete_ = draft_;
+    changed();
+}
+
+void StreamFormModel::confirmDelete() {
+    if (presetToDelete_) {
+        commitKey(false);
+        state_.deletePreset(presetToDelete_->id);
+        load();
+    }
+    presetToDelete_.reset();
+    changed();
+}
+
+void StreamFormModel::cancelDelete() {
+    if (!presetToDelete_) return;
+    presetToDelete_.reset();
+    changed();
+}
+
+void StreamFormModel::save() {
+    if (!saveEnabled()) return;
+    state_.savePreset(*draft_);
+    changed();
+}
+
+bool StreamFormModel::saveEnabled() const { return isDirty() && draft_ && draft_->isValidURL(); }
+
+std::string StreamFormModel::saveTooltip() const {
+    if (isDirty() && (!draft_ || !draft_->isValidURL())) return "Save Changes. Enter a valid server URL first.";
+    return "Save Changes. Applies these settings to the preset.";
+}
+
+bool StreamFormModel::deleteEnabled() const { return state_.streamPresets().size() >= 2 && !deleteBlockedByStream(); }
+
+std::string StreamFormModel::deleteTooltip() const {
+    if (state_.streamPresets().size() < 2) return "Delete. The last preset can't be deleted.";
+    if (deleteBlockedByStream())
+        return "Delete. This preset is streaming; end the stream first (" + shortcutText("Ctrl+Shift+E") + ").";
+    return "Delete. Removes this preset and its stream key.";
+}
+
+void StreamFormModel::editDraft(const std::function<void(StreamPreset&)>& edit) {
+    if (!draft_) return;
+    StreamPreset before = *draft_;
+    edit(*draft_);
+    if (!(before == *draft_)) changed();
+}
+
+void StreamFormModel::setDestination(StreamDestinationKind kind) {
+    if (!draft_ || draft_->destination == kind) return;
+    const StreamDestinationKind from = draft_->destination;
+    draft_->destination = kind;
+    // A new credential id shows what is stored under it: an old passphrase of this preset's
+    // earlier SRT days is what a stream would use, so the field must not pretend it is gone.
+    if (StreamFormRules::applyDestinationChange(*draft_, from)) fetchSecret();
+    changed();
+}
+
+void StreamFormModel::setServerURL(const std::string& text) {
+    if (!draft_) return;
+    draft_->serverURL = text;
+    if (draft_->destination == StreamDestinationKind::srt) StreamFormRules::takeSRTOptions(*draft_, text);
+    changed();
+}
+
+void StreamFormModel::setListens(bool listens) {
+    if (!draft_) return;
+    if (listens) {
+        if (!draft_->srtListenPort) draft_->srtListenPort = state_.nextFreeSRTPort().value_or(0);
+    } else {
+        draft_->srtListenPort.reset();
+    }
+    changed();
+}
+
+void StreamFormModel::setListenPortText(const QString& text) {
+    if (!draft_) return;
+    draft_->srtListenPort = StreamFormRules::portFromText(text);
+    changed();
+}
+
+void StreamFormModel::setActive(bool active) {
+    if (active == active_) return;
+    active_ = active;
+    if (active) {
+        // Edits made before switching tabs survive; a form left clean picks up changes made
+        // elsewhere meanwhile. Whether it was clean is decided when it was left: compared with
+        // a preset changed since, an untouched draft would look edited.
+        if (!dirtyWhenHidden_) draft_ = state_.selectedPreset();
+    } else {
+        dirtyWhenHidden_ = isDirty();
+        commitKey(false);
+    }
+    changed();
+}
+
+void StreamFormModel::testConnection() {
+    commitKey(false);
+    state_.testStreamConnection();
+}
+
+bool StreamFormModel::testEnabled() const {
+    if (state_.streamsModel.isTestingStream()) return false;
+    if (isSRT()) return true;
+    return state_.stream().hasKey || !keyField_.empty();
+}
+
+std::string StreamFormModel::testTitle() const {
+    return state_.streamsModel.isTestingStream() ? "Testing…" : "Test Connection";
+}
+
+std::string StreamFormModel::testTooltip() const {
+    // The test uses the saved preset and its stored secret, not the draft: the tooltip says so.
+    std::string text;
+    if (isSRT())
+        text = draft_->srtListenPort
+                   ? "Test Connection. Checks that this computer can listen on the port."
+                   : "Test Connection. Calls the SRT receiver with this stream ID and passphrase, without going live.";
+    else
+        text = "Test Connection. Checks the server and the stream key without going live.";
+    return text + " Tests the saved preset.";
+}
+
+}  // namespace velmorant

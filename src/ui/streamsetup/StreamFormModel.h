@@ -1,0 +1,117 @@
+#pragma once
+// The stream setup form's editing state: the draft of the selected preset, the secret as typed
+// and as last loaded or committed, and the operations on them. The form edits a copy and writes
+// it back only on Save; the secret is never part of a preset and is committed on its own path.
+// The secret is read off the main thread (the secret store may block on D-Bus for seconds) and
+// applied only when no later load started and the operator has not typed since.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QObject>
+
+#include "base/Connection.h"
+#include "streaming/StreamPreset.h"
+
+namespace velmorant {
+
+class AppServices;
+class AppState;
+
+class StreamFormModel : public QObject {
+public:
+    /// Reads the secret of `account` from the services' store and hands the answer (none when
+    /// nothing is stored or the store cannot be read) to `done` on the main thread.
+    using SecretFetch = std::function<void(std::shared_ptr<AppServices> services, std::string account,
+                                           std::function<void(std::optional<std::string>)> done)>;
+
+    explicit StreamFormModel(AppState& state, QObject* parent = nullptr);
+    ~StreamFormModel() override;
+
+    AppState& state() const { return state_; }
+
+    // ---- The form's state.
+    const std::optional<StreamPreset>& draft() const { return draft_; }
+    const std::string& keyField() const { return keyField_; }
+    const std::string& savedKey() const { return savedKey_; }
+    bool showKey() const { return showKey_; }
+    bool serverExpanded() const { return serverExpanded_; }
+    const std::optional<StreamPreset>& presetToDelete() const { return presetToDelete_; }
+    int64_t keyLoadGeneration() const { return keyLoadGeneration_; }
+
+    bool isDirty() const;
+    bool deleteBlockedByStream() const;
+    std::string deleteMessage() const;
+    bool isSRT() const;
+
+    // ---- Loading and the secret.
+    /// The selected preset becomes the draft; its secret is fetched.
+    void load();
+    /// Hands a changed secret to the store: not while the main stream runs unless `force`.
+    void commitKey(bool force);
+    void setKeyField(std::string text);
+    void setShowKey(bool shown);
+    void setServerExpanded(bool expanded);
+
+    // ---- Presets.
+    void select(const Uuid& id);
+    void duplicate();
+    /// Asks for confirmation of deleting the draft.
+    void requestDelete();
+    void confirmDelete();
+    void cancelDelete();
+    void save();
+    bool saveEnabled() const;
+    std::string saveTooltip() const;
+    bool deleteEnabled() const;
+    std::string deleteTooltip() const;
+
+    // ---- Draft edits (each notifies).
+    /// Any edit of the draft that needs no rule of its own.
+    void editDraft(const std::function<void(StreamPreset&)>& edit);
+    void setDestination(StreamDestinationKind kind);
+    void setServerURL(const std::string& text);
+    /// Listener: keeps a port, else takes the next free one; caller: no port.
+    void setListens(bool listens);
+    void setListenPortText(const QString& text);
+
+    // ---- The tab.
+    void setActive(bool active);
+    bool isActive() const { return active_; }
+
+    // ---- The Test Connection button.
+    void testConnection();
+    bool testEnabled() const;
+    std::string testTitle() const;
+    std::string testTooltip() const;
+
+    /// Runs after every change of the form's own state.
+    std::function<void()> onChange;
+    /// Replaces the background read (tests).
+    void setSecretFetch(SecretFetch fetch) { fetch_ = std::move(fetch); }
+    static SecretFetch backgroundFetch();
+
+private:
+    void changed();
+    /// Empties the key fields and fetches the secret stored under the draft's credential id.
+    void fetchSecret();
+
+    AppState& state_;
+    std::optional<StreamPreset> draft_;
+    std::string keyField_;
+    std::string savedKey_;
+    bool showKey_ = false;
+    bool serverExpanded_ = false;
+    std::optional<StreamPreset> presetToDelete_;
+    int64_t keyLoadGeneration_ = 0;
+    bool active_ = true;
+    bool dirtyWhenHidden_ = false;
+    SecretFetch fetch_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Connection selectionConnection_;
+    Connection presetsConnection_;
+};
+
+}  // namespace velmorant
