@@ -33,8 +33,11 @@ SerialQueue& EngineCoordinator::listingQueue() {
 }
 
 void EngineCoordinator::scanRecordings() {
+    // The recorder names its last session's folder also after it stopped: only a running
+    // recording is the current session, which the list offers neither to open nor to trash.
+    const bool recording = capture_.recorder && capture_.recorder->statistics().isRecording;
     Listings::ScanRequest request{state_.settings().recordingRootURL(),
-                                  capture_.recorder ? capture_.recorder->sessionDirectory() : std::nullopt};
+                                  recording ? capture_.recorder->sessionDirectory() : std::nullopt};
     const std::shared_ptr<Listings::PendingScan> pending = listings_.pendingScan;
     {
         std::lock_guard guard(pending->lock);

@@ -72,6 +72,11 @@ TEST_F(RecordingsEndToEndTest, TwoRecordingsListReviewAndTrash) {
     ASSERT_TRUE(stepUntil([&] { return capturing() && recordedFrames() >= 90; })) << recordedFrames();
     coordinator->stopCapture();
     ASSERT_TRUE(stepUntil([&] { return idle(); }));
+    // Stopped, it is an ordinary finished recording: listed, but not as the running one.
+    ASSERT_TRUE(stepUntil([&] {
+        const auto& rows = state->recordings();
+        return rows.size() == 1 && !rows[0].isCurrent;
+    })) << listing();
 
     // The second one runs: both sessions listed, the running one first and pulsing.
     coordinator->startCapture(pattern->info().id, configuration);
