@@ -14,19 +14,27 @@
 namespace velmorant {
 namespace {
 
-class TBarEndToEndTest : public test::SwitcherFixture {};
+class TBarEndToEndTest : public test::SwitcherFixture {
+protected:
+    /// The first input Live and a second one, "Cam 2", in Preview on a running switcher.
+    Uuid monitorTwoInputs() {
+        state->settings().monitorInputsWhenIdle.set(true);
+        buildSwitching();
+        state->services.forceSet(coordinator);
+        const auto cam2 = save("Cam 2", second->info().id);
+        coordinator->restartMonitor();
+        EXPECT_TRUE(drainUntil([&] {
+            return switcher() && switcher()->state().isClocked &&
+                   state->switcher().liveID == SwitcherInputSetting::primaryID && state->switcher().previewID == cam2.id;
+        }));
+        return cam2.id;
+    }
+};
 
 TEST_F(TBarEndToEndTest, ADragPastHalfwayTakesPreviewLiveAndOneBeforeHalfwayRunsBack) {
-    state->settings().monitorInputsWhenIdle.set(true);
-    buildSwitching();
-    state->services.forceSet(coordinator);
-    const auto cam2 = save("Cam 2", second->info().id);
     const Uuid one = SwitcherInputSetting::primaryID;
-    coordinator->restartMonitor();
-    ASSERT_TRUE(drainUntil([&] {
-        return switcher() && switcher()->state().isClocked && state->switcher().liveID == one &&
-               state->switcher().previewID == cam2.id;
-    }));
+    const Uuid cam2 = monitorTwoInputs();
+    ASSERT_FALSE(HasFailure());
 
     QWidget window;
     auto* controls = new TransitionControls(*state, true, true, &window);
@@ -49,27 +57,20 @@ TEST_F(TBarEndToEndTest, ADragPastHalfwayTakesPreviewLiveAndOneBeforeHalfwayRuns
 
     drag(0.7);
     EXPECT_EQ(bar->position(), 0) << "the knob goes home at once";
-    ASSERT_TRUE(drainUntil([&] { return state->switcher().liveID == cam2.id && !state->switcher().isTransitioning; }));
-    EXPECT_EQ(switcher()->state().liveID, cam2.id);
+    ASSERT_TRUE(drainUntil([&] { return state->switcher().liveID == cam2 && !state->switcher().isTransitioning; }));
+    EXPECT_EQ(switcher()->state().liveID, cam2);
 
     QCoreApplication::processEvents();
     drag(0.3);
     ASSERT_TRUE(drainUntil([&] { return !switcher()->currentTransition(); }));
-    EXPECT_EQ(switcher()->state().liveID, cam2.id) << "let go before halfway: back to Live as it was";
+    EXPECT_EQ(switcher()->state().liveID, cam2) << "let go before halfway: back to Live as it was";
     EXPECT_EQ(switcher()->state().previewID, one);
 }
 
 TEST_F(TBarEndToEndTest, AColumnThatDropsTheTBarMidDragLetsTheTransitionGo) {
-    state->settings().monitorInputsWhenIdle.set(true);
-    buildSwitching();
-    state->services.forceSet(coordinator);
-    const auto cam2 = save("Cam 2", second->info().id);
     const Uuid one = SwitcherInputSetting::primaryID;
-    coordinator->restartMonitor();
-    ASSERT_TRUE(drainUntil([&] {
-        return switcher() && switcher()->state().isClocked && state->switcher().liveID == one &&
-               state->switcher().previewID == cam2.id;
-    }));
+    const Uuid cam2 = monitorTwoInputs();
+    ASSERT_FALSE(HasFailure());
 
     TakeColumn column(*state, std::nullopt);
     column.resize(214, 600);
@@ -92,7 +93,7 @@ TEST_F(TBarEndToEndTest, AColumnThatDropsTheTBarMidDragLetsTheTransitionGo) {
     EXPECT_EQ(column.transitions()->tbar(), nullptr);
     ASSERT_TRUE(drainUntil([&] { return !switcher()->currentTransition(); }));
     EXPECT_EQ(switcher()->state().liveID, one);
-    EXPECT_EQ(switcher()->state().previewID, cam2.id);
+    EXPECT_EQ(switcher()->state().previewID, cam2);
 }
 
 }  // namespace
