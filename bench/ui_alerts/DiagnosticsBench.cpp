@@ -1,7 +1,8 @@
 // The diagnostics pane under load, offscreen over the tests' model:
-// - one 20 Hz status tick through the nineteen figures (only changed labels are set) and the
-//   redraw of what it marked dirty, beside a bare widget setting nineteen texts every tick, and the same tick while the pane is
-//   not shown (it should cost next to nothing);
+// - one 20 Hz status tick through the nineteen figures (only the cells whose figure changed
+//   repaint, and none lays out the grid again) and the redraw of what it marked dirty, beside a
+//   bare widget setting nineteen texts every tick, and the same tick while the pane is not shown
+//   (it should cost next to nothing); "texts" counts the figure texts a tick changes;
 // - one log entry appended at the 500-entry bound into the shown, Info-filtered list, beside a
 //   model that resets itself for every entry.
 #include <benchmark/benchmark.h>
@@ -41,11 +42,13 @@ void BM_DiagnosticsStats_Tick(benchmark::State& bench) {
     view.show();
     QApplication::processEvents();
     int step = 0;
+    const int writes = view.labelWrites();
     for (auto _ : bench) {
         tick(*model, ++step);
         // The window draws what the tick marked dirty, as it does between frames.
         QApplication::processEvents();
     }
+    bench.counters["texts"] = benchmark::Counter(view.labelWrites() - writes, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_DiagnosticsStats_Tick)->Unit(benchmark::kMicrosecond);
 

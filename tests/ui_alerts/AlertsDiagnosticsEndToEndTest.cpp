@@ -15,6 +15,7 @@
 #include "format/AlertTitles.h"
 #include "ui/alerts/AlertBanners.h"
 #include "ui/alerts/AlertListPopover.h"
+#include "ui/alerts/DiagnosticStatCell.h"
 #include "ui/alerts/DiagnosticsView.h"
 
 namespace velmorant {
@@ -22,7 +23,7 @@ namespace {
 
 class AlertsDiagnosticsEndToEndTest : public test::ReplayFixture {
 protected:
-    std::string shown(const DiagnosticsView& view, const char* id) { return view.statValue(id)->text().toStdString(); }
+    std::string shown(const DiagnosticsView& view, const char* id) { return view.statCell(id)->stat().value; }
     std::string written() const { return std::to_string(state->diagnostics().writtenFrames); }
     std::string fps() const { return fmt::format("{:.1f}", state->diagnostics().captureFPS); }
 

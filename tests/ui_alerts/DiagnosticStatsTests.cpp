@@ -91,11 +91,6 @@ TEST(DiagnosticStatsTest, SpokenLabelNamesTheProblem) {
     DiagnosticStat unnamed{"x", "X", "1", "d", Role::caution, std::nullopt};
     EXPECT_EQ(unnamed.accessibleLabel(), "X: 1, d, problem: check this");
 
-    // Only the figures that changed are redrawn.
-    DiagnosticsSnapshot later = d;
-    later.writtenFrames = 10;
-    EXPECT_EQ(DiagnosticStat::changed(stats, DiagnosticStat::stats(later, {}, {})), std::vector<size_t>{5});
-    EXPECT_TRUE(DiagnosticStat::changed(stats, stats).empty());
 }
 
 TEST(DiagnosticsFocusInboxTest, KeepsTheLatestRequestForFiveSecondsAndOnce) {

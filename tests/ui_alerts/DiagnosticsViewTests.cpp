@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
+#include <QPainter>
+#include <QTest>
 #include <QLabel>
 #include <QListView>
 #include <QScrollArea>
@@ -11,8 +14,11 @@
 #include "ViewTestSupport.h"
 #include "app/AppState.h"
 #include "control/DiagnosticsFocusInbox.h"
+#include "ui/alerts/DiagnosticStatCell.h"
 #include "ui/alerts/DiagnosticsLogModel.h"
+#include "ui/alerts/DiagnosticsLogRow.h"
 #include "ui/alerts/DiagnosticsView.h"
+#include "ui/kit/RoleInk.h"
 
 namespace velmorant {
 namespace {
@@ -106,7 +112,7 @@ TEST_F(DiagnosticsViewTest, AnInactivePaneKeepsWhatItShowedAndCatchesUpAtOnce) {
     view->setActive(true);
     EXPECT_EQ(view->statusText(), "Uptime 01:02:04");
     EXPECT_EQ(rows(), 2);
-    EXPECT_EQ(view->statValue("written")->text(), "99");
+    EXPECT_EQ(view->statCell("written")->stat().value, "99");
 }
 
 TEST_F(DiagnosticsViewTest, ATickRedrawsOnlyTheFiguresThatChanged) {
@@ -122,24 +128,28 @@ TEST_F(DiagnosticsViewTest, ATickRedrawsOnlyTheFiguresThatChanged) {
     EXPECT_TRUE(cell->text(QAccessible::Name).endsWith("problem: frames dropped"));
 }
 
-TEST_F(DiagnosticsViewTest, AFocusRequestBringsItsFigureIntoViewOnce) {
-    view->resize(800, 400);
+TEST_F(DiagnosticsViewTest, AFocusRequestCentresItsFigureAtOnceUnderReduceMotion) {
+    view->resize(800, 300);
     view->show();
+    QApplication::processEvents();
+    QScrollBar* bar = view->statsArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the figures need scrolling in a short pane";
     auto& inbox = DiagnosticsFocusInbox::shared();
     const auto now = DiagnosticsFocusInbox::Clock::now();
     inbox.post("programSoundGaps", now);
     view->consume(now + 1s);
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_EQ(bar->value(), view->scrollTarget("programSoundGaps")) << "scrolled without animation";
+    EXPECT_TRUE(view->statCell("programSoundGaps")->hasFocus());
     EXPECT_FALSE(view->highlighted()) << "no highlight under reduce motion";
-    EXPECT_GT(view->statsArea()->verticalScrollBar()->value() + (view->statsArea()->verticalScrollBar()->maximum() == 0),
-              0)
-        << "the last figure is scrolled to";
+    EXPECT_EQ(view->statCell("programSoundGaps")->highlightLevel(), 0);
     EXPECT_FALSE(inbox.take(now + 1s)) << "used up";
 
     // Unknown ids are used up without any change.
-    const int position = view->statsArea()->verticalScrollBar()->value();
+    const int position = bar->value();
     inbox.post("nope", now);
     view->consume(now);
-    EXPECT_EQ(view->statsArea()->verticalScrollBar()->value(), position);
+    EXPECT_EQ(bar->value(), position);
     EXPECT_FALSE(inbox.take(now));
 }
 
@@ -156,10 +166,135 @@ TEST(DiagnosticsViewMotionTest, ANewerHighlightKeepsItsOwnTime) {
     inbox.post("fps", now + 1s);
     view.consume(now + 1s);
     EXPECT_EQ(view.highlighted(), "fps");
+    EXPECT_FALSE(view.statCell("dropped")->isHighlighted());
     view.endHighlight(first);
     EXPECT_EQ(view.highlighted(), "fps") << "the first timer does not clear the second highlight";
+    EXPECT_TRUE(view.statCell("fps")->isHighlighted());
     view.endHighlight(view.highlightGeneration());
     EXPECT_FALSE(view.highlighted());
+}
+
+TEST(DiagnosticsViewMotionTest, TheScrollAndTheHighlightAnimate) {
+    test::ScopedAccessibility accessibility{{.reduceMotion = false}};
+    test::FakeAppState model;
+    DiagnosticsView view(*model);
+    view.resize(800, 300);
+    view.show();
+    QApplication::processEvents();
+    QScrollBar* bar = view.statsArea()->verticalScrollBar();
+    ASSERT_EQ(bar->value(), 0);
+    auto& inbox = DiagnosticsFocusInbox::shared();
+    const auto now = DiagnosticsFocusInbox::Clock::now();
+    inbox.post("programSoundGaps", now);
+    view.consume(now);
+    DiagnosticStatCell* cell = view.statCell("programSoundGaps");
+    const int target = view.scrollTarget("programSoundGaps");
+    ASSERT_GT(target, 0);
+    EXPECT_LT(bar->value(), target) << "the scroll eases to the figure";
+    EXPECT_LT(cell->highlightLevel(), 1) << "the fill fades in";
+    EXPECT_TRUE(cell->isHighlighted());
+    QTRY_COMPARE_WITH_TIMEOUT(bar->value(), target, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(cell->highlightLevel(), 1.0, 10000);
+
+    view.endHighlight(view.highlightGeneration());
+    EXPECT_FALSE(cell->isHighlighted());
+    EXPECT_GT(cell->highlightLevel(), 0) << "the fill fades out";
+    QTRY_COMPARE_WITH_TIMEOUT(cell->highlightLevel(), 0.0, 10000);
+}
+
+TEST(DiagnosticStatCellTest, ALitCellFillsWithTheAccentAndAChangedFigureRepaintsOnlyItsTexts) {
+    DiagnosticStatCell cell;
+    cell.resize(200, cell.sizeHint().height());
+    EXPECT_EQ(cell.setStat({"fps", "Recording FPS", "59.9", "Expected 59.9", std::nullopt, std::nullopt}), 3);
+    EXPECT_EQ(cell.setStat({"fps", "Recording FPS", "59.9", "Expected 59.9", std::nullopt, std::nullopt}), 0);
+    EXPECT_EQ(cell.setStat({"fps", "Recording FPS", "59.4", "Expected 59.9", Theme::Role::caution, "below expected"}), 1);
+    EXPECT_EQ(cell.accessibleName(), "Recording FPS: 59.4, Expected 59.9, problem: below expected");
+    const int height = cell.sizeHint().height();
+    cell.setStat({"fps", "Recording FPS", "59.4 and a great deal more text than fits", "x", std::nullopt, std::nullopt});
+    EXPECT_EQ(cell.sizeHint().height(), height) << "texts never change the cell's size";
+
+    const QPoint corner(DiagnosticStatCell::fillMargin / 2, cell.height() / 2);
+    const QColor plain = test::grabbed(cell).pixelColor(corner);
+    cell.setHighlighted(true, false);
+    EXPECT_EQ(cell.highlightLevel(), 1);
+    const QColor lit = test::grabbed(cell).pixelColor(corner);
+    EXPECT_FALSE(test::near(plain, lit, 2)) << "the fill shows at the cell's edge";
+    cell.setHighlighted(false, false);
+    EXPECT_TRUE(test::near(test::grabbed(cell).pixelColor(corner), plain, 2));
+}
+
+TEST(LogRowLayoutTest, PlacesTheFourTextsInTheirColumns) {
+    const LogRowLayout::Measures m{.timeWidth = 70, .metaAscent = 10, .metaHeight = 13, .messageAscent = 12,
+                                   .messageHeight = 16};
+    const LogRowLayout wide = LogRowLayout::place(700, false, m);
+    EXPECT_EQ(wide.time, QRectF(8, 3, 70, 16));
+    EXPECT_EQ(wide.level, QRectF(86, 3, 54, 16));
+    EXPECT_EQ(wide.category, QRectF(148, 3, 78, 16));
+    EXPECT_EQ(wide.message, QRectF(234, 3, 458, 16)) << "the message takes the rest of the line";
+    EXPECT_EQ(wide.metaBaseline, 15) << "one first baseline for all four";
+    EXPECT_EQ(wide.messageBaseline, 15);
+    EXPECT_EQ(wide.height, 22);
+
+    const LogRowLayout narrow = LogRowLayout::place(400, true, m);
+    EXPECT_EQ(narrow.level, QRectF(86, 3, 54, 13)) << "the meta line keeps its columns";
+    EXPECT_EQ(narrow.message, QRectF(8, 18, 384, 16)) << "the message goes below, full width";
+    EXPECT_EQ(narrow.metaBaseline, 13);
+    EXPECT_EQ(narrow.messageBaseline, 30);
+    EXPECT_EQ(narrow.height, 37);
+
+    EXPECT_EQ(LogRowLayout::place(100, false, m).message.width(), 0) << "never a negative width";
+}
+
+TEST(LogRowLayoutTest, LevelColours) {
+    const std::pair<LogLevel, std::optional<Theme::Role>> cases[] = {
+        {LogLevel::debug, std::nullopt},
+        {LogLevel::info, std::nullopt},
+        {LogLevel::notice, Theme::Role::replay},
+        {LogLevel::warning, Theme::Role::caution},
+        {LogLevel::error, Theme::Role::destructive},
+    };
+    for (const auto& [level, role] : cases) EXPECT_EQ(DiagnosticsLogDelegate::levelRole(level), role) << int(level);
+}
+
+TEST_F(DiagnosticsViewTest, RowsTakeASecondLineWhenThePaneIsNarrow) {
+    log({entry(LogLevel::error, "disk gone")});
+    view->resize(700, 600);
+    view->show();
+    QApplication::processEvents();
+    const QModelIndex first = view->logFilter()->index(0, 0);
+    EXPECT_FALSE(view->logDelegate()->narrow());
+    const int wide = view->logList()->visualRect(first).height();
+    view->resize(699, 600);
+    QApplication::processEvents();
+    EXPECT_TRUE(view->logDelegate()->narrow());
+    EXPECT_GT(view->logList()->visualRect(first).height(), wide);
+    EXPECT_EQ(first.data(Qt::ToolTipRole).toString().right(9), "disk gone") << "the whole line as the tooltip";
+}
+
+TEST(DiagnosticsLogDelegateTest, DrawsTheLevelInItsInkAndElidesTheMessageInsideTheRow) {
+    DiagnosticsLogModel model;
+    model.follow({entry(LogLevel::error, std::string(300, 'W'))});
+    QListView list;  // the delegate's palette and appearance
+    DiagnosticsLogDelegate delegate;
+    QImage image(700, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QStyleOptionViewItem option;
+    option.initFrom(&list);
+    option.widget = &list;
+    option.rect = QRect(0, 0, 600, 40);
+    option.state &= ~QStyle::State_Selected;
+    {
+        QPainter painter(&image);
+        delegate.paint(&painter, option, model.index(0, 0));
+    }
+    const LogRowLayout row = delegate.layout(600);
+    const QColor ink = RoleInk{Theme::Role::destructive}.resolve(&list);
+    bool levelInk = false;
+    for (int x = int(row.level.left()); x < int(row.level.right()) && !levelInk; ++x)
+        for (int y = 0; y < int(row.height) && !levelInk; ++y) levelInk = test::near(image.pixelColor(x, y), ink, 40);
+    EXPECT_TRUE(levelInk) << "an error's level is drawn in the destructive ink";
+    for (int x = 600; x < 700; ++x)
+        for (int y = 0; y < 40; ++y) ASSERT_EQ(image.pixelColor(x, y).alpha(), 0) << "drawn beyond the row at " << x;
 }
 
 TEST(DiagnosticsLogModelTest, FollowsTheBoundedLogWithoutResets) {

@@ -96,12 +96,4 @@ std::vector<DiagnosticStat> DiagnosticStat::stats(const DiagnosticsSnapshot& d, 
     return s;
 }
 
-std::vector<size_t> DiagnosticStat::changed(const std::vector<DiagnosticStat>& before,
-                                            const std::vector<DiagnosticStat>& after) {
-    std::vector<size_t> positions;
-    for (size_t i = 0; i < after.size(); ++i)
-        if (i >= before.size() || !(before[i] == after[i])) positions.push_back(i);
-    return positions;
-}
-
 }  // namespace velmorant

@@ -31,8 +31,6 @@ struct DiagnosticStat {
     /// The figures in table order.
     static std::vector<DiagnosticStat> stats(const DiagnosticsSnapshot& diagnostics, const PerfSnapshot& perf,
                                              const EngineStatus& engine);
-    /// The figures that differ between `before` and `after` (same order, same ids), by position.
-    static std::vector<size_t> changed(const std::vector<DiagnosticStat>& before, const std::vector<DiagnosticStat>& after);
 };
 
 }  // namespace velmorant

@@ -37,7 +37,7 @@ void DiagnosticsLogModel::follow(const std::vector<LogEntry>& log) {
     }
     if (log.size() > rows_.size()) {
         beginInsertRows({}, int(rows_.size()), int(log.size()) - 1);
-        for (size_t i = rows_.size(); i < log.size(); ++i) rows_.push_back({log[i], timeText(log[i].date)});
+        for (size_t i = rows_.size(); i < log.size(); ++i) rows_.push_back({log[i], timeText(log[i].date), QString::fromStdString(log[i].message)});
         endInsertRows();
     }
 }
@@ -77,11 +77,13 @@ QVariant DiagnosticsLogModel::data(const QModelIndex& index, int role) const {
     const Row& row = rows_[size_t(index.row())];
     switch (role) {
         case Qt::DisplayRole:
+        case Qt::ToolTipRole:
             return row.time + "  " + levelText(row.entry.level) + "  " + categoryText(row.entry.category) + "  " +
-                   QString::fromStdString(row.entry.message);
+                   row.message;
         case Qt::AccessibleTextRole:
             return row.time + ", " + levelText(row.entry.level) + ", " + categoryText(row.entry.category) + ", " +
-                   QString::fromStdString(row.entry.message);
+                   row.message;
+        case messageRole: return row.message;
         case levelRole: return int(row.entry.level);
         case categoryRole: return categoryText(row.entry.category);
         case timeRole: return row.time;

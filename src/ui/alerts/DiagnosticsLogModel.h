@@ -2,7 +2,8 @@
 // The diagnostics log as a list model that follows the model's bounded log by entry id: new
 // entries are inserted at the end and entries the log dropped are removed from the front, so a
 // burst of entries never resets the list. Each row's time text is formatted once, on arrival.
-// `DiagnosticsLogFilter` lists the entries at or above a minimum level. Main thread only.
+// The display text is the whole line (what Copy and the tooltip give); the row's delegate draws
+// its four parts from their own roles. `DiagnosticsLogFilter` lists the entries at or above a minimum level. Main thread only.
 #include <vector>
 
 #include <QAbstractListModel>
@@ -14,7 +15,7 @@ namespace velmorant {
 
 class DiagnosticsLogModel final : public QAbstractListModel {
 public:
-    enum Roles { levelRole = Qt::UserRole + 1, categoryRole, timeRole };
+    enum Roles { levelRole = Qt::UserRole + 1, categoryRole, timeRole, messageRole };
 
     using QAbstractListModel::QAbstractListModel;
 
@@ -33,7 +34,7 @@ public:
 private:
     struct Row {
         LogEntry entry;
-        QString time;
+        QString time, message;
     };
     std::vector<Row> rows_;
 };

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -21,7 +22,9 @@
 #include "app/AppState.h"
 #include "capture/TimeFormatter.h"
 #include "control/DeckRequests.h"
+#include "ui/alerts/DiagnosticStatCell.h"
 #include "ui/alerts/DiagnosticsLogModel.h"
+#include "ui/alerts/DiagnosticsLogRow.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/InspectorPane.h"
@@ -45,16 +48,10 @@ double statsAreaHeight(double paneHeight, double contentHeight) {
 namespace {
 
 constexpr int highlightMilliseconds = 2500;
+constexpr int scrollMilliseconds = 250;
 constexpr double initialStatsHeight = 260;
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
-
-QLabel* secondary(QLabel* label) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Theme::secondary(colorSchemeOf(label)));
-    label->setPalette(palette);
-    return label;
-}
 
 struct LevelSegment {
     const char* text;
@@ -80,42 +77,28 @@ DiagnosticsView::DiagnosticsView(AppState& state, QWidget* parent)
     statsArea_->setWidgetResizable(true);
     statsArea_->setFrameShape(QFrame::NoFrame);
     grid_ = new QWidget;
+    // The box keeps 12 around its grid and the grid 4 around the texts; each cell's highlight
+    // fill reaches 6 beyond its texts, so the cells sit 6 further out and 12 closer together.
+    constexpr int fill = DiagnosticStatCell::fillMargin;
     auto* box = new QVBoxLayout(grid_);
-    box->setContentsMargins(12, 0, 12, 12);
+    box->setContentsMargins(12 + 4 - fill, 0, 12 + 4 - fill, 12 + 4 - fill);
+    box->setSpacing(4 - fill > 0 ? 4 - fill : 0);
     auto* engineTitle = new QLabel("Engine", grid_);
     engineTitle->setFont(Fonts::headline());
+    engineTitle->setContentsMargins(fill - 4, 0, 0, 0);
+    engineTitle->setAccessibleDescription("heading");
     box->addWidget(engineTitle);
     auto* cells = new QGridLayout;
-    cells->setContentsMargins(4, 4, 4, 4);
-    cells->setHorizontalSpacing(16);
-    cells->setVerticalSpacing(12);
+    cells->setContentsMargins(0, 0, 0, 0);
+    cells->setHorizontalSpacing(16 - 2 * fill);
+    cells->setVerticalSpacing(12 - 2 * fill);
     box->addLayout(cells);
     box->addStretch(1);
-    for (size_t i = 0; i < DiagnosticStat::ids().size(); ++i) {
-        Cell cell;
-        cell.box = new QWidget(grid_);
-        cell.box->setFocusPolicy(Qt::StrongFocus);
-        auto* stack = new QVBoxLayout(cell.box);
-        stack->setContentsMargins(6, 6, 6, 6);
-        stack->setSpacing(2);
-        cell.title = secondary(new QLabel(cell.box));
-        cell.title->setFont(Fonts::subheadline());
-        auto* line = new QHBoxLayout;
-        line->setSpacing(4);
-        cell.symbol = new QLabel(cell.box);
-        cell.symbol->hide();
-        cell.value = new QLabel(cell.box);
-        cell.value->setFont(Fonts::text(20, QFont::DemiBold));
-        line->addWidget(cell.symbol);
-        line->addWidget(cell.value, 1);
-        cell.detail = secondary(new QLabel(cell.box));
-        cell.detail->setFont(Fonts::caption());
-        stack->addWidget(cell.title);
-        stack->addLayout(line);
-        stack->addWidget(cell.detail);
-        cells_.push_back(cell);
-    }
+    for (size_t i = 0; i < DiagnosticStat::ids().size(); ++i) cells_.push_back(new DiagnosticStatCell(grid_));
     statsArea_->setWidget(grid_);
+    scroll_ = new QPropertyAnimation(statsArea_->verticalScrollBar(), "value", this);
+    scroll_->setDuration(scrollMilliseconds);
+    scroll_->setEasingCurve(QEasingCurve::InOutCubic);
     column->addWidget(statsArea_);
 
     auto* divider = new QFrame(this);
@@ -128,6 +111,7 @@ DiagnosticsView::DiagnosticsView(AppState& state, QWidget* parent)
     logHeader->setSpacing(8);
     auto* logTitle = new QLabel("Log", this);
     logTitle->setFont(Fonts::headline());
+    logTitle->setAccessibleDescription("heading");
     logHeader->addWidget(logTitle);
     logHeader->addStretch(1);
     auto* picker = new QWidget(this);
@@ -153,11 +137,14 @@ DiagnosticsView::DiagnosticsView(AppState& state, QWidget* parent)
     filter_ = new DiagnosticsLogFilter(this);
     filter_->setSourceModel(logModel_);
     log_ = new QListView(this);
+    delegate_ = new DiagnosticsLogDelegate(log_);
+    log_->setItemDelegate(delegate_);
     log_->setModel(filter_);
     log_->setAlternatingRowColors(true);
     log_->setUniformItemSizes(true);
     log_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     log_->setFont(Fonts::callout());
+    log_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column->addWidget(log_, 1);
     // Rows are drawn, not editable text: the selected rows copy as lines instead.
     auto* copy = new QShortcut(QKeySequence::Copy, log_);
@@ -246,32 +233,8 @@ void DiagnosticsView::refreshStatus() {
 
 void DiagnosticsView::refreshStats() {
     std::vector<DiagnosticStat> stats = DiagnosticStat::stats(state_.diagnostics(), state_.perf(), state_.engine());
-    for (const size_t i : DiagnosticStat::changed(shown_, stats)) {
-        const DiagnosticStat& stat = stats[i];
-        Cell& cell = cells_[i];
-        const auto set = [this](QLabel* label, const std::string& text) {
-            if (label->text() == q(text)) return;
-            label->setText(q(text));
-            ++labelWrites_;
-        };
-        set(cell.title, stat.title);
-        set(cell.value, stat.value);
-        set(cell.detail, stat.detail);
-        cell.box->setObjectName(q(stat.id));
-        cell.box->setAccessibleName(q(stat.accessibleLabel()));
-        const bool hadRole = i < shown_.size() && shown_[i].role;
-        if (stat.role || hadRole) {
-            QPalette palette = cell.value->palette();
-            palette.setColor(QPalette::WindowText, stat.role ? RoleInk{*stat.role}.resolve(cell.value)
-                                                             : cell.title->palette().color(QPalette::Text));
-            cell.value->setPalette(palette);
-            cell.symbol->setVisible(stat.role.has_value());
-            if (stat.role)
-                cell.symbol->setPixmap(SymbolIcon::pixmap(
-                    *stat.role == Theme::Role::destructive ? "xmark.octagon.fill" : "exclamationmark.triangle.fill", 14,
-                    RoleInk{*stat.role}.resolve(cell.value)));
-        }
-    }
+    // A cell whose figure is unchanged does nothing; a changed one repaints itself alone.
+    for (size_t i = 0; i < stats.size() && i < cells_.size(); ++i) labelWrites_ += cells_[i]->setStat(stats[i]);
     shown_ = std::move(stats);
 }
 
@@ -285,62 +248,67 @@ void DiagnosticsView::refreshLog() {
 }
 
 void DiagnosticsView::placeStats() {
-    const int columns = DiagnosticsPaneGeometry::narrow(width()) ? 2 : 4;
+    const bool narrow = DiagnosticsPaneGeometry::narrow(width());
+    delegate_->setNarrow(narrow);
+    const int columns = narrow ? 2 : 4;
     if (columns != columns_) {
-        columns_ = columns;
         auto* layout = static_cast<QGridLayout*>(grid_->layout()->itemAt(1)->layout());
-        for (auto& cell : cells_) layout->removeWidget(cell.box);
+        for (auto* cell : cells_) layout->removeWidget(cell);
+        for (int column = 0; column < std::max(columns, columns_); ++column)
+            layout->setColumnStretch(column, column < columns ? 1 : 0);
+        columns_ = columns;
         for (size_t i = 0; i < cells_.size(); ++i)
-            layout->addWidget(cells_[i].box, int(i) / columns, int(i) % columns, Qt::AlignTop | Qt::AlignLeft);
+            layout->addWidget(cells_[i], int(i) / columns, int(i) % columns, Qt::AlignTop);
     }
     const double content = grid_->sizeHint().height() > 0 ? grid_->sizeHint().height() : initialStatsHeight;
     statsArea_->setFixedHeight(int(DiagnosticsPaneGeometry::statsAreaHeight(height(), content)));
 }
 
-QWidget* DiagnosticsView::statCell(const std::string& id) const {
-    for (size_t i = 0; i < shown_.size(); ++i)
-        if (shown_[i].id == id) return cells_[i].box;
+DiagnosticStatCell* DiagnosticsView::statCell(const std::string& id) const {
+    for (auto* cell : cells_)
+        if (cell->stat().id == id) return cell;
     return nullptr;
 }
 
-QLabel* DiagnosticsView::statValue(const std::string& id) const {
-    for (size_t i = 0; i < shown_.size(); ++i)
-        if (shown_[i].id == id) return cells_[i].value;
-    return nullptr;
+int DiagnosticsView::scrollTarget(const std::string& id) const {
+    const DiagnosticStatCell* cell = statCell(id);
+    if (!cell) return statsArea_->verticalScrollBar()->value();
+    const int centre = cell->mapTo(grid_, QPoint(0, cell->height() / 2)).y();
+    const QScrollBar* bar = statsArea_->verticalScrollBar();
+    return std::clamp(centre - statsArea_->viewport()->height() / 2, bar->minimum(), bar->maximum());
 }
 
 void DiagnosticsView::consume(DiagnosticsFocusInbox::Clock::time_point now) {
     const auto id = DiagnosticsFocusInbox::shared().take(now);
     if (!id || !DiagnosticStat::ids().contains(*id)) return;
-    QWidget* cell = statCell(*id);
+    DiagnosticStatCell* cell = statCell(*id);
     if (!cell) return;
-    const int margin = std::max(0, (statsArea_->viewport()->height() - cell->height()) / 2);
-    statsArea_->ensureWidgetVisible(cell, 0, margin);
+    const bool still = AccessibilitySettings::current().reduceMotion();
+    scroll_->stop();
+    const int target = scrollTarget(*id);
+    if (still) {
+        statsArea_->verticalScrollBar()->setValue(target);
+    } else {
+        scroll_->setStartValue(statsArea_->verticalScrollBar()->value());
+        scroll_->setEndValue(target);
+        scroll_->start();
+    }
     cell->setFocus(Qt::OtherFocusReason);
     QAccessibleEvent focused(cell, QAccessible::Focus);
     QAccessible::updateAccessibility(&focused);
-    if (AccessibilitySettings::current().reduceMotion()) return;
+    if (still) return;
     const int generation = ++highlightGeneration_;
-    setHighlight(*id);
+    setHighlight(*id, true);
     QTimer::singleShot(highlightMilliseconds, this, [this, generation] { endHighlight(generation); });
 }
 
 void DiagnosticsView::endHighlight(int generation) {
-    if (generation == highlightGeneration_) setHighlight(std::nullopt);
+    if (generation == highlightGeneration_) setHighlight(std::nullopt, !AccessibilitySettings::current().reduceMotion());
 }
 
-void DiagnosticsView::setHighlight(const std::optional<std::string>& id) {
+void DiagnosticsView::setHighlight(const std::optional<std::string>& id, bool animated) {
     highlighted_ = id;
-    for (size_t i = 0; i < cells_.size() && i < shown_.size(); ++i) {
-        // Only the highlighted cell fills its background, so a tick repaints no others' fills.
-        const bool lit = id && shown_[i].id == *id;
-        QPalette palette = cells_[i].box->palette();
-        QColor fill = palette.color(QPalette::Highlight);
-        fill.setAlphaF(0.18);
-        palette.setColor(QPalette::Window, fill);
-        cells_[i].box->setPalette(palette);
-        cells_[i].box->setAutoFillBackground(lit);
-    }
+    for (auto* cell : cells_) cell->setHighlighted(id && cell->stat().id == *id, animated);
 }
 
 }  // namespace velmorant

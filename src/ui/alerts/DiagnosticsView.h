@@ -3,7 +3,8 @@
 // and Export Log…. While the pane is not shown (inactive) its header, figures and log keep what
 // they showed and read nothing from the model; becoming active shows live values at once. A focus
 // request (DiagnosticsFocusRequest) brings one figure into view, focuses it and, unless reduce
-// motion is on, highlights it for 2.5 s. Main thread only.
+// motion is on, highlights it for 2.5 s; the scroll and the highlight's fades are animated unless
+// reduce motion is on. Main thread only.
 #include <array>
 #include <functional>
 #include <optional>
@@ -17,15 +18,15 @@
 #include "ui/shelf/ShelfPanes.h"
 
 class QButtonGroup;
-class QLabel;
 class QListView;
+class QPropertyAnimation;
 class QScrollArea;
-class QTimer;
-class QToolButton;
 
 namespace velmorant {
 
 class AppState;
+class DiagnosticStatCell;
+class DiagnosticsLogDelegate;
 class DiagnosticsLogFilter;
 class DiagnosticsLogModel;
 class InspectorPaneHeader;
@@ -55,16 +56,18 @@ public:
     DiagnosticsLogFilter* logFilter() const { return filter_; }
     /// Chooses the segment of `level` (debug, info, warning, error).
     void chooseLevel(LogLevel level);
+    DiagnosticsLogDelegate* logDelegate() const { return delegate_; }
     const std::vector<DiagnosticStat>& shownStats() const { return shown_; }
-    QWidget* statCell(const std::string& id) const;
-    QLabel* statValue(const std::string& id) const;
+    DiagnosticStatCell* statCell(const std::string& id) const;
+    /// The statistics area's scroll position that centres the figure `id` (clamped to the range).
+    int scrollTarget(const std::string& id) const;
     const std::optional<std::string>& highlighted() const { return highlighted_; }
     int highlightGeneration() const { return highlightGeneration_; }
     /// The end of the highlight numbered `generation` (its 2.5 s timer): clears the highlight
     /// unless a newer one has begun.
     void endHighlight(int generation);
     QScrollArea* statsArea() const { return statsArea_; }
-    /// Label texts set since the pane was made (an unchanged figure sets none).
+    /// Figure texts changed since the pane was made (an unchanged figure changes none).
     int labelWrites() const { return labelWrites_; }
 
 protected:
@@ -72,24 +75,22 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    struct Cell {
-        QWidget* box = nullptr;
-        QLabel *title = nullptr, *symbol = nullptr, *value = nullptr, *detail = nullptr;
-    };
     void refreshStatus();
     void refreshStats();
     void refreshLog();
     void placeStats();
-    void setHighlight(const std::optional<std::string>& id);
+    void setHighlight(const std::optional<std::string>& id, bool animated);
 
     AppState& state_;
     std::function<DiagnosticsFocusInbox::Clock::time_point()> clock_;
     InspectorPaneHeader* header_;
     QScrollArea* statsArea_;
     QWidget* grid_;
-    std::vector<Cell> cells_;
+    std::vector<DiagnosticStatCell*> cells_;
+    QPropertyAnimation* scroll_;
     std::vector<DiagnosticStat> shown_;
     QListView* log_;
+    DiagnosticsLogDelegate* delegate_;
     DiagnosticsLogModel* logModel_;
     DiagnosticsLogFilter* filter_;
     QButtonGroup* levels_;

@@ -1,0 +1,146 @@
+#include "ui/alerts/DiagnosticStatCell.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+
+#include "ui/kit/Fonts.h"
+#include "ui/kit/RoleInk.h"
+#include "ui/kit/SymbolIcon.h"
+
+namespace velmorant {
+
+namespace {
+
+constexpr double lineSpacing = 2;
+constexpr double symbolSpacing = 4;
+constexpr double smallestValueScale = 0.8;
+constexpr int fadeInMilliseconds = 150;
+constexpr int fadeOutMilliseconds = 600;
+
+// The fonts and their line heights, made once: a cell's height is the same for every text.
+struct CellFonts {
+    QFont title = Fonts::subheadline();
+    QFont value = Fonts::text(20, QFont::DemiBold);
+    QFont symbol = Fonts::callout();
+    QFont detail = Fonts::caption();
+    double titleHeight = QFontMetricsF(title).height();
+    double valueHeight = std::max(QFontMetricsF(value).height(), QFontMetricsF(symbol).height());
+    double detailHeight = QFontMetricsF(detail).height();
+    double symbolSize = QFontMetricsF(symbol).height();
+    int contentHeight() const { return int(std::ceil(titleHeight + valueHeight + detailHeight + 2 * lineSpacing)); }
+};
+
+const CellFonts& fonts() {
+    static const CellFonts made;
+    return made;
+}
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+DiagnosticStatCell::DiagnosticStatCell(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    fade_ = new QVariantAnimation(this);
+    fade_->setEasingCurve(QEasingCurve::OutCubic);
+    connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        level_ = value.toDouble();
+        update();
+    });
+}
+
+int DiagnosticStatCell::setStat(const DiagnosticStat& stat) {
+    if (stat == stat_) return 0;
+    const int texts = int(stat.title != stat_.title) + int(stat.value != stat_.value) + int(stat.detail != stat_.detail);
+    if (stat.id != stat_.id) setObjectName(q(stat.id));
+    stat_ = stat;
+    setAccessibleName(q(stat_.accessibleLabel()));
+    update();
+    return texts;
+}
+
+void DiagnosticStatCell::setHighlighted(bool highlighted, bool animated) {
+    if (highlighted == highlighted_ && (animated || fade_->state() != QAbstractAnimation::Running)) return;
+    highlighted_ = highlighted;
+    fade_->stop();
+    const double target = highlighted ? 1.0 : 0.0;
+    if (!animated || level_ == target) {
+        level_ = target;
+        update();
+        return;
+    }
+    fade_->setStartValue(level_);
+    fade_->setEndValue(target);
+    fade_->setDuration(highlighted ? fadeInMilliseconds : fadeOutMilliseconds);
+    fade_->start();
+}
+
+QSize DiagnosticStatCell::sizeHint() const { return {160 + 2 * fillMargin, minimumSizeHint().height()}; }
+
+QSize DiagnosticStatCell::minimumSizeHint() const {
+    return {60 + 2 * fillMargin, fonts().contentHeight() + 2 * fillMargin};
+}
+
+void DiagnosticStatCell::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) update();
+}
+
+void DiagnosticStatCell::paintEvent(QPaintEvent*) {
+    const CellFonts& f = fonts();
+    const ColorScheme scheme = colorSchemeOf(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (level_ > 0) {
+        QColor fill = palette().color(QPalette::Highlight);
+        fill.setAlphaF(float(0.18 * level_));
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 6, 6);
+        painter.fillPath(shape, fill);
+    }
+    if (hasFocus()) {
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 1));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    }
+
+    const QRectF content = QRectF(rect()).adjusted(fillMargin, fillMargin, -fillMargin, -fillMargin);
+    const QColor secondary = Theme::secondary(scheme);
+    const auto line = [&](const QFont& font, const QColor& colour, const QRectF& box, const QString& text) {
+        painter.setFont(font);
+        painter.setPen(colour);
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
+                         QFontMetricsF(font).elidedText(text, Qt::ElideRight, box.width()));
+    };
+    double y = content.top();
+    line(f.title, secondary, {content.left(), y, content.width(), f.titleHeight}, q(stat_.title));
+    y += f.titleHeight + lineSpacing;
+
+    QRectF valueBox(content.left(), y, content.width(), f.valueHeight);
+    const QColor ink = stat_.role ? RoleInk{*stat_.role}.resolve(scheme) : Theme::primary(scheme);
+    if (stat_.role) {
+        const QRectF symbol(valueBox.left(), valueBox.center().y() - f.symbolSize / 2, f.symbolSize, f.symbolSize);
+        SymbolIcon::paint(painter, symbol,
+                          *stat_.role == Theme::Role::destructive ? "xmark.octagon.fill" : "exclamationmark.triangle.fill",
+                          ink);
+        valueBox.setLeft(symbol.right() + symbolSpacing);
+    }
+    // A long value first shrinks to 0.8 of its size, then elides.
+    const QString value = q(stat_.value);
+    QFont valueFont = f.value;
+    const double natural = QFontMetricsF(valueFont).horizontalAdvance(value);
+    if (natural > valueBox.width() && natural > 0)
+        valueFont.setPointSizeF(valueFont.pointSizeF() * std::max(smallestValueScale, valueBox.width() / natural));
+    line(valueFont, ink, valueBox, value);
+    y += f.valueHeight + lineSpacing;
+
+    line(f.detail, secondary, {content.left(), y, content.width(), f.detailHeight}, q(stat_.detail));
+}
+
+}  // namespace velmorant
