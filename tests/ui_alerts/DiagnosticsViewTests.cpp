@@ -2,6 +2,8 @@
 // newest entry, freezing while not shown, the figures' redraws and bringing a figure into view.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <QAccessible>
 #include <QApplication>
 #include <QPainter>
@@ -269,6 +271,29 @@ TEST_F(DiagnosticsViewTest, RowsTakeASecondLineWhenThePaneIsNarrow) {
     EXPECT_TRUE(view->logDelegate()->narrow());
     EXPECT_GT(view->logList()->visualRect(first).height(), wide);
     EXPECT_EQ(first.data(Qt::ToolTipRole).toString().right(9), "disk gone") << "the whole line as the tooltip";
+}
+
+TEST_F(DiagnosticsViewTest, FiguresFillFourColumnsWideAndTwoNarrowWithoutSqueezingACell) {
+    view->resize(900, 700);
+    view->show();
+    QApplication::processEvents();
+    const auto rowsAndColumns = [&] {
+        std::set<int> rows, columns;
+        for (const std::string& id : DiagnosticStat::ids()) {
+            const DiagnosticStatCell* cell = view->statCell(id);
+            rows.insert(cell->y());
+            columns.insert(cell->x());
+            EXPECT_EQ(cell->height(), cell->sizeHint().height()) << id;
+        }
+        for (auto row = rows.begin(); row != rows.end() && std::next(row) != rows.end(); ++row)
+            EXPECT_GE(*std::next(row) - *row, view->statCell("fps")->sizeHint().height()) << "rows overlap";
+        return std::pair(rows.size(), columns.size());
+    };
+    EXPECT_EQ(rowsAndColumns(), std::pair(size_t(5), size_t(4)));
+    view->resize(500, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(rowsAndColumns(), std::pair(size_t(10), size_t(2)));
+    EXPECT_GT(view->statsArea()->verticalScrollBar()->maximum(), 0) << "the taller grid scrolls";
 }
 
 TEST(DiagnosticsLogDelegateTest, DrawsTheLevelInItsInkAndElidesTheMessageInsideTheRow) {

@@ -20,10 +20,10 @@ LogRowLayout LogRowLayout::place(double width, bool narrow, const Measures& m) {
     const double metaTop = verticalPadding;
     row.time = {x, metaTop, m.timeWidth, m.metaHeight};
     x += m.timeWidth + spacing;
-    row.level = {x, metaTop, levelWidth, m.metaHeight};
-    x += levelWidth + spacing;
-    row.category = {x, metaTop, categoryWidth, m.metaHeight};
-    x += categoryWidth + spacing;
+    row.level = {x, metaTop, m.levelWidth, m.metaHeight};
+    x += m.levelWidth + spacing;
+    row.category = {x, metaTop, m.categoryWidth, m.metaHeight};
+    x += m.categoryWidth + spacing;
     if (narrow) {
         row.metaBaseline = metaTop + m.metaAscent;
         const double messageTop = metaTop + m.metaHeight + narrowSpacing;
@@ -50,6 +50,14 @@ DiagnosticsLogDelegate::DiagnosticsLogDelegate(QObject* parent)
       message_(Fonts::callout()) {
     const QFontMetricsF time(time_), level(level_), category(category_), message(message_);
     measures_.timeWidth = std::ceil(time.horizontalAdvance("00:00:00.000"));
+    // The columns hold their widest word whole: the interface face is wider than the one the
+    // columns were sized for.
+    for (const LogLevel each : {LogLevel::debug, LogLevel::info, LogLevel::notice, LogLevel::warning, LogLevel::error})
+        measures_.levelWidth =
+            std::max(measures_.levelWidth, std::ceil(level.horizontalAdvance(DiagnosticsLogModel::levelText(each))));
+    for (const LogCategory each : allLogCategories)
+        measures_.categoryWidth = std::max(
+            measures_.categoryWidth, std::ceil(category.horizontalAdvance(DiagnosticsLogModel::categoryText(each))));
     measures_.metaAscent = std::max({time.ascent(), level.ascent(), category.ascent()});
     measures_.metaHeight = std::max({time.height(), level.height(), category.height()});
     measures_.messageAscent = message.ascent();

@@ -15,14 +15,15 @@
 namespace velmorant {
 
 struct LogRowLayout {
-    /// What the fonts measure: the width of a time text and each line's ascent and height.
+    /// What the fonts measure: the width of a time text, the level and category columns (54
+    /// and 78 wide, or the widest of their texts when the font needs more) and each line's
+    /// ascent and height.
     struct Measures {
         double timeWidth = 0;
+        double levelWidth = 54, categoryWidth = 78;
         double metaAscent = 0, metaHeight = 0;
         double messageAscent = 0, messageHeight = 0;
     };
-    static constexpr double levelWidth = 54;
-    static constexpr double categoryWidth = 78;
     static constexpr double spacing = 8;
     static constexpr double narrowSpacing = 2;
     static constexpr double padding = 8;  // left and right of the row

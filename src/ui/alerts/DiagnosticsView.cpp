@@ -217,6 +217,8 @@ void DiagnosticsView::setActive(bool active) {
 
 void DiagnosticsView::showEvent(QShowEvent* event) {
     ShelfPane::showEvent(event);
+    // The figures count in the content's height only once they are shown.
+    placeStats();
     QTimer::singleShot(0, this, [this] {
         if (isActive()) consume(clock_());
     });
@@ -260,6 +262,10 @@ void DiagnosticsView::placeStats() {
         for (size_t i = 0; i < cells_.size(); ++i)
             layout->addWidget(cells_[i], int(i) / columns, int(i) % columns, Qt::AlignTop);
     }
+    // The scroll area does not follow its content's new minimum by itself: a grid of more rows
+    // would be squeezed into the old height.
+    grid_->layout()->activate();
+    grid_->setMinimumHeight(grid_->layout()->minimumSize().height());
     const double content = grid_->sizeHint().height() > 0 ? grid_->sizeHint().height() : initialStatsHeight;
     statsArea_->setFixedHeight(int(DiagnosticsPaneGeometry::statsAreaHeight(height(), content)));
 }
