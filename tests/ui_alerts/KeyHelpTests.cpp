@@ -102,6 +102,10 @@ TEST(KeyHelpSheetTest, PlaceholderForNoResultsAndTheOpenFlagFollowsTheWindow) {
         EXPECT_TRUE(sheet->shownGroups().empty());
         EXPECT_FALSE(sheet->placeholder()->isHidden());
         EXPECT_EQ(sheet->placeholder()->text(), "No Results for \u201Czzzz nothing\u201D");
+        window.resize(900, 700);
+        sheet->resize(900, 700);
+        EXPECT_EQ(sheet->placeholder()->geometry(), sheet->placeholder()->parentWidget()->rect())
+            << "the placeholder stays centred over the list";
         sheet->searchField()->setText("  ");
         EXPECT_EQ(sheet->shownGroups().size(), KeyHelpSheet::group(DeckKeyMap::table()).size());
 

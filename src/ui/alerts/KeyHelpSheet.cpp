@@ -117,6 +117,12 @@ void KeyHelpSheet::hideEvent(QHideEvent* event) {
     KeyHelpWindowState::shared().isOpen.set(false);
 }
 
+void KeyHelpSheet::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The placeholder lies over the list, centred in it, whatever its size.
+    placeholder_->setGeometry(scroll_->rect());
+}
+
 void KeyHelpSheet::rebuild() {
     shown_ = filtered(groups_, search_->text());
     if (QWidget* old = scroll_->takeWidget()) old->deleteLater();
@@ -160,11 +166,9 @@ void KeyHelpSheet::rebuild() {
     scroll_->setWidget(content_);
     const bool none = shown_.empty();
     placeholder_->setText(none ? QString("No Results for \u201C%1\u201D").arg(trimmedBlanks(search_->text())) : QString());
+    placeholder_->setGeometry(scroll_->rect());
     placeholder_->setVisible(none);
-    if (none) {
-        placeholder_->setGeometry(scroll_->rect());
-        placeholder_->raise();
-    }
+    if (none) placeholder_->raise();
 }
 
 }  // namespace velmorant
