@@ -10,6 +10,7 @@
 #include "ViewTestSupport.h"
 #include "app/WindowRegistry.h"
 #include "settings/DefaultsStore.h"
+#include "settings/SettingsReaders.h"
 #include "ui/settingsviews/AppearanceSettings.h"
 #include "ui/settingsviews/MoreSettingsPages.h"
 #include "ui/settingsviews/SettingsView.h"
@@ -62,7 +63,7 @@ TEST(AppearanceSettingsTest, SegmentsAndTogglesWriteOnlyWhenPressed) {
     page.safeAreasToggle()->click();
     EXPECT_FALSE(s.showTimecodeOverlay());
     EXPECT_TRUE(s.showSafeAreas());
-    EXPECT_EQ(state->settings().defaults()->object("showTimecodeOverlay"), nlohmann::json(false));
+    EXPECT_EQ(SettingsReaders::flag(state->settings().defaults()->object("showTimecodeOverlay")), false);
 }
 
 TEST(AppearanceSettingsTest, ChoosingLightTurnsTheOpenSettingsWindowLight) {

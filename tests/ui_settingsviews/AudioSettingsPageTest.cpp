@@ -49,7 +49,9 @@ TEST(AudioSettingsOptionsTest, BusOutputOptions) {
         for (const auto& option : options) labels << option.label;
         EXPECT_EQ(labels, c.labels);
         EXPECT_EQ(options.front().value, "");
-        if (!c.connected && c.stored) EXPECT_EQ(options.back().value, *c.stored);
+        if (!c.connected && c.stored) {
+            EXPECT_EQ(options.back().value, *c.stored);
+        }
     }
 }
 
@@ -96,7 +98,7 @@ TEST_F(AudioPageTest, FadeToBlackStoresThenTellsTheEnginesOnce) {
         [&](bool) { storedAtCall.push_back(services->calls().empty()); });
     fade->click();
     EXPECT_TRUE(settings().fadeToBlackIncludesAudio());
-    EXPECT_EQ(services->calls(), std::vector<std::string>{"audioMixerChanged"});
+    EXPECT_EQ(services->calls(), std::vector<std::string>{"audioMixerChanged()"});
     EXPECT_EQ(storedAtCall, std::vector<bool>{true}) << "stored before the engines hear of it";
 }
 

@@ -11,11 +11,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "PageTestSupport.h"
 #include "ViewTestSupport.h"
 #include "app/FakeServices.h"
 #include "ingest/srt/SRTInputSetting.h"
 #include "settings/CredentialStore.h"
-#include "streaming/StreamPresetStore.h"
+#include "streaming/StreamPreset.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/settingsviews/DiagnosticsSettings.h"
 
@@ -33,7 +34,7 @@ TEST(DiagnosticsSettingsTest, ShowDiagnosticsInspectorLeavesOperatorModeAndSelec
     test::FakeAppState state;
     state->settings().operatorMode.set(true);
     DiagnosticsSettings page(*state);
-    EXPECT_EQ(page.form()->findChildren<SettingsGroup*>().front()->footer()->text(), "Logs never contain stream keys.");
+    EXPECT_EQ(test::widgetsOf<SettingsGroup>(page.form()).front()->footer()->text(), "Logs never contain stream keys.");
     QTest::mouseClick(page.inspectorButton(), Qt::LeftButton);
     EXPECT_FALSE(state->settings().operatorMode());
     EXPECT_EQ(state->sidebar(), SidebarItem::diagnostics);

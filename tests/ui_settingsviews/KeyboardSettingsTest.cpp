@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QLabel>
 
+#include "PageTestSupport.h"
 #include "ViewTestSupport.h"
 #include "control/KeyHelpGroups.h"
 #include "settings/SettingsReaders.h"
@@ -91,12 +92,12 @@ TEST(KeyboardSettingsModelTest, KeyTextsJoinTheirAlternativesTwoSpacesApart) {
 TEST(KeyboardSettingsTest, TwelveSectionsAndOnlyTheLastAreaHasTheLongFooter) {
     test::FakeAppState state;
     KeyboardSettings page(*state, KeyboardSettingsModel::sections(DeckKeyMap::table()));
-    const QList<SettingsGroup*> groups = page.form()->findChildren<SettingsGroup*>();
-    ASSERT_EQ(groups.size(), 12);
+    const std::vector<SettingsGroup*> groups = test::widgetsOf<SettingsGroup>(page.form());
+    ASSERT_EQ(groups.size(), 12u);
     ASSERT_NE(groups[0]->footer(), nullptr);
     EXPECT_EQ(groups[0]->footer()->text(),
               "Space presses the focused button unless this is on. K pauses and L plays from anywhere.");
-    for (int i = 1; i < 11; ++i)
+    for (size_t i = 1; i < 11; ++i)
         EXPECT_TRUE(!groups[i]->footer() || groups[i]->footer()->text().isEmpty()) << i;
     ASSERT_NE(groups[11]->footer(), nullptr);
     EXPECT_EQ(groups[11]->header()->text(), "Recording, Stream and Windows");

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "PageTestSupport.h"
 #include "ViewTestSupport.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/settingsviews/SettingsControls.h"
@@ -105,7 +106,7 @@ TEST(StreamingSettingsTest, TheDevelopmentSectionShowsOnlyUnderTest) {
     StreamingSettings ordinary(*state, false);
     const auto headers = [](const StreamingSettings& page) {
         QStringList texts;
-        for (SettingsGroup* group : page.form()->findChildren<SettingsGroup*>()) texts << group->header()->text();
+        for (SettingsGroup* group : test::widgetsOf<SettingsGroup>(page.form())) texts << group->header()->text();
         return texts;
     };
     EXPECT_EQ(headers(ordinary), (QStringList{"Destination", "What Viewers See", "Behaviour"}));

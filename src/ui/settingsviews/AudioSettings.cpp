@@ -1,6 +1,8 @@
 #include "ui/settingsviews/AudioSettings.h"
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -80,10 +82,11 @@ AudioSettings::AudioSettings(AppState& state, std::shared_ptr<const AudioDevices
                    QStringLiteral("A: Bus A, a mix of its own for the output device chosen in Settings › Audio."));
     b_ = busToggle(QStringLiteral("B"),
                    QStringLiteral("B: Bus B, a mix of its own for the output device chosen in Settings › Audio."));
-    for (auto [button, bus] : {std::pair{master_, AudioBus::master}, {a_, AudioBus::a}, {b_, AudioBus::b}}) {
+    for (AudioBus bus : {AudioBus::master, AudioBus::a, AudioBus::b}) {
+        QToolButton* button = busButton(bus);
         busRow->addWidget(button, 0, Qt::AlignVCenter);
         // Any combination may be stored, none included: new inputs then still feed the master.
-        connect(button, &QToolButton::clicked, this, [&s, bus = bus](bool on) {
+        connect(button, &QToolButton::clicked, this, [&s, bus](bool on) {
             std::set<AudioBus> chosen = s.newInputBuses();
             if (on) chosen.insert(bus);
             else chosen.erase(bus);

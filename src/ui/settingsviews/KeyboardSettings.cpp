@@ -98,7 +98,10 @@ KeyboardSettings::KeyboardSettings(AppState& state, std::vector<KeyboardSettings
     for (size_t i = 0; i < sections_.size(); ++i) {
         const bool last = i + 1 == sections_.size();
         SettingsGroup* group = form_->addSection(q(sections_[i].title), last ? lastFooter : QString());
-        for (const KeyRow& row : sections_[i].rows) group->addRow(new KeyRowView(row));
+        for (const KeyRow& row : sections_[i].rows) {
+            rows_.push_back(new KeyRowView(row));
+            group->addRow(rows_.back());
+        }
     }
 
     if (const auto& defaults = state_.settings().defaults())
@@ -107,11 +110,6 @@ KeyboardSettings::KeyboardSettings(AppState& state, std::vector<KeyboardSettings
 }
 
 KeyboardSettings::~KeyboardSettings() = default;
-
-std::vector<KeyRowView*> KeyboardSettings::rowViews() const {
-    const QList<KeyRowView*> rows = findChildren<KeyRowView*>();
-    return {rows.begin(), rows.end()};
-}
 
 void KeyboardSettings::refresh() { showToggle(space_, spaceAlwaysPlays(state_)); }
 

@@ -69,7 +69,7 @@ public:
     SettingsForm* form() const { return form_; }
     QCheckBox* spaceToggle() const { return space_; }
     const std::vector<KeyboardSettingsModel::Group>& sections() const { return sections_; }
-    std::vector<KeyRowView*> rowViews() const;
+    const std::vector<KeyRowView*>& rowViews() const { return rows_; }
 
 private:
     void refresh();
@@ -78,6 +78,7 @@ private:
     const std::vector<KeyboardSettingsModel::Group> sections_;
     SettingsForm* form_;
     QCheckBox* space_;
+    std::vector<KeyRowView*> rows_;
     Connection connection_;
 };
 

@@ -2,6 +2,7 @@
 // The Media page: how long newly imported stills play, and what Program shows while a sound
 // file plays on it (black, the picture already there, or one still of the library). The list of
 // stills follows the library as it changes.
+#include <functional>
 #include <vector>
 
 #include <QComboBox>
