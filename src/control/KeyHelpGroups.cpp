@@ -41,4 +41,13 @@ std::vector<std::string> glyphs(const std::string& key) {
     return pieces;
 }
 
+std::string shownKeys(const std::string& key) {
+    std::string shown;
+    for (const std::string& piece : glyphs(key)) {
+        if (!shown.empty()) shown += "  ";
+        shown += piece;
+    }
+    return shown;
+}
+
 }  // namespace velmorant::KeyHelpGroups

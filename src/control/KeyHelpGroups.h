@@ -31,4 +31,7 @@ std::vector<KeyGroup> group(const std::vector<DeckKey>& table);
 /// itself when nothing is left.
 std::vector<std::string> glyphs(const std::string& key);
 
+/// The key text as the reference lists show it: its alternative keys two spaces apart.
+std::string shownKeys(const std::string& key);
+
 }  // namespace velmorant::KeyHelpGroups

@@ -2,6 +2,7 @@
 // What the settings pages' tests share: typing a value into a number row and committing it, and
 // a library asset made in place.
 #include <string>
+#include <vector>
 
 #include <QLineEdit>
 #include <QTest>
@@ -17,6 +18,16 @@ inline void commitTyped(NumberEntryRow* row, const QString& text) {
     row->field()->selectAll();
     QTest::keyClicks(row->field(), text);
     QTest::keyClick(row->field(), Qt::Key_Return);
+}
+
+/// The widgets of type `T` under `root`, in the order they were made. (The form's pieces carry
+/// no meta-object of their own, so `findChildren<T*>` would match every widget.)
+template <class T>
+std::vector<T*> widgetsOf(const QWidget* root) {
+    std::vector<T*> found;
+    for (QWidget* widget : root->findChildren<QWidget*>())
+        if (auto* typed = dynamic_cast<T*>(widget)) found.push_back(typed);
+    return found;
 }
 
 inline MediaAsset libraryAsset(const std::string& name, MediaKind kind, double duration = 10, bool missing = false) {

@@ -67,11 +67,7 @@ std::vector<KeyHelpSheet::KeyGroup> KeyHelpSheet::filtered(const std::vector<Key
     return result;
 }
 
-QString KeyHelpSheet::keyText(const std::string& key) {
-    QStringList pieces;
-    for (const auto& piece : glyphs(key)) pieces << q(piece);
-    return pieces.join(QStringLiteral("  "));
-}
+QString KeyHelpSheet::keyText(const std::string& key) { return q(KeyHelpGroups::shownKeys(key)); }
 
 KeyHelpSheet::KeyHelpSheet(std::vector<KeyGroup> groups, QWidget* parent) : QWidget(parent), groups_(std::move(groups)) {
     setObjectName("KeyHelpSheet");

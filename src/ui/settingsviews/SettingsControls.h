@@ -51,6 +51,18 @@ public:
         setCurrentIndex(index);
     }
     const std::vector<Entry>& entries() const { return entries_; }
+    /// Replaces the list (a list that follows something else, such as the devices); the entry
+    /// shown afterwards is the one of `shown`, none when the new list lacks it.
+    void setEntries(std::vector<Entry> entries, const T& shown) {
+        {
+            const QSignalBlocker quiet(this);
+            clear();
+            entries_ = std::move(entries);
+            for (const Entry& entry : entries_) addItem(entry.label);
+            setCurrentIndex(-1);
+        }
+        showValue(shown);
+    }
 
 private:
     std::vector<Entry> entries_;

@@ -1,0 +1,83 @@
+#pragma once
+// The Audio page: how new inputs join the mix (automatic mixing, the buses they feed, their
+// delay), whether Fade to Black fades the sound, the input meters, the output devices of buses A
+// and B, the meters' channel count and the operator's monitoring. The device list is read afresh
+// each time the page shows and whenever the mixer setting changes; the page does not watch the
+// system's devices itself.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QString>
+#include <QWidget>
+
+#include "audio/AudioBus.h"
+#include "audio/AudioDevices.h"
+#include "base/Connection.h"
+
+class QCheckBox;
+class QSlider;
+class QToolButton;
+
+namespace velmorant {
+
+class AppState;
+class NumberRow;
+template <class T>
+class SettingsPicker;
+
+class AudioSettings : public QWidget {
+public:
+    /// The channel counts the meters offer, in order.
+    static const std::vector<int64_t>& meterChannelChoices();
+
+    /// One entry of a bus output picker; its value is a device id, empty for no output.
+    struct BusOption {
+        QString label;
+        std::string value;
+        bool operator==(const BusOption&) const = default;
+    };
+    /// "No output", then `outputs` in their order, then "Not connected" for a stored device
+    /// that is not among the connected ones (`storedConnected` false).
+    static std::vector<BusOption> busOptions(const std::optional<std::string>& storedUID,
+                                             const std::vector<AudioDevices::Output>& outputs, bool storedConnected);
+    /// The stored device can be found and its name read.
+    static bool connected(const AudioDevices* devices, const std::string& uid);
+
+    /// `devices` lists the system's outputs (none: only "No output" and a stored device's
+    /// "Not connected" are offered).
+    AudioSettings(AppState& state, std::shared_ptr<const AudioDevices> devices, QWidget* parent = nullptr);
+    ~AudioSettings() override;
+
+    QCheckBox* toggle(const QString& title) const;
+    QToolButton* busButton(AudioBus bus) const;
+    NumberRow* delayRow() const { return delay_; }
+    SettingsPicker<std::string>* outputPicker(AudioBus bus) const;
+    SettingsPicker<int64_t>* meterPicker() const { return meters_; }
+    QSlider* volumeSlider() const { return volume_; }
+
+    /// The slider's steps over the volume's 0 … 1.
+    static constexpr int volumeSteps = 1000;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void refresh();
+    void refreshOutputs();
+    void pickOutput(AudioBus bus, const std::string& value);
+
+    AppState& state_;
+    std::shared_ptr<const AudioDevices> devices_;
+    QCheckBox *follow_, *fade_, *inputMeters_, *monitor_;
+    QToolButton *master_, *a_, *b_;
+    NumberRow* delay_;
+    QWidget *busARow_, *busBRow_;
+    SettingsPicker<std::string> *busA_ = nullptr, *busB_ = nullptr;
+    SettingsPicker<int64_t>* meters_;
+    QSlider* volume_;
+    std::vector<Connection> connections_;
+};
+
+}  // namespace velmorant

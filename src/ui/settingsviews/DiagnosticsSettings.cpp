@@ -1,0 +1,35 @@
+#include "ui/settingsviews/DiagnosticsSettings.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/AlertText.h"
+#include "app/AppState.h"
+#include "ui/kit/SettingsRows.h"
+#include "ui/kit/ShortcutText.h"
+
+namespace velmorant {
+
+DiagnosticsSettings::DiagnosticsSettings(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    form_ = new SettingsForm(this);
+    layout->addWidget(form_);
+
+    SettingsGroup* section = form_->addSection({}, QStringLiteral("Logs never contain stream keys."));
+    inspector_ = new QPushButton(QStringLiteral("Show Diagnostics Inspector"));
+    inspector_->setToolTip(QString::fromStdString("Show Diagnostics Inspector (" + shortcutText("Ctrl+Alt+5") +
+                                                  "). Engine statistics and the log, on the deck."));
+    connect(inspector_, &QPushButton::clicked, this,
+            [this] { AlertText::openInspectorLeavingOperatorMode(state_, SidebarItem::diagnostics); });
+    section->addRow(inspector_);
+
+    // The model asks where to save and reports a failure itself.
+    export_ = new QPushButton(QStringLiteral("Export Diagnostics Log…"));
+    export_->setToolTip(
+        QStringLiteral("Export Diagnostics Log. Save the log as a text file to send with a support request."));
+    connect(export_, &QPushButton::clicked, this, [this] { state_.exportDiagnosticsLog(); });
+    section->addRow(export_);
+}
+
+}  // namespace velmorant

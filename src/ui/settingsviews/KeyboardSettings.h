@@ -1,0 +1,85 @@
+#pragma once
+// The Keyboard page: whether Space always plays and pauses, then the deck's key reference as
+// read-only rows, one section per area. The sections are computed once when the page is made.
+#include <string>
+#include <vector>
+
+#include <QWidget>
+
+#include "base/Connection.h"
+#include "control/DeckKeyMap.h"
+
+class QCheckBox;
+class QLabel;
+
+namespace velmorant {
+
+class AppState;
+class SettingsForm;
+
+/// One row of the reference as the page shows it.
+struct KeyRow {
+    /// The row's position in the key table, as decimal text; it only identifies the row.
+    std::string id;
+    /// The keys as displayed: the alternatives two spaces apart.
+    std::string keys;
+    std::string action;
+    /// When the keys work and where the same command lives; may be empty.
+    std::string context;
+    bool operator==(const KeyRow&) const = default;
+};
+
+struct KeyboardSettingsModel {
+    struct Group {
+        std::string title;
+        std::vector<KeyRow> rows;
+        bool operator==(const Group&) const = default;
+    };
+    /// The table grouped by area in the reference's order; no groups for an empty table.
+    static std::vector<Group> sections(const std::vector<DeckKey>& table);
+};
+
+/// One reference row: the action (and its note on a second line when there is one) leading,
+/// the keys trailing at full size. Read as one accessible element: "action, keys", the note as
+/// its description.
+class KeyRowView : public QWidget {
+public:
+    explicit KeyRowView(const KeyRow& row, QWidget* parent = nullptr);
+    QLabel* actionLabel() const { return action_; }
+    /// Null when the row has no note.
+    QLabel* contextLabel() const { return context_; }
+    QLabel* keysLabel() const { return keys_; }
+
+private:
+    QLabel* action_;
+    QLabel* context_ = nullptr;
+    QLabel* keys_;
+};
+
+class KeyboardSettings : public QWidget {
+public:
+    /// The interface flag of the page and its default.
+    static constexpr const char* spaceAlwaysPlaysKey = "spaceAlwaysPlays";
+    static constexpr bool spaceAlwaysPlaysDefault = false;
+    static bool spaceAlwaysPlays(const AppState& state);
+
+    KeyboardSettings(AppState& state, std::vector<KeyboardSettingsModel::Group> sections, QWidget* parent = nullptr);
+    ~KeyboardSettings() override;
+
+    SettingsForm* form() const { return form_; }
+    QCheckBox* spaceToggle() const { return space_; }
+    const std::vector<KeyboardSettingsModel::Group>& sections() const { return sections_; }
+    const std::vector<KeyRowView*>& rowViews() const { return rows_; }
+
+private:
+    void refresh();
+
+    AppState& state_;
+    const std::vector<KeyboardSettingsModel::Group> sections_;
+    SettingsForm* form_;
+    QCheckBox* space_;
+    std::vector<KeyRowView*> rows_;
+    Connection connection_;
+};
+
+}  // namespace velmorant

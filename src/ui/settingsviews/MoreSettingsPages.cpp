@@ -1,0 +1,36 @@
+#include "ui/settingsviews/MoreSettingsPages.h"
+
+#include "control/DeckKeyMap.h"
+#include "ui/settingsviews/AppearanceSettings.h"
+#include "ui/settingsviews/AudioSettings.h"
+#include "ui/settingsviews/DiagnosticsSettings.h"
+#include "ui/settingsviews/KeyboardSettings.h"
+#include "ui/settingsviews/MediaSettings.h"
+#include "ui/settingsviews/SettingsView.h"
+#include "ui/settingsviews/StreamingSettings.h"
+
+namespace velmorant {
+
+void registerMoreSettingsPages(std::shared_ptr<const AudioDevices> soundOutputs) {
+    SettingsView::setPage(SettingsSection::streaming, [](AppState& state, const SettingsPageEnvironment&) {
+        return new StreamingSettings(state);
+    });
+    SettingsView::setPage(SettingsSection::media, [](AppState& state, const SettingsPageEnvironment&) {
+        return new MediaSettings(state);
+    });
+    SettingsView::setPage(SettingsSection::audio,
+                          [soundOutputs = std::move(soundOutputs)](AppState& state, const SettingsPageEnvironment&) {
+                              return new AudioSettings(state, soundOutputs);
+                          });
+    SettingsView::setPage(SettingsSection::keyboard, [](AppState& state, const SettingsPageEnvironment&) {
+        return new KeyboardSettings(state, KeyboardSettingsModel::sections(DeckKeyMap::table()));
+    });
+    SettingsView::setPage(SettingsSection::appearance, [](AppState& state, const SettingsPageEnvironment&) {
+        return new AppearanceSettings(state);
+    });
+    SettingsView::setPage(SettingsSection::diagnostics, [](AppState& state, const SettingsPageEnvironment&) {
+        return new DiagnosticsSettings(state);
+    });
+}
+
+}  // namespace velmorant

@@ -1,0 +1,64 @@
+#pragma once
+// The Streaming page: which preset the main stream uses and whether its secret is stored (the
+// destination and the secret are edited in the deck's stream inspector, which the page opens),
+// what the stream carries, and the stream's behaviour switches. A test run adds the switch to
+// simulate streaming.
+#include <vector>
+
+#include <QString>
+#include <QWidget>
+
+#include "app/EngineMirrors.h"
+#include "base/Connection.h"
+#include "program/TransitionStyle.h"
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+namespace velmorant {
+
+class AppState;
+class SettingsForm;
+template <class T>
+class SettingsPicker;
+
+class StreamingSettings : public QWidget {
+public:
+    static constexpr const char* savedSecretText = "Saved in the secret store";
+
+    /// What the Destination section shows of the main stream.
+    struct ViewState {
+        QString preset;
+        /// "Stream key" or "Passphrase", and what is known of it.
+        QString secretTitle, secretValue;
+        bool operator==(const ViewState&) const = default;
+    };
+    static ViewState derive(const StreamStatus& stream);
+
+    /// `development` adds the section that simulates streaming (the process runs under test).
+    explicit StreamingSettings(AppState& state, bool development, QWidget* parent = nullptr);
+    explicit StreamingSettings(AppState& state, QWidget* parent = nullptr);
+    ~StreamingSettings() override;
+
+    SettingsForm* form() const { return form_; }
+    QLabel* presetValue() const { return preset_; }
+    QLabel* secretTitle() const { return secretTitle_; }
+    QLabel* secretValue() const { return secretValue_; }
+    QPushButton* inspectorButton() const { return inspector_; }
+    QCheckBox* toggle(const QString& title) const;
+    SettingsPicker<TransitionStyle>* transitionPicker() const { return transition_; }
+
+private:
+    void refresh();
+
+    AppState& state_;
+    SettingsForm* form_;
+    QLabel *preset_, *secretTitle_ = nullptr, *secretValue_;
+    QPushButton* inspector_;
+    QCheckBox *confirm_, *postShow_, *stopRecording_, *mock_ = nullptr;
+    SettingsPicker<TransitionStyle>* transition_;
+    std::vector<Connection> connections_;
+};
+
+}  // namespace velmorant

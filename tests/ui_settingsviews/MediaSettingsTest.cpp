@@ -1,0 +1,100 @@
+// The Media page: the sound picker lists only the library's present stills after its two fixed
+// choices (a divider between), by id and in library order; a stored still that is gone shows no
+// entry and stays stored; the image duration is stored as typed, and text that names no finite
+// number keeps the duration there was.
+#include <gtest/gtest.h>
+
+#include "PageTestSupport.h"
+#include "ViewTestSupport.h"
+#include "app/MediaModel.h"
+#include "ui/settingsviews/MediaSettings.h"
+
+namespace velmorant {
+namespace {
+
+QStringList labels(const std::vector<MediaSettings::Option>& options) {
+    QStringList texts;
+    for (const auto& option : options) texts << option.label;
+    return texts;
+}
+
+TEST(MediaSettingsTest, OnlyPresentStillsAreOfferedInLibraryOrderEachByItsId) {
+    using test::libraryAsset;
+    EXPECT_EQ(labels(MediaSettings::soundBackgroundOptions({})),
+              (QStringList{"Black", "The picture already on Program"}));
+    EXPECT_EQ(labels(MediaSettings::soundBackgroundOptions(
+                  {libraryAsset("gone", MediaKind::image, 10, true), libraryAsset("clip", MediaKind::video),
+                   libraryAsset("song", MediaKind::audio)})),
+              (QStringList{"Black", "The picture already on Program"}));
+
+    const MediaAsset zebra = libraryAsset("Zebra", MediaKind::image);
+    const MediaAsset logo = libraryAsset("Logo", MediaKind::image);
+    const MediaAsset logoAgain = libraryAsset("Logo", MediaKind::image);
+    const auto options = MediaSettings::soundBackgroundOptions(
+        {zebra, libraryAsset("clip", MediaKind::video), logo, libraryAsset("gone", MediaKind::image, 10, true), logoAgain});
+    EXPECT_EQ(labels(options), (QStringList{"Black", "The picture already on Program", "Zebra", "Logo", "Logo"}));
+    EXPECT_EQ(options[3].value, SoundBackground::picture(logo.id));
+    EXPECT_EQ(options[4].value, SoundBackground::picture(logoAgain.id));
+}
+
+TEST(MediaSettingsTest, TheDividerComesOnlyWithStillsAndCannotBePicked) {
+    test::FakeAppState state;
+    MediaSettings page(*state);
+    auto* picker = page.soundPicker();
+    EXPECT_EQ(picker->count(), 2) << "no divider without stills";
+    EXPECT_EQ(picker->currentIndex(), 0) << "Black by default";
+
+    const MediaAsset still = test::libraryAsset("Slate", MediaKind::image);
+    state->mediaModel.mediaDocument.forceSet(MediaDocument{{still}});
+    state.drain();
+    ASSERT_EQ(picker->count(), 4);
+    EXPECT_FALSE(picker->itemData(2).isValid()) << "the divider";
+    EXPECT_EQ(picker->itemText(3), "Slate");
+
+    picker->activated(2);
+    EXPECT_EQ(state->settings().soundBackground(), SoundBackground::black());
+    picker->activated(3);
+    EXPECT_EQ(state->settings().soundBackground(), SoundBackground::picture(still.id));
+    EXPECT_EQ(picker->currentIndex(), 3);
+}
+
+TEST(MediaSettingsTest, AStillThatGoesMissingLeavesNoSelectionAndTheSettingUnchanged) {
+    test::FakeAppState state;
+    MediaAsset still = test::libraryAsset("Slate", MediaKind::image);
+    state->mediaModel.mediaDocument.forceSet(MediaDocument{{still}});
+    state->settings().soundBackground.set(SoundBackground::picture(still.id));
+    MediaSettings page(*state);
+    EXPECT_EQ(page.soundPicker()->currentText(), "Slate");
+
+    still.missing = true;
+    state->mediaModel.mediaDocument.forceSet(MediaDocument{{still}});
+    state.drain();
+    EXPECT_EQ(page.soundPicker()->count(), 2);
+    EXPECT_EQ(page.soundPicker()->currentIndex(), -1);
+    EXPECT_EQ(state->settings().soundBackground(), SoundBackground::picture(still.id));
+
+    // Removed from the library altogether: still stored, still nothing selected.
+    state->mediaModel.mediaDocument.forceSet(MediaDocument{});
+    state.drain();
+    EXPECT_EQ(page.soundPicker()->currentIndex(), -1);
+    EXPECT_EQ(state->settings().soundBackground(), SoundBackground::picture(still.id));
+}
+
+TEST(MediaSettingsTest, ImageDurationIsStoredAsTypedUnlessItIsNoFiniteNumber) {
+    test::FakeAppState state;
+    MediaSettings page(*state);
+    AppSettings& s = state->settings();
+    EXPECT_EQ(s.defaultImageDuration(), 10);
+    test::commitTyped(page.durationRow(), "0.5");
+    EXPECT_EQ(s.defaultImageDuration(), 0.5) << "not raised to the engine's 1 s";
+    for (const char* text : {"inf", "nan", "1e400", "-inf", "ten"}) {
+        test::commitTyped(page.durationRow(), text);
+        EXPECT_EQ(s.defaultImageDuration(), 0.5) << text;
+        EXPECT_EQ(page.durationRow()->field()->text(), NumberRow::format(0.5, page.durationRow()->locale())) << text;
+    }
+    test::commitTyped(page.durationRow(), "0");
+    EXPECT_EQ(s.defaultImageDuration(), 0);
+}
+
+}  // namespace
+}  // namespace velmorant
