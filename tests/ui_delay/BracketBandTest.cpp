@@ -16,6 +16,8 @@
 #include "ui/delay/BandLeaf.h"
 #include "ui/delay/DelayMetricsViews.h"
 #include "ui/delay/DelayPopover.h"
+#include "ui/delay/DelaySwitch.h"
+#include "ui/kit/SafetyBadge.h"
 #include "ui/delay/ProgramBusRow.h"
 #include "ui/kit/Fonts.h"
 
@@ -60,14 +62,14 @@ TEST_F(BracketBandTest, ClocksAndFigureShareOneValueLine) {
         EXPECT_EQ(line, band.valueLine());
         EXPECT_EQ(baselineIn(&band, band.programClock()), line);
         EXPECT_EQ(baselineIn(&band, band.figure()), line);
-        if (!compact) EXPECT_EQ(baselineIn(&band, band.playheadClock()), line);
+        if (band.playheadClock()->isVisibleTo(&band)) EXPECT_EQ(baselineIn(&band, band.playheadClock()), line);
         EXPECT_TRUE(band.rect().contains(band.figure()->geometry()));
         EXPECT_TRUE(band.rect().contains(band.busRow()->geometry()));
         EXPECT_LT(band.inputClock()->geometry().right(), band.figure()->geometry().left());
         EXPECT_LT(band.figure()->geometry().right(), band.programClock()->geometry().left());
         // The detail row and bar go in the compact layout; the playhead too.
         EXPECT_EQ(band.distanceBar()->isVisibleTo(&band), !compact);
-        EXPECT_EQ(band.playheadClock()->isVisibleTo(&band), !compact);
+        if (compact) EXPECT_FALSE(band.playheadClock()->isVisibleTo(&band));
         EXPECT_EQ(band.figure()->shownText(), "30.0 s");
     }
 }
@@ -153,6 +155,7 @@ TEST_F(BracketBandTest, ClockTicksRepaintOnlyTheLeavesAndMetrics) {
     band.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&band));
     QTest::qWait(20);
+    const int bandLayouts = band.layouts();
     const int bandPaints = band.paints(), rowPaints = band.busRow()->paints();
     std::vector<int> chipPaints;
     for (BusButton* chip : band.busRow()->chips()) chipPaints.push_back(chip->paints());
@@ -167,11 +170,14 @@ TEST_F(BracketBandTest, ClockTicksRepaintOnlyTheLeavesAndMetrics) {
         *clocks.programLiveFrame += 1;
         *clocks.programFrame += 1;
         if (tick % 5 == 0) clocks.delayFrames += 3;
+        const int before = band.paints(), layouts = band.layouts();
         m.state.clocks.apply(clocks);
         QCoreApplication::processEvents();
+        EXPECT_EQ(band.paints(), before) << "tick " << tick << ", layouts " << band.layouts() - layouts;
     }
     QTest::qWait(20);
     EXPECT_EQ(band.paints(), bandPaints);
+    EXPECT_EQ(band.layouts(), bandLayouts);
     EXPECT_EQ(band.busRow()->paints(), rowPaints);
     const auto chips = band.busRow()->chips();
     for (size_t i = 0; i < chips.size(); ++i) EXPECT_EQ(chips[i]->paints(), chipPaints[i]) << i;

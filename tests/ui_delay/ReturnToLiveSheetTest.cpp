@@ -62,7 +62,7 @@ struct ReturnToLiveSheetTest : testing::Test {
 TEST_F(ReturnToLiveSheetTest, ANewSheetStartsAt105PercentWithAFadeAndCatchesUpAtTheChosenSpeed) {
     m.setDelay(ProgramDelayState::onAir(), 30);
     auto sheet = open();
-    EXPECT_EQ(sheet->width(), ReturnToLiveSheet::width);
+    EXPECT_EQ(sheet->QWidget::width(), ReturnToLiveSheet::width);
     EXPECT_EQ(sheet->speed(), 5);
     EXPECT_EQ(sheet->speedPicker()->currentText(), "105 %");
     ASSERT_EQ(sheet->speedPicker()->count(), 3);

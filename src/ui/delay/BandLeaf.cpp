@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include <QEnterEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include "ui/kit/AccessibilitySettings.h"
@@ -25,7 +27,7 @@ QColor bandFill(const QWidget* widget) {
 
 BandLeaf::BandLeaf(AppState& state, QFont font, ClocksSnapshot::FieldSet fields, std::function<BandLine()> compute,
                    QWidget* parent)
-    : QAbstractButton(parent), compute_(std::move(compute)) {
+    : QWidget(parent), compute_(std::move(compute)) {
     setFont(font);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
@@ -66,13 +68,27 @@ QSize BandLeaf::sizeHint() const {
 }
 
 void BandLeaf::enterEvent(QEnterEvent* event) {
-    QAbstractButton::enterEvent(event);
+    QWidget::enterEvent(event);
     if (clickable_) hovering_ = true, update();
 }
 
 void BandLeaf::leaveEvent(QEvent* event) {
-    QAbstractButton::leaveEvent(event);
+    QWidget::leaveEvent(event);
     if (clickable_) hovering_ = false, update();
+}
+
+void BandLeaf::mouseReleaseEvent(QMouseEvent* event) {
+    if (clickable_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick)
+        onClick();
+    QWidget::mouseReleaseEvent(event);
+}
+
+void BandLeaf::keyPressEvent(QKeyEvent* event) {
+    if (clickable_ && onClick && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return)) {
+        onClick();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void BandLeaf::paintEvent(QPaintEvent*) {

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <QAbstractButton>
 #include <QColor>
 #include <QFont>
 #include <QWidget>
@@ -30,7 +29,7 @@ struct BandLine {
 /// the primary colour.
 QColor bandFill(const QWidget* widget);
 
-class BandLeaf : public QAbstractButton {
+class BandLeaf : public QWidget {
 public:
     BandLeaf(AppState& state, QFont font, ClocksSnapshot::FieldSet fields, std::function<BandLine()> compute,
              QWidget* parent = nullptr);
@@ -42,8 +41,9 @@ public:
     /// The y of the text's baseline inside the leaf.
     int valueBaseline() const;
     int paints() const { return paints_; }
-    /// A clickable leaf shows a soft plate while the pointer is over it.
+    /// A clickable leaf calls `onClick` and shows a soft plate while the pointer is over it.
     void setClickable(bool clickable);
+    std::function<void()> onClick;
     bool hovering() const { return hovering_; }
 
     QSize sizeHint() const override;
@@ -52,6 +52,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     int widest() const;

@@ -154,7 +154,7 @@ DelayFigure DelayFigure::figure(const Inputs& in, BandCentre::Kind kind) {
 }
 
 std::vector<std::string> DelayFigure::widthTexts() const {
-    std::vector<std::string> texts{text};
+    std::vector<std::string> texts;
     if (reserve) {
         texts.push_back(*reserve);
         const size_t of = reserve->find(" of ");

@@ -67,8 +67,8 @@ struct DelayFigure {
     bool operator==(const DelayFigure&) const = default;
 
     static DelayFigure figure(const Inputs& in, BandCentre::Kind kind);
-    /// Every text the figure must be as wide as: the reserve, the text, and while building any
-    /// built part under a minute ("00 s of …"), which can be wider than the reserve.
+    /// Every text besides `text` the figure must be as wide as: the reserve and, while building,
+    /// any built part under a minute ("00 s of …"), which can be wider than the reserve.
     std::vector<std::string> widthTexts() const;
 };
 

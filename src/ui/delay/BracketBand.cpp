@@ -128,7 +128,7 @@ BracketBand::BracketBand(AppState& state, QWidget* parent, std::function<void()>
                            }, this);
     figure_->setObjectName("delayFigure");
     figure_->setClickable(true);
-    connect(figure_, &QAbstractButton::clicked, this, [this] { togglePopover(); });
+    figure_->onClick = [this] { togglePopover(); };
 
     badge_ = new SafetyBadgeView(this);
     go_ = new QPushButton("Go To Program", this);
@@ -318,6 +318,7 @@ QSize BracketBand::sizeHint() const {
 QSize BracketBand::minimumSizeHint() const { return {0, sizeHint().height()}; }
 
 void BracketBand::relayout() {
+    ++layouts_;
     const Measure m = measure();
     busRow_->setTwoRows(m.twoRows);
     const int contentWidth = width() - 2 * sidePadding;

@@ -59,7 +59,7 @@ public:
     QLabel* figureLabel() const { return figureLabel_; }
     QLabel* programLabel() const { return programLabel_; }
     QLabel* detailLabel() const { return detailLabel_; }
-    QWidget* playheadStack() const { return playheadLabel_; }
+    QLabel* playheadLabel() const { return playheadLabel_; }
     ProgramBusRow* busRow() const { return busRow_; }
     DelaySwitch* delaySwitch() const { return switch_; }
     DelayNudges* nudges() const { return nudges_; }
@@ -75,6 +75,8 @@ public:
     /// The y of the band's value line.
     int valueLine() const { return valueLine_; }
     int paints() const { return paints_; }
+    /// How many times the band laid its children out.
+    int layouts() const { return layouts_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -129,6 +131,7 @@ private:
     bool forcesProgram_ = false;
     int valueLine_ = 0;
     int paints_ = 0;
+    int layouts_ = 0;
     std::vector<Connection> connections_;
 };
 

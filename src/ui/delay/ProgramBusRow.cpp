@@ -69,7 +69,7 @@ BusInputs BusInputs::of(const AppState& state) {
     return in;
 }
 
-std::string BusButtonModel::title(ProgramSource source) {
+std::string BusButtonModel::titleOf(ProgramSource source) {
     switch (source) {
         case ProgramSource::editedDelay: return "Delay";
         case ProgramSource::live: return "Input";
@@ -81,7 +81,7 @@ std::string BusButtonModel::title(ProgramSource source) {
 
 BusButtonModel BusButtonModel::of(const BusInputs& in, ProgramSource source) {
     BusButtonModel m;
-    m.title = title(source);
+    m.title = titleOf(source);
     m.onProgram = in.program == source;
     m.onAir = in.onAir;
     if (source == ProgramSource::media && in.cueName)
@@ -94,12 +94,12 @@ BusButtonModel BusButtonModel::of(const BusInputs& in, ProgramSource source) {
         m.isCued = m.isBuilding && in.program != ProgramSource::editedDelay && in.delayCued;
     }
     m.isEnabled = !in.reason(source).has_value();
-    m.help = help(in, source, m.isBuilding, m.isCued);
+    m.help = helpFor(in, source, m.isBuilding, m.isCued);
     return m;
 }
 
-std::string BusButtonModel::help(const BusInputs& in, ProgramSource source, bool building, bool cued) {
-    const std::string name = title(source);
+std::string BusButtonModel::helpFor(const BusInputs& in, ProgramSource source, bool building, bool cued) {
+    const std::string name = titleOf(source);
     const auto& reason = in.reason(source);
     const bool onProgram = in.program == source;
     const bool media = source == ProgramSource::media;
@@ -179,8 +179,8 @@ BusButton::BusButton(AppState& state, ProgramSource source, QWidget* parent)
     : DeckButton(parent), state_(state), source_(source) {
     static const bool installed = (QAccessible::installFactory(busButtonFactory), true);
     (void)installed;
-    setObjectName(QString::fromStdString("chip" + BusButtonModel::title(source)));
-    setTitle(QString::fromStdString(BusButtonModel::title(source)));
+    setObjectName(QString::fromStdString("chip" + BusButtonModel::titleOf(source)));
+    setTitle(QString::fromStdString(BusButtonModel::titleOf(source)));
     setAccessibleName(text());
 }
 

@@ -54,9 +54,9 @@ struct BusButtonModel {
 
     static BusButtonModel of(const BusInputs& inputs, ProgramSource source);
     /// The help rules, first that applies.
-    static std::string help(const BusInputs& inputs, ProgramSource source, bool building, bool cued);
+    static std::string helpFor(const BusInputs& inputs, ProgramSource source, bool building, bool cued);
     /// "Delay", "Input", "Vazaro", "Media".
-    static std::string title(ProgramSource source);
+    static std::string titleOf(ProgramSource source);
 
     /// The parts of the spoken value joined with ", "; `remaining` is the spoken remaining time.
     std::string accessibilityValue(const std::optional<std::string>& remaining) const;
