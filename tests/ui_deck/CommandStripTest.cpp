@@ -98,6 +98,11 @@ TEST_F(CommandStripTest, foldsStepByStepAsItNarrows) {
     ASSERT_GT(full, markIcon);
     ASSERT_GT(markIcon, nowPlayingIcon);
 
+    // The rail's width with its one-word caption.
+    strip.safetyRail()->setShortCaption(true);
+    const int railShort = strip.safetyRail()->sizeHint().width();
+    strip.safetyRail()->setShortCaption(false);
+
     struct Case {
         int width;
         S step;
@@ -108,7 +113,7 @@ TEST_F(CommandStripTest, foldsStepByStepAsItNarrows) {
     for (const Case& c : {Case{full, S::full, true, false, NowPlayingForm::wide, false},
                           Case{markIcon, S::markIcon, true, true, NowPlayingForm::folded, false},
                           Case{nowPlayingIcon, S::nowPlayingIcon, true, true, NowPlayingForm::icon, false},
-                          Case{SafetyRail::shortWidth + 40, S::smallControls, false, true, NowPlayingForm::icon, true}}) {
+                          Case{railShort + 40, S::smallControls, false, true, NowPlayingForm::icon, true}}) {
         at(strip, c.width);
         SCOPED_TRACE(c.width);
         EXPECT_EQ(strip.step(), c.step);

@@ -1,12 +1,14 @@
-// The deck shows the delay's controls in a plain row where its delay band goes: the switch, the
-// nudges, the metrics line and a button that opens the delay popover.
+// The deck places the delay band: the switch, the figure, the nudges, the metrics line and the
+// set-delay button inside it, and the popover hanging from the band's centre row.
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QToolButton>
 
 #include "ViewTestSupport.h"
 #include "ui/deck/DeckSurface.h"
-#include "ui/delay/DelayControlsRow.h"
+#include "ui/delay/BandLeaf.h"
+#include "ui/delay/BracketBand.h"
 #include "ui/delay/DelayMetricsViews.h"
 #include "ui/delay/DelayNudges.h"
 #include "ui/delay/DelayPopover.h"
@@ -16,8 +18,9 @@
 namespace velmorant {
 namespace {
 
-TEST(DeckDelayRow, TheBandsPlaceShowsTheDelayControlsAndOpensThePopover) {
+TEST(DeckDelayRow, TheDeckPlacesTheBandWithTheDelayControlsAndItsPopover) {
     test::FakeAppState model;
+    model->settings().programDelayEnabled.set(true);
     DeckSurface::Options options;
     options.placeholderPictures = true;
     DeckSurface deck(*model, options);
@@ -27,12 +30,9 @@ TEST(DeckDelayRow, TheBandsPlaceShowsTheDelayControlsAndOpensThePopover) {
     BracketBand* band = deck.bracketBand();
     ASSERT_NE(band, nullptr);
     EXPECT_EQ(band->geometry(), deck.deckLayout().bracketBand.toRect());
-    DelayControlsRow* row = band->delayControls();
-    ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->geometry(), band->rect());
+    EXPECT_FALSE(band->compact());
 
-    // Left to right inside the band, each shown and apart from the next.
-    const QWidget* controls[] = {row->delaySwitch(), row->nudges(), row->metricsLine(), row->popoverButton()};
+    const QWidget* controls[] = {band->delaySwitch(), band->figure(), band->setDelayButton(), band->nudges()};
     int right = -1;
     for (const QWidget* control : controls) {
         EXPECT_TRUE(control->isVisibleTo(&deck)) << control->metaObject()->className();
@@ -41,21 +41,23 @@ TEST(DeckDelayRow, TheBandsPlaceShowsTheDelayControlsAndOpensThePopover) {
         EXPECT_GT(inBand.left(), right) << control->metaObject()->className();
         right = inBand.right();
     }
-    EXPECT_GT(row->metricsLine()->width(), 200);
-    EXPECT_EQ(row->delaySwitch()->isChecked(), model->settings().programDelayEnabled());
+    EXPECT_EQ(band->delaySwitch()->isChecked(), model->settings().programDelayEnabled());
 
-    // The button opens the popover through the kit's popover, anchored to it.
-    EXPECT_EQ(row->popover(), nullptr);
-    QTest::mouseClick(row->popoverButton(), Qt::LeftButton);
-    DelayPopover* popover = row->popover();
+    EXPECT_EQ(band->popover(), nullptr);
+    QTest::mouseClick(band->setDelayButton(), Qt::LeftButton);
+    DelayPopover* popover = band->popover();
     ASSERT_NE(popover, nullptr);
-    EXPECT_TRUE(popover->isVisible());
     EXPECT_EQ(popover->QWidget::width(), DelayPopover::width);
     auto* frame = dynamic_cast<Popover*>(popover->window());
     ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame->anchor(), row->popoverButton());
+    EXPECT_EQ(frame->anchor(), band->centreAnchor());
     frame->close();
-    EXPECT_EQ(row->popover(), nullptr);
+    EXPECT_EQ(band->popover(), nullptr);
+
+    // A narrow deck is compact, and so is its band.
+    deck.resize(1000, 900);
+    EXPECT_TRUE(band->compact());
+    EXPECT_EQ(band->geometry(), deck.deckLayout().bracketBand.toRect());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QToolButton>
 
 #include "DeckTestSupport.h"
 #include "ViewTestSupport.h"
@@ -160,10 +161,14 @@ TEST(DeckSurface, OperatorModeRemovesTheStatusBarAndRaisesTheStageLimit) {
         const double barHeight = deck.deckLayout().statusBarHeight;
         EXPECT_GT(barHeight, 0);
         const double limit = deck.deckLayout().stageLimit;
+        const double bandHeight = deck.deckLayout().bracketBand.height();
         model->settings().operatorMode.set(true);
         EXPECT_EQ(deck.statusBar(), nullptr);
         EXPECT_EQ(deck.deckLayout().statusBarHeight, 0);
-        EXPECT_EQ(deck.deckLayout().stageLimit, limit + barHeight);
+        // The band drops its detail row in Operator Mode; the stage gains that room too.
+        const double bandSaved = bandHeight - deck.deckLayout().bracketBand.height();
+        EXPECT_GE(bandSaved, 0);
+        EXPECT_EQ(deck.deckLayout().stageLimit, limit + barHeight + bandSaved);
         EXPECT_EQ(deck.timeline()->geometry().bottom() + 1, 1000 - 12);
         model->settings().operatorMode.set(false);
         ASSERT_NE(deck.statusBar(), nullptr);

@@ -255,6 +255,8 @@ QWidget* CommandStrip::leftPart() const { return row_->left; }
 void CommandStrip::setCompact(bool compact) {
     if (compact == compact_) return;
     compact_ = compact;
+    row_->rail->setDeckCompact(compact);
+    prototype_->rail->setDeckCompact(compact);
     invalidateWidths();
 }
 

@@ -9,7 +9,8 @@
 #include <QWidget>
 
 #include "app/AppState.h"
-#include "ui/delay/DelayControlsRow.h"
+#include "ui/delay/BracketBand.h"
+#include "ui/delay/SafetyRail.h"
 #include "ui/kit/ShelfTab.h"
 
 namespace velmorant {
@@ -28,34 +29,6 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     int preferredHeight_;
-};
-
-/// Until the band is built, the delay's controls in a plain row.
-class BracketBand final : public DeckPlaceholder {
-public:
-    explicit BracketBand(AppState& state, QWidget* parent = nullptr);
-    DelayControlsRow* delayControls() const { return delayControls_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    DelayControlsRow* delayControls_;
-};
-
-/// Until the rail is built: a panel of the rail's long and short widths and its caption flag.
-class SafetyRail final : public DeckPlaceholder {
-public:
-    static constexpr int longWidth = 180;
-    static constexpr int shortWidth = 120;
-    explicit SafetyRail(AppState& state, QWidget* parent = nullptr);
-    void setShortCaption(bool shortCaption);
-    bool shortCaption() const { return shortCaption_; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-private:
-    bool shortCaption_ = false;
 };
 
 /// Until the whole editing timeline is built, its canvas over the hover readout.

@@ -46,7 +46,7 @@ DeckSurface::DeckSurface(AppState& state, Options options, QWidget* parent)
     inputs_ = new InputsBar(state_, this);
     overlayBar_ = new OverlayBar(state_);
     inputs_->setOverlayBar(overlayBar_);
-    bracketBand_ = new BracketBand(state_, this);
+    bracketBand_ = new BracketBand(state_, this, options_.openSettingsWindow);
     commandStrip_ = new CommandStrip(state_, options_.editHistoryContent, this);
     timeline_ = new EditingTimelineView(state_, this);
     mixer_ = new AudioMixerView(state_, false, {options_.openMixerWindow, options_.closeMixerWindow, options_.openSettingsWindow}, this);
@@ -122,6 +122,11 @@ void DeckSurface::relayout() {
     ++layoutCount_;
     const DeckStoredSizes& sizes = sizing_.sizes();
     layout_ = computeDeck(width(), height(), measures(), sizes, {hasRecording_, operatorMode_});
+    // The band's height follows the deck's compact flag: measured again once it has it.
+    if (bracketBand_->compact() != layout_.env.compact) {
+        bracketBand_->setCompact(layout_.env.compact);
+        layout_ = computeDeck(width(), height(), measures(), sizes, {hasRecording_, operatorMode_});
+    }
 
     // The deck values first: the views size themselves from them.
     stage_->setDeckEnvironment(layout_.env);

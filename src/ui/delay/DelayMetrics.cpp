@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "format/UIFormat.h"
+#include "ui/delay/ReturnToLiveTexts.h"
 
 namespace velmorant {
 
@@ -59,7 +60,7 @@ std::vector<std::string> DelayMetrics::parts() const {
             return {"Live after the break", "when the Media on Program ends or you press Back", minimum};
         if (returnToLive->finishing) return {};
         const double p = std::get<ReturnToLiveState::CatchUp>(returnToLive->method).speedPercent;
-        const double left = std::max(0.0, viewerDelaySeconds - 0.5) / std::max(p / 100, 0.01);
+        const double left = ReturnToLiveTexts::catchUpSeconds(viewerDelaySeconds, p);
         const double whole = std::trunc(p + 100);
         return {"Returning to Live at " + std::to_string(std::isfinite(whole) ? (long long)whole : 100) + " %",
                 "about " + UIFormat::duration(std::ceil(left)) + " left", "Stay Delayed stops it"};

@@ -44,9 +44,6 @@ PlaceholderSheet::PlaceholderSheet(const QString& name, const QString& title, QW
 
 GoLiveSheet::GoLiveSheet(AppState&, QWidget* parent) : PlaceholderSheet("GoLiveSheet", "Go Live", parent) {}
 
-ReturnToLiveSheet::ReturnToLiveSheet(AppState&, QWidget* parent)
-    : PlaceholderSheet("ReturnToLiveSheet", "Return to Live", parent) {}
-
 SRTInputSheet::SRTInputSheet(AppState&, SRTInputSheetRequest request, QWidget* parent)
     : PlaceholderSheet("SRTInputSheet", request.setting ? "Edit SRT Input" : "Add SRT Input", parent),
       request_(std::move(request)) {

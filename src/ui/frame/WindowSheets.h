@@ -12,6 +12,7 @@
 
 #include "app/AppState.h"
 #include "base/Connection.h"
+#include "ui/delay/ReturnToLiveSheet.h"
 #include "ui/frame/DeckShellActions.h"
 // The YouTube input sheet is the Media pane's Add from YouTube sheet, opened as an input.
 #include "ui/mediaviews/AddFromYouTubeSheet.h"
@@ -38,12 +39,6 @@ private:
 class GoLiveSheet : public PlaceholderSheet {
 public:
     GoLiveSheet(AppState& state, QWidget* parent);
-};
-
-/// The return from the delay to live.
-class ReturnToLiveSheet : public PlaceholderSheet {
-public:
-    ReturnToLiveSheet(AppState& state, QWidget* parent);
 };
 
 /// Adding or editing an SRT input, for one request.

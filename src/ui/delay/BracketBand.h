@@ -1,0 +1,138 @@
+#pragma once
+// The band across the deck that brackets the program delay: the input clock on the left,
+// Program as viewers see it (and the playhead) on the right, and in the centre the delay's
+// switch, figure, state, set-delay button, nudges and the way out of the delay, over a detail
+// row with the metrics line and the distance bar. The band lays its children out itself so
+// that the last text baselines of its clocks, figure and centre row share one line. It holds no
+// delay state; the popover's presentation is its only state. Clock ticks redraw only the clock
+// leaves, the figure and the metrics; the band and its chips never.
+#include <functional>
+#include <optional>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "app/AppState.h"
+#include "ui/delay/BandParts.h"
+
+class QLabel;
+class QPushButton;
+class QToolButton;
+
+namespace velmorant {
+
+class BandLeaf;
+class DelayDistanceBar;
+class DelayMetricsLine;
+class DelayNudges;
+class DelayPopover;
+class DelaySwitch;
+class Popover;
+class ProgramBusRow;
+class SafetyBadgeView;
+
+class BracketBand : public QWidget {
+public:
+    static constexpr int defaultSideMaxWidth = 320;
+
+    /// `openSettings` opens the Settings window (the popover's drive-space note offers it).
+    explicit BracketBand(AppState& state, QWidget* parent = nullptr, std::function<void()> openSettings = {},
+                         int sideMaxWidth = defaultSideMaxWidth);
+    ~BracketBand() override;
+
+    void setCompact(bool compact);
+    bool compact() const { return compact_; }
+    const BandTexts& texts() const { return texts_; }
+
+    // The popover: a click on the figure or the set-delay button flips it; a request opens it.
+    bool isDelayPopoverPresented() const;
+    bool popoverForcesProgram() const { return forcesProgram_; }
+    void togglePopover();
+    void requestPopover(bool program);
+    DelayPopover* popover() const;
+
+    BandLeaf* inputClock() const { return inputValue_; }
+    BandLeaf* programClock() const { return programValue_; }
+    BandLeaf* playheadClock() const { return playheadValue_; }
+    BandLeaf* figure() const { return figure_; }
+    QLabel* inputLabel() const { return inputLabel_; }
+    QLabel* figureLabel() const { return figureLabel_; }
+    QLabel* programLabel() const { return programLabel_; }
+    QLabel* detailLabel() const { return detailLabel_; }
+    QLabel* playheadLabel() const { return playheadLabel_; }
+    ProgramBusRow* busRow() const { return busRow_; }
+    DelaySwitch* delaySwitch() const { return switch_; }
+    DelayNudges* nudges() const { return nudges_; }
+    DelayMetricsLine* metricsLine() const { return metrics_; }
+    DelayDistanceBar* distanceBar() const { return bar_; }
+    SafetyBadgeView* safetyBadge() const { return badge_; }
+    QPushButton* goToProgramButton() const { return go_; }
+    QToolButton* buildingLabel() const { return building_; }
+    QToolButton* setDelayButton() const { return setDelay_; }
+    QPushButton* leaveButton() const { return leave_; }
+    /// The centre row's rect, where the popover hangs.
+    QWidget* centreAnchor() const { return anchor_; }
+    /// The y of the band's value line.
+    int valueLine() const { return valueLine_; }
+    int paints() const { return paints_; }
+    /// How many times the band laid its children out.
+    int layouts() const { return layouts_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Measure;
+    void refresh();
+    void applyFonts();
+    Measure measure() const;
+    void relayout();
+    void closePopover();
+    void buildPopoverContent();
+
+    AppState& state_;
+    std::function<void()> openSettings_;
+    int sideMaxWidth_;
+    bool compact_ = false;
+    BandTexts texts_;
+    bool hasTexts_ = false;
+
+    QLabel* inputLabel_;
+    BandLeaf* inputValue_;
+    QLabel* playheadLabel_;
+    BandLeaf* playheadValue_;
+    ProgramBusRow* busRow_;
+    QLabel* programLabel_;
+    BandLeaf* programValue_;
+    QLabel* switchLabel_;
+    DelaySwitch* switch_;
+    QLabel* figureLabel_;
+    BandLeaf* figure_;
+    SafetyBadgeView* badge_;
+    QPushButton* go_;
+    QToolButton* building_;
+    QToolButton* setDelay_;
+    DelayNudges* nudges_;
+    QPushButton* leave_;
+    QWidget* detail_;
+    QLabel* detailLabel_;
+    DelayMetricsLine* metrics_;
+    DelayDistanceBar* bar_;
+    QWidget* anchor_;
+
+    QPointer<Popover> popover_;
+    QPointer<DelayPopover> content_;
+    bool forcesProgram_ = false;
+    int valueLine_ = 0;
+    int paints_ = 0;
+    int layouts_ = 0;
+    std::vector<Connection> connections_;
+};
+
+}  // namespace velmorant

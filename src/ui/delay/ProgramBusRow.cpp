@@ -1,0 +1,338 @@
+#include "ui/delay/ProgramBusRow.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include "app/AppStateKeyboard.h"
+#include "format/UIFormat.h"
+#include "ui/delay/BandModelWatch.h"
+#include "ui/kit/AccessibilityHeading.h"
+#include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/RoleInk.h"
+#include "ui/kit/Theme.h"
+
+namespace velmorant {
+
+namespace {
+
+constexpr std::array allSources{ProgramSource::editedDelay, ProgramSource::live, ProgramSource::replay,
+                                ProgramSource::media};
+
+/// The chip's value comes from the chip, asked when a reader wants it; "selected" while on Program.
+class BusButtonAccessible : public QAccessibleWidget {
+public:
+    explicit BusButtonAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Button) {}
+    QString text(QAccessible::Text t) const override {
+        auto* chip = static_cast<BusButton*>(widget());
+        if (t == QAccessible::Name) return QString::fromStdString(chip->model().title);
+        if (t == QAccessible::Value) return chip->accessibilityValue();
+        if (t == QAccessible::Help) return chip->helpText();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.selectable = true;
+        s.selected = static_cast<BusButton*>(widget())->model().onProgram;
+        return s;
+    }
+};
+
+QAccessibleInterface* busButtonFactory(const QString&, QObject* object) {
+    if (auto* chip = dynamic_cast<BusButton*>(object)) return new BusButtonAccessible(chip);
+    return nullptr;
+}
+
+}  // namespace
+
+// ---- Rules
+
+BusInputs BusInputs::of(const AppState& state) {
+    BusInputs in;
+    in.program = state.program().source;
+    in.onAir = state.programIsOnAir();
+    in.switcherPreviewOnMonitor = state.switcherPreviewOnMonitor();
+    in.previewSource = state.previewSource();
+    if (const auto& cue = state.mediaPreviewCue()) in.cueName = cue->name;
+    in.mediaPreviewIsOnProgram = state.mediaPreviewIsOnProgram();
+    in.pending = state.streamsModel.pendingProgramSource();
+    in.building = state.isDelayBuilding();
+    in.delayCued = DeckCue::shared().delayCued();
+    in.delayEnabled = state.settings().programDelayEnabled();
+    for (ProgramSource s : allSources) in.reasons[size_t(s)] = state.programSourceUnavailableReason(s);
+    return in;
+}
+
+std::string BusButtonModel::titleOf(ProgramSource source) {
+    switch (source) {
+        case ProgramSource::editedDelay: return "Delay";
+        case ProgramSource::live: return "Input";
+        case ProgramSource::replay: return "Vazaro";
+        case ProgramSource::media: return "Media";
+    }
+    return "";
+}
+
+BusButtonModel BusButtonModel::of(const BusInputs& in, ProgramSource source) {
+    BusButtonModel m;
+    m.title = titleOf(source);
+    m.onProgram = in.program == source;
+    m.onAir = in.onAir;
+    if (source == ProgramSource::media && in.cueName)
+        m.isPreview = true;
+    else
+        m.isPreview = !in.switcherPreviewOnMonitor && in.previewSource == source && !m.onProgram;
+    m.isArmed = in.pending == source;
+    if (source == ProgramSource::editedDelay) {
+        m.isBuilding = in.building;
+        m.isCued = m.isBuilding && in.program != ProgramSource::editedDelay && in.delayCued;
+    }
+    m.isEnabled = !in.reason(source).has_value();
+    m.help = helpFor(in, source, m.isBuilding, m.isCued);
+    return m;
+}
+
+std::string BusButtonModel::helpFor(const BusInputs& in, ProgramSource source, bool building, bool cued) {
+    const std::string name = titleOf(source);
+    const auto& reason = in.reason(source);
+    const bool onProgram = in.program == source;
+    const bool media = source == ProgramSource::media;
+    if (onProgram && reason) return name + " is on Program but has stopped. " + *reason + " Or choose another source.";
+    if (onProgram && media && in.cueName && !in.mediaPreviewIsOnProgram)
+        return "Media is on Program. " + *in.cueName + " is in Preview; Take (T) puts it on Program in its place.";
+    if (onProgram) return name + " is on Program.";
+    if (media && in.cueName && in.reason(ProgramSource::media))
+        return "Media. " + *in.cueName +
+               " is in Preview; Take (T) puts it on Program. This chip cuts the program player straight to Program, "
+               "and it has nothing loaded.";
+    if (reason) return name + ". " + *reason;
+    if (in.pending == source) return name + " is armed. Press Return to take it, Esc to cancel.";
+    switch (source) {
+        case ProgramSource::live: return "Input: the camera or feed with no delay. Asks first while the delay is running.";
+        case ProgramSource::replay: return "Vazaro: the replay deck, with no delay. Asks first while the delay is running.";
+        case ProgramSource::media:
+            if (!in.cueName) return "Media: the cued playlist or holding media.";
+            return "Media: cuts the program player's playlist straight to Program. " + *in.cueName +
+                   " is in Preview; Take (T) puts it on Program.";
+        case ProgramSource::editedDelay:
+            if (cued) return "Cancel Cue. Delay will not take Program when it is ready.";
+            if (building) return "Cue Delay. Delay takes Program as soon as the delay is ready.";
+            return "Delay: Program with the delay and your edits.";
+    }
+    return "";
+}
+
+std::string BusButtonModel::accessibilityValue(const std::optional<std::string>& remaining) const {
+    std::vector<std::string> parts;
+    if (onProgram) parts.push_back(onAir ? "On Program, on air" : "On Program");
+    if (isPreview) parts.push_back("In preview");
+    if (isArmed) parts.push_back("Armed");
+    if (remaining) parts.push_back((isCued ? "Cued, starts in " : "Building, ready in ") + *remaining);
+    if (!isEnabled) {
+        if (onProgram)
+            parts.push_back("Stopped");
+        else if (!isPreview)
+            parts.push_back("Unavailable");
+    }
+    std::string value;
+    for (const std::string& part : parts) value += (value.empty() ? "" : ", ") + part;
+    return value;
+}
+
+std::optional<std::string> BusButtonModel::symbol(bool differentiateWithoutColor) const {
+    if (isArmed) return "exclamationmark.triangle.fill";
+    if (onProgram && differentiateWithoutColor) return onAir ? "dot.radiowaves.left.and.right" : "checkmark";
+    if (isCued) return "timer";
+    if (isBuilding) return "hourglass";
+    if (isPreview && differentiateWithoutColor) return "eye";
+    return std::nullopt;
+}
+
+std::optional<double> BusButtonModel::remainingSeconds(const std::optional<DelayBuild>& build) const {
+    if (!isBuilding || !build) return std::nullopt;
+    const double left = build->target - build->built;
+    // A build figure that is not a number says nothing about the time left.
+    if (!std::isfinite(left)) return std::nullopt;
+    return std::ceil(std::max(0.0, left));
+}
+
+std::string BusButtonModel::fullHelp(const std::optional<DelayBuild>& build) const {
+    if (const auto left = remainingSeconds(build)) return help + " Ready in " + UIFormat::delay(*left) + ".";
+    return help;
+}
+
+std::string BusButtonModel::fullValue(const std::optional<DelayBuild>& build) const {
+    std::optional<std::string> spoken;
+    if (const auto left = remainingSeconds(build)) spoken = UIFormat::spokenDuration(*left);
+    return accessibilityValue(spoken);
+}
+
+// ---- BusButton
+
+BusButton::BusButton(AppState& state, ProgramSource source, QWidget* parent)
+    : DeckButton(parent), state_(state), source_(source) {
+    static const bool installed = (QAccessible::installFactory(busButtonFactory), true);
+    (void)installed;
+    setObjectName(QString::fromStdString("chip" + BusButtonModel::titleOf(source)));
+    setTitle(QString::fromStdString(BusButtonModel::titleOf(source)));
+    setAccessibleName(text());
+}
+
+void BusButton::setModel(const BusButtonModel& model, bool animate) {
+    if (hasModel_ && model == model_) {
+        restyle(false);
+        return;
+    }
+    model_ = model;
+    hasModel_ = true;
+    setEnabled(model_.onProgram || model_.isEnabled);
+    // On Program the chip takes no clicks but stays enabled, so its help can say why it stopped.
+    setRefusesClicks(model_.onProgram);
+    restyle(animate);
+}
+
+void BusButton::restyle(bool animate) {
+    const bool noColour = AccessibilitySettings::current().differentiateWithoutColor();
+    const ColorScheme scheme = colorSchemeOf(this);
+    Look look;
+    if (model_.onProgram)
+        look.fill = model_.onAir ? onAirTint() : Theme::primary(scheme);
+    else if (model_.isArmed)
+        look.fill = Theme::caution();
+    if (model_.onProgram && !model_.onAir)
+        look.ink = ProgramChipLabelStyle::resolve(scheme);
+    else if (model_.isArmed && !model_.onProgram)
+        look.ink = Qt::black;
+    else if (look.fill.isValid())
+        look.ink = Qt::white;
+    if (model_.isCued) {
+        look.outline = Theme::program();
+        look.outlineWidth = 1.5;
+    } else if (model_.isPreview) {
+        look.outline = Theme::primary(scheme);
+        look.outlineWidth = 1.5;
+    }
+    look.symbol = model_.symbol(noColour).value_or("");
+    setLook(look, animate);
+}
+
+QString BusButton::helpText() const {
+    return QString::fromStdString(model_.fullHelp(state_.delayFigures().delayBuild()));
+}
+
+QString BusButton::accessibilityValue() const {
+    return QString::fromStdString(model_.fullValue(state_.delayFigures().delayBuild()));
+}
+
+bool BusButton::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), helpText(), this);
+        return true;
+    }
+    return DeckButton::event(event);
+}
+
+// ---- ProgramBusRow
+
+ProgramBusRow::ProgramBusRow(AppState& state, bool compact, bool twoRows, QWidget* parent)
+    : QWidget(parent), state_(state), compact_(compact), twoRows_(twoRows) {
+    setObjectName("ProgramBusRow");
+    setAccessibleName("Program source");
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    new AccessibilityHeading("Program Source", this);
+    rows_ = new QVBoxLayout(this);
+    rows_->setContentsMargins(0, 0, 0, 0);
+    rows_->setSpacing(4);
+    upper_ = new QHBoxLayout;
+    lower_ = new QHBoxLayout;
+    for (auto* row : {upper_, lower_}) {
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(4);
+        row->addStretch(1);
+        rows_->addLayout(row);
+    }
+    for (ProgramSource s : allSources) buttons_[size_t(s)] = new BusButton(state_, s, this);
+    for (BusButton* b : buttons_) {
+        const ProgramSource s = b->source();
+        connect(b, &QAbstractButton::clicked, this, [this, s] { select(s); });
+    }
+    delayShown_ = !state_.settings().programDelayEnabled();  // forces the first arrangement
+    refresh();
+    connections_ = watchBandModel(state_, [this] { refresh(); });
+    connections_.push_back(AccessibilitySettings::current().connect([this](const auto&) { refresh(); }));
+}
+
+ProgramBusRow::~ProgramBusRow() = default;
+
+void ProgramBusRow::setTwoRows(bool twoRows) {
+    if (twoRows == twoRows_) return;
+    twoRows_ = twoRows;
+    arrange();
+}
+
+BusButton* ProgramBusRow::chip(ProgramSource source) const {
+    BusButton* b = buttons_[size_t(source)];
+    return b->isHidden() ? nullptr : b;
+}
+
+std::vector<BusButton*> ProgramBusRow::chips() const {
+    std::vector<BusButton*> shown;
+    for (BusButton* b : buttons_)
+        if (!b->isHidden()) shown.push_back(b);
+    return shown;
+}
+
+void ProgramBusRow::select(ProgramSource source) {
+    if (state_.program().source == source) return;
+    if (source == ProgramSource::editedDelay && state_.isDelayBuilding()) {
+        DeckCue::shared().delayCued.set(!DeckCue::shared().delayCued());
+        return;
+    }
+    setProgramSourceManually(state_, source);
+}
+
+int ProgramBusRow::oneRowWidth() const {
+    int width = 0;
+    for (BusButton* b : buttons_)
+        if (!b->isHidden()) width += b->sizeHint().width() + (width ? 4 : 0);
+    return width;
+}
+
+void ProgramBusRow::refresh() {
+    const BusInputs in = BusInputs::of(state_);
+    const bool animate = !AccessibilitySettings::current().reduceMotion();
+    for (BusButton* b : buttons_) b->setModel(BusButtonModel::of(in, b->source()), animate);
+    if (in.delayEnabled != delayShown_) {
+        delayShown_ = in.delayEnabled;
+        arrange();
+    }
+}
+
+void ProgramBusRow::arrange() {
+    for (BusButton* b : buttons_) {
+        upper_->removeWidget(b);
+        lower_->removeWidget(b);
+    }
+    buttons_[0]->setVisible(delayShown_);
+    std::vector<BusButton*> shown;
+    for (BusButton* b : buttons_)
+        if (b != buttons_[0] || delayShown_) shown.push_back(b);
+    // With two rows the first two chips go above, the rest below; each row leading-aligned.
+    for (size_t i = 0; i < shown.size(); ++i) {
+        QHBoxLayout* row = twoRows_ && i >= 2 ? lower_ : upper_;
+        row->insertWidget(row->count() - 1, shown[i], 0, Qt::AlignVCenter);
+    }
+    rows_->setSpacing(twoRows_ ? 4 : 0);
+    updateGeometry();
+    adjustSize();
+}
+
+void ProgramBusRow::paintEvent(QPaintEvent*) { ++paints_; }
+
+}  // namespace velmorant

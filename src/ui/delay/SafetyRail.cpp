@@ -1,0 +1,284 @@
+#include "ui/delay/SafetyRail.h"
+
+#include <cmath>
+
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QToolTip>
+
+#include "ui/delay/BandModelWatch.h"
+#include "ui/delay/DeckButton.h"
+#include "ui/kit/AccessibilityHeading.h"
+#include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/KeepsFocusAcrossRestyle.h"
+#include "ui/kit/ShortcutText.h"
+#include "ui/kit/Theme.h"
+
+namespace velmorant {
+
+namespace {
+
+bool isHolding(const ProgramDelayState& state) {
+    return state == ProgramDelayState::hold(HoldReason::operatorPause) ||
+           state == ProgramDelayState::hold(HoldReason::emergency);
+}
+
+std::string whole(double seconds) { return std::to_string(std::llround(seconds)); }
+
+}  // namespace
+
+// ---- Texts
+
+SafetyRailInputs SafetyRailInputs::of(const AppState& state) {
+    SafetyRailInputs in;
+    in.state = state.programDelay().state;
+    in.enabled = state.settings().programDelayEnabled();
+    in.emergencyActive = state.delayEditsModel.isEmergencyActive();
+    in.program = state.program().source;
+    in.emergencyFallbackShowsMedia = state.emergencyFallbackShowsMedia();
+    in.fallback = state.settings().emergencyFallback().kind();
+    in.holdBypassNote = state.holdBypassNote();
+    in.killBypassNote = state.killBypassNote();
+    return in;
+}
+
+std::string SafetyRailTexts::offHelpText(bool enabled) {
+    if (enabled) return "Hold, Kill and Emergency work once recording starts (" + shortcutText("Ctrl+Shift+R") + ").";
+    return "Turn on Program Delay (the switch in the delay band) to use Hold, Kill and Emergency.";
+}
+
+std::string SafetyRailTexts::fallbackDescription(EmergencyFallback::Kind fallback, bool showsMedia) {
+    switch (fallback) {
+        case EmergencyFallback::Kind::freezeLastFrame: return "a frozen frame";
+        case EmergencyFallback::Kind::black: return "black";
+        case EmergencyFallback::Kind::media:
+            return showsMedia ? "the emergency media" : "a frozen frame (the emergency media was removed)";
+    }
+    return "a frozen frame";
+}
+
+std::string SafetyRailTexts::status(const ProgramDelayState& state) {
+    if (state == ProgramDelayState::onAir()) return "Program running";
+    if (state == ProgramDelayState::hold(HoldReason::operatorPause)) return "Program on hold";
+    if (state == ProgramDelayState::hold(HoldReason::safety)) return "Program holding for safety";
+    if (state == ProgramDelayState::hold(HoldReason::emergency)) return "Emergency cut";
+    if (state == ProgramDelayState::hold(HoldReason::waitingForFrames)) return "Delay building";
+    if (state == ProgramDelayState::hold(HoldReason::mediaOnProgram)) return "Delay waiting while Media airs";
+    return "";
+}
+
+SafetyRailTexts SafetyRailTexts::derive(const SafetyRailInputs& in, bool shortCaption) {
+    SafetyRailTexts t;
+    t.off = in.state == ProgramDelayState::off();
+    t.holding = isHolding(in.state);
+    t.offHelp = offHelpText(in.enabled);
+    const std::string holdKeys = "(H or " + shortcutText("Ctrl+Shift+H") + ")";
+    const std::string emergencyKeys = "(" + shortcutText("Ctrl+Shift+X") + ")";
+
+    t.holdTitle = t.holding ? "Resume" : "Hold";
+    t.holdSymbol = t.holding ? "play.fill" : "hand.raised.fill";
+    t.holdAccessible = t.holding ? "Resume Program" : "Hold Program";
+    if (t.off)
+        t.holdHelp = t.offHelp;
+    else if (t.holding)
+        t.holdHelp = "Resume Program " + holdKeys;
+    else if (in.holdBypassNote)
+        t.holdHelp = "Hold Program " + holdKeys + ". " + *in.holdBypassNote;
+    else
+        t.holdHelp = "Hold Program " + holdKeys +
+                     ". Freezes what viewers see. Recording continues, and viewers fall further behind until you resume.";
+
+    if (t.off && in.enabled && !shortCaption)
+        t.caption = "Waits for recording";
+    else if (shortCaption)
+        t.caption = "Kill";
+    else if (t.off)
+        t.caption = "Delay off";
+    else
+        t.caption = "Kill last";
+
+    for (size_t i = 0; i < SafetyRail::killLengths.size(); ++i) {
+        const double seconds = SafetyRail::killLengths[i];
+        const std::string n = whole(seconds);
+        const auto key = SafetyRail::killKey(seconds);
+        const std::string hint = key ? " (" + *key + ")" : "";
+        if (t.off)
+            t.killHelp[i] = t.offHelp;
+        else if (in.killBypassNote)
+            t.killHelp[i] = "Kill the Last " + n + " Seconds" + hint + ". " + *in.killBypassNote;
+        else
+            t.killHelp[i] = "Kill the Last " + n + " Seconds" + hint + ". Viewers never see the last " + n +
+                            " s of live input. The full recording keeps it.";
+    }
+
+    t.emergencyTitle = in.emergencyActive ? "Clear Emergency" : "Emergency";
+    t.emergencyAccessible = in.emergencyActive ? "Clear Emergency" : "Emergency Cut";
+    const std::optional<std::string> emergencyBypass =
+        in.program != ProgramSource::editedDelay && !in.emergencyFallbackShowsMedia ? in.holdBypassNote : std::nullopt;
+    if (t.off)
+        t.emergencyHelp = t.offHelp;
+    else if (in.emergencyActive)
+        t.emergencyHelp = "Clear Emergency " + emergencyKeys + ". Returns viewers to the delayed program.";
+    else if (emergencyBypass)
+        t.emergencyHelp = "Emergency Cut " + emergencyKeys + ". " + *emergencyBypass;
+    else
+        t.emergencyHelp = "Emergency Cut " + emergencyKeys + ". Viewers see " +
+                          fallbackDescription(in.fallback, in.emergencyFallbackShowsMedia) + " at once.";
+
+    t.railAccessible = "Safety Rail. " + (t.off ? t.offHelp : status(in.state));
+    return t;
+}
+
+// ---- SafetyRail
+
+std::optional<std::string> SafetyRail::killKey(double seconds) {
+    for (size_t i = 0; i < killLengths.size(); ++i)
+        if (seconds == killLengths[i]) return shortcutText("Meta+Ctrl+" + std::to_string(i + 1));
+    return std::nullopt;
+}
+
+SafetyRail::SafetyRail(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+    setObjectName("SafetyRail");
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    body_ = new QWidget(this);
+    outer->addWidget(body_);
+    auto* row = new QHBoxLayout(body_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    hold_ = new DeckButton(body_);
+    hold_->setObjectName("hold");
+    hold_->setCapsule(false);
+    hold_->setVariants({"Hold", "Resume"}, true);
+    connect(hold_, &QAbstractButton::clicked, this, [this] {
+        texts_.holding ? state_.deckResumeProgram() : state_.deckHoldProgram();
+    });
+    row->addWidget(hold_, 0, Qt::AlignVCenter);
+    spacers_[0] = new QWidget(body_);
+    row->addWidget(spacers_[0]);
+
+    auto* kill = new QHBoxLayout;
+    kill->setSpacing(6);
+    caption_ = new QLabel(body_);
+    caption_->setObjectName("killCaption");
+    caption_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    caption_->setForegroundRole(QPalette::PlaceholderText);
+    kill->addWidget(caption_, 0, Qt::AlignVCenter);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(4);
+    for (size_t i = 0; i < killLengths.size(); ++i) {
+        const double seconds = killLengths[i];
+        auto* b = new DeckButton(body_);
+        b->setObjectName(QString::fromStdString("kill" + whole(seconds)));
+        b->setCapsule(false);
+        b->setFont(Fonts::text(b->font().pointSizeF()));
+        b->setTitle(QString::fromStdString(whole(seconds) + " s"));
+        // Every kill button is as wide as the widest.
+        b->setVariants({"15 s"}, false);
+        b->setAccessibleName(QString::fromStdString("Kill last " + whole(seconds) + " seconds"));
+        connect(b, &QAbstractButton::clicked, this, [this, seconds] { state_.kill(seconds); });
+        buttons->addWidget(b);
+        kills_[i] = b;
+    }
+    kill->addLayout(buttons);
+    row->addLayout(kill);
+    spacers_[1] = new QWidget(body_);
+    row->addWidget(spacers_[1]);
+
+    emergency_ = new DeckButton(body_);
+    emergency_->setObjectName("emergency");
+    emergency_->setCapsule(false);
+    emergency_->setVariants({"Emergency", "Clear Emergency"}, true);
+    emergency_->setMinimumLabelWidth(112);
+    connect(emergency_, &QAbstractButton::clicked, this, [this] {
+        state_.delayEditsModel.isEmergencyActive() ? state_.deckClearEmergency() : state_.deckEmergencyCut();
+    });
+    row->addWidget(emergency_, 0, Qt::AlignVCenter);
+
+    holdFocus_ = new KeepsFocusAcrossRestyle(hold_, false);
+    emergencyFocus_ = new KeepsFocusAcrossRestyle(emergency_, false);
+    auto* heading = new AccessibilityHeading("Safety Rail", this);
+    heading->move(0, 0);
+    setDeckCompact(false);
+    refresh();
+    connections_ = watchBandModel(state_, [this] { refresh(); });
+    connections_.push_back(state_.media.connect([this](const auto&) { refresh(); }));
+    connections_.push_back(AccessibilitySettings::current().connect([this](const auto&) { refresh(); }));
+}
+
+SafetyRail::~SafetyRail() { connections_.clear(); }
+
+void SafetyRail::setShortCaption(bool shortCaption) {
+    if (shortCaption == shortCaption_) return;
+    shortCaption_ = shortCaption;
+    hasTexts_ = false;
+    refresh();
+    updateGeometry();
+}
+
+void SafetyRail::setDeckCompact(bool compact) {
+    compact_ = compact;
+    for (QWidget* s : spacers_) s->setFixedSize(compact ? 8 : 12, 1);
+    updateGeometry();
+}
+
+QSize SafetyRail::sizeHint() const { return layout()->sizeHint(); }
+
+void SafetyRail::refresh() {
+    const SafetyRailTexts t = SafetyRailTexts::derive(SafetyRailInputs::of(state_), shortCaption_);
+    const bool reduceMotion = AccessibilitySettings::current().reduceMotion();
+    const bool active = state_.delayEditsModel.isEmergencyActive();
+    emergency_->setPulse(active && !reduceMotion);
+    if (hasTexts_ && t == texts_) return;
+    hasTexts_ = true;
+    texts_ = t;
+    body_->setEnabled(!t.off);
+    setAccessibleName(QString::fromStdString(t.railAccessible));
+    setToolTip(t.off ? QString::fromStdString(t.offHelp) : QString());
+
+    hold_->setTitle(QString::fromStdString(t.holdTitle));
+    DeckButton::Look holdLook;
+    holdLook.symbol = t.holdSymbol;
+    if (t.holding) holdLook.fill = Theme::caution(), holdLook.ink = Qt::black;
+    hold_->setLook(holdLook);
+    hold_->setToolTip(QString::fromStdString(t.holdHelp));
+    hold_->setAccessibleName(QString::fromStdString(t.holdAccessible));
+    holdFocus_->setProminent(t.holding);
+
+    // The caption is laid out over every text it can take in its form, so it keeps its width.
+    caption_->setText(QString::fromStdString(t.caption));
+    const QFontMetrics metrics(caption_->font());
+    int captionWidth = 0;
+    for (const char* text : shortCaption_ ? std::vector<const char*>{"Kill"}
+                                          : std::vector<const char*>{"Kill last", "Waits for recording", "Delay off"})
+        captionWidth = std::max(captionWidth, metrics.horizontalAdvance(QString::fromUtf8(text)));
+    caption_->setFixedWidth(captionWidth + 2);
+    for (size_t i = 0; i < kills_.size(); ++i) kills_[i]->setToolTip(QString::fromStdString(t.killHelp[i]));
+
+    emergency_->setTitle(QString::fromStdString(t.emergencyTitle));
+    DeckButton::Look emergencyLook;
+    emergencyLook.symbol = "exclamationmark.octagon.fill";
+    if (active)
+        emergencyLook.fill = onAirTint(), emergencyLook.ink = Qt::white;
+    else
+        emergencyLook.ink = Theme::inkColor(Theme::Role::destructive, colorSchemeOf(this));
+    emergency_->setLook(emergencyLook);
+    emergency_->setToolTip(QString::fromStdString(t.emergencyHelp));
+    emergency_->setAccessibleName(QString::fromStdString(t.emergencyAccessible));
+    emergencyFocus_->setProminent(active);
+}
+
+bool SafetyRail::event(QEvent* event) {
+    // The controls are disabled while off; the rail, enabled, shows why.
+    if (event->type() == QEvent::ToolTip && texts_.off) {
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), QString::fromStdString(texts_.offHelp), this);
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+}  // namespace velmorant

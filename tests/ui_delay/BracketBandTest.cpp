@@ -1,0 +1,190 @@
+// The delay band as a widget: its elements by the model's state, one value line for the clocks
+// and the figure, the compact and Operator Mode forms, the popover and its requests, and clock
+// ticks that repaint only the leaves.
+#include "ui/delay/BracketBand.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "DelayTestModel.h"
+#include "app/FakeServices.h"
+#include "control/DeckRequests.h"
+#include "ui/delay/BandLeaf.h"
+#include "ui/delay/DelayMetricsViews.h"
+#include "ui/delay/DelayPopover.h"
+#include "ui/delay/DelaySwitch.h"
+#include "ui/kit/SafetyBadge.h"
+#include "ui/delay/ProgramBusRow.h"
+#include "ui/kit/Fonts.h"
+
+namespace velmorant {
+namespace {
+
+using test::DelayTestModel;
+
+struct BracketBandTest : testing::Test {
+    DelayTestModel m;
+    std::shared_ptr<FakeServices> services = std::make_shared<FakeServices>();
+    test::ScopedAccessibility accessibility{{.reduceMotion = true}};
+    BracketBandTest() {
+        m.state.services.forceSet(services);
+        m.state.engine.mutate([](EngineStatus& s) {
+            s.hasFrames = true;
+            s.seriesID = Uuid::random();
+        });
+    }
+    void running() {
+        m.setDelay(ProgramDelayState::onAir(), 30);
+        ClocksSnapshot clocks = m.state.clocks.snapshot();
+        clocks.liveDate = Date{} + std::chrono::hours(400000);
+        clocks.programDate = *clocks.liveDate - std::chrono::seconds(30);
+        m.state.clocks.apply(clocks);
+    }
+    static int baselineIn(QWidget* band, BandLeaf* leaf) {
+        return leaf->mapTo(band, QPoint(0, leaf->valueBaseline())).y();
+    }
+};
+
+TEST_F(BracketBandTest, ClocksAndFigureShareOneValueLine) {
+    running();
+    for (bool compact : {false, true}) {
+        BracketBand band(m.state);
+        band.setCompact(compact);
+        band.resize(1400, band.sizeHint().height());
+        band.show();
+        SCOPED_TRACE(compact);
+        EXPECT_GE(band.height(), compact ? 44 : 52);
+        const int line = baselineIn(&band, band.inputClock());
+        EXPECT_EQ(line, band.valueLine());
+        EXPECT_EQ(baselineIn(&band, band.programClock()), line);
+        EXPECT_EQ(baselineIn(&band, band.figure()), line);
+        if (band.playheadClock()->isVisibleTo(&band)) EXPECT_EQ(baselineIn(&band, band.playheadClock()), line);
+        EXPECT_TRUE(band.rect().contains(band.figure()->geometry()));
+        EXPECT_TRUE(band.rect().contains(band.busRow()->geometry()));
+        EXPECT_LT(band.inputClock()->geometry().right(), band.figure()->geometry().left());
+        EXPECT_LT(band.figure()->geometry().right(), band.programClock()->geometry().left());
+        // The detail row and bar go in the compact layout; the playhead too.
+        EXPECT_EQ(band.distanceBar()->isVisibleTo(&band), !compact);
+        if (compact) EXPECT_FALSE(band.playheadClock()->isVisibleTo(&band));
+        EXPECT_EQ(band.figure()->shownText(), "30.0 s");
+    }
+}
+
+TEST_F(BracketBandTest, ElementsFollowTheModel) {
+    BracketBand band(m.state);
+    band.resize(1400, band.sizeHint().height());
+    band.show();
+    // Nothing recorded and nothing opened: both dashes under "Input".
+    m.state.engine.mutate([](EngineStatus& s) { s.hasFrames = false; });
+    EXPECT_EQ(band.inputClock()->shownText(), "\u2014");
+    EXPECT_EQ(band.programClock()->shownText(), "\u2014");
+    EXPECT_EQ(band.inputLabel()->text(), "Input");
+    EXPECT_FALSE(band.playheadClock()->isVisibleTo(&band));
+    EXPECT_TRUE(band.delaySwitch()->isVisibleTo(&band));
+    EXPECT_EQ(band.figure()->shownText(), "30 s") << "configured";
+    EXPECT_EQ(band.detailLabel()->text(), "Starts when recording starts \u00B7 Minimum 15 s");
+
+    m.state.engine.mutate([](EngineStatus& s) { s.hasFrames = true; });
+    running();
+    EXPECT_TRUE(band.safetyBadge()->isVisibleTo(&band));
+    ASSERT_TRUE(band.leaveButton()->isVisibleTo(&band));
+    EXPECT_EQ(band.leaveButton()->text(), "Return to Live\u2026");
+    EXPECT_TRUE(band.metricsLine()->isVisibleTo(&band));
+    EXPECT_EQ(band.programClock()->line().colour, Theme::primary(colorSchemeOf(&band)));
+    band.leaveButton()->click();
+    EXPECT_TRUE(m.state.delayEditsModel.isReturnToLiveSheetPresented());
+
+    m.state.delayEditsModel.returnToLiveProgress.set(ReturnToLiveState{ReturnToLiveState::CatchUp{5}});
+    EXPECT_EQ(band.leaveButton()->text(), "Stay Delayed");
+
+    m.state.delayEditsModel.returnToLiveProgress.set(std::nullopt);
+    m.state.delayEditsModel.isEmergencyActive.set(true);
+    EXPECT_EQ(band.programClock()->line().colour, Theme::inkColor(Theme::Role::onAir, colorSchemeOf(&band)));
+    EXPECT_NE(band.detailLabel()->text().indexOf("Emergency Cut"), -1);
+    EXPECT_FALSE(band.metricsLine()->isVisibleTo(&band));
+
+    m.settings().operatorMode.set(true);
+    EXPECT_FALSE(band.detailLabel()->isVisibleTo(&band));
+    EXPECT_FALSE(band.distanceBar()->isVisibleTo(&band));
+
+    m.state.delayEditsModel.isEmergencyActive.set(false);
+    m.setDelay(ProgramDelayState::hold(HoldReason::waitingForFrames), 0);
+    m.state.programDelay.mutate([](ProgramDelayStatus& s) { s.awaitingGo = true, s.readyForGo = true; });
+    ASSERT_TRUE(band.goToProgramButton()->isVisibleTo(&band));
+    EXPECT_FALSE(band.buildingLabel()->isVisibleTo(&band));
+    EXPECT_FALSE(band.leaveButton()->isVisibleTo(&band));
+}
+
+TEST_F(BracketBandTest, PopoverRequestsForceProgramUntilClosed) {
+    m.state.sidebar.set(SidebarItem::replay);
+    running();
+    BracketBand band(m.state);
+    band.resize(1400, band.sizeHint().height());
+    band.show();
+    DelayPopoverRequest::post(true);
+    ASSERT_TRUE(band.isDelayPopoverPresented());
+    EXPECT_TRUE(band.popoverForcesProgram());
+    ASSERT_NE(band.popover(), nullptr);
+    EXPECT_TRUE(band.popover()->showsProgram());
+    // A request while open keeps it open with the new flag.
+    DelayPopoverRequest::post(false);
+    EXPECT_TRUE(band.isDelayPopoverPresented());
+    EXPECT_FALSE(band.popover()->showsProgram());
+    DelayPopoverRequest::post(true);
+    EXPECT_TRUE(band.popover()->showsProgram());
+    // Closed: the next figure click opens it on the replay delay again.
+    band.popover()->window()->close();
+    EXPECT_FALSE(band.isDelayPopoverPresented());
+    EXPECT_FALSE(band.popoverForcesProgram());
+    QTest::mouseClick(band.figure(), Qt::LeftButton);
+    ASSERT_TRUE(band.isDelayPopoverPresented());
+    EXPECT_FALSE(band.popover()->showsProgram());
+    band.togglePopover();
+    EXPECT_FALSE(band.isDelayPopoverPresented());
+}
+
+TEST_F(BracketBandTest, ClockTicksRepaintOnlyTheLeavesAndMetrics) {
+    running();
+    m.state.programDelay.mutate([](ProgramDelayStatus& s) { s.safety = SafetyLevel::safe; });
+    BracketBand band(m.state);
+    band.resize(1400, band.sizeHint().height());
+    band.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&band));
+    QTest::qWait(20);
+    const int bandLayouts = band.layouts();
+    const int bandPaints = band.paints(), rowPaints = band.busRow()->paints();
+    std::vector<int> chipPaints;
+    for (BusButton* chip : band.busRow()->chips()) chipPaints.push_back(chip->paints());
+    const int input = band.inputClock()->paints(), program = band.programClock()->paints(),
+              figure = band.figure()->paints();
+    // Twenty ticks at 20 Hz: every position moves, the delay drifts by a frame now and then.
+    for (int tick = 1; tick <= 20; ++tick) {
+        ClocksSnapshot clocks = m.state.clocks.snapshot();
+        *clocks.liveDate += std::chrono::milliseconds(50);
+        *clocks.programDate += std::chrono::milliseconds(50);
+        *clocks.liveFrame += 1;
+        *clocks.programLiveFrame += 1;
+        *clocks.programFrame += 1;
+        if (tick % 5 == 0) clocks.delayFrames += 3;
+        const int before = band.paints(), layouts = band.layouts();
+        m.state.clocks.apply(clocks);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(band.paints(), before) << "tick " << tick << ", layouts " << band.layouts() - layouts;
+    }
+    QTest::qWait(20);
+    EXPECT_EQ(band.paints(), bandPaints);
+    EXPECT_EQ(band.layouts(), bandLayouts);
+    EXPECT_EQ(band.busRow()->paints(), rowPaints);
+    const auto chips = band.busRow()->chips();
+    for (size_t i = 0; i < chips.size(); ++i) EXPECT_EQ(chips[i]->paints(), chipPaints[i]) << i;
+    EXPECT_GT(band.inputClock()->paints(), input);
+    EXPECT_GT(band.programClock()->paints(), program);
+    EXPECT_GT(band.figure()->paints(), figure);
+}
+
+}  // namespace
+}  // namespace velmorant

@@ -1,0 +1,243 @@
+// The Program bus chips: the help rules, Preview, the remaining build time, the spoken value, a
+// click on each kind of chip, and their look (the on-air red, the armed caution fill, symbols).
+#include "ui/delay/ProgramBusRow.h"
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QTest>
+
+#include "DelayTestModel.h"
+#include "app/FakeServices.h"
+#include "format/UIFormat.h"
+#include "ui/kit/Theme.h"
+
+namespace velmorant {
+namespace {
+
+using test::DelayTestModel;
+using S = ProgramSource;
+
+BusInputs inputs() {
+    BusInputs in;
+    in.delayEnabled = true;
+    in.program = S::editedDelay;
+    in.previewSource = S::replay;
+    return in;
+}
+
+TEST(BusButtonModel, HelpRulesFirstMatchWins) {
+    struct Case {
+        const char* name;
+        BusInputs in;
+        S source;
+        std::string help;
+    };
+    std::vector<Case> cases;
+    {
+        BusInputs in = inputs();
+        in.program = S::replay;
+        in.reasons[size_t(S::replay)] = "Nothing recorded yet.";
+        cases.push_back({"stopped on Program", in, S::replay,
+                         "Vazaro is on Program but has stopped. Nothing recorded yet. Or choose another source."});
+    }
+    {
+        BusInputs in = inputs();
+        in.program = S::media;
+        in.cueName = "Clip";
+        cases.push_back({"media on Program, another in Preview", in, S::media,
+                         "Media is on Program. Clip is in Preview; Take (T) puts it on Program in its place."});
+        in.mediaPreviewIsOnProgram = true;
+        cases.push_back({"the cued media is what plays", in, S::media, "Media is on Program."});
+    }
+    {
+        BusInputs in = inputs();
+        in.cueName = "Clip";
+        in.reasons[size_t(S::media)] = "Nothing is loaded.";
+        cases.push_back({"cued, nothing loaded", in, S::media,
+                         "Media. Clip is in Preview; Take (T) puts it on Program. This chip cuts the program player "
+                         "straight to Program, and it has nothing loaded."});
+    }
+    {
+        BusInputs in = inputs();
+        in.reasons[size_t(S::replay)] = "Nothing recorded yet.";
+        cases.push_back({"unavailable", in, S::replay, "Vazaro. Nothing recorded yet."});
+        in.pending = S::live;
+        cases.push_back({"armed", in, S::live, "Input is armed. Press Return to take it, Esc to cancel."});
+        cases.push_back({"input", inputs(), S::live,
+                         "Input: the camera or feed with no delay. Asks first while the delay is running."});
+        cases.push_back({"media without a cue", inputs(), S::media, "Media: the cued playlist or holding media."});
+    }
+    {
+        BusInputs in = inputs();
+        in.program = S::live;
+        in.building = true;
+        cases.push_back({"building", in, S::editedDelay, "Cue Delay. Delay takes Program as soon as the delay is ready."});
+        in.delayCued = true;
+        cases.push_back({"cued", in, S::editedDelay, "Cancel Cue. Delay will not take Program when it is ready."});
+        in.building = false;
+        cases.push_back({"delay", in, S::editedDelay, "Delay: Program with the delay and your edits."});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BusButtonModel m = BusButtonModel::of(c.in, c.source);
+        EXPECT_EQ(m.help, c.help);
+        EXPECT_EQ(m.isEnabled, !c.in.reason(c.source).has_value());
+    }
+}
+
+TEST(BusButtonModel, MediaIsPreviewWheneverCuedOtherChipsOnlyOffProgramAndWithoutTheSwitcherPreview) {
+    BusInputs in = inputs();
+    in.program = S::media;
+    in.previewSource = S::media;
+    in.cueName = "Clip";
+    const BusButtonModel media = BusButtonModel::of(in, S::media);
+    EXPECT_TRUE(media.isPreview);
+    EXPECT_TRUE(media.onProgram);
+    EXPECT_EQ(media.accessibilityValue(std::nullopt), "On Program, In preview");
+
+    in = inputs();
+    in.previewSource = S::replay;
+    EXPECT_TRUE(BusButtonModel::of(in, S::replay).isPreview);
+    in.switcherPreviewOnMonitor = true;
+    EXPECT_FALSE(BusButtonModel::of(in, S::replay).isPreview);
+    in = inputs();
+    in.previewSource = S::editedDelay;
+    EXPECT_FALSE(BusButtonModel::of(in, S::editedDelay).isPreview) << "on Program, not Preview";
+}
+
+TEST(BusButtonModel, RemainingBuildTimeRoundsUpAndSpeaksIt) {
+    BusInputs in = inputs();
+    in.program = S::live;
+    in.building = true;
+    BusButtonModel m = BusButtonModel::of(in, S::editedDelay);
+    const DelayBuild build{12.4, 30};
+    EXPECT_EQ(m.remainingSeconds(build), 18);
+    EXPECT_EQ(m.fullHelp(build), m.help + " Ready in 18 s.");
+    EXPECT_EQ(m.fullValue(build), "Building, ready in " + UIFormat::spokenDuration(18));
+    in.delayCued = true;
+    m = BusButtonModel::of(in, S::editedDelay);
+    EXPECT_EQ(m.fullValue(build), "Cued, starts in " + UIFormat::spokenDuration(18));
+    // Built past the target, or a figure that is not a number: never a negative or unknown time.
+    EXPECT_EQ(m.remainingSeconds(DelayBuild{31, 30}), 0);
+    EXPECT_EQ(m.remainingSeconds(DelayBuild{std::nan(""), 30}), std::nullopt);
+    EXPECT_EQ(m.fullHelp(DelayBuild{std::nan(""), 30}), m.help);
+    EXPECT_EQ(BusButtonModel::of(inputs(), S::live).remainingSeconds(build), std::nullopt) << "not building";
+}
+
+TEST(BusButtonModel, SpokenValueParts) {
+    BusButtonModel m;
+    m.onProgram = true;
+    m.onAir = true;
+    EXPECT_EQ(m.accessibilityValue(std::nullopt), "On Program, on air");
+    m.isEnabled = false;
+    EXPECT_EQ(m.accessibilityValue(std::nullopt), "On Program, on air, Stopped");
+    m = {};
+    m.isEnabled = false;
+    EXPECT_EQ(m.accessibilityValue(std::nullopt), "Unavailable");
+    m.isPreview = true;
+    EXPECT_EQ(m.accessibilityValue(std::nullopt), "In preview");
+    m = {};
+    m.isArmed = true;
+    EXPECT_EQ(m.accessibilityValue(std::nullopt), "Armed");
+}
+
+struct BusRowTest : testing::Test {
+    DelayTestModel m;
+    std::shared_ptr<FakeServices> services = std::make_shared<FakeServices>();
+    test::ScopedAccessibility accessibility{{.reduceMotion = true}};
+    BusRowTest() { m.state.services.forceSet(services); }
+    ~BusRowTest() override { DeckCue::shared().reset(); }
+};
+
+TEST_F(BusRowTest, AClickOnTheChipOnProgramDoesNothing) {
+    m.setDelay(ProgramDelayState::onAir(), 30);
+    ProgramBusRow row(m.state, false, false);
+    row.show();
+    BusButton* delay = row.chip(S::editedDelay);
+    ASSERT_NE(delay, nullptr);
+    EXPECT_TRUE(delay->isEnabled());
+    services->clearCalls();
+    QTest::mouseClick(delay, Qt::LeftButton);
+    delay->click();
+    EXPECT_TRUE(services->calls().empty());
+    EXPECT_EQ(m.state.program().source, S::editedDelay);
+    // Its help and value are read from the chip; it carries the selected state.
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(delay);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->text(QAccessible::Name), "Delay");
+    EXPECT_EQ(a->text(QAccessible::Value), "On Program");
+    EXPECT_TRUE(a->state().selected);
+    EXPECT_EQ(delay->helpText(), "Delay is on Program.");
+}
+
+TEST_F(BusRowTest, DelayWhileBuildingTogglesTheCueAndInputWhileRunningArmsTheTake) {
+    m.setSource(S::live);
+    m.state.programDelay.mutate([](ProgramDelayStatus& s) { s.state = ProgramDelayState::hold(HoldReason::waitingForFrames); });
+    ProgramBusRow row(m.state, false, false);
+    BusButton* delay = row.chip(S::editedDelay);
+    EXPECT_EQ(delay->symbolName(), "hourglass");
+    QTest::mouseClick(delay, Qt::LeftButton);
+    EXPECT_TRUE(DeckCue::shared().delayCued());
+    EXPECT_EQ(delay->symbolName(), "timer");
+    EXPECT_EQ(delay->look().outline, Theme::program());
+    EXPECT_EQ(m.state.program().source, S::live) << "the cue does not switch Program";
+    QTest::mouseClick(delay, Qt::LeftButton);
+    EXPECT_FALSE(DeckCue::shared().delayCued());
+
+    m.setSource(S::editedDelay);
+    m.setDelay(ProgramDelayState::onAir(), 30);
+    QTest::mouseClick(row.chip(S::live), Qt::LeftButton);
+    EXPECT_EQ(m.state.streamsModel.pendingProgramSource(), S::live);
+    EXPECT_EQ(m.state.program().source, S::editedDelay);
+    BusButton* input = row.chip(S::live);
+    EXPECT_TRUE(input->model().isArmed);
+    EXPECT_EQ(input->symbolName(), "exclamationmark.triangle.fill");
+    EXPECT_EQ(input->helpText(), "Input is armed. Press Return to take it, Esc to cancel.");
+}
+
+QColor fillAt(BusButton* chip) {
+    const QImage image = test::grabbed(*chip);
+    return image.pixelColor(image.width() / 2, 3);
+}
+
+TEST_F(BusRowTest, OnAirRedArmedCautionWithBlackTextAndSymbolsOnlyWithoutColour) {
+    m.setDelay(ProgramDelayState::onAir(), 30);
+    m.setOnAir(true);
+    ProgramBusRow row(m.state, false, false);
+    row.show();
+    EXPECT_TRUE(test::near(fillAt(row.chip(S::editedDelay)), QColor(192, 0, 19)));
+    EXPECT_EQ(row.chip(S::editedDelay)->symbolName(), "");
+
+    m.state.streamsModel.pendingProgramSource.set(S::live);
+    BusButton* input = row.chip(S::live);
+    EXPECT_TRUE(test::near(fillAt(input), Theme::caution()));
+    const QImage image = test::grabbed(*input);
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) dark += test::near(image.pixelColor(x, y), Qt::black, 40);
+    EXPECT_GT(dark, 5) << "black label ink on the caution fill";
+
+    accessibility.set({.reduceMotion = true, .differentiateWithoutColor = true});
+    EXPECT_EQ(row.chip(S::editedDelay)->symbolName(), "dot.radiowaves.left.and.right");
+    m.setOnAir(false);
+    EXPECT_EQ(row.chip(S::editedDelay)->symbolName(), "checkmark");
+}
+
+TEST_F(BusRowTest, DelayOffLeavesThreeChipsAndTwoRowsStackTwoOverOne) {
+    m.settings().programDelayEnabled.set(false);
+    ProgramBusRow row(m.state, false, true);
+    row.show();
+    const auto chips = row.chips();
+    ASSERT_EQ(chips.size(), 3u);
+    EXPECT_EQ(chips[0]->source(), S::live);
+    EXPECT_EQ(chips[0]->geometry().y(), chips[1]->geometry().y());
+    EXPECT_GT(chips[2]->geometry().y(), chips[0]->geometry().y());
+    EXPECT_EQ(chips[2]->geometry().x(), chips[0]->geometry().x()) << "leading-aligned";
+    row.setTwoRows(false);
+    row.adjustSize();
+    for (BusButton* chip : row.chips()) EXPECT_EQ(chip->geometry().y(), chips[0]->geometry().y());
+}
+
+}  // namespace
+}  // namespace velmorant

@@ -1,0 +1,196 @@
+// The safety rail: its help while the delay is off, Hold and Resume, the kill buttons and the
+// Emergency button with their notes, the rail's spoken status and the emergency pulse.
+#include "ui/delay/SafetyRail.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTest>
+
+#include "DelayTestModel.h"
+#include "app/FakeServices.h"
+#include "ui/delay/DeckButton.h"
+#include "ui/kit/ShortcutText.h"
+
+namespace velmorant {
+namespace {
+
+using test::DelayTestModel;
+
+struct SafetyRailTest : testing::Test {
+    DelayTestModel m;
+    std::shared_ptr<FakeServices> services = std::make_shared<FakeServices>();
+    test::ScopedAccessibility accessibility{{.reduceMotion = false}};
+    SafetyRailTest() {
+        m.state.services.forceSet(services);
+        m.settings().killRequiresConfirmation.set(false);
+    }
+    std::vector<QWidget*> controls(SafetyRail& rail) {
+        std::vector<QWidget*> all{rail.holdButton(), rail.emergencyButton()};
+        for (size_t i = 0; i < 4; ++i) all.push_back(rail.killButton(i));
+        return all;
+    }
+};
+
+TEST_F(SafetyRailTest, OffEveryControlSaysWhyFromAnEnabledRail) {
+    struct Case {
+        bool enabled;
+        std::string help, caption;
+    };
+    for (const Case& c : {Case{false, "Turn on Program Delay (the switch in the delay band) to use Hold, Kill and Emergency.",
+                               "Delay off"},
+                          Case{true, "Hold, Kill and Emergency work once recording starts (" +
+                                         shortcutText("Ctrl+Shift+R") + ").",
+                               "Waits for recording"}}) {
+        m.settings().programDelayEnabled.set(c.enabled);
+        SafetyRail rail(m.state);
+        SCOPED_TRACE(c.caption);
+        EXPECT_TRUE(rail.isEnabled()) << "the rail shows the help; its controls are disabled";
+        EXPECT_FALSE(rail.controls()->isEnabled());
+        EXPECT_EQ(rail.toolTip().toStdString(), c.help);
+        for (QWidget* w : controls(rail)) EXPECT_EQ(w->toolTip().toStdString(), c.help);
+        EXPECT_EQ(rail.killCaption()->text().toStdString(), c.caption);
+        EXPECT_EQ(rail.accessibleName().toStdString(), "Safety Rail. " + c.help);
+        rail.setShortCaption(true);
+        EXPECT_EQ(rail.killCaption()->text(), "Kill");
+    }
+}
+
+TEST_F(SafetyRailTest, OnlyAnOperatorOrEmergencyHoldOffersResumeAtTheSameWidthKeepingFocus) {
+    m.setSource(ProgramSource::live);
+    m.setDelay(ProgramDelayState::hold(HoldReason::safety), 30);
+    SafetyRail rail(m.state);
+    rail.show();
+    rail.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&rail));
+    DeckButton* hold = rail.holdButton();
+    EXPECT_EQ(hold->text(), "Hold");
+    const int width = hold->width();
+    QTest::mouseClick(hold, Qt::LeftButton);
+    ASSERT_FALSE(m.alerts().empty()) << "Hold was asked for, and warned that viewers see Input";
+    EXPECT_EQ(m.alerts().back().title, "Viewers still see Input");
+
+    hold->setFocus();
+    m.setSource(ProgramSource::editedDelay);
+    m.setDelay(ProgramDelayState::hold(HoldReason::operatorPause), 30);
+    EXPECT_EQ(hold->text(), "Resume");
+    EXPECT_EQ(hold->look().fill, Theme::caution());
+    EXPECT_EQ(hold->toolTip().toStdString(), "Resume Program (H or " + shortcutText("Ctrl+Shift+H") + ")");
+    EXPECT_EQ(hold->width(), width);
+    EXPECT_TRUE(hold->hasFocus());
+    EXPECT_EQ(rail.accessibleName(), "Safety Rail. Program on hold");
+
+    m.state.delayEditsModel.isEmergencyActive.set(true);
+    m.setDelay(ProgramDelayState::hold(HoldReason::emergency), 30);
+    EXPECT_EQ(hold->text(), "Resume");
+    services->clearCalls();
+    QTest::mouseClick(hold, Qt::LeftButton);
+    EXPECT_EQ(services->count("clearEmergency"), 1u) << "Resume clears the emergency";
+}
+
+TEST_F(SafetyRailTest, KillButtonsCarryTheirKeysAndTheBypassNoteAndKillExactly) {
+    m.setDelay(ProgramDelayState::onAir(), 30);
+    SafetyRail rail(m.state);
+    const double lengths[] = {2, 5, 10, 15};
+    for (size_t i = 0; i < 4; ++i) {
+        const std::string n = std::to_string(int(lengths[i]));
+        const std::string key = shortcutText("Meta+Ctrl+" + std::to_string(i + 1));
+        EXPECT_EQ(SafetyRail::killKey(lengths[i]), key);
+        EXPECT_EQ(rail.killButton(i)->toolTip().toStdString(),
+                  "Kill the Last " + n + " Seconds (" + key + "). Viewers never see the last " + n +
+                      " s of live input. The full recording keeps it.");
+    }
+    EXPECT_EQ(SafetyRail::killKey(7), std::nullopt);
+    EXPECT_EQ(SafetyRail::killKey(std::nan("")), std::nullopt);
+    EXPECT_EQ(rail.killCaption()->text(), "Kill last");
+    // All four as wide as the widest.
+    EXPECT_EQ(rail.killButton(0)->sizeHint().width(), rail.killButton(3)->sizeHint().width());
+
+    m.setSource(ProgramSource::live);
+    const auto note = m.state.killBypassNote();
+    ASSERT_TRUE(note.has_value());
+    EXPECT_EQ(rail.killButton(1)->toolTip().toStdString(),
+              "Kill the Last 5 Seconds (" + shortcutText("Meta+Ctrl+2") + "). " + *note);
+    services->clearCalls();
+    rail.show();
+    QTest::mouseClick(rail.killButton(1), Qt::LeftButton);
+    EXPECT_EQ(services->calls(), std::vector<std::string>{"killLast(5)"});
+}
+
+TEST(SafetyRailTexts, EmergencyHelpByFallbackAndSource) {
+    SafetyRailInputs in;
+    in.state = ProgramDelayState::onAir();
+    in.enabled = true;
+    in.fallback = EmergencyFallback::Kind::black;
+    const std::string keys = "(" + shortcutText("Ctrl+Shift+X") + ")";
+    EXPECT_EQ(SafetyRailTexts::derive(in, false).emergencyHelp, "Emergency Cut " + keys + ". Viewers see black at once.");
+
+    in.fallback = EmergencyFallback::Kind::media;
+    in.emergencyFallbackShowsMedia = true;
+    in.program = ProgramSource::live;
+    in.holdBypassNote = "Hold note.";
+    in.killBypassNote = "Kill note.";
+    SafetyRailTexts t = SafetyRailTexts::derive(in, false);
+    EXPECT_EQ(t.emergencyHelp, "Emergency Cut " + keys + ". Viewers see the emergency media at once.");
+    EXPECT_NE(t.holdHelp.find("Hold note."), std::string::npos);
+    EXPECT_NE(t.killHelp[0].find("Kill note."), std::string::npos);
+
+    in.emergencyFallbackShowsMedia = false;
+    EXPECT_EQ(SafetyRailTexts::derive(in, false).emergencyHelp, "Emergency Cut " + keys + ". Hold note.");
+    in.program = ProgramSource::editedDelay;
+    EXPECT_EQ(SafetyRailTexts::derive(in, false).emergencyHelp,
+              "Emergency Cut " + keys + ". Viewers see a frozen frame (the emergency media was removed) at once.");
+    in.emergencyActive = true;
+    t = SafetyRailTexts::derive(in, false);
+    EXPECT_EQ(t.emergencyHelp, "Clear Emergency " + keys + ". Returns viewers to the delayed program.");
+    EXPECT_EQ(t.emergencyTitle, "Clear Emergency");
+}
+
+TEST(SafetyRailTexts, TheRailSpeaksEachDelayState) {
+    struct Case {
+        ProgramDelayState state;
+        const char* status;
+        bool holding;
+    };
+    for (const Case& c : {Case{ProgramDelayState::hold(HoldReason::operatorPause), "Program on hold", true},
+                          Case{ProgramDelayState::hold(HoldReason::safety), "Program holding for safety", false},
+                          Case{ProgramDelayState::hold(HoldReason::emergency), "Emergency cut", true},
+                          Case{ProgramDelayState::hold(HoldReason::waitingForFrames), "Delay building", false},
+                          Case{ProgramDelayState::hold(HoldReason::mediaOnProgram), "Delay waiting while Media airs", false},
+                          Case{ProgramDelayState::onAir(), "Program running", false}}) {
+        SafetyRailInputs in;
+        in.enabled = true;
+        in.state = c.state;
+        const SafetyRailTexts t = SafetyRailTexts::derive(in, false);
+        EXPECT_EQ(t.railAccessible, std::string("Safety Rail. ") + c.status);
+        EXPECT_EQ(t.holding, c.holding) << c.status;
+        EXPECT_EQ(t.holdTitle, c.holding ? "Resume" : "Hold");
+    }
+    SafetyRailInputs off;
+    EXPECT_EQ(SafetyRailTexts::derive(off, false).railAccessible, "Safety Rail. " + SafetyRailTexts::offHelpText(false));
+}
+
+TEST_F(SafetyRailTest, ActiveEmergencyIsRedAndPulsesOnlyWhileShownAndMotionIsAllowed) {
+    m.setDelay(ProgramDelayState::hold(HoldReason::emergency), 30);
+    m.state.delayEditsModel.isEmergencyActive.set(true);
+    SafetyRail rail(m.state);
+    DeckButton* emergency = rail.emergencyButton();
+    EXPECT_EQ(emergency->text(), "Clear Emergency");
+    EXPECT_FALSE(emergency->pulseRunning()) << "not shown yet";
+    rail.show();
+    EXPECT_TRUE(emergency->pulseRunning());
+    const QImage image = test::grabbed(*emergency);
+    EXPECT_TRUE(test::near(image.pixelColor(image.width() - 6, image.height() / 2), QColor(192, 0, 19)));
+    rail.hide();
+    EXPECT_FALSE(emergency->pulseRunning()) << "no timer while hidden";
+    rail.show();
+    accessibility.set({.reduceMotion = true});
+    EXPECT_FALSE(emergency->pulseRunning());
+    accessibility.set({.reduceMotion = false});
+    m.state.delayEditsModel.isEmergencyActive.set(false);
+    EXPECT_FALSE(emergency->pulseRunning());
+    EXPECT_EQ(emergency->text(), "Emergency");
+}
+
+}  // namespace
+}  // namespace velmorant
