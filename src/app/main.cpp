@@ -42,6 +42,7 @@
 #include "ui/outputs/QScreenDirectory.h"
 #include "ui/outputs/StageConfidenceEntries.h"
 #include "ui/settingsviews/SettingsView.h"
+#include "ui/settingsviews/OutputSettingsPages.h"
 #include "ui/settingsviews/ShowSettingsPages.h"
 #include "settings/RunMode.h"
 #include "app/AppStateKeyboard.h"
@@ -223,6 +224,7 @@ int main(int argc, char** argv) {
     // The settings window: its page follows "settingsSection", which every opener writes first.
     windows.setContent("settings", [](AppState& state) { return new SettingsView(state); });
     registerShowSettingsPages();
+    registerOutputSettingsPages();
     windows.setContent("keys", [](AppState&) { return new KeyHelpSheet(KeyHelpSheet::group(DeckKeyMap::table())); });
     // Each shelf tab's own window shows the tab's pane at full size.
     // The panes that read the model are made here, the others by the shelf's standard factory.
