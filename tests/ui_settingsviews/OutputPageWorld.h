@@ -45,6 +45,9 @@ struct OutputPageWorld {
         {"eDP-1", "Built-in Display", QRect(0, 0, 1280, 800), true},
         {"HDMI-1", "Studio Monitor", QRect(1280, 0, 1920, 1080), false},
     });
+    /// The playout devices listed.
+    std::vector<HardwareOutputDevice> devices;
+    int deviceQueries = 0;
     /// Modes by device identifier; every connector offers the same.
     std::map<std::string, std::vector<HardwareOutputMode>> modes;
     std::vector<std::string> modeQueries;
@@ -59,6 +62,11 @@ struct OutputPageWorld {
         e.deckLinkDriver = [] { return DeckLinkDriverInfo{}; };
         e.chooseMovie = [](QWidget*) { return std::optional<std::filesystem::path>(); };
         e.setSampleFile = [](const auto&, const auto&) {};
+        e.outputDevices = [this] {
+            std::lock_guard guard(lock);
+            ++deviceQueries;
+            return devices;
+        };
         e.outputModes = [this](const std::string& deviceID, HardwareOutputConnection connection) {
             std::lock_guard guard(lock);
             modeQueries.push_back(deviceID + "-" + std::string(toString(connection)));

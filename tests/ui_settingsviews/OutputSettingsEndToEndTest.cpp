@@ -63,6 +63,7 @@ protected:
 
     void showPage() {
         SettingsPageEnvironment environment = world.environment();
+        environment.outputDevices = [backend = backend] { return backend->devices(); };
         environment.outputModes = [backend = backend](const std::string& id, HardwareOutputConnection connection) {
             return backend->modes(id, connection);
         };

@@ -4,6 +4,9 @@
 // Display picker's choice made twice, and stored values no option stands for.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
+
 #include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
@@ -225,7 +228,7 @@ protected:
     OutputSettingsPageTest() {
         world.modes["a"] = {mode(7, "1080p59.94"), mode(9, "1080i59.94")};
         world.modes["b"] = {mode(3, "720p50")};
-        state->hardwareOutputDevices.set({card("a", "DeckLink Duo 2", true, false, 8), card("b", "UltraStudio", true, true, 2)});
+        world.devices = {card("a", "DeckLink Duo 2", true, false, 8), card("b", "UltraStudio", true, true, 2)};
     }
 
     std::unique_ptr<Page> shownPage() {
@@ -235,9 +238,12 @@ protected:
         return page;
     }
     void withServices() { state->services.set(services); }
-    /// Waits (generously) for the modes the page asked for off the main thread.
+    /// Wait (generously) for what the page asked for off the main thread.
     bool modesArrive(Page& page, size_t count) {
         return QTest::qWaitFor([&] { return page.modes().size() == count; }, 10000);
+    }
+    bool devicesArrive(Page& page) {
+        return QTest::qWaitFor([&] { return page.devices().size() == world.devices.size(); }, 10000);
     }
 
     test::FakeAppState state;
@@ -245,14 +251,18 @@ protected:
     std::shared_ptr<FakeServices> services = std::make_shared<FakeServices>();
 };
 
-TEST_F(OutputSettingsPageTest, WithoutEnginesChangesAreOnlySavedAndNoModesAreAsked) {
+TEST_F(OutputSettingsPageTest, WithoutEnginesChangesAreOnlySavedAndNothingIsAsked) {
+    HardwareOutputSettings stored;
+    stored.deviceID = "a";
+    state->settings().hardwareOutput.set(stored);
     auto page = shownPage();
-    choose(page->devicePicker(), "DeckLink Duo 2");
-    EXPECT_EQ(state->settings().hardwareOutput().deviceID, "a");
     QTest::mouseClick(page->hardwareToggle(), Qt::LeftButton);
     EXPECT_TRUE(state->settings().hardwareOutput().enabled);
-    EXPECT_TRUE(page->modes().empty());
+    choose(page->channelPicker(), "8");
+    EXPECT_EQ(state->settings().hardwareOutput().audioChannels, 8);
+    EXPECT_EQ(world.deviceQueries, 0);
     EXPECT_TRUE(world.modeQueries.empty());
+    EXPECT_EQ(entries(page->devicePicker()), (std::vector<QString>{"No output device found", "Not connected"}));
     EXPECT_EQ(entries(page->formatPicker()).size(), 1u) << "only Same as Program";
 }
 
@@ -264,7 +274,7 @@ TEST_F(OutputSettingsPageTest, ShowingRefreshesTheDevicesAndChoosingADeviceClear
     stored.modeID = 9;
     state->settings().hardwareOutput.set(stored);
     auto page = shownPage();
-    EXPECT_EQ(services->count("refreshHardwareOutputDevices"), 1u);
+    ASSERT_TRUE(devicesArrive(*page));
     ASSERT_TRUE(modesArrive(*page, 2));
     EXPECT_EQ(page->formatPicker()->currentText(), "1080i59.94");
     // A card without HDMI shows it disabled; its 8 channels offer 2 and 8.
@@ -299,20 +309,30 @@ TEST_F(OutputSettingsPageTest, AStaleModesAnswerIsDropped) {
     withServices();
     std::mutex gate;
     std::unique_lock held(gate);
+    std::atomic<int> staleAsked{0};
     SettingsPageEnvironment environment = world.environment();
-    environment.outputModes = [&](const std::string& deviceID, HardwareOutputConnection) {
-        // The first device's answer comes only after the page moved on.
-        if (deviceID == "a") std::lock_guard wait(gate);
+    environment.outputModes = [&](const std::string& deviceID, HardwareOutputConnection connection) {
+        // The answer for the first card's SDI comes only after the page moved on to another card.
+        if (deviceID == "a" && connection == HardwareOutputConnection::sdi) {
+            ++staleAsked;
+            std::lock_guard wait(gate);
+            return std::vector<HardwareOutputMode>{mode(1, "stale"), mode(2, "stale"), mode(3, "stale")};
+        }
         return world.modes[deviceID];
     };
     HardwareOutputSettings stored;
     stored.deviceID = "a";
     state->settings().hardwareOutput.set(stored);
     Page page(*state, environment);
+    page.show();
+    ASSERT_TRUE(devicesArrive(page));
+    ASSERT_TRUE(modesArrive(page, 2));
+    choose(page.connectorPicker(), "SDI");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return staleAsked == 1; }, 10000));
     choose(page.devicePicker(), "UltraStudio");
     held.unlock();
     ASSERT_TRUE(modesArrive(page, 1));
-    // Let the first answer arrive too: it is for another key and changes nothing.
+    // Both answers have been delivered by now; only the current key's counts.
     QTest::qWait(50);
     ASSERT_EQ(page.modes().size(), 1u);
     EXPECT_EQ(page.modes()[0].name, "720p50");
@@ -327,6 +347,7 @@ TEST_F(OutputSettingsPageTest, StoredValuesNoOptionStandsForShowNoSelectionAndSt
     state->settings().hardwareOutput.set(stored);
     state->settings().outputDisplayID.set("DP-9");
     auto page = shownPage();
+    ASSERT_TRUE(devicesArrive(*page));
     ASSERT_TRUE(modesArrive(*page, 1));
     EXPECT_EQ(page->formatPicker()->currentIndex(), -1);
     EXPECT_EQ(page->channelPicker()->currentIndex(), -1);
