@@ -143,7 +143,7 @@ TEST_F(NDIOutputSectionTest, WhileOffANameIsOnlyStoredAndTheSwitchTellsTheEngine
     EXPECT_EQ(state->settings().ndiOutput().name, "Cam");
     EXPECT_TRUE(services->calls().empty());
 
-    QTest::mouseClick(section->toggle(), Qt::LeftButton);
+    section->toggle()->click();
     EXPECT_TRUE(state->settings().ndiOutput().enabled);
     EXPECT_EQ(services->calls(), std::vector<std::string>{"ndiOutputChanged()"});
     // The value it already holds: nothing.
@@ -152,7 +152,7 @@ TEST_F(NDIOutputSectionTest, WhileOffANameIsOnlyStoredAndTheSwitchTellsTheEngine
 
     // Without engines a change is only saved.
     state->services.set(nullptr);
-    QTest::mouseClick(section->toggle(), Qt::LeftButton);
+    section->toggle()->click();
     EXPECT_FALSE(state->settings().ndiOutput().enabled);
     EXPECT_EQ(services->count("ndiOutputChanged"), 1u);
 }

@@ -17,6 +17,7 @@
 #include "devices/decklink/SimulatedDeckLink.h"
 #include "devices/ndi/NDIRuntime.h"
 #include "devices/ndi/NDISimulatedRuntime.h"
+#include "ui/kit/SettingsRows.h"
 #include "ui/outputs/QScreenDirectory.h"
 #include "ui/settingsviews/NDIOutputSection.h"
 #include "ui/settingsviews/OutputSettings.h"
@@ -94,7 +95,7 @@ TEST_F(OutputSettingsEndToEnd, TheCardPlaysProgramAtItsFormatWithItsReferenceAnd
     ASSERT_TRUE(tickUntil([&] { return page->devicePicker()->findText("DeckLink Mini Monitor 4K") >= 0; }));
     EXPECT_EQ(page->devicePicker()->currentText(), "Choose\u2026");
 
-    QTest::mouseClick(page->hardwareToggle(), Qt::LeftButton);
+    page->hardwareToggle()->click();
     ASSERT_TRUE(tickUntil([&] { return page->hardwareFailure()->isVisibleTo(page.get()); }));
     EXPECT_EQ(page->hardwareFailure()->text(), "Choose an output device in Settings \u203A Outputs.");
 
@@ -125,7 +126,7 @@ TEST_F(OutputSettingsEndToEnd, TheNDISenderShowsItsNameAndATypedNameIsAppliedOnc
     NDISimulatedRuntime::shared().reset();
     showPage();
     NDIOutputSection* ndi = page->ndiSection();
-    QTest::mouseClick(ndi->toggle(), Qt::LeftButton);
+    ndi->toggle()->click();
     ASSERT_TRUE(tickUntil([&] { return state->ndiOutput().state == OutputState::running(); }))
         << state->ndiOutput().state.failure;
     const std::string first = NDISimulatedRuntime::shared().fullName("Velmorant Vazaro");

@@ -256,7 +256,7 @@ TEST_F(OutputSettingsPageTest, WithoutEnginesChangesAreOnlySavedAndNothingIsAske
     stored.deviceID = "a";
     state->settings().hardwareOutput.set(stored);
     auto page = shownPage();
-    QTest::mouseClick(page->hardwareToggle(), Qt::LeftButton);
+    page->hardwareToggle()->click();
     EXPECT_TRUE(state->settings().hardwareOutput().enabled);
     choose(page->channelPicker(), "8");
     EXPECT_EQ(state->settings().hardwareOutput().audioChannels, 8);
@@ -408,7 +408,7 @@ TEST_F(OutputSettingsPageTest, ADisplayChosenAgainMovesTheOpenWindowAgain) {
 TEST_F(OutputSettingsPageTest, TheOutputWindowSwitchTogglesThroughTheModel) {
     withServices();
     auto page = shownPage();
-    QTest::mouseClick(page->outputWindowToggle(), Qt::LeftButton);
+    page->outputWindowToggle()->click();
     EXPECT_TRUE(state->settings().showOutputWindow());
     EXPECT_TRUE(page->outputWindowToggle()->isChecked());
     EXPECT_EQ(services->count("outputWindowChanged"), 1u);
@@ -431,7 +431,7 @@ TEST_F(OutputSettingsPageTest, RecordProgramIsLockedWhileRecording) {
         EXPECT_TRUE(toggle->isEnabled());
         EXPECT_EQ(toggle->toolTip(), "Record Program. Writes Program as it aired beside each recording.");
     }
-    QTest::mouseClick(toggle, Qt::LeftButton);
+    toggle->click();
     EXPECT_FALSE(state->settings().recordProgramOutput());
 }
 
