@@ -43,6 +43,7 @@
 #include "ui/outputs/StageConfidenceEntries.h"
 #include "ui/settingsviews/SettingsView.h"
 #include "ui/settingsviews/MoreSettingsPages.h"
+#include "ui/settingsviews/OutputSettingsPages.h"
 #include "ui/settingsviews/ShowSettingsPages.h"
 #include "settings/RunMode.h"
 #include "app/AppStateKeyboard.h"
@@ -225,6 +226,7 @@ int main(int argc, char** argv) {
     windows.setContent("settings", [](AppState& state) { return new SettingsView(state); });
     registerShowSettingsPages();
     registerMoreSettingsPages(soundOutputs);
+    registerOutputSettingsPages();
     windows.setContent("keys", [](AppState&) { return new KeyHelpSheet(KeyHelpSheet::group(DeckKeyMap::table())); });
     // Each shelf tab's own window shows the tab's pane at full size.
     // The panes that read the model are made here, the others by the shelf's standard factory.

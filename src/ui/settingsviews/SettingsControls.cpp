@@ -1,5 +1,6 @@
 #include "ui/settingsviews/SettingsControls.h"
 
+#include <QFormLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -36,6 +37,14 @@ void showToggle(QCheckBox* toggle, bool on) {
     if (toggle->isChecked() == on) return;
     const QSignalBlocker quiet(toggle);
     toggle->setChecked(on);
+}
+
+void showRow(SettingsGroup* group, QWidget* field, bool visible) {
+    QFormLayout* form = group->form();
+    // A labelled row holds its value in a trailing container of its own.
+    QWidget* rowWidget = form->indexOf(field) >= 0 ? field : field->parentWidget();
+    if (form->indexOf(rowWidget) < 0) return;
+    form->setRowVisible(rowWidget, visible);
 }
 
 }  // namespace velmorant

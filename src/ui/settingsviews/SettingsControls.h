@@ -20,6 +20,8 @@ QCheckBox* addToggle(SettingsGroup* group, const QString& title, const QString& 
                      std::function<void(bool)> onToggle);
 /// Shows `on` without writing anything.
 void showToggle(QCheckBox* toggle, bool on);
+/// Shows or hides the group's row that holds `field` (a labelled row's value, or a whole row).
+void showRow(SettingsGroup* group, QWidget* field, bool visible);
 
 /// A picker of `T` values, each with its label. A value the list does not hold shows no entry.
 template <class T>

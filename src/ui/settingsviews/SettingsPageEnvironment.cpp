@@ -6,7 +6,11 @@
 
 #include "app/AppState.h"
 #include "devices/decklink/DLDiscoveryHub.h"
+#include "devices/decklink/DeckLinkPlayout.h"
 #include "media/MediaKind.h"
+#include "ui/kit/FileManager.h"
+#include "ui/kit/FolderPicker.h"
+#include "ui/outputs/QScreenDirectory.h"
 
 namespace velmorant {
 
@@ -21,6 +25,12 @@ std::optional<std::filesystem::path> chooseMovieWithDialog(QWidget* parent) {
     const QString file = QFileDialog::getOpenFileName(parent, {}, {}, filters.join(QStringLiteral(";;")));
     if (file.isEmpty()) return std::nullopt;
     return std::filesystem::path(file.toStdString());
+}
+
+/// The playout cards of the process's driver, found on the first query.
+DeckLinkOutputBackend& playoutCards() {
+    static DeckLinkOutputBackend backend;
+    return backend;
 }
 
 }  // namespace
@@ -39,6 +49,21 @@ SettingsPageEnvironment SettingsPageEnvironment::completed(SettingsPageEnvironme
     if (!environment.setSampleFile)
         environment.setSampleFile = [&state](const std::optional<std::filesystem::path>& file, const CaptureFormat& format) {
             if (state.mockProvider) state.mockProvider->setSampleFile(file, format);
+        };
+    if (!environment.outputDevices)
+        environment.outputDevices = [] { return playoutCards().devices(); };
+    if (!environment.outputModes)
+        environment.outputModes = [](const std::string& deviceID, HardwareOutputConnection connection) {
+            return playoutCards().modes(deviceID, connection);
+        };
+    if (!environment.screens) environment.screens = std::make_shared<QScreenDirectory>();
+    if (!environment.chooseFolder)
+        environment.chooseFolder = [](const std::filesystem::path& startingAt, QWidget* parent) {
+            return FolderPicker::chooseDirectory(startingAt, parent);
+        };
+    if (!environment.openFolder)
+        environment.openFolder = [](const std::filesystem::path& folder) {
+            FileManager::open(QString::fromStdString(folder.string()));
         };
     return environment;
 }

@@ -1,17 +1,25 @@
 #pragma once
-// What the settings pages reach outside the model: the file panel, the capture-card driver, a
-// timer and the test source's provider. The standard environment uses Qt's file dialog, the
-// DeckLink loader, QTimer and the model's test provider; tests put fakes in its place.
+// What the settings pages reach outside the model: the file and folder panels, the capture-card
+// driver and its playout modes, the displays, the file manager, a timer and the test source's
+// provider. The standard environment uses Qt's dialogs, the DeckLink loader, Qt's screens, the
+// desktop's file manager, QTimer and the model's test provider; tests put fakes in its place.
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "devices/outputs/HardwareOutputDevice.h"
+#include "devices/outputs/HardwareOutputMode.h"
+#include "devices/outputs/HardwareOutputSettings.h"
 
 class QWidget;
 
 namespace velmorant {
 
 class AppState;
+class ScreenDirectory;
 struct CaptureFormat;
 
 struct DeckLinkDriverInfo {
@@ -28,6 +36,19 @@ struct SettingsPageEnvironment {
     std::function<void(int milliseconds, std::function<void()> action)> after;
     /// Gives the test source its sample file (none drops the file device).
     std::function<void(const std::optional<std::filesystem::path>& file, const CaptureFormat& format)> setSampleFile;
+    /// The playout devices there are now. Called off the main thread.
+    std::function<std::vector<HardwareOutputDevice>()> outputDevices;
+    /// The modes a playout device plays on a connector (empty for an unknown device). Called
+    /// off the main thread.
+    std::function<std::vector<HardwareOutputMode>(const std::string& deviceID, HardwareOutputConnection connection)>
+        outputModes;
+    /// This computer's displays, as the Output Window finds them.
+    std::shared_ptr<ScreenDirectory> screens;
+    /// Asks for a folder, opening in `startingAt`; none when the operator cancels.
+    std::function<std::optional<std::filesystem::path>(const std::filesystem::path& startingAt, QWidget* parent)>
+        chooseFolder;
+    /// Shows a folder in the file manager.
+    std::function<void(const std::filesystem::path& folder)> openFolder;
 
     /// Fills every member left empty with the standard one over `state`.
     static SettingsPageEnvironment completed(SettingsPageEnvironment environment, AppState& state);

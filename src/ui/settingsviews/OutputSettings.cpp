@@ -1,0 +1,436 @@
+#include "ui/settingsviews/OutputSettings.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QStandardItemModel>
+#include <QVBoxLayout>
+
+#include "app/AppState.h"
+#include "base/SerialQueue.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/SettingsRows.h"
+#include "ui/kit/ShortcutText.h"
+#include "ui/settingsviews/NDIOutputSection.h"
+#include "ui/settingsviews/SettingsControls.h"
+
+namespace velmorant {
+
+namespace {
+
+const QString separator = QStringLiteral(" \u00B7 ");
+
+QComboBox* picker(const QString& title, QWidget* parent) {
+    auto* box = new QComboBox(parent);
+    box->setAccessibleName(title);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    return box;
+}
+
+/// Puts `options` into `box` when they differ from what it lists, then selects `index` (-1: no
+/// entry shown), all without signals: only the operator's `activated` writes.
+template <class T>
+void showOptions(QComboBox* box, const std::vector<OutputSettings::Option<T>>& options,
+                 const std::vector<OutputSettings::Option<T>>* before, int index) {
+    const QSignalBlocker quiet(box);
+    if (!before || *before != options) {
+        box->clear();
+        auto* model = qobject_cast<QStandardItemModel*>(box->model());
+        for (const auto& option : options) {
+            box->addItem(option.label);
+            // Per-entry disabling: the entry stays listed and cannot be chosen.
+            if (model) model->item(box->count() - 1)->setEnabled(option.enabled);
+        }
+    }
+    if (box->currentIndex() != index) box->setCurrentIndex(index);
+}
+
+}  // namespace
+
+std::optional<HardwareOutputDevice> OutputSettings::chosenDevice(const std::vector<HardwareOutputDevice>& devices,
+                                                                 const std::optional<std::string>& deviceID) {
+    if (!deviceID) return std::nullopt;
+    for (const auto& device : devices)
+        if (device.id == *deviceID) return device;
+    return std::nullopt;
+}
+
+std::vector<OutputSettings::DeviceOption> OutputSettings::deviceOptions(const std::vector<HardwareOutputDevice>& devices,
+                                                                        const std::optional<std::string>& deviceID) {
+    std::vector<DeviceOption> options;
+    if (devices.empty())
+        options.push_back({QStringLiteral("No output device found"), std::nullopt});
+    else if (!deviceID)
+        options.push_back({QStringLiteral("Choose\u2026"), std::nullopt});
+    for (const auto& device : devices) options.push_back({QString::fromStdString(device.name), device.id});
+    // A stored device that is not listed stays the selection.
+    if (deviceID && !chosenDevice(devices, deviceID)) options.push_back({QStringLiteral("Not connected"), deviceID});
+    return options;
+}
+
+std::vector<OutputSettings::ConnectorOption> OutputSettings::connectorOptions(
+    const std::optional<HardwareOutputDevice>& chosen) {
+    return {{QStringLiteral("Automatic"), HardwareOutputConnection::automatic},
+            {QStringLiteral("SDI"), HardwareOutputConnection::sdi, !chosen || chosen->hasSDI},
+            {QStringLiteral("HDMI"), HardwareOutputConnection::hdmi, !chosen || chosen->hasHDMI}};
+}
+
+std::vector<OutputSettings::ChannelOption> OutputSettings::channelOptions(const std::optional<HardwareOutputDevice>& chosen) {
+    std::vector<ChannelOption> options{{QStringLiteral("2"), 2}};
+    if (!chosen || chosen->maxAudioChannels >= 8) {
+        options.push_back({QStringLiteral("8"), 8});
+        if (!chosen || chosen->maxAudioChannels >= 16) options.push_back({QStringLiteral("16"), 16});
+    }
+    return options;
+}
+
+QString OutputSettings::sameAsProgram(const std::optional<CaptureFormat>& engineFormat, const CaptureFormat& configured) {
+    return QStringLiteral("Same as Program (") + QString::fromStdString(engineFormat.value_or(configured).standardName()) +
+           QStringLiteral(")");
+}
+
+std::vector<OutputSettings::FormatOption> OutputSettings::formatOptions(const QString& sameAsProgram,
+                                                                        const std::vector<HardwareOutputMode>& modes) {
+    std::vector<FormatOption> options{{sameAsProgram, std::nullopt}};
+    for (const auto& mode : modes) options.push_back({QString::fromStdString(mode.name), mode.modeID});
+    return options;
+}
+
+std::vector<OutputSettings::DisplayOption> OutputSettings::displayOptions(const std::vector<DisplayInfo>& displays) {
+    std::vector<DisplayOption> options{{QStringLiteral("Any display but this one"), std::string()}};
+    for (const auto& display : displays) options.push_back({QString::fromStdString(display.name), display.id});
+    return options;
+}
+
+std::string OutputSettings::modesKey(const HardwareOutputSettings& hardware, size_t deviceCount) {
+    return hardware.deviceID.value_or(std::string()) + "-" + std::string(toString(hardware.connection)) + "-" +
+           std::to_string(deviceCount);
+}
+
+template <class T>
+OutputSettings::HardwareChange OutputSettings::change(const HardwareOutputSettings& stored,
+                                                      T HardwareOutputSettings::*field, const T& value,
+                                                      HardwareOutputStatus::State running) {
+    HardwareChange result;
+    if (stored.*field == value) return result;
+    HardwareOutputSettings next = stored;
+    next.*field = value;
+    result.writes.push_back(next);
+    // A new device or connector starts on Program's format.
+    if constexpr (std::is_same_v<T, std::optional<std::string>> || std::is_same_v<T, HardwareOutputConnection>) {
+        next.modeID.reset();
+        result.writes.push_back(next);
+    }
+    // Off and not running: nothing to stop and no failure to clear.
+    result.tellsEngines = next.enabled || running != HardwareOutputStatus::State::off;
+    return result;
+}
+
+template OutputSettings::HardwareChange OutputSettings::change(const HardwareOutputSettings&,
+                                                               bool HardwareOutputSettings::*, const bool&,
+                                                               HardwareOutputStatus::State);
+template OutputSettings::HardwareChange OutputSettings::change(const HardwareOutputSettings&,
+                                                               std::optional<std::string> HardwareOutputSettings::*,
+                                                               const std::optional<std::string>&,
+                                                               HardwareOutputStatus::State);
+template OutputSettings::HardwareChange OutputSettings::change(const HardwareOutputSettings&,
+                                                               HardwareOutputConnection HardwareOutputSettings::*,
+                                                               const HardwareOutputConnection&,
+                                                               HardwareOutputStatus::State);
+template OutputSettings::HardwareChange OutputSettings::change(const HardwareOutputSettings&,
+                                                               std::optional<uint32_t> HardwareOutputSettings::*,
+                                                               const std::optional<uint32_t>&,
+                                                               HardwareOutputStatus::State);
+template OutputSettings::HardwareChange OutputSettings::change(const HardwareOutputSettings&,
+                                                               int64_t HardwareOutputSettings::*, const int64_t&,
+                                                               HardwareOutputStatus::State);
+
+OutputSettings::HardwareStatusRows OutputSettings::hardwareStatus(const HardwareOutputStatus& status) {
+    HardwareStatusRows rows;
+    switch (status.state) {
+        case HardwareOutputStatus::State::off: break;
+        case HardwareOutputStatus::State::failed: rows.failure = QString::fromStdString(status.failure); break;
+        case HardwareOutputStatus::State::running:
+            rows.running = true;
+            rows.status = QStringLiteral("Playing ") + QString::fromStdString(status.modeName);
+            if (!status.reference.empty())
+                rows.status += separator + QStringLiteral("Reference ") + QString::fromStdString(status.reference).toLower();
+            rows.frames = QStringLiteral("Late ") + QString::number(status.framesLate) + separator +
+                          QStringLiteral("Dropped ") + QString::number(status.framesDropped) + separator +
+                          QStringLiteral("Clock corrections ") + QString::number(status.driftCorrections);
+            break;
+    }
+    return rows;
+}
+
+OutputSettings::ViewState OutputSettings::derive(const Inputs& in) {
+    ViewState view;
+    const HardwareOutputSettings& hardware = in.hardware;
+    const auto chosen = chosenDevice(in.devices, hardware.deviceID);
+    view.hardwareOn = hardware.enabled;
+    view.devices = deviceOptions(in.devices, hardware.deviceID);
+    auto indexOf = [](const auto& options, const auto& value) {
+        for (size_t i = 0; i < options.size(); ++i)
+            if (options[i].value == value) return int(i);
+        return -1;
+    };
+    view.device = indexOf(view.devices, hardware.deviceID);
+    view.connectors = connectorOptions(chosen);
+    view.connector = indexOf(view.connectors, hardware.connection);
+    view.formats = formatOptions(sameAsProgram(in.engineFormat, in.configuredFormat), in.modes);
+    view.format = indexOf(view.formats, hardware.modeID);
+    view.tenBit = hardware.tenBit;
+    view.channels = channelOptions(chosen);
+    view.channel = indexOf(view.channels, hardware.audioChannels);
+    view.status = hardwareStatus(in.status);
+    view.displays = displayOptions(in.displays);
+    view.display = indexOf(view.displays, in.outputDisplayID.value_or(std::string()));
+    view.showOutputWindow = in.showOutputWindow;
+    view.recordProgram = in.recordProgram;
+    view.recordProgramEnabled = !in.captureActive;
+    view.recordProgramHelp = in.captureActive
+                                 ? QStringLiteral("Stop recording to change where and how Velmorant Vazaro records.")
+                                 : QStringLiteral("Record Program. Writes Program as it aired beside each recording.");
+    return view;
+}
+
+OutputSettings::OutputSettings(AppState& state, const SettingsPageEnvironment& environment, QWidget* parent)
+    : QWidget(parent),
+      state_(state),
+      environment_(SettingsPageEnvironment::completed(environment, state)),
+      screens_(environment_.screens),
+      alive_(std::make_shared<OutputSettings*>(this)) {
+    setObjectName(QStringLiteral("OutputSettings"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* form = new SettingsForm(this);
+    layout->addWidget(form);
+
+    hardwareGroup_ = form->addSection(
+        QStringLiteral("Hardware Output"),
+        QStringLiteral("Program plays out exactly as it streams: after the delay, with removals, overlays and media, and "
+                       "its sound embedded. Needs Blackmagic Desktop Video. AJA outputs need the AJA SDK, which this "
+                       "build does not include."));
+    hardwareOn_ = addToggle(hardwareGroup_, QStringLiteral("Play Program on a hardware output"), {},
+                            [this](bool on) { setHardware(&HardwareOutputSettings::enabled, on); });
+    hardwareOn_->setToolTip(
+        QStringLiteral("Hardware output. Program on a Blackmagic DeckLink or UltraStudio's SDI or HDMI output."));
+    device_ = picker(QStringLiteral("Device"), this);
+    hardwareGroup_->addRow(QStringLiteral("Device"), device_);
+    connector_ = picker(QStringLiteral("Connector"), this);
+    hardwareGroup_->addRow(QStringLiteral("Connector"), connector_);
+    format_ = picker(QStringLiteral("Format"), this);
+    format_->setToolTip(QStringLiteral("Format. The output's video format; Same as Program follows the show's format."));
+    hardwareGroup_->addRow(QStringLiteral("Format"), format_);
+    tenBit_ = addToggle(hardwareGroup_, QStringLiteral("10-bit"), {},
+                        [this](bool on) { setHardware(&HardwareOutputSettings::tenBit, on); });
+    tenBit_->setToolTip(QStringLiteral("10-bit. Plays 10-bit YUV (v210) where the format allows; otherwise 8-bit."));
+    channels_ = picker(QStringLiteral("Audio channels"), this);
+    channels_->setToolTip(
+        QStringLiteral("Audio channels. Program's left and right go to channels 1 and 2; the others are silent."));
+    hardwareGroup_->addRow(QStringLiteral("Audio channels"), channels_);
+    failure_ = new CautionText({}, this);
+    hardwareGroup_->addRow(failure_);
+    statusText_ = new QLabel(this);
+    framesText_ = new QLabel(this);
+    for (QLabel* label : {statusText_, framesText_}) {
+        label->setFont(Fonts::text(font().pointSizeF()));  // tabular digits
+        label->setTextInteractionFlags(Qt::NoTextInteraction);
+    }
+    hardwareGroup_->addRow(QStringLiteral("Status"), statusText_);
+    hardwareGroup_->addRow(QStringLiteral("Frames"), framesText_);
+    for (QWidget* row : {static_cast<QWidget*>(failure_), static_cast<QWidget*>(statusText_),
+                         static_cast<QWidget*>(framesText_)})
+        showRow(hardwareGroup_, row, false);
+
+    ndi_ = new NDIOutputSection(state_, environment_, this);
+    form->addSection(ndi_);
+
+    SettingsGroup* window = form->addSection(
+        QStringLiteral("Output Window"),
+        QStringLiteral("The Output Window shows Program full screen. While it's open, Program is On Air."));
+    display_ = picker(QStringLiteral("Display"), this);
+    window->addRow(QStringLiteral("Display"), display_);
+    showWindow_ = addToggle(window, QStringLiteral("Show the Output Window"), {},
+                            [this](bool) { state_.toggleOutputWindow(); });
+    showWindow_->setToolTip(QStringLiteral("Output Window (") + QString::fromStdString(shortcutText("Ctrl+Shift+F")) +
+                            QStringLiteral("). Show Program full screen on the chosen display."));
+
+    SettingsGroup* recording = form->addSection(
+        QStringLiteral("Program Recording"),
+        QStringLiteral("Program.mov holds Program as it aired, the same pictures and sound as the stream, for the whole "
+                       "recording."));
+    recordProgram_ = addToggle(recording, QStringLiteral("Record Program (Program.mov)"), {},
+                               [this](bool on) { state_.settings().recordProgramOutput.set(on); });
+
+    // The operator's choices (`activated` fires also for the entry already shown).
+    connect(device_, &QComboBox::activated, this, [this](int index) {
+        if (shown_ && index >= 0 && index < int(shown_->devices.size()))
+            setHardware(&HardwareOutputSettings::deviceID, shown_->devices[size_t(index)].value);
+    });
+    connect(connector_, &QComboBox::activated, this, [this](int index) {
+        if (shown_ && index >= 0 && index < int(shown_->connectors.size()))
+            setHardware(&HardwareOutputSettings::connection, shown_->connectors[size_t(index)].value);
+    });
+    connect(format_, &QComboBox::activated, this, [this](int index) {
+        if (shown_ && index >= 0 && index < int(shown_->formats.size()))
+            setHardware(&HardwareOutputSettings::modeID, shown_->formats[size_t(index)].value);
+    });
+    connect(channels_, &QComboBox::activated, this, [this](int index) {
+        if (shown_ && index >= 0 && index < int(shown_->channels.size()))
+            setHardware(&HardwareOutputSettings::audioChannels, shown_->channels[size_t(index)].value);
+    });
+    connect(display_, &QComboBox::activated, this, [this](int index) {
+        if (shown_ && index >= 0 && index < int(shown_->displays.size())) chooseDisplay(shown_->displays[size_t(index)].value);
+    });
+
+    AppSettings& s = state_.settings();
+    auto any = [this](const auto&) { update(); };
+    connections_.push_back(s.hardwareOutput.connect(any));
+    connections_.push_back(s.outputDisplayID.connect(any));
+    connections_.push_back(s.showOutputWindow.connect(any));
+    connections_.push_back(s.recordProgramOutput.connect(any));
+    connections_.push_back(s.captureConfiguration.connect(any));
+    connections_.push_back(state_.hardwareOutput.connect(any));
+    connections_.push_back(state_.engine.connect(any));
+    connections_.push_back(state_.services.connect([this](const auto&) {
+        // Engines that arrive may use devices and modes the page could not ask for without them.
+        if (isVisible()) loadDevices();
+        modesKey_.reset();
+        update();
+    }));
+    if (screens_) connections_.push_back(screens_->connectChanged([this] { update(); }));
+    update();
+}
+
+OutputSettings::~OutputSettings() {
+    // An answer still on its way finds no page.
+    alive_.reset();
+    queue_.reset();
+}
+
+void OutputSettings::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    loadDevices();
+    modesKey_.reset();
+    update();
+}
+
+SerialQueue& OutputSettings::queue() {
+    if (!queue_) queue_ = std::make_unique<SerialQueue>("velmorant.settings.playout");
+    return *queue_;
+}
+
+void OutputSettings::loadDevices() {
+    // Without engines the list is not refreshed.
+    if (!state_.services() || !environment_.outputDevices) return;
+    queue().async([query = environment_.outputDevices, alive = std::weak_ptr<OutputSettings*>(alive_)] {
+        std::vector<HardwareOutputDevice> devices = query();
+        QMetaObject::invokeMethod(
+            qApp,
+            [alive, devices = std::move(devices)]() mutable {
+                const auto self = alive.lock();
+                if (!self || (*self)->devices_ == devices) return;
+                (*self)->devices_ = std::move(devices);
+                (*self)->update();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+template <class T>
+void OutputSettings::setHardware(T HardwareOutputSettings::*field, const T& value) {
+    AppSettings& settings = state_.settings();
+    const HardwareChange result = change(settings.hardwareOutput(), field, value, state_.hardwareOutput().state);
+    for (const auto& write : result.writes) settings.hardwareOutput.set(write);
+    if (result.tellsEngines)
+        if (const auto services = state_.services()) services->hardwareOutputChanged();
+}
+
+void OutputSettings::chooseDisplay(const std::string& id) {
+    AppSettings& settings = state_.settings();
+    // Stored even when it is the display already chosen: choosing it again moves the window back.
+    settings.outputDisplayID.set(id.empty() ? std::nullopt : std::optional<std::string>(id));
+    if (settings.showOutputWindow())
+        if (const auto services = state_.services()) services->outputWindowChanged(false);
+}
+
+void OutputSettings::loadModes() {
+    const HardwareOutputSettings hardware = state_.settings().hardwareOutput();
+    const std::string key = modesKey(hardware, devices_.size());
+    modesKey_ = key;
+    if (!hardware.deviceID || !state_.services() || !environment_.outputModes) {
+        modes_.clear();
+        return;
+    }
+    // Asking the driver can take longer than a frame: the answer comes back to the main thread
+    // tagged with its key and counts only while that key is still the page's.
+    queue().async([query = environment_.outputModes, deviceID = *hardware.deviceID,
+                        connection = hardware.connection, key, alive = std::weak_ptr<OutputSettings*>(alive_)] {
+        std::vector<HardwareOutputMode> modes = query(deviceID, connection);
+        QMetaObject::invokeMethod(
+            qApp,
+            [alive, key, modes = std::move(modes)]() mutable {
+                const auto self = alive.lock();
+                if (!self || (*self)->modesKey_ != key) return;
+                (*self)->modes_ = std::move(modes);
+                (*self)->update();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void OutputSettings::update() {
+    const AppSettings& s = state_.settings();
+    const HardwareOutputSettings hardware = s.hardwareOutput();
+    if (modesKey_ != modesKey(hardware, devices_.size())) loadModes();
+
+    Inputs in;
+    in.hardware = hardware;
+    in.devices = devices_;
+    in.modes = modes_;
+    const EngineStatus& engine = state_.engine();
+    in.engineFormat = engine.format;
+    in.configuredFormat = s.captureConfiguration().format;
+    in.status = state_.hardwareOutput();
+    if (screens_) in.displays = screens_->displays();
+    in.outputDisplayID = s.outputDisplayID();
+    in.showOutputWindow = s.showOutputWindow();
+    in.recordProgram = s.recordProgramOutput();
+    in.captureActive = engine.captureState.isActive();
+    ViewState view = derive(in);
+    if (shown_ && *shown_ == view) return;
+    apply(view);
+    shown_ = std::move(view);
+}
+
+void OutputSettings::apply(const ViewState& view) {
+    ++applied_;
+    const ViewState* before = shown_ ? &*shown_ : nullptr;
+    showToggle(hardwareOn_, view.hardwareOn);
+    showOptions(device_, view.devices, before ? &before->devices : nullptr, view.device);
+    showOptions(connector_, view.connectors, before ? &before->connectors : nullptr, view.connector);
+    showOptions(format_, view.formats, before ? &before->formats : nullptr, view.format);
+    showToggle(tenBit_, view.tenBit);
+    showOptions(channels_, view.channels, before ? &before->channels : nullptr, view.channel);
+
+    // Status texts change in place; rows show or hide only when the output's state changes.
+    const HardwareStatusRows& rows = view.status;
+    if (!before || before->status.running != rows.running || before->status.failure.isEmpty() != rows.failure.isEmpty()) {
+        showRow(hardwareGroup_, failure_, !rows.failure.isEmpty());
+        showRow(hardwareGroup_, statusText_, rows.running);
+        showRow(hardwareGroup_, framesText_, rows.running);
+    }
+    if (failure_->text() != rows.failure) failure_->setText(rows.failure);
+    if (statusText_->text() != rows.status) statusText_->setText(rows.status);
+    if (framesText_->text() != rows.frames) framesText_->setText(rows.frames);
+
+    showOptions(display_, view.displays, before ? &before->displays : nullptr, view.display);
+    showToggle(showWindow_, view.showOutputWindow);
+    showToggle(recordProgram_, view.recordProgram);
+    if (recordProgram_->isEnabled() != view.recordProgramEnabled) recordProgram_->setEnabled(view.recordProgramEnabled);
+    if (recordProgram_->toolTip() != view.recordProgramHelp) recordProgram_->setToolTip(view.recordProgramHelp);
+}
+
+}  // namespace velmorant

@@ -1,0 +1,71 @@
+#pragma once
+// The Storage page: what the engines last said of the recording drive, where recordings go (set
+// on the Recording page), the drive's write test, the clip folder and the free space kept on the
+// drive. It keeps nothing of its own: every row is read from the model again when it changes.
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include <QWidget>
+
+#include "base/Connection.h"
+#include "ui/settingsviews/SettingsPageEnvironment.h"
+
+class QLabel;
+class QPushButton;
+class QToolButton;
+
+namespace velmorant {
+
+class AppState;
+class ElidingLabel;
+class NumberRow;
+
+class StorageSettings : public QWidget {
+public:
+    static constexpr double largestFreeSpaceGB = 100000;
+    /// The free space stored for a typed `gigabytes`: within 0…100000; positive infinity is the
+    /// most, negative infinity and not-a-number nothing.
+    static double clampedFreeSpace(double gigabytes);
+
+    struct Inputs {
+        std::string volumeName;
+        int64_t freeBytes = 0;
+        std::filesystem::path recordingRoot, clipFolder;
+        bool hasServices = false;
+    };
+    struct ViewState {
+        QString volume, free, recordTo, clipFolder;
+        bool testEnabled = false;
+        bool operator==(const ViewState&) const = default;
+    };
+    static ViewState derive(const Inputs& in);
+
+    StorageSettings(AppState& state, const SettingsPageEnvironment& environment, QWidget* parent = nullptr);
+    ~StorageSettings() override;
+
+    QLabel* volumeText() const { return volume_; }
+    QLabel* freeText() const { return free_; }
+    ElidingLabel* recordToPath() const { return recordTo_; }
+    QPushButton* recordingSettingsButton() const { return recordingSettings_; }
+    QPushButton* testWriteSpeedButton() const { return testWriteSpeed_; }
+    ElidingLabel* clipFolderPath() const { return clipFolder_; }
+    QPushButton* chooseClipFolderButton() const { return chooseClipFolder_; }
+    QToolButton* showClipFolderButton() const { return showClipFolder_; }
+    NumberRow* minimumFreeSpaceRow() const { return minimumFree_; }
+
+private:
+    void update();
+
+    AppState& state_;
+    SettingsPageEnvironment environment_;
+    QLabel *volume_, *free_;
+    ElidingLabel *recordTo_, *clipFolder_;
+    QPushButton *recordingSettings_, *testWriteSpeed_, *chooseClipFolder_;
+    QToolButton* showClipFolder_;
+    NumberRow* minimumFree_;
+    std::optional<ViewState> shown_;
+    std::vector<Connection> connections_;
+};
+
+}  // namespace velmorant

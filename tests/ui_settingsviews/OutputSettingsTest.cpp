@@ -1,0 +1,439 @@
+// The Outputs page: its option tables, status texts and the rule of a hardware change as pure
+// functions, then the page over a test model and fake engines: what each control stores and
+// when it tells the engines, the modes asked off the main thread (a stale answer dropped), the
+// Display picker's choice made twice, and stored values no option stands for.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+
+#include <QAccessible>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QStandardItemModel>
+#include <QTest>
+
+#include "OutputPageWorld.h"
+#include "ViewTestSupport.h"
+#include "app/FakeServices.h"
+#include "ui/kit/SettingsRows.h"
+#include "ui/settingsviews/OutputSettings.h"
+
+namespace velmorant {
+namespace {
+
+using Page = OutputSettings;
+using State = HardwareOutputStatus::State;
+
+HardwareOutputDevice card(std::string id, std::string name, bool sdi = true, bool hdmi = true, int64_t channels = 16) {
+    return {std::move(id), std::move(name), sdi, hdmi, channels};
+}
+
+HardwareOutputMode mode(uint32_t id, std::string name) {
+    return {id, std::move(name), 1920, 1080, FrameRate{1001, 60000}, false, true};
+}
+
+template <class T>
+std::vector<QString> labels(const std::vector<Page::Option<T>>& options) {
+    std::vector<QString> result;
+    for (const auto& option : options) result.push_back(option.label);
+    return result;
+}
+
+std::vector<QString> entries(QComboBox* picker) {
+    std::vector<QString> result;
+    for (int i = 0; i < picker->count(); ++i) result.push_back(picker->itemText(i));
+    return result;
+}
+
+void choose(QComboBox* picker, const QString& label) {
+    const int index = picker->findText(label);
+    ASSERT_GE(index, 0) << label.toStdString();
+    picker->setCurrentIndex(index);
+    Q_EMIT picker->activated(index);
+}
+
+QString accessibleText(QWidget* widget, QAccessible::Text kind) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(kind) : QString();
+}
+
+TEST(OutputSettingsRulesTest, DeviceOptionsNameTheCaseOfTheList) {
+    const std::vector<HardwareOutputDevice> two{card("a", "DeckLink Mini Monitor"), card("b", "UltraStudio 4K")};
+    struct Case {
+        std::vector<HardwareOutputDevice> devices;
+        std::optional<std::string> stored;
+        std::vector<QString> labels;
+        int selected;
+    };
+    const Case cases[] = {
+        {{}, std::nullopt, {"No output device found"}, 0},
+        {two, std::nullopt, {"Choose\u2026", "DeckLink Mini Monitor", "UltraStudio 4K"}, 0},
+        {two, "b", {"DeckLink Mini Monitor", "UltraStudio 4K"}, 1},
+        {two, "gone", {"DeckLink Mini Monitor", "UltraStudio 4K", "Not connected"}, 2},
+        {{}, "gone", {"No output device found", "Not connected"}, 1},
+    };
+    for (const Case& c : cases) {
+        Page::Inputs in;
+        in.devices = c.devices;
+        in.hardware.deviceID = c.stored;
+        const Page::ViewState view = Page::derive(in);
+        EXPECT_EQ(labels(view.devices), c.labels);
+        EXPECT_EQ(view.device, c.selected);
+        EXPECT_EQ(view.devices[size_t(view.device)].value, c.stored) << "the selection stands for the stored device";
+    }
+}
+
+TEST(OutputSettingsRulesTest, ConnectorsAreDisabledOnlyWhereTheChosenDeviceLacksThem) {
+    auto enabled = [](const std::optional<HardwareOutputDevice>& chosen) {
+        std::vector<bool> result;
+        for (const auto& option : Page::connectorOptions(chosen)) result.push_back(option.enabled);
+        return result;
+    };
+    EXPECT_EQ(labels(Page::connectorOptions(std::nullopt)), (std::vector<QString>{"Automatic", "SDI", "HDMI"}));
+    EXPECT_EQ(enabled(std::nullopt), (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(enabled(card("a", "A", true, false)), (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(enabled(card("a", "A", false, true)), (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(enabled(card("a", "A", false, false)), (std::vector<bool>{true, false, false}));
+
+    // A stored HDMI connector stays selected on a card without HDMI.
+    Page::Inputs in;
+    in.devices = {card("a", "A", true, false)};
+    in.hardware.deviceID = "a";
+    in.hardware.connection = HardwareOutputConnection::hdmi;
+    EXPECT_EQ(Page::derive(in).connector, 2);
+}
+
+TEST(OutputSettingsRulesTest, AudioChannelsNeverOfferSixteenWithoutEight) {
+    auto values = [](const std::optional<HardwareOutputDevice>& chosen) {
+        std::vector<int64_t> result;
+        for (const auto& option : Page::channelOptions(chosen)) result.push_back(option.value);
+        return result;
+    };
+    const std::pair<int64_t, std::vector<int64_t>> cases[] = {
+        {2, {2}}, {6, {2}}, {8, {2, 8}}, {12, {2, 8}}, {16, {2, 8, 16}}, {64, {2, 8, 16}}, {0, {2}},
+    };
+    for (const auto& [max, expected] : cases) EXPECT_EQ(values(card("a", "A", true, true, max)), expected) << max;
+    EXPECT_EQ(values(std::nullopt), (std::vector<int64_t>{2, 8, 16}));
+    EXPECT_EQ(labels(Page::channelOptions(std::nullopt)), (std::vector<QString>{"2", "8", "16"}));
+}
+
+TEST(OutputSettingsRulesTest, SameAsProgramNamesTheEnginesFormatElseTheConfiguredOne) {
+    CaptureFormat configured;
+    configured.width = 1920;
+    configured.height = 1080;
+    configured.frameRate = FrameRate{1001, 30000};
+    configured.scanMode = ScanMode::interlacedUpperFieldFirst;
+    CaptureFormat engine = configured;
+    engine.height = 720;
+    engine.frameRate = FrameRate{1, 50};
+    engine.scanMode = ScanMode::progressive;
+    EXPECT_EQ(Page::sameAsProgram(std::nullopt, configured), "Same as Program (1080i59.94)");
+    EXPECT_EQ(Page::sameAsProgram(engine, configured), "Same as Program (720p50)");
+
+    const auto options = Page::formatOptions("Same as Program (720p50)", {mode(7, "1080p59.94"), mode(9, "2160p50")});
+    EXPECT_EQ(labels(options), (std::vector<QString>{"Same as Program (720p50)", "1080p59.94", "2160p50"}));
+    EXPECT_EQ(options[0].value, std::nullopt);
+    EXPECT_EQ(options[2].value, std::optional<uint32_t>(9));
+}
+
+TEST(OutputSettingsRulesTest, StatusRowsFollowTheOutputsState) {
+    HardwareOutputStatus running;
+    running.state = State::running;
+    running.modeName = "1080i59.94";
+    running.reference = "Locked";
+    running.framesLate = 3;
+    running.framesDropped = 0;
+    running.driftCorrections = 12;
+    running.deviceName = "never shown";
+    Page::HardwareStatusRows rows = Page::hardwareStatus(running);
+    EXPECT_TRUE(rows.running);
+    EXPECT_EQ(rows.status, "Playing 1080i59.94 \u00B7 Reference locked");
+    EXPECT_EQ(rows.frames, "Late 3 \u00B7 Dropped 0 \u00B7 Clock corrections 12");
+    EXPECT_TRUE(rows.failure.isEmpty());
+
+    running.reference.clear();
+    running.framesLate = -4;
+    running.driftCorrections = 9'000'000'000;
+    rows = Page::hardwareStatus(running);
+    EXPECT_EQ(rows.status, "Playing 1080i59.94");
+    EXPECT_EQ(rows.frames, "Late -4 \u00B7 Dropped 0 \u00B7 Clock corrections 9000000000");
+
+    HardwareOutputStatus failed;
+    failed.state = State::failed;
+    failed.failure = "Choose an output device in Settings \u203A Outputs.";
+    rows = Page::hardwareStatus(failed);
+    EXPECT_FALSE(rows.running);
+    EXPECT_EQ(rows.failure, "Choose an output device in Settings \u203A Outputs.");
+
+    EXPECT_EQ(Page::hardwareStatus(HardwareOutputStatus{}), Page::HardwareStatusRows{});
+}
+
+TEST(OutputSettingsRulesTest, AHardwareChangeStoresWhatDiffersAndTellsTheEnginesOnlyWhenSomethingRunsOrShould) {
+    HardwareOutputSettings stored;
+    stored.deviceID = "a";
+    stored.modeID = 7;
+
+    // The value already stored: nothing at all, whatever runs.
+    for (State state : {State::off, State::running, State::failed}) {
+        const auto same = Page::change(stored, &HardwareOutputSettings::deviceID, std::optional<std::string>("a"), state);
+        EXPECT_TRUE(same.writes.empty());
+        EXPECT_FALSE(same.tellsEngines);
+    }
+
+    // A new device or connector clears the mode in a second write.
+    const auto device = Page::change(stored, &HardwareOutputSettings::deviceID, std::optional<std::string>("b"), State::off);
+    ASSERT_EQ(device.writes.size(), 2u);
+    EXPECT_EQ(device.writes[0].deviceID, "b");
+    EXPECT_EQ(device.writes[0].modeID, std::optional<uint32_t>(7));
+    EXPECT_EQ(device.writes[1].modeID, std::nullopt);
+    const auto connector =
+        Page::change(stored, &HardwareOutputSettings::connection, HardwareOutputConnection::sdi, State::off);
+    ASSERT_EQ(connector.writes.size(), 2u);
+    EXPECT_EQ(connector.writes[1].connection, HardwareOutputConnection::sdi);
+    EXPECT_EQ(connector.writes[1].modeID, std::nullopt);
+    const auto format = Page::change(stored, &HardwareOutputSettings::modeID, std::optional<uint32_t>(), State::off);
+    ASSERT_EQ(format.writes.size(), 1u);
+
+    // Disabled and off: only saved. Enabled, or still running or failed: the engines hear of it.
+    struct Case {
+        bool enabled;
+        State state;
+        bool tells;
+    };
+    for (const Case& c : {Case{false, State::off, false}, Case{false, State::running, true}, Case{false, State::failed, true},
+                          Case{true, State::off, true}}) {
+        HardwareOutputSettings s = stored;
+        s.enabled = c.enabled;
+        EXPECT_EQ(Page::change(s, &HardwareOutputSettings::tenBit, true, c.state).tellsEngines, c.tells);
+    }
+    // Turning the output off while it runs stops it.
+    HardwareOutputSettings on = stored;
+    on.enabled = true;
+    EXPECT_TRUE(Page::change(on, &HardwareOutputSettings::enabled, false, State::running).tellsEngines);
+    EXPECT_FALSE(Page::change(on, &HardwareOutputSettings::enabled, false, State::off).tellsEngines);
+}
+
+TEST(OutputSettingsRulesTest, TheModesKeyNamesDeviceConnectorAndDeviceCount) {
+    HardwareOutputSettings hardware;
+    EXPECT_EQ(Page::modesKey(hardware, 0), "-automatic-0");
+    hardware.deviceID = "1234";
+    hardware.connection = HardwareOutputConnection::hdmi;
+    EXPECT_EQ(Page::modesKey(hardware, 2), "1234-hdmi-2");
+}
+
+class OutputSettingsPageTest : public testing::Test {
+protected:
+    OutputSettingsPageTest() {
+        world.modes["a"] = {mode(7, "1080p59.94"), mode(9, "1080i59.94")};
+        world.modes["b"] = {mode(3, "720p50")};
+        world.devices = {card("a", "DeckLink Duo 2", true, false, 8), card("b", "UltraStudio", true, true, 2)};
+    }
+
+    std::unique_ptr<Page> shownPage() {
+        auto page = std::make_unique<Page>(*state, world.environment());
+        page->resize(700, 900);
+        page->show();
+        return page;
+    }
+    void withServices() { state->services.set(services); }
+    /// Wait (generously) for what the page asked for off the main thread.
+    bool modesArrive(Page& page, size_t count) {
+        return QTest::qWaitFor([&] { return page.modes().size() == count; }, 10000);
+    }
+    bool devicesArrive(Page& page) {
+        return QTest::qWaitFor([&] { return page.devices().size() == world.devices.size(); }, 10000);
+    }
+
+    test::FakeAppState state;
+    test::OutputPageWorld world;
+    std::shared_ptr<FakeServices> services = std::make_shared<FakeServices>();
+};
+
+TEST_F(OutputSettingsPageTest, WithoutEnginesChangesAreOnlySavedAndNothingIsAsked) {
+    HardwareOutputSettings stored;
+    stored.deviceID = "a";
+    state->settings().hardwareOutput.set(stored);
+    auto page = shownPage();
+    page->hardwareToggle()->click();
+    EXPECT_TRUE(state->settings().hardwareOutput().enabled);
+    choose(page->channelPicker(), "8");
+    EXPECT_EQ(state->settings().hardwareOutput().audioChannels, 8);
+    EXPECT_EQ(world.deviceQueries, 0);
+    EXPECT_TRUE(world.modeQueries.empty());
+    EXPECT_EQ(entries(page->devicePicker()), (std::vector<QString>{"No output device found", "Not connected"}));
+    EXPECT_EQ(entries(page->formatPicker()).size(), 1u) << "only Same as Program";
+}
+
+TEST_F(OutputSettingsPageTest, ShowingRefreshesTheDevicesAndChoosingADeviceClearsTheModeAndLoadsItsModes) {
+    withServices();
+    HardwareOutputSettings stored;
+    stored.enabled = true;
+    stored.deviceID = "a";
+    stored.modeID = 9;
+    state->settings().hardwareOutput.set(stored);
+    auto page = shownPage();
+    ASSERT_TRUE(devicesArrive(*page));
+    ASSERT_TRUE(modesArrive(*page, 2));
+    EXPECT_EQ(page->formatPicker()->currentText(), "1080i59.94");
+    // A card without HDMI shows it disabled; its 8 channels offer 2 and 8.
+    auto* connectors = qobject_cast<QStandardItemModel*>(page->connectorPicker()->model());
+    EXPECT_FALSE(connectors->item(2)->isEnabled());
+    EXPECT_TRUE(connectors->item(1)->isEnabled());
+    EXPECT_EQ(entries(page->channelPicker()), (std::vector<QString>{"2", "8"}));
+
+    services->clearCalls();
+    AppSettings& settings = state->settings();
+    int saves = 0;
+    const Connection counting = settings.hardwareOutput.connect([&](const auto&) { ++saves; });
+    choose(page->devicePicker(), "UltraStudio");
+    EXPECT_EQ(saves, 2) << "the device, then the cleared mode";
+    EXPECT_EQ(settings.hardwareOutput().deviceID, "b");
+    EXPECT_EQ(settings.hardwareOutput().modeID, std::nullopt);
+    EXPECT_EQ(services->count("hardwareOutputChanged"), 1u);
+    ASSERT_TRUE(modesArrive(*page, 1));
+    EXPECT_EQ(entries(page->formatPicker())[1], "720p50");
+    EXPECT_EQ(page->formatPicker()->currentIndex(), 0) << "back on Same as Program";
+
+    // The entry already chosen writes and calls nothing.
+    saves = 0;
+    services->clearCalls();
+    choose(page->devicePicker(), "UltraStudio");
+    choose(page->formatPicker(), page->formatPicker()->itemText(0));
+    EXPECT_EQ(saves, 0);
+    EXPECT_TRUE(services->calls().empty());
+}
+
+TEST_F(OutputSettingsPageTest, AStaleModesAnswerIsDropped) {
+    withServices();
+    std::mutex gate;
+    std::unique_lock held(gate);
+    std::atomic<int> staleAsked{0};
+    SettingsPageEnvironment environment = world.environment();
+    environment.outputModes = [&](const std::string& deviceID, HardwareOutputConnection connection) {
+        // The answer for the first card's SDI comes only after the page moved on to another card.
+        if (deviceID == "a" && connection == HardwareOutputConnection::sdi) {
+            ++staleAsked;
+            std::lock_guard wait(gate);
+            return std::vector<HardwareOutputMode>{mode(1, "stale"), mode(2, "stale"), mode(3, "stale")};
+        }
+        return world.modes[deviceID];
+    };
+    HardwareOutputSettings stored;
+    stored.deviceID = "a";
+    state->settings().hardwareOutput.set(stored);
+    Page page(*state, environment);
+    page.show();
+    ASSERT_TRUE(devicesArrive(page));
+    ASSERT_TRUE(modesArrive(page, 2));
+    choose(page.connectorPicker(), "SDI");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return staleAsked == 1; }, 10000));
+    choose(page.devicePicker(), "UltraStudio");
+    held.unlock();
+    ASSERT_TRUE(modesArrive(page, 1));
+    // Both answers have been delivered by now; only the current key's counts.
+    QTest::qWait(50);
+    ASSERT_EQ(page.modes().size(), 1u);
+    EXPECT_EQ(page.modes()[0].name, "720p50");
+}
+
+TEST_F(OutputSettingsPageTest, StoredValuesNoOptionStandsForShowNoSelectionAndStayStored) {
+    withServices();
+    HardwareOutputSettings stored;
+    stored.deviceID = "b";
+    stored.modeID = 4242;
+    stored.audioChannels = 16;
+    state->settings().hardwareOutput.set(stored);
+    state->settings().outputDisplayID.set("DP-9");
+    auto page = shownPage();
+    ASSERT_TRUE(devicesArrive(*page));
+    ASSERT_TRUE(modesArrive(*page, 1));
+    EXPECT_EQ(page->formatPicker()->currentIndex(), -1);
+    EXPECT_EQ(page->channelPicker()->currentIndex(), -1);
+    EXPECT_EQ(page->displayPicker()->currentIndex(), -1);
+    EXPECT_EQ(state->settings().hardwareOutput(), stored);
+    EXPECT_EQ(state->settings().outputDisplayID(), "DP-9");
+
+    // A display unplugged while chosen: it stays stored and shows no selection.
+    state->settings().outputDisplayID.set("HDMI-1");
+    EXPECT_EQ(page->displayPicker()->currentText(), "Studio Monitor");
+    world.screens->unplug("HDMI-1");
+    EXPECT_EQ(entries(page->displayPicker()), (std::vector<QString>{"Any display but this one", "Built-in Display"}));
+    EXPECT_EQ(page->displayPicker()->currentIndex(), -1);
+    EXPECT_EQ(state->settings().outputDisplayID(), "HDMI-1");
+}
+
+TEST_F(OutputSettingsPageTest, TheStatusRowsShowTheOutputAndChangeTextInPlace) {
+    auto page = shownPage();
+    EXPECT_FALSE(page->hardwareStatusText()->isVisibleTo(page.get()));
+    EXPECT_FALSE(page->hardwareFailure()->isVisibleTo(page.get()));
+
+    HardwareOutputStatus running;
+    running.state = State::running;
+    running.modeName = "1080p59.94";
+    running.reference = "Not locked";
+    state->hardwareOutput.set(running);
+    EXPECT_TRUE(page->hardwareStatusText()->isVisibleTo(page.get()));
+    EXPECT_EQ(page->hardwareStatusText()->text(), "Playing 1080p59.94 \u00B7 Reference not locked");
+    EXPECT_EQ(page->hardwareFramesText()->text(), "Late 0 \u00B7 Dropped 0 \u00B7 Clock corrections 0");
+
+    HardwareOutputStatus failed;
+    failed.state = State::failed;
+    failed.failure = "The output device is not connected.";
+    state->hardwareOutput.set(failed);
+    EXPECT_FALSE(page->hardwareStatusText()->isVisibleTo(page.get()));
+    EXPECT_TRUE(page->hardwareFailure()->isVisibleTo(page.get()));
+    EXPECT_EQ(page->hardwareFailure()->text(), "The output device is not connected.");
+}
+
+TEST_F(OutputSettingsPageTest, ADisplayChosenAgainMovesTheOpenWindowAgain) {
+    withServices();
+    auto page = shownPage();
+    services->clearCalls();
+    choose(page->displayPicker(), "Studio Monitor");
+    EXPECT_EQ(state->settings().outputDisplayID(), "HDMI-1");
+    EXPECT_EQ(services->count("outputWindowChanged"), 0u) << "the window is closed: only stored";
+
+    state->settings().showOutputWindow.set(true);
+    choose(page->displayPicker(), "Studio Monitor");
+    choose(page->displayPicker(), "Studio Monitor");
+    EXPECT_EQ(services->calls(), (std::vector<std::string>{"outputWindowChanged(false)", "outputWindowChanged(false)"}));
+
+    choose(page->displayPicker(), "Any display but this one");
+    EXPECT_EQ(state->settings().outputDisplayID(), std::nullopt);
+    EXPECT_FALSE(state->settings().defaults()->object("outputDisplayID").has_value()) << "absent, not an empty text";
+}
+
+TEST_F(OutputSettingsPageTest, TheOutputWindowSwitchTogglesThroughTheModel) {
+    withServices();
+    auto page = shownPage();
+    page->outputWindowToggle()->click();
+    EXPECT_TRUE(state->settings().showOutputWindow());
+    EXPECT_TRUE(page->outputWindowToggle()->isChecked());
+    EXPECT_EQ(services->count("outputWindowChanged"), 1u);
+    EXPECT_TRUE(accessibleText(page->outputWindowToggle(), QAccessible::Description)
+                    .startsWith("Output Window (Ctrl+Shift+F). Show Program full screen"))
+        << accessibleText(page->outputWindowToggle(), QAccessible::Description).toStdString();
+}
+
+TEST_F(OutputSettingsPageTest, RecordProgramIsLockedWhileRecording) {
+    auto page = shownPage();
+    QCheckBox* toggle = page->recordProgramToggle();
+    for (CaptureState capture : {CaptureState::starting(), CaptureState::capturing(), CaptureState::reconnecting()}) {
+        state->engine.mutate([&](EngineStatus& engine) { engine.captureState = capture; });
+        EXPECT_FALSE(toggle->isEnabled());
+        EXPECT_EQ(accessibleText(toggle, QAccessible::Description),
+                  "Stop recording to change where and how Velmorant Vazaro records.");
+    }
+    for (CaptureState capture : {CaptureState::idle(), CaptureState::error("Signal lost")}) {
+        state->engine.mutate([&](EngineStatus& engine) { engine.captureState = capture; });
+        EXPECT_TRUE(toggle->isEnabled());
+        EXPECT_EQ(toggle->toolTip(), "Record Program. Writes Program as it aired beside each recording.");
+    }
+    toggle->click();
+    EXPECT_FALSE(state->settings().recordProgramOutput());
+}
+
+}  // namespace
+}  // namespace velmorant
