@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -112,6 +113,7 @@ TEST_F(EditingTimelineViewTest, heightsAndTheBarFollowTheRecording) {
     EXPECT_FALSE(view->emptyState()->isHidden());
     EXPECT_EQ(view->emptyState()->text(), "Select an input to begin.");
     live(3000, 4800);
+    QCoreApplication::processEvents();
     EXPECT_EQ(view->minimumSizeHint().height(), 190);
     EXPECT_FALSE(view->bar()->isHidden());
     EXPECT_TRUE(view->emptyState()->isHidden());

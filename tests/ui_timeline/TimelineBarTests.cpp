@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
-#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -92,7 +91,6 @@ TEST_F(TimelineBarTest, aCompactDeckMakesAAndBAlike) {
 }
 
 TEST_F(TimelineBarTest, pickersWriteOnlyChanges) {
-    QSignalSpy placed(bar->toolButton(EditTool::pointer), &QToolButton::toggled);
     int writes = 0;
     Connection watch = model->editTool.connect([&](const EditTool&) { ++writes; });
     QTest::mouseClick(bar->toolButton(EditTool::pointer), Qt::LeftButton);

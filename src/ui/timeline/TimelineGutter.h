@@ -4,6 +4,7 @@
 // the owner keeps the set of expanded lanes and hears each toggle. Plain names take no pointer
 // input, and the gutter passes every press that no button takes on to the widget beneath it
 // (its parent, the canvas). Hidden from assistive technology except for the buttons. Main thread.
+#include <array>
 #include <functional>
 #include <set>
 #include <vector>

@@ -1,5 +1,7 @@
 #include "ui/timeline/TimelineHint.h"
 
+#include <algorithm>
+
 #include <QResizeEvent>
 
 #include "app/AppState.h"
