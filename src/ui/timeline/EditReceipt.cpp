@@ -155,6 +155,9 @@ void EditReceipts::removedFramesChanged(int64_t oldTotal, int64_t newTotal) {
     const std::optional<Uuid> series = state_.engine().seriesID;
     if (receiptSeriesID_ != series) {
         receiptSeriesID_ = series;
+        // The edit behind this change is taken into account too, or the edit-count handler
+        // would report it as a removal that added nothing.
+        receiptEditCount_ = t ? int64_t(t->edits().size()) : state_.programDelay().editCount;
         return;
     }
     if (base == newTotal) return;

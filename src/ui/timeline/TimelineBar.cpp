@@ -10,7 +10,6 @@
 #include <QToolButton>
 
 #include "app/AppState.h"
-#include "ui/kit/AccessibilityHeading.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/RoleInk.h"
@@ -23,13 +22,28 @@ namespace velmorant {
 
 namespace {
 
-/// The bar's heading for assistive technology.
-class TimelineBarHeading final : public AccessibilityHeading {
+/// The bar's heading for assistive technology: an invisible 1 x 1 element. It names itself in
+/// its own constructor, so that an interface asked for while it is named is already a heading's.
+class TimelineBarHeading final : public QWidget {
 public:
-    explicit TimelineBarHeading(QWidget* parent) : AccessibilityHeading("Timeline", parent) {
+    explicit TimelineBarHeading(QWidget* parent) : QWidget(parent) {
         setObjectName("TimelineHeading");
+        setFixedSize(1, 1);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAccessibleName("Timeline");
+        setAccessibleDescription("heading");
     }
 };
+
+/// Forgets the cached sizes of `widget` and everything in it, so that a size hint read next
+/// reflects controls just shown or hidden.
+void forgetSizes(QWidget* widget) {
+    for (QWidget* child : widget->findChildren<QWidget*>()) {
+        if (QLayout* inner = child->layout()) inner->invalidate();
+        child->updateGeometry();
+    }
+    if (QLayout* inner = widget->layout()) inner->invalidate();
+}
 
 QAccessibleInterface* headingFactory(const QString&, QObject* object) {
     if (auto* heading = dynamic_cast<TimelineBarHeading*>(object))
@@ -328,17 +342,13 @@ void TimelineBar::applyVariant(Variant variant) {
     const bool tight = variant == Variant::c;
     const bool compactTransport = variant == Variant::a ? compact_ : true;
     if (transport_->compact() != compactTransport) transport_->setCompact(compactTransport);
-    if (QLayout* inner = transport_->layout()) inner->invalidate();
     for (QToolButton* button : toolButtons_) {
         button->setToolButtonStyle(tight ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextOnly);
         button->setIconSize(QSize(14, 14));
     }
     AdaptiveLabelStyle{tight}.apply(archive_);
-    for (QWidget* part : {tools_, right_})
-        if (QLayout* inner = part->layout()) {
-            if (part == right_) static_cast<QHBoxLayout*>(inner)->setSpacing(tight ? 8 : 16);
-            inner->invalidate();
-        }
+    static_cast<QHBoxLayout*>(right_->layout())->setSpacing(tight ? 8 : 16);
+    for (QWidget* part : {tools_, static_cast<QWidget*>(transport_), right_}) forgetSizes(part);
     layout_->setBarSpacing(tight ? 8 : 16);
     updateGeometry();
 }
