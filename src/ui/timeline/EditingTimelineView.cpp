@@ -1,5 +1,6 @@
 #include "ui/timeline/EditingTimelineView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QEvent>
@@ -10,7 +11,6 @@
 #include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QStackedWidget>
-#include <QVBoxLayout>
 
 #include "app/AppState.h"
 #include "control/DeckSpeech.h"
@@ -103,17 +103,12 @@ EditingTimelineView::EditingTimelineView(AppState& state, DeckSpeech& speech, QW
     liveSeries_ = state.engine().seriesID;
     pendingExports_ = state.replayModel.pendingExports().size();
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(spacing);
-
     bar_ = new TimelineBar(
         state,
         TimelineWindowPicker::Actions{[this](double seconds) { navigator().setWindow(seconds); },
                                       [this] { navigator().fitBuffer(); }},
         [this](TimelineFraming framing) { selectFraming(framing); }, this);
     bar_->setFixedHeight(barHeight);
-    column->addWidget(bar_);
 
     area_ = new QWidget(this);
     area_->setObjectName("canvasArea");
@@ -141,7 +136,6 @@ EditingTimelineView::EditingTimelineView(AppState& state, DeckSpeech& speech, QW
         empty_->setPalette(palette);
     }
     frame_ = new AreaFrame(area_);
-    column->addWidget(area_, 1);
 
     footer_ = new QWidget(this);
     footer_->setObjectName("footer");
@@ -170,7 +164,6 @@ EditingTimelineView::EditingTimelineView(AppState& state, DeckSpeech& speech, QW
     stack_->addWidget(selectionPage_);
     stack_->addWidget(new QWidget(stack_));
     footerRow->addWidget(stack_, 1);
-    column->addWidget(footer_);
 
     receipts_->setOnChange([this] { receiptChanged(); });
     connectModel();
@@ -319,6 +312,7 @@ void EditingTimelineView::refreshPresence() {
     if (shownRecording_ != recording) {
         shownRecording_ = recording;
         bar_->setVisible(recording);
+        placeRows();
         updateGeometry();
     }
     const bool frames = state_.footage().hasFrames;
@@ -441,6 +435,25 @@ void EditingTimelineView::layoutArea() {
     rounded.addRoundedRect(QRectF(bounds), cornerRadius, cornerRadius);
     area_->setMask(QRegion(rounded.toFillPolygon().toPolygon()));
     refreshLanes();
+}
+
+// The rows are placed by hand rather than by a layout: a child that changes its own size hint
+// (a label's text, the bar's form) then stays inside the view instead of asking the deck for
+// another layout; the view's own heights change only with the recording.
+void EditingTimelineView::placeRows() {
+    const int w = width(), h = height();
+    int top = 0;
+    if (!bar_->isHidden()) {
+        bar_->setGeometry(0, 0, w, barHeight);
+        top = barHeight + spacing;
+    }
+    footer_->setGeometry(0, std::max(top, h - footerHeight), w, footerHeight);
+    area_->setGeometry(0, top, w, std::max(0, h - footerHeight - spacing - top));
+}
+
+void EditingTimelineView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeRows();
 }
 
 bool EditingTimelineView::eventFilter(QObject* watched, QEvent* event) {

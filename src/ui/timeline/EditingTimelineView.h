@@ -105,6 +105,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     TimelineNavigator navigator();
@@ -116,6 +117,7 @@ private:
     void refreshMode();
     void refreshTips();
     void layoutArea();
+    void placeRows();
     void receiptChanged();
 
     AppState& state_;
