@@ -15,11 +15,6 @@
 
 namespace velmorant {
 
-class TimelineCanvas;
-class TimelineHoverReadout;
-class TimelineInteraction;
-class DeckTransportControls;
-
 /// A named panel of a fixed height (0: any height).
 class DeckPlaceholder : public QWidget {
 public:
@@ -29,23 +24,6 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     int preferredHeight_;
-};
-
-/// Until the whole editing timeline is built, its canvas over the hover readout.
-class EditingTimelineView final : public DeckPlaceholder {
-public:
-    explicit EditingTimelineView(AppState& state, QWidget* parent = nullptr);
-    ~EditingTimelineView() override;
-    TimelineCanvas* canvas() const { return canvas_; }
-    TimelineHoverReadout* hoverReadout() const { return readout_; }
-    DeckTransportControls* transport() const { return transport_; }
-
-private:
-    std::unique_ptr<TimelineInteraction> interaction_;
-    TimelineCanvas* canvas_;
-    TimelineHoverReadout* readout_;
-    DeckTransportControls* transport_;
-    Connection hasFrames_;
 };
 
 class StatusBar final : public DeckPlaceholder {

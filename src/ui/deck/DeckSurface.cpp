@@ -132,6 +132,7 @@ void DeckSurface::relayout() {
     stage_->setDeckEnvironment(layout_.env);
     inputs_->setCompact(layout_.env.compact);
     overlayBar_->setCompact(layout_.env.compact);
+    timeline_->setCompact(layout_.env.compact);
     for (auto* reader : findChildren<QWidget*>())
         if (auto* other = dynamic_cast<DeckEnvironmentReader*>(reader); other && reader != stage_ && reader != inputs_)
             other->setDeckEnvironment(layout_.env);

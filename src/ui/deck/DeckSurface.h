@@ -16,6 +16,7 @@
 #include "ui/deck/CommandStrip.h"
 #include "ui/deck/DeckLayout.h"
 #include "ui/deck/DeckPlaceholders.h"
+#include "ui/timeline/EditingTimelineView.h"
 #include "ui/deck/DeckSizing.h"
 #include "ui/deck/StageView.h"
 #include "ui/kit/ShelfTab.h"

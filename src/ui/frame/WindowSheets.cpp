@@ -84,40 +84,6 @@ QPushButton* ShowChecklist::button(const QString& row) const {
     return findChild<QPushButton*>(row);
 }
 
-EditHistoryPopover::EditHistoryPopover(AppState& state, std::function<void()> dismiss, QWidget* parent)
-    : QWidget(parent) {
-    setObjectName("EditHistoryPopover");
-    setAccessibleName("Edit history");
-    setFixedWidth(360);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
-    column->addWidget(new QLabel("Edit History"));
-    column->addWidget(new QLabel("No edits yet"));
-    auto* actions = new QHBoxLayout;
-    undo_ = addButton(actions, "undo", "Undo Edit");
-    redo_ = addButton(actions, "redo", "Redo Edit");
-    QPushButton* clear = addButton(actions, "clear", "Clear Points");
-    column->addLayout(actions);
-    connect(undo_, &QPushButton::clicked, this, [&state] { state.undoEdit(); });
-    connect(redo_, &QPushButton::clicked, this, [&state] { state.redoEdit(); });
-    connect(clear, &QPushButton::clicked, this, [&state] { state.clearEdit(); });
-
-    reason_ = new QLineEdit(QString::fromStdString(state.delayEditsModel.editReason()));
-    reason_->setObjectName("reason");
-    reason_->setAccessibleName("Reason for the next removal");
-    reason_->setPlaceholderText("Reason (optional), then Return");
-    column->addWidget(reason_);
-    connect(reason_, &QLineEdit::textEdited, this,
-            [&state](const QString& text) { state.delayEditsModel.editReason.set(text.toStdString()); });
-    reasonChanged_ = state.delayEditsModel.editReason.connect([this](const std::string& reason) {
-        if (reason_->text().toStdString() != reason) reason_->setText(QString::fromStdString(reason));
-    });
-    connect(reason_, &QLineEdit::returnPressed, this, [dismiss = std::move(dismiss)] {
-        if (dismiss) dismiss();
-    });
-}
-
 EditHistorySheet::EditHistorySheet(AppState& state, QWidget* parent) : QDialog(parent) {
     setObjectName("EditHistorySheet");
     setWindowTitle("Edit History");

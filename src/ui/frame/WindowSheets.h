@@ -16,6 +16,7 @@
 #include "ui/frame/DeckShellActions.h"
 // The YouTube input sheet is the Media pane's Add from YouTube sheet, opened as an input.
 #include "ui/mediaviews/AddFromYouTubeSheet.h"
+#include "ui/timeline/EditHistory.h"
 
 class QLineEdit;
 class QPushButton;
@@ -60,22 +61,6 @@ public:
     /// The rows' buttons, by row: "picture", "output", "stream", "streamTest", "drive", "input",
     /// and "close".
     QPushButton* button(const QString& row) const;
-};
-
-/// The edit history panel: the edits of the delayed Program, undo and redo, and the reason for
-/// the next removal; Return in the reason field calls `dismiss`.
-class EditHistoryPopover : public QWidget {
-public:
-    EditHistoryPopover(AppState& state, std::function<void()> dismiss, QWidget* parent = nullptr);
-    QLineEdit* reasonField() const { return reason_; }
-    QPushButton* undoButton() const { return undo_; }
-    QPushButton* redoButton() const { return redo_; }
-
-private:
-    QLineEdit* reason_ = nullptr;
-    QPushButton* undo_ = nullptr;
-    QPushButton* redo_ = nullptr;
-    Connection reasonChanged_;
 };
 
 /// The edit history as a sheet: the panel, a divider and a bar with "Done" (the sheet's cancel

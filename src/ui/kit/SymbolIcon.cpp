@@ -148,6 +148,11 @@ constexpr std::array table{
     Entry{"backward.fill", 0xE020},                            // fast_rewind
     Entry{"forward.fill", 0xE01F},                             // fast_forward
     Entry{"forward.frame.fill", 0xE044},                       // skip_next
+    Entry{"arrow.uturn.forward", 0xE15A},                      // redo
+    Entry{"archivebox", 0xE149},                               // archive
+    Entry{"arrow.up.left", 0xE569},                            // near_me
+    Entry{"selection.pin.in.out", 0xE8BE},                     // settings_ethernet
+    Entry{"rectangle.split.2x1", 0xE14E},                      // content_cut
 };
 
 QString familyLoaded() {
@@ -253,7 +258,9 @@ std::vector<std::string_view> namesInUse() {
         "square.dashed", "textformat", "clock.arrow.circlepath", "video.fill", "backward.frame.fill", "backward.fill",
         "forward.fill", "forward.frame.fill",
         // The playlist item bar and the Program media player (with "forward.end.fill").
-        "arrow.up", "arrow.down"};
+        "arrow.up", "arrow.down",
+        // The editing timeline's tools, archive label and edit history.
+        "arrow.uturn.forward", "archivebox", "arrow.up.left", "selection.pin.in.out", "rectangle.split.2x1"};
 }
 
 QFont font(int pixelSize) {

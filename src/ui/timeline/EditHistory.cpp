@@ -1,0 +1,300 @@
+#include "ui/timeline/EditHistory.h"
+
+#include <algorithm>
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/AppState.h"
+#include "capture/TimeFormatter.h"
+#include "delay/ProgramTimeline.h"
+#include "format/UIFormat.h"
+#include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/ShortcutText.h"
+#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/Theme.h"
+
+namespace velmorant {
+
+namespace {
+
+void setSecondary(QLabel* label) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Theme::secondary(colorSchemeOf(label)));
+    label->setPalette(palette);
+}
+
+QToolButton* iconButton(const char* name, const char* title, const char* symbol, const QString& tip, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setIcon(QIcon(SymbolIcon::pixmap(symbol, 32, Theme::primary(colorSchemeOf(parent)))));
+    button->setIconSize(QSize(14, 14));
+    button->setToolTip(tip);
+    button->setAccessibleName(title);
+    return button;
+}
+
+}  // namespace
+
+// ---- EditHistoryList
+
+EditHistoryList::Inputs EditHistoryList::Inputs::of(const AppState& state) {
+    Inputs in;
+    in.removedFrames = state.programDelay().removedFrames;
+    in.frameRate = state.engine().frameRate;
+    in.programFrame = state.clocks.programFrame();
+    if (const auto& services = state.services()) {
+        if (ProgramTimeline* timeline = services->programTimeline()) {
+            in.edits = timeline->edits();
+            in.removedIn = [timeline](FrameRange range) { return timeline->removedFrames(range); };
+        }
+    }
+    return in;
+}
+
+std::string EditHistoryList::actionText(const EditDecision& edit, const FrameRate& rate) {
+    const char* word = "Restore";
+    switch (edit.action.kind()) {
+        case EditAction::Kind::cut: return "Blade";
+        case EditAction::Kind::keep: word = "Restore"; break;
+        case EditAction::Kind::remove: word = "Remove"; break;
+        case EditAction::Kind::replace: word = "Replace"; break;
+    }
+    const int64_t frames = std::max<int64_t>(edit.sourceEnd - edit.sourceStart, 0);
+    const double seconds = rate.timescale != 0 ? double(frames) * rate.duration / rate.timescale : 0;
+    return std::string(word) + " " + UIFormat::duration(seconds);
+}
+
+std::string EditHistoryList::displayReason(const EditDecision& edit) {
+    if (edit.action.kind() == EditAction::Kind::cut && edit.reason == "Blade") return "";
+    if (edit.reason == "Ripple delete") return "Removed";
+    return edit.reason;
+}
+
+double EditHistoryList::removedSeconds(int64_t removedFrames, const FrameRate& rate) {
+    const double fps = rate.duration != 0 ? double(rate.timescale) / rate.duration : 0;
+    return double(removedFrames) / std::max(fps, 1.0);
+}
+
+bool EditHistoryList::showsRestore(const EditDecision& edit, std::optional<int64_t> programFrame,
+                                   const std::function<int64_t(FrameRange)>& removedIn) {
+    if (!programFrame || !removedIn) return false;
+    const int64_t start = std::max(edit.sourceStart, *programFrame + 1);
+    if (start >= edit.sourceEnd) return false;
+    return removedIn(FrameRange{start, edit.sourceEnd - 1}) > 0;
+}
+
+EditHistoryList::ViewState EditHistoryList::derive(const Inputs& in) {
+    ViewState view;
+    view.removedText = UIFormat::duration(removedSeconds(in.removedFrames, in.frameRate)) + " removed";
+    const size_t count = std::min<size_t>(in.edits.size(), maxRows);
+    for (size_t i = 0; i < count; ++i) {
+        const EditDecision& edit = in.edits[in.edits.size() - 1 - i];
+        Row row;
+        row.id = edit.id;
+        row.time = TimeFormatter::clock(edit.createdAt);
+        row.action = actionText(edit, in.frameRate);
+        row.reason = displayReason(edit);
+        row.accessibleName = row.action + ", " + row.time + (row.reason.empty() ? "" : ", " + row.reason);
+        if (edit.action.kind() == EditAction::Kind::remove && showsRestore(edit, in.programFrame, in.removedIn)) {
+            row.restore = HalfOpenFrameRange{edit.sourceStart, std::max(edit.sourceStart, edit.sourceEnd)};
+            row.restoreAccessibleName = "Restore " + row.reason;
+        }
+        view.rows.push_back(std::move(row));
+    }
+    return view;
+}
+
+EditHistoryList::EditHistoryList(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+    setObjectName("EditHistoryList");
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* header = new QHBoxLayout;
+    auto* title = new QLabel("Edit History", this);
+    title->setFont(Fonts::headline());
+    header->addWidget(title, 0, Qt::AlignBaseline);
+    header->addStretch(1);
+    removed_ = new QLabel(this);
+    removed_->setObjectName("removedTotal");
+    removed_->setFont(Fonts::subheadline());
+    setSecondary(removed_);
+    header->addWidget(removed_, 0, Qt::AlignBaseline);
+    column->addLayout(header);
+    empty_ = new QLabel("No edits yet", this);
+    empty_->setObjectName("noEdits");
+    setSecondary(empty_);
+    column->addWidget(empty_);
+    grid_ = new QWidget(this);
+    gridLayout_ = new QGridLayout(grid_);
+    gridLayout_->setContentsMargins(0, 0, 0, 0);
+    gridLayout_->setHorizontalSpacing(8);
+    gridLayout_->setVerticalSpacing(4);
+    gridLayout_->setColumnStretch(2, 1);
+    column->addWidget(grid_);
+
+    // The edit list itself is not observed: every edit changes the published delay status.
+    connections_.add(state_.programDelay.connect([this](const ProgramDelayStatus&) { refresh(); }));
+    connections_.add(state_.engine.connect([this](const EngineStatus&) { refresh(); }));
+    connections_.add(state_.services.connect([this](const std::shared_ptr<AppServices>&) { refresh(); }));
+    connections_.add(state_.clocks.connect(Clocks::Field::programFrame, [this] { refresh(); }));
+    refresh();
+}
+
+QPushButton* EditHistoryList::restoreButton(const Uuid& id) const {
+    for (const auto& [rowID, button] : restoreButtons_)
+        if (rowID == id) return button;
+    return nullptr;
+}
+
+void EditHistoryList::refresh() {
+    ViewState next = derive(Inputs::of(state_));
+    if (built_ && next == shown_) return;
+    shown_ = std::move(next);
+    built_ = true;
+    rebuild();
+}
+
+void EditHistoryList::rebuild() {
+    removed_->setText(QString::fromStdString(shown_.removedText));
+    empty_->setVisible(shown_.rows.empty());
+    grid_->setVisible(!shown_.rows.empty());
+    restoreButtons_.clear();
+    while (QLayoutItem* item = gridLayout_->takeAt(0)) {
+        if (QWidget* widget = item->widget()) widget->deleteLater();
+        delete item;
+    }
+    int r = 0;
+    for (const Row& row : shown_.rows) {
+        auto* time = new QLabel(QString::fromStdString(row.time), grid_);
+        time->setFont(Fonts::monospacedCaption(QFont::Medium));
+        setSecondary(time);
+        time->setAccessibleName({});
+        auto* action = new QLabel(QString::fromStdString(row.action), grid_);
+        action->setFont(Fonts::callout());
+        action->setAccessibleName(QString::fromStdString(row.accessibleName));
+        auto* reason = new QLabel(grid_);
+        reason->setFont(Fonts::caption());
+        setSecondary(reason);
+        reason->setText(QString::fromStdString(row.reason));
+        reason->setMinimumWidth(0);
+        reason->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        reason->setToolTip(QString::fromStdString(row.reason));
+        gridLayout_->addWidget(time, r, 0, Qt::AlignLeft | Qt::AlignBaseline);
+        gridLayout_->addWidget(action, r, 1, Qt::AlignLeft | Qt::AlignBaseline);
+        gridLayout_->addWidget(reason, r, 2, Qt::AlignLeft | Qt::AlignBaseline);
+        if (row.restore) {
+            auto* restore = new QPushButton("Restore", grid_);
+            restore->setObjectName("restore");
+            restore->setFont(Fonts::caption());
+            restore->setToolTip(
+                "Restore. Puts what has not aired of this cut back on Program; the full recording always kept it.");
+            restore->setAccessibleName(QString::fromStdString(row.restoreAccessibleName));
+            const HalfOpenFrameRange range = *row.restore;
+            connect(restore, &QPushButton::clicked, this, [this, range] { state_.restoreRemoval(range); });
+            restoreButtons_.emplace_back(row.id, restore);
+            gridLayout_->addWidget(restore, r, 3, Qt::AlignRight | Qt::AlignVCenter);
+        } else {
+            auto* spacer = new QWidget(grid_);
+            spacer->setFixedSize(1, 1);
+            gridLayout_->addWidget(spacer, r, 3);
+        }
+        ++r;
+    }
+}
+
+// ---- EditHistoryPopover
+
+std::string EditHistoryPopover::countText(int64_t count) {
+    return std::to_string(count) + (count == 1 ? " edit" : " edits");
+}
+
+EditHistoryPopover::EditHistoryPopover(AppState& state, std::function<void()> dismiss, QWidget* parent)
+    : QWidget(parent), state_(state) {
+    setObjectName("EditHistoryPopover");
+    setAccessibleName("Edit history");
+    setFixedWidth(panelWidth);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+
+    auto* header = new QHBoxLayout;
+    auto* title = new QLabel("Next Removal", this);
+    title->setFont(Fonts::headline());
+    header->addWidget(title);
+    header->addStretch(1);
+    clear_ = new QPushButton("Clear Points", this);
+    clear_->setObjectName("clearPoints");
+    clear_->setFont(Fonts::caption());
+    clear_->setToolTip("Clear Points. Clears In and Out.");
+    connect(clear_, &QPushButton::clicked, this, [this] { state_.clearEdit(); });
+    header->addWidget(clear_);
+    column->addLayout(header);
+
+    reason_ = new QLineEdit(QString::fromStdString(state.delayEditsModel.editReason()), this);
+    reason_->setObjectName("reason");
+    reason_->setAccessibleName("Reason for the next removal");
+    reason_->setPlaceholderText("Reason (optional), then Return");
+    reason_->setToolTip("Saved with the next removal in the edit history.");
+    column->addWidget(reason_);
+    connect(reason_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { state_.delayEditsModel.editReason.set(text.toStdString()); });
+    connect(reason_, &QLineEdit::returnPressed, this, [dismiss = std::move(dismiss)] {
+        if (dismiss) dismiss();
+    });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    undo_ = iconButton("undo", "Undo Edit", "arrow.uturn.backward",
+                       QString::fromStdString("Undo Edit (" + shortcutText("Ctrl+Z") + ")"), this);
+    redo_ = iconButton("redo", "Redo Edit", "arrow.uturn.forward",
+                       QString::fromStdString("Redo Edit (" + shortcutText("Ctrl+Shift+Z") + ")"), this);
+    connect(undo_, &QToolButton::clicked, this, [this] { state_.undoEdit(); });
+    connect(redo_, &QToolButton::clicked, this, [this] { state_.redoEdit(); });
+    auto* group = new QHBoxLayout;
+    group->setSpacing(0);
+    group->addWidget(undo_);
+    group->addWidget(redo_);
+    buttons->addLayout(group);
+    buttons->addStretch(1);
+    count_ = new QLabel(this);
+    count_->setObjectName("editCount");
+    count_->setFont(Fonts::caption());
+    setSecondary(count_);
+    buttons->addWidget(count_);
+    column->addLayout(buttons);
+
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    column->addWidget(divider);
+    list_ = new EditHistoryList(state, this);
+    column->addWidget(list_);
+
+    connections_.add(state.delayEditsModel.editReason.connect([this](const std::string& reason) {
+        if (reason_->text().toStdString() != reason) reason_->setText(QString::fromStdString(reason));
+    }));
+    auto any = [this](const auto&) { refresh(); };
+    connections_.add(state.programDelay.connect(any));
+    connections_.add(state.delayEditsModel.editIn.connect(any));
+    connections_.add(state.delayEditsModel.editOut.connect(any));
+    refresh();
+}
+
+void EditHistoryPopover::refresh() {
+    const ProgramDelayStatus& delay = state_.programDelay();
+    undo_->setEnabled(delay.canUndo);
+    redo_->setEnabled(delay.canRedo);
+    count_->setText(QString::fromStdString(countText(delay.editCount)));
+    clear_->setVisible(state_.delayEditsModel.editIn().has_value() || state_.delayEditsModel.editOut().has_value());
+}
+
+}  // namespace velmorant

@@ -1,0 +1,483 @@
+#include "ui/timeline/EditingTimelineView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
+#include <QStackedWidget>
+
+#include "app/AppState.h"
+#include "control/DeckSpeech.h"
+#include "timeline/TimelineDataSource.h"
+#include "timeline/TimelineThumbnailService.h"
+#include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Theme.h"
+#include "ui/timeline/TimelineBar.h"
+#include "ui/timeline/TimelineCanvas.h"
+#include "ui/timeline/TimelineGutter.h"
+#include "ui/timeline/TimelineHint.h"
+#include "ui/timeline/TimelineHoverReadout.h"
+#include "ui/timeline/TimelineInteraction.h"
+#include "ui/timeline/TimelineNavigator.h"
+#include "ui/timeline/TimelineSpeech.h"
+#include "ui/timeline/TimelineViewport.h"
+
+namespace velmorant {
+
+namespace {
+
+constexpr double cornerRadius = 10;
+
+/// The rounded frame's border, drawn over everything in the canvas area; takes no input.
+class AreaFrame final : public QWidget {
+public:
+    explicit AreaFrame(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor separator = Theme::secondary(colorSchemeOf(this));
+        separator.setAlphaF(0.35);
+        painter.setPen(QPen(separator, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
+    }
+};
+
+bool reduceMotion() { return AccessibilitySettings::current().reduceMotion(); }
+
+}  // namespace
+
+// ---- Rules
+
+EditingTimelineView::SilentInputs EditingTimelineView::SilentInputs::of(const AppState& state) {
+    SilentInputs in;
+    in.isArchive = state.replayModel.archive().has_value();
+    in.captureActive = state.engine().captureState.isActive();
+    in.hasTimelineData = state.timelineData != nullptr;
+    in.signalChannels = state.meters.signalChannelCount();
+    in.channels = state.meters.channelCount();
+    return in;
+}
+
+std::array<bool, 2> EditingTimelineView::silentLanes(const SilentInputs& in) {
+    if (in.isArchive || !in.captureActive || !in.hasTimelineData) return {false, false};
+    const int s = in.signalChannels;
+    // A one-channel input's A2 follows A1.
+    return {s == 0, in.channels == 1 ? s == 0 : s < 2};
+}
+
+std::string EditingTimelineView::emptyMessage(const AppState& state) {
+    const EngineStatus& engine = state.engine();
+    if (!engine.deviceID) return "Select an input to begin.";
+    if (engine.captureState.isActive()) return "Waiting for the first frames from the input.";
+    return "The timeline fills as Velmorant Vazaro records the input.";
+}
+
+// ---- The view
+
+EditingTimelineView::EditingTimelineView(AppState& state, QWidget* parent)
+    : EditingTimelineView(state, DeckSpeech::shared(), parent) {}
+
+EditingTimelineView::EditingTimelineView(AppState& state, DeckSpeech& speech, QWidget* parent)
+    : QWidget(parent), state_(state), settings_(state.settings().defaults()),
+      interaction_(std::make_unique<TimelineInteraction>()) {
+    setObjectName("EditingTimelineView");
+    receipts_ = std::make_unique<EditReceipts>(state, settings_, [this] { return isArchive(); }, speech);
+    framing_ = settings_.framing();
+    archiveSeries_ = state.replayModel.archive() ? std::optional<Uuid>(state.replayModel.archive()->seriesID) : std::nullopt;
+    zoomSeconds_ = state.delayEditsModel.timelineZoomSeconds();
+    removedFrames_ = state.programDelay().removedFrames;
+    editCount_ = state.programDelay().editCount;
+    liveSeries_ = state.engine().seriesID;
+    pendingExports_ = state.replayModel.pendingExports().size();
+
+    bar_ = new TimelineBar(
+        state,
+        TimelineWindowPicker::Actions{[this](double seconds) { navigator().setWindow(seconds); },
+                                      [this] { navigator().fitBuffer(); }},
+        [this](TimelineFraming framing) { selectFraming(framing); }, this);
+    bar_->setFixedHeight(barHeight);
+
+    area_ = new QWidget(this);
+    area_->setObjectName("canvasArea");
+    area_->setMinimumHeight(canvasMinimumHeight);
+    area_->installEventFilter(this);
+    canvas_ = new TimelineCanvas(state, *interaction_, framing_, area_);
+    canvas_->setOnSelectFraming([this](TimelineFraming framing) { selectFraming(framing); });
+    // The gutter lies on the canvas, so that what its plain names do not take reaches the canvas.
+    gutter_ = new TimelineGutter(canvas_);
+    gutter_->setOnToggle([this](int index) {
+        if (!expanded_.erase(index)) expanded_.insert(index);
+        refreshLanes();
+    });
+    empty_ = new QLabel(area_);
+    empty_->setObjectName("emptyState");
+    empty_->setAlignment(Qt::AlignCenter);
+    empty_->setWordWrap(true);
+    empty_->setFont(Fonts::callout());
+    empty_->setContentsMargins(16, 0, 16, 0);
+    empty_->setAutoFillBackground(true);
+    {
+        QPalette palette = empty_->palette();
+        palette.setColor(QPalette::Window, palette.color(QPalette::Base));
+        palette.setColor(QPalette::WindowText, Theme::secondary(colorSchemeOf(this)));
+        empty_->setPalette(palette);
+    }
+    frame_ = new AreaFrame(area_);
+
+    footer_ = new QWidget(this);
+    footer_->setObjectName("footer");
+    footer_->setFixedHeight(footerHeight);
+    auto* footerRow = new QHBoxLayout(footer_);
+    footerRow->setContentsMargins(0, 0, 0, 0);
+    footerRow->setSpacing(8);
+    readout_ = new TimelineHoverReadout(state, *interaction_, footer_);
+    footerRow->addWidget(readout_);
+    stack_ = new QStackedWidget(footer_);
+    receiptRow_ = new EditReceiptRow(state, stack_);
+    receiptRow_->setFont(Fonts::caption());
+    selectionPage_ = new QWidget(stack_);
+    auto* selectionRow = new QHBoxLayout(selectionPage_);
+    selectionRow->setContentsMargins(0, 0, 0, 0);
+    selectionRow->setSpacing(12);
+    selectionRow->addStretch(1);
+    selection_ = new QLabel(selectionPage_);
+    selection_->setObjectName("selectionText");
+    selection_->setFont(Fonts::monospacedCaption(QFont::Medium));
+    selectionRow->addWidget(selection_);
+    hint_ = new TimelineFooterHint(state, selectionPage_);
+    selectionRow->addWidget(hint_, 1);
+    selectionRow->addStretch(1);
+    stack_->addWidget(receiptRow_);
+    stack_->addWidget(selectionPage_);
+    stack_->addWidget(new QWidget(stack_));
+    footerRow->addWidget(stack_, 1);
+
+    receipts_->setOnChange([this] { receiptChanged(); });
+    connectModel();
+    refreshTips();
+    refreshPresence();
+    refreshMode();
+    refreshHelp();
+    refreshFooter();
+}
+
+// The canvas and everything reading the interaction go before it.
+EditingTimelineView::~EditingTimelineView() {
+    connections_.clear();
+    receipts_->setOnChange({});
+    delete bar_;
+    delete area_;
+    delete footer_;
+}
+
+DeckTransportControls* EditingTimelineView::transport() const { return bar_->transport(); }
+
+void EditingTimelineView::connectModel() {
+    DelayEditsModel& edits = state_.delayEditsModel;
+    connections_.add(state_.replayModel.archive.connect([this](const std::optional<ArchiveStatus>& archive) {
+        const std::optional<Uuid> series = archive ? std::optional<Uuid>(archive->seriesID) : std::nullopt;
+        if (series != archiveSeries_) {
+            archiveSeries_ = series;
+            archiveReset();
+        }
+        refreshPresence();
+        refreshMode();
+        refreshFooter();
+    }));
+    settings_.observe(connections_, [this] {
+        const TimelineFraming framing = settings_.framing();
+        if (framing != framing_) {
+            framing_ = framing;
+            canvas_->setPreference(framing);
+            state_.delayEditsModel.timelineFollowsLive.set(true);
+            refreshMode();
+        }
+        refreshTips();
+    });
+    connections_.add(edits.timelineFollowsLive.connect([this](const bool& follows) {
+        if (follows) interaction_->setCustomTracksLive(false);
+        refreshMode();
+    }));
+    connections_.add(edits.timelineZoomSeconds.connect([this](const double& seconds) {
+        const double old = zoomSeconds_;
+        zoomSeconds_ = seconds;
+        zoomChanged(old, seconds);
+    }));
+    QObject::connect(&TimelineZoomRequest::shared(), &TimelineZoomRequest::requested, this,
+                     [this](const QVariantMap& request) { zoomRequested(request); });
+    connections_.add(state_.programDelay.connect([this](const ProgramDelayStatus& status) {
+        const int64_t oldRemoved = removedFrames_, oldCount = editCount_;
+        removedFrames_ = status.removedFrames;
+        editCount_ = status.editCount;
+        if (oldRemoved != status.removedFrames) receipts_->removedFramesChanged(oldRemoved, status.removedFrames);
+        if (oldCount != status.editCount) receipts_->editCountChanged(oldCount, status.editCount);
+        receiptRow_->refreshUndo();
+        refreshMode();
+    }));
+    connections_.add(state_.engine.connect([this](const EngineStatus& engine) {
+        if (engine.seriesID != liveSeries_) {
+            liveSeries_ = engine.seriesID;
+            receipts_->seriesChanged(engine.seriesID);
+            expanded_.clear();
+        }
+        refreshPresence();
+        refreshMode();
+        refreshFooter();
+    }));
+    connections_.add(state_.replayModel.pendingExports.connect([this](const std::vector<ClipExportRequest>& pending) {
+        const size_t old = pendingExports_;
+        pendingExports_ = pending.size();
+        if (pending.size() > old) settings_.setClipLearned(true);
+    }));
+    connections_.add(state_.meters.connectChannelCount([this](int) { refreshLanes(); }));
+    connections_.add(state_.meters.connectSignalChannelCount([this](int) { refreshLanes(); }));
+    auto help = [this](const auto&) {
+        refreshHelp();
+        refreshFooter();
+    };
+    connections_.add(state_.sidebar.connect(help));
+    connections_.add(state_.editTool.connect(help));
+    auto footer = [this](const auto&) { refreshFooter(); };
+    connections_.add(edits.editIn.connect(footer));
+    connections_.add(edits.editOut.connect(footer));
+    connections_.add(state_.replayModel.inPoint.connect(footer));
+    connections_.add(state_.replayModel.outPoint.connect(footer));
+    connections_.add(state_.settings().programDelayEnabled.connect([this](const bool&) { refreshMode(); }));
+}
+
+bool EditingTimelineView::isArchive() const { return state_.replayModel.archive().has_value(); }
+
+std::array<bool, 2> EditingTimelineView::silentLanes() const { return silentLanes(SilentInputs::of(state_)); }
+
+std::string EditingTimelineView::helpText() const {
+    return TimelineHint::canvasHelp(state_.sidebar() != SidebarItem::replay, state_.editTool());
+}
+
+TimelineNavigator EditingTimelineView::navigator() { return TimelineNavigator(state_, *interaction_, framing_); }
+
+void EditingTimelineView::selectFraming(TimelineFraming framing) {
+    settings_.setFraming(framing);
+    interaction_->setArchiveRightEdge(std::nullopt);
+    state_.delayEditsModel.timelineFollowsLive.set(true);
+}
+
+void EditingTimelineView::setCompact(bool compact) { bar_->setCompact(compact); }
+
+void EditingTimelineView::zoomChanged(double oldSeconds, double newSeconds) {
+    if (TimelineViewport::modeOf(state_, framing_) != TimelineFramingMode::upNext) return;
+    const std::optional<FrameRange> range = TimelineViewport::upNextRange(state_);
+    if (!range || !(oldSeconds > 0)) return;
+    const FrameRate rate = state_.footage().frameRate;
+    const double span = rate.timescale != 0
+                            ? double(range->upperBound - range->lowerBound) * rate.duration / rate.timescale
+                            : 0;
+    navigator().leaveUpNext(newSeconds * span / oldSeconds);
+}
+
+void EditingTimelineView::zoomRequested(const QVariantMap& request) {
+    const bool active = isActive_ ? isActive_() : (window() && window()->isActiveWindow());
+    if (!active) return;
+    const QVariant factor = request.value("factor");
+    if (factor.typeId() == QMetaType::Double && std::isfinite(factor.toDouble())) navigator().zoom(factor.toDouble());
+    const QVariant fit = request.value("fitBuffer");
+    if (fit.typeId() == QMetaType::Bool && fit.toBool()) navigator().fitBuffer();
+}
+
+void EditingTimelineView::archiveReset() {
+    interaction_->setArchiveRightEdge(std::nullopt);
+    interaction_->pressedMarker.reset();
+    interaction_->dragStartFrame.reset();
+    const auto& archive = state_.replayModel.archive();
+    if (!archive) return;
+    const int64_t f = archive->format.frameRate.frames(state_.delayEditsModel.timelineZoomSeconds());
+    const int64_t held = archive->range.upperBound - archive->range.lowerBound + 1;
+    if (f < held) interaction_->setArchiveRightEdge(archive->range.lowerBound + f - f / 20);
+}
+
+void EditingTimelineView::refreshPresence() {
+    const bool recording = state_.hasRecording();
+    if (shownRecording_ != recording) {
+        shownRecording_ = recording;
+        bar_->setVisible(recording);
+        placeRows();
+        updateGeometry();
+    }
+    const bool frames = state_.footage().hasFrames;
+    if (shownFrames_ != frames) {
+        shownFrames_ = frames;
+        canvas_->setEmpty(!frames);
+        empty_->setVisible(!frames);
+    }
+    const std::string message = emptyMessage(state_);
+    if (message != shownEmpty_) {
+        shownEmpty_ = message;
+        empty_->setText(QString::fromStdString(message));
+    }
+    refreshLanes();
+}
+
+void EditingTimelineView::refreshLanes() {
+    const auto silent = silentLanes();
+    std::vector<bool> collapsed{silent[0] && !expanded_.count(0), silent[1] && !expanded_.count(1)};
+    const TimelineLaneLayout lanes(canvas_->height(), collapsed);
+    if (shownLanes_ != lanes) {
+        shownLanes_ = lanes;
+        canvas_->setLanes(lanes);
+    }
+    gutter_->setLanes(lanes, {silent[0], silent[1]}, expanded_);
+}
+
+void EditingTimelineView::refreshHelp() {
+    const std::string help = helpText();
+    if (help == shownHelp_) return;
+    shownHelp_ = help;
+    canvas_->setHelpText(help);
+}
+
+void EditingTimelineView::refreshMode() { bar_->setMode(TimelineViewport::modeOf(state_, framing_)); }
+
+void EditingTimelineView::refreshTips() {
+    hint_->setTips(settings_.tipsShow(), settings_.removeLearned(), settings_.clipLearned());
+}
+
+void EditingTimelineView::refreshFooter() {
+    const bool frames = state_.footage().hasFrames;
+    const int page = receipts_->receipt() ? 0 : frames ? 1 : 2;
+    if (page == 1) {
+        const auto in = TimelineSelectionText::Inputs::of(state_);
+        const std::string text = TimelineSelectionText::text(in, true).value_or("");
+        const bool programFocus = state_.sidebar() != SidebarItem::replay;
+        const std::string key = text + (programFocus ? "\x01" : "\x02");
+        if (key != shownSelection_) {
+            shownSelection_ = key;
+            selection_->setVisible(!text.empty());
+            selection_->setText(QString::fromStdString(text));
+            const auto spoken = TimelineSelectionText::accessibility(in, true);
+            selection_->setAccessibleName(QString::fromStdString(spoken.value_or(text)));
+            QPalette palette = selection_->palette();
+            palette.setColor(QPalette::WindowText,
+                             Theme::inkColor(programFocus ? Theme::Role::caution : Theme::Role::replay,
+                                             colorSchemeOf(this)));
+            selection_->setPalette(palette);
+        }
+    }
+    if (page != shownPage_) {
+        shownPage_ = page;
+        stack_->setCurrentIndex(page);
+    }
+}
+
+void EditingTimelineView::receiptChanged() {
+    const auto& receipt = receipts_->receipt();
+    if (fade_) {
+        fade_->stop();
+        fade_->deleteLater();
+        fade_ = nullptr;
+    }
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(receiptRow_->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(receiptRow_);
+        receiptRow_->setGraphicsEffect(effect);
+    }
+    if (receipt) {
+        receiptRow_->setReceipt(receipt);
+        refreshFooter();
+        effect->setOpacity(reduceMotion() ? 1 : 0);
+        if (!reduceMotion()) {
+            fade_ = new QPropertyAnimation(effect, "opacity", this);
+            fade_->setDuration(150);
+            fade_->setEasingCurve(QEasingCurve::InOutQuad);
+            fade_->setEndValue(1.0);
+            fade_->start();
+        }
+        return;
+    }
+    if (reduceMotion() || !isVisible()) {
+        effect->setOpacity(1);
+        receiptRow_->setReceipt(std::nullopt);
+        refreshFooter();
+        return;
+    }
+    fade_ = new QPropertyAnimation(effect, "opacity", this);
+    fade_->setDuration(300);
+    fade_->setEasingCurve(QEasingCurve::OutQuad);
+    fade_->setEndValue(0.0);
+    QObject::connect(fade_, &QPropertyAnimation::finished, this, [this, effect] {
+        effect->setOpacity(1);
+        if (!receipts_->receipt()) receiptRow_->setReceipt(std::nullopt);
+        refreshFooter();
+    });
+    fade_->start();
+}
+
+void EditingTimelineView::layoutArea() {
+    ++areaLayouts_;
+    const QRect bounds = area_->rect();
+    canvas_->setGeometry(bounds);
+    empty_->setGeometry(bounds);
+    frame_->setGeometry(bounds);
+    frame_->raise();
+    gutter_->setGeometry(0, 0, TimelineGutter::gutterWidth, bounds.height());
+    QPainterPath rounded;
+    rounded.addRoundedRect(QRectF(bounds), cornerRadius, cornerRadius);
+    area_->setMask(QRegion(rounded.toFillPolygon().toPolygon()));
+    refreshLanes();
+}
+
+// The rows are placed by hand rather than by a layout: a child that changes its own size hint
+// (a label's text, the bar's form) then stays inside the view instead of asking the deck for
+// another layout; the view's own heights change only with the recording.
+void EditingTimelineView::placeRows() {
+    const int w = width(), h = height();
+    int top = 0;
+    if (!bar_->isHidden()) {
+        bar_->setGeometry(0, 0, w, barHeight);
+        top = barHeight + spacing;
+    }
+    footer_->setGeometry(0, std::max(top, h - footerHeight), w, footerHeight);
+    area_->setGeometry(0, top, w, std::max(0, h - footerHeight - spacing - top));
+}
+
+void EditingTimelineView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeRows();
+}
+
+bool EditingTimelineView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == area_ && event->type() == QEvent::Resize) layoutArea();
+    return QWidget::eventFilter(watched, event);
+}
+
+QSize EditingTimelineView::minimumSizeHint() const {
+    const int withoutBar = canvasMinimumHeight + spacing + footerHeight;
+    return {0, state_.hasRecording() ? barHeight + spacing + withoutBar : withoutBar};
+}
+
+QSize EditingTimelineView::sizeHint() const { return {400, minimumSizeHint().height()}; }
+
+void EditingTimelineView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    receipts_->appeared();
+}
+
+void EditingTimelineView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // The canvas asks again for the thumbnails it needs the next time it is shown.
+    if (state_.timelineData && state_.timelineData->thumbnails) state_.timelineData->thumbnails->clear();
+    interaction_->lastThumbKey.clear();
+}
+
+}  // namespace velmorant

@@ -1,0 +1,106 @@
+#include "ui/timeline/TimelineGutter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QToolButton>
+
+#include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Theme.h"
+
+namespace velmorant {
+
+std::array<TimelineGutter::Lane, 3> TimelineGutter::derive(const TimelineLaneLayout& lanes,
+                                                           const std::vector<bool>& silent,
+                                                           const std::set<int>& expanded) {
+    std::array<Lane, 3> out;
+    out[0] = Lane{"V1", lanes.videoY, lanes.videoHeight};
+    const double ys[2] = {lanes.a1Y, lanes.a2Y}, heights[2] = {lanes.a1Height, lanes.a2Height};
+    for (int i = 0; i < 2; ++i) {
+        Lane& lane = out[i + 1];
+        lane.name = i == 0 ? "A1" : "A2";
+        lane.y = ys[i];
+        lane.height = heights[i];
+        lane.silent = size_t(i) < silent.size() && silent[size_t(i)];
+        lane.expanded = lane.silent && expanded.count(i) > 0;
+    }
+    return out;
+}
+
+TimelineGutter::TimelineGutter(QWidget* parent) : QWidget(parent) {
+    setObjectName("TimelineGutter");
+    setFixedWidth(gutterWidth);
+    setAccessibleName({});
+}
+
+void TimelineGutter::setLanes(const TimelineLaneLayout& lanes, const std::vector<bool>& silent,
+                              const std::set<int>& expanded) {
+    const auto next = derive(lanes, silent, expanded);
+    if (built_ && next == shown_) return;
+    built_ = true;
+    shown_ = next;
+    rebuild();
+}
+
+QToolButton* TimelineGutter::button(int audioIndex) const {
+    return qobject_cast<QToolButton*>(widgets_[size_t(audioIndex + 1)]);
+}
+
+void TimelineGutter::rebuild() {
+    const QColor ink = Theme::secondary(colorSchemeOf(this));
+    for (size_t i = 0; i < shown_.size(); ++i) {
+        const Lane& lane = shown_[i];
+        if (widgets_[i]) {
+            // The old widget may be the button whose click is running.
+            widgets_[i]->hide();
+            widgets_[i]->deleteLater();
+        }
+        QWidget* widget = nullptr;
+        if (!lane.silent) {
+            auto* label = new QLabel(lane.name, this);
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+            label->setAlignment(Qt::AlignCenter);
+            QFont font = Fonts::caption(QFont::Medium);
+            font.setPointSizeF(font.pointSizeF() - 1);
+            label->setFont(font);
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, ink);
+            label->setPalette(palette);
+            // Hidden from assistive technology: the canvas describes the lanes.
+            label->setAccessibleName({});
+            label->setGeometry(0, int(std::lround(lane.y)), gutterWidth, int(std::lround(lane.height)));
+            widget = label;
+        } else {
+            auto* button = new QToolButton(this);
+            button->setAutoRaise(true);
+            button->setText(lane.name);
+            QFont font = lane.expanded ? Fonts::caption(QFont::Medium) : Fonts::text(8, QFont::Medium);
+            if (lane.expanded) font.setPointSizeF(font.pointSizeF() - 1);
+            button->setFont(font);
+            button->setToolTip(lane.name + (lane.expanded ? " · silent. Click to collapse." : " · silent. Click to expand."));
+            button->setAccessibleName(lane.name + ", silent");
+            button->setAccessibleDescription(lane.expanded ? "Collapses the silent lane" : "Expands the silent lane");
+            button->setStyleSheet(QStringLiteral("QToolButton { padding: 0; margin: 0; color: %1; }").arg(ink.name()));
+            const int height = int(std::lround(std::max(8.0, lane.height)));
+            button->setGeometry(0, int(std::lround(lane.y)), gutterWidth, height);
+            const int index = int(i) - 1;
+            connect(button, &QToolButton::clicked, this, [this, index] {
+                if (onToggle_) onToggle_(index);
+            });
+            widget = button;
+        }
+        widget->show();
+        widgets_[i] = widget;
+    }
+}
+
+// What no button takes goes on to the canvas beneath.
+void TimelineGutter::mousePressEvent(QMouseEvent* event) { event->ignore(); }
+void TimelineGutter::mouseReleaseEvent(QMouseEvent* event) { event->ignore(); }
+void TimelineGutter::mouseMoveEvent(QMouseEvent* event) { event->ignore(); }
+void TimelineGutter::mouseDoubleClickEvent(QMouseEvent* event) { event->ignore(); }
+
+}  // namespace velmorant

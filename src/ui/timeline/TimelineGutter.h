@@ -1,0 +1,60 @@
+#pragma once
+// The column of lane names at the timeline's left edge: "V1", "A1" and "A2" beside their lanes.
+// A silent audio lane's name is a small button that expands the lane and collapses it again;
+// the owner keeps the set of expanded lanes and hears each toggle. Plain names take no pointer
+// input, and the gutter passes every press that no button takes on to the widget beneath it
+// (its parent, the canvas). Hidden from assistive technology except for the buttons. Main thread.
+#include <array>
+#include <functional>
+#include <set>
+#include <vector>
+
+#include <QWidget>
+
+#include "ui/timeline/TimelineScene.h"
+
+class QLabel;
+class QToolButton;
+
+namespace velmorant {
+
+class TimelineGutter final : public QWidget {
+public:
+    static constexpr int gutterWidth = 28;
+
+    struct Lane {
+        QString name;
+        double y = 0, height = 0;
+        /// A silent lane's button (expanded or not); otherwise a plain name.
+        bool silent = false, expanded = false;
+        bool operator==(const Lane&) const = default;
+    };
+    /// V1, A1 and A2; an audio lane without a flag counts as not silent.
+    static std::array<Lane, 3> derive(const TimelineLaneLayout& lanes, const std::vector<bool>& silent,
+                                      const std::set<int>& expanded);
+
+    explicit TimelineGutter(QWidget* parent = nullptr);
+    /// Called with the audio lane's index (0 = A1) when its button is clicked.
+    void setOnToggle(std::function<void(int)> toggle) { onToggle_ = std::move(toggle); }
+    void setLanes(const TimelineLaneLayout& lanes, const std::vector<bool>& silent, const std::set<int>& expanded);
+
+    /// The widget shown for lane 0 (V1), 1 (A1) or 2 (A2).
+    QWidget* laneWidget(int lane) const { return widgets_[lane]; }
+    QToolButton* button(int audioIndex) const;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void rebuild();
+
+    std::array<Lane, 3> shown_{};
+    bool built_ = false;
+    std::array<QWidget*, 3> widgets_{};
+    std::function<void(int)> onToggle_;
+};
+
+}  // namespace velmorant

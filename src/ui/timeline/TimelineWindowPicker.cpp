@@ -1,0 +1,181 @@
+#include "ui/timeline/TimelineWindowPicker.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+
+#include "app/AppState.h"
+#include "format/UIFormat.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/ShortcutText.h"
+#include "ui/timeline/TimelineViewport.h"
+
+namespace velmorant {
+
+namespace {
+int64_t roundedFrames(double value) { return std::llround(value); }
+}  // namespace
+
+TimelineWindowPicker::UpNextInputs TimelineWindowPicker::UpNextInputs::of(const AppState& state) {
+    UpNextInputs in;
+    in.frameRate = state.footage().frameRate;
+    in.delayFrames = state.clocks.delayFrames();
+    in.building = state.isDelayBuilding();
+    return in;
+}
+
+double TimelineWindowPicker::upNextSeconds(const UpNextInputs& in) {
+    const double fps = TimelineViewport::framesPerSecond(in.frameRate);
+    const int64_t d = std::max<int64_t>(in.delayFrames, 0);
+    const int64_t m = roundedFrames(10 * fps);
+    const int64_t s = std::max(d, m);
+    const int64_t a = std::max(roundedFrames(0.05 * double(s)), roundedFrames(2 * fps));
+    const int64_t t = roundedFrames(0.03 * double(s));
+    int64_t lower = 0, upper = 0;
+    if (in.building) {
+        upper = std::max(m, d + t);
+    } else {
+        lower = -a;
+        upper = std::max(d + t, -a);
+    }
+    int64_t span = upper - lower;
+    if (span < 2) span = 1;
+    return double(span) * TimelineViewport::secondsPerFrame(in.frameRate);
+}
+
+double TimelineWindowPicker::zoomSeconds(const AppState& state) {
+    const FrameRate rate = state.footage().frameRate;
+    int64_t frames = rate.frames(state.delayEditsModel.timelineZoomSeconds());
+    if (frames < 2) frames = 1;
+    return double(frames) * TimelineViewport::secondsPerFrame(rate);
+}
+
+TimelineWindowPicker::Shown TimelineWindowPicker::shown(double windowSeconds, bool upNext) {
+    const double x = std::isnan(windowSeconds) ? 0.1 : std::max(windowSeconds, 0.1);
+    Shown result;
+    result.beyond = upNext && x > levels.back() * 1.02;
+    double best = INFINITY;
+    for (double level : levels) {
+        const double distance = std::fabs(std::log(level / x));
+        if (distance < best) {
+            best = distance;
+            result.nearest = level;
+        }
+    }
+    result.roundedSeconds = std::isfinite(x) ? std::round(x) : x;
+    return result;
+}
+
+std::string TimelineWindowPicker::presetLabel(double seconds) { return UIFormat::seconds(seconds); }
+
+std::string TimelineWindowPicker::label(const Shown& shown) {
+    if (shown.beyond) return "Up Next · " + UIFormat::delay(shown.roundedSeconds);
+    return presetLabel(shown.nearest);
+}
+
+TimelineWindowPicker::TimelineWindowPicker(AppState& state, Actions actions, QWidget* parent)
+    : QToolButton(parent), state_(state), actions_(std::move(actions)) {
+    setObjectName("TimelineWindowPicker");
+    setAccessibleName("Window");
+    setPopupMode(QToolButton::InstantPopup);
+    setToolButtonStyle(Qt::ToolButtonTextOnly);
+    setToolTip(QString::fromStdString("Timeline Window. Zoom with " + shortcutText("Ctrl+-") + " and " +
+                                      shortcutText("Ctrl+=") + " or pinch; Fit Buffer shows all the footage held."));
+    menu_ = new QMenu(this);
+    group_ = new QActionGroup(menu_);
+    group_->setExclusive(true);
+    upNextRow_ = menu_->addAction(QString());
+    upNextRow_->setData(upNextTag);
+    upNextRow_->setCheckable(true);
+    upNextRow_->setEnabled(false);
+    upNextRow_->setVisible(false);
+    group_->addAction(upNextRow_);
+    for (double level : levels) {
+        QAction* row = menu_->addAction(QString::fromStdString(presetLabel(level)));
+        row->setData(level);
+        row->setCheckable(true);
+        group_->addAction(row);
+    }
+    menu_->addSeparator();
+    QAction* fit = menu_->addAction("Fit Buffer");
+    fit->setData(fitBufferTag);
+    connect(menu_, &QMenu::triggered, this, [this](QAction* row) { choose(row->data().toDouble()); });
+    setMenu(menu_);
+
+    auto any = [this](const auto&) { refresh(); };
+    connections_.add(state.delayEditsModel.timelineZoomSeconds.connect(any));
+    connections_.add(state.engine.connect(any));
+    connections_.add(state.programDelay.connect(any));
+    connections_.add(state.replayModel.archive.connect(any));
+    connections_.add(state.settings().programDelayEnabled.connect(any));
+    connections_.add(state.clocks.connect(Clocks::Field::delayFrames, [this] { refresh(); }));
+    refresh();
+}
+
+TimelineWindowPicker::~TimelineWindowPicker() = default;
+
+void TimelineWindowPicker::setMode(TimelineFramingMode mode) {
+    if (mode == mode_) return;
+    const bool wasUpNext = mode_ == TimelineFramingMode::upNext;
+    mode_ = mode;
+    if (wasUpNext) {
+        // A later return to Up Next starts from a fresh reading.
+        upNextShown_.reset();
+        probe_.reset();
+    }
+    refresh();
+}
+
+TimelineWindowPicker::Shown TimelineWindowPicker::reading() const {
+    if (mode_ != TimelineFramingMode::upNext) return shown(zoomSeconds(state_), false);
+    return upNextShown_.value_or(shown(upNextSeconds(state_), true));
+}
+
+void TimelineWindowPicker::refresh() {
+    if (mode_ == TimelineFramingMode::upNext) {
+        if (!probe_)
+            probe_.emplace([this] { return std::optional<Shown>(shown(upNextSeconds(state_), true)); },
+                           [this] { return upNextShown_; }, [this](std::optional<Shown> value) { upNextShown_ = value; });
+        probe_->poll();
+    }
+    apply();
+}
+
+void TimelineWindowPicker::apply() {
+    const Shown now = reading();
+    if (applied_ == now) return;
+    applied_ = now;
+    ++updates_;
+    upNextRow_->setVisible(now.beyond);
+    if (now.beyond) upNextRow_->setText(QString::fromStdString(label(now)));
+    showChecks();
+    setText(QString::fromStdString(label(now)));
+    if (onUpdate_) onUpdate_();
+}
+
+QAction* TimelineWindowPicker::action(double tag) const {
+    for (QAction* row : menu_->actions())
+        if (!row->isSeparator() && row->data().toDouble() == tag && row->isVisible()) return row;
+    return nullptr;
+}
+
+void TimelineWindowPicker::choose(double tag) {
+    if (tag == fitBufferTag) {
+        if (actions_.fitBuffer) actions_.fitBuffer();
+    } else if (tag != upNextTag) {
+        if (actions_.setWindow) actions_.setWindow(tag);
+    }
+    // The check marks follow the reading, not the click.
+    showChecks();
+}
+
+void TimelineWindowPicker::showChecks() {
+    if (!applied_) return;
+    const double selected = applied_->beyond ? upNextTag : applied_->nearest;
+    for (QAction* row : group_->actions()) row->setChecked(row->data().toDouble() == selected);
+}
+
+}  // namespace velmorant

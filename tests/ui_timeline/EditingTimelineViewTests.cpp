@@ -1,0 +1,318 @@
+// The editing timeline view in the deck over a test model: its heights with and without a
+// recording, silent lanes, empty states and help texts, zoom changes and requests, the archive's
+// window, receipts in the footer, the learned tips, and a status tick that lays nothing out.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include "TimelineTestModel.h"
+#include "app/FakeServices.h"
+#include "control/DeckSpeech.h"
+#include "delay/ProgramTimeline.h"
+#include "timeline/TimelineDataSource.h"
+#include "ui/kit/AccessibilitySettings.h"
+#include "ui/timeline/EditingTimelineView.h"
+#include "ui/timeline/TimelineBar.h"
+#include "ui/timeline/TimelineCanvas.h"
+#include "ui/timeline/TimelineGutter.h"
+#include "ui/timeline/TimelineInteraction.h"
+#include "ui/timeline/TimelineNavigator.h"
+#include "ui/timeline/TimelineViewport.h"
+
+namespace velmorant {
+namespace {
+
+const FrameRate fps30(1, 30);
+
+/// Installs accessibility values for the life of the object.
+class ScopedReduceMotion {
+public:
+    ScopedReduceMotion() {
+        AccessibilitySettings::Values values;
+        values.reduceMotion = true;
+        AccessibilitySettings::install(std::make_shared<SettableAccessibilitySettings>(values));
+    }
+    ~ScopedReduceMotion() { AccessibilitySettings::install(nullptr); }
+};
+
+TEST(EditingTimelineRules, silentLanes) {
+    using In = EditingTimelineView::SilentInputs;
+    struct Case {
+        const char* name;
+        In in;
+        std::array<bool, 2> silent;
+    };
+    const std::vector<Case> cases{
+        {"archive", {true, true, true, 0, 2}, {false, false}},
+        {"not capturing", {false, false, true, 0, 2}, {false, false}},
+        {"no timeline data", {false, true, false, 0, 2}, {false, false}},
+        {"mono, no signal", {false, true, true, 0, 1}, {true, true}},
+        {"mono, signal", {false, true, true, 1, 1}, {false, false}},
+        {"stereo, left only", {false, true, true, 1, 2}, {false, true}},
+        {"stereo, both", {false, true, true, 2, 2}, {false, false}},
+        {"stereo, none", {false, true, true, 0, 2}, {true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(EditingTimelineView::silentLanes(c.in), c.silent);
+    }
+}
+
+class EditingTimelineViewTest : public ::testing::Test {
+protected:
+    void SetUp() override { DeckSpeech::shared().reset(); }
+
+    void makeView() {
+        view = std::make_unique<EditingTimelineView>(*model, speech);
+        view->setActiveCheck([this] { return active; });
+        view->resize(1200, 220);
+        view->show();
+        QCoreApplication::processEvents();
+    }
+    /// A recording at 30 fps with the delay on air: Program at `program`, live at `live`.
+    void live(int64_t program, int64_t live) {
+        model->settings().programDelayEnabled.set(true);
+        model->engine.mutate([&](EngineStatus& engine) {
+            engine.hasFrames = true;
+            engine.frameRate = fps30;
+            engine.liveFrame = live;
+            engine.oldestFrame = 0;
+            engine.seriesID = series;
+            engine.deviceID = CaptureDeviceID{CaptureManufacturer{}, "cam"};
+            engine.captureState = CaptureState::capturing();
+        });
+        model->programDelay.mutate([&](ProgramDelayStatus& delay) {
+            delay.programFrame = program;
+            delay.liveFrame = live;
+            delay.state = ProgramDelayState::onAir();
+        });
+        ClocksSnapshot clocks = model->clocks.snapshot();
+        clocks.liveFrame = live;
+        clocks.oldestFrame = 0;
+        clocks.programFrame = program;
+        clocks.delayFrames = live - program;
+        model->clocks.apply(clocks);
+        model.drain();
+    }
+
+    test::FakeAppState model;
+    DeckSpeech speech;
+    Uuid series = Uuid::random();
+    bool active = true;
+    std::unique_ptr<EditingTimelineView> view;
+};
+
+TEST_F(EditingTimelineViewTest, heightsAndTheBarFollowTheRecording) {
+    makeView();
+    EXPECT_EQ(view->minimumSizeHint().height(), 158);
+    EXPECT_TRUE(view->bar()->isHidden());
+    EXPECT_FALSE(view->emptyState()->isHidden());
+    EXPECT_EQ(view->emptyState()->text(), "Select an input to begin.");
+    live(3000, 4800);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->minimumSizeHint().height(), 190);
+    EXPECT_FALSE(view->bar()->isHidden());
+    EXPECT_TRUE(view->emptyState()->isHidden());
+    EXPECT_EQ(view->bar()->height(), 28);
+}
+
+TEST_F(EditingTimelineViewTest, emptyStatesFromTheLiveEngine) {
+    makeView();
+    model->engine.mutate([](EngineStatus& engine) { engine.deviceID = CaptureDeviceID{CaptureManufacturer{}, "cam"}; });
+    EXPECT_EQ(view->emptyState()->text(), "The timeline fills as Velmorant Vazaro records the input.");
+    model->engine.mutate([](EngineStatus& engine) { engine.captureState = CaptureState::starting(); });
+    EXPECT_EQ(view->emptyState()->text(), "Waiting for the first frames from the input.");
+    model->engine.mutate([](EngineStatus& engine) { engine.captureState = CaptureState::error("gone"); });
+    EXPECT_EQ(view->emptyState()->text(), "The timeline fills as Velmorant Vazaro records the input.");
+}
+
+TEST_F(EditingTimelineViewTest, helpTextFollowsTheToolOnlyInProgramFocus) {
+    makeView();
+    EXPECT_EQ(view->helpText().rfind("To cut a mistake before it airs", 0), 0u);
+    model->editTool.set(EditTool::range);
+    EXPECT_EQ(view->helpText(), "Drag across the mistake after the Program line, where it has not aired yet.");
+    model->editTool.set(EditTool::blade);
+    EXPECT_EQ(view->helpText(), "Click to add a cut point. Blade removes nothing.");
+    model->sidebar.set(SidebarItem::replay);
+    EXPECT_EQ(view->helpText(), "Drag to move the playhead · I and O set clip points · S saves a clip.");
+}
+
+TEST_F(EditingTimelineViewTest, silentLanesCollapseUntilExpandedForTheSeries) {
+    model->timelineData = std::make_shared<TimelineDataSource>(fps30);
+    live(3000, 4800);
+    model->meters.resetSeries(1);
+    makeView();
+    EXPECT_EQ(view->silentLanes(), (std::array<bool, 2>{true, true}));
+    QToolButton* a1 = view->gutter()->button(0);
+    ASSERT_NE(a1, nullptr);
+    QTest::mouseClick(a1, Qt::LeftButton);
+    EXPECT_EQ(view->expandedSilentLanes(), std::set<int>{0});
+    // A new series starts with every silent lane collapsed.
+    model->engine.mutate([](EngineStatus& engine) { engine.seriesID = Uuid::random(); });
+    EXPECT_TRUE(view->expandedSilentLanes().empty());
+    // An open archive shows both lanes whatever the meters say.
+    ArchiveStatus archive;
+    archive.seriesID = Uuid::random();
+    archive.format.frameRate = fps30;
+    archive.range = {0, 999};
+    model->replayModel.archive.set(archive);
+    EXPECT_EQ(view->silentLanes(), (std::array<bool, 2>{false, false}));
+}
+
+TEST_F(EditingTimelineViewTest, aZoomChangeInUpNextLeavesItAtTheSameProportion) {
+    live(3000, 4800);
+    model->delayEditsModel.timelineZoomSeconds.set(120);
+    makeView();
+    const auto range = TimelineViewport::upNextRange(*model);
+    ASSERT_TRUE(range);
+    const double span = double(range->upperBound - range->lowerBound) / 30;
+    model->delayEditsModel.timelineZoomSeconds.set(60);
+    EXPECT_NEAR(model->delayEditsModel.timelineZoomSeconds(), span / 2, 1e-9);
+    EXPECT_FALSE(model->delayEditsModel.timelineFollowsLive());
+}
+
+TEST_F(EditingTimelineViewTest, aZoomChangeInLatestChangesNothingElse) {
+    live(3000, 4800);
+    model->delayEditsModel.timelineZoomSeconds.set(120);
+    makeView();
+    view->selectFraming(TimelineFraming::live);
+    model->delayEditsModel.timelineZoomSeconds.set(60);
+    EXPECT_EQ(model->delayEditsModel.timelineZoomSeconds(), 60);
+    EXPECT_TRUE(model->delayEditsModel.timelineFollowsLive());
+}
+
+TEST_F(EditingTimelineViewTest, zoomRequestsReachOnlyTheActiveWindowAndOnlyWithTheirTypes) {
+    live(3000, 4800);
+    makeView();
+    const double before = model->delayEditsModel.timelineZoomSeconds();
+    active = false;
+    TimelineZoomRequest::post(2);
+    EXPECT_EQ(model->delayEditsModel.timelineZoomSeconds(), before);
+    EXPECT_TRUE(model->delayEditsModel.timelineFollowsLive());
+    active = true;
+    const std::vector<QVariantMap> ignored{
+        {{"factor", QString("2")}},
+        {{"factor", 2}},
+        {{"factor", std::nan("")}},
+        {{"factor", INFINITY}},
+        {{"fitBuffer", 1}},
+        {{"fitBuffer", false}},
+        {{"fitbuffer", true}},
+        {},
+    };
+    for (const QVariantMap& request : ignored) {
+        view->zoomRequested(request);
+        EXPECT_EQ(model->delayEditsModel.timelineZoomSeconds(), before);
+        EXPECT_TRUE(model->delayEditsModel.timelineFollowsLive());
+    }
+    TimelineZoomRequest::post(2);
+    EXPECT_FALSE(model->delayEditsModel.timelineFollowsLive());
+    const double zoomed = model->delayEditsModel.timelineZoomSeconds();
+    EXPECT_LT(zoomed, before);
+
+    // Zoom, then fit: ends where a fit alone ends.
+    view->selectFraming(TimelineFraming::upNext);
+    view->zoomRequested({{"fitBuffer", true}});
+    const double fitted = model->delayEditsModel.timelineZoomSeconds();
+    view->selectFraming(TimelineFraming::upNext);
+    view->zoomRequested({{"factor", 4.0}, {"fitBuffer", true}});
+    EXPECT_EQ(model->delayEditsModel.timelineZoomSeconds(), fitted);
+}
+
+TEST_F(EditingTimelineViewTest, anArchivePlacesItsWindowAndClearsThePointerBookkeeping) {
+    live(3000, 4800);
+    makeView();
+    auto open = [&](FrameRange range) {
+        ArchiveStatus archive;
+        archive.seriesID = Uuid::random();
+        archive.format.frameRate = fps30;
+        archive.range = range;
+        view->interaction().dragStartFrame = 12;
+        view->interaction().pressedMarker = ReplayMarker{};
+        model->replayModel.archive.set(archive);
+    };
+    open({0, 999});  // shorter than the 60-second window
+    EXPECT_EQ(view->interaction().archiveRightEdge(), std::nullopt);
+    EXPECT_FALSE(view->interaction().dragStartFrame);
+    EXPECT_FALSE(view->interaction().pressedMarker);
+    open({100, 9999});
+    EXPECT_EQ(view->interaction().archiveRightEdge(), 100 + 1800 - 90);
+    model->replayModel.archive.set(std::nullopt);
+    EXPECT_EQ(view->interaction().archiveRightEdge(), std::nullopt);
+
+    // Leaving the screen forgets the last thumbnail request.
+    view->interaction().lastThumbKey = "key";
+    view->hide();
+    EXPECT_TRUE(view->interaction().lastThumbKey.empty());
+}
+
+TEST_F(EditingTimelineViewTest, aRemovalShowsItsReceiptInTheFooterAndTeachesTheTip) {
+    ScopedReduceMotion reduce;
+    auto services = std::make_shared<FakeServices>();
+    auto timeline = std::make_shared<ProgramTimeline>(fps30);
+    services->timeline = timeline;
+    model->services.set(services);
+    live(3000, 4800);
+    ProgramStatus program = model->program();
+    program.source = ProgramSource::editedDelay;
+    model->program.set(program);
+    makeView();
+    EXPECT_EQ(view->footerStack()->currentIndex(), 1);
+
+    EditDecision edit;
+    edit.id = Uuid::random();
+    edit.action = EditAction::remove();
+    edit.sourceStart = 4000;
+    edit.sourceEnd = 4120;
+    edit.reason = "Crowd";
+    timeline->apply(edit);
+    model->programDelay.mutate([&](ProgramDelayStatus& delay) {
+        delay.removedFrames = timeline->removedFrames();
+        delay.editCount = timeline->editCount();
+        delay.canUndo = true;
+    });
+    ASSERT_TRUE(view->receipts().receipt());
+    EXPECT_EQ(view->footerStack()->currentIndex(), 0);
+    EXPECT_TRUE(view->receiptRow()->plainText().startsWith("Removed 4.0 s · Delay now "));
+    EXPECT_FALSE(view->receiptRow()->undoButton()->isHidden());
+    EXPECT_TRUE(view->interfaceSettings().removeLearned());
+
+    // Dismissed: back to the selection text and hint.
+    view->receipts().dismissIfCurrent(view->receipts().receipt()->id);
+    EXPECT_EQ(view->footerStack()->currentIndex(), 1);
+
+    // A new clip export marks the clip tip learned; fewer exports change nothing.
+    EXPECT_FALSE(view->interfaceSettings().clipLearned());
+    model->replayModel.pendingExports.mutate([](auto& pending) { pending.push_back(ClipExportRequest{}); });
+    EXPECT_TRUE(view->interfaceSettings().clipLearned());
+}
+
+TEST_F(EditingTimelineViewTest, aStatusTickThatChangesNothingLaysNothingOut) {
+    live(3000, 4800);
+    makeView();
+    QCoreApplication::processEvents();
+    const int areaLayouts = view->areaLayouts();
+    const int barPlacements = view->bar()->barLayout()->placements();
+    const int pickerUpdates = view->bar()->windowPicker()->updates();
+    const QString pickerText = view->bar()->windowPicker()->text();
+    for (int tick = 0; tick < 20; ++tick) {
+        ClocksSnapshot clocks = model->clocks.snapshot();
+        clocks.programFrame = 3000 + tick;
+        clocks.liveFrame = 4800 + tick;
+        model->clocks.apply(clocks);
+        model->programDelay.forceSet(model->programDelay());
+        model->engine.forceSet(model->engine());
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(view->areaLayouts(), areaLayouts);
+    EXPECT_EQ(view->bar()->barLayout()->placements(), barPlacements);
+    EXPECT_EQ(view->bar()->windowPicker()->updates(), pickerUpdates);
+    EXPECT_EQ(view->bar()->windowPicker()->text(), pickerText);
+}
+
+}  // namespace
+}  // namespace velmorant

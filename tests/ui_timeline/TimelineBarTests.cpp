@@ -1,0 +1,129 @@
+// The timeline bar: its layout's placement rule, the three forms by width, the tool and framing
+// pickers, and its heading for assistive technology.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QTest>
+#include <QToolButton>
+
+#include "TimelineTestModel.h"
+#include "ui/overlays/DeckTransportControls.h"
+#include "ui/timeline/TimelineBar.h"
+
+namespace velmorant {
+namespace {
+
+using Piece = TimelineBarLayout::Piece;
+
+TEST(TimelineBarLayoutRule, pinsTheEdgesAndCentresTheTransport) {
+    const QRect bar(0, 0, 800, 28);
+    auto rects = TimelineBarLayout::place(bar, 16, {{0, {150, 20}}, {1, {200, 20}}, {2, {300, 20}}});
+    EXPECT_EQ(rects[0], QRect(0, 4, 150, 20));
+    EXPECT_EQ(rects[1], QRect(284, 4, 200, 20));
+    EXPECT_EQ(rects[2], QRect(500, 4, 300, 20));
+
+    // Without a tool picker the transport is centred when there is room.
+    rects = TimelineBarLayout::place(bar, 16, {{1, {200, 20}}, {2, {100, 20}}});
+    EXPECT_EQ(rects[0].x(), 300);
+    // Too narrow: the left limit wins and the transport overlaps the right group.
+    rects = TimelineBarLayout::place(QRect(0, 0, 400, 28), 8, {{0, {150, 20}}, {1, {200, 20}}, {2, {300, 20}}});
+    EXPECT_EQ(rects[0].x(), 0);
+    EXPECT_EQ(rects[1].x(), 158);
+    EXPECT_EQ(rects[2].x(), 100);
+
+    EXPECT_EQ(TimelineBarLayout::idealSize(16, {{150, 20}, {200, 24}, {300, 20}}), QSize(682, 24));
+    EXPECT_EQ(TimelineBarLayout::idealSize(16, {{150, 20}}), QSize(150, 20));
+    EXPECT_EQ(TimelineBarLayout::idealSize(16, {}), QSize(0, 0));
+}
+
+class TimelineBarTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        bar = std::make_unique<TimelineBar>(
+            *model, TimelineWindowPicker::Actions{},
+            [this](TimelineFraming framing) { chosen.push_back(framing); });
+        bar->resize(1400, 28);
+        bar->show();
+    }
+
+    test::FakeAppState model;
+    std::vector<TimelineFraming> chosen;
+    std::unique_ptr<TimelineBar> bar;
+};
+
+TEST_F(TimelineBarTest, variantsByWidth) {
+    EXPECT_EQ(bar->variant(), TimelineBar::Variant::a);
+    EXPECT_EQ(bar->toolButton(EditTool::range)->toolButtonStyle(), Qt::ToolButtonTextOnly);
+    EXPECT_FALSE(bar->transport()->compact());
+    EXPECT_GE(bar->idealWidth(TimelineBar::Variant::a), bar->idealWidth(TimelineBar::Variant::b));
+    EXPECT_GT(bar->idealWidth(TimelineBar::Variant::b), bar->idealWidth(TimelineBar::Variant::c));
+
+    bar->resize(bar->idealWidth(TimelineBar::Variant::b), 28);
+    EXPECT_EQ(bar->variant(), TimelineBar::Variant::b);
+    EXPECT_TRUE(bar->transport()->compact());
+
+    // Too narrow for B: symbols with their names, and 8-point gaps.
+    model->replayModel.archive.set(ArchiveStatus{});
+    bar->resize(bar->idealWidth(TimelineBar::Variant::b) - 1, 28);
+    EXPECT_EQ(bar->variant(), TimelineBar::Variant::c);
+    EXPECT_EQ(bar->barLayout()->barSpacing(), 8);
+    for (auto [tool, name] : {std::pair{EditTool::pointer, "Pointer"}, {EditTool::range, "Range"}, {EditTool::blade, "Blade"}}) {
+        EXPECT_EQ(bar->toolButton(tool)->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        EXPECT_EQ(bar->toolButton(tool)->accessibleName(), name);
+    }
+    EXPECT_EQ(bar->archiveLabel()->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    EXPECT_EQ(bar->archiveLabel()->toolTip(), "The timeline shows an archived session");
+
+    // Narrower than C still shows C: tools at the left, right group at the right edge.
+    bar->resize(300, 28);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->variant(), TimelineBar::Variant::c);
+    EXPECT_EQ(bar->toolPicker()->x(), 0);
+    const QWidget* right = bar->windowPicker()->parentWidget();
+    EXPECT_EQ(right->geometry().right() + 1, 300);
+    EXPECT_EQ(bar->transport()->x(), bar->toolPicker()->width() + 8);
+}
+
+TEST_F(TimelineBarTest, aCompactDeckMakesAAndBAlike) {
+    bar->setCompact(true);
+    EXPECT_EQ(bar->idealWidth(TimelineBar::Variant::a), bar->idealWidth(TimelineBar::Variant::b));
+    EXPECT_TRUE(bar->transport()->compact());
+}
+
+TEST_F(TimelineBarTest, pickersWriteOnlyChanges) {
+    int writes = 0;
+    Connection watch = model->editTool.connect([&](const EditTool&) { ++writes; });
+    QTest::mouseClick(bar->toolButton(EditTool::pointer), Qt::LeftButton);
+    EXPECT_EQ(writes, 0);
+    QTest::mouseClick(bar->toolButton(EditTool::blade), Qt::LeftButton);
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(model->editTool(), EditTool::blade);
+    // Vazaro focus hides the tools.
+    model->sidebar.set(SidebarItem::replay);
+    EXPECT_TRUE(bar->toolPicker()->isHidden());
+    model->sidebar.set(SidebarItem::programDelay);
+    EXPECT_FALSE(bar->toolPicker()->isHidden());
+
+    // A taken-over window checks neither framing; Up Next waits until it is available.
+    bar->setMode(TimelineFramingMode::custom);
+    EXPECT_FALSE(bar->framingButton(TimelineFraming::upNext)->isChecked());
+    EXPECT_FALSE(bar->framingButton(TimelineFraming::live)->isChecked());
+    EXPECT_FALSE(bar->framingButton(TimelineFraming::upNext)->isEnabled());
+    EXPECT_TRUE(bar->framingButton(TimelineFraming::live)->isEnabled());
+    QTest::mouseClick(bar->framingButton(TimelineFraming::live), Qt::LeftButton);
+    EXPECT_EQ(chosen, std::vector<TimelineFraming>{TimelineFraming::live});
+    // The check follows the mode, not the click.
+    EXPECT_FALSE(bar->framingButton(TimelineFraming::live)->isChecked());
+    bar->setMode(TimelineFramingMode::latest);
+    EXPECT_TRUE(bar->framingButton(TimelineFraming::live)->isChecked());
+}
+
+TEST_F(TimelineBarTest, aHeadingNamedTimeline) {
+    QAccessibleInterface* heading = QAccessible::queryAccessibleInterface(bar->heading());
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->role(), QAccessible::Heading);
+    EXPECT_EQ(heading->text(QAccessible::Name), "Timeline");
+}
+
+}  // namespace
+}  // namespace velmorant
