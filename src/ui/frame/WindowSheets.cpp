@@ -42,8 +42,6 @@ PlaceholderSheet::PlaceholderSheet(const QString& name, const QString& title, QW
     column->addLayout(bar);
 }
 
-GoLiveSheet::GoLiveSheet(AppState&, QWidget* parent) : PlaceholderSheet("GoLiveSheet", "Go Live", parent) {}
-
 ReturnToLiveSheet::ReturnToLiveSheet(AppState&, QWidget* parent)
     : PlaceholderSheet("ReturnToLiveSheet", "Return to Live", parent) {}
 

@@ -13,6 +13,7 @@
 #include "app/AppState.h"
 #include "base/Connection.h"
 #include "ui/frame/DeckShellActions.h"
+#include "ui/golive/GoLiveSheet.h"
 // The YouTube input sheet is the Media pane's Add from YouTube sheet, opened as an input.
 #include "ui/mediaviews/AddFromYouTubeSheet.h"
 
@@ -32,12 +33,6 @@ protected:
 
 private:
     QWidget* body_ = nullptr;
-};
-
-/// The go-live check.
-class GoLiveSheet : public PlaceholderSheet {
-public:
-    GoLiveSheet(AppState& state, QWidget* parent);
 };
 
 /// The return from the delay to live.
