@@ -329,7 +329,6 @@ GoLiveSheet::GoLiveSheet(AppState& state, QWidget* parent) : QDialog(parent), st
         options_ = new QButtonGroup(this);
         for (BuildingChoice choice : {BuildingChoice::holdingMedia, BuildingChoice::firstFrame, BuildingChoice::startNow}) {
             auto* radio = new QRadioButton;
-            radio->setWordWrap(true);
             options_->addButton(radio, int(choice));
             radios->addWidget(radio);
         }
