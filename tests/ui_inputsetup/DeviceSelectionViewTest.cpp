@@ -567,7 +567,7 @@ TEST_F(InputPicker, CancelPutsBackOnlyTheChangedRecordingSettingsWhileIdle) {
     EXPECT_EQ(settings.recordingRootURL(), root);
     EXPECT_EQ(settings.bufferDurationSeconds(), buffer);
     EXPECT_EQ(writes, (std::map<std::string, int>{{"root", 2}, {"buffer", 2}})) << "the others never written";
-    EXPECT_EQ(recording.folderLabel()->toolTip(), QString::fromStdString(root.string()));
+    EXPECT_EQ(recording.shown().folderPath, QString::fromStdString(root.string()));
 
     // While recording nothing goes back.
     setEngine(pattern.id, CaptureState::capturing());
