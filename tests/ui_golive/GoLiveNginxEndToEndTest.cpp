@@ -1,11 +1,13 @@
 // The go-live sheet over the real engines: the test pattern records with a 30 s delay still
-// building, the sheet offers what viewers see until it is ready, Return goes live on nginx's
-// RTMP module on 127.0.0.1, and ffprobe reads the stream back from nginx's recording.
+// building, the sheet offers what viewers see until it is ready, its Go Live goes live on
+// nginx's RTMP module on 127.0.0.1, and ffprobe reads the stream back from nginx's recording.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
@@ -38,7 +40,7 @@ protected:
     }
 };
 
-TEST_F(GoLiveNginxEndToEndTest, ReturnGoesLiveWhileTheDelayBuilds) {
+TEST_F(GoLiveNginxEndToEndTest, GoesLiveWhileTheDelayBuilds) {
     REQUIRE_PEER(test::NginxRTMPServer::missing());
     if (!test::PeerProcess::find("ffprobe")) REQUIRE_PEER(std::optional<std::string>("ffprobe is missing (package ffmpeg)"));
     test::NginxRTMPServer server(folder.path() / "nginx", std::nullopt);
@@ -85,9 +87,18 @@ TEST_F(GoLiveNginxEndToEndTest, ReturnGoesLiveWhileTheDelayBuilds) {
               "The first recorded frame, then the show from the start of the recording");
     EXPECT_TRUE(sheet->option(BuildingChoice::startNow)->text().startsWith("The show now, with a "));
     EXPECT_TRUE(sheet->option(BuildingChoice::firstFrame)->isChecked());
-    ASSERT_TRUE(sheet->goLiveButton()->isVisible()) << ::testing::PrintToString(sheet->shownWarnings());
-
-    QTest::keyClick(sheet, Qt::Key_Return);
+    // The delay is under its minimum while it builds: the button is demoted, and Return does
+    // nothing; the operator goes live with "Go Live Anyway".
+    if (state->programDelay().safety == SafetyLevel::critical) {
+        EXPECT_EQ(sheet->shownWarnings(), std::vector<std::string>{"critical"});
+        ASSERT_TRUE(sheet->goLiveAnywayButton()->isVisible());
+        QTest::keyClick(sheet, Qt::Key_Return);
+        ASSERT_TRUE(state->streamsModel.isGoLiveSheetPresented());
+        sheet->goLiveAnywayButton()->click();
+    } else {
+        ASSERT_TRUE(sheet->goLiveButton()->isVisible()) << ::testing::PrintToString(sheet->shownWarnings());
+        QTest::keyClick(sheet, Qt::Key_Return);
+    }
     EXPECT_FALSE(state->streamsModel.isGoLiveSheetPresented());
     ASSERT_TRUE(tickUntil([&] { return state->stream().state.kind == StreamState::Kind::live; }))
         << state->stream().state.label();
