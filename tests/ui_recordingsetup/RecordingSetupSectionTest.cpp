@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include "ViewTestSupport.h"
@@ -211,6 +212,9 @@ struct SectionFixture : testing::Test {
     std::vector<std::filesystem::path> askedFrom;
     std::optional<std::filesystem::path> answer;
 
+    // Listings still under way read this fixture: they end before it goes.
+    ~SectionFixture() override { QThreadPool::globalInstance()->waitForDone(); }
+
     Section::Environment environment() {
         Section::Environment e;
         e.drives.lister = [this] {
@@ -322,6 +326,7 @@ TEST_F(SectionFixture, DrivesAreListedOffTheMainThread) {
         return section.drives().size() == 1;
     }));
     EXPECT_FALSE(listedOnMain);
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 TEST_F(SectionFixture, RecordToChoosesADriveOrAnotherFolder) {
