@@ -46,27 +46,41 @@ std::string timeLeft(std::optional<double> secondsLeft) {
     return hoursMinutes(*secondsLeft) + " left";
 }
 
+int64_t roundedUp(int64_t bytes) {
+    if (bytes < 1000) return bytes < 0 ? 0 : bytes;
+    const double n = double(bytes);
+    double step = 1, c = n;
+    do {
+        c /= 1000;
+        step *= 1000;
+    } while (c >= 1000);
+    if (c < 10) step = std::max(step / 10, 1.0);
+    // The top of the 64-bit range rounds past what it can hold: clamp before converting back.
+    const double rounded = std::ceil(n / step) * step;
+    return rounded >= double(largestRoundedUp) ? largestRoundedUp : int64_t(rounded);
+}
+
 namespace {
 
-// The shortfall rounded up to a whole unit of its decimal scale (a tenth below 10 units), in
-// whole bytes, so the spoken amount never promises less than is missing.
-int64_t roundedUpShortfall(int64_t bytes) {
-    if (bytes < 1) bytes = 1'000'000'000;
-    int64_t unit = 1;
-    for (int step = 0; step < 4 && bytes / unit >= 1000; ++step) unit *= 1000;
-    const int64_t step = bytes / unit < 10 && unit >= 10 ? unit / 10 : unit;
-    const int64_t steps = bytes / step + (bytes % step != 0 ? 1 : 0);
-    return steps * step;
+std::string headlineWith(std::optional<double> secondsLeft, int64_t shortfallBytes,
+                         std::string (*figure)(double)) {
+    if (!secondsLeft) return "Records without filling the drive";
+    if (!(*secondsLeft > 0)) {
+        const int64_t missing = shortfallBytes < 1 ? 1'000'000'000 : shortfallBytes;
+        return "Not enough space: free " + UIFormat::byteCount(roundedUp(missing)) + " more";
+    }
+    if (*secondsLeft < 60) return "Less than a minute of recording";
+    return "About " + figure(*secondsLeft) + " of recording";
 }
 
 }  // namespace
 
+std::string headline(std::optional<double> secondsLeft, int64_t shortfallBytes) {
+    return headlineWith(secondsLeft, shortfallBytes, &hoursMinutes);
+}
+
 std::string spokenHeadline(std::optional<double> secondsLeft, int64_t shortfallBytes) {
-    if (!secondsLeft) return "Records without filling the drive";
-    if (!(*secondsLeft > 0))
-        return "Not enough space: free " + UIFormat::byteCount(roundedUpShortfall(shortfallBytes)) + " more";
-    if (*secondsLeft < 60) return "Less than a minute of recording";
-    return "About " + spokenHoursMinutes(*secondsLeft) + " of recording";
+    return headlineWith(secondsLeft, shortfallBytes, &spokenHoursMinutes);
 }
 
 std::string detail(const DetailParts& parts) {

@@ -15,9 +15,15 @@ std::string spokenHoursMinutes(double seconds);
 /// The headline of a drive's recording time, from the estimate's seconds left: "Records without
 /// filling the drive" when absent, "Not enough space" at 0 or less, else "<hoursMinutes> left".
 std::string timeLeft(std::optional<double> secondsLeft);
-/// The spoken headline: as `timeLeft` when absent; at 0 or less "Not enough space: free <N>
-/// more", N the shortfall (1 GB when under a byte) rounded up to a whole unit (to a tenth below
-/// 10 units); under a minute "Less than a minute of recording"; else "About <spoken> of recording".
+/// A byte count rounded up to a tenth of its decimal unit below 10 units, to a whole unit from
+/// 10 up; below 1000 unchanged, negative as 0. Results stay at or below `largestRoundedUp`.
+int64_t roundedUp(int64_t bytes);
+inline constexpr int64_t largestRoundedUp = 9'000'000'000'000'000'000;
+/// The headline: as `timeLeft` when absent; at 0 or less "Not enough space: free <N> more", N the
+/// shortfall (1 GB when under a byte) `roundedUp`; under a minute "Less than a minute of
+/// recording"; else "About <hoursMinutes> of recording".
+std::string headline(std::optional<double> secondsLeft, int64_t shortfallBytes);
+/// The same with the spoken figure: "About <spokenHoursMinutes> of recording".
 std::string spokenHeadline(std::optional<double> secondsLeft, int64_t shortfallBytes);
 
 /// What the one-line detail of an estimate is made from.

@@ -22,6 +22,7 @@
 #include "app/SRTInputActions.h"
 #include "support/TestSupport.h"
 #include "ui/inputsetup/DeviceDetailPane.h"
+#include "ui/recordingsetup/RecordingSetupSection.h"
 #include "ui/inputsetup/DeviceListView.h"
 #include "ui/kit/EmptyStateView.h"
 #include "ui/kit/SettingsRows.h"
@@ -337,8 +338,8 @@ TEST_F(InputPicker, ClosedFromOutsideWithTheSRTSheetUpBothCloseAndTheSettingsGoB
     model->isDeviceSheetPresented.set(true);
     auto view = shownView();
     const auto before = model->settings().recordingRootURL();
-    view->detail()->recordingSection()->destinationField()->setText("/tmp/elsewhere");
-    Q_EMIT view->detail()->recordingSection()->destinationField()->editingFinished();
+    // What the section's folder chooser writes.
+    model->settings().recordingRootURL.set("/tmp/elsewhere");
     ASSERT_EQ(model->settings().recordingRootURL(), "/tmp/elsewhere");
     QTest::mouseClick(view->deviceList()->addSRTButton(), Qt::LeftButton);
     QPointer<QDialog> srt = view->srtSheet();
@@ -555,17 +556,18 @@ TEST_F(InputPicker, CancelPutsBackOnlyTheChangedRecordingSettingsWhileIdle) {
     spies.add(settings.keepWholeRecording.connect([&](const auto&) { ++writes["whole"]; }));
 
     auto view = shownView();
-    RecordingSetupStandIn& recording = *view->detail()->recordingSection();
-    recording.destinationField()->setText("/tmp/other-drive");
-    Q_EMIT recording.destinationField()->editingFinished();
-    recording.bufferMinutes()->setValue(buffer / 60 + 10);
+    RecordingSetupSection& recording = *view->detail()->recordingSection();
+    settings.recordingRootURL.set("/tmp/other-drive");
+    const int longest = recording.bufferPicker()->findText("1 h");
+    ASSERT_GE(longest, 0);
+    Q_EMIT recording.bufferPicker()->activated(longest);
     ASSERT_EQ(settings.recordingRootURL(), "/tmp/other-drive");
-    ASSERT_EQ(settings.bufferDurationSeconds(), buffer + 600);
+    ASSERT_EQ(settings.bufferDurationSeconds(), 3600);
     QTest::mouseClick(view->button(Button::cancel), Qt::LeftButton);
     EXPECT_EQ(settings.recordingRootURL(), root);
     EXPECT_EQ(settings.bufferDurationSeconds(), buffer);
     EXPECT_EQ(writes, (std::map<std::string, int>{{"root", 2}, {"buffer", 2}})) << "the others never written";
-    EXPECT_EQ(recording.destinationField()->text(), QString::fromStdString(root.string()));
+    EXPECT_EQ(recording.shown().folderPath, QString::fromStdString(root.string()));
 
     // While recording nothing goes back.
     setEngine(pattern.id, CaptureState::capturing());

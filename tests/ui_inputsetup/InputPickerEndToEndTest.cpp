@@ -87,9 +87,8 @@ TEST_F(InputPickerEndToEnd, ReturnUsesTheSecondPatternAndRecordsIt) {
 TEST_F(InputPickerEndToEnd, ADriveChangedWhileIdleGoesBackOnEscape) {
     const auto before = state->settings().recordingRootURL();
     auto view = shownView();
-    QLineEdit* drive = view->detail()->recordingSection()->destinationField();
-    drive->setText(QString::fromStdString((folder.path() / "elsewhere").string()));
-    Q_EMIT drive->editingFinished();
+    // What the section's folder chooser writes.
+    state->settings().recordingRootURL.set(folder.path() / "elsewhere");
     ASSERT_EQ(state->settings().recordingRootURL(), folder.path() / "elsewhere");
     QTest::keyClick(view.get(), Qt::Key_Escape);
     EXPECT_FALSE(view->isVisible());

@@ -381,7 +381,8 @@ TEST_F(BoxFixture, TheDiagnosticsTickRepaintsOnlyTheWriteRate) {
 }
 
 TEST_F(BoxFixture, DrivesAreListedOffTheMainThreadAndChooseTheEstimate) {
-    model->settings().recordingRootURL.set("/media/show/Media SSD/Recordings");
+    model->settings().recordingRootURL.set(std::filesystem::path("/media/show/Media SSD") /
+                                           AppSettings::defaultRecordingRoot().filename());
     RecordingDrive drive;
     drive.url = "/media/show/Media SSD";
     drive.name = "Media SSD";
@@ -432,7 +433,13 @@ TEST(RecordingDriveMenu, ChoosingADriveOrAFolderMovesTheRecordingFolder) {
     media.url = "/media/show/Media SSD";
     media.name = "Media SSD";
     media.freeBytes = 1'500'000'000;
-    const std::filesystem::path root = "/media/show/Media SSD/Show";
+    const std::filesystem::path standard = AppSettings::defaultRecordingRoot();
+    // A folder of its own on the drive: no drive is ticked.
+    const std::filesystem::path show = "/media/show/Media SSD/Show";
+    menu.setDrives({boot, media}, show, false);
+    for (QAction* item : menu.driveMenu()->actions()) EXPECT_FALSE(item->isChecked());
+    // The drive's default folder, written with a dot: that drive is ticked.
+    const std::filesystem::path root = std::filesystem::path("/media/show/Media SSD/.") / standard.filename();
     menu.setDrives({boot, media}, root, false);
     const QList<QAction*> items = menu.driveMenu()->actions();
     ASSERT_EQ(items.size(), 4);
@@ -442,16 +449,25 @@ TEST(RecordingDriveMenu, ChoosingADriveOrAFolderMovesTheRecordingFolder) {
     EXPECT_TRUE(items[1]->isChecked());
     EXPECT_TRUE(items[2]->isSeparator());
 
+    // Unticking the drive in use changes nothing.
+    model->settings().recordingRootURL.set("/srv/elsewhere");
     items[1]->trigger();
-    EXPECT_EQ(model->settings().recordingRootURL(),
-              std::filesystem::path("/media/show/Media SSD") / RecordingDrives::defaultRecordingRoot().filename());
+    EXPECT_EQ(model->settings().recordingRootURL(), "/srv/elsewhere");
+    EXPECT_TRUE(items[1]->isChecked());
     items[0]->trigger();
-    EXPECT_EQ(model->settings().recordingRootURL(), RecordingDrives::defaultRecordingRoot());
+    EXPECT_EQ(model->settings().recordingRootURL(), standard);
+    menu.setDrives({boot, media}, standard, false);
+    const QList<QAction*> again = menu.driveMenu()->actions();
+    EXPECT_TRUE(again[0]->isChecked());
+    again[1]->trigger();
+    EXPECT_EQ(model->settings().recordingRootURL(), std::filesystem::path("/media/show/Media SSD") / standard.filename());
+    menu.setDrives({boot, media}, root, false);
     // Other Folder…: cancelled keeps the folder; chosen sets it.
-    items[3]->trigger();
-    EXPECT_EQ(model->settings().recordingRootURL(), RecordingDrives::defaultRecordingRoot());
+    const std::filesystem::path kept = model->settings().recordingRootURL();
+    menu.driveMenu()->actions()[3]->trigger();
+    EXPECT_EQ(model->settings().recordingRootURL(), kept);
     answer = "/srv/recordings";
-    items[3]->trigger();
+    menu.driveMenu()->actions()[3]->trigger();
     EXPECT_EQ(model->settings().recordingRootURL(), "/srv/recordings");
     EXPECT_EQ(askedFrom, (std::vector<std::filesystem::path>{root, root}));
 

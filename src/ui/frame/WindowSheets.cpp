@@ -42,7 +42,6 @@ PlaceholderSheet::PlaceholderSheet(const QString& name, const QString& title, QW
     column->addLayout(bar);
 }
 
-GoLiveSheet::GoLiveSheet(AppState&, QWidget* parent) : PlaceholderSheet("GoLiveSheet", "Go Live", parent) {}
 
 SRTInputSheet::SRTInputSheet(AppState&, SRTInputSheetRequest request, QWidget* parent)
     : PlaceholderSheet("SRTInputSheet", request.setting ? "Edit SRT Input" : "Add SRT Input", parent),

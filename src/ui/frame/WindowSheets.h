@@ -14,6 +14,7 @@
 #include "base/Connection.h"
 #include "ui/delay/ReturnToLiveSheet.h"
 #include "ui/frame/DeckShellActions.h"
+#include "ui/golive/GoLiveSheet.h"
 // The YouTube input sheet is the Media pane's Add from YouTube sheet, opened as an input.
 #include "ui/mediaviews/AddFromYouTubeSheet.h"
 #include "ui/timeline/EditHistory.h"
@@ -34,12 +35,6 @@ protected:
 
 private:
     QWidget* body_ = nullptr;
-};
-
-/// The go-live check.
-class GoLiveSheet : public PlaceholderSheet {
-public:
-    GoLiveSheet(AppState& state, QWidget* parent);
 };
 
 /// Adding or editing an SRT input, for one request.

@@ -18,11 +18,11 @@
 #include "capture/CaptureConnection.h"
 #include "ui/inputsetup/DeviceSelectionRules.h"
 #include "ui/kit/EmptyStateView.h"
-#include "ui/kit/FolderPicker.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/RoleInk.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/kit/SymbolIcon.h"
+#include "ui/recordingsetup/RecordingSetupSection.h"
 
 namespace velmorant {
 
@@ -42,71 +42,6 @@ QString formatEntry(const CaptureFormat& format) {
 }
 
 }  // namespace
-
-// ---- RecordingSetupStandIn
-
-RecordingSetupStandIn::RecordingSetupStandIn(AppState& state, const QString& title, QWidget* parent)
-    : QGroupBox(title, parent), state_(state) {
-    setObjectName("RecordingSetupSection");
-    auto* form = new QFormLayout(this);
-    auto* destinationRow = new QHBoxLayout;
-    destination_ = new QLineEdit;
-    destination_->setObjectName("recordingDestination");
-    auto* choose = new QPushButton("Choose\u2026");
-    choose->setAutoDefault(false);
-    destinationRow->addWidget(destination_, 1);
-    destinationRow->addWidget(choose);
-    form->addRow("Destination", destinationRow);
-    codec_ = new QComboBox;
-    for (RecordingCodec codec : RecordingCodecs::allCases) codec_->addItem(q(std::string(label(codec))), int(codec));
-    form->addRow("Codec", codec_);
-    buffer_ = new QDoubleSpinBox;
-    buffer_->setRange(1, 24 * 60);
-    buffer_->setDecimals(0);
-    buffer_->setSuffix(" min");
-    buffer_->setKeyboardTracking(false);
-    form->addRow("Buffer", buffer_);
-    program_ = new QCheckBox("Record Program");
-    form->addRow(program_);
-    whole_ = new QCheckBox("Keep the whole recording");
-    form->addRow(whole_);
-    showSettings();
-
-    AppSettings& settings = state_.settings();
-    connect(destination_, &QLineEdit::editingFinished, this, [this] {
-        const std::filesystem::path folder = destination_->text().trimmed().toStdString();
-        if (!folder.empty()) state_.settings().recordingRootURL.set(folder);
-    });
-    connect(choose, &QPushButton::clicked, this, [this] {
-        if (auto folder = FolderPicker::chooseDirectory(state_.settings().recordingRootURL(), this))
-            state_.settings().recordingRootURL.set(*folder);
-    });
-    connect(codec_, &QComboBox::activated, this, [this](int index) {
-        state_.settings().codec.set(RecordingCodec(codec_->itemData(index).toInt()));
-    });
-    connect(buffer_, &QDoubleSpinBox::valueChanged, this, [this](double minutes) {
-        if (std::abs(minutes * 60 - state_.settings().bufferDurationSeconds()) >= 1) state_.setBufferDuration(minutes * 60);
-    });
-    connect(program_, &QCheckBox::toggled, this, [this](bool on) { state_.settings().recordProgramOutput.set(on); });
-    connect(whole_, &QCheckBox::toggled, this, [this](bool on) { state_.settings().keepWholeRecording.set(on); });
-    auto show = [this](const auto&) { showSettings(); };
-    connections_.add(settings.recordingRootURL.connect(show));
-    connections_.add(settings.codec.connect(show));
-    connections_.add(settings.bufferDurationSeconds.connect(show));
-    connections_.add(settings.recordProgramOutput.connect(show));
-    connections_.add(settings.keepWholeRecording.connect(show));
-}
-
-void RecordingSetupStandIn::showSettings() {
-    const AppSettings& settings = state_.settings();
-    const QString root = q(settings.recordingRootURL().string());
-    if (destination_->text() != root && !destination_->hasFocus()) destination_->setText(root);
-    const QSignalBlocker codecQuiet(codec_), bufferQuiet(buffer_), programQuiet(program_), wholeQuiet(whole_);
-    codec_->setCurrentIndex(codec_->findData(int(settings.codec())));
-    buffer_->setValue(settings.bufferDurationSeconds() / 60);
-    program_->setChecked(settings.recordProgramOutput());
-    whole_->setChecked(settings.keepWholeRecording());
-}
 
 // ---- DeviceDetailPane
 
@@ -160,7 +95,7 @@ DeviceDetailPane::DeviceDetailPane(AppState& state, QWidget* parent) : QWidget(p
     footer_ = new FooterText({});
     form->addWidget(footer_);
 
-    recording_ = new RecordingSetupStandIn(state, "Recording");
+    recording_ = new RecordingSetupSection(state, "Recording", std::nullopt);
     form->addWidget(recording_);
 
     auto* signal = new QGroupBox("Signal");

@@ -28,33 +28,7 @@ namespace velmorant {
 
 class AppState;
 class EmptyStateView;
-
-/// The recording settings of the picker: destination, codec, buffer, Program recording and whole
-/// recording, written to the settings as they change.
-class RecordingSetupStandIn : public QGroupBox {
-public:
-    RecordingSetupStandIn(AppState& state, const QString& title, QWidget* parent = nullptr);
-    /// The format the recording figures are for.
-    void setFormat(const std::optional<CaptureFormat>& format) { format_ = format; }
-
-    QLineEdit* destinationField() const { return destination_; }
-    QComboBox* codecPicker() const { return codec_; }
-    QDoubleSpinBox* bufferMinutes() const { return buffer_; }
-    QCheckBox* programToggle() const { return program_; }
-    QCheckBox* wholeToggle() const { return whole_; }
-
-private:
-    void showSettings();
-
-    AppState& state_;
-    std::optional<CaptureFormat> format_;
-    QLineEdit* destination_ = nullptr;
-    QComboBox* codec_ = nullptr;
-    QDoubleSpinBox* buffer_ = nullptr;
-    QCheckBox* program_ = nullptr;
-    QCheckBox* whole_ = nullptr;
-    ConnectionBag connections_;
-};
+class RecordingSetupSection;
 
 class DeviceDetailPane : public QWidget {
 public:
@@ -93,7 +67,7 @@ public:
     QLabel* statusInkLabel() const { return statusInk_; }
     QLabel* statusIcon() const { return statusIcon_; }
     QLabel* signalFormatLabel() const { return signalFormat_; }
-    RecordingSetupStandIn* recordingSection() const { return recording_; }
+    RecordingSetupSection* recordingSection() const { return recording_; }
 
 private:
     QStackedLayout* stack_ = nullptr;
@@ -107,7 +81,7 @@ private:
     QComboBox* format_ = nullptr;
     QLabel* audio_ = nullptr;
     QLabel* footer_ = nullptr;
-    RecordingSetupStandIn* recording_ = nullptr;
+    RecordingSetupSection* recording_ = nullptr;
     QLabel* statusIcon_ = nullptr;
     QLabel* status_ = nullptr;
     QLabel* statusInk_ = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
-// Keeps a view's list of mounted drives: lists them off the main thread when started, again
-// whenever the kernel reports a change of the mount table, and hands each result back on the
-// main thread. Loads may finish out of order (a slow volume); only a load started after the one
+// Keeps a view's list of mounted drives: lists them off the main thread when started, every
+// 10 seconds while started, again whenever a drive is mounted or unmounted, and hands each
+// result back on the main thread. Loads may finish out of order (a slow volume); only a load started after the one
 // last applied replaces the list. Nothing is delivered once the loader is gone.
 #include <filesystem>
 #include <functional>
@@ -10,9 +10,19 @@
 
 #include "recording/RecordingDrives.h"
 
+class QTimer;
+
 namespace velmorant {
 
-class UnmountWatcher;
+/// Tells of drives being mounted or unmounted while it lives; the call may come on any thread.
+class VolumeEvents {
+public:
+    using Changed = std::function<void()>;
+    virtual ~VolumeEvents() = default;
+    /// The kernel's mount table at `mountInfoPath`, watched for changes that add or remove a
+    /// mount; none when it cannot be opened.
+    static std::unique_ptr<VolumeEvents> mountTable(const std::filesystem::path& mountInfoPath, Changed changed);
+};
 
 class DriveListLoader {
 public:
@@ -25,6 +35,10 @@ public:
         std::function<void(std::function<void()>)> runInBackground;
         /// The mount table whose changes start a new load; empty: no watch.
         std::filesystem::path mountInfoPath = "/proc/self/mountinfo";
+        /// Where mount and unmount events come from. None: the mount table above.
+        std::function<std::unique_ptr<VolumeEvents>(VolumeEvents::Changed)> volumeEvents;
+        /// Between two periodic loads; 0: none.
+        int pollMilliseconds = 10'000;
     };
 
     /// `apply` receives each list on the main thread.
@@ -33,8 +47,12 @@ public:
     DriveListLoader(const DriveListLoader&) = delete;
     DriveListLoader& operator=(const DriveListLoader&) = delete;
 
-    /// Starts the first load and the mount-table watch; later calls only load again.
+    /// Starts a load, the periodic loads and the watch for mounts; while started, later calls
+    /// only load again.
     void start();
+    /// Ends the periodic loads and the watch (the view went away); loads under way still land.
+    void stop();
+    bool isRunning() const { return running_; }
     /// Starts one more load.
     void load();
     /// Loads started so far, and the number of the one last applied (0: none).
@@ -52,7 +70,9 @@ private:
     uint64_t applied_ = 0;
     // Closures posted back hold this weakly: once the loader is gone they do nothing.
     std::shared_ptr<Token> alive_ = std::make_shared<Token>();
-    std::unique_ptr<UnmountWatcher> watcher_;
+    std::unique_ptr<VolumeEvents> watcher_;
+    std::unique_ptr<QTimer> poll_;
+    bool running_ = false;
 };
 
 }  // namespace velmorant

@@ -320,11 +320,14 @@ void RecordingDriveBox::placeCells() {
     for (int c = 0; c < 4; ++c) grid_->setColumnStretch(c, c < columns_ ? 1 : 0);
 }
 
+void RecordingDriveBox::hideEvent(QHideEvent* event) {
+    QGroupBox::hideEvent(event);
+    loader_.stop();
+}
+
 void RecordingDriveBox::showEvent(QShowEvent* event) {
     QGroupBox::showEvent(event);
-    if (loaderStarted_) return;
-    loaderStarted_ = true;
-    loader_.start();
+    if (!loader_.isRunning()) loader_.start();
 }
 
 void RecordingDriveBox::paintEvent(QPaintEvent* event) {

@@ -154,6 +154,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void refresh();
@@ -169,7 +170,6 @@ private:
     bool applied_ = false;
     int paints_ = 0;
     DriveListLoader loader_;
-    bool loaderStarted_ = false;
 
     QLabel* headlineIcon_;
     QLabel* headline_;

@@ -4,7 +4,7 @@
 
 #include "app/AppState.h"
 #include "format/ByteCount.h"
-#include "ui/kit/FolderPicker.h"
+#include "ui/recordings/RecordingDestination.h"
 #include "ui/kit/InspectorPane.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/Theme.h"
@@ -18,7 +18,9 @@ QString q(const std::string& text) { return QString::fromStdString(text); }
 RecordingDriveMenu::RecordingDriveMenu(AppState& state, const QString& title, QWidget* parent, ChooseFolder choose)
     : QToolButton(parent), state_(state), choose_(std::move(choose)) {
     if (!choose_)
-        choose_ = [this](const std::filesystem::path& from) { return FolderPicker::chooseDirectory(from, window()); };
+        choose_ = [this](const std::filesystem::path& from) {
+            return RecordingDestination::folderChooser(window())(from);
+        };
     setText(title);
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -29,9 +31,11 @@ RecordingDriveMenu::RecordingDriveMenu(AppState& state, const QString& title, QW
 }
 
 std::filesystem::path RecordingDriveMenu::folderOn(const RecordingDrive& drive) {
-    const std::filesystem::path standard = RecordingDrives::defaultRecordingRoot();
-    if (drive.isBoot) return standard;
-    return drive.url / standard.filename();
+    return RecordingDestination::defaultFolder(drive, AppSettings::defaultRecordingRoot());
+}
+
+std::string_view RecordingDriveMenu::driveSymbol(const RecordingDrive& drive) {
+    return drive.isInternal && !drive.isRemovable ? "internaldrive" : "externaldrive";
 }
 
 QString RecordingDriveMenu::itemText(const RecordingDrive& drive) {
@@ -53,17 +57,24 @@ void RecordingDriveMenu::setDrives(const std::vector<RecordingDrive>& drives,
 
 void RecordingDriveMenu::rebuild() {
     menu_->clear();
-    const auto holding = drives_.empty() ? std::nullopt : RecordingDrives::drive(root_, drives_);
     const QColor ink = Theme::primary(ColorScheme::dark);
     for (const RecordingDrive& drive : drives_) {
         QAction* item = menu_->addAction(itemText(drive));
-        item->setIcon(QIcon(SymbolIcon::pixmap(drive.isInternal ? "internaldrive" : "externaldrive", 16, ink)));
+        item->setIcon(QIcon(SymbolIcon::pixmap(driveSymbol(drive), 16, ink)));
         item->setCheckable(true);
-        item->setChecked(holding && holding->url == drive.url);
-        connect(item, &QAction::triggered, this,
-                [this, drive] { state_.settings().recordingRootURL.set(folderOn(drive)); });
+        // Ticked only when recording goes to the drive's own default folder.
+        const bool current = RecordingDestination::isSameFolder(folderOn(drive), root_);
+        item->setChecked(current);
+        connect(item, &QAction::triggered, this, [this, drive, item, current] {
+            // Unticking the drive in use changes nothing.
+            if (current) {
+                item->setChecked(true);
+                return;
+            }
+            state_.settings().recordingRootURL.set(folderOn(drive));
+        });
     }
-    if (!drives_.empty()) menu_->addSeparator();
+    menu_->addSeparator();
     QAction* other = menu_->addAction(QStringLiteral("Other Folder\u2026"));
     connect(other, &QAction::triggered, this, [this] {
         if (const auto chosen = choose_(root_)) state_.settings().recordingRootURL.set(*chosen);

@@ -1,16 +1,18 @@
 #pragma once
 // The pull-down that moves recording to another drive: one check item per drive (its name and
-// free space, ticked for the drive that holds the recording folder), then "Other Folder…".
+// free space, ticked for the drive whose default folder is the recording folder), then "Other Folder…".
 // Choosing a drive sets the recording folder: the default folder on the start-up drive, a
 // folder of the same name at the top of any other drive. Disabled while recording.
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include <QToolButton>
 
 #include "recording/RecordingDrives.h"
+#include "ui/recordings/RecordingDestination.h"
 
 class QMenu;
 
@@ -21,7 +23,7 @@ class AppState;
 class RecordingDriveMenu : public QToolButton {
 public:
     /// Asks for a folder, starting at the given one; none: cancelled.
-    using ChooseFolder = std::function<std::optional<std::filesystem::path>(const std::filesystem::path&)>;
+    using ChooseFolder = RecordingDestination::ChooseFolder;
 
     RecordingDriveMenu(AppState& state, const QString& title, QWidget* parent = nullptr, ChooseFolder choose = {});
 
@@ -30,6 +32,8 @@ public:
                    bool recording);
     /// The folder a recording on `drive` goes to.
     static std::filesystem::path folderOn(const RecordingDrive& drive);
+    /// "internaldrive" for an internal fixed drive, else "externaldrive".
+    static std::string_view driveSymbol(const RecordingDrive& drive);
     /// "<name> — <free> free".
     static QString itemText(const RecordingDrive& drive);
     QMenu* driveMenu() const { return menu_; }

@@ -12,6 +12,7 @@
 #include "format/UIFormat.h"
 #include "ui/delay/DelayModelWatch.h"
 #include "ui/kit/SettingsRows.h"
+#include "ui/recordingsetup/RecordingSetupSection.h"
 #include "ui/settingsviews/SettingsControls.h"
 
 namespace velmorant {
@@ -28,15 +29,6 @@ double footageDelaySeconds(const AppState& state) {
 }
 
 }  // namespace
-
-RecordingSetupPlaceholder::RecordingSetupPlaceholder(AppState&, const QString& title,
-                                                     const std::optional<CaptureFormat>&, QWidget* parent)
-    : QWidget(parent) {
-    setObjectName(QStringLiteral("RecordingSetupSection"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new SettingsGroup(title, this));
-}
 
 int64_t RecordingSettings::clampedRamBudget(int64_t megabytes) {
     return std::clamp<int64_t>(megabytes, 0, ramBudgetLimitMB);
@@ -114,7 +106,8 @@ RecordingSettings::RecordingSettings(AppState& state, QWidget* parent)
     layout->addWidget(form);
     AppSettings& s = state_.settings();
 
-    form->addSection(new RecordingSetupPlaceholder(state_, QStringLiteral("Recording"), std::nullopt));
+    setup_ = new RecordingSetupSection(state_, QStringLiteral("Recording"), std::nullopt);
+    form->addSection(setup_);
 
     SettingsGroup* angles = form->addSection(
         QStringLiteral("Camera Angles"),

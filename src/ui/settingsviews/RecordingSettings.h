@@ -29,13 +29,7 @@ struct CaptureFormat;
 template <class T>
 class SettingsPicker;
 
-/// Stands where the recording setup section goes (destination, codec, whole-show recording)
-/// until that section is built: the header it is given and nothing else.
-class RecordingSetupPlaceholder : public QWidget {
-public:
-    RecordingSetupPlaceholder(AppState& state, const QString& title, const std::optional<CaptureFormat>& format,
-                              QWidget* parent = nullptr);
-};
+class RecordingSetupSection;
 
 class RecordingSettings : public QWidget {
 public:
@@ -83,6 +77,7 @@ public:
     explicit RecordingSettings(AppState& state, QWidget* parent = nullptr);
     ~RecordingSettings() override;
 
+    RecordingSetupSection* setupSection() const { return setup_; }
     NumberRow* bufferRow() const { return buffer_; }
     IntNumberRow* ramBudgetRow() const { return ramBudget_; }
     SettingsPicker<RecordingCodec>* codecPicker() const { return codec_; }
@@ -101,6 +96,7 @@ private:
     double coveredDelay() const;
 
     AppState& state_;
+    RecordingSetupSection* setup_;
     QCheckBox *recordInputs_, *replayProgram_;
     SettingsPicker<RecordingCodec>* codec_;
     SettingsGroup* bufferGroup_;

@@ -1,0 +1,572 @@
+#include "ui/golive/GoLiveSheet.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "app/AppState.h"
+#include "control/DeckCue.h"
+#include "format/UIFormat.h"
+#include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/SettingsRows.h"
+#include "ui/kit/SymbolIcon.h"
+#include "ui/settingsviews/HoldingSlide.h"
+
+namespace velmorant {
+
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+std::string delayText(double seconds) { return UIFormat::delay(seconds); }
+
+// The Go Live button's fixed deep red.
+const QColor goLiveRed(192, 0, 19);
+
+void setInk(QLabel* label, const QColor& color) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+
+QPushButton* plainButton(const QString& title, const QString& name) {
+    auto* button = new QPushButton(title);
+    button->setObjectName(name);
+    // Only Go Live answers Return: no other button may become the default by focus.
+    button->setAutoDefault(false);
+    return button;
+}
+
+}  // namespace
+
+// ---- GoLiveConfirmation
+
+bool GoLiveConfirmation::showsConfirmation(const Inputs& in) {
+    if (in.streamConfigured) return true;
+    return in.streamState != StreamState::Kind::offline && in.streamState != StreamState::Kind::failed;
+}
+
+BuildingChoice GoLiveConfirmation::effectiveChoice(const Inputs& in) {
+    if (!in.build) return BuildingChoice::firstFrame;
+    if (in.buildingChoice == BuildingChoice::startNow && in.startNowUnavailableReason) return BuildingChoice::firstFrame;
+    if (in.buildingChoice == BuildingChoice::holdingMedia && !in.hasHoldingMedia) return BuildingChoice::firstFrame;
+    if (in.buildingChoice) return *in.buildingChoice;
+    return in.hasHoldingMedia ? BuildingChoice::holdingMedia : BuildingChoice::firstFrame;
+}
+
+std::string GoLiveConfirmation::holdingTitle(const std::optional<MediaPlaylist>& playlist,
+                                             const std::optional<MediaAsset>& first) {
+    if (playlist && playlist->kind == PlaylistKind::holding && first && !first->missing)
+        return std::string("The holding ") + (first->kind == MediaKind::image ? "image" : "video") + " \u201c" +
+               first->name + "\u201d";
+    if (!playlist) return "Holding media";
+    return "The " + playlist->name + " playlist";
+}
+
+GoLiveConfirmation::ViewersSee GoLiveConfirmation::viewersSee(const Inputs& in) {
+    if (!in.captureActive) return {"Program \u00b7 black until you start recording (Ctrl+Shift+R)", true};
+    if (!in.delayEnabled)
+        return {in.programSource == ProgramSource::live ? "Program \u00b7 Input, no delay"
+                                                        : "Program \u00b7 switches to Input, no delay",
+                true};
+    if (!in.build) {
+        // Rounded to the nearest second, halves away from zero.
+        return {"Program \u00b7 Delay, " + delayText(std::round(in.viewerDelaySeconds)) + " behind live", false};
+    }
+    const BuildingChoice choice = effectiveChoice(in);
+    if (choice == BuildingChoice::startNow)
+        return {"Program \u00b7 Delay, " + delayText(in.startNowDelaySeconds) + " behind live", false};
+    const std::string after = ", then Delay, " + delayText(in.delayAfterBuildSeconds) + " behind live";
+    if (choice == BuildingChoice::holdingMedia && in.hasHoldingMedia) {
+        std::string title = in.holdingTitle;
+        if (!title.empty()) title[0] = char(std::tolower(static_cast<unsigned char>(title[0])));
+        return {"Program \u00b7 " + title + after, false};
+    }
+    return {std::string("Program \u00b7 ") + (in.resumesMidShow ? "the current Program frame" : "the first recorded frame") +
+                after,
+            false};
+}
+
+std::string GoLiveConfirmation::inputDescription(const Inputs& in) {
+    if (!in.hasDevice) return "Not selected";
+    if (in.inputName.empty()) return in.deviceName;
+    return in.deviceName + " \u00b7 " + in.inputName;
+}
+
+std::vector<GoLiveConfirmation::Row> GoLiveConfirmation::rows(const Inputs& in) {
+    const ViewersSee viewers = viewersSee(in);
+    char bitrate[64];
+    std::snprintf(bitrate, sizeof bitrate, "%g", in.videoBitrateMbps);
+    std::vector<Row> rows{
+        {"Viewers see", viewers.text, viewers.caution ? std::optional(Theme::Role::caution) : std::nullopt},
+        {"Input", inputDescription(in), std::nullopt},
+        {"Video", in.resolutionName + " \u00b7 " + bitrate + " Mbps", std::nullopt},
+        {"Audio", "48 kHz \u00b7 " + std::to_string(in.audioBitrate / 1000) + " kbps", std::nullopt},
+        {"Recording", in.isRecording ? "Continues" : "Not recording", std::nullopt},
+    };
+    if (in.isMock) rows.push_back({"Mode", "Mock streaming (Settings \u203a Streaming)", std::nullopt});
+    return rows;
+}
+
+namespace {
+
+bool holdingCoversBuild(const GoLiveConfirmation::Inputs& in) {
+    return in.build && GoLiveConfirmation::effectiveChoice(in) == BuildingChoice::holdingMedia && in.hasHoldingMedia;
+}
+
+}  // namespace
+
+std::vector<GoLiveConfirmation::Warning> GoLiveConfirmation::warnings(const Inputs& in) {
+    std::vector<Warning> list;
+    if (in.safetyCritical)
+        list.push_back({"critical", "xmark.shield.fill", Theme::Role::destructive,
+                        "Do not go live: the delay is under the minimum.",
+                        "Wait for the delay to build back up, or lower Minimum Delay."});
+    if (!in.captureActive)
+        list.push_back({"capture", "exclamationmark.triangle.fill", Theme::Role::caution,
+                        "Recording is stopped. Viewers will see black.", "Start Recording (Ctrl+Shift+R) first."});
+    else if (in.noSignal)
+        list.push_back({"signal", "exclamationmark.triangle.fill", Theme::Role::caution,
+                        "The input has no signal. Viewers will see black.",
+                        "Check the cable or choose another input (Ctrl+I)."});
+    if (in.mediaPlaying && !holdingCoversBuild(in)) {
+        std::string title;
+        if (!in.captureActive)
+            title = "The pre-show stops when you go live, and viewers see black until recording starts.";
+        else if (!in.build)
+            title = "The pre-show stops when you go live and viewers see the camera.";
+        else if (effectiveChoice(in) == BuildingChoice::startNow)
+            title = "The pre-show stops when you go live, and viewers see the show " +
+                    delayText(in.startNowDelaySeconds) + " behind.";
+        else if (in.resumesMidShow)
+            title = "The pre-show stops when you go live, and viewers see the current Program frame until the delay "
+                    "is ready.";
+        else
+            title = "The pre-show stops when you go live, and viewers see the first recorded frame until the delay "
+                    "is ready.";
+        list.push_back({"media", "exclamationmark.triangle.fill", Theme::Role::caution, title,
+                        "To stream the pre-show, go live first, then play it."});
+    }
+    return list;
+}
+
+bool GoLiveConfirmation::isBlocked(const Inputs& in) {
+    return in.safetyCritical || !in.captureActive || (in.noSignal && !holdingCoversBuild(in));
+}
+
+std::string GoLiveConfirmation::destinationName(StreamDestinationKind kind) {
+    switch (kind) {
+        case StreamDestinationKind::youtube: return "YouTube Live";
+        case StreamDestinationKind::customRTMP: return "Custom RTMP";
+        case StreamDestinationKind::srt: return "SRT";
+    }
+    return {};
+}
+
+std::string GoLiveConfirmation::subtitle(const Inputs& in) {
+    const std::string name = destinationName(in.destination);
+    return in.eventName.empty() ? name : name + " \u00b7 " + in.eventName;
+}
+
+std::string GoLiveConfirmation::goLiveHelp(const Inputs& in) {
+    return "Go Live. Start streaming Program to " + destinationName(in.destination) + ".";
+}
+
+std::string GoLiveConfirmation::buildingText(const DelayBuild& build) {
+    return "Your " + delayText(build.target) + " delay is still building (" + delayText(std::floor(build.built)) +
+           " recorded). Until it is ready, viewers will see:";
+}
+
+std::vector<std::string> GoLiveConfirmation::optionTexts(const Inputs& in) {
+    const double startNow = in.startNowDelaySeconds;
+    return {
+        in.hasHoldingMedia ? in.holdingTitle + ", then the show from " +
+                                 (in.resumesMidShow ? "where Program paused" : "the start of the recording")
+                           : "A holding slide (none chosen yet)",
+        in.resumesMidShow ? "The current Program frame, then the show from there"
+                          : "The first recorded frame, then the show from the start of the recording",
+        "The show now, with a " + delayText(startNow) + " delay",
+    };
+}
+
+std::vector<GoLiveConfirmation::Step> GoLiveConfirmation::goLiveSteps(bool pendingSource, bool building,
+                                                                      BuildingChoice choice, bool hasHoldingMedia,
+                                                                      bool holdingOnAir) {
+    std::vector<Step> steps;
+    if (pendingSource) steps.push_back(Step::clearPendingSource);
+    if (!building) {
+        steps.push_back(Step::confirmGoLive);
+        return steps;
+    }
+    switch (choice) {
+        case BuildingChoice::firstFrame: steps.push_back(Step::confirmGoLive); break;
+        case BuildingChoice::startNow:
+            steps.push_back(Step::startDelayNow);
+            steps.push_back(Step::confirmGoLive);
+            break;
+        case BuildingChoice::holdingMedia:
+            if (!hasHoldingMedia) {
+                steps.push_back(Step::confirmGoLive);
+            } else if (holdingOnAir) {
+                // Program stays on the holding media; the delay follows once built.
+                steps.push_back(Step::confirmGoLiveKeepingProgram);
+                steps.push_back(Step::cueDelay);
+            } else {
+                steps.push_back(Step::confirmGoLive);
+                steps.push_back(Step::playHoldingMedia);
+            }
+            break;
+    }
+    return steps;
+}
+
+// ---- GoLiveSheet
+
+GoLiveSheet::GoLiveSheet(AppState& state, QWidget* parent) : QDialog(parent), state_(state) {
+    setObjectName("GoLiveSheet");
+    setWindowTitle(QStringLiteral("Go Live"));
+    setFixedWidth(480);
+    auto* outer = new QVBoxLayout(this);
+    faces_ = new QStackedWidget;
+    outer->addWidget(faces_);
+
+    auto header = [](const QString& titleText, QLabel** title, QLabel** subtitle, const QColor& symbolColor) {
+        auto* row = new QHBoxLayout;
+        auto* symbol = new QLabel;
+        symbol->setPixmap(SymbolIcon::pixmap("dot.radiowaves.left.and.right", 34, symbolColor));
+        symbol->setAccessibleName(QString());
+        row->addWidget(symbol, 0, Qt::AlignTop);
+        auto* texts = new QVBoxLayout;
+        *title = new QLabel(titleText);
+        (*title)->setObjectName("title");
+        (*title)->setFont(Fonts::text(17, QFont::DemiBold));
+        *subtitle = new QLabel;
+        (*subtitle)->setObjectName("subtitle");
+        useSecondaryText(*subtitle);
+        texts->addWidget(*title);
+        texts->addWidget(*subtitle);
+        row->addLayout(texts, 1);
+        return row;
+    };
+
+    // Nothing to stream to.
+    auto* notConfigured = new QWidget;
+    notConfigured->setObjectName("StreamNotConfiguredContent");
+    {
+        auto* column = new QVBoxLayout(notConfigured);
+        QLabel *title = nullptr, *subtitle = nullptr;
+        column->addLayout(header(QStringLiteral("Set Up the Stream First"), &title, &subtitle,
+                                 Theme::secondary(colorSchemeOf(this))));
+        subtitle->setText(QStringLiteral("Not configured"));
+        auto* text = new QLabel(QStringLiteral("Go Live needs a destination and its stream key. Choose where to stream "
+                                               "and paste the stream key; the stream then carries Program, what "
+                                               "viewers see."));
+        text->setWordWrap(true);
+        column->addWidget(text);
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch();
+        cancelSetUp_ = plainButton(QStringLiteral("Cancel"), "cancel");
+        cancelSetUp_->setToolTip(QStringLiteral("Cancel. Stay off air."));
+        setUp_ = plainButton(QStringLiteral("Set Up Stream\u2026"), "setUpStream");
+        setUp_->setToolTip(
+            QStringLiteral("Set Up Stream\u2026 (Ctrl+Alt+4). Choose where to stream and paste the stream key."));
+        buttons->addWidget(cancelSetUp_);
+        buttons->addWidget(setUp_);
+        column->addLayout(buttons);
+        connect(cancelSetUp_, &QPushButton::clicked, this, &QDialog::reject);
+        connect(setUp_, &QPushButton::clicked, this, [this] { setUpStream(); });
+    }
+    faces_->addWidget(notConfigured);
+
+    auto* confirmation = new QWidget;
+    confirmation->setObjectName("GoLiveConfirmation");
+    auto* column = new QVBoxLayout(confirmation);
+    column->addLayout(header(QStringLiteral("Go Live?"), &title_, &subtitle_, Theme::onAir()));
+
+    summary_ = new QGroupBox;
+    auto* grid = new QGridLayout(summary_);
+    for (const char* label : {"Viewers see", "Input", "Video", "Audio", "Recording", "Mode"}) {
+        auto* name = new QLabel(QString::fromUtf8(label));
+        useSecondaryText(name);
+        name->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        auto* value = new QLabel;
+        value->setObjectName(QString::fromUtf8(label));
+        value->setWordWrap(true);
+        value->setFont(Fonts::text(13));
+        value->setAccessibleName(QString::fromUtf8(label));
+        const int row = grid->rowCount();
+        grid->addWidget(name, row, 0);
+        grid->addWidget(value, row, 1);
+        rows_.emplace_back(name, value);
+    }
+    grid->setColumnStretch(1, 1);
+    column->addWidget(summary_);
+
+    building_ = new QWidget;
+    building_->setObjectName("buildingSection");
+    {
+        auto* section = new QVBoxLayout(building_);
+        section->setContentsMargins(0, 0, 0, 0);
+        buildingText_ = new QLabel;
+        buildingText_->setWordWrap(true);
+        section->addWidget(buildingText_);
+        auto* group = new QWidget;
+        group->setAccessibleName(QStringLiteral("Until the delay is ready, viewers see"));
+        auto* radios = new QVBoxLayout(group);
+        radios->setContentsMargins(0, 0, 0, 0);
+        options_ = new QButtonGroup(this);
+        for (BuildingChoice choice : {BuildingChoice::holdingMedia, BuildingChoice::firstFrame, BuildingChoice::startNow}) {
+            auto* radio = new QRadioButton;
+            options_->addButton(radio, int(choice));
+            radios->addWidget(radio);
+        }
+        section->addWidget(group);
+        noHolding_ = new QWidget;
+        auto* row = new QHBoxLayout(noHolding_);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto* caption = new QLabel(QStringLiteral(
+            "No holding slide yet. Choose a slide or video for viewers to see while the delay fills."));
+        caption->setWordWrap(true);
+        useSecondaryText(caption);
+        row->addWidget(caption, 1);
+        auto* chooser = new HoldingChooserMenu(state_, QStringLiteral("Choose\u2026"));
+        row->addWidget(chooser, 0);
+        section->addWidget(noHolding_);
+        startNowCaption_ = new QLabel;
+        startNowCaption_->setWordWrap(true);
+        useSecondaryText(startNowCaption_);
+        section->addWidget(startNowCaption_);
+        connect(options_, &QButtonGroup::idClicked, this, [this](int id) {
+            buildingChoice_ = BuildingChoice(id);
+            refresh();
+        });
+    }
+    column->addWidget(building_);
+
+    warningList_ = new QWidget;
+    warningColumn_ = new QVBoxLayout(warningList_);
+    warningColumn_->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(warningList_);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    cancel_ = plainButton(QStringLiteral("Cancel"), "cancel");
+    cancel_->setToolTip(QStringLiteral("Cancel. Stay off air."));
+    goLiveAnyway_ = plainButton(QStringLiteral("Go Live Anyway"), "goLiveAnyway");
+    goLiveAnyway_->setToolTip(QStringLiteral("Start streaming even though the warning above applies."));
+    goLive_ = plainButton(QStringLiteral("Go Live"), "goLive");
+    goLive_->setIcon(QIcon(SymbolIcon::pixmap("dot.radiowaves.left.and.right", 16, Qt::white)));
+    goLive_->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; padding: 4px 14px; "
+                                          "border-radius: 5px; }")
+                               .arg(goLiveRed.name()));
+    buttons->addWidget(cancel_);
+    buttons->addWidget(goLiveAnyway_);
+    buttons->addWidget(goLive_);
+    column->addLayout(buttons);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(goLive_, &QPushButton::clicked, this, [this] { goLive(); });
+    connect(goLiveAnyway_, &QPushButton::clicked, this, [this] { goLive(); });
+    faces_->addWidget(confirmation);
+
+    auto any = [this](const auto&) { refresh(); };
+    connections_.push_back(state_.stream.connect(any));
+    connections_.push_back(state_.engine.connect(any));
+    connections_.push_back(state_.program.connect(any));
+    connections_.push_back(state_.programDelay.connect(any));
+    connections_.push_back(state_.media.connect(any));
+    connections_.push_back(state_.mediaModel.mediaDocument.connect(any));
+    connections_.push_back(state_.settings().programDelayEnabled.connect(any));
+    connections_.push_back(state_.settings().programDelaySeconds.connect(any));
+    connections_.push_back(state_.settings().minimumSafetySeconds.connect(any));
+    // The build grows with the recording.
+    connections_.push_back(state_.clocks.connectSnapshot([this] { refresh(); }));
+    refresh();
+}
+
+GoLiveSheet::~GoLiveSheet() = default;
+
+GoLiveConfirmation::Inputs GoLiveSheet::inputs() const {
+    GoLiveConfirmation::Inputs in;
+    const StreamStatus& stream = state_.stream();
+    in.streamConfigured = stream.isConfigured;
+    in.streamState = stream.state.kind;
+    in.destination = stream.destination;
+    in.eventName = stream.eventName;
+    in.resolutionName = stream.resolutionName;
+    in.videoBitrateMbps = stream.videoBitrateMbps;
+    in.audioBitrate = stream.audioBitrate;
+    in.isMock = stream.isMock;
+    const EngineStatus& engine = state_.engine();
+    in.captureActive = engine.captureState.isActive();
+    in.noSignal = engine.signal.kind() != SignalStatus::Kind::locked;
+    in.hasDevice = engine.deviceID.has_value();
+    in.deviceName = engine.deviceName;
+    in.inputName = engine.inputName;
+    in.isRecording = engine.isRecording;
+    in.programSource = state_.program().source;
+    in.safetyCritical = state_.programDelay().safety == SafetyLevel::critical;
+    in.mediaPlaying = state_.media().player.isPlaying;
+    in.delayEnabled = state_.settings().programDelayEnabled();
+    const DelayFigures figures = state_.delayFigures();
+    in.build = figures.delayBuild();
+    in.viewerDelaySeconds = figures.viewerDelaySeconds();
+    in.resumesMidShow = figures.delayBuildResumesMidShow();
+    if (in.build) {
+        in.delayAfterBuildSeconds = figures.delayAfterBuildSeconds(*in.build);
+        in.startNowDelaySeconds = figures.startNowDelaySeconds(*in.build);
+        in.startNowUnavailableReason = figures.startNowUnavailableReason(*in.build);
+    }
+    // The holding queries look the library up afresh; they do not change the model.
+    AppState& model = const_cast<AppState&>(state_);
+    in.hasHoldingMedia = model.hasHoldingMedia();
+    in.holdingTitle = GoLiveConfirmation::holdingTitle(model.holdingPlaylistForBuild(), model.holdingFirstAsset());
+    in.buildingChoice = buildingChoice_;
+    return in;
+}
+
+bool GoLiveSheet::showsConfirmation() const { return faces_->currentIndex() == 1; }
+
+QLabel* GoLiveSheet::rowValue(const QString& label) const {
+    for (const auto& [name, value] : rows_)
+        if (value->objectName() == label) return value->isVisibleTo(const_cast<GoLiveSheet*>(this)) ? value : nullptr;
+    return nullptr;
+}
+
+std::vector<std::string> GoLiveSheet::shownWarnings() const {
+    std::vector<std::string> ids;
+    for (const auto& warning : shownWarnings_) ids.push_back(warning.id);
+    return ids;
+}
+
+QRadioButton* GoLiveSheet::option(BuildingChoice choice) const {
+    return static_cast<QRadioButton*>(options_->button(int(choice)));
+}
+
+void GoLiveSheet::refresh() {
+    const GoLiveConfirmation::Inputs in = inputs();
+    const bool confirmation = GoLiveConfirmation::showsConfirmation(in);
+    faces_->setCurrentIndex(confirmation ? 1 : 0);
+    setUp_->setDefault(!confirmation);
+    if (!confirmation) {
+        goLive_->setDefault(false);
+        return;
+    }
+    subtitle_->setText(q(GoLiveConfirmation::subtitle(in)));
+    const ColorScheme scheme = colorSchemeOf(this);
+    const std::vector<GoLiveConfirmation::Row> rows = GoLiveConfirmation::rows(in);
+    for (const auto& [name, value] : rows_) {
+        const auto row = std::find_if(rows.begin(), rows.end(),
+                                      [&](const auto& r) { return q(r.label) == value->objectName(); });
+        name->setVisible(row != rows.end());
+        value->setVisible(row != rows.end());
+        if (row == rows.end()) continue;
+        if (value->text() != q(row->value)) value->setText(q(row->value));
+        value->setAccessibleDescription(q(row->value));
+        setInk(value, row->role ? Theme::inkColor(*row->role, scheme) : Theme::primary(scheme));
+    }
+
+    // The building section, with the choice shown selected.
+    building_->setVisible(in.build.has_value());
+    shownChoice_ = GoLiveConfirmation::effectiveChoice(in);
+    if (in.build) {
+        buildingText_->setText(q(GoLiveConfirmation::buildingText(*in.build)));
+        const std::vector<std::string> texts = GoLiveConfirmation::optionTexts(in);
+        const BuildingChoice all[] = {BuildingChoice::holdingMedia, BuildingChoice::firstFrame, BuildingChoice::startNow};
+        for (size_t i = 0; i < 3; ++i) {
+            QRadioButton* radio = option(all[i]);
+            if (radio->text() != q(texts[i])) radio->setText(q(texts[i]));
+        }
+        option(BuildingChoice::holdingMedia)->setEnabled(in.hasHoldingMedia);
+        option(BuildingChoice::startNow)->setEnabled(!in.startNowUnavailableReason);
+        {
+            const QSignalBlocker quiet(options_);
+            option(shownChoice_)->setChecked(true);
+        }
+        noHolding_->setVisible(!in.hasHoldingMedia);
+        startNowCaption_->setVisible(in.startNowUnavailableReason.has_value());
+        if (in.startNowUnavailableReason) startNowCaption_->setText(q("The show now: " + *in.startNowUnavailableReason));
+    }
+
+    // The warnings, rebuilt only when they change.
+    const std::vector<GoLiveConfirmation::Warning> warnings = GoLiveConfirmation::warnings(in);
+    if (warnings != shownWarnings_) {
+        shownWarnings_ = warnings;
+        while (QLayoutItem* item = warningColumn_->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        for (const auto& warning : warnings) {
+            auto* element = new QWidget;
+            element->setObjectName(q(warning.id));
+            element->setAccessibleName(q(warning.title + " " + warning.recovery));
+            auto* lines = new QVBoxLayout(element);
+            lines->setContentsMargins(0, 0, 0, 0);
+            lines->setSpacing(1);
+            auto* line = new QHBoxLayout;
+            const QColor ink = Theme::inkColor(warning.role, scheme);
+            auto* icon = new QLabel;
+            icon->setFixedWidth(18);
+            icon->setPixmap(SymbolIcon::pixmap(warning.symbol, 16, ink));
+            auto* title = new QLabel(q(warning.title));
+            title->setWordWrap(true);
+            setInk(title, ink);
+            line->addWidget(icon, 0, Qt::AlignTop);
+            line->addWidget(title, 1);
+            lines->addLayout(line);
+            auto* recovery = new QLabel(q(warning.recovery));
+            recovery->setFont(Fonts::caption());
+            recovery->setWordWrap(true);
+            recovery->setContentsMargins(24, 0, 0, 0);
+            useSecondaryText(recovery);
+            lines->addWidget(recovery);
+            warningColumn_->addWidget(element);
+        }
+    }
+    warningList_->setVisible(!warnings.empty());
+
+    // A blocking warning demotes Go Live to a plain button that Return does not press.
+    const bool blocked = GoLiveConfirmation::isBlocked(in);
+    goLive_->setVisible(!blocked);
+    goLive_->setDefault(!blocked);
+    goLive_->setToolTip(q(GoLiveConfirmation::goLiveHelp(in)));
+    goLiveAnyway_->setVisible(blocked);
+}
+
+void GoLiveSheet::goLive() {
+    const GoLiveConfirmation::Inputs in = inputs();
+    const BuildingChoice choice = shownChoice_;
+    const bool onAir = state_.holdingOnAir().has_value();
+    const auto steps = GoLiveConfirmation::goLiveSteps(state_.streamsModel.pendingProgramSource().has_value(),
+                                                       in.build.has_value(), choice, in.hasHoldingMedia, onAir);
+    for (GoLiveConfirmation::Step step : steps) {
+        switch (step) {
+            case GoLiveConfirmation::Step::clearPendingSource:
+                state_.streamsModel.pendingProgramSource.set(std::nullopt);
+                break;
+            case GoLiveConfirmation::Step::startDelayNow: state_.startDelayNow(); break;
+            case GoLiveConfirmation::Step::confirmGoLive: state_.confirmGoLive(false); break;
+            case GoLiveConfirmation::Step::confirmGoLiveKeepingProgram: state_.confirmGoLive(true); break;
+            case GoLiveConfirmation::Step::playHoldingMedia: state_.playHoldingMedia(); break;
+            case GoLiveConfirmation::Step::cueDelay: DeckCue::shared().delayCued.set(true); break;
+        }
+    }
+}
+
+void GoLiveSheet::setUpStream() {
+    reject();
+    if (state_.sidebar() != SidebarItem::stream) state_.sidebar.set(SidebarItem::stream);
+}
+
+}  // namespace velmorant

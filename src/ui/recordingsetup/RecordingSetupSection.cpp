@@ -1,0 +1,471 @@
+#include "ui/recordingsetup/RecordingSetupSection.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/AppState.h"
+#include "app/RecordingSetupQueries.h"
+#include "format/ByteCount.h"
+#include "format/RecordingEstimateText.h"
+#include "format/UIFormat.h"
+#include "recording/MountTable.h"
+#include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/ElidingLabel.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/SettingsRows.h"
+#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/Theme.h"
+#include "ui/recordings/RecordingCautionText.h"
+#include "ui/recordings/RecordingDriveMenu.h"
+#include "ui/recordingsetup/RecordingEstimateHeadline.h"
+
+namespace velmorant {
+
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+bool isKnownName(const std::string& name) { return !name.empty() && name != "\u2014"; }
+
+std::string folderName(const std::filesystem::path& folder) { return standardizedPath(folder).filename().string(); }
+
+QIcon symbolIcon(const std::string& name, const QWidget* where) {
+    return QIcon(SymbolIcon::pixmap(name, 16, Theme::primary(colorSchemeOf(where))));
+}
+
+}  // namespace
+
+const QString RecordingSetupSection::stopRecordingText =
+    QStringLiteral("Stop recording to change where and how Velmorant Vazaro records.");
+
+QString RecordingSetupSection::loadingTitle(const Inputs& in) {
+    if (in.diskAvailable && isKnownName(in.diskVolumeName))
+        return q(in.diskVolumeName + " \u2014 " + UIFormat::byteCount(in.diskFreeBytes) + " free");
+    return q(folderName(in.recordingRoot));
+}
+
+double RecordingSetupSection::minimumBuffer(std::optional<double> footageDelay, double programDelaySeconds) {
+    const double delay = footageDelay ? *footageDelay : std::ceil(programDelaySeconds);
+    // A delay that is not a number asks for nothing beyond the two minutes.
+    return (std::isfinite(delay) && delay > 0 ? delay : 0) + 120;
+}
+
+std::vector<RecordingSetupSection::BufferItem> RecordingSetupSection::bufferItems(double current, double minimum) {
+    std::vector<BufferItem> items;
+    bool offered = false;
+    for (double v : bufferLengths) {
+        offered = offered || v == current;
+        items.push_back({q(UIFormat::seconds(v)), v, v == current || v >= minimum});
+    }
+    if (!offered) items.push_back({q("Custom (" + UIFormat::seconds(current) + ")"), current, true});
+    return items;
+}
+
+RecordingSetupSection::ViewState RecordingSetupSection::derive(const Inputs& in) {
+    ViewState view;
+    // Record to: the drives, then the folder when it is not a drive's default one.
+    for (const RecordingDrive& drive : in.drives)
+        view.rootItems.push_back({RootItem::Kind::drive, RecordingDriveMenu::itemText(drive),
+                                  std::string(RecordingDriveMenu::driveSymbol(drive)), drive.url});
+    const bool isDefault = RecordingDestination::isDefaultFolder(in.recordingRoot, in.drives, in.standardRoot);
+    std::optional<std::filesystem::path> selected;
+    if (isDefault)
+        if (const auto drive = RecordingDrives::drive(in.recordingRoot, in.drives)) selected = drive->url;
+    if (in.drives.empty())
+        view.rootItems.push_back({RootItem::Kind::custom, loadingTitle(in), "internaldrive", {}});
+    else if (!isDefault) {
+        const std::string name = folderName(in.recordingRoot);
+        if (in.missingDrive)
+            view.rootItems.push_back({RootItem::Kind::custom, q(name + " \u2014 " + *in.missingDrive + " missing"),
+                                      "externaldrive.badge.xmark", {}});
+        else
+            view.rootItems.push_back({RootItem::Kind::custom, q(name), "folder", {}});
+    }
+    view.rootItems.push_back({RootItem::Kind::divider, {}, {}, {}});
+    view.rootItems.push_back({RootItem::Kind::other, QStringLiteral("Other Folder\u2026"), {}, {}});
+    view.rootSelection = 0;
+    for (size_t i = 0; i < view.rootItems.size(); ++i) {
+        const RootItem& item = view.rootItems[i];
+        if (selected ? item.kind == RootItem::Kind::drive && item.url == *selected : item.kind == RootItem::Kind::custom)
+            view.rootSelection = int(i);
+    }
+
+    for (RecordingCodec codec : RecordingCodecs::allCases) {
+        const double hour = std::min(double(estimatedBytesPerSecond(codec, in.format)) * 3600, 9e18);
+        view.codecItems.push_back(
+            q(std::string(label(codec)) + " \u2014 " + UIFormat::byteCount(int64_t(std::max(hour, 0.0))) + " per hour"));
+        if (codec == in.codec) view.codecSelection = int(view.codecItems.size()) - 1;
+    }
+
+    view.bufferItems = bufferItems(in.buffer, minimumBuffer(in.footageDelay, in.programDelaySeconds));
+    for (size_t i = 0; i < view.bufferItems.size(); ++i)
+        if (view.bufferItems[i].seconds == in.buffer) view.bufferSelection = int(i);
+
+    view.controlsEnabled = !in.recording;
+    const QString locked = stopRecordingText;
+    view.rootTip = in.recording ? locked : QStringLiteral("Record to. The drive or folder Velmorant Vazaro records into.");
+    view.codecTip = in.recording ? locked
+                                 : QStringLiteral("Codec. ProRes keeps stepping and reverse play exact; ProRes 422 "
+                                                  "Proxy needs the least space.");
+    view.bufferTip = in.recording ? locked
+                                  : QStringLiteral("Keep the last. How much recording stays on the drive for Vazaro "
+                                                   "and the delay; older footage makes room for new.");
+    view.programTip = in.recording ? locked
+                                   : QStringLiteral("Also record Program. Writes a second file with Program as it aired, "
+                                                    "the same pictures and sound as the stream, for the whole recording.");
+    const std::string kept = UIFormat::seconds(in.buffer);
+    view.wholeShowTip =
+        in.keepWholeShow
+            ? q("Keep the whole show. Nothing is deleted while the drive has room; only if it runs nearly full does the "
+                "oldest footage go, never the last " + kept +
+                ". The show is kept until the recording after next starts. Turning this off while recording asks "
+                "first: it deletes everything older than the last " + kept + ".")
+            : q("Keep the whole show. Keeps every minute of this recording for replay, edits and clips instead of "
+                "only the last " + kept + ".");
+    view.keepWholeShow = in.keepWholeShow;
+    view.recordProgram = in.recordProgram;
+
+    view.folderPath = q(in.recordingRoot.string());
+    view.sizes = q("Sizes at " + in.format.standardName() + ". ") +
+                 QStringLiteral("Estimated at the codec's full rate; slides and simple pictures use less, so you'll "
+                                "usually get more.");
+    if (in.recording)
+        view.stopLine = locked;
+    else if (in.estimate && in.estimate->inputs.reclaimableBytes >= 1)
+        view.caution = q("Starting a recording deletes older recordings in this folder and frees " +
+                         UIFormat::byteCount(in.estimate->inputs.reclaimableBytes) +
+                         ". Only your most recent recording is kept. Move recordings elsewhere to keep them.");
+    return view;
+}
+
+QString RecordingSetupSection::wholeShowOffTitle(double deletes) {
+    return q("Delete the first " + AppState::footageAmount(deletes) + " of this recording?");
+}
+
+QString RecordingSetupSection::wholeShowOffButton(double deletes) {
+    return q("Delete " + AppState::footageAmount(deletes));
+}
+
+QString RecordingSetupSection::wholeShowOffMessage(double bufferSeconds) {
+    return q("Keep the whole show is being turned off. Everything older than the last " +
+             UIFormat::seconds(bufferSeconds) + " is deleted from the drive now and cannot be brought back.");
+}
+
+RecordingSetupSection::RecordingSetupSection(AppState& state, const QString& title,
+                                             const std::optional<CaptureFormat>& format, QWidget* parent,
+                                             Environment environment)
+    : QWidget(parent),
+      state_(state),
+      format_(format),
+      choose_(std::move(environment.chooseFolder)),
+      loader_(
+          [this](std::vector<RecordingDrive> drives) {
+              if (drives == drives_) return;
+              drives_ = std::move(drives);
+              refresh();
+          },
+          std::move(environment.drives)) {
+    setObjectName("RecordingSetupSection");
+    if (!choose_) choose_ = RecordingDestination::folderChooser(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    group_ = new SettingsGroup(title);
+    column->addWidget(group_);
+
+    headline_ = new RecordingEstimateHeadlineView;
+    group_->addRow(headline_);
+    root_ = new QComboBox;
+    root_->setObjectName("recordTo");
+    group_->addRow(QStringLiteral("Record to"), root_);
+    codec_ = new QComboBox;
+    codec_->setObjectName("codec");
+    group_->addRow(QStringLiteral("Codec"), codec_);
+    buffer_ = new QComboBox;
+    buffer_->setObjectName("keepTheLast");
+    group_->addRow(QStringLiteral("Keep the last"), buffer_);
+    whole_ = new QCheckBox(QStringLiteral("Keep the whole show"));
+    group_->addRow(whole_);
+    program_ = new QCheckBox(QStringLiteral("Also record Program (Program.mov)"));
+    group_->addRow(program_);
+
+    auto* footer = new QWidget;
+    auto* lines = new QVBoxLayout(footer);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(6);
+    folder_ = new ElidingLabel;
+    folder_->setElideMode(Qt::ElideMiddle);
+    folder_->setObjectName("folder");
+    // Shortened to the width it gets, however long the path.
+    folder_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    folder_->setMinimumWidth(1);
+    sizes_ = new QLabel;
+    sizes_->setObjectName("sizes");
+    sizes_->setWordWrap(true);
+    stop_ = new QLabel;
+    stop_->setObjectName("stopRecording");
+    stop_->setWordWrap(true);
+    for (QLabel* label : std::initializer_list<QLabel*>{folder_, sizes_, stop_}) {
+        label->setFont(Fonts::callout());
+        useSecondaryText(label);
+        lines->addWidget(label);
+    }
+    caution_ = new RecordingCautionText;
+    lines->addWidget(caution_);
+    column->addWidget(footer);
+
+    connect(root_, &QComboBox::activated, this, [this](int index) { chooseRoot(index); });
+    connect(codec_, &QComboBox::activated, this, [this](int index) {
+        if (index >= 0 && size_t(index) < RecordingCodecs::allCases.size())
+            state_.settings().codec.set(RecordingCodecs::allCases[size_t(index)]);
+    });
+    connect(buffer_, &QComboBox::activated, this, [this](int index) {
+        if (!shown_ || index < 0 || size_t(index) >= shown_->bufferItems.size()) return;
+        const double seconds = shown_->bufferItems[size_t(index)].seconds;
+        if (seconds != state_.settings().bufferDurationSeconds()) state_.setBufferDuration(seconds);
+    });
+    connect(whole_, &QCheckBox::clicked, this, [this](bool on) { wholeShowClicked(on); });
+    connect(program_, &QCheckBox::clicked, this, [this](bool on) { state_.settings().recordProgramOutput.set(on); });
+
+    auto any = [this](const auto&) { refresh(); };
+    AppSettings& s = state_.settings();
+    connections_.push_back(state_.engine.connect(any));
+    connections_.push_back(state_.recordingEstimate.connect(any));
+    connections_.push_back(state_.programDelay.connect(any));
+    connections_.push_back(s.recordingRootURL.connect(any));
+    connections_.push_back(s.codec.connect(any));
+    connections_.push_back(s.bufferDurationSeconds.connect(any));
+    connections_.push_back(s.keepWholeRecording.connect(any));
+    connections_.push_back(s.recordProgramOutput.connect(any));
+    connections_.push_back(s.programDelaySeconds.connect(any));
+    connections_.push_back(s.programDelayEnabled.connect(any));
+    connections_.push_back(s.mockFormat.connect(any));
+    connections_.push_back(s.minimumFreeSpaceGB.connect(any));
+    refresh();
+}
+
+RecordingSetupSection::~RecordingSetupSection() { loader_.stop(); }
+
+void RecordingSetupSection::setFormat(const std::optional<CaptureFormat>& format) {
+    if (format == format_) return;
+    format_ = format;
+    refresh();
+}
+
+QString RecordingSetupSection::title() const { return group_->header()->text(); }
+
+void RecordingSetupSection::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!loader_.isRunning()) loader_.start();
+}
+
+void RecordingSetupSection::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    loader_.stop();
+}
+
+RecordingSetupSection::Inputs RecordingSetupSection::inputs() {
+    const AppSettings& s = state_.settings();
+    const EngineStatus& engine = state_.engine();
+    Inputs in;
+    in.recording = engine.captureState.isActive();
+    in.drives = drives_;
+    in.recordingRoot = s.recordingRootURL();
+    in.standardRoot = AppSettings::defaultRecordingRoot();
+    in.missingDrive = missingRecordingDrive(state_);
+    in.diskAvailable = engine.disk.isAvailable;
+    in.diskVolumeName = engine.disk.volumeName;
+    in.diskFreeBytes = engine.disk.freeBytes;
+    if (in.recording)
+        in.format = engine.format ? *engine.format : s.mockFormat();
+    else
+        in.format = format_ ? *format_ : engine.format ? *engine.format : s.mockFormat();
+    in.codec = s.codec();
+    in.buffer = s.bufferDurationSeconds();
+    // The delay the buffer must cover: the longer of the running delay and the set one.
+    const double running = state_.delayFigures().runningDelaySeconds().value_or(0);
+    const double covered = std::ceil(std::max(running, s.programDelaySeconds()));
+    if (footageDelay_ != covered) footageDelay_ = covered;
+    in.footageDelay = footageDelay_;
+    in.programDelaySeconds = s.programDelaySeconds();
+    in.keepWholeShow = s.keepWholeRecording();
+    in.recordProgram = s.recordProgramOutput();
+    in.estimate = recordingSetupEstimate(state_, drives_, in.recording ? std::nullopt : format_);
+    return in;
+}
+
+void RecordingSetupSection::refresh() {
+    const Inputs in = inputs();
+    RecordingEstimateHeadline headline;
+    headline.estimate = in.estimate;
+    headline.driveName = recordingDriveName(state_, drives_);
+    headline.codec = recordingSetupCodec(state_);
+    headline.missingDrive = in.missingDrive;
+    headline_->setHeadline(headline);
+    apply(derive(in));
+    updateWholeShowOff();
+}
+
+void RecordingSetupSection::apply(const ViewState& view) {
+    const bool first = !shown_;
+    const ViewState old = first ? ViewState{} : *shown_;
+    shown_ = view;
+    if (first || view.rootItems != old.rootItems) {
+        const QSignalBlocker quiet(root_);
+        root_->clear();
+        for (const RootItem& item : view.rootItems) {
+            if (item.kind == RootItem::Kind::divider)
+                root_->insertSeparator(root_->count());
+            else if (item.symbol.empty())
+                root_->addItem(item.text);
+            else
+                root_->addItem(symbolIcon(item.symbol, this), item.text);
+        }
+    }
+    if (first || view.rootItems != old.rootItems || view.rootSelection != old.rootSelection ||
+        root_->currentIndex() != view.rootSelection) {
+        const QSignalBlocker quiet(root_);
+        root_->setCurrentIndex(view.rootSelection);
+    }
+    if (first || view.codecItems != old.codecItems) {
+        const QSignalBlocker quiet(codec_);
+        codec_->clear();
+        for (const QString& text : view.codecItems) codec_->addItem(text);
+    }
+    {
+        const QSignalBlocker quiet(codec_);
+        codec_->setCurrentIndex(view.codecSelection);
+    }
+    if (first || view.bufferItems != old.bufferItems) {
+        const QSignalBlocker quiet(buffer_);
+        buffer_->clear();
+        auto* model = qobject_cast<QStandardItemModel*>(buffer_->model());
+        for (const BufferItem& item : view.bufferItems) {
+            buffer_->addItem(item.text);
+            if (model) model->item(buffer_->count() - 1)->setEnabled(item.enabled);
+        }
+    }
+    {
+        const QSignalBlocker quiet(buffer_);
+        buffer_->setCurrentIndex(view.bufferSelection);
+    }
+    for (QWidget* control : std::initializer_list<QWidget*>{root_, codec_, buffer_, program_})
+        control->setEnabled(view.controlsEnabled);
+    root_->setToolTip(view.rootTip);
+    codec_->setToolTip(view.codecTip);
+    buffer_->setToolTip(view.bufferTip);
+    program_->setToolTip(view.programTip);
+    whole_->setToolTip(view.wholeShowTip);
+    {
+        const QSignalBlocker quiet(whole_), quietProgram(program_);
+        whole_->setChecked(view.keepWholeShow);
+        program_->setChecked(view.recordProgram);
+    }
+    if (folder_->text() != view.folderPath) {
+        folder_->setText(view.folderPath);
+        folder_->setToolTip(view.folderPath);
+    }
+    sizes_->setText(view.sizes);
+    stop_->setText(view.stopLine);
+    stop_->setVisible(!view.stopLine.isEmpty());
+    caution_->setText(view.caution);
+    caution_->setVisible(!view.caution.isEmpty());
+}
+
+void RecordingSetupSection::chooseRoot(int index) {
+    if (!shown_ || index < 0 || size_t(index) >= shown_->rootItems.size()) return;
+    const RootItem item = shown_->rootItems[size_t(index)];
+    // The picker shows the folder in use, never the item just chosen: put it back first.
+    {
+        const QSignalBlocker quiet(root_);
+        root_->setCurrentIndex(shown_->rootSelection);
+    }
+    switch (item.kind) {
+        case RootItem::Kind::drive: {
+            // The drive may have gone since the list was drawn: then nothing changes.
+            const auto drive = std::find_if(drives_.begin(), drives_.end(),
+                                            [&](const RecordingDrive& d) { return d.url == item.url; });
+            if (drive == drives_.end()) return;
+            state_.settings().recordingRootURL.set(
+                RecordingDestination::defaultFolder(*drive, AppSettings::defaultRecordingRoot()));
+            return;
+        }
+        case RootItem::Kind::other:
+            // The chooser opens once the picker has finished its own update.
+            QTimer::singleShot(0, this, [this] { RecordingDestination::chooseOtherFolder(state_, choose_); });
+            return;
+        case RootItem::Kind::custom:
+        case RootItem::Kind::divider: return;
+    }
+}
+
+void RecordingSetupSection::wholeShowClicked(bool on) {
+    AppSettings& s = state_.settings();
+    if (on) {
+        s.keepWholeRecording.set(true);
+        return;
+    }
+    const std::optional<double> deletes = state_.keepWholeShowOffDeletesSeconds();
+    if (!deletes) {
+        s.keepWholeRecording.set(false);
+        return;
+    }
+    // The switch reads on until the question is answered.
+    {
+        const QSignalBlocker quiet(whole_);
+        whole_->setChecked(true);
+    }
+    presentWholeShowOff(*deletes);
+}
+
+void RecordingSetupSection::presentWholeShowOff(double deletes) {
+    if (confirmation_) return;
+    wholeShowOffDeletes_ = deletes;
+    auto* box = new QMessageBox(this);
+    box->setObjectName("wholeShowOffConfirmation");
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowModality(Qt::WindowModal);
+    deleteButton_ = box->addButton(wholeShowOffButton(deletes), QMessageBox::DestructiveRole);
+    QPushButton* keep = box->addButton(QStringLiteral("Keep the Whole Show"), QMessageBox::RejectRole);
+    box->setDefaultButton(keep);
+    box->setEscapeButton(keep);
+    confirmation_ = box;
+    updateWholeShowOff();
+    connect(box, &QMessageBox::buttonClicked, this, [this, box](QAbstractButton* button) {
+        if (button != deleteButton_ || confirmation_ != box) return;
+        state_.settings().keepWholeRecording.set(false);
+    });
+    connect(box, &QDialog::finished, this, [this, box](int) {
+        if (confirmation_ != box) return;
+        confirmation_ = nullptr;
+        deleteButton_ = nullptr;
+        heldSeconds_ = {};
+        box->deleteLater();
+    });
+    // The footage held keeps growing while the question shows: its texts follow it, so the
+    // amount deleted on confirming is the amount the question names.
+    heldSeconds_ = state_.clocks.connect(ClocksSnapshot::Field::bufferHeldSeconds, [this] { updateWholeShowOff(); });
+    box->open();
+}
+
+void RecordingSetupSection::updateWholeShowOff() {
+    if (!confirmation_) return;
+    if (const auto deletes = state_.keepWholeShowOffDeletesSeconds()) wholeShowOffDeletes_ = *deletes;
+    const QString title = wholeShowOffTitle(wholeShowOffDeletes_);
+    if (confirmation_->text() != title) confirmation_->setText(title);
+    const QString message = wholeShowOffMessage(state_.settings().bufferDurationSeconds());
+    if (confirmation_->informativeText() != message) confirmation_->setInformativeText(message);
+    const QString button = wholeShowOffButton(wholeShowOffDeletes_);
+    if (deleteButton_->text() != button) deleteButton_->setText(button);
+}
+
+}  // namespace velmorant
