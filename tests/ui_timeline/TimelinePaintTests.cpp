@@ -161,6 +161,74 @@ TEST(TimelinePixels, theTiledHatchingLiesOnTheLinesItStandsFor) {
     }
 }
 
+/// Lines, rectangles and pictures that the backend fills or copies itself land where Qt would
+/// have drawn them: dashes three points on and two off from each line's start, a rectangle path's
+/// inside and not its outside, a picture's corners cut round, the current clip kept.
+TEST(TimelinePixels, linesRectanglesAndPicturesTheBackendFillsItselfLandWhereTheyStand) {
+    using Kind = TimelineDrawOp::Kind;
+    const QColor red(255, 0, 0), blue(0, 0, 255), white(255, 255, 255);
+    QImage picture(40, 20, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(blue);
+    for (const double ratio : {1.0, 2.0}) {
+        TimelineDrawList list;
+        TimelineDrawOp dashed;
+        dashed.kind = Kind::strokePath;
+        dashed.dash = TimelineDrawOp::Dash::dash3on2off;
+        dashed.color = red;
+        auto line = std::make_shared<QPainterPath>();
+        line->moveTo(10.5, 10);
+        line->lineTo(10.5, 30);
+        line->moveTo(20.5, 10);
+        line->lineTo(20.5, 30);
+        dashed.path = line;
+        list.push_back(dashed);
+        TimelineDrawOp rects;
+        rects.kind = Kind::fillPath;
+        rects.antialias = false;
+        rects.color = red;
+        auto boxes = std::make_shared<QPainterPath>();
+        boxes->addRect(QRectF(30, 10, 10, 10));
+        boxes->addRect(QRectF(50, 10, 4, 10));
+        rects.path = boxes;
+        rects.offset = QPointF(0, 20);
+        list.push_back(rects);
+        TimelineDrawOp clip;
+        clip.kind = Kind::clipRect;
+        clip.rect = QRectF(60, 0, 100, 100);
+        list.push_back(clip);
+        TimelineDrawOp image;
+        image.kind = Kind::image;
+        image.image = picture;
+        image.rect = QRectF(50, 50, 40, 20);
+        image.radius = 4;
+        list.push_back(image);
+        TimelineDrawOp restore;
+        restore.kind = Kind::restore;
+        list.push_back(restore);
+
+        QImage canvas(int(100 * ratio), int(100 * ratio), QImage::Format_ARGB32_Premultiplied);
+        canvas.setDevicePixelRatio(ratio);
+        canvas.fill(white);
+        {
+            QPainter painter(&canvas);
+            paintTimeline(painter, list);
+        }
+        for (const double x : {10.5, 20.5}) {
+            EXPECT_EQ(pixel(canvas, x, 11).rgb(), red.rgb()) << ratio;    // first dash: 10..13
+            EXPECT_EQ(pixel(canvas, x, 14).rgb(), white.rgb()) << ratio;  // gap: 13..15
+            EXPECT_EQ(pixel(canvas, x, 16).rgb(), red.rgb()) << ratio;    // second dash: 15..18
+            EXPECT_EQ(pixel(canvas, x, 31).rgb(), white.rgb()) << ratio;  // past the line's end
+        }
+        EXPECT_EQ(pixel(canvas, 35, 35).rgb(), red.rgb()) << ratio;
+        EXPECT_EQ(pixel(canvas, 52, 35).rgb(), red.rgb()) << ratio;
+        EXPECT_EQ(pixel(canvas, 45, 35).rgb(), white.rgb()) << ratio;  // between the two rectangles
+        EXPECT_EQ(pixel(canvas, 35, 15).rgb(), white.rgb()) << ratio;  // where they stood before the offset
+        EXPECT_EQ(pixel(canvas, 75, 60).rgb(), blue.rgb()) << ratio;
+        EXPECT_EQ(pixel(canvas, 89.5, 50.5).rgb(), white.rgb()) << ratio;  // a corner cut round
+        EXPECT_EQ(pixel(canvas, 55, 60).rgb(), white.rgb()) << ratio;      // left of the clip
+    }
+}
+
 TEST(TimelineDrawingView, paintsOncePerAdmittedDrawingAndNotOnTicksThatMoveNothing) {
     TimelineDrawingView view;
     view.resize(1028, 190);

@@ -209,8 +209,10 @@ TEST(TimelineRenderer, markersAreThinnedFromTheNewestAndTheSelectedOneIsCircled)
         const auto lines = strokes(list, withOpacity(QColor(255, 0, 0), 0.35));
         EXPECT_EQ(lines.size(), 1u);
         EXPECT_EQ(strokes(list, withOpacity(QColor(0, 255, 0), 0.35)).size(), c.drawn - 1) << c.olderFrame;
-        // Eight halo copies and the symbol itself per drawn marker.
-        EXPECT_EQ(symbols(list, "flag.fill").size(), 9 * c.drawn) << c.olderFrame;
+        // One symbol with its halo per drawn marker.
+        const auto flags = symbols(list, "flag.fill");
+        EXPECT_EQ(flags.size(), c.drawn) << c.olderFrame;
+        for (const TimelineDrawOp& flag : flags) EXPECT_TRUE(flag.halo.isValid());
     }
 
     Fixture f;
@@ -220,7 +222,7 @@ TEST(TimelineRenderer, markersAreThinnedFromTheNewestAndTheSelectedOneIsCircled)
     const TimelineScene s = f.scene(1);
     const auto list = f.draw(s);
     const auto flags = symbols(list, "flag.fill");
-    ASSERT_EQ(flags.size(), 9u);
+    ASSERT_EQ(flags.size(), 1u);
     EXPECT_EQ(flags.back().color, Theme::marker());
     EXPECT_EQ(flags.back().center, QPointF(s.x(600), 12));
     const auto circle = where(list, [&](const TimelineDrawOp& op) {
@@ -514,7 +516,7 @@ TEST(TimelineRenderer, degenerateScenesDrawSomethingOrNothingAndNeverHang) {
         EXPECT_EQ(list[0].kind, Kind::fillRect) << c.what;
         int depth = 0;
         for (const auto& op : list) {
-            if (op.kind == Kind::clipRect || op.kind == Kind::clipPath) ++depth;
+            if (op.kind == Kind::clipRect) ++depth;
             if (op.kind == Kind::restore) --depth;
             ASSERT_GE(depth, 0) << c.what;
         }

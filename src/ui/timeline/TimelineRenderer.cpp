@@ -345,12 +345,6 @@ void TimelineRenderer::clipRect(const QRectF& rect) {
     ops_.push_back(std::move(op));
 }
 
-void TimelineRenderer::clipPath(std::shared_ptr<const QPainterPath> path) {
-    TimelineDrawOp op;
-    op.kind = Kind::clipPath;
-    op.path = std::move(path);
-    ops_.push_back(std::move(op));
-}
 
 void TimelineRenderer::restore() {
     TimelineDrawOp op;
@@ -572,8 +566,6 @@ void TimelineRenderer::drawThumbnails(double width) {
     const double footageEnd = s_.x(s_.avail->upperBound + 1);
     const int64_t first = std::max(s_.window.lowerBound, s_.avail->lowerBound) / step * step;
     const int64_t last = std::min(s_.window.upperBound, s_.avail->upperBound);
-    auto clip = newPath();
-    std::vector<std::pair<QImage, QRectF>> drawn;
     int64_t count = 0;
     for (int64_t f = first; f <= last && count < maxCount; ++count) {
         const TimelineThumb thumb = lookup(f, step / 2);
@@ -581,24 +573,18 @@ void TimelineRenderer::drawThumbnails(double width) {
             const double natural = double(thumb.image.width()) * height / std::max(thumb.image.height(), 1);
             const double x = s_.x(f);
             const double w = std::max(1.0, std::min({stepWidth - 1, natural, footageEnd - x - 1}));
-            QImage crop = cache_.crop(thumb, f, w / std::max(natural, 1.0));
-            const QRectF rect(x, top, w, height);
-            clip->addRoundedRect(rect, 4, 4);
-            drawn.emplace_back(std::move(crop), rect);
+            // Each picture carries its own rounded corners: a clip path around all of them
+            // would send every picture through Qt's span pipeline.
+            TimelineDrawOp op;
+            op.kind = Kind::image;
+            op.image = cache_.crop(thumb, f, w / std::max(natural, 1.0));
+            op.rect = QRectF(x, top, w, height);
+            op.radius = 4;
+            ops_.push_back(std::move(op));
         }
         if (f > last - step) break;
         f += step;
     }
-    if (drawn.empty()) return;
-    clipPath(std::move(clip));
-    for (auto& [image, rect] : drawn) {
-        TimelineDrawOp op;
-        op.kind = Kind::image;
-        op.image = std::move(image);
-        op.rect = rect;
-        ops_.push_back(std::move(op));
-    }
-    restore();
 }
 
 void TimelineRenderer::drawWaveforms() {
@@ -777,10 +763,8 @@ void TimelineRenderer::drawMarkers() {
         const QRectF box(x - 7, 5, 14, 14);
         markerRects_.push_back(box);
         const std::string name = ::velmorant::symbol(marker->category);
-        for (const QPointF shift : {QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1), QPointF(-0.7, -0.7),
-                                    QPointF(0.7, -0.7), QPointF(-0.7, 0.7), QPointF(0.7, 0.7)})
-            symbol(name, QPointF(x, 12) + shift, pal_.markerHalo);
         symbol(name, QPointF(x, 12), color);
+        ops_.back().halo = pal_.markerHalo;
         if (s_.selectedMarkerID && marker->id == *s_.selectedMarkerID) {
             auto circle = newPath();
             circle->addEllipse(box);
@@ -822,23 +806,257 @@ const QImage& hatchTile(const QColor& color, double lineWidth, double ratio) {
     return tiles.back().image;
 }
 
-/// The hatching as a tiled fill of its clip: the same lines, at a cost that grows with the area
-/// filled instead of with every line stroked across the canvas.
-void fillHatch(QPainter& painter, const TimelineDrawOp& op) {
-    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QImage& tile = hatchTile(op.color, op.lineWidth, ratio);
-    QBrush brush(tile);
-    QTransform placed;
-    placed.translate(std::fmod(op.hatchPhase, 10.0), 0);
-    placed.scale(10.0 / tile.width(), 10.0 / tile.height());
-    brush.setTransform(placed);
+double deviceRatio(const QPainter& painter) {
+    return painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+}
+
+/// `rect` with its edges on whole device pixels.
+QRectF snapped(const QRectF& rect, double ratio) {
+    const double left = std::round(rect.left() * ratio), top = std::round(rect.top() * ratio);
+    const double right = std::round(rect.right() * ratio), bottom = std::round(rect.bottom() * ratio);
+    return QRectF(left / ratio, top / ratio, (right - left) / ratio, (bottom - top) / ratio);
+}
+
+/// Fills `rect` (edges on device pixels) without smoothing, in bands of fewer than 96 device
+/// rows: Qt hands a fill of more rows to its thread pool, and waking its threads costs far more
+/// than filling a timeline's rectangle.
+void fillBanded(QPainter& painter, const QRectF& rect, const QColor& color, double ratio) {
+    const double band = 64 / ratio;
+    for (double top = rect.top(); top < rect.bottom(); top += band)
+        painter.fillRect(QRectF(rect.left(), top, rect.width(), std::min(band, rect.bottom() - top)), color);
+}
+
+/// Draws `source` (device pixels) into `target` (points, edges on device pixels) one pixel for
+/// one. Qt copies such an image straight onto the device at pixel ratios 1 and 2, instead of
+/// sending it through its span pipeline, which hands every tall image to its thread pool and
+/// costs more in waking threads than in drawing.
+void blit(QPainter& painter, const QRectF& target, const QImage& image, const QRectF& source) {
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    // The tile maps pixel for pixel onto the device: no filtering, so Qt takes its plain
-    // texture fill.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.fillRect(op.rect, brush);
+    painter.drawImage(target, image, source);
     painter.restore();
+}
+
+/// Fills many rectangles (points) in one colour without smoothing: written into an image of
+/// their bounds and copied onto the device in one piece. Qt would rasterize them as one path and
+/// hand its rows to its thread pool in batches.
+void fillRects(QPainter& painter, const std::vector<QRectF>& rects, const QColor& color, double ratio) {
+    QRect bounds;
+    std::vector<QRect> pixels;
+    pixels.reserve(rects.size());
+    for (const QRectF& rect : rects) {
+        if (!(rect.width() > 0) || !(rect.height() > 0)) continue;
+        const QRectF device(rect.x() * ratio, rect.y() * ratio, rect.width() * ratio, rect.height() * ratio);
+        if (!(std::abs(device.x()) < 1e6 && std::abs(device.y()) < 1e6 && device.right() < 1e6 &&
+              device.bottom() < 1e6))
+            continue;
+        // The pixels whose centres lie inside, as Qt's fill without smoothing takes them.
+        const int left = int(std::round(device.left())), right = int(std::round(device.right()));
+        const int top = int(std::round(device.top())), bottom = int(std::round(device.bottom()));
+        if (right <= left || bottom <= top) continue;
+        pixels.emplace_back(QPoint(left, top), QPoint(right - 1, bottom - 1));
+        bounds |= pixels.back();
+    }
+    if (bounds.isEmpty() || qint64(bounds.width()) * bounds.height() > 16 * 1024 * 1024) return;
+    QImage image(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const QRgb premultiplied = qPremultiply(color.rgba());
+    for (const QRect& rect : pixels)
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y - bounds.top()));
+            std::fill(line + (rect.left() - bounds.left()), line + (rect.right() - bounds.left() + 1), premultiplied);
+        }
+    blit(painter, QRectF(bounds.x() / ratio, bounds.y() / ratio, bounds.width() / ratio, bounds.height() / ratio),
+         image, QRectF(image.rect()));
+}
+
+/// A large enough stretch of the hatching, phase-aligned to the canvas, in device pixels: a
+/// hatched region is then a copy of its part. Made once per colour, width, ratio and size
+/// (widths rounded up to 256 pixels, so a growing region reuses it).
+const QImage& hatchCanvas(const TimelineDrawOp& op, double ratio, QSize pixels) {
+    struct Canvas {
+        QRgb color;
+        double width, ratio, phase;
+        QImage image;
+    };
+    static std::vector<Canvas> canvases;
+    for (const Canvas& c : canvases)
+        if (c.color == op.color.rgba() && c.width == op.lineWidth && c.ratio == ratio && c.phase == op.hatchPhase &&
+            c.image.width() >= pixels.width() && c.image.height() >= pixels.height())
+            return c.image;
+    if (canvases.size() >= 8) canvases.clear();
+    const QSize size((pixels.width() + 255) / 256 * 256, pixels.height());
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    image.setDevicePixelRatio(ratio);
+    {
+        const QImage& tile = hatchTile(op.color, op.lineWidth, ratio);
+        QBrush brush(tile);
+        QTransform placed;
+        placed.translate(std::fmod(op.hatchPhase, 10.0), 0);
+        placed.scale(10.0 / tile.width(), 10.0 / tile.height());
+        brush.setTransform(placed);
+        QPainter painter(&image);
+        painter.fillRect(QRectF(0, 0, size.width() / ratio, size.height() / ratio), brush);
+    }
+    canvases.push_back({op.color.rgba(), op.lineWidth, ratio, op.hatchPhase, std::move(image)});
+    return canvases.back().image;
+}
+
+/// The eight shifts of a symbol's halo, in points.
+constexpr QPointF haloShifts[] = {QPointF(-1, 0),      QPointF(1, 0),       QPointF(0, -1),     QPointF(0, 1),
+                                  QPointF(-0.7, -0.7), QPointF(0.7, -0.7), QPointF(-0.7, 0.7), QPointF(0.7, 0.7)};
+
+/// A symbol over its halo (eight copies shifted around it), drawn once per name, colours and
+/// ratio into an image of `symbolSize` + 2 points a side: a marker costs one copy instead of
+/// nine glyphs.
+const QImage& haloSprite(const std::string& name, const QColor& color, const QColor& halo, double ratio) {
+    struct Sprite {
+        std::string name;
+        QRgb color, halo;
+        double ratio;
+        QImage image;
+    };
+    static std::vector<Sprite> sprites;
+    for (const Sprite& sprite : sprites)
+        if (sprite.name == name && sprite.color == color.rgba() && sprite.halo == halo.rgba() && sprite.ratio == ratio)
+            return sprite.image;
+    if (sprites.size() >= 64) sprites.clear();
+    const double side = symbolSize + 4;
+    const int pixels = int(std::ceil(side * ratio));
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    image.setDevicePixelRatio(ratio);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        const QRectF box(2, 2, symbolSize, symbolSize);
+        for (const QPointF shift : haloShifts) SymbolIcon::paint(painter, box.translated(shift), name, halo);
+        SymbolIcon::paint(painter, box, name, color);
+    }
+    sprites.push_back({name, color.rgba(), halo.rgba(), ratio, std::move(image)});
+    return sprites.back().image;
+}
+
+void drawSymbolOp(QPainter& painter, const TimelineDrawOp& op) {
+    const QRectF box(op.center.x() - symbolSize / 2, op.center.y() - symbolSize / 2, symbolSize, symbolSize);
+    if (!op.halo.isValid()) {
+        SymbolIcon::paint(painter, box, op.text, op.color);
+        return;
+    }
+    const double ratio = deviceRatio(painter);
+    const QImage& sprite = haloSprite(op.text, op.color, op.halo, ratio);
+    const QRectF target = snapped(QRectF(box.topLeft() - QPointF(2, 2), QSizeF(sprite.size()) / ratio), ratio);
+    blit(painter, target, sprite, QRectF(sprite.rect()));
+}
+
+/// The hatching of a region: its part of the hatch canvas.
+void fillHatch(QPainter& painter, const TimelineDrawOp& op) {
+    const double ratio = deviceRatio(painter);
+    const QRectF target = snapped(op.rect, ratio).intersected(QRectF(0, 0, 1e6, 1e6));
+    if (target.isEmpty() || target.right() * ratio > 65536 || target.bottom() * ratio > 65536) return;
+    const QSize pixels(int(std::ceil(target.right() * ratio)), int(std::ceil(target.bottom() * ratio)));
+    const QImage& canvas = hatchCanvas(op, ratio, pixels);
+    blit(painter, target, canvas,
+         QRectF(target.x() * ratio, target.y() * ratio, target.width() * ratio, target.height() * ratio));
+}
+
+/// A thumbnail scaled to `pixels` with corners of `radius` pixels cut out, kept per picture
+/// (Qt's cache key, never an address), size and radius.
+const QImage& fittedThumbnail(const QImage& image, QSize pixels, double radius) {
+    struct Key {
+        qint64 image;
+        int width, height;
+        double radius;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            return std::hash<qint64>()(k.image) ^ (size_t(k.width) << 16) ^ (size_t(k.height) << 32) ^
+                   std::hash<double>()(k.radius);
+        }
+    };
+    static std::unordered_map<Key, QImage, KeyHash> fitted;
+    const Key key{image.cacheKey(), pixels.width(), pixels.height(), radius};
+    if (const auto hit = fitted.find(key); hit != fitted.end()) return hit->second;
+    if (fitted.size() >= 600) fitted.clear();
+    const QImage scaled = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                              .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage rounded(pixels, QImage::Format_ARGB32_Premultiplied);
+    rounded.fill(Qt::transparent);
+    {
+        QPainter painter(&rounded);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QBrush(scaled));
+        painter.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(pixels)), radius, radius);
+    }
+    return fitted.emplace(key, std::move(rounded)).first->second;
+}
+
+void drawImageOp(QPainter& painter, const TimelineDrawOp& op) {
+    if (op.image.isNull()) return;
+    const double ratio = deviceRatio(painter);
+    const QRectF target = snapped(op.rect, ratio);
+    const QSize pixels(int(std::lround(target.width() * ratio)), int(std::lround(target.height() * ratio)));
+    if (pixels.isEmpty() || pixels.width() > 4096 || pixels.height() > 4096) return;
+    const QImage& fitted = fittedThumbnail(op.image, pixels, std::max(op.radius, 0.0) * ratio);
+    blit(painter, target, fitted, QRectF(fitted.rect()));
+}
+
+/// A path made only of axis-aligned rectangles (as `addRect` makes them), as those rectangles
+/// moved by `offset`; none for any other path.
+std::optional<std::vector<QRectF>> rectangles(const QPainterPath& path, QPointF offset) {
+    const int count = path.elementCount();
+    if (count % 5 != 0) return std::nullopt;
+    std::vector<QRectF> rects;
+    rects.reserve(size_t(count / 5));
+    for (int i = 0; i < count; i += 5) {
+        QPointF p[5];
+        for (int k = 0; k < 5; ++k) {
+            const QPainterPath::Element e = path.elementAt(i + k);
+            if (k == 0 ? !e.isMoveTo() : !e.isLineTo()) return std::nullopt;
+            p[k] = QPointF(e);
+        }
+        // Corners in order around, back to the first.
+        const bool axis = p[4] == p[0] && ((p[0].y() == p[1].y() && p[1].x() == p[2].x() && p[2].y() == p[3].y() &&
+                                            p[3].x() == p[0].x()) ||
+                                           (p[0].x() == p[1].x() && p[1].y() == p[2].y() && p[2].x() == p[3].x() &&
+                                            p[3].y() == p[0].y()));
+        if (!axis) return std::nullopt;
+        rects.push_back(QRectF(p[0], p[2]).normalized().translated(offset));
+    }
+    return rects;
+}
+
+/// A dashed path of vertical and horizontal lines as the rectangles of its dashes (dashes start
+/// at each line's start, as Qt's do); none for any other path. Filled without smoothing they
+/// look the same and cost a small part of Qt's dashed stroke.
+std::optional<std::vector<QRectF>> axisDashes(const QPainterPath& path, QPointF offset, double width, double on,
+                                              double off) {
+    const int count = path.elementCount();
+    if (count % 2 != 0 || !(on > 0) || !(off >= 0) || !(width > 0)) return std::nullopt;
+    std::vector<QRectF> rects;
+    for (int i = 0; i < count; i += 2) {
+        const QPainterPath::Element from = path.elementAt(i), to = path.elementAt(i + 1);
+        if (!from.isMoveTo() || !to.isLineTo()) return std::nullopt;
+        const QPointF a = QPointF(from) + offset, b = QPointF(to) + offset;
+        const bool vertical = a.x() == b.x(), horizontal = a.y() == b.y();
+        if (!vertical && !horizontal) return std::nullopt;
+        const double length = vertical ? std::abs(b.y() - a.y()) : std::abs(b.x() - a.x());
+        const double sign = (vertical ? b.y() - a.y() : b.x() - a.x()) < 0 ? -1 : 1;
+        if (!std::isfinite(length) || length / (on + off) > 100000) return std::nullopt;
+        for (double at = 0; at < length; at += on + off) {
+            const double start = sign * at, end = sign * std::min(at + on, length);
+            if (vertical)
+                rects.emplace_back(QPointF(a.x() - width / 2, a.y() + std::min(start, end)),
+                                   QSizeF(width, std::abs(end - start)));
+            else
+                rects.emplace_back(QPointF(a.x() + std::min(start, end), a.y() - width / 2),
+                                   QSizeF(std::abs(end - start), width));
+        }
+    }
+    return rects;
 }
 
 }  // namespace
@@ -859,10 +1077,22 @@ void paintTimeline(QPainter& painter, const TimelineDrawList& list, std::vector<
                     rounded.addRoundedRect(op.rect, op.radius, op.radius);
                     painter.fillPath(rounded, op.color);
                 } else {
-                    painter.fillRect(op.rect, op.color);
+                    // On whole device pixels without smoothing, Qt fills the rectangle directly
+                    // instead of through its span pipeline.
+                    const double ratio = deviceRatio(painter);
+                    painter.save();
+                    painter.setRenderHint(QPainter::Antialiasing, false);
+                    fillBanded(painter, snapped(op.rect, ratio), op.color, ratio);
+                    painter.restore();
                 }
                 break;
             case Kind::fillPath:
+                if (!op.antialias) {
+                    if (const auto rects = rectangles(*op.path, op.offset)) {
+                        fillRects(painter, *rects, op.color, deviceRatio(painter));
+                        break;
+                    }
+                }
                 painter.save();
                 painter.translate(op.offset);
                 painter.setRenderHint(QPainter::Antialiasing, op.antialias);
@@ -873,6 +1103,22 @@ void paintTimeline(QPainter& painter, const TimelineDrawList& list, std::vector<
                 if (op.hatch && op.dash == Dash::none && op.offset.isNull()) {
                     fillHatch(painter, op);
                     break;
+                }
+                {
+                    // A solid line is one dash as long as the line.
+                    const double on = op.dash == Dash::dash3on2off ? 3 : op.dash == Dash::dash2on2off ? 2 : 1e9;
+                    if (const auto dashes = axisDashes(*op.path, op.offset, op.lineWidth, on, 2)) {
+                        const double ratio = deviceRatio(painter);
+                        painter.save();
+                        painter.setRenderHint(QPainter::Antialiasing, false);
+                        if (dashes->size() <= 4) {
+                            for (const QRectF& dash : *dashes) fillBanded(painter, snapped(dash, ratio), op.color, ratio);
+                        } else {
+                            fillRects(painter, *dashes, op.color, ratio);
+                        }
+                        painter.restore();
+                        break;
+                    }
                 }
                 QPen pen(op.color, op.lineWidth);
                 pen.setCapStyle(Qt::FlatCap);
@@ -888,12 +1134,7 @@ void paintTimeline(QPainter& painter, const TimelineDrawList& list, std::vector<
                 painter.restore();
                 break;
             }
-            case Kind::symbol:
-                SymbolIcon::paint(painter,
-                                  QRectF(op.center.x() - symbolSize / 2, op.center.y() - symbolSize / 2, symbolSize,
-                                         symbolSize),
-                                  op.text, op.color);
-                break;
+            case Kind::symbol: drawSymbolOp(painter, op); break;
             case Kind::text: {
                 painter.setFont(op.style == TimelineTextStyle::caption ? regular : semibold);
                 painter.setPen(op.color);
@@ -901,24 +1142,13 @@ void paintTimeline(QPainter& painter, const TimelineDrawList& list, std::vector<
                 painter.drawText(box, Qt::AlignCenter, QString::fromStdString(op.text));
                 break;
             }
-            case Kind::image: painter.drawImage(op.rect, op.image); break;
+            case Kind::image: drawImageOp(painter, op); break;
             case Kind::clipRect:
                 painter.save();
                 painter.setClipRect(op.rect, Qt::IntersectClip);
                 break;
-            case Kind::clipPath:
-                painter.save();
-                painter.setClipPath(*op.path, Qt::IntersectClip);
-                break;
             case Kind::restore: painter.restore(); break;
-            case Kind::fillBars:
-                painter.save();
-                painter.setRenderHint(QPainter::Antialiasing, false);
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(op.color);
-                painter.drawRects(op.bars.data(), int(op.bars.size()));
-                painter.restore();
-                break;
+            case Kind::fillBars: fillRects(painter, op.bars, op.color, deviceRatio(painter)); break;
         }
         if (opSeconds)
             (*opSeconds)[index] = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -54,13 +54,13 @@ using TimelineMeasure = std::function<QSizeF(std::string_view text, TimelineText
 TimelineMeasure fontMeasure();
 
 struct TimelineDrawOp {
-    enum class Kind { fillRect, fillPath, strokePath, symbol, text, image, clipRect, clipPath, restore, fillBars };
+    enum class Kind { fillRect, fillPath, strokePath, symbol, text, image, clipRect, restore, fillBars };
     enum class Dash { none, dash3on2off, dash2on2off };
     Kind kind = Kind::fillRect;
-    /// fillRect (corner `radius`), image target, clipRect.
+    /// fillRect and image (corner `radius`), image target, clipRect.
     QRectF rect;
     double radius = 0;
-    /// fillPath, strokePath, clipPath; drawn moved by `offset`.
+    /// fillPath, strokePath; drawn moved by `offset`.
     std::shared_ptr<const QPainterPath> path;
     QPointF offset;
     /// Off for the hatching (45° lines at a low opacity, where smoothing costs Qt's stroker far
@@ -76,6 +76,8 @@ struct TimelineDrawOp {
     QColor color;
     double lineWidth = 1;
     Dash dash = Dash::none;
+    /// symbol: drawn over a halo of eight shifted copies in this colour, when valid.
+    QColor halo;
     /// symbol: its name; text: the text. Centred on `center`.
     std::string text;
     QPointF center;
@@ -185,7 +187,6 @@ private:
     void symbol(std::string name, QPointF center, const QColor& color);
     void text(std::string text, QPointF center, const QColor& color, TimelineTextStyle style);
     void clipRect(const QRectF& rect);
-    void clipPath(std::shared_ptr<const QPainterPath> path);
     void restore();
     /// Left and right of a span clamped to the drawable part; none when empty.
     std::optional<std::pair<double, double>> span(double x0, double x1) const;
