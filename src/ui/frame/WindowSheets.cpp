@@ -47,16 +47,6 @@ GoLiveSheet::GoLiveSheet(AppState&, QWidget* parent) : PlaceholderSheet("GoLiveS
 ReturnToLiveSheet::ReturnToLiveSheet(AppState&, QWidget* parent)
     : PlaceholderSheet("ReturnToLiveSheet", "Return to Live", parent) {}
 
-SRTInputSheet::SRTInputSheet(AppState&, SRTInputSheetRequest request, QWidget* parent)
-    : PlaceholderSheet("SRTInputSheet", request.setting ? "Edit SRT Input" : "Add SRT Input", parent),
-      request_(std::move(request)) {
-    auto* summaryLabel = new QLabel(request_.setting ? QString::fromStdString(request_.setting->name + " \u2014 " +
-                                                                              summary(*request_.setting))
-                                                     : QString("New SRT input"));
-    summaryLabel->setObjectName("setting");
-    body()->layout()->addWidget(summaryLabel);
-}
-
 ShowChecklist::ShowChecklist(AppState& state, Close close, QWidget* parent) : QDialog(parent) {
     setObjectName("ShowChecklist");
     setWindowTitle("Get Ready for the Show");

@@ -13,6 +13,8 @@
 #include "app/AppState.h"
 #include "base/Connection.h"
 #include "ui/frame/DeckShellActions.h"
+// Adding or editing an SRT input, for one request.
+#include "ui/inputsetup/SRTInputSheet.h"
 // The YouTube input sheet is the Media pane's Add from YouTube sheet, opened as an input.
 #include "ui/mediaviews/AddFromYouTubeSheet.h"
 
@@ -44,16 +46,6 @@ public:
 class ReturnToLiveSheet : public PlaceholderSheet {
 public:
     ReturnToLiveSheet(AppState& state, QWidget* parent);
-};
-
-/// Adding or editing an SRT input, for one request.
-class SRTInputSheet : public PlaceholderSheet {
-public:
-    SRTInputSheet(AppState& state, SRTInputSheetRequest request, QWidget* parent);
-    const SRTInputSheetRequest& request() const { return request_; }
-
-private:
-    SRTInputSheetRequest request_;
 };
 
 /// "Get Ready for the Show": its rows either act on the model and leave the sheet open, or
