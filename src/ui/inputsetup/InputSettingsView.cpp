@@ -10,6 +10,7 @@
 
 #include "app/AppState.h"
 #include "ui/inputsetup/InputGeneralPage.h"
+#include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SegmentedControl.h"
@@ -30,7 +31,7 @@ QFrame* divider(QWidget* parent) {
     return line;
 }
 
-AudioInputSettingsPage audioPage(InputSettingsRules::Page page) {
+AudioInputSettingsPage audioPageOf(InputSettingsRules::Page page) {
     switch (page) {
         case InputSettingsRules::Page::eq: return AudioInputSettingsPage::eq;
         case InputSettingsRules::Page::compressor: return AudioInputSettingsPage::compressor;
@@ -160,7 +161,7 @@ void InputSettingsView::refresh() {
     audioFrame_->setVisible(input.has_value() && page_ != Page::input);
     if (input && page_ != Page::input) {
         audio_->setInput(*input);
-        audio_->setPage(audioPage(page_));
+        audio_->setPage(audioPageOf(page_));
     }
     const std::optional<std::string> note =
         page_ == Page::input ? std::nullopt

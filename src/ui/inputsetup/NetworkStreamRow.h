@@ -33,13 +33,15 @@ struct NetworkCheck {
     static NetworkCheck failed(std::string message, bool needsTool) { return {Kind::failed, std::move(message), {}, needsTool}; }
     bool operator==(const NetworkCheck&) const = default;
 
-    /// What a finished check leads to (none: the link is live) and whether the link is made the
-    /// network source anyway.
-    struct Outcome {
-        NetworkCheck check;
-        bool applies = false;
-    };
+    struct Outcome;
+    /// What a finished check leads to (none: the link is live).
     static Outcome outcome(const std::exception_ptr& error);
+};
+
+/// The check's new state, and whether the link is made the network source anyway.
+struct NetworkCheck::Outcome {
+    NetworkCheck check;
+    bool applies = false;
 };
 
 class NetworkStreamRow : public QWidget {
