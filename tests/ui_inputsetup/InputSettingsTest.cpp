@@ -17,6 +17,8 @@
 #include "ui/inputsetup/InputSettingsView.h"
 #include "ui/inputsetup/InputSourceSection.h"
 #include "ui/kit/SegmentedControl.h"
+#include "ui/kit/SettingsRows.h"
+#include "ui/mixer/AudioSettingsPages.h"
 #include "ui/kit/ShortcutText.h"
 #include "ui/kit/ToggleSwitch.h"
 
@@ -188,7 +190,7 @@ protected:
         made->present();
         return made;
     }
-    std::vector<std::string> names() const {
+    std::vector<std::string> names() {
         std::vector<std::string> out;
         for (const auto& input : model->switcher().inputs) out.push_back(input.name);
         return out;
@@ -334,7 +336,7 @@ TEST_F(InputSettingsTest, TheSourceSectionAppliesTheChoiceKeepingTheAudio) {
     EXPECT_EQ(source->applyButton()->text(), "Apply");
 
     source->connectionBox()->setCurrentIndex(1);
-    emit source->connectionBox()->activated(1);
+    Q_EMIT source->connectionBox()->activated(1);
     EXPECT_EQ(source->formatBox()->itemText(0).toStdString(), CaptureFormat::commonFormats().front().description())
         << "the chosen format stays, listed first";
     source->applyButton()->click();

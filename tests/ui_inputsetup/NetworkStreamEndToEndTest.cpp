@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "LoopbackHTTPServer.h"
+#include "support/LoopbackHTTPServer.h"
 #include "ViewTestSupport.h"
 #include "support/TestSupport.h"
 #include "ui/inputsetup/DeviceListView.h"

@@ -252,7 +252,7 @@ TEST_F(SRTInputSheetTest, SaveStoresTheListenerWithItsPassphraseUnderItsAccount)
     auto again = sheet(setting);
     EXPECT_EQ(again->passphraseField()->text(), "stage secret");
     again->latencyBox()->setCurrentIndex(5);
-    emit again->latencyBox()->activated(5);
+    Q_EMIT again->latencyBox()->activated(5);
     again->confirmButton()->click();
     ASSERT_EQ(saved().size(), 1u);
     EXPECT_EQ(saved().front().id, setting.id);
