@@ -148,6 +148,11 @@ constexpr std::array table{
     Entry{"backward.fill", 0xE020},                            // fast_rewind
     Entry{"forward.fill", 0xE01F},                             // fast_forward
     Entry{"forward.frame.fill", 0xE044},                       // skip_next
+    Entry{"folder.badge.plus", 0xE2CC},                        // create_new_folder
+    Entry{"ellipsis", 0xE5D3},                                 // more_horiz
+    Entry{"trash", 0xE872},                                    // delete
+    Entry{"arrow.up.arrow.down", 0xE8D5},                      // swap_vert
+    Entry{"exclamationmark.circle.fill", 0xE000},              // error
 };
 
 QString familyLoaded() {
@@ -253,7 +258,9 @@ std::vector<std::string_view> namesInUse() {
         "square.dashed", "textformat", "clock.arrow.circlepath", "video.fill", "backward.frame.fill", "backward.fill",
         "forward.fill", "forward.frame.fill",
         // The playlist item bar and the Program media player (with "forward.end.fill").
-        "arrow.up", "arrow.down"};
+        "arrow.up", "arrow.down",
+        // The Media pane's menus and bars.
+        "folder.badge.plus", "ellipsis", "trash", "arrow.up.arrow.down", "exclamationmark.circle.fill"};
 }
 
 QFont font(int pixelSize) {
