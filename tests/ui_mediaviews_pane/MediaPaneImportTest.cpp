@@ -32,10 +32,10 @@ TEST_F(MediaPaneImportTest, DroppedFilesLandInTheOpenFolderAndComeUpSelected) {
     settle();
     const auto red = picture("red.png");
     const auto green = scratch.path() / "green.png";
-    commandOutput("ffmpeg -v error -nostdin -y -f lavfi -i color=c=green:s=32x18 -frames:v 1 '" + green.string() +
+    test::commandOutput("ffmpeg -v error -nostdin -y -f lavfi -i color=c=green:s=32x18 -frames:v 1 '" + green.string() +
                   "' 2>&1");
     const auto clip = scratch.path() / "clip.mp4";
-    commandOutput("ffmpeg -v error -nostdin -y -f lavfi -i testsrc=s=64x36:r=25 -t 1 -pix_fmt yuv420p '" +
+    test::commandOutput("ffmpeg -v error -nostdin -y -f lavfi -i testsrc=s=64x36:r=25 -t 1 -pix_fmt yuv420p '" +
                   clip.string() + "' 2>&1");
     const auto notes = scratch.path() / "notes.txt";
     std::ofstream(notes) << "not a picture";

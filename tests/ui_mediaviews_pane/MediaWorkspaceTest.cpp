@@ -356,7 +356,7 @@ TEST_F(MediaWorkspaceTest, ImportReportsSelectTheirAssetsAndTheSummaryStaysPlain
     QTest::mouseClick(summary.showButton(), Qt::LeftButton);
     EXPECT_NE(media->youTubeSheet(), nullptr);
     EXPECT_EQ(state->youTubeImport(), job) << "Show never changes the job";
-    media->youTubeSheet()->reject();
+    static_cast<QDialog*>(media->youTubeSheet())->reject();
     state->youTubeImport.set(std::nullopt);
     turn();
     EXPECT_FALSE(summary.isVisible());
@@ -377,7 +377,7 @@ TEST_F(MediaWorkspaceTest, ARequestIsCarriedOutOnceByThePaneOnScreen) {
     state->requestAddFromYouTube();
     EXPECT_NE(window->youTubeSheet(), nullptr);
     EXPECT_EQ(drawer->youTubeSheet(), nullptr) << "one sheet, by the pane on screen";
-    window->youTubeSheet()->reject();
+    static_cast<QDialog*>(window->youTubeSheet())->reject();
     turn();
 
     // With no pane on screen the request waits for the next pane to come on screen.
@@ -396,7 +396,7 @@ TEST_F(MediaWorkspaceTest, ARequestIsCarriedOutOnceByThePaneOnScreen) {
     EXPECT_EQ(drawer->youTubeSheet(), nullptr);
     drawer->setActive(true);
     EXPECT_NE(drawer->youTubeSheet(), nullptr);
-    drawer->youTubeSheet()->reject();
+    static_cast<QDialog*>(drawer->youTubeSheet())->reject();
 }
 
 TEST_F(MediaWorkspaceTest, AFolderDeletedInTheOtherPaneReturnsThisOneToAllMedia) {

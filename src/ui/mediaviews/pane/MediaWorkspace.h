@@ -11,24 +11,24 @@
 #include <string>
 #include <vector>
 
+#include <QDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
 #include "base/Connection.h"
 #include "media/MediaAsset.h"
+#include "ui/mediaviews/AddFromYouTubeSheet.h"
 #include "ui/mediaviews/MediaWorkspaceState.h"
 #include "ui/mediaviews/model/MediaPaneRules.h"
 
 class QAction;
-class QDialog;
 class QLabel;
-class QLineEdit;
-class QMessageBox;
 
 namespace velmorant {
 
-class AddFromYouTubeSheet;
 class AppState;
 class InspectorPaneHeader;
 class MediaBottomBar;
