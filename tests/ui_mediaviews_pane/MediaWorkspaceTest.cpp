@@ -144,6 +144,7 @@ TEST_F(MediaWorkspaceTest, SourceSortAndLayoutControls) {
     EXPECT_EQ(accessibleName(bar.layoutToggle()), "View as");
 
     media->workspace().setSource(MediaPoolSource::missing());
+    turn();
     bar.sourceMenu()->rebuildMenu();
     QAction* missing = action(bar.sourceMenu()->builtMenu(), "Missing (0)");
     ASSERT_NE(missing, nullptr);

@@ -21,9 +21,7 @@ namespace {
 
 QString q(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
-QIcon symbolIcon(std::string_view name, const QWidget* where) {
-    return QIcon(SymbolIcon::pixmap(name, 32, where->palette().color(QPalette::ButtonText)));
-}
+QIcon symbolIcon(std::string_view name, const QWidget* where) { return MediaPaneMenus::buttonIcon(name, where); }
 
 /// The grid/list pair on its rounded well.
 class LayoutToggle : public QWidget {
@@ -45,6 +43,10 @@ protected:
 }  // namespace
 
 namespace MediaPaneMenus {
+
+QIcon buttonIcon(std::string_view symbol, const QWidget* where) {
+    return QIcon(SymbolIcon::pixmap(symbol, 32, where->palette().color(QPalette::ButtonText)));
+}
 
 void fillSourceMenu(QMenu& menu, MediaWorkspaceState& pane) {
     const auto entries =

@@ -2,6 +2,9 @@
 // The Media pane's menus above the pool: the Add menu of the pane header, and the filter bar
 // under it (source menu, name search, sort menu, grid/list toggle). They hold no state: every
 // control reads or writes the pane's state or calls the model.
+#include <string_view>
+
+#include <QIcon>
 #include <QWidget>
 
 #include "base/Connection.h"
@@ -18,6 +21,8 @@ class MediaPoolSearchField;
 class MediaWorkspaceState;
 
 namespace MediaPaneMenus {
+/// A symbol in the button text colour of `where`, as the pane's buttons show it.
+QIcon buttonIcon(std::string_view symbol, const QWidget* where);
 /// The source menu's two sections, the checked item the pane's source.
 void fillSourceMenu(QMenu& menu, MediaWorkspaceState& pane);
 /// "Sort By": the four orders, the stored one checked.

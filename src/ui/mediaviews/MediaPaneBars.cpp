@@ -26,9 +26,7 @@ namespace velmorant {
 
 namespace {
 
-QIcon symbolIcon(std::string_view name, const QWidget* where) {
-    return QIcon(SymbolIcon::pixmap(name, 32, where->palette().color(QPalette::ButtonText)));
-}
+QIcon symbolIcon(std::string_view name, const QWidget* where) { return MediaPaneMenus::buttonIcon(name, where); }
 
 MediaLibrary* libraryOf(AppState& state) {
     const auto& services = state.services();

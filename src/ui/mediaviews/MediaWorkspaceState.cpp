@@ -27,7 +27,11 @@ MediaWorkspaceState::MediaWorkspaceState(AppState& state, bool compact, Snapshot
     readFolders();
     // Every document is new (documents have no equality): its names are collated again at the
     // next query. Not a reaction of the pane: it holds from the start.
-    keysFollowDocument_ = state_.mediaModel.mediaDocument.connect([this](const MediaDocument&) { nameKeys_.reset(); });
+    // The folders too, before any view of the pane reads them for the same document.
+    keysFollowDocument_ = state_.mediaModel.mediaDocument.connect([this](const MediaDocument&) {
+        nameKeys_.reset();
+        readFolders();
+    });
 }
 
 MediaWorkspaceState::~MediaWorkspaceState() = default;
