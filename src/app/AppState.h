@@ -394,6 +394,9 @@ public:
     ModelProperty<std::optional<MediaImportReport>>& lastMediaImportReport = mediaImports.lastMediaImportReport;
     /// What the media workspace is asked to show.
     ModelProperty<std::optional<MediaPoolRequest>> mediaPoolRequest;
+    /// The waiting request, cleared in the same step, so that of several media panes only the
+    /// one that takes it carries it out.
+    std::optional<MediaPoolRequest> takeMediaPoolRequest();
     /// The link placed in the input sheet's network field, and whether it opens on it.
     ModelProperty<std::optional<std::string>> deviceSheetNetworkPrefill;
     ModelProperty<bool> deviceSheetPrefersNetwork{false};

@@ -215,6 +215,12 @@ void AppState::playPlaylist(const MediaPlaylist& playlist, int startAt) {
 
 // ---- The media workspace and the input sheet.
 
+std::optional<MediaPoolRequest> AppState::takeMediaPoolRequest() {
+    std::optional<MediaPoolRequest> request = mediaPoolRequest();
+    if (request) mediaPoolRequest.set(std::nullopt);
+    return request;
+}
+
 void AppState::showPlaylistInMedia(const Uuid& playlistID) {
     // A request is announced every time: the workspace acts on each one.
     mediaPoolRequest.forceSet(MediaPoolRequest{MediaPoolRequest::Kind::showPlaylist, playlistID});

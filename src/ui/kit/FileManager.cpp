@@ -11,7 +11,13 @@ namespace velmorant::FileManager {
 
 void reveal(const QString& file, const QDBusConnection& bus, std::function<void(bool)> done,
             std::function<bool(const QString&)> openFolder) {
-    const QString folder = QFileInfo(file).absolutePath();
+    revealAll(QStringList{file}, bus, std::move(done), std::move(openFolder));
+}
+
+void revealAll(const QStringList& files, const QDBusConnection& bus, std::function<void(bool)> done,
+               std::function<bool(const QString&)> openFolder) {
+    if (files.isEmpty()) return;
+    const QString folder = QFileInfo(files.first()).absolutePath();
     auto fallBack = [folder, done, openFolder] {
         if (openFolder) openFolder(folder);
         else open(folder);
@@ -23,7 +29,9 @@ void reveal(const QString& file, const QDBusConnection& bus, std::function<void(
     }
     QDBusMessage message = QDBusMessage::createMethodCall(QString::fromLatin1(service), QString::fromLatin1(path),
                                                           QString::fromLatin1(service), QStringLiteral("ShowItems"));
-    message << QStringList{QUrl::fromLocalFile(file).toString()} << QString();
+    QStringList uris;
+    for (const QString& file : files) uris << QUrl::fromLocalFile(file).toString();
+    message << uris << QString();
     // Asynchronous: a file manager that is slow to start must not hold up the interface.
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message), QCoreApplication::instance());
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include <QString>
+#include <QStringList>
 #include <QtDBus/QDBusConnection>
 
 namespace velmorant::FileManager {
@@ -18,6 +19,10 @@ inline constexpr const char* path = "/org/freedesktop/FileManager1";
 /// instead (none: `open`).
 void reveal(const QString& file, const QDBusConnection& bus = QDBusConnection::sessionBus(),
             std::function<void(bool)> done = {}, std::function<bool(const QString&)> openFolder = {});
+/// `reveal` for several files at once, all selected in one request; without an answer opens the
+/// first file's folder. Nothing for no files.
+void revealAll(const QStringList& files, const QDBusConnection& bus = QDBusConnection::sessionBus(),
+               std::function<void(bool)> done = {}, std::function<bool(const QString&)> openFolder = {});
 /// Opens a file or folder with its default application; false when nothing could open it.
 bool open(const QString& fileOrFolder);
 

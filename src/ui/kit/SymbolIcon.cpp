@@ -153,6 +153,11 @@ constexpr std::array table{
     Entry{"arrow.up.left", 0xE569},                            // near_me
     Entry{"selection.pin.in.out", 0xE8BE},                     // settings_ethernet
     Entry{"rectangle.split.2x1", 0xE14E},                      // content_cut
+    Entry{"folder.badge.plus", 0xE2CC},                        // create_new_folder
+    Entry{"ellipsis", 0xE5D3},                                 // more_horiz
+    Entry{"trash", 0xE872},                                    // delete
+    Entry{"arrow.up.arrow.down", 0xE8D5},                      // swap_vert
+    Entry{"exclamationmark.circle.fill", 0xE000},              // error
 };
 
 QString familyLoaded() {
@@ -260,7 +265,9 @@ std::vector<std::string_view> namesInUse() {
         // The playlist item bar and the Program media player (with "forward.end.fill").
         "arrow.up", "arrow.down",
         // The editing timeline's tools, archive label and edit history.
-        "arrow.uturn.forward", "archivebox", "arrow.up.left", "selection.pin.in.out", "rectangle.split.2x1"};
+        "arrow.uturn.forward", "archivebox", "arrow.up.left", "selection.pin.in.out", "rectangle.split.2x1",
+        // The Media pane's menus and bars.
+        "folder.badge.plus", "ellipsis", "trash", "arrow.up.arrow.down", "exclamationmark.circle.fill"};
 }
 
 QFont font(int pixelSize) {

@@ -27,7 +27,11 @@ MediaWorkspaceState::MediaWorkspaceState(AppState& state, bool compact, Snapshot
     readFolders();
     // Every document is new (documents have no equality): its names are collated again at the
     // next query. Not a reaction of the pane: it holds from the start.
-    keysFollowDocument_ = state_.mediaModel.mediaDocument.connect([this](const MediaDocument&) { nameKeys_.reset(); });
+    // The folders too, before any view of the pane reads them for the same document.
+    keysFollowDocument_ = state_.mediaModel.mediaDocument.connect([this](const MediaDocument&) {
+        nameKeys_.reset();
+        readFolders();
+    });
 }
 
 MediaWorkspaceState::~MediaWorkspaceState() = default;
@@ -36,7 +40,10 @@ void MediaWorkspaceState::installReactions() {
     reactions_.clear();
     assetCount_ = state_.mediaModel.mediaDocument().assets.size();
     reactions_.add(state_.mediaPoolRequest.connect([this](const std::optional<MediaPoolRequest>& request) {
-        consume(request);
+        // A pane off screen leaves the request to a pane on screen or to its own next appearance;
+        // taking it clears it, so no second pane carries it out again.
+        if (!request || (isOnScreen && !isOnScreen())) return;
+        consume(state_.takeMediaPoolRequest());
     }));
     reactions_.add(state_.lastMediaImportReport.connect([this](const std::optional<MediaImportReport>& report) {
         if (!report || report->added.empty()) return;
@@ -58,7 +65,7 @@ void MediaWorkspaceState::installReactions() {
 void MediaWorkspaceState::appeared() {
     if (!selectedPlaylistID_)
         if (auto preShow = state_.preShowPlaylist()) setSelectedPlaylistID(preShow->id);
-    consume(state_.mediaPoolRequest());
+    consume(state_.takeMediaPoolRequest());
 }
 
 void MediaWorkspaceState::setSource(MediaPoolSource source) {
@@ -94,6 +101,11 @@ void MediaWorkspaceState::setSearch(std::string text) {
 }
 
 DefaultsStore& MediaWorkspaceState::defaults() const { return *state_.settings().defaults(); }
+
+std::string MediaWorkspaceState::sortRaw() const {
+    const auto stored = defaults().object(sortKey);
+    return stored && stored->is_string() ? stored->get<std::string>() : std::string(rawValue(MediaPoolSort::name));
+}
 
 MediaPoolSort MediaWorkspaceState::sort() const {
     const auto stored = defaults().object(sortKey);
@@ -162,6 +174,7 @@ void MediaWorkspaceState::readFolders() {
 }
 
 std::vector<MediaAsset> MediaWorkspaceState::poolAssets() const {
+    ++poolQueries_;
     const std::vector<MediaAsset>& assets = state_.mediaModel.mediaDocument().assets;
     if (!nameKeys_) nameKeys_ = std::make_unique<MediaPoolNameKeys>(assets);
     return MediaPoolQuery::assets(assets, source_, search_, sort(), nameKeys_.get());
@@ -309,11 +322,10 @@ void MediaWorkspaceState::confirmFolderDeletion() {
     if (!folderToDelete_) return;
     const MediaFolder folder = *folderToDelete_;
     setFolderToDelete(std::nullopt);
-    MediaLibrary* library = this->library();
-    if (!library) return;
+    // The pool leaves the folder first, also when there is no library to remove it from.
     if (source_.kind == MediaPoolSource::Kind::folder && source_.folderID == folder.id)
         setSource(MediaPoolSource::all());
-    library->removeFolder(folder.id);
+    if (MediaLibrary* library = this->library()) library->removeFolder(folder.id);
 }
 
 void MediaWorkspaceState::cueAsset(const MediaAsset& asset) {

@@ -64,6 +64,8 @@ public:
     const std::string& search() const { return search_; }
     void setSearch(std::string text);
 
+    /// The stored sort text as stored ("name" when none is).
+    std::string sortRaw() const;
     /// The stored sort; a text that is no raw value reads `name`.
     MediaPoolSort sort() const;
     void setSort(MediaPoolSort sort);
@@ -87,6 +89,8 @@ public:
 
     /// The pool as the grid shows it now.
     std::vector<MediaAsset> poolAssets() const;
+    /// How many times the pool was queried (views share one query per change).
+    int poolQueries() const { return poolQueries_; }
     /// The folder of a `folder` source, when the library still has it.
     std::optional<MediaFolder> currentFolder() const;
     /// The library's folders, as of the last library document (none without services).
@@ -119,6 +123,8 @@ public:
     /// Take to Program of one asset, through `cueAsset`.
     void takeToProgram(const MediaAsset& asset);
 
+    /// Whether the pane is on screen now; a pane off screen leaves requests waiting (none: always).
+    std::function<bool()> isOnScreen;
     /// How work is put off to the next turn of the event loop; `QTimer::singleShot(0)` unless set.
     std::function<void(std::function<void()>)> defer;
 
@@ -155,6 +161,7 @@ private:
     void readFolders();
 
     size_t assetCount_ = 0;
+    mutable int poolQueries_ = 0;
     /// The name keys of the current library document, made at the first query after it came.
     mutable std::unique_ptr<MediaPoolNameKeys> nameKeys_;
     Connection keysFollowDocument_;

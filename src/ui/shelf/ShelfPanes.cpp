@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "ui/mediaviews/pane/MediaWorkspace.h"
 #include "ui/recordings/RecordingsView.h"
 #include "ui/streamsetup/StreamSetupForm.h"
 
@@ -75,6 +76,27 @@ private:
 };
 }  // namespace
 
+namespace {
+/// The Media tab: the compact drawer in the shelf, the full pane in the Media window.
+class MediaShelfPane : public ShelfPane {
+public:
+    MediaShelfPane(AppState& state, bool compact) {
+        setObjectName("MediaWorkspace");
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        workspace_ = new MediaWorkspace(state, compact, this);
+        layout->addWidget(workspace_);
+    }
+    void setActive(bool active) override {
+        ShelfPane::setActive(active);
+        workspace_->setActive(active);
+    }
+
+private:
+    MediaWorkspace* workspace_;
+};
+}  // namespace
+
 namespace ShelfPanes {
 
 ShelfPaneFactory standard() {
@@ -89,6 +111,7 @@ ShelfPaneFactory standard() {
 ShelfPaneFactory standard(AppState& state) {
     return [&state, placeholders = standard()](ShelfTab tab, bool compact) -> ShelfPane* {
         if (tab == ShelfTab::recordings) return new RecordingsShelfPane(state);
+        if (tab == ShelfTab::media) return new MediaShelfPane(state, compact);
         if (tab == ShelfTab::stream) {
             auto* pane = new StreamPane(state);
             pane->setObjectName("StreamSetupForm");

@@ -47,8 +47,8 @@ namespace ShelfPanes {
 /// The placeholders of the panes still to come, the stream tab's framed as one accessible group
 /// "Stream setup and status".
 ShelfPaneFactory standard();
-/// The panes over `state`: the recordings pane, the stream setup form, and `standard()`'s for the
-/// tabs still to come.
+/// The panes over `state`: the recordings pane, the Media pane, the stream setup form, and
+/// `standard()`'s for the tabs still to come.
 ShelfPaneFactory standard(AppState& state);
 }  // namespace ShelfPanes
 

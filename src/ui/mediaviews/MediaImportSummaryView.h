@@ -1,0 +1,101 @@
+#pragma once
+// The strip of the Media pane that reports on getting media into the library: the progress of a
+// running import of two or more files, the state of a YouTube download into Media, and the last
+// import's report (what was added, what was skipped and why). It only reads the model and calls
+// its actions; with nothing to report it is hidden and takes no room.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <QWidget>
+
+#include "app/EngineMirrors.h"
+#include "base/Connection.h"
+#include "media/MediaImport.h"
+
+class QLabel;
+class QProgressBar;
+class QToolButton;
+
+namespace velmorant {
+
+class AppState;
+
+class MediaImportSummaryView : public QWidget {
+public:
+    static constexpr int reportLines = 4;
+
+    struct Inputs {
+        std::optional<MediaImportProgress> progress;
+        std::optional<MediaImportReport> report;
+        std::optional<YouTubeImportJob> youTube;
+    };
+    enum class YouTubeTrailing { none, cancel, dismiss };
+    enum class ReportMark { nothingAdded, someSkipped, allAdded };
+    struct ViewState {
+        bool showsProgress = false;
+        double progress = 0;
+        std::string progressText;
+        bool showsYouTube = false;
+        bool youTubeFailed = false;
+        /// The download's bar, while it runs.
+        bool youTubeBar = false;
+        double youTubeFraction = 0;
+        std::string youTubeText;
+        YouTubeTrailing youTubeTrailing = YouTubeTrailing::none;
+        bool showsReport = false;
+        ReportMark reportMark = ReportMark::allAdded;
+        std::string reportText;
+        bool empty() const { return !showsProgress && !showsYouTube && !showsReport; }
+        bool operator==(const ViewState&) const = default;
+    };
+    static ViewState derive(const Inputs& in);
+    /// The symbol name of a report mark.
+    static const char* symbol(ReportMark mark);
+
+    MediaImportSummaryView(AppState& state, std::function<void()> onShowYouTube, QWidget* parent = nullptr);
+    ~MediaImportSummaryView() override;
+
+    const ViewState& shown() const { return shown_; }
+    QWidget* progressRow() const { return progressRow_; }
+    QProgressBar* progressBar() const { return progressBar_; }
+    QLabel* progressLabel() const { return progressText_; }
+    QWidget* youTubeRow() const { return youTubeRow_; }
+    QLabel* youTubeLabel() const { return youTubeText_; }
+    QToolButton* showButton() const { return show_; }
+    QToolButton* cancelButton() const { return cancel_; }
+    QToolButton* youTubeDismissButton() const { return youTubeDismiss_; }
+    QWidget* reportRow() const { return reportRow_; }
+    QLabel* reportSymbol() const { return reportSymbol_; }
+    QLabel* reportLabel() const { return reportText_; }
+    QToolButton* reportDismissButton() const { return reportDismiss_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void refresh();
+    void fitReport();
+
+    AppState& state_;
+    std::function<void()> onShowYouTube_;
+    ViewState shown_;
+    bool drawn_ = false;
+
+    QWidget* progressRow_;
+    QProgressBar* progressBar_;
+    QLabel* progressText_;
+    QWidget* youTubeRow_;
+    QLabel* youTubeSymbol_;
+    QProgressBar* youTubeBar_;
+    QLabel* youTubeText_;
+    QToolButton *show_, *cancel_, *youTubeDismiss_;
+    QWidget* reportRow_;
+    QLabel* reportSymbol_;
+    QLabel* reportText_;
+    QToolButton* reportDismiss_;
+    std::vector<Connection> connections_;
+};
+
+}  // namespace velmorant
