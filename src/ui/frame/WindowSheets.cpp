@@ -24,6 +24,25 @@ QPushButton* addButton(QLayout* layout, const QString& objectName, const QString
 
 }  // namespace
 
+PlaceholderSheet::PlaceholderSheet(const QString& name, const QString& title, QWidget* parent) : QDialog(parent) {
+    setObjectName(name);
+    setWindowTitle(title);
+    auto* column = new QVBoxLayout(this);
+    auto* heading = new QLabel(title);
+    heading->setObjectName("title");
+    column->addWidget(heading);
+    body_ = new QWidget;
+    body_->setLayout(new QVBoxLayout);
+    body_->layout()->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(body_);
+    auto* bar = new QHBoxLayout;
+    bar->addStretch();
+    QPushButton* close = addButton(bar, "close", "Close");
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    column->addLayout(bar);
+}
+
+
 ShowChecklist::ShowChecklist(AppState& state, Close close, QWidget* parent) : QDialog(parent) {
     setObjectName("ShowChecklist");
     setWindowTitle("Get Ready for the Show");

@@ -26,6 +26,19 @@ class QPushButton;
 
 namespace velmorant {
 
+/// A sheet whose content is still to come: its name as the title and a Close button.
+class PlaceholderSheet : public QDialog {
+public:
+    PlaceholderSheet(const QString& name, const QString& title, QWidget* parent);
+
+protected:
+    /// The column that the content goes into, above the Close button.
+    QWidget* body() const { return body_; }
+
+private:
+    QWidget* body_ = nullptr;
+};
+
 /// "Get Ready for the Show": its rows either act on the model and leave the sheet open, or
 /// close it through `close` with what comes next.
 class ShowChecklist : public QDialog {
