@@ -43,6 +43,16 @@ PlaceholderSheet::PlaceholderSheet(const QString& name, const QString& title, QW
 }
 
 
+SRTInputSheet::SRTInputSheet(AppState&, SRTInputSheetRequest request, QWidget* parent)
+    : PlaceholderSheet("SRTInputSheet", request.setting ? "Edit SRT Input" : "Add SRT Input", parent),
+      request_(std::move(request)) {
+    auto* summaryLabel = new QLabel(request_.setting ? QString::fromStdString(request_.setting->name + " \u2014 " +
+                                                                              summary(*request_.setting))
+                                                     : QString("New SRT input"));
+    summaryLabel->setObjectName("setting");
+    body()->layout()->addWidget(summaryLabel);
+}
+
 ShowChecklist::ShowChecklist(AppState& state, Close close, QWidget* parent) : QDialog(parent) {
     setObjectName("ShowChecklist");
     setWindowTitle("Get Ready for the Show");

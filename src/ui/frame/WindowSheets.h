@@ -15,8 +15,6 @@
 #include "ui/delay/ReturnToLiveSheet.h"
 #include "ui/frame/DeckShellActions.h"
 #include "ui/golive/GoLiveSheet.h"
-// Adding or editing an SRT input, for one request.
-#include "ui/inputsetup/SRTInputSheet.h"
 // The YouTube input sheet is the Media pane's Add from YouTube sheet, opened as an input.
 #include "ui/mediaviews/AddFromYouTubeSheet.h"
 #include "ui/timeline/EditHistory.h"
@@ -37,6 +35,16 @@ protected:
 
 private:
     QWidget* body_ = nullptr;
+};
+
+/// Adding or editing an SRT input, for one request.
+class SRTInputSheet : public PlaceholderSheet {
+public:
+    SRTInputSheet(AppState& state, SRTInputSheetRequest request, QWidget* parent);
+    const SRTInputSheetRequest& request() const { return request_; }
+
+private:
+    SRTInputSheetRequest request_;
 };
 
 /// "Get Ready for the Show": its rows either act on the model and leave the sheet open, or
