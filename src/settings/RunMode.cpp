@@ -1,9 +1,8 @@
 #include "settings/RunMode.h"
 
-#include <algorithm>
 #include <atomic>
-#include <fstream>
-#include <iterator>
+
+#include "snapshot/flag/DebugSnapshot.h"
 
 #ifndef VELMORANT_APP_ID
 #define VELMORANT_APP_ID "com.torvanel.Velmorant"
@@ -22,10 +21,12 @@ bool RunMode::isDevelopmentCopy() const {
 }
 
 RunMode RunMode::from(std::string appID, bool testRun, const std::vector<std::string>& arguments) {
-    return RunMode{std::move(appID), testRun, hasArgument(arguments, "--snapshot")};
+    return RunMode{std::move(appID), testRun, DebugSnapshot::isActiveIn(arguments)};
 }
 
-RunMode RunMode::current() { return from(std::string(builtAppID()), isTestRun(), processArguments()); }
+RunMode RunMode::current() {
+    return RunMode{std::string(builtAppID()), isTestRun(), DebugSnapshot::isActive()};
+}
 
 std::string_view RunMode::builtAppID() { return VELMORANT_APP_ID; }
 
@@ -33,25 +34,10 @@ void RunMode::markTestRun() { testRunMark = true; }
 
 bool RunMode::isTestRun() { return testRunMark; }
 
-const std::vector<std::string>& RunMode::processArguments() {
-    static const std::vector<std::string> arguments = [] {
-        std::vector<std::string> result;
-        std::ifstream file("/proc/self/cmdline", std::ios::binary);
-        std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        size_t start = 0;
-        while (start < all.size()) {
-            size_t end = all.find('\0', start);
-            if (end == std::string::npos) end = all.size();
-            result.emplace_back(all.substr(start, end - start));
-            start = end + 1;
-        }
-        return result;
-    }();
-    return arguments;
-}
+const std::vector<std::string>& RunMode::processArguments() { return DebugSnapshot::processArguments(); }
 
 bool RunMode::hasArgument(const std::vector<std::string>& arguments, std::string_view argument) {
-    return std::find(arguments.begin(), arguments.end(), argument) != arguments.end();
+    return DebugSnapshot::hasArgument(arguments, argument);
 }
 
 }  // namespace velmorant

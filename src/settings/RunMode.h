@@ -14,7 +14,7 @@ struct RunMode {
     std::string appID;
     /// Started by a test program.
     bool testRun = false;
-    /// "--snapshot" is among the launch arguments, as a whole argument.
+    /// Started for an interface snapshot (`DebugSnapshot::isActive`).
     bool snapshotRun = false;
 
     /// The identifier ends with ".dev", or this is a test or snapshot run.

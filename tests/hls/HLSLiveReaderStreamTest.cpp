@@ -256,13 +256,15 @@ TEST(HLSLiveReaderStream, AnEndedPlaylistIsReadNoFurtherThanTheLookAhead) {
     h.open("/hls/index.m3u8");
     // Target duration 1 s: three seconds of look-ahead, plus the segment read before a check.
     int64_t most = 0;
-    test::driveUntil(
-        h.clock,
-        [&] {
-            most = std::max(most, h.reader->queuedAhead(false, h.clock.now()));
-            return false;
-        },
-        20, 0.02);
+    const auto track = [&] {
+        most = std::max(most, h.reader->queuedAhead(false, h.clock.now()));
+        return false;
+    };
+    // The clock waits in real time for the first picture: a sanitizer build on a loaded machine
+    // can take seconds to start, and a clock racing ahead would leave it nothing to play.
+    const int64_t start = h.clock.now();
+    test::driveUntil(h.clock, [&] { return track() || h.log.pictures() > 0; }, 10, 0.02, 0.02);
+    test::driveUntil(h.clock, track, 20 - HostTime::toSeconds(h.clock.now() - start), 0.02);
     EXPECT_LE(most, 4 * 90000 + 3003);
     EXPECT_GT(h.log.pictures(), 0u);
     EXPECT_GT(h.server.requests("/hls/seg008.ts"), 0) << "reading went on as the clock moved";
