@@ -22,6 +22,15 @@ AppLog& appLog() { return AppLog::shared(); }
 
 bool differs(double a, double b) { return std::isnan(a) || std::isnan(b) || a != b; }
 
+void writeIndex(const SegmentIndex& index, const fs::path& directory) {
+    try {
+        index.write(directory);
+    } catch (const std::exception& error) {
+        std::string text = errorText(error);
+        appLog().warning(LogCategory::storage, [&] { return "Index write failed: " + text; });
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<RecordingEngine> RecordingEngine::create(RecordingConfiguration configuration,
@@ -362,8 +371,15 @@ std::optional<SegmentRotation::Opened> RecordingEngine::openSegment(int64_t firs
     index.upsert(segment);
     setIndex(std::move(index));
     // On the drive too, listed as writing: a crash before this segment finalises then leaves an
-    // index that reopening repairs from the file, even in the first segment of a series.
-    persistIndex();
+    // index that reopening repairs from the file, even in the first segment of a series. A
+    // folder without an index yet gets it before the first picture is written: queued behind a
+    // slow purge or a loaded drive, the write could come after a crash, and without an index
+    // the footage already written could not be located.
+    if (fs::exists(*directory / SegmentIndex::fileName)) {
+        persistIndex();
+    } else {
+        writeIndex(*index_.load(), *directory);
+    }
 
     if (encoder()) {
         std::lock_guard g(statsLock_);
@@ -426,14 +442,7 @@ void RecordingEngine::persistIndex() {
     auto current = index_.load();
     auto directory = sessionDirectory();
     if (!current || !directory) return;
-    fileQueue_.async([current = std::move(current), directory = *directory] {
-        try {
-            current->write(directory);
-        } catch (const std::exception& error) {
-            std::string text = errorText(error);
-            appLog().warning(LogCategory::storage, [&] { return "Index write failed: " + text; });
-        }
-    });
+    fileQueue_.async([current = std::move(current), directory = *directory] { writeIndex(*current, directory); });
 }
 
 void RecordingEngine::expire(int64_t liveFrame) {

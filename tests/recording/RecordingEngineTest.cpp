@@ -1,6 +1,8 @@
 #include <cstring>
 #include <future>
 #include <fstream>
+#include <functional>
+#include <thread>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -88,6 +90,7 @@ struct Harness {
     std::mutex probeMutex;
     std::optional<int64_t> freeBytes = int64_t(1) << 40;
     std::vector<fs::path> removeFailures;
+    std::function<void(const fs::path&)> beforeRemove;  // runs on the engine's file queue
     std::shared_ptr<RecordingEngine> engine;
     RecordingSeries series;
 
@@ -112,6 +115,7 @@ struct Harness {
             return freeBytes;
         };
         options.removeItem = [this](const fs::path& path) {
+            if (beforeRemove) beforeRemove(path);
             for (auto& failing : removeFailures)
                 if (path == failing)
                     throw fs::filesystem_error("remove", path, std::make_error_code(std::errc::permission_denied));
@@ -744,6 +748,29 @@ TEST(RecordingEngine, IndexIsOnDiskWhenTheWriterIsIdle) {
     onDisk = SegmentIndex::read(h.session());
     EXPECT_EQ(layout(onDisk).back(), std::make_tuple(int64_t(2), int64_t(30), int64_t(32), State::complete));
     EXPECT_EQ(onDisk, *h.engine->index());
+}
+
+TEST(RecordingEngine, AFirstSegmentIsLocatableOnDiskBeforeItsFirstPictureIsCountedWritten) {
+    // Purging old sessions shares the queue that writes the index; a purge that takes its time
+    // must not leave the new session without an index while its pictures are being written.
+    Harness h;
+    for (auto name : {"Session 2025-01-01 10.00.00", "Session 2025-01-02 09.00.00"}) makeSessionFolder(h.root / name);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    h.beforeRemove = [released](const fs::path&) { released.wait(); };
+    h.start();
+    h.frames(0, 3);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (h.engine->statistics().writtenFrames < 4 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(h.engine->statistics().writtenFrames, 4);
+    ASSERT_TRUE(fs::exists(h.session() / SegmentIndex::fileName));
+    const auto onDisk = SegmentIndex::read(h.session());
+    ASSERT_EQ(onDisk.segments.size(), 1u);
+    EXPECT_EQ(onDisk.segments.front().state, State::writing);
+    release.set_value();
+    h.end();
+    EXPECT_EQ(layout(*h.engine->index()).back(), std::make_tuple(int64_t(1), int64_t(0), int64_t(3), State::complete));
 }
 
 // MARK: - Listeners and lifetime
