@@ -251,11 +251,14 @@ TEST_F(SRTInputActionsTest, BlanksRemoveThePassphraseAndAStoreThatRefusesItSaves
                             {"Could not save the passphrase",
                              "The secret store refused the item: the collection is locked."}}));
     EXPECT_EQ(state->alertsModel.alerts().front().severity, OperatorAlert::Severity::warning);
+    const Uuid firstRefusal = state->alertsModel.alerts().front().id;
 
-    // A new input whose passphrase cannot be kept is not added at all.
+    // A new input whose passphrase cannot be kept is not added at all. The same refusal again
+    // stands once, as the newest entry.
     state->saveSRTInput(listener("Hall", 9001), std::string("hall secret"), true);
     EXPECT_EQ(names(), std::vector<std::string>{"Stage"});
-    EXPECT_EQ(alerts().size(), 2u);
+    ASSERT_EQ(alerts().size(), 1u);
+    EXPECT_NE(state->alertsModel.alerts().front().id, firstRefusal);
     // Without a passphrase to store, the same store saves.
     state->saveSRTInput(stage, std::nullopt, false);
     EXPECT_EQ(names(), std::vector<std::string>{"Stage 2"});

@@ -94,6 +94,8 @@ TEST(InputSettingsRules, TheSourceSectionOffersTheStoredChoiceAndCountsOnlyRealC
     CaptureDeviceInfo twoWays{{CaptureManufacturer::blackmagic, "a"}, "Deck", "", "", {CaptureConnection::sdi, CaptureConnection::hdmi}, 2, true};
     CaptureDeviceInfo oneWay = twoWays;
     oneWay.inputs = {CaptureConnection::usb};
+    CaptureDeviceInfo onlyStored = twoWays;
+    onlyStored.inputs = {CaptureConnection::hdmi};
     CaptureDeviceInfo noDetection = twoWays;
     noDetection.supportsFormatDetection = false;
     const SourceChoice same{CaptureConnection::hdmi, true, stored.format};
@@ -108,7 +110,7 @@ TEST(InputSettingsRules, TheSourceSectionOffersTheStoredChoiceAndCountsOnlyRealC
         {"as stored", twoWays, same, true, true, false, false},
         {"another connection", twoWays, {CaptureConnection::sdi, true, stored.format}, true, true, false, true},
         {"auto off", twoWays, {CaptureConnection::hdmi, false, stored.format}, true, true, true, true},
-        {"one connection offered", oneWay, same, false, true, false, false},
+        {"only the stored connection offered", onlyStored, same, false, true, false, false},
         {"no detection: stored auto counts as a change", noDetection, same, true, false, true, true},
         {"not connected", std::nullopt, same, false, true, false, false},
         {"another format while following", twoWays, {CaptureConnection::hdmi, true, format(1280, 720)}, true, true, false, true},
@@ -201,7 +203,8 @@ protected:
     int selectInputOne = 0;
     const CaptureDeviceID deck{CaptureManufacturer::blackmagic, "deck-1"};
     const SwitcherInputSetting one = setting("Main", {CaptureManufacturer::mock, "pattern"}, SwitcherInputSetting::primaryID);
-    const SwitcherInputSetting clip = setting("Clip", {CaptureManufacturer::mock, "media:abc"});
+    // A media input plays a library item or playlist: "media:" and its id.
+    const SwitcherInputSetting clip = setting("Clip", {CaptureManufacturer::mock, "media:" + Uuid::random().toString()});
     const SwitcherInputSetting camera = setting("Camera 2", deck);
     const SwitcherInputSetting replay = setting("Vazaro", {CaptureManufacturer::mock, "replay"});
 };
@@ -228,7 +231,7 @@ TEST_F(InputSettingsTest, TheTitleFollowsTheInputAndARemovedInputSaysSoOnEveryPa
 }
 
 TEST_F(InputSettingsTest, TheMixNoteShowsOnlyOnTheAudioPagesAndFollowsCapture) {
-    show({{one, true}, {camera, true}});
+    show({{camera, true}});
     auto shown = sheet(camera.id);
     EXPECT_TRUE(shown->infoRow()->isHidden()) << "never on the Input page";
     shown->setPage(InputSettingsView::Page::eq);
@@ -237,6 +240,11 @@ TEST_F(InputSettingsTest, TheMixNoteShowsOnlyOnTheAudioPagesAndFollowsCapture) {
               "With one input, its sound is recorded as it comes in. The mix applies with two or more inputs.");
     setEngine(std::nullopt, CaptureState::capturing());
     EXPECT_TRUE(shown->infoText()->text().startsWith("This recording runs straight from input 1"));
+
+    // With two inputs and nothing recording, the mix applies: no note.
+    setEngine(std::nullopt);
+    show({{one, true}, {camera, true}});
+    EXPECT_TRUE(shown->infoRow()->isHidden());
 }
 
 TEST_F(InputSettingsTest, ATypedNameIsCommittedOnceWhenThePageOrTheSheetGoes) {

@@ -93,9 +93,15 @@ InputGeneralPage::InputGeneralPage(AppState& state, const SwitcherInputState& in
             autoPlay_ = toggle("Auto Play", source);
             source->addRow("Auto Play", autoPlay_);
             connect(loop_, &QAbstractButton::toggled, this,
-                    [this](bool on) { state_.setMediaInputLoops(inputID_, on); });
+                    [this](bool on) {
+                        state_.setMediaInputLoops(inputID_, on);
+                        refresh();  // shows what was stored
+                    });
             connect(autoPlay_, &QAbstractButton::toggled, this,
-                    [this](bool on) { state_.setMediaInputAutoPlay(inputID_, on); });
+                    [this](bool on) {
+                        state_.setMediaInputAutoPlay(inputID_, on);
+                        refresh();
+                    });
             break;
         }
         case Kind::replay: {

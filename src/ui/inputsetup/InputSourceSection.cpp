@@ -125,7 +125,7 @@ void InputSourceSection::refresh() {
 
     device_->setText(q(view_.deviceText));
     const std::optional<SRTInputSetting> srt = state_.srtInput(setting_.deviceID);
-    group_->form()->setRowVisible(srtRow_, srt.has_value());
+    group_->setRowVisible(srtRow_, srt.has_value());
     if (srt) srtSummary_->setText(q(summary(*srt)));
 
     {
@@ -136,7 +136,7 @@ void InputSourceSection::refresh() {
         connection_->setCurrentIndex(int(chosen - view_.connections.begin()));
     }
     connection_->setEnabled(view_.connectionEnabled);
-    group_->form()->setRowVisible(autoDetect_, view_.showsAutoDetect);
+    group_->setRowVisible(autoDetect_, view_.showsAutoDetect);
     {
         const QSignalBlocker quiet(autoDetect_);
         autoDetect_->setChecked(choice_.autoDetect);

@@ -158,7 +158,7 @@ SRTInputSheet::SRTInputSheet(AppState& state, SRTInputSheetRequest request, QWid
     column->addWidget(title_);
 
     auto* group = new SettingsGroup(QString(), this);
-    rows_ = group->form();
+    rows_ = group;
 
     name_ = new QLineEdit(q(form_.name), group);
     name_->setPlaceholderText("Remote camera");
@@ -362,6 +362,7 @@ void SRTInputSheet::save() {
     if (passphraseUnreadable_ && !passphraseEdited_) passphrase.reset();
     // The model saves nothing when the secret store refuses the passphrase, and says why in a
     // new alert; the sheet then stays with what was typed and shows that reason.
+    storeFailure_.reset();
     std::set<Uuid> before;
     for (const OperatorAlert& alert : state_.alertsModel.alerts()) before.insert(alert.id);
     state_.saveSRTInput(setting, passphrase, request_.addToSwitcher);

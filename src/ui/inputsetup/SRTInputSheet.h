@@ -14,7 +14,6 @@
 
 class QButtonGroup;
 class QComboBox;
-class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -25,6 +24,7 @@ class QWidget;
 namespace velmorant {
 
 class AppState;
+class SettingsGroup;
 
 struct SRTInputForm {
     enum class Way { listen, call };
@@ -96,7 +96,7 @@ private:
     std::optional<std::string> storeFailure_;
     std::optional<int64_t> callLinePort_;
 
-    QFormLayout* rows_ = nullptr;
+    SettingsGroup* rows_ = nullptr;
     QLabel* title_ = nullptr;
     QLineEdit* name_ = nullptr;
     QButtonGroup* way_ = nullptr;
