@@ -10,15 +10,13 @@
 
 #include "app/AppState.h"
 #include "ui/inputsetup/InputGeneralPage.h"
-#include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SegmentedControl.h"
 #include "ui/kit/SettingsRows.h"
-#include "ui/kit/SymbolIcon.h"
-#include "ui/kit/Theme.h"
 #include "ui/mixer/AudioSettingsPages.h"
 #include "ui/mixer/AudioSettingsRules.h"
+#include "ui/mixer/MixNoteRow.h"
 
 namespace velmorant {
 
@@ -91,17 +89,7 @@ InputSettingsView::InputSettingsView(AppState& state, Uuid inputID, Page page, s
 
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(12, 12, 12, 12);
-    infoRow_ = new QWidget(this);
-    auto* infoLine = new QHBoxLayout(infoRow_);
-    infoLine->setContentsMargins(0, 0, 0, 0);
-    auto* icon = new QLabel(infoRow_);
-    icon->setPixmap(SymbolIcon::pixmap("info.circle", 14, Theme::secondary(colorSchemeOf(this))));
-    infoLine->addWidget(icon, 0, Qt::AlignTop);
-    info_ = new QLabel(infoRow_);
-    info_->setFont(Fonts::caption());
-    info_->setWordWrap(true);
-    useSecondaryText(info_);
-    infoLine->addWidget(info_, 1);
+    infoRow_ = new MixNoteRow(this);
     footer->addWidget(infoRow_, 1);
     footer->addStretch();
     done_ = new QPushButton("Done", this);
@@ -152,6 +140,8 @@ void InputSettingsView::done(int result) {
 }
 
 QString InputSettingsView::title() const { return title_->text(); }
+QWidget* InputSettingsView::infoRow() const { return infoRow_; }
+QLabel* InputSettingsView::infoText() const { return infoRow_->text(); }
 
 void InputSettingsView::refresh() {
     const std::optional<SwitcherInputState> input = state_.switcherInput(std::optional(inputID_));
@@ -163,11 +153,9 @@ void InputSettingsView::refresh() {
         audio_->setInput(*input);
         audio_->setPage(audioPageOf(page_));
     }
-    const std::optional<std::string> note =
-        page_ == Page::input ? std::nullopt
-                             : AudioSettingsTexts::mixNote(state_.switcherMixApplies(), state_.engine().captureState.isActive());
-    infoRow_->setVisible(note.has_value());
-    info_->setText(QString::fromStdString(note.value_or("")));
+    infoRow_->setNote(page_ == Page::input ? std::nullopt
+                                           : AudioSettingsTexts::mixNote(state_.switcherMixApplies(),
+                                                                         state_.engine().captureState.isActive()));
 }
 
 }  // namespace velmorant

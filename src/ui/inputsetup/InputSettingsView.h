@@ -20,6 +20,7 @@ class AppState;
 class AudioSettingsPage;
 class ElidingLabel;
 class InputGeneralPage;
+class MixNoteRow;
 class SegmentedControl;
 
 class InputSettingsView : public Sheet {
@@ -43,8 +44,8 @@ public:
     InputGeneralPage* generalPage() const { return general_; }
     AudioSettingsPage* audioPage() const { return audio_; }
     QLabel* missingText() const { return missing_; }
-    QWidget* infoRow() const { return infoRow_; }
-    QLabel* infoText() const { return info_; }
+    QWidget* infoRow() const;
+    QLabel* infoText() const;
     QPushButton* doneButton() const { return done_; }
 
 private:
@@ -64,8 +65,7 @@ private:
     QWidget* audioFrame_ = nullptr;
     AudioSettingsPage* audio_ = nullptr;
     QLabel* missing_ = nullptr;
-    QWidget* infoRow_ = nullptr;
-    QLabel* info_ = nullptr;
+    MixNoteRow* infoRow_ = nullptr;
     QPushButton* done_ = nullptr;
     ConnectionBag connections_;
 };

@@ -11,9 +11,9 @@
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SegmentedControl.h"
-#include "ui/kit/SymbolIcon.h"
 #include "ui/kit/Theme.h"
 #include "ui/mixer/AudioSettingsPages.h"
+#include "ui/mixer/MixNoteRow.h"
 
 namespace velmorant {
 
@@ -78,17 +78,7 @@ AudioInputSettingsView::AudioInputSettingsView(AppState& state, Uuid inputID, Au
 
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(12, 12, 12, 12);
-    noteRow_ = new QWidget(this);
-    auto* noteLayout = new QHBoxLayout(noteRow_);
-    noteLayout->setContentsMargins(0, 0, 0, 0);
-    auto* info = new QLabel(noteRow_);
-    info->setPixmap(SymbolIcon::pixmap("info.circle", 14, Theme::secondary(colorSchemeOf(this))));
-    noteLayout->addWidget(info, 0, Qt::AlignTop);
-    note_ = new QLabel(noteRow_);
-    note_->setFont(Fonts::caption());
-    note_->setWordWrap(true);
-    note_->setPalette(secondary);
-    noteLayout->addWidget(note_, 1);
+    noteRow_ = new MixNoteRow(this);
     footer->addWidget(noteRow_, 1);
     footer->addStretch();
     done_ = new QPushButton("Done", this);
@@ -103,6 +93,8 @@ AudioInputSettingsView::AudioInputSettingsView(AppState& state, Uuid inputID, Au
     connections_.push_back(state_.services.connect([this](const std::shared_ptr<AppServices>&) { refresh(); }));
     refresh();
 }
+
+QLabel* AudioInputSettingsView::note() const { return noteRow_->text(); }
 
 AudioInputSettingsPage AudioInputSettingsView::page() const { return pages_->page(); }
 
@@ -120,9 +112,7 @@ void AudioInputSettingsView::refresh() {
     missing_->setVisible(!input);
     pages_->setVisible(input != nullptr);
     if (input) pages_->setInput(*input);
-    const auto mixNote = AudioSettingsTexts::mixNote(state_.switcherMixApplies(), state_.engine().captureState.isActive());
-    noteRow_->setVisible(mixNote.has_value());
-    note_->setText(QString::fromStdString(mixNote.value_or("")));
+    noteRow_->setNote(AudioSettingsTexts::mixNote(state_.switcherMixApplies(), state_.engine().captureState.isActive()));
 }
 
 }  // namespace velmorant

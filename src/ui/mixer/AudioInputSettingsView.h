@@ -18,6 +18,7 @@ namespace velmorant {
 class AppState;
 class AudioSettingsPage;
 class ElidingLabel;
+class MixNoteRow;
 class SegmentedControl;
 
 class AudioInputSettingsView : public Sheet {
@@ -32,7 +33,7 @@ public:
     AudioSettingsPage* pages() const { return pages_; }
     QLabel* missingText() const { return missing_; }
     /// The footer's note; hidden while the mix applies.
-    QLabel* note() const { return note_; }
+    QLabel* note() const;
     QPushButton* doneButton() const { return done_; }
     SegmentedControl* pageSelector() const { return selector_; }
 
@@ -45,8 +46,7 @@ private:
     SegmentedControl* selector_ = nullptr;
     AudioSettingsPage* pages_ = nullptr;
     QLabel* missing_ = nullptr;
-    QWidget* noteRow_ = nullptr;
-    QLabel* note_ = nullptr;
+    MixNoteRow* noteRow_ = nullptr;
     QPushButton* done_ = nullptr;
     std::vector<Connection> connections_;
 };
