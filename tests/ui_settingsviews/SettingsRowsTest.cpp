@@ -1,5 +1,6 @@
 // The settings form's rows: number fields in the user's locale that commit on Return or focus
-// out and leave bounds to their page, the footer that wraps, and the slow value probe.
+// out and leave bounds to their page, the footer that wraps, rows shown and hidden by their
+// field, and the slow value probe.
 #include <cmath>
 #include <limits>
 #include <optional>

@@ -3,7 +3,6 @@
 #include <iterator>
 
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -16,7 +15,7 @@
 #include "ui/kit/SettingsRows.h"
 #include "ui/mixer/AudioSettingsPages.h"
 #include "ui/mixer/AudioSettingsRules.h"
-#include "ui/mixer/MixNoteRow.h"
+#include "ui/mixer/MixNoteFooter.h"
 
 namespace velmorant {
 
@@ -87,16 +86,9 @@ InputSettingsView::InputSettingsView(AppState& state, Uuid inputID, Page page, s
     layout->addLayout(content_, 1);
     layout->addWidget(divider(this));
 
-    auto* footer = new QHBoxLayout;
-    footer->setContentsMargins(12, 12, 12, 12);
-    infoRow_ = new MixNoteRow(this);
-    footer->addWidget(infoRow_, 1);
-    footer->addStretch();
-    done_ = new QPushButton("Done", this);
-    done_->setDefault(true);
-    connect(done_, &QPushButton::clicked, this, &QDialog::accept);
-    footer->addWidget(done_);
-    layout->addLayout(footer);
+    footer_ = new MixNoteFooter(this);
+    connect(footer_->doneButton(), &QPushButton::clicked, this, &QDialog::accept);
+    layout->addWidget(footer_);
 
     chooser_->setCurrentIndex(int(page_));
     if (page_ == Page::input) rebuildGeneralPage();
@@ -140,8 +132,9 @@ void InputSettingsView::done(int result) {
 }
 
 QString InputSettingsView::title() const { return title_->text(); }
-QWidget* InputSettingsView::infoRow() const { return infoRow_; }
-QLabel* InputSettingsView::infoText() const { return infoRow_->text(); }
+QWidget* InputSettingsView::infoRow() const { return footer_->noteRow(); }
+QLabel* InputSettingsView::infoText() const { return footer_->noteText(); }
+QPushButton* InputSettingsView::doneButton() const { return footer_->doneButton(); }
 
 void InputSettingsView::refresh() {
     const std::optional<SwitcherInputState> input = state_.switcherInput(std::optional(inputID_));
@@ -153,7 +146,7 @@ void InputSettingsView::refresh() {
         audio_->setInput(*input);
         audio_->setPage(audioPageOf(page_));
     }
-    infoRow_->setNote(page_ == Page::input ? std::nullopt
+    footer_->setNote(page_ == Page::input ? std::nullopt
                                            : AudioSettingsTexts::mixNote(state_.switcherMixApplies(),
                                                                          state_.engine().captureState.isActive()));
 }

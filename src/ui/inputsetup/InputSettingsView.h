@@ -20,7 +20,7 @@ class AppState;
 class AudioSettingsPage;
 class ElidingLabel;
 class InputGeneralPage;
-class MixNoteRow;
+class MixNoteFooter;
 class SegmentedControl;
 
 class InputSettingsView : public Sheet {
@@ -46,7 +46,7 @@ public:
     QLabel* missingText() const { return missing_; }
     QWidget* infoRow() const;
     QLabel* infoText() const;
-    QPushButton* doneButton() const { return done_; }
+    QPushButton* doneButton() const;
 
 private:
     void refresh();
@@ -65,8 +65,7 @@ private:
     QWidget* audioFrame_ = nullptr;
     AudioSettingsPage* audio_ = nullptr;
     QLabel* missing_ = nullptr;
-    MixNoteRow* infoRow_ = nullptr;
-    QPushButton* done_ = nullptr;
+    MixNoteFooter* footer_ = nullptr;
     ConnectionBag connections_;
 };
 

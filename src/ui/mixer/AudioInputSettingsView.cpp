@@ -13,7 +13,7 @@
 #include "ui/kit/SegmentedControl.h"
 #include "ui/kit/Theme.h"
 #include "ui/mixer/AudioSettingsPages.h"
-#include "ui/mixer/MixNoteRow.h"
+#include "ui/mixer/MixNoteFooter.h"
 
 namespace velmorant {
 
@@ -76,16 +76,9 @@ AudioInputSettingsView::AudioInputSettingsView(AppState& state, Uuid inputID, Au
     layout->addLayout(content, 1);
     layout->addWidget(divider(this));
 
-    auto* footer = new QHBoxLayout;
-    footer->setContentsMargins(12, 12, 12, 12);
-    noteRow_ = new MixNoteRow(this);
-    footer->addWidget(noteRow_, 1);
-    footer->addStretch();
-    done_ = new QPushButton("Done", this);
-    done_->setDefault(true);
-    connect(done_, &QPushButton::clicked, this, &QDialog::accept);
-    footer->addWidget(done_);
-    layout->addLayout(footer);
+    footer_ = new MixNoteFooter(this);
+    connect(footer_->doneButton(), &QPushButton::clicked, this, &QDialog::accept);
+    layout->addWidget(footer_);
 
     setPage(page);
     connections_.push_back(state_.switcher.connect([this](const SwitcherState&) { refresh(); }));
@@ -94,7 +87,8 @@ AudioInputSettingsView::AudioInputSettingsView(AppState& state, Uuid inputID, Au
     refresh();
 }
 
-QLabel* AudioInputSettingsView::note() const { return noteRow_->text(); }
+QLabel* AudioInputSettingsView::note() const { return footer_->noteText(); }
+QPushButton* AudioInputSettingsView::doneButton() const { return footer_->doneButton(); }
 
 AudioInputSettingsPage AudioInputSettingsView::page() const { return pages_->page(); }
 
@@ -112,7 +106,7 @@ void AudioInputSettingsView::refresh() {
     missing_->setVisible(!input);
     pages_->setVisible(input != nullptr);
     if (input) pages_->setInput(*input);
-    noteRow_->setNote(AudioSettingsTexts::mixNote(state_.switcherMixApplies(), state_.engine().captureState.isActive()));
+    footer_->setNote(AudioSettingsTexts::mixNote(state_.switcherMixApplies(), state_.engine().captureState.isActive()));
 }
 
 }  // namespace velmorant

@@ -18,7 +18,7 @@ namespace velmorant {
 class AppState;
 class AudioSettingsPage;
 class ElidingLabel;
-class MixNoteRow;
+class MixNoteFooter;
 class SegmentedControl;
 
 class AudioInputSettingsView : public Sheet {
@@ -34,7 +34,7 @@ public:
     QLabel* missingText() const { return missing_; }
     /// The footer's note; hidden while the mix applies.
     QLabel* note() const;
-    QPushButton* doneButton() const { return done_; }
+    QPushButton* doneButton() const;
     SegmentedControl* pageSelector() const { return selector_; }
 
 private:
@@ -46,8 +46,7 @@ private:
     SegmentedControl* selector_ = nullptr;
     AudioSettingsPage* pages_ = nullptr;
     QLabel* missing_ = nullptr;
-    MixNoteRow* noteRow_ = nullptr;
-    QPushButton* done_ = nullptr;
+    MixNoteFooter* footer_ = nullptr;
     std::vector<Connection> connections_;
 };
 
