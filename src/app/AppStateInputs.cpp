@@ -117,8 +117,10 @@ void AppState::saveSRTInput(const SRTInputSetting& given, const std::optional<st
                 try {
                     store.store(change.secret, account);
                 } catch (const std::exception& error) {
-                    // The setting is still saved; the operator can enter the passphrase again.
+                    // Saved without it, the input would come up unencrypted (a listener open to any
+                    // caller): nothing is saved, and the sheet keeps what the operator typed.
                     alertsModel.post(OperatorAlert::Severity::warning, couldNotSaveThePassphrase, error.what());
+                    return;
                 }
                 break;
         }

@@ -1,6 +1,7 @@
 #include "streaming/SRTOptions.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 
 #include "base/URLComponents.h"
@@ -80,6 +81,37 @@ std::string SRTAddressParts::join(const std::string& head, const std::vector<SRT
         text += items[i].text;
     }
     return text + fragment;
+}
+
+std::optional<SRTQueryOptions> SRTQueryOptions::take(std::string_view address) {
+    const std::optional<URLComponents> url = URLComponents::parse(address);
+    if (!url || url->scheme.empty()) return std::nullopt;
+    std::string scheme = url->scheme;
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (scheme != "srt") return std::nullopt;
+
+    SRTQueryOptions options;
+    options.address = std::string(address);
+    SRTAddressParts parts = SRTAddressParts::split(address);
+    if (!parts.query) return options;
+    std::vector<SRTQueryItem> kept;
+    for (SRTQueryItem& item : *parts.query) {
+        std::string name = item.name;
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        if (name == "streamid") {
+            if (item.value) options.streamID = *item.value;
+            options.removed = true;
+        } else if (name == "latency") {
+            if (item.value)
+                if (std::optional<int64_t> latency = decimalInteger(*item.value)) options.latencyMs = nearestSRTLatency(*latency);
+            options.removed = true;
+        } else {
+            kept.push_back(std::move(item));
+        }
+    }
+    // An address without dropped items is never rewritten, not even re-encoded.
+    if (options.removed) options.address = SRTAddressParts::join(parts.head, kept, parts.fragment);
+    return options;
 }
 
 }  // namespace velmorant

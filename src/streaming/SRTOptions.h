@@ -43,4 +43,22 @@ struct SRTAddressParts {
     static std::string join(const std::string& head, const std::vector<SRTQueryItem>& items, const std::string& fragment);
 };
 
+/// The stream ID and latency items of an srt:// address, taken out of its query. Names compare
+/// without regard to case; a later item overrides an earlier one. Every "streamid" and
+/// "latency" item is dropped, read or not; all other items stay, in their place and as typed.
+struct SRTQueryOptions {
+    /// The value of a "streamid" item that has one (also an empty one after "=").
+    std::optional<std::string> streamID;
+    /// The offered latency nearest to a "latency" item's decimal value.
+    std::optional<int64_t> latencyMs;
+    /// Whether any item was dropped.
+    bool removed = false;
+    /// The address without the dropped items (no "?" when none is left); the text as given when
+    /// nothing was dropped.
+    std::string address;
+
+    /// None unless the text reads as a URL with the scheme "srt" (in any case).
+    static std::optional<SRTQueryOptions> take(std::string_view address);
+};
+
 }  // namespace velmorant

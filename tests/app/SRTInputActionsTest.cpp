@@ -234,7 +234,7 @@ TEST_F(SRTInputActionsTest, ANewInputJoinsTheSwitcherOnlyWhenItsDeviceIsListed) 
     EXPECT_EQ(services->count("switcherAddInput"), 1u);
 }
 
-TEST_F(SRTInputActionsTest, BlanksRemoveThePassphraseAndAStoreThatRefusesStillSavesTheInput) {
+TEST_F(SRTInputActionsTest, BlanksRemoveThePassphraseAndAStoreThatRefusesItSavesNothing) {
     SRTInputSetting stage = listener("Stage", 9000);
     state->saveSRTInput(stage, std::string("first"), false);
     ASSERT_EQ(stored(stage), "first");
@@ -246,11 +246,22 @@ TEST_F(SRTInputActionsTest, BlanksRemoveThePassphraseAndAStoreThatRefusesStillSa
     services->credentialStoreInstead = locked;
     stage.name = "Stage 2";
     state->saveSRTInput(stage, std::string("second"), false);
-    EXPECT_EQ(names(), std::vector<std::string>{"Stage 2"});
+    EXPECT_EQ(names(), std::vector<std::string>{"Stage"});
     EXPECT_EQ(alerts(), (std::vector<std::pair<std::string, std::string>>{
                             {"Could not save the passphrase",
                              "The secret store refused the item: the collection is locked."}}));
     EXPECT_EQ(state->alertsModel.alerts().front().severity, OperatorAlert::Severity::warning);
+    const Uuid firstRefusal = state->alertsModel.alerts().front().id;
+
+    // A new input whose passphrase cannot be kept is not added at all. The same refusal again
+    // stands once, as the newest entry.
+    state->saveSRTInput(listener("Hall", 9001), std::string("hall secret"), true);
+    EXPECT_EQ(names(), std::vector<std::string>{"Stage"});
+    ASSERT_EQ(alerts().size(), 1u);
+    EXPECT_NE(state->alertsModel.alerts().front().id, firstRefusal);
+    // Without a passphrase to store, the same store saves.
+    state->saveSRTInput(stage, std::nullopt, false);
+    EXPECT_EQ(names(), std::vector<std::string>{"Stage 2"});
 }
 
 TEST_F(SRTInputActionsTest, AnUnreadableStoreIsNotAnEmptyPassphraseAndSavingWithoutOneKeepsTheSecret) {

@@ -1,5 +1,6 @@
 // The settings form's rows: number fields in the user's locale that commit on Return or focus
-// out and leave bounds to their page, the footer that wraps, and the slow value probe.
+// out and leave bounds to their page, the footer that wraps, rows shown and hidden by their
+// field, and the slow value probe.
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QLabel>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -166,6 +168,43 @@ TEST(SettingsRowsTest, FooterWrapsInANarrowFormAndKeepsAllItsText) {
     EXPECT_GE(footer.heightForWidth(200), 3 * footer.fontMetrics().lineSpacing());
     footer.resize(200, footer.heightForWidth(200));
     EXPECT_EQ(footer.text(), text);
+}
+
+TEST(SettingsRowsTest, ARowIsHiddenAndShownByItsFieldWithItsLabel) {
+    // A labelled row's field sits in a container of its own, which the form knows, not the field.
+    std::vector<QString> warnings;
+    static std::vector<QString>* seen = nullptr;
+    seen = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext&, const QString& message) {
+            if (type == QtWarningMsg && message.contains("QFormLayout")) seen->push_back(message);
+        });
+
+    SettingsGroup group{QString()};
+    auto* field = new QLineEdit(&group);
+    group.addRow("Port", field);
+    auto* whole = new QLabel("note", &group);
+    group.addRow(whole);
+    auto* stray = new QLabel("elsewhere", &group);
+    group.show();
+    QLabel* label = nullptr;
+    for (QLabel* each : group.findChildren<QLabel*>())
+        if (each->buddy() == field) label = each;
+    ASSERT_NE(label, nullptr);
+
+    group.setRowVisible(field, false);
+    group.setRowVisible(whole, false);
+    group.setRowVisible(stray, false);
+    EXPECT_TRUE(field->isHidden());
+    EXPECT_FALSE(label->isVisible());
+    EXPECT_TRUE(whole->isHidden());
+    EXPECT_FALSE(stray->isHidden()) << "a widget of no row is left alone";
+    group.setRowVisible(field, true);
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_TRUE(label->isVisible());
+
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.empty()) << (warnings.empty() ? "" : warnings.front().toStdString());
 }
 
 TEST(SettingsRowsTest, SlowValueProbeWritesOnlyWhenTheValueReadChanges) {

@@ -139,10 +139,14 @@ std::shared_ptr<NetworkCaptureDevice> NetworkCaptureDevice::create(std::string u
     return std::shared_ptr<NetworkCaptureDevice>(new NetworkCaptureDevice(std::move(url), std::move(environment)));
 }
 
+CaptureDeviceID NetworkCaptureDevice::deviceID(const std::string& url) {
+    return CaptureDeviceID{CaptureManufacturer::network, url};
+}
+
 namespace {
 CaptureDeviceInfo describe(const std::string& url, const YouTubeLiveResolver* youTube) {
     CaptureDeviceInfo info;
-    info.id = CaptureDeviceID{CaptureManufacturer::network, url};
+    info.id = NetworkCaptureDevice::deviceID(url);
     if (youTube && youTube->isYouTube(url)) {
         info.name = "YouTube Live";
         info.modelName = youTube->configuration().mainHost;

@@ -106,6 +106,9 @@ public:
     static constexpr double troubleWindow = 120;
 
     static std::shared_ptr<NetworkCaptureDevice> create(std::string url, NetworkCaptureEnvironment environment = {});
+    /// The device of a stream address: manufacturer network, the address as it was given. Whoever
+    /// expects the device of an address asks here, so both sides name it alike.
+    static CaptureDeviceID deviceID(const std::string& url);
     ~NetworkCaptureDevice() override;
 
     // CaptureDevice

@@ -58,8 +58,7 @@ const EVP_CIPHER* wrapCipher(size_t keyLength) {
 bool validKeyLength(int keyLength) { return keyLength == 16 || keyLength == 24 || keyLength == 32; }
 
 void checkPassphrase(std::string_view passphrase) {
-    const size_t characters = SRT::characterCount(passphrase);
-    if (characters < minimumPassphrase || characters > maximumPassphrase) {
+    if (!SRTCrypto::passphraseLengthFits(passphrase)) {
         throw SRTCrypto::Failure(SRTCrypto::Failure::Kind::passphraseLength);
     }
 }
@@ -82,6 +81,11 @@ std::string failureText(SRTCrypto::Failure::Kind kind, int32_t status) {
 }
 
 }  // namespace
+
+bool SRTCrypto::passphraseLengthFits(std::string_view passphrase) {
+    const size_t characters = SRT::characterCount(passphrase);
+    return characters >= minimumPassphrase && characters <= maximumPassphrase;
+}
 
 SRTCrypto::Failure::Failure(Kind kind, int32_t status)
     : OperatorError(failureText(kind, status)), kind_(kind), status_(status) {}

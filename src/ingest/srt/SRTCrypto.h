@@ -61,6 +61,9 @@ public:
     /// The key the stream uses: always 1, the even key (key flag 01 in data packets).
     uint8_t keySpec() const { return 1; }
 
+    /// Whether a passphrase has 10 to 79 user-perceived characters, the length both ends of a
+    /// connection require (the length check of both constructors).
+    static bool passphraseLengthFits(std::string_view passphrase);
     /// PBKDF2-HMAC-SHA1, 2048 rounds, over the UTF-8 passphrase with the salt's last 8 bytes.
     static SRT::Bytes kek(std::string_view passphrase, SRT::ByteView salt, int keyLength);
     /// PBKDF2-HMAC-SHA1 over the UTF-8 passphrase (the key-encryption key's building block).

@@ -51,6 +51,9 @@ MainWindow::MainWindow(AppState& state, Options options, QWidget* parent) : QMai
     };
     root_ = std::make_unique<RootView>(state, std::move(environment));
     sheets_ = new SheetPresenter(state_, *root_, this);
+    sheets_->openSettingsWindow = [openWindow] {
+        if (openWindow) openWindow(WindowRegistry::settingsID);
+    };
     confirmations_ = new MainWindowConfirmations(state_, *root_, this);
     root_->onChange = [this] {
         refresh();

@@ -103,6 +103,13 @@ QDialog* SheetPresenter::build(Sheet sheet) {
             environment.makeSRTSheet = [this](const SRTInputSheetRequest& request, QWidget* parent) -> QDialog* {
                 return new SRTInputSheet(state_, request, parent);
             };
+            environment.openSettings = [this] {
+                if (openSettingsWindow) openSettingsWindow();
+            };
+            environment.handOver = [this](std::function<void()> work) {
+                MainScheduler& scheduler = state_.scheduler ? *state_.scheduler : QtMainScheduler::shared();
+                handOver_ = scheduler.after(0.35, std::move(work));
+            };
             return new DeviceSelectionView(state_, std::move(environment), window_);
         }
         case Sheet::youTubeInput:

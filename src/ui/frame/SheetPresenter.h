@@ -7,6 +7,7 @@
 // is dropped. A dialog that closes because its window goes off screen writes nothing back: its
 // flag stays raised and the sheet opens again when the window comes back.
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -40,6 +41,9 @@ public:
     std::optional<Sheet> shown() const;
     QDialog* dialog() const { return dialog_; }
 
+    /// Opens the Settings window (the input picker's YouTube support button).
+    std::function<void()> openSettingsWindow;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -58,6 +62,8 @@ private:
     AppState& state_;
     RootView& root_;
     QWidget* window_;
+    /// The picker's hand-over to the next sheet, kept past the picker's life.
+    std::unique_ptr<ScheduledWork> handOver_;
     std::optional<Sheet> sheet_;
     QPointer<QDialog> dialog_;
     /// The SRT request the SRT dialog was built for.

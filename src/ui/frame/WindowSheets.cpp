@@ -24,35 +24,6 @@ QPushButton* addButton(QLayout* layout, const QString& objectName, const QString
 
 }  // namespace
 
-PlaceholderSheet::PlaceholderSheet(const QString& name, const QString& title, QWidget* parent) : QDialog(parent) {
-    setObjectName(name);
-    setWindowTitle(title);
-    auto* column = new QVBoxLayout(this);
-    auto* heading = new QLabel(title);
-    heading->setObjectName("title");
-    column->addWidget(heading);
-    body_ = new QWidget;
-    body_->setLayout(new QVBoxLayout);
-    body_->layout()->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(body_);
-    auto* bar = new QHBoxLayout;
-    bar->addStretch();
-    QPushButton* close = addButton(bar, "close", "Close");
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    column->addLayout(bar);
-}
-
-
-SRTInputSheet::SRTInputSheet(AppState&, SRTInputSheetRequest request, QWidget* parent)
-    : PlaceholderSheet("SRTInputSheet", request.setting ? "Edit SRT Input" : "Add SRT Input", parent),
-      request_(std::move(request)) {
-    auto* summaryLabel = new QLabel(request_.setting ? QString::fromStdString(request_.setting->name + " \u2014 " +
-                                                                              summary(*request_.setting))
-                                                     : QString("New SRT input"));
-    summaryLabel->setObjectName("setting");
-    body()->layout()->addWidget(summaryLabel);
-}
-
 ShowChecklist::ShowChecklist(AppState& state, Close close, QWidget* parent) : QDialog(parent) {
     setObjectName("ShowChecklist");
     setWindowTitle("Get Ready for the Show");

@@ -15,6 +15,8 @@
 #include "ui/delay/ReturnToLiveSheet.h"
 #include "ui/frame/DeckShellActions.h"
 #include "ui/golive/GoLiveSheet.h"
+// Adding or editing an SRT input, for one request.
+#include "ui/inputsetup/SRTInputSheet.h"
 // The YouTube input sheet is the Media pane's Add from YouTube sheet, opened as an input.
 #include "ui/mediaviews/AddFromYouTubeSheet.h"
 #include "ui/timeline/EditHistory.h"
@@ -23,29 +25,6 @@ class QLineEdit;
 class QPushButton;
 
 namespace velmorant {
-
-/// A sheet whose content is still to come: its name as the title and a Close button.
-class PlaceholderSheet : public QDialog {
-public:
-    PlaceholderSheet(const QString& name, const QString& title, QWidget* parent);
-
-protected:
-    /// The column that the content goes into, above the Close button.
-    QWidget* body() const { return body_; }
-
-private:
-    QWidget* body_ = nullptr;
-};
-
-/// Adding or editing an SRT input, for one request.
-class SRTInputSheet : public PlaceholderSheet {
-public:
-    SRTInputSheet(AppState& state, SRTInputSheetRequest request, QWidget* parent);
-    const SRTInputSheetRequest& request() const { return request_; }
-
-private:
-    SRTInputSheetRequest request_;
-};
 
 /// "Get Ready for the Show": its rows either act on the model and leave the sheet open, or
 /// close it through `close` with what comes next.

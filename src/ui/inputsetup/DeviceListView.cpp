@@ -277,20 +277,12 @@ void DeviceListView::buildSection(CaptureManufacturer manufacturer, QVBoxLayout*
             break;
         }
         case CaptureManufacturer::network: {
-            // Where the network stream row goes; for now its address field.
-            networkRow_ = new QWidget;
-            networkRow_->setObjectName("network-stream-row");
-            auto* line = new QHBoxLayout(networkRow_);
-            line->setContentsMargins(0, 4, 0, 4);
-            networkField_ = new QLineEdit;
-            networkField_->setObjectName("networkAddress");
-            networkField_->setAccessibleName("Network stream address");
-            networkField_->setPlaceholderText("YouTube live link or .m3u8 address");
+            networkRow_ = new NetworkStreamRow;
+            networkField_ = networkRow_->field();
             connect(networkField_, &QLineEdit::textEdited, this, [this](const QString& text) {
                 if (onNetworkURLEdited) onNetworkURLEdited(text.toStdString());
             });
             networkField_->installEventFilter(this);
-            line->addWidget(networkField_);
             sectionColumn->addWidget(networkRow_);
             break;
         }
@@ -408,6 +400,7 @@ void DeviceListView::refresh(const Inputs& inputs) {
     if (ajaStrip_->text() != aja) ajaStrip_->setText(aja);
     const QString url = q(inputs.networkURL);
     if (networkField_->text() != url) networkField_->setText(url);
+    networkRow_->show(inputs.network);
 }
 
 bool DeviceListView::eventFilter(QObject* watched, QEvent* event) {

@@ -19,6 +19,7 @@
 #include "capture/CaptureManufacturer.h"
 #include "capture/ProviderAvailability.h"
 #include "ingest/srt/SRTInputSetting.h"
+#include "ui/inputsetup/NetworkStreamRow.h"
 
 class QLabel;
 class QLineEdit;
@@ -81,6 +82,7 @@ public:
         bool ndiDiscoveryOn = false;
         std::string deckLinkStrip;
         std::string networkURL;
+        NetworkStreamRow::ViewState network;
     };
 
     explicit DeviceListView(QWidget* parent = nullptr);
@@ -119,7 +121,7 @@ public:
     QLabel* ndiStatus() const { return ndiStatus_; }
     QLabel* ndiExplanation() const { return ndiExplanation_; }
     QLabel* ndiNotice() const { return ndiNotice_; }
-    QWidget* networkRow() const { return networkRow_; }
+    NetworkStreamRow* networkRow() const { return networkRow_; }
     QLineEdit* networkField() const { return networkField_; }
     QLabel* deckLinkStripLabel() const { return deckLinkStrip_; }
     QLabel* ajaStripLabel() const { return ajaStrip_; }
@@ -145,7 +147,7 @@ private:
     std::map<CaptureManufacturer, Section> sections_;
     QToolButton* refresh_ = nullptr;
     QPushButton* addSRT_ = nullptr;
-    QWidget* networkRow_ = nullptr;
+    NetworkStreamRow* networkRow_ = nullptr;
     QLineEdit* networkField_ = nullptr;
     QLabel* ndiStatus_ = nullptr;
     QLabel* ndiExplanation_ = nullptr;

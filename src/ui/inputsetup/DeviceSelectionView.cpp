@@ -1,6 +1,9 @@
 #include "ui/inputsetup/DeviceSelectionView.h"
 
+#include <QCoreApplication>
 #include <QFrame>
+#include <QPointer>
+#include <QTimer>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
@@ -10,16 +13,26 @@
 #include <QVBoxLayout>
 
 #include "app/AppState.h"
+#include "base/Cancellation.h"
 #include "base/TrimmedText.h"
+#include "base/URLComponents.h"
+#include "ingest/network/NetworkCaptureDevice.h"
 #include "devices/decklink/DLDiscoveryHub.h"
 #include "ui/inputsetup/DeviceDetailPane.h"
 #include "ui/inputsetup/DeviceListView.h"
 #include "ui/kit/SettingsRows.h"
+#include "youtube/YTDLP.h"
 #include "youtube/YouTubeLiveResolver.h"
 
 namespace velmorant {
 
 namespace {
+
+/// Reads as a URL whose scheme begins with "http" (http and https).
+bool isHTTPAddress(const std::string& link) {
+    const std::optional<URLComponents> url = URLComponents::parse(link);
+    return url && url->scheme.starts_with("http");
+}
 
 QFrame* divider(QFrame::Shape shape) {
     auto* line = new QFrame;
@@ -99,7 +112,17 @@ DeviceSelectionView::DeviceSelectionView(AppState& state, DeviceSelectionEnviron
         presentSRTSheet(SRTInputSheetRequest{Uuid::random(), setting, false});
     };
     list_->onDeleteSRT = [this](const Uuid& id) { state_.deleteSRTInput(id); };
-    list_->onNetworkURLEdited = [this](const std::string& text) { selection_.networkURL = text; };
+    list_->onNetworkURLEdited = [this](const std::string& text) {
+        selection_.networkURL = text;
+        // Every change of the address drops the check of the old one.
+        cancelNetworkCheck();
+        refresh();
+    };
+    list_->onNetworkReturn = [this] { useNetworkSource(); };
+    list_->networkRow()->onUse = [this] { useNetworkSource(); };
+    list_->networkRow()->onPlayHere = [this] { playVideoHere(); };
+    list_->networkRow()->onAddAsOwnInput = [this] { addVideoAsOwnInput(); };
+    list_->networkRow()->onYouTubeSupport = [this] { openYouTubeSupport(); };
     detail_->onConnection = [this](CaptureConnection connection) { setConnection(connection); };
     detail_->onAutoDetect = [this](bool on) { setAutoDetect(on); };
     detail_->onFormat = [this](const CaptureFormat& format) { setFormat(format); };
@@ -116,6 +139,7 @@ DeviceSelectionView::DeviceSelectionView(AppState& state, DeviceSelectionEnviron
     connections_.add(state_.stream.connect([this](const StreamStatus&) { refreshFooter(); }));
     connections_.add(state_.settings().ndiDiscovery.connect([this](bool) { refresh(); }));
     connections_.add(state_.settings().programDelayEnabled.connect([this](bool) { refreshFooter(); }));
+    connections_.add(state_.youTubeSupport.connect([this](const YouTubeSupportStatus&) { refresh(); }));
     connections_.add(state_.deviceSheetPrefersNetwork.connect([this](bool prefers) {
         if (prefers && isVisible()) consumeNetworkRequest();
     }));
@@ -173,6 +197,7 @@ void DeviceSelectionView::hideEvent(QHideEvent* event) {
     if (!concluded_) restoreRecordingSettings();
     concluded_ = true;
     closeSRTSheet();
+    cancelNetworkCheck();
 }
 
 void DeviceSelectionView::preselect() {
@@ -221,14 +246,126 @@ void DeviceSelectionView::consumeNetworkRequest() {
     state_.deviceSheetPrefersNetwork.set(false);
     const std::string prefill = trimmedText(state_.deviceSheetNetworkPrefill().value_or(""));
     state_.deviceSheetNetworkPrefill.set(std::nullopt);
-    if (!prefill.empty()) selection_.networkURL = prefill;
-    const YouTubeLiveResolver links(nullptr, YouTubeServiceConfiguration{});
+    if (!prefill.empty()) {
+        selection_.networkURL = prefill;
+        cancelNetworkCheck();
+    }
     const std::optional<CaptureDeviceID> network = networkDeviceID();
-    if (network && links.linkWithScheme(trimmedText(selection_.networkURL)) == state_.settings().networkSourceURL())
+    if (network && networkLink() == state_.settings().networkSourceURL())
         selection_.setSelectedID(network, registry());
     ++selection_.networkFocusRequest;
     refresh();
     list_->focusNetworkRow();
+}
+
+std::string DeviceSelectionView::networkLink() const {
+    const YouTubeLiveResolver links(nullptr, YouTubeServiceConfiguration{});
+    return links.linkWithScheme(trimmedText(selection_.networkURL));
+}
+
+void DeviceSelectionView::cancelNetworkCheck() {
+    if (networkCheckTask_) networkCheckTask_->cancel();
+    networkCheckTask_.reset();
+    ++networkCheckGeneration_;
+    networkCheck_ = NetworkCheck{};
+}
+
+void DeviceSelectionView::useNetworkSource() {
+    const std::string link = networkLink();
+    // An empty address leaves a running check alone.
+    if (link.empty()) return;
+    cancelNetworkCheck();
+    const YouTubeLiveResolver links(nullptr, YouTubeServiceConfiguration{});
+    if (!isHTTPAddress(link)) {
+        // The model refuses it with its alert and keeps the text.
+        state_.setNetworkSource(link, true);
+        refresh();
+        return;
+    }
+    if (!links.isYouTube(link)) {
+        applyNetworkSource(link);
+        refresh();
+        return;
+    }
+    networkCheck_.kind = NetworkCheck::Kind::checking;
+    const uint64_t generation = networkCheckGeneration_;
+    // The answer comes on any thread; it is handed to the main thread through the application
+    // object, and reaches the sheet only while it exists.
+    QPointer<DeviceSelectionView> self(this);
+    auto done = [self, generation, link](std::exception_ptr error) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, generation, link, error] {
+                if (self) self->networkCheckEnded(generation, link, error);
+            },
+            Qt::QueuedConnection);
+    };
+    if (environment_.checkLink) {
+        networkCheckTask_ = environment_.checkLink(link, std::move(done));
+    } else {
+        static const YouTubeLiveResolver resolver(
+            std::make_shared<YTDLP>(YTDLP::Configuration::standard(AppSettings::isDevelopmentCopy())));
+        networkCheckTask_ = resolver.resolve(link, [done](YouTubeLiveResolver::Result result) { done(result.error); });
+    }
+    refresh();
+}
+
+void DeviceSelectionView::networkCheckEnded(uint64_t generation, const std::string& link, const std::exception_ptr& error) {
+    // Stale: another check started, the address changed, or the sheet went.
+    if (generation != networkCheckGeneration_ || networkLink() != link) return;
+    if (error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const CancellationError&) {
+            return;
+        } catch (...) {
+        }
+    }
+    networkCheckTask_.reset();
+    NetworkCheck::Outcome outcome = NetworkCheck::outcome(error);
+    if (outcome.check.kind == NetworkCheck::Kind::video) outcome.check.link = link;
+    if (outcome.applies) applyNetworkSource(link);
+    networkCheck_ = outcome.check;
+    refresh();
+}
+
+void DeviceSelectionView::applyNetworkSource(const std::string& link) {
+    state_.setNetworkSource(link, true);
+    const CaptureDeviceID target = NetworkCaptureDevice::deviceID(trimmedText(link));
+    if (sameDevice(networkDeviceID(), target)) {
+        selection_.pendingNetworkID.reset();
+        setSelectedID(target);
+    } else {
+        selection_.pendingNetworkID = target;
+    }
+}
+
+void DeviceSelectionView::playVideoHere() {
+    if (networkCheck_.kind != NetworkCheck::Kind::video) return;
+    const std::string link = networkCheck_.link;
+    if (isHTTPAddress(link)) applyNetworkSource(link);
+    networkCheck_ = NetworkCheck{NetworkCheck::Kind::videoHere, {}, {}, false};
+    refresh();
+}
+
+void DeviceSelectionView::addVideoAsOwnInput() {
+    if (networkCheck_.kind != NetworkCheck::Kind::video) return;
+    const std::string link = networkCheck_.link;
+    AppState& state = state_;
+    auto open = [&state, link] {
+        state.youTubeInputPrefill.set(link);
+        state.isYouTubeInputSheetPresented.set(true);
+    };
+    auto handOver = environment_.handOver;
+    // The picker goes first; the YouTube input sheet opens once it is gone.
+    reject();
+    if (handOver) handOver(std::move(open));
+    else QTimer::singleShot(350, QCoreApplication::instance(), std::move(open));
+}
+
+void DeviceSelectionView::openYouTubeSupport() {
+    if (const auto& defaults = state_.settings().defaults()) defaults->set("settingsSection", std::string("capture"));
+    if (environment_.openSettings) environment_.openSettings();
 }
 
 void DeviceSelectionView::devicesChanged() {
@@ -257,6 +394,11 @@ void DeviceSelectionView::refresh() {
         state_.settings().ndiDiscovery() || (state_.ndiProvider && state_.ndiProvider->isDiscoveryWanted());
     listed.deckLinkStrip = deckLinkStrip_;
     listed.networkURL = selection_.networkURL;
+    const YouTubeLiveResolver links(nullptr, YouTubeServiceConfiguration{});
+    const std::string link = networkLink();
+    listed.network = NetworkStreamRow::ViewState::derive(selection_.networkURL, networkCheck_,
+                                                         isHTTPAddress(link) && links.isYouTube(link),
+                                                         state_.youTubeSupport());
     list_->refresh(listed);
 
     DeviceDetailPane::Inputs shown;

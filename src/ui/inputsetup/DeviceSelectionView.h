@@ -6,7 +6,10 @@
 // again whenever it changes; nothing is stored until the footer applies. Every close that does
 // not apply (Cancel, Escape, the presenter clearing `isDeviceSheetPresented`) puts the recording
 // settings back as they were when the sheet was shown; while recording that is a no-op.
+#include <cstdint>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -17,6 +20,8 @@
 
 #include "base/Connection.h"
 #include "ui/inputsetup/DeviceSelectionRules.h"
+#include "ui/inputsetup/NetworkStreamRow.h"
+#include "youtube/YouTubeLiveResolver.h"
 
 class QLabel;
 class QPushButton;
@@ -34,6 +39,16 @@ struct DeviceSelectionEnvironment {
     /// Whether the DeckLink driver is installed, and its API version (empty when unreadable);
     /// unset: asked of the DeckLink discovery.
     std::function<std::pair<bool, std::string>()> deckLinkDriver;
+    /// A cancellable YouTube link check.
+    using CheckDone = std::function<void(std::exception_ptr)>;
+    /// Starts checking a YouTube link; `done` gets no error for a live stream, runs at most once
+    /// and on any thread; the handle cancels. Unset: the YouTube resolver with yt-dlp.
+    std::function<std::shared_ptr<YouTubeLiveResolver::Handle>(const std::string& link, CheckDone done)> checkLink;
+    /// Runs work a moment after the picker closed (the next sheet waits for it to go). Unset: a
+    /// Qt timer of 0.35 s.
+    std::function<void(std::function<void()>)> handOver;
+    /// Opens the Settings window on the page stored under "settingsSection".
+    std::function<void()> openSettings;
 };
 
 class DeviceSelectionView : public QDialog {
@@ -58,6 +73,21 @@ public:
     void consumeNetworkRequest();
     /// The first network device the registry lists.
     std::optional<CaptureDeviceID> networkDeviceID() const;
+
+    // The network stream row.
+    /// The field's address, trimmed, with "https://" before a YouTube address typed without one.
+    std::string networkLink() const;
+    /// "Use" and Return in the field: a YouTube link is checked first, another http(s) address
+    /// applied at once, anything else refused by the model.
+    void useNetworkSource();
+    /// Makes `link` the network source and selects its device, now or when it is listed.
+    void applyNetworkSource(const std::string& link);
+    /// The ordinary video's two choices.
+    void playVideoHere();
+    void addVideoAsOwnInput();
+    /// Opens Settings on its Input page (yt-dlp).
+    void openYouTubeSupport();
+    const NetworkCheck& networkCheck() const { return networkCheck_; }
 
     /// The footer's values over the model and the sheet's choices.
     DeviceSelectionFooter footerInputs() const;
@@ -97,6 +127,9 @@ private:
     void presentSRTSheet(SRTInputSheetRequest request);
     void closeSRTSheet();
     void devicesChanged();
+    /// Drops the running link check; its late answer is ignored.
+    void cancelNetworkCheck();
+    void networkCheckEnded(uint64_t generation, const std::string& link, const std::exception_ptr& error);
 
     AppState& state_;
     DeviceSelectionEnvironment environment_;
@@ -113,6 +146,10 @@ private:
     QPointer<QDialog> srtSheet_;
     std::string deckLinkStrip_;
     std::optional<CaptureDeviceID> lastNetworkDeviceID_;
+    NetworkCheck networkCheck_;
+    std::shared_ptr<YouTubeLiveResolver::Handle> networkCheckTask_;
+    /// Counts the checks started; an answer for another count is stale.
+    uint64_t networkCheckGeneration_ = 0;
     bool shownOnce_ = false;
     /// Applied, done, or already put back: closing puts nothing back.
     bool concluded_ = false;

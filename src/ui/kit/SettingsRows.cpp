@@ -92,6 +92,15 @@ void SettingsGroup::addRow(const QString& label, QWidget* field) {
 
 void SettingsGroup::addRow(QWidget* row) { form_->addRow(row); }
 
+void SettingsGroup::setRowVisible(QWidget* field, bool visible) {
+    // A labelled row holds its value in a trailing container of its own.
+    QWidget* rowWidget = form_->indexOf(field) >= 0 ? field : field->parentWidget();
+    if (!rowWidget || form_->indexOf(rowWidget) < 0) return;
+    form_->setRowVisible(rowWidget, visible);
+    // The field follows its row, so that it reads as hidden too.
+    if (rowWidget != field) field->setVisible(visible);
+}
+
 void SettingsGroup::setFooter(const QString& text) {
     if (!footer_) {
         footer_ = new FooterText(text, this);

@@ -48,6 +48,9 @@ public:
     void addRow(const QString& label, QWidget* field);
     /// A row over the group's whole width.
     void addRow(QWidget* row);
+    /// Shows or hides the row of `field` (a labelled row's value or a whole-width row); a widget
+    /// of no row is left alone.
+    void setRowVisible(QWidget* field, bool visible);
     /// Shows `text` under the group (an empty text: no footer).
     void setFooter(const QString& text);
 

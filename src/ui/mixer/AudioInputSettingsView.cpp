@@ -11,9 +11,9 @@
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SegmentedControl.h"
-#include "ui/kit/SymbolIcon.h"
 #include "ui/kit/Theme.h"
 #include "ui/mixer/AudioSettingsPages.h"
+#include "ui/mixer/MixNoteFooter.h"
 
 namespace velmorant {
 
@@ -76,26 +76,9 @@ AudioInputSettingsView::AudioInputSettingsView(AppState& state, Uuid inputID, Au
     layout->addLayout(content, 1);
     layout->addWidget(divider(this));
 
-    auto* footer = new QHBoxLayout;
-    footer->setContentsMargins(12, 12, 12, 12);
-    noteRow_ = new QWidget(this);
-    auto* noteLayout = new QHBoxLayout(noteRow_);
-    noteLayout->setContentsMargins(0, 0, 0, 0);
-    auto* info = new QLabel(noteRow_);
-    info->setPixmap(SymbolIcon::pixmap("info.circle", 14, Theme::secondary(colorSchemeOf(this))));
-    noteLayout->addWidget(info, 0, Qt::AlignTop);
-    note_ = new QLabel(noteRow_);
-    note_->setFont(Fonts::caption());
-    note_->setWordWrap(true);
-    note_->setPalette(secondary);
-    noteLayout->addWidget(note_, 1);
-    footer->addWidget(noteRow_, 1);
-    footer->addStretch();
-    done_ = new QPushButton("Done", this);
-    done_->setDefault(true);
-    connect(done_, &QPushButton::clicked, this, &QDialog::accept);
-    footer->addWidget(done_);
-    layout->addLayout(footer);
+    footer_ = new MixNoteFooter(this);
+    connect(footer_->doneButton(), &QPushButton::clicked, this, &QDialog::accept);
+    layout->addWidget(footer_);
 
     setPage(page);
     connections_.push_back(state_.switcher.connect([this](const SwitcherState&) { refresh(); }));
@@ -103,6 +86,9 @@ AudioInputSettingsView::AudioInputSettingsView(AppState& state, Uuid inputID, Au
     connections_.push_back(state_.services.connect([this](const std::shared_ptr<AppServices>&) { refresh(); }));
     refresh();
 }
+
+QLabel* AudioInputSettingsView::note() const { return footer_->noteText(); }
+QPushButton* AudioInputSettingsView::doneButton() const { return footer_->doneButton(); }
 
 AudioInputSettingsPage AudioInputSettingsView::page() const { return pages_->page(); }
 
@@ -120,9 +106,7 @@ void AudioInputSettingsView::refresh() {
     missing_->setVisible(!input);
     pages_->setVisible(input != nullptr);
     if (input) pages_->setInput(*input);
-    const auto mixNote = AudioSettingsTexts::mixNote(state_.switcherMixApplies(), state_.engine().captureState.isActive());
-    noteRow_->setVisible(mixNote.has_value());
-    note_->setText(QString::fromStdString(mixNote.value_or("")));
+    footer_->setNote(AudioSettingsTexts::mixNote(state_.switcherMixApplies(), state_.engine().captureState.isActive()));
 }
 
 }  // namespace velmorant

@@ -18,6 +18,7 @@ namespace velmorant {
 class AppState;
 class AudioSettingsPage;
 class ElidingLabel;
+class MixNoteFooter;
 class SegmentedControl;
 
 class AudioInputSettingsView : public Sheet {
@@ -32,8 +33,8 @@ public:
     AudioSettingsPage* pages() const { return pages_; }
     QLabel* missingText() const { return missing_; }
     /// The footer's note; hidden while the mix applies.
-    QLabel* note() const { return note_; }
-    QPushButton* doneButton() const { return done_; }
+    QLabel* note() const;
+    QPushButton* doneButton() const;
     SegmentedControl* pageSelector() const { return selector_; }
 
 private:
@@ -45,9 +46,7 @@ private:
     SegmentedControl* selector_ = nullptr;
     AudioSettingsPage* pages_ = nullptr;
     QLabel* missing_ = nullptr;
-    QWidget* noteRow_ = nullptr;
-    QLabel* note_ = nullptr;
-    QPushButton* done_ = nullptr;
+    MixNoteFooter* footer_ = nullptr;
     std::vector<Connection> connections_;
 };
 

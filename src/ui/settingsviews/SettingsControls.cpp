@@ -39,12 +39,6 @@ void showToggle(QCheckBox* toggle, bool on) {
     toggle->setChecked(on);
 }
 
-void showRow(SettingsGroup* group, QWidget* field, bool visible) {
-    QFormLayout* form = group->form();
-    // A labelled row holds its value in a trailing container of its own.
-    QWidget* rowWidget = form->indexOf(field) >= 0 ? field : field->parentWidget();
-    if (form->indexOf(rowWidget) < 0) return;
-    form->setRowVisible(rowWidget, visible);
-}
+void showRow(SettingsGroup* group, QWidget* field, bool visible) { group->setRowVisible(field, visible); }
 
 }  // namespace velmorant

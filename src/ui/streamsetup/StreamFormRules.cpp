@@ -73,44 +73,18 @@ std::string urlProblem(const StreamPreset& preset) {
     return "Enter a valid rtmp:// or rtmps:// URL.";
 }
 
-namespace {
-std::string lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-}  // namespace
-
 bool takeSRTOptions(StreamPreset& draft, const std::string& text) {
-    const std::optional<URLComponents> url = URLComponents::parse(text);
-    if (!url || url->scheme.empty() || lowered(url->scheme) != "srt") return false;
+    const std::optional<SRTQueryOptions> taken = SRTQueryOptions::take(text);
+    if (!taken) return false;
     const StreamPreset before = draft;
-
-    SRTAddressParts parts = SRTAddressParts::split(text);
-    std::vector<SRTQueryItem> kept;
-    bool removed = false;
-    if (parts.query) {
-        for (SRTQueryItem& item : *parts.query) {
-            const std::string name = lowered(item.name);
-            if (name == "streamid") {
-                if (item.value) draft.srtStreamID = *item.value;
-                removed = true;
-            } else if (name == "latency") {
-                if (item.value && !item.value->empty())
-                    if (std::optional<int64_t> latency = decimalInteger(*item.value))
-                        draft.srtLatencyMs = nearestSRTLatency(*latency);
-                removed = true;
-            } else {
-                kept.push_back(std::move(item));
-            }
-        }
-    }
+    if (taken->streamID) draft.srtStreamID = *taken->streamID;
+    if (taken->latencyMs) draft.srtLatencyMs = *taken->latencyMs;
     if (std::optional<SRTEndpoint> endpoint = SRTEndpoint::parse(text); endpoint && endpoint->listens) {
         draft.srtListenPort = endpoint->port;
         draft.serverURL = "srt://";
         return !(draft == before);
     }
-    // An address without removed items is never rewritten, not even re-encoded.
-    if (removed) draft.serverURL = SRTAddressParts::join(parts.head, kept, parts.fragment);
+    if (taken->removed) draft.serverURL = taken->address;
     return !(draft == before);
 }
 

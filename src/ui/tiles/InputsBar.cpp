@@ -13,11 +13,13 @@
 #include <QVBoxLayout>
 
 #include "app/AppState.h"
+#include "app/MainScheduler.h"
 #include "app/SwitcherMeters.h"
 #include "program/SwitcherDeviceBase.h"
 #include "program/SwitcherInputSetting.h"
 #include "settings/DefaultsKeyChanges.h"
 #include "settings/RunMode.h"
+#include "ui/inputsetup/InputSettingsView.h"
 #include "ui/kit/AccessibilityHeading.h"
 #include "ui/tiles/AddInputTile.h"
 #include "ui/tiles/InputTileSize.h"
@@ -325,35 +327,20 @@ void InputsBar::startRename(const SwitcherInputState& input) {
 
 void InputsBar::openSettings(const Uuid& id) {
     if (settingsSheet_) settingsSheet_->close();
-    // Until the input settings are built, the sheet names the input and offers its one action.
-    auto* sheet = new QDialog(window());
-    sheet->setObjectName("InputSettingsView");
+    // Input 1's device choice opens the picker once the sheet has gone.
+    auto selectInputOne = [this] { handOver([this] { state_.isDeviceSheetPresented.set(true); }); };
+    auto* sheet = new InputSettingsView(state_, id, InputSettingsView::Page::input, selectInputOne,
+                                        [this](std::function<void()> work) { handOver(std::move(work)); }, window());
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->setWindowTitle("Input Settings");
-    auto* layout = new QVBoxLayout(sheet);
-    const auto input = state_.switcherInput(id);
-    layout->addWidget(new QLabel(QString::fromStdString(input ? "Input " + std::to_string(input->number) + ": " + input->name
-                                                              : std::string("Input")),
-                                 sheet));
-    if (id == SwitcherInputSetting::primaryID) {
-        auto* choose = new QPushButton("Choose Device for Input 1…", sheet);
-        choose->setObjectName("selectInputOne");
-        layout->addWidget(choose);
-        connect(choose, &QPushButton::clicked, sheet, [this, sheet] {
-            sheet->close();
-            // The picker comes up once the sheet is gone; the wait is kept even if the bar's
-            // sheet closed some other way meanwhile.
-            QTimer::singleShot(selectInputOneDelayMs, this, [this] { state_.isDeviceSheetPresented.set(true); });
-        });
-    }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, sheet);
-    connect(buttons, &QDialogButtonBox::rejected, sheet, &QDialog::reject);
-    layout->addWidget(buttons);
     connect(sheet, &QDialog::finished, this, [this] { settingsFor_.reset(); });
     settingsFor_ = id;
     settingsSheet_ = sheet;
-    sheet->open();
+    sheet->present();
+}
+
+void InputsBar::handOver(std::function<void()> work) {
+    MainScheduler& scheduler = state_.scheduler ? *state_.scheduler : QtMainScheduler::shared();
+    handOver_ = scheduler.after(selectInputOneDelayMs / 1000.0, std::move(work));
 }
 
 }  // namespace velmorant

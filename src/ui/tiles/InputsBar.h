@@ -29,6 +29,7 @@ namespace velmorant {
 
 class AppState;
 class AddInputTile;
+class ScheduledWork;
 class YouTubeInputDownloadTile;
 struct SwitcherInputState;
 struct YouTubeImportJob;
@@ -76,8 +77,8 @@ public:
     /// The settings sheet while it is up, and the input it is for.
     QDialog* settingsSheet() const { return settingsSheet_; }
     std::optional<Uuid> settingsFor() const { return settingsFor_; }
-    /// How long the settings sheet's input-1 choice waits before the input picker comes up, so
-    /// the sheet is gone first.
+    /// How long the settings sheet's hand-overs (input 1's device, the SRT source) wait before the
+    /// next sheet comes up, so the settings sheet is gone first.
     static constexpr int selectInputOneDelayMs = 350;
 
     QSize sizeHint() const override;
@@ -89,6 +90,8 @@ protected:
 private:
     void startRename(const SwitcherInputState& input);
     void openSettings(const Uuid& id);
+    /// Runs `work` on the model's scheduler after the hand-over wait; a newer hand-over replaces it.
+    void handOver(std::function<void()> work);
     InputTileModel tileModel();
 
     AppState& state_;
@@ -103,6 +106,7 @@ private:
     QPointer<QDialog> renamePrompt_, settingsSheet_;
     QLineEdit* renameField_ = nullptr;
     std::optional<Uuid> settingsFor_;
+    std::unique_ptr<ScheduledWork> handOver_;
     ConnectionBag connections_;
 };
 

@@ -1,0 +1,164 @@
+#include "ui/inputsetup/InputGeneralPage.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/AppState.h"
+#include "ui/inputsetup/InputSourceSection.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/SettingsRows.h"
+#include "ui/kit/ToggleSwitch.h"
+
+namespace velmorant {
+
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+QLabel* secondary(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    useSecondaryText(label);
+    return label;
+}
+
+ToggleSwitch* toggle(const QString& name, QWidget* parent) {
+    auto* toggle = new ToggleSwitch(parent);
+    toggle->setCheckable(true);
+    toggle->setAccessibleName(name);
+    return toggle;
+}
+
+void setQuietly(ToggleSwitch* toggle, bool on) {
+    const QSignalBlocker quiet(toggle);
+    toggle->setChecked(on);
+}
+
+}  // namespace
+
+InputGeneralPage::InputGeneralPage(AppState& state, const SwitcherInputState& input,
+                                   std::function<void()> onSelectInputOne, std::function<void()> dismiss,
+                                   std::function<void(std::function<void()>)> handOver, QWidget* parent)
+    : QWidget(parent),
+      state_(state),
+      inputID_(input.id),
+      kind_(InputSettingsRules::kind(input)),
+      onSelectInputOne_(std::move(onSelectInputOne)) {
+    setObjectName("InputGeneralPage");
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* form = new SettingsForm(this);
+    column->addWidget(form);
+
+    SettingsGroup* naming = form->addSection(QString());
+    name_ = new QLineEdit(q(input.name), naming);
+    name_->setAccessibleName("Name");
+    naming->addRow("Name", name_);
+    number_ = secondary(naming);
+    naming->addRow("Number", number_);
+    connect(name_, &QLineEdit::returnPressed, this, [this] { commitName(); });
+
+    using Kind = InputSettingsRules::Kind;
+    switch (kind_) {
+        case Kind::inputOne: {
+            SettingsGroup* source = form->addSection("Source");
+            device_ = secondary(source);
+            source->addRow("Device", device_);
+            auto* row = new QWidget(source);
+            auto* line = new QHBoxLayout(row);
+            line->setContentsMargins(0, 0, 0, 0);
+            line->addStretch();
+            selectInputOne_ = new QPushButton(q(InputSettingsRules::selectInputOneTitle()), row);
+            selectInputOne_->setObjectName("selectInputOne");
+            selectInputOne_->setAutoDefault(false);
+            line->addWidget(selectInputOne_);
+            source->addRow(row);
+            connect(selectInputOne_, &QPushButton::clicked, this, [this] {
+                if (onSelectInputOne_) onSelectInputOne_();
+            });
+            break;
+        }
+        case Kind::media: {
+            SettingsGroup* source = form->addSection(
+                "Source", "Loop starts it again when it ends. Auto Play plays it when it goes Live and takes it back to "
+                          "its cue point when it leaves; off, only Play and Pause do. Cue it in Preview with Play and "
+                          "the scrub bar.");
+            source->footer()->setFont(Fonts::callout());
+            mediaName_ = secondary(source);
+            source->addRow("Media", mediaName_);
+            loop_ = toggle("Loop", source);
+            source->addRow("Loop", loop_);
+            autoPlay_ = toggle("Auto Play", source);
+            source->addRow("Auto Play", autoPlay_);
+            connect(loop_, &QAbstractButton::toggled, this,
+                    [this](bool on) {
+                        state_.setMediaInputLoops(inputID_, on);
+                        refresh();  // shows what was stored
+                    });
+            connect(autoPlay_, &QAbstractButton::toggled, this,
+                    [this](bool on) {
+                        state_.setMediaInputAutoPlay(inputID_, on);
+                        refresh();
+                    });
+            break;
+        }
+        case Kind::replay: {
+            SettingsGroup* source = form->addSection(
+                "Source", "Put Vazaro on Live to air the replay; the Vazaro mode picks the moment and the angle.");
+            source->footer()->setFont(Fonts::callout());
+            replay_ = secondary(source);
+            replay_->setText("The recording at the replay head");
+            source->addRow("Vazaro", replay_);
+            break;
+        }
+        case Kind::other:
+            if (std::optional<SwitcherInputSetting> setting = state_.switcherInputSetting(inputID_)) {
+                source_ = new InputSourceSection(state_, *setting, std::move(dismiss), std::move(handOver));
+                form->addSection(source_);
+            }
+            break;
+    }
+
+    if (InputSettingsRules::offersReplayRecording(kind_)) {
+        SettingsGroup* recording = form->addSection(
+            QString(), "Recorded on its own while you record, so a replay can show this camera's angle. Live is always "
+                       "recorded.");
+        recording->footer()->setFont(Fonts::callout());
+        record_ = toggle("Record for Vazaro", recording);
+        recording->addRow("Record for Vazaro", record_);
+        connect(record_, &QAbstractButton::toggled, this, [this](bool on) { state_.setRecordsForReplay(inputID_, on); });
+    }
+
+    connections_.add(state_.switcher.connect([this](const SwitcherState&) { refresh(); }));
+    connections_.add(state_.engine.connect([this](const EngineStatus&) { refresh(); }));
+    refresh();
+}
+
+void InputGeneralPage::refresh() {
+    // The name field is left alone: a rename made elsewhere never overwrites what is typed.
+    const std::optional<SwitcherInputState> input = state_.switcherInput(std::optional(inputID_));
+    if (!input) return;
+    number_->setText(q(InputSettingsRules::numberText(input->number)));
+    if (device_) {
+        const EngineStatus& engine = state_.engine();
+        device_->setText(engine.deviceID ? q(engine.deviceName) : QString("None selected"));
+    }
+    if (mediaName_) mediaName_->setText(q(input->name));
+    if (loop_) setQuietly(loop_, state_.mediaInputLoops(inputID_));
+    if (autoPlay_) {
+        const std::optional<MediaInputOptions> options = state_.mediaInputOptions(inputID_);
+        setQuietly(autoPlay_, options ? options->autoPlay : true);
+    }
+    if (record_) setQuietly(record_, state_.recordsForReplay(inputID_));
+}
+
+void InputGeneralPage::commitName() {
+    const std::optional<SwitcherInputState> input = state_.switcherInput(std::optional(inputID_));
+    if (!input) return;
+    if (std::optional<std::string> name = InputSettingsRules::nameToCommit(name_->text().toStdString(), input->name))
+        state_.renameSwitcherInput(inputID_, *name);
+}
+
+}  // namespace velmorant

@@ -1,0 +1,98 @@
+#pragma once
+// The input picker's network stream row: the address field with "Use", the status line of the
+// YouTube link check and the help text. The row only shows: the picker owns the check and says
+// what it did through `NetworkCheck`; `NetworkStreamRow::ViewState::derive` turns that, the
+// address and the yt-dlp support status into what the row shows.
+#include <exception>
+#include <functional>
+#include <string>
+
+#include <QWidget>
+
+#include "app/YouTubeModel.h"
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace velmorant {
+
+/// The link check of the row, as the picker keeps it.
+struct NetworkCheck {
+    enum class Kind { idle, checking, live, video, videoHere, failed };
+    Kind kind = Kind::idle;
+    /// The text of `video` and `failed`.
+    std::string message;
+    /// The checked link of `video`.
+    std::string link;
+    /// `failed` because yt-dlp is missing.
+    bool needsTool = false;
+
+    static NetworkCheck video(std::string message, std::string link) { return {Kind::video, std::move(message), std::move(link), false}; }
+    static NetworkCheck failed(std::string message, bool needsTool) { return {Kind::failed, std::move(message), {}, needsTool}; }
+    bool operator==(const NetworkCheck&) const = default;
+
+    struct Outcome;
+    /// What a finished check leads to (none: the link is live).
+    static Outcome outcome(const std::exception_ptr& error);
+};
+
+/// The check's new state, and whether the link is made the network source anyway.
+struct NetworkCheck::Outcome {
+    NetworkCheck check;
+    bool applies = false;
+};
+
+class NetworkStreamRow : public QWidget {
+public:
+    struct ViewState {
+        bool useEnabled = false;
+        /// Nothing under the field when false.
+        bool showsStatus = false;
+        bool showsProgress = false;
+        std::string symbol;
+        std::string text;
+        /// The caution ink instead of the secondary one.
+        bool caution = false;
+        bool showsSupportButton = false;
+        bool showsVideoButtons = false;
+        bool operator==(const ViewState&) const = default;
+
+        /// `isYouTube`: the field's link is a YouTube http(s) address.
+        static ViewState derive(const std::string& address, const NetworkCheck& check, bool isYouTube,
+                                const YouTubeSupportStatus& support);
+    };
+
+    explicit NetworkStreamRow(QWidget* parent = nullptr);
+    void show(const ViewState& view);
+    const ViewState& shown() const { return shown_; }
+
+    std::function<void()> onUse, onPlayHere, onAddAsOwnInput, onYouTubeSupport;
+
+    QLineEdit* field() const { return field_; }
+    QPushButton* useButton() const { return use_; }
+    QWidget* status() const { return status_; }
+    QLabel* statusSymbol() const { return symbol_; }
+    QLabel* statusText() const { return text_; }
+    QProgressBar* progress() const { return progress_; }
+    QPushButton* supportButton() const { return support_; }
+    QPushButton* playHereButton() const { return playHere_; }
+    QPushButton* addAsInputButton() const { return addAsInput_; }
+
+private:
+    ViewState shown_;
+    bool drawn_ = false;
+    QLineEdit* field_ = nullptr;
+    QPushButton* use_ = nullptr;
+    QWidget* status_ = nullptr;
+    QLabel* symbol_ = nullptr;
+    QLabel* text_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QPushButton* support_ = nullptr;
+    QWidget* videoButtons_ = nullptr;
+    QPushButton* playHere_ = nullptr;
+    QPushButton* addAsInput_ = nullptr;
+};
+
+}  // namespace velmorant

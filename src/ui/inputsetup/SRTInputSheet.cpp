@@ -1,0 +1,378 @@
+#include "ui/inputsetup/SRTInputSheet.h"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/AppState.h"
+#include "app/SRTInputActions.h"
+#include "ingest/srt/SRTCrypto.h"
+#include "ingest/srt/SRTListenerHandshake.h"
+#include "streaming/SRTEndpoint.h"
+#include "streaming/SRTOptions.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/RoleInk.h"
+#include "ui/kit/SettingsRows.h"
+#include "ui/kit/SymbolIcon.h"
+
+namespace velmorant {
+
+namespace {
+
+/// Without spaces and tabs at either end (line breaks stay, so "9000\n" is not a port).
+std::string trimmedBlanks(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::string lowered(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+QLabel* caption(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(Fonts::caption());
+    label->setWordWrap(true);
+    useSecondaryText(label);
+    return label;
+}
+
+}  // namespace
+
+// ---- The form.
+
+SRTInputForm SRTInputForm::load(const std::optional<SRTInputSetting>& setting, const std::vector<SRTInputSetting>& saved,
+                                std::optional<int64_t> freePort, const std::string& passphrase) {
+    SRTInputForm form;
+    if (!setting) {
+        form.name = "SRT " + std::to_string(saved.size() + 1);
+        if (freePort) form.port = std::to_string(*freePort);
+        return form;
+    }
+    form.name = setting->name;
+    form.latencyMs = setting->latencyMs;
+    form.streamID = setting->streamID;
+    form.passphrase = passphrase;
+    if (setting->mode.kind == SRTReceiverMode::Kind::caller) {
+        form.way = Way::call;
+        const std::string& host = setting->mode.host;
+        const bool v6 = host.find(':') != std::string::npos;
+        form.address = "srt://" + (v6 ? "[" + host + "]" : host) + ":" + std::to_string(setting->mode.port);
+    } else {
+        form.port = std::to_string(setting->mode.port);
+    }
+    return form;
+}
+
+std::optional<int64_t> SRTInputForm::portNumber(const std::string& text) {
+    const std::optional<int64_t> number = decimalInteger(trimmedBlanks(text));
+    if (!number || *number < 1 || *number > 65535) return std::nullopt;
+    return number;
+}
+
+std::optional<std::string> SRTInputForm::problem(const std::vector<SRTInputSetting>& saved,
+                                                 const std::optional<Uuid>& editing) const {
+    if (trimmedBlanks(name).empty()) return "Give the input a name.";
+    if (way == Way::call) {
+        const std::optional<SRTEndpoint> endpoint = SRTEndpoint::parse(address);
+        if (!endpoint) {
+            if (lowered(address).find("passphrase=") != std::string::npos)
+                return "Take the passphrase out of the URL and enter it below.";
+            return "Enter srt://host:port.";
+        }
+        if (endpoint->listens) return "That is a listener's address. Enter the sender's: srt://host:port.";
+    } else {
+        const std::optional<int64_t> number = portNumber(port);
+        if (!number) return "Enter a port from 1 to 65535.";
+        for (const SRTInputSetting& other : saved)
+            if (other.id != editing && other.mode.kind == SRTReceiverMode::Kind::listener && other.mode.port == *number)
+                return "Another SRT input listens on port " + std::to_string(*number) + ".";
+    }
+    const std::string secret = QString::fromStdString(passphrase).trimmed().toStdString();
+    if (!secret.empty() && !SRTCrypto::passphraseLengthFits(secret)) return "An SRT passphrase is 10 to 79 characters.";
+    return std::nullopt;
+}
+
+bool SRTInputForm::takeOptions(const std::string& text) {
+    const std::optional<SRTQueryOptions> taken = SRTQueryOptions::take(text);
+    if (!taken) return false;
+    if (taken->streamID) streamID = *taken->streamID;
+    if (taken->latencyMs) latencyMs = *taken->latencyMs;
+    if (!taken->removed) return false;
+    address = taken->address;
+    // The rewrite is an edit of its own; it finds nothing more to take.
+    takeOptions(address);
+    return true;
+}
+
+SRTInputSetting SRTInputForm::setting(const std::optional<SRTInputSetting>& base) const {
+    SRTInputSetting setting = base.value_or(SRTInputSetting{Uuid::random(), {}, {}, 0, {}});
+    if (way == Way::call) {
+        const std::optional<SRTEndpoint> endpoint = SRTEndpoint::parse(address);
+        setting.mode = endpoint ? SRTReceiverMode::caller(endpoint->host, endpoint->port) : SRTReceiverMode::caller({}, 0);
+    } else {
+        setting.mode = SRTReceiverMode::listener(portNumber(port).value_or(0));
+    }
+    setting.name = trimmedBlanks(name);
+    setting.latencyMs = latencyMs;
+    setting.streamID = trimmedBlanks(streamID);
+    return setting;
+}
+
+// ---- The sheet.
+
+SRTInputSheet::SRTInputSheet(AppState& state, SRTInputSheetRequest request, QWidget* parent)
+    : Sheet(parent), state_(state), request_(std::move(request)) {
+    setObjectName("SRTInputSheet");
+    setFixedWidth(520);
+
+    // The start values, filled in once.
+    std::string passphrase;
+    if (request_.setting) {
+        const std::optional<std::string> stored = state_.srtPassphrase(*request_.setting);
+        passphraseUnreadable_ = !stored;
+        passphrase = stored.value_or("");
+    }
+    form_ = SRTInputForm::load(request_.setting, state_.settings().srtInputs(), state_.nextFreeSRTPort(), passphrase);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(14);
+    title_ = new QLabel(request_.setting ? "Edit SRT Input" : "SRT Input", this);
+    title_->setFont(Fonts::text(15, QFont::DemiBold));
+    column->addWidget(title_);
+
+    auto* group = new SettingsGroup(QString(), this);
+    rows_ = group;
+
+    name_ = new QLineEdit(q(form_.name), group);
+    name_->setPlaceholderText("Remote camera");
+    name_->setAccessibleName("Name");
+    group->addRow("Name", name_);
+
+    auto* ways = new QWidget(group);
+    auto* waysColumn = new QVBoxLayout(ways);
+    waysColumn->setContentsMargins(0, 0, 0, 0);
+    listen_ = new QRadioButton("Wait for the sender to call (listener)", ways);
+    call_ = new QRadioButton("Call the sender (caller)", ways);
+    way_ = new QButtonGroup(this);
+    way_->addButton(listen_);
+    way_->addButton(call_);
+    (form_.way == SRTInputForm::Way::call ? call_ : listen_)->setChecked(true);
+    waysColumn->addWidget(listen_);
+    waysColumn->addWidget(call_);
+    group->addRow("Connection", ways);
+
+    portRow_ = new QWidget(group);
+    auto* portColumn = new QVBoxLayout(portRow_);
+    portColumn->setContentsMargins(0, 0, 0, 0);
+    port_ = new QLineEdit(q(form_.port), portRow_);
+    port_->setPlaceholderText("9000");
+    port_->setAccessibleName("Port");
+    port_->setToolTip("Port. The UDP port this computer listens on. The sender calls srt://<this computer>:<port>.");
+    callLine_ = caption(QString(), portRow_);
+    callLine_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    portColumn->addWidget(port_);
+    portColumn->addWidget(callLine_);
+    group->addRow("Port", portRow_);
+
+    addressRow_ = address_ = new QLineEdit(q(form_.address), group);
+    address_->setPlaceholderText("srt://host:port");
+    address_->setAccessibleName("Sender");
+    address_->setToolTip("Sender. The SRT listener this computer calls: srt://host:port. A pasted URL's stream ID and "
+                         "latency move to their own fields.");
+    group->addRow("Sender", address_);
+
+    latency_ = new QComboBox(group);
+    latency_->setAccessibleName("Latency");
+    for (int64_t ms : offeredSRTLatenciesMs) latency_->addItem(QString::number(ms) + " ms", qlonglong(ms));
+    latency_->setToolTip("Latency. How long lost packets have to come again. About four times the round trip to the "
+                         "sender; the larger of the two ends' settings is used.");
+    group->addRow("Latency", latency_);
+
+    streamID_ = new QLineEdit(q(form_.streamID), group);
+    streamID_->setPlaceholderText("Optional");
+    streamID_->setAccessibleName("Stream ID");
+    group->addRow("Stream ID", streamID_);
+
+    auto* secretRow = new QWidget(group);
+    auto* secretLine = new QHBoxLayout(secretRow);
+    secretLine->setContentsMargins(0, 0, 0, 0);
+    secretLine->setSpacing(8);
+    passphrase_ = new QLineEdit(q(form_.passphrase), secretRow);
+    passphrase_->setPlaceholderText("Optional");
+    passphrase_->setAccessibleName("Passphrase");
+    passphrase_->setEchoMode(QLineEdit::Password);
+    showPassphrase_ = new QToolButton(secretRow);
+    showPassphrase_->setAutoRaise(true);
+    showPassphrase_->setFocusPolicy(Qt::NoFocus);
+    secretLine->addWidget(passphrase_, 1);
+    secretLine->addWidget(showPassphrase_);
+    group->addRow("Passphrase", secretRow);
+
+    unreadable_ = caption("The saved passphrase could not be read. It stays as it is unless you enter a new one.", group);
+    group->addRow(unreadable_);
+    rows_->setRowVisible(unreadable_, passphraseUnreadable_);
+
+    problemRow_ = new QWidget(group);
+    auto* problemLine = new QHBoxLayout(problemRow_);
+    problemLine->setContentsMargins(0, 0, 0, 0);
+    problemLine->setSpacing(4);
+    auto* problemIcon = new QLabel(problemRow_);
+    const QColor destructive = RoleInk{Theme::Role::destructive}.resolve(this);
+    problemIcon->setPixmap(SymbolIcon::pixmap("exclamationmark.triangle.fill", 12, destructive));
+    problemText_ = new QLabel(problemRow_);
+    problemText_->setObjectName("problem");
+    problemText_->setFont(Fonts::caption());
+    problemText_->setWordWrap(true);
+    RoleInk{Theme::Role::destructive}.apply(problemText_);
+    problemLine->addWidget(problemIcon, 0, Qt::AlignTop);
+    problemLine->addWidget(problemText_, 1);
+    group->addRow(problemRow_);
+
+    group->addRow(caption("The sender must use the same passphrase (none: unencrypted). It is kept in the secret store.",
+                          group));
+    column->addWidget(group);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    cancel_ = new QPushButton("Cancel", this);
+    cancel_->setAutoDefault(false);
+    confirm_ = new QPushButton(request_.setting ? "Save" : request_.addToSwitcher ? "Add Input" : "Add", this);
+    confirm_->setDefault(true);
+    buttons->addWidget(cancel_);
+    buttons->addWidget(confirm_);
+    column->addLayout(buttons);
+
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(confirm_, &QPushButton::clicked, this, &SRTInputSheet::save);
+    connect(name_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        form_.name = text.toStdString();
+        edited();
+    });
+    connect(way_, &QButtonGroup::buttonToggled, this, [this](QAbstractButton* button, bool on) {
+        if (!on) return;
+        form_.way = button == call_ ? SRTInputForm::Way::call : SRTInputForm::Way::listen;
+        edited();
+    });
+    connect(port_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        form_.port = text.toStdString();
+        edited();
+    });
+    connect(address_, &QLineEdit::textChanged, this, &SRTInputSheet::addressEdited);
+    connect(latency_, &QComboBox::activated, this, [this](int index) {
+        form_.latencyMs = latency_->itemData(index).toLongLong();
+        edited();
+    });
+    connect(streamID_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        form_.streamID = text.toStdString();
+        edited();
+    });
+    connect(passphrase_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        form_.passphrase = text.toStdString();
+        passphraseEdited_ = true;
+        edited();
+    });
+    connect(showPassphrase_, &QToolButton::clicked, this, [this] {
+        showsPassphrase_ = !showsPassphrase_;
+        refresh();
+    });
+    refresh();
+}
+
+void SRTInputSheet::addressEdited(const QString& text) {
+    form_.address = text.toStdString();
+    if (form_.takeOptions(form_.address)) {
+        const QSignalBlocker quiet(address_);
+        address_->setText(q(form_.address));
+    }
+    edited();
+}
+
+void SRTInputSheet::edited() {
+    storeFailure_.reset();
+    refresh();
+}
+
+std::optional<std::string> SRTInputSheet::problem() const {
+    const std::optional<std::string> failing = form_.problem(
+        state_.settings().srtInputs(), request_.setting ? std::optional(request_.setting->id) : std::nullopt);
+    return failing ? failing : storeFailure_;
+}
+
+void SRTInputSheet::refresh() {
+    const bool listens = form_.way == SRTInputForm::Way::listen;
+    rows_->setRowVisible(portRow_, listens);
+    rows_->setRowVisible(addressRow_, !listens);
+
+    // The interfaces are read again only when the port changes, not on every edit.
+    const std::optional<int64_t> port = listens ? SRTInputForm::portNumber(form_.port) : std::nullopt;
+    if (port != callLinePort_) {
+        callLinePort_ = port;
+        callLine_->setText(port ? q(SRTListenerHandshake::callLine("Senders", int(*port))) : QString());
+    }
+    callLine_->setVisible(port.has_value());
+
+    const auto choice = std::find(offeredSRTLatenciesMs.begin(), offeredSRTLatenciesMs.end(), form_.latencyMs);
+    // A stored latency that is no choice shows none and stays until one is picked.
+    latency_->setCurrentIndex(choice == offeredSRTLatenciesMs.end() ? -1 : int(choice - offeredSRTLatenciesMs.begin()));
+    if (streamID_->text().toStdString() != form_.streamID) {
+        const QSignalBlocker quiet(streamID_);
+        streamID_->setText(q(form_.streamID));
+    }
+    streamID_->setToolTip(listens ? "Stream ID. When set, only a sender with this stream ID is accepted."
+                                  : "Stream ID. Sent to the sender, which may route or check by it.");
+
+    passphrase_->setEchoMode(showsPassphrase_ ? QLineEdit::Normal : QLineEdit::Password);
+    const char* flip = showsPassphrase_ ? "Hide Passphrase" : "Show Passphrase";
+    showPassphrase_->setIcon(QIcon(SymbolIcon::pixmap(showsPassphrase_ ? "eye.slash" : "eye", 14,
+                                                      palette().color(QPalette::ButtonText))));
+    showPassphrase_->setToolTip(flip);
+    showPassphrase_->setAccessibleName(flip);
+
+    const std::optional<std::string> shown = problem();
+    problemText_->setText(q(shown.value_or("")));
+    problemRow_->setVisible(shown.has_value());
+    // A refused store is no problem of the fields: saving again may succeed.
+    confirm_->setEnabled(!form_.problem(state_.settings().srtInputs(),
+                                        request_.setting ? std::optional(request_.setting->id) : std::nullopt));
+}
+
+void SRTInputSheet::save() {
+    const std::optional<Uuid> editing = request_.setting ? std::optional(request_.setting->id) : std::nullopt;
+    if (form_.problem(state_.settings().srtInputs(), editing)) return;
+    const SRTInputSetting setting = form_.setting(request_.setting);
+    // A stored passphrase that could not be read is kept unless the operator typed a new one.
+    std::optional<std::string> passphrase = form_.passphrase;
+    if (passphraseUnreadable_ && !passphraseEdited_) passphrase.reset();
+    // The model saves nothing when the secret store refuses the passphrase, and says why in a
+    // new alert; the sheet then stays with what was typed and shows that reason.
+    storeFailure_.reset();
+    std::set<Uuid> before;
+    for (const OperatorAlert& alert : state_.alertsModel.alerts()) before.insert(alert.id);
+    state_.saveSRTInput(setting, passphrase, request_.addToSwitcher);
+    for (const OperatorAlert& alert : state_.alertsModel.alerts())
+        if (!before.contains(alert.id) && alert.title == couldNotSaveThePassphrase) storeFailure_ = alert.detail;
+    if (storeFailure_) {
+        refresh();
+        return;
+    }
+    accept();
+}
+
+}  // namespace velmorant

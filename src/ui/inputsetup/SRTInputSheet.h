@@ -1,0 +1,121 @@
+#pragma once
+// Adding or editing an SRT input: its name, whether it listens on a port or calls a sender, the
+// latency, stream ID and passphrase. The form's rules are a plain value (`SRTInputForm`): its
+// start values, the first problem, the options a pasted address carries and the setting it
+// saves. The sheet is a thin widget over one form; it saves through the model, which keeps the
+// passphrase in the secret store, and stays open with the store's answer when that fails.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/SheetRequests.h"
+#include "ui/kit/Sheet.h"
+
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+class QWidget;
+
+namespace velmorant {
+
+class AppState;
+class SettingsGroup;
+
+struct SRTInputForm {
+    enum class Way { listen, call };
+
+    std::string name;
+    Way way = Way::listen;
+    std::string port;
+    std::string address;
+    int64_t latencyMs = 500;
+    std::string streamID;
+    std::string passphrase;
+
+    /// A new input: "SRT " and one more than the saved inputs, on `freePort` (empty when none).
+    /// A saved one: its values; a caller's host in brackets when it holds a ":".
+    static SRTInputForm load(const std::optional<SRTInputSetting>& setting, const std::vector<SRTInputSetting>& saved,
+                             std::optional<int64_t> freePort, const std::string& passphrase);
+    /// The port text without surrounding spaces and tabs, as a port of 1…65535.
+    static std::optional<int64_t> portNumber(const std::string& text);
+    /// The first check that fails; `editing` is the id of the saved input being edited.
+    std::optional<std::string> problem(const std::vector<SRTInputSetting>& saved,
+                                       const std::optional<Uuid>& editing) const;
+    /// Moves a pasted caller address's stream ID and latency into their fields; true when the
+    /// address was rewritten without them.
+    bool takeOptions(const std::string& text);
+    /// The setting saved: `base`'s id (a new one without), trimmed name and stream ID, the mode.
+    /// Only for a form without a problem.
+    SRTInputSetting setting(const std::optional<SRTInputSetting>& base) const;
+};
+
+class SRTInputSheet : public Sheet {
+public:
+    SRTInputSheet(AppState& state, SRTInputSheetRequest request, QWidget* parent);
+    const SRTInputSheetRequest& request() const { return request_; }
+    const SRTInputForm& form() const { return form_; }
+
+    /// The shown problem: a check that fails, or the secret store's refusal of the last save.
+    std::optional<std::string> problem() const;
+    /// Checks, saves through the model and closes; with a problem, does nothing.
+    void save();
+
+    QLabel* titleLabel() const { return title_; }
+    QLineEdit* nameField() const { return name_; }
+    QRadioButton* listenButton() const { return listen_; }
+    QRadioButton* callButton() const { return call_; }
+    QLineEdit* portField() const { return port_; }
+    QLabel* callLineLabel() const { return callLine_; }
+    QLineEdit* addressField() const { return address_; }
+    QComboBox* latencyBox() const { return latency_; }
+    QLineEdit* streamIDField() const { return streamID_; }
+    QLineEdit* passphraseField() const { return passphrase_; }
+    QToolButton* showPassphraseButton() const { return showPassphrase_; }
+    QWidget* problemRow() const { return problemRow_; }
+    QLabel* problemLabel() const { return problemText_; }
+    QLabel* unreadableNote() const { return unreadable_; }
+    QPushButton* confirmButton() const { return confirm_; }
+    QPushButton* cancelButton() const { return cancel_; }
+
+private:
+    void edited();
+    void refresh();
+    void addressEdited(const QString& text);
+
+    AppState& state_;
+    SRTInputSheetRequest request_;
+    SRTInputForm form_;
+    bool passphraseUnreadable_ = false;
+    bool passphraseEdited_ = false;
+    bool showsPassphrase_ = false;
+    std::optional<std::string> storeFailure_;
+    std::optional<int64_t> callLinePort_;
+
+    SettingsGroup* rows_ = nullptr;
+    QLabel* title_ = nullptr;
+    QLineEdit* name_ = nullptr;
+    QButtonGroup* way_ = nullptr;
+    QRadioButton* listen_ = nullptr;
+    QRadioButton* call_ = nullptr;
+    QWidget* portRow_ = nullptr;
+    QLineEdit* port_ = nullptr;
+    QLabel* callLine_ = nullptr;
+    QWidget* addressRow_ = nullptr;
+    QLineEdit* address_ = nullptr;
+    QComboBox* latency_ = nullptr;
+    QLineEdit* streamID_ = nullptr;
+    QLineEdit* passphrase_ = nullptr;
+    QToolButton* showPassphrase_ = nullptr;
+    QWidget* problemRow_ = nullptr;
+    QLabel* problemText_ = nullptr;
+    QLabel* unreadable_ = nullptr;
+    QPushButton* confirm_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+};
+
+}  // namespace velmorant

@@ -1,0 +1,390 @@
+// One switcher input's settings sheet: its rules as tables (title, kinds, the number row, the
+// name to commit, the source section's offers and changes), then the sheet over the model with
+// stub devices: the title and a removed input, the footer note, committing the name, each kind
+// of input's page, the source section's Apply and the hand-overs to the next sheet.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "InputPickerTestSupport.h"
+#include "app/SRTInputActions.h"
+#include "base/MainScheduler.h"
+#include "ui/inputsetup/InputGeneralPage.h"
+#include "ui/inputsetup/InputSettingsView.h"
+#include "ui/inputsetup/InputSourceSection.h"
+#include "ui/kit/SegmentedControl.h"
+#include "ui/kit/SettingsRows.h"
+#include "ui/mixer/AudioSettingsPages.h"
+#include "ui/kit/ShortcutText.h"
+#include "ui/kit/ToggleSwitch.h"
+
+namespace velmorant {
+namespace {
+
+using namespace InputSettingsRules;
+
+SwitcherInputState state(int64_t number, std::string name, CaptureDeviceID device, Uuid id = Uuid::random()) {
+    SwitcherInputState input;
+    input.id = id;
+    input.number = number;
+    input.name = std::move(name);
+    input.deviceID = std::move(device);
+    return input;
+}
+
+CaptureFormat format(int64_t width, int64_t height) {
+    CaptureFormat f = CaptureFormat::commonFormats().front();
+    f.width = width;
+    f.height = height;
+    return f;
+}
+
+TEST(InputSettingsRules, TitleKindNumberAndName) {
+    EXPECT_EQ(sheetTitle(state(3, "Camera 2", {})), "Input Settings \u2014 3 Camera 2");
+    EXPECT_EQ(sheetTitle(std::nullopt), "Input Settings \u2014 Input");
+
+    struct KindCase {
+        SwitcherInputState input;
+        Kind kind;
+    };
+    const KindCase kinds[] = {
+        {state(1, "Main", {CaptureManufacturer::mock, "media:x"}, SwitcherInputSetting::primaryID), Kind::inputOne},
+        {state(2, "Clip", {CaptureManufacturer::mock, "media:1234"}), Kind::media},
+        {state(3, "Vazaro", {CaptureManufacturer::mock, "replay"}), Kind::replay},
+        {state(4, "Pattern", {CaptureManufacturer::mock, "pattern"}), Kind::other},
+        {state(5, "Far", {CaptureManufacturer::srt, "id"}), Kind::other},
+    };
+    for (const KindCase& c : kinds) {
+        SCOPED_TRACE(c.input.name);
+        EXPECT_EQ(kind(c.input), c.kind);
+    }
+    EXPECT_FALSE(offersReplayRecording(Kind::media));
+    EXPECT_FALSE(offersReplayRecording(Kind::replay));
+    EXPECT_TRUE(offersReplayRecording(Kind::inputOne));
+
+    EXPECT_EQ(numberText(3), "3  \u00B7  3 puts it in Preview, " + shortcutText("Shift+3") + " cuts it to Live");
+    EXPECT_EQ(numberText(12), "12  \u00B7  12 puts it in Preview, " + shortcutText("Shift+12") + " cuts it to Live");
+    EXPECT_EQ(selectInputOneTitle(), "Select Input 1\u2026 (" + shortcutText("Ctrl+I") + ")");
+
+    struct NameCase {
+        const char* typed;
+        std::optional<std::string> committed;
+    };
+    const NameCase names[] = {
+        {"  ", std::nullopt},  {"", std::nullopt},       {" Cam ", std::nullopt},
+        {"Cam", std::nullopt}, {"\nWide\t", "Wide"},      {" Cam  2 ", "Cam  2"},
+    };
+    for (const NameCase& c : names) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(nameToCommit(c.typed, "Cam"), c.committed);
+    }
+}
+
+TEST(InputSettingsRules, TheSourceSectionOffersTheStoredChoiceAndCountsOnlyRealChanges) {
+    CaptureConfiguration stored;
+    stored.connection = CaptureConnection::hdmi;
+    stored.format = format(1920, 1080);
+    stored.autoDetectFormat = true;
+    stored.audioChannels = 2;
+    stored.audioBitDepth = 24;
+    CaptureDeviceInfo twoWays{{CaptureManufacturer::blackmagic, "a"}, "Deck", "", "", {CaptureConnection::sdi, CaptureConnection::hdmi}, 2, true};
+    CaptureDeviceInfo oneWay = twoWays;
+    oneWay.inputs = {CaptureConnection::usb};
+    CaptureDeviceInfo onlyStored = twoWays;
+    onlyStored.inputs = {CaptureConnection::hdmi};
+    CaptureDeviceInfo noDetection = twoWays;
+    noDetection.supportsFormatDetection = false;
+    const SourceChoice same{CaptureConnection::hdmi, true, stored.format};
+
+    struct Case {
+        const char* what;
+        std::optional<CaptureDeviceInfo> info;
+        SourceChoice choice;
+        bool connectionEnabled, showsToggle, formatEnabled, changed;
+    };
+    const Case cases[] = {
+        {"as stored", twoWays, same, true, true, false, false},
+        {"another connection", twoWays, {CaptureConnection::sdi, true, stored.format}, true, true, false, true},
+        {"auto off", twoWays, {CaptureConnection::hdmi, false, stored.format}, true, true, true, true},
+        {"only the stored connection offered", onlyStored, same, false, true, false, false},
+        {"no detection: stored auto counts as a change", noDetection, same, true, false, true, true},
+        {"not connected", std::nullopt, same, false, true, false, false},
+        {"another format while following", twoWays, {CaptureConnection::hdmi, true, format(1280, 720)}, true, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SourceView view = SourceView::derive("Cam", stored, c.info, {}, c.choice, false, false);
+        EXPECT_EQ(view.connectionEnabled, c.connectionEnabled);
+        EXPECT_EQ(view.showsAutoDetect, c.showsToggle);
+        EXPECT_EQ(view.formatEnabled, c.formatEnabled);
+        EXPECT_EQ(view.changed, c.changed);
+    }
+
+    // The stored connection is listed first when the device does not offer it; the common
+    // formats stand in for a device that lists none; the chosen format is always offered.
+    const SourceView usb = SourceView::derive("Cam", stored, oneWay, {}, same, false, false);
+    EXPECT_EQ(usb.connections, (std::vector{CaptureConnection::hdmi, CaptureConnection::usb}));
+    EXPECT_TRUE(usb.connectionEnabled);
+    const CaptureFormat odd = format(1000, 500);
+    const SourceView offered = SourceView::derive("Cam", stored, twoWays, {format(1280, 720)}, {CaptureConnection::hdmi, false, odd}, false, false);
+    EXPECT_EQ(offered.formats, (std::vector{odd, format(1280, 720)}));
+    EXPECT_EQ(SourceView::derive("Cam", stored, std::nullopt, {}, same, false, false).deviceText, "Cam (not connected)");
+    EXPECT_EQ(SourceView::derive("Cam", stored, twoWays, {}, same, false, false).formats.size(),
+              CaptureFormat::commonFormats().size() + (std::count(CaptureFormat::commonFormats().begin(),
+                                                                  CaptureFormat::commonFormats().end(), stored.format)
+                                                           ? 0
+                                                           : 1));
+
+    struct Live {
+        bool captureActive, isLive, restarts;
+    };
+    for (const Live& c : {Live{true, true, true}, Live{true, false, false}, Live{false, true, false}}) {
+        const SourceView view = SourceView::derive("Cam", stored, twoWays, {}, same, c.captureActive, c.isLive);
+        EXPECT_EQ(view.restartsLive, c.restarts);
+        EXPECT_EQ(view.applyTitle, c.restarts ? "Restart Live Input" : "Apply");
+    }
+
+    // Apply keeps the audio and never stores following for a device that cannot detect.
+    const CaptureConfiguration applied = InputSettingsRules::applied(stored, noDetection, {CaptureConnection::sdi, true, odd});
+    EXPECT_EQ(applied.connection, CaptureConnection::sdi);
+    EXPECT_FALSE(applied.autoDetectFormat);
+    EXPECT_EQ(applied.format, odd);
+    EXPECT_EQ(applied.audioChannels, 2);
+    EXPECT_EQ(applied.audioBitDepth, 24);
+}
+
+class InputSettingsTest : public test::InputPickerFixture {
+protected:
+    InputSettingsTest() { model->scheduler = &scheduler; }
+    ~InputSettingsTest() override { model->scheduler = nullptr; }
+
+    /// Stores the inputs with settings and shows them in the switcher in this order.
+    void show(const std::vector<std::pair<SwitcherInputSetting, bool>>& inputs) {
+        std::vector<SwitcherInputSetting> stored;
+        SwitcherState shown;
+        int64_t number = 0;
+        for (const auto& [setting, keep] : inputs) {
+            if (keep) stored.push_back(setting);
+            shown.inputs.push_back(state(++number, setting.name, setting.deviceID, setting.id));
+        }
+        model->settings().switcherInputs.set(stored);
+        model->switcher.set(shown);
+    }
+    static SwitcherInputSetting setting(std::string name, CaptureDeviceID device, Uuid id = Uuid::random()) {
+        SwitcherInputSetting s;
+        s.id = id;
+        s.name = std::move(name);
+        s.deviceID = std::move(device);
+        s.configuration.connection = CaptureConnection::sdi;
+        s.configuration.format = CaptureFormat::commonFormats().front();
+        s.configuration.autoDetectFormat = false;
+        s.configuration.audioChannels = 8;
+        return s;
+    }
+    std::unique_ptr<InputSettingsView> sheet(const Uuid& id) {
+        auto made = std::make_unique<InputSettingsView>(
+            *model, id, InputSettingsView::Page::input, [this] { ++selectInputOne; },
+            [this](std::function<void()> work) { pending = scheduler.after(0.35, std::move(work)); }, nullptr);
+        made->present();
+        return made;
+    }
+    std::vector<std::string> names() {
+        std::vector<std::string> out;
+        for (const auto& input : model->switcher().inputs) out.push_back(input.name);
+        return out;
+    }
+
+    ManualScheduler scheduler;
+    std::unique_ptr<ScheduledWork> pending;
+    int selectInputOne = 0;
+    const CaptureDeviceID deck{CaptureManufacturer::blackmagic, "deck-1"};
+    const SwitcherInputSetting one = setting("Main", {CaptureManufacturer::mock, "pattern"}, SwitcherInputSetting::primaryID);
+    // A media input plays a library item or playlist: "media:" and its id.
+    const SwitcherInputSetting clip = setting("Clip", {CaptureManufacturer::mock, "media:" + Uuid::random().toString()});
+    const SwitcherInputSetting camera = setting("Camera 2", deck);
+    const SwitcherInputSetting replay = setting("Vazaro", {CaptureManufacturer::mock, "replay"});
+};
+
+TEST_F(InputSettingsTest, TheTitleFollowsTheInputAndARemovedInputSaysSoOnEveryPage) {
+    show({{one, true}, {clip, true}, {camera, true}});
+    auto shown = sheet(camera.id);
+    EXPECT_EQ(shown->title(), "Input Settings \u2014 3 Camera 2");
+    model->renameSwitcherInput(camera.id, "Wide");
+    EXPECT_EQ(shown->title(), "Input Settings \u2014 3 Wide");
+
+    model->switcher.mutate([&](SwitcherState& s) { s.inputs.pop_back(); });
+    EXPECT_EQ(shown->title(), "Input Settings \u2014 Input");
+    for (const auto page : allPages) {
+        SCOPED_TRACE(title(page));
+        shown->setPage(page);
+        EXPECT_FALSE(shown->missingText()->isHidden());
+        EXPECT_TRUE(shown->audioPage()->parentWidget()->isHidden());
+        if (shown->generalPage()) EXPECT_TRUE(shown->generalPage()->isHidden());
+    }
+    EXPECT_TRUE(shown->doneButton()->isEnabled());
+    shown->doneButton()->click();
+    EXPECT_FALSE(shown->isVisible());
+}
+
+TEST_F(InputSettingsTest, TheMixNoteShowsOnlyOnTheAudioPagesAndFollowsCapture) {
+    show({{camera, true}});
+    auto shown = sheet(camera.id);
+    EXPECT_TRUE(shown->infoRow()->isHidden()) << "never on the Input page";
+    shown->setPage(InputSettingsView::Page::eq);
+    ASSERT_FALSE(shown->infoRow()->isHidden());
+    EXPECT_EQ(shown->infoText()->text(),
+              "With one input, its sound is recorded as it comes in. The mix applies with two or more inputs.");
+    setEngine(std::nullopt, CaptureState::capturing());
+    EXPECT_TRUE(shown->infoText()->text().startsWith("This recording runs straight from input 1"));
+
+    // With two inputs and nothing recording, the mix applies: no note.
+    setEngine(std::nullopt);
+    show({{one, true}, {camera, true}});
+    EXPECT_TRUE(shown->infoRow()->isHidden());
+}
+
+TEST_F(InputSettingsTest, ATypedNameIsCommittedOnceWhenThePageOrTheSheetGoes) {
+    show({{one, true}, {camera, true}});
+    int renames = 0;
+    std::vector<std::string> before = names();
+    Connection counting = model->switcher.connect([&](const SwitcherState&) {
+        if (names() != before) ++renames;
+        before = names();
+    });
+
+    auto shown = sheet(camera.id);
+    QLineEdit* field = shown->generalPage()->nameField();
+    EXPECT_EQ(field->text(), "Camera 2");
+    field->setText("  ");
+    QTest::keyClick(field, Qt::Key_Return);
+    field->setText(" Camera 2 ");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(renames, 0);
+
+    field->setText(" Wide  shot ");
+    model->renameSwitcherInput(camera.id, "Elsewhere");
+    EXPECT_EQ(field->text(), " Wide  shot ") << "a rename elsewhere leaves the typing alone";
+    renames = 0;
+    shown->setPage(InputSettingsView::Page::audio);
+    EXPECT_EQ(names().back(), "Wide  shot");
+    shown->setPage(InputSettingsView::Page::input);
+    EXPECT_EQ(shown->generalPage()->nameField()->text(), "Wide  shot") << "refilled from the current name";
+
+    shown->generalPage()->nameField()->setText("Close");
+    QTest::keyClick(shown->doneButton(), Qt::Key_Escape);
+    EXPECT_FALSE(shown->isVisible());
+    EXPECT_EQ(names().back(), "Close");
+    EXPECT_EQ(renames, 2) << "once on leaving the page, once on Escape";
+}
+
+TEST_F(InputSettingsTest, InputOneShowsItsDeviceAndHandsOverToThePicker) {
+    show({{one, true}, {camera, true}});
+    auto shown = sheet(SwitcherInputSetting::primaryID);
+    InputGeneralPage* page = shown->generalPage();
+    EXPECT_EQ(page->kind(), Kind::inputOne);
+    EXPECT_EQ(page->deviceLabel()->text(), "None selected");
+    EXPECT_EQ(page->numberLabel()->text().toStdString(), numberText(1));
+    EXPECT_NE(page->recordToggle(), nullptr);
+    EXPECT_EQ(page->sourceSection(), nullptr);
+    setEngine(CaptureDeviceID{CaptureManufacturer::mock, "pattern"});
+    model->engine.mutate([](EngineStatus& e) { e.deviceName = "Test Pattern"; });
+    EXPECT_EQ(page->deviceLabel()->text(), "Test Pattern");
+
+    bool closedFirst = false;
+    QObject::connect(shown.get(), &QDialog::finished, [&] { closedFirst = selectInputOne == 0; });
+    EXPECT_EQ(page->selectInputOneButton()->text().toStdString(), selectInputOneTitle());
+    page->selectInputOneButton()->click();
+    EXPECT_FALSE(shown->isVisible());
+    EXPECT_TRUE(closedFirst);
+    EXPECT_EQ(selectInputOne, 1);
+}
+
+TEST_F(InputSettingsTest, MediaAndReplayInputsShowTheirSourceAndNoReplayRecording) {
+    show({{one, true}, {clip, true}, {replay, true}, {camera, false}});
+    auto media = sheet(clip.id);
+    InputGeneralPage* page = media->generalPage();
+    EXPECT_EQ(page->kind(), Kind::media);
+    EXPECT_EQ(page->recordToggle(), nullptr);
+    ASSERT_NE(page->autoPlayToggle(), nullptr);
+    EXPECT_TRUE(page->autoPlayToggle()->isChecked()) << "on until turned off";
+    page->autoPlayToggle()->click();
+    EXPECT_FALSE(model->mediaInputOptions(clip.id)->autoPlay);
+    page->loopToggle()->click();
+    EXPECT_EQ(model->mediaInputLoops(clip.id), page->loopToggle()->isChecked());
+
+    auto vazaro = sheet(replay.id);
+    EXPECT_EQ(vazaro->generalPage()->replayLabel()->text(), "The recording at the replay head");
+    EXPECT_EQ(vazaro->generalPage()->recordToggle(), nullptr);
+
+    auto unstored = sheet(camera.id);
+    EXPECT_EQ(unstored->generalPage()->sourceSection(), nullptr);
+    EXPECT_NE(unstored->generalPage()->recordToggle(), nullptr);
+}
+
+TEST_F(InputSettingsTest, TheSourceSectionAppliesTheChoiceKeepingTheAudio) {
+    list(CaptureManufacturer::blackmagic,
+         {stub({deck, "DeckLink Duo", "", "", {CaptureConnection::sdi, CaptureConnection::hdmi}, 8, false},
+               {{CaptureConnection::sdi, {CaptureFormat::commonFormats().front(), format(1280, 720)}},
+                {CaptureConnection::hdmi, {format(1280, 720)}}})});
+    SwitcherInputSetting following = camera;
+    following.configuration.autoDetectFormat = true;
+    show({{one, true}, {following, true}});
+    auto shown = sheet(camera.id);
+    InputSourceSection* source = shown->generalPage()->sourceSection();
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->deviceLabel()->text(), "DeckLink Duo");
+    EXPECT_TRUE(source->srtRow()->isHidden());
+    EXPECT_TRUE(source->autoDetectToggle()->isHidden()) << "the device cannot detect formats";
+    EXPECT_TRUE(source->formatBox()->isEnabled());
+    EXPECT_TRUE(source->applyButton()->isEnabled()) << "a stored follow it cannot do is a change";
+    EXPECT_EQ(source->applyButton()->text(), "Apply");
+
+    source->connectionBox()->setCurrentIndex(1);
+    Q_EMIT source->connectionBox()->activated(1);
+    EXPECT_EQ(source->formatBox()->itemText(0).toStdString(), CaptureFormat::commonFormats().front().description())
+        << "the chosen format stays, listed first";
+    source->applyButton()->click();
+    const SwitcherInputSetting stored = *model->switcherInputSetting(camera.id);
+    EXPECT_EQ(stored.configuration.connection, CaptureConnection::hdmi);
+    EXPECT_FALSE(stored.configuration.autoDetectFormat);
+    EXPECT_EQ(stored.configuration.audioChannels, 8);
+    EXPECT_FALSE(source->applyButton()->isEnabled());
+
+    model->switcher.mutate([&](SwitcherState& s) { s.liveID = camera.id; });
+    setEngine(std::nullopt, CaptureState::starting());
+    EXPECT_EQ(source->applyButton()->text(), "Restart Live Input");
+    EXPECT_FALSE(source->liveWarning()->isHidden());
+}
+
+TEST_F(InputSettingsTest, EditSRTInputClosesTheSheetBeforeTheSRTSheetIsAskedFor) {
+    const SRTInputSetting far{Uuid::random(), "Far", SRTReceiverMode::listener(9000), 500, ""};
+    model->settings().srtInputs.set({far});
+    const SwitcherInputSetting srt = setting("Far", srtInputDeviceID(far.id));
+    show({{one, true}, {srt, true}});
+    auto shown = sheet(srt.id);
+    InputSourceSection* source = shown->generalPage()->sourceSection();
+    ASSERT_NE(source, nullptr);
+    EXPECT_FALSE(source->srtRow()->isHidden());
+    EXPECT_EQ(source->srtSummary()->text(), "Listens on port 9000");
+    EXPECT_EQ(source->deviceLabel()->text(), "Far (not connected)");
+
+    bool closedBeforeRequest = false;
+    QObject::connect(shown.get(), &QDialog::finished, [&] { closedBeforeRequest = !model->srtInputSheet().has_value(); });
+    source->editSRTButton()->click();
+    EXPECT_FALSE(shown->isVisible());
+    EXPECT_TRUE(closedBeforeRequest);
+    EXPECT_EQ(model->srtInputSheet(), std::nullopt) << "not before the wait";
+    scheduler.advance(0.34);
+    EXPECT_EQ(model->srtInputSheet(), std::nullopt);
+    scheduler.advance(0.02);
+    ASSERT_TRUE(model->srtInputSheet().has_value());
+    EXPECT_EQ(model->srtInputSheet()->setting, far);
+    EXPECT_FALSE(model->srtInputSheet()->addToSwitcher);
+}
+
+}  // namespace
+}  // namespace velmorant
