@@ -43,11 +43,8 @@ std::string shortest(double value) {
     char digits[64];
     const auto result = std::to_chars(digits, digits + sizeof digits, value);
     std::string text(digits, result.ptr);
-    // A whole number gets ".0"; an exponent form keeps its mantissa's point or gains one.
-    const size_t exponent = text.find('e');
-    const std::string mantissa = text.substr(0, exponent);
-    if (mantissa.find('.') == std::string::npos)
-        text.insert(exponent == std::string::npos ? text.size() : exponent, ".0");
+    // A whole number written without an exponent gets ".0" ("30.0"); "1e+22" stays as it is.
+    if (text.find_first_of(".e") == std::string::npos) text += ".0";
     return text;
 }
 

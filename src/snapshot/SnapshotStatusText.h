@@ -36,8 +36,8 @@ struct SnapshotStatus {
 namespace SnapshotText {
 /// "NOT CAPTURING", "STARTING", "CAPTURING", "RECONNECTING", "ERROR".
 std::string captureWord(const CaptureState& state);
-/// The shortest decimal that reads back as `value`, always with a fraction ("0.0", "29.97",
-/// "-2.5"); "inf", "-inf" and "nan".
+/// The shortest decimal that reads back as `value`, with a fraction unless it takes an exponent
+/// ("0.0", "29.97", "-2.5", "1e+22"); "inf", "-inf" and "nan".
 std::string shortest(double value);
 /// `value` with `decimals` digits after the point, as C's "%.Nf" in the C locale.
 std::string fixed(double value, int decimals);

@@ -36,12 +36,12 @@ public:
 };
 
 // A run whose waits are recorded and end at once.
-struct Run {
+struct RecordedRun {
     FakeHost host;
     std::vector<double> waits;
     std::unique_ptr<SnapshotRunner> runner;
 
-    explicit Run(std::vector<std::string> arguments) {
+    explicit RecordedRun(std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), "velmorant");
         runner = std::make_unique<SnapshotRunner>(host, SnapshotArgs(std::move(arguments)));
         runner->setWaitPolicy([this](double seconds, std::function<void()> resume) {
@@ -57,7 +57,7 @@ struct Run {
 };
 
 TEST(SnapshotRunner, ThePlainRunWaitsRendersWindsDownAndExits) {
-    Run run({"--snapshot", "out.png"});
+    RecordedRun run({"--snapshot", "out.png"});
     ASSERT_TRUE(run.runner->start());
     EXPECT_EQ(run.waits, (std::vector<double>{3, 0.5, 1}));
     EXPECT_EQ(run.host.calls, (std::vector<std::string>{"noteFirstWindow", "runDeferredStartup", "render()",
@@ -71,7 +71,7 @@ TEST(SnapshotRunner, ThePlainRunWaitsRendersWindsDownAndExits) {
 }
 
 TEST(SnapshotRunner, AFailedWriteEndsWithItsCodeAndNoServicesSkipsTheirSteps) {
-    Run run({"--snapshot", "out.png"});
+    RecordedRun run({"--snapshot", "out.png"});
     run.host.services = false;
     run.host.renderCode = 2;
     run.host.devices.clear();
@@ -83,7 +83,7 @@ TEST(SnapshotRunner, AFailedWriteEndsWithItsCodeAndNoServicesSkipsTheirSteps) {
 
 TEST(SnapshotRunner, WithoutAnOutputPathNothingRuns) {
     for (auto arguments : {std::vector<std::string>{"--snapshot"}, std::vector<std::string>{"--start"}}) {
-        Run run(arguments);
+        RecordedRun run(arguments);
         EXPECT_FALSE(run.runner->start());
         EXPECT_TRUE(run.host.calls.empty());
         EXPECT_TRUE(run.waits.empty());
@@ -91,7 +91,7 @@ TEST(SnapshotRunner, WithoutAnOutputPathNothingRuns) {
 }
 
 TEST(SnapshotRunner, ARunnerRunsOnce) {
-    Run run({"--snapshot", "out.png"});
+    RecordedRun run({"--snapshot", "out.png"});
     EXPECT_TRUE(run.runner->start());
     EXPECT_FALSE(run.runner->start());
     EXPECT_EQ(run.waits.size(), 3u);
@@ -109,7 +109,7 @@ TEST(SnapshotRunner, TheFirstWaitFollowsStartAndBuilding) {
         {{"--snapshot", "a.png", "--building"}, 3},
     };
     for (const Case& c : cases) {
-        Run run(c.arguments);
+        RecordedRun run(c.arguments);
         run.runner->start();
         ASSERT_FALSE(run.waits.empty());
         EXPECT_EQ(run.waits.front(), c.first) << c.arguments.back();
@@ -120,10 +120,10 @@ TEST(SnapshotRunner, StepsRunInTableOrderWhateverTheFlagOrder) {
     const std::initializer_list<std::pair<SnapshotStep, const char*>> steps = {
         {SnapshotStep::start, "start"}, {SnapshotStep::enterReplay, "replay"}, {SnapshotStep::selectAngle, "angle"},
         {SnapshotStep::enterDelayedLive, "delayed"}, {SnapshotStep::focus, "focus"}};
-    Run written({"--snapshot", "a.png", "--delayed", "--angle", "2", "--replay", "--start"});
+    RecordedRun written({"--snapshot", "a.png", "--delayed", "--angle", "2", "--replay", "--start"});
     written.record(steps);
     written.runner->start();
-    Run ordered({"--start", "--replay", "--angle", "2", "--delayed", "--snapshot", "a.png"});
+    RecordedRun ordered({"--start", "--replay", "--angle", "2", "--delayed", "--snapshot", "a.png"});
     ordered.record(steps);
     ordered.runner->start();
     EXPECT_EQ(written.host.calls, ordered.host.calls);
@@ -151,12 +151,12 @@ TEST(SnapshotRunner, StepsWhosePreconditionFailsAreSkippedWithTheirWaits) {
         {{"--angle", "two"}, true, false, {3, 0.5, 1}, {}},
         {{"--archive"}, true, false, {3, 2, 2, 1.5, 0.5, 1}, {"archiveStop", "archiveOpen", "archivePlay"}},
         // Without the engine coordinator the media steps are skipped.
-        {{"--media", "--holding", "--media-pool"}, true, false, {3, 0.5, 1}, {"poolFlags"}},
+        {{"--media", "--holding", "--media-pool"}, true, false, {3, 0.5, 1}, {}},
     };
     for (const Case& c : cases) {
         auto arguments = c.arguments;
         arguments.insert(arguments.end(), {"--snapshot", "a.png"});
-        Run run(arguments);
+        RecordedRun run(arguments);
         run.host.delayOff = c.delayOff;
         run.host.programFrame = c.programFrame;
         run.record({{SnapshotStep::hold, "hold"}, {SnapshotStep::emergencyLive, "emergencyLive"},
@@ -165,7 +165,7 @@ TEST(SnapshotRunner, StepsWhosePreconditionFailsAreSkippedWithTheirWaits) {
                     {SnapshotStep::editOut, "editOut"}, {SnapshotStep::selectAngle, "angle"},
                     {SnapshotStep::archiveStop, "archiveStop"}, {SnapshotStep::archiveOpen, "archiveOpen"},
                     {SnapshotStep::archivePlay, "archivePlay"}, {SnapshotStep::importMedia, "import"},
-                    {SnapshotStep::applyMediaPoolFlags, "poolFlags"}});
+                    {SnapshotStep::holdingImport, "holdingImport"}, {SnapshotStep::fillMediaPool1, "pool"}});
         run.runner->start();
         EXPECT_EQ(run.waits, c.waits) << c.arguments.front();
         std::vector<std::string> actions(run.host.calls.begin() + 2, run.host.calls.end() - 4);
@@ -190,7 +190,7 @@ TEST(SnapshotRunner, MediaStepsNeedTheCoordinatorAndTheHoldingStepTheTestPicture
     for (const Case& c : cases) {
         auto arguments = c.arguments;
         arguments.insert(arguments.end(), {"--snapshot", "a.png"});
-        Run run(arguments);
+        RecordedRun run(arguments);
         run.host.coordinator = true;
         run.runner->testPictureFound = [&] { return c.pictureFound; };
         run.runner->start();
@@ -199,7 +199,7 @@ TEST(SnapshotRunner, MediaStepsNeedTheCoordinatorAndTheHoldingStepTheTestPicture
 }
 
 TEST(SnapshotRunner, LongRoundsAppendToTheNoteTheStatusTextEndsWith) {
-    Run run({"--snapshot", "a.png", "--long"});
+    RecordedRun run({"--snapshot", "a.png", "--long"});
     int rounds = 0;
     run.runner->setAction(SnapshotStep::longRound, [&](SnapshotRunner& runner) {
         runner.note() += "round " + std::to_string(++rounds) + "\n";
@@ -215,7 +215,7 @@ TEST(SnapshotRunner, LongRoundsAppendToTheNoteTheStatusTextEndsWith) {
 }
 
 TEST(SnapshotRunner, MockStreamKeyIsRemovedOnlyWhenAsked) {
-    Run run({"--snapshot", "a.png", "--mock-stream"});
+    RecordedRun run({"--snapshot", "a.png", "--mock-stream"});
     run.runner->start();
     EXPECT_EQ(run.waits, (std::vector<double>{3, 2, 0.5, 1}));
     EXPECT_EQ(std::vector<std::string>(run.host.calls.end() - 4, run.host.calls.end()),
@@ -223,7 +223,7 @@ TEST(SnapshotRunner, MockStreamKeyIsRemovedOnlyWhenAsked) {
 }
 
 TEST(SnapshotRunner, WaitsSuspendTheRunUntilResumed) {
-    Run run({"--snapshot", "out.png"});
+    RecordedRun run({"--snapshot", "out.png"});
     std::vector<std::function<void()>> pending;
     run.runner->setWaitPolicy([&](double seconds, std::function<void()> resume) {
         run.waits.push_back(seconds);
