@@ -98,7 +98,7 @@ std::unique_ptr<QWidget> buildRoot(AppState& state, const SnapshotArgs& args, Sn
         frame->setFixedSize(420, 320);
         auto* layout = new QVBoxLayout(frame.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new AudioMixerView(state, false, AudioMixerView::Hooks{}, frame.get()), 0, Qt::AlignCenter);
+        layout->addWidget(new AudioMixerView(state, false, AudioMixerView::Hooks{}, frame.get()));
         return frame;
     }
     case SnapshotRoot::sheetPreview:
