@@ -4,28 +4,19 @@
 
 #include <cstdio>
 
-#include <QApplication>
 #include <QTemporaryDir>
 
 #include "AppTestSupport.h"
+#include "ui_support/OffscreenApplication.h"
 #include "snapshot/SnapshotRender.h"
 
 namespace velmorant {
 namespace {
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "bench_snapshot";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
-
 SnapshotArgs deckArgs() { return SnapshotArgs({"velmorant", "--snapshot", "deck.png"}); }
 
 void BM_SnapshotRender_Deck(benchmark::State& run) {
-    application();
+    test::offscreenApplication();
     auto state = test::makeState();
     QTemporaryDir dir;
     const QString path = dir.filePath("deck.png");
@@ -39,7 +30,7 @@ BENCHMARK(BM_SnapshotRender_Deck)->Unit(benchmark::kMillisecond);
 
 // The render alone, so the write's share can be read off.
 void BM_SnapshotRender_DeckNoWrite(benchmark::State& run) {
-    application();
+    test::offscreenApplication();
     auto state = test::makeState();
     const SnapshotArgs args = deckArgs();
     for (auto _ : run) {
@@ -49,24 +40,25 @@ void BM_SnapshotRender_DeckNoWrite(benchmark::State& run) {
 }
 BENCHMARK(BM_SnapshotRender_DeckNoWrite)->Unit(benchmark::kMillisecond);
 
-void BM_SnapshotWritePng(benchmark::State& run) {
-    application();
+// Writes the rendered deck with `write` in every iteration.
+template <class Write>
+void measureWrite(benchmark::State& run, Write write) {
+    test::offscreenApplication();
     auto state = test::makeState();
     QTemporaryDir dir;
     const QString path = dir.filePath("deck.png");
     const QImage image = DebugSnapshot::render(DebugSnapshot::buildRoot(*state, deckArgs(), SnapshotRoot::deck), ColorScheme::dark);
-    for (auto _ : run) benchmark::DoNotOptimize(DebugSnapshot::writePng(image, path, stderr));
+    for (auto _ : run) benchmark::DoNotOptimize(write(image, path));
+}
+
+void BM_SnapshotWritePng(benchmark::State& run) {
+    measureWrite(run, [](const QImage& image, const QString& path) { return DebugSnapshot::writePng(image, path, stderr); });
 }
 BENCHMARK(BM_SnapshotWritePng)->Unit(benchmark::kMillisecond);
 
 // The baseline: QImage::save of the same picture.
 void BM_QImageSave_Baseline(benchmark::State& run) {
-    application();
-    auto state = test::makeState();
-    QTemporaryDir dir;
-    const QString path = dir.filePath("bare.png");
-    const QImage image = DebugSnapshot::render(DebugSnapshot::buildRoot(*state, deckArgs(), SnapshotRoot::deck), ColorScheme::dark);
-    for (auto _ : run) benchmark::DoNotOptimize(image.save(path, "png"));
+    measureWrite(run, [](const QImage& image, const QString& path) { return image.save(path, "png"); });
 }
 BENCHMARK(BM_QImageSave_Baseline)->Unit(benchmark::kMillisecond);
 

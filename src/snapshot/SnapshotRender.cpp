@@ -166,45 +166,43 @@ void reportFailure(std::FILE* errors, const QString& path, const QString& reason
 
 }  // namespace
 
+namespace {
+
+// Opens `path` for a whole replacement, lets `write` fill it and commits; one line on failure.
+bool replaceFile(const QString& path, std::FILE* errors, const std::function<bool(QSaveFile&, QString&)>& write) {
+    QSaveFile file(path);
+    QString reason;
+    if (!file.open(QIODevice::WriteOnly))
+        reason = file.errorString();
+    else if (!write(file, reason))
+        file.cancelWriting();
+    else if (!file.commit())
+        reason = file.errorString();
+    else
+        return true;
+    reportFailure(errors, path, reason.isEmpty() ? file.errorString() : reason);
+    return false;
+}
+
+}  // namespace
+
 bool writePng(const QImage& image, const QString& path, std::FILE* errors) {
     if (image.isNull()) {
         reportFailure(errors, path, "no image was rendered");
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        reportFailure(errors, path, file.errorString());
+    return replaceFile(path, errors, [&](QSaveFile& file, QString& reason) {
+        QImageWriter writer(&file, "png");
+        if (writer.write(image)) return true;
+        reason = writer.errorString();
         return false;
-    }
-    QImageWriter writer(&file, "png");
-    if (!writer.write(image)) {
-        file.cancelWriting();
-        reportFailure(errors, path, writer.errorString());
-        return false;
-    }
-    if (!file.commit()) {
-        reportFailure(errors, path, file.errorString());
-        return false;
-    }
-    return true;
+    });
 }
 
 bool writeText(const std::string& text, const QString& path, std::FILE* errors) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        reportFailure(errors, path, file.errorString());
-        return false;
-    }
-    if (file.write(text.data(), qint64(text.size())) != qint64(text.size())) {
-        file.cancelWriting();
-        reportFailure(errors, path, file.errorString());
-        return false;
-    }
-    if (!file.commit()) {
-        reportFailure(errors, path, file.errorString());
-        return false;
-    }
-    return true;
+    return replaceFile(path, errors, [&](QSaveFile& file, QString&) {
+        return file.write(text.data(), qint64(text.size())) == qint64(text.size());
+    });
 }
 
 int renderAndWrite(AppState& state, const SnapshotArgs& args, const std::string& note, std::FILE* errors) {
