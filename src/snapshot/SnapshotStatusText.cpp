@@ -6,6 +6,7 @@
 
 #include "app/AppState.h"
 #include "capture/TimeFormatter.h"
+#include "replay/ProgramMode.h"
 
 namespace velmorant {
 
@@ -79,15 +80,6 @@ std::string_view caseName(StorageWarning warning) {
     return "unavailable";
 }
 
-std::string_view caseName(ProgramMode mode) {
-    switch (mode) {
-    case ProgramMode::live: return "live";
-    case ProgramMode::replay: return "replay";
-    case ProgramMode::delayedLive: return "delayedLive";
-    }
-    return "live";
-}
-
 std::string frame(const std::optional<int64_t>& number) { return std::to_string(number.value_or(-1)); }
 
 }  // namespace
@@ -129,7 +121,7 @@ std::string capture(const SnapshotStatus& s) {
 std::string engine(const SnapshotStatus& s) {
     return "capture=" + captureWord(s.engine.captureState) + " signal=" + signal(s.engine.signal) +
            " live=" + frame(s.liveFrame) + " oldest=" + frame(s.oldestFrame) +
-           " segments=" + std::to_string(s.engine.segmentCount) + " mode=" + std::string(caseName(s.replay.mode)) +
+           " segments=" + std::to_string(s.engine.segmentCount) + " mode=" + std::string(toString(s.replay.mode)) +
            " angle=" + s.angleTitle + " current=" + frame(s.replayFrame) + " fps=" + shortest(s.diagnostics.captureFPS) +
            " dropped=" + std::to_string(s.diagnostics.droppedFrames) + " disk=" + s.engine.disk.volumeName + " " +
            warnings(s.engine.disk.warnings) + "\n";
