@@ -14,6 +14,7 @@
 #include "snapshot/SnapshotComposites.h"
 #include "snapshot/SnapshotExit.h"
 #include "snapshot/SnapshotRender.h"
+#include "snapshot/SnapshotScenario.h"
 
 namespace velmorant {
 
@@ -69,6 +70,7 @@ void DebugSnapshot::startRun(AppState& state) {
         auto* host = new SnapshotAppHost(state);
         auto* runner = new SnapshotRunner(*host, args, QCoreApplication::instance());
         QObject::connect(runner, &QObject::destroyed, [host] { delete host; });
+        installScenarioSteps(*runner, state);
         if (!runner->start()) delete runner;
         return;
     }
