@@ -10,6 +10,7 @@
 #include "snapshot/SnapshotRender.h"
 #include "snapshot/SnapshotSheetPreviews.h"
 #include "ui/mediaviews/AddFromYouTubeSheet.h"
+#include "ui/playlists/PlaylistSettingsForm.h"
 
 namespace velmorant {
 namespace {
@@ -170,6 +171,27 @@ TEST(SnapshotSheetPreviews, HoldingAndPlaylistSettingsOnAnEmptyLibrary) {
     EXPECT_EQ(DebugSnapshot::mediaSheetPreview("playlist-settings", *state), nullptr);
     EXPECT_EQ(DebugSnapshot::mediaSheetPreview("Holding", *state), nullptr);
     EXPECT_EQ(DebugSnapshot::mediaSheetPreview("", *state), nullptr);
+}
+
+TEST(SnapshotSheetPreviews, AHoldingSlideNamesItsAssetAndItsPlaylistGetsTheSettingsForm) {
+    test::FakeAppState state;
+    MediaAsset slide;
+    slide.name = "Holding Slide.png";
+    slide.url = "/nonexistent/Holding Slide.png";
+    MediaPlaylist holding;
+    holding.name = "Holding";
+    holding.kind = PlaylistKind::holding;
+    holding.append(slide.id);
+    state->mediaModel.mediaDocument.forceSet(MediaDocument{{slide}, {holding}});
+
+    auto row = DebugSnapshot::mediaSheetPreview("holding", *state);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->findChild<QLabel*>("holdingName")->text(), "Holding Slide.png");
+
+    auto settings = DebugSnapshot::mediaSheetPreview("playlist-settings", *state);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->width(), 300);
+    EXPECT_NE(settings->findChild<PlaylistSettingsForm*>(), nullptr);
 }
 
 }  // namespace
