@@ -1,5 +1,7 @@
 #include "snapshot/SnapshotRender.h"
 
+#include <cmath>
+
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>

@@ -4,6 +4,7 @@
 // and status-text writes. A write that fails leaves no file and says so in one line on
 // standard error; the caller ends the run with exit code 2 then.
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
