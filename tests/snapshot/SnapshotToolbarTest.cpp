@@ -2,6 +2,7 @@
 
 #include <QImageReader>
 #include <QLabel>
+#include <QTimer>
 
 #include "SnapshotTestSupport.h"
 #include "app/AppState.h"
@@ -233,6 +234,34 @@ TEST_F(ToolbarRun, NoOutputPathAndFailedWrites) {
     EXPECT_EQ(run.exitCode, writeFailedExitCode);
     EXPECT_EQ(run.errorLines.size(), 1u);
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+}  // namespace
+}  // namespace velmorant::test
+
+namespace velmorant::test {
+namespace {
+
+// The run goes on in the application's event loop through timers and ends the loop itself with
+// its exit code; here the waits are timers of no length, so nothing depends on the clock.
+TEST(ToolbarEventLoop, TheRunEndsTheEventLoopWithItsCode) {
+    SnapshotModel model;
+    TemporaryFolder folder;
+    SnapshotComposite::Hooks hooks;
+    std::vector<double> waits;
+    hooks.wait = [&](double seconds, std::function<void()> then) {
+        waits.push_back(seconds);
+        QTimer::singleShot(0, QCoreApplication::instance(), std::move(then));
+    };
+    hooks.errorLine = [](const std::string&) {};
+    const auto png = folder.path() / "missing" / "t.png";
+    ASSERT_EQ(DebugSnapshot::runToolbarSnapshot(*model.state, {"v", "--snapshot", png.string()}, hooks),
+              SnapshotComposite::stillRunning);
+    // Nothing is drawn before the event loop turns.
+    EXPECT_EQ(model.services->count("stopCapture"), 0u);
+    EXPECT_EQ(QCoreApplication::exec(), SnapshotComposite::writeFailedExitCode);
+    EXPECT_EQ(waits, (std::vector<double>{3, 1}));
+    EXPECT_EQ(model.services->count("stopCapture"), 1u);
 }
 
 }  // namespace
