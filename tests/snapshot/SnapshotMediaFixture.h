@@ -1,7 +1,7 @@
 #pragma once
-// A test model over a real media library in a scratch folder, with this test's own temporary
-// folder (TMPDIR) and a pacing that records the run's waits and bounds instead of sleeping:
-// `runUntil` delivers the library's work and the main thread's posts, then the next wait.
+// The media library fixture with this test's own temporary folder (TMPDIR) and a pacing that
+// records the run's waits and bounds instead of sleeping: `runUntil` delivers the library's work
+// and the main thread's posts, then the next wait.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,14 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "ViewTestSupport.h"
-#include "app/FakeServices.h"
-#include "media/MediaLibrary.h"
-#include "media/ThumbnailService.h"
+#include "MediaLibraryFixture.h"
 #include "snapshot/SnapshotMediaPacing.h"
 #include "snapshot/TestMediaFolder.h"
 #include "snapshot/pooloptions/MediaPoolSnapshotOptions.h"
-#include "support/TestSupport.h"
 
 namespace velmorant::test {
 
@@ -43,23 +39,12 @@ private:
     std::optional<std::string> old_;
 };
 
-class SnapshotMediaFixture : public ::testing::Test {
+class SnapshotMediaFixture : public MediaLibraryFixture {
 protected:
     void SetUp() override {
         std::filesystem::create_directories(temporary);
-        state = makeState();
-        library = std::make_shared<MediaLibrary>(scratch.path() / "library",
-                                                 std::make_shared<ThumbnailService>(scratch.path() / "thumbs"),
-                                                 mainExecutor());
-        // As the coordinator does: every committed library document reaches the model.
-        documents = library->connectChange([this](const MediaLibrary::Document& document) {
-            state->mediaModel.mediaDocument.forceSet(MediaDocument{document.assets, document.playlists});
-        });
-        services->library = library.get();
-        state->services.forceSet(services);
-        settle();
+        MediaLibraryFixture::SetUp();
         state->alertsModel.alerts.set({});
-
         pacing.wait = [this](double seconds, std::function<void()> then) {
             waits.push_back(seconds);
             pendingWaits.push_back(std::move(then));
@@ -71,16 +56,10 @@ protected:
         pacing.trace = [this](std::string_view line) { traces.emplace_back(line); };
     }
     void TearDown() override {
-        library->shutdown();
-        mainExecutor().drain();
-        documents.disconnect();
+        MediaLibraryFixture::TearDown();
         DebugSnapshot::setMediaPoolOptions({});
     }
 
-    void settle() {
-        library->waitForPendingWork();
-        mainExecutor().drain();
-    }
     /// Delivers the library's work and the posts, then runs the next recorded wait, until
     /// `finished` holds (false when it did not within a generous bound).
     bool runUntil(const std::function<bool()>& finished) {
@@ -108,13 +87,8 @@ protected:
     }
     std::filesystem::path mediaFolder() const { return temporary / DebugSnapshot::TestMediaFolder::folderName; }
 
-    TemporaryFolder scratch;
     std::filesystem::path temporary = scratch.path() / "tmp";
     ScopedEnvironment tmpdir{"TMPDIR", temporary.string()};
-    std::unique_ptr<AppState> state;
-    std::shared_ptr<MediaLibrary> library;
-    std::shared_ptr<FakeServices> services = std::make_shared<FakeServices>();
-    Connection documents;
 
     DebugSnapshot::SnapshotMediaPacing pacing;
     std::vector<double> waits;
