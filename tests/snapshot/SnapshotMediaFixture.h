@@ -4,6 +4,7 @@
 // and the main thread's posts, then the next wait.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -38,6 +39,14 @@ private:
     const char* name_;
     std::optional<std::string> old_;
 };
+
+/// The names of the files in `folder`, sorted.
+inline std::vector<std::string> filesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 class SnapshotMediaFixture : public MediaLibraryFixture {
 protected:

@@ -23,13 +23,6 @@ mode_t modeOf(const std::filesystem::path& path) {
     return info.st_mode & 0777;
 }
 
-std::vector<std::string> filesIn(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST(TestMediaFolderRoot, IsTmpdirElseTheRuntimeFolderElseTmp) {
     struct Case {
         std::optional<std::string> tmpdir, runtime;

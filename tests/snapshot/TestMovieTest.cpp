@@ -7,6 +7,7 @@
 
 #include <QColor>
 
+#include "SnapshotMediaFixture.h"
 #include "snapshot/SnapshotPalette.h"
 #include "snapshot/TestMovie.h"
 #include "support/TestSupport.h"
@@ -17,12 +18,6 @@ namespace {
 using namespace DebugSnapshot;
 
 std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
-
-std::vector<std::string> filesIn(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    return names;
-}
 
 class TestMovieTest : public ::testing::Test {
 protected:
