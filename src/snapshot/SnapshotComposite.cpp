@@ -16,29 +16,21 @@
 
 #include "app/AppState.h"
 #include "app/WindowRegistry.h"
+#include "snapshot/SnapshotArgs.h"
+#include "snapshot/flag/DebugSnapshot.h"
 
 namespace velmorant::SnapshotComposite {
 
-std::optional<std::string> argumentValue(const std::vector<std::string>& arguments, std::string_view flag) {
-    const auto found = std::find(arguments.begin(), arguments.end(), flag);
-    if (found == arguments.end() || std::next(found) == arguments.end()) return std::nullopt;
-    return *std::next(found);
-}
-
-bool hasFlag(const std::vector<std::string>& arguments, std::string_view flag) {
-    return std::find(arguments.begin(), arguments.end(), flag) != arguments.end();
-}
-
 std::optional<std::filesystem::path> outputPath(const std::vector<std::string>& arguments) {
-    const auto value = argumentValue(arguments, "--snapshot");
+    const auto value = DebugSnapshot::value("--snapshot", arguments);
     if (!value) return std::nullopt;
     return std::filesystem::path(*value);
 }
 
 SingleView singleView(const std::vector<std::string>& arguments) {
-    if (!hasFlag(arguments, "--snapshot")) return SingleView::none;
-    if (hasFlag(arguments, "--recording-ui")) return SingleView::recordingSetup;
-    if (hasFlag(arguments, "--shell-ui")) return SingleView::toolbar;
+    if (!DebugSnapshot::hasArgument(arguments, "--snapshot")) return SingleView::none;
+    if (DebugSnapshot::hasArgument(arguments, "--recording-ui")) return SingleView::recordingSetup;
+    if (DebugSnapshot::hasArgument(arguments, "--shell-ui")) return SingleView::toolbar;
     return SingleView::none;
 }
 
@@ -186,7 +178,7 @@ bool Writes::text(const std::string& text, const std::filesystem::path& path) {
 
 double startTestInputIfAsked(AppState& state, const std::vector<std::string>& arguments, double withStart,
                              double without) {
-    if (!hasFlag(arguments, "--start")) return without;
+    if (!DebugSnapshot::hasArgument(arguments, "--start")) return without;
     std::optional<CaptureDeviceInfo> testInput;
     if (state.deviceManager)
         for (const CaptureDeviceInfo& info : state.deviceManager->deviceInfos())

@@ -33,11 +33,6 @@ inline constexpr int writeFailedExitCode = 2;
 /// Exit code of a single-view run without an output path.
 inline constexpr int noOutputPathExitCode = 1;
 
-/// The argument right after the first occurrence of `flag` (an argument equal to it, whole and
-/// case-sensitive); none when `flag` is absent or last. A value is taken as it stands, even
-/// when it looks like another flag.
-std::optional<std::string> argumentValue(const std::vector<std::string>& arguments, std::string_view flag);
-bool hasFlag(const std::vector<std::string>& arguments, std::string_view flag);
 /// The value of "--snapshot".
 std::optional<std::filesystem::path> outputPath(const std::vector<std::string>& arguments);
 

@@ -10,6 +10,7 @@
 #include "app/DelayDiskEstimate.h"
 #include "app/RecordingSetupQueries.h"
 #include "format/RecordingEstimateText.h"
+#include "snapshot/SnapshotStatusText.h"
 #include "ui/deck/DeckPlaceholders.h"
 #include "ui/frame/InputButton.h"
 #include "ui/frame/RecordControls.h"
@@ -22,17 +23,6 @@ namespace velmorant {
 using namespace SnapshotComposite;
 
 // ---- The status line.
-
-std::string RecordingSetupStatus::captureStateWord(const CaptureState& state) {
-    switch (state.kind()) {
-        case CaptureState::Kind::idle: return "NOT CAPTURING";
-        case CaptureState::Kind::starting: return "STARTING";
-        case CaptureState::Kind::capturing: return "CAPTURING";
-        case CaptureState::Kind::reconnecting: return "RECONNECTING";
-        case CaptureState::Kind::error: return "ERROR";
-    }
-    return "ERROR";
-}
 
 std::string RecordingSetupStatus::quoted(const std::string& text) {
     std::string result = "\"";
@@ -74,7 +64,7 @@ std::string RecordingSetupStatus::line(const RecordingSetupStatus& status) {
                                                 std::string(label(status.codec))});
         reclaimable = std::to_string(e->inputs.reclaimableBytes);
     }
-    return "capture=" + captureStateWord(status.captureState) + " estimate=" + estimate + " detail=" + detail +
+    return "capture=" + SnapshotText::captureWord(status.captureState) + " estimate=" + estimate + " detail=" + detail +
            " reclaimable=" + reclaimable + " root=" + status.recordingRoot.string() +
            " drives=" + driveList(status.drives) + "\n";
 }

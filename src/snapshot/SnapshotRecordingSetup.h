@@ -33,8 +33,6 @@ struct RecordingSetupStatus {
     std::filesystem::path recordingRoot;
     std::vector<RecordingDrive> drives;
 
-    /// "NOT CAPTURING", "STARTING", "CAPTURING", "RECONNECTING" or "ERROR".
-    static std::string captureStateWord(const CaptureState& state);
     /// `text` in double quotation marks, with a backslash before a quotation mark or backslash
     /// inside and control characters written as \n, \r, \t or \u00XX.
     static std::string quoted(const std::string& text);

@@ -21,6 +21,7 @@
 #include "ui/frame/StreamControls.h"
 #include "ui/frame/WindowSheets.h"
 #include "ui/golive/GoLiveSheet.h"
+#include "snapshot/SnapshotArgs.h"
 #include "ui/kit/Fonts.h"
 #include "ui/settingsviews/KeyboardSettings.h"
 
@@ -143,7 +144,7 @@ std::optional<int> widthFromSize(std::string_view size) {
 }
 
 int rowWidth(const std::vector<std::string>& arguments) {
-    const std::optional<std::string> size = argumentValue(arguments, "--size");
+    const std::optional<std::string> size = DebugSnapshot::value("--size", arguments);
     return (size ? widthFromSize(*size) : std::nullopt).value_or(defaultRowWidth);
 }
 

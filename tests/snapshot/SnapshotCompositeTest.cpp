@@ -5,6 +5,8 @@
 #include <QImageReader>
 
 #include "SnapshotTestSupport.h"
+#include "snapshot/SnapshotArgs.h"
+#include "snapshot/flag/DebugSnapshot.h"
 
 namespace velmorant::test {
 namespace {
@@ -31,10 +33,10 @@ TEST(SnapshotArguments, ValueFollowsTheFirstExactOccurrence) {
         {{"velmorant"}, "--size", std::nullopt},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(argumentValue(c.arguments, c.flag), c.value) << c.flag << " in " << c.arguments.size() << " args";
+        EXPECT_EQ(DebugSnapshot::value(c.flag, c.arguments), c.value) << c.flag << " in " << c.arguments.size() << " args";
     }
-    EXPECT_TRUE(hasFlag({"velmorant", "--size", "--start"}, "--start"));
-    EXPECT_FALSE(hasFlag({"velmorant", "--started"}, "--start"));
+    EXPECT_TRUE(DebugSnapshot::hasArgument({"velmorant", "--size", "--start"}, "--start"));
+    EXPECT_FALSE(DebugSnapshot::hasArgument({"velmorant", "--started"}, "--start"));
 }
 
 TEST(SnapshotArguments, DecimalNumbersReadWholeOrNotAtAll) {

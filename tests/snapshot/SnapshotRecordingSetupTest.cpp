@@ -6,6 +6,7 @@
 
 #include "SnapshotTestSupport.h"
 #include "snapshot/SnapshotRecordingSetup.h"
+#include "snapshot/SnapshotStatusText.h"
 
 namespace velmorant::test {
 namespace {
@@ -53,11 +54,11 @@ TEST(RecordingSetupStatusLine, WithEstimateAndDrives) {
 }
 
 TEST(RecordingSetupStatusLine, CaptureWordsAndQuoting) {
-    EXPECT_EQ(RecordingSetupStatus::captureStateWord(CaptureState::idle()), "NOT CAPTURING");
-    EXPECT_EQ(RecordingSetupStatus::captureStateWord(CaptureState::starting()), "STARTING");
-    EXPECT_EQ(RecordingSetupStatus::captureStateWord(CaptureState::capturing()), "CAPTURING");
-    EXPECT_EQ(RecordingSetupStatus::captureStateWord(CaptureState::reconnecting()), "RECONNECTING");
-    EXPECT_EQ(RecordingSetupStatus::captureStateWord(CaptureState::error("No signal")), "ERROR");
+    EXPECT_EQ(SnapshotText::captureWord(CaptureState::idle()), "NOT CAPTURING");
+    EXPECT_EQ(SnapshotText::captureWord(CaptureState::starting()), "STARTING");
+    EXPECT_EQ(SnapshotText::captureWord(CaptureState::capturing()), "CAPTURING");
+    EXPECT_EQ(SnapshotText::captureWord(CaptureState::reconnecting()), "RECONNECTING");
+    EXPECT_EQ(SnapshotText::captureWord(CaptureState::error("No signal")), "ERROR");
 
     EXPECT_EQ(RecordingSetupStatus::driveList({drive("Say \"hi\"", 0), drive("C:\\", 999)}),
               "[\"Say \\\"hi\\\" \u2014 0 bytes free\", \"C:\\\\ \u2014 999 bytes free\"]");
