@@ -58,6 +58,8 @@
 #include "ui/mixer/AudioMixerView.h"
 #include "base/MainThread.h"
 #include "diagnostics/AppLog.h"
+#include "snapshot/SnapshotAppHost.h"
+#include "snapshot/flag/DebugSnapshot.h"
 
 namespace {
 
@@ -347,6 +349,11 @@ int main(int argc, char** argv) {
             decks.back()->raise();
             decks.back()->activateWindow();
         });
+        // A snapshot process runs the harness instead of the rest of the launch.
+        if (DebugSnapshot::isActive()) {
+            DebugSnapshot::startRun(controller.state());
+            return;
+        }
         controller.open(files);
     });
     return app.exec();

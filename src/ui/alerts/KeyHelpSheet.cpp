@@ -69,6 +69,10 @@ std::vector<KeyHelpSheet::KeyGroup> KeyHelpSheet::filtered(const std::vector<Key
 
 QString KeyHelpSheet::keyText(const std::string& key) { return q(KeyHelpGroups::shownKeys(key)); }
 
+const char* KeyHelpSheet::notOnScreenContext() { return notOnScreen; }
+
+const char* KeyHelpSheet::notOnScreenNote() { return notOnScreenFooter; }
+
 KeyHelpSheet::KeyHelpSheet(std::vector<KeyGroup> groups, QWidget* parent) : QWidget(parent), groups_(std::move(groups)) {
     setObjectName("KeyHelpSheet");
     setMinimumSize(480, 360);

@@ -32,6 +32,9 @@ public:
     static std::vector<KeyGroup> filtered(const std::vector<KeyGroup>& groups, const QString& query);
     /// The key text as shown: its alternative keys two spaces apart.
     static QString keyText(const std::string& key);
+    /// The section of keys without a button on the deck, and the note listed under its rows.
+    static const char* notOnScreenContext();
+    static const char* notOnScreenNote();
 
     explicit KeyHelpSheet(std::vector<KeyGroup> groups, QWidget* parent = nullptr);
     ~KeyHelpSheet() override;

@@ -97,8 +97,15 @@ OutputToggleView::OutputToggleView(AppState& state, ScreenDirectory* screens, QW
 
 OutputToggleView::~OutputToggleView() = default;
 
+void OutputToggleView::setPreviewOn(std::optional<bool> on) {
+    previewOn_ = on;
+    refresh();
+}
+
 void OutputToggleView::refresh() {
-    const OutputToggle::ViewState next = OutputToggle::derive(OutputToggle::read(state_, *screens_));
+    OutputToggle in = OutputToggle::read(state_, *screens_);
+    in.previewOn = previewOn_;
+    const OutputToggle::ViewState next = OutputToggle::derive(in);
     if (everApplied_ && next == shown_) return;
     everApplied_ = true;
     shown_ = next;

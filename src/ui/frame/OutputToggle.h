@@ -65,6 +65,8 @@ public:
 
     const OutputToggle::ViewState& shown() const { return shown_; }
     void refresh();
+    /// Draws the output as on or off by `on` instead of the model (none: the model again).
+    void setPreviewOn(std::optional<bool> on);
 
 private:
     AppState& state_;
@@ -73,6 +75,7 @@ private:
     KeepsFocusAcrossRestyle* focusKeeper_ = nullptr;
     OutputToggle::ViewState shown_;
     bool everApplied_ = false;
+    std::optional<bool> previewOn_;
     std::vector<Connection> connections_;
 };
 

@@ -120,6 +120,9 @@ void MediaWorkspaceState::setSort(MediaPoolSort sort) {
 
 MediaPoolLayout MediaWorkspaceState::layout() const {
     if (presetLayout_) return *presetLayout_;
+    // The process's options are read at every drawing, so a pane made before they were set
+    // follows them too.
+    if (const auto& snapshotLayout = DebugSnapshot::mediaPoolOptions().layout) return *snapshotLayout;
     const auto stored = defaults().object(layoutKey);
     return stored && stored->is_string() ? mediaPoolLayoutFromRaw(stored->get<std::string>()) : MediaPoolLayout::grid;
 }

@@ -17,6 +17,7 @@
 #include "base/Uuid.h"
 #include "media/MediaAsset.h"
 #include "media/MediaFolder.h"
+#include "snapshot/pooloptions/MediaPoolSnapshotOptions.h"
 #include "ui/mediaviews/model/MediaPool.h"
 #include "ui/mediaviews/model/MediaPoolNameRequest.h"
 
@@ -30,12 +31,7 @@ class MediaWorkspaceState : public QObject {
     Q_OBJECT
 public:
     /// The snapshot harness's preset; empty outside snapshot runs.
-    struct SnapshotOptions {
-        std::optional<MediaPoolSource> source;
-        std::set<Uuid> selection;
-        std::optional<Uuid> playlistID;
-        std::optional<MediaPoolLayout> layout;
-    };
+    using SnapshotOptions = DebugSnapshot::MediaPoolSnapshotOptions;
 
     static constexpr const char* sortKey = "media.sort";
     static constexpr const char* layoutKey = "media.layout";

@@ -133,6 +133,7 @@ void MediaPoolColumn::resizeEvent(QResizeEvent* event) {
 MediaWorkspace::Options MediaWorkspace::standardOptions() {
     Options options;
     options.snapshot = mediaSnapshotActive();
+    options.preset = DebugSnapshot::mediaPoolOptions();
     return options;
 }
 

@@ -1,0 +1,227 @@
+#include "snapshot/SnapshotRender.h"
+
+#include <cmath>
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QImageWriter>
+#include <QLayout>
+#include <QPalette>
+#include <QSaveFile>
+#include <QVBoxLayout>
+
+#include "app/AppState.h"
+#include "app/WindowRegistry.h"
+#include "snapshot/SnapshotSheetPreviews.h"
+#include "snapshot/SnapshotStatusText.h"
+#include "ui/alerts/DiagnosticsView.h"
+#include "ui/deck/DeckSurface.h"
+#include "ui/frame/WindowSheets.h"
+#include "ui/mixer/AudioMixerView.h"
+#include "ui/shelf/ShelfDrawer.h"
+#include "ui/shelf/ShelfPanes.h"
+
+namespace velmorant {
+
+namespace DebugSnapshot {
+
+SnapshotRoot chooseRoot(const SnapshotArgs& args, const std::function<bool(const std::string&)>& sheetPreviewFor) {
+    const auto sheet = args.value("--sheet");
+    if (sheet == "checklist") return SnapshotRoot::checklist;
+    if (args.has("--mixer")) return SnapshotRoot::mixer;
+    if (sheet && sheetPreviewFor && sheetPreviewFor(*sheet)) return SnapshotRoot::sheetPreview;
+    if (args.has("--media-window")) return SnapshotRoot::mediaWindow;
+    if (!args.drawerTab()) return SnapshotRoot::deck;
+    if (args.has("--drawer-only")) return SnapshotRoot::drawerOnly;
+    return SnapshotRoot::deckAndDrawer;
+}
+
+ColorScheme snapshotColorScheme(AppearanceMode mode) {
+    switch (mode) {
+    case AppearanceMode::dark: return ColorScheme::dark;
+    case AppearanceMode::light: return ColorScheme::light;
+    case AppearanceMode::system: break;
+    }
+    // The nearer of the two standard appearances to the application's window colour.
+    return QApplication::palette().color(QPalette::Window).lightness() < 128 ? ColorScheme::dark : ColorScheme::light;
+}
+
+QColor canvasColor(ColorScheme scheme) { return scheme == ColorScheme::dark ? QColor(0x1E1E1E) : QColor(0xECECEC); }
+
+namespace {
+
+// The shelf panes as the tab windows have them: the diagnostics view over the model.
+ShelfPaneFactory panes(AppState& state) {
+    return [&state](ShelfTab tab, bool compact) -> ShelfPane* {
+        if (tab == ShelfTab::diagnostics) return new DiagnosticsView(state);
+        return ShelfPanes::standard(state)(tab, compact);
+    };
+}
+
+QSize side(double width, double height) { return QSize(int(std::lround(width)), int(std::lround(height))); }
+
+std::unique_ptr<QWidget> framed(QWidget* content, QSize size) {
+    auto frame = std::make_unique<QWidget>();
+    frame->setFixedSize(size);
+    auto* layout = new QVBoxLayout(frame.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    content->setParent(frame.get());
+    layout->addWidget(content);
+    return frame;
+}
+
+QWidget* deck(AppState& state) { return new DeckSurface(state, DeckSurface::Options{}); }
+
+QWidget* drawer(AppState& state, ShelfTab tab) {
+    ShelfDrawer::Environment environment;
+    environment.makePane = panes(state);
+    // A fixed tab: a click on another tab changes nothing.
+    environment.select = [](ShelfTab) {};
+    environment.openWindow = [](std::string_view) {};
+    return new ShelfDrawer(state, tab, std::move(environment));
+}
+
+}  // namespace
+
+std::unique_ptr<QWidget> buildRoot(AppState& state, const SnapshotArgs& args, SnapshotRoot root,
+                                   std::unique_ptr<QWidget> preview) {
+    const SnapshotArgs::CanvasSize canvas = args.canvasSize();
+    const QSize canvasSize = side(canvas.width, canvas.height);
+    const QSize drawerSize = side(args.drawerWidth(), canvas.height);
+    switch (root) {
+    case SnapshotRoot::checklist: {
+        auto checklist = std::make_unique<ShowChecklist>(state, [](std::optional<ChecklistFollowUp>) {}, nullptr);
+        checklist->setWindowFlags(Qt::Widget);
+        return checklist;
+    }
+    case SnapshotRoot::mixer: {
+        auto frame = std::make_unique<QWidget>();
+        frame->setFixedSize(420, 320);
+        auto* layout = new QVBoxLayout(frame.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new AudioMixerView(state, false, AudioMixerView::Hooks{}, frame.get()));
+        return frame;
+    }
+    case SnapshotRoot::sheetPreview:
+        if (preview) return preview;
+        return framed(deck(state), canvasSize);
+    case SnapshotRoot::mediaWindow: return framed(panes(state)(ShelfTab::media, false), canvasSize);
+    case SnapshotRoot::deck: return framed(deck(state), canvasSize);
+    case SnapshotRoot::drawerOnly: return framed(drawer(state, *args.drawerTab()), drawerSize);
+    case SnapshotRoot::deckAndDrawer: {
+        auto row = std::make_unique<QWidget>();
+        auto* layout = new QHBoxLayout(row.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addWidget(framed(deck(state), canvasSize).release(), 0, Qt::AlignVCenter);
+        auto* divider = new QFrame(row.get());
+        divider->setFrameShape(QFrame::VLine);
+        divider->setFixedWidth(1);
+        layout->addWidget(divider);
+        layout->addWidget(framed(drawer(state, *args.drawerTab()), drawerSize).release(), 0, Qt::AlignVCenter);
+        return row;
+    }
+    }
+    return framed(deck(state), canvasSize);
+}
+
+QImage render(std::unique_ptr<QWidget> view, ColorScheme scheme) {
+    const QColor canvas = canvasColor(scheme);
+    QWidget dressed;
+    QPalette palette = WindowRegistry::palette(scheme == ColorScheme::dark ? AppearanceMode::dark : AppearanceMode::light)
+                           .value_or(QApplication::palette());
+    palette.setColor(QPalette::Window, canvas);
+    dressed.setPalette(palette);
+    dressed.setAutoFillBackground(true);
+    dressed.setAttribute(Qt::WA_DontShowOnScreen);
+    auto* layout = new QVBoxLayout(&dressed);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    QWidget* content = view.release();
+    content->setParent(&dressed);
+    layout->addWidget(content);
+    content->show();
+    dressed.show();
+    dressed.ensurePolished();
+    // Layout requests and the views' first resize land before the picture is taken.
+    for (int pass = 0; pass < 3; ++pass) {
+        QCoreApplication::sendPostedEvents();
+        layout->activate();
+    }
+    QImage image(dressed.size(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(1);
+    image.fill(canvas);
+    dressed.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    dressed.hide();
+    return image;
+}
+
+namespace {
+
+void reportFailure(std::FILE* errors, const QString& path, const QString& reason) {
+    if (!errors) return;
+    std::fprintf(errors, "snapshot: could not write %s: %s\n", path.toLocal8Bit().constData(),
+                 reason.toLocal8Bit().constData());
+    std::fflush(errors);
+}
+
+}  // namespace
+
+namespace {
+
+// Opens `path` for a whole replacement, lets `write` fill it and commits; one line on failure.
+bool replaceFile(const QString& path, std::FILE* errors, const std::function<bool(QSaveFile&, QString&)>& write) {
+    QSaveFile file(path);
+    QString reason;
+    if (!file.open(QIODevice::WriteOnly))
+        reason = file.errorString();
+    else if (!write(file, reason))
+        file.cancelWriting();
+    else if (!file.commit())
+        reason = file.errorString();
+    else
+        return true;
+    reportFailure(errors, path, reason.isEmpty() ? file.errorString() : reason);
+    return false;
+}
+
+}  // namespace
+
+bool writePng(const QImage& image, const QString& path, std::FILE* errors) {
+    if (image.isNull()) {
+        reportFailure(errors, path, "no image was rendered");
+        return false;
+    }
+    return replaceFile(path, errors, [&](QSaveFile& file, QString& reason) {
+        QImageWriter writer(&file, "png");
+        if (writer.write(image)) return true;
+        reason = writer.errorString();
+        return false;
+    });
+}
+
+bool writeText(const std::string& text, const QString& path, std::FILE* errors) {
+    return replaceFile(path, errors, [&](QSaveFile& file, QString&) {
+        return file.write(text.data(), qint64(text.size())) == qint64(text.size());
+    });
+}
+
+int renderAndWrite(AppState& state, const SnapshotArgs& args, const std::string& note, std::FILE* errors) {
+    const QString output = QString::fromStdString(args.outputPath().value_or(""));
+    std::unique_ptr<QWidget> preview;
+    const SnapshotRoot root = chooseRoot(args, [&](const std::string& name) {
+        preview = mediaSheetPreview(name, state);
+        return preview != nullptr;
+    });
+    const ColorScheme scheme = snapshotColorScheme(state.settings().appearance());
+    const QImage image = render(buildRoot(state, args, root, std::move(preview)), scheme);
+    const bool imageWritten = writePng(image, output, errors);
+    const std::string text = SnapshotText::status(SnapshotStatus::read(state, note));
+    const bool textWritten = writeText(text, output + ".txt", errors);
+    return imageWritten && textWritten ? 0 : 2;
+}
+
+}  // namespace DebugSnapshot
+
+}  // namespace velmorant

@@ -1,0 +1,61 @@
+#include "snapshot/SnapshotSheetPreviews.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "app/AppState.h"
+#include "ui/mediaviews/AddFromYouTubeSheet.h"
+#include "ui/playlists/PlaylistSettingsForm.h"
+#include "ui/settingsviews/HoldingSlide.h"
+
+namespace velmorant {
+
+namespace {
+
+std::unique_ptr<QWidget> youTubeSheet(AppState& state) {
+    const auto& job = state.youTubeImport();
+    auto sheet = std::make_unique<AddFromYouTubeSheet>(state, std::nullopt, false, job ? job->url : std::string(), nullptr);
+    // Rendered as a plain widget, not as a window of its own.
+    sheet->setWindowFlags(Qt::Widget);
+    sheet->setSnapshotActive(true);
+    sheet->resize(sheet->sizeHint());
+    return sheet;
+}
+
+std::unique_ptr<QWidget> playlistSettings(AppState& state) {
+    auto playlist = state.holdingPlaylist();
+    if (!playlist) playlist = state.preShowPlaylist();
+    if (!playlist) return nullptr;
+    auto frame = std::make_unique<QWidget>();
+    frame->setFixedWidth(300);
+    auto* layout = new QVBoxLayout(frame.get());
+    layout->setContentsMargins(14, 14, 14, 14);
+    layout->addWidget(new PlaylistSettingsForm(state, playlist->id, frame.get()));
+    return frame;
+}
+
+std::unique_ptr<QWidget> holdingRow(AppState& state) {
+    auto row = std::make_unique<QWidget>();
+    auto* layout = new QHBoxLayout(row.get());
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(16);
+    layout->addWidget(new HoldingThumbnail(state, QSize(96, 54), row.get()), 0, Qt::AlignVCenter);
+    layout->addWidget(new HoldingThumbnail(state, QSize(48, 27), row.get()), 0, Qt::AlignVCenter);
+    const auto asset = state.holdingFirstAsset();
+    auto* name = new QLabel(QString::fromStdString(asset ? asset->name : DebugSnapshot::noHoldingSlide), row.get());
+    name->setObjectName("holdingName");
+    layout->addWidget(name, 0, Qt::AlignVCenter);
+    return row;
+}
+
+}  // namespace
+
+std::unique_ptr<QWidget> DebugSnapshot::mediaSheetPreview(std::string_view name, AppState& state) {
+    if (name == "youtube") return youTubeSheet(state);
+    if (name == "playlist-settings") return playlistSettings(state);
+    if (name == "holding") return holdingRow(state);
+    return nullptr;
+}
+
+}  // namespace velmorant

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include "ViewTestSupport.h"
+#include "snapshot/SnapshotRender.h"
+#include "snapshot/SnapshotSheetPreviews.h"
+#include "ui/mediaviews/AddFromYouTubeSheet.h"
+#include "ui/playlists/PlaylistSettingsForm.h"
+
+namespace velmorant {
+namespace {
+
+SnapshotArgs args(std::vector<std::string> list) {
+    list.insert(list.begin(), "velmorant");
+    return SnapshotArgs(std::move(list));
+}
+
+// What a stream received, read back.
+struct CapturedStream {
+    std::FILE* file = std::tmpfile();
+    ~CapturedStream() { std::fclose(file); }
+    std::string text() const {
+        std::rewind(file);
+        std::string out;
+        for (int c; (c = std::fgetc(file)) != EOF;) out += char(c);
+        return out;
+    }
+};
+
+TEST(SnapshotRender, TheFirstMatchingRootWins) {
+    const auto previews = [](const std::string& name) { return name == "youtube" || name == "holding"; };
+    struct Case {
+        std::vector<std::string> list;
+        SnapshotRoot root;
+    };
+    const Case cases[] = {
+        {{}, SnapshotRoot::deck},
+        {{"--sheet", "checklist", "--mixer", "--media-window"}, SnapshotRoot::checklist},
+        {{"--mixer", "--sheet", "youtube"}, SnapshotRoot::mixer},
+        {{"--sheet", "youtube", "--media-window"}, SnapshotRoot::sheetPreview},
+        {{"--sheet", "Youtube"}, SnapshotRoot::deck},
+        {{"--sheet", "unknown", "--drawer", "media"}, SnapshotRoot::deckAndDrawer},
+        {{"--sheet"}, SnapshotRoot::deck},
+        {{"--media-window", "--drawer", "stream", "--drawer-only"}, SnapshotRoot::mediaWindow},
+        {{"--drawer", "Media", "--drawer-only"}, SnapshotRoot::deck},
+        {{"--drawer-only", "--drawer"}, SnapshotRoot::deck},
+        {{"--drawer", "stream", "--drawer-only"}, SnapshotRoot::drawerOnly},
+        {{"--drawer", "media"}, SnapshotRoot::deckAndDrawer},
+    };
+    for (const Case& c : cases) {
+        const SnapshotArgs a = args(c.list);
+        EXPECT_EQ(DebugSnapshot::chooseRoot(a, previews), c.root) << (c.list.empty() ? "(none)" : c.list.front());
+    }
+}
+
+TEST(SnapshotRender, TheCanvasTakesTheAppearancesGrey) {
+    EXPECT_EQ(DebugSnapshot::snapshotColorScheme(AppearanceMode::dark), ColorScheme::dark);
+    EXPECT_EQ(DebugSnapshot::snapshotColorScheme(AppearanceMode::light), ColorScheme::light);
+    for (auto [scheme, rgb] : {std::pair{ColorScheme::dark, 0x1E1E1Eu}, std::pair{ColorScheme::light, 0xECECECu}}) {
+        auto view = std::make_unique<QWidget>();
+        view->setFixedSize(64, 40);
+        const QImage image = DebugSnapshot::render(std::move(view), scheme);
+        ASSERT_EQ(image.size(), QSize(64, 40));
+        EXPECT_EQ(image.devicePixelRatio(), 1.0);
+        EXPECT_EQ(image.pixel(0, 0) & 0xFFFFFF, rgb);
+        EXPECT_EQ(image.pixel(63, 39) & 0xFFFFFF, rgb);
+    }
+}
+
+TEST(SnapshotRender, FramesFollowTheCanvasAndDrawerArguments) {
+    test::FakeAppState state;
+    struct Case {
+        std::vector<std::string> list;
+        QSize size;
+    };
+    const Case cases[] = {
+        {{}, {1320, 900}},
+        {{"--size", "1600x1000"}, {1600, 1000}},
+        {{"--size", "inf"}, {1320, 900}},
+        {{"--drawer", "stream", "--drawer-only"}, {440, 900}},
+        {{"--drawer", "stream", "--drawer-only", "--drawer-width", "520", "--size", "800x600"}, {520, 600}},
+        {{"--drawer", "clips", "--drawer-width", "150"}, {1320 + 1 + 440, 900}},
+        {{"--media-window", "--size", "900x700"}, {900, 700}},
+        {{"--mixer"}, {420, 320}},
+    };
+    for (const Case& c : cases) {
+        const SnapshotArgs a = args(c.list);
+        const SnapshotRoot root = DebugSnapshot::chooseRoot(a, nullptr);
+        const QImage image = DebugSnapshot::render(DebugSnapshot::buildRoot(*state, a, root), ColorScheme::dark);
+        EXPECT_EQ(image.size(), c.size) << (c.list.empty() ? "(none)" : c.list.front());
+    }
+}
+
+TEST(SnapshotRender, FailedWritesLeaveNoFileAndSayWhyOncePerFile) {
+    QTemporaryDir dir;
+    const QString missing = dir.filePath("absent/out.png");
+    QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::red);
+    CapturedStream errors;
+    EXPECT_FALSE(DebugSnapshot::writePng(image, missing, errors.file));
+    EXPECT_FALSE(DebugSnapshot::writeText("capture=\n", missing + ".txt", errors.file));
+    EXPECT_FALSE(DebugSnapshot::writePng(QImage(), dir.filePath("null.png"), errors.file));
+    const std::string text = errors.text();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3);
+    EXPECT_NE(text.find(missing.toStdString()), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir.filePath("absent").toStdString()));
+    EXPECT_FALSE(std::filesystem::exists(dir.filePath("null.png").toStdString()));
+}
+
+TEST(SnapshotRender, WritesReplaceTheFilesWhole) {
+    QTemporaryDir dir;
+    const QString png = dir.filePath("shot.png");
+    QImage image(30, 20, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(0x336699));
+    CapturedStream errors;
+    ASSERT_TRUE(DebugSnapshot::writePng(image, png, errors.file));
+    ASSERT_TRUE(DebugSnapshot::writeText("old and longer\n", png + ".txt", errors.file));
+    ASSERT_TRUE(DebugSnapshot::writeText("new\n", png + ".txt", errors.file));
+    EXPECT_EQ(errors.text(), "");
+    const QImage back(png);
+    EXPECT_EQ(back.size(), QSize(30, 20));
+    EXPECT_EQ(back.pixel(5, 5) & 0xFFFFFF, 0x336699u);
+    QFile text(png + ".txt");
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    EXPECT_EQ(text.readAll(), "new\n");
+}
+
+TEST(SnapshotRender, TheWholeRunWritesImageAndStatusOrReportsCodeTwo) {
+    test::FakeAppState state;
+    QTemporaryDir dir;
+    CapturedStream errors;
+    const QString out = dir.filePath("a.png");
+    EXPECT_EQ(DebugSnapshot::renderAndWrite(*state, args({"--snapshot", out.toStdString()}), "note\n", errors.file), 0);
+    EXPECT_EQ(QImage(out).size(), QSize(1320, 900));
+    QFile text(out + ".txt");
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(text.readAll().startsWith("capture=NOT CAPTURING fps=0.000"));
+
+    const std::string missing = dir.filePath("none/b.png").toStdString();
+    EXPECT_EQ(DebugSnapshot::renderAndWrite(*state, args({"--snapshot", missing, "--mixer"}), "", errors.file), 2);
+    const std::string said = errors.text();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2);
+}
+
+TEST(SnapshotSheetPreviews, TheYouTubeSheetShowsTheStagedLink) {
+    test::FakeAppState state;
+    auto empty = DebugSnapshot::mediaSheetPreview("youtube", *state);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(static_cast<AddFromYouTubeSheet&>(*empty).address(), "");
+
+    YouTubeImportJob job;
+    job.url = "https://www.youtube.com/watch?v=abc";
+    state->youTubeImport.set(job);
+    auto staged = DebugSnapshot::mediaSheetPreview("youtube", *state);
+    ASSERT_NE(staged, nullptr);
+    EXPECT_EQ(static_cast<AddFromYouTubeSheet&>(*staged).address(), job.url);
+}
+
+TEST(SnapshotSheetPreviews, HoldingAndPlaylistSettingsOnAnEmptyLibrary) {
+    test::FakeAppState state;
+    auto holding = DebugSnapshot::mediaSheetPreview("holding", *state);
+    ASSERT_NE(holding, nullptr);
+    auto* name = holding->findChild<QLabel*>("holdingName");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), "No holding slide");
+    EXPECT_EQ(DebugSnapshot::mediaSheetPreview("playlist-settings", *state), nullptr);
+    EXPECT_EQ(DebugSnapshot::mediaSheetPreview("Holding", *state), nullptr);
+    EXPECT_EQ(DebugSnapshot::mediaSheetPreview("", *state), nullptr);
+}
+
+TEST(SnapshotSheetPreviews, AHoldingSlideNamesItsAssetAndItsPlaylistGetsTheSettingsForm) {
+    test::FakeAppState state;
+    MediaAsset slide;
+    slide.name = "Holding Slide.png";
+    slide.url = "/nonexistent/Holding Slide.png";
+    MediaPlaylist holding;
+    holding.name = "Holding";
+    holding.kind = PlaylistKind::holding;
+    holding.append(slide.id);
+    state->mediaModel.mediaDocument.forceSet(MediaDocument{{slide}, {holding}});
+
+    auto row = DebugSnapshot::mediaSheetPreview("holding", *state);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->findChild<QLabel*>("holdingName")->text(), "Holding Slide.png");
+
+    auto settings = DebugSnapshot::mediaSheetPreview("playlist-settings", *state);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->width(), 300);
+    EXPECT_NE(settings->findChild<PlaylistSettingsForm*>(), nullptr);
+}
+
+}  // namespace
+}  // namespace velmorant
