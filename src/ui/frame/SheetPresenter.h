@@ -7,6 +7,7 @@
 // is dropped. A dialog that closes because its window goes off screen writes nothing back: its
 // flag stays raised and the sheet opens again when the window comes back.
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -19,6 +20,10 @@
 #include "ui/frame/RootView.h"
 
 class QWidget;
+
+namespace velmorant {
+class ScreenDirectory;
+}
 
 namespace velmorant {
 
@@ -39,6 +44,10 @@ public:
     /// The sheet on screen and its dialog; none while no sheet is up.
     std::optional<Sheet> shown() const;
     QDialog* dialog() const { return dialog_; }
+    /// What the show checklist reaches: the Settings window and the displays (none: this
+    /// computer's screens).
+    std::function<void()> openSettings;
+    ScreenDirectory* screens = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
