@@ -36,6 +36,8 @@ StatusBar::StatusBar(AppState& state, std::function<void(ShelfTab)> onOpenTab, b
     row_ = new QHBoxLayout(this);
     row_->setContentsMargins(sidePadding, dividerHeight, sidePadding, 0);
     row_->setSpacing(spacingFor(style_));
+    // The bar fits its row to whatever width it gets; the layout must not hold it wider.
+    row_->setSizeConstraint(QLayout::SetNoConstraint);
     row_->addStretch(1);
     settings_ = new QToolButton(this);
     settings_->setObjectName("settings");
