@@ -50,6 +50,15 @@ void populate(AppState& state) {
     state.replayModel.pendingExports.set(std::vector<ClipExportRequest>(2));
 }
 
+/// The bar drawn offscreen at a width where every lamp shows its title.
+std::unique_ptr<StatusBar> shownBar(AppState& state) {
+    auto bar = std::make_unique<StatusBar>(state, [](ShelfTab) {}, false);
+    bar->resize(1600, bar->sizeHint().height());
+    bar->show();
+    QApplication::processEvents();
+    return bar;
+}
+
 void BM_StatusLamps_Build(benchmark::State& bench) {
     test::offscreenApplication();
     auto model = test::makeState();
@@ -76,10 +85,8 @@ void BM_StatusBar_ClockTick(benchmark::State& bench) {
     test::offscreenApplication();
     auto model = test::makeState();
     populate(*model);
-    StatusBar bar(*model, [](ShelfTab) {}, false);
-    bar.resize(1600, bar.sizeHint().height());
-    bar.show();
-    QApplication::processEvents();
+    auto shown = shownBar(*model);
+    StatusBar& bar = *shown;
     const int paints = bar.paints(), rebuilds = bar.rebuilds();
     int step = 0;
     for (auto _ : bench) {
@@ -110,17 +117,15 @@ void BM_StatusBar_Relayout(benchmark::State& bench) {
     test::offscreenApplication();
     auto model = test::makeState();
     populate(*model);
-    StatusBar bar(*model, [](ShelfTab) {}, false);
-    bar.resize(1600, bar.sizeHint().height());
-    bar.show();
-    QApplication::processEvents();
+    auto shown = shownBar(*model);
+    StatusBar& bar = *shown;
     bool poor = false;
     for (auto _ : bench) {
         // The stream's quality flips the stream lamp between its live clock and a weak-connection text.
         StreamHealth health = model->streamHealth();
         health.quality = (poor = !poor) ? StreamConnectionQuality::poor : StreamConnectionQuality::good;
         model->streamHealth.set(health);
-        bar.layout()->activate();
+        bar.findChild<QWidget*>("lamps")->layout()->activate();
     }
 }
 BENCHMARK(BM_StatusBar_Relayout)->Unit(benchmark::kMicrosecond);

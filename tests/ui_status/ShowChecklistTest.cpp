@@ -4,6 +4,8 @@
 // colour in both appearances.
 #include <gtest/gtest.h>
 
+#include "StatusTestSupport.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -22,13 +24,7 @@ using Status = ChecklistStatus;
 using test::grabbed;
 using test::near;
 
-RecordingEstimate lasting(double seconds) {
-    RecordingEstimate estimate;
-    estimate.inputs.bytesPerSecond = 1e6;
-    estimate.inputs.bufferSeconds = 1e12;
-    estimate.inputs.freeBytes = int64_t(seconds * 1e6);
-    return estimate;
-}
+using test::lasting;
 
 ShowChecklistInputs available() {
     ShowChecklistInputs in;

@@ -2,6 +2,8 @@
 // tones, actions and spoken labels of the nine lamps, one table per lamp.
 #include <gtest/gtest.h>
 
+#include "StatusTestSupport.h"
+
 #include <functional>
 
 #include "capture/CaptureFormat.h"
@@ -11,14 +13,7 @@
 namespace velmorant {
 namespace {
 
-/// An estimate whose drive fills after `seconds` (1 MB/s, a buffer that never fits).
-RecordingEstimate lasting(double seconds) {
-    RecordingEstimate estimate;
-    estimate.inputs.bytesPerSecond = 1e6;
-    estimate.inputs.bufferSeconds = 1e12;
-    estimate.inputs.freeBytes = int64_t(seconds * 1e6);
-    return estimate;
-}
+using test::lasting;
 
 /// A chosen input, capturing a locked signal, recording to an available drive.
 StatusLampSources recordingSources() {

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "control/DeckRequests.h"
+#include "ui/kit/AccessibilityHeading.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/ShortcutText.h"
@@ -37,13 +38,6 @@ protected:
 private:
     int& paints_;
 };
-
-void setInk(QLabel* label, const QColor& color) {
-    QPalette palette = label->palette();
-    if (palette.color(QPalette::WindowText) == color) return;
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
 
 void setTextIfChanged(QLabel* label, const QString& text) {
     if (label->text() != text) label->setText(text);
@@ -168,10 +162,10 @@ void LampView::applyStyle() {
         symbol = Theme::destructive();
         value = Theme::primary(scheme);
     }
-    setInk(symbol_, symbol);
-    setInk(title_, contrast ? Theme::primary(scheme) : Theme::secondary(scheme));
-    setInk(value_, value);
-    if (live_) setInk(live_, value);
+    applyInkWhenEnabled(symbol_, symbol);
+    applyInkWhenEnabled(title_, contrast ? Theme::primary(scheme) : Theme::secondary(scheme));
+    applyInkWhenEnabled(value_, value);
+    if (live_) applyInkWhenEnabled(live_, value);
 }
 
 void LampView::applyAccessibility() {

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/kit/AccessibilityHeading.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/RoleInk.h"
@@ -24,12 +25,6 @@ namespace velmorant {
 namespace {
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
-
-void setInk(QWidget* widget, const QColor& color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget->setPalette(palette);
-}
 
 QLabel* wrapped(const QString& text, const QFont& font, int maximumLines) {
     auto* label = new QLabel(text);
@@ -68,7 +63,7 @@ ShowChecklist::ShowChecklist(AppState& state, Close close, QWidget* parent, std:
     header->addWidget(title);
     auto* subtitle = new QLabel(tr("Each item turns green when it's ready."));
     subtitle->setObjectName("subtitle");
-    setInk(subtitle, Theme::secondary(colorSchemeOf(this)));
+    applyInkWhenEnabled(subtitle, Theme::secondary(colorSchemeOf(this)));
     header->addWidget(subtitle);
     column->addLayout(header);
 
@@ -89,7 +84,7 @@ ShowChecklist::ShowChecklist(AppState& state, Close close, QWidget* parent, std:
     footer->setSpacing(12);
     auto* ready = new QLabel(tr("All green means you're ready to Go Live."));
     ready->setFont(Fonts::callout());
-    setInk(ready, Theme::secondary(colorSchemeOf(this)));
+    applyInkWhenEnabled(ready, Theme::secondary(colorSchemeOf(this)));
     footer->addWidget(ready);
     footer->addStretch(1);
     done_ = new QPushButton(tr("Done"));
@@ -172,7 +167,7 @@ void ShowChecklist::rebuild() {
         auto* mark = new QLabel(SymbolIcon::text(symbolName(row.status)));
         mark->setObjectName(q(row.id) + "Mark");
         mark->setFont(SymbolIcon::font(18));
-        setInk(mark, symbolColor(row.status, scheme));
+        applyInkWhenEnabled(mark, symbolColor(row.status, scheme));
         gridLayout_->addWidget(mark, line, 0, Qt::AlignTop | Qt::AlignLeft);
 
         auto* cell = new QWidget;
@@ -207,13 +202,13 @@ void ShowChecklist::rebuild() {
             value = wrapped(q(row.value), Fonts::callout(), 2);
             value->setObjectName("value");
         }
-        setInk(value, valueInk);
+        applyInkWhenEnabled(value, valueInk);
         valueLine->addWidget(value, 1);
         textColumn->addLayout(valueLine);
         if (row.note) {
             QLabel* note = wrapped(q(*row.note), Fonts::callout(), 0);
             note->setObjectName("note");
-            setInk(note, secondary);
+            applyInkWhenEnabled(note, secondary);
             textColumn->addWidget(note);
         }
         text->setAccessibleName(q(row.title + (row.value.empty() ? "" : ", " + row.value)));
@@ -229,7 +224,7 @@ void ShowChecklist::rebuild() {
             if (row.holding->hasAsset) holdingRow->addWidget(new HoldingThumbnail(state_, QSize(48, 27)), 0, Qt::AlignVCenter);
             QLabel* holdingText = wrapped(q(row.holding->text), Fonts::callout(), 3);
             holdingText->setObjectName("holdingText");
-            setInk(holdingText, row.holding->caution ? RoleInk{Theme::Role::caution}.resolve(scheme) : secondary);
+            applyInkWhenEnabled(holdingText, row.holding->caution ? RoleInk{Theme::Role::caution}.resolve(scheme) : secondary);
             holdingRow->addWidget(holdingText, 1, Qt::AlignVCenter);
             auto* chooser = new HoldingChooserMenu(state_, tr("Choose\u2026"));
             chooser->setToolTip(tr("Choose the holding slide or video viewers see while the delay builds."));

@@ -4,12 +4,12 @@
 
 #include "app/AppState.h"
 #include "app/DelayDiskEstimate.h"
-#include "app/ProgramStatusTexts.h"
 #include "format/RecordingEstimateText.h"
 #include "format/UIFormat.h"
 #include "ui/kit/ShortcutText.h"
 #include "ui/outputs/OutputDisplayName.h"
 #include "ui/outputs/ScreenDirectory.h"
+#include "ui/status/StatusLampTable.h"
 
 namespace velmorant {
 
@@ -107,10 +107,8 @@ ChecklistRow driveRow(const ShowChecklistInputs& in) {
     ChecklistRow row = make("drive", ChecklistStatus::notReady, "Recording Drive", "");
     const DiskStatus& disk = in.disk;
     const std::optional<double> left = in.estimate ? in.estimate->secondsLeft() : std::nullopt;
-    std::vector<StorageWarning> warnings = disk.warnings;
-    if (left) std::erase(warnings, StorageWarning::almostFull);
     std::optional<std::string> warning;
-    if (const auto worst = ProgramStatusTexts::worstWarning(warnings)) {
+    if (const auto worst = StatusLamps::shownDiskWarning(disk, left)) {
         switch (*worst) {
             case StorageWarning::almostFull: warning = "Almost full"; break;
             case StorageWarning::belowMinimum: warning = "Full: recording paused"; break;

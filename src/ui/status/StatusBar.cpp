@@ -33,13 +33,17 @@ StatusBar::StatusBar(AppState& state, std::function<void(ShelfTab)> onOpenTab, b
     auto* heading = new AccessibilityHeading("Status", this);
     heading->setGeometry(0, 0, 1, 1);
 
-    row_ = new QHBoxLayout(this);
-    row_->setContentsMargins(sidePadding, dividerHeight, sidePadding, 0);
+    // The row lives in a child of its own, placed by hand: a layout on the bar itself would ask
+    // the deck to lay out again each time a chip's title or value comes or goes.
+    content_ = new QWidget(this);
+    content_->setObjectName("lamps");
+    row_ = new QHBoxLayout(content_);
+    row_->setContentsMargins(sidePadding, 0, sidePadding, 0);
     row_->setSpacing(spacingFor(style_));
     // The bar fits its row to whatever width it gets; the layout must not hold it wider.
     row_->setSizeConstraint(QLayout::SetNoConstraint);
     row_->addStretch(1);
-    settings_ = new QToolButton(this);
+    settings_ = new QToolButton(content_);
     settings_->setObjectName("settings");
     settings_->setAutoRaise(true);
     settings_->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -120,7 +124,7 @@ void StatusBar::refresh() {
                                 {onOpenTab_, [this] {
                                      if (openSettings_) openSettings_();
                                  }},
-                                plain_, this);
+                                plain_, content_);
         }
         next.push_back(chip);
     }
@@ -186,6 +190,7 @@ QSize StatusBar::minimumSizeHint() const { return {0, lampAreaHeight + dividerHe
 
 void StatusBar::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    content_->setGeometry(0, dividerHeight, width(), lampAreaHeight);
     fit();
 }
 

@@ -104,6 +104,7 @@ private:
     std::vector<Lamp> lamps_;
     std::vector<LampView*> chips_;
     RowStyle style_;
+    QWidget* content_ = nullptr;
     QHBoxLayout* row_ = nullptr;
     QWidget* picker_ = nullptr;
     QToolButton* settings_ = nullptr;

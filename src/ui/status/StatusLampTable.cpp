@@ -144,12 +144,16 @@ std::pair<std::string, LampTone> diskTimeLeft(double seconds) {
     return {RecordingEstimateText::hoursMinutes(seconds) + " left", tone};
 }
 
+std::optional<StorageWarning> shownDiskWarning(const DiskStatus& disk, std::optional<double> secondsLeft) {
+    std::vector<StorageWarning> warnings = disk.warnings;
+    if (secondsLeft) std::erase(warnings, StorageWarning::almostFull);
+    return ProgramStatusTexts::worstWarning(warnings);
+}
+
 Lamp diskLamp(const StatusLampSources& s) {
     const DiskStatus& disk = s.engine.disk;
     const std::optional<double> left = s.estimate ? s.estimate->secondsLeft() : std::nullopt;
-    std::vector<StorageWarning> warnings = disk.warnings;
-    if (left) std::erase(warnings, StorageWarning::almostFull);
-    const std::optional<StorageWarning> worst = ProgramStatusTexts::worstWarning(warnings);
+    const std::optional<StorageWarning> worst = shownDiskWarning(disk, left);
 
     Lamp lamp = make(StatusLampID::disk, "Disk", Lamp::Action::openTab(ShelfTab::recordings));
     lamp.essential = true;

@@ -64,6 +64,10 @@ Lamp lamp(StatusLampID id, const StatusLampSources& s);
 /// "<hoursMinutes> left", critical below 10 min, caution below 30 min, neutral from then on.
 std::pair<std::string, LampTone> diskTimeLeft(double seconds);
 
+/// The drive's worst warning as the lamp and the checklist show it: "almost full" says nothing
+/// once the estimate gives a time left.
+std::optional<StorageWarning> shownDiskWarning(const DiskStatus& disk, std::optional<double> secondsLeft);
+
 /// The lamps to show, in their order; `showAll` adds those that report nothing unusual.
 std::vector<StatusLampID> visibleLamps(const StatusLampInputs& state, bool showAll);
 
