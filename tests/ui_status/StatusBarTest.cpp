@@ -340,6 +340,28 @@ TEST_F(StatusBarTest, PlainChipsAreNoButtonsButKeepTheirTooltips) {
     EXPECT_FALSE(model->isDeviceSheetPresented());
 }
 
+TEST_F(StatusBarTest, ValueAndTitleInksFollowToneAndContrast) {
+    const auto ink = [](QLabel* label) { return label->palette().color(QPalette::WindowText); };
+    StatusLampSources sources;
+    Lamp neutral = StatusLamps::outputLamp(sources);
+    Lamp caution = neutral;
+    caution.tone = LampTone::caution;
+    {
+        test::ScopedAccessibility standard;
+        LampView plainNeutral(*model, neutral, true, true, {}, false);
+        const ColorScheme scheme = colorSchemeOf(&plainNeutral);
+        EXPECT_EQ(ink(plainNeutral.staticValueLabel()), Theme::secondary(scheme));
+        LampView warning(*model, caution, true, true, {}, false);
+        EXPECT_EQ(ink(warning.staticValueLabel()), Theme::primary(scheme));
+        EXPECT_EQ(ink(warning.titleLabel()), Theme::secondary(scheme));
+    }
+    test::ScopedAccessibility contrast({.increaseContrast = true});
+    LampView chip(*model, neutral, true, true, {}, false);
+    const ColorScheme scheme = colorSchemeOf(&chip);
+    EXPECT_EQ(ink(chip.staticValueLabel()), Theme::primary(scheme));
+    EXPECT_EQ(ink(chip.titleLabel()), Theme::primary(scheme));
+}
+
 TEST_F(StatusBarTest, AClockTickRepaintsOnlyTheValue) {
     capture();
     auto bar = makeBar();

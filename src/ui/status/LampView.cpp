@@ -95,6 +95,7 @@ LampView::LampView(AppState& state, Lamp lamp, bool showTitle, bool showValue, A
     updateValue();
     applyStyle();
     applyAccessibility();
+    contrast_ = AccessibilitySettings::current().connect([this](const AccessibilitySettings::Values&) { applyStyle(); });
 }
 
 void LampView::setLamp(const Lamp& lamp) {

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "app/AppState.h"
+#include "base/Connection.h"
 #include "ui/status/StatusLamp.h"
 
 class QHBoxLayout;
@@ -88,6 +89,7 @@ private:
     QPointer<QMenu> menu_;
     bool showsRecordingMenu_ = false;
     int paints_ = 0;
+    Connection contrast_;
 };
 
 }  // namespace velmorant
