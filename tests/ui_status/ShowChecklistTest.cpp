@@ -294,10 +294,13 @@ TEST_F(ShowChecklistSheet, TheOutputRowFollowsTheDisplaysWhileOpen) {
     sheet->show();
     EXPECT_EQ(rowIDs(*sheet), (std::vector<std::string>{"input", "picture", "drive", "delay", "stream"}));
     EXPECT_EQ(sheet->button("output"), nullptr);
+    EXPECT_EQ(sheet->width(), 440);
+    const int fiveRows = sheet->height();
     screens.plug(DisplayInfo{"HDMI-1", "Projector", QRect(1920, 0, 1920, 1080), false});
     EXPECT_EQ(rowIDs(*sheet), (std::vector<std::string>{"input", "picture", "drive", "delay", "output", "stream"}));
     EXPECT_EQ(sheet->rows()[4].value, "Projector connected \u00B7 Output Window off");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->button("output") != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->button("output") != nullptr && sheet->height() > fiveRows; }));
+    EXPECT_EQ(sheet->width(), 440);
     screens.unplug("HDMI-1");
     EXPECT_EQ(rowIDs(*sheet), (std::vector<std::string>{"input", "picture", "drive", "delay", "stream"}));
     QCoreApplication::processEvents();

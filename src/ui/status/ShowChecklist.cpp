@@ -47,12 +47,11 @@ ShowChecklist::ShowChecklist(AppState& state, Close close, QWidget* parent, std:
         ownScreens_ = std::make_unique<QScreenDirectory>();
         screens_ = ownScreens_.get();
     }
-    setFixedWidth(440);
+    setFixedWidth(fixedWidth);
 
     auto* column = new QVBoxLayout(this);
     column->setSpacing(16);
     column->setContentsMargins(20, 20, 20, 20);
-    column->setSizeConstraint(QLayout::SetFixedSize);
 
     auto* header = new QVBoxLayout;
     header->setSpacing(4);
@@ -108,6 +107,7 @@ ShowChecklist::ShowChecklist(AppState& state, Close close, QWidget* parent, std:
     connections_.push_back(state_.settings().outputDisplayID.connect(again));
     connections_.push_back(screens_->connectChanged([this] { refresh(); }));
     refresh();
+    fitHeight();
 }
 
 ShowChecklist::~ShowChecklist() = default;
@@ -247,6 +247,23 @@ void ShowChecklist::rebuild() {
         }
         ++line;
     }
+    // Shown now rather than on the next turn of the event loop, so the height counts them.
+    for (int i = 0; i < gridLayout_->count(); ++i)
+        if (QWidget* widget = gridLayout_->itemAt(i)->widget()) widget->setVisible(true);
+    fitHeight();
+}
+
+void ShowChecklist::fitHeight() {
+    // A fixed width; the height follows the rows, the wrapped texts at that width included.
+    QLayout* column = layout();
+    if (!column) return;
+    // The rows were just replaced: drop the sizes the layouts kept of the old ones.
+    gridLayout_->invalidate();
+    column->invalidate();
+    column->activate();
+    const int height = column->hasHeightForWidth() ? column->totalHeightForWidth(fixedWidth)
+                                                   : column->totalSizeHint().height();
+    setFixedHeight(height);
 }
 
 void ShowChecklist::act(ChecklistAction action) {

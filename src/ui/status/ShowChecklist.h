@@ -58,6 +58,9 @@ private:
     void refresh();
     void rebuild();
     void act(ChecklistAction action);
+    void fitHeight();
+
+    static constexpr int fixedWidth = 440;
 
     AppState& state_;
     Close close_;
