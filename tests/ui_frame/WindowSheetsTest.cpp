@@ -80,7 +80,8 @@ TEST_F(WindowSheets, ClosingTheChecklistWithoutAFollowUpOnlyMarksItSeen) {
         std::function<void(ShowChecklist&)> close;
     };
     const std::vector<Way> ways{
-        {"close button", [](ShowChecklist& c) { QTest::mouseClick(c.button("close"), Qt::LeftButton); }},
+        {"Done", [](ShowChecklist& c) { QTest::mouseClick(c.button("done"), Qt::LeftButton); }},
+        {"Return", [](ShowChecklist& c) { QTest::keyClick(&c, Qt::Key_Return); }},
         {"Escape", [](ShowChecklist& c) { QTest::keyClick(&c, Qt::Key_Escape); }},
         {"cleared elsewhere", [this](ShowChecklist&) { window->root().setChecklistPresented(false); }},
     };
@@ -106,7 +107,7 @@ TEST_F(WindowSheets, TheChecklistsStreamRowLeavesOperatorModeForTheStreamTab) {
     auto* checklist = waitForSheet<ShowChecklist>(Sheet::checklist);
     ASSERT_NE(checklist, nullptr);
     // A row that acts on the model leaves the sheet open.
-    QTest::mouseClick(checklist->button("streamTest"), Qt::LeftButton);
+    QTest::mouseClick(checklist->button("delay"), Qt::LeftButton);
     settle();
     EXPECT_EQ(sheets().shown(), Sheet::checklist);
     QTest::mouseClick(checklist->button("stream"), Qt::LeftButton);

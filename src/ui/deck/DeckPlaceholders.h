@@ -12,6 +12,8 @@
 #include "ui/delay/BracketBand.h"
 #include "ui/delay/SafetyRail.h"
 #include "ui/kit/ShelfTab.h"
+// The status bar along the deck's foot is the status module's.
+#include "ui/status/StatusBar.h"
 
 namespace velmorant {
 
@@ -24,21 +26,6 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     int preferredHeight_;
-};
-
-class StatusBar final : public DeckPlaceholder {
-public:
-    StatusBar(std::function<void(ShelfTab)> openTab, bool plain, QWidget* parent = nullptr)
-        : DeckPlaceholder("StatusBar", 28, parent), openTab_(std::move(openTab)), plain_(plain) {}
-    /// The tab-opening action the bar's lamps use.
-    void openTab(ShelfTab tab) const {
-        if (openTab_) openTab_(tab);
-    }
-    bool plain() const { return plain_; }
-
-private:
-    std::function<void(ShelfTab)> openTab_;
-    bool plain_;
 };
 
 }  // namespace velmorant

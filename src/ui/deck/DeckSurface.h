@@ -49,6 +49,8 @@ public:
         std::function<QWidget*(AppState& state, std::function<void()> dismiss, QWidget* parent)> editHistoryContent;
         /// Opens the application's settings (the docked mixer's master strip links there).
         std::function<void()> openSettingsWindow;
+        /// The workspace picker the status bar shows before its Settings button; none: no picker.
+        std::function<QWidget*(QWidget* parent)> workspacePicker;
     };
 
     DeckSurface(AppState& state, Options options, QWidget* parent = nullptr);

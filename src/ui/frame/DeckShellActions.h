@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "ui/kit/ShelfTab.h"
+#include "ui/status/ChecklistFollowUp.h"
 
 namespace velmorant {
 
@@ -16,16 +17,6 @@ struct DeckShellActions {
     std::function<void()> showKeyHelp;
     std::function<void()> showChecklist;
     std::function<void()> showEditHistory;
-};
-
-/// What the show checklist asks for next when it closes.
-struct ChecklistFollowUp {
-    enum class Kind { open, selectInput };
-    Kind kind = Kind::selectInput;
-    ShelfTab tab = ShelfTab::clips;
-    static ChecklistFollowUp open(ShelfTab tab) { return {Kind::open, tab}; }
-    static ChecklistFollowUp selectInput() { return {}; }
-    bool operator==(const ChecklistFollowUp&) const = default;
 };
 
 }  // namespace velmorant

@@ -14,6 +14,7 @@
 #include "ui/frame/MainWindowConfirmations.h"
 #include "ui/frame/SheetPresenter.h"
 #include "ui/frame/WindowSheets.h"
+#include "ui/frame/WorkspacePicker.h"
 #include "ui/menus/AppCommands.h"
 #include "ui/menus/MenuBarAdapter.h"
 #include "ui/shelf/ShelfDrawer.h"
@@ -54,6 +55,7 @@ MainWindow::MainWindow(AppState& state, Options options, QWidget* parent) : QMai
     sheets_->openSettingsWindow = [openWindow] {
         if (openWindow) openWindow(WindowRegistry::settingsID);
     };
+    sheets_->screens = options.screens;
     confirmations_ = new MainWindowConfirmations(state_, *root_, this);
     root_->onChange = [this] {
         refresh();
@@ -77,6 +79,7 @@ MainWindow::MainWindow(AppState& state, Options options, QWidget* parent) : QMai
     deckOptions.openSettingsWindow = [openWindow] {
         if (openWindow) openWindow("settings");
     };
+    deckOptions.workspacePicker = [this](QWidget* parent) -> QWidget* { return new WorkspacePicker(state_, parent); };
     deck_ = new DeckSurface(state_, std::move(deckOptions));
     setCentralWidget(deck_);
     inspector_ = new QDockWidget("Inspector", this);

@@ -118,7 +118,8 @@ QDialog* SheetPresenter::build(Sheet sheet) {
         case Sheet::goLive: return new GoLiveSheet(state_, window_);
         case Sheet::checklist:
             return new ShowChecklist(
-                state_, [this](std::optional<ChecklistFollowUp> followUp) { root_.closeChecklist(followUp); }, window_);
+                state_, [this](std::optional<ChecklistFollowUp> followUp) { root_.closeChecklist(followUp); }, window_,
+                openSettingsWindow, screens);
         case Sheet::editHistory: return new EditHistorySheet(state_, window_);
         case Sheet::returnToLive: return new ReturnToLiveSheet(state_, window_);
         case Sheet::srtInput: return new SRTInputSheet(state_, *state_.srtInputSheet(), window_);

@@ -22,6 +22,10 @@
 class QWidget;
 
 namespace velmorant {
+class ScreenDirectory;
+}
+
+namespace velmorant {
 
 class SheetPresenter : public QObject {
 public:
@@ -40,9 +44,10 @@ public:
     /// The sheet on screen and its dialog; none while no sheet is up.
     std::optional<Sheet> shown() const;
     QDialog* dialog() const { return dialog_; }
-
-    /// Opens the Settings window (the input picker's YouTube support button).
+    /// Opens the Settings window (the input picker's YouTube support button, the show checklist).
     std::function<void()> openSettingsWindow;
+    /// The displays the show checklist lists (none: this computer's screens).
+    ScreenDirectory* screens = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -24,36 +24,6 @@ QPushButton* addButton(QLayout* layout, const QString& objectName, const QString
 
 }  // namespace
 
-ShowChecklist::ShowChecklist(AppState& state, Close close, QWidget* parent) : QDialog(parent) {
-    setObjectName("ShowChecklist");
-    setWindowTitle("Get Ready for the Show");
-    auto* column = new QVBoxLayout(this);
-    column->addWidget(new QLabel("Get Ready for the Show"));
-    auto row = [&](const QString& name, const QString& label, const QString& title, std::function<void()> action) {
-        auto* line = new QHBoxLayout;
-        line->addWidget(new QLabel(label), 1);
-        QPushButton* button = addButton(line, name, title);
-        connect(button, &QPushButton::clicked, this, std::move(action));
-        column->addLayout(line);
-    };
-    row("input", "Input", "Select Input\u2026", [close] { close(ChecklistFollowUp::selectInput()); });
-    row("picture", "Picture", "Start Recording", [&state] { state.startCapture(); });
-    row("output", "Program output", "Output Window", [&state] { state.toggleOutputWindow(); });
-    row("stream", "Stream", "Set Up Stream\u2026", [close] { close(ChecklistFollowUp::open(ShelfTab::stream)); });
-    row("streamTest", "Stream connection", "Test Connection", [&state] { state.testStreamConnection(); });
-    row("drive", "Recording drive", "Recordings\u2026", [close] { close(ChecklistFollowUp::open(ShelfTab::recordings)); });
-    auto* bar = new QHBoxLayout;
-    bar->addStretch();
-    QPushButton* done = addButton(bar, "close", "Close");
-    done->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Period));
-    connect(done, &QPushButton::clicked, this, [close] { close(std::nullopt); });
-    column->addLayout(bar);
-}
-
-QPushButton* ShowChecklist::button(const QString& row) const {
-    return findChild<QPushButton*>(row);
-}
-
 EditHistorySheet::EditHistorySheet(AppState& state, QWidget* parent) : QDialog(parent) {
     setObjectName("EditHistorySheet");
     setWindowTitle("Edit History");

@@ -1,8 +1,7 @@
 #pragma once
 // The sheets of the deck window. Their full contents belong to the views of inputs, streams,
 // delay and status that come later; until then each is a small dialog with the interface the
-// window builds it with, that closes itself (`reject`, the sheet's dismiss action) and, for the
-// checklist, hands back what the operator chose to do next. The edit history sheet is the frame
+// window builds it with, that closes itself (`reject`, the sheet's dismiss action). The edit history sheet is the frame
 // around the edit history panel.
 #include <functional>
 #include <optional>
@@ -17,6 +16,8 @@
 #include "ui/golive/GoLiveSheet.h"
 // Adding or editing an SRT input, for one request.
 #include "ui/inputsetup/SRTInputSheet.h"
+// The show checklist is the status module's sheet.
+#include "ui/status/ShowChecklist.h"
 // The YouTube input sheet is the Media pane's Add from YouTube sheet, opened as an input.
 #include "ui/mediaviews/AddFromYouTubeSheet.h"
 #include "ui/timeline/EditHistory.h"
@@ -25,17 +26,6 @@ class QLineEdit;
 class QPushButton;
 
 namespace velmorant {
-
-/// "Get Ready for the Show": its rows either act on the model and leave the sheet open, or
-/// close it through `close` with what comes next.
-class ShowChecklist : public QDialog {
-public:
-    using Close = std::function<void(std::optional<ChecklistFollowUp>)>;
-    ShowChecklist(AppState& state, Close close, QWidget* parent);
-    /// The rows' buttons, by row: "picture", "output", "stream", "streamTest", "drive", "input",
-    /// and "close".
-    QPushButton* button(const QString& row) const;
-};
 
 /// The edit history as a sheet: the panel, a divider and a bar with "Done" (the sheet's cancel
 /// action, so Escape presses it).

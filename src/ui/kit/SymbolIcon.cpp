@@ -158,6 +158,10 @@ constexpr std::array table{
     Entry{"trash", 0xE872},                                    // delete
     Entry{"arrow.up.arrow.down", 0xE8D5},                      // swap_vert
     Entry{"exclamationmark.circle.fill", 0xE000},              // error
+    Entry{"exclamationmark.circle", 0xE001},                   // error_outline
+    Entry{"waveform.slash", 0xE02B},                           // mic_off
+    Entry{"pause.circle", 0xE036},                             // pause_circle_outline
+    Entry{"circle", 0xE836},                                   // radio_button_unchecked
 };
 
 QString familyLoaded() {
@@ -267,7 +271,9 @@ std::vector<std::string_view> namesInUse() {
         // The editing timeline's tools, archive label and edit history.
         "arrow.uturn.forward", "archivebox", "arrow.up.left", "selection.pin.in.out", "rectangle.split.2x1",
         // The Media pane's menus and bars.
-        "folder.badge.plus", "ellipsis", "trash", "arrow.up.arrow.down", "exclamationmark.circle.fill"};
+        "folder.badge.plus", "ellipsis", "trash", "arrow.up.arrow.down", "exclamationmark.circle.fill",
+        // The status bar's lamps and the show checklist's marks.
+        "exclamationmark.circle", "waveform.slash", "pause.circle", "circle"};
 }
 
 QFont font(int pixelSize) {
