@@ -137,7 +137,7 @@ std::unique_ptr<QWidget> build(AppState& state, ColorScheme scheme) {
     setup->addStretch(1);
     stack->addLayout(setup);
 
-    auto* statusBar = new StatusBar([](ShelfTab) {}, true, root.get());
+    auto* statusBar = new StatusBar(state, [](ShelfTab) {}, true, root.get());
     stack->addWidget(framed(statusBar, imageWidth, root.get()));
     return root;
 }
