@@ -139,6 +139,23 @@ TEST(SnapshotLateSteps, SnapshotRunsKeepCredentialsInMemory) {
     EXPECT_TRUE(std::dynamic_pointer_cast<KeychainCredentialStore>(DebugSnapshot::credentialStoreFor(normal)));
 }
 
+TEST(SnapshotLateSteps, EmergencyTakesLiveToProgramThenCuts) {
+    StepsOnFakes run;
+    run.state->settings().programDelayEnabled.set(true);
+    ProgramDelayStatus onAir;
+    onAir.state = ProgramDelayState::onAir();
+    run.state->programDelay.set(onAir);
+    run.make({"--emergency-input"});
+    run.steps->emergencyLive();
+    // A change that waits for confirmation is confirmed, so Live reaches Program.
+    EXPECT_FALSE(run.state->streamsModel.pendingProgramSource());
+    const auto& calls = run.services->calls();
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(),
+                            [](const std::string& call) { return call.rfind("setProgramSource(live", 0) == 0; }));
+    run.steps->emergencyCut();
+    EXPECT_EQ(run.services->count("emergencyCut"), 1u);
+}
+
 TEST(SnapshotLateSteps, EditMarksFromTheProgramFrameAndReviews) {
     StepsOnFakes run;
     run.state->settings().programDelayEnabled.set(true);
