@@ -96,6 +96,10 @@ std::optional<MediaAsset> SnapshotScenarioSteps::assetFor(const std::filesystem:
 void SnapshotScenarioSteps::importMedia(std::function<void()> done) {
     assets_.reset();
     cued_.reset();
+    importPair(std::move(done));
+}
+
+void SnapshotScenarioSteps::importPair(std::function<void()> done) {
     const auto services = state_.services();
     if (!services) return done();
     DebugSnapshot::importTestMedia(
@@ -138,16 +142,9 @@ bool SnapshotScenarioSteps::seekPreview() {
 }
 
 void SnapshotScenarioSteps::holdingImport(std::function<void()> done) {
+    // Imported again even when the media block did: the holding step stands on its own.
     holdingAsset_.reset();
-    const auto services = state_.services();
-    if (!services) return done();
-    DebugSnapshot::importTestMedia(
-        *services, pacing_,
-        [this, done = std::move(done)](DebugSnapshot::TestMediaPair pair) {
-            media_ = std::move(pair);
-            done();
-        },
-        movieWriter);
+    importPair(std::move(done));
 }
 
 bool SnapshotScenarioSteps::testPictureFound() {

@@ -79,6 +79,8 @@ public:
     void install(SnapshotRunner& runner);
 
 private:
+    /// Imports the test media and keeps the pair; `done` once, at the latest after the bound.
+    void importPair(std::function<void()> done);
     /// The asset list of the media block, read once after the import's pause.
     const std::vector<MediaAsset>& assets();
     /// The first asset at `url`, else the first asset; none in an empty library.
