@@ -59,6 +59,7 @@
 #include "base/MainThread.h"
 #include "diagnostics/AppLog.h"
 #include "snapshot/SnapshotAppHost.h"
+#include "snapshot/SnapshotCredentials.h"
 #include "snapshot/flag/DebugSnapshot.h"
 
 namespace {
@@ -123,8 +124,9 @@ int main(int argc, char** argv) {
         box.exec();
         return box.clickedButton() == confirm;
     };
-    // The engines, built right after the model, over the desktop's secret store.
-    environment.credentialStore = std::make_shared<KeychainCredentialStore>();
+    // The engines, built right after the model, over the desktop's secret store (in memory for a
+    // snapshot run, whose placeholder stream key must never replace the operator's).
+    environment.credentialStore = DebugSnapshot::credentialStoreFor(RunMode::current());
     environment.makeServices = [credentials = environment.credentialStore](AppState& state) {
         EngineCoordinator::Environment engines;
         engines.mainExecutor = &QtMainExecutor::shared();

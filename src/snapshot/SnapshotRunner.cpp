@@ -53,12 +53,25 @@ bool SnapshotRunner::start() {
     return true;
 }
 
+void SnapshotRunner::setAction(SnapshotStep step, Action action) {
+    if (!action) {
+        actions_.erase(step);
+        return;
+    }
+    actions_[step] = [action = std::move(action)](SnapshotRunner& runner, std::function<void()> resume) {
+        action(runner);
+        resume();
+    };
+}
+
 SnapshotRunner::Step SnapshotRunner::scenario(std::function<bool()> when, SnapshotStep step, double wait) {
-    return {std::move(when),
-            [this, step] {
-                if (const auto found = actions_.find(step); found != actions_.end() && found->second) found->second(*this);
-            },
-            wait};
+    Step made{std::move(when), {}, wait, {}};
+    made.awaited = [this, step](std::function<void()> resume) {
+        const auto found = actions_.find(step);
+        if (found == actions_.end() || !found->second) return resume();
+        found->second(*this, std::move(resume));
+    };
+    return made;
 }
 
 std::vector<SnapshotRunner::Step> SnapshotRunner::steps() {
@@ -72,12 +85,12 @@ std::vector<SnapshotRunner::Step> SnapshotRunner::steps() {
                host_.hasEngineCoordinator();
     };
     const auto pictureFound = [this] { return testPictureFound && testPictureFound(); };
-    const auto previewMovie = [this] { return args_.has("--preview-media") && args_.value("--preview-media") != "still"; };
 
     std::vector<Step> list;
     list.push_back({always, [this] { host_.trace("snapshot task started; devices=" + traceList(host_.deviceNames())); }, 0});
     list.push_back({always, [this] { host_.noteFirstWindow(); }, 0});
     list.push_back({[this] { return host_.hasServices(); }, [this] { host_.runDeferredStartup(); }, 0});
+    list.push_back(scenario(always, SnapshotStep::programDelay, 0));
     list.push_back(scenario(flag("--start"), SnapshotStep::start, 0));
     list.push_back({always, [this] { host_.trace("startCapture requested; state=" + traceState(host_.captureState())); }, 0});
     const bool building = !args_.has("--start") || args_.has("--building");
@@ -95,16 +108,15 @@ std::vector<SnapshotRunner::Step> SnapshotRunner::steps() {
     list.push_back(scenario(mediaBlock, SnapshotStep::importMedia, 0.3));
     list.push_back(scenario(both(mediaBlock, flag("--media")), SnapshotStep::mediaPlaylists, 1));
     list.push_back(scenario(both(mediaBlock, flag("--preview-media")), SnapshotStep::cuePreview, 1));
-    list.push_back(scenario(both(mediaBlock, previewMovie), SnapshotStep::seekPreview, 0.5));
+    // The seek step waits for a picture too; the cue step ends the preview when it cued nothing.
+    list.push_back(scenario(both(mediaBlock, flag("--preview-media")), SnapshotStep::seekPreview, 0.5));
     const auto holding = both(flag("--holding"), coordinator);
     list.push_back(scenario(holding, SnapshotStep::holdingImport, 0.3));
     list.push_back(scenario(both(holding, pictureFound), SnapshotStep::makeHolding, 0.5));
     list.push_back(scenario(both(holding, pictureFound), SnapshotStep::playHolding, 1));
     const auto pool = both(flag("--media-pool"), coordinator);
-    list.push_back(scenario(pool, SnapshotStep::fillMediaPool1, 0.5));
-    list.push_back(scenario(pool, SnapshotStep::fillMediaPool2, 0.3));
-    list.push_back(scenario(pool, SnapshotStep::fillMediaPool3, 1));
-    list.push_back(scenario(pool, SnapshotStep::fillMediaPool4, 1.5));
+    // The fill paces itself (0.5, 0.3, 1 and 1.5 s) through `pause`.
+    list.push_back(scenario(pool, SnapshotStep::fillMediaPool, 0));
     list.push_back(scenario(always, SnapshotStep::applyMediaPoolFlags, 0));
     list.push_back(scenario(flag("--mock-stream"), SnapshotStep::mockStream, 2));
     list.push_back(scenario(both(flag("--mock-stream"), flag("--play-preshow")), SnapshotStep::playPreShow, 1));
@@ -143,12 +155,43 @@ void SnapshotRunner::advance() {
     while (next_ < steps_.size()) {
         Step& step = steps_[next_++];
         if (!step.when()) continue;
-        step.action();
-        if (step.wait > 0) {
-            wait_(step.wait, [this] { advance(); });
+        skipWait_ = false;
+        if (!step.awaited) {
+            step.action();
+            if (step.wait > 0) {
+                wait_(step.wait, [this] { advance(); });
+                return;
+            }
+            continue;
+        }
+        // An awaited step resumes either inside its action (then the loop goes on) or later
+        // (then the resume call goes on); a second resume does nothing.
+        enum class Phase { running, resumedInline, suspended, done };
+        auto phase = std::make_shared<Phase>(Phase::running);
+        const double wait = step.wait;
+        step.awaited([this, phase, wait] {
+            if (*phase == Phase::running) {
+                *phase = Phase::resumedInline;
+            } else if (*phase == Phase::suspended) {
+                *phase = Phase::done;
+                afterStep(wait);
+            }
+        });
+        if (*phase == Phase::running) {
+            *phase = Phase::suspended;
+            return;
+        }
+        *phase = Phase::done;
+        if (wait > 0 && !skipWait_) {
+            wait_(wait, [this] { advance(); });
             return;
         }
     }
+}
+
+void SnapshotRunner::afterStep(double wait) {
+    if (wait > 0 && !skipWait_) wait_(wait, [this] { advance(); });
+    else advance();
 }
 
 }  // namespace velmorant

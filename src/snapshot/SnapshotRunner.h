@@ -49,6 +49,7 @@ public:
 
 /// The scenario steps that plug into the run, in run order.
 enum class SnapshotStep {
+    programDelay,
     start,
     enterReplay,
     selectAngle,
@@ -60,10 +61,7 @@ enum class SnapshotStep {
     holdingImport,
     makeHolding,
     playHolding,
-    fillMediaPool1,
-    fillMediaPool2,
-    fillMediaPool3,
-    fillMediaPool4,
+    fillMediaPool,
     applyMediaPoolFlags,
     mockStream,
     playPreShow,
@@ -86,13 +84,21 @@ public:
     /// Waits `seconds`, then calls `resume` (once).
     using WaitPolicy = std::function<void(double seconds, std::function<void()> resume)>;
     using Action = std::function<void(SnapshotRunner&)>;
+    /// A step the run awaits: it goes on (with the step's wait) once `resume` is called; later
+    /// calls do nothing.
+    using AwaitAction = std::function<void(SnapshotRunner&, std::function<void()> resume)>;
 
     SnapshotRunner(SnapshotHost& host, SnapshotArgs args, QObject* parent = nullptr);
 
     /// Timers on this object; the default.
     void setWaitPolicy(WaitPolicy policy) { wait_ = std::move(policy); }
     /// Plugs in a scenario step.
-    void setAction(SnapshotStep step, Action action) { actions_[step] = std::move(action); }
+    void setAction(SnapshotStep step, Action action);
+    void setAwaitingAction(SnapshotStep step, AwaitAction action) { actions_[step] = std::move(action); }
+    /// Called by an action: its step ends without its wait (the action found nothing to do).
+    void skipWait() { skipWait_ = true; }
+    /// A pause of `seconds` through the wait policy, for steps that pace themselves.
+    void pause(double seconds, std::function<void()> then) { wait_(seconds, std::move(then)); }
     /// Whether the test picture was found by the holding step's import; none: not found.
     std::function<bool()> testPictureFound;
 
@@ -114,15 +120,19 @@ private:
         std::function<bool()> when;
         std::function<void()> action;
         double wait = 0;
+        /// Set for awaited scenario steps (instead of `action`).
+        std::function<void(std::function<void()> resume)> awaited;
     };
     std::vector<Step> steps();
     Step scenario(std::function<bool()> when, SnapshotStep step, double wait);
     void advance();
+    void afterStep(double wait);
 
     SnapshotHost& host_;
     SnapshotArgs args_;
     WaitPolicy wait_;
-    std::map<SnapshotStep, Action> actions_;
+    std::map<SnapshotStep, AwaitAction> actions_;
+    bool skipWait_ = false;
     std::vector<Step> steps_;
     size_t next_ = 0;
     std::string note_;

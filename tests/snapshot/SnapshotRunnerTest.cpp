@@ -1,39 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "SnapshotFakeHost.h"
 #include "snapshot/SnapshotRunner.h"
 
 namespace velmorant {
 namespace {
 
-class FakeHost : public SnapshotHost {
-public:
-    std::vector<std::string> calls, traces;
-    std::vector<std::string> devices{"Test Pattern \"A\"", "Back\\slash"};
-    CaptureState state = CaptureState::idle();
-    std::optional<int64_t> live;
-    bool services = true, coordinator = false, delayOff = true, programFrame = false;
-    int renderCode = 0;
-
-    void trace(const std::string& message) override { traces.push_back(message); }
-    std::vector<std::string> deviceNames() const override { return devices; }
-    CaptureState captureState() const override { return state; }
-    std::optional<int64_t> liveFrame() const override { return live; }
-    int windowCount() const override { return 1; }
-    void noteFirstWindow() override { calls.push_back("noteFirstWindow"); }
-    bool hasServices() const override { return services; }
-    bool hasEngineCoordinator() const override { return coordinator; }
-    bool programDelayOff() const override { return delayOff; }
-    bool programFrameKnown() const override { return programFrame; }
-    void runDeferredStartup() override { calls.push_back("runDeferredStartup"); }
-    int render(const SnapshotArgs&, const std::string& note) override {
-        calls.push_back("render(" + note + ")");
-        return renderCode;
-    }
-    void removeMockStreamKey() override { calls.push_back("removeMockStreamKey"); }
-    void confirmEndStream() override { calls.push_back("confirmEndStream"); }
-    void stopCapture() override { calls.push_back("stopCapture"); }
-    void exit(int code) override { calls.push_back("exit(" + std::to_string(code) + ")"); }
-};
+using test::FakeHost;
 
 // A run whose waits are recorded and end at once.
 struct RecordedRun {
@@ -165,7 +138,7 @@ TEST(SnapshotRunner, StepsWhosePreconditionFailsAreSkippedWithTheirWaits) {
                     {SnapshotStep::editOut, "editOut"}, {SnapshotStep::selectAngle, "angle"},
                     {SnapshotStep::archiveStop, "archiveStop"}, {SnapshotStep::archiveOpen, "archiveOpen"},
                     {SnapshotStep::archivePlay, "archivePlay"}, {SnapshotStep::importMedia, "import"},
-                    {SnapshotStep::holdingImport, "holdingImport"}, {SnapshotStep::fillMediaPool1, "pool"}});
+                    {SnapshotStep::holdingImport, "holdingImport"}, {SnapshotStep::fillMediaPool, "pool"}});
         run.runner->start();
         EXPECT_EQ(run.waits, c.waits) << c.arguments.front();
         std::vector<std::string> actions(run.host.calls.begin() + 2, run.host.calls.end() - 4);
@@ -182,10 +155,12 @@ TEST(SnapshotRunner, MediaStepsNeedTheCoordinatorAndTheHoldingStepTheTestPicture
     const Case cases[] = {
         {{"--media"}, false, {3, 0.3, 1, 0.5, 1}},
         {{"--preview-media"}, false, {3, 0.3, 1, 0.5, 0.5, 1}},
-        {{"--preview-media", "still"}, false, {3, 0.3, 1, 0.5, 1}},
+        // A picture is not moved, but the seek step still waits.
+        {{"--preview-media", "still"}, false, {3, 0.3, 1, 0.5, 0.5, 1}},
         {{"--holding"}, false, {3, 0.3, 0.5, 1}},
         {{"--holding"}, true, {3, 0.3, 0.5, 1, 0.5, 1}},
-        {{"--media-pool"}, false, {3, 0.3, 0.5, 0.3, 1, 1.5, 0.5, 1}},
+        // The pool fill makes its own pauses; without it only the import waits.
+        {{"--media-pool"}, false, {3, 0.3, 0.5, 1}},
     };
     for (const Case& c : cases) {
         auto arguments = c.arguments;
@@ -195,6 +170,36 @@ TEST(SnapshotRunner, MediaStepsNeedTheCoordinatorAndTheHoldingStepTheTestPicture
         run.runner->testPictureFound = [&] { return c.pictureFound; };
         run.runner->start();
         EXPECT_EQ(run.waits, c.waits) << c.arguments.front();
+    }
+}
+
+TEST(SnapshotRunner, AnAwaitedStepHoldsTheRunUntilResumedOnce) {
+    RecordedRun run({"--holding", "--snapshot", "a.png"});
+    run.host.coordinator = true;
+    std::function<void()> pending;
+    run.runner->setAwaitingAction(SnapshotStep::holdingImport,
+                                  [&](SnapshotRunner&, std::function<void()> resume) { pending = std::move(resume); });
+    run.runner->start();
+    EXPECT_EQ(run.waits, (std::vector<double>{3}));
+    ASSERT_TRUE(pending);
+    pending();
+    pending();  // a late second answer changes nothing
+    EXPECT_EQ(run.waits, (std::vector<double>{3, 0.3, 0.5, 1}));
+    EXPECT_TRUE(run.runner->finished());
+}
+
+TEST(SnapshotRunner, AStepThatFindsNothingEndsWithoutItsWait) {
+    for (const bool awaited : {false, true}) {
+        RecordedRun run({"--replay", "--snapshot", "a.png"});
+        if (awaited)
+            run.runner->setAwaitingAction(SnapshotStep::enterReplay, [](SnapshotRunner& runner, std::function<void()> resume) {
+                runner.skipWait();
+                resume();
+            });
+        else
+            run.runner->setAction(SnapshotStep::enterReplay, [](SnapshotRunner& runner) { runner.skipWait(); });
+        run.runner->start();
+        EXPECT_EQ(run.waits, (std::vector<double>{3, 0.5, 1})) << awaited;
     }
 }
 
