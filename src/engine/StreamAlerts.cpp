@@ -28,7 +28,9 @@ std::optional<Alert> mainStream(const StreamState& state, const StreamState& pre
             if (previous.kind != StreamState::Kind::reconnecting) return std::nullopt;
             return Alert{Severity::info, "Stream reconnected", ""};
         case StreamState::Kind::reconnecting: {
-            if (state.attempt != 1) return std::nullopt;
+            // One alert an outage: the first attempt's state can be reported again while the
+            // next attempt is already under way, with that attempt's reason in the health.
+            if (state.attempt != 1 || previous.kind == StreamState::Kind::reconnecting) return std::nullopt;
             const StreamProblem problem =
                 health && health->problem ? *health->problem : StreamProblem::network;
             std::string detail;
@@ -60,7 +62,7 @@ std::optional<Alert> extraStream(const std::string& name, const StreamState& sta
             if (previous.kind != StreamState::Kind::reconnecting) return std::nullopt;
             return Alert{Severity::info, name + " reconnected", ""};
         case StreamState::Kind::reconnecting:
-            if (state.attempt != 1) return std::nullopt;
+            if (state.attempt != 1 || previous.kind == StreamState::Kind::reconnecting) return std::nullopt;
             return Alert{Severity::warning, name + " lost its connection",
                          std::string(reconnectingText) + "The other destinations are not affected."};
         case StreamState::Kind::failed: return Alert{Severity::critical, name + " stream error", state.failure};

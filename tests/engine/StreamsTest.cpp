@@ -113,6 +113,8 @@ TEST(StreamAlerts, MainStreamStatesRaiseTheirAlertsOnce) {
         {StreamState::reconnecting(1), StreamState::live({}), nullptr, true,
          StreamAlerts::Alert{Severity::warning, "Stream connection lost", "Reconnecting\u2026 " + network}},
         {StreamState::reconnecting(2), StreamState::reconnecting(1), &quiet, true, std::nullopt},
+        // The first attempt reported again, with the next attempt's reason: still one outage.
+        {StreamState::reconnecting(1), StreamState::reconnecting(1), &refused, true, std::nullopt},
         {StreamState::reconnecting(1), StreamState::connecting(), &refused, false,
          StreamAlerts::Alert{Severity::warning, "Destination refused the stream",
                              "Server rejected the stream. Reconnecting\u2026 " + checkKey}},
@@ -142,6 +144,8 @@ TEST(StreamAlerts, ExtraDestinationAlertsNameTheDestination) {
               (Alert{Severity::warning, "Backup lost its connection",
                      "Reconnecting\u2026 The other destinations are not affected."}));
     EXPECT_EQ(StreamAlerts::extraStream("Backup", StreamState::reconnecting(2), StreamState::reconnecting(1)),
+              std::nullopt);
+    EXPECT_EQ(StreamAlerts::extraStream("Backup", StreamState::reconnecting(1), StreamState::reconnecting(1)),
               std::nullopt);
     EXPECT_EQ(StreamAlerts::extraStream("Backup", StreamState::live({}), StreamState::reconnecting(3)),
               (Alert{Severity::info, "Backup reconnected", ""}));
