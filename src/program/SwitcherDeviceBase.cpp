@@ -180,6 +180,7 @@ SwitcherState SwitcherDeviceBase::state() const {
 }
 
 void SwitcherDeviceBase::publishState() {
+    std::lock_guard publishing(publishLock_);
     const SwitcherState current = state();
     stateChanged_.emit(current);
 }

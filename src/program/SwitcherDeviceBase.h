@@ -126,6 +126,11 @@ private:
 
     std::unordered_map<const SwitcherInput*, Connection> inputLinks_;  // under lock_
     Signal<const SwitcherState&> stateChanged_;
+    // Held from the snapshot to the end of its report, so that reports from two threads go out
+    // in the order their snapshots were taken: otherwise an older snapshot reported last would
+    // stand as the switcher's state until its next change. Recursive: a listener may change
+    // the switcher, which reports again on the same thread.
+    std::recursive_mutex publishLock_;
     std::atomic<bool> shutDown_{false};
     std::once_flag shutdownOnce_;
 };
