@@ -29,6 +29,7 @@
 #include "devices/decklink/DeckLinkPlayout.h"
 #include "engine/EngineCoordinator.h"
 #include "engine/ProgramWindowControl.h"
+#include "media/MediaLibrary.h"
 #include "program/titles/QtOverlayPictureReader.h"
 #include "program/titles/QtTitleRenderer.h"
 #include "replay/qtaudio/QtAudioOutput.h"
@@ -139,8 +140,9 @@ int main(int argc, char** argv) {
         engines.stayAwake = std::make_shared<DBusStayAwake>();
         engines.titles = std::make_shared<QtTitleRenderer>();
         engines.overlayPictures = std::make_shared<QtOverlayPictureReader>();
-        auto coordinator =
-            std::make_shared<EngineCoordinator>(state, credentials, std::nullopt, std::nullopt, std::move(engines));
+        // Stream presets beside the media library, in the application's data folder.
+        auto coordinator = std::make_shared<EngineCoordinator>(state, credentials, MediaLibrary::defaultDirectory(),
+                                                               std::nullopt, std::move(engines));
         // Where a copy of a clip goes: the save panel, suggesting the movie's own name.
         EngineCoordinator::ReplaySourceCalls calls;
         calls.chooseCopyDestination = [](const ReplayClip& clip) -> std::optional<std::filesystem::path> {

@@ -106,7 +106,9 @@ EngineCoordinator::EngineCoordinator(AppState& state, std::shared_ptr<Credential
     buildMedia();
 
     observeVolumes();
-    state_.streamPresets.set({});
+    // The operator's stream presets (the built-in ones on a first run) from the presets folder.
+    if (folders_.presetDirectory) streams_.presetStore = std::make_unique<StreamPresetStore>(*folders_.presetDirectory);
+    state_.streamPresets.set(streams_.presetStore ? streams_.presetStore->presets() : std::vector<StreamPreset>{});
     const auto selection = CoordinatorConfiguration::launchPresetSelection(state_.streamPresets.get(),
                                                                            settings.selectedStreamPresetID());
     if (selection != settings.selectedStreamPresetID()) settings.selectedStreamPresetID.set(selection);
@@ -387,6 +389,6 @@ InputRecorders* EngineCoordinator::inputRecorders() { return capture_.inputRecor
 MediaLibrary* EngineCoordinator::mediaLibrary() { return media_.mediaLibrary.get(); }
 MediaPlayer* EngineCoordinator::mediaPlayer() { return media_.mediaPlayer.get(); }
 MediaPlayer* EngineCoordinator::previewPlayer() { return media_.previewPlayer.get(); }
-StreamPresetStore* EngineCoordinator::presetStore() { return nullptr; }
+StreamPresetStore* EngineCoordinator::presetStore() { return streams_.presetStore.get(); }
 
 }  // namespace velmorant

@@ -55,6 +55,7 @@
 #include "settings/CredentialStore.h"
 #include "settings/RunMode.h"
 #include "streaming/StreamHealth.h"
+#include "streaming/StreamPreset.h"
 #include "streaming/StreamState.h"
 
 namespace velmorant {
@@ -978,6 +979,8 @@ private:
         uint64_t nextGeneration = 0;
         /// Which credential ids have a key stored; the tick reads only this.
         StreamKeyCache keys;
+        /// The presets' file; none when the coordinator was given no presets folder.
+        std::unique_ptr<StreamPresetStore> presetStore;
     } streams_;
 
     struct Status {

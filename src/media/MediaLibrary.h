@@ -95,6 +95,9 @@ public:
     /// after; idempotent. Not to be called on one of the library's queues.
     void shutdown();
 
+    /// The application's data folder: $XDG_DATA_HOME/velmorant (default ~/.local/share/velmorant).
+    static std::filesystem::path defaultDirectory();
+
     const std::filesystem::path& url() const { return url_; }
     Document document() const;
     /// Called on the main executor with the document after every committed change, in order.
@@ -163,7 +166,6 @@ private:
                    const std::function<void(MediaImportReport)>& completion);
     void reprobe(const Uuid& assetID);
     void restoreThumbnails();
-    static std::filesystem::path defaultDirectory();
     /// `isInTrash` with the freedesktop trash folder worked out by the caller.
     static bool inTrash(const std::filesystem::path& url, const std::string& trash);
 

@@ -184,6 +184,30 @@ TEST(StreamAlerts, LastingWarningsExceptConnectionRaiseTheirAlert) {
 
 // ---- Go Live.
 
+TEST_F(StreamsTest, PresetsComeFromThePresetsFolderAndOutliveTheCoordinator) {
+    // A first launch lists the built-in presets and selects the first.
+    const std::vector<StreamPreset> launched = state->streamPresets();
+    ASSERT_FALSE(launched.empty());
+    EXPECT_EQ(state->settings().selectedStreamPresetID(), launched.front().id);
+
+    state->services.set(coordinator);
+    const StreamPreset own = rtmpPreset("Chapel");
+    state->savePreset(own);
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "presets" / StreamPresetStore::fileName));
+    state->services.set(nullptr);
+
+    // The next launch reads what was saved.
+    coordinator.reset();
+    state->streamPresets.set({});
+    executor.drain();
+    build();
+    executor.drain();
+    const std::vector<StreamPreset> relaunched = state->streamPresets();
+    EXPECT_EQ(relaunched.size(), launched.size() + 1);
+    EXPECT_TRUE(std::any_of(relaunched.begin(), relaunched.end(),
+                            [&](const StreamPreset& preset) { return preset.id == own.id && preset.name == "Chapel"; }));
+}
+
 TEST_F(StreamsTest, GoLiveWhileTheStreamRunsChangesNothing) {
     usePresets({rtmpPreset("Main"), srtPreset("Relay")});
     state->settings().alsoStreamToPresetIDs.set({presets[1].id});

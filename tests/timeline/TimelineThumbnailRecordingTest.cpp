@@ -3,6 +3,7 @@
 // frame to the same size; and the data version rises once however many arrive in one wait.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <future>
@@ -13,6 +14,7 @@
 #include "capture/CaptureSession.h"
 #include "capture/MockCaptureDevice.h"
 #include "recording/RecordingEngine.h"
+#include "replay/FrameLocator.h"
 #include "support/TestSupport.h"
 #include "timeline/TimelineThumbnailService.h"
 #include "timeline/TimelineVersionCoalescer.h"
@@ -72,13 +74,26 @@ TEST(TimelineThumbnailRecording, ThumbnailsOfARecordingMatchFfmpegsDecodeAndScal
     engine->whenWriterIdle([&] { idle.set_value(); });
     idle.get_future().wait();
 
-    // A frame in the middle of each complete segment, and one outside the recording.
+    // A frame near the middle of each complete segment, and one outside the recording. A slow
+    // machine (a sanitizer build) may drop pictures at capture, so the frame chosen is one the
+    // recording holds.
     const auto index = engine->index();
     ASSERT_TRUE(index);
     std::vector<std::pair<int64_t, fs::path>> frames;
-    for (const RecordingSegment& segment : index->segments)
-        if (segment.state == RecordingSegment::State::complete && segment.lastFrame > segment.firstFrame)
-            frames.emplace_back((segment.firstFrame + segment.lastFrame) / 2, segment.url);
+    FrameLocator locator(engine);
+    for (const RecordingSegment& segment : index->segments) {
+        if (segment.state != RecordingSegment::State::complete || segment.lastFrame <= segment.firstFrame) continue;
+        const int64_t middle = (segment.firstFrame + segment.lastFrame) / 2;
+        for (int64_t step = 0; middle + step <= segment.lastFrame || middle - step >= segment.firstFrame; ++step) {
+            const int64_t near[] = {middle + step, middle - step};
+            const auto held = std::find_if(std::begin(near), std::end(near), [&](int64_t f) {
+                return f >= segment.firstFrame && f <= segment.lastFrame && locator.sample(f).has_value();
+            });
+            if (held == std::end(near)) continue;
+            frames.emplace_back(*held, segment.url);
+            break;
+        }
+    }
     ASSERT_GE(frames.size(), 2u);
 
     ManualExecutor main;
