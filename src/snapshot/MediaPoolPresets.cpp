@@ -8,8 +8,10 @@
 #include "app/AppState.h"
 #include "media/MediaLibrary.h"
 #include "media/ThumbnailImageCache.h"
+#include "snapshot/SnapshotArgs.h"
 #include "snapshot/TestMedia.h"
 #include "snapshot/TestMediaFolder.h"
+#include "snapshot/flag/DebugSnapshot.h"
 
 namespace velmorant::DebugSnapshot {
 
@@ -77,12 +79,6 @@ void warmThumbnails(AppState& state) {
 
 }  // namespace
 
-std::optional<std::string> argumentAfter(const std::vector<std::string>& args, std::string_view flag) {
-    const auto found = std::find(args.begin(), args.end(), flag);
-    if (found == args.end() || std::next(found) == args.end()) return std::nullopt;
-    return *std::next(found);
-}
-
 std::optional<long long> wholeNumber(std::string_view text) {
     long long value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
@@ -115,7 +111,7 @@ MediaPoolSnapshotOptions mediaPoolOptionsFor(const std::vector<std::string>& arg
     MediaPoolSnapshotOptions options;
     const auto all = MediaPoolQuery::assets(choices.assets, MediaPoolSource::all(), "", MediaPoolSort::name);
 
-    const auto source = argumentAfter(args, "--media-source");
+    const auto source = value("--media-source", args);
     if (source == "favorites") options.source = MediaPoolSource::favorites();
     else if (source == "recent") options.source = MediaPoolSource::recent();
     else if (source == "missing") options.source = MediaPoolSource::missing();
@@ -123,7 +119,7 @@ MediaPoolSnapshotOptions mediaPoolOptionsFor(const std::vector<std::string>& arg
         if (auto folder = firstFolderNamed(choices.folders, lowerThirdsFolder))
             options.source = MediaPoolSource::folder(*folder);
 
-    const auto select = argumentAfter(args, "--media-select");
+    const auto select = value("--media-select", args);
     if (auto count = select ? wholeNumber(*select) : std::nullopt; count && *count >= 1) {
         auto shown = MediaPoolQuery::assets(choices.assets, options.source.value_or(MediaPoolSource::all()), "",
                                             MediaPoolSort::name);
@@ -132,9 +128,9 @@ MediaPoolSnapshotOptions mediaPoolOptionsFor(const std::vector<std::string>& arg
         for (size_t index = 0; index < taken; ++index) options.selection.insert(shown[index].id);
     }
 
-    if (argumentAfter(args, "--media-layout") == "list") options.layout = MediaPoolLayout::list;
+    if (value("--media-layout", args) == "list") options.layout = MediaPoolLayout::list;
 
-    const auto playlist = argumentAfter(args, "--media-playlist");
+    const auto playlist = value("--media-playlist", args);
     if (playlist == "preshow") options.playlistID = choices.preShowPlaylistID;
     else if (playlist == "holding") options.playlistID = choices.holdingPlaylistID;
     else if (playlist == "postshow") options.playlistID = choices.postShowPlaylistID;
@@ -161,10 +157,9 @@ void applyMediaPoolFlags(AppState& state, const std::vector<std::string>& args) 
     choices.postShowPlaylistID = idOf(state.postShowPlaylist());
     setMediaPoolOptions(mediaPoolOptionsFor(args, choices));
 
-    if (std::find(args.begin(), args.end(), "--import-progress") != args.end())
-        state.mediaImport.set(MediaImportProgress{2, 40});
-    if (auto value = argumentAfter(args, "--youtube-job"))
-        if (auto job = youTubeJobPreset(*value)) state.youTubeImport.set(std::move(job));
+    if (hasArgument(args, "--import-progress")) state.mediaImport.set(MediaImportProgress{2, 40});
+    if (auto staged = value("--youtube-job", args))
+        if (auto job = youTubeJobPreset(*staged)) state.youTubeImport.set(std::move(job));
 }
 
 void fillMediaPool(AppState& state, AppServices* /*coordinator*/, const SnapshotMediaPacing& pacing,

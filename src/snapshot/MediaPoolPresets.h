@@ -24,9 +24,6 @@ class AppState;
 
 namespace velmorant::DebugSnapshot {
 
-/// The argument right after the first occurrence of `flag` (a whole argument, case included);
-/// none when the flag is absent or the last argument.
-std::optional<std::string> argumentAfter(const std::vector<std::string>& args, std::string_view flag);
 /// `text` as a whole decimal number (digits with an optional "-", nothing else); none when it
 /// does not read or does not fit.
 std::optional<long long> wholeNumber(std::string_view text);

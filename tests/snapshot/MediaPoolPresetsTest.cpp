@@ -4,6 +4,7 @@
 
 #include "SnapshotMediaFixture.h"
 #include "snapshot/MediaPoolPresets.h"
+#include "snapshot/SnapshotArgs.h"
 #include "snapshot/TestMedia.h"
 #include "snapshot/TestMovie.h"
 
@@ -14,10 +15,10 @@ using namespace DebugSnapshot;
 
 TEST(MediaArguments, ValueIsTheArgumentAfterTheFirstOccurrence) {
     const std::vector<std::string> args{"velmorant", "--media-select", "3", "--media-select", "5", "--last"};
-    EXPECT_EQ(argumentAfter(args, "--media-select"), "3");
-    EXPECT_EQ(argumentAfter(args, "--last"), std::nullopt);
-    EXPECT_EQ(argumentAfter(args, "--absent"), std::nullopt);
-    EXPECT_EQ(argumentAfter(args, "--MEDIA-SELECT"), std::nullopt);
+    EXPECT_EQ(value("--media-select", args), "3");
+    EXPECT_EQ(value("--last", args), std::nullopt);
+    EXPECT_EQ(value("--absent", args), std::nullopt);
+    EXPECT_EQ(value("--MEDIA-SELECT", args), std::nullopt);
 
     struct Case {
         const char* text;
