@@ -370,16 +370,11 @@ std::optional<SegmentRotation::Opened> RecordingEngine::openSegment(int64_t firs
     SegmentIndex index = current ? *current : SegmentIndex(*series_);
     index.upsert(segment);
     setIndex(std::move(index));
-    // On the drive too, listed as writing: a crash before this segment finalises then leaves an
-    // index that reopening repairs from the file, even in the first segment of a series. A
-    // folder without an index yet gets it before the first picture is written: queued behind a
-    // slow purge or a loaded drive, the write could come after a crash, and without an index
-    // the footage already written could not be located.
-    if (fs::exists(*directory / SegmentIndex::fileName)) {
-        persistIndex();
-    } else {
-        writeIndex(*index_.load(), *directory);
-    }
+    // On the drive too, listed as writing, before the first picture is written: a crash before
+    // this segment finalises then leaves an index that reopening repairs from the file. Queued
+    // behind a slow purge or a loaded drive, the listing could come after a crash, and footage
+    // already written to the new file could not be located.
+    persistIndexNow();
 
     if (encoder()) {
         std::lock_guard g(statsLock_);
@@ -442,7 +437,25 @@ void RecordingEngine::persistIndex() {
     auto current = index_.load();
     auto directory = sessionDirectory();
     if (!current || !directory) return;
-    fileQueue_.async([current = std::move(current), directory = *directory] { writeIndex(*current, directory); });
+    fileQueue_.async([this, current = std::move(current), directory = *directory, generation = ++indexGeneration_] {
+        writeIndexInOrder(*current, directory, generation);
+    });
+}
+
+void RecordingEngine::persistIndexNow() {
+    auto current = index_.load();
+    auto directory = sessionDirectory();
+    if (!current || !directory) return;
+    writeIndexInOrder(*current, *directory, ++indexGeneration_);
+}
+
+void RecordingEngine::writeIndexInOrder(const SegmentIndex& index, const fs::path& directory, uint64_t generation) {
+    // Also keeps two writes of one folder from sharing its temporary file.
+    std::lock_guard g(indexWriteLock_);
+    uint64_t& written = indexWritten_[directory];
+    if (generation < written) return;
+    written = generation;
+    writeIndex(index, directory);
 }
 
 void RecordingEngine::expire(int64_t liveFrame) {

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -178,7 +179,13 @@ private:
     void finishSeries(std::shared_ptr<FrameEncoder> encoder, const Uuid& seriesID);
     void upsert(const RecordingSegment& segment);
     void setIndex(SegmentIndex index);
+    /// Writes the current index on the file queue, behind the file work queued before it.
     void persistIndex();
+    /// Writes the current index before returning (a new segment is listed before its pictures).
+    void persistIndexNow();
+    /// Writes `index` unless a later one of the same folder is already written: the writer queue
+    /// writes some at once while older ones may still wait on the file queue.
+    void writeIndexInOrder(const SegmentIndex& index, const std::filesystem::path& directory, uint64_t generation);
     void expire(int64_t liveFrame);
     void setReclaiming(bool value);
     /// Sets the storage-halted flag, logging when it changes.
@@ -224,6 +231,10 @@ private:
 
     // Replaced whole by `setIndex` (and at a new series); readers load it without copying.
     Snapshot<SegmentIndex> index_;
+
+    std::atomic<uint64_t> indexGeneration_{0};
+    std::mutex indexWriteLock_;
+    std::map<std::filesystem::path, uint64_t> indexWritten_;  // by folder, under indexWriteLock_
 
     mutable std::mutex statsLock_;
     RecordingStatistics stats_;

@@ -80,6 +80,7 @@ constexpr double speed = 12;          // times real time
 struct Killed {
     int64_t lastWritten = -1;  // the last frame the writer had written before the kill
     bool endedEarly = false;
+    int status = 0;  // as waitpid reports it
 };
 
 /// Forks a recorder into `folder`, kills it once it has written `killAfter` and `delayMicros` more
@@ -109,8 +110,7 @@ Killed recordAndKill(const fs::path& folder, int64_t killAfter, int delayMicros)
     }
     std::this_thread::sleep_for(std::chrono::microseconds(delayMicros));
     ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    ::waitpid(pid, &out.status, 0);
     while (next()) out.lastWritten = frame;  // reported before it died
     ::close(fds[0]);
     return out;
@@ -134,7 +134,9 @@ TEST(RecordingCrash, EverySessionKilledMidRecordingReopensWithFramesThatDecode) 
         test::TemporaryFolder root;
         const fs::path folder = root.path() / "Session";
         auto killed = recordAndKill(folder, killAfter, delay);
-        ASSERT_FALSE(killed.endedEarly) << "the recorder ended before it was killed";
+        ASSERT_FALSE(killed.endedEarly) << "the recorder ended before it was killed: "
+                                        << (WIFEXITED(killed.status) ? fmt::format("exit code {}", WEXITSTATUS(killed.status))
+                                                                     : fmt::format("signal {}", WTERMSIG(killed.status)));
 
         std::unique_ptr<ArchivedRecording> archive;
         try {

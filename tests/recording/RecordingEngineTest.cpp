@@ -750,27 +750,37 @@ TEST(RecordingEngine, IndexIsOnDiskWhenTheWriterIsIdle) {
     EXPECT_EQ(onDisk, *h.engine->index());
 }
 
-TEST(RecordingEngine, AFirstSegmentIsLocatableOnDiskBeforeItsFirstPictureIsCountedWritten) {
+TEST(RecordingEngine, EverySegmentIsListedOnDiskBeforeItsFirstPictureIsCountedWritten) {
     // Purging old sessions shares the queue that writes the index; a purge that takes its time
-    // must not leave the new session without an index while its pictures are being written.
+    // must not leave a new segment unlisted on the drive while its pictures are being written,
+    // and the index writes held behind it must not replace the newer ones when they land.
     Harness h;
     for (auto name : {"Session 2025-01-01 10.00.00", "Session 2025-01-02 09.00.00"}) makeSessionFolder(h.root / name);
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     h.beforeRemove = [released](const fs::path&) { released.wait(); };
     h.start();
-    h.frames(0, 3);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (h.engine->statistics().writtenFrames < 4 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    EXPECT_EQ(h.engine->statistics().writtenFrames, 4);
-    ASSERT_TRUE(fs::exists(h.session() / SegmentIndex::fileName));
-    const auto onDisk = SegmentIndex::read(h.session());
+    auto writtenUpTo = [&](int64_t last) {
+        h.frames(h.engine->statistics().writtenFrames, last);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (h.engine->statistics().writtenFrames <= last && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_EQ(h.engine->statistics().writtenFrames, last + 1);
+        return SegmentIndex::read(h.session());
+    };
+    auto onDisk = writtenUpTo(3);
     ASSERT_EQ(onDisk.segments.size(), 1u);
     EXPECT_EQ(onDisk.segments.front().state, State::writing);
+    onDisk = writtenUpTo(30);  // the second segment's first picture
+    ASSERT_EQ(onDisk.segments.size(), 2u);
+    EXPECT_EQ(onDisk.segments.back().firstFrame, 30);
+    EXPECT_EQ(onDisk.segments.back().state, State::writing);
     release.set_value();
     h.end();
-    EXPECT_EQ(layout(*h.engine->index()).back(), std::make_tuple(int64_t(1), int64_t(0), int64_t(3), State::complete));
+    const auto expected = std::vector{std::make_tuple(int64_t(1), int64_t(0), int64_t(29), State::complete),
+                                      std::make_tuple(int64_t(2), int64_t(30), int64_t(30), State::complete)};
+    EXPECT_EQ(layout(*h.engine->index()), expected);
+    EXPECT_EQ(layout(SegmentIndex::read(h.session())), expected);
 }
 
 // MARK: - Listeners and lifetime

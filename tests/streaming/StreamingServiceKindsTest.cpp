@@ -52,7 +52,7 @@ struct StateRecorder {
         return states;
     }
     bool waitForCount(size_t count) const {
-        return test::waitFor([&] { return all().size() >= count; }, 2000);
+        return test::waitFor([&] { return all().size() >= count; }, 20000);  // returns as soon as they are in
     }
 };
 

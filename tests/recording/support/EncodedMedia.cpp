@@ -98,6 +98,10 @@ std::map<int64_t, int> decodedPictures(const std::filesystem::path& movie) {
     if (!ctx) return out;
     int stream = av_find_best_stream(ctx.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (stream < 0) return out;
+    // As the replay readers do: the sound of a fragment cut off by a crash lies after its
+    // pictures and would end the reading with an error before pictures that are whole.
+    for (unsigned i = 0; i < ctx->nb_streams; ++i)
+        if (int(i) != stream) ctx->streams[i]->discard = AVDISCARD_ALL;
     const AVCodec* codec = avcodec_find_decoder(ctx->streams[stream]->codecpar->codec_id);
     if (!codec) return out;
     AVCodecContext* decoder = avcodec_alloc_context3(codec);
