@@ -8,6 +8,7 @@
 #include <iterator>
 #include <thread>
 
+#include "capture/AVSync.h"
 #include "media/ExifOrientation.h"
 #include "media/StillImage.h"
 #include "media/ThumbnailService.h"
@@ -69,6 +70,9 @@ protected:
 
     static void SetUpTestSuite() {
         if (test::findTool("ffmpeg").empty()) return;
+        // Reading a full-size movie under a sanitizer on a loaded machine can outlast the 10 s
+        // bound on reads; the bound itself is tested with the reads.
+        AVSync::setTimeout(120'000'000'000);
         fixtures = std::make_unique<test::TemporaryFolder>();
         // Pictures carry their time as their grey level: brighter as time passes.
         test::ffmpeg({"-f", "lavfi", "-i", "color=c=black:s=1920x1080:r=30000/1001:d=10", "-f", "lavfi", "-i",
@@ -106,7 +110,10 @@ protected:
         auto header = readBytes(at("plain.jpg"));
         writeBytes(at("notes.txt"), header);
     }
-    static void TearDownTestSuite() { fixtures.reset(); }
+    static void TearDownTestSuite() {
+        fixtures.reset();
+        AVSync::setTimeout(0);  // back to the default
+    }
 
     void SetUp() override {
         REQUIRE_TOOL("ffmpeg");
