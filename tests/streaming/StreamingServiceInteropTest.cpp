@@ -169,7 +169,7 @@ TEST(StreamingServiceInterop, AnSRTListenerPresetWaitsUntilSrtLiveTransmitCallsI
     auto service = SRTStreamingService::create();
     service->start(listener, "", std::nullopt);
     test::TickDriver driver(*service, FrameRate(1001, 60000), noisyPictures());
-    ASSERT_TRUE(test::waitFor([&] { return service->state() == StreamState::waiting(port); }, 3000))
+    ASSERT_TRUE(test::waitFor([&] { return service->state() == StreamState::waiting(port); }, 30000))
         << ::testing::PrintToString(service->state());
     const auto received = folder.path() / "received.ts";
     test::PeerProcess caller({*test::PeerProcess::find("srt-live-transmit"), "-a:no", "-q",

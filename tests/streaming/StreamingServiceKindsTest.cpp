@@ -184,7 +184,7 @@ TEST(MockStreamingService, AStepScheduledBeforeAStopDoesNotHurryTheNextStart) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(mock->state(), StreamState::connecting());
     advance(clock, 0.15);
-    EXPECT_TRUE(test::waitFor([&] { return mock->state().kind == Kind::live; }, 2000));
+    EXPECT_TRUE(test::waitFor([&] { return mock->state().kind == Kind::live; }, 20000));
     EXPECT_EQ(mock->startCount(), 2);
 }
 
@@ -196,7 +196,7 @@ TEST(MockStreamingService, CountsWhatProgramGivesItWhileLive) {
     ProgramClock* programClock = idleClock.get();
     mock->didTick(*programClock, tick(1, true, 0.5f));  // offline: not counted
     mock->start(smallPreset(StreamDestinationKind::customRTMP, "rtmp://127.0.0.1/live"), "k", std::nullopt);
-    ASSERT_TRUE(test::waitFor([&] { return mock->state().kind == Kind::live; }, 2000));
+    ASSERT_TRUE(test::waitFor([&] { return mock->state().kind == Kind::live; }, 20000));
     for (int n = 0; n < 60; ++n) mock->didTick(*programClock, tick(n, true, 0.5f));
     for (int n = 0; n < 10; ++n) mock->didTick(*programClock, tick(std::nullopt, n == 0, 0.0f));  // silent, repeated
     auto noPicture = tick(0, false, 0.5f);

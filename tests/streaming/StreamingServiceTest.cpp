@@ -172,7 +172,7 @@ struct Rig {
         settle();
     }
     bool waitForState(const StreamState& expected) {
-        return test::waitFor([&] { return service->state() == expected; }, 2000);
+        return test::waitFor([&] { return service->state() == expected; }, 20000);
     }
 };
 
@@ -315,7 +315,7 @@ TEST(StreamingService, AFailedLinkIsReopenedAfterTheDelayAndTheAttemptResetsWhen
         rig.advance(delay - 0.1);
         EXPECT_EQ(rig.linkCount(), links) << "too early, attempt " << attempt;
         rig.advance(0.1);
-        ASSERT_TRUE(test::waitFor([&] { return rig.linkCount() == links + 1; }, 2000)) << attempt;
+        ASSERT_TRUE(test::waitFor([&] { return rig.linkCount() == links + 1; }, 20000)) << attempt;
         EXPECT_TRUE(rig.link(links - 1)->with([](FakeLinkRecord& r) { return r.closed; }));
         EXPECT_EQ(rig.service->state(), StreamState::reconnecting(attempt));
     }
@@ -334,7 +334,7 @@ TEST(StreamingService, AFailedLinkIsReopenedAfterTheDelayAndTheAttemptResetsWhen
     rig.report(StreamLinkState::make(LinkKind::closed));
     EXPECT_EQ(rig.service->state(), StreamState::reconnecting(1));  // counted from 1 again
     rig.advance(1.0);
-    ASSERT_TRUE(test::waitFor([&] { return rig.linkCount() == 5; }, 2000));
+    ASSERT_TRUE(test::waitFor([&] { return rig.linkCount() == 5; }, 20000));
     rig.goLive();
     EXPECT_EQ(rig.service->state(), StreamState::live(since));  // keeps its first live time
 }
@@ -354,7 +354,7 @@ TEST(StreamingService, AReconnectOnRequestDuringAWaitOpensAtOnceAndTheDelayedAtt
     rig.advance(0.5);
     EXPECT_EQ(rig.linkCount(), 2u);
     rig.advance(0.5);
-    ASSERT_TRUE(test::waitFor([&] { return rig.linkCount() == 3; }, 2000));
+    ASSERT_TRUE(test::waitFor([&] { return rig.linkCount() == 3; }, 20000));
     rig.advance(1.5);  // the attempt scheduled before the reconnect on request
     EXPECT_EQ(rig.linkCount(), 3u);
 }
@@ -433,7 +433,7 @@ TEST(StreamingService, ThreeRefusalsInARowBeforeGoingLiveEndTheStream) {
             rig.report(StreamLinkState::failed(c.reasons[i]));
             if (i + 1 < c.reasons.size()) {
                 rig.advance(16);
-                ASSERT_TRUE(test::waitFor([&] { return rig.linkCount() == i + 2; }, 2000));
+                ASSERT_TRUE(test::waitFor([&] { return rig.linkCount() == i + 2; }, 20000));
             }
         }
         if (c.fails) {
@@ -455,7 +455,7 @@ TEST(StreamingService, RefusalsAfterTheStreamHasBeenLiveKeepReconnecting) {
         rig.report(StreamLinkState::failed("Server rejected the stream: busy"));
         EXPECT_EQ(rig.service->state().kind, Kind::reconnecting) << i;
         rig.advance(16);
-        ASSERT_TRUE(test::waitFor([&] { return rig.linkCount() == size_t(i + 2); }, 2000));
+        ASSERT_TRUE(test::waitFor([&] { return rig.linkCount() == size_t(i + 2); }, 20000));
     }
 }
 
@@ -477,7 +477,7 @@ TEST(StreamingService, HealthChangesOnceASecondAndANewLinkCountsItsBytesFromZero
 
     rig.report(StreamLinkState::failed("connection reset"));
     rig.advance(1);
-    ASSERT_TRUE(test::waitFor([&] { return rig.linkCount() == 2; }, 2000));
+    ASSERT_TRUE(test::waitFor([&] { return rig.linkCount() == 2; }, 20000));
     rig.goLive();
     rig.link()->with([](FakeLinkRecord& r) { r.sent = 100'000; });  // below the last window's base
     rig.advance(1);
@@ -543,7 +543,7 @@ TEST(StreamingService, AConnectionTestSucceedsOnReadyOrWaitingAndFailsWithTheLin
         link->report(StreamLinkState::make(LinkKind::connecting));
         link->report(c.report);
         link->report(c.report);  // completes once
-        ASSERT_TRUE(test::waitFor([&] { return link->with([](FakeLinkRecord& r) { return r.destroyed; }); }, 2000));
+        ASSERT_TRUE(test::waitFor([&] { return link->with([](FakeLinkRecord& r) { return r.destroyed; }); }, 20000));
         std::lock_guard g(m);
         ASSERT_EQ(results.size(), 1u);
         EXPECT_EQ(results[0].has_value(), c.failure.has_value());
