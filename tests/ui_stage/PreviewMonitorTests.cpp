@@ -15,6 +15,7 @@
 
 #include "ViewTestSupport.h"
 #include "app/FakeServices.h"
+#include "ui/kit/Theme.h"
 #include "ui/stage/FitChooser.h"
 #include "ui/stage/PreviewMonitor.h"
 #include "ui/stage/StageLayout.h"
@@ -97,6 +98,33 @@ TEST(MonitorSlateView, ShowsTwoButtonsAndTheBarOnlyWithProgress) {
     SlateFixture compact(slateWith(), true);
     EXPECT_EQ(compact.view->variant(), 0);
     EXPECT_EQ(compact.view->messageLabel(), nullptr);
+}
+
+TEST(MonitorSlateView, ButtonsKeepTheWindowsColoursAndTextIsLightOnTheWell) {
+    // The slate puts light text on its dark well; its buttons must stay the window's own, so
+    // their labels read in either appearance.
+    struct Case {
+        const char* name;
+        QColor button, buttonText;
+    } cases[] = {{"dark", QColor(45, 45, 48), QColor(235, 235, 235)}, {"light", QColor(239, 239, 239), Qt::black}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPalette window;
+        window.setColor(QPalette::Button, c.button);
+        window.setColor(QPalette::ButtonText, c.buttonText);
+        SlateFixture fixture(slateWith({{"Select Input", std::nullopt, true, false, std::nullopt, {}},
+                                        {"Open Project", std::nullopt, true, false, std::nullopt, {}}}));
+        fixture.host.setPalette(window);
+        QApplication::processEvents();
+        const auto buttons = fixture.view->buttons();
+        ASSERT_EQ(buttons.size(), 2u);
+        for (QPushButton* button : buttons) {
+            EXPECT_EQ(button->palette().color(QPalette::Button), c.button) << button->text().toStdString();
+            EXPECT_EQ(button->palette().color(QPalette::ButtonText), c.buttonText) << button->text().toStdString();
+        }
+        EXPECT_EQ(fixture.view->palette().color(QPalette::WindowText), Theme::primary(ColorScheme::dark));
+        EXPECT_EQ(fixture.view->palette().color(QPalette::Window), Theme::well());
+    }
 }
 
 TEST(MonitorSlateView, ConfirmationRunsOnlyOnItsConfirmButton) {

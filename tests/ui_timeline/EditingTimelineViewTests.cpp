@@ -15,6 +15,7 @@
 #include "delay/ProgramTimeline.h"
 #include "timeline/TimelineDataSource.h"
 #include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/Theme.h"
 #include "ui/timeline/EditingTimelineView.h"
 #include "ui/timeline/TimelineBar.h"
 #include "ui/timeline/TimelineCanvas.h"
@@ -118,6 +119,31 @@ TEST_F(EditingTimelineViewTest, heightsAndTheBarFollowTheRecording) {
     EXPECT_FALSE(view->bar()->isHidden());
     EXPECT_TRUE(view->emptyState()->isHidden());
     EXPECT_EQ(view->bar()->height(), 28);
+}
+
+TEST_F(EditingTimelineViewTest, theEmptyStateFollowsTheAppearanceAppliedAfterItWasBuilt) {
+    // The window's appearance is applied once the deck is built, and again when the operator
+    // changes it: the empty state's ground and ink follow each time.
+    makeView();
+    QLabel* empty = view->emptyState();
+    const struct {
+        const char* name;
+        QColor window, base;
+        ColorScheme scheme;
+    } appearances[] = {{"dark", QColor(45, 45, 48), QColor(30, 30, 32), ColorScheme::dark},
+                       {"light", QColor(239, 239, 239), Qt::white, ColorScheme::light},
+                       {"dark again", QColor(45, 45, 48), QColor(30, 30, 32), ColorScheme::dark}};
+    for (const auto& a : appearances) {
+        SCOPED_TRACE(a.name);
+        QPalette palette;
+        palette.setColor(QPalette::Window, a.window);
+        palette.setColor(QPalette::Base, a.base);
+        view->setPalette(palette);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(empty->autoFillBackground());
+        EXPECT_EQ(empty->palette().color(empty->backgroundRole()), a.base);
+        EXPECT_EQ(empty->palette().color(QPalette::WindowText), Theme::secondary(a.scheme));
+    }
 }
 
 TEST_F(EditingTimelineViewTest, emptyStatesFromTheLiveEngine) {

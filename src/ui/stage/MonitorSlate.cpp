@@ -103,7 +103,13 @@ void SlateSpinner::paintEvent(QPaintEvent*) {
 
 MonitorSlateView::MonitorSlateView(MonitorSlate given, bool compact, AppState* state, QWidget* parent)
     : QWidget(parent), given_(std::move(given)), compact_(compact), state_(state) {
-    setPalette(QPalette(Theme::primary(ColorScheme::dark), Theme::well()));
+    // Text on the dark well; buttons keep the window's own colours (QPalette's two-colour
+    // constructor takes the button colour first, which turned buttons white under white text).
+    QPalette onWell;
+    onWell.setColor(QPalette::Window, Theme::well());
+    onWell.setColor(QPalette::WindowText, Theme::primary(ColorScheme::dark));
+    onWell.setColor(QPalette::Text, Theme::primary(ColorScheme::dark));
+    setPalette(onWell);
     rebuild();
 }
 

@@ -128,13 +128,11 @@ EditingTimelineView::EditingTimelineView(AppState& state, DeckSpeech& speech, QW
     empty_->setWordWrap(true);
     empty_->setFont(Fonts::callout());
     empty_->setContentsMargins(16, 0, 16, 0);
+    // The background is the window palette's Base as it stands when drawn: the appearance is
+    // applied to the window after the view is built, and may change while it is shown.
     empty_->setAutoFillBackground(true);
-    {
-        QPalette palette = empty_->palette();
-        palette.setColor(QPalette::Window, palette.color(QPalette::Base));
-        palette.setColor(QPalette::WindowText, Theme::secondary(colorSchemeOf(this)));
-        empty_->setPalette(palette);
-    }
+    empty_->setBackgroundRole(QPalette::Base);
+    tintEmptyState();
     frame_ = new AreaFrame(area_);
 
     footer_ = new QWidget(this);
@@ -454,6 +452,17 @@ void EditingTimelineView::placeRows() {
 void EditingTimelineView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     placeRows();
+}
+
+void EditingTimelineView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && empty_) tintEmptyState();
+}
+
+void EditingTimelineView::tintEmptyState() {
+    QPalette palette;
+    palette.setColor(QPalette::WindowText, Theme::secondary(colorSchemeOf(this)));
+    empty_->setPalette(palette);
 }
 
 bool EditingTimelineView::eventFilter(QObject* watched, QEvent* event) {

@@ -106,9 +106,11 @@ protected:
     void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     TimelineNavigator navigator();
+    void tintEmptyState();
     void connectModel();
     void refreshPresence();
     void refreshLanes();
@@ -131,7 +133,7 @@ private:
     QWidget* area_;
     TimelineCanvas* canvas_;
     TimelineGutter* gutter_;
-    QLabel* empty_;
+    QLabel* empty_ = nullptr;
     QWidget* frame_;
     QWidget* footer_;
     TimelineHoverReadout* readout_;
