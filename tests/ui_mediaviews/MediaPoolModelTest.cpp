@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 
 #include <QSignalSpy>
 
@@ -19,10 +20,17 @@ struct CountingCache {
     std::atomic<int> decodes{0};
     std::mutex mutex;
     std::set<std::string> readable;
+    /// When set, a decode that found its file unreadable waits for it before answering.
+    std::shared_future<void> holdFailures;
     ThumbnailImageCache cache{1 << 20, [this](const std::filesystem::path& file, int) -> PixelBufferRef {
                                   ++decodes;
-                                  std::lock_guard lock(mutex);
-                                  if (!readable.contains(file.string())) return nullptr;
+                                  std::unique_lock lock(mutex);
+                                  if (!readable.contains(file.string())) {
+                                      auto hold = holdFailures;
+                                      lock.unlock();
+                                      if (hold.valid()) hold.wait();
+                                      return nullptr;
+                                  }
                                   auto picture = PixelBuffer::create(PixelFormat::bgra, 4, 2);
                                   std::fill_n(picture->data(), picture->stride() * 2, uint8_t(200));
                                   return picture;
@@ -104,6 +112,30 @@ TEST(MediaPoolModelTest, UnreadableFilesStayPlaceholdersUntilTheThumbnailsAreRes
     EXPECT_EQ(changed.first().at(0).toModelIndex().row(), 1);
     counting.cache.shutdown();
     EXPECT_EQ(counting.decodes, 3);
+}
+
+TEST(MediaPoolModelTest, AFailureReadBeforeTheFilesWereRestoredIsAskedAgain) {
+    // The rebuild's notice arrives while the old, failing read of a file is still under way:
+    // that answer must not mark the rebuilt file as failed.
+    CountingCache counting;
+    std::promise<void> release;
+    counting.holdFailures = release.get_future().share();
+    MediaPoolModel model(counting.cache);
+    model.setAssets({assetWith("/t/broken.jpg")});
+    EXPECT_TRUE(model.thumbnail(0).isNull());
+    ASSERT_TRUE(test::waitFor([&] { return counting.decodes == 1; }));
+
+    counting.makeReadable("/t/broken.jpg");
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    counting.cache.postThumbnailsRestored();
+    release.set_value();
+    ASSERT_TRUE(test::waitFor([&] {
+        QCoreApplication::processEvents();
+        return changed.count() >= 1;
+    }));
+    EXPECT_FALSE(model.thumbnail(0).isNull());
+    counting.cache.shutdown();
+    EXPECT_EQ(counting.decodes, 2);
 }
 
 TEST(MediaPoolModelTest, RowsSpeakTheirNameTalliesAndHintAndShowPlainTextTips) {

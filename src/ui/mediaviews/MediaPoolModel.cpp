@@ -103,7 +103,17 @@ QImage MediaPoolModel::thumbnail(int row) const {
 void MediaPoolModel::arrived(const std::filesystem::path& file, QImage picture) {
     const std::string key = file.string();
     asked_.erase(key);
+    const bool stale = askedBeforeRestore_.erase(key) > 0;
     if (picture.isNull()) {
+        if (stale) {
+            // Read before the files were rebuilt: asked again, as the rebuild asked of every file.
+            for (size_t row = 0; row < assets_.size(); ++row)
+                if (assets_[row].thumbnailURL == file) {
+                    thumbnail(int(row));
+                    break;
+                }
+            return;
+        }
         // Unreadable or absent: the placeholder stays, silently, until the files are rebuilt.
         failed_.insert(key);
         return;
@@ -114,6 +124,7 @@ void MediaPoolModel::arrived(const std::filesystem::path& file, QImage picture) 
 
 void MediaPoolModel::restored() {
     failed_.clear();
+    askedBeforeRestore_.insert(asked_.begin(), asked_.end());
     std::set<std::string> seen;
     for (size_t row = 0; row < assets_.size(); ++row) {
         const auto& url = assets_[row].thumbnailURL;

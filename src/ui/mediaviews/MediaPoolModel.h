@@ -68,6 +68,8 @@ private:
     mutable std::unordered_map<std::string, QImage> pictures_;
     mutable std::unordered_set<std::string> asked_;
     mutable std::unordered_set<std::string> failed_;
+    /// Files asked for before the files were last rebuilt: a failure from them is stale.
+    std::unordered_set<std::string> askedBeforeRestore_;
     std::shared_ptr<Relay> relay_;
     Connection restoredConnection_;
 };
