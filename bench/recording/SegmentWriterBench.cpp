@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <random>
 
@@ -154,5 +155,39 @@ void BM_FFmpegCli_RemuxCopy_ProRes422_1080p5994(benchmark::State& state) {
     state.counters["fps"] = benchmark::Counter(double(frames * int64_t(state.iterations())), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FFmpegCli_RemuxCopy_ProRes422_1080p5994)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// What making a segment durable costs: each finished segment is flushed to the drive before the
+// index calls it complete. Written to the drive the temporary folder lies on (not tmpfs, where a
+// flush costs nothing), 4 s segments; reports the share of a segment's whole write time that its
+// finish (trailer and flush) takes. Goal: at most 5 %.
+void BM_SegmentWriter_DurableFinish_ProRes422_1080p5994(benchmark::State& state) {
+    const auto folder = std::filesystem::temp_directory_path() / ("velmorant-durability-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const EncodedSample sample = proResSizedSample();
+    constexpr int64_t frames = 240;
+    using Clock = std::chrono::steady_clock;
+    double writeSeconds = 0, finishSeconds = 0;
+    int64_t segments = 0;
+    for (auto _ : state) {
+        const auto url = folder / "segment_000001.mov";
+        std::filesystem::remove(url);
+        SegmentWriter writer(url, rate5994, sample.description, std::nullopt);
+        const auto begin = Clock::now();
+        if (!writer.start(0)) state.SkipWithError("the segment did not start");
+        for (int64_t f = 0; f < frames; ++f) writer.append(sample, f);
+        const auto written = Clock::now();
+        const auto result = writer.finish();
+        const auto finished = Clock::now();
+        if (!std::holds_alternative<int64_t>(result)) state.SkipWithError("the segment did not finish");
+        writeSeconds += std::chrono::duration<double>(written - begin).count();
+        finishSeconds += std::chrono::duration<double>(finished - written).count();
+        ++segments;
+    }
+    std::filesystem::remove_all(folder);
+    state.counters["writeMsPerSegment"] = 1000 * writeSeconds / double(segments);
+    state.counters["finishMsPerSegment"] = 1000 * finishSeconds / double(segments);
+    state.counters["finishShare"] = finishSeconds / (writeSeconds + finishSeconds);
+}
+BENCHMARK(BM_SegmentWriter_DurableFinish_ProRes422_1080p5994)->Iterations(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -90,32 +90,35 @@ void PerfReport::poll(AppState& state, double deadline) {
         pending_ = environment_.scheduler->after(pollSeconds, [this, &state, deadline] { poll(state, deadline); });
         return;
     }
-    measure();
+    measure(state);
 }
 
-void PerfReport::measure() {
+void PerfReport::measure(AppState& state) {
     environment_.monitor->beginWindow();
     AppLog::shared().notice(LogCategory::diagnostics,
                             [&] { return "Performance report: steady state, measuring " + whole(seconds_) + " s"; });
-    pending_ = environment_.scheduler->after(seconds_, [this] { finish(); });
+    pending_ = environment_.scheduler->after(seconds_, [this, &state] { finish(state); });
 }
 
-void PerfReport::finish() {
+void PerfReport::finish(AppState& state) {
     PerfMonitor& monitor = *environment_.monitor;
     PerfSnapshot snapshot;
     if (std::optional<PerfSnapshot> window = monitor.windowSnapshot()) snapshot = *window;
     snapshot.launchToFirstWindowMs = monitor.launchToFirstWindowMs();
-    write(snapshot, file_);
+    write(snapshot, state.diagnostics().droppedFrames, file_);
     // Quits whether or not the file could be written.
     isQuitting_ = true;
     if (environment_.terminate) environment_.terminate();
 }
 
-void PerfReport::write(const PerfSnapshot& snapshot, const std::filesystem::path& file) {
+void PerfReport::write(const PerfSnapshot& snapshot, int64_t droppedFrames, const std::filesystem::path& file) {
     try {
         if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
-        // The json object keeps its keys sorted.
-        writeJsonAtomically(file, snapshot.toJson());
+        // The json object keeps its keys sorted. A run that lost pictures says so beside its
+        // timings: the pictures capture and recording dropped (those of ended recordings too).
+        nlohmann::json json = snapshot.toJson();
+        json["droppedFrames"] = droppedFrames;
+        writeJsonAtomically(file, json);
     } catch (const std::exception& error) {
         AppLog::shared().error(LogCategory::diagnostics,
                                [&] { return std::string("Cannot write the performance report: ") + error.what(); });
@@ -124,7 +127,7 @@ void PerfReport::write(const PerfSnapshot& snapshot, const std::filesystem::path
     AppLog::shared().notice(LogCategory::diagnostics, [&] {
         return "Performance report written: busy " + whole(snapshot.busyFraction * 100) + " %, stalls >50 ms " +
                std::to_string(snapshot.stalls50) + ", CPU " + whole(snapshot.cpuPercent) + " %, " +
-               whole(snapshot.footprintMB) + " MB";
+               whole(snapshot.footprintMB) + " MB, " + std::to_string(droppedFrames) + " pictures dropped";
     });
 }
 

@@ -72,14 +72,15 @@ public:
                                                      const std::filesystem::path& home);
     /// The measuring time; 30 when missing, not a number, zero or negative.
     static double seconds(const DefaultsStore& defaults, const std::vector<std::string>& arguments);
-    /// Creates the file's folder, writes the snapshot as pretty-printed JSON with sorted keys,
-    /// atomically, and logs a summary; a failure is logged as an error, nothing else.
-    static void write(const PerfSnapshot& snapshot, const std::filesystem::path& file);
+    /// Creates the file's folder, writes the snapshot and "droppedFrames" (the pictures capture
+    /// and recording dropped) as pretty-printed JSON with sorted keys, atomically, and logs a
+    /// summary; a failure is logged as an error, nothing else.
+    static void write(const PerfSnapshot& snapshot, int64_t droppedFrames, const std::filesystem::path& file);
 
 private:
     void poll(AppState& state, double deadline);
-    void measure();
-    void finish();
+    void measure(AppState& state);
+    void finish(AppState& state);
 
     Environment environment_;
     bool started_ = false;

@@ -1,5 +1,6 @@
 #include "capture/FrameTimeline.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <fmt/format.h>
@@ -13,12 +14,14 @@ FrameTimeline::FrameTimeline(FrameRate frameRate, MediaTime startHostTime, Date 
 
 int64_t FrameTimeline::hostClockIndex(const MediaTime& hostTime) const {
     int64_t next = lastFrame + 1;
-    MediaTime elapsed = hostTime - startHostTime;
+    const bool fromLast = lastHostTime && lastHostTime->isNumeric() && lastFrame >= 0;
+    MediaTime elapsed = hostTime - (fromLast ? *lastHostTime : startHostTime);
     if (!elapsed.isNumeric()) return next;
     // elapsed seconds × timescale / duration, exactly, rounded half away from zero.
-    int64_t index = divideRoundingHalfAway(__int128(elapsed.value) * frameRate.timescale,
-                                           __int128(elapsed.timescale) * frameRate.duration);
-    return index > next ? index : next;
+    const int64_t frames = divideRoundingHalfAway(__int128(elapsed.value) * frameRate.timescale,
+                                                  __int128(elapsed.timescale) * frameRate.duration);
+    const __int128 index = __int128(fromLast ? lastFrame : 0) + frames;
+    return index > next ? int64_t(std::min<__int128>(index, INT64_MAX)) : next;
 }
 
 FrameTimeline::Placement FrameTimeline::place(const MediaTime& streamTime, const MediaTime& hostTime) {
@@ -46,6 +49,7 @@ FrameTimeline::Placement FrameTimeline::place(const MediaTime& streamTime, const
             anchorStreamTime = streamTime;
         }
     }
+    if (hostTime.isNumeric()) lastHostTime = hostTime;
     if (index > lastFrame) {
         int64_t missing = index - lastFrame - 1;
         lastFrame = index;

@@ -42,11 +42,17 @@ public:
     std::optional<MediaTime> anchorStreamTime;
     /// Index of the last placed picture, −1 before the first.
     int64_t lastFrame = -1;
+    /// Host time of the last placed picture; absent before the first.
+    std::optional<MediaTime> lastHostTime;
 
     /// Numbers one picture. Every call returns an index at least one higher than the last.
     Placement place(const MediaTime& streamTime, const MediaTime& hostTime);
     /// The frame number the host clock gives `hostTime` (rounded half away from zero), but at
-    /// least `lastFrame` + 1.
+    /// least `lastFrame` + 1: for the first picture counted from `startHostTime`, after that
+    /// from the last placed picture and its host time. Counting from the last picture keeps a
+    /// stream clock that ran slower or faster than the host clock (a device that fell behind,
+    /// or drift over hours) from turning into a jump of frame numbers when the next picture is
+    /// placed by the host clock; only the time that really passed becomes a gap.
     int64_t hostClockIndex(const MediaTime& hostTime) const;
     /// `startDate` plus `frameIndex` frame durations.
     Date date(int64_t frameIndex) const;

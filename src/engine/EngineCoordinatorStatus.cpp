@@ -16,6 +16,7 @@
 #include "program/ProgramClock.h"
 #include "recording/RecordingEngine.h"
 #include "recording/StorageMonitor.h"
+#include "replay/ProgramRecorder.h"
 #include "replay/SegmentAssetCache.h"
 
 namespace velmorant {
@@ -42,6 +43,9 @@ void EngineCoordinator::publishStatus() {
 
     syncEngineSettings();
     const RecordingStatistics recording = capture_.recorder ? capture_.recorder->statistics() : RecordingStatistics{};
+    // Program as aired pauses with the recording when the drive is below its minimum, so that
+    // "nothing new is being written" holds for the whole drive.
+    if (replayDelay_.programRecorder) replayDelay_.programRecorder->setPaused(recording.storageHalted);
     ClocksSnapshot clocks = state_.clocks.snapshot();
 
     const EngineStatus status = tickEngineStatus(recording, now);

@@ -53,14 +53,13 @@ void FrameEncoder::handleOutput(int64_t generation, const CompressionOutput& out
         current = generation == stats_.generation;
         if (current) stats_.lastCallbackAt = clock_.now();
     }
-    if (current) {
-        takeBackPending();
-        if (output.status != EncoderStatus::ok) {
-            recordFailure(output.status, frameIndex);
-            return;
-        }
-    } else if (output.status != EncoderStatus::ok) {
-        return;  // a replaced session's failure changes nothing
+    // A replaced session's pictures were counted as lost when it was replaced: a late report of
+    // one changes nothing, so that every picture is counted exactly once.
+    if (!current) return;
+    takeBackPending();
+    if (output.status != EncoderStatus::ok) {
+        recordFailure(output.status, frameIndex);
+        return;
     }
     if (!output.sample || output.frameDropped) {
         std::lock_guard s(statsLock_);
@@ -70,10 +69,8 @@ void FrameEncoder::handleOutput(int64_t generation, const CompressionOutput& out
     {
         std::lock_guard s(statsLock_);
         ++stats_.encodedCount;
-        if (generation == stats_.generation) {
-            stats_.consecutiveFailures = 0;
-            stats_.lostSinceRestart = 0;
-        }
+        stats_.consecutiveFailures = 0;
+        stats_.lostSinceRestart = 0;
     }
     encodedSample_.emit(*output.sample, frameIndex);
 }
@@ -173,9 +170,13 @@ std::unique_ptr<CompressionSession> FrameEncoder::makeSession(int64_t generation
 }
 
 void FrameEncoder::encode(const TimedFrame& frame) {
-    if (finished_) return;
-    restartCheck();
-    if (!session_) return;
+    if (finished_ || (restartCheck(), !session_)) {
+        // No session takes pictures (finished, or a restart could not make one): lost here.
+        std::lock_guard s(statsLock_);
+        ++stats_.failedCount;
+        ++stats_.lostSinceRestart;
+        return;
+    }
     {
         std::unique_lock p(pendingLock_);
         if (pending_ + 1 > maxPending) {
@@ -215,6 +216,13 @@ void FrameEncoder::restartCheck() {
         bool spaced = !st.lastRestartAt || now - *st.lastRestartAt >= restartSpacingNanos;
         if (!(failing || st.sessionIsInvalid || stalled) || !spaced) return;
         generation = ++st.generation;
+        {
+            // The pictures inside the old session are given up with it.
+            std::lock_guard p(pendingLock_);
+            st.failedCount += pending_;
+            st.lostSinceRestart += pending_;
+            pending_ = 0;
+        }
         lost = st.lostSinceRestart;
         status = st.lastFailureStatus;
         st.consecutiveFailures = 0;
@@ -226,10 +234,6 @@ void FrameEncoder::restartCheck() {
     if (session_) {
         session_->invalidate();
         session_.reset();
-    }
-    {
-        std::lock_guard p(pendingLock_);
-        pending_ = 0;
     }
     try {
         session_ = makeSession(generation);

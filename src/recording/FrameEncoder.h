@@ -5,6 +5,12 @@
 // invalid session, a stall) is replaced by a fresh one, and the owner learns how many pictures
 // were lost.
 //
+// Every picture given to `encode` is counted exactly once: it comes out to the sample
+// listeners (`encodedCount`), is refused because the session is full (`droppedCount`), or is
+// lost (`failedCount`: the session failed it or produced nothing, it was inside a session when
+// that was replaced, or no session could take it). Once `flush` has returned on the feeding
+// thread, encoded + dropped + failed equals the pictures given.
+//
 // Listeners are connected with `connect…` and called with no lock of the encoder held. Never
 // destroy an encoder from inside one of its listeners: it waits for the session's thread.
 #include <atomic>
@@ -76,8 +82,9 @@ public:
     void encode(const TimedFrame& frame);
     /// Returns once every picture inside the session has come out to the sample listeners.
     void flush();
-    /// Flushes, then ends the session; later `encode` calls do nothing. A late output of a
-    /// replaced session still reaches the sample listeners until the encoder is destroyed.
+    /// Flushes, then ends the session; later `encode` calls only count their picture as lost.
+    /// A replaced session's late outputs never reach the listeners: its pictures were counted
+    /// as lost when it was replaced.
     void finish();
 
     /// Each compressed sample with its frame index; called on the session's thread.

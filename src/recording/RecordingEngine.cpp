@@ -139,7 +139,9 @@ void RecordingEngine::startSeries(const RecordingSeries& series) {
         const Uuid seriesID = series.id;
         connections.push_back(encoder->connectEncodedSample([this, seriesID](const EncodedSample& sample,
                                                                              int64_t frameIndex) {
+            writerBacklog_.fetch_add(1, std::memory_order_relaxed);
             writerQueue_.async([this, seriesID, sample, frameIndex] {
+                writerBacklog_.fetch_sub(1, std::memory_order_relaxed);
                 if (series_ && series_->id == seriesID) {
                     handleEncoded(sample, frameIndex);
                 } else {
@@ -166,8 +168,16 @@ void RecordingEngine::startSeries(const RecordingSeries& series) {
         for (auto& c : connections) encoderConnections_.push_back(std::move(c));
     }
     // Sound is pushed on this thread, so the previous series' sound is cleared here too: on the
-    // writer queue it would also wipe the first packets of the new series.
+    // writer queue it would also wipe the first packets of the new series. The same holds for
+    // the count of pictures received, which this thread keeps.
     audioRing_.removeAll();
+    {
+        std::lock_guard g(statsLock_);
+        receivedFrames_ = 0;
+        unencodedFrames_ = 0;
+        backlogDropped_ = 0;
+        finishedEncoderDropped_ = 0;
+    }
     post([this, series, failure] {
         seriesFailure_ = failure;
         beginSeries(series);
@@ -175,12 +185,23 @@ void RecordingEngine::startSeries(const RecordingSeries& series) {
 }
 
 void RecordingEngine::receiveFrame(const TimedFrame& frame) {
+    if (shutDown_) return;
     std::shared_ptr<FrameEncoder> encoder;
     {
         std::lock_guard g(sharedLock_);
         encoder = encoder_;
     }
-    if (encoder) encoder->encode(frame);
+    receivedFrames_.fetch_add(1, std::memory_order_relaxed);
+    if (!encoder) {
+        unencodedFrames_.fetch_add(1, std::memory_order_relaxed);  // no encoder: dropped here
+    } else if (options_.maxWriterBacklog > 0 &&
+               writerBacklog_.load(std::memory_order_relaxed) >= options_.maxWriterBacklog) {
+        // The drive is not keeping up: the whole picture is dropped before it costs an encode,
+        // and counted as the writer's.
+        backlogDropped_.fetch_add(1, std::memory_order_relaxed);
+    } else {
+        encoder->encode(frame);
+    }
 }
 
 void RecordingEngine::receiveAudio(const TimedAudioPacket& packet) {
@@ -190,14 +211,18 @@ void RecordingEngine::receiveAudio(const TimedAudioPacket& packet) {
 }
 
 void RecordingEngine::endSeries(const Uuid& seriesID) {
-    std::shared_ptr<FrameEncoder> encoder;
-    {
-        std::lock_guard g(sharedLock_);
-        encoder = std::move(encoder_);
-        encoder_.reset();
-    }
-    // Pending pictures come out now, so their samples are queued ahead of the series end.
+    std::shared_ptr<FrameEncoder> encoder = this->encoder();
+    // Pending pictures come out now, so their samples are queued ahead of the series end. This
+    // thread fed the encoder, so its counts are final once the flush returns.
     if (encoder) encoder->flush();
+    {
+        // The encoder's drops outlive it: they move into the statistics in the same step that
+        // takes the encoder away, so no reader sees them twice or not at all.
+        std::lock_guard s(statsLock_);
+        if (encoder) finishedEncoderDropped_ += encoder->droppedCount() + encoder->failedCount();
+        std::lock_guard g(sharedLock_);
+        if (encoder_ == encoder) encoder_.reset();
+    }
     post([this, encoder, seriesID] { finishSeries(encoder, seriesID); });
 }
 
@@ -283,7 +308,11 @@ void RecordingEngine::handleEncoded(const EncodedSample& sample, int64_t f) {
         videoFormatDescription_ = sample.description;
         seriesReady_.emit(*series_, videoFormatDescription_);
     }
-    if (!sessionDirectory()) return;
+    if (!sessionDirectory()) {
+        std::lock_guard g(statsLock_);
+        ++stats_.writerDropped;  // no folder to write into: the picture is in the RAM ring only
+        return;
+    }
     rotation_.append(sample, f);
 }
 
@@ -343,7 +372,7 @@ std::optional<SegmentRotation::Opened> RecordingEngine::openSegment(int64_t firs
         writer = options_.makeWriter(url, rate, videoFormatDescription_, series_->audio);
     } catch (const std::exception& error) {
         std::string text = errorText(error);
-        appLog().error(LogCategory::recording, [&] { return fmt::format("Cannot create segment {}: {}", n, text); });
+        logThrottle_.log(LogLevel::error, LogCategory::recording, fmt::format("Cannot create segment {}: {}", n, text));
         std::lock_guard g(statsLock_);
         stats_.failure = "A recording file could not be made on the recording drive: " + text;
         return std::nullopt;
@@ -384,7 +413,7 @@ std::optional<SegmentRotation::Opened> RecordingEngine::openSegment(int64_t firs
 }
 
 void RecordingEngine::closeSegment(std::unique_ptr<SegmentOutput> writer, RecordingSegment segment) {
-    if (auto last = writer->lastFrame()) segment.lastFrame = *last;
+    if (auto last = writer->lastFrame()) segment.noteWritten(*last);
     if (writer->droppedVideo() > 0 || writer->droppedAudio() > 0)
         appLog().warning(LogCategory::recording, [&] {
             return fmt::format("Segment {}: writer dropped {} video / {} audio samples", segment.index,
@@ -565,13 +594,14 @@ RecordingStatistics RecordingEngine::statistics() const {
     auto totals = ring_.totals();
     copy.ringBytes = totals.bytes;
     copy.ringFrames = totals.frames;
-    auto encoder = this->encoder();
-    if (encoder) {
+    copy.receivedFrames = receivedFrames_.load(std::memory_order_relaxed);
+    copy.writerDropped += backlogDropped_.load(std::memory_order_relaxed);
+    // Pictures that met no encoder, those of encoders already finished, and the live encoder's.
+    copy.encoderDropped = unencodedFrames_.load(std::memory_order_relaxed) + finishedEncoderDropped_;
+    copy.encodeQueueDepth = 0;
+    if (auto encoder = this->encoder()) {
         copy.encodeQueueDepth = encoder->queueDepth();
-        copy.encoderDropped = encoder->droppedCount() + encoder->failedCount();
-    } else {
-        copy.encodeQueueDepth = 0;
-        copy.encoderDropped = 0;
+        copy.encoderDropped += encoder->droppedCount() + encoder->failedCount();
     }
     return copy;
 }

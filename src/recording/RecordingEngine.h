@@ -37,6 +37,7 @@
 #include "capture/CaptureSink.h"
 #include "capture/RecordingCodec.h"
 #include "capture/RecordingSeries.h"
+#include "diagnostics/LogThrottle.h"
 #include "recording/FrameEncoder.h"
 #include "recording/FrameSource.h"
 #include "recording/RecentAudioRing.h"
@@ -51,10 +52,23 @@
 
 namespace velmorant {
 
+/// The counters of the running series, or of the last one once it has ended (they stay until
+/// the next series starts). Every picture handed to the engine is counted once in
+/// `receivedFrames` and, by the end of its series, once more in exactly one of
+/// `writtenFrames`, `encoderDropped` or `writerDropped`: after a series end
+/// `receivedFrames` = `writtenFrames` + `encoderDropped` + `writerDropped`.
 struct RecordingStatistics {
+    /// Pictures handed to the engine in this series.
+    int64_t receivedFrames = 0;
     int64_t encodedFrames = 0;
     int64_t writtenFrames = 0;
+    /// Pictures that did not come out of the encoder: refused while it was full, failed, lost
+    /// in a restart, or received while there was no encoder. Kept after the encoder is gone.
     int64_t encoderDropped = 0;
+    /// Pictures that reached no segment file: refused by the writer, no segment could be opened
+    /// (drive full, no folder, the file could not be made), another series', or dropped unencoded
+    /// because `RecordingEngineOptions::maxWriterBacklog` encoded pictures were already
+    /// waiting for the drive.
     int64_t writerDropped = 0;
     int64_t bytesWritten = 0;
     double writeBytesPerSecond = 0;
@@ -91,6 +105,9 @@ struct RecordingEngineOptions {
     FreeSpaceProbe freeSpaceProbe;
     RemoveItem removeItem;               // default std::filesystem::remove_all
     HostClock* clock = nullptr;          // default the system clock (write-rate windows)
+    /// Encoded pictures that may wait for the drive before new pictures are dropped unencoded;
+    /// 0 for no bound (feeders that run faster than real time in tests).
+    int64_t maxWriterBacklog = 120;
 };
 
 class RecordingEngine final : public CaptureSink, public FrameSource, private SegmentRotation::Delegate {
@@ -226,6 +243,10 @@ private:
     std::unordered_set<std::string> showSessions_;
     std::optional<std::string> seriesFailure_;
 
+    /// A file that cannot be made is tried again with every picture: its log line is written
+    /// once a minute.
+    LogThrottle logThrottle_;
+
     RecentSampleRing ring_;
     RecentAudioRing audioRing_;
 
@@ -238,6 +259,13 @@ private:
 
     mutable std::mutex statsLock_;
     RecordingStatistics stats_;
+    // Kept by the feeding thread; reset (under `statsLock_`) when a series starts.
+    std::atomic<int64_t> receivedFrames_{0};
+    std::atomic<int64_t> unencodedFrames_{0};
+    std::atomic<int64_t> backlogDropped_{0};
+    /// Encoded pictures on their way to the writer queue.
+    std::atomic<int64_t> writerBacklog_{0};
+    int64_t finishedEncoderDropped_ = 0;  // under statsLock_
     int64_t rateWindowStart_ = 0;
     int64_t rateWindowBytes_ = 0;
 

@@ -7,6 +7,7 @@
 
 #include "base/FFmpeg.h"
 #include "base/Json.h"
+#include "base/MediaTime.h"
 #include "capture/AVSync.h"
 #include "diagnostics/AppLog.h"
 
@@ -60,6 +61,11 @@ const RecordingSegment* SegmentIndex::segment(int64_t containing) const {
         else hi = mid - 1;
     }
     return nullptr;
+}
+
+bool SegmentIndex::holds(int64_t frame) const {
+    const RecordingSegment* s = segment(frame);
+    return s && s->state != RecordingSegment::State::failed && s->holds(frame);
 }
 
 std::vector<RecordingSegment> SegmentIndex::segmentsOverlapping(int64_t lower, int64_t upper) const {
@@ -140,18 +146,33 @@ void SegmentIndex::reconcileWithDisk(const std::filesystem::path& in, const Pict
             kept.push_back(std::move(s));
             continue;
         }
-        const int64_t readable = (pictures ? pictures(s.url, s.format.frameRate) : std::nullopt).value_or(0);
+        // Only pictures inside the segment's range count, and of a finished file never more than
+        // it claimed.
+        PictureRuns held = (pictures ? pictures(s.url, s.format.frameRate) : std::nullopt).value_or(PictureRuns{});
+        const int64_t upTo = finished ? s.lastFrame : INT64_MAX;
+        std::erase_if(held, [&](const FrameRange& r) { return r.upperBound < s.firstFrame || r.lowerBound > upTo; });
+        if (!held.empty()) {
+            held.front().lowerBound = std::max(held.front().lowerBound, s.firstFrame);
+            held.back().upperBound = std::min(held.back().upperBound, upTo);
+        }
         const std::string shorter = finished ? fmt::format("is shorter on the drive than recorded ({} of {} bytes)",
                                                            size, s.byteSize)
                                              : std::string();
-        if (readable < 1) {
+        if (held.empty()) {
             log.notice(LogCategory::storage, [&] {
                 return fmt::format("Segment {} {} and cannot be read: left on the drive, out of the recording", s.index,
                                    finished ? shorter : "was never finished");
             });
             continue;
         }
-        s.lastFrame = finished ? std::min(s.lastFrame, s.firstFrame + readable - 1) : s.firstFrame + readable - 1;
+        // The file is the truth now: its range ends at its last picture, and what it lacks is
+        // missing, whatever the index said before.
+        s.lastFrame = s.firstFrame - 1;
+        s.missingFrames.clear();
+        for (const auto& run : held) {
+            s.noteWritten(run.lowerBound);
+            s.lastFrame = run.upperBound;
+        }
         if (sizeKnown) s.byteSize = int64_t(size);
         s.state = RecordingSegment::State::complete;
         log.notice(LogCategory::storage, [&] {
@@ -163,10 +184,11 @@ void SegmentIndex::reconcileWithDisk(const std::filesystem::path& in, const Pict
     segments = std::move(kept);
 }
 
-std::optional<int64_t> SegmentIndex::pictures(const std::filesystem::path& in, FrameRate at) {
-    // The header's duration of a fragmented file that was never finished is unreliable, so the
-    // first video stream's extent is measured from its packets.
-    auto seconds = AVSync::load<double>([&]() -> std::optional<double> {
+std::optional<SegmentIndex::PictureRuns> SegmentIndex::pictures(const std::filesystem::path& in, FrameRate at) {
+    // Every picture is read from the demuxed packets: the header's duration of a fragmented
+    // file that was never finished is unreliable, and a file with holes covers more time than
+    // it holds pictures.
+    auto frames = AVSync::load<std::vector<int64_t>>([&]() -> std::optional<std::vector<int64_t>> {
         auto ctx = ffmpeg::openInput(in.string(), nullptr, AVSync::timeout());
         if (!ctx) return std::nullopt;
         int stream = -1;
@@ -175,26 +197,37 @@ std::optional<int64_t> SegmentIndex::pictures(const std::filesystem::path& in, F
             if (s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(s->disposition & AV_DISPOSITION_ATTACHED_PIC))
                 stream = int(i);
         }
-        if (stream < 0) return std::nullopt;
+        if (stream < 0 || at.duration <= 0 || at.timescale <= 0) return std::nullopt;
         for (unsigned i = 0; i < ctx->nb_streams; ++i)
             if (int(i) != stream) ctx->streams[i]->discard = AVDISCARD_ALL;
-        int64_t first = INT64_MAX, last = INT64_MIN;
+        const AVRational base = ctx->streams[stream]->time_base;
+        std::vector<int64_t> found;
         auto pkt = ffmpeg::makePacket();
         while (av_read_frame(ctx.get(), pkt.get()) >= 0) {
             int64_t t = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
             // The picture cut short at the end of a truncated file comes back flagged corrupt.
-            if (pkt->stream_index == stream && t != AV_NOPTS_VALUE && !(pkt->flags & AV_PKT_FLAG_CORRUPT)) {
-                first = std::min(first, t);
-                last = std::max(last, t);
-            }
+            if (pkt->stream_index == stream && t != AV_NOPTS_VALUE && pkt->size > 0 &&
+                !(pkt->flags & AV_PKT_FLAG_CORRUPT))
+                found.push_back(divideRoundingHalfAway(__int128(t) * base.num * at.timescale,
+                                                       __int128(base.den) * at.duration));
             av_packet_unref(pkt.get());
         }
-        if (ffmpeg::deadlinePassed(ctx.get()) || first > last) return std::nullopt;
-        return double(last - first) * av_q2d(ctx->streams[stream]->time_base) + at.seconds(1);
+        if (ffmpeg::deadlinePassed(ctx.get())) return std::nullopt;
+        return found;
     });
-    if (!seconds || !(*seconds > 0)) return std::nullopt;
-    int64_t n = at.frames(*seconds);
-    if (n < 1) return std::nullopt;
+    if (!frames || frames->empty()) return std::nullopt;
+    std::sort(frames->begin(), frames->end());
+    PictureRuns runs;
+    for (int64_t f : *frames) {
+        if (!runs.empty() && f <= runs.back().upperBound + 1) runs.back().upperBound = std::max(runs.back().upperBound, f);
+        else runs.push_back(FrameRange{f, f});
+    }
+    return runs;
+}
+
+int64_t SegmentIndex::count(const PictureRuns& runs) {
+    int64_t n = 0;
+    for (const auto& r : runs) n += r.upperBound - r.lowerBound + 1;
     return n;
 }
 

@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/FrameRange.h"
 #include "base/Uuid.h"
 #include "capture/FrameRate.h"
 #include "capture/RecordingSeries.h"
@@ -22,8 +23,11 @@
 namespace velmorant {
 
 struct SegmentIndex {
-    /// Counts the pictures of a segment file at a frame rate; absent when it cannot be read.
-    using PictureCounter = std::function<std::optional<int64_t>(const std::filesystem::path&, FrameRate)>;
+    /// The series frame numbers of the whole pictures a segment file holds: ascending,
+    /// disjoint runs.
+    using PictureRuns = std::vector<FrameRange>;
+    /// Reads which pictures a segment file holds at a frame rate; absent when it cannot be read.
+    using PictureCounter = std::function<std::optional<PictureRuns>(const std::filesystem::path&, FrameRate)>;
 
     static constexpr const char* fileName = "index.json";
 
@@ -46,8 +50,11 @@ struct SegmentIndex {
     /// Replaces the segment with the same id in place, or inserts it after every segment whose
     /// `firstFrame` is not greater than its own.
     void upsert(const RecordingSegment& segment);
-    /// The segment holding `containing`, whatever its state; null when none. Points into this index.
+    /// The segment whose range takes in `containing`, whatever its state (also when the frame
+    /// is one of its missing frames); null when none. Points into this index.
     const RecordingSegment* segment(int64_t containing) const;
+    /// Whether a segment that is not failed holds this very picture.
+    bool holds(int64_t frame) const;
     /// Non-empty segments meeting `lower`…`upper`, in index order.
     std::vector<RecordingSegment> segmentsOverlapping(int64_t lower, int64_t upper) const;
     /// First frame of the first non-empty segment that has not failed; absent when none.
@@ -60,18 +67,21 @@ struct SegmentIndex {
 
     /// Rebuilds the segment list against the files of `in` (the folder as it now lies): each
     /// segment is re-rooted into `in`; missing files are dropped (a complete one with a notice);
-    /// a segment still marked writing becomes complete with the pictures its file reads back, or
-    /// is dropped (file left in place) when none read back. A complete segment whose file is
-    /// shorter than its recorded size is counted the same way (never claiming more than it
-    /// did) and logged. Entries whose file name is not a segment file name ("segment_" + at
-    /// least six digits + ".mov") are dropped with a notice.
+    /// a segment still marked writing becomes complete with the pictures its file reads back
+    /// (its range ends at the last of them, and every frame number in it that the file does not
+    /// hold is listed missing), or is dropped (file left in place) when none read back. A
+    /// complete segment whose file is shorter than its recorded size is read the same way
+    /// (never claiming more than it did) and logged. Entries whose file name is not a segment
+    /// file name ("segment_" + at least six digits + ".mov") are dropped with a notice.
     void reconcileWithDisk(const std::filesystem::path& in, const PictureCounter& pictures = &SegmentIndex::pictures);
 
-    /// Pictures of the first video track of a movie at `at`: its duration, measured from the
-    /// demuxed packets (first picture time to the last picture's end), times the frame rate,
-    /// rounded half away from zero. Absent without a video track, a readable picture or a
-    /// count of at least 1.
-    static std::optional<int64_t> pictures(const std::filesystem::path& in, FrameRate at);
+    /// The pictures of the first video track of a movie at `at`, by frame number (each
+    /// demuxed picture's time times the frame rate, rounded half away from zero); a picture
+    /// that a cut-off file ends in does not count. Absent without a video track or a readable
+    /// picture.
+    static std::optional<PictureRuns> pictures(const std::filesystem::path& in, FrameRate at);
+    /// How many pictures `runs` name.
+    static int64_t count(const PictureRuns& runs);
 
     bool operator==(const SegmentIndex&) const = default;
 };

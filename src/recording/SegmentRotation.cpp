@@ -12,7 +12,9 @@ namespace fs = std::filesystem;
 
 void SegmentRotation::markFailed(RecordingSegment& segment, const SegmentOutput& writer) {
     segment.state = RecordingSegment::State::failed;
-    segment.lastFrame = writer.lastFrameOnDisk().value_or(segment.firstFrame - 1);
+    // Pictures reach the file in frame order, so what reads back is a prefix of what was
+    // written: the holes noted while writing still hold up to there.
+    segment.truncate(writer.lastFrameOnDisk().value_or(segment.firstFrame - 1));
     std::error_code ec;
     auto size = fs::file_size(segment.url, ec);
     segment.byteSize = ec ? 0 : int64_t(size);
@@ -26,7 +28,12 @@ void SegmentRotation::append(const EncodedSample& sample, int64_t f) {
     } else if (!currentWriter_) {
         open(f);
     }
-    if (!currentWriter_ || !currentSegment_) return;
+    if (!currentWriter_ || !currentSegment_) {
+        // No file can take it now (drive full, no folder, the file could not be made): the
+        // picture stays in the RAM ring only and is a hole on the drive.
+        delegate_.pictureRefused();
+        return;
+    }
 
     if (currentWriter_->hasFailed()) {
         RecordingSegment failed = *currentSegment_;
@@ -42,14 +49,17 @@ void SegmentRotation::append(const EncodedSample& sample, int64_t f) {
         currentSegment_.reset();
         open(f);
         if (currentWriter_ && currentSegment_ && currentWriter_->append(sample, f)) {
-            currentSegment_->lastFrame = std::max(currentSegment_->lastFrame, f);
+            currentSegment_->noteWritten(f);
+            delegate_.pictureWritten(int64_t(sample.size()));
             delegate_.segmentChanged(*currentSegment_);
+        } else {
+            delegate_.pictureRefused();
         }
         return;
     }
 
     if (currentWriter_->append(sample, f)) {
-        currentSegment_->lastFrame = std::max(currentSegment_->lastFrame, f);
+        currentSegment_->noteWritten(f);
         delegate_.pictureWritten(int64_t(sample.size()));
         if (f % indexRefreshFrames == 0) delegate_.segmentChanged(*currentSegment_);
     } else {

@@ -5,6 +5,10 @@
 // marked failed, and a new segment starts at once with the same picture. Sound waits until the
 // pictures around it have been written, then goes to the segment that holds its time.
 //
+// Every picture handed in is either written (`pictureWritten`) or not (`pictureRefused`),
+// exactly once. A frame number inside a segment's range that did not reach its file is listed
+// among the segment's `missingFrames`, so the index never claims a picture the file lacks.
+//
 // Runs on the recording's writer queue. Opening, listing and finishing the files is the
 // delegate's business.
 #include <algorithm>
@@ -83,7 +87,8 @@ public:
         virtual std::optional<Opened> openSegment(int64_t firstFrame) = 0;
         /// The entry of the open segment, or of one whose writer failed, changed.
         virtual void segmentChanged(const RecordingSegment& segment) = 0;
-        /// A picture reached the open segment's file (`bytes` long), or was refused.
+        /// A picture reached a segment's file (`bytes` long), or did not (refused by the writer,
+        /// or no segment could take it).
         virtual void pictureWritten(int64_t bytes) = 0;
         virtual void pictureRefused() = 0;
         /// The rotation is done with this segment: its file is to be finished.

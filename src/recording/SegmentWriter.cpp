@@ -15,9 +15,11 @@
 #include "base/FFmpeg.h"
 #include "capture/CaptureError.h"
 #include "diagnostics/AppLog.h"
+#include "diagnostics/LogThrottle.h"
 #include "recording/SegmentIndex.h"
 
 extern "C" {
+#include <libavutil/opt.h>
 #include <libavutil/channel_layout.h>
 }
 
@@ -186,9 +188,10 @@ SegmentWriter::~SegmentWriter() { closeOutput(); }
 bool SegmentWriter::start(int64_t atFrame) {
     if (started_) return true;
     auto refuse = [&](const std::string& text) {
-        AppLog::shared().error(LogCategory::recording, [&] {
-            return fmt::format("Segment {} failed to start: {}", url_.filename().string(), text.empty() ? "?" : text);
-        });
+        // A full drive refuses every retry alike: the same line is written once a minute.
+        static LogThrottle throttle;
+        throttle.log(LogLevel::error, LogCategory::recording,
+                     fmt::format("Segment {} failed to start: {}", url_.filename().string(), text.empty() ? "?" : text));
         return false;
     };
     if (status_ != Status::unknown || !output_ || !output_->ctx) return refuse(errorText_.value_or(""));
@@ -343,6 +346,14 @@ bool SegmentWriter::cutFragment() {
     Output& out = *output_;
     int rc = av_write_frame(out.ctx, nullptr);
     avio_flush(out.io);
+    // The muxer dates a fragment by adding up the durations before it unless it is told the
+    // fragment stands on its own; its "frag_discont" is taken back after one use. Without it, a
+    // gap in the pictures at a cut (pictures dropped there) would move the whole next fragment
+    // back by the gap, and its pictures would read back under other frame numbers.
+    if (rc >= 0) av_opt_set(out.ctx->priv_data, "movflags", "+frag_discont", 0);
+    // Starts writing the fragment back to the drive now, without waiting for it, so the flush
+    // when the file is finished has only the last fragment left to do.
+    if (out.fd >= 0) ::sync_file_range(out.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     auto ioError = out.ioError();
     if (rc < 0 || ioError) {
         fail(ioError.value_or(ffmpeg::errorText(rc)));
@@ -371,6 +382,10 @@ SegmentWriter::FinishResult SegmentWriter::finish() {
     auto ioError = out.ioError();
     int fd = out.fd;
     out.fd = -1;
+    // On the drive before it is called finished: the index marks the segment complete once this
+    // returns, and a power loss must not leave it listing a file the drive does not hold whole.
+    // Each fragment's write-back was started when it was cut, so little is left to wait for.
+    if (rc >= 0 && !ioError && ::fdatasync(fd) != 0) ioError = systemErrorText(errno);
     if (::close(fd) != 0 && !ioError) ioError = systemErrorText(errno);
     if (rc < 0 || ioError) {
         fail(ioError.value_or(ffmpeg::errorText(rc)));
@@ -424,8 +439,8 @@ std::optional<EncodedSample> SegmentWriter::makeAudioSample(const TimedAudioPack
 std::optional<int64_t> SegmentWriter::lastFrameOnDisk() const {
     if (!firstFrame_ || !createdFile_ || (output_ && output_->ctx)) return std::nullopt;
     auto pictures = SegmentIndex::pictures(url_, frameRate_);
-    if (!pictures || *pictures < 1) return std::nullopt;
-    return *firstFrame_ + *pictures - 1;
+    if (!pictures || pictures->empty()) return std::nullopt;
+    return pictures->back().upperBound;
 }
 
 void SegmentWriter::fail(std::string text) {

@@ -30,8 +30,8 @@
 //   that ends early (a crash, a full drive) reads back its complete fragments and, of a cut
 //   fragment, the pictures whose bytes all reached the drive; the one picture the end cuts
 //   through demuxes flagged AV_PKT_FLAG_CORRUPT and is not a picture.
-// - The number of pictures a file covers, as readers count it, is
-//   (last picture time − first picture time) ÷ frame duration + 1 (`SegmentIndex::pictures`).
+// - Readers that rebuild an index from a file (`SegmentIndex::pictures`) take the frame number
+//   of every whole picture it holds from that picture's time.
 //
 // File handling: the file is created by `start(atFrame)`, exclusively (a file already at the
 // path is never overwritten); a never-started or cancelled healthy writer leaves no file. A

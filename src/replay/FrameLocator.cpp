@@ -43,7 +43,8 @@ std::optional<EncodedSample> FrameLocator::sample(int64_t n) {
     auto index = this->index();
     if (!index) return std::nullopt;
     const RecordingSegment* segment = index->segment(n);
-    if (!segment || segment->state != RecordingSegment::State::complete) return std::nullopt;
+    // A frame the segment lists as missing is a gap: never looked for in the file.
+    if (!segment || segment->state != RecordingSegment::State::complete || !segment->holds(n)) return std::nullopt;
 
     auto found = readers_.find(segment->id);
     if (found == readers_.end()) {

@@ -149,15 +149,26 @@ ProgramRecorder::~ProgramRecorder() {
 
 void ProgramRecorder::didTick(ProgramClock&, const ProgramTick& tick) {
     if (!active_.load()) return;
+    if (paused_.load()) {
+        const int64_t frames = int64_t(tick.audio.size() / 2);
+        queue_->async([self = shared_from_this(), frames] {
+            self->pausedSoundFrames_ += frames;
+            self->refusedTail_ += 1;
+        });
+        return;
+    }
     const int64_t limit = backlogLimit(tick.frameRate);
     std::lock_guard g(backlogLock_);
     if (backlog_ < limit) {
         backlog_ += 1;
         queue_->async([self = shared_from_this(), tick] { self->recordTick(tick); });
     } else {
-        addDropped();
+        // Its slot stays empty and is counted once the slots after it are decided.
         const int64_t frames = int64_t(tick.audio.size() / 2);
-        queue_->async([self = shared_from_this(), frames] { self->owedSilenceFrames_ += frames; });
+        queue_->async([self = shared_from_this(), frames] {
+            self->owedSilenceFrames_ += frames;
+            self->refusedTail_ += 1;
+        });
     }
 }
 
@@ -171,7 +182,12 @@ void ProgramRecorder::recordTick(const ProgramTick& tick) {
     }
     writerQueue_->async([self = shared_from_this(), write = std::move(*write)] {
         if (write.video) self->appendVideo(write.video->sample, write.video->slot, write.video->format);
-        if (write.sound) self->appendSound(write.sound);
+        else if (write.repeatOf) self->appendRepeat(write.slot, *write.repeatOf);
+        else if (write.slot >= 0 && !write.awaitingEncoder) self->decide(write.slot);  // no picture for it
+        if (write.sound) {
+            if (write.soundGap > 0 && self->started_) self->audioSamples_ += write.soundGap;  // a gap
+            self->appendSound(write.sound);
+        }
         self->endTick();
     });
 }
@@ -186,12 +202,22 @@ std::optional<ProgramRecorder::TickWrite> ProgramRecorder::record(const ProgramT
     }
     TickWrite write;
     if (tick.frame) {
+        refusedTail_ = 0;
         const int64_t slot = slotFor(tick.time, *origin_, frameRate_);
-        if (lastQueuedSlot_ < slot && (lastQueuedSlot_ < 0 || tick.isNewFrame))
-            write.video = recordPicture(*tick.frame, slot);
+        if (lastQueuedSlot_ < slot) {
+            write.slot = slot;
+            if (lastQueuedSlot_ >= 0 && !tick.isNewFrame && lastPictureSlot_) {
+                write.repeatOf = *lastPictureSlot_;
+            } else {
+                write.video = recordPicture(*tick.frame, slot);
+                write.awaitingEncoder = !write.video && lastPictureSlot_ == slot;
+            }
+            lastQueuedSlot_ = slot;
+        }
     }
     write.sound = recordSound(tick.audio);
-    if (!write.video && !write.sound) return std::nullopt;
+    if (write.sound) write.soundGap = std::exchange(pausedSoundFrames_, 0);
+    if (!write.video && !write.sound && write.slot < 0) return std::nullopt;
     return write;
 }
 
@@ -212,23 +238,18 @@ std::optional<ProgramRecorder::TickWrite::Video> ProgramRecorder::recordPicture(
             }
             EncodedSample copy = sample->retimed(frameRate_.time(slot), frameRate_.frameDurationTime());
             copy.dts = MediaTime::invalid();
-            lastQueuedSlot_ = slot;
+            lastPictureSlot_ = slot;
             return TickWrite::Video{std::move(copy), slot, sample->description};
         }
     }
     // Own encoding; a recorded frame shown again is encoded rather than passed through twice.
     lastISO_.reset();
+    lastPictureSlot_.reset();  // until this picture is handed on
     FrameEncoder* encoder = makeEncoder();
-    if (!encoder) {
-        addDropped();
-        return std::nullopt;
-    }
+    if (!encoder) return std::nullopt;
     PixelBufferRef picture = conform(frame.pixelBuffer);
-    if (!picture) {
-        addDropped();
-        return std::nullopt;
-    }
-    lastQueuedSlot_ = slot;
+    if (!picture) return std::nullopt;
+    lastPictureSlot_ = slot;
     encoderPending_ = true;
     TimedFrame timed;
     timed.frameIndex = slot;
@@ -295,20 +316,29 @@ PixelBufferRef ProgramRecorder::conform(const PixelBufferRef& picture) {
 
 void ProgramRecorder::appendVideo(const EncodedSample& sample, int64_t slot, const VideoFormatDescription& format) {
     if (finished_) return;
+    dropRepeatsBefore(slot);
+    if (writePicture(sample, slot, format)) lastPicture_ = LastPicture{sample, format, slot};
+    lastPictureDecided_ = std::max(lastPictureDecided_, slot);
+    decide(slot);
+    // Ticks that showed this picture again follow it.
+    std::vector<Repeat> waiting;
+    std::erase_if(pendingRepeats_, [&](const Repeat& r) {
+        if (r.of != slot) return false;
+        waiting.push_back(r);
+        return true;
+    });
+    for (const auto& r : waiting) appendRepeat(r.slot, r.of);
+}
+
+bool ProgramRecorder::writePicture(const EncodedSample& sample, int64_t slot, const VideoFormatDescription& format) {
     if (!started_) {
         if (!startFailed_) start(format);
-        if (!started_) {
-            addDropped();
-            return;
-        }
+        if (!started_) return false;
     }
-    if (!writer_ || slot <= lastWrittenSlot_) {
-        addDropped();
-        return;
-    }
+    if (!writer_ || slot <= lastWrittenSlot_) return false;
     if (writer_->status() == ProgramMovieWriter::Status::failed) {
         fail(fmt::format("Program recording stopped: {}", writer_->errorText().value_or("writer failed")));
-        return;
+        return false;
     }
     // The track has one sample description; a sample of other parameters would be mislabelled.
     const bool fits = format && trackFormat_ && sameTrackParameters(*format, *trackFormat_);
@@ -324,11 +354,42 @@ void ProgramRecorder::appendVideo(const EncodedSample& sample, int64_t slot, con
             pendingAudio_.clear();
             for (auto& block : pending) appendAudio(block, int64_t(block->size() / 8));
         }
-    } else {
-        addDropped();
-        if (writer_->status() == ProgramMovieWriter::Status::failed)
-            fail(fmt::format("Program recording stopped: {}", writer_->errorText().value_or("writer failed")));
+        return true;
     }
+    if (writer_->status() == ProgramMovieWriter::Status::failed)
+        fail(fmt::format("Program recording stopped: {}", writer_->errorText().value_or("writer failed")));
+    return false;
+}
+
+void ProgramRecorder::appendRepeat(int64_t slot, int64_t of) {
+    if (finished_) return;
+    if (lastPicture_ && lastPicture_->slot == of) {
+        writeRepeat(slot);
+    } else if (of > lastPictureDecided_) {
+        pendingRepeats_.push_back(Repeat{slot, of});  // its picture is still in the encoder
+    } else {
+        decide(slot);  // the picture it repeats never reached the movie
+    }
+}
+
+void ProgramRecorder::writeRepeat(int64_t slot) {
+    EncodedSample copy = lastPicture_->sample.retimed(frameRate_.time(slot), frameRate_.frameDurationTime());
+    copy.dts = MediaTime::invalid();
+    writePicture(copy, slot, lastPicture_->format);
+    decide(slot);
+}
+
+void ProgramRecorder::dropRepeatsBefore(int64_t slot) {
+    std::erase_if(pendingRepeats_, [&](const Repeat& r) {
+        if (r.of >= slot) return false;
+        decide(r.slot);
+        return true;
+    });
+}
+
+void ProgramRecorder::decide(int64_t slot) {
+    std::lock_guard g(statsLock_);
+    decidedSlot_ = std::max(decidedSlot_, slot);
 }
 
 void ProgramRecorder::appendSound(std::shared_ptr<const std::vector<uint8_t>> block) {
@@ -429,13 +490,19 @@ void ProgramRecorder::stageA(std::shared_ptr<StepBox> box, std::function<void()>
     raise(*box, FinishStep::encoderInvalidated);
     transfer_.reset();
     raise(*box, FinishStep::transferInvalidated);
-    writerQueue_->async([self = shared_from_this(), box, completion = std::move(completion)]() mutable {
-        self->stageB(std::move(box), std::move(completion));
-    });
+    // Ticks refused after the last one recorded still had their slots.
+    const int64_t finalSlot = lastQueuedSlot_ < 0 ? -1 : lastQueuedSlot_ + refusedTail_;
+    writerQueue_->async(
+        [self = shared_from_this(), box, completion = std::move(completion), finalSlot]() mutable {
+            self->stageB(std::move(box), std::move(completion), finalSlot);
+        });
 }
 
-void ProgramRecorder::stageB(std::shared_ptr<StepBox> box, std::function<void()> completion) {
+void ProgramRecorder::stageB(std::shared_ptr<StepBox> box, std::function<void()> completion, int64_t finalSlot) {
     raise(*box, FinishStep::onWriterQueue);
+    // The encoder has given back every picture it will: what is still missing is dropped.
+    dropRepeatsBefore(INT64_MAX);
+    if (finalSlot >= 0) decide(finalSlot);
     if (started_ && !finished_ && writer_) {
         finished_ = true;
         closed_.store(true);
@@ -487,12 +554,9 @@ void ProgramRecorder::raise(StepBox& box, FinishStep step, std::string_view suff
 
 ProgramRecorder::Statistics ProgramRecorder::statistics() const {
     std::lock_guard g(statsLock_);
-    return Statistics{framesWritten_, dropped_, writtenSlot_ + 1, failure_};
-}
-
-void ProgramRecorder::addDropped(int64_t n) {
-    std::lock_guard g(statsLock_);
-    dropped_ += n;
+    // Pictures reach the movie in slot order, so every decided slot without one was dropped.
+    const int64_t dropped = std::max<int64_t>(0, decidedSlot_ + 1 - framesWritten_);
+    return Statistics{framesWritten_, dropped, writtenSlot_ + 1, failure_};
 }
 
 void ProgramRecorder::endTick() {

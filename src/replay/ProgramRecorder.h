@@ -2,7 +2,12 @@
 // Records Program as it aired into "Program.mov" of the session folder. Fed by the Program
 // clock, one tick per frame period: untouched recorded pictures of the edited delay are copied
 // from the input recording without encoding them again (ISO pass-through); every other picture
-// is fitted to the recording format and encoded by an own FrameEncoder. The sound of every tick
+// is fitted to the recording format and encoded by an own FrameEncoder. A tick that shows the
+// same picture again repeats the last picture in its own slot (the compressed sample written
+// once more: every recording codec is intra-only), so the movie holds one picture per Program
+// tick. A slot left without a picture, for whatever reason (the backlog was full, the encoder
+// dropped or failed it, the writer refused it, the tick had no picture), is counted once in
+// `dropped`: slots up to the last one decided = `frames` + `dropped`. The sound of every tick
 // becomes 32-bit integer PCM on the audio track; ticks that could not be taken become silence
 // of their length, so sound stays in step with the pictures.
 //
@@ -74,11 +79,20 @@ public:
             VideoFormatDescription format;
         };
         std::optional<Video> video;
+        /// The tick's slot when it had a picture to place; -1 otherwise.
+        int64_t slot = -1;
+        /// The slot of the picture this tick shows again.
+        std::optional<int64_t> repeatOf;
+        /// The tick's picture went to the encoder; its slot is decided when the output comes.
+        bool awaitingEncoder = false;
+        /// Sample frames of sound left out (while paused) before this tick's.
+        int64_t soundGap = 0;
         std::shared_ptr<const std::vector<uint8_t>> sound;
     };
 
     struct Statistics {
         int64_t frames = 0;
+        /// Slots up to the last one decided that hold no picture.
         int64_t dropped = 0;
         /// Slot of the last picture written + 1: 0 before any picture.
         int64_t programFrame = 0;
@@ -107,6 +121,11 @@ public:
     ProgramRecorder& operator=(const ProgramRecorder&) = delete;
 
     void didTick(ProgramClock& clock, const ProgramTick& tick) override;
+    /// While paused (the recording drive is below its minimum free space) nothing is written:
+    /// each tick's slot is a counted drop and its sound a gap in the sound track, so pictures
+    /// and sound are in step again when it resumes.
+    void setPaused(bool paused) { paused_.store(paused); }
+    bool isPaused() const { return paused_.load(); }
     /// Stops recording and closes the movie in stages; `completion` is called once, on the
     /// writer queue (callers must hop to their own thread).
     void finish(std::function<void()> completion);
@@ -146,14 +165,22 @@ private:
     void stageA(std::shared_ptr<StepBox> box, std::function<void()> completion);
     // Writer queue.
     void appendVideo(const EncodedSample& sample, int64_t slot, const VideoFormatDescription& format);
+    /// Writes one picture into `slot`; true when it reached the movie.
+    bool writePicture(const EncodedSample& sample, int64_t slot, const VideoFormatDescription& format);
+    /// Slot `slot` shows the picture of slot `of` again.
+    void appendRepeat(int64_t slot, int64_t of);
+    void writeRepeat(int64_t slot);
+    /// Slot `slot` has its fate: written, or a drop.
+    void decide(int64_t slot);
+    /// Gives up the repeats waiting for pictures before `slot` (those never came).
+    void dropRepeatsBefore(int64_t slot);
     void appendSound(std::shared_ptr<const std::vector<uint8_t>> block);
     bool appendAudio(const std::shared_ptr<const std::vector<uint8_t>>& block, int64_t frames);
     void start(const VideoFormatDescription& videoFormat);
     void fail(const std::string& message);
-    void stageB(std::shared_ptr<StepBox> box, std::function<void()> completion);
+    void stageB(std::shared_ptr<StepBox> box, std::function<void()> completion, int64_t finalSlot);
 
     void raise(StepBox& box, FinishStep step, std::string_view suffix = {});
-    void addDropped(int64_t n = 1);
     void endTick();
     bool isClosed() const;
 
@@ -177,10 +204,29 @@ private:
     int64_t audioSamples_ = 0;
     std::vector<std::shared_ptr<const std::vector<uint8_t>>> pendingAudio_;
     int64_t lastWrittenSlot_ = -1;
+    struct LastPicture {
+        EncodedSample sample;
+        VideoFormatDescription format;
+        int64_t slot = -1;
+    };
+    std::optional<LastPicture> lastPicture_;
+    /// Highest slot of a picture (not a repeat) written or given up.
+    int64_t lastPictureDecided_ = -1;
+    struct Repeat {
+        int64_t slot;
+        int64_t of;
+    };
+    std::vector<Repeat> pendingRepeats_;
 
     // Recorder queue only.
     std::optional<MediaTime> origin_;
     int64_t lastQueuedSlot_ = -1;
+    /// Slot of the last picture handed on (passed through or given to the encoder).
+    std::optional<int64_t> lastPictureSlot_;
+    /// Ticks refused since the last one recorded: their slots follow it.
+    int64_t refusedTail_ = 0;
+    /// Sample frames of the ticks left out while paused, not yet passed on.
+    int64_t pausedSoundFrames_ = 0;
     std::optional<int64_t> lastISO_;
     int64_t owedSilenceFrames_ = 0;
     std::unique_ptr<FrameEncoder> encoder_;
@@ -191,12 +237,13 @@ private:
     bool finishing_ = false;
 
     std::atomic<bool> active_{true};
+    std::atomic<bool> paused_{false};
     std::atomic<bool> closed_{false};
     std::mutex backlogLock_;
     int64_t backlog_ = 0;
     mutable std::mutex statsLock_;
     int64_t framesWritten_ = 0;
-    int64_t dropped_ = 0;
+    int64_t decidedSlot_ = -1;
     int64_t writtenSlot_ = -1;
     std::optional<std::string> failure_;
 };

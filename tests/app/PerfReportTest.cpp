@@ -149,9 +149,9 @@ TEST_F(PerfReportTest, WritesSortedKeysUnderATildeFolderAndQuitsWithoutAsking) {
 
     const std::filesystem::path written = folder.path() / "home" / "x" / "y" / "report.json";
     const std::string text = test::readText(written);
-    const std::vector<std::string> order = {"\"busyFraction\"",          "\"cpuPercent\"", "\"footprintMB\"",
-                                            "\"launchToFirstWindowMs\"", "\"maxStallMs\"", "\"stalls100\"",
-                                            "\"stalls50\""};
+    const std::vector<std::string> order = {"\"busyFraction\"", "\"cpuPercent\"",          "\"droppedFrames\"",
+                                            "\"footprintMB\"",  "\"launchToFirstWindowMs\"", "\"maxStallMs\"",
+                                            "\"stalls100\"",    "\"stalls50\""};
     size_t at = 0;
     for (const std::string& key : order) {
         const size_t found = text.find(key, at);
@@ -166,6 +166,8 @@ TEST_F(PerfReportTest, WritesSortedKeysUnderATildeFolderAndQuitsWithoutAsking) {
     const std::vector<std::string> lines = reportLines();
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(lines.back().starts_with("Performance report written: busy ")) << lines.back();
+    EXPECT_TRUE(lines.back().ends_with(" MB, 0 pictures dropped")) << lines.back();
+    EXPECT_EQ(nlohmann::json::parse(text)["droppedFrames"], 0);
 }
 
 TEST_F(PerfReportTest, AFolderThatCannotBeMadeIsLoggedAndTheApplicationStillQuits) {

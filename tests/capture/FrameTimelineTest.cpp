@@ -128,3 +128,17 @@ TEST(FrameTimeline, StreamClockTwoHoursAheadReanchorsOnTheHostClock) {
     EXPECT_EQ(timeline.place(stream(2 + 2 * 3600 * 25), hostFrames(9)), (FrameTimeline::Placement{3, Kind::next, 0}));
     EXPECT_EQ(timeline.place(stream(5 + 2 * 3600 * 25), hostFrames(9)), (FrameTimeline::Placement{6, Kind::gap, 2}));
 }
+
+// A device whose stream clock fell behind the host clock (one that delivered late for a while)
+// leaves no jump when the host clock places the next picture, as after a move into the switcher:
+// only the time since its last picture becomes a gap.
+TEST(FrameTimeline, AStreamClockThatFellBehindIsNoJumpWhenTheHostClockTakesOver) {
+    FrameTimeline timeline(rate25, hostFrames(0), Date{});
+    for (int64_t f = 0; f < 100; ++f) ASSERT_EQ(timeline.place(stream(f), hostFrames(2 * f)).index, f);
+    timeline.anchorStreamTime.reset();
+    EXPECT_EQ(timeline.place(stream(500), hostFrames(199)), (FrameTimeline::Placement{100, Kind::next, 0}));
+    EXPECT_EQ(timeline.place(stream(501), hostFrames(200)), (FrameTimeline::Placement{101, Kind::next, 0}));
+    // After a real outage the gap is the outage.
+    timeline.anchorStreamTime.reset();
+    EXPECT_EQ(timeline.place(stream(9), hostFrames(250)), (FrameTimeline::Placement{151, Kind::gap, 49}));
+}

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "SwitcherFixture.h"
+#include "support/TestSupport.h"
 #include "capture/CaptureSession.h"
 #include "program/ProgramClock.h"
 #include "recording/RecordingEngine.h"
@@ -54,6 +55,7 @@ TEST_F(SwitcherControlTest, AnInputAddedToARecordingOfInputOneAloneCostsNoFrame)
     // The pattern delivers at 60 (59.94) and 30 (29.97) pictures a second while it is adopted.
     for (const auto& c : {Case{"59.94", FrameRate(1001, 60000)}, Case{"29.97", FrameRate(1001, 30000)}}) {
         SCOPED_TRACE(c.name);
+        test::BusyCores load;  // an operator's busy machine
         state->settings().switcherInputs.set({});
         state->switcher.set(SwitcherState{});
         const CaptureConfiguration configuration = configurationAt(c.rate);
@@ -80,41 +82,45 @@ TEST_F(SwitcherControlTest, AnInputAddedToARecordingOfInputOneAloneCostsNoFrame)
         // Half a second of pictures through the switcher.
         const int64_t rate = c.rate.timescale / c.rate.duration / 2;
         ASSERT_TRUE(drainUntil([&] { return coordinator->session()->latestFrame() > adoptedAt + rate; }));
-        // A start and half a second of pictures that took several times their usual 0.7 s say
-        // the machine was starved: pictures may then be missing for reasons of its own.
-        const bool slow = std::chrono::steady_clock::now() - began > std::chrono::milliseconds(2500);
+        const auto took = std::chrono::steady_clock::now() - began;
         // A restart would have counted the pattern's frame slots from zero again.
         EXPECT_GE(pattern->frameCount(), countBefore);
         const CaptureStatistics statistics = coordinator->session()->statistics();
         EXPECT_EQ(statistics.duplicateFrames, 0);
         EXPECT_EQ(statistics.framesDroppedBackpressure, 0);
         // The switcher's clocked frames follow the Program clock's ticks: a gap may only come
-        // from ticks the clock itself had to skip or fire late (a starved machine), never from
-        // the adoption.
+        // from pictures that were never made (pattern slots a starved machine came too late for,
+        // ticks the clock had to skip) or were dropped on the way, never from the adoption
+        // itself. A starved machine is an operator's normal day: the bound holds there too.
         const ProgramClockStatistics clock = coordinator->programClock()->stats();
         const RecordingStatistics recorded = coordinator->recorder()->statistics();
-        // An encoder that had to drop pictures also says the machine was starved.
-        const bool starved = slow || clock.lateTicks != 0 || clock.stalls != 0 || clock.skippedFrames != 0 ||
-                             recorded.encoderDropped != 0 || recorded.writerDropped != 0 ||
-                             recorded.encoderLostFrames != 0;
-        if (!starved) EXPECT_EQ(statistics.deviceGapFrames, 0);
+        const int64_t notMade = clock.skippedFrames + clock.lateTicks;
+        // The first switcher picture is placed by the host clock: the time the hand-over itself
+        // took on a busy machine may become a short gap, never seconds.
+        const int64_t slack = rate / 2;
+        EXPECT_LE(statistics.deviceGapFrames, notMade + slack)
+            << "clock skipped " << clock.skippedFrames << ", late ticks " << clock.lateTicks << "; "
+            << std::chrono::duration<double>(took).count() << " s";
         const auto folder = coordinator->recorder()->sessionDirectory();
         ASSERT_TRUE(folder);
         coordinator->stopCapture();
         ASSERT_TRUE(drainUntil([&] { return coordinator->keptRecordingURL() == folder; }));
 
-        // The session's index, read back: one run of frame numbers across the adoption (a
-        // starved machine may leave a gap where no picture came).
+        // The session's index, read back: one run of frame numbers across the adoption, whose
+        // holes are the pictures that were never made or were dropped, and no more.
         const SegmentIndex index = SegmentIndex::read(*folder);
         ASSERT_FALSE(index.segments.empty());
+        const RecordingStatistics final = coordinator->recorder()->statistics();
+        int64_t holes = 0;
         int64_t next = index.segments.front().firstFrame;
         for (const auto& segment : index.segments) {
-            if (!starved) EXPECT_EQ(segment.firstFrame, next) << "segment " << segment.index;
+            holes += segment.firstFrame - next + segment.frameCount() - segment.pictureCount();
             next = segment.lastFrame + 1;
         }
+        EXPECT_LE(holes, notMade + statistics.framesDroppedBackpressure + final.encoderDropped + final.writerDropped + slack);
         EXPECT_LE(index.segments.front().firstFrame, adoptedAt);
-        // The half second after the adoption reached the drive.
-        if (!starved) EXPECT_GT(index.newestFrame().value_or(0), adoptedAt + rate);
+        // The half second after the adoption reached the drive, but for pictures dropped on the way.
+        EXPECT_GT(index.newestFrame().value_or(0) + final.encoderDropped + final.writerDropped, adoptedAt + rate);
         coordinator.reset();
         executor.drain();
     }

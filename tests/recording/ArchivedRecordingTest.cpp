@@ -11,6 +11,8 @@
 #include "base/SerialQueue.h"
 #include "recording/ArchiveStatus.h"
 #include "recording/ArchivedRecording.h"
+#include "recording/SegmentWriter.h"
+#include "recording/support/EncodedMedia.h"
 #include "recording/support/SampleSeries.h"
 #include "support/MovieFixture.h"
 #include "support/TestSupport.h"
@@ -188,9 +190,14 @@ TEST(ArchivedRecording, CopiedFolderOpensReRootedWithItsListsAndRepairedSegments
     original.add(250, 499, State::failed);
     original.add(500, 749, State::complete);
     auto& crashed = original.add(750, 749, State::writing, false);  // the crash left it open
-    test::MovieFixtureOptions movie;
-    movie.frames = 10;
-    test::writeMovieFixture(crashed.url, movie);
+    {
+        // Frames 750 to 759 reached the drive; the index was last written before the first.
+        test::ProResFrames frames(pal);
+        SegmentWriter writer(crashed.url, pal, frames.format(), std::nullopt);
+        ASSERT_TRUE(writer.start(750));
+        for (int64_t f = 750; f < 760; ++f) ASSERT_TRUE(writer.append(frames.frame(f), f));
+        ASSERT_TRUE(std::holds_alternative<int64_t>(writer.finish()));
+    }
     original.write();
     original.writeText("markers.json", R"([{"frame": 12, "label": "Goal"}, {"frame": 600}])");
     original.writeText("edits.json", R"([{"action": "remove"}])");

@@ -190,7 +190,8 @@ TEST_F(FrameEncoderTest, AnInvalidSessionRestartsOnTheNextPicture) {
     EXPECT_TRUE(encoder->counters().sessionIsInvalid);
     encode(2);
     ASSERT_EQ(backend->sessions.size(), 2u);
-    EXPECT_EQ(restarts, (std::vector<std::pair<int64_t, int32_t>>{{1, EncoderStatus::invalidSession}}));
+    // Lost: picture 0, which failed, and picture 1, given up inside the old session.
+    EXPECT_EQ(restarts, (std::vector<std::pair<int64_t, int32_t>>{{2, EncoderStatus::invalidSession}}));
     EXPECT_EQ(encoder->queueDepth(), 1);  // the restart emptied it; picture 2 is in the new session
     EXPECT_FALSE(encoder->counters().sessionIsInvalid);
 
@@ -203,7 +204,8 @@ TEST_F(FrameEncoderTest, AnInvalidSessionRestartsOnTheNextPicture) {
     clock.advance(500 * ms);
     encode(5);
     EXPECT_EQ(backend->sessions.size(), 3u);
-    EXPECT_EQ(restarts.back(), (std::pair<int64_t, int32_t>{2, EncoderStatus::invalidSession}));
+    // Pictures 3 and 4 refused by the session, and picture 2 still inside it.
+    EXPECT_EQ(restarts.back(), (std::pair<int64_t, int32_t>{3, EncoderStatus::invalidSession}));
 }
 
 TEST_F(FrameEncoderTest, AFullSessionSilentForTwoSecondsIsRestarted) {
@@ -218,7 +220,9 @@ TEST_F(FrameEncoderTest, AFullSessionSilentForTwoSecondsIsRestarted) {
     ASSERT_EQ(backend->sessions.size(), 2u);
     EXPECT_TRUE(session(0).invalidated);
     EXPECT_EQ(encoder->queueDepth(), 1);  // reset to 0, then picture 9
-    EXPECT_EQ(restarts, (std::vector<std::pair<int64_t, int32_t>>{{1, 0}}));
+    // The eight pictures the stalled session held, and picture 8 dropped while it was full.
+    EXPECT_EQ(restarts, (std::vector<std::pair<int64_t, int32_t>>{{9, 0}}));
+    EXPECT_EQ(encoder->failedCount(), 8);
     EXPECT_EQ(encoder->counters().lastCallbackAt, clock.now());
 }
 
@@ -234,32 +238,38 @@ TEST_F(FrameEncoderTest, AnOutputKeepsAFullSessionFromCountingAsStalled) {
     EXPECT_EQ(encoder->droppedCount(), 1);
 }
 
-TEST_F(FrameEncoderTest, LateOutputsOfAReplacedSessionAreDeliveredButDoNotTouchTheNewOne) {
+// A replaced session's pictures are counted lost when it is replaced; its late reports change
+// nothing, so every picture is counted exactly once.
+TEST_F(FrameEncoderTest, LateOutputsOfAReplacedSessionAreCountedLostAtTheRestartAndIgnored) {
     make();
     for (int i = 0; i < 4; ++i) encode(i);
     session(0).failOldest(EncoderStatus::invalidSession);  // frame 0
     encode(4);                                             // restart; frame 4 goes to session 1
     ASSERT_EQ(backend->sessions.size(), 2u);
+    ASSERT_EQ(restarts, (std::vector<std::pair<int64_t, int32_t>>{{4, EncoderStatus::invalidSession}}));
     const int64_t restartedAt = clock.now();
     session(1).encodeStatus = encodeError;
     encode(5);  // a failure of the new session
     clock.advance(100 * ms);
 
     session(0).succeedOldest();  // frame 1, late
-    ASSERT_EQ(samples.size(), 1u);
-    EXPECT_EQ(samples[0].second, 1);
+    session(0).failOldest(encodeError);  // frame 2, late
+    EXPECT_TRUE(samples.empty());
     auto c = encoder->counters();
-    EXPECT_EQ(c.encodedCount, 1);
+    EXPECT_EQ(c.encodedCount, 0);
+    EXPECT_EQ(c.failedCount, 5);                // frame 0, frames 1–3 given up, frame 5
     EXPECT_EQ(encoder->queueDepth(), 1);        // only frame 4
     EXPECT_EQ(c.lastCallbackAt, restartedAt);   // untouched
-    EXPECT_EQ(c.lostSinceRestart, 1);           // the new session's failure still counts
+    EXPECT_EQ(c.lostSinceRestart, 1);           // the new session's failure
     EXPECT_EQ(c.consecutiveFailures, 1);
 
-    session(0).failOldest(encodeError);  // frame 2: a failure of the old session counts nowhere
-    EXPECT_EQ(encoder->counters().failedCount, 2);  // frame 0 and frame 5
-    session(1).succeedOldest();                       // frame 4, current
+    session(1).succeedOldest();  // frame 4, current
+    EXPECT_EQ(samples.size(), 1u);
     EXPECT_EQ(encoder->queueDepth(), 0);
     EXPECT_EQ(encoder->counters().lastCallbackAt, clock.now());
+    // Six pictures given, each counted once.
+    c = encoder->counters();
+    EXPECT_EQ(c.encodedCount + c.droppedCount + c.failedCount, 6);
 }
 
 TEST_F(FrameEncoderTest, AFailedRestartReportsOnceAndLeavesTheEncoderInert) {
@@ -281,9 +291,9 @@ TEST_F(FrameEncoderTest, AFailedRestartReportsOnceAndLeavesTheEncoderInert) {
     auto after = encoder->counters();
     EXPECT_EQ(backend->makeCalls, 2);
     EXPECT_EQ(failures.size(), 1u);
+    // Every picture with no session to take it is lost, and counted once.
     EXPECT_EQ(after.droppedCount, before.droppedCount);
-    EXPECT_EQ(after.failedCount, before.failedCount);
-    EXPECT_EQ(after.lostSinceRestart, 0);
+    EXPECT_EQ(after.failedCount, before.failedCount + 38);
     EXPECT_EQ(encoder->queueDepth(), 0);
 }
 
@@ -410,8 +420,9 @@ TEST_F(FrameEncoderTest, FlushEmitsEverythingAndFinishEndsEncoding) {
     encoder->flush();
     EXPECT_EQ(session(0).encodeCalls, 6);
     auto after = encoder->counters();
+    // Pictures given to a finished encoder are counted lost.
     EXPECT_EQ(after.droppedCount, before.droppedCount);
-    EXPECT_EQ(after.failedCount, before.failedCount);
+    EXPECT_EQ(after.failedCount, before.failedCount + 14);
 }
 
 TEST_F(FrameEncoderTest, AFinishedEncoderNeverStartsANewSession) {

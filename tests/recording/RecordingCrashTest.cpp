@@ -1,12 +1,14 @@
 // A recorder killed outright (SIGKILL) at random moments, in its first segment and in later
-// ones: every session folder it leaves must reopen as an archive whose claimed frames all decode,
-// having lost at most the fragment being written.
+// ones: every session folder it leaves must reopen as an archive whose claimed frames all decode
+// as themselves, having lost at most the fragment being written; and the same on a starved
+// machine whose encoder drops pictures, where the holes must never be claimed.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -15,8 +17,10 @@
 
 #include "recording/ArchivedRecording.h"
 #include "recording/RecordingEngine.h"
+#include "recording/support/ClaimCheck.h"
 #include "recording/support/EncodedMedia.h"
 #include "recording/support/FakeFrameEncoder.h"
+#include "recording/support/SampleSeries.h"
 #include "support/TestSupport.h"
 
 using namespace velmorant;
@@ -29,17 +33,19 @@ const AudioFormat stereo32{48000, 2, 32};
 constexpr double segmentSeconds = 3;  // 90 frames; a fragment is cut every 60 frames (2 s)
 constexpr double speed = 12;          // times real time
 
+/// Pictures the starved recorder's encoder drops: every seventh, and a burst across a fragment cut.
+bool starvedDrop(int64_t f) { return f % 7 == 3 || (f >= 115 && f < 125); }
+
 /// The child: records pictures and sound into `folder`, paced at `speed` times real time, and
-/// reports on `progress` each frame number once the writer has written it. Never returns.
-[[noreturn]] void recordUntilKilled(const fs::path& folder, int progress) {
-    RecordingConfiguration configuration;
-    configuration.rootURL = folder.parent_path();
-    configuration.fixedSessionDirectory = folder;
-    configuration.codec = RecordingCodec::proRes422;
-    configuration.segmentSeconds = segmentSeconds;
-    configuration.bufferSeconds = 1000;
-    configuration.ramRingBudgetBytes = 64 << 20;
+/// reports on `progress` each frame number once the writer has written it. Starved, it records
+/// beside one busy thread per core with an encoder that drops pictures, and reports each frame
+/// number as soon as it was handed over. Never returns.
+[[noreturn]] void recordUntilKilled(const fs::path& folder, int progress, bool starved) {
+    const RecordingConfiguration configuration = test::recordingInto(folder, segmentSeconds);
     auto backend = std::make_shared<test::FakeFrameEncoder>();
+    if (starved) backend->drops = starvedDrop;
+    std::optional<test::BusyCores> load;
+    if (starved) load.emplace();
     RecordingEngineOptions options;
     options.makeEncoder = [backend](const CaptureFormat& format, RecordingCodec codec) {
         return test::FakeFrameEncoder::make(backend, format, codec);
@@ -66,9 +72,10 @@ constexpr double speed = 12;          // times real time
         TimedFrame frame;
         frame.frameIndex = f;
         engine->receiveFrame(frame);
-        if (auto encoder = engine->encoder()) encoder->flush();
+        if (!starved)
+            if (auto encoder = engine->encoder()) encoder->flush();
         engine->receiveAudio(feed.packet(f));
-        for (int waited = 0; engine->statistics().writtenFrames <= f; ++waited) {
+        for (int waited = 0; !starved && engine->statistics().writtenFrames <= f; ++waited) {
             if (waited > 100'000) ::_exit(3);  // 10 s
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
@@ -85,7 +92,7 @@ struct Killed {
 
 /// Forks a recorder into `folder`, kills it once it has written `killAfter` and `delayMicros` more
 /// microseconds have passed, and reaps it.
-Killed recordAndKill(const fs::path& folder, int64_t killAfter, int delayMicros) {
+Killed recordAndKill(const fs::path& folder, int64_t killAfter, int delayMicros, bool starved) {
     Killed out;
     int fds[2];
     if (::pipe(fds) != 0) {
@@ -96,7 +103,7 @@ Killed recordAndKill(const fs::path& folder, int64_t killAfter, int delayMicros)
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(fds[0]);
-        recordUntilKilled(folder, fds[1]);
+        recordUntilKilled(folder, fds[1], starved);
     }
     ::close(fds[1]);
     int64_t frame;
@@ -124,52 +131,61 @@ TEST(RecordingCrash, EverySessionKilledMidRecordingReopensWithFramesThatDecode) 
     std::mt19937 random(seed);
     const int64_t perSegment = rate.frames(segmentSeconds);
     const int64_t perFragment = rate.frames(2.0);
-    std::vector<double> lostSeconds;
-    for (int kill = 0; kill < 6; ++kill) {
-        // Three kills in the first segment once its first fragment is on the drive, three later.
-        const int64_t killAfter = kill < 3 ? std::uniform_int_distribution<int64_t>(perFragment, perSegment - 1)(random)
-                                           : std::uniform_int_distribution<int64_t>(perSegment, 3 * perSegment)(random);
-        const int delay = std::uniform_int_distribution<int>(0, 3000)(random);
-        SCOPED_TRACE(fmt::format("killed after frame {} + {} µs", killAfter, delay));
-        test::TemporaryFolder root;
-        const fs::path folder = root.path() / "Session";
-        auto killed = recordAndKill(folder, killAfter, delay);
-        ASSERT_FALSE(killed.endedEarly) << "the recorder ended before it was killed: "
-                                        << (WIFEXITED(killed.status) ? fmt::format("exit code {}", WEXITSTATUS(killed.status))
-                                                                     : fmt::format("signal {}", WTERMSIG(killed.status)));
+    for (const bool starved : {false, true}) {
+        SCOPED_TRACE(starved ? "starved, with dropped pictures" : "unloaded");
+        std::vector<double> lostSeconds;
+        int reopened = 0;
+        int64_t claimedFrames = 0, missingFrames = 0;
+        for (int kill = 0; kill < 6; ++kill) {
+            // Three kills in the first segment once its first fragment is on the drive, three later.
+            const int64_t killAfter = kill < 3
+                                          ? std::uniform_int_distribution<int64_t>(perFragment, perSegment - 1)(random)
+                                          : std::uniform_int_distribution<int64_t>(perSegment, 3 * perSegment)(random);
+            const int delay = std::uniform_int_distribution<int>(0, 3000)(random);
+            SCOPED_TRACE(fmt::format("killed after frame {} + {} µs", killAfter, delay));
+            test::TemporaryFolder root;
+            const fs::path folder = root.path() / "Session";
+            auto killed = recordAndKill(folder, killAfter, delay, starved);
+            ASSERT_FALSE(killed.endedEarly)
+                << "the recorder ended before it was killed: "
+                << (WIFEXITED(killed.status) ? fmt::format("exit code {}", WEXITSTATUS(killed.status))
+                                             : fmt::format("signal {}", WTERMSIG(killed.status)));
 
-        std::unique_ptr<ArchivedRecording> archive;
-        try {
-            archive = std::make_unique<ArchivedRecording>(folder);
-        } catch (const std::exception& error) {
-            ADD_FAILURE() << "does not reopen: " << error.what();
+            std::unique_ptr<ArchivedRecording> archive;
+            try {
+                archive = std::make_unique<ArchivedRecording>(folder);
+            } catch (const std::exception& error) {
+                // Starved, the first fragment may not have reached the drive before the kill.
+                if (!starved) ADD_FAILURE() << "does not reopen: " << error.what();
+                continue;
+            }
+            const auto& index = archive->segmentIndex();
+            ASSERT_TRUE(index.oldestFrame());
+            // Every frame claimed decodes, as the picture made for that frame; nothing else is.
+            const auto report =
+                test::checkClaims(index, test::decodedFrameNumbersMod25, [](int64_t f) { return int(f % 25); });
+            for (const auto& problem : report.problems) ADD_FAILURE() << problem;
+            ++reopened;
+            claimedFrames += report.claimed;
+            missingFrames += report.missing;
+            for (int64_t f = *index.oldestFrame(); f <= *index.newestFrame(); ++f)
+                if (starved && starvedDrop(f)) EXPECT_FALSE(index.holds(f)) << "dropped frame " << f << " is claimed";
+            if (starved) continue;
+            EXPECT_EQ(*index.oldestFrame(), 0);
+            EXPECT_EQ(report.claimed, *index.newestFrame() + 1);  // no holes
+            const int64_t lost = killed.lastWritten - *index.newestFrame();
+            EXPECT_LE(lost, perFragment) << "more than the fragment being written was lost";
+            lostSeconds.push_back(rate.seconds(lost));
+        }
+        if (starved) {
+            EXPECT_GT(reopened, 0);
+            std::printf("[ crash    ] starved: %d of 6 killed sessions reopened; %lld frames claimed, %lld listed missing\n",
+                        reopened, (long long)claimedFrames, (long long)missingFrames);
             continue;
         }
-        const auto& index = archive->segmentIndex();
-        ASSERT_TRUE(index.oldestFrame());
-        EXPECT_EQ(*index.oldestFrame(), 0);
-        int64_t claimed = 0;
-        for (const auto& segment : index.segments) {
-            SCOPED_TRACE(segment.url.filename().string());
-            if (segment.isEmpty() || segment.state == RecordingSegment::State::failed) continue;
-            // Every frame claimed decodes, as the picture made for that frame.
-            auto pictures = test::decodedPictures(segment.url);
-            for (int64_t f = segment.firstFrame; f <= segment.lastFrame; ++f) {
-                auto found = pictures.find(f * rate.duration);
-                if (found == pictures.end()) {
-                    ADD_FAILURE() << "frame " << f << " is claimed but does not decode";
-                    break;
-                }
-                EXPECT_NEAR(found->second, 16 + 8 * (f % 25), 1) << "frame " << f;
-            }
-            claimed += segment.lastFrame - segment.firstFrame + 1;
-        }
-        EXPECT_EQ(claimed, *index.newestFrame() + 1);  // no holes
-        const int64_t lost = killed.lastWritten - *index.newestFrame();
-        EXPECT_LE(lost, perFragment) << "more than the fragment being written was lost";
-        lostSeconds.push_back(rate.seconds(lost));
+        std::string figures;
+        for (double s : lostSeconds) figures += fmt::format(" {:.2f}", s);
+        std::printf("[ crash    ] %zu of 6 killed sessions reopened; seconds lost:%s\n", lostSeconds.size(),
+                    figures.c_str());
     }
-    std::string figures;
-    for (double s : lostSeconds) figures += fmt::format(" {:.2f}", s);
-    std::printf("[ crash    ] %zu of 6 killed sessions reopened; seconds lost:%s\n", lostSeconds.size(), figures.c_str());
 }

@@ -98,6 +98,7 @@ struct Harness {
         if (makeRoot) fs::create_directories(root);
         if (configuration.rootURL.empty()) configuration.rootURL = root;
         RecordingEngineOptions options;
+        options.maxWriterBacklog = 0;  // pictures come far faster than real time here
         options.makeEncoder = [this](const CaptureFormat& format, RecordingCodec codec) {
             return test::FakeFrameEncoder::make(backend, format, codec);
         };
@@ -315,7 +316,9 @@ TEST(RecordingEngine, AnEncoderThatCannotStartLeavesFolderAndSoundGoing) {
     for (auto& m : log.messages()) logged |= m.starts_with("Encoder unavailable: ");
     EXPECT_TRUE(logged);
     h.end();
-    EXPECT_EQ(h.engine->statistics().encoderDropped, 0);
+    // With no encoder every picture is lost at the encoder, and counted there.
+    EXPECT_EQ(h.engine->statistics().encoderDropped, 6);  // frames 0 to 5
+    EXPECT_EQ(h.engine->statistics().receivedFrames, 6);
 }
 
 TEST(RecordingEngine, AFolderThatCannotBeMadeStillFillsTheRing) {

@@ -246,7 +246,7 @@ TEST(SegmentIndex, ReconcileReRootsMovedFoldersAndDropsMissingFiles) {
     f.touch("segment_000003.mov");
     LogCapture log;
     auto expected = index;
-    index.reconcileWithDisk(f.moved, [](auto&, auto) -> std::optional<int64_t> {
+    index.reconcileWithDisk(f.moved, [](auto&, auto) -> std::optional<SegmentIndex::PictureRuns> {
         ADD_FAILURE() << "finished segments are not counted";
         return std::nullopt;
     });
@@ -273,10 +273,12 @@ TEST(SegmentIndex, ReconcileFinishesReadableWritingSegmentsAndLeavesUnreadableOn
     f.touch("segment_000003.mov");
     LogCapture log;
     std::vector<std::string> asked;
-    index.reconcileWithDisk(f.moved, [&](const std::filesystem::path& file, FrameRate rate) -> std::optional<int64_t> {
+    index.reconcileWithDisk(f.moved, [&](const std::filesystem::path& file,
+                                         FrameRate rate) -> std::optional<SegmentIndex::PictureRuns> {
         asked.push_back(file.filename().string());
         EXPECT_EQ(rate, ntsc60);
-        if (file.filename() == "segment_000002.mov") return int64_t(std::llround(4.004 * rate.fps()));  // 4.004 s
+        // 4.004 s of pictures from frame 240, and one the file holds before the segment's start.
+        if (file.filename() == "segment_000002.mov") return SegmentIndex::PictureRuns{{200, 200}, {240, 479}};
         return std::nullopt;
     });
     EXPECT_EQ(asked, (std::vector<std::string>{"segment_000002.mov", "segment_000003.mov"}));
@@ -311,7 +313,10 @@ TEST(SegmentIndex, ReconcileDropsEntriesThatNameNoSegmentFile) {
                                   withUrl(6, "/old/segment_1.mov"), withUrl(9, "/old/segment_000009.mov")});
     LogCapture log;
     int counted = 0;
-    index.reconcileWithDisk(f.moved, [&](auto&, auto) -> std::optional<int64_t> { return ++counted; });
+    index.reconcileWithDisk(f.moved, [&](auto&, auto) -> std::optional<SegmentIndex::PictureRuns> {
+        ++counted;
+        return SegmentIndex::PictureRuns{{0, 0}};
+    });
     EXPECT_EQ(indexes(index.segments), (std::vector<int64_t>{1}));
     EXPECT_EQ(counted, 0);
     EXPECT_TRUE(log.contains("Segment 2 does not name a segment file (\"..\"): left out of the recording"));

@@ -300,6 +300,34 @@ TEST(SegmentWriter, CancelRemovesTheFileOfAHealthyWriterButNeverAFinishedOne) {
     EXPECT_EQ(finish(writer).error, "Recording could not start: finishWriting failed");
 }
 
+// Pictures missing around a fragment cut (dropped there) leave a gap in time: the pictures after
+// it keep their own frame numbers instead of moving back by the gap.
+TEST(SegmentWriter, AGapAtAFragmentCutStaysAGap) {
+    struct Case {
+        const char* name;
+        int64_t from, to;  // frames [from, to) are not written
+    } cases[] = {{"inside a fragment", 20, 30}, {"up to the cut", 50, 60}, {"across the cut", 50, 70},
+                 {"from the cut", 60, 75}, {"a whole fragment", 60, 125}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriterSetup setup({1001, 30000}, std::nullopt);  // fragments of 60 pictures
+        auto& [folder, rate, frames, writer] = setup;
+        ASSERT_TRUE(writer.start(0));
+        std::map<int64_t, int> expected;
+        for (int64_t f = 0; f < 200; ++f) {
+            if (f >= c.from && f < c.to) continue;
+            ASSERT_TRUE(writer.append(frames.frame(f), f));
+            expected[f * rate.duration] = 16 + 8 * int(f % 25);
+        }
+        ASSERT_TRUE(finish(writer).byteSize);
+        auto decoded = test::decodedPictures(writer.url());
+        for (auto& [pts, luma] : decoded) luma = 16 + 8 * ((luma - 16 + 4) / 8);  // to the painted level
+        EXPECT_EQ(decoded, expected);
+        EXPECT_EQ(SegmentIndex::pictures(writer.url(), rate),
+                  (SegmentIndex::PictureRuns{{0, c.from - 1}, {c.to, 199}}));
+    }
+}
+
 // The time-stamp contract, read back with libavformat: frame N at N × duration on the frame
 // rate's timescale, sound at its timeline time in samples, absolute on the series timeline.
 TEST(SegmentWriter, FileReadsBackWithSeriesTimesAndTwoSecondFragments) {
@@ -346,8 +374,8 @@ TEST(SegmentWriter, FileReadsBackWithSeriesTimesAndTwoSecondFragments) {
 
     // 3 s of pictures in fragments of 2 s: two fragments, and no edit list moves the times.
     EXPECT_EQ(test::countTopLevelBoxes(writer.url(), "moof"), 2);
-    // 90 frame slots from 240 to 329, the gap included.
-    EXPECT_EQ(SegmentIndex::pictures(writer.url(), rate), 90);
+    // The pictures by frame number: 240 to 329 but for the gap.
+    EXPECT_EQ(SegmentIndex::pictures(writer.url(), rate), (SegmentIndex::PictureRuns{{240, 279}, {285, 329}}));
 }
 
 TEST(SegmentWriter, SoundThatStartsInALaterFragmentKeepsItsTime) {
@@ -403,7 +431,7 @@ TEST(SegmentWriter, ATruncatedFileYieldsTheFramesOfItsCompleteFragments) {
     ASSERT_TRUE(writer.start(0));
     for (int64_t f = 0; f < 125; ++f) ASSERT_TRUE(writer.append(frames.frame(f), f));  // fragments 0–49, 50–99, 100–124
     ASSERT_TRUE(finish(writer).byteSize);
-    EXPECT_EQ(SegmentIndex::pictures(writer.url(), rate), 125);
+    EXPECT_EQ(SegmentIndex::pictures(writer.url(), rate), (SegmentIndex::PictureRuns{{0, 124}}));
 
     // Cut at 60 % of the bytes, inside the second fragment: the first fragment reads back whole,
     // and of the cut one whatever lies complete in the file, every picture with all its bytes.
@@ -427,7 +455,7 @@ TEST(SegmentWriter, ATruncatedFileYieldsTheFramesOfItsCompleteFragments) {
     if (read.pts.size() > complete) {
         EXPECT_LT(read.byteSizes[complete], whole[0].byteSizes[complete]);
     }
-    EXPECT_EQ(SegmentIndex::pictures(truncated, rate), int64_t(complete));
+    EXPECT_EQ(SegmentIndex::pictures(truncated, rate), (SegmentIndex::PictureRuns{{0, int64_t(complete) - 1}}));
 }
 
 namespace {

@@ -181,8 +181,8 @@ TEST(ProgramRecorder, WritesProgramMovieWithPassThroughEncodedPicturesAndSoundIn
     h.send(h.tick(0, h.delayed(100)));            // slot 0: passed through
     h.send(h.tick(1, h.delayed(100)));            // same frame again: encoded
     h.send(h.tick(2, h.delayed(100)));            // and again: passed through, after the encoder emitted
-    h.send(h.tick(3, std::nullopt));              // no picture: sound only
-    h.send(h.tick(4, h.live(), false));           // repeated picture: sound only
+    h.send(h.tick(3, std::nullopt));              // no picture: sound only, the slot a drop
+    h.send(h.tick(4, h.live(), false));           // repeated picture: the last one again
     h.send(h.tick(5, h.delayed(100, true)));      // composited: encoded
     ProgramFrame unnumbered = h.delayed(0);
     unnumbered.frameIndex.reset();
@@ -194,8 +194,8 @@ TEST(ProgramRecorder, WritesProgramMovieWithPassThroughEncodedPicturesAndSoundIn
     h.finishAndWait();
 
     const auto stats = h.recorder->statistics();
-    EXPECT_EQ(stats.frames, 6);
-    EXPECT_EQ(stats.dropped, 0);
+    EXPECT_EQ(stats.frames, 7);
+    EXPECT_EQ(stats.dropped, 1);
     EXPECT_EQ(stats.programFrame, 8);
     EXPECT_FALSE(stats.failure);
 
@@ -205,10 +205,11 @@ TEST(ProgramRecorder, WritesProgramMovieWithPassThroughEncodedPicturesAndSoundIn
     const auto& audio = streams[0].isVideo ? streams[1] : streams[0];
     EXPECT_EQ(video.codecName, "prores");
     ASSERT_EQ(video.timeBaseDen, 25);
-    EXPECT_EQ(video.pts, (std::vector<int64_t>{0, 1, 2, 5, 6, 7}));
-    // The passed-through pictures are the recorded bytes.
+    EXPECT_EQ(video.pts, (std::vector<int64_t>{0, 1, 2, 4, 5, 6, 7}));
+    // The passed-through pictures are the recorded bytes, and so is the one shown again.
     EXPECT_EQ(video.byteSizes[0], int64_t(recorded.size()));
     EXPECT_EQ(video.byteSizes[2], int64_t(recorded.size()));
+    EXPECT_EQ(video.data[3], video.data[2]);
     EXPECT_EQ(audio.codecName, "pcm_s32le");
     EXPECT_EQ(audio.sampleRate, 48000);
     EXPECT_EQ(audio.channels, 2);
@@ -234,7 +235,52 @@ TEST(ProgramRecorder, WritesProgramMovieWithPassThroughEncodedPicturesAndSoundIn
                          "Program recording finish: completed: finishWriting returned with status completed",
                      }));
     EXPECT_TRUE(log.contains("Program recording started: Program.mov"));
-    EXPECT_TRUE(log.contains("Program recording finished: 6 frames, 0 dropped"));
+    EXPECT_TRUE(log.contains("Program recording finished: 7 frames, 1 dropped"));
+}
+
+// Program showing a still (a held picture, the building card) is recorded as aired: the picture
+// fills every tick, also while its own encoding is still under way.
+TEST(ProgramRecorder, AStillPictureFillsEveryTickItIsShown) {
+    Harness h;
+    h.make();
+    h.send(h.tick(0, h.live()));         // encoded
+    for (int64_t n = 1; n < 4; ++n) h.send(h.tick(n, h.live(), false));
+    h.send(h.tick(4, h.live()));         // a new picture, encoded
+    h.send(h.tick(5, h.live(), false));
+    h.finishAndWait();
+    const auto stats = h.recorder->statistics();
+    EXPECT_EQ(stats.frames, 6);
+    EXPECT_EQ(stats.dropped, 0);
+    auto streams = test::demux(h.folder.path() / "Program.mov");
+    ASSERT_FALSE(streams.empty());
+    const auto& video = streams[0].isVideo ? streams[0] : streams[1];
+    EXPECT_EQ(video.pts, (std::vector<int64_t>{0, 1, 2, 3, 4, 5}));
+    for (size_t i : {1u, 2u, 3u}) EXPECT_EQ(video.data[i], video.data[0]) << i;
+    EXPECT_EQ(video.data[5], video.data[4]);
+}
+
+// The recording drive below its minimum: Program as aired pauses too; each tick is a counted drop
+// and its sound a gap, so pictures and sound are in step again after it.
+TEST(ProgramRecorder, WhilePausedNothingIsWrittenAndEveryTickIsACountedDrop) {
+    Harness h;
+    h.make({}, true);
+    h.send(h.tick(0, h.live()));
+    h.send(h.tick(1, h.live(), false));
+    ASSERT_TRUE(test::waitFor([&] { return h.recorder->statistics().frames == 2; }));
+    h.recorder->drainForTesting();
+    h.recorder->setPaused(true);
+    for (int64_t n = 2; n < 5; ++n) h.send(h.tick(n, h.live(), false));
+    h.recorder->drainForTesting();
+    h.recorder->setPaused(false);
+    h.send(h.tick(5, h.live(), false));
+    h.finishAndWait();
+    const auto stats = h.recorder->statistics();
+    EXPECT_EQ(stats.frames, 3);
+    EXPECT_EQ(stats.dropped, 3);
+    std::lock_guard g(h.writerState->lock);
+    EXPECT_EQ(h.writerState->slots, (std::vector<int64_t>{0, 1, 5}));
+    ASSERT_EQ(h.writerState->audio.size(), 3u);
+    EXPECT_EQ(h.writerState->audio[2].timelineTime, MediaTime::make(5 * (samplesPerTick / 2), 48000));
 }
 
 TEST(ProgramRecorder, FinishWithoutAnyPictureCompletesOnTheWriterQueueAndLeavesNoFile) {
@@ -320,11 +366,15 @@ TEST(ProgramRecorder, AFullBacklogDropsTheTickAndOwesItsSoundAsSilence) {
     for (int64_t n = 0; n < limit; ++n) h.send(h.tick(n, h.live()));
     EXPECT_EQ(h.recorder->statistics().dropped, 0);
     h.send(h.tick(limit, h.live(), true, 0.5f, 1600));  // refused
-    EXPECT_EQ(h.recorder->statistics().dropped, 1);
     release.set_value();
     h.recorder->drainForTesting();
     h.send(h.tick(limit + 1, h.live(), true, 0.5f));
     h.finishAndWait();
+    // One picture per tick or a counted drop: the refused tick's slot, and any picture the
+    // encoder could not keep up with once released.
+    const auto stats = h.recorder->statistics();
+    EXPECT_EQ(stats.frames + stats.dropped, limit + 2);
+    EXPECT_GE(stats.dropped, 1);
     std::lock_guard g(h.writerState->lock);
     ASSERT_EQ(int64_t(h.writerState->audio.size()), limit + 1);
     const auto& last = h.writerState->audio.back();
@@ -378,7 +428,8 @@ TEST(ProgramRecorder, AtMostSixHundredSoundBlocksWaitForTheMovieToStart) {
     h.send(h.tick(blocks, h.delayed(5), true, 0.75f, 2));  // passed through: the movie starts
     h.finishAndWait();
     EXPECT_TRUE(log.contains("Program recording cannot encode media and replays: no encoder here"));
-    EXPECT_EQ(h.recorder->statistics().dropped, 1);
+    // Every slot before the one that was written holds no picture.
+    EXPECT_EQ(h.recorder->statistics().dropped, blocks);
     std::lock_guard g(h.writerState->lock);
     EXPECT_EQ(h.writerState->slots, (std::vector<int64_t>{blocks}));
     ASSERT_EQ(int64_t(h.writerState->audio.size()), int64_t(ProgramRecorder::maxPendingAudio) + 1);

@@ -113,4 +113,18 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs) {
     return condition();
 }
 
+BusyCores::BusyCores(unsigned threads) {
+    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < threads; ++i)
+        threads_.emplace_back([this] {
+            volatile uint64_t spin = 0;
+            while (!stop_.load(std::memory_order_relaxed)) spin = spin + 1;
+        });
+}
+
+BusyCores::~BusyCores() {
+    stop_ = true;
+    for (auto& t : threads_) t.join();
+}
+
 }  // namespace velmorant::test

@@ -1,9 +1,11 @@
 #pragma once
 // Helpers shared by the module tests.
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "diagnostics/AppLog.h"
@@ -55,5 +57,19 @@ std::filesystem::path sharedFixtureFolder(const std::string& name,
 
 /// Polls `condition` every millisecond for up to `timeoutMs`; true when it became true.
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
+
+/// A starved machine, as an operator's busy computer is: one thread per core spinning at full
+/// speed until destruction.
+class BusyCores {
+public:
+    explicit BusyCores(unsigned threads = 0);  // 0: one per core
+    ~BusyCores();
+    BusyCores(const BusyCores&) = delete;
+    BusyCores& operator=(const BusyCores&) = delete;
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
 
 }  // namespace velmorant::test

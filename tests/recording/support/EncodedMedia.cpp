@@ -1,6 +1,7 @@
 #include "recording/support/EncodedMedia.h"
 
 #include <cstring>
+#include <functional>
 #include <fstream>
 #include <stdexcept>
 
@@ -92,7 +93,9 @@ int64_t ToneFeed::samplesBefore(int64_t frame) const {
     return int64_t(__int128(frame) * rate_.duration * format_.sampleRate / rate_.timescale);
 }
 
-std::map<int64_t, int> decodedPictures(const std::filesystem::path& movie) {
+namespace {
+
+std::map<int64_t, int> decodeEach(const std::filesystem::path& movie, const std::function<int(const AVFrame&)>& read) {
     std::map<int64_t, int> out;
     auto ctx = ffmpeg::openInput(movie.string());
     if (!ctx) return out;
@@ -115,10 +118,7 @@ std::map<int64_t, int> decodedPictures(const std::filesystem::path& movie) {
     auto frame = ffmpeg::makeFrame();
     auto take = [&] {
         while (avcodec_receive_frame(decoder, frame.get()) >= 0) {
-            const int bits = av_pix_fmt_desc_get(AVPixelFormat(frame->format))->comp[0].depth;
-            int luma = bits > 8 ? reinterpret_cast<const uint16_t*>(frame->data[0])[0] >> (bits - 8)
-                                : frame->data[0][0];
-            out[frame->best_effort_timestamp] = luma;
+            out[frame->best_effort_timestamp] = read(*frame);
             av_frame_unref(frame.get());
         }
     };
@@ -132,6 +132,49 @@ std::map<int64_t, int> decodedPictures(const std::filesystem::path& movie) {
     take();
     avcodec_free_context(&decoder);
     return out;
+}
+
+/// 8-bit luma at (x, y) of a planar decoded picture.
+int lumaAt(const AVFrame& frame, int x, int y) {
+    const int bits = av_pix_fmt_desc_get(AVPixelFormat(frame.format))->comp[0].depth;
+    const uint8_t* row = frame.data[0] + ptrdiff_t(y) * frame.linesize[0];
+    return bits > 8 ? reinterpret_cast<const uint16_t*>(row)[x] >> (bits - 8) : row[x];
+}
+
+}  // namespace
+
+std::map<int64_t, int> decodedPictures(const std::filesystem::path& movie) {
+    return decodeEach(movie, [](const AVFrame& frame) { return lumaAt(frame, 0, 0); });
+}
+
+std::map<int64_t, int> decodedFrameNumbersMod25(const std::filesystem::path& movie) {
+    auto pictures = decodedPictures(movie);
+    for (auto& [pts, luma] : pictures) luma = (luma - 16 + 4) / 8;  // painted as 16 + 8 × (f mod 25)
+    return pictures;
+}
+
+std::map<int64_t, int> decodedPictureCodes(const std::filesystem::path& movie) {
+    return decodeEach(movie, [](const AVFrame& frame) {
+        if (frame.width < codeBits * codeBlock || frame.height < codeBlock) return -1;
+        int code = 0;
+        for (int bit = 0; bit < codeBits; ++bit)
+            if (lumaAt(frame, bit * codeBlock + codeBlock / 2, codeBlock / 2) > 128) code |= 1 << bit;
+        return code;
+    });
+}
+
+void paintPictureCode(PixelBuffer& picture, int64_t frame) {
+    // '2vuy': Cb Y0 Cr Y1. Neutral chroma, and the code's bits as black or white blocks.
+    for (int y = 0; y < picture.height(); ++y) {
+        uint8_t* row = picture.data() + picture.stride() * size_t(y);
+        for (int x = 0; x < picture.width(); ++x) {
+            const int bit = x / codeBlock;
+            uint8_t luma = 128;
+            if (y < codeBlock && bit < codeBits) luma = (frame >> bit) & 1 ? 235 : 16;
+            row[2 * x] = 128;
+            row[2 * x + 1] = luma;
+        }
+    }
 }
 
 std::vector<DemuxedStream> demux(const std::filesystem::path& movie) {

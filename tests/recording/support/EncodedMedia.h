@@ -11,6 +11,7 @@
 
 #include "base/EncodedSample.h"
 #include "base/FormatDescription.h"
+#include "base/PixelBuffer.h"
 #include "capture/CaptureFormat.h"
 #include "capture/FrameRate.h"
 #include "capture/TimedAudioPacket.h"
@@ -64,6 +65,20 @@ private:
 /// stream's time base) with the 8-bit luma of its first pixel; pictures that do not decode are
 /// left out.
 std::map<int64_t, int> decodedPictures(const std::filesystem::path& movie);
+
+/// `decodedPictures` with each luma level turned back into the frame number mod 25 that
+/// `ProResFrames` painted.
+std::map<int64_t, int> decodedFrameNumbersMod25(const std::filesystem::path& movie);
+
+/// Pictures that carry their own frame number: the low `codeBits` bits of it as black and
+/// white blocks of `codeBlock` pixels along the top, which survive compression.
+constexpr int codeBits = 16;
+constexpr int codeBlock = 32;
+/// Paints frame number `frame` into a '2vuy' picture at least `codeBits` × `codeBlock` wide.
+void paintPictureCode(PixelBuffer& picture, int64_t frame);
+/// Decodes every picture of the first video stream of a movie: its presentation time with the
+/// frame number painted into it (its low `codeBits` bits).
+std::map<int64_t, int> decodedPictureCodes(const std::filesystem::path& movie);
 
 /// One stream of a movie as libavformat demuxes it.
 struct DemuxedStream {

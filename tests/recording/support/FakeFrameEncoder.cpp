@@ -6,7 +6,8 @@ namespace {
 
 class FakeSession final : public CompressionSession {
 public:
-    explicit FakeSession(FrameRate rate) : rate_(rate), frames_(std::make_shared<ProResFrames>(rate)) {}
+    FakeSession(FrameRate rate, std::function<bool(int64_t)> drops)
+        : rate_(rate), frames_(std::make_shared<ProResFrames>(rate)), drops_(std::move(drops)) {}
     ~FakeSession() override { queue_.drain(); }
 
     using CompressionSession::outputs;
@@ -20,7 +21,8 @@ public:
             if (invalid_) return;
             CompressionOutput out;
             out.presentationTime = pts;
-            out.sample = frames->frame(frame);
+            if (drops_ && drops_(frame)) out.frameDropped = true;
+            else out.sample = frames->frame(frame);
             outputs->emit(out);
         });
         return EncoderStatus::ok;
@@ -32,6 +34,7 @@ public:
 private:
     FrameRate rate_;
     std::shared_ptr<ProResFrames> frames_;
+    std::function<bool(int64_t)> drops_;
     std::atomic<bool> invalid_{false};
     SerialQueue queue_{"com.torvanel.Ombrel.fakeencoder"};
 };
@@ -45,7 +48,7 @@ std::unique_ptr<CompressionSession> FakeFrameEncoder::makeSession(const CaptureF
         return nullptr;
     }
     status = EncoderStatus::ok;
-    auto session = std::make_unique<FakeSession>(format.frameRate);
+    auto session = std::make_unique<FakeSession>(format.frameRate, drops);
     std::lock_guard g(mutex_);
     made_.push_back({session->outputs(), format.frameRate});
     return session;

@@ -3,6 +3,7 @@
 // into a real tiny ProRes sample of its frame number, on a thread of their own, as the real
 // encoder's output arrives.
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -18,6 +19,9 @@ class FakeFrameEncoder final : public CompressionBackend {
 public:
     /// Sessions fail to be made while set.
     std::atomic<bool> refuseSessions{false};
+    /// Pictures the sessions report as dropped (no sample) instead of compressing them; set
+    /// before the first picture.
+    std::function<bool(int64_t frame)> drops;
 
     std::unique_ptr<CompressionSession> makeSession(const CaptureFormat& format, RecordingCodec,
                                                     int32_t& status) override;

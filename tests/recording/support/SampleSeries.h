@@ -1,5 +1,6 @@
 #pragma once
-// The series record the segment index and archive tests build their sessions on.
+// The series record the segment index and archive tests build their sessions on, and what a
+// test recorder is told.
 #include <filesystem>
 
 #include <fmt/format.h>
@@ -7,6 +8,7 @@
 #include "base/Json.h"
 #include "base/Uuid.h"
 #include "capture/RecordingSeries.h"
+#include "recording/RecordingConfiguration.h"
 #include "recording/RecordingSegment.h"
 
 namespace velmorant::test {
@@ -39,6 +41,20 @@ inline RecordingSegment sampleSegment(const RecordingSeries& series, const std::
     s.lastFrame = last;
     s.startDate = Json::truncatedToSeconds(series.date(first));
     return s;
+}
+
+/// What a recorder keeping everything in exactly `folder` is told: ProRes 422, segments of
+/// `segmentSeconds`, no minimum free space.
+inline RecordingConfiguration recordingInto(const std::filesystem::path& folder, double segmentSeconds) {
+    RecordingConfiguration configuration;
+    configuration.rootURL = folder.parent_path();
+    configuration.fixedSessionDirectory = folder;
+    configuration.codec = RecordingCodec::proRes422;
+    configuration.segmentSeconds = segmentSeconds;
+    configuration.bufferSeconds = 1000;
+    configuration.minimumFreeBytes = 0;
+    configuration.ramRingBudgetBytes = 64 << 20;
+    return configuration;
 }
 
 }  // namespace velmorant::test
