@@ -1,0 +1,118 @@
+#include "recording/ProResKernels.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace velmorant::prores {
+
+namespace {
+
+/// 8-point DCT-II basis with orthonormal scaling: even rows act on the sums of mirrored
+/// samples, odd rows on their differences, so each output needs four products.
+struct Basis {
+    float even[4][4];  // [m][j]: row 2m, column j
+    float odd[4][4];   // [m][j]: row 2m + 1, column j
+};
+
+Basis makeBasis(float scale) {
+    Basis b{};
+    const double pi = 3.14159265358979323846;
+    for (int m = 0; m < 4; ++m)
+        for (int j = 0; j < 4; ++j) {
+            int ke = 2 * m, ko = 2 * m + 1;
+            double ae = ke == 0 ? std::sqrt(0.125) : 0.5;
+            b.even[m][j] = float(scale * ae * std::cos((2 * j + 1) * ke * pi / 16));
+            b.odd[m][j] = float(scale * 0.5 * std::cos((2 * j + 1) * ko * pi / 16));
+        }
+    return b;
+}
+
+/// The bitstream's coefficients are four times those of the orthonormal transform of the
+/// 10-bit samples shifted to mid-grey; the second pass carries the factor.
+const Basis rowBasis = makeBasis(1.0f);
+const Basis columnBasis = makeBasis(4.0f);
+
+/// One 8-point transform over eight lanes: `in` at in[x * inStep + b], out[u * outStep + b].
+#define VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+inline __attribute__((always_inline)) void transform8(const float* __restrict in, size_t inStep,
+                                                      float* __restrict out, size_t outStep, const Basis& basis) {
+    float s[4][lanes], d[4][lanes];
+    for (int j = 0; j < 4; ++j)
+        for (int b = 0; b < lanes; ++b) {
+            float a = in[size_t(j) * inStep + size_t(b)], z = in[size_t(7 - j) * inStep + size_t(b)];
+            s[j][b] = a + z;
+            d[j][b] = a - z;
+        }
+    for (int m = 0; m < 4; ++m) {
+        float e[lanes], o[lanes];
+        for (int b = 0; b < lanes; ++b) {
+            e[b] = basis.even[m][0] * s[0][b] + basis.even[m][1] * s[1][b] + basis.even[m][2] * s[2][b] +
+                   basis.even[m][3] * s[3][b];
+            o[b] = basis.odd[m][0] * d[0][b] + basis.odd[m][1] * d[1][b] + basis.odd[m][2] * d[2][b] +
+                   basis.odd[m][3] * d[3][b];
+        }
+        for (int b = 0; b < lanes; ++b) {
+            out[size_t(2 * m) * outStep + size_t(b)] = e[b];
+            out[size_t(2 * m + 1) * outStep + size_t(b)] = o[b];
+        }
+    }
+}
+
+}  // namespace
+
+VECTOR_CLONES void forwardDct8(const float* __restrict in, float* __restrict out, size_t outStride) {
+    alignas(32) float rows[64 * lanes];
+    // Along each row: sample (y, x) at [(y * 8 + x) * 8], frequency u to [(y * 8 + u) * 8].
+    for (int y = 0; y < 8; ++y) transform8(in + y * 8 * lanes, lanes, rows + y * 8 * lanes, lanes, rowBasis);
+    // Down each column: (y, u) to coefficient (v, u) at [(v * 8 + u) * outStride].
+    for (int u = 0; u < 8; ++u)
+        transform8(rows + u * lanes, 8 * lanes, out + size_t(u) * outStride, 8 * outStride, columnBasis);
+}
+
+VECTOR_CLONES void quantize(const int16_t* __restrict coefficients, int blocks, const float* __restrict reciprocal,
+                            const uint8_t* __restrict scan, float bias, int maxLevel, int16_t* __restrict levels) {
+    const float limit = float(maxLevel);
+    for (int n = 0; n < 64; ++n) {
+        const int k = scan[n];
+        const float r = reciprocal[k];
+        const float round = n == 0 ? 0.5f : bias;
+        const int16_t* c = coefficients + size_t(k) * size_t(blocks);
+        int16_t* l = levels + size_t(n) * size_t(blocks);
+        for (int b = 0; b < blocks; ++b) {
+            float v = float(c[b]) * r;
+            float a = std::min(std::fabs(v) + round, limit);
+            int q = int(a);
+            l[b] = int16_t(v < 0 ? -q : q);
+        }
+    }
+}
+
+VECTOR_CLONES void storeCoefficients(const float* __restrict in, int count, int16_t* __restrict out,
+                                     size_t outStride) {
+    for (int k = 0; k < 64; ++k)
+        for (int b = 0; b < count; ++b) {
+            const float v = std::clamp(in[k * lanes + b], -32767.0f, 32767.0f);
+            out[size_t(k) * outStride + size_t(b)] = int16_t(v < 0 ? v - 0.5f : v + 0.5f);
+        }
+}
+
+VECTOR_CLONES void unpackUyvyRow(const uint8_t* __restrict src, int width, uint16_t* __restrict y,
+                                 uint16_t* __restrict cb, uint16_t* __restrict cr) {
+    for (int i = 0; i < width / 2; ++i) {
+        cb[i] = uint16_t(src[4 * i] << 2);
+        y[2 * i] = uint16_t(src[4 * i + 1] << 2);
+        cr[i] = uint16_t(src[4 * i + 2] << 2);
+        y[2 * i + 1] = uint16_t(src[4 * i + 3] << 2);
+    }
+}
+
+VECTOR_CLONES void gatherBlocks(const uint16_t* __restrict plane, size_t stride, const int* __restrict offsets,
+                                float* __restrict out) {
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            for (int b = 0; b < lanes; ++b)
+                out[(y * 8 + x) * lanes + b] = float(plane[size_t(offsets[b]) + size_t(y) * stride + size_t(x)]) - 512.0f;
+}
+
+}  // namespace velmorant::prores
