@@ -5,8 +5,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <cstdio>
-#include <cstdlib>
 
 #include "base/RowWorkers.h"
 #include "base/V210.h"
@@ -592,12 +590,6 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
     });
     size_t dataBytes = 0;
     for (const auto& s : field.slices) dataBytes += s.bytes;
-    if (std::getenv("PRORES_DEBUG")) {
-        double mq = 0;
-        for (auto& sl : field.slices) mq += sl.quantiser;
-        fprintf(stderr, "field %zu budget %zu uniform %d/%d meanq %.1f\n", dataBytes, budgetBytes, uniform,
-                candidateCount, mq / double(sliceCount));
-    }
 
     // The picture: header, slice sizes, then the bands' bytes in order.
     const size_t at = out.size();
