@@ -231,3 +231,25 @@ TEST(ProResEncoder, FramesStayWithinTheProfilesTarget) {
         }
     }
 }
+
+/// Interlaced frames are coded as two fields in their temporal order; the decoder puts each
+/// field's rows back where they came from.
+TEST(ProResEncoder, InterlacedFramesDecodeFieldByField) {
+    for (ScanMode scan : {ScanMode::interlacedUpperFieldFirst, ScanMode::interlacedLowerFieldFirst}) {
+        SCOPED_TRACE(toString(scan));
+        const int w = 352, h = 198;  // odd field heights in macroblocks
+        // Rows of the two fields differ sharply, as moving pictures' fields do.
+        Planes source = card(w, h, 0);
+        for (int r = 1; r < h; r += 2)
+            for (int x = 0; x < w; ++x) source.y[size_t(r) * size_t(w) + size_t(x)] = uint16_t(1000 - x);
+        const CaptureFormat format = formatOf(w, h, PixelFormat::v210, scan, FrameRate(1001, 30000));
+        ProResEncoder encoder(format, RecordingCodec::proRes422HQ, 1);
+        encoder.setTargetFrameBytes(400'000);
+        const auto frames = encodeAll(encoder, {test::pictureOf(source, PixelFormat::v210)});
+        ASSERT_GT(frames[0].size(), 20u);
+        EXPECT_EQ((frames[0][8 + 12] >> 2) & 3, scan == ScanMode::interlacedUpperFieldFirst ? 1 : 2);
+        const auto decoded = test::decodeProRes(frames, w, h);
+        ASSERT_TRUE(decoded);
+        EXPECT_GT(test::psnr((*decoded)[0], source), 50);
+    }
+}
