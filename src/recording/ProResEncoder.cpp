@@ -93,7 +93,21 @@ struct CodeTable {
     Code operator()(uint32_t v) const { return v < size ? codes[v] : codeword(codebook, v); }
 };
 
+/// Code lengths of one codebook, for sizing.
+struct LengthTable {
+    static constexpr uint32_t size = 1024;
+    uint8_t codebook = 0;
+    std::array<uint8_t, size> lengths;
+    void build(uint8_t cb) {
+        codebook = cb;
+        for (uint32_t v = 0; v < size; ++v) lengths[v] = uint8_t(codeword(cb, v).length);
+    }
+    uint32_t operator()(uint32_t v) const { return v < size ? lengths[v] : codeword(codebook, v).length; }
+};
+
 struct Codes {
+    std::array<LengthTable, 16> runLength;
+    std::array<LengthTable, 10> levelLength;
     CodeTable firstDc;
     std::array<CodeTable, 7> dc;
     std::array<CodeTable, 16> run;
@@ -103,6 +117,8 @@ struct Codes {
         for (int i = 0; i < 7; ++i) dc[size_t(i)].build(dcCodebooks[i]);
         for (int i = 0; i < 16; ++i) run[size_t(i)].build(runCodebooks[i]);
         for (int i = 0; i < 10; ++i) level[size_t(i)].build(levelCodebooks[i]);
+        for (int i = 0; i < 16; ++i) runLength[size_t(i)].build(runCodebooks[i]);
+        for (int i = 0; i < 10; ++i) levelLength[size_t(i)].build(levelCodebooks[i]);
     }
 };
 
@@ -153,8 +169,9 @@ struct BitCounter {
 
 /// Codes one component of a slice: DC levels differentially, then the AC levels of all its
 /// blocks interleaved (position n of every block before position n + 1) as runs and levels.
-template <class Sink>
-void codeComponent(const int16_t* levels, int blocks, Sink& sink) {
+/// `masks` marks the non-zero levels (see prores::nonzeroMasks). With `Sizing`, only counts.
+template <bool Sizing, class Sink>
+void codeComponent(const int16_t* levels, const uint64_t* masks, int blocks, Sink& sink) {
     const Codes& c = codes();
     int previous = levels[0];
     sink.put(c.firstDc(uint32_t(previous >= 0 ? 2 * previous : -2 * previous - 1)));
@@ -176,19 +193,30 @@ void codeComponent(const int16_t* levels, int blocks, Sink& sink) {
     }
     int previousRun = 4, previousLevel = 2;
     int last = blocks - 1;
-    const int end = 64 * blocks;
-    for (int pos = blocks; pos < end; ++pos) {
-        const int level = levels[pos];
-        if (level == 0) continue;
-        const int run = pos - last - 1;
-        const int magnitude = std::abs(level);
-        sink.put(c.run[size_t(std::min(previousRun, 15))](uint32_t(run)));
-        sink.put(c.level[size_t(std::min(previousLevel, 9))](uint32_t(magnitude - 1)));
-        sink.put(Code{level < 0 ? 1u : 0u, 1});
-        previousRun = run;
-        previousLevel = magnitude;
-        last = pos;
+    uint64_t bits = 0;
+    for (int w = 0; w < blocks; ++w) {
+        uint64_t mask = masks[w];
+        if (w == 0) mask &= ~((uint64_t(1) << blocks) - 1);  // the DC levels
+        while (mask) {
+            const int pos = 64 * w + std::countr_zero(mask);
+            mask &= mask - 1;
+            const int level = levels[pos];
+            const int run = pos - last - 1;
+            const int magnitude = std::abs(level);
+            if constexpr (Sizing) {
+                bits += c.runLength[size_t(std::min(previousRun, 15))](uint32_t(run)) +
+                        c.levelLength[size_t(std::min(previousLevel, 9))](uint32_t(magnitude - 1)) + 1;
+            } else {
+                sink.put(c.run[size_t(std::min(previousRun, 15))](uint32_t(run)));
+                sink.put(c.level[size_t(std::min(previousLevel, 9))](uint32_t(magnitude - 1)));
+                sink.put(Code{level < 0 ? 1u : 0u, 1});
+            }
+            previousRun = run;
+            previousLevel = magnitude;
+            last = pos;
+        }
     }
+    if constexpr (Sizing) sink.bits += bits;
 }
 
 void put16(uint8_t* p, uint32_t v) {
@@ -237,8 +265,10 @@ struct ProResEncoder::Field {
     std::vector<Slice> slices;
     std::vector<int> rowFirstSlice;  // index of each macroblock row's first slice
     std::vector<int16_t> coefficients;
-    /// Quantiser index most slices could afford in the last frame; 0 before the first.
+    /// Quantiser index every slice could afford in the last frame (0 before the first), and
+    /// whether the next frame tries a finer one beside it.
     int typicalQuantiser = 0;
+    bool goFiner = true;
 };
 
 /// A band's working memory: one macroblock row unpacked, the levels of one slice and the
@@ -247,6 +277,7 @@ struct ProResEncoder::Strip {
     size_t lumaStride = 0, chromaStride = 0;
     std::vector<uint16_t> y, cb, cr;
     std::vector<int16_t> levels;
+    std::vector<uint64_t> masks;
     std::vector<float> gathered = std::vector<float>(64 * prores::lanes),
                        transformed = std::vector<float>(64 * prores::lanes);
     std::vector<uint8_t> bytes;
@@ -403,22 +434,21 @@ void transformBlocks(const uint16_t* plane, size_t stride, int blocks, Origin or
     }
 }
 
-/// The quantiser indices a field is sized at: around the one the last frame could afford, or
-/// spread over the whole range for the first frame.
-int candidates(int typical, std::array<int, ProResEncoder::maxCandidates>& out) {
+int finerThan(int q) { return std::max(1, std::min(q - 1, int(std::lround(q * 0.8)))); }
+int coarserThan(int q) { return std::min(maxQuantiserIndex, std::max(q + 1, int(std::lround(q * 1.25)))); }
+
+/// The quantiser indices a field is sized at: spread over the whole range for the first
+/// frame; after that the one the last frame could afford and its neighbour in the direction
+/// the rate went.
+int candidates(int typical, bool finer, std::array<int, ProResEncoder::maxCandidates>& out) {
     if (typical <= 0) {
-        out = {1, 3, 6, 12, 24, 48, 112, 224};
+        out = {1, 2, 4, 8, 16, 32, 96, 224};
         return 8;
     }
-    const double factors[] = {0.5, 0.75, 1.0, 1.4, 2.0};
-    int n = 0;
-    for (double f : factors) {
-        int q = std::clamp(int(std::lround(typical * f)), 1, maxQuantiserIndex);
-        if (n > 0 && q <= out[size_t(n - 1)]) q = out[size_t(n - 1)] + 1;
-        if (q > maxQuantiserIndex) break;
-        out[size_t(n++)] = q;
-    }
-    return n;
+    const int other = finer ? finerThan(typical) : coarserThan(typical);
+    out[0] = std::min(typical, other);
+    out[1] = std::max(typical, other);
+    return out[0] == out[1] ? 1 : 2;
 }
 
 }  // namespace
@@ -443,12 +473,16 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
     const uint8_t* weights[3] = {lumaMatrix(codec_), chromaMatrix(codec_), chromaMatrix(codec_)};
     const uint8_t* scan = field.scan;
     std::array<int, maxCandidates> quantisers{};
-    const int candidateCount = candidates(field.typicalQuantiser, quantisers);
+    int candidateCount = candidates(field.typicalQuantiser, field.goFiner, quantisers);
     std::array<std::array<float, 64>, maxCandidates> reciprocals[2];
-    for (int c = 0; c < candidateCount; ++c)
-        for (int m = 0; m < 2; ++m)
-            for (int k = 0; k < 64; ++k)
-                reciprocals[m][size_t(c)][size_t(k)] = 1.0f / (float(weights[m][k]) * float(scaleOf(quantisers[size_t(c)])));
+    auto setCandidates = [&] {
+        for (int c = 0; c < candidateCount; ++c)
+            for (int m = 0; m < 2; ++m)
+                for (int k = 0; k < 64; ++k)
+                    reciprocals[m][size_t(c)][size_t(k)] =
+                        1.0f / (float(weights[m][k]) * float(scaleOf(quantisers[size_t(c)])));
+    };
+    setCandidates();
 
     auto sliceRow = [&](int row) {
         const size_t first = size_t(field.rowFirstSlice[size_t(row)]);
@@ -465,9 +499,20 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
         const int16_t* coefficients = componentOf(slice, c, blocks);
         strip.levels.resize(size_t(64 * blocks));
         prores::quantize(coefficients, blocks, reciprocal, scan, acRounding, maxLevel, strip.levels.data());
+        strip.masks.resize(size_t(blocks));
+        prores::nonzeroMasks(strip.levels.data(), 64 * blocks, strip.masks.data());
         BitCounter counter;
-        codeComponent(strip.levels.data(), blocks, counter);
+        codeComponent<true>(strip.levels.data(), strip.masks.data(), blocks, counter);
         return uint32_t((counter.bits + 7) & ~uint64_t(7));
+    };
+
+    auto sizeSlice = [&](Strip& strip, Slice& slice) {
+        for (int q = 0; q < candidateCount; ++q) {
+            uint32_t bits = 0;
+            for (int c = 0; c < 3; ++c)
+                bits += sizeComponent(strip, slice, c, reciprocals[c == 0 ? 0 : 1][size_t(q)].data());
+            slice.bits[size_t(q)] = bits;
+        }
     };
 
     // 1: transform every slice and size it at each candidate quantiser.
@@ -495,12 +540,7 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
                                 componentOf(slice, 1, blocks), strip.gathered.data(), strip.transformed.data());
                 transformBlocks(strip.cr.data(), strip.chromaStride, 2 * slice.mbCount, chromaOrigin,
                                 componentOf(slice, 2, blocks), strip.gathered.data(), strip.transformed.data());
-                for (int q = 0; q < candidateCount; ++q) {
-                    uint32_t bits = 0;
-                    for (int c = 0; c < 3; ++c)
-                        bits += sizeComponent(strip, slice, c, reciprocals[c == 0 ? 0 : 1][size_t(q)].data());
-                    slice.bits[size_t(q)] = bits;
-                }
+                sizeSlice(strip, slice);
             }
         }
     });
@@ -514,12 +554,26 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
         for (const auto& s : field.slices) t += s.bits[size_t(q)];
         return t;
     };
-    int uniform = candidateCount - 1;
-    for (int q = 0; q < candidateCount; ++q)
-        if (totalAt(q) <= budgetBits) {
-            uniform = q;
-            break;
+    auto uniformFit = [&] {
+        for (int q = 0; q < candidateCount; ++q)
+            if (totalAt(q) <= budgetBits) return q;
+        return candidateCount - 1;
+    };
+    int uniform = uniformFit();
+    if (totalAt(uniform) > budgetBits && quantisers[size_t(candidateCount - 1)] < maxQuantiserIndex) {
+        // Harder than the last frame: size every slice again at coarser quantisers.
+        int q = quantisers[size_t(candidateCount - 1)];
+        candidateCount = 0;
+        while (candidateCount < 6 && q < maxQuantiserIndex) {
+            q = std::min(maxQuantiserIndex, std::max(q + 1, int(std::lround(q * 1.5))));
+            quantisers[size_t(candidateCount++)] = q;
         }
+        setCandidates();
+        workers_->run(int(sliceCount), bands, [&](int band, int begin, int end) {
+            for (int i = begin; i < end; ++i) sizeSlice(*strips_[size_t(band)], field.slices[size_t(i)]);
+        });
+        uniform = uniformFit();
+    }
     uint64_t total = totalAt(uniform);
     for (auto& s : field.slices) s.choice = uniform;
     for (int pass = 0; pass < 2 && uniform > 0; ++pass)
@@ -531,8 +585,19 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
             --s.choice;
         }
     for (auto& s : field.slices) s.quantiser = quantisers[size_t(s.choice)];
-    field.typicalQuantiser = quantisers[size_t(uniform)];
     const bool overflow = total > budgetBits;
+    if (overflow) {
+        field.typicalQuantiser = coarserThan(coarserThan(quantisers[size_t(candidateCount - 1)]));
+        field.goFiner = false;
+    } else if (candidateCount > 2) {
+        field.typicalQuantiser = quantisers[size_t(uniform)];
+        field.goFiner = true;
+    } else {
+        // Every slice fits at the finer one: go on finer; only the coarser: go on from it,
+        // coarser again when the finer one was the last frame's.
+        field.typicalQuantiser = quantisers[size_t(uniform)];
+        field.goFiner = uniform == 0 || !field.goFiner;
+    }
 
     // 3: code every slice; a frame that did not fit even at the coarsest candidate takes
     // coarser quantisers slice by slice, each slice held to its even share.
@@ -573,8 +638,10 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
                     strip.levels.resize(size_t(64 * blocks));
                     prores::quantize(coefficients, blocks, reciprocal[c == 0 ? 0 : 1], scan, acRounding, maxLevel,
                                      strip.levels.data());
+                    strip.masks.resize(size_t(blocks));
+                    prores::nonzeroMasks(strip.levels.data(), 64 * blocks, strip.masks.data());
                     BitWriter writer(data);
-                    codeComponent(strip.levels.data(), blocks, writer);
+                    codeComponent<false>(strip.levels.data(), strip.masks.data(), blocks, writer);
                     uint8_t* end = writer.finish();
                     componentBytes[c] = uint32_t(end - data);
                     data = end;

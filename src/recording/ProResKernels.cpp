@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include <immintrin.h>
+
 namespace velmorant::prores {
 
 namespace {
@@ -88,13 +90,21 @@ VECTOR_CLONES void quantize(const int16_t* __restrict coefficients, int blocks, 
     }
 }
 
+/// Rounds half away from zero into 16 bits; branch-free so that it vectorises.
+inline int16_t toCoefficient(float v) {
+    v = std::min(std::max(v, -32767.0f), 32767.0f);
+    return int16_t(int(v + std::copysign(0.5f, v)));
+}
+
 VECTOR_CLONES void storeCoefficients(const float* __restrict in, int count, int16_t* __restrict out,
                                      size_t outStride) {
+    if (count == lanes) {
+        for (int k = 0; k < 64; ++k)
+            for (int b = 0; b < lanes; ++b) out[size_t(k) * outStride + size_t(b)] = toCoefficient(in[k * lanes + b]);
+        return;
+    }
     for (int k = 0; k < 64; ++k)
-        for (int b = 0; b < count; ++b) {
-            const float v = std::clamp(in[k * lanes + b], -32767.0f, 32767.0f);
-            out[size_t(k) * outStride + size_t(b)] = int16_t(v < 0 ? v - 0.5f : v + 0.5f);
-        }
+        for (int b = 0; b < count; ++b) out[size_t(k) * outStride + size_t(b)] = toCoefficient(in[k * lanes + b]);
 }
 
 VECTOR_CLONES void unpackUyvyRow(const uint8_t* __restrict src, int width, uint16_t* __restrict y,
@@ -114,5 +124,39 @@ VECTOR_CLONES void gatherBlocks(const uint16_t* __restrict plane, size_t stride,
             for (int b = 0; b < lanes; ++b)
                 out[(y * 8 + x) * lanes + b] = float(plane[size_t(offsets[b]) + size_t(y) * stride + size_t(x)]) - 512.0f;
 }
+
+namespace {
+
+__attribute__((target("avx2"))) void nonzeroMasksAvx2(const int16_t* levels, int count, uint64_t* masks) {
+    const __m256i zero = _mm256_setzero_si256();
+    for (int i = 0; i < count; i += 64) {
+        uint64_t mask = 0;
+        for (int half = 0; half < 2; ++half) {
+            const int16_t* p = levels + i + 32 * half;
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 16));
+            // Saturating packs keep non-zero values non-zero; the permute undoes their lane order.
+            const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi16(a, b), 0xD8);
+            const uint32_t zeros = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(packed, zero)));
+            mask |= uint64_t(~zeros) << (32 * half);
+        }
+        masks[i / 64] = mask;
+    }
+}
+
+void nonzeroMasksPortable(const int16_t* levels, int count, uint64_t* masks) {
+    for (int i = 0; i < count; i += 64) {
+        uint64_t mask = 0;
+        for (int j = 0; j < 64; ++j) mask |= uint64_t(levels[i + j] != 0) << j;
+        masks[i / 64] = mask;
+    }
+}
+
+using MaskKernel = void (*)(const int16_t*, int, uint64_t*);
+const MaskKernel maskKernel = __builtin_cpu_supports("avx2") ? nonzeroMasksAvx2 : nonzeroMasksPortable;
+
+}  // namespace
+
+void nonzeroMasks(const int16_t* levels, int count, uint64_t* masks) { maskKernel(levels, count, masks); }
 
 }  // namespace velmorant::prores

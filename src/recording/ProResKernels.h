@@ -26,6 +26,10 @@ void storeCoefficients(const float* in, int count, int16_t* out, size_t outStrid
 void quantize(const int16_t* coefficients, int blocks, const float* reciprocal, const uint8_t* scan, float bias,
               int maxLevel, int16_t* levels);
 
+/// One bit per level, set where it is not zero: masks[w] bit i for levels[64 * w + i];
+/// `count` is a multiple of 64.
+void nonzeroMasks(const int16_t* levels, int count, uint64_t* masks);
+
 /// Splits one '2vuy' row of `width` pixels (even) into 10-bit planes (values × 4).
 void unpackUyvyRow(const uint8_t* src, int width, uint16_t* y, uint16_t* cb, uint16_t* cr);
 
