@@ -90,21 +90,36 @@ VECTOR_CLONES void quantize(const int16_t* __restrict coefficients, int blocks, 
     }
 }
 
-/// Rounds half away from zero into 16 bits; branch-free so that it vectorises.
+/// Rounds to the nearest whole number in 16 bits.
 inline int16_t toCoefficient(float v) {
     v = std::min(std::max(v, -32767.0f), 32767.0f);
     return int16_t(int(v + std::copysign(0.5f, v)));
 }
 
-VECTOR_CLONES void storeCoefficients(const float* __restrict in, int count, int16_t* __restrict out,
-                                     size_t outStride) {
-    if (count == lanes) {
-        for (int k = 0; k < 64; ++k)
-            for (int b = 0; b < lanes; ++b) out[size_t(k) * outStride + size_t(b)] = toCoefficient(in[k * lanes + b]);
-        return;
+namespace {
+
+__attribute__((target("avx2"))) void storeCoefficientsAvx2(const float* in, int16_t* out, size_t outStride) {
+    for (int k = 0; k < 64; ++k) {
+        const __m256i whole = _mm256_cvtps_epi32(_mm256_loadu_ps(in + k * lanes));  // rounds to nearest
+        // Saturating pack to 16 bits; the permute brings the two halves together.
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(whole, whole), 0xD8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t(k) * outStride), _mm256_castsi256_si128(packed));
     }
+}
+
+void storeCoefficientsPortable(const float* in, int count, int16_t* out, size_t outStride) {
     for (int k = 0; k < 64; ++k)
         for (int b = 0; b < count; ++b) out[size_t(k) * outStride + size_t(b)] = toCoefficient(in[k * lanes + b]);
+}
+
+// Asked before the library constructors may have run: the processor is probed first.
+const bool haveAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+
+}  // namespace
+
+void storeCoefficients(const float* in, int count, int16_t* out, size_t outStride) {
+    if (count == lanes && haveAvx2) storeCoefficientsAvx2(in, out, outStride);
+    else storeCoefficientsPortable(in, count, out, outStride);
 }
 
 VECTOR_CLONES void unpackUyvyRow(const uint8_t* __restrict src, int width, uint16_t* __restrict y,
@@ -153,7 +168,7 @@ void nonzeroMasksPortable(const int16_t* levels, int count, uint64_t* masks) {
 }
 
 using MaskKernel = void (*)(const int16_t*, int, uint64_t*);
-const MaskKernel maskKernel = __builtin_cpu_supports("avx2") ? nonzeroMasksAvx2 : nonzeroMasksPortable;
+const MaskKernel maskKernel = haveAvx2 ? nonzeroMasksAvx2 : nonzeroMasksPortable;
 
 }  // namespace
 
