@@ -72,24 +72,6 @@ VECTOR_CLONES void forwardDct8(const float* __restrict in, float* __restrict out
         transform8(rows + u * lanes, 8 * lanes, out + size_t(u) * outStride, 8 * outStride, columnBasis);
 }
 
-VECTOR_CLONES void quantize(const int16_t* __restrict coefficients, int blocks, const float* __restrict reciprocal,
-                            const uint8_t* __restrict scan, float bias, int maxLevel, int16_t* __restrict levels) {
-    const float limit = float(maxLevel);
-    for (int n = 0; n < 64; ++n) {
-        const int k = scan[n];
-        const float r = reciprocal[k];
-        const float round = n == 0 ? 0.5f : bias;
-        const int16_t* c = coefficients + size_t(k) * size_t(blocks);
-        int16_t* l = levels + size_t(n) * size_t(blocks);
-        for (int b = 0; b < blocks; ++b) {
-            float v = float(c[b]) * r;
-            float a = std::min(std::fabs(v) + round, limit);
-            int q = int(a);
-            l[b] = int16_t(v < 0 ? -q : q);
-        }
-    }
-}
-
 /// Rounds to the nearest whole number in 16 bits.
 inline int16_t toCoefficient(float v) {
     v = std::min(std::max(v, -32767.0f), 32767.0f);
@@ -116,6 +98,57 @@ void storeCoefficientsPortable(const float* in, int count, int16_t* out, size_t 
 const bool haveAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 
 }  // namespace
+
+namespace {
+
+void quantizePortable(const int16_t* __restrict coefficients, int blocks, const float* __restrict reciprocal,
+                      const uint8_t* __restrict scan, float bias, int maxLevel, int16_t* __restrict levels) {
+    const float limit = float(maxLevel);
+    for (int n = 0; n < 64; ++n) {
+        const int k = scan[n];
+        const float r = reciprocal[k];
+        const float round = n == 0 ? 0.5f : bias;
+        const int16_t* c = coefficients + size_t(k) * size_t(blocks);
+        int16_t* l = levels + size_t(n) * size_t(blocks);
+        for (int b = 0; b < blocks; ++b) {
+            float v = float(c[b]) * r;
+            float a = std::min(std::fabs(v) + round, limit);
+            int q = int(a);
+            l[b] = int16_t(v < 0 ? -q : q);
+        }
+    }
+}
+
+/// Eight blocks at a time (`blocks` a multiple of 8).
+__attribute__((target("avx2"))) void quantizeAvx2(const int16_t* coefficients, int blocks, const float* reciprocal,
+                                                  const uint8_t* scan, float bias, int maxLevel, int16_t* levels) {
+    const __m256 limit = _mm256_set1_ps(float(maxLevel));
+    const __m256 sign = _mm256_set1_ps(-0.0f);
+    for (int n = 0; n < 64; ++n) {
+        const int k = scan[n];
+        const __m256 r = _mm256_set1_ps(reciprocal[k]);
+        const __m256 round = _mm256_set1_ps(n == 0 ? 0.5f : bias);
+        const int16_t* c = coefficients + size_t(k) * size_t(blocks);
+        int16_t* l = levels + size_t(n) * size_t(blocks);
+        for (int b = 0; b < blocks; b += 8) {
+            const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + b));
+            const __m256 v = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(raw)), r);
+            const __m256 a = _mm256_min_ps(_mm256_add_ps(_mm256_andnot_ps(sign, v), round), limit);
+            // The magnitude takes the sign of the scaled coefficient.
+            const __m256i q = _mm256_sign_epi32(_mm256_cvttps_epi32(a), _mm256_castps_si256(v));
+            const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(q, q), 0xD8);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(l + b), _mm256_castsi256_si128(packed));
+        }
+    }
+}
+
+}  // namespace
+
+void quantize(const int16_t* coefficients, int blocks, const float* reciprocal, const uint8_t* scan, float bias,
+              int maxLevel, int16_t* levels) {
+    if (blocks % 8 == 0 && haveAvx2) quantizeAvx2(coefficients, blocks, reciprocal, scan, bias, maxLevel, levels);
+    else quantizePortable(coefficients, blocks, reciprocal, scan, bias, maxLevel, levels);
+}
 
 void storeCoefficients(const float* in, int count, int16_t* out, size_t outStride) {
     if (count == lanes && haveAvx2) storeCoefficientsAvx2(in, out, outStride);
