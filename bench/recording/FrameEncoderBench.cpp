@@ -178,6 +178,8 @@ void capacity(benchmark::State& state, RecordingCodec codec) {
     state.counters["lost"] = double(lost);
     state.counters["encoded"] = double(encoded);
     state.counters["cores"] = cpu / wall;
+    // Inputs that eight cores would carry at the CPU time each picture took here.
+    state.counters["inputs_per_8_cores"] = cpu > 0 ? 8.0 * double(encoded) / cpu / (60000.0 / 1001) : 0;
 }
 
 /// Fed at 59.94 pictures a second: how long from `encode` to the sample.
