@@ -46,19 +46,19 @@ inline __attribute__((always_inline)) void transform8(const float* __restrict in
             s[j][b] = a + z;
             d[j][b] = a - z;
         }
-    for (int m = 0; m < 4; ++m) {
-        float e[lanes], o[lanes];
-        for (int b = 0; b < lanes; ++b) {
-            e[b] = basis.even[m][0] * s[0][b] + basis.even[m][1] * s[1][b] + basis.even[m][2] * s[2][b] +
-                   basis.even[m][3] * s[3][b];
-            o[b] = basis.odd[m][0] * d[0][b] + basis.odd[m][1] * d[1][b] + basis.odd[m][2] * d[2][b] +
-                   basis.odd[m][3] * d[3][b];
-        }
-        for (int b = 0; b < lanes; ++b) {
-            out[size_t(2 * m) * outStep + size_t(b)] = e[b];
-            out[size_t(2 * m + 1) * outStep + size_t(b)] = o[b];
-        }
+    // The even rows are a 4-point transform of the sums: mirrored once more, six products.
+    for (int b = 0; b < lanes; ++b) {
+        const float a0 = s[0][b] + s[3][b], a1 = s[1][b] + s[2][b];
+        const float b0 = s[0][b] - s[3][b], b1 = s[1][b] - s[2][b];
+        out[size_t(b)] = basis.even[0][0] * (a0 + a1);
+        out[4 * outStep + size_t(b)] = basis.even[2][0] * (a0 - a1);
+        out[2 * outStep + size_t(b)] = basis.even[1][0] * b0 + basis.even[1][1] * b1;
+        out[6 * outStep + size_t(b)] = basis.even[3][0] * b0 + basis.even[3][1] * b1;
     }
+    for (int m = 0; m < 4; ++m)
+        for (int b = 0; b < lanes; ++b)
+            out[size_t(2 * m + 1) * outStep + size_t(b)] = basis.odd[m][0] * d[0][b] + basis.odd[m][1] * d[1][b] +
+                                                           basis.odd[m][2] * d[2][b] + basis.odd[m][3] * d[3][b];
 }
 
 }  // namespace
