@@ -247,7 +247,7 @@ int frameRateCode(const FrameRate& rate) {
 
 /// One slice of a picture and what was decided for it.
 struct ProResEncoder::Slice {
-    int mbX = 0, mbCount = 0, mbRow = 0;
+    int mbX = 0, mbCount = 0;
     size_t coefficientsAt = 0;  // where its coefficients start in the field's store
     std::array<uint32_t, maxCandidates> bits{};  // coded data bits at each candidate quantiser
     int choice = 0;             // the candidate it is coded with
@@ -317,13 +317,6 @@ ProResEncoder::ProResEncoder(const CaptureFormat& format, RecordingCodec codec, 
 
 ProResEncoder::~ProResEncoder() = default;
 
-std::vector<int> ProResEncoder::lastQuantiserScales() const {
-    std::vector<int> out;
-    for (const auto& f : fields_)
-        for (const auto& s : f->slices) out.push_back(scaleOf(s.quantiser));
-    return out;
-}
-
 bool ProResEncoder::encode(const PixelBuffer& picture, std::vector<uint8_t>& out) {
     if (picture.format() != pixelBufferFormat(format_.pixelFormat) || picture.width() != width_ ||
         picture.height() != height_)
@@ -347,7 +340,7 @@ bool ProResEncoder::encode(const PixelBuffer& picture, std::vector<uint8_t>& out
                 int x = 0;
                 for (int size = 1 << sliceMbsLog2; size > 0; size >>= 1)
                     while (mbWidth_ - x >= size) {
-                        f->slices.push_back(Slice{x, size, row});
+                        f->slices.push_back(Slice{x, size});
                         x += size;
                     }
             }

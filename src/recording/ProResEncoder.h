@@ -49,9 +49,6 @@ public:
     /// frame. False when the picture does not match.
     bool encode(const PixelBuffer& picture, std::vector<uint8_t>& out);
 
-    /// The quantiser scale (1 … 512) of every slice of the last frame, in bitstream order.
-    std::vector<int> lastQuantiserScales() const;
-
     /// The profile's luma and chroma weights (natural order).
     static const uint8_t* lumaMatrix(RecordingCodec codec);
     static const uint8_t* chromaMatrix(RecordingCodec codec);
