@@ -33,14 +33,17 @@ public:
     ProResEncoder(const ProResEncoder&) = delete;
     ProResEncoder& operator=(const ProResEncoder&) = delete;
 
-    /// The format takes: a ProRes codec, '2vuy' or v210 pictures, a size up to 65535 × 65535.
+    /// Whether it takes the format: a ProRes codec, '2vuy' or v210 pictures, an even width and
+    /// a size up to 65535 × 65535.
     static bool supports(const CaptureFormat& format, RecordingCodec codec);
 
     void setColorTags(ColorTags tags) { tags_ = tags; }
     void setFieldOrder(FieldOrder order) { fieldOrder_ = order; }
     FieldOrder fieldOrder() const { return fieldOrder_; }
 
-    /// Most bytes a frame may take: the profile's data rate at the format's size and rate.
+    /// Most bytes a frame may take: the profile's data rate at the format's size and rate. A
+    /// picture too busy for it even at the format's coarsest quantiser (full-scale noise) is
+    /// coded at that quantiser and comes out larger.
     size_t targetFrameBytes() const { return targetBytes_; }
     /// Another limit (tests compare encoders at one size).
     void setTargetFrameBytes(size_t bytes) { targetBytes_ = bytes; }
