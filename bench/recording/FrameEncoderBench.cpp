@@ -1,7 +1,9 @@
 // The recording encoder at 1920 × 1080 '2vuy' 59.94: sustained throughput (fed as fast as
 // back-pressure allows), latency from input to sample when fed in real time, and the input
 // conversion alone. The FFmpeg command-line tool, encoding the same pictures with the same
-// settings to nothing, is the peer.
+// settings to nothing, is the peer. ProRes is measured on 10-bit v210 pictures (our encoder,
+// and libavcodec's through the same FrameEncoder) beside the tool on the same pictures as
+// planar 10-bit, and as a capacity: how many 1080p59.94 inputs encode in real time at once.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -18,9 +20,12 @@
 
 #include <fmt/format.h>
 
+#include "base/V210.h"
 #include "diagnostics/AppLog.h"
-#include "recording/FrameEncoder.h"
 #include "recording/EncoderInputConverter.h"
+#include "recording/FfmpegCompressionBackend.h"
+#include "recording/FrameEncoder.h"
+#include "recording/ProResCompressionBackend.h"
 
 using namespace velmorant;
 
@@ -56,10 +61,29 @@ const std::vector<PixelBufferRef>& sourcePictures() {
     return pictures;
 }
 
-TimedFrame timed(int64_t index) {
+const CaptureFormat hd10{1920, 1080, FrameRate(1001, 60000), ScanMode::progressive, CapturePixelFormat::yuv422_10bit,
+                         VideoColorspace::rec709};
+
+/// The same eight pictures as v210.
+const std::vector<PixelBufferRef>& sourcePictures10() {
+    static const auto pictures = [] {
+        std::vector<PixelBufferRef> out;
+        for (const auto& p : sourcePictures()) {
+            auto v = PixelBuffer::create(PixelFormat::v210, 1920, 1080);
+            for (int y = 0; y < 1080; ++y)
+                v210::packRow2vuy(p->data() + p->stride() * size_t(y), 1920, v->data() + v->stride() * size_t(y));
+            out.push_back(v);
+        }
+        return out;
+    }();
+    return pictures;
+}
+
+TimedFrame timed(int64_t index, const CaptureFormat& format = hd) {
     TimedFrame t;
-    t.frame.pixelBuffer = sourcePictures()[size_t(index % 8)];
-    t.frame.format = hd;
+    t.frame.pixelBuffer = (format.pixelFormat == CapturePixelFormat::yuv422_10bit ? sourcePictures10()
+                                                                                  : sourcePictures())[size_t(index % 8)];
+    t.frame.format = format;
     t.frameIndex = index;
     return t;
 }
@@ -94,13 +118,14 @@ struct Arrivals {
     }
 };
 
-void throughput(benchmark::State& state, RecordingCodec codec, int frames) {
+void throughput(benchmark::State& state, RecordingCodec codec, int frames, const CaptureFormat& format = hd,
+                std::shared_ptr<CompressionBackend> backend = recordingCompressionBackend()) {
     AppLog::shared().setMirrorEnabled(false);
-    sourcePictures();
-    FrameEncoder encoder(hd, codec);
+    sourcePictures10();
+    FrameEncoder encoder(format, codec, std::move(backend));
     Arrivals arrivals;
     arrivals.attach(encoder, 0);
-    for (int64_t i = 0; i < 8; ++i) encoder.encode(timed(i));  // warm up
+    for (int64_t i = 0; i < 8; ++i) encoder.encode(timed(i, format));  // warm up
     encoder.flush();
     double cpu = 0, wall = 0;
     int64_t total = 0;
@@ -109,7 +134,7 @@ void throughput(benchmark::State& state, RecordingCodec codec, int frames) {
         auto start = Clock::now();
         for (int64_t i = 0; i < frames; ++i) {
             arrivals.waitForRoom(encoder);
-            encoder.encode(timed(i));
+            encoder.encode(timed(i, format));
         }
         encoder.flush();
         wall += std::chrono::duration<double>(Clock::now() - start).count();
@@ -118,7 +143,43 @@ void throughput(benchmark::State& state, RecordingCodec codec, int frames) {
     }
     state.counters["fps"] = benchmark::Counter(double(total), benchmark::Counter::kIsRate);
     state.counters["cores"] = cpu / wall;
+    state.counters["fps_per_core"] = cpu > 0 ? double(total) / cpu : 0;
     state.counters["lost"] = double(encoder.droppedCount() + encoder.failedCount());
+}
+
+/// `inputs` encoders fed at once at 59.94 pictures a second for three seconds, as many
+/// recorded 1080p59.94 inputs: lost counts the pictures any of them dropped.
+void capacity(benchmark::State& state, RecordingCodec codec) {
+    AppLog::shared().setMirrorEnabled(false);
+    sourcePictures10();
+    const int inputs = int(state.range(0));
+    const int frames = 180;
+    const auto period = std::chrono::nanoseconds(int64_t(1e9 * 1001 / 60000));
+    int64_t lost = 0, encoded = 0;
+    double cpu = 0, wall = 0;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<FrameEncoder>> encoders;
+        for (int i = 0; i < inputs; ++i) encoders.push_back(std::make_unique<FrameEncoder>(hd10, codec));
+        double cpu0 = cpuSeconds(RUSAGE_SELF);
+        auto start = Clock::now();
+        for (int64_t f = 0; f < frames; ++f) {
+            std::this_thread::sleep_until(start + f * period);
+            for (auto& e : encoders) e->encode(timed(f, hd10));
+        }
+        for (auto& e : encoders) e->flush();
+        wall += std::chrono::duration<double>(Clock::now() - start).count();
+        cpu += cpuSeconds(RUSAGE_SELF) - cpu0;
+        for (auto& e : encoders) {
+            lost += e->droppedCount() + e->failedCount();
+            encoded += e->encodedCount();
+        }
+    }
+    state.counters["inputs"] = inputs;
+    state.counters["lost"] = double(lost);
+    state.counters["encoded"] = double(encoded);
+    state.counters["cores"] = cpu / wall;
+    // Inputs that eight cores would carry at the CPU time each picture took here.
+    state.counters["inputs_per_8_cores"] = cpu > 0 ? 8.0 * double(encoded) / cpu / (60000.0 / 1001) : 0;
 }
 
 /// Fed at 59.94 pictures a second: how long from `encode` to the sample.
@@ -177,8 +238,9 @@ void conversion(benchmark::State& state, CapturePixelFormat source, AVPixelForma
                                                                                 benchmark::Counter::kInvert);
 }
 
-/// The same eight pictures through the ffmpeg tool, read from a raw file and encoded to nothing.
-void cli(benchmark::State& state, const std::string& encoderArguments, int frames) {
+/// The same eight pictures through the ffmpeg tool, read from a raw file and encoded to nothing;
+/// `tenBit`: as planar 10-bit (the v210 pictures unpacked).
+void cli(benchmark::State& state, const std::string& encoderArguments, int frames, bool tenBit = false) {
     if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) {
         state.SkipWithError("ffmpeg is not installed");
         return;
@@ -186,14 +248,27 @@ void cli(benchmark::State& state, const std::string& encoderArguments, int frame
     auto path = std::filesystem::temp_directory_path() / fmt::format("velmorant-bench-{}.uyvy", getpid());
     {
         std::ofstream out(path, std::ios::binary);
-        for (const auto& p : sourcePictures())
-            for (int y = 0; y < 1080; ++y)
-                out.write(reinterpret_cast<const char*>(p->data() + p->stride() * size_t(y)), std::streamsize(p->rowBytes()));
+        if (tenBit) {
+            std::vector<uint16_t> y(1920), cb(960), cr(960), planes(size_t(1920) * 1080 * 2);
+            for (const auto& p : sourcePictures10()) {
+                for (int r = 0; r < 1080; ++r) {
+                    v210::unpackRow(p->data() + p->stride() * size_t(r), 1920, y.data(), cb.data(), cr.data());
+                    std::copy(y.begin(), y.end(), planes.begin() + r * 1920);
+                    std::copy(cb.begin(), cb.end(), planes.begin() + 1920 * 1080 + r * 960);
+                    std::copy(cr.begin(), cr.end(), planes.begin() + 1920 * 1080 + 960 * 1080 + r * 960);
+                }
+                out.write(reinterpret_cast<const char*>(planes.data()), std::streamsize(planes.size() * 2));
+            }
+        } else {
+            for (const auto& p : sourcePictures())
+                for (int y = 0; y < 1080; ++y)
+                    out.write(reinterpret_cast<const char*>(p->data() + p->stride() * size_t(y)), std::streamsize(p->rowBytes()));
+        }
     }
     std::string command = fmt::format(
-        "ffmpeg -hide_banner -loglevel error -f rawvideo -pix_fmt uyvy422 -s 1920x1080 -r 60000/1001 "
+        "ffmpeg -hide_banner -loglevel error -f rawvideo -pix_fmt {} -s 1920x1080 -r 60000/1001 "
         "-stream_loop -1 -i '{}' -frames:v {} {} -f null -",
-        path.string(), frames, encoderArguments);
+        tenBit ? "yuv422p10le" : "uyvy422", path.string(), frames, encoderArguments);
     double cpu = 0, wall = 0;
     int64_t total = 0;
     for (auto _ : state) {
@@ -207,6 +282,7 @@ void cli(benchmark::State& state, const std::string& encoderArguments, int frame
     std::filesystem::remove(path);
     state.counters["fps"] = benchmark::Counter(double(total), benchmark::Counter::kIsRate);
     state.counters["cores"] = cpu / wall;
+    state.counters["fps_per_core"] = cpu > 0 ? double(total) / cpu : 0;
 }
 
 const std::string h264Arguments = fmt::format(
@@ -220,7 +296,15 @@ const std::string hevcArguments = fmt::format(
 
 }  // namespace
 
-static void BM_FrameEncoder_ProRes422_1080p(benchmark::State& s) { throughput(s, RecordingCodec::proRes422, 240); }
+static void BM_FrameEncoder_ProRes422_1080p(benchmark::State& s) {
+    throughput(s, RecordingCodec::proRes422, 480, hd10);
+}
+static void BM_FrameEncoder_ProRes422_1080p_Libavcodec(benchmark::State& s) {
+    throughput(s, RecordingCodec::proRes422, 240, hd10, FfmpegCompressionBackend::shared());
+}
+static void BM_FrameEncoder_ProRes422_1080p5994_Capacity(benchmark::State& s) {
+    capacity(s, RecordingCodec::proRes422);
+}
 static void BM_FrameEncoder_H264Intra_1080p(benchmark::State& s) { throughput(s, RecordingCodec::h264Intra, 240); }
 static void BM_FrameEncoder_HEVCIntra_1080p(benchmark::State& s) { throughput(s, RecordingCodec::hevcIntra, 90); }
 static void BM_FrameEncoder_ProRes422_1080p_Latency(benchmark::State& s) { latency(s, RecordingCodec::proRes422, 180); }
@@ -239,13 +323,19 @@ static void BM_EncoderInputConverter_V210ToYuv420p_1080p(benchmark::State& s) {
     conversion(s, CapturePixelFormat::yuv422_10bit, AV_PIX_FMT_YUV420P);
 }
 static void BM_FfmpegCli_ProRes422_1080p(benchmark::State& s) {
-    cli(s, "-pix_fmt yuv422p10le -c:v prores -profile:v 2", 240);
+    cli(s, "-pix_fmt yuv422p10le -c:v prores -profile:v 2", 240, true);
 }
 static void BM_FfmpegCli_H264Intra_1080p(benchmark::State& s) { cli(s, h264Arguments, 240); }
 static void BM_FfmpegCli_HEVCIntra_1080p(benchmark::State& s) { cli(s, hevcArguments, 90); }
 
 BENCHMARK(BM_FrameEncoder_ProRes422_1080p)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FfmpegCli_ProRes422_1080p)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameEncoder_ProRes422_1080p_Libavcodec)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameEncoder_ProRes422_1080p5994_Capacity)
+    ->DenseRange(2, 14, 2)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameEncoder_H264Intra_1080p)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FfmpegCli_H264Intra_1080p)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameEncoder_HEVCIntra_1080p)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

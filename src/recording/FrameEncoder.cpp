@@ -7,7 +7,7 @@
 
 #include "capture/CaptureError.h"
 #include "diagnostics/AppLog.h"
-#include "recording/FfmpegCompressionBackend.h"
+#include "recording/ProResCompressionBackend.h"
 
 namespace velmorant {
 
@@ -76,7 +76,7 @@ void FrameEncoder::handleOutput(int64_t generation, const CompressionOutput& out
 }
 
 FrameEncoder::FrameEncoder(CaptureFormat format, RecordingCodec codec)
-    : FrameEncoder(std::move(format), codec, FfmpegCompressionBackend::shared()) {}
+    : FrameEncoder(std::move(format), codec, recordingCompressionBackend()) {}
 
 FrameEncoder::FrameEncoder(CaptureFormat format, RecordingCodec codec, std::shared_ptr<CompressionBackend> backend,
                            HostClock& clock)

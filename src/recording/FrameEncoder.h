@@ -62,7 +62,7 @@ public:
     /// Least time between two restarts.
     static constexpr int64_t restartSpacingNanos = 2'000'000'000;
 
-    /// Makes the first session on the FFmpeg backend. Throws CaptureError (startFailed) when
+    /// Makes the first session on recordingCompressionBackend(). Throws CaptureError (startFailed) when
     /// it cannot be made.
     FrameEncoder(CaptureFormat format, RecordingCodec codec);
     /// The same on a given backend and clock (tests inject both).

@@ -1,0 +1,672 @@
+#include "recording/ProResEncoder.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "base/RowWorkers.h"
+#include "base/V210.h"
+#include "recording/ProResKernels.h"
+
+namespace velmorant {
+
+namespace {
+
+constexpr int sliceMbsLog2 = 3;          // slices of up to eight macroblocks
+constexpr int frameHeaderBytes = 20 + 128;  // fixed part plus both matrices
+constexpr int pictureHeaderBytes = 8;
+constexpr int sliceHeaderBytes = 6;
+constexpr int maxQuantiserIndex = 224;
+constexpr int maxLevel = 16383;  // keeps every codeword within 32 bits
+constexpr float acRounding = 0.42f;
+
+constexpr std::array<uint8_t, 64> progressiveScan{
+    0,  1,  8,  9,  2,  3,  10, 11, 16, 17, 24, 25, 18, 19, 26, 27, 4,  5,  12, 20, 13, 6,  7,  14, 21, 28, 29, 22,
+    15, 23, 30, 31, 32, 33, 40, 48, 41, 34, 35, 42, 49, 56, 57, 50, 43, 36, 37, 44, 51, 58, 59, 52, 45, 38, 39, 46,
+    53, 60, 61, 54, 47, 55, 62, 63};
+constexpr std::array<uint8_t, 64> interlacedScan{
+    0,  8,  1,  9,  16, 24, 17, 25, 2,  10, 3,  11, 18, 26, 19, 27, 32, 40, 33, 34, 41, 48, 56, 49, 42, 35, 43, 50,
+    57, 58, 51, 59, 4,  12, 5,  6,  13, 20, 28, 21, 14, 7,  15, 22, 29, 36, 44, 37, 30, 23, 31, 38, 45, 52, 60, 53,
+    46, 39, 47, 54, 61, 62, 55, 63};
+
+// Weights of the four profiles, natural order (proxy, LT, standard, HQ).
+constexpr uint8_t proxyMatrix[64] = {4,  7,  9,  11, 13, 14, 15, 63, 7,  7,  11, 12, 14, 15, 63, 63,
+                                     9,  11, 13, 14, 15, 63, 63, 63, 11, 11, 13, 14, 63, 63, 63, 63,
+                                     11, 13, 14, 63, 63, 63, 63, 63, 13, 14, 63, 63, 63, 63, 63, 63,
+                                     13, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63};
+constexpr uint8_t proxyChromaMatrix[64] = {4,  7,  9,  11, 13, 14, 63, 63, 7,  7,  11, 12, 14, 63, 63, 63,
+                                           9,  11, 13, 14, 63, 63, 63, 63, 11, 11, 13, 14, 63, 63, 63, 63,
+                                           11, 13, 14, 63, 63, 63, 63, 63, 13, 14, 63, 63, 63, 63, 63, 63,
+                                           63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63};
+constexpr uint8_t ltMatrix[64] = {4, 5,  6,  7,  9,  11, 13, 15, 5,  5,  7,  8,  11, 13, 15, 17, 6,  7,  9,  11, 13, 15,
+                                  15, 17, 7, 7,  9,  11, 13, 15, 17, 19, 7,  9,  11, 13, 14, 16, 19, 23, 9,  11, 13, 14,
+                                  16, 19, 23, 29, 9, 11, 13, 15, 17, 21, 28, 35, 11, 13, 16, 17, 21, 28, 35, 41};
+constexpr uint8_t standardMatrix[64] = {4, 4, 5, 5, 6,  7,  7,  9,  4, 4, 5, 6,  7,  7,  9,  9,  5, 5,  6,  7,  7, 9,
+                                        9, 10, 5, 5, 6,  7,  7,  9,  9, 10, 5, 6, 7,  7,  8,  9,  10, 12, 6, 7, 7, 8,
+                                        9, 10, 12, 15, 6, 7, 7,  9,  10, 11, 14, 17, 7, 7, 9, 10, 11, 14, 17, 21};
+constexpr uint8_t hqMatrix[64] = {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
+                                  4, 4, 4, 4, 4, 4, 4, 4, 4, 5, 4, 4, 4, 4, 4, 4, 5, 5, 4, 4, 4, 4,
+                                  4, 5, 5, 6, 4, 4, 4, 4, 5, 5, 6, 7, 4, 4, 4, 4, 5, 6, 7, 7};
+
+/// Quantiser scale of an index: 1 … 128 as they are, then steps of 4 up to 512.
+constexpr int scaleOf(int index) { return index <= 128 ? index : (index - 96) * 4; }
+
+// --- Entropy codes -------------------------------------------------------------------------
+// A codebook byte holds the Rice order (bits 5-7), the exponential-Golomb order (bits 2-4)
+// and the switch point (bits 0-1): values below (switch + 1) << rice take a Rice code, the
+// rest an exponential-Golomb code.
+
+constexpr uint8_t firstDcCodebook = 0xB8;
+constexpr uint8_t dcCodebooks[7] = {0x04, 0x28, 0x28, 0x4D, 0x4D, 0x70, 0x70};
+constexpr uint8_t runCodebooks[16] = {0x06, 0x06, 0x05, 0x05, 0x04, 0x29, 0x29, 0x29,
+                                      0x29, 0x28, 0x28, 0x28, 0x28, 0x28, 0x28, 0x4C};
+constexpr uint8_t levelCodebooks[10] = {0x04, 0x0A, 0x05, 0x06, 0x04, 0x28, 0x28, 0x28, 0x28, 0x4C};
+
+struct Code {
+    uint32_t bits;
+    uint32_t length;
+};
+
+Code codeword(uint8_t codebook, uint32_t value) {
+    const uint32_t switchBits = codebook & 3, rice = codebook >> 5, exp = (codebook >> 2) & 7;
+    const uint32_t threshold = (switchBits + 1) << rice;
+    if (value < threshold) {
+        const uint32_t q = value >> rice;
+        return {(1u << rice) | (value & ((1u << rice) - 1)), q + 1 + rice};
+    }
+    const uint32_t v = value - threshold + (1u << exp);
+    const uint32_t width = uint32_t(std::bit_width(v));
+    return {v, width - exp + switchBits + width};
+}
+
+/// Codewords of one codebook for the values most often coded.
+struct CodeTable {
+    static constexpr uint32_t size = 1024;
+    uint8_t codebook = 0;
+    std::array<Code, size> codes;
+    void build(uint8_t cb) {
+        codebook = cb;
+        for (uint32_t v = 0; v < size; ++v) codes[v] = codeword(cb, v);
+    }
+    Code operator()(uint32_t v) const { return v < size ? codes[v] : codeword(codebook, v); }
+};
+
+/// Code lengths of one codebook, for sizing.
+struct LengthTable {
+    static constexpr uint32_t size = 1024;
+    uint8_t codebook = 0;
+    std::array<uint8_t, size> lengths;
+    void build(uint8_t cb) {
+        codebook = cb;
+        for (uint32_t v = 0; v < size; ++v) lengths[v] = uint8_t(codeword(cb, v).length);
+    }
+    uint32_t operator()(uint32_t v) const { return v < size ? lengths[v] : codeword(codebook, v).length; }
+};
+
+struct Codes {
+    std::array<LengthTable, 16> runLength;
+    std::array<LengthTable, 10> levelLength;
+    CodeTable firstDc;
+    std::array<CodeTable, 7> dc;
+    std::array<CodeTable, 16> run;
+    std::array<CodeTable, 10> level;
+    Codes() {
+        firstDc.build(firstDcCodebook);
+        for (int i = 0; i < 7; ++i) dc[size_t(i)].build(dcCodebooks[i]);
+        for (int i = 0; i < 16; ++i) run[size_t(i)].build(runCodebooks[i]);
+        for (int i = 0; i < 10; ++i) level[size_t(i)].build(levelCodebooks[i]);
+        for (int i = 0; i < 16; ++i) runLength[size_t(i)].build(runCodebooks[i]);
+        for (int i = 0; i < 10; ++i) levelLength[size_t(i)].build(levelCodebooks[i]);
+    }
+};
+
+const Codes& codes() {
+    static const Codes c;
+    return c;
+}
+
+/// Big-endian bit writer into a buffer sized beforehand.
+class BitWriter {
+public:
+    explicit BitWriter(uint8_t* p) : p_(p) {}
+    void put(Code c) {
+        acc_ = (acc_ << c.length) | c.bits;
+        n_ += int(c.length);
+        if (n_ >= 32) {
+            n_ -= 32;
+            uint32_t w = uint32_t(acc_ >> n_);
+            p_[0] = uint8_t(w >> 24);
+            p_[1] = uint8_t(w >> 16);
+            p_[2] = uint8_t(w >> 8);
+            p_[3] = uint8_t(w);
+            p_ += 4;
+        }
+    }
+    /// Pads with zero bits to the next byte; returns the end.
+    uint8_t* finish() {
+        while (n_ >= 8) {
+            n_ -= 8;
+            *p_++ = uint8_t(acc_ >> n_);
+        }
+        if (n_ > 0) *p_++ = uint8_t(acc_ << (8 - n_));
+        n_ = 0;
+        return p_;
+    }
+
+private:
+    uint8_t* p_;
+    uint64_t acc_ = 0;
+    int n_ = 0;
+};
+
+/// Counts the bits of the codes (no output).
+struct BitCounter {
+    uint64_t bits = 0;
+    void put(Code c) { bits += c.length; }
+};
+
+/// Codes one component of a slice: DC levels differentially, then the AC levels of all its
+/// blocks interleaved (position n of every block before position n + 1) as runs and levels.
+/// `masks` marks the non-zero levels (see prores::nonzeroMasks). With `Sizing`, only counts.
+template <bool Sizing, class Sink>
+void codeComponent(const int16_t* levels, const uint64_t* masks, int blocks, Sink& sink) {
+    const Codes& c = codes();
+    int previous = levels[0];
+    sink.put(c.firstDc(uint32_t(previous >= 0 ? 2 * previous : -2 * previous - 1)));
+    int previousCode = 5;
+    bool negative = false;
+    for (int b = 1; b < blocks; ++b) {
+        const int delta = levels[b] - previous;
+        previous = levels[b];
+        int code = 0;
+        if (delta == 0) {
+            negative = false;
+        } else {
+            const bool n = delta < 0;
+            code = 2 * std::abs(delta) - (n != negative ? 1 : 0);
+            negative = n;
+        }
+        sink.put(c.dc[size_t(std::min(previousCode, 6))](uint32_t(code)));
+        previousCode = code;
+    }
+    int previousRun = 4, previousLevel = 2;
+    int last = blocks - 1;
+    uint64_t bits = 0;
+    for (int w = 0; w < blocks; ++w) {
+        uint64_t mask = masks[w];
+        if (w == 0) mask &= ~((uint64_t(1) << blocks) - 1);  // the DC levels
+        while (mask) {
+            const int pos = 64 * w + std::countr_zero(mask);
+            mask &= mask - 1;
+            const int level = levels[pos];
+            const int run = pos - last - 1;
+            const int magnitude = std::abs(level);
+            if constexpr (Sizing) {
+                bits += c.runLength[size_t(std::min(previousRun, 15))](uint32_t(run)) +
+                        c.levelLength[size_t(std::min(previousLevel, 9))](uint32_t(magnitude - 1)) + 1;
+            } else {
+                sink.put(c.run[size_t(std::min(previousRun, 15))](uint32_t(run)));
+                sink.put(c.level[size_t(std::min(previousLevel, 9))](uint32_t(magnitude - 1)));
+                sink.put(Code{level < 0 ? 1u : 0u, 1});
+            }
+            previousRun = run;
+            previousLevel = magnitude;
+            last = pos;
+        }
+    }
+    if constexpr (Sizing) sink.bits += bits;
+}
+
+void put16(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v >> 8);
+    p[1] = uint8_t(v);
+}
+void put32(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v >> 24);
+    p[1] = uint8_t(v >> 16);
+    p[2] = uint8_t(v >> 8);
+    p[3] = uint8_t(v);
+}
+
+int frameRateCode(const FrameRate& rate) {
+    struct Entry {
+        int duration, timescale, code;
+    };
+    static constexpr Entry table[] = {{1001, 24000, 1}, {1, 24, 2},       {1, 25, 3},  {1001, 30000, 4},
+                                      {1, 30, 5},       {1, 50, 6},       {1001, 60000, 7}, {1, 60, 8}};
+    for (const auto& e : table)
+        if (int64_t(rate.duration) * e.timescale == int64_t(rate.timescale) * e.duration) return e.code;
+    return 0;
+}
+
+}  // namespace
+
+// --- Layout ------------------------------------------------------------------------------
+
+/// One slice of a picture and what was decided for it.
+struct ProResEncoder::Slice {
+    int mbX = 0, mbCount = 0;
+    size_t coefficientsAt = 0;  // where its coefficients start in the field's store
+    std::array<uint32_t, maxCandidates> bits{};  // coded data bits at each candidate quantiser
+    int choice = 0;             // the candidate it is coded with
+    int quantiser = 0;          // index written into its header
+    size_t bytes = 0;           // coded size, header included
+};
+
+/// One coded picture: a progressive frame, or one field.
+struct ProResEncoder::Field {
+    int parity = 0;     // first picture row in the frame (0 or 1)
+    int rowStep = 1;    // 2 for fields
+    int rows = 0;       // picture rows
+    int mbRows = 0;
+    const uint8_t* scan = progressiveScan.data();
+    std::vector<Slice> slices;
+    std::vector<int> rowFirstSlice;  // index of each macroblock row's first slice
+    std::vector<int16_t> coefficients;
+    /// Quantiser index every slice could afford in the last frame (0 before the first), and
+    /// whether the next frame tries a finer one beside it.
+    int typicalQuantiser = 0;
+    bool goFiner = true;
+};
+
+/// A band's working memory: one macroblock row unpacked, the levels of one slice and the
+/// coded bytes of the band's slices.
+struct ProResEncoder::Strip {
+    size_t lumaStride = 0, chromaStride = 0;
+    std::vector<uint16_t> y, cb, cr;
+    std::vector<int16_t> levels;
+    std::vector<uint64_t> masks;
+    std::vector<float> gathered = std::vector<float>(64 * prores::lanes),
+                       transformed = std::vector<float>(64 * prores::lanes);
+    std::vector<uint8_t> bytes;
+};
+
+const uint8_t* ProResEncoder::lumaMatrix(RecordingCodec codec) {
+    switch (codec) {
+        case RecordingCodec::proRes422HQ: return hqMatrix;
+        case RecordingCodec::proRes422LT: return ltMatrix;
+        case RecordingCodec::proRes422Proxy: return proxyMatrix;
+        default: return standardMatrix;
+    }
+}
+
+const uint8_t* ProResEncoder::chromaMatrix(RecordingCodec codec) {
+    return codec == RecordingCodec::proRes422Proxy ? proxyChromaMatrix : lumaMatrix(codec);
+}
+
+bool ProResEncoder::supports(const CaptureFormat& format, RecordingCodec codec) {
+    return isProRes(codec) &&
+           (format.pixelFormat == CapturePixelFormat::yuv422_8bit ||
+            format.pixelFormat == CapturePixelFormat::yuv422_10bit) &&
+           format.width >= 2 && format.height >= 2 && format.width <= 65535 && format.height <= 65535 &&
+           format.width % 2 == 0 && format.frameRate.duration > 0 && format.frameRate.timescale > 0;
+}
+
+ProResEncoder::ProResEncoder(const CaptureFormat& format, RecordingCodec codec, int threads)
+    : format_(format), codec_(codec), width_(int(format.width)), height_(int(format.height)) {
+    mbWidth_ = (width_ + 15) / 16;
+    const double fps = double(format.frameRate.timescale) / double(format.frameRate.duration);
+    targetBytes_ = size_t(double(estimatedBytesPerSecond(codec, format)) / fps);
+    if (isInterlaced(format.scanMode))
+        fieldOrder_ = format.scanMode == ScanMode::interlacedLowerFieldFirst ? FieldOrder::bottomFirst
+                                                                             : FieldOrder::topFirst;
+    workers_ = std::make_unique<RowWorkers>(std::max(0, threads));
+}
+
+ProResEncoder::~ProResEncoder() = default;
+
+bool ProResEncoder::encode(const PixelBuffer& picture, std::vector<uint8_t>& out) {
+    if (picture.format() != pixelBufferFormat(format_.pixelFormat) || picture.width() != width_ ||
+        picture.height() != height_)
+        return false;
+    const int fieldCount = fieldOrder_ == FieldOrder::progressive ? 1 : 2;
+    if (fields_.size() != size_t(fieldCount)) {
+        fields_.clear();
+        for (int i = 0; i < fieldCount; ++i) {
+            auto f = std::make_unique<Field>();
+            if (fieldCount == 2) {
+                f->parity = (i == 0) == (fieldOrder_ == FieldOrder::topFirst) ? 0 : 1;
+                f->rowStep = 2;
+                f->rows = (height_ + 1 - f->parity) / 2;
+                f->scan = interlacedScan.data();
+            } else {
+                f->rows = height_;
+            }
+            f->mbRows = (f->rows + 15) / 16;
+            for (int row = 0; row < f->mbRows; ++row) {
+                f->rowFirstSlice.push_back(int(f->slices.size()));
+                int x = 0;
+                for (int size = 1 << sliceMbsLog2; size > 0; size >>= 1)
+                    while (mbWidth_ - x >= size) {
+                        f->slices.push_back(Slice{x, size});
+                        x += size;
+                    }
+            }
+            fields_.push_back(std::move(f));
+        }
+    }
+    // The frame container and header.
+    size_t headerBytes = 8 + frameHeaderBytes;
+    size_t sliceTableBytes = 0;
+    for (const auto& f : fields_) sliceTableBytes += pictureHeaderBytes + 2 * f->slices.size();
+    const size_t budget = targetBytes_ > headerBytes + sliceTableBytes ? targetBytes_ - headerBytes - sliceTableBytes : 0;
+
+    out.resize(headerBytes);
+    uint8_t* h = out.data();
+    put32(h + 4, 0x69637066);  // 'icpf'
+    uint8_t* fh = h + 8;
+    put16(fh, frameHeaderBytes);
+    fh[2] = 0;                 // reserved
+    fh[3] = 0;                 // bitstream version
+    put32(fh + 4, 0x766C6D74);  // encoder 'vlmt'
+    put16(fh + 8, uint32_t(width_));
+    put16(fh + 10, uint32_t(height_));
+    const int interlace = fieldOrder_ == FieldOrder::progressive ? 0 : fieldOrder_ == FieldOrder::topFirst ? 1 : 2;
+    fh[12] = uint8_t(2 << 6 | interlace << 2);  // 4:2:2
+    fh[13] = uint8_t(frameRateCode(format_.frameRate));  // aspect ratio unknown
+    fh[14] = tags_.primaries;
+    fh[15] = tags_.transfer;
+    fh[16] = tags_.matrix;
+    fh[17] = 0;  // no alpha
+    fh[18] = 0;
+    fh[19] = 3;  // both matrices follow
+    std::memcpy(fh + 20, lumaMatrix(codec_), 64);
+    std::memcpy(fh + 84, chromaMatrix(codec_), 64);
+
+    for (auto& f : fields_) encodeField(picture, *f, budget / fields_.size(), out);
+
+    put32(out.data(), uint32_t(out.size()));
+    return true;
+}
+
+void ProResEncoder::transformRow(const PixelBuffer& picture, const Field& field, int mbRow, Strip& strip) {
+    const int paddedWidth = mbWidth_ * 16;
+    const int chromaWidth = paddedWidth / 2;
+    strip.lumaStride = size_t(paddedWidth);
+    strip.chromaStride = size_t(chromaWidth);
+    strip.y.resize(strip.lumaStride * 16);
+    strip.cb.resize(strip.chromaStride * 16);
+    strip.cr.resize(strip.chromaStride * 16);
+    const bool v210 = picture.format() == PixelFormat::v210;
+    const int chromaPixels = width_ / 2;
+    for (int r = 0; r < 16; ++r) {
+        const int fieldRow = std::min(mbRow * 16 + r, field.rows - 1);
+        const int pictureRow = field.parity + fieldRow * field.rowStep;
+        const uint8_t* src = picture.data() + picture.stride() * size_t(pictureRow);
+        uint16_t* y = strip.y.data() + strip.lumaStride * size_t(r);
+        uint16_t* cb = strip.cb.data() + strip.chromaStride * size_t(r);
+        uint16_t* cr = strip.cr.data() + strip.chromaStride * size_t(r);
+        if (v210) {
+            v210::unpackRow(src, width_, y, cb, cr);
+        } else {
+            prores::unpackUyvyRow(src, width_, y, cb, cr);
+        }
+        // Pictures narrower than whole macroblocks repeat their last column.
+        std::fill(y + width_, y + paddedWidth, y[width_ - 1]);
+        std::fill(cb + chromaPixels, cb + chromaWidth, cb[chromaPixels - 1]);
+        std::fill(cr + chromaPixels, cr + chromaWidth, cr[chromaPixels - 1]);
+    }
+}
+
+namespace {
+
+/// Transforms `blocks` blocks of one component into `coefficients` ([k * blocks + b]); block
+/// b's top-left at plane + origin(b).
+template <class Origin>
+void transformBlocks(const uint16_t* plane, size_t stride, int blocks, Origin origin, int16_t* coefficients,
+                     float* gathered, float* transformed) {
+    for (int g = 0; g < blocks; g += prores::lanes) {
+        int offsets[prores::lanes];
+        const int n = std::min(prores::lanes, blocks - g);
+        for (int b = 0; b < prores::lanes; ++b) offsets[b] = origin(g + std::min(b, n - 1));
+        prores::gatherBlocks(plane, stride, offsets, gathered);
+        prores::forwardDct8(gathered, transformed, prores::lanes);
+        prores::storeCoefficients(transformed, n, coefficients + g, size_t(blocks));
+    }
+}
+
+int finerThan(int q) { return std::max(1, std::min(q - 1, int(std::lround(q * 0.8)))); }
+int coarserThan(int q) { return std::min(maxQuantiserIndex, std::max(q + 1, int(std::lround(q * 1.25)))); }
+
+/// The quantiser indices a field is sized at: spread over the whole range for the first
+/// frame; after that the one the last frame could afford and its neighbour in the direction
+/// the rate went.
+int candidates(int typical, bool finer, std::array<int, ProResEncoder::maxCandidates>& out) {
+    if (typical <= 0) {
+        out = {1, 2, 4, 8, 16, 32, 96, 224};
+        return 8;
+    }
+    const int other = finer ? finerThan(typical) : coarserThan(typical);
+    out[0] = std::min(typical, other);
+    out[1] = std::max(typical, other);
+    return out[0] == out[1] ? 1 : 2;
+}
+
+}  // namespace
+
+void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t budgetBytes,
+                                std::vector<uint8_t>& out) {
+    const size_t sliceCount = field.slices.size();
+    const int threads = workers_->threadCount();
+    const int bands = std::clamp(threads > 0 ? 4 * (threads + 1) : 1, 1, field.mbRows);
+    if (strips_.size() < size_t(bands)) strips_.resize(size_t(bands));
+    for (auto& s : strips_)
+        if (!s) s = std::make_unique<Strip>();
+    if (field.coefficients.empty()) {
+        size_t at = 0;
+        for (auto& slice : field.slices) {
+            slice.coefficientsAt = at;
+            at += size_t(64 * 8 * slice.mbCount);
+        }
+        field.coefficients.resize(at);
+    }
+
+    const uint8_t* weights[3] = {lumaMatrix(codec_), chromaMatrix(codec_), chromaMatrix(codec_)};
+    const uint8_t* scan = field.scan;
+    std::array<int, maxCandidates> quantisers{};
+    int candidateCount = candidates(field.typicalQuantiser, field.goFiner, quantisers);
+    std::array<std::array<float, 64>, maxCandidates> reciprocals[2];
+    auto setCandidates = [&] {
+        for (int c = 0; c < candidateCount; ++c)
+            for (int m = 0; m < 2; ++m)
+                for (int k = 0; k < 64; ++k)
+                    reciprocals[m][size_t(c)][size_t(k)] =
+                        1.0f / (float(weights[m][k]) * float(scaleOf(quantisers[size_t(c)])));
+    };
+    setCandidates();
+
+    auto sliceRow = [&](int row) {
+        const size_t first = size_t(field.rowFirstSlice[size_t(row)]);
+        const size_t last = row + 1 < field.mbRows ? size_t(field.rowFirstSlice[size_t(row) + 1]) : sliceCount;
+        return std::pair{first, last};
+    };
+    auto componentOf = [&](const Slice& slice, int c, int& blocks) {
+        blocks = c == 0 ? 4 * slice.mbCount : 2 * slice.mbCount;
+        return field.coefficients.data() + slice.coefficientsAt + size_t(c == 0 ? 0 : (c == 1 ? 4 : 6)) * 64 * size_t(slice.mbCount);
+    };
+    // Bits of one component's data at a quantiser (levels left in the strip).
+    auto sizeComponent = [&](Strip& strip, const Slice& slice, int c, const float* reciprocal) {
+        int blocks = 0;
+        const int16_t* coefficients = componentOf(slice, c, blocks);
+        strip.levels.resize(size_t(64 * blocks));
+        prores::quantize(coefficients, blocks, reciprocal, scan, acRounding, maxLevel, strip.levels.data());
+        strip.masks.resize(size_t(blocks));
+        prores::nonzeroMasks(strip.levels.data(), 64 * blocks, strip.masks.data());
+        BitCounter counter;
+        codeComponent<true>(strip.levels.data(), strip.masks.data(), blocks, counter);
+        return uint32_t((counter.bits + 7) & ~uint64_t(7));
+    };
+
+    auto sizeSlice = [&](Strip& strip, Slice& slice) {
+        for (int q = 0; q < candidateCount; ++q) {
+            uint32_t bits = 0;
+            for (int c = 0; c < 3; ++c)
+                bits += sizeComponent(strip, slice, c, reciprocals[c == 0 ? 0 : 1][size_t(q)].data());
+            slice.bits[size_t(q)] = bits;
+        }
+    };
+
+    // 1: transform every slice and size it at each candidate quantiser.
+    workers_->run(field.mbRows, bands, [&](int band, int rowBegin, int rowEnd) {
+        Strip& strip = *strips_[size_t(band)];
+        for (int row = rowBegin; row < rowEnd; ++row) {
+            transformRow(picture, field, row, strip);
+            auto [first, last] = sliceRow(row);
+            for (size_t i = first; i < last; ++i) {
+                Slice& slice = field.slices[i];
+                const int x0 = slice.mbX * 16;
+                int blocks = 0;
+                transformBlocks(
+                    strip.y.data(), strip.lumaStride, 4 * slice.mbCount,
+                    [&](int b) {
+                        const int mb = b >> 2, sub = b & 3;
+                        return int((sub >> 1) * 8 * strip.lumaStride) + x0 + mb * 16 + (sub & 1) * 8;
+                    },
+                    componentOf(slice, 0, blocks), strip.gathered.data(), strip.transformed.data());
+                auto chromaOrigin = [&](int b) {
+                    const int mb = b >> 1, sub = b & 1;
+                    return int(sub * 8 * strip.chromaStride) + x0 / 2 + mb * 8;
+                };
+                transformBlocks(strip.cb.data(), strip.chromaStride, 2 * slice.mbCount, chromaOrigin,
+                                componentOf(slice, 1, blocks), strip.gathered.data(), strip.transformed.data());
+                transformBlocks(strip.cr.data(), strip.chromaStride, 2 * slice.mbCount, chromaOrigin,
+                                componentOf(slice, 2, blocks), strip.gathered.data(), strip.transformed.data());
+                sizeSlice(strip, slice);
+            }
+        }
+    });
+
+    // 2: the finest quantiser all slices can share within the budget, then finer ones for as
+    // many slices as the rest of the budget allows.
+    const uint64_t budgetBits = uint64_t(budgetBytes) * 8;
+    const uint64_t headerBits = uint64_t(sliceCount) * sliceHeaderBytes * 8;
+    auto totalAt = [&](int q) {
+        uint64_t t = headerBits;
+        for (const auto& s : field.slices) t += s.bits[size_t(q)];
+        return t;
+    };
+    auto uniformFit = [&] {
+        for (int q = 0; q < candidateCount; ++q)
+            if (totalAt(q) <= budgetBits) return q;
+        return candidateCount - 1;
+    };
+    int uniform = uniformFit();
+    if (totalAt(uniform) > budgetBits && quantisers[size_t(candidateCount - 1)] < maxQuantiserIndex) {
+        // Harder than the last frame: size every slice again at coarser quantisers.
+        int q = quantisers[size_t(candidateCount - 1)];
+        candidateCount = 0;
+        while (candidateCount < 6 && q < maxQuantiserIndex) {
+            q = std::min(maxQuantiserIndex, std::max(q + 1, int(std::lround(q * 1.5))));
+            quantisers[size_t(candidateCount++)] = q;
+        }
+        setCandidates();
+        workers_->run(int(sliceCount), bands, [&](int band, int begin, int end) {
+            for (int i = begin; i < end; ++i) sizeSlice(*strips_[size_t(band)], field.slices[size_t(i)]);
+        });
+        uniform = uniformFit();
+    }
+    uint64_t total = totalAt(uniform);
+    for (auto& s : field.slices) s.choice = uniform;
+    for (int pass = 0; pass < 2 && uniform > 0; ++pass)
+        for (auto& s : field.slices) {
+            if (s.choice == 0) continue;
+            const uint64_t finer = total - s.bits[size_t(s.choice)] + s.bits[size_t(s.choice - 1)];
+            if (finer > budgetBits) continue;
+            total = finer;
+            --s.choice;
+        }
+    for (auto& s : field.slices) s.quantiser = quantisers[size_t(s.choice)];
+    const bool overflow = total > budgetBits;
+    if (overflow) {
+        field.typicalQuantiser = coarserThan(coarserThan(quantisers[size_t(candidateCount - 1)]));
+        field.goFiner = false;
+    } else if (candidateCount > 2) {
+        field.typicalQuantiser = quantisers[size_t(uniform)];
+        field.goFiner = true;
+    } else {
+        // Every slice fits at the finer one: go on finer; only the coarser: go on from it,
+        // coarser again when the finer one was the last frame's.
+        field.typicalQuantiser = quantisers[size_t(uniform)];
+        field.goFiner = uniform == 0 || !field.goFiner;
+    }
+
+    // 3: code every slice; a frame that did not fit even at the coarsest candidate takes
+    // coarser quantisers slice by slice, each slice held to its even share.
+    workers_->run(field.mbRows, bands, [&](int band, int rowBegin, int rowEnd) {
+        Strip& strip = *strips_[size_t(band)];
+        strip.bytes.clear();
+        for (int row = rowBegin; row < rowEnd; ++row) {
+            auto [first, last] = sliceRow(row);
+            for (size_t i = first; i < last; ++i) {
+                Slice& slice = field.slices[i];
+                int q = slice.quantiser;
+                float reciprocal[2][64];
+                auto setQuantiser = [&](int index) {
+                    for (int m = 0; m < 2; ++m)
+                        for (int k = 0; k < 64; ++k)
+                            reciprocal[m][k] = 1.0f / (float(weights[m][k]) * float(scaleOf(index)));
+                };
+                setQuantiser(q);
+                uint64_t dataBits = slice.bits[size_t(slice.choice)];
+                if (overflow) {
+                    const uint64_t share = budgetBits * uint64_t(slice.mbCount) / (uint64_t(mbWidth_) * uint64_t(field.mbRows));
+                    while (dataBits + sliceHeaderBytes * 8 > share && q < maxQuantiserIndex) {
+                        q = std::min(maxQuantiserIndex, q + std::max(1, q / 4));
+                        setQuantiser(q);
+                        dataBits = 0;
+                        for (int c = 0; c < 3; ++c) dataBits += sizeComponent(strip, slice, c, reciprocal[c == 0 ? 0 : 1]);
+                    }
+                    slice.quantiser = q;
+                }
+                const size_t at = strip.bytes.size();
+                strip.bytes.resize(at + sliceHeaderBytes + dataBits / 8);
+                uint8_t* p = strip.bytes.data() + at;
+                uint8_t* data = p + sliceHeaderBytes;
+                uint32_t componentBytes[3];
+                for (int c = 0; c < 3; ++c) {
+                    int blocks = 0;
+                    const int16_t* coefficients = componentOf(slice, c, blocks);
+                    strip.levels.resize(size_t(64 * blocks));
+                    prores::quantize(coefficients, blocks, reciprocal[c == 0 ? 0 : 1], scan, acRounding, maxLevel,
+                                     strip.levels.data());
+                    strip.masks.resize(size_t(blocks));
+                    prores::nonzeroMasks(strip.levels.data(), 64 * blocks, strip.masks.data());
+                    BitWriter writer(data);
+                    codeComponent<false>(strip.levels.data(), strip.masks.data(), blocks, writer);
+                    uint8_t* end = writer.finish();
+                    componentBytes[c] = uint32_t(end - data);
+                    data = end;
+                }
+                p[0] = uint8_t(sliceHeaderBytes << 3);
+                p[1] = uint8_t(q);
+                put16(p + 2, componentBytes[0]);
+                put16(p + 4, componentBytes[1]);
+                slice.bytes = size_t(data - p);
+                strip.bytes.resize(at + slice.bytes);
+            }
+        }
+    });
+    size_t dataBytes = 0;
+    for (const auto& s : field.slices) dataBytes += s.bytes;
+
+    // The picture: header, slice sizes, then the bands' bytes in order.
+    const size_t at = out.size();
+    const size_t tableBytes = 2 * sliceCount;
+    out.resize(at + pictureHeaderBytes + tableBytes + dataBytes);
+    uint8_t* p = out.data() + at;
+    p[0] = uint8_t(pictureHeaderBytes << 3);
+    put32(p + 1, uint32_t(pictureHeaderBytes + tableBytes + dataBytes));
+    put16(p + 5, uint32_t(sliceCount));
+    p[7] = uint8_t(sliceMbsLog2 << 4);  // slices one macroblock row high
+    for (size_t i = 0; i < sliceCount; ++i) put16(p + pictureHeaderBytes + 2 * i, uint32_t(field.slices[i].bytes));
+    uint8_t* d = p + pictureHeaderBytes + tableBytes;
+    for (int band = 0; band < bands; ++band) {
+        const auto& bytes = strips_[size_t(band)]->bytes;
+        if (!bytes.empty()) std::memcpy(d, bytes.data(), bytes.size());
+        d += bytes.size();
+    }
+}
+
+}  // namespace velmorant

@@ -1,0 +1,78 @@
+#pragma once
+// A ProRes 422 encoder (HQ, standard, LT, proxy) for '2vuy' and v210 pictures. Each picture
+// becomes one compressed frame: frame header with the profile's quantisation matrices, one
+// picture (two for interlaced frames, one per field) of slices of up to eight macroblocks,
+// each slice with its own quantiser, chosen so that the frame stays within the profile's data
+// rate. Pictures are read a macroblock row at a time straight into the transform; slices are
+// transformed, sized and written by a small pool of threads.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "base/PixelBuffer.h"
+#include "capture/CaptureFormat.h"
+#include "capture/RecordingCodec.h"
+
+namespace velmorant {
+
+class RowWorkers;
+
+class ProResEncoder {
+public:
+    /// Colour tags written into each frame header (ISO/IEC 23001-8 code points; 2 = unspecified).
+    struct ColorTags {
+        uint8_t primaries = 2, transfer = 2, matrix = 2;
+    };
+    enum class FieldOrder { progressive, topFirst, bottomFirst };
+    /// Most quantisers each slice is sized at before one is chosen.
+    static constexpr int maxCandidates = 8;
+
+    /// `threads`: threads that code slices besides the caller (0: the caller alone).
+    ProResEncoder(const CaptureFormat& format, RecordingCodec codec, int threads);
+    ~ProResEncoder();
+    ProResEncoder(const ProResEncoder&) = delete;
+    ProResEncoder& operator=(const ProResEncoder&) = delete;
+
+    /// Whether it takes the format: a ProRes codec, '2vuy' or v210 pictures, an even width and
+    /// a size up to 65535 × 65535.
+    static bool supports(const CaptureFormat& format, RecordingCodec codec);
+
+    void setColorTags(ColorTags tags) { tags_ = tags; }
+    void setFieldOrder(FieldOrder order) { fieldOrder_ = order; }
+    FieldOrder fieldOrder() const { return fieldOrder_; }
+
+    /// Most bytes a frame may take: the profile's data rate at the format's size and rate. A
+    /// picture too busy for it even at the format's coarsest quantiser (full-scale noise) is
+    /// coded at that quantiser and comes out larger.
+    size_t targetFrameBytes() const { return targetBytes_; }
+    /// Another limit (tests compare encoders at one size).
+    void setTargetFrameBytes(size_t bytes) { targetBytes_ = bytes; }
+
+    /// Compresses `picture` (the encoder's format and size) into `out`, which is resized to the
+    /// frame. False when the picture does not match.
+    bool encode(const PixelBuffer& picture, std::vector<uint8_t>& out);
+
+    /// The profile's luma and chroma weights (natural order).
+    static const uint8_t* lumaMatrix(RecordingCodec codec);
+    static const uint8_t* chromaMatrix(RecordingCodec codec);
+
+private:
+    struct Slice;
+    struct Field;
+    struct Strip;
+
+    void encodeField(const PixelBuffer& picture, Field& field, size_t budgetBytes, std::vector<uint8_t>& out);
+    void transformRow(const PixelBuffer& picture, const Field& field, int mbRow, Strip& strip);
+
+    CaptureFormat format_;
+    RecordingCodec codec_;
+    int width_, height_, mbWidth_;
+    size_t targetBytes_ = 0;
+    ColorTags tags_;
+    FieldOrder fieldOrder_ = FieldOrder::progressive;
+    std::vector<std::unique_ptr<Field>> fields_;
+    std::vector<std::unique_ptr<Strip>> strips_;  // one per band
+    std::unique_ptr<RowWorkers> workers_;
+};
+
+}  // namespace velmorant

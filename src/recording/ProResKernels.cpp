@@ -1,0 +1,210 @@
+#include "recording/ProResKernels.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include <immintrin.h>
+
+namespace velmorant::prores {
+
+namespace {
+
+/// 8-point DCT-II basis with orthonormal scaling: even rows act on the sums of mirrored
+/// samples, odd rows on their differences, so each output needs four products.
+struct Basis {
+    float even[4][4];  // [m][j]: row 2m, column j
+    float odd[4][4];   // [m][j]: row 2m + 1, column j
+};
+
+Basis makeBasis(float scale) {
+    Basis b{};
+    const double pi = 3.14159265358979323846;
+    for (int m = 0; m < 4; ++m)
+        for (int j = 0; j < 4; ++j) {
+            int ke = 2 * m, ko = 2 * m + 1;
+            double ae = ke == 0 ? std::sqrt(0.125) : 0.5;
+            b.even[m][j] = float(scale * ae * std::cos((2 * j + 1) * ke * pi / 16));
+            b.odd[m][j] = float(scale * 0.5 * std::cos((2 * j + 1) * ko * pi / 16));
+        }
+    return b;
+}
+
+/// The bitstream's coefficients are four times those of the orthonormal transform of the
+/// 10-bit samples shifted to mid-grey; the second pass carries the factor.
+const Basis rowBasis = makeBasis(1.0f);
+const Basis columnBasis = makeBasis(4.0f);
+
+/// One 8-point transform over eight lanes: `in` at in[x * inStep + b], out[u * outStep + b].
+#define VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+inline __attribute__((always_inline)) void transform8(const float* __restrict in, size_t inStep,
+                                                      float* __restrict out, size_t outStep, const Basis& basis) {
+    float s[4][lanes], d[4][lanes];
+    for (int j = 0; j < 4; ++j)
+        for (int b = 0; b < lanes; ++b) {
+            float a = in[size_t(j) * inStep + size_t(b)], z = in[size_t(7 - j) * inStep + size_t(b)];
+            s[j][b] = a + z;
+            d[j][b] = a - z;
+        }
+    // The even rows are a 4-point transform of the sums: mirrored once more, six products.
+    for (int b = 0; b < lanes; ++b) {
+        const float a0 = s[0][b] + s[3][b], a1 = s[1][b] + s[2][b];
+        const float b0 = s[0][b] - s[3][b], b1 = s[1][b] - s[2][b];
+        out[size_t(b)] = basis.even[0][0] * (a0 + a1);
+        out[4 * outStep + size_t(b)] = basis.even[2][0] * (a0 - a1);
+        out[2 * outStep + size_t(b)] = basis.even[1][0] * b0 + basis.even[1][1] * b1;
+        out[6 * outStep + size_t(b)] = basis.even[3][0] * b0 + basis.even[3][1] * b1;
+    }
+    for (int m = 0; m < 4; ++m)
+        for (int b = 0; b < lanes; ++b)
+            out[size_t(2 * m + 1) * outStep + size_t(b)] = basis.odd[m][0] * d[0][b] + basis.odd[m][1] * d[1][b] +
+                                                           basis.odd[m][2] * d[2][b] + basis.odd[m][3] * d[3][b];
+}
+
+}  // namespace
+
+VECTOR_CLONES void forwardDct8(const float* __restrict in, float* __restrict out, size_t outStride) {
+    alignas(32) float rows[64 * lanes];
+    // Along each row: sample (y, x) at [(y * 8 + x) * 8], frequency u to [(y * 8 + u) * 8].
+    for (int y = 0; y < 8; ++y) transform8(in + y * 8 * lanes, lanes, rows + y * 8 * lanes, lanes, rowBasis);
+    // Down each column: (y, u) to coefficient (v, u) at [(v * 8 + u) * outStride].
+    for (int u = 0; u < 8; ++u)
+        transform8(rows + u * lanes, 8 * lanes, out + size_t(u) * outStride, 8 * outStride, columnBasis);
+}
+
+/// Rounds to the nearest whole number in 16 bits.
+inline int16_t toCoefficient(float v) {
+    v = std::min(std::max(v, -32767.0f), 32767.0f);
+    return int16_t(int(v + std::copysign(0.5f, v)));
+}
+
+namespace {
+
+__attribute__((target("avx2"))) void storeCoefficientsAvx2(const float* in, int16_t* out, size_t outStride) {
+    for (int k = 0; k < 64; ++k) {
+        const __m256i whole = _mm256_cvtps_epi32(_mm256_loadu_ps(in + k * lanes));  // rounds to nearest
+        // Saturating pack to 16 bits; the permute brings the two halves together.
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(whole, whole), 0xD8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t(k) * outStride), _mm256_castsi256_si128(packed));
+    }
+}
+
+void storeCoefficientsPortable(const float* in, int count, int16_t* out, size_t outStride) {
+    for (int k = 0; k < 64; ++k)
+        for (int b = 0; b < count; ++b) out[size_t(k) * outStride + size_t(b)] = toCoefficient(in[k * lanes + b]);
+}
+
+// Asked before the library constructors may have run: the processor is probed first.
+const bool haveAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+
+}  // namespace
+
+namespace {
+
+void quantizePortable(const int16_t* __restrict coefficients, int blocks, const float* __restrict reciprocal,
+                      const uint8_t* __restrict scan, float bias, int maxLevel, int16_t* __restrict levels) {
+    const float limit = float(maxLevel);
+    for (int n = 0; n < 64; ++n) {
+        const int k = scan[n];
+        const float r = reciprocal[k];
+        const float round = n == 0 ? 0.5f : bias;
+        const int16_t* c = coefficients + size_t(k) * size_t(blocks);
+        int16_t* l = levels + size_t(n) * size_t(blocks);
+        for (int b = 0; b < blocks; ++b) {
+            float v = float(c[b]) * r;
+            float a = std::min(std::fabs(v) + round, limit);
+            int q = int(a);
+            l[b] = int16_t(v < 0 ? -q : q);
+        }
+    }
+}
+
+/// Eight blocks at a time (`blocks` a multiple of 8).
+__attribute__((target("avx2"))) void quantizeAvx2(const int16_t* coefficients, int blocks, const float* reciprocal,
+                                                  const uint8_t* scan, float bias, int maxLevel, int16_t* levels) {
+    const __m256 limit = _mm256_set1_ps(float(maxLevel));
+    const __m256 sign = _mm256_set1_ps(-0.0f);
+    for (int n = 0; n < 64; ++n) {
+        const int k = scan[n];
+        const __m256 r = _mm256_set1_ps(reciprocal[k]);
+        const __m256 round = _mm256_set1_ps(n == 0 ? 0.5f : bias);
+        const int16_t* c = coefficients + size_t(k) * size_t(blocks);
+        int16_t* l = levels + size_t(n) * size_t(blocks);
+        for (int b = 0; b < blocks; b += 8) {
+            const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + b));
+            const __m256 v = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(raw)), r);
+            const __m256 a = _mm256_min_ps(_mm256_add_ps(_mm256_andnot_ps(sign, v), round), limit);
+            // The magnitude takes the sign of the scaled coefficient.
+            const __m256i q = _mm256_sign_epi32(_mm256_cvttps_epi32(a), _mm256_castps_si256(v));
+            const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(q, q), 0xD8);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(l + b), _mm256_castsi256_si128(packed));
+        }
+    }
+}
+
+}  // namespace
+
+void quantize(const int16_t* coefficients, int blocks, const float* reciprocal, const uint8_t* scan, float bias,
+              int maxLevel, int16_t* levels) {
+    if (blocks % 8 == 0 && haveAvx2) quantizeAvx2(coefficients, blocks, reciprocal, scan, bias, maxLevel, levels);
+    else quantizePortable(coefficients, blocks, reciprocal, scan, bias, maxLevel, levels);
+}
+
+void storeCoefficients(const float* in, int count, int16_t* out, size_t outStride) {
+    if (count == lanes && haveAvx2) storeCoefficientsAvx2(in, out, outStride);
+    else storeCoefficientsPortable(in, count, out, outStride);
+}
+
+VECTOR_CLONES void unpackUyvyRow(const uint8_t* __restrict src, int width, uint16_t* __restrict y,
+                                 uint16_t* __restrict cb, uint16_t* __restrict cr) {
+    for (int i = 0; i < width / 2; ++i) {
+        cb[i] = uint16_t(src[4 * i] << 2);
+        y[2 * i] = uint16_t(src[4 * i + 1] << 2);
+        cr[i] = uint16_t(src[4 * i + 2] << 2);
+        y[2 * i + 1] = uint16_t(src[4 * i + 3] << 2);
+    }
+}
+
+VECTOR_CLONES void gatherBlocks(const uint16_t* __restrict plane, size_t stride, const int* __restrict offsets,
+                                float* __restrict out) {
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            for (int b = 0; b < lanes; ++b)
+                out[(y * 8 + x) * lanes + b] = float(plane[size_t(offsets[b]) + size_t(y) * stride + size_t(x)]) - 512.0f;
+}
+
+namespace {
+
+__attribute__((target("avx2"))) void nonzeroMasksAvx2(const int16_t* levels, int count, uint64_t* masks) {
+    const __m256i zero = _mm256_setzero_si256();
+    for (int i = 0; i < count; i += 64) {
+        uint64_t mask = 0;
+        for (int half = 0; half < 2; ++half) {
+            const int16_t* p = levels + i + 32 * half;
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 16));
+            // Saturating packs keep non-zero values non-zero; the permute undoes their lane order.
+            const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi16(a, b), 0xD8);
+            const uint32_t zeros = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(packed, zero)));
+            mask |= uint64_t(~zeros) << (32 * half);
+        }
+        masks[i / 64] = mask;
+    }
+}
+
+void nonzeroMasksPortable(const int16_t* levels, int count, uint64_t* masks) {
+    for (int i = 0; i < count; i += 64) {
+        uint64_t mask = 0;
+        for (int j = 0; j < 64; ++j) mask |= uint64_t(levels[i + j] != 0) << j;
+        masks[i / 64] = mask;
+    }
+}
+
+using MaskKernel = void (*)(const int16_t*, int, uint64_t*);
+const MaskKernel maskKernel = haveAvx2 ? nonzeroMasksAvx2 : nonzeroMasksPortable;
+
+}  // namespace
+
+void nonzeroMasks(const int16_t* levels, int count, uint64_t* masks) { maskKernel(levels, count, masks); }
+
+}  // namespace velmorant::prores

@@ -1,0 +1,255 @@
+// The ProRes encoder against libavcodec: its decoder reads every frame of ours, and at each
+// profile our pictures are at least as close to the source as its encoder's, in no more bytes,
+// and within the profile's frame size.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+
+#include <fmt/format.h>
+
+#include "recording/ProResEncoder.h"
+#include "recording/support/ProResPictures.h"
+
+using namespace velmorant;
+using test::Planes;
+
+namespace {
+
+CaptureFormat formatOf(int width, int height, PixelFormat pixels, ScanMode scan = ScanMode::progressive,
+                       FrameRate rate = FrameRate(1001, 60000)) {
+    return CaptureFormat{uint32_t(width), uint32_t(height), rate, scan,
+                         pixels == PixelFormat::v210 ? CapturePixelFormat::yuv422_10bit : CapturePixelFormat::yuv422_8bit,
+                         VideoColorspace::rec709};
+}
+
+Planes blank(int width, int height) {
+    Planes p;
+    p.width = width;
+    p.height = height;
+    p.y.assign(size_t(width) * size_t(height), 64);
+    p.cb.assign(size_t(width / 2) * size_t(height), 512);
+    p.cr.assign(size_t(width / 2) * size_t(height), 512);
+    return p;
+}
+
+Planes flat(int width, int height, uint16_t y, uint16_t cb, uint16_t cr) {
+    Planes p = blank(width, height);
+    std::fill(p.y.begin(), p.y.end(), y);
+    std::fill(p.cb.begin(), p.cb.end(), cb);
+    std::fill(p.cr.begin(), p.cr.end(), cr);
+    return p;
+}
+
+Planes noise(int width, int height, uint32_t seed) {
+    std::mt19937 random(seed);
+    Planes p = blank(width, height);
+    for (auto* plane : {&p.y, &p.cb, &p.cr})
+        for (auto& v : *plane) v = uint16_t(64 + random() % 877);
+    return p;
+}
+
+/// Hard full-range edges: 0 and 1023 side by side in every plane, in bars and a checkerboard.
+Planes edges(int width, int height) {
+    Planes p = blank(width, height);
+    for (int r = 0; r < height; ++r)
+        for (int x = 0; x < width; ++x) {
+            const bool on = r < height / 2 ? (x / 3) % 2 : ((x / 5) + (r / 5)) % 2;
+            p.y[size_t(r) * size_t(width) + size_t(x)] = on ? 1023 : 0;
+            if (x % 2 == 0) {
+                p.cb[size_t(r) * size_t(width / 2) + size_t(x / 2)] = on ? 0 : 1023;
+                p.cr[size_t(r) * size_t(width / 2) + size_t(x / 2)] = (x / 7) % 2 ? 1023 : 0;
+            }
+        }
+    return p;
+}
+
+/// A test card of ramps, bars and fine lines.
+Planes card(int width, int height, int shift) {
+    Planes p = blank(width, height);
+    for (int r = 0; r < height; ++r)
+        for (int x = 0; x < width; ++x) {
+            int v = r < height / 3 ? 64 + (x + shift) * 876 / width
+                                   : r < 2 * height / 3 ? ((x + shift) / 24 % 2 ? 940 : 64) : 64 + ((x + r) % 4) * 200;
+            p.y[size_t(r) * size_t(width) + size_t(x)] = uint16_t(v);
+            if (x % 2 == 0) {
+                p.cb[size_t(r) * size_t(width / 2) + size_t(x / 2)] = uint16_t(64 + (r * 896 / height));
+                p.cr[size_t(r) * size_t(width / 2) + size_t(x / 2)] = uint16_t(960 - ((x + shift) * 896 / width));
+            }
+        }
+    return p;
+}
+
+std::vector<std::vector<uint8_t>> encodeAll(ProResEncoder& encoder, const std::vector<PixelBufferRef>& pictures) {
+    std::vector<std::vector<uint8_t>> out;
+    for (const auto& p : pictures) {
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(encoder.encode(*p, bytes));
+        out.push_back(std::move(bytes));
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(ProResEncoder, FlatPicturesDecodeToTheirLevels) {
+    const int w = 64, h = 48;
+    for (PixelFormat pixels : {PixelFormat::uyvy422, PixelFormat::v210}) {
+        ProResEncoder encoder(formatOf(w, h, pixels), RecordingCodec::proRes422HQ, 0);
+        for (auto [y, cb, cr] : {std::tuple{64, 512, 512}, std::tuple{940, 64, 960}, std::tuple{500, 300, 700}}) {
+            Planes source = flat(w, h, uint16_t(y), uint16_t(cb), uint16_t(cr));
+            auto picture = test::pictureOf(source, pixels);
+            auto decoded = test::decodeProRes(encodeAll(encoder, {picture}), w, h);
+            ASSERT_TRUE(decoded) << "libavcodec could not decode the frame";
+            Planes expected = test::planesOf(*picture);
+            EXPECT_EQ((*decoded)[0].y[100], expected.y[100]) << y;
+            EXPECT_EQ((*decoded)[0].cb[100], expected.cb[100]) << cb;
+            EXPECT_EQ((*decoded)[0].cr[100], expected.cr[100]) << cr;
+            EXPECT_GT(test::psnr(*decoded->data(), expected), 50);
+        }
+    }
+}
+
+namespace {
+
+struct Content {
+    const char* name;
+    PixelFormat pixels;
+    int width, height;
+    std::vector<Planes> (*make)(int width, int height, PixelFormat pixels);
+};
+
+std::vector<Planes> fromFfmpeg(const char* source, int width, int height, PixelFormat pixels, int frames) {
+    std::vector<Planes> out;
+    for (const auto& p : test::ffmpegSource(source, pixels, width, height, frames)) out.push_back(test::planesOf(*p));
+    return out;
+}
+
+/// The source as the encoder sees it: through the picture format (8-bit loses two bits).
+std::vector<Planes> asPictures(std::vector<Planes> planes, PixelFormat pixels) {
+    for (auto& p : planes) p = test::planesOf(*test::pictureOf(p, pixels));
+    return planes;
+}
+
+const Content contents[] = {
+    {"test card", PixelFormat::v210, 320, 184,
+     [](int w, int h, PixelFormat f) { return asPictures({card(w, h, 0), card(w, h, 7), card(w, h, 19)}, f); }},
+    {"testsrc2", PixelFormat::uyvy422, 320, 184,
+     [](int w, int h, PixelFormat f) { return fromFfmpeg("testsrc2", w, h, f, 4); }},
+    {"mandelbrot", PixelFormat::v210, 352, 200,
+     [](int w, int h, PixelFormat f) { return fromFfmpeg("mandelbrot", w, h, f, 4); }},
+    {"noise", PixelFormat::v210, 320, 184,
+     [](int w, int h, PixelFormat f) { return asPictures({noise(w, h, 1), noise(w, h, 2)}, f); }},
+    {"flat black", PixelFormat::uyvy422, 320, 184,
+     [](int w, int h, PixelFormat f) { return asPictures({blank(w, h), blank(w, h)}, f); }},
+    {"full-range edges", PixelFormat::v210, 320, 184,
+     [](int w, int h, PixelFormat f) { return asPictures({edges(w, h)}, f); }},
+    {"testsrc2 1080p", PixelFormat::v210, 1920, 1080,
+     [](int w, int h, PixelFormat f) { return fromFfmpeg("testsrc2", w, h, f, 2); }},
+};
+
+const RecordingCodec profiles[] = {RecordingCodec::proRes422HQ, RecordingCodec::proRes422, RecordingCodec::proRes422LT,
+                                   RecordingCodec::proRes422Proxy};
+
+}  // namespace
+
+bool haveFfmpeg() {
+    if (std::system("command -v ffmpeg >/dev/null 2>&1") == 0) return true;
+    if (std::getenv("CI")) ADD_FAILURE() << "ffmpeg is missing";
+    return false;
+}
+
+/// Given no more bytes than libavcodec's encoder took for the same pictures, ours is at least
+/// as close to the source, and libavcodec's decoder reads every frame.
+TEST(ProResEncoder, DecodesAndMatchesLibavcodecQualityInNoMoreBytesPerProfile) {
+    if (!haveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+    for (const Content& content : contents) {
+        const auto sources = content.make(content.width, content.height, content.pixels);
+        ASSERT_FALSE(sources.empty()) << content.name;
+        for (RecordingCodec codec : profiles) {
+            SCOPED_TRACE(fmt::format("{} {}", content.name, label(codec)));
+            const auto theirs = test::libavcodecProRes(sources, codec);
+            ASSERT_EQ(theirs.size(), sources.size());
+            size_t theirBytes = 0;
+            for (const auto& t : theirs) theirBytes += t.size();
+            ProResEncoder encoder(formatOf(content.width, content.height, content.pixels), codec, 2);
+            encoder.setTargetFrameBytes(theirBytes / theirs.size());
+            std::vector<PixelBufferRef> pictures;
+            for (const auto& s : sources) pictures.push_back(test::pictureOf(s, content.pixels));
+            const auto ours = encodeAll(encoder, pictures);
+            const auto ourPictures = test::decodeProRes(ours, content.width, content.height);
+            const auto theirPictures = test::decodeProRes(theirs, content.width, content.height);
+            ASSERT_TRUE(ourPictures) << "libavcodec could not decode our frames";
+            ASSERT_TRUE(theirPictures);
+            double ourPsnr = 0, theirPsnr = 0;
+            size_t ourBytes = 0;
+            for (size_t i = 0; i < sources.size(); ++i) {
+                ourPsnr += test::psnr((*ourPictures)[i], sources[i]) / double(sources.size());
+                theirPsnr += test::psnr((*theirPictures)[i], sources[i]) / double(sources.size());
+                ourBytes += ours[i].size();
+            }
+            std::printf("%-18s %-17s ours %7.2f dB %8zu B   libavcodec %7.2f dB %8zu B\n", content.name,
+                        std::string(label(codec)).c_str(), ourPsnr, ourBytes / sources.size(), theirPsnr,
+                        theirBytes / sources.size());
+            EXPECT_GE(ourPsnr, theirPsnr);
+            EXPECT_LE(ourBytes, theirBytes);
+        }
+    }
+}
+
+/// At the profile's own data rate every frame fits its share, at 1080p59.94 and 720p50 alike.
+TEST(ProResEncoder, FramesStayWithinTheProfilesTarget) {
+    if (!haveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+    struct Case {
+        int width, height;
+        FrameRate rate;
+        const char* source;
+        PixelFormat pixels;
+    };
+    const Case cases[] = {{1920, 1080, FrameRate(1001, 60000), "testsrc2", PixelFormat::v210},
+                          {1280, 720, FrameRate(1, 50), "mandelbrot", PixelFormat::uyvy422}};
+    for (const Case& c : cases) {
+        auto pictures = test::ffmpegSource(c.source, c.pixels, c.width, c.height, 2);
+        ASSERT_EQ(pictures.size(), 2u);
+        // Heavy grain over the picture (full-scale noise exceeds any profile's rate even at the
+        // format's coarsest quantiser).
+        Planes grainy = test::planesOf(*pictures.front());
+        std::mt19937 random(5);
+        for (auto* plane : {&grainy.y, &grainy.cb, &grainy.cr})
+            for (auto& v : *plane) v = uint16_t(std::clamp(int(v) + int(random() % 97) - 48, 0, 1023));
+        pictures.push_back(test::pictureOf(grainy, c.pixels));
+        for (RecordingCodec codec : profiles) {
+            SCOPED_TRACE(fmt::format("{}x{} {}", c.width, c.height, label(codec)));
+            const CaptureFormat format = formatOf(c.width, c.height, c.pixels, ScanMode::progressive, c.rate);
+            ProResEncoder encoder(format, codec, 2);
+            const double fps = double(c.rate.timescale) / c.rate.duration;
+            EXPECT_EQ(encoder.targetFrameBytes(), size_t(double(estimatedBytesPerSecond(codec, format)) / fps));
+            const auto frames = encodeAll(encoder, pictures);
+            for (const auto& f : frames) EXPECT_LE(f.size(), encoder.targetFrameBytes());
+            EXPECT_TRUE(test::decodeProRes(frames, c.width, c.height));
+        }
+    }
+}
+
+/// Interlaced frames are coded as two fields in their temporal order; the decoder puts each
+/// field's rows back where they came from.
+TEST(ProResEncoder, InterlacedFramesDecodeFieldByField) {
+    for (ScanMode scan : {ScanMode::interlacedUpperFieldFirst, ScanMode::interlacedLowerFieldFirst}) {
+        SCOPED_TRACE(toString(scan));
+        const int w = 352, h = 198;  // odd field heights in macroblocks
+        // Rows of the two fields differ sharply, as moving pictures' fields do.
+        Planes source = card(w, h, 0);
+        for (int r = 1; r < h; r += 2)
+            for (int x = 0; x < w; ++x) source.y[size_t(r) * size_t(w) + size_t(x)] = uint16_t(1000 - x);
+        const CaptureFormat format = formatOf(w, h, PixelFormat::v210, scan, FrameRate(1001, 30000));
+        ProResEncoder encoder(format, RecordingCodec::proRes422HQ, 1);
+        encoder.setTargetFrameBytes(400'000);
+        const auto frames = encodeAll(encoder, {test::pictureOf(source, PixelFormat::v210)});
+        ASSERT_GT(frames[0].size(), 20u);
+        EXPECT_EQ((frames[0][8 + 12] >> 2) & 3, scan == ScanMode::interlacedUpperFieldFirst ? 1 : 2);
+        const auto decoded = test::decodeProRes(frames, w, h);
+        ASSERT_TRUE(decoded);
+        EXPECT_GT(test::psnr((*decoded)[0], source), 50);
+    }
+}
