@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -38,14 +39,14 @@ double measuredSeconds() {
     return 10.0;
 }
 
-void reportJitter(benchmark::State& state, std::vector<int64_t> nanos) {
+void reportJitter(benchmark::State& state, std::vector<int64_t> nanos, const std::string& prefix = "") {
     for (auto& n : nanos) n = std::llabs(n);
     std::sort(nanos.begin(), nanos.end());
     if (nanos.empty()) return;
-    state.counters["ticks"] = double(nanos.size());
-    state.counters["p50_us"] = double(nanos[nanos.size() / 2]) / 1000.0;
-    state.counters["p99_us"] = double(nanos[nanos.size() * 99 / 100]) / 1000.0;
-    state.counters["max_us"] = double(nanos.back()) / 1000.0;
+    state.counters[prefix + "ticks"] = double(nanos.size());
+    state.counters[prefix + "p50_us"] = double(nanos[nanos.size() / 2]) / 1000.0;
+    state.counters[prefix + "p99_us"] = double(nanos[nanos.size() * 99 / 100]) / 1000.0;
+    state.counters[prefix + "max_us"] = double(nanos.back()) / 1000.0;
 }
 
 DisplayFrame hdFrame() {
@@ -93,44 +94,75 @@ static void BM_ProgramClock_Tick(benchmark::State& state) {
 }
 BENCHMARK(BM_ProgramClock_Tick)->UseManualTime();
 
-// The real timer at 59.94 fps with six outputs, for VELMORANT_JITTER_SECONDS (default 10):
-// |tick start − due time| percentiles, and the clock's own late and stalled counts.
+namespace {
+
+// The real timer at 59.94 fps with six outputs, the last recording each tick's lateness, while
+// `whileRunning` runs; its late and stalled counts go to `state`.
+template <class WhileRunning>
+std::vector<int64_t> clockLateness(benchmark::State& state, double seconds, WhileRunning&& whileRunning) {
+    auto clock = ProgramClock::create(rate5994, std::make_shared<VideoFrameStore>());
+    ConnectionBag outputs;
+    for (int i = 0; i < 5; ++i) outputs.add(clock->connect(std::make_shared<NoOpOutput>()));
+    auto jitter = std::make_shared<JitterOutput>();
+    jitter->lateness.reserve(size_t(seconds / period5994) + 64);
+    outputs.add(clock->connect(jitter));
+    clock->start();
+    whileRunning();
+    clock->stop();
+    auto stats = clock->stats();
+    state.counters["late_ticks"] = double(stats.lateTicks);
+    state.counters["stalls"] = double(stats.stalls);
+    return std::move(jitter->lateness);
+}
+
+// Lateness of each wake-up of a bare loop sleeping to absolute 59.94 fps deadlines with
+// clock_nanosleep, the first deadline one period after `start`.
+std::vector<int64_t> bareLoopLateness(int64_t start, double seconds) {
+    std::vector<int64_t> lateness;
+    const int64_t ticks = int64_t(seconds / period5994);
+    lateness.reserve(size_t(ticks));
+    for (int64_t n = 1; n <= ticks; ++n) {
+        int64_t deadline = start + int64_t(__int128(n) * 1001 * 1'000'000'000 / 60000);
+        timespec ts{time_t(deadline / 1'000'000'000), long(deadline % 1'000'000'000)};
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+        }
+        lateness.push_back(HostTime::now() - deadline);
+    }
+    return lateness;
+}
+
+}  // namespace
+
+// The real timer for VELMORANT_JITTER_SECONDS (default 10): |tick start − due time|
+// percentiles, and the clock's own late and stalled counts.
 static void BM_ProgramClock_TimerJitter(benchmark::State& state) {
     const double seconds = measuredSeconds();
-    for (auto _ : state) {
-        auto clock = ProgramClock::create(rate5994, std::make_shared<VideoFrameStore>());
-        ConnectionBag outputs;
-        for (int i = 0; i < 5; ++i) outputs.add(clock->connect(std::make_shared<NoOpOutput>()));
-        auto jitter = std::make_shared<JitterOutput>();
-        jitter->lateness.reserve(size_t(seconds / period5994) + 64);
-        outputs.add(clock->connect(jitter));
-        clock->start();
-        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-        clock->stop();
-        auto stats = clock->stats();
-        state.counters["late_ticks"] = double(stats.lateTicks);
-        state.counters["stalls"] = double(stats.stalls);
-        reportJitter(state, jitter->lateness);
-    }
+    for (auto _ : state)
+        reportJitter(state, clockLateness(state, seconds, [&] {
+                         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+                     }));
 }
 BENCHMARK(BM_ProgramClock_TimerJitter)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Baseline: a bare loop sleeping to absolute 59.94 fps deadlines with clock_nanosleep.
+// Baseline: the bare loop alone.
 static void BM_ClockNanosleepLoop(benchmark::State& state) {
     const double seconds = measuredSeconds();
-    for (auto _ : state) {
-        std::vector<int64_t> lateness;
-        const int64_t ticks = int64_t(seconds / period5994);
-        lateness.reserve(size_t(ticks));
-        const int64_t start = HostTime::now();
-        for (int64_t n = 1; n <= ticks; ++n) {
-            int64_t deadline = start + int64_t(__int128(n) * 1001 * 1'000'000'000 / 60000);
-            timespec ts{time_t(deadline / 1'000'000'000), long(deadline % 1'000'000'000)};
-            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-            }
-            lateness.push_back(HostTime::now() - deadline);
-        }
-        reportJitter(state, std::move(lateness));
-    }
+    for (auto _ : state) reportJitter(state, bareLoopLateness(HostTime::now(), seconds));
 }
 BENCHMARK(BM_ClockNanosleepLoop)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The real timer and the bare loop at the same time, half a period apart, so that both see the
+// same load on a shared machine: the clock's percentiles, the loop's as bare_*, and the ratio
+// of the two p99s.
+static void BM_ProgramClock_TimerJitterBesideBareLoop(benchmark::State& state) {
+    const double seconds = measuredSeconds();
+    for (auto _ : state) {
+        std::vector<int64_t> bare;
+        reportJitter(state, clockLateness(state, seconds, [&] {
+                         bare = bareLoopLateness(HostTime::now() + int64_t(period5994 * 0.5e9), seconds);
+                     }));
+        reportJitter(state, std::move(bare), "bare_");
+        state.counters["p99_ratio"] = state.counters["p99_us"] / state.counters["bare_p99_us"];
+    }
+}
+BENCHMARK(BM_ProgramClock_TimerJitterBesideBareLoop)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -14,6 +14,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include "program/PictureKernels.h"
 #include "replay/AudioPlaybackEngine.h"
 #include "replay/TimeStretcher.h"
 
@@ -32,10 +33,10 @@ std::vector<float> tone(int64_t frames) {
     return out;
 }
 
-void BM_TimeStretcher_process(benchmark::State& state) {
+void stretchTone(benchmark::State& state, kernels::KernelSet set) {
     const double ratio = double(state.range(0)) / 100.0;
     auto input = tone(48000);
-    TimeStretcher stretcher;
+    TimeStretcher stretcher(set);
     stretcher.ratio = ratio;
     int64_t at = 0, frames = 0;
     for (auto _ : state) {
@@ -47,7 +48,14 @@ void BM_TimeStretcher_process(benchmark::State& state) {
     // Seconds of input handled per second of work.
     state.counters["realtime"] = benchmark::Counter(double(frames) / 48000.0, benchmark::Counter::kIsRate);
 }
+
+// With the fastest similarity search this processor runs (AVX2 here).
+void BM_TimeStretcher_process(benchmark::State& state) { stretchTone(state, kernels::bestKernelSet()); }
 BENCHMARK(BM_TimeStretcher_process)->Arg(50)->Arg(150)->Arg(200);
+
+// With the plain search, as on a processor without AVX2.
+void BM_TimeStretcher_processPlain(benchmark::State& state) { stretchTone(state, kernels::KernelSet::plain); }
+BENCHMARK(BM_TimeStretcher_processPlain)->Arg(50)->Arg(150)->Arg(200);
 
 void BM_TimeStretcher_ffmpegAtempo(benchmark::State& state) {
     const double ratio = double(state.range(0)) / 100.0;

@@ -25,19 +25,13 @@ int64_t SystemHostClock::now() const { return HostTime::now(); }
 
 void SystemHostClock::waitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
                                 int64_t deadline) {
-    constexpr int64_t fine = 1'000'000;  // last millisecond slept precisely
-    int64_t remaining = deadline - HostTime::now();
-    if (remaining <= 0) return;
-    if (remaining > fine) {
-        // steady_clock is CLOCK_MONOTONIC on Linux; a notify ends the wait early.
-        cv.wait_for(lock, std::chrono::nanoseconds(remaining - fine));
-        return;
-    }
-    lock.unlock();
-    timespec ts{time_t(deadline / 1'000'000'000), long(deadline % 1'000'000'000)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-    }
-    lock.lock();
+    if (deadline <= HostTime::now()) return;
+    // steady_clock is CLOCK_MONOTONIC: the wait ends at the absolute deadline on the kernel's
+    // high-resolution timer, as clock_nanosleep(TIMER_ABSTIME) would, and a notify ends it early,
+    // so a queue waiting for delayed work takes new work at once. (Waking a millisecond early to
+    // sleep out the rest gave a loaded machine two wake-ups to delay, and left the waiter deaf
+    // to new work for that millisecond.)
+    cv.wait_until(lock, std::chrono::steady_clock::time_point(std::chrono::nanoseconds(deadline)));
 }
 
 int64_t TestHostClock::now() const {

@@ -31,8 +31,8 @@ public:
     static HostClock& system();
 };
 
-/// The real clock. Waits use a condition variable for the coarse part and an absolute
-/// clock_nanosleep for the last millisecond, so deadlines are met closely without spinning.
+/// The real clock. A wait is one absolute wait on CLOCK_MONOTONIC, as close to the deadline as
+/// clock_nanosleep(TIMER_ABSTIME) and without spinning; a notify still ends it early.
 class SystemHostClock final : public HostClock {
 public:
     int64_t now() const override;

@@ -16,10 +16,14 @@ struct RepeatingTimer::Shared {
     std::atomic<bool> inFlight{false};
     Handler handler;
     int64_t start = 0;
+    // Deadlines handed to calls so far: the timer thread's, or (timed by the queue) the calls'
+    // own, each queued by the one before.
+    uint64_t handled = 0;
 };
 
 namespace {
-// The run whose thread is the caller, so that stop() from the handler does not join itself.
+// The run whose thread or call is the caller, so that stop() from the handler neither joins
+// nor waits for itself.
 thread_local const void* currentRun = nullptr;
 }  // namespace
 
@@ -35,6 +39,8 @@ RepeatingTimer::RepeatingTimer(std::string label, int64_t intervalNumerator, int
 
 RepeatingTimer::~RepeatingTimer() { stop(); }
 
+bool RepeatingTimer::onQueue() const { return queue_ && &queue_->clock() == &clock_; }
+
 int64_t RepeatingTimer::deadlineFrom(int64_t start, uint64_t n) const {
     __int128 offset = __int128(n) * num_ * 1'000'000'000 / den_;
     return start + int64_t(offset);
@@ -46,8 +52,8 @@ void RepeatingTimer::start() {
     for (;;) {
         stop();
         std::lock_guard control(control_);
-        // Another start() got in between: stop its run too, so only one thread ever runs.
-        if (thread_.joinable()) continue;
+        // Another start() got in between: stop its run too, so only one run is ever live.
+        if (thread_.joinable() || (shared_ && !shared_->stopped.load())) continue;
         auto shared = std::make_shared<Shared>();
         shared->handler = handler_;
         shared->start = clock_.now();
@@ -55,7 +61,8 @@ void RepeatingTimer::start() {
         emitted_ = 0;
         shared_ = shared;
         running_ = true;
-        thread_ = std::thread([this, shared] { run(shared); });
+        if (onQueue()) schedule(shared);
+        else thread_ = std::thread([this, shared] { run(shared); });
         return;
     }
 }
@@ -76,28 +83,69 @@ void RepeatingTimer::stop() {
         shared->stopped = true;
     }
     shared->cv.notify_all();
-    bool onTimerThread = currentRun == shared.get();
+    const bool fromItsOwnCall = currentRun == shared.get();
     if (thread.joinable()) {
-        if (onTimerThread) thread.detach();
+        if (fromItsOwnCall) thread.detach();
         else thread.join();
-    } else if (!onTimerThread) {
+    } else if (!fromItsOwnCall && !onQueue()) {
         // Another stop() took the thread: wait for the loop's end as a join would.
         std::unique_lock lock(shared->mutex);
         shared->cv.wait(lock, [&] { return shared->finished; });
     }
     // Let a call that is running on the queue finish before returning.
     if (queue_ && !queue_->isCurrent()) queue_->drain();
+    if (onQueue() && !fromItsOwnCall) {
+        // No call runs now, and the one still queued sees the stop before it touches anything:
+        // it need not keep what the handler holds until its deadline.
+        std::lock_guard g(shared->mutex);
+        shared->handler = nullptr;
+    }
+}
+
+uint64_t RepeatingTimer::takeDue(Shared& run, int64_t now) {
+    uint64_t due = 1;
+    while (deadlineFrom(run.start, run.handled + due + 1) <= now) ++due;
+    run.handled += due;
+    if (due > 1) {
+        lateCalls_++;
+        lateTicks_ += due - 1;
+    }
+    emitted_ += due;
+    return due;
+}
+
+void RepeatingTimer::schedule(const std::shared_ptr<Shared>& run) {
+    // The stop flag is read before the timer is touched: a stopped timer may be gone already,
+    // while one that is destroyed after the check waits for this call in its stop().
+    queue_->asyncAt(deadlineFrom(run->start, run->handled + 1), [this, run] {
+        if (!run->stopped.load()) fire(run);
+    });
+}
+
+void RepeatingTimer::fire(const std::shared_ptr<Shared>& run) {
+    const int64_t now = clock_.now();
+    // Never early: a handler that asks the clock what is due must find this tick due.
+    if (now < deadlineFrom(run->start, run->handled + 1)) {
+        schedule(run);
+        return;
+    }
+    const uint64_t due = takeDue(*run, now);
+    const void* outer = currentRun;
+    currentRun = run.get();
+    run->handler(due);
+    currentRun = outer;
+    // The handler may have stopped the timer, restarted it or destroyed it.
+    if (!run->stopped.load()) schedule(run);
 }
 
 void RepeatingTimer::run(const std::shared_ptr<Shared>& run) {
     pthread_setname_np(pthread_self(), SerialQueue::threadName(label_).c_str());
     Shared& shared = *run;
     currentRun = &shared;
-    uint64_t handled = 0;  // deadlines handed to calls so far
     std::unique_lock lock(shared.mutex);
     // Once stopped, nothing of the timer is touched again: a handler may stop and destroy it.
     while (!shared.stopped.load()) {
-        int64_t next = deadlineFrom(shared.start, handled + 1);
+        int64_t next = deadlineFrom(shared.start, shared.handled + 1);
         int64_t now = clock_.now();
         // Never early: a handler that asks the clock what is due must find this tick due.
         if (now < next) {
@@ -109,14 +157,7 @@ void RepeatingTimer::run(const std::shared_ptr<Shared>& run) {
             shared.cv.wait_for(lock, std::chrono::microseconds(100));
             continue;
         }
-        uint64_t due = 1;
-        while (deadlineFrom(shared.start, handled + due + 1) <= now) ++due;
-        handled += due;
-        if (due > 1) {
-            lateCalls_++;
-            lateTicks_ += due - 1;
-        }
-        emitted_ += due;
+        const uint64_t due = takeDue(shared, now);
         if (!queue_) {
             lock.unlock();
             shared.handler(due);

@@ -2,6 +2,11 @@
 // A strict repeating timer: absolute deadlines start + n × interval on a HostClock, so it never
 // accumulates drift. When the handler runs late, the ticks that came due meanwhile are coalesced
 // into the next call, which is told how many deadlines have passed since the previous call.
+//
+// On a queue timed by the same clock, each call is the queue's own delayed work at the next
+// deadline: the queue's worker sleeps until the deadline and runs the call itself, as a bare
+// sleep loop would. (Waking a timer thread that then wakes the worker doubles the wake-ups a
+// loaded machine can delay.) Otherwise a thread of the timer's own waits for the deadlines.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -54,7 +59,15 @@ public:
 private:
     struct Shared;
     void run(const std::shared_ptr<Shared>& run);
+    /// Queues the call of `run` at its next deadline on `queue_`.
+    void schedule(const std::shared_ptr<Shared>& run);
+    /// One call of `run` on `queue_`, then the next one queued.
+    void fire(const std::shared_ptr<Shared>& run);
+    /// Deadlines up to `now` not yet handed to a call, counted and marked handed (≥ 1).
+    uint64_t takeDue(Shared& run, int64_t now);
     int64_t deadlineFrom(int64_t start, uint64_t n) const;
+    /// The calls are the queue's own delayed work (see the top of this file).
+    bool onQueue() const;
 
     const std::string label_;
     const int64_t num_, den_;
@@ -71,7 +84,7 @@ private:
     // One per start: the run's own stop flag, wake-up and end, shared with its thread and with
     // the closures it posts, all of which may outlive a stop.
     std::shared_ptr<Shared> shared_;
-    std::thread thread_;
+    std::thread thread_;  // none when the queue times the calls
 };
 
 }  // namespace velmorant

@@ -66,13 +66,18 @@ void SerialQueue::async(std::function<void()> work) {
 }
 
 void SerialQueue::asyncAfter(int64_t delayNanos, std::function<void()> work) {
+    asyncAt(state_->clock.now() + std::max<int64_t>(0, delayNanos), std::move(work));
+}
+
+void SerialQueue::asyncAt(int64_t deadline, std::function<void()> work) {
     {
         std::lock_guard g(state_->mutex);
-        state_->delayed.push_back(
-            {state_->clock.now() + std::max<int64_t>(0, delayNanos), state_->delayedOrder++, std::move(work)});
+        state_->delayed.push_back({deadline, state_->delayedOrder++, std::move(work)});
     }
     state_->cv.notify_all();
 }
+
+HostClock& SerialQueue::clock() const { return state_->clock; }
 
 bool SerialQueue::sync(const std::function<void()>& work) {
     if (isCurrent()) return false;

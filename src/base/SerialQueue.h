@@ -34,6 +34,12 @@ public:
     void async(std::function<void()> work);
     /// Runs `work` after `delayNanos` on the queue's clock.
     void asyncAfter(int64_t delayNanos, std::function<void()> work);
+    /// Runs `work` once the queue's clock reaches `deadline` (nanoseconds on it). The worker
+    /// itself waits for the deadline, so the work starts as closely after it as the clock's
+    /// wait allows, with no other thread to wake in between.
+    void asyncAt(int64_t deadline, std::function<void()> work);
+    /// The clock that delayed work is timed on.
+    HostClock& clock() const;
     /// Runs `work` on the queue and waits for it. A call from the queue's own thread would
     /// deadlock: it is refused (returns false, `work` does not run).
     bool sync(const std::function<void()>& work);

@@ -130,15 +130,17 @@ void ProgramClock::cancelTimer() {
 
 void ProgramClock::restartTimer() {
     cancelTimer();
-    startHost_ = HostTime::toSeconds(clock_.now()) + period();
     ticksSinceStart_ = 0;
-    // No leeway: the timer's deadlines (from its own start, read after `startHost_`) never come
-    // before the tick they serve, so each wake-up finds its tick due. Waking early would find
-    // nothing due and turn every tick into a late one.
+    // No leeway: waking early would find nothing due and turn every tick into a late one.
     timer_ = std::make_unique<RepeatingTimer>(
         queueLabel, rate_.duration, rate_.timescale, 0,
         [this](uint64_t) { tickAt(HostTime::toSeconds(clock_.now())); }, clock_, &queue_);
     timer_->start();
+    // Tick 0 is due at the timer's first deadline, so each tick's due time is the wake-up that
+    // serves it (an origin read before the timer's own start would make every tick that much
+    // late). The timer floors its deadlines to the nanosecond: an origin a nanosecond early
+    // keeps each one at or after its tick. The first call runs on this queue, after this.
+    startHost_ = HostTime::toSeconds(timer_->deadline(1) - 1);
     running_ = true;
 }
 

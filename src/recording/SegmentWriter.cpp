@@ -45,6 +45,30 @@ void keepFragmentMemory() {
     });
 }
 
+// Where a packet's PCM goes: its presentation time at the sample rate and its byte length.
+struct PcmPlacement {
+    MediaTime pts;
+    size_t length = 0;
+};
+
+// Absent when the packet does not match the description, has no whole sample frame or no
+// numeric time.
+std::optional<PcmPlacement> placePcm(const TimedAudioPacket& packet, const AudioFormatDescription& formatDescription) {
+    if (!formatDescription || formatDescription->kind != CodecDescription::Kind::audio) return std::nullopt;
+    const CodecDescription& d = *formatDescription;
+    const CaptureAudioPacket& p = packet.packet;
+    if (p.format.sampleRate != d.sampleRate || p.format.channelCount != d.channelCount ||
+        p.format.bitDepth != d.bitsPerSample)
+        return std::nullopt;
+    int64_t bytesPerFrame = pcmBytesPerFrame(d);
+    if (!p.data || p.frameCount < 1 || bytesPerFrame < 1 || p.frameCount > int64_t(p.data->size()) / bytesPerFrame ||
+        p.frameCount * bytesPerFrame > INT32_MAX)
+        return std::nullopt;
+    MediaTime pts = packet.timelineTime.convertScale(d.sampleRate);
+    if (!pts.isNumeric()) return std::nullopt;
+    return PcmPlacement{pts, size_t(p.frameCount * bytesPerFrame)};
+}
+
 }  // namespace
 
 // The muxer and the file it writes through: our own descriptor, so the file is created
@@ -234,6 +258,9 @@ bool SegmentWriter::start(int64_t atFrame) {
         removeCreatedFile();
         return refuse(*errorText_);
     }
+    // Room for a fragment's packets at any common packet length, so the list does not grow
+    // beside the muxer's buffers.
+    if (audioFormatDescription_) heldSound_.reserve(512);
     sessionStart_ = frameRate_.time(atFrame);
     started_ = true;
     status_ = Status::writing;
@@ -290,14 +317,14 @@ bool SegmentWriter::append(const EncodedSample& video, int64_t frameIndex) {
 
 bool SegmentWriter::append(const TimedAudioPacket& audio) {
     if (!started_ || status_ != Status::writing || !hasAudioInput_) return false;
-    std::optional<EncodedSample> sample;
-    if (audioFormatDescription_) sample = makeAudioSample(audio, audioFormatDescription_);
-    if (!sample) {
+    std::optional<PcmPlacement> placement;
+    if (audioFormatDescription_) placement = placePcm(audio, audioFormatDescription_);
+    if (!placement) {
         droppedAudio_ += 1;
         return false;
     }
     const int64_t count = audio.packet.frameCount;
-    int64_t start = sample->pts.value;  // the sound stream's time base is 1/sampleRate
+    int64_t start = placement->pts.value;  // the sound stream's time base is 1/sampleRate
     // Packet times are rounded picture times while packet lengths carry the remainder, so a
     // packet that follows on may seem to start a sample early or late: the samples already
     // written decide where it goes.
@@ -314,22 +341,33 @@ bool SegmentWriter::append(const TimedAudioPacket& audio) {
         skip = floor - start;
         start = floor;
     }
-    const int64_t bytesPerFrame = pcmBytesPerFrame(*audioFormatDescription_);
-    Output& out = *output_;
-    AVPacket* pkt = out.packet;
-    pkt->data = const_cast<uint8_t*>(sample->data->data()) + skip * bytesPerFrame;  // the muxer copies
-    pkt->size = int((count - skip) * bytesPerFrame);
-    pkt->pts = pkt->dts = start;
-    pkt->duration = count - skip;
-    pkt->flags = AV_PKT_FLAG_KEY;
-    pkt->stream_index = out.audioStream;
-    if (!write(pkt)) {
-        droppedAudio_ += 1;
-        return false;
-    }
+    // Held for the fragment (see the header); the muxer takes it at the cut.
+    const size_t bytesPerFrame = size_t(pcmBytesPerFrame(*audioFormatDescription_));
+    heldSound_.push_back(HeldSound{audio.packet.data, size_t(skip) * bytesPerFrame,
+                                   size_t(count - skip) * bytesPerFrame, start, count - skip});
     audioEnd_ = start + (count - skip);
     audioSamples_ += count - skip;
     return true;
+}
+
+bool SegmentWriter::writeHeldSound() {
+    Output& out = *output_;
+    bool ok = true;
+    for (const HeldSound& held : heldSound_) {
+        AVPacket* pkt = out.packet;
+        pkt->data = const_cast<uint8_t*>(held.data->data()) + held.offset;  // the muxer copies
+        pkt->size = int(held.size);
+        pkt->pts = pkt->dts = held.start;
+        pkt->duration = held.frames;
+        pkt->flags = AV_PKT_FLAG_KEY;
+        pkt->stream_index = out.audioStream;
+        if (!write(pkt)) {
+            ok = false;
+            break;
+        }
+    }
+    heldSound_.clear();  // keeps its storage for the next fragment
+    return ok;
 }
 
 bool SegmentWriter::write(AVPacket* pkt) {
@@ -343,6 +381,7 @@ bool SegmentWriter::write(AVPacket* pkt) {
 }
 
 bool SegmentWriter::cutFragment() {
+    if (!writeHeldSound()) return false;
     Output& out = *output_;
     int rc = av_write_frame(out.ctx, nullptr);
     avio_flush(out.io);
@@ -377,7 +416,8 @@ SegmentWriter::FinishResult SegmentWriter::finish() {
     if (status_ != Status::writing) return OperatorError(CaptureError::startFailed("finishWriting failed"));
 
     Output& out = *output_;
-    int rc = av_write_trailer(out.ctx);
+    const bool soundWritten = writeHeldSound();
+    int rc = soundWritten ? av_write_trailer(out.ctx) : 0;
     avio_flush(out.io);
     auto ioError = out.ioError();
     int fd = out.fd;
@@ -387,7 +427,7 @@ SegmentWriter::FinishResult SegmentWriter::finish() {
     // Each fragment's write-back was started when it was cut, so little is left to wait for.
     if (rc >= 0 && !ioError && ::fdatasync(fd) != 0) ioError = systemErrorText(errno);
     if (::close(fd) != 0 && !ioError) ioError = systemErrorText(errno);
-    if (rc < 0 || ioError) {
+    if (!soundWritten || rc < 0 || ioError) {
         fail(ioError.value_or(ffmpeg::errorText(rc)));
         closeOutput();
         return OperatorError(SegmentWriterError(*errorText_));
@@ -408,29 +448,19 @@ void SegmentWriter::cancel() {
 
 std::optional<EncodedSample> SegmentWriter::makeAudioSample(const TimedAudioPacket& packet,
                                                             const AudioFormatDescription& formatDescription) {
-    if (!formatDescription || formatDescription->kind != CodecDescription::Kind::audio) return std::nullopt;
-    const CodecDescription& d = *formatDescription;
+    auto placement = placePcm(packet, formatDescription);
+    if (!placement) return std::nullopt;
     const CaptureAudioPacket& p = packet.packet;
-    if (p.format.sampleRate != d.sampleRate || p.format.channelCount != d.channelCount ||
-        p.format.bitDepth != d.bitsPerSample)
-        return std::nullopt;
-    int64_t bytesPerFrame = pcmBytesPerFrame(d);
-    if (!p.data || p.frameCount < 1 || bytesPerFrame < 1 || p.frameCount > int64_t(p.data->size()) / bytesPerFrame ||
-        p.frameCount * bytesPerFrame > INT32_MAX)
-        return std::nullopt;
-    MediaTime pts = packet.timelineTime.convertScale(d.sampleRate);
-    if (!pts.isNumeric()) return std::nullopt;
-
     EncodedSample sample;
-    size_t length = size_t(p.frameCount * bytesPerFrame);
-    if (p.data->size() == length) {
+    if (p.data->size() == placement->length) {
         sample.data = p.data;  // immutable and shared: no copy needed
     } else {
-        sample.data = std::make_shared<const std::vector<uint8_t>>(p.data->begin(), p.data->begin() + ptrdiff_t(length));
+        sample.data = std::make_shared<const std::vector<uint8_t>>(p.data->begin(),
+                                                                   p.data->begin() + ptrdiff_t(placement->length));
     }
-    sample.pts = pts;
-    sample.dts = pts;
-    sample.duration = MediaTime::make(p.frameCount, d.sampleRate);
+    sample.pts = placement->pts;
+    sample.dts = placement->pts;
+    sample.duration = MediaTime::make(p.frameCount, formatDescription->sampleRate);
     sample.keyFrame = true;
     sample.description = formatDescription;
     return sample;

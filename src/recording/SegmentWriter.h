@@ -41,6 +41,13 @@
 // Not internally locked: one serial queue calls everything except `makeAudioSample`, which
 // keeps no state. The first writer made sets glibc's malloc thresholds for the process so that
 // the muxer's fragment buffers are reused instead of faulted in afresh (see the source).
+//
+// A fragment's sound packets are held (shared, not copied) and handed to the muxer just before
+// the fragment is cut or the file finished. The muxer gathers each track of a fragment in a
+// growing buffer of its own and writes them one after the other, so the file is byte for byte
+// what handing the sound over packet by packet gives; but a picture buffer whose neighbour on
+// the heap is a growing sound buffer cannot grow in place, and each fragment's tens of
+// megabytes were then copied into freshly mapped memory: sound made writing twice as dear.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -48,6 +55,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "base/EncodedSample.h"
 #include "base/FormatDescription.h"
@@ -97,7 +105,8 @@ public:
     bool append(const EncodedSample& video, int64_t frameIndex);
     /// Writes one packet of sound at its timeline time, joined on to the sound written when it
     /// starts within `soundJoinTolerance` of its end, cut to the part not yet written when it
-    /// reaches further back; true when (part of) it was written.
+    /// reaches further back; true when (part of) it was written. The packet goes to the muxer
+    /// with the fragment's cut; its bytes are shared until then.
     bool append(const TimedAudioPacket& audio);
     /// Ends the file: the file's size (0 when it cannot be read) or the error.
     FinishResult finish();
@@ -136,7 +145,18 @@ public:
 private:
     struct Output;
 
+    /// A sound packet held for the open fragment (its bytes are shared, never copied).
+    struct HeldSound {
+        std::shared_ptr<const std::vector<uint8_t>> data;
+        size_t offset = 0;
+        size_t size = 0;
+        int64_t start = 0;   // on the sound track's time scale
+        int64_t frames = 0;
+    };
+
     bool write(AVPacket* packet);
+    /// Hands the held sound to the muxer; false (and failed) when it refuses a packet.
+    bool writeHeldSound();
     bool cutFragment();
     void fail(std::string text);
     void closeOutput();
@@ -160,6 +180,7 @@ private:
     std::optional<int64_t> lastVideoDts_;      // on the video track's time scale
     std::optional<int64_t> fragmentStartDts_;  // first picture of the open fragment
     std::optional<int64_t> audioEnd_;          // end of the sound written, in sample frames
+    std::vector<HeldSound> heldSound_;         // reserved at start: reused by every fragment
 };
 
 }  // namespace velmorant

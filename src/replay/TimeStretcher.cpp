@@ -1,23 +1,48 @@
 #include "replay/TimeStretcher.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include <fmt/format.h>
 
 #include "diagnostics/AppLog.h"
+#include "program/PictureKernels.h"
+#include "replay/TimeStretcherKernels.h"
 
 // The similarity search is 481 × 480 multiply-adds per grain; -O2 leaves it scalar.
 #pragma GCC optimize("tree-vectorize")
 namespace velmorant {
 
+namespace stretch {
+
+void correlatePlain(const float* cand, const float* ref, float* corr) {
+    // Accumulated lag-parallel so the inner loop vectorises without reordering any sum.
+    std::fill(corr, corr + lags, 0.0f);
+    for (int64_t j = 0; j < TimeStretcher::referenceFrames; ++j) {
+        const float r = ref[j];
+        const float* c = cand + j;
+        for (int64_t k = 0; k < lags; ++k) corr[k] += c[k] * r;
+    }
+}
+
+}  // namespace stretch
+
 namespace {
 
 int64_t roundedPosition(double x) { return int64_t(std::llround(x)); }  // halves away from zero
 
+stretch::CorrelateFunction correlateOf(kernels::KernelSet set) {
+    using kernels::KernelSet;
+    if (set == KernelSet::avx2 && kernels::isAvailable(KernelSet::avx2)) return stretch::avx2::correlate;
+    return stretch::correlatePlain;
+}
+
 }  // namespace
 
-TimeStretcher::TimeStretcher() {
+TimeStretcher::TimeStretcher() : TimeStretcher(kernels::bestKernelSet()) {}
+
+TimeStretcher::TimeStretcher(kernels::KernelSet set) : correlate_(correlateOf(set)) {
     // Periodic, unnormalised Hann: w[n] + w[n + 480] = 1, so overlapping halves sum to unity.
     for (int64_t n = 0; n < grainFrames; ++n)
         window_[size_t(n)] = float(0.5 * (1.0 - std::cos(2.0 * std::numbers::pi * double(n) / double(grainFrames))));
@@ -85,16 +110,9 @@ int64_t TimeStretcher::bestOffset(int64_t p) {
     int64_t b = lastPick_ + hopFrames;
     if (b < inputBase_) return p;
     if (!mono(b, referenceFrames, ref_.data()) || !mono(p - searchFrames, grainFrames, cand_.data())) return p;
-    // Raw cross-correlation over 481 lags, accumulated lag-parallel so the inner loop
-    // vectorises without reordering any sum; the first maximum wins ties.
-    corr_.fill(0);
-    float* corr = corr_.data();
-    const float* cand = cand_.data();
-    for (int64_t j = 0; j < referenceFrames; ++j) {
-        const float r = ref_[size_t(j)];
-        const float* c = cand + j;
-        for (int64_t k = 0; k < lags; ++k) corr[k] += c[k] * r;
-    }
+    // Raw cross-correlation over 481 lags; the first maximum wins ties.
+    correlate_(cand_.data(), ref_.data(), corr_.data());
+    const float* corr = corr_.data();
     int64_t bestLag = 0;
     for (int64_t k = 1; k < lags; ++k)
         if (corr[k] > corr[bestLag]) bestLag = k;

@@ -13,6 +13,10 @@
 
 namespace velmorant {
 
+namespace kernels {
+enum class KernelSet;
+}
+
 class TimeStretcher {
 public:
     static constexpr int64_t grainFrames = 960;
@@ -25,7 +29,11 @@ public:
     /// Consumed input is removed only in runs longer than this.
     static constexpr int64_t trimThreshold = 4096;
 
+    /// With the fastest similarity search this processor runs.
     TimeStretcher();
+    /// With the similarity search of `set` (the plain form where the processor lacks it);
+    /// every form gives the same samples.
+    explicit TimeStretcher(kernels::KernelSet set);
 
     /// Input frames consumed per output frame (above 1 plays faster).
     double ratio = 1.0;
@@ -66,6 +74,7 @@ private:
     std::array<float, grainFrames> cand_{};
     static constexpr int64_t lags = 2 * searchFrames + 1;
     std::array<float, lags> corr_{};
+    void (*correlate_)(const float* cand, const float* ref, float* corr);
 };
 
 }  // namespace velmorant

@@ -58,31 +58,57 @@ TEST(SerialQueue, AsyncAfterRunsWhenTheInjectedClockReachesTheDeadline) {
 }
 
 TEST(RepeatingTimer, EmitsDueTicksOnAbsoluteDeadlinesWithoutDrift) {
-    TestHostClock clock(0);
-    std::atomic<uint64_t> total{0};
-    std::vector<uint64_t> calls;
-    std::mutex m;
-    // 1001/30000 s: deadlines are exact multiples, not a sum of rounded steps.
-    RepeatingTimer timer("test.timer", 1001, 30000, 250'000, [&](uint64_t due) {
+    // On its own thread, and as delayed work of a queue timed by the same clock.
+    for (bool onQueue : {false, true}) {
+        SCOPED_TRACE(onQueue ? "queue" : "thread");
+        TestHostClock clock(0);
+        SerialQueue queue("test.timerqueue", SerialQueue::Priority::userInteractive, clock);
+        std::atomic<uint64_t> total{0};
+        std::vector<uint64_t> calls;
+        std::mutex m;
+        // 1001/30000 s: deadlines are exact multiples, not a sum of rounded steps.
+        RepeatingTimer timer("test.timer", 1001, 30000, 250'000, [&](uint64_t due) {
+            // Never early: the clock has reached the deadline of every tick handed over.
+            EXPECT_GE(clock.now(), timer.deadline(total.load() + due));
+            std::lock_guard g(m);
+            calls.push_back(due);
+            total += due;
+        }, clock, onQueue ? &queue : nullptr);
+        timer.start();
+        EXPECT_EQ(timer.deadline(30000), 1001'000'000'000);  // 30000 ticks = exactly 1001 s
+        // Step through 10 deadlines one at a time, each first a nanosecond short.
+        for (uint64_t n = 1; n <= 10; ++n) {
+            clock.set(timer.deadline(n) - 1);
+            queue.drain();
+            EXPECT_EQ(total.load(), n - 1);
+            clock.set(timer.deadline(n));
+            ASSERT_TRUE(test::waitFor([&] { return total.load() == n; }));
+        }
+        // Jump 5 deadlines at once: one call carrying 5 due ticks.
+        clock.set(timer.deadline(15) + 10);
+        ASSERT_TRUE(test::waitFor([&] { return total.load() == 15; }));
+        timer.stop();
         std::lock_guard g(m);
-        calls.push_back(due);
-        total += due;
-    }, clock);
-    timer.start();
-    EXPECT_EQ(timer.deadline(30000), 1001'000'000'000);  // 30000 ticks = exactly 1001 s
-    // Step through 10 deadlines one at a time.
-    for (uint64_t n = 1; n <= 10; ++n) {
-        clock.set(timer.deadline(n));
-        ASSERT_TRUE(test::waitFor([&] { return total.load() == n; }));
+        EXPECT_EQ(calls.back(), 5u);
+        EXPECT_EQ(timer.lateTicks(), 4u);
+        EXPECT_EQ(timer.ticksEmitted(), 15u);
     }
-    // Jump 5 deadlines at once: one call carrying 5 due ticks.
-    clock.set(timer.deadline(15) + 10);
-    ASSERT_TRUE(test::waitFor([&] { return total.load() == 15; }));
-    timer.stop();
-    std::lock_guard g(m);
-    EXPECT_EQ(calls.back(), 5u);
-    EXPECT_EQ(timer.lateTicks(), 4u);
-    EXPECT_EQ(timer.ticksEmitted(), 15u);
+}
+
+// A call queued for a far deadline does not keep what the handler holds once the timer stops.
+TEST(RepeatingTimer, StoppingReleasesTheHandlerWithoutWaitingForTheNextDeadline) {
+    SerialQueue queue("test.release");
+    auto held = std::make_shared<int>(1);
+    std::weak_ptr<int> watch = held;
+    auto timer = std::make_unique<RepeatingTimer>("test.release", 3600, 1, 0, [held](uint64_t) {}, HostClock::system(),
+                                                  &queue);
+    held.reset();
+    timer->start();
+    timer->stop();
+    EXPECT_FALSE(watch.expired());  // the timer keeps its own handler for a restart
+    timer.reset();
+    queue.drain();
+    EXPECT_TRUE(watch.expired());
 }
 
 TEST(RepeatingTimer, RunsItsHandlerOnTheGivenQueueAndCanBeStoppedFromIt) {
@@ -150,18 +176,22 @@ TEST(RepeatingTimer, StartAndStopAreSafeInAnyOrderFromAnyThreadAndFromTheHandler
 }
 
 TEST(RepeatingTimer, CanBeDestroyedByItsOwnHandler) {
-    std::atomic<int> calls{0};
-    std::atomic<bool> deleted{false};
-    RepeatingTimer* timer = nullptr;
-    timer = new RepeatingTimer("test.selfdelete", 1, 2000, 0, [&](uint64_t) {
-        if (calls++ > 0) return;
-        delete timer;
-        deleted = true;
-    });
-    timer->start();
-    ASSERT_TRUE(test::waitFor([&] { return deleted.load(); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(calls.load(), 1);  // no call after its own stop
+    SerialQueue queue("test.selfdelete");
+    for (SerialQueue* on : {static_cast<SerialQueue*>(nullptr), &queue}) {
+        std::atomic<int> calls{0};
+        std::atomic<bool> deleted{false};
+        RepeatingTimer* timer = nullptr;
+        timer = new RepeatingTimer("test.selfdelete", 1, 2000, 0, [&](uint64_t) {
+            if (calls++ > 0) return;
+            delete timer;
+            deleted = true;
+        }, HostClock::system(), on);
+        timer->start();
+        ASSERT_TRUE(test::waitFor([&] { return deleted.load(); }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        queue.drain();
+        EXPECT_EQ(calls.load(), 1);  // no call after its own stop
+    }
 }
 
 TEST(DispatchGroup, NotifiesOnceEveryMemberLeft) {

@@ -397,6 +397,38 @@ TEST(SegmentWriter, SoundThatStartsInALaterFragmentKeepsItsTime) {
     EXPECT_EQ(streams[1].pts.back(), 149 * 1920);
 }
 
+// A fragment holds the sound appended while it was open, so a file that ends after a
+// fragment (a crash) keeps that fragment's sound with its pictures.
+TEST(SegmentWriter, EachFragmentHoldsTheSoundAppendedWhileItWasOpen) {
+    WriterSetup setup({1, 25}, stereo32);
+    auto& [folder, rate, frames, writer] = setup;
+    ASSERT_TRUE(writer.start(0));
+    for (int64_t f = 0; f < 125; ++f) {  // fragments 0–49, 50–99, 100–124
+        ASSERT_TRUE(writer.append(frames.frame(f), f));
+        ASSERT_TRUE(writer.append(test::pcmPacket(stereo32, 1920, timeOfSample(f * 1920))));
+    }
+    ASSERT_TRUE(finish(writer).byteSize);
+    auto whole = test::demux(writer.url());
+    ASSERT_EQ(whole.size(), 2u);
+    ASSERT_EQ(whole[1].pts.size(), 125u);
+    EXPECT_EQ(whole[1].pts.back(), 124 * 1920);
+
+    auto moofs = test::topLevelBoxOffsets(writer.url(), "moof");
+    ASSERT_EQ(moofs.size(), 3u);
+    for (size_t kept : {size_t(1), size_t(2)}) {
+        SCOPED_TRACE(kept);
+        auto cut = folder.path() / ("cut_" + std::to_string(kept) + ".mov");
+        std::filesystem::copy_file(writer.url(), cut);
+        std::filesystem::resize_file(cut, moofs[kept]);
+        auto streams = test::demux(cut);
+        ASSERT_EQ(streams.size(), 2u);
+        EXPECT_EQ(streams[0].pts.size(), kept * 50);
+        ASSERT_EQ(streams[1].pts.size(), kept * 50);
+        EXPECT_EQ(streams[1].pts.back(), int64_t(kept * 50 - 1) * 1920);
+        EXPECT_EQ(streams[1].data.back(), whole[1].data[kept * 50 - 1]);
+    }
+}
+
 TEST(SegmentWriter, FfprobeReadsTheSegmentFile) {
     if (std::system("command -v ffprobe >/dev/null 2>&1") != 0) {
         if (std::getenv("CI")) FAIL() << "ffprobe is missing";

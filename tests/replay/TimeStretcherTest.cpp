@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
+#include "program/PictureKernels.h"
 #include "replay/TimeStretcher.h"
+#include "replay/TimeStretcherKernels.h"
 #include "support/TestSupport.h"
 
 using namespace velmorant;
@@ -215,4 +218,66 @@ TEST(TimeStretcherTest, SearchOutsideTheHeldInputGivesTheUnshiftedPosition) {
     ASSERT_GT(stretcher.inputBase(), 0);
     // A position whose search window lies before the input held cannot be searched.
     EXPECT_EQ(stretcher.bestOffset(stretcher.inputBase()), stretcher.inputBase());
+}
+
+// Every form of the similarity search picks the lags the plain one picks, so the sound is the
+// same sample for sample: a tone, two tones beating, noise and a run-in from silence, through
+// speed changes, in uneven packets.
+TEST(TimeStretcherTest, EveryKernelSetStretchesToTheSameSamples) {
+    using kernels::KernelSet;
+    if (!kernels::isAvailable(KernelSet::avx2)) GTEST_SKIP() << "this processor has no AVX2";
+    std::vector<float> input(size_t(48000) * 2 * 6);
+    uint32_t noise = 12345;
+    for (size_t i = 0; i < input.size() / 2; ++i) {
+        double t = double(i) / 48000.0;
+        noise = noise * 1664525u + 1013904223u;
+        float hiss = float(int32_t(noise >> 8) - (1 << 23)) / float(1 << 23);
+        float sound = 0;
+        if (t >= 0.5 && t < 2) sound = float(0.5 * std::sin(2 * std::numbers::pi * 440 * t));
+        else if (t >= 2 && t < 4) sound = float(0.3 * std::sin(2 * std::numbers::pi * 300 * t) + 0.3 * std::sin(2 * std::numbers::pi * 307 * t));
+        else if (t >= 4) sound = 0.4f * hiss;
+        input[i * 2] = sound;
+        input[i * 2 + 1] = 0.7f * sound + 0.01f * hiss;
+    }
+    const double ratios[] = {1.5, 0.5, 2.0, 0.75, 1.0, 1.25};
+    auto run = [&](KernelSet set) {
+        TimeStretcher stretcher(set);
+        std::vector<float> out;
+        size_t at = 0;
+        for (int n = 0; at < input.size() / 2; ++n) {
+            stretcher.ratio = ratios[(at / 24000) % std::size(ratios)];
+            size_t frames = std::min<size_t>(size_t(300 + (n * 137) % 900), input.size() / 2 - at);
+            auto piece = stretcher.process(std::span<const float>(input).subspan(at * 2, frames * 2));
+            out.insert(out.end(), piece.begin(), piece.end());
+            at += frames;
+        }
+        return out;
+    };
+    auto plain = run(KernelSet::plain);
+    auto avx2 = run(KernelSet::avx2);
+    ASSERT_GT(plain.size(), size_t(48000) * 2);
+    ASSERT_EQ(avx2.size(), plain.size());
+    EXPECT_TRUE(std::equal(plain.begin(), plain.end(), avx2.begin(), [](float a, float b) {
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    }));
+}
+
+// The AVX2 search adds each lag's products in the plain order, without fused multiply-adds:
+// every correlation value is the same float.
+TEST(TimeStretcherTest, TheAvx2SearchGivesThePlainCorrelationsBitForBit) {
+    if (!kernels::isAvailable(kernels::KernelSet::avx2)) GTEST_SKIP() << "this processor has no AVX2";
+    std::vector<float> cand(TimeStretcher::grainFrames), ref(TimeStretcher::referenceFrames);
+    uint32_t state = 99;
+    auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return float(int32_t(state >> 8) - (1 << 23)) / float(1 << 22);
+    };
+    for (int trial = 0; trial < 20; ++trial) {
+        for (auto& v : cand) v = next();
+        for (auto& v : ref) v = next();
+        std::vector<float> plain(stretch::lags), avx2(stretch::lags, -1.0f);
+        stretch::correlatePlain(cand.data(), ref.data(), plain.data());
+        stretch::avx2::correlate(cand.data(), ref.data(), avx2.data());
+        ASSERT_EQ(std::memcmp(plain.data(), avx2.data(), plain.size() * sizeof(float)), 0) << trial;
+    }
 }

@@ -206,10 +206,10 @@ std::vector<DemuxedStream> demux(const std::filesystem::path& movie) {
     return streams;
 }
 
-int countTopLevelBoxes(const std::filesystem::path& movie, const char (&type)[5]) {
+std::vector<uint64_t> topLevelBoxOffsets(const std::filesystem::path& movie, const char (&type)[5]) {
     std::ifstream in(movie, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    int count = 0;
+    std::vector<uint64_t> offsets;
     size_t at = 0;
     while (at + 8 <= bytes.size()) {
         auto byte = [&](size_t i) { return uint64_t(uint8_t(bytes[at + i])); };
@@ -218,11 +218,15 @@ int countTopLevelBoxes(const std::filesystem::path& movie, const char (&type)[5]
             size = 0;
             for (size_t i = 8; i < 16; ++i) size = size << 8 | byte(i);
         }
-        if (std::memcmp(&bytes[at + 4], type, 4) == 0) ++count;
+        if (std::memcmp(&bytes[at + 4], type, 4) == 0) offsets.push_back(at);
         if (size < 8) break;
         at += size;
     }
-    return count;
+    return offsets;
+}
+
+int countTopLevelBoxes(const std::filesystem::path& movie, const char (&type)[5]) {
+    return int(topLevelBoxOffsets(movie, type).size());
 }
 
 }  // namespace velmorant::test

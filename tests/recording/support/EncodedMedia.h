@@ -96,7 +96,9 @@ struct DemuxedStream {
 /// Every stream of a movie file; empty when it cannot be opened.
 std::vector<DemuxedStream> demux(const std::filesystem::path& movie);
 
-/// Number of top-level boxes of `type` ("moof", "moov", ...) in a movie file.
+/// Byte offsets of the top-level boxes of `type` ("moof", "moov", ...) in a movie file.
+std::vector<uint64_t> topLevelBoxOffsets(const std::filesystem::path& movie, const char (&type)[5]);
+/// Number of top-level boxes of `type` in a movie file.
 int countTopLevelBoxes(const std::filesystem::path& movie, const char (&type)[5]);
 
 }  // namespace velmorant::test
