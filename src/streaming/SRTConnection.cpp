@@ -146,7 +146,7 @@ bool SRTConnection::openSocket() {
     const auto v4 = std::find_if(addresses.begin(), addresses.end(), [](const sockaddr_storage& a) { return a.ss_family == AF_INET; });
     const sockaddr_storage& address = v4 != addresses.end() ? *v4 : addresses.front();
 
-    auto opened = sockets_->openCaller(address);
+    auto opened = sockets_->openCaller(address, SRTSocketProvider::senderBuffers);
     if (const auto* error = std::get_if<SRTSocketProvider::OpenError>(&opened)) {
         if (error->stage == SRTSocketProvider::OpenError::Stage::socket) {
             fail(fmt::format("Can't open a network socket ({})", error->errorNumber));

@@ -278,6 +278,8 @@ TEST_F(SRTConnectionTest, TheCallerPrefersAnIPv4AddressOfTheReceiver) {
     ASSERT_TRUE(sockets->calledAddress());
     EXPECT_EQ(sockets->calledAddress()->ss_family, AF_INET);
     EXPECT_EQ(SRTListenerHandshake::describe(*sockets->calledAddress()), "127.0.0.1:9000");
+    // A sender's socket has room to send.
+    EXPECT_EQ(sockets->calledBuffers(), (SRTSocketProvider::BufferSizes{4'194'304, 1'048'576}));
 }
 
 struct AnswerCase {

@@ -174,10 +174,42 @@ TEST_F(TSStreamReaderTest, SoundIsTimedFromTheFirstPictureWithTwentyMilliseconds
             EXPECT_EQ(sounds[1].time, -1'800 + 1'920);
             EXPECT_EQ(sounds[2].time, -1'800 + 3'840);
         } else {
-            ASSERT_EQ(sounds.size(), 2u) << "the first block starts too early and is dropped";
-            EXPECT_EQ(sounds[0].time, -1'801 + 1'920);
+            // The first block starts one tick too early: it loses its first sample only.
+            ASSERT_EQ(sounds.size(), 3u);
+            EXPECT_EQ(sounds[0].time, -1'800);
+            EXPECT_EQ(sounds[0].samples, sounds[1].samples - 2);
+            EXPECT_EQ(sounds[1].time, -1'801 + 1'920);
         }
     }
+}
+
+TEST_F(TSStreamReaderTest, SoundThatArrivesBeforeTheFirstPictureIsKeptFromThatPictureOn) {
+    // A sender whose sound leads its pictures in the stream: the sound is decoded while the
+    // first picture is not out yet, and its blocks start before that picture's time.
+    REQUIRE_FFMPEG();
+    const auto units = test::unitsOf(test::makeVideo({.frames = 2, .gop = 2}), Kind::h264());
+    const Bytes adts = test::makeAudio({.rate = 48000, .seconds = 0.15});
+    const auto frames = ADTS::frames(adts, 0);
+    ASSERT_GE(frames.size(), 4u);
+    size_t offset = 0;
+    const int64_t base = 900'000;
+    Bytes ts = test::programTables({{0x1B, 0x100}, {0x0F, 0x101}});
+    auto add = [&](const Bytes& part) { ts.insert(ts.end(), part.begin(), part.end()); };
+    for (int k = 0; k < 4; ++k) {
+        const Bytes frame(adts.begin() + ptrdiff_t(offset), adts.begin() + ptrdiff_t(offset + size_t(frames[size_t(k)].header.frameLength)));
+        offset += size_t(frames[size_t(k)].header.frameLength);
+        add(test::packetize(0x101, test::pes(0xC0, 0x80, base - 3'840 + k * 1'920, 0, frame), k));
+    }
+    add(test::packetize(0x100, test::pes(0xE0, 0x80, base, 0, units[0].data, 0)));
+    add(test::packetize(0x100, test::pes(0xE0, 0x80, base + 3003, 0, units[1].data, 0), 8));
+    feedInChunks(ts);
+    ASSERT_FALSE(pictures.empty());
+    // The first block ends before the picture and stays out; the second is cut 20 ms before it.
+    ASSERT_EQ(sounds.size(), 3u);
+    EXPECT_EQ(sounds[0].time, -1'800);
+    EXPECT_EQ(sounds[0].samples, 2 * (1'024 - 64));
+    EXPECT_EQ(sounds[1].time, 0);
+    EXPECT_EQ(sounds[2].time, 1'920);
 }
 
 TEST_F(TSStreamReaderTest, ContentThatCannotBeShownIsReportedOncePerReset) {

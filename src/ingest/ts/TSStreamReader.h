@@ -12,6 +12,7 @@
 // connection does not freeze the picture for as long as its old clock was ahead.
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -67,6 +68,8 @@ public:
     size_t demuxedPackets() const { return demuxedPackets_; }
 
 private:
+    static constexpr int64_t heldSoundTicks = 2 * 90'000;
+
     struct Held {
         int64_t pts = 0;
         PixelBufferRef picture;
@@ -74,6 +77,7 @@ private:
     void decoded(const PixelBufferRef& picture, int64_t pts);
     void emit(Held held);
     void sound(const std::vector<ADTS::Frame>& frames, int64_t pts);
+    void deliverSound(const std::vector<float>& samples, int64_t start);
     void restartTimes();
     void report(const char* text);
 
@@ -90,6 +94,14 @@ private:
     std::vector<int64_t> recentPTS_;
     std::optional<FrameRate> frameRate_;
     std::optional<int64_t> nextAudioPTS_;
+    // Sound decoded before the first picture is out (the picture decoder's delay holds it
+    // back), with its start: handed on once that picture sets the time base. At most
+    // `heldSoundTicks` of it, the newest.
+    struct HeldSound {
+        int64_t start = 0;
+        std::vector<float> samples;
+    };
+    std::deque<HeldSound> heldSound_;
     bool reported_ = false;
     bool loggedJump_ = false;
     size_t demuxedPackets_ = 0;
