@@ -130,6 +130,13 @@ private:
 
     // Data path.
     void accept(SRT::Bytes bytes);
+    /// Makes a packet of `length` waiting bytes from `offset` on, stamped `timeNs`.
+    void makePacket(size_t offset, size_t length, int64_t timeNs);
+    /// Packs the bytes waiting for a full payload once they have waited their share of the latency.
+    void packWaiting(int64_t now, bool always);
+    /// Nothing new has gone out for a retransmission time-out: queues what is still unacknowledged.
+    void retransmitUnanswered(int64_t now);
+    int64_t latencyMs() const;
     void pump();
     void dropExpired(int64_t now);
     void ackReceived(const SRT::ControlHeader& ack);
@@ -182,6 +189,13 @@ private:
     double tokens_ = 0;
     int64_t lastRefillNs_ = 0;
     double rttUs_ = 100'000;
+    // Bytes waiting to fill a payload, and when the first of them came.
+    SRT::Bytes waiting_;
+    int64_t waitingSinceNs_ = 0;
+    // When a packet last went out for the first time, and when the unacknowledged ones were last
+    // queued again because nothing followed them.
+    int64_t lastNewSentNs_ = 0;
+    int64_t lastUnansweredNs_ = 0;
     // Buffers of packets that left the send buffer, made into new packets again.
     std::vector<SRT::Bytes> spare_;
     std::vector<uint8_t> receiveBuffer_ = std::vector<uint8_t>(receiveSize);

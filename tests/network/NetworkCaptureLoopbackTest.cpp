@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <thread>
 #include <fstream>
@@ -147,6 +148,56 @@ TEST(NetworkCaptureLoopback, BadAnswersEndInStallsAndReconnectionNeverACrash) {
             EXPECT_EQ(l.device->signalStatus(), SignalStatus::noSignal());
         }
     }
+}
+
+TEST(NetworkCaptureLoopback, APlaylistPastTheSizeLimitIsReportedAndNeverGivenToThePlayer) {
+    // The player would read such an answer without any limit (an endless body grew memory by
+    // tens of megabytes a second; a giant line left the input opening for ever).
+    std::string endless = "#EXTM3U\n#EXT-X-TARGETDURATION:2\n";
+    while (endless.size() < (size_t(12) << 20)) endless += "#EXTINF:2.0,\nsegment.ts\n";
+    struct Case {
+        const char* name;
+        std::string body;
+    };
+    const std::vector<Case> cases = {
+        {"a body that goes on", endless},
+        {"one line of 12 MB", "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#" + std::string(size_t(12) << 20, 'a') + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loopback l;
+        l.server.route("/live.m3u8", {200, c.body, {}});
+        LogCapture log;
+        l.start("/live.m3u8");
+        const std::string line = "Network source failed: the playlist is too large (The answer is larger than 8388608 bytes.)";
+        ASSERT_TRUE(test::waitFor([&] { return log.contains(line); }, 10'000));
+        l.device->drain();
+        EXPECT_EQ(l.device->signalStatus(), SignalStatus::noSignal());
+        EXPECT_NE(l.device->path(), NetworkCaptureDevice::Path::player);
+        l.scheduler->advance(NetworkCaptureDevice::troubleReconnectDelay);
+        EXPECT_TRUE(test::waitFor([&] { return log.contains("Network source: reconnecting"); }));
+    }
+}
+
+TEST(NetworkCaptureLoopback, StoppingAnInputWhileThePlayerOpensLogsNoFailure) {
+    LoopbackHTTPServer server;
+    server.route("/silent.mp4", {200, std::string(100'000, 'x'), {}, 0});  // headers, then nothing
+    TestHostClock clock;
+    NetworkCaptureEnvironment env;
+    env.clock = &clock;
+    env.scheduler = std::make_shared<ManualScheduler>(clock);
+    env.playerReadTimeoutSeconds = 600;
+    auto device = NetworkCaptureDevice::create(server.url("/silent.mp4"), env);
+    LogCapture log;
+    device->start({});
+    ASSERT_TRUE(test::waitFor([&] { return log.contains("Network source: opening 127.0.0.1"); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // inside the player's opening
+    device->stop();
+    device->drain();
+    const auto messages = log.messages();
+    EXPECT_FALSE(std::any_of(messages.begin(), messages.end(), [](const std::string& m) {
+        return m.find("Network source failed") != std::string::npos;
+    }));
 }
 
 TEST(NetworkCaptureLoopback, MeasuresTheLadderAndReadsTheChosenVariant) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include <curl/curl.h>
 #include <fmt/format.h>
 
 #include "base/CachesFolder.h"
@@ -177,17 +178,21 @@ NetworkCaptureDevice::NetworkCaptureDevice(std::string url, NetworkCaptureEnviro
         };
     }
     if (!env_.fetch) {
-        env_.fetch = [](const std::string& link, std::stop_token stop) -> std::optional<std::string> {
+        env_.fetch = [limit = env_.readerOptions.maxPlaylistBytes](const std::string& link,
+                                                                   std::stop_token stop) -> NetworkPlaylistAnswer {
             try {
                 HTTPOptions options;
                 options.stop = stop;
                 options.timeoutSeconds = playlistTimeout;
                 options.connectTimeoutSeconds = long(playlistTimeout);
-                HTTPBody body = HTTPClient::fetch(link, size_t(8) << 20, options);
-                if (body.status < 200 || body.status > 299) return std::nullopt;
-                return std::move(body.body);
+                HTTPBody body = HTTPClient::fetch(link, limit, options);
+                if (body.status < 200 || body.status > 299) return {};
+                return {std::move(body.body), std::nullopt};
+            } catch (const HTTPError& error) {
+                if (error.curlCode() == CURLE_FILESIZE_EXCEEDED) return {std::nullopt, error.message()};
+                return {};
             } catch (const std::exception&) {
-                return std::nullopt;
+                return {};
             }
         };
     }
@@ -479,13 +484,15 @@ void NetworkCaptureDevice::openBest(const std::string& url, int64_t generation) 
     auto fetch = env_.fetch;
     std::weak_ptr<NetworkCaptureDevice> weak = weak_from_this();
     playlistTask_ = runTask([fetch, url, weak, generation](std::stop_token stop) {
-        std::optional<std::string> body = fetch(url, stop);
+        NetworkPlaylistAnswer answer = fetch(url, stop);
         if (stop.stop_requested()) return;
         auto device = weak.lock();
         if (!device) return;
-        device->queue_.async([weak, url, generation, text = body.value_or("")] {
+        device->queue_.async([weak, url, generation, answer = std::move(answer)] {
             auto device = weak.lock();
-            if (device && device->current(generation)) device->playlistArrived(url, text, generation);
+            if (!device || !device->current(generation)) return;
+            if (answer.tooLarge) device->playlistTooLarge(*answer.tooLarge);
+            else device->playlistArrived(url, answer.text.value_or(""), generation);
         });
     });
 }
@@ -509,16 +516,25 @@ void NetworkCaptureDevice::playlistArrived(const std::string& url, const std::st
     else open(url);
 }
 
+void NetworkCaptureDevice::playlistTooLarge(const std::string& reason) {
+    // The player would read the same answer without any limit: it is not given it.
+    playlistTask_.reset();
+    log(LogLevel::error, LogCategory::capture, "Network source failed: the playlist is too large (" + reason + ")");
+    setSignal(SignalStatus::noSignal());
+    warnOnce("The stream's playlist is too large to read: " + reason);
+    scheduleReconnect(troubleReconnectDelay);
+}
+
 void NetworkCaptureDevice::measureThenPlay(const std::vector<HLSVariant>& ladder, int64_t generation) {
     auto fetch = env_.fetch;
     const std::string url = ladder.front().url;
     std::weak_ptr<NetworkCaptureDevice> weak = weak_from_this();
     playlistTask_ = runTask([fetch, url, weak, generation, ladder](std::stop_token stop) {
-        std::optional<std::string> body = fetch(url, stop);
+        NetworkPlaylistAnswer answer = fetch(url, stop);
         if (stop.stop_requested()) return;
         auto device = weak.lock();
         if (!device) return;
-        device->queue_.async([weak, url, generation, ladder, text = body.value_or("")] {
+        device->queue_.async([weak, url, generation, ladder, text = answer.text.value_or("")] {
             auto device = weak.lock();
             if (!device || !device->current(generation)) return;
             device->playlistTask_.reset();
@@ -641,6 +657,8 @@ void NetworkCaptureDevice::open(const std::string& url) {
     hadFrame_ = false;
     MediaFilePlayer& player = *player_->player;
     if (player.status() == MediaFilePlayer::Status::failed) {
+        // A stop while it opened ends the opening: that is no failure of the source.
+        if (player_->cancelled->load()) return;
         const std::string text = player.errorText().empty() ? "unknown" : player.errorText();
         log(LogLevel::error, LogCategory::capture, "Network source failed: " + text);
         setSignal(SignalStatus::noSignal());
