@@ -601,7 +601,9 @@ void SRTConnection::pump() {
             if (!lost) continue;
             const int64_t size = int64_t(lost->packet.size());
             addPending(-size);
-            if (lost->resentNs != 0 && double(now - lost->resentNs) <= rttUs_ * 1000) continue;
+            // A report sent before the retransmission arrived comes back within a round trip and
+            // the receiver's reporting step (10 ms): it asks for nothing new.
+            if (lost->resentNs != 0 && double(now - lost->resentNs) <= rttUs_ * 1500 + reportStepNs) continue;
             lost->packet[4] |= retransmittedFlag;
             const bool ok = transmit(lost->packet);
             // A failed send may have ended the receiver, and the buffer with it.

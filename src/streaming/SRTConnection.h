@@ -50,6 +50,7 @@ public:
     static constexpr size_t headerSize = 16;
     static constexpr double burstBytes = 42'624;  // 32 packets of 1,332 bytes
     static constexpr size_t maximumLossWalk = 4096;
+    static constexpr double reportStepNs = 10'000'000;
     static constexpr size_t receiveSize = 2048;
 
     /// One data packet in the send buffer.

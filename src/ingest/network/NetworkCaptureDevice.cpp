@@ -491,7 +491,9 @@ void NetworkCaptureDevice::openBest(const std::string& url, int64_t generation) 
         device->queue_.async([weak, url, generation, answer = std::move(answer)] {
             auto device = weak.lock();
             if (!device || !device->current(generation)) return;
-            if (answer.tooLarge) device->playlistTooLarge(*answer.tooLarge);
+            if (answer.tooLarge)
+                device->refusePlaylist("the playlist is too large (" + *answer.tooLarge + ")",
+                                       "The stream's playlist is too large to read: " + *answer.tooLarge);
             else device->playlistArrived(url, answer.text.value_or(""), generation);
         });
     });
@@ -500,7 +502,13 @@ void NetworkCaptureDevice::openBest(const std::string& url, int64_t generation) 
 void NetworkCaptureDevice::playlistArrived(const std::string& url, const std::string& rawText, int64_t generation) {
     playlistTask_.reset();
     const std::string text = isValidUTF8(rawText) ? rawText : std::string();
-    const std::vector<HLSVariant> ladder = HLSVariants::ladder(HLSVariants::parse(text, url), env_.isPlayable);
+    std::optional<std::string> malformed;
+    const std::vector<HLSVariant> ladder =
+        HLSVariants::ladder(HLSVariants::parse(text, url, &malformed), env_.isPlayable);
+    if (malformed) {
+        refusePlaylist("the playlist is malformed (" + *malformed + ")", "The stream's playlist is malformed: " + *malformed);
+        return;
+    }
     if (!ladder.empty()) {
         ladder_ = ladder;
         if (!qualityLimit_ && ladder.size() >= 2) {
@@ -512,16 +520,24 @@ void NetworkCaptureDevice::playlistArrived(const std::string& url, const std::st
     }
     ladder_.clear();
     playing_.reset();
-    if (HLSMediaPlaylist::parse(text, url)) openReader(url, std::nullopt);
-    else open(url);
+    const auto media = HLSMediaPlaylist::parse(text, url);
+    if (media && media->malformed) {
+        refusePlaylist("the playlist is malformed (" + *media->malformed + ")",
+                       "The stream's playlist is malformed: " + *media->malformed);
+    } else if (media) {
+        openReader(url, std::nullopt);
+    } else {
+        open(url);
+    }
 }
 
-void NetworkCaptureDevice::playlistTooLarge(const std::string& reason) {
-    // The player would read the same answer without any limit: it is not given it.
+void NetworkCaptureDevice::refusePlaylist(const std::string& problem, const std::string& warning) {
+    // Neither path is given the playlist: the player would read an oversized one without any
+    // limit, and absurd values are no stream to show.
     playlistTask_.reset();
-    log(LogLevel::error, LogCategory::capture, "Network source failed: the playlist is too large (" + reason + ")");
+    log(LogLevel::error, LogCategory::capture, "Network source failed: " + problem);
     setSignal(SignalStatus::noSignal());
-    warnOnce("The stream's playlist is too large to read: " + reason);
+    warnOnce(warning);
     scheduleReconnect(troubleReconnectDelay);
 }
 

@@ -227,7 +227,8 @@ private:
     void resolveAndOpen(int64_t generation);
     void openBest(const std::string& url, int64_t generation);
     void playlistArrived(const std::string& url, const std::string& text, int64_t generation);
-    void playlistTooLarge(const std::string& reason);
+    /// A playlist no path may play: logged as the failure `problem`, `warning` for the operator.
+    void refusePlaylist(const std::string& problem, const std::string& warning);
     void measureThenPlay(const std::vector<HLSVariant>& ladder, int64_t generation);
     void chooseAndPlay(const std::vector<HLSVariant>& ladder, std::optional<double> measured);
     void play(const HLSVariant& variant);
