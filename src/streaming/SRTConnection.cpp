@@ -603,7 +603,7 @@ void SRTConnection::pump() {
             addPending(-size);
             // A report sent before the retransmission arrived comes back within a round trip and
             // the receiver's reporting step (10 ms): it asks for nothing new.
-            if (lost->resentNs != 0 && double(now - lost->resentNs) <= rttUs_ * 1500 + reportStepNs) continue;
+            if (lost->resentNs != 0 && double(now - lost->resentNs) <= rttUs_ * 1000 + reportStepNs) continue;
             lost->packet[4] |= retransmittedFlag;
             const bool ok = transmit(lost->packet);
             // A failed send may have ended the receiver, and the buffer with it.
