@@ -513,14 +513,16 @@ void SRTConnection::accept(SRT::Bytes bytes) {
     if (stage_.kind != SRTConnectionState::Kind::connected || bytes.empty()) return;
     // Bytes are packed into full payloads, as a live sender does: an access unit's last packet
     // waits for the next unit's first bytes (see `packWaiting`), so a low bit rate does not
-    // cost a datagram, an acknowledgement and a loss chance per access unit.
+    // cost a datagram, an acknowledgement and a loss chance per access unit. A packet is
+    // stamped when it is made, so the wait takes nothing from the receiver's latency budget
+    // for retransmissions.
     const int64_t now = clock_.now();
     if (waiting_.empty()) waitingSinceNs_ = now;
     addPending(int64_t(bytes.size()));
     waiting_.insert(waiting_.end(), bytes.begin(), bytes.end());
     size_t packed = 0;
     while (waiting_.size() - packed >= payloadSize) {
-        makePacket(packed, payloadSize, waitingSinceNs_);
+        makePacket(packed, payloadSize, now);
         packed += payloadSize;
         waitingSinceNs_ = now;
     }
@@ -532,7 +534,7 @@ void SRTConnection::packWaiting(int64_t now, bool always) {
     if (waiting_.empty()) return;
     // A third of the latency: the rest stays for retransmissions.
     if (!always && now - waitingSinceNs_ < latencyMs() * 1'000'000 / 3) return;
-    makePacket(0, waiting_.size(), waitingSinceNs_);
+    makePacket(0, waiting_.size(), now);
     waiting_.clear();
 }
 
@@ -570,7 +572,7 @@ void SRTConnection::retransmitUnanswered(int64_t now) {
     // paused or ended), nobody reports the last packets lost. After a retransmission time-out
     // without a new packet, every packet still unacknowledged goes again.
     if (SRT::sequenceDistance(baseSequence_, nextNew_) <= 0) return;
-    const auto timeout = int64_t(rttUs_ * 2'000) + 20'000'000;
+    const auto timeout = int64_t(rttUs_ * 2'000 + 4 * reportStepNs);
     if (now - lastNewSentNs_ < timeout || now - lastUnansweredNs_ < timeout) return;
     lastUnansweredNs_ = now;
     const int64_t sent = std::min<int64_t>(SRT::sequenceDistance(baseSequence_, nextNew_), int64_t(maximumLossWalk));

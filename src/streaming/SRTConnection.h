@@ -131,7 +131,7 @@ private:
 
     // Data path.
     void accept(SRT::Bytes bytes);
-    /// Makes a packet of `length` waiting bytes from `offset` on, stamped `timeNs`.
+    /// Makes a packet of `length` waiting bytes from `offset` on, made (and stamped) at `timeNs`.
     void makePacket(size_t offset, size_t length, int64_t timeNs);
     /// Packs the bytes waiting for a full payload once they have waited their share of the latency.
     void packWaiting(int64_t now, bool always);

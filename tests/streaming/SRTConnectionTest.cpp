@@ -484,7 +484,7 @@ TEST_F(SRTConnectionTest, CloseSendsTwoShutdownsWhenConnectedAndLeavesAFailedCon
 
 // MARK: - Data path
 
-TEST_F(SRTConnectionTest, BytesBecomeNumberedPacketsOfSevenTransportPacketsWithOneTimestampPerCall) {
+TEST_F(SRTConnectionTest, BytesBecomeNumberedPacketsOfSevenTransportPacketsStampedWhenMade) {
     make("srt://receiver.test:9000");
     connectCaller();
     advance(100 * ms);
@@ -510,7 +510,7 @@ TEST_F(SRTConnectionTest, BytesBecomeNumberedPacketsOfSevenTransportPacketsWithO
     }
     EXPECT_EQ(word(data[0], 2), 100'000u);
     EXPECT_EQ(word(data[1], 2), 103'000u);
-    EXPECT_EQ(word(data[2], 2), 103'000u) << "one timestamp for all packets begun in one call";
+    EXPECT_EQ(word(data[2], 2), 143'000u) << "stamped when made";
     const auto stats = connection->statistics();
     EXPECT_EQ(stats.packetsSent, 3);
     EXPECT_EQ(stats.bytesSent, 1332u + 1332u + 17u);
@@ -760,7 +760,7 @@ TEST_F(SRTConnectionTest, AccessUnitsShareFullPayloadsAndARestGoesAfterAThirdOfT
     auto data = sentData();
     ASSERT_EQ(data.size(), 1u);
     EXPECT_EQ(data[0].size(), 16u + 1316u);
-    EXPECT_EQ(word(data[0], 2), 100'000u) << "stamped when its first byte came";
+    EXPECT_EQ(word(data[0], 2), 110'000u) << "stamped when it was made";
     Bytes all = transportBytes(3, 0);
     for (uint8_t unit : {1, 2}) {
         const Bytes more = transportBytes(3, unit);
@@ -770,17 +770,17 @@ TEST_F(SRTConnectionTest, AccessUnitsShareFullPayloadsAndARestGoesAfterAThirdOfT
     EXPECT_EQ(connection->pendingBytes(), int64_t(all.size() - 1316));
     advance(38 * ms);
     EXPECT_EQ(sentData().size(), 1u);
-    advance(4 * ms);
+    advance(2 * ms);
     data = sentData();
     ASSERT_EQ(data.size(), 2u);
     EXPECT_EQ(Bytes(data[1].begin() + 16, data[1].end()), Bytes(all.begin() + 1316, all.end()));
-    EXPECT_EQ(word(data[1], 2), 110'000u);
+    EXPECT_EQ(word(data[1], 2), 150'000u);
     EXPECT_EQ(connection->pendingBytes(), 0);
 }
 
 TEST_F(SRTConnectionTest, TheLastPacketsAreSentAgainWhenNothingFollowsThemAndNoAcknowledgementCame) {
     // Nothing after them tells the receiver they were lost: a time-out of two round trips and
-    // 20 ms after the last new packet brings them again.
+    // 40 ms after the last new packet brings them again.
     make("srt://receiver.test:9000");
     connectCaller();
     advance(2 * ms);
@@ -788,7 +788,7 @@ TEST_F(SRTConnectionTest, TheLastPacketsAreSentAgainWhenNothingFollowsThemAndNoA
     sendAndSettle(transportBytes(7 * 3));
     ASSERT_EQ(sentData().size(), 3u);
     deliverControl(ControlType::ack, 0, words({firstSequence + 1, 10'000, 0}));
-    advance(38 * ms);
+    advance(58 * ms);
     EXPECT_EQ(sentData().size(), 3u);
     advance(4 * ms);
     auto data = sentData();
