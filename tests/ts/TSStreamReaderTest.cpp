@@ -212,6 +212,32 @@ TEST_F(TSStreamReaderTest, SoundThatArrivesBeforeTheFirstPictureIsKeptFromThatPi
     EXPECT_EQ(sounds[2].time, 1'920);
 }
 
+TEST_F(TSStreamReaderTest, SoundHeldForTheFirstPictureIsBoundedWhateverItsTimesSay) {
+    // Five seconds of sound before any picture, each block stamped 0.2 s before the last.
+    REQUIRE_FFMPEG();
+    const auto units = test::unitsOf(test::makeVideo({.frames = 2, .gop = 2}), Kind::h264());
+    const Bytes adts = test::makeAudio({.rate = 48000, .seconds = 5});
+    const auto frames = ADTS::frames(adts, 0);
+    ASSERT_GE(frames.size(), 230u);
+    const int64_t base = 900'000;
+    Bytes ts = test::programTables({{0x1B, 0x100}, {0x0F, 0x101}});
+    auto add = [&](const Bytes& part) { ts.insert(ts.end(), part.begin(), part.end()); };
+    size_t offset = 0;
+    for (size_t k = 0; k < 230; ++k) {
+        const Bytes frame(adts.begin() + ptrdiff_t(offset), adts.begin() + ptrdiff_t(offset + size_t(frames[k].header.frameLength)));
+        offset += size_t(frames[k].header.frameLength);
+        add(test::packetize(0x101, test::pes(0xC0, 0x80, base + int64_t(230 - k) * 18'000, 0, frame), int(k)));
+    }
+    add(test::packetize(0x100, test::pes(0xE0, 0x80, base, 0, units[0].data, 0)));
+    add(test::packetize(0x100, test::pes(0xE0, 0x80, base + 3003, 0, units[1].data, 0), 8));
+    feedInChunks(ts);
+    ASSERT_FALSE(pictures.empty());
+    size_t held = 0;
+    for (const Sound& sound : sounds) held += sound.samples;
+    EXPECT_LE(held, TSStreamReader::heldSoundLimit);
+    EXPECT_GT(held, 0u);
+}
+
 TEST_F(TSStreamReaderTest, ContentThatCannotBeShownIsReportedOncePerReset) {
     const Bytes hevc = test::concat({test::programTables({{0x24, 0x100}}),
                                      test::packetize(0x100, test::pes(0xE0, 0x80, 9000, 0, Bytes(300, 0x01), 0)),

@@ -75,6 +75,7 @@ void TSStreamReader::restartTimes() {
     frameRate_.reset();
     nextAudioPTS_.reset();
     heldSound_.clear();
+    heldSoundFloats_ = 0;
     aac_.reset();
 }
 
@@ -169,6 +170,7 @@ void TSStreamReader::emit(Held held) {
     if (first) {
         std::deque<HeldSound> waiting;
         waiting.swap(heldSound_);
+        heldSoundFloats_ = 0;
         for (const HeldSound& block : waiting) deliverSound(block.samples, block.start);
     }
 }
@@ -203,7 +205,12 @@ void TSStreamReader::sound(const std::vector<ADTS::Frame>& frames, int64_t pts) 
         return;
     }
     heldSound_.push_back({start, samples});
-    while (heldSound_.back().start - heldSound_.front().start > heldSoundTicks) heldSound_.pop_front();
+    heldSoundFloats_ += samples.size();
+    // Bounded by length, not by time stamps: a sender's times may run backwards.
+    while (heldSoundFloats_ > heldSoundLimit && heldSound_.size() > 1) {
+        heldSoundFloats_ -= heldSound_.front().samples.size();
+        heldSound_.pop_front();
+    }
 }
 
 }  // namespace velmorant

@@ -32,6 +32,9 @@ namespace velmorant {
 
 class TSStreamReader {
 public:
+    /// Sound decoded before the first picture is held for it up to this many floats (two
+    /// seconds of interleaved stereo at 48 kHz).
+    static constexpr size_t heldSoundLimit = 2 * 48'000 * 2;
     static constexpr const char* queueLabel = "com.torvanel.Velmorant.ts.decode";
     static constexpr const char* hevcText = "HEVC pictures: set the sender to H.264";
     static constexpr const char* noH264Text = "no H.264 pictures";
@@ -68,7 +71,6 @@ public:
     size_t demuxedPackets() const { return demuxedPackets_; }
 
 private:
-    static constexpr int64_t heldSoundTicks = 2 * 90'000;
 
     struct Held {
         int64_t pts = 0;
@@ -96,12 +98,13 @@ private:
     std::optional<int64_t> nextAudioPTS_;
     // Sound decoded before the first picture is out (the picture decoder's delay holds it
     // back), with its start: handed on once that picture sets the time base. At most
-    // `heldSoundTicks` of it, the newest.
+    // `heldSoundLimit` floats of it, the newest.
     struct HeldSound {
         int64_t start = 0;
         std::vector<float> samples;
     };
     std::deque<HeldSound> heldSound_;
+    size_t heldSoundFloats_ = 0;
     bool reported_ = false;
     bool loggedJump_ = false;
     size_t demuxedPackets_ = 0;
