@@ -8,8 +8,10 @@
 // VELMORANT_SRT_BENCH_SECONDS) to srt-live-transmit as listener (latency 120 ms), through a relay
 // that drops the given share of datagrams both ways and delays each by 10 ms (about 20 ms of
 // round trip). The sender is ours, or srt-live-transmit itself reading the same packets (second
-// argument 1). Reports the share of numbered packets that never arrived and the retransmission
-// overhead (retransmitted ÷ sent ÷ loss share).
+// argument 1). The third argument is the stream: 8000 for 8 Mbit/s in large pieces, 300 for
+// about 300 kbit/s handed over one access unit at a time and ending without padding. Reports
+// the share of numbered packets that never arrived, the retransmission overhead (retransmitted
+// ÷ sent ÷ loss share) and the average payload of a packet sent once.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -163,6 +165,33 @@ uint32_t feed(Sink&& sink, double seconds) {
     return number;
 }
 
+/// A low-rate stream as the muxer hands it over: one piece per access unit, pictures at 30 per
+/// second (a keyframe of 24 packets each second, 3 to 8 packets between) and sound between
+/// them (one packet), about 300 kbit/s. Ends on its last access unit with nothing after it, so
+/// a loss among the last packets is recovered only if the sender notices it on its own.
+template <class Sink>
+uint32_t feedAccessUnits(Sink&& sink, double seconds) {
+    const auto interval = std::chrono::nanoseconds(1'000'000'000 / 30);
+    const auto pictures = int64_t(seconds * 30);
+    auto next = std::chrono::steady_clock::now();
+    uint32_t number = 0;
+    auto piece = [&](size_t packets) {
+        Bytes bytes;
+        for (size_t k = 0; k < packets; ++k) {
+            const Bytes packet = numberedPacket(number++);
+            bytes.insert(bytes.end(), packet.begin(), packet.end());
+        }
+        sink(std::move(bytes));
+    };
+    for (int64_t p = 0; p < pictures; ++p) {
+        piece(p % 30 == 0 ? 24 : 3 + size_t(p * 7 % 6));
+        if (p % 3 != 2) piece(1);
+        next += interval;
+        std::this_thread::sleep_until(next);
+    }
+    return number;
+}
+
 /// How many of the numbered packets 0 … count − 1 are in the file.
 uint32_t receivedNumbers(const fs::path& file, uint32_t count) {
     const Bytes bytes = test::readFile(file);
@@ -214,6 +243,10 @@ void writeAll(int fd, const Bytes& bytes) {
 void BM_SRTConnection_LossRecovery(benchmark::State& state) {
     const double loss = double(state.range(0)) / 100;
     const bool peerSends = state.range(1) == 1;
+    const bool accessUnits = state.range(2) == 300;
+    const auto feedStream = [&](auto&& sink, double seconds) {
+        return accessUnits ? feedAccessUnits(sink, seconds) : feed(sink, seconds);
+    };
     const auto program = test::PeerProcess::find("srt-live-transmit");
     if (!program) {
         state.SkipWithError("srt-live-transmit is missing (package srt-tools)");
@@ -224,7 +257,7 @@ void BM_SRTConnection_LossRecovery(benchmark::State& state) {
     const fs::path folder = fs::temp_directory_path() / fmt::format("velmorant-srt-bench-{}", ::getpid());
     fs::create_directories(folder);
 
-    double unrecovered = 0, overhead = 0, sent = 0, retransmitted = 0;
+    double unrecovered = 0, overhead = 0, sent = 0, retransmitted = 0, numbered = 0;
     for (auto _ : state) {
         const int port = test::freeUDPPort();
         const fs::path received = folder / "received.ts";
@@ -241,7 +274,7 @@ void BM_SRTConnection_LossRecovery(benchmark::State& state) {
                                       "-statsout:" + stats.string(), "file://con", target + "&mode=caller"},
                                      folder / "sender.out", folder / "sender.err");
             std::this_thread::sleep_for(300ms);
-            count = feed([&](const Bytes& piece) { writeAll(sender.inputFD(), piece); }, seconds);
+            count = feedStream([&](const Bytes& piece) { writeAll(sender.inputFD(), piece); }, seconds);
             std::this_thread::sleep_for(1500ms);
             sender.closeInput();
             sender.waitForExit(3s);
@@ -255,7 +288,7 @@ void BM_SRTConnection_LossRecovery(benchmark::State& state) {
                 state.SkipWithError(("our sender did not connect: " + connection.state().description()).c_str());
                 return;
             }
-            count = feed([&](Bytes piece) { connection.send(std::move(piece)); }, seconds);
+            count = feedStream([&](Bytes piece) { connection.send(std::move(piece)); }, seconds);
             std::this_thread::sleep_for(1500ms);
             const SRTStatistics stats = connection.statistics();
             connection.close();
@@ -267,16 +300,19 @@ void BM_SRTConnection_LossRecovery(benchmark::State& state) {
         const uint32_t arrived = receivedNumbers(received, count);
         unrecovered = count ? 100.0 * double(count - arrived) / double(count) : 0;
         overhead = loss > 0 && sent > 0 ? retransmitted / sent / loss : 0;
+        numbered = double(count);
     }
     fs::remove_all(folder);
     state.counters["unrecovered_percent"] = unrecovered;
     state.counters["retransmit_overhead"] = overhead;
     state.counters["packets_sent"] = sent;
     state.counters["packets_retransmitted"] = retransmitted;
+    state.counters["payload_bytes"] = sent > 0 ? numbered * double(tsPacket) / sent : 0;
 }
 BENCHMARK(BM_SRTConnection_LossRecovery)
-    ->ArgNames({"loss_percent", "libsrt_sender"})
-    ->ArgsProduct({{0, 1, 5, 10}, {0, 1}})
+    ->ArgNames({"loss_percent", "libsrt_sender", "kbps"})
+    ->ArgsProduct({{0, 1, 5, 10}, {0, 1}, {8000}})
+    ->ArgsProduct({{0, 5}, {0, 1}, {300}})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

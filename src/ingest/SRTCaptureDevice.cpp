@@ -128,6 +128,7 @@ void SRTCaptureDevice::stopStep() {
     if (reader_) reader_->shutdown();
     payloadConnection_ = {};
     stateConnection_ = {};
+    refusalConnection_ = {};
     videoConnection_ = {};
     audioConnection_ = {};
     eventConnection_ = {};
@@ -141,6 +142,7 @@ void SRTCaptureDevice::open(uint64_t generation) {
         receiver_->shutdown();
         payloadConnection_ = {};
         stateConnection_ = {};
+        refusalConnection_ = {};
         receiver_.reset();
     }
     const std::optional<std::string> passphrase = secret_ ? secret_() : std::optional<std::string>("");
@@ -163,6 +165,13 @@ void SRTCaptureDevice::open(uint64_t generation) {
         if (const auto self = weak.lock()) {
             self->queue_.async([weak, state, generation] {
                 if (const auto device = weak.lock()) device->receiverState(state, generation);
+            });
+        }
+    });
+    refusalConnection_ = receiver->connectRefusal([weak, generation](const std::string& why) {
+        if (const auto self = weak.lock()) {
+            self->queue_.async([weak, why, generation] {
+                if (const auto device = weak.lock()) device->callerRefused(why, generation);
             });
         }
     });
@@ -221,6 +230,15 @@ void SRTCaptureDevice::receiverState(const SRTReceiverState& state, uint64_t gen
     case Kind::idle:
     case Kind::closed: break;
     }
+}
+
+void SRTCaptureDevice::callerRefused(const std::string& why, uint64_t generation) {
+    if (!isCapturing() || generation != generation_ || setting_.mode.kind != SRTReceiverMode::Kind::listener) return;
+    std::string reason = why;
+    if (!reason.empty() && reason.back() == '.') reason.pop_back();
+    warn(fmt::format("{} turned away a sender that called srt://<this computer>:{} ({}); it is still waiting for its "
+                     "sender.",
+                     setting_.name, setting_.mode.port, reason));
 }
 
 void SRTCaptureDevice::scheduleRetry(uint64_t generation) {

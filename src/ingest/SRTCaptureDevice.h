@@ -81,6 +81,7 @@ private:
     void open(uint64_t generation);
     void picture(const PixelBufferRef& picture, MediaTime time, FrameRate rate, uint64_t generation);
     void sound(const std::vector<float>& samples, MediaTime time, uint64_t generation);
+    void callerRefused(const std::string& why, uint64_t generation);
     void receiverState(const SRTReceiverState& state, uint64_t generation);
     void scheduleRetry(uint64_t generation);
     void setSignal(const SignalStatus& status);
@@ -102,7 +103,9 @@ private:
     // On the queue only.
     std::unique_ptr<SRTReceiver> receiver_;
     std::shared_ptr<TSStreamReader> reader_;
-    Connection payloadConnection_, stateConnection_, videoConnection_, audioConnection_, eventConnection_;
+    Connection payloadConnection_, stateConnection_, refusalConnection_, videoConnection_, audioConnection_,
+        eventConnection_;
+
     uint64_t generation_ = 0;
     int64_t lastFrameNs_ = 0;
     int64_t startedNs_ = 0;

@@ -27,16 +27,18 @@ public:
     enum class Kind : uint8_t { number, boolean, string, object, ecmaArray, strictArray, null, undefined };
     using Properties = std::vector<AMF0Property>;
 
-    AMF0Value() : value_(Null{}) {}
+    // Everything that builds the variant is defined after `AMF0Property`, once it is complete:
+    // the variant holds vectors of it.
+    AMF0Value();
 
-    static AMF0Value number(double value) { return AMF0Value(value); }
-    static AMF0Value boolean(bool value) { return AMF0Value(value); }
-    static AMF0Value string(std::string value) { return AMF0Value(std::move(value)); }
+    static AMF0Value number(double value);
+    static AMF0Value boolean(bool value);
+    static AMF0Value string(std::string value);
     static AMF0Value object(Properties pairs);
     static AMF0Value ecmaArray(Properties pairs);
     static AMF0Value strictArray(std::vector<AMF0Value> elements);
-    static AMF0Value null() { return AMF0Value(Null{}); }
-    static AMF0Value undefined() { return AMF0Value(Undefined{}); }
+    static AMF0Value null();
+    static AMF0Value undefined();
 
     Kind kind() const { return Kind(value_.index()); }
     bool isNumber() const { return kind() == Kind::number; }
@@ -68,10 +70,7 @@ private:
     // The alternatives' order is `Kind`'s.
     using Storage = std::variant<double, bool, std::string, ObjectPairs, EcmaPairs, std::vector<AMF0Value>, Null, Undefined>;
 
-    explicit AMF0Value(Storage value) : value_(std::move(value)) {}
-    explicit AMF0Value(double value) : value_(value) {}
-    explicit AMF0Value(bool value) : value_(value) {}
-    explicit AMF0Value(std::string value) : value_(std::move(value)) {}
+    explicit AMF0Value(Storage value);
 
     Storage value_;
 };
@@ -81,6 +80,16 @@ struct AMF0Property {
     AMF0Value value;
     bool operator==(const AMF0Property& other) const { return key == other.key && value == other.value; }
 };
+
+inline AMF0Value::AMF0Value(Storage value) : value_(std::move(value)) {}
+inline AMF0Value::AMF0Value() : value_(Null{}) {}
+inline AMF0Value AMF0Value::number(double value) { return AMF0Value(Storage(std::in_place_type<double>, value)); }
+inline AMF0Value AMF0Value::boolean(bool value) { return AMF0Value(Storage(std::in_place_type<bool>, value)); }
+inline AMF0Value AMF0Value::string(std::string value) {
+    return AMF0Value(Storage(std::in_place_type<std::string>, std::move(value)));
+}
+inline AMF0Value AMF0Value::null() { return AMF0Value(Storage(Null{})); }
+inline AMF0Value AMF0Value::undefined() { return AMF0Value(Storage(Undefined{})); }
 
 namespace AMF0 {
 /// The encodings of `values` one after another.

@@ -195,6 +195,7 @@ void EncodedStreamingService::doStop() {
 }
 
 void EncodedStreamingService::dropLink() {
+    linkReady_ = false;
     linkReport_.disconnect();
     if (!link_) return;
     link_->close();
@@ -241,9 +242,11 @@ void EncodedStreamingService::linkChanged(uint64_t generation, const StreamLinkS
     using Kind = StreamLinkState::Kind;
     switch (report.kind) {
         case Kind::failed:
+            linkReady_ = false;
             if (!stopping_) scheduleReconnect(report.text.value_or(""));
             break;
         case Kind::waiting: {
+            linkReady_ = false;
             if (stopping_ || !preset_) return;
             const auto endpoint = preset_->srtEndpoint();
             if (!endpoint) return;
@@ -269,10 +272,12 @@ void EncodedStreamingService::linkChanged(uint64_t generation, const StreamLinkS
             if (!liveSince_) liveSince_ = date_();
             setState(StreamState::live(*liveSince_));
             link_->didBecomeReady();
+            linkReady_ = true;
             waitingForKeyframe_ = true;
             forceKeyframe();
             break;
         case Kind::closed:
+            linkReady_ = false;
             if (!stopping_ && state().isActive()) scheduleReconnect("connection closed");
             break;
     }
@@ -382,7 +387,7 @@ void EncodedStreamingService::handle(const ProgramTick& tick) {
 }
 
 void EncodedStreamingService::handleVideo(const EncodedVideoPacket& packet) {
-    if (!link_ || !link_->isReady()) {
+    if (!link_ || !linkReady_ || !link_->isReady()) {
         if (liveSince_) droppedNetwork_ += 1;
         return;
     }
@@ -406,7 +411,7 @@ void EncodedStreamingService::handleVideo(const EncodedVideoPacket& packet) {
 }
 
 void EncodedStreamingService::handleAudio(const EncodedAudioPacket& packet) {
-    if (!link_ || !link_->isReady()) return;
+    if (!link_ || !linkReady_ || !link_->isReady()) return;
     link_->sendAudio(packet);
     audioWindow_ += 1;
 }

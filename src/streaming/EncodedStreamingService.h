@@ -121,6 +121,10 @@ private:
     std::optional<ProgramFrame> lastPicture_;
     int64_t streamFramesEncoded_ = 0;
     bool waitingForKeyframe_ = true;
+    // The current link's ready report has been handled here. A link turns ready on its own
+    // thread before its report reaches this queue; sending in between would start the stream
+    // on a keyframe that the report's keyframe wait then cuts short.
+    bool linkReady_ = false;
     int64_t framesSent_ = 0;
     int64_t reconnectAttempt_ = 0;
     int64_t consecutiveRefusals_ = 0;

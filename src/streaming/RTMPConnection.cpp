@@ -212,7 +212,8 @@ void RTMPConnection::onTransportState(const StreamTransportState& state) {
         if (stage_.kind != Kind::closed && stage_.kind != Kind::failed) setState(RTMPConnectionState::make(Kind::closed));
         break;
     case StreamTransportState::Kind::failed:
-        if (stage_.kind != Kind::closed) fail(state.text);
+        // A connection that has already failed (a send error, a time-out) has told its loss.
+        if (stage_.kind != Kind::closed && stage_.kind != Kind::failed) fail(state.text);
         break;
     }
 }
@@ -417,6 +418,8 @@ void RTMPConnection::arm(int seconds, std::string what) {
 void RTMPConnection::cancelTimeout() { ++timeoutGeneration_; }
 
 void RTMPConnection::fail(const std::string& text) {
+    // One loss, one report: whatever notices it second changes nothing.
+    if (stage_.kind == RTMPConnectionState::Kind::failed) return;
     cancelTimeout();
     log(LogLevel::error, redacted("RTMP: " + text));
     // The transport is cancelled before anyone hears of the failure, so whoever reacts to it

@@ -146,7 +146,7 @@ bool SRTConnection::openSocket() {
     const auto v4 = std::find_if(addresses.begin(), addresses.end(), [](const sockaddr_storage& a) { return a.ss_family == AF_INET; });
     const sockaddr_storage& address = v4 != addresses.end() ? *v4 : addresses.front();
 
-    auto opened = sockets_->openCaller(address);
+    auto opened = sockets_->openCaller(address, SRTSocketProvider::senderBuffers);
     if (const auto* error = std::get_if<SRTSocketProvider::OpenError>(&opened)) {
         if (error->stage == SRTSocketProvider::OpenError::Stage::socket) {
             fail(fmt::format("Can't open a network socket ({})", error->errorNumber));
@@ -362,6 +362,8 @@ void SRTConnection::tick() {
             break;
         }
         dropExpired(now);
+        packWaiting(now, false);
+        retransmitUnanswered(now);
         pump();
         if (stage_.kind == SRTConnectionState::Kind::connected && now - lastSentNs_ > keepAliveNs) {
             sendControl(SRT::ControlType::keepalive, 0, peerSocketID_);
@@ -456,6 +458,11 @@ void SRTConnection::forgetReceiver() {
 
 void SRTConnection::finish() {
     if (stage_.kind == SRTConnectionState::Kind::connected && socket_) {
+        // What waits for a full payload still goes, as far as the budget allows.
+        packWaiting(clock_.now(), true);
+        pump();
+    }
+    if (stage_.kind == SRTConnectionState::Kind::connected && socket_) {
         sendControl(SRT::ControlType::shutdown, 0, peerSocketID_);
         sendControl(SRT::ControlType::shutdown, 0, peerSocketID_);
     }
@@ -497,45 +504,87 @@ void SRTConnection::recycle(Entry& gone) {
     gone.packet = {};
 }
 
+int64_t SRTConnection::latencyMs() const {
+    std::lock_guard guard(lock_);
+    return stats_.latencyMs.value_or(endpoint_.latencyMs);
+}
+
 void SRTConnection::accept(SRT::Bytes bytes) {
     if (stage_.kind != SRTConnectionState::Kind::connected || bytes.empty()) return;
+    // Bytes are packed into full payloads, as a live sender does: an access unit's last packet
+    // waits for the next unit's first bytes (see `packWaiting`), so a low bit rate does not
+    // cost a datagram, an acknowledgement and a loss chance per access unit. A packet is
+    // stamped when it is made, so the wait takes nothing from the receiver's latency budget
+    // for retransmissions.
     const int64_t now = clock_.now();
-    const uint32_t time = uint32_t((now - startNs_) / 1000);
-    int64_t made = 0;
-    int64_t failed = 0;
-    for (size_t offset = 0; offset < bytes.size(); offset += payloadSize) {
-        const size_t length = std::min(payloadSize, bytes.size() - offset);
-        const uint32_t sequence = nextSequence_;
-        Entry entry;
-        if (!spare_.empty()) {
-            entry.packet = std::move(spare_.back());
-            spare_.pop_back();
-        }
-        entry.packet.resize(headerSize + length);
-        uint8_t* packet = entry.packet.data();
-        std::memcpy(packet + headerSize, bytes.data() + offset, length);
-        if (crypto_ && !crypto_->crypt(std::span<uint8_t>(packet + headerSize, length), sequence)) {
-            // The cipher failed: what it left is not the payload, so it must never go out.
-            recycle(entry);
-            ++failed;
-            continue;
-        }
-        putBE(packet, sequence);
-        putBE(packet + 4, soloPacket | (crypto_ ? evenKey : 0) | nextMessage_);
-        putBE(packet + 8, time);
-        putBE(packet + 12, peerSocketID_);
-        entry.originNs = now;
-        made += int64_t(entry.packet.size());
-        entries_.push_back(std::move(entry));
-        nextSequence_ = (sequence + 1) & sequenceMask;
-        nextMessage_ = messageAfter(nextMessage_);
+    if (waiting_.empty()) waitingSinceNs_ = now;
+    addPending(int64_t(bytes.size()));
+    waiting_.insert(waiting_.end(), bytes.begin(), bytes.end());
+    size_t packed = 0;
+    while (waiting_.size() - packed >= payloadSize) {
+        makePacket(packed, payloadSize, now);
+        packed += payloadSize;
+        waitingSinceNs_ = now;
     }
-    {
-        std::lock_guard guard(lock_);
-        pendingBytes_ += made;
-        stats_.packetsDropped += failed;
-    }
+    waiting_.erase(waiting_.begin(), waiting_.begin() + ptrdiff_t(packed));
     pump();
+}
+
+void SRTConnection::packWaiting(int64_t now, bool always) {
+    if (waiting_.empty()) return;
+    // A third of the latency: the rest stays for retransmissions.
+    if (!always && now - waitingSinceNs_ < latencyMs() * 1'000'000 / 3) return;
+    makePacket(0, waiting_.size(), now);
+    waiting_.clear();
+}
+
+void SRTConnection::makePacket(size_t offset, size_t length, int64_t timeNs) {
+    const uint32_t sequence = nextSequence_;
+    Entry entry;
+    if (!spare_.empty()) {
+        entry.packet = std::move(spare_.back());
+        spare_.pop_back();
+    }
+    entry.packet.resize(headerSize + length);
+    uint8_t* packet = entry.packet.data();
+    std::memcpy(packet + headerSize, waiting_.data() + offset, length);
+    if (crypto_ && !crypto_->crypt(std::span<uint8_t>(packet + headerSize, length), sequence)) {
+        // The cipher failed: what it left is not the payload, so it must never go out.
+        recycle(entry);
+        std::lock_guard guard(lock_);
+        pendingBytes_ = std::max<int64_t>(0, pendingBytes_ - int64_t(length));
+        stats_.packetsDropped += 1;
+        return;
+    }
+    putBE(packet, sequence);
+    putBE(packet + 4, soloPacket | (crypto_ ? evenKey : 0) | nextMessage_);
+    putBE(packet + 8, uint32_t((timeNs - startNs_) / 1000));
+    putBE(packet + 12, peerSocketID_);
+    entry.originNs = timeNs;
+    entries_.push_back(std::move(entry));
+    nextSequence_ = (sequence + 1) & sequenceMask;
+    nextMessage_ = messageAfter(nextMessage_);
+    addPending(int64_t(headerSize));
+}
+
+void SRTConnection::retransmitUnanswered(int64_t now) {
+    // A receiver learns of a loss from the packets after it; when none follow (the stream
+    // paused or ended), nobody reports the last packets lost. After a retransmission time-out
+    // without a new packet, every packet still unacknowledged goes again.
+    if (SRT::sequenceDistance(baseSequence_, nextNew_) <= 0) return;
+    const auto timeout = int64_t(rttUs_ * 2'000 + 4 * reportStepNs);
+    if (now - lastNewSentNs_ < timeout || now - lastUnansweredNs_ < timeout) return;
+    lastUnansweredNs_ = now;
+    const int64_t sent = std::min<int64_t>(SRT::sequenceDistance(baseSequence_, nextNew_), int64_t(maximumLossWalk));
+    int64_t queuedBytes = 0;
+    for (int64_t k = 0; k < sent; ++k) {
+        const uint32_t sequence = (baseSequence_ + uint32_t(k)) & sequenceMask;
+        if (retransmitQueued_.contains(sequence)) continue;
+        retransmitQueue_.push_back(sequence);
+        retransmitQueued_.insert(sequence);
+        queuedBytes += int64_t(entries_[head_ + size_t(k)].packet.size());
+    }
+    addPending(queuedBytes);
 }
 
 void SRTConnection::pump() {
@@ -554,7 +603,9 @@ void SRTConnection::pump() {
             if (!lost) continue;
             const int64_t size = int64_t(lost->packet.size());
             addPending(-size);
-            if (lost->resentNs != 0 && double(now - lost->resentNs) <= rttUs_ * 1000) continue;
+            // A report sent before the retransmission arrived comes back within a round trip and
+            // the receiver's reporting step (10 ms): it asks for nothing new.
+            if (lost->resentNs != 0 && double(now - lost->resentNs) <= rttUs_ * 1000 + reportStepNs) continue;
             lost->packet[4] |= retransmittedFlag;
             const bool ok = transmit(lost->packet);
             // A failed send may have ended the receiver, and the buffer with it.
@@ -579,6 +630,7 @@ void SRTConnection::pump() {
         const bool ok = transmit(next->packet);
         if (stage_.kind != SRTConnectionState::Kind::connected || !ok) return;
         nextNew_ = (nextNew_ + 1) & sequenceMask;
+        lastNewSentNs_ = now;
         tokens_ -= double(size);
         std::lock_guard guard(lock_);
         pendingBytes_ = std::max<int64_t>(0, pendingBytes_ - size);
@@ -687,6 +739,7 @@ void SRTConnection::resetSendBuffer(uint32_t initialSequence) {
     retransmitQueued_.clear();
     baseSequence_ = nextSequence_ = nextNew_ = initialSequence & sequenceMask;
     nextMessage_ = 1;
+    waiting_.clear();
     std::lock_guard guard(lock_);
     pendingBytes_ = 0;
 }

@@ -50,6 +50,7 @@ public:
     static constexpr size_t headerSize = 16;
     static constexpr double burstBytes = 42'624;  // 32 packets of 1,332 bytes
     static constexpr size_t maximumLossWalk = 4096;
+    static constexpr double reportStepNs = 10'000'000;
     static constexpr size_t receiveSize = 2048;
 
     /// One data packet in the send buffer.
@@ -130,6 +131,13 @@ private:
 
     // Data path.
     void accept(SRT::Bytes bytes);
+    /// Makes a packet of `length` waiting bytes from `offset` on, made (and stamped) at `timeNs`.
+    void makePacket(size_t offset, size_t length, int64_t timeNs);
+    /// Packs the bytes waiting for a full payload once they have waited their share of the latency.
+    void packWaiting(int64_t now, bool always);
+    /// Nothing new has gone out for a retransmission time-out: queues what is still unacknowledged.
+    void retransmitUnanswered(int64_t now);
+    int64_t latencyMs() const;
     void pump();
     void dropExpired(int64_t now);
     void ackReceived(const SRT::ControlHeader& ack);
@@ -182,6 +190,13 @@ private:
     double tokens_ = 0;
     int64_t lastRefillNs_ = 0;
     double rttUs_ = 100'000;
+    // Bytes waiting to fill a payload, and when the first of them came.
+    SRT::Bytes waiting_;
+    int64_t waitingSinceNs_ = 0;
+    // When a packet last went out for the first time, and when the unacknowledged ones were last
+    // queued again because nothing followed them.
+    int64_t lastNewSentNs_ = 0;
+    int64_t lastUnansweredNs_ = 0;
     // Buffers of packets that left the send buffer, made into new packets again.
     std::vector<SRT::Bytes> spare_;
     std::vector<uint8_t> receiveBuffer_ = std::vector<uint8_t>(receiveSize);

@@ -166,7 +166,6 @@ bool YouTubeLiveResolver::isCollectionLink(std::string_view url) const {
 }
 
 nlohmann::json YouTubeLiveResolver::videoInfo(std::string_view url, double timeout, std::stop_token stop) const {
-    const auto unreadable = [] { return YouTubeResolveError::extractionFailed("unreadable yt-dlp output"); };
     YTDLP::RunOutput output;
     try {
         output = tool_->run({"-J", "--no-warnings", "--no-playlist", "--flat-playlist", "--socket-timeout", "15"},
@@ -188,7 +187,12 @@ nlohmann::json YouTubeLiveResolver::videoInfo(std::string_view url, double timeo
     } catch (const CancellationError&) {
         throw CancellationError();
     }
-    const std::string_view text(reinterpret_cast<const char*>(output.stdout.data()), output.stdout.size());
+    return videoInfoFromOutput(
+        std::string_view(reinterpret_cast<const char*>(output.stdout.data()), output.stdout.size()));
+}
+
+nlohmann::json YouTubeLiveResolver::videoInfoFromOutput(std::string_view text) {
+    const auto unreadable = [] { return YouTubeResolveError::extractionFailed("unreadable yt-dlp output"); };
     if (text.size() > jsonLimitBytes || nestsDeeperThan(text, jsonDepthLimit)) throw unreadable();
     auto info = nlohmann::json::parse(text, nullptr, false);
     if (info.is_discarded() || !info.is_object()) throw unreadable();

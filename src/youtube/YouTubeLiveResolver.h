@@ -93,6 +93,9 @@ public:
     /// The tool's "-J" description of the link. Throws `YouTubeResolveError`,
     /// `CancellationError`, or `extractionFailed` for output that is no readable object.
     nlohmann::json videoInfo(std::string_view url, double timeout, std::stop_token stop = {}) const;
+    /// The description in the tool's "-J" output, as `videoInfo` reads it. Throws
+    /// `YouTubeResolveError` (`extractionFailed` for text that is no readable object).
+    static nlohmann::json videoInfoFromOutput(std::string_view text);
     static LiveStatus liveStatus(const nlohmann::json& info);
     /// The HLS master playlist of a live stream's details; throws `YouTubeResolveError`.
     static std::string liveManifest(const nlohmann::json& info);

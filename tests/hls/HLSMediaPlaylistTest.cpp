@@ -89,10 +89,9 @@ TEST(HLSMediaPlaylist, NumbersTakeTheirBoundsAndDefaults) {
         {"#EXT-X-MEDIA-SEQUENCE:x", 6, 0},
         {"#EXT-X-MEDIA-SEQUENCE:12x", 6, 0},
         {"#EXT-X-MEDIA-SEQUENCE:1.5", 6, 0},
-        {"#EXT-X-MEDIA-SEQUENCE:-4", 6, -4},
         {"#EXT-X-MEDIA-SEQUENCE:+4", 6, 4},
         {"#EXT-X-MEDIA-SEQUENCE:99999999999999999999999", 6, 0},
-        {"#EXT-X-MEDIA-SEQUENCE:9223372036854775807", 6, INT64_MAX},
+        {"#EXT-X-MEDIA-SEQUENCE:9223372036854775805", 6, INT64_MAX - 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -101,9 +100,30 @@ TEST(HLSMediaPlaylist, NumbersTakeTheirBoundsAndDefaults) {
         EXPECT_EQ(p.mediaSequence, c.mediaSequence);
         EXPECT_EQ(p.segments.size(), 2u);
     }
-    // Sequence numbers at the end of the range do not wrap.
-    EXPECT_EQ(sequences(parsed("#EXTM3U\n#EXT-X-MEDIA-SEQUENCE:9223372036854775807\n#EXTINF:1,\na.ts\n#EXTINF:1,\nb.ts\n")),
-              (std::vector<int64_t>{INT64_MAX, INT64_MAX}));
+    EXPECT_EQ(sequences(parsed("#EXTM3U\n#EXT-X-MEDIA-SEQUENCE:9223372036854775806\n#EXTINF:1,\na.ts\n#EXTINF:1,\nb.ts\n")),
+              (std::vector<int64_t>{INT64_MAX - 1, INT64_MAX}));
+}
+
+TEST(HLSMediaPlaylist, AbsurdValuesMakeThePlaylistMalformed) {
+    struct Case {
+        std::string lines;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"#EXT-X-MEDIA-SEQUENCE:-4\n#EXTINF:1,\na.ts\n", "a media sequence of -4"},
+        {"#EXT-X-MEDIA-SEQUENCE:9223372036854775807\n#EXTINF:1,\na.ts\n#EXTINF:1,\nb.ts\n",
+         "a media sequence of 9223372036854775807 that leaves no room for its segments"},
+        {"#EXTINF:1,\na.ts\n#EXTINF:-2,\nb.ts\n", "a segment duration of -2 seconds"},
+        {"#EXTINF:-0.5,\na.ts\n", "a segment duration of -0.5 seconds"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        const auto p = HLSMediaPlaylist::parse("#EXTM3U\n" + c.lines, base);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->malformed, c.why);
+        EXPECT_TRUE(p->segments.empty());
+    }
+    EXPECT_FALSE(parsed("#EXTM3U\n#EXTINF:4,\na.ts\n").malformed);
 }
 
 TEST(HLSMediaPlaylist, SegmentDurations) {
@@ -112,7 +132,7 @@ TEST(HLSMediaPlaylist, SegmentDurations) {
         double duration;
     };
     const Case cases[] = {
-        {"#EXTINF:-2,", 0},        {"#EXTINF:7200,", 3600},          {"#EXTINF:6.006,a, title, with, commas", 6.006},
+        {"#EXTINF:-0,", 0},        {"#EXTINF:7200,", 3600},          {"#EXTINF:6.006,a, title, with, commas", 6.006},
         {"#EXTINF:abc,", 0},       {"#EXTINF:", 0},                  {"#EXTINF:5", 5},
         {"#EXTINF:inf,", 0},       {"#EXTINF:1e999,", 0},
     };

@@ -67,11 +67,8 @@ TEST(HLSVariants, MalformedAttributesTakeDefaults) {
         {"RESOLUTION=1x2x3", 0, 0, 0, 0},
         {"RESOLUTION=axbx1x2", 1, 2, 0, 0},
         {"RESOLUTION=xx640xx360x", 640, 360, 0, 0},
-        {"RESOLUTION=99999999999999999999x5", 0, 0, 0, 0},
         {"BANDWIDTH=12.5", 0, 0, 0, 0},
-        {"BANDWIDTH=-7", 0, 0, -7, 0},
         {"FRAME-RATE=0", 0, 0, 0, 0},
-        {"FRAME-RATE=-25", 0, 0, 0, 0},
         {"FRAME-RATE=fast", 0, 0, 0, 0},
         {"FRAME-RATE=inf", 0, 0, 0, 0},
         {"FRAME-RATE=nan", 0, 0, 0, 0},
@@ -87,6 +84,32 @@ TEST(HLSVariants, MalformedAttributesTakeDefaults) {
         EXPECT_EQ(v[0].bandwidth, c.bandwidth);
         EXPECT_EQ(v[0].frameRate, c.frameRate);
     }
+}
+
+TEST(HLSVariants, AbsurdNumbersMakeThePlaylistMalformed) {
+    struct Case {
+        std::string attributes;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"BANDWIDTH=-1", "a BANDWIDTH of -1"},
+        {"BANDWIDTH=100000000000000000000000", "a BANDWIDTH of 100000000000000000000000"},
+        {"RESOLUTION=99999999x99999999", "a RESOLUTION of 99999999x99999999"},
+        {"RESOLUTION=99999999999999999999x5", "a RESOLUTION of 99999999999999999999x5"},
+        {"RESOLUTION=16385x720", "a RESOLUTION of 16385x720"},
+        {"FRAME-RATE=-25", "a FRAME-RATE of -25"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        std::optional<std::string> malformed;
+        const std::string text = "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=800000\ngood.m3u8\n#EXT-X-STREAM-INF:" +
+                                 c.attributes + "\nv.m3u8\n";
+        EXPECT_TRUE(HLSVariants::parse(text, base, &malformed).empty());
+        EXPECT_EQ(malformed, c.why);
+    }
+    std::optional<std::string> malformed;
+    EXPECT_EQ(HLSVariants::parse("#EXTM3U\n#EXT-X-STREAM-INF:RESOLUTION=16384x8640\nv.m3u8\n", base, &malformed).size(), 1u);
+    EXPECT_FALSE(malformed);
 }
 
 HLSVariant make(int64_t height, double rate, int64_t bandwidth, std::optional<std::string> codecs = std::nullopt) {

@@ -115,11 +115,39 @@ TEST_P(SRTInputEndToEnd, PicturesAndSoundArriveWithRisingTimes) {
     }
     EXPECT_EQ(frames.back().format.frameRate, FrameRate(1001, 30000));
     ASSERT_GE(audio.size(), 4u);
+    // Sound from the first picture on: none of it is lost while that picture is decoded.
+    EXPECT_LE(audio[0].streamTime.seconds(), frames[0].streamTime.seconds() + 1024.0 / 48'000)
+        << "first sound at " << audio[0].streamTime.seconds() << " s";
     for (size_t k = 0; k < audio.size(); ++k) {
         EXPECT_EQ(audio[k].format, (AudioFormat{48000, 2, 32}));
         EXPECT_EQ(audio[k].streamTime.timescale, 48000);
         if (k > 0) EXPECT_EQ(audio[k].streamTime.value, audio[k - 1].streamTime.value + audio[k - 1].frameCount) << k;
     }
+}
+
+TEST(SRTInputRefusal, ACallerWithTheWrongPassphraseIsTurnedAwayAndTheWarningSaysWhy) {
+    const auto peer = test::PeerProcess::find("srt-live-transmit");
+    REQUIRE_PROGRAM(peer, "srt-tools");
+    test::TemporaryFolder work;
+    const int port = test::freeUDPPort();
+    auto device = SRTCaptureDevice::make({Uuid::random(), "Field", SRTReceiverMode::listener(port), 200, ""},
+                                         [] { return std::optional<std::string>("the passphrase of this input"); },
+                                         {&HostClock::system(), SRTSocketProvider::system(), 1});
+    auto delegate = std::make_shared<test::RecordingDelegate>();
+    device->setDelegate(delegate);
+    device->start({});
+    ASSERT_TRUE(test::waitFor([&] { return delegate->read([&] { return !delegate->warnings.empty(); }); }));
+    const std::string url =
+        fmt::format("srt://127.0.0.1:{}?mode=caller&latency=200&passphrase=another passphrase here", port);
+    test::PeerProcess sender({*peer, "-a:no", "-q", "file://con", url}, work.path() / "peer.out", work.path() / "peer.err");
+    const std::string expected = fmt::format(
+        "Field turned away a sender that called srt://<this computer>:{} (The passphrase doesn't match the caller's); "
+        "it is still waiting for its sender.",
+        port);
+    EXPECT_TRUE(test::waitFor([&] { return delegate->read([&] { return delegate->warnings.back() == expected; }); }, 10'000))
+        << delegate->read([&] { return delegate->warnings.back(); });
+    EXPECT_FALSE(device->signalStatus().isLocked());
+    device->stop();
 }
 
 INSTANTIATE_TEST_SUITE_P(SRTLiveTransmit, SRTInputEndToEnd,

@@ -64,14 +64,14 @@ struct Harness {
         NetworkCaptureEnvironment env;
         env.clock = &clock;
         env.scheduler = scheduler;
-        env.fetch = [this](const std::string& url, std::stop_token) -> std::optional<std::string> {
+        env.fetch = [this](const std::string& url, std::stop_token) -> NetworkPlaylistAnswer {
             std::unique_lock lock(mutex);
             ++fetches[url];
             changed.notify_all();
             changed.wait(lock, [&] { return !holdFetches; });
             auto found = bodies.find(url);
-            if (found == bodies.end()) return std::nullopt;
-            return found->second;
+            if (found == bodies.end()) return {};
+            return {found->second, std::nullopt};
         };
         env.measure = [this](const std::string&, std::function<void(std::optional<double>)> done) {
             std::lock_guard lock(mutex);

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <thread>
 #include <fstream>
@@ -147,6 +148,103 @@ TEST(NetworkCaptureLoopback, BadAnswersEndInStallsAndReconnectionNeverACrash) {
             EXPECT_EQ(l.device->signalStatus(), SignalStatus::noSignal());
         }
     }
+}
+
+TEST(NetworkCaptureLoopback, APlaylistPastTheSizeLimitIsReportedAndNeverGivenToThePlayer) {
+    // The player would read such an answer without any limit (an endless body grew memory by
+    // tens of megabytes a second; a giant line left the input opening for ever).
+    std::string endless = "#EXTM3U\n#EXT-X-TARGETDURATION:2\n";
+    while (endless.size() < (size_t(12) << 20)) endless += "#EXTINF:2.0,\nsegment.ts\n";
+    struct Case {
+        const char* name;
+        std::string body;
+    };
+    const std::vector<Case> cases = {
+        {"a body that goes on", endless},
+        {"one line of 12 MB", "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#" + std::string(size_t(12) << 20, 'a') + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loopback l;
+        l.server.route("/live.m3u8", {200, c.body, {}});
+        LogCapture log;
+        l.start("/live.m3u8");
+        const std::string line = "Network source failed: the playlist is too large (The answer is larger than 8388608 bytes.)";
+        ASSERT_TRUE(test::waitFor([&] { return log.contains(line); }, 10'000));
+        l.device->drain();
+        EXPECT_EQ(l.device->signalStatus(), SignalStatus::noSignal());
+        EXPECT_NE(l.device->path(), NetworkCaptureDevice::Path::player);
+        l.scheduler->advance(NetworkCaptureDevice::troubleReconnectDelay);
+        EXPECT_TRUE(test::waitFor([&] { return log.contains("Network source: reconnecting"); }));
+    }
+}
+
+TEST(NetworkCaptureLoopback, AbsurdPlaylistValuesAreRefusedAsMalformed) {
+    // ffmpeg's own stream, its playlists edited to carry what no stream has.
+    const auto files = test::makeHLS({});
+    const std::string media = files.at("index.m3u8");
+    const auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string out = media;
+        const size_t at = out.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) out.replace(at, from.size(), to);
+        return out;
+    };
+    const auto master = [](const std::string& attributes) {
+        return "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=800000,RESOLUTION=320x180\nv/index.m3u8\n"
+               "#EXT-X-STREAM-INF:" + attributes + "\nv/index.m3u8\n";
+    };
+    struct Case {
+        std::string name;
+        std::string playlist;
+        std::string why;
+    };
+    const std::vector<Case> cases = {
+        {"negative bandwidth", master("BANDWIDTH=-1"), "a BANDWIDTH of -1"},
+        {"bandwidth past 64 bits", master("BANDWIDTH=100000000000000000000000"),
+         "a BANDWIDTH of 100000000000000000000000"},
+        {"giant resolution", master("BANDWIDTH=900000,RESOLUTION=99999999x99999999"), "a RESOLUTION of 99999999x99999999"},
+        {"negative frame rate", master("BANDWIDTH=900000,FRAME-RATE=-25"), "a FRAME-RATE of -25"},
+        {"last media sequence", replaced("#EXT-X-MEDIA-SEQUENCE:0", "#EXT-X-MEDIA-SEQUENCE:9223372036854775807"),
+         "a media sequence of 9223372036854775807 that leaves no room for its segments"},
+        {"negative duration", replaced("#EXTINF:1.001000,", "#EXTINF:-1.001000,"), "a segment duration of -1.001 seconds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loopback l;
+        test::serve(l.server, files, "/v/");
+        l.server.route("/live.m3u8", {200, c.playlist, {}});
+        LogCapture log;
+        l.start("/live.m3u8");
+        ASSERT_TRUE(test::waitFor([&] { return log.contains("Network source failed: the playlist is malformed (" + c.why + ")"); },
+                                  10'000))
+            << fmt::format("{}", fmt::join(log.messages(), "\n"));
+        l.device->drain();
+        EXPECT_EQ(l.device->signalStatus(), SignalStatus::noSignal());
+        EXPECT_EQ(l.device->path(), NetworkCaptureDevice::Path::none);
+        EXPECT_FALSE(l.device->playing());
+    }
+}
+
+TEST(NetworkCaptureLoopback, StoppingAnInputWhileThePlayerOpensLogsNoFailure) {
+    LoopbackHTTPServer server;
+    server.route("/silent.mp4", {200, std::string(100'000, 'x'), {}, 0});  // headers, then nothing
+    TestHostClock clock;
+    NetworkCaptureEnvironment env;
+    env.clock = &clock;
+    env.scheduler = std::make_shared<ManualScheduler>(clock);
+    env.playerReadTimeoutSeconds = 600;
+    auto device = NetworkCaptureDevice::create(server.url("/silent.mp4"), env);
+    LogCapture log;
+    device->start({});
+    ASSERT_TRUE(test::waitFor([&] { return log.contains("Network source: opening 127.0.0.1"); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // inside the player's opening
+    device->stop();
+    device->drain();
+    const auto messages = log.messages();
+    EXPECT_FALSE(std::any_of(messages.begin(), messages.end(), [](const std::string& m) {
+        return m.find("Network source failed") != std::string::npos;
+    }));
 }
 
 TEST(NetworkCaptureLoopback, MeasuresTheLadderAndReadsTheChosenVariant) {

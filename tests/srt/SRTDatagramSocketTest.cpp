@@ -35,7 +35,7 @@ TEST(SRTDatagramSocket, NamesOfThisComputerResolve) {
 
 TEST(SRTDatagramSocket, ACallersSocketReportsAClosedPortOnItsQueue) {
     SerialQueue queue("com.torvanel.Velmorant.srt.test");
-    auto opened = SRTSocketProvider::system()->openCaller(firstAddress("127.0.0.1", test::freeUDPPort()));
+    auto opened = SRTSocketProvider::system()->openCaller(firstAddress("127.0.0.1", test::freeUDPPort()), SRTSocketProvider::receiverBuffers);
     ASSERT_TRUE(std::holds_alternative<Socket>(opened));
     Socket caller = std::move(std::get<Socket>(opened));
     std::atomic<int> refusal{0};
@@ -73,7 +73,7 @@ TEST(SRTDatagramSocket, DatagramsReachAListenerOnItsQueueUntilReadingStops) {
         onQueue = onQueue && queue.isCurrent();
         while (listener->receive(buffer, sender) > 0) ++arrived;
     });
-    auto opened = SRTSocketProvider::system()->openCaller(firstAddress("127.0.0.1", port));
+    auto opened = SRTSocketProvider::system()->openCaller(firstAddress("127.0.0.1", port), SRTSocketProvider::senderBuffers);
     ASSERT_TRUE(std::holds_alternative<Socket>(opened));
     Socket caller = std::move(std::get<Socket>(opened));
     const uint8_t datagram[16] = {0x80, 0, 0, 1};

@@ -225,6 +225,51 @@ TEST_F(SRTReceiverTest, CallerRefusalsAndAnswers) {
     }
 }
 
+TEST_F(SRTReceiverTest, ASenderThatEndsTheConnectionDuringTheHandshakeEndsTheCallAtOnce) {
+    struct Case {
+        const char* name;
+        bool inductionAnswered;
+    };
+    for (const Case c : {Case{"before the induction answer", false}, Case{"after the induction answer", true}}) {
+        SCOPED_TRACE(c.name);
+        make(SRTReceiverMode::caller("127.0.0.1", 9000));
+        start();
+        const Handshake induction = sentHandshakes().at(0);
+        if (c.inductionAnswered)
+            deliver(handshakePacket(test::inductionResponse(induction, senderSocketID), induction.socketID), listenerAddress);
+        deliver(test::controlPacket(ControlType::shutdown, 0, 0x7777), listenerAddress);  // not for us
+        EXPECT_EQ(receiver->state().kind, Kind::connecting);
+        deliver(test::controlPacket(ControlType::shutdown, 0, induction.socketID), listenerAddress);
+        EXPECT_EQ(receiver->state(), SRTReceiverState::failed("The sender ended the connection"));
+        receiver->shutdown();
+    }
+}
+
+TEST_F(SRTReceiverTest, ACallersSocketHasRoomToReceive) {
+    make(SRTReceiverMode::caller("127.0.0.1", 9000));
+    start();
+    ASSERT_TRUE(sockets->calledBuffers());
+    EXPECT_EQ(*sockets->calledBuffers(), (SRTSocketProvider::BufferSizes{1'048'576, 4'194'304}));
+}
+
+TEST_F(SRTReceiverTest, AListenerTellsItsOwnerWhyItRefusedACallerAndKeepsWaiting) {
+    make(SRTReceiverMode::listener(9000), 120, {}, "camera-1");
+    std::vector<std::string> reasons;
+    const Connection refusals = receiver->connectRefusal([&](const std::string& why) {
+        std::lock_guard guard(mutex);
+        reasons.push_back(why);
+    });
+    start();
+    const Bytes ip = SRT::peerIPField(firstCaller);
+    deliver(handshakePacket(SRT::inductionRequest(0x100, 100, ip), 0), firstCaller);
+    const Handshake reply = sentHandshakes().back();
+    deliver(handshakePacket(SRT::conclusionRequest(0x100, 100, reply.cookie, ip, 120, nullptr, "camera-2"), 0), firstCaller);
+    EXPECT_EQ(sentHandshakes().back().type, 1000u + uint32_t(SRTRejectReason::streamIDForbidden));
+    EXPECT_EQ(receiver->state(), SRTReceiverState::waiting(9000));
+    std::lock_guard guard(mutex);
+    EXPECT_EQ(reasons, (std::vector<std::string>{"another stream ID"}));
+}
+
 TEST_F(SRTReceiverTest, AShortPassphraseFailsWithNothingSentAndNoTextShowsThePassphrase) {
     test::LogCapture logs;
     make(SRTReceiverMode::caller("127.0.0.1", 9000), 120, "secret123");

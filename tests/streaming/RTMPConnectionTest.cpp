@@ -3,6 +3,7 @@
 // reaches the log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -370,6 +371,42 @@ TEST_F(RTMPConnectionTest, SendErrorsBeforePublishingAreLeftToTheTransportState)
     transport->report(StreamTransportState::failed("Connection reset by peer"));
     ASSERT_TRUE(reaches(Kind::failed));
     EXPECT_EQ(connection->state().text, "Connection reset by peer");
+}
+
+TEST_F(RTMPConnectionTest, ALossNoticedTwiceIsReportedOnce) {
+    // A server that goes away fails the pending sends and then the transport: one failure.
+    struct Case {
+        const char* name;
+        bool sendErrorFirst;
+    };
+    for (const Case c : {Case{"send error, then transport failure", true}, Case{"transport failure, then send error", false}}) {
+        SCOPED_TRACE(c.name);
+        transport = std::make_shared<test::FakeTransport>();
+        connection = std::make_unique<RTMPConnection>(transport, clock);
+        {
+            std::lock_guard lock(mutex);
+            states.clear();
+        }
+        SetUp();
+        reachPublishing();
+        transport->holdCompletions(true);
+        connection->sendVideo(Bytes(500, 0x27), 40);
+        ASSERT_TRUE(test::waitFor([&] { return connection->pendingBytes() > 0; }));
+        const StreamTransportError reset{"POSIX", 104, "Connection reset by peer"};
+        if (c.sendErrorFirst) {
+            transport->completeHeld(reset);
+            ASSERT_TRUE(reaches(Kind::failed));
+            transport->report(StreamTransportState::failed("connection closed by server"));
+        } else {
+            transport->report(StreamTransportState::failed("connection closed by server"));
+            ASSERT_TRUE(reaches(Kind::failed));
+            transport->completeHeld(reset);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const auto all = seen();
+        EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const RTMPConnectionState& s) { return s.kind == Kind::failed; }), 1);
+        EXPECT_EQ(connection->state().text, c.sendErrorFirst ? "Connection reset by peer" : "connection closed by server");
+    }
 }
 
 TEST_F(RTMPConnectionTest, CloseAndTransportEnds) {

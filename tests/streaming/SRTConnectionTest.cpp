@@ -278,6 +278,8 @@ TEST_F(SRTConnectionTest, TheCallerPrefersAnIPv4AddressOfTheReceiver) {
     ASSERT_TRUE(sockets->calledAddress());
     EXPECT_EQ(sockets->calledAddress()->ss_family, AF_INET);
     EXPECT_EQ(SRTListenerHandshake::describe(*sockets->calledAddress()), "127.0.0.1:9000");
+    // A sender's socket has room to send.
+    EXPECT_EQ(sockets->calledBuffers(), (SRTSocketProvider::BufferSizes{4'194'304, 1'048'576}));
 }
 
 struct AnswerCase {
@@ -482,7 +484,7 @@ TEST_F(SRTConnectionTest, CloseSendsTwoShutdownsWhenConnectedAndLeavesAFailedCon
 
 // MARK: - Data path
 
-TEST_F(SRTConnectionTest, BytesBecomeNumberedPacketsOfSevenTransportPacketsWithOneTimestampPerCall) {
+TEST_F(SRTConnectionTest, BytesBecomeNumberedPacketsOfSevenTransportPacketsStampedWhenMade) {
     make("srt://receiver.test:9000");
     connectCaller();
     advance(100 * ms);
@@ -491,6 +493,9 @@ TEST_F(SRTConnectionTest, BytesBecomeNumberedPacketsOfSevenTransportPacketsWithO
     Bytes odd = transportBytes(7, 2);
     odd.push_back(0xAB);  // 1,317 bytes
     sendAndSettle(odd);
+    EXPECT_EQ(sentData().size(), 2u) << "the last byte waits for more to fill its payload";
+    EXPECT_EQ(connection->pendingBytes(), 1);
+    advance(40 * ms);  // a third of the 120 ms latency
     const auto data = sentData();
     ASSERT_EQ(data.size(), 3u);
     EXPECT_EQ(data[0].size(), 1332u);
@@ -505,7 +510,7 @@ TEST_F(SRTConnectionTest, BytesBecomeNumberedPacketsOfSevenTransportPacketsWithO
     }
     EXPECT_EQ(word(data[0], 2), 100'000u);
     EXPECT_EQ(word(data[1], 2), 103'000u);
-    EXPECT_EQ(word(data[2], 2), 103'000u) << "one timestamp for all packets of one call";
+    EXPECT_EQ(word(data[2], 2), 143'000u) << "stamped when made";
     const auto stats = connection->statistics();
     EXPECT_EQ(stats.packetsSent, 3);
     EXPECT_EQ(stats.bytesSent, 1332u + 1332u + 17u);
@@ -734,10 +739,69 @@ TEST_F(SRTConnectionTest, SentPacketsThatExpireAreNotDroppedAndCanNoLongerBeRetr
     deliverControl(ControlType::keepalive, 0);
     advance(2 * ms);
     EXPECT_EQ(connection->statistics().packetsDropped, 0);
+    const size_t before = sentData().size();
     deliverControl(ControlType::nak, 0, words({firstSequence}));
     EXPECT_EQ(connection->pendingBytes(), 0);
     advance(2 * ms);
-    EXPECT_EQ(sentData().size(), 2u);
+    EXPECT_EQ(sentData().size(), before);
+}
+
+TEST_F(SRTConnectionTest, AccessUnitsShareFullPayloadsAndARestGoesAfterAThirdOfTheLatency) {
+    make("srt://receiver.test:9000");
+    connectCaller();
+    advance(100 * ms);
+    for (int unit = 0; unit < 3; ++unit) {
+        sendAndSettle(transportBytes(3, uint8_t(unit)));  // 564 bytes each
+        if (unit < 2) {
+            EXPECT_TRUE(sentData().empty()) << unit;
+            advance(5 * ms);
+        }
+    }
+    auto data = sentData();
+    ASSERT_EQ(data.size(), 1u);
+    EXPECT_EQ(data[0].size(), 16u + 1316u);
+    EXPECT_EQ(word(data[0], 2), 110'000u) << "stamped when it was made";
+    Bytes all = transportBytes(3, 0);
+    for (uint8_t unit : {1, 2}) {
+        const Bytes more = transportBytes(3, unit);
+        all.insert(all.end(), more.begin(), more.end());
+    }
+    EXPECT_EQ(Bytes(data[0].begin() + 16, data[0].end()), Bytes(all.begin(), all.begin() + 1316));
+    EXPECT_EQ(connection->pendingBytes(), int64_t(all.size() - 1316));
+    advance(38 * ms);
+    EXPECT_EQ(sentData().size(), 1u);
+    advance(2 * ms);
+    data = sentData();
+    ASSERT_EQ(data.size(), 2u);
+    EXPECT_EQ(Bytes(data[1].begin() + 16, data[1].end()), Bytes(all.begin() + 1316, all.end()));
+    EXPECT_EQ(word(data[1], 2), 150'000u);
+    EXPECT_EQ(connection->pendingBytes(), 0);
+}
+
+TEST_F(SRTConnectionTest, TheLastPacketsAreSentAgainWhenNothingFollowsThemAndNoAcknowledgementCame) {
+    // Nothing after them tells the receiver they were lost: a time-out of two round trips and
+    // 40 ms after the last new packet brings them again.
+    make("srt://receiver.test:9000");
+    connectCaller();
+    advance(2 * ms);
+    deliverControl(ControlType::ack, 0, words({firstSequence, 10'000, 0}));  // a 10 ms round trip
+    sendAndSettle(transportBytes(7 * 3));
+    ASSERT_EQ(sentData().size(), 3u);
+    deliverControl(ControlType::ack, 0, words({firstSequence + 1, 10'000, 0}));
+    advance(58 * ms);
+    EXPECT_EQ(sentData().size(), 3u);
+    advance(4 * ms);
+    auto data = sentData();
+    ASSERT_EQ(data.size(), 5u) << "the two unacknowledged packets";
+    for (size_t i : {3u, 4u}) {
+        EXPECT_EQ(word(data[i], 0), (firstSequence + uint32_t(i) - 2) & 0x7FFFFFFF);
+        EXPECT_TRUE(data[i][4] & 0x04) << "flagged as retransmitted";
+    }
+    EXPECT_EQ(connection->statistics().packetsRetransmitted, 2);
+    EXPECT_EQ(connection->statistics().packetsReportedLost, 0);
+    deliverControl(ControlType::ack, 0, words({firstSequence + 3, 10'000, 0}));
+    advance(200 * ms);
+    EXPECT_EQ(sentData().size(), 5u) << "all acknowledged: nothing more";
 }
 
 TEST_F(SRTConnectionTest, BytesOfferedBeforeTheConnectionOrAfterItsEndAreDiscarded) {

@@ -9,9 +9,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <filesystem>
 #include <future>
+#include <sstream>
 #include <thread>
 
 #include <fmt/format.h>
@@ -147,6 +150,62 @@ TEST(StreamingServiceInterop, StreamsToNginxAndComesBackLiveAfterNginxIsRestarte
     EXPECT_TRUE(reaches(*service, Kind::offline, 1000));
     EXPECT_TRUE(queueAnswers(*service));
     service->shutdown();
+}
+
+/// The presentation times (seconds) of the video frames of a recorded file, in file order.
+std::vector<double> videoFrameTimes(const std::filesystem::path& file, const std::filesystem::path& folder) {
+    std::vector<std::string> arguments{*test::PeerProcess::find("ffprobe"), "-v", "error", "-select_streams", "v:0",
+                                       "-show_entries", "packet=pts_time", "-of", "csv=p=0", file.string()};
+    test::PeerProcess ffprobe(arguments, folder / "frames.out", folder / "frames.err");
+    ffprobe.closeInput();
+    ffprobe.waitForExit(std::chrono::seconds(20));
+    std::vector<double> times;
+    std::istringstream lines(test::readText(folder / "frames.out"));
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) times.push_back(std::atof(line.c_str()));
+    return times;
+}
+
+TEST(StreamingServiceInterop, EveryFreshPublishKeepsEveryPictureFromItsFirstOn) {
+    // Each publish is a new connection whose ready report races the first pictures: nginx
+    // records what arrived, and the recording has no hole after its first picture.
+    REQUIRE_PEER(test::NginxRTMPServer::missing());
+    REQUIRE_PEER(missingPrograms({"ffprobe"}));
+    test::TemporaryFolder folder;
+    test::NginxRTMPServer server(folder.path() / "nginx", std::nullopt);
+    ASSERT_TRUE(server.running()) << server.errorLog();
+    int publish = 0;
+    for (const FrameRate rate : {FrameRate(1001, 30000), FrameRate(1001, 60000)}) {
+        for (int run = 0; run < 3; ++run, ++publish) {
+            SCOPED_TRACE(fmt::format("{} fps, publish {}", rate.fps(), run));
+            const std::string key = fmt::format("fresh{}", publish);
+            auto service = RTMPStreamingService::create(StreamDestinationKind::customRTMP);
+            service->start(preset(StreamDestinationKind::customRTMP, fmt::format("rtmp://127.0.0.1:{}/live", server.rtmpPort()),
+                                  rate),
+                           key, std::nullopt);
+            {
+                test::TickDriver driver(*service, rate, noisyPictures());
+                ASSERT_TRUE(reaches(*service, Kind::live, 5000)) << ::testing::PrintToString(service->state());
+                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            }
+            service->stop();
+            ASSERT_TRUE(reaches(*service, Kind::offline, 2000));
+            service->shutdown();
+            const auto file = server.recordFolder() / (key + ".flv");
+            ASSERT_TRUE(test::waitFor([&] { return std::filesystem::exists(file); }, 5000)) << file;
+            std::vector<double> times;
+            // nginx closes the file once it has seen the publisher go.
+            test::waitFor([&] {
+                times = videoFrameTimes(file, folder.path());
+                return times.size() >= 10;
+            }, 5000);
+            ASSERT_GE(times.size(), 10u);
+            std::sort(times.begin(), times.end());
+            const double frame = 1.0 / rate.fps();
+            for (size_t k = 1; k < times.size(); ++k)
+                EXPECT_LT(times[k] - times[k - 1], 1.5 * frame) << "a hole after picture " << k - 1 << " at " << times[k - 1] << " s";
+        }
+    }
 }
 
 TEST(StreamingServiceInterop, AnSRTListenerPresetWaitsUntilSrtLiveTransmitCallsIn) {

@@ -294,6 +294,26 @@ TEST(StreamingService, AfterEveryReadyPicturesUntilAKeyframeAreDroppedAndCounted
     EXPECT_EQ(rig.service->health().framesDropped, 8);
 }
 
+TEST(StreamingService, ALinkReadyBeforeItsReportIsHeardSendsNothingThatTheReportsKeyframeWaitWouldCut) {
+    // The link turns ready on its own thread and its report reaches the service later; the
+    // encoder makes keyframes only every tenth picture, so a cut would leave a hole.
+    Rig rig;
+    rig.backend->isKey = [](int index, bool) { return index % 10 == 0; };
+    rig.start();
+    const FrameRate rate(1001, 30000);
+    rig.link()->with([](FakeLinkRecord& r) { r.ready = true; });
+    for (int n = 0; n < 4; ++n) rig.tick(n, rate);
+    EXPECT_TRUE(rig.link()->with([](FakeLinkRecord& r) { return r.video.empty() && r.audio == 0; }));
+    rig.goLive();
+    for (int n = 4; n < 25; ++n) rig.tick(n, rate);
+    const auto sent = rig.link()->with([](FakeLinkRecord& r) { return r.video; });
+    ASSERT_EQ(sent.size(), 15u);  // 10 … 24: the first keyframe after the report, then every picture
+    EXPECT_TRUE(sent.front().isKeyframe);
+    for (size_t i = 1; i < sent.size(); ++i)
+        EXPECT_NEAR(sent[i].ptsMs - sent[i - 1].ptsMs, 1000.0 / rate.fps(), 0.5) << "a hole after picture " << i;
+    EXPECT_EQ(rig.link()->with([](FakeLinkRecord& r) { return r.becameReady; }), 1);
+}
+
 // ---- reconnection ----------------------------------------------------------------------------------
 
 TEST(StreamingService, ReconnectDelaysGrowToSixteenSeconds) {

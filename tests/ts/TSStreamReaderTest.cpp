@@ -51,6 +51,17 @@ protected:
             offset += n;
         }
     }
+    /// The ADTS frames of `adts` one by one, as raw bytes (header included).
+    static std::vector<Bytes> frameBytes(const Bytes& adts) {
+        std::vector<Bytes> out;
+        size_t offset = 0;
+        for (const auto& frame : ADTS::frames(adts, 0)) {
+            const size_t length = size_t(frame.header.frameLength);
+            out.emplace_back(adts.begin() + ptrdiff_t(offset), adts.begin() + ptrdiff_t(offset + length));
+            offset += length;
+        }
+        return out;
+    }
     /// The video units of a fixture as a new stream, each PES stamped by `pts(index)`.
     static Bytes restamped(const std::vector<test::Unit>& units, const std::function<int64_t(size_t)>& pts) {
         Bytes out = test::programTables({{0x1B, 0x100}});
@@ -174,10 +185,58 @@ TEST_F(TSStreamReaderTest, SoundIsTimedFromTheFirstPictureWithTwentyMilliseconds
             EXPECT_EQ(sounds[1].time, -1'800 + 1'920);
             EXPECT_EQ(sounds[2].time, -1'800 + 3'840);
         } else {
-            ASSERT_EQ(sounds.size(), 2u) << "the first block starts too early and is dropped";
-            EXPECT_EQ(sounds[0].time, -1'801 + 1'920);
+            // The first block starts one tick too early: it loses its first sample only.
+            ASSERT_EQ(sounds.size(), 3u);
+            EXPECT_EQ(sounds[0].time, -1'800);
+            EXPECT_EQ(sounds[0].samples, sounds[1].samples - 2);
+            EXPECT_EQ(sounds[1].time, -1'801 + 1'920);
         }
     }
+}
+
+TEST_F(TSStreamReaderTest, SoundThatArrivesBeforeTheFirstPictureIsKeptFromThatPictureOn) {
+    // A sender whose sound leads its pictures in the stream: the sound is decoded while the
+    // first picture is not out yet, and its blocks start before that picture's time.
+    REQUIRE_FFMPEG();
+    const auto units = test::unitsOf(test::makeVideo({.frames = 2, .gop = 2}), Kind::h264());
+    const auto frames = frameBytes(test::makeAudio({.rate = 48000, .seconds = 0.15}));
+    ASSERT_GE(frames.size(), 4u);
+    const int64_t base = 900'000;
+    Bytes ts = test::programTables({{0x1B, 0x100}, {0x0F, 0x101}});
+    auto add = [&](const Bytes& part) { ts.insert(ts.end(), part.begin(), part.end()); };
+    for (int k = 0; k < 4; ++k)
+        add(test::packetize(0x101, test::pes(0xC0, 0x80, base - 3'840 + k * 1'920, 0, frames[size_t(k)]), k));
+    add(test::packetize(0x100, test::pes(0xE0, 0x80, base, 0, units[0].data, 0)));
+    add(test::packetize(0x100, test::pes(0xE0, 0x80, base + 3003, 0, units[1].data, 0), 8));
+    feedInChunks(ts);
+    ASSERT_FALSE(pictures.empty());
+    // The first block ends before the picture and stays out; the second is cut 20 ms before it.
+    ASSERT_EQ(sounds.size(), 3u);
+    EXPECT_EQ(sounds[0].time, -1'800);
+    EXPECT_EQ(sounds[0].samples, 2 * (1'024 - 64));
+    EXPECT_EQ(sounds[1].time, 0);
+    EXPECT_EQ(sounds[2].time, 1'920);
+}
+
+TEST_F(TSStreamReaderTest, SoundHeldForTheFirstPictureIsBoundedWhateverItsTimesSay) {
+    // Five seconds of sound before any picture, each block stamped 0.2 s before the last.
+    REQUIRE_FFMPEG();
+    const auto units = test::unitsOf(test::makeVideo({.frames = 2, .gop = 2}), Kind::h264());
+    const auto frames = frameBytes(test::makeAudio({.rate = 48000, .seconds = 5}));
+    ASSERT_GE(frames.size(), 230u);
+    const int64_t base = 900'000;
+    Bytes ts = test::programTables({{0x1B, 0x100}, {0x0F, 0x101}});
+    auto add = [&](const Bytes& part) { ts.insert(ts.end(), part.begin(), part.end()); };
+    for (size_t k = 0; k < 230; ++k)
+        add(test::packetize(0x101, test::pes(0xC0, 0x80, base + int64_t(230 - k) * 18'000, 0, frames[k]), int(k)));
+    add(test::packetize(0x100, test::pes(0xE0, 0x80, base, 0, units[0].data, 0)));
+    add(test::packetize(0x100, test::pes(0xE0, 0x80, base + 3003, 0, units[1].data, 0), 8));
+    feedInChunks(ts);
+    ASSERT_FALSE(pictures.empty());
+    size_t held = 0;
+    for (const Sound& sound : sounds) held += sound.samples;
+    EXPECT_LE(held, TSStreamReader::heldSoundLimit);
+    EXPECT_GT(held, 0u);
 }
 
 TEST_F(TSStreamReaderTest, ContentThatCannotBeShownIsReportedOncePerReset) {

@@ -169,6 +169,10 @@ void HLSLiveReader::run() {
         report(Event::restart("its playlist could not be read", true));
         return;
     }
+    if (initial->malformed) {
+        report(Event::restart("its playlist is malformed (" + *initial->malformed + ")", true));
+        return;
+    }
     if (initial->usesFragmentedMP4) {
         report(Event::unsupported("fragmented MP4 segments"));
         return;
@@ -218,6 +222,10 @@ void HLSLiveReader::follow(const std::string& url, bool isAudio, std::optional<H
             }
         }
         loaded = false;
+        if (list.malformed) {
+            report(Event::restart("its playlist is malformed (" + *list.malformed + ")", true));
+            return;
+        }
         if (list.encrypted) {
             report(Event::unsupported("encrypted segments"));
             return;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "ingest/hls/HLSText.h"
 #include "ingest/hls/HLSVariants.h"
 
@@ -18,7 +20,13 @@ std::optional<HLSMediaPlaylist> HLSMediaPlaylist::parse(std::string_view text, s
 
     const hls::URLResolver resolve(baseURL);
     HLSMediaPlaylist playlist;
+    const auto refused = [](std::string why) {
+        HLSMediaPlaylist out;
+        out.malformed = std::move(why);
+        return std::optional<HLSMediaPlaylist>(std::move(out));
+    };
     std::optional<int64_t> nextSequence;
+    bool sequencesUsedUp = false;
     double pendingDuration = -1;  // below 0: none pending
     bool pendingDiscontinuity = false;
     std::optional<std::chrono::system_clock::time_point> pendingDate, expectedDate;
@@ -28,12 +36,14 @@ std::optional<HLSMediaPlaylist> HLSMediaPlaylist::parse(std::string_view text, s
             playlist.targetDuration = value && std::isfinite(*value) ? std::clamp(*value, 0.5, 60.0) : 6.0;
         } else if (startsWith(line, "#EXT-X-MEDIA-SEQUENCE:")) {
             playlist.mediaSequence = hls::decimalInteger(line.substr(22)).value_or(0);
+            if (playlist.mediaSequence < 0) return refused(fmt::format("a media sequence of {}", playlist.mediaSequence));
         } else if (startsWith(line, "#EXTINF:")) {
             if (!nextSequence) nextSequence = playlist.mediaSequence;
             std::string_view value = line.substr(8);
             value = value.substr(0, value.find(','));
             const auto duration = hls::decimalNumber(value);
-            pendingDuration = duration && std::isfinite(*duration) ? std::clamp(*duration, 0.0, 3600.0) : 0.0;
+            if (duration && *duration < 0) return refused(fmt::format("a segment duration of {} seconds", *duration));
+            pendingDuration = duration && std::isfinite(*duration) ? std::min(*duration, 3600.0) : 0.0;
         } else if (line == "#EXT-X-DISCONTINUITY") {
             pendingDiscontinuity = true;
         } else if (startsWith(line, "#EXT-X-PROGRAM-DATE-TIME:")) {
@@ -54,6 +64,9 @@ std::optional<HLSMediaPlaylist> HLSMediaPlaylist::parse(std::string_view text, s
             if (pendingDuration < 0) continue;
             auto url = resolve(line);
             if (!url) continue;
+            if (sequencesUsedUp)
+                return refused(fmt::format("a media sequence of {} that leaves no room for its segments",
+                                           playlist.mediaSequence));
             Segment segment;
             segment.sequence = *nextSequence;
             segment.url = std::move(*url);
@@ -64,8 +77,8 @@ std::optional<HLSMediaPlaylist> HLSMediaPlaylist::parse(std::string_view text, s
             if (segment.date)
                 expectedDate = *segment.date + std::chrono::duration_cast<std::chrono::system_clock::duration>(
                                                    std::chrono::duration<double>(segment.duration));
-            // A sequence number at the end of the range stays there rather than wrapping.
-            if (*nextSequence < INT64_MAX) ++*nextSequence;
+            if (*nextSequence == INT64_MAX) sequencesUsedUp = true;
+            else ++*nextSequence;
             pendingDuration = -1;
             pendingDiscontinuity = false;
             pendingDate.reset();

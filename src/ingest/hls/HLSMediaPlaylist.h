@@ -36,12 +36,15 @@ struct HLSMediaPlaylist {
     bool usesFragmentedMP4 = false;
     /// At least one key tag names a method other than "NONE".
     bool encrypted = false;
+    /// Set when a value is absurd (a negative duration, a sequence number that leaves no room
+    /// for the segments): why, for the operator. Such a playlist is refused: it has no segments.
+    std::optional<std::string> malformed;
 
     bool operator==(const HLSMediaPlaylist&) const = default;
 
     /// The playlist in `text`, fetched from `baseURL`; nothing when the text is no media
-    /// playlist (no "#EXTM3U" first line, or a multivariant playlist). Never fails otherwise:
-    /// malformed values take their defaults.
+    /// playlist (no "#EXTM3U" first line, or a multivariant playlist). Values that cannot be
+    /// read take their defaults; absurd ones mark the playlist `malformed`.
     static std::optional<HLSMediaPlaylist> parse(std::string_view text, std::string_view baseURL);
 };
 

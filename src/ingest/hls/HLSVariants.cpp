@@ -23,6 +23,36 @@ std::optional<std::string_view> attribute(const std::map<std::string, std::strin
     return std::string_view(found->second);
 }
 
+/// Digits alone (a sign allowed): a number, whether or not it fits 64 bits.
+bool isWholeNumberText(std::string_view text) {
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+/// Why a variant's attributes are absurd, or nothing. Values that cannot be read at all keep
+/// their defaults; numbers that no stream can have make the playlist malformed.
+std::optional<std::string> absurdity(const std::map<std::string, std::string>& attributes) {
+    constexpr int64_t largestSide = 16384;
+    if (const auto bandwidth = attribute(attributes, "BANDWIDTH"); bandwidth && isWholeNumberText(*bandwidth)) {
+        const auto value = hls::decimalInteger(*bandwidth);
+        if (!value || *value < 0) return fmt::format("a BANDWIDTH of {}", *bandwidth);
+    }
+    if (const auto resolution = attribute(attributes, "RESOLUTION")) {
+        const size_t x = resolution->find_first_of("xX");
+        if (x != std::string_view::npos && resolution->find_first_of("xX", x + 1) == std::string_view::npos) {
+            for (const auto side : {resolution->substr(0, x), resolution->substr(x + 1)}) {
+                if (!isWholeNumberText(side)) continue;
+                const auto value = hls::decimalInteger(side);
+                if (!value || *value < 0 || *value > largestSide) return fmt::format("a RESOLUTION of {}", *resolution);
+            }
+        }
+    }
+    if (const auto rate = attribute(attributes, "FRAME-RATE"))
+        if (const auto value = hls::decimalNumber(*rate); value && *value < 0)
+            return fmt::format("a FRAME-RATE of {}", *rate);
+    return std::nullopt;
+}
+
 HLSVariant variant(const std::map<std::string, std::string>& attributes, std::string url,
                    const std::set<std::string>& audioGroups, const std::map<std::string, std::string>& audioURLs) {
     HLSVariant out;
@@ -97,7 +127,8 @@ std::map<std::string, std::string> HLSVariants::attributes(std::string_view text
     return out;
 }
 
-std::vector<HLSVariant> HLSVariants::parse(std::string_view text, std::string_view baseURL) {
+std::vector<HLSVariant> HLSVariants::parse(std::string_view text, std::string_view baseURL,
+                                           std::optional<std::string>* malformed) {
     const auto lines = hls::lines(text);
     if (lines.empty() || !startsWith(lines.front(), "#EXTM3U")) return {};
 
@@ -122,6 +153,10 @@ std::vector<HLSVariant> HLSVariants::parse(std::string_view text, std::string_vi
     for (const auto line : lines) {
         if (startsWith(line, "#EXT-X-STREAM-INF:")) {
             pending = attributes(line.substr(18));
+            if (auto why = absurdity(*pending)) {
+                if (malformed) *malformed = std::move(why);
+                return {};
+            }
         } else if (pending && !line.empty() && line.front() != '#') {
             if (auto url = resolve(line))
                 variants.push_back(variant(*pending, std::move(*url), audioGroups, audioURLs));

@@ -41,7 +41,11 @@ public:
 
     /// The variants of a multivariant playlist fetched from `baseURL`, in playlist order;
     /// empty when the text is no playlist or names no variant (a media playlist).
-    static std::vector<HLSVariant> parse(std::string_view text, std::string_view baseURL);
+    /// A variant with an absurd value (a BANDWIDTH that is negative or past 64 bits, a RESOLUTION
+    /// side above 16384, a negative FRAME-RATE) makes the whole playlist malformed: no
+    /// variants, and why in `malformed` when given.
+    static std::vector<HLSVariant> parse(std::string_view text, std::string_view baseURL,
+                                         std::optional<std::string>* malformed = nullptr);
 
     /// An attribute list as a map from name to value: quoted values lose their quotes and keep
     /// their commas, a name given twice keeps its last value, names are trimmed, values not.

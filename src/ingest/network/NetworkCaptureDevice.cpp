@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include <curl/curl.h>
 #include <fmt/format.h>
 
 #include "base/CachesFolder.h"
@@ -177,17 +178,21 @@ NetworkCaptureDevice::NetworkCaptureDevice(std::string url, NetworkCaptureEnviro
         };
     }
     if (!env_.fetch) {
-        env_.fetch = [](const std::string& link, std::stop_token stop) -> std::optional<std::string> {
+        env_.fetch = [limit = env_.readerOptions.maxPlaylistBytes](const std::string& link,
+                                                                   std::stop_token stop) -> NetworkPlaylistAnswer {
             try {
                 HTTPOptions options;
                 options.stop = stop;
                 options.timeoutSeconds = playlistTimeout;
                 options.connectTimeoutSeconds = long(playlistTimeout);
-                HTTPBody body = HTTPClient::fetch(link, size_t(8) << 20, options);
-                if (body.status < 200 || body.status > 299) return std::nullopt;
-                return std::move(body.body);
+                HTTPBody body = HTTPClient::fetch(link, limit, options);
+                if (body.status < 200 || body.status > 299) return {};
+                return {std::move(body.body), std::nullopt};
+            } catch (const HTTPError& error) {
+                if (error.curlCode() == CURLE_FILESIZE_EXCEEDED) return {std::nullopt, error.message()};
+                return {};
             } catch (const std::exception&) {
-                return std::nullopt;
+                return {};
             }
         };
     }
@@ -479,13 +484,17 @@ void NetworkCaptureDevice::openBest(const std::string& url, int64_t generation) 
     auto fetch = env_.fetch;
     std::weak_ptr<NetworkCaptureDevice> weak = weak_from_this();
     playlistTask_ = runTask([fetch, url, weak, generation](std::stop_token stop) {
-        std::optional<std::string> body = fetch(url, stop);
+        NetworkPlaylistAnswer answer = fetch(url, stop);
         if (stop.stop_requested()) return;
         auto device = weak.lock();
         if (!device) return;
-        device->queue_.async([weak, url, generation, text = body.value_or("")] {
+        device->queue_.async([weak, url, generation, answer = std::move(answer)] {
             auto device = weak.lock();
-            if (device && device->current(generation)) device->playlistArrived(url, text, generation);
+            if (!device || !device->current(generation)) return;
+            if (answer.tooLarge)
+                device->refusePlaylist("the playlist is too large (" + *answer.tooLarge + ")",
+                                       "The stream's playlist is too large to read: " + *answer.tooLarge);
+            else device->playlistArrived(url, answer.text.value_or(""), generation);
         });
     });
 }
@@ -493,7 +502,13 @@ void NetworkCaptureDevice::openBest(const std::string& url, int64_t generation) 
 void NetworkCaptureDevice::playlistArrived(const std::string& url, const std::string& rawText, int64_t generation) {
     playlistTask_.reset();
     const std::string text = isValidUTF8(rawText) ? rawText : std::string();
-    const std::vector<HLSVariant> ladder = HLSVariants::ladder(HLSVariants::parse(text, url), env_.isPlayable);
+    std::optional<std::string> malformed;
+    const std::vector<HLSVariant> ladder =
+        HLSVariants::ladder(HLSVariants::parse(text, url, &malformed), env_.isPlayable);
+    if (malformed) {
+        refusePlaylist("the playlist is malformed (" + *malformed + ")", "The stream's playlist is malformed: " + *malformed);
+        return;
+    }
     if (!ladder.empty()) {
         ladder_ = ladder;
         if (!qualityLimit_ && ladder.size() >= 2) {
@@ -505,8 +520,25 @@ void NetworkCaptureDevice::playlistArrived(const std::string& url, const std::st
     }
     ladder_.clear();
     playing_.reset();
-    if (HLSMediaPlaylist::parse(text, url)) openReader(url, std::nullopt);
-    else open(url);
+    const auto media = HLSMediaPlaylist::parse(text, url);
+    if (media && media->malformed) {
+        refusePlaylist("the playlist is malformed (" + *media->malformed + ")",
+                       "The stream's playlist is malformed: " + *media->malformed);
+    } else if (media) {
+        openReader(url, std::nullopt);
+    } else {
+        open(url);
+    }
+}
+
+void NetworkCaptureDevice::refusePlaylist(const std::string& problem, const std::string& warning) {
+    // Neither path is given the playlist: the player would read an oversized one without any
+    // limit, and absurd values are no stream to show.
+    playlistTask_.reset();
+    log(LogLevel::error, LogCategory::capture, "Network source failed: " + problem);
+    setSignal(SignalStatus::noSignal());
+    warnOnce(warning);
+    scheduleReconnect(troubleReconnectDelay);
 }
 
 void NetworkCaptureDevice::measureThenPlay(const std::vector<HLSVariant>& ladder, int64_t generation) {
@@ -514,11 +546,11 @@ void NetworkCaptureDevice::measureThenPlay(const std::vector<HLSVariant>& ladder
     const std::string url = ladder.front().url;
     std::weak_ptr<NetworkCaptureDevice> weak = weak_from_this();
     playlistTask_ = runTask([fetch, url, weak, generation, ladder](std::stop_token stop) {
-        std::optional<std::string> body = fetch(url, stop);
+        NetworkPlaylistAnswer answer = fetch(url, stop);
         if (stop.stop_requested()) return;
         auto device = weak.lock();
         if (!device) return;
-        device->queue_.async([weak, url, generation, ladder, text = body.value_or("")] {
+        device->queue_.async([weak, url, generation, ladder, text = answer.text.value_or("")] {
             auto device = weak.lock();
             if (!device || !device->current(generation)) return;
             device->playlistTask_.reset();
@@ -641,6 +673,8 @@ void NetworkCaptureDevice::open(const std::string& url) {
     hadFrame_ = false;
     MediaFilePlayer& player = *player_->player;
     if (player.status() == MediaFilePlayer::Status::failed) {
+        // A stop while it opened ends the opening: that is no failure of the source.
+        if (player_->cancelled->load()) return;
         const std::string text = player.errorText().empty() ? "unknown" : player.errorText();
         log(LogLevel::error, LogCategory::capture, "Network source failed: " + text);
         setSignal(SignalStatus::noSignal());

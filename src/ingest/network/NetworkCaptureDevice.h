@@ -58,6 +58,14 @@ public:
     static std::shared_ptr<NetworkCaptureScheduler> system();
 };
 
+/// A playlist as fetched: its text, or none when it could not be had.
+struct NetworkPlaylistAnswer {
+    std::optional<std::string> text;
+    /// Set when the answer ran past the size limit (an endless body, a giant line): the
+    /// reason. No other reader, FFmpeg's included, may then be given the same address.
+    std::optional<std::string> tooLarge;
+};
+
 /// What a network input needs from outside, replaceable in tests.
 struct NetworkCaptureEnvironment {
     HostClock* clock = &HostClock::system();
@@ -70,8 +78,8 @@ struct NetworkCaptureEnvironment {
     std::function<std::shared_ptr<YouTubeLiveResolver::Handle>(std::string url, YouTubeLiveResolver::Completion)>
         resolve;
     /// Fetches a playlist, blocking, on a thread of its own: the body, or none on failure.
-    /// Default: an HTTP request with a 10 s time-out.
-    std::function<std::optional<std::string>(const std::string& url, std::stop_token stop)> fetch;
+    /// Default: an HTTP request with a 10 s time-out and the HLS reader's size limit.
+    std::function<NetworkPlaylistAnswer(const std::string& url, std::stop_token stop)> fetch;
     /// Measures the link on `url` for 6 s and calls `done` once with bits per second or none,
     /// from any thread; the handle cancels the measurement when destroyed (`done` is then not
     /// called). Default: a ThroughputProbe.
@@ -219,6 +227,8 @@ private:
     void resolveAndOpen(int64_t generation);
     void openBest(const std::string& url, int64_t generation);
     void playlistArrived(const std::string& url, const std::string& text, int64_t generation);
+    /// A playlist no path may play: logged as the failure `problem`, `warning` for the operator.
+    void refusePlaylist(const std::string& problem, const std::string& warning);
     void measureThenPlay(const std::vector<HLSVariant>& ladder, int64_t generation);
     void chooseAndPlay(const std::vector<HLSVariant>& ladder, std::optional<double> measured);
     void play(const HLSVariant& variant);

@@ -20,8 +20,6 @@ namespace velmorant {
 
 namespace {
 
-constexpr int sendBufferBytes = 4'194'304;
-constexpr int receiveBufferBytes = 1'048'576;
 
 /// The state a socket's reader thread shares with the runs it queues: they may outlive a stop.
 struct ReadState {
@@ -146,11 +144,12 @@ public:
         return first;
     }
 
-    std::variant<std::unique_ptr<SRTDatagramSocket>, OpenError> openCaller(const sockaddr_storage& address) override {
+    std::variant<std::unique_ptr<SRTDatagramSocket>, OpenError> openCaller(const sockaddr_storage& address,
+                                                                            BufferSizes buffers) override {
         SRTSocket socket(::socket(address.ss_family, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP));
         if (!socket.isOpen()) return OpenError{OpenError::Stage::socket, errno};
-        setsockopt(socket.fd(), SOL_SOCKET, SO_SNDBUF, &sendBufferBytes, sizeof(sendBufferBytes));
-        setsockopt(socket.fd(), SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes, sizeof(receiveBufferBytes));
+        setsockopt(socket.fd(), SOL_SOCKET, SO_SNDBUF, &buffers.sendBytes, sizeof(buffers.sendBytes));
+        setsockopt(socket.fd(), SOL_SOCKET, SO_RCVBUF, &buffers.receiveBytes, sizeof(buffers.receiveBytes));
         fcntl(socket.fd(), F_SETFL, fcntl(socket.fd(), F_GETFL) | O_NONBLOCK);
         if (::connect(socket.fd(), reinterpret_cast<const sockaddr*>(&address), socketAddressLength(address)) != 0) {
             return OpenError{OpenError::Stage::connect, errno};

@@ -58,8 +58,17 @@ public:
         Stage stage = Stage::socket;
         int errorNumber = 0;
     };
-    /// A non-blocking UDP socket connected to `address` (4 MiB send and 1 MiB receive buffers).
-    virtual std::variant<std::unique_ptr<SRTDatagramSocket>, OpenError> openCaller(const sockaddr_storage& address) = 0;
+    /// Socket buffer sizes in bytes: a sender wants room to send, a receiver room to receive.
+    struct BufferSizes {
+        int sendBytes = 0;
+        int receiveBytes = 0;
+        bool operator==(const BufferSizes&) const = default;
+    };
+    static constexpr BufferSizes senderBuffers{4'194'304, 1'048'576};
+    static constexpr BufferSizes receiverBuffers{1'048'576, 4'194'304};
+    /// A non-blocking UDP socket connected to `address`, with buffers of `buffers`' sizes.
+    virtual std::variant<std::unique_ptr<SRTDatagramSocket>, OpenError> openCaller(const sockaddr_storage& address,
+                                                                                    BufferSizes buffers) = 0;
     /// A non-blocking UDP socket bound to `port` on every address (`SRTListenerHandshake::bind`).
     virtual std::variant<std::unique_ptr<SRTDatagramSocket>, SRTListenError> bind(int port) = 0;
 

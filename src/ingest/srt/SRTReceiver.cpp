@@ -73,6 +73,10 @@ Connection SRTReceiver::connectStateChange(std::function<void(const SRTReceiverS
     return stateChanged_.connect([listener = std::move(listener)](SRTReceiverState state) { listener(state); });
 }
 
+Connection SRTReceiver::connectRefusal(std::function<void(const std::string&)> listener) {
+    return callerRefused_.connect(std::move(listener));
+}
+
 SRTReceiverState SRTReceiver::state() const {
     std::lock_guard guard(lock_);
     return state_;
@@ -92,6 +96,7 @@ void SRTReceiver::shutdown() {
     queue_.drain();
     payload_.disconnectAll();
     stateChanged_.disconnectAll();
+    callerRefused_.disconnectAll();
 }
 
 void SRTReceiver::setState(SRTReceiverState state) {
@@ -137,7 +142,7 @@ bool SRTReceiver::openCaller() {
     const auto& list = addresses->addresses;
     const auto v4 = std::find_if(list.begin(), list.end(), [](const sockaddr_storage& a) { return a.ss_family == AF_INET; });
     const sockaddr_storage& address = v4 != list.end() ? *v4 : list.front();
-    auto opened = sockets_->openCaller(address);
+    auto opened = sockets_->openCaller(address, SRTSocketProvider::receiverBuffers);
     if (const auto* error = std::get_if<SRTSocketProvider::OpenError>(&opened)) {
         if (error->stage == SRTSocketProvider::OpenError::Stage::socket) {
             fail(fmt::format("Can't open a network socket ({})", error->errorNumber));
@@ -266,7 +271,10 @@ void SRTReceiver::received(SRT::ByteView datagram, const sockaddr_storage& from)
             if (!listens) callerHandshake(header->contents);
             break;
         case SRT::ControlType::shutdown:
-            if (stage_.kind == Kind::connected) senderLeft("The sender ended the connection");
+            // A caller still in its handshake hears it too: a listener that ends the call
+            // then has answered, and waiting out the deadline would only hide why.
+            if (stage_.kind == Kind::connected || (stage_.kind == Kind::connecting && !listens))
+                senderLeft("The sender ended the connection");
             break;
         case SRT::ControlType::ackAck:
             if (stage_.kind == Kind::connected) buffer_.ackackReceived(header->typeSpecific, clock_.now());
@@ -365,6 +373,7 @@ void SRTReceiver::listenerHandshake(SRT::ByteView contents, const sockaddr_stora
     } else if (const auto* refuse = std::get_if<SRTListenerHandshake::Refuse>(&answer)) {
         log().warning(LogCategory::capture, [&] { return "SRT input: refused a caller (" + refuse->why + ")"; });
         reply(refuse->handshake, from, handshake->socketID);
+        callerRefused_.emit(refuse->why);
     } else if (const auto* accepted = std::get_if<SRTListenerHandshake::Accepted>(&answer)) {
         resetConnection();
         crypto_ = accepted->crypto;

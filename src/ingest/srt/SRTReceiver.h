@@ -81,6 +81,9 @@ public:
     [[nodiscard]] Connection connectPayload(std::function<void(SRT::ByteView)> listener);
     /// Every state change.
     [[nodiscard]] Connection connectStateChange(std::function<void(const SRTReceiverState&)> listener);
+    /// A listener turned a caller away (another stream ID, a passphrase that does not match):
+    /// the reason, in the operator's words. The state does not change.
+    [[nodiscard]] Connection connectRefusal(std::function<void(const std::string&)> listener);
 
     /// Readable from any thread.
     SRTReceiverState state() const;
@@ -159,6 +162,7 @@ private:
     std::atomic<int64_t> lastTickNs_{0};
     Signal<SRT::ByteView> payload_;
     Signal<SRTReceiverState> stateChanged_;
+    Signal<std::string> callerRefused_;
     std::atomic<bool> shutDown_{false};
     // Declared last, so destroyed first: the closures on it (which use `this`) have all run,
     // or are dropped undue, before any other member goes.

@@ -1,6 +1,7 @@
 #include "ingest/ts/TSStreamReader.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "diagnostics/AppLog.h"
 #include "ingest/ts/ADTS.h"
@@ -73,6 +74,8 @@ void TSStreamReader::restartTimes() {
     recentPTS_.clear();
     frameRate_.reset();
     nextAudioPTS_.reset();
+    heldSound_.clear();
+    heldSoundFloats_ = 0;
     aac_.reset();
 }
 
@@ -152,6 +155,7 @@ void TSStreamReader::decoded(const PixelBufferRef& picture, int64_t pts) {
 void TSStreamReader::emit(Held held) {
     if (lastEmittedPTS_ && *lastEmittedPTS_ >= held.pts) return;
     lastEmittedPTS_ = held.pts;
+    const bool first = !basePTS_;
     if (!basePTS_) basePTS_ = held.pts;
     FrameRate rate;
     if (!frameRate_) {
@@ -163,6 +167,27 @@ void TSStreamReader::emit(Held held) {
     }
     rate = frameRate_ ? *frameRate_ : ptsFrameRate(recentPTS_);
     video_.emit(held.picture, ticks(held.pts - *basePTS_), rate);
+    if (first) {
+        std::deque<HeldSound> waiting;
+        waiting.swap(heldSound_);
+        heldSoundFloats_ = 0;
+        for (const HeldSound& block : waiting) deliverSound(block.samples, block.start);
+    }
+}
+
+void TSStreamReader::deliverSound(const std::vector<float>& samples, int64_t start) {
+    const int64_t earliest = *basePTS_ - audioSlack;
+    if (start >= earliest) {
+        audio_.emit(samples, ticks(start - *basePTS_));
+        return;
+    }
+    // A block that begins before the first picture (a sender's sound often leads its pictures
+    // by a frame or two, in blocks of many frames) loses only what lies before it.
+    const size_t frames = samples.size() / 2;
+    const auto skip = size_t(std::ceil(double(earliest - start) * 48'000.0 / 90'000.0));
+    if (skip >= frames) return;
+    const int64_t at = start + int64_t(double(skip) * 90'000.0 / 48'000.0);
+    audio_.emit(std::vector<float>(samples.begin() + ptrdiff_t(2 * skip), samples.end()), ticks(at - *basePTS_));
 }
 
 void TSStreamReader::sound(const std::vector<ADTS::Frame>& frames, int64_t pts) {
@@ -175,7 +200,17 @@ void TSStreamReader::sound(const std::vector<ADTS::Frame>& frames, int64_t pts) 
     if (samples.empty()) return;
     const int64_t start = nextAudioPTS_.value_or(pts);
     nextAudioPTS_ = start + int64_t(double(samples.size() / 2) * 90'000.0 / 48'000.0);
-    if (basePTS_ && start >= *basePTS_ - audioSlack) audio_.emit(samples, ticks(start - *basePTS_));
+    if (basePTS_) {
+        deliverSound(samples, start);
+        return;
+    }
+    heldSound_.push_back({start, samples});
+    heldSoundFloats_ += samples.size();
+    // Bounded by length, not by time stamps: a sender's times may run backwards.
+    while (heldSoundFloats_ > heldSoundLimit && heldSound_.size() > 1) {
+        heldSoundFloats_ -= heldSound_.front().samples.size();
+        heldSound_.pop_front();
+    }
 }
 
 }  // namespace velmorant

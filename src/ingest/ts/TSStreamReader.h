@@ -12,6 +12,7 @@
 // connection does not freeze the picture for as long as its old clock was ahead.
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -31,6 +32,9 @@ namespace velmorant {
 
 class TSStreamReader {
 public:
+    /// Sound decoded before the first picture is held for it up to this many floats (two
+    /// seconds of interleaved stereo at 48 kHz).
+    static constexpr size_t heldSoundLimit = 2 * 48'000 * 2;
     static constexpr const char* queueLabel = "com.torvanel.Velmorant.ts.decode";
     static constexpr const char* hevcText = "HEVC pictures: set the sender to H.264";
     static constexpr const char* noH264Text = "no H.264 pictures";
@@ -67,6 +71,7 @@ public:
     size_t demuxedPackets() const { return demuxedPackets_; }
 
 private:
+
     struct Held {
         int64_t pts = 0;
         PixelBufferRef picture;
@@ -74,6 +79,7 @@ private:
     void decoded(const PixelBufferRef& picture, int64_t pts);
     void emit(Held held);
     void sound(const std::vector<ADTS::Frame>& frames, int64_t pts);
+    void deliverSound(const std::vector<float>& samples, int64_t start);
     void restartTimes();
     void report(const char* text);
 
@@ -90,6 +96,15 @@ private:
     std::vector<int64_t> recentPTS_;
     std::optional<FrameRate> frameRate_;
     std::optional<int64_t> nextAudioPTS_;
+    // Sound decoded before the first picture is out (the picture decoder's delay holds it
+    // back), with its start: handed on once that picture sets the time base. At most
+    // `heldSoundLimit` floats of it, the newest.
+    struct HeldSound {
+        int64_t start = 0;
+        std::vector<float> samples;
+    };
+    std::deque<HeldSound> heldSound_;
+    size_t heldSoundFloats_ = 0;
     bool reported_ = false;
     bool loggedJump_ = false;
     size_t demuxedPackets_ = 0;

@@ -199,11 +199,12 @@ std::variant<SRTSocketProvider::Resolved, SRTSocketProvider::ResolveError> Scrip
 }
 
 std::variant<std::unique_ptr<SRTDatagramSocket>, SRTSocketProvider::OpenError> ScriptedSockets::openCaller(
-    const sockaddr_storage& address) {
+    const sockaddr_storage& address, BufferSizes buffers) {
     if (openError) return *openError;
     auto socket = std::make_shared<ScriptedSocket>();
     std::lock_guard guard(mutex_);
     called_ = address;
+    calledBuffers_ = buffers;
     sockets_.push_back(socket);
     return std::make_unique<SocketHandle>(socket);
 }
@@ -224,6 +225,11 @@ std::shared_ptr<ScriptedSocket> ScriptedSockets::last() const {
 std::optional<sockaddr_storage> ScriptedSockets::calledAddress() const {
     std::lock_guard guard(mutex_);
     return called_;
+}
+
+std::optional<SRTSocketProvider::BufferSizes> ScriptedSockets::calledBuffers() const {
+    std::lock_guard guard(mutex_);
+    return calledBuffers_;
 }
 
 }  // namespace velmorant::test

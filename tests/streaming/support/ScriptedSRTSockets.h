@@ -82,17 +82,21 @@ public:
     std::optional<SRTListenError> bindError;
 
     std::variant<Resolved, ResolveError> resolve(const std::string& host, int port) override;
-    std::variant<std::unique_ptr<SRTDatagramSocket>, OpenError> openCaller(const sockaddr_storage& address) override;
+    std::variant<std::unique_ptr<SRTDatagramSocket>, OpenError> openCaller(const sockaddr_storage& address,
+                                                                            BufferSizes buffers) override;
     std::variant<std::unique_ptr<SRTDatagramSocket>, SRTListenError> bind(int port) override;
 
     /// The newest socket handed out, or null.
     std::shared_ptr<ScriptedSocket> last() const;
     std::optional<sockaddr_storage> calledAddress() const;
+    /// The buffer sizes the last caller socket was opened with.
+    std::optional<BufferSizes> calledBuffers() const;
 
 private:
     mutable std::mutex mutex_;
     std::vector<std::shared_ptr<ScriptedSocket>> sockets_;
     std::optional<sockaddr_storage> called_;
+    std::optional<BufferSizes> calledBuffers_;
 };
 
 }  // namespace velmorant::test
