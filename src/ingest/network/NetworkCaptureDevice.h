@@ -99,6 +99,9 @@ struct NetworkCaptureEnvironment {
     HLSLiveReaderOptions readerOptions;
     /// A read of the player that receives nothing for this long fails.
     double playerReadTimeoutSeconds = 10;
+    /// The player's opening gives up after this long, and counts as a stall; none: the time
+    /// the stall watch gives a first picture.
+    std::optional<double> playerOpenLimitSeconds;
 };
 
 class NetworkCaptureDevice final : public CaptureDevice, public std::enable_shared_from_this<NetworkCaptureDevice> {
@@ -251,6 +254,11 @@ private:
     /// Schedules a tick for the moment the player's next decoded picture falls due.
     void scheduleRelease(const MediaFilePlayer& player, int64_t now);
     void startStallTimer();
+    /// Logs the stall, drops the signal and schedules the reconnection (once per opening).
+    void reportStall();
+    /// When one of the player's own limits ended its input (a playlist past the size limit,
+    /// an opening past the first picture's time): closes it, reports why, and answers true.
+    bool playerLimitReached();
     void readerAudio(const std::vector<float>& samples, MediaTime time);
     void readerEvent(const HLSLiveReader::Event& event);
     void playerSound(const float* const* planes, int channels, int frames, double itemTime);
