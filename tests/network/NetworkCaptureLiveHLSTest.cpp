@@ -66,14 +66,21 @@ TEST(NetworkCaptureLiveHLS, PicturesKeepThePaceOfALiveStreamOnABusyMachine) {
         test::TemporaryFolder folder;
         const auto dir = folder.path();
         const int gop = int(std::lround(rate.fps() * segmentSeconds));
+        // Four seconds of 720p encoded once, then sent live by ffmpeg's HLS muxer on a loop
+        // without encoding again, so the peer keeps its pace however busy the machine is.
+        const std::string source = (dir / "source.ts").string();
+        ASSERT_EQ(std::system(fmt::format("'{}' -nostdin -hide_banner -loglevel error -f lavfi -i "
+                                          "testsrc2=size=1280x720:rate={}/{} -f lavfi -i sine=frequency=440:sample_rate=48000 "
+                                          "-t 4 -c:v libx264 -preset ultrafast -bf 2 -g {} -keyint_min {} -sc_threshold 0 "
+                                          "-pix_fmt yuv420p -c:a aac -ac 2 -f mpegts '{}'",
+                                          *ffmpeg, rate.timescale, rate.duration, gop, gop, source)
+                                  .c_str()),
+                  0);
         test::PeerProcess encoder(
-            {*ffmpeg, "-nostdin", "-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-i",
-             fmt::format("testsrc2=size=1280x720:rate={}/{}", rate.timescale, rate.duration), "-f", "lavfi", "-i",
-             "sine=frequency=440:sample_rate=48000", "-t", "60", "-c:v", "libx264", "-preset", "ultrafast", "-bf", "2",
-             "-g", std::to_string(gop), "-keyint_min", std::to_string(gop), "-sc_threshold", "0", "-pix_fmt",
-             "yuv420p", "-c:a", "aac", "-ac", "2", "-f", "hls", "-hls_time", fmt::format("{}", segmentSeconds),
-             "-hls_list_size", "6", "-hls_flags", "delete_segments+temp_file", "-hls_segment_filename",
-             (dir / "seg%05d.ts").string(), (dir / "index.m3u8").string()},
+            {*ffmpeg, "-nostdin", "-hide_banner", "-loglevel", "error", "-re", "-stream_loop", "-1", "-i", source, "-t",
+             "60", "-c", "copy", "-f", "hls", "-hls_time", fmt::format("{}", segmentSeconds), "-hls_list_size", "6",
+             "-hls_flags", "delete_segments+temp_file", "-hls_segment_filename", (dir / "seg%05d.ts").string(),
+             (dir / "index.m3u8").string()},
             dir / "out.txt", dir / "err.txt");
         ASSERT_TRUE(encoder.started());
         LoopbackHTTPServer server;
