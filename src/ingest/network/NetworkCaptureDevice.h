@@ -6,9 +6,10 @@
 // a measurement of the link chooses one, and H.264 variants play through the HLS reader while
 // everything else (other codecs, files over HTTP, what the reader refuses) plays through the
 // media file player on FFmpeg, pulled 120 times a second and at the time each decoded picture
-// falls due. Every picture is scaled to the size of the first one, every sound becomes 48 kHz
-// stereo 32-bit packets. A stall, a failure of the player or a restart of the reader schedules
-// a reconnection; trouble that repeats steps down the ladder.
+// falls due; the player holds to the reader's playlist size limit, and its opening to the time
+// a first picture is given. Every picture is scaled to the size of the first one, every sound
+// becomes 48 kHz stereo 32-bit packets. A stall, a failure of the player or a restart of the
+// reader schedules a reconnection; trouble that repeats steps down the ladder.
 //
 // All work runs on the device's serial queue. Every asynchronous step carries the generation
 // it was started in and does nothing when it comes back to a newer one; `start` and `stop`
