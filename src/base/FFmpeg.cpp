@@ -41,9 +41,11 @@ struct Guard {
     std::shared_ptr<std::atomic<InputProblem>> problem;
     /// A limit ended the input: every later step fails.
     std::atomic<bool> abandoned{false};
+    std::atomic<InputProblem> why{InputProblem::none};
 
-    void abandon(InputProblem why) {
-        if (problem) problem->store(why);
+    void abandon(InputProblem reason) {
+        why = reason;
+        if (problem) problem->store(reason);
         abandoned = true;
     }
 };
@@ -232,9 +234,7 @@ InputContext open(const std::string& path, int64_t timeoutNanos, const InputOpti
     }
     // Why a context that stopped at a limit failed, in the words of the limit.
     const auto failure = [&](int rc) {
-        if (guard && guard->abandoned && guard->problem &&
-            guard->problem->load() == InputProblem::playlistTooLarge)
-            return HTTPClient::tooLargeText(guard->maxPlaylistBytes);
+        if (guard && guard->why == InputProblem::playlistTooLarge) return HTTPClient::tooLargeText(guard->maxPlaylistBytes);
         return errorText(rc);
     };
     int rc = avformat_open_input(&raw, path.c_str(), nullptr, dict ? &dict : nullptr);  // frees `raw` on failure
