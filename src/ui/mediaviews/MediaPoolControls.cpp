@@ -13,6 +13,7 @@
 #include "settings/RunMode.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SymbolIcon.h"
+#include "ui/kit/PaintedText.h"
 #include "ui/mediaviews/model/MediaPoolDrop.h"
 #include "ui/mediaviews/model/MediaTallies.h"
 
@@ -202,9 +203,8 @@ void MediaFolderChip::paintEvent(QPaintEvent*) {
     const QRectF nameBox(x, 0, std::max(0.0, width() - 8 - countWidth - 4 - x), height());
     painter.setFont(font());
     painter.setPen(ink);
-    const QString name =
-        painter.fontMetrics().elidedText(QString::fromStdString(folder_.name), Qt::ElideRight, int(nameBox.width()));
-    painter.drawText(nameBox, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, name);
+    PaintedText::draw(painter, nameBox, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                      QString::fromStdString(folder_.name));
     painter.setFont(digitsFont);
     painter.setPen(secondary);
     painter.drawText(QRectF(width() - 8 - countWidth, 0, countWidth, height()), Qt::AlignVCenter | Qt::AlignRight,
