@@ -378,7 +378,10 @@ std::vector<Shown> texts(const QWidget& widget) {
     };
     const auto addAll = [&out](std::vector<Shown> more) { out.insert(out.end(), more.begin(), more.end()); };
     if (const auto* label = qobject_cast<const QLabel*>(&widget)) add(labelText(*label));
-    else if (const auto* button = qobject_cast<const QAbstractButton*>(&widget)) add(buttonText(*button));
+    // Other buttons paint themselves; what they draw is read from their notes.
+    else if (qobject_cast<const QPushButton*>(&widget) || qobject_cast<const QToolButton*>(&widget) ||
+             qobject_cast<const QCheckBox*>(&widget) || qobject_cast<const QRadioButton*>(&widget))
+        add(buttonText(*qobject_cast<const QAbstractButton*>(&widget)));
     else if (const auto* combo = qobject_cast<const QComboBox*>(&widget)) add(comboText(*combo));
     else if (const auto* bar = qobject_cast<const QTabBar*>(&widget)) addAll(tabTexts(*bar));
     else if (const auto* header = qobject_cast<const QHeaderView*>(&widget)) addAll(headerTexts(*header));

@@ -1,7 +1,10 @@
 #include "ui/mediaviews/MediaPoolControls.h"
 
+#include <cmath>
+
 #include <QAccessible>
 #include <QDragEnterEvent>
+#include <QFontMetricsF>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -169,7 +172,8 @@ void MediaFolderChip::setCount(int count) {
 QSize MediaFolderChip::sizeHint() const {
     const QFontMetrics metrics(font());
     const QFontMetrics digits(Fonts::text(font().pointSizeF()));
-    const int name = std::min(metrics.horizontalAdvance(QString::fromStdString(folder_.name)), 220);
+    // The painted name's advance is fractional: round it up so the whole name fits.
+    const int name = std::min(int(std::ceil(QFontMetricsF(font()).horizontalAdvance(QString::fromStdString(folder_.name)))), 220);
     return {8 + 14 + 4 + name + 4 + digits.horizontalAdvance(QString::number(count_)) + 8, 22};
 }
 
