@@ -220,17 +220,17 @@ bool writeText(const std::string& text, const QString& path, std::FILE* errors) 
 
 int renderAndWrite(AppState& state, const SnapshotArgs& args, const std::string& note, std::FILE* errors) {
     const QString output = QString::fromStdString(args.outputPath().value_or(""));
-    std::unique_ptr<QWidget> preview;
-    const SnapshotRoot root = chooseRoot(args, [&](const std::string& name) {
-        preview = mediaSheetPreview(name, state);
-        return preview != nullptr;
-    });
     const ColorScheme scheme = snapshotColorScheme(state.settings().appearance());
     TextCheckReport check;
     QImage image;
     {
         // Views that take their colours from the appearance when they are built take the render's.
         const SnapshotComposite::ScopedAppearance appearance(scheme);
+        std::unique_ptr<QWidget> preview;
+        const SnapshotRoot root = chooseRoot(args, [&](const std::string& name) {
+            preview = mediaSheetPreview(name, state);
+            return preview != nullptr;
+        });
         image = render(buildRoot(state, args, root, std::move(preview)), scheme, &check);
     }
     const bool imageWritten = writePng(image, output, errors);

@@ -410,6 +410,39 @@ std::optional<QColor> commonColour(const QImage& picture, const QRect& area) {
     return QColor::fromRgb(best);
 }
 
+// The colour of `picture` inside `area` that stands out most from `behind`: the ink of a text
+// whose widget is drawn by a style sheet, which its palette does not tell.
+QColor farthestColour(const QImage& picture, const QRect& area, const QColor& behind) {
+    const QRect inside = area.intersected(picture.rect());
+    QColor best = behind;
+    double bestRatio = 1;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor pixel = QColor::fromRgb(line[x] | 0xFF000000u);
+            const double ratio = TextCheck::contrastRatio(pixel, behind);
+            if (ratio > bestRatio) {
+                bestRatio = ratio;
+                best = pixel;
+            }
+        }
+    }
+    return best;
+}
+
+bool styledBySheet(const QWidget& widget) {
+    for (const QWidget* w = &widget; w; w = w->parentWidget())
+        if (!w->styleSheet().isEmpty()) return true;
+    return false;
+}
+
+// Symbol glyphs of the icon font sit in the private use area: they are pictures, not text.
+bool onlySymbols(const QString& text) {
+    for (const QChar c : text)
+        if (!c.isSpace() && c.category() != QChar::Other_PrivateUse) return false;
+    return true;
+}
+
 QColor over(const QColor& top, const QColor& below) {
     const double a = top.alphaF();
     return QColor::fromRgbF(float(top.redF() * a + below.redF() * (1 - a)), float(top.greenF() * a + below.greenF() * (1 - a)),
@@ -454,7 +487,7 @@ TextCheckReport check(const QWidget& root, const QImage& picture) {
     for (const QWidget* widget : widgets) {
         if (!shownInPicture(*widget, root)) continue;
         for (const Shown& shown : texts(*widget)) {
-            if (shown.area.width() <= 0 || shown.area.height() <= 0) continue;
+            if (shown.area.width() <= 0 || shown.area.height() <= 0 || onlySymbols(shown.text)) continue;
             const bool tooNarrow = shown.needed > shown.available;
             const bool tooLow = shown.neededHeight > shown.availableHeight;
             if ((tooNarrow || tooLow || shown.elided) && !shown.elidedOnPurpose) {
@@ -466,7 +499,7 @@ TextCheckReport check(const QWidget& root, const QImage& picture) {
             const QRect area(widget->mapTo(&root, shown.area.topLeft()), shown.area.size());
             const std::optional<QColor> behind = commonColour(picture, area);
             if (!behind) continue;
-            const QColor ink = over(shown.foreground, *behind);
+            const QColor ink = styledBySheet(*widget) ? farthestColour(picture, area, *behind) : over(shown.foreground, *behind);
             const double ratio = contrastRatio(ink, *behind);
             const double required = requiredRatio(QFontInfo(shown.font).pixelSize());
             if (ratio < required) {

@@ -153,6 +153,7 @@ TEST(TextCheck, ListsEveryVisibleTextThatDoesNotFitItsRoom) {
              return list;
          },
          false},
+        {"a symbol glyph of the icon font", [](QWidget* p) { return label(p, QString(QChar(0xE000)), 2); }, false},
         {"a painted text with room",
          [&](QWidget* p) { return new PaintsOneText(longText, 300, Qt::ElideNone, false, p); },
          false},
@@ -258,6 +259,25 @@ TEST(TextCheck, ListsTextsTooFaintForTheirSizeExceptOnDisabledControls) {
             EXPECT_EQ(low.text, "Overlays") << c.name;
         }
     }
+}
+
+TEST(TextCheck, TextsDrawnByAStyleSheetAreReadFromThePicture) {
+    // The palette says faint grey; the style sheet draws near-white on black, which reads well.
+    const TextCheckReport clear = checkOf([](QWidget* p) {
+        QLabel* made = label(p, "Cue Delay", 300, 40);
+        QPalette palette = made->palette();
+        palette.setColor(QPalette::All, QPalette::WindowText, QColor(0x202020));
+        made->setPalette(palette);
+        made->setStyleSheet("QLabel { color: #EEEEEE; background: black; }");
+        return made;
+    });
+    EXPECT_TRUE(clear.lowContrast.empty());
+    const TextCheckReport faint = checkOf([](QWidget* p) {
+        QLabel* made = label(p, "Cue Delay", 300, 40);
+        made->setStyleSheet("QLabel { color: #333333; background: black; }");
+        return made;
+    });
+    EXPECT_EQ(faint.lowContrast.size(), 1u);
 }
 
 TEST(TextCheck, TheBackgroundIsWhatIsPaintedBehindTheText) {
