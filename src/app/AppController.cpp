@@ -1,5 +1,6 @@
 #include "app/AppController.h"
 
+#include <chrono>
 #include <csignal>
 
 #include <QGuiApplication>
@@ -15,9 +16,12 @@
 #include "app/ArmedTakeWatch.h"
 #include "control/ArmedTakeController.h"
 #include "control/DeckSpeech.h"
+#include "diagnostics/AppLog.h"
 #include "diagnostics/ProcessProbes.h"
 #include "settings/ShowProject.h"
+#include "base/SerialQueue.h"
 #include "youtube/ChildProcess.h"
+#include "youtube/YouTubeImporter.h"
 
 namespace velmorant {
 
@@ -152,6 +156,28 @@ void AppController::applicationDidFinishLaunching(const std::function<void()>& a
         windowGuard_ = std::make_unique<MainWindowGuard>(std::move(guard));
         windowGuard_->watchLaunch();
     }
+    removeStaleDownloads();
+}
+
+void AppController::removeStaleDownloads() {
+    // The downloads folder is read here, on the main thread; the sweep runs on its own queue
+    // and its count is only logged.
+    const std::filesystem::path downloads = state_->settings().mediaDownloadsURL();
+    std::filesystem::path temporary = environment_.temporaryFolder.value_or(std::filesystem::path());
+    if (temporary.empty()) {
+        std::error_code error;
+        temporary = std::filesystem::temp_directory_path(error);
+        if (error) temporary = "/tmp";
+    }
+    if (!launchCleanup_)
+        launchCleanup_ = std::make_unique<SerialQueue>("com.torvanel.Velmorant.launch-cleanup", SerialQueue::Priority::utility);
+    launchCleanup_->async([temporary = std::move(temporary), downloads] {
+        YouTubeImporter::removeStaleFiles(temporary, downloads, std::chrono::system_clock::now());
+    });
+}
+
+void AppController::waitForLaunchCleanup() {
+    if (launchCleanup_) launchCleanup_->drain();
 }
 
 std::optional<std::filesystem::path> AppController::firstShowProject(const std::vector<std::filesystem::path>& files) {
@@ -163,6 +189,7 @@ std::optional<std::filesystem::path> AppController::firstShowProject(const std::
 void AppController::open(const std::vector<std::filesystem::path>& files) {
     auto project = firstShowProject(files);
     if (!project) return;
+    AppLog::shared().notice(LogCategory::app, [&] { return "Project: handed over " + project->string(); });
     std::weak_ptr<AppState> weakState = state_;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),

@@ -1,6 +1,7 @@
 // Construction, wiring and the life of the engine coordinator: the engines in their fixed order,
 // the callbacks that hop to the main thread, the launch tasks, the status timer and shutdown.
 #include "engine/EngineCoordinator.h"
+#include "app/OutputWindowFollower.h"
 #include "engine/LibraryMediaInputSources.h"
 
 #include "app/AppState.h"
@@ -98,7 +99,7 @@ EngineCoordinator::EngineCoordinator(AppState& state, std::shared_ptr<Credential
     media_.mediaLibrary =
         std::make_shared<MediaLibrary>(folders_.mediaDirectory, media_.thumbnails, *environment_.mainExecutor);
     constructionStep("mediaLibrary");
-    // The full-screen Program window comes with the Program outputs.
+    buildOutputWindow();
     constructionStep("outputWindow");
     buildRecording();
     buildProgram();

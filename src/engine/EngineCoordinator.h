@@ -86,6 +86,7 @@ class MediaInputSources;
 class ReplayInputDevice;
 class HardwareOutputBackend;
 class ProgramWindowControl;
+class OutputWindowFollower;
 class FrameLocator;
 class ArchivedRecording;
 class SerialQueue;
@@ -649,6 +650,8 @@ private:
     void buildProgram();
     void installSessionSinks();
     void buildMedia();
+    /// The follower of the full-screen Program window, over the window handed in (or none).
+    void buildOutputWindow();
     void createLaunchTasks();
     // The launch tasks' work: each acts only while capture is idle.
     void autoStartIfIdle();
@@ -921,6 +924,8 @@ private:
         Connection hardwareTicks;
         std::shared_ptr<NDIProgramOutput> ndi;
         Connection ndiTicks;
+        /// Opens and closes the full-screen Program window; made with the other engines.
+        std::unique_ptr<OutputWindowFollower> windowFollower;
     } outputs_;
 
     struct SwitcherSide {

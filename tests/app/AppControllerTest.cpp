@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <filesystem>
 
 #include <QCoreApplication>
 #include <QApplication>
@@ -215,6 +217,119 @@ TEST(AppController, TheInstallAdviceAsksUnlessTheShowWasKeptAndItsQuitGoesTheNor
                   row.temporary)
             << where;
         if (row.exited) EXPECT_EQ(*store->object(crashFlag), json(false));
+    }
+}
+
+TEST(AppController, LaunchRemovesStaleYouTubeDownloadsOnlyOutsideTests) {
+    // Leftovers older than twelve hours go; fresh ones, and other files, stay.
+    const auto make = [](const std::filesystem::path& path, bool folder, bool old) {
+        if (folder) {
+            std::filesystem::create_directories(path / "part");
+            test::writeText(path / "part" / "a.part", "x");
+        } else {
+            test::writeText(path, "x");
+        }
+        if (old)
+            std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(13));
+    };
+    for (const RunMode& mode : {test::normalRun(), test::testRun()}) {
+        test::TemporaryFolder scratch;
+        const auto temporary = scratch.path() / "tmp", downloads = scratch.path() / "downloads";
+        std::filesystem::create_directories(temporary);
+        std::filesystem::create_directories(downloads);
+        make(temporary / "velmorant-youtube-old", true, true);
+        make(temporary / "velmorant-ytdlp-old", true, true);
+        make(temporary / "velmorant-youtube-fresh", true, false);
+        make(temporary / "someone-elses-old", false, true);
+        make(downloads / ".velmorant-import-old.mp4", false, true);
+        make(downloads / ".velmorant-import-fresh.mp4", false, false);
+        make(downloads / "My Video.mp4", false, true);
+
+        AppController::Environment environment{mode, std::make_shared<InMemoryDefaultsStore>(), nullptr,
+                                               &test::mainExecutor()};
+        ManualScheduler clock;
+        environment.scheduler = &clock;
+        environment.applicationFolder = scratch.path();
+        environment.temporaryFolder = temporary;
+        AppController controller(environment);
+        controller.state().settings().mediaDownloadsURL.set(downloads);
+        test::LogCapture log;
+        controller.applicationDidFinishLaunching([] {});
+        controller.waitForLaunchCleanup();
+
+        const bool swept = !mode.testRun;
+        const std::string where = swept ? "normal run" : "test run";
+        EXPECT_NE(std::filesystem::exists(temporary / "velmorant-youtube-old"), swept) << where;
+        EXPECT_NE(std::filesystem::exists(temporary / "velmorant-ytdlp-old"), swept) << where;
+        EXPECT_NE(std::filesystem::exists(downloads / ".velmorant-import-old.mp4"), swept) << where;
+        EXPECT_TRUE(std::filesystem::exists(temporary / "velmorant-youtube-fresh")) << where;
+        EXPECT_TRUE(std::filesystem::exists(temporary / "someone-elses-old")) << where;
+        EXPECT_TRUE(std::filesystem::exists(downloads / ".velmorant-import-fresh.mp4")) << where;
+        EXPECT_TRUE(std::filesystem::exists(downloads / "My Video.mp4")) << where;
+        EXPECT_EQ(log.contains("Add from YouTube: removed 3 leftover temporary item(s)"), swept) << where;
+    }
+}
+
+TEST(AppController, AShowProjectHandedOverOpensAfterTheSaveQuestionAndSaysSo) {
+    test::TemporaryFolder folder;
+    const auto valid = folder.path() / "Friday Show.velmorantproject";
+    const auto damaged = folder.path() / "Broken Show.velmorantproject";
+    {
+        ShowProject show;
+        show.inputOne = CaptureDeviceID{CaptureManufacturer::mock, "pattern-2"};
+        show.inputOneName = "Camera";
+        show.write(valid);
+    }
+    test::writeText(damaged, "{\"formatVersion\": ");
+
+    struct Row {
+        std::filesystem::path file;
+        ProjectModel::SaveChoice answer;
+        bool opens;
+        std::vector<std::string> logged;
+    };
+    const std::vector<Row> rows{
+        {valid, ProjectModel::SaveChoice::dontSave, true,
+         {"Project: handed over " + valid.string(),
+          "Project: asking \"Save this show as a project before opening another?\"", "Project: answered Don't Save",
+          "Project: opened Friday Show.velmorantproject (1 inputs)"}},
+        {valid, ProjectModel::SaveChoice::cancel, false,
+         {"Project: asking \"Save this show as a project before opening another?\"", "Project: answered Cancel"}},
+        {damaged, ProjectModel::SaveChoice::dontSave, false,
+         {"Project: answered Don't Save", "Project: can't open Broken Show.velmorantproject ("}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file.filename().string() + (row.opens ? " opens" : " stays closed"));
+        AppController::Environment environment{test::testRun(), std::make_shared<InMemoryDefaultsStore>(), nullptr,
+                                               &test::mainExecutor()};
+        AppController controller(environment);
+        AppState& state = controller.state();
+        // An unsaved show: input 1 is chosen.
+        state.settings().selectedDeviceID.set(CaptureDeviceID{CaptureManufacturer::mock, "pattern-1"});
+        std::vector<std::string> questions;
+        state.projectModel.askToSave = [&](const std::string& message, const std::string&) {
+            questions.push_back(message);
+            return row.answer;
+        };
+        test::LogCapture log;
+        controller.open({folder.path() / "notes.txt", row.file});
+        EXPECT_TRUE(questions.empty()) << "opened after the call returns";
+        QCoreApplication::processEvents();
+        test::mainExecutor().drain();
+
+        EXPECT_EQ(questions, (std::vector<std::string>{"Save this show as a project before opening another?"}));
+        EXPECT_EQ(state.projectModel.projectURL().has_value(), row.opens);
+        for (const std::string& line : row.logged) {
+            bool found = false;
+            for (const auto& message : log.messages()) found |= message.rfind(line, 0) == 0;
+            EXPECT_TRUE(found) << line;
+        }
+        bool alerted = false;
+        for (const auto& alert : state.alertsModel.alerts()) alerted |= alert.title == "Can't open Broken Show";
+        EXPECT_EQ(alerted, row.file == damaged);
+        if (row.opens) {
+            EXPECT_EQ(state.settings().selectedDeviceID(), (CaptureDeviceID{CaptureManufacturer::mock, "pattern-2"}));
+        }
     }
 }
 

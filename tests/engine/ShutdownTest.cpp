@@ -9,7 +9,7 @@
 #include "DutyFakes.h"
 #include "capture/MockCaptureDevice.h"
 #include "engine/OnDutyActivity.h"
-#include "engine/ProgramWindowControl.h"
+#include "app/ProgramWindowControl.h"
 #include "program/ProgramClock.h"
 
 namespace velmorant {
@@ -45,6 +45,8 @@ public:
         log_->add("window hidden");
     }
     bool isShowing() const override { return showing_; }
+    bool isOnConnectedDisplay() const override { return showing_; }
+    std::optional<std::string> shownOn() const override { return std::nullopt; }
 
 private:
     std::shared_ptr<StepLog> log_;
