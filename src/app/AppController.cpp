@@ -7,7 +7,6 @@
 #include <QMetaObject>
 
 #include "app/DebugTrace.h"
-#include "app/FakeServices.h"
 #include "app/PerfMonitorHook.h"
 #include "app/QtMainExecutor.h"
 #include "app/UpdateWiring.h"
@@ -60,13 +59,7 @@ AppController::AppController(Environment environment) : environment_(std::move(e
 
     if (environment_.prepareState) environment_.prepareState(*state_);
     // The engine services come after the model: while it is built, and until here, there are none.
-    if (environment_.makeServices) {
-        state_->services.forceSet(environment_.makeServices(*state_));
-    } else {
-        auto standIn = std::make_shared<FakeServices>();
-        standIn->completesShutdownAtOnce = true;
-        state_->services.forceSet(std::move(standIn));
-    }
+    if (environment_.makeServices) state_->services.forceSet(environment_.makeServices(*state_));
     DebugTrace::log("coordinator ready");
     sharedController = this;
 

@@ -36,7 +36,7 @@ public:
         RunMode mode = RunMode::current();
         /// The defaults suite; none: the one `AppSettings::appDefaults` chooses for `mode`.
         std::shared_ptr<DefaultsStore> defaults;
-        /// Builds the engine services for the model; none: stand-in services without engines.
+        /// Builds the engine services for the model; none: the model runs without engine services.
         std::function<std::shared_ptr<AppServices>(AppState&)> makeServices;
         /// Where device changes and log entries reach the model; none: the Qt event loop. Must
         /// outlive the controller.

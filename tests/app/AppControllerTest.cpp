@@ -25,6 +25,15 @@ namespace {
 using nlohmann::json;
 constexpr const char* crashFlag = "showProject.appRunning";
 
+/// Engine services without engines, whose shutdown completes at once.
+std::function<std::shared_ptr<AppServices>(AppState&)> standInServices() {
+    return [](AppState&) -> std::shared_ptr<AppServices> {
+        auto services = std::make_shared<FakeServices>();
+        services->completesShutdownAtOnce = true;
+        return services;
+    };
+}
+
 /// A store whose previous run did not quit normally, with input 1 chosen.
 std::shared_ptr<test::RecordingDefaultsStore> afterUncleanExit(bool withInput = true) {
     auto store = std::make_shared<test::RecordingDefaultsStore>();
@@ -37,7 +46,7 @@ std::shared_ptr<test::RecordingDefaultsStore> afterUncleanExit(bool withInput = 
 TEST(AppController, TestRunLeavesTheCrashFlagAloneAndMakesNoUpdater) {
     auto store = afterUncleanExit();
     bool activated = false;
-    AppController controller({test::testRun(), store, nullptr});
+    AppController controller({test::testRun(), store, standInServices()});
     controller.applicationDidFinishLaunching([&] { activated = true; });
     controller.applicationWillTerminate();
 
@@ -81,12 +90,12 @@ TEST(AppController, UncleanExitWithAnInputBringsTheShowBackWithOneAlertBeforeThe
 TEST(AppController, CleanQuitOrAShowWithoutInputsAddsNoAlert) {
     auto clean = std::make_shared<test::RecordingDefaultsStore>();
     clean->set(crashFlag, false);
-    AppController afterCleanQuit({test::normalRun(), clean, nullptr});
+    AppController afterCleanQuit({test::normalRun(), clean, standInServices()});
     EXPECT_TRUE(afterCleanQuit.state().alertsModel.alerts().empty());
     EXPECT_FALSE(afterCleanQuit.keptShowAfterCrash());
     EXPECT_EQ(*clean->object(crashFlag), json(true));
 
-    AppController noInput({test::normalRun(), afterUncleanExit(false), nullptr});
+    AppController noInput({test::normalRun(), afterUncleanExit(false), standInServices()});
     EXPECT_TRUE(noInput.state().alertsModel.alerts().empty());
 }
 
@@ -109,15 +118,15 @@ TEST(AppController, TheLaunchChoiceOfInputIsMadeBeforeTheEnginesAreBuilt) {
 
 TEST(AppController, UpdaterIsMadeOnlyForACopyInNormalUse) {
     AppController development({RunMode{"com.torvanel.Velmorant.dev", false, false},
-                               std::make_shared<InMemoryDefaultsStore>(), nullptr});
+                               std::make_shared<InMemoryDefaultsStore>(), standInServices()});
     EXPECT_EQ(development.state().updateController(), nullptr);
     bool activated = false;
-    AppController snapshot({test::snapshotRun(), std::make_shared<InMemoryDefaultsStore>(), nullptr});
+    AppController snapshot({test::snapshotRun(), std::make_shared<InMemoryDefaultsStore>(), standInServices()});
     snapshot.applicationDidFinishLaunching([&] { activated = true; });
     EXPECT_EQ(snapshot.state().updateController(), nullptr);
     EXPECT_FALSE(activated);
 
-    AppController normal({test::normalRun(), std::make_shared<InMemoryDefaultsStore>(), nullptr});
+    AppController normal({test::normalRun(), std::make_shared<InMemoryDefaultsStore>(), standInServices()});
     auto updater = normal.state().updateController();
     ASSERT_NE(updater, nullptr);
     EXPECT_FALSE(updater->isBusy());
@@ -137,7 +146,7 @@ TEST(AppController, OnlyTheFirstShowProjectIsOpened) {
     EXPECT_EQ(AppController::firstShowProject(files), std::filesystem::path("/p/b.velmorantproject"));
     EXPECT_EQ(AppController::firstShowProject({"/m/movie.mov", "/p/d.VelmorantProject"}), std::nullopt);
 
-    AppController controller({test::testRun(), std::make_shared<InMemoryDefaultsStore>(), nullptr});
+    AppController controller({test::testRun(), std::make_shared<InMemoryDefaultsStore>(), standInServices()});
     test::LogCapture log;
     controller.open(files);
     EXPECT_TRUE(log.messages().empty());  // after the call returns
@@ -159,7 +168,7 @@ TEST(AppController, AnAcceptedQuitClearsTheCrashFlagUnlessItQuitBeforeStartingAf
         store->set(crashFlag, row.endedUncleanly);
         ManualScheduler clock;
         int exits = 0, kills = 0;
-        AppController::Environment environment{test::normalRun(), store, nullptr, &test::mainExecutor()};
+        AppController::Environment environment{test::normalRun(), store, standInServices(), &test::mainExecutor()};
         environment.scheduler = &clock;
         environment.confirmQuit = [&](const AppState::QuitPrompt&) { return row.confirmed; };
         environment.killChildProcesses = [&] { ++kills; };
@@ -194,7 +203,7 @@ TEST(AppController, TheInstallAdviceAsksUnlessTheShowWasKeptAndItsQuitGoesTheNor
         auto store = row.uncleanWithInput ? afterUncleanExit() : std::make_shared<test::RecordingDefaultsStore>();
         ManualScheduler clock;
         int exits = 0, asked = 0;
-        AppController::Environment environment{test::normalRun(), store, nullptr, &test::mainExecutor()};
+        AppController::Environment environment{test::normalRun(), store, standInServices(), &test::mainExecutor()};
         environment.scheduler = &clock;
         environment.killChildProcesses = [] {};
         environment.exitApplication = [&] { ++exits; };
@@ -334,7 +343,7 @@ TEST(AppController, AShowProjectHandedOverOpensAfterTheSaveQuestionAndSaysSo) {
 }
 
 TEST(AppController, SurvivesAWriteToAClosedSocketAndOutlivesItsLastWindow) {
-    AppController controller({test::testRun(), std::make_shared<InMemoryDefaultsStore>(), nullptr});
+    AppController controller({test::testRun(), std::make_shared<InMemoryDefaultsStore>(), standInServices()});
     int sockets[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
     close(sockets[1]);

@@ -13,7 +13,7 @@
 #include <QVariantAnimation>
 
 #include "DelayTestModel.h"
-#include "app/FakeServices.h"
+#include "app/support/FakeServices.h"
 #include "control/DeckRequests.h"
 #include "ui/delay/BandLeaf.h"
 #include "ui/delay/DelayMetricsViews.h"
