@@ -149,7 +149,11 @@ TEST(AppController, OnlyTheFirstShowProjectIsOpened) {
     AppController controller({test::testRun(), std::make_shared<InMemoryDefaultsStore>(), standInServices()});
     test::LogCapture log;
     controller.open(files);
-    EXPECT_TRUE(log.messages().empty());  // after the call returns
+    // The hand-over is logged at once; the project itself opens only after the call returns.
+    ASSERT_EQ(log.messages().size(), 1u);
+    EXPECT_NE(log.messages()[0].find("Project: handed over /p/b.velmorantproject"), std::string::npos)
+        << log.messages()[0];
+    EXPECT_TRUE(controller.state().alertsModel.alerts().empty());
     QCoreApplication::processEvents();
     // The first show file goes to the Open action (here it does not exist).
     ASSERT_FALSE(controller.state().alertsModel.alerts().empty());
