@@ -271,8 +271,7 @@ struct ProResEncoder::Field {
     bool goFiner = true;
 };
 
-/// A band's working memory: one macroblock row unpacked, the levels of one slice and the
-/// coded bytes of the band's slices.
+/// A thread's working memory: one macroblock row unpacked and the levels of one slice.
 struct ProResEncoder::Strip {
     size_t lumaStride = 0, chromaStride = 0;
     std::vector<uint16_t> y, cb, cr;
@@ -280,8 +279,12 @@ struct ProResEncoder::Strip {
     std::vector<uint64_t> masks;
     std::vector<float> gathered = std::vector<float>(64 * prores::lanes),
                        transformed = std::vector<float>(64 * prores::lanes);
-    std::vector<uint8_t> bytes;
 };
+
+ProResEncoder::Strip& ProResEncoder::threadStrip() {
+    thread_local Strip strip;
+    return strip;
+}
 
 const uint8_t* ProResEncoder::lumaMatrix(RecordingCodec codec) {
     switch (codec) {
@@ -305,14 +308,25 @@ bool ProResEncoder::supports(const CaptureFormat& format, RecordingCodec codec) 
 }
 
 ProResEncoder::ProResEncoder(const CaptureFormat& format, RecordingCodec codec, int threads)
-    : format_(format), codec_(codec), width_(int(format.width)), height_(int(format.height)) {
+    : ProResEncoder(format, codec, std::make_unique<RowWorkers>(std::max(0, threads)), nullptr) {}
+
+ProResEncoder::ProResEncoder(const CaptureFormat& format, RecordingCodec codec, RowWorkers& workers)
+    : ProResEncoder(format, codec, nullptr, &workers) {}
+
+ProResEncoder::ProResEncoder(const CaptureFormat& format, RecordingCodec codec, std::unique_ptr<RowWorkers> own,
+                             RowWorkers* shared)
+    : format_(format),
+      codec_(codec),
+      width_(int(format.width)),
+      height_(int(format.height)),
+      ownWorkers_(std::move(own)),
+      workers_(shared ? shared : ownWorkers_.get()) {
     mbWidth_ = (width_ + 15) / 16;
     const double fps = double(format.frameRate.timescale) / double(format.frameRate.duration);
     targetBytes_ = size_t(double(estimatedBytesPerSecond(codec, format)) / fps);
     if (isInterlaced(format.scanMode))
         fieldOrder_ = format.scanMode == ScanMode::interlacedLowerFieldFirst ? FieldOrder::bottomFirst
                                                                              : FieldOrder::topFirst;
-    workers_ = std::make_unique<RowWorkers>(std::max(0, threads));
 }
 
 ProResEncoder::~ProResEncoder() = default;
@@ -451,9 +465,7 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
     const size_t sliceCount = field.slices.size();
     const int threads = workers_->threadCount();
     const int bands = std::clamp(threads > 0 ? 4 * (threads + 1) : 1, 1, field.mbRows);
-    if (strips_.size() < size_t(bands)) strips_.resize(size_t(bands));
-    for (auto& s : strips_)
-        if (!s) s = std::make_unique<Strip>();
+    if (bandBytes_.size() < size_t(bands)) bandBytes_.resize(size_t(bands));
     if (field.coefficients.empty()) {
         size_t at = 0;
         for (auto& slice : field.slices) {
@@ -509,8 +521,8 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
     };
 
     // 1: transform every slice and size it at each candidate quantiser.
-    workers_->run(field.mbRows, bands, [&](int band, int rowBegin, int rowEnd) {
-        Strip& strip = *strips_[size_t(band)];
+    workers_->run(field.mbRows, bands, [&](int, int rowBegin, int rowEnd) {
+        Strip& strip = threadStrip();
         for (int row = rowBegin; row < rowEnd; ++row) {
             transformRow(picture, field, row, strip);
             auto [first, last] = sliceRow(row);
@@ -562,8 +574,9 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
             quantisers[size_t(candidateCount++)] = q;
         }
         setCandidates();
-        workers_->run(int(sliceCount), bands, [&](int band, int begin, int end) {
-            for (int i = begin; i < end; ++i) sizeSlice(*strips_[size_t(band)], field.slices[size_t(i)]);
+        workers_->run(int(sliceCount), bands, [&](int, int begin, int end) {
+            Strip& strip = threadStrip();
+            for (int i = begin; i < end; ++i) sizeSlice(strip, field.slices[size_t(i)]);
         });
         uniform = uniformFit();
     }
@@ -595,8 +608,9 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
     // 3: code every slice; a frame that did not fit even at the coarsest candidate takes
     // coarser quantisers slice by slice, each slice held to its even share.
     workers_->run(field.mbRows, bands, [&](int band, int rowBegin, int rowEnd) {
-        Strip& strip = *strips_[size_t(band)];
-        strip.bytes.clear();
+        Strip& strip = threadStrip();
+        std::vector<uint8_t>& bytes = bandBytes_[size_t(band)];
+        bytes.clear();
         for (int row = rowBegin; row < rowEnd; ++row) {
             auto [first, last] = sliceRow(row);
             for (size_t i = first; i < last; ++i) {
@@ -620,9 +634,9 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
                     }
                     slice.quantiser = q;
                 }
-                const size_t at = strip.bytes.size();
-                strip.bytes.resize(at + sliceHeaderBytes + dataBits / 8);
-                uint8_t* p = strip.bytes.data() + at;
+                const size_t at = bytes.size();
+                bytes.resize(at + sliceHeaderBytes + dataBits / 8);
+                uint8_t* p = bytes.data() + at;
                 uint8_t* data = p + sliceHeaderBytes;
                 uint32_t componentBytes[3];
                 for (int c = 0; c < 3; ++c) {
@@ -644,7 +658,7 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
                 put16(p + 2, componentBytes[0]);
                 put16(p + 4, componentBytes[1]);
                 slice.bytes = size_t(data - p);
-                strip.bytes.resize(at + slice.bytes);
+                bytes.resize(at + slice.bytes);
             }
         }
     });
@@ -663,7 +677,7 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
     for (size_t i = 0; i < sliceCount; ++i) put16(p + pictureHeaderBytes + 2 * i, uint32_t(field.slices[i].bytes));
     uint8_t* d = p + pictureHeaderBytes + tableBytes;
     for (int band = 0; band < bands; ++band) {
-        const auto& bytes = strips_[size_t(band)]->bytes;
+        const auto& bytes = bandBytes_[size_t(band)];
         if (!bytes.empty()) std::memcpy(d, bytes.data(), bytes.size());
         d += bytes.size();
     }
