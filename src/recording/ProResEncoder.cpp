@@ -136,11 +136,8 @@ public:
         n_ += int(c.length);
         if (n_ >= 32) {
             n_ -= 32;
-            uint32_t w = uint32_t(acc_ >> n_);
-            p_[0] = uint8_t(w >> 24);
-            p_[1] = uint8_t(w >> 16);
-            p_[2] = uint8_t(w >> 8);
-            p_[3] = uint8_t(w);
+            const uint32_t w = __builtin_bswap32(uint32_t(acc_ >> n_));
+            std::memcpy(p_, &w, 4);
             p_ += 4;
         }
     }
@@ -208,8 +205,9 @@ void codeComponent(const int16_t* levels, const uint64_t* masks, int blocks, Sin
                         c.levelLength[size_t(std::min(previousLevel, 9))](uint32_t(magnitude - 1)) + 1;
             } else {
                 sink.put(c.run[size_t(std::min(previousRun, 15))](uint32_t(run)));
-                sink.put(c.level[size_t(std::min(previousLevel, 9))](uint32_t(magnitude - 1)));
-                sink.put(Code{level < 0 ? 1u : 0u, 1});
+                // The level's code and its sign bit in one go (at most 29 bits).
+                const Code magnitudeCode = c.level[size_t(std::min(previousLevel, 9))](uint32_t(magnitude - 1));
+                sink.put(Code{magnitudeCode.bits << 1 | (level < 0 ? 1u : 0u), magnitudeCode.length + 1});
             }
             previousRun = run;
             previousLevel = magnitude;
