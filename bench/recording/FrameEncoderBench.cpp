@@ -3,7 +3,9 @@
 // conversion alone. The FFmpeg command-line tool, encoding the same pictures with the same
 // settings to nothing, is the peer. ProRes is measured on 10-bit v210 pictures (our encoder,
 // and libavcodec's through the same FrameEncoder) beside the tool on the same pictures as
-// planar 10-bit, and as a capacity: how many 1080p59.94 inputs encode in real time at once.
+// planar 10-bit, and as a capacity: how many 1080p59.94 inputs encode in real time at once,
+// the product's eight inputs and Program among them, on the shared slice pool and on threads
+// of each session's own.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
