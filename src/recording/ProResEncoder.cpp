@@ -263,10 +263,10 @@ struct ProResEncoder::Field {
     std::vector<Slice> slices;
     std::vector<int> rowFirstSlice;  // index of each macroblock row's first slice
     std::vector<int16_t> coefficients;
-    /// Quantiser index every slice could afford in the last frame (0 before the first), and
-    /// whether the next frame tries a finer one beside it.
-    int typicalQuantiser = 0;
-    bool goFiner = true;
+    /// The two quantiser indices the last frame's slices were coded with (0 before the first
+    /// frame), and how many slices, from the first, are expected to take the finer one.
+    int finerQuantiser = 0, coarserQuantiser = 0;
+    size_t finerSlices = 0;
 };
 
 /// A thread's working memory: one macroblock row unpacked and the levels of one slice.
@@ -442,20 +442,6 @@ void transformBlocks(const uint16_t* plane, size_t stride, int blocks, Origin or
 int finerThan(int q) { return std::max(1, std::min(q - 1, int(std::lround(q * 0.8)))); }
 int coarserThan(int q) { return std::min(maxQuantiserIndex, std::max(q + 1, int(std::lround(q * 1.25)))); }
 
-/// The quantiser indices a field is sized at: spread over the whole range for the first
-/// frame; after that the one the last frame could afford and its neighbour in the direction
-/// the rate went.
-int candidates(int typical, bool finer, std::array<int, ProResEncoder::maxCandidates>& out) {
-    if (typical <= 0) {
-        out = {1, 2, 4, 8, 16, 32, 96, 224};
-        return 8;
-    }
-    const int other = finer ? finerThan(typical) : coarserThan(typical);
-    out[0] = std::min(typical, other);
-    out[1] = std::max(typical, other);
-    return out[0] == out[1] ? 1 : 2;
-}
-
 }  // namespace
 
 void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t budgetBytes,
@@ -475,8 +461,22 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
 
     const uint8_t* weights[3] = {lumaMatrix(codec_), chromaMatrix(codec_), chromaMatrix(codec_)};
     const uint8_t* scan = field.scan;
+    // The first frame is sized at quantisers spread over the whole range. Later ones are sized
+    // at the last frame's two: a slice at the one it is expected to take, and at both near the
+    // slice where the finer ones are expected to end.
+    constexpr uint32_t unsized = UINT32_MAX;
     std::array<int, maxCandidates> quantisers{};
-    int candidateCount = candidates(field.typicalQuantiser, field.goFiner, quantisers);
+    int candidateCount = 2;
+    const bool firstFrame = field.finerQuantiser <= 0;
+    if (firstFrame) {
+        quantisers = {1, 2, 4, 8, 16, 32, 96, 224};
+        candidateCount = 8;
+    } else {
+        quantisers[0] = field.finerQuantiser;
+        quantisers[1] = field.coarserQuantiser;
+    }
+    const size_t window = std::max<size_t>(8, sliceCount / 16);
+    const size_t expectedFiner = field.finerSlices;
     std::array<std::array<float, 64>, maxCandidates> reciprocals[2];
     auto setCandidates = [&] {
         for (int c = 0; c < candidateCount; ++c)
@@ -509,13 +509,31 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
         return uint32_t((counter.bits + 7) & ~uint64_t(7));
     };
 
+    auto sizeAt = [&](Strip& strip, Slice& slice, int q) {
+        uint32_t bits = 0;
+        for (int c = 0; c < 3; ++c) bits += sizeComponent(strip, slice, c, reciprocals[c == 0 ? 0 : 1][size_t(q)].data());
+        slice.bits[size_t(q)] = bits;
+    };
     auto sizeSlice = [&](Strip& strip, Slice& slice) {
-        for (int q = 0; q < candidateCount; ++q) {
-            uint32_t bits = 0;
-            for (int c = 0; c < 3; ++c)
-                bits += sizeComponent(strip, slice, c, reciprocals[c == 0 ? 0 : 1][size_t(q)].data());
-            slice.bits[size_t(q)] = bits;
+        if (firstFrame) {
+            for (int q = 0; q < candidateCount; ++q) sizeAt(strip, slice, q);
+            return;
         }
+        const size_t i = size_t(&slice - field.slices.data());
+        if (i < expectedFiner + window) sizeAt(strip, slice, 0);
+        else slice.bits[0] = unsized;
+        if (i + window >= expectedFiner) sizeAt(strip, slice, 1);
+        else slice.bits[1] = unsized;
+    };
+    // Sizes every slice not yet sized at candidate q.
+    auto sizeMissing = [&](int q) {
+        workers_->run(int(sliceCount), bands, [&](int, int begin, int end) {
+            Strip& strip = threadStrip();
+            for (int i = begin; i < end; ++i) {
+                Slice& slice = field.slices[size_t(i)];
+                if (slice.bits[size_t(q)] == unsized) sizeAt(strip, slice, q);
+            }
+        });
     };
 
     // 1: transform every slice and size it at each candidate quantiser.
@@ -562,9 +580,42 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
             if (totalAt(q) <= budgetBits) return q;
         return candidateCount - 1;
     };
-    int uniform = uniformFit();
-    if (totalAt(uniform) > budgetBits && quantisers[size_t(candidateCount - 1)] < maxQuantiserIndex) {
-        // Harder than the last frame: size every slice again at coarser quantisers.
+    uint64_t total = 0;
+    // Moves slices to the next finer candidate, in order, while the budget allows.
+    auto refine = [&](int passes) {
+        for (int pass = 0; pass < passes; ++pass)
+            for (auto& s : field.slices) {
+                if (s.choice == 0 || s.bits[size_t(s.choice - 1)] == unsized) continue;
+                const uint64_t finer = total - s.bits[size_t(s.choice)] + s.bits[size_t(s.choice - 1)];
+                if (finer > budgetBits) continue;
+                total = finer;
+                --s.choice;
+            }
+    };
+    auto takeUniform = [&](int q) {
+        for (auto& s : field.slices) s.choice = q;
+        total = totalAt(q);
+    };
+    int uniform = 0;
+    if (firstFrame) {
+        uniform = uniformFit();
+        takeUniform(uniform);
+    } else {
+        // Each slice at the candidate it was sized at, the coarser where it has both.
+        uniform = 1;
+        total = headerBits;
+        for (auto& s : field.slices) {
+            s.choice = s.bits[1] != unsized ? 1 : 0;
+            total += s.bits[size_t(s.choice)];
+        }
+        if (total > budgetBits) {
+            // Harder than the last frame: every slice at the coarser one.
+            sizeMissing(1);
+            takeUniform(1);
+        }
+    }
+    if (total > budgetBits && quantisers[size_t(candidateCount - 1)] < maxQuantiserIndex) {
+        // Harder still: size every slice again at coarser quantisers.
         int q = quantisers[size_t(candidateCount - 1)];
         candidateCount = 0;
         while (candidateCount < 6 && q < maxQuantiserIndex) {
@@ -574,33 +625,49 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
         setCandidates();
         workers_->run(int(sliceCount), bands, [&](int, int begin, int end) {
             Strip& strip = threadStrip();
-            for (int i = begin; i < end; ++i) sizeSlice(strip, field.slices[size_t(i)]);
+            for (int i = begin; i < end; ++i)
+                for (int c = 0; c < candidateCount; ++c) sizeAt(strip, field.slices[size_t(i)], c);
         });
         uniform = uniformFit();
+        takeUniform(uniform);
     }
-    uint64_t total = totalAt(uniform);
-    for (auto& s : field.slices) s.choice = uniform;
-    for (int pass = 0; pass < 2 && uniform > 0; ++pass)
-        for (auto& s : field.slices) {
-            if (s.choice == 0) continue;
-            const uint64_t finer = total - s.bits[size_t(s.choice)] + s.bits[size_t(s.choice - 1)];
-            if (finer > budgetBits) continue;
-            total = finer;
-            --s.choice;
+    refine(2);
+    if (!firstFrame && uniform == 1 && total <= budgetBits && budgetBits - total > budgetBits / 64) {
+        // Easier than the last frame, with more to spare than the slices sized at both paid
+        // for: size the rest at the finer one too.
+        bool missing = false;
+        for (const auto& s : field.slices) missing = missing || (s.choice == 1 && s.bits[0] == unsized);
+        if (missing) {
+            sizeMissing(0);
+            refine(1);
         }
+    }
     for (auto& s : field.slices) s.quantiser = quantisers[size_t(s.choice)];
     const bool overflow = total > budgetBits;
     if (overflow) {
-        field.typicalQuantiser = coarserThan(coarserThan(quantisers[size_t(candidateCount - 1)]));
-        field.goFiner = false;
-    } else if (candidateCount > 2) {
-        field.typicalQuantiser = quantisers[size_t(uniform)];
-        field.goFiner = true;
+        const int q = coarserThan(coarserThan(quantisers[size_t(candidateCount - 1)]));
+        field.finerQuantiser = q;
+        field.coarserQuantiser = coarserThan(q);
+        field.finerSlices = 0;
     } else {
-        // Every slice fits at the finer one: go on finer; only the coarser: go on from it,
-        // coarser again when the finer one was the last frame's.
-        field.typicalQuantiser = quantisers[size_t(uniform)];
-        field.goFiner = uniform == 0 || !field.goFiner;
+        // The next frame's two: the finest all slices could share and the one finer, or, when
+        // every slice took the finer one, that one and the next finer.
+        size_t finer = 0;
+        for (const auto& s : field.slices) finer += s.choice < uniform ? 1 : 0;
+        if (uniform == 0) {
+            field.finerQuantiser = quantisers[0];
+            field.coarserQuantiser = coarserThan(quantisers[0]);
+            field.finerSlices = sliceCount;
+        } else if (finer == sliceCount && finerThan(quantisers[size_t(uniform - 1)]) < quantisers[size_t(uniform - 1)]) {
+            field.coarserQuantiser = quantisers[size_t(uniform - 1)];
+            field.finerQuantiser = finerThan(field.coarserQuantiser);
+            field.finerSlices = 0;
+        } else {
+            // Candidates further apart (the first frame's, the coarser ones') close up.
+            field.finerQuantiser = quantisers[size_t(uniform - 1)];
+            field.coarserQuantiser = std::min(quantisers[size_t(uniform)], coarserThan(field.finerQuantiser));
+            field.finerSlices = finer;
+        }
     }
 
     // 3: code every slice; a frame that did not fit even at the coarsest candidate takes
