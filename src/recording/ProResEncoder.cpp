@@ -249,6 +249,7 @@ struct ProResEncoder::Slice {
     size_t coefficientsAt = 0;  // where its coefficients start in the field's store
     std::array<uint32_t, maxCandidates> bits{};  // coded data bits at each candidate quantiser
     int choice = 0;             // the candidate it is coded with
+    int levelsOf = -1;          // the candidate whose levels its store holds instead of coefficients
     int quantiser = 0;          // index written into its header
     size_t bytes = 0;           // coded size, header included
 };
@@ -262,7 +263,8 @@ struct ProResEncoder::Field {
     const uint8_t* scan = progressiveScan.data();
     std::vector<Slice> slices;
     std::vector<int> rowFirstSlice;  // index of each macroblock row's first slice
-    std::vector<int16_t> coefficients;
+    std::vector<int16_t> coefficients;  // or a slice's levels, in the order they are coded
+    std::vector<uint64_t> masks;        // which of those levels are not zero
     /// The two quantiser indices the last frame's slices were coded with (0 before the first
     /// frame), and how many slices, from the first, are expected to take the finer one.
     int finerQuantiser = 0, coarserQuantiser = 0;
@@ -457,6 +459,7 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
             at += size_t(64 * 8 * slice.mbCount);
         }
         field.coefficients.resize(at);
+        field.masks.resize(at / 64);
     }
 
     const uint8_t* weights[3] = {lumaMatrix(codec_), chromaMatrix(codec_), chromaMatrix(codec_)};
@@ -496,44 +499,91 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
         blocks = c == 0 ? 4 * slice.mbCount : 2 * slice.mbCount;
         return field.coefficients.data() + slice.coefficientsAt + size_t(c == 0 ? 0 : (c == 1 ? 4 : 6)) * 64 * size_t(slice.mbCount);
     };
-    // Bits of one component's data at a quantiser (levels left in the strip).
-    auto sizeComponent = [&](Strip& strip, const Slice& slice, int c, const float* reciprocal) {
+    // Bits of one component's data at a quantiser (levels left in the strip; with `keep`, put
+    // in place of the coefficients).
+    auto sizeComponent = [&](Strip& strip, const Slice& slice, int c, const float* reciprocal, bool keep = false) {
         int blocks = 0;
-        const int16_t* coefficients = componentOf(slice, c, blocks);
+        int16_t* coefficients = componentOf(slice, c, blocks);
         strip.levels.resize(size_t(64 * blocks));
         prores::quantize(coefficients, blocks, reciprocal, scan, acRounding, maxLevel, strip.levels.data());
         strip.masks.resize(size_t(blocks));
         prores::nonzeroMasks(strip.levels.data(), 64 * blocks, strip.masks.data());
         BitCounter counter;
         codeComponent<true>(strip.levels.data(), strip.masks.data(), blocks, counter);
+        if (keep) {
+            std::memcpy(coefficients, strip.levels.data(), sizeof(int16_t) * size_t(64 * blocks));
+            std::memcpy(field.masks.data() + (coefficients - field.coefficients.data()) / 64, strip.masks.data(),
+                        sizeof(uint64_t) * size_t(blocks));
+        }
         return uint32_t((counter.bits + 7) & ~uint64_t(7));
     };
 
-    auto sizeAt = [&](Strip& strip, Slice& slice, int q) {
+    auto sizeAt = [&](Strip& strip, Slice& slice, int q, bool keep = false) {
         uint32_t bits = 0;
-        for (int c = 0; c < 3; ++c) bits += sizeComponent(strip, slice, c, reciprocals[c == 0 ? 0 : 1][size_t(q)].data());
+        for (int c = 0; c < 3; ++c)
+            bits += sizeComponent(strip, slice, c, reciprocals[c == 0 ? 0 : 1][size_t(q)].data(), keep);
         slice.bits[size_t(q)] = bits;
+        if (keep) slice.levelsOf = q;
     };
+    // A slice sized at one candidate only keeps its levels: it is coded with that one.
     auto sizeSlice = [&](Strip& strip, Slice& slice) {
+        slice.levelsOf = -1;
         if (firstFrame) {
             for (int q = 0; q < candidateCount; ++q) sizeAt(strip, slice, q);
             return;
         }
         const size_t i = size_t(&slice - field.slices.data());
-        if (i < expectedFiner + window) sizeAt(strip, slice, 0);
+        const bool finer = i < expectedFiner + window, coarser = i + window >= expectedFiner;
+        if (finer) sizeAt(strip, slice, 0, !coarser);
         else slice.bits[0] = unsized;
-        if (i + window >= expectedFiner) sizeAt(strip, slice, 1);
+        if (coarser) sizeAt(strip, slice, 1, !finer);
         else slice.bits[1] = unsized;
+    };
+    auto transformSlice = [&](Strip& strip, Slice& slice) {
+        const int x0 = slice.mbX * 16;
+        int blocks = 0;
+        transformBlocks(
+            strip.y.data(), strip.lumaStride, 4 * slice.mbCount,
+            [&](int b) {
+                const int mb = b >> 2, sub = b & 3;
+                return int((sub >> 1) * 8 * strip.lumaStride) + x0 + mb * 16 + (sub & 1) * 8;
+            },
+            componentOf(slice, 0, blocks), strip.gathered.data(), strip.transformed.data());
+        auto chromaOrigin = [&](int b) {
+            const int mb = b >> 1, sub = b & 1;
+            return int(sub * 8 * strip.chromaStride) + x0 / 2 + mb * 8;
+        };
+        transformBlocks(strip.cb.data(), strip.chromaStride, 2 * slice.mbCount, chromaOrigin,
+                        componentOf(slice, 1, blocks), strip.gathered.data(), strip.transformed.data());
+        transformBlocks(strip.cr.data(), strip.chromaStride, 2 * slice.mbCount, chromaOrigin,
+                        componentOf(slice, 2, blocks), strip.gathered.data(), strip.transformed.data());
+        slice.levelsOf = -1;
+    };
+    // Runs `then` on every slice `wanted` picks, after transforming again those that hold
+    // levels instead of coefficients.
+    auto revisit = [&](auto wanted, auto then) {
+        workers_->run(field.mbRows, bands, [&](int, int rowBegin, int rowEnd) {
+            Strip& strip = threadStrip();
+            for (int row = rowBegin; row < rowEnd; ++row) {
+                auto [first, last] = sliceRow(row);
+                bool transformed = false;
+                for (size_t i = first; i < last; ++i) {
+                    Slice& slice = field.slices[i];
+                    if (!wanted(slice)) continue;
+                    if (slice.levelsOf >= 0) {
+                        if (!transformed) transformRow(picture, field, row, strip);
+                        transformed = true;
+                        transformSlice(strip, slice);
+                    }
+                    then(strip, slice);
+                }
+            }
+        });
     };
     // Sizes every slice not yet sized at candidate q.
     auto sizeMissing = [&](int q) {
-        workers_->run(int(sliceCount), bands, [&](int, int begin, int end) {
-            Strip& strip = threadStrip();
-            for (int i = begin; i < end; ++i) {
-                Slice& slice = field.slices[size_t(i)];
-                if (slice.bits[size_t(q)] == unsized) sizeAt(strip, slice, q);
-            }
-        });
+        revisit([&](const Slice& slice) { return slice.bits[size_t(q)] == unsized; },
+                [&](Strip& strip, Slice& slice) { sizeAt(strip, slice, q); });
     };
 
     // 1: transform every slice and size it at each candidate quantiser.
@@ -544,23 +594,7 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
             auto [first, last] = sliceRow(row);
             for (size_t i = first; i < last; ++i) {
                 Slice& slice = field.slices[i];
-                const int x0 = slice.mbX * 16;
-                int blocks = 0;
-                transformBlocks(
-                    strip.y.data(), strip.lumaStride, 4 * slice.mbCount,
-                    [&](int b) {
-                        const int mb = b >> 2, sub = b & 3;
-                        return int((sub >> 1) * 8 * strip.lumaStride) + x0 + mb * 16 + (sub & 1) * 8;
-                    },
-                    componentOf(slice, 0, blocks), strip.gathered.data(), strip.transformed.data());
-                auto chromaOrigin = [&](int b) {
-                    const int mb = b >> 1, sub = b & 1;
-                    return int(sub * 8 * strip.chromaStride) + x0 / 2 + mb * 8;
-                };
-                transformBlocks(strip.cb.data(), strip.chromaStride, 2 * slice.mbCount, chromaOrigin,
-                                componentOf(slice, 1, blocks), strip.gathered.data(), strip.transformed.data());
-                transformBlocks(strip.cr.data(), strip.chromaStride, 2 * slice.mbCount, chromaOrigin,
-                                componentOf(slice, 2, blocks), strip.gathered.data(), strip.transformed.data());
+                transformSlice(strip, slice);
                 sizeSlice(strip, slice);
             }
         }
@@ -623,11 +657,10 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
             quantisers[size_t(candidateCount++)] = q;
         }
         setCandidates();
-        workers_->run(int(sliceCount), bands, [&](int, int begin, int end) {
-            Strip& strip = threadStrip();
-            for (int i = begin; i < end; ++i)
-                for (int c = 0; c < candidateCount; ++c) sizeAt(strip, field.slices[size_t(i)], c);
-        });
+        revisit([](const Slice&) { return true; },
+                [&](Strip& strip, Slice& slice) {
+                    for (int c = 0; c < candidateCount; ++c) sizeAt(strip, slice, c);
+                });
         uniform = uniformFit();
         takeUniform(uniform);
     }
@@ -670,6 +703,10 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
         }
     }
 
+    // Slices that keep levels are coded from them, unless they take coarser quantisers below.
+    revisit([&](const Slice& slice) { return slice.levelsOf >= 0 && (overflow || slice.levelsOf != slice.choice); },
+            [](Strip&, Slice&) {});
+
     // 3: code every slice; a frame that did not fit even at the coarsest candidate takes
     // coarser quantisers slice by slice, each slice held to its even share.
     workers_->run(field.mbRows, bands, [&](int band, int rowBegin, int rowEnd) {
@@ -706,14 +743,19 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
                 uint32_t componentBytes[3];
                 for (int c = 0; c < 3; ++c) {
                     int blocks = 0;
-                    const int16_t* coefficients = componentOf(slice, c, blocks);
-                    strip.levels.resize(size_t(64 * blocks));
-                    prores::quantize(coefficients, blocks, reciprocal[c == 0 ? 0 : 1], scan, acRounding, maxLevel,
-                                     strip.levels.data());
-                    strip.masks.resize(size_t(blocks));
-                    prores::nonzeroMasks(strip.levels.data(), 64 * blocks, strip.masks.data());
+                    const int16_t* levels = componentOf(slice, c, blocks);
+                    const uint64_t* masks = field.masks.data() + (levels - field.coefficients.data()) / 64;
+                    if (slice.levelsOf < 0) {
+                        strip.levels.resize(size_t(64 * blocks));
+                        prores::quantize(levels, blocks, reciprocal[c == 0 ? 0 : 1], scan, acRounding, maxLevel,
+                                         strip.levels.data());
+                        strip.masks.resize(size_t(blocks));
+                        prores::nonzeroMasks(strip.levels.data(), 64 * blocks, strip.masks.data());
+                        levels = strip.levels.data();
+                        masks = strip.masks.data();
+                    }
                     BitWriter writer(data);
-                    codeComponent<false>(strip.levels.data(), strip.masks.data(), blocks, writer);
+                    codeComponent<false>(levels, masks, blocks, writer);
                     uint8_t* end = writer.finish();
                     componentBytes[c] = uint32_t(end - data);
                     data = end;
