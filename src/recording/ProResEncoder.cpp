@@ -631,6 +631,7 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
         total = totalAt(q);
     };
     int uniform = 0;
+    bool laddered = false;
     if (firstFrame) {
         uniform = uniformFit();
         takeUniform(uniform);
@@ -649,18 +650,23 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
         }
     }
     if (total > budgetBits && quantisers[size_t(candidateCount - 1)] < maxQuantiserIndex) {
-        // Harder still: size every slice again at coarser quantisers.
-        int q = quantisers[size_t(candidateCount - 1)];
-        candidateCount = 0;
-        while (candidateCount < 6 && q < maxQuantiserIndex) {
+        // Harder still: size every slice again at coarser quantisers, beside the coarsest one
+        // so far (which every slice has been sized at) for slices the budget still affords.
+        const int last = candidateCount - 1;
+        int q = quantisers[size_t(last)];
+        for (auto& s : field.slices) s.bits[0] = s.bits[size_t(last)];
+        quantisers[0] = q;
+        candidateCount = 1;
+        while (candidateCount < 7 && q < maxQuantiserIndex) {
             q = std::min(maxQuantiserIndex, std::max(q + 1, int(std::lround(q * 1.5))));
             quantisers[size_t(candidateCount++)] = q;
         }
         setCandidates();
         revisit([](const Slice&) { return true; },
                 [&](Strip& strip, Slice& slice) {
-                    for (int c = 0; c < candidateCount; ++c) sizeAt(strip, slice, c);
+                    for (int c = 1; c < candidateCount; ++c) sizeAt(strip, slice, c);
                 });
+        laddered = true;
         uniform = uniformFit();
         takeUniform(uniform);
     }
@@ -696,9 +702,11 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
             field.finerQuantiser = finerThan(field.coarserQuantiser);
             field.finerSlices = 0;
         } else {
-            // Candidates further apart (the first frame's, the coarser ones') close up.
+            // The first frame's candidates, far apart, close up.
             field.finerQuantiser = quantisers[size_t(uniform - 1)];
-            field.coarserQuantiser = std::min(quantisers[size_t(uniform)], coarserThan(field.finerQuantiser));
+            field.coarserQuantiser = firstFrame && !laddered
+                                         ? std::min(quantisers[size_t(uniform)], coarserThan(field.finerQuantiser))
+                                         : quantisers[size_t(uniform)];
             field.finerSlices = finer;
         }
     }

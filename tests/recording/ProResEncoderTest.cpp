@@ -302,3 +302,51 @@ TEST(ProResEncoder, FramesDoNotDependOnTheThreadsThatCodeThem) {
         EXPECT_EQ(sharedBackwards, aloneBackwards);
     }
 }
+
+/// A frame after a harder or an easier one, at the same target, comes out within the target
+/// and about as close to its source as the same picture coded by a fresh encoder, however far
+/// the quantisers had to move (at 59.94 and 29.97).
+TEST(ProResEncoder, AFrameAfterAHarderOrEasierOneIsCodedAsWellAsAlone) {
+    struct Case {
+        const char* name;
+        int width, height;
+        PixelFormat pixels;
+        FrameRate rate;
+        RecordingCodec codec;
+    };
+    const Case cases[] = {
+        {"1080p59.94 v210", 1920, 1080, PixelFormat::v210, FrameRate(1001, 60000), RecordingCodec::proRes422},
+        {"720p29.97 2vuy", 1280, 720, PixelFormat::uyvy422, FrameRate(1001, 30000), RecordingCodec::proRes422LT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CaptureFormat format = formatOf(c.width, c.height, c.pixels, ScanMode::progressive, c.rate);
+        // A card, then the card with light grain over its lower half (harder), then the card again.
+        const Planes calm = card(c.width, c.height, 0);
+        Planes grainy = calm;
+        std::mt19937 random(9);
+        for (size_t i = grainy.y.size() / 2; i < grainy.y.size(); ++i)
+            grainy.y[i] = uint16_t(std::clamp(int(grainy.y[i]) + int(random() % 121) - 60, 0, 1023));
+        const std::vector<const Planes*> sources = {&calm, &calm, &grainy, &grainy, &calm, &calm};
+        ProResEncoder sized(format, c.codec, 2);
+        const size_t target = sized.targetFrameBytes() / 2;
+        ProResEncoder encoder(format, c.codec, 2);
+        encoder.setTargetFrameBytes(target);
+        for (size_t i = 0; i < sources.size(); ++i) {
+            SCOPED_TRACE(i);
+            const auto picture = test::pictureOf(*sources[i], c.pixels);
+            std::vector<uint8_t> ours, alone;
+            ASSERT_TRUE(encoder.encode(*picture, ours));
+            ProResEncoder fresh(format, c.codec, 2);
+            fresh.setTargetFrameBytes(target);
+            ASSERT_TRUE(fresh.encode(*picture, alone));
+            EXPECT_LE(ours.size(), target);
+            const auto decoded = test::decodeProRes({ours, alone}, c.width, c.height);
+            ASSERT_TRUE(decoded);
+            const double ourPsnr = test::psnr((*decoded)[0], *sources[i]), alonePsnr = test::psnr((*decoded)[1], *sources[i]);
+            std::printf("%-16s frame %zu: %6.2f dB %8zu B, alone %6.2f dB %8zu B\n", c.name, i, ourPsnr, ours.size(),
+                        alonePsnr, alone.size());
+            EXPECT_GE(ourPsnr, alonePsnr - 1.0);
+        }
+    }
+}
