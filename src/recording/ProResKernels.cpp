@@ -189,7 +189,20 @@ __attribute__((target("avx2"))) void quantizeAvx2(const int16_t* coefficients, i
         const __m256 round = _mm256_set1_ps(n == 0 ? 0.5f : bias);
         const int16_t* c = coefficients + size_t(k) * size_t(blocks);
         int16_t* l = levels + size_t(n) * size_t(blocks);
-        for (int b = 0; b < blocks; b += 8) {
+        int b = 0;
+        // Sixteen at a time: both halves narrowed by one pack.
+        for (; b + 16 <= blocks; b += 16) {
+            const __m256i raw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c + b));
+            const __m256 lo = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm256_castsi256_si128(raw))), r);
+            const __m256 hi = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm256_extracti128_si256(raw, 1))), r);
+            const __m256 aLo = _mm256_min_ps(_mm256_add_ps(_mm256_andnot_ps(sign, lo), round), limit);
+            const __m256 aHi = _mm256_min_ps(_mm256_add_ps(_mm256_andnot_ps(sign, hi), round), limit);
+            const __m256i qLo = _mm256_sign_epi32(_mm256_cvttps_epi32(aLo), _mm256_castps_si256(lo));
+            const __m256i qHi = _mm256_sign_epi32(_mm256_cvttps_epi32(aHi), _mm256_castps_si256(hi));
+            const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(qLo, qHi), 0xD8);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(l + b), packed);
+        }
+        for (; b < blocks; b += 8) {
             const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + b));
             const __m256 v = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(raw)), r);
             const __m256 a = _mm256_min_ps(_mm256_add_ps(_mm256_andnot_ps(sign, v), round), limit);
