@@ -3,8 +3,11 @@
 // becomes one compressed frame: frame header with the profile's quantisation matrices, one
 // picture (two for interlaced frames, one per field) of slices of up to eight macroblocks,
 // each slice with its own quantiser, chosen so that the frame stays within the profile's data
-// rate. Pictures are read a macroblock row at a time straight into the transform; slices are
-// transformed, sized and written in bands by a pool of threads, which many encoders may share.
+// rate. After the first frame each slice is sized at the quantiser the last frame gave it, and
+// at both of the last frame's two only around the slice where the finer ones ended; a slice
+// sized once is coded from the levels it was sized with. Pictures are read a macroblock row at
+// a time straight into the transform; slices are transformed, sized and written in bands by a
+// pool of threads, which many encoders may share.
 // The bytes do not depend on the pool: every decision is made over the whole picture.
 #include <cstdint>
 #include <memory>
