@@ -3,7 +3,9 @@
 // conversion alone. The FFmpeg command-line tool, encoding the same pictures with the same
 // settings to nothing, is the peer. ProRes is measured on 10-bit v210 pictures (our encoder,
 // and libavcodec's through the same FrameEncoder) beside the tool on the same pictures as
-// planar 10-bit, and as a capacity: how many 1080p59.94 inputs encode in real time at once.
+// planar 10-bit, and as a capacity: how many 1080p59.94 inputs encode in real time at once,
+// the product's eight inputs and Program among them, on the shared slice pool and on threads
+// of each session's own.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -11,11 +13,13 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <random>
+#include <string>
 #include <thread>
 
 #include <fmt/format.h>
@@ -88,6 +92,14 @@ TimedFrame timed(int64_t index, const CaptureFormat& format = hd) {
     return t;
 }
 
+/// Threads of this process now (the encoders' and their helpers' included).
+int threadCount() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("Threads:", 0) == 0) return std::atoi(line.c_str() + 8);
+    return 0;
+}
+
 double cpuSeconds(int who) {
     rusage u{};
     getrusage(who, &u);
@@ -149,17 +161,18 @@ void throughput(benchmark::State& state, RecordingCodec codec, int frames, const
 
 /// `inputs` encoders fed at once at 59.94 pictures a second for three seconds, as many
 /// recorded 1080p59.94 inputs: lost counts the pictures any of them dropped.
-void capacity(benchmark::State& state, RecordingCodec codec) {
+void capacity(benchmark::State& state, RecordingCodec codec, int inputs,
+              std::shared_ptr<CompressionBackend> backend = recordingCompressionBackend()) {
     AppLog::shared().setMirrorEnabled(false);
     sourcePictures10();
-    const int inputs = int(state.range(0));
     const int frames = 180;
     const auto period = std::chrono::nanoseconds(int64_t(1e9 * 1001 / 60000));
     int64_t lost = 0, encoded = 0;
+    int threads = 0;
     double cpu = 0, wall = 0;
     for (auto _ : state) {
         std::vector<std::unique_ptr<FrameEncoder>> encoders;
-        for (int i = 0; i < inputs; ++i) encoders.push_back(std::make_unique<FrameEncoder>(hd10, codec));
+        for (int i = 0; i < inputs; ++i) encoders.push_back(std::make_unique<FrameEncoder>(hd10, codec, backend));
         double cpu0 = cpuSeconds(RUSAGE_SELF);
         auto start = Clock::now();
         for (int64_t f = 0; f < frames; ++f) {
@@ -169,6 +182,7 @@ void capacity(benchmark::State& state, RecordingCodec codec) {
         for (auto& e : encoders) e->flush();
         wall += std::chrono::duration<double>(Clock::now() - start).count();
         cpu += cpuSeconds(RUSAGE_SELF) - cpu0;
+        threads = threadCount();
         for (auto& e : encoders) {
             lost += e->droppedCount() + e->failedCount();
             encoded += e->encodedCount();
@@ -180,6 +194,7 @@ void capacity(benchmark::State& state, RecordingCodec codec) {
     state.counters["cores"] = cpu / wall;
     // Inputs that eight cores would carry at the CPU time each picture took here.
     state.counters["inputs_per_8_cores"] = cpu > 0 ? 8.0 * double(encoded) / cpu / (60000.0 / 1001) : 0;
+    state.counters["threads"] = threads;
 }
 
 /// Fed at 59.94 pictures a second: how long from `encode` to the sample.
@@ -303,7 +318,16 @@ static void BM_FrameEncoder_ProRes422_1080p_Libavcodec(benchmark::State& s) {
     throughput(s, RecordingCodec::proRes422, 240, hd10, FfmpegCompressionBackend::shared());
 }
 static void BM_FrameEncoder_ProRes422_1080p5994_Capacity(benchmark::State& s) {
-    capacity(s, RecordingCodec::proRes422);
+    capacity(s, RecordingCodec::proRes422, int(s.range(0)));
+}
+/// The product's load: eight recorded inputs and Program, nine encoders of one format.
+static void BM_FrameEncoder_ProRes422_1080p5994_Capacity_EightInputsAndProgram(benchmark::State& s) {
+    capacity(s, RecordingCodec::proRes422, 9);
+}
+/// The same with three slice threads of its own per session instead of the shared pool.
+static void BM_FrameEncoder_ProRes422_1080p5994_Capacity_OwnSliceThreads(benchmark::State& s) {
+    static auto backend = std::make_shared<ProResCompressionBackend>(ProResCompressionBackend::Options{3});
+    capacity(s, RecordingCodec::proRes422, int(s.range(0)), backend);
 }
 static void BM_FrameEncoder_H264Intra_1080p(benchmark::State& s) { throughput(s, RecordingCodec::h264Intra, 240); }
 static void BM_FrameEncoder_HEVCIntra_1080p(benchmark::State& s) { throughput(s, RecordingCodec::hevcIntra, 90); }
@@ -333,6 +357,16 @@ BENCHMARK(BM_FfmpegCli_ProRes422_1080p)->Iterations(1)->UseRealTime()->Unit(benc
 BENCHMARK(BM_FrameEncoder_ProRes422_1080p_Libavcodec)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameEncoder_ProRes422_1080p5994_Capacity)
     ->DenseRange(2, 14, 2)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameEncoder_ProRes422_1080p5994_Capacity_EightInputsAndProgram)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameEncoder_ProRes422_1080p5994_Capacity_OwnSliceThreads)
+    ->Arg(4)
+    ->Arg(9)
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

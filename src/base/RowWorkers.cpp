@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <pthread.h>
+#include <sched.h>
 
 namespace velmorant {
 
@@ -26,6 +27,13 @@ RowWorkers::~RowWorkers() {
 RowWorkers& RowWorkers::shared() {
     static RowWorkers pool(3);
     return pool;
+}
+
+int RowWorkers::processCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return int(std::max(1u, std::thread::hardware_concurrency()));
+    return std::max(1, CPU_COUNT(&set));
 }
 
 void RowWorkers::work() {
@@ -61,7 +69,9 @@ void RowWorkers::run(int rows, int slices, const std::function<void(int, int, in
     auto claimBands = [&] {
         for (int i; (i = shared.next.fetch_add(1)) < slices;) body(i, bandStart(i), bandStart(i + 1));
     };
-    const int helpers = slices - 1;
+    // More helper tasks than workers would only pass through the queue: each one claims bands
+    // until none are left.
+    const int helpers = std::min(slices - 1, threadCount());
     {
         std::lock_guard g(mutex_);
         for (int i = 0; i < helpers; ++i)
@@ -72,7 +82,11 @@ void RowWorkers::run(int rows, int slices, const std::function<void(int, int, in
                                   shared.cv.notify_one();
                               }});
     }
-    wake_.notify_all();
+    // Wake only as many workers as there are tasks: on a pool shared by many callers the others
+    // would wake to an empty queue.
+    if (helpers == threadCount()) wake_.notify_all();
+    else
+        for (int i = 0; i < helpers; ++i) wake_.notify_one();
     claimBands();
     // Helper tasks no worker has started are not needed any more; wait for the started ones.
     int started = helpers;

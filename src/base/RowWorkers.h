@@ -21,6 +21,9 @@ public:
     /// The process-wide pool: three workers, so that with the caller four bands run at once.
     static RowWorkers& shared();
 
+    /// Cores this process may run on (its affinity mask), at least 1.
+    static int processCores();
+
     int threadCount() const { return int(threads_.size()); }
 
     /// Splits rows [0, rows) into `slices` contiguous bands (at least one row each) and calls

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include <immintrin.h>
+
 namespace velmorant::v210 {
 
 static_assert(std::endian::native == std::endian::little, "v210 words are read and written as native words");
@@ -47,11 +49,53 @@ VECTOR_CLONES void toPlanes(const uint16_t* __restrict components, int pairs, ui
     }
 }
 
+/// One group a step: the three components of the four words narrowed to two registers of
+/// 16-bit values, then shuffled into six luma and three of each chroma. The stores run past
+/// the group (eight luma, four of each chroma), into what the next group writes; the caller
+/// leaves those groups whose stores would pass the row's end to the plain passes.
+__attribute__((target("avx2"))) int unpackGroupsAvx2(const uint8_t* src, int groups, uint16_t* y, uint16_t* cb,
+                                                     uint16_t* cr) {
+    const __m128i mask = _mm_set1_epi32(0x3FF);
+    // a: c0 of words 0-3, then c1 of words 0-3; b: c2 of words 0-3 (twice). -1 gives zero.
+    const __m128i lumaA = _mm_setr_epi8(8, 9, 2, 3, -1, -1, 12, 13, 6, 7, -1, -1, -1, -1, -1, -1);
+    const __m128i lumaB = _mm_setr_epi8(-1, -1, -1, -1, 2, 3, -1, -1, -1, -1, 6, 7, -1, -1, -1, -1);
+    const __m128i blueA = _mm_setr_epi8(0, 1, 10, 11, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i blueB = _mm_setr_epi8(-1, -1, -1, -1, 4, 5, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i redA = _mm_setr_epi8(-1, -1, 4, 5, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i redB = _mm_setr_epi8(0, 1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    int g = 0;
+    for (; g < groups; ++g, src += bytesPerGroup, y += 6, cb += 3, cr += 3) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+        const __m128i c0 = _mm_and_si128(w, mask);
+        const __m128i c1 = _mm_and_si128(_mm_srli_epi32(w, 10), mask);
+        const __m128i c2 = _mm_and_si128(_mm_srli_epi32(w, 20), mask);
+        const __m128i a = _mm_packus_epi32(c0, c1), b = _mm_packus_epi32(c2, c2);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(y),
+                         _mm_or_si128(_mm_shuffle_epi8(a, lumaA), _mm_shuffle_epi8(b, lumaB)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(cb),
+                         _mm_or_si128(_mm_shuffle_epi8(a, blueA), _mm_shuffle_epi8(b, blueB)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(cr),
+                         _mm_or_si128(_mm_shuffle_epi8(a, redA), _mm_shuffle_epi8(b, redB)));
+    }
+    return g;
+}
+
+// Asked before the library constructors may have run: the processor is probed first.
+const bool haveAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+
 }  // namespace
 
 void unpackRow(const uint8_t* src, int width, uint16_t* y, uint16_t* cb, uint16_t* cr) {
     if (width <= 0) return;
-    const int whole = width / pixelsPerGroup;
+    int whole = width / pixelsPerGroup;
+    if (haveAvx2) {
+        // Groups whose wide stores stay within the row: 6g + 8 <= width, 3g + 4 <= width / 2.
+        const int wide = width >= 8 ? std::min({(width - 8) / 6, (width / 2 - 4) / 3, whole - 1}) + 1 : 0;
+        const int done = wide > 0 ? unpackGroupsAvx2(src, wide, y, cb, cr) : 0;
+        src += size_t(done) * bytesPerGroup, y += done * 6, cb += done * 3, cr += done * 3;
+        whole -= done;
+        width -= done * pixelsPerGroup;
+    }
     constexpr int chunkGroups = 64;  // 1.5 kB of components on the stack
     uint16_t components[chunkGroups * 12];
     for (int g = 0; g < whole; g += chunkGroups) {

@@ -19,6 +19,7 @@ extern "C" {
 }
 
 #include "base/FFmpeg.h"
+#include "base/RowWorkers.h"
 #include "capture/AVSync.h"
 #include "recording/EncoderInputConverter.h"
 
@@ -620,7 +621,7 @@ std::unique_ptr<CompressionSession> FfmpegCompressionBackend::makeSession(const 
     }
     int lanes = 1;
     if (recipe.family == Family::proRes) {
-        int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+        int cores = RowWorkers::processCores();
         lanes = options_.proResLanes > 0 ? options_.proResLanes : std::clamp(cores / 2, 1, 4);
     }
     int rc = 0;

@@ -16,6 +16,7 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include "base/RowWorkers.h"
 #include "recording/FfmpegCompressionBackend.h"
 #include "recording/ProResEncoder.h"
 
@@ -51,6 +52,9 @@ private:
     std::mutex mutex_;
     std::vector<std::unique_ptr<std::vector<uint8_t>>> free_;
 };
+
+/// A session's slice threads: those of the process-wide pool.
+constexpr int sharedSliceWorkers = -1;
 
 struct Job {
     PixelBufferRef picture;
@@ -169,7 +173,9 @@ public:
 
     int32_t prepareToEncodeFrames() override {
         if (prepared_) return 0;
-        auto encoder = std::make_unique<ProResEncoder>(format_, codec_, sliceThreads_);
+        auto encoder = sliceThreads_ == sharedSliceWorkers
+                           ? std::make_unique<ProResEncoder>(format_, codec_, ProResCompressionBackend::sliceWorkers())
+                           : std::make_unique<ProResEncoder>(format_, codec_, sliceThreads_);
         encoder->setColorTags(tags_);
         encoder->setFieldOrder(fieldOrder_);
         auto d = std::make_shared<CodecDescription>();
@@ -244,12 +250,9 @@ private:
     std::thread thread_;
 };
 
-/// Helper threads for a session: none for small pictures; for HD and above a quarter of the
-/// machine, at most three, so one session keeps up with 1080p59.94 with room to spare.
+/// Small pictures are coded by the session's worker alone; HD and above on the shared pool.
 int defaultSliceThreads(const CaptureFormat& format) {
-    if (uint64_t(format.width) * format.height < 1280ull * 720) return 0;
-    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    return std::clamp(cores / 4, 1, 3);
+    return uint64_t(format.width) * format.height < 1280ull * 720 ? 0 : sharedSliceWorkers;
 }
 
 /// ProRes on ours where it takes the format, the rest on libavcodec.
@@ -270,6 +273,14 @@ private:
 };
 
 }  // namespace
+
+RowWorkers& ProResCompressionBackend::sliceWorkers() {
+    // With each session's worker taking bands too, one helper fewer than the cores fills them.
+    // Never destroyed: a worker left to finish its picture after its session ended may still
+    // run bands on it while the process exits.
+    static RowWorkers* pool = new RowWorkers(RowWorkers::processCores() - 1);
+    return *pool;
+}
 
 std::shared_ptr<ProResCompressionBackend> ProResCompressionBackend::shared() {
     static auto backend = std::make_shared<ProResCompressionBackend>();

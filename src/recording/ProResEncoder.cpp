@@ -136,11 +136,8 @@ public:
         n_ += int(c.length);
         if (n_ >= 32) {
             n_ -= 32;
-            uint32_t w = uint32_t(acc_ >> n_);
-            p_[0] = uint8_t(w >> 24);
-            p_[1] = uint8_t(w >> 16);
-            p_[2] = uint8_t(w >> 8);
-            p_[3] = uint8_t(w);
+            const uint32_t w = __builtin_bswap32(uint32_t(acc_ >> n_));
+            std::memcpy(p_, &w, 4);
             p_ += 4;
         }
     }
@@ -208,8 +205,9 @@ void codeComponent(const int16_t* levels, const uint64_t* masks, int blocks, Sin
                         c.levelLength[size_t(std::min(previousLevel, 9))](uint32_t(magnitude - 1)) + 1;
             } else {
                 sink.put(c.run[size_t(std::min(previousRun, 15))](uint32_t(run)));
-                sink.put(c.level[size_t(std::min(previousLevel, 9))](uint32_t(magnitude - 1)));
-                sink.put(Code{level < 0 ? 1u : 0u, 1});
+                // The level's code and its sign bit in one go (at most 29 bits).
+                const Code magnitudeCode = c.level[size_t(std::min(previousLevel, 9))](uint32_t(magnitude - 1));
+                sink.put(Code{magnitudeCode.bits << 1 | (level < 0 ? 1u : 0u), magnitudeCode.length + 1});
             }
             previousRun = run;
             previousLevel = magnitude;
@@ -251,6 +249,7 @@ struct ProResEncoder::Slice {
     size_t coefficientsAt = 0;  // where its coefficients start in the field's store
     std::array<uint32_t, maxCandidates> bits{};  // coded data bits at each candidate quantiser
     int choice = 0;             // the candidate it is coded with
+    int levelsOf = -1;          // the candidate whose levels its store holds instead of coefficients
     int quantiser = 0;          // index written into its header
     size_t bytes = 0;           // coded size, header included
 };
@@ -264,15 +263,15 @@ struct ProResEncoder::Field {
     const uint8_t* scan = progressiveScan.data();
     std::vector<Slice> slices;
     std::vector<int> rowFirstSlice;  // index of each macroblock row's first slice
-    std::vector<int16_t> coefficients;
-    /// Quantiser index every slice could afford in the last frame (0 before the first), and
-    /// whether the next frame tries a finer one beside it.
-    int typicalQuantiser = 0;
-    bool goFiner = true;
+    std::vector<int16_t> coefficients;  // or a slice's levels, in the order they are coded
+    std::vector<uint64_t> masks;        // which of those levels are not zero
+    /// The two quantiser indices the last frame's slices were coded with (0 before the first
+    /// frame), and how many slices, from the first, are expected to take the finer one.
+    int finerQuantiser = 0, coarserQuantiser = 0;
+    size_t finerSlices = 0;
 };
 
-/// A band's working memory: one macroblock row unpacked, the levels of one slice and the
-/// coded bytes of the band's slices.
+/// A thread's working memory: one macroblock row unpacked and the levels of one slice.
 struct ProResEncoder::Strip {
     size_t lumaStride = 0, chromaStride = 0;
     std::vector<uint16_t> y, cb, cr;
@@ -280,8 +279,12 @@ struct ProResEncoder::Strip {
     std::vector<uint64_t> masks;
     std::vector<float> gathered = std::vector<float>(64 * prores::lanes),
                        transformed = std::vector<float>(64 * prores::lanes);
-    std::vector<uint8_t> bytes;
 };
+
+ProResEncoder::Strip& ProResEncoder::threadStrip() {
+    thread_local Strip strip;
+    return strip;
+}
 
 const uint8_t* ProResEncoder::lumaMatrix(RecordingCodec codec) {
     switch (codec) {
@@ -305,14 +308,25 @@ bool ProResEncoder::supports(const CaptureFormat& format, RecordingCodec codec) 
 }
 
 ProResEncoder::ProResEncoder(const CaptureFormat& format, RecordingCodec codec, int threads)
-    : format_(format), codec_(codec), width_(int(format.width)), height_(int(format.height)) {
+    : ProResEncoder(format, codec, std::make_unique<RowWorkers>(std::max(0, threads)), nullptr) {}
+
+ProResEncoder::ProResEncoder(const CaptureFormat& format, RecordingCodec codec, RowWorkers& workers)
+    : ProResEncoder(format, codec, nullptr, &workers) {}
+
+ProResEncoder::ProResEncoder(const CaptureFormat& format, RecordingCodec codec, std::unique_ptr<RowWorkers> own,
+                             RowWorkers* shared)
+    : format_(format),
+      codec_(codec),
+      width_(int(format.width)),
+      height_(int(format.height)),
+      ownWorkers_(std::move(own)),
+      workers_(shared ? shared : ownWorkers_.get()) {
     mbWidth_ = (width_ + 15) / 16;
     const double fps = double(format.frameRate.timescale) / double(format.frameRate.duration);
     targetBytes_ = size_t(double(estimatedBytesPerSecond(codec, format)) / fps);
     if (isInterlaced(format.scanMode))
         fieldOrder_ = format.scanMode == ScanMode::interlacedLowerFieldFirst ? FieldOrder::bottomFirst
                                                                              : FieldOrder::topFirst;
-    workers_ = std::make_unique<RowWorkers>(std::max(0, threads));
 }
 
 ProResEncoder::~ProResEncoder() = default;
@@ -430,20 +444,6 @@ void transformBlocks(const uint16_t* plane, size_t stride, int blocks, Origin or
 int finerThan(int q) { return std::max(1, std::min(q - 1, int(std::lround(q * 0.8)))); }
 int coarserThan(int q) { return std::min(maxQuantiserIndex, std::max(q + 1, int(std::lround(q * 1.25)))); }
 
-/// The quantiser indices a field is sized at: spread over the whole range for the first
-/// frame; after that the one the last frame could afford and its neighbour in the direction
-/// the rate went.
-int candidates(int typical, bool finer, std::array<int, ProResEncoder::maxCandidates>& out) {
-    if (typical <= 0) {
-        out = {1, 2, 4, 8, 16, 32, 96, 224};
-        return 8;
-    }
-    const int other = finer ? finerThan(typical) : coarserThan(typical);
-    out[0] = std::min(typical, other);
-    out[1] = std::max(typical, other);
-    return out[0] == out[1] ? 1 : 2;
-}
-
 }  // namespace
 
 void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t budgetBytes,
@@ -451,9 +451,7 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
     const size_t sliceCount = field.slices.size();
     const int threads = workers_->threadCount();
     const int bands = std::clamp(threads > 0 ? 4 * (threads + 1) : 1, 1, field.mbRows);
-    if (strips_.size() < size_t(bands)) strips_.resize(size_t(bands));
-    for (auto& s : strips_)
-        if (!s) s = std::make_unique<Strip>();
+    if (bandBytes_.size() < size_t(bands)) bandBytes_.resize(size_t(bands));
     if (field.coefficients.empty()) {
         size_t at = 0;
         for (auto& slice : field.slices) {
@@ -461,12 +459,27 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
             at += size_t(64 * 8 * slice.mbCount);
         }
         field.coefficients.resize(at);
+        field.masks.resize(at / 64);
     }
 
     const uint8_t* weights[3] = {lumaMatrix(codec_), chromaMatrix(codec_), chromaMatrix(codec_)};
     const uint8_t* scan = field.scan;
+    // The first frame is sized at quantisers spread over the whole range. Later ones are sized
+    // at the last frame's two: a slice at the one it is expected to take, and at both near the
+    // slice where the finer ones are expected to end.
+    constexpr uint32_t unsized = UINT32_MAX;
     std::array<int, maxCandidates> quantisers{};
-    int candidateCount = candidates(field.typicalQuantiser, field.goFiner, quantisers);
+    int candidateCount = 2;
+    const bool firstFrame = field.finerQuantiser <= 0;
+    if (firstFrame) {
+        quantisers = {1, 2, 4, 8, 16, 32, 96, 224};
+        candidateCount = 8;
+    } else {
+        quantisers[0] = field.finerQuantiser;
+        quantisers[1] = field.coarserQuantiser;
+    }
+    const size_t window = std::max<size_t>(8, sliceCount / 16);
+    const size_t expectedFiner = field.finerSlices;
     std::array<std::array<float, 64>, maxCandidates> reciprocals[2];
     auto setCandidates = [&] {
         for (int c = 0; c < candidateCount; ++c)
@@ -486,53 +499,102 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
         blocks = c == 0 ? 4 * slice.mbCount : 2 * slice.mbCount;
         return field.coefficients.data() + slice.coefficientsAt + size_t(c == 0 ? 0 : (c == 1 ? 4 : 6)) * 64 * size_t(slice.mbCount);
     };
-    // Bits of one component's data at a quantiser (levels left in the strip).
-    auto sizeComponent = [&](Strip& strip, const Slice& slice, int c, const float* reciprocal) {
+    // Bits of one component's data at a quantiser (levels left in the strip; with `keep`, put
+    // in place of the coefficients).
+    auto sizeComponent = [&](Strip& strip, const Slice& slice, int c, const float* reciprocal, bool keep = false) {
         int blocks = 0;
-        const int16_t* coefficients = componentOf(slice, c, blocks);
+        int16_t* coefficients = componentOf(slice, c, blocks);
         strip.levels.resize(size_t(64 * blocks));
         prores::quantize(coefficients, blocks, reciprocal, scan, acRounding, maxLevel, strip.levels.data());
         strip.masks.resize(size_t(blocks));
         prores::nonzeroMasks(strip.levels.data(), 64 * blocks, strip.masks.data());
         BitCounter counter;
         codeComponent<true>(strip.levels.data(), strip.masks.data(), blocks, counter);
+        if (keep) {
+            std::memcpy(coefficients, strip.levels.data(), sizeof(int16_t) * size_t(64 * blocks));
+            std::memcpy(field.masks.data() + (coefficients - field.coefficients.data()) / 64, strip.masks.data(),
+                        sizeof(uint64_t) * size_t(blocks));
+        }
         return uint32_t((counter.bits + 7) & ~uint64_t(7));
     };
 
+    auto sizeAt = [&](Strip& strip, Slice& slice, int q, bool keep = false) {
+        uint32_t bits = 0;
+        for (int c = 0; c < 3; ++c)
+            bits += sizeComponent(strip, slice, c, reciprocals[c == 0 ? 0 : 1][size_t(q)].data(), keep);
+        slice.bits[size_t(q)] = bits;
+        if (keep) slice.levelsOf = q;
+    };
+    // A slice sized at one candidate only keeps its levels: it is coded with that one.
     auto sizeSlice = [&](Strip& strip, Slice& slice) {
-        for (int q = 0; q < candidateCount; ++q) {
-            uint32_t bits = 0;
-            for (int c = 0; c < 3; ++c)
-                bits += sizeComponent(strip, slice, c, reciprocals[c == 0 ? 0 : 1][size_t(q)].data());
-            slice.bits[size_t(q)] = bits;
+        slice.levelsOf = -1;
+        if (firstFrame) {
+            for (int q = 0; q < candidateCount; ++q) sizeAt(strip, slice, q);
+            return;
         }
+        const size_t i = size_t(&slice - field.slices.data());
+        const bool finer = i < expectedFiner + window, coarser = i + window >= expectedFiner;
+        if (finer) sizeAt(strip, slice, 0, !coarser);
+        else slice.bits[0] = unsized;
+        if (coarser) sizeAt(strip, slice, 1, !finer);
+        else slice.bits[1] = unsized;
+    };
+    auto transformSlice = [&](Strip& strip, Slice& slice) {
+        const int x0 = slice.mbX * 16;
+        int blocks = 0;
+        transformBlocks(
+            strip.y.data(), strip.lumaStride, 4 * slice.mbCount,
+            [&](int b) {
+                const int mb = b >> 2, sub = b & 3;
+                return int((sub >> 1) * 8 * strip.lumaStride) + x0 + mb * 16 + (sub & 1) * 8;
+            },
+            componentOf(slice, 0, blocks), strip.gathered.data(), strip.transformed.data());
+        auto chromaOrigin = [&](int b) {
+            const int mb = b >> 1, sub = b & 1;
+            return int(sub * 8 * strip.chromaStride) + x0 / 2 + mb * 8;
+        };
+        transformBlocks(strip.cb.data(), strip.chromaStride, 2 * slice.mbCount, chromaOrigin,
+                        componentOf(slice, 1, blocks), strip.gathered.data(), strip.transformed.data());
+        transformBlocks(strip.cr.data(), strip.chromaStride, 2 * slice.mbCount, chromaOrigin,
+                        componentOf(slice, 2, blocks), strip.gathered.data(), strip.transformed.data());
+        slice.levelsOf = -1;
+    };
+    // Runs `then` on every slice `wanted` picks, after transforming again those that hold
+    // levels instead of coefficients.
+    auto revisit = [&](auto wanted, auto then) {
+        workers_->run(field.mbRows, bands, [&](int, int rowBegin, int rowEnd) {
+            Strip& strip = threadStrip();
+            for (int row = rowBegin; row < rowEnd; ++row) {
+                auto [first, last] = sliceRow(row);
+                bool transformed = false;
+                for (size_t i = first; i < last; ++i) {
+                    Slice& slice = field.slices[i];
+                    if (!wanted(slice)) continue;
+                    if (slice.levelsOf >= 0) {
+                        if (!transformed) transformRow(picture, field, row, strip);
+                        transformed = true;
+                        transformSlice(strip, slice);
+                    }
+                    then(strip, slice);
+                }
+            }
+        });
+    };
+    // Sizes every slice not yet sized at candidate q.
+    auto sizeMissing = [&](int q) {
+        revisit([&](const Slice& slice) { return slice.bits[size_t(q)] == unsized; },
+                [&](Strip& strip, Slice& slice) { sizeAt(strip, slice, q); });
     };
 
     // 1: transform every slice and size it at each candidate quantiser.
-    workers_->run(field.mbRows, bands, [&](int band, int rowBegin, int rowEnd) {
-        Strip& strip = *strips_[size_t(band)];
+    workers_->run(field.mbRows, bands, [&](int, int rowBegin, int rowEnd) {
+        Strip& strip = threadStrip();
         for (int row = rowBegin; row < rowEnd; ++row) {
             transformRow(picture, field, row, strip);
             auto [first, last] = sliceRow(row);
             for (size_t i = first; i < last; ++i) {
                 Slice& slice = field.slices[i];
-                const int x0 = slice.mbX * 16;
-                int blocks = 0;
-                transformBlocks(
-                    strip.y.data(), strip.lumaStride, 4 * slice.mbCount,
-                    [&](int b) {
-                        const int mb = b >> 2, sub = b & 3;
-                        return int((sub >> 1) * 8 * strip.lumaStride) + x0 + mb * 16 + (sub & 1) * 8;
-                    },
-                    componentOf(slice, 0, blocks), strip.gathered.data(), strip.transformed.data());
-                auto chromaOrigin = [&](int b) {
-                    const int mb = b >> 1, sub = b & 1;
-                    return int(sub * 8 * strip.chromaStride) + x0 / 2 + mb * 8;
-                };
-                transformBlocks(strip.cb.data(), strip.chromaStride, 2 * slice.mbCount, chromaOrigin,
-                                componentOf(slice, 1, blocks), strip.gathered.data(), strip.transformed.data());
-                transformBlocks(strip.cr.data(), strip.chromaStride, 2 * slice.mbCount, chromaOrigin,
-                                componentOf(slice, 2, blocks), strip.gathered.data(), strip.transformed.data());
+                transformSlice(strip, slice);
                 sizeSlice(strip, slice);
             }
         }
@@ -552,51 +614,113 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
             if (totalAt(q) <= budgetBits) return q;
         return candidateCount - 1;
     };
-    int uniform = uniformFit();
-    if (totalAt(uniform) > budgetBits && quantisers[size_t(candidateCount - 1)] < maxQuantiserIndex) {
-        // Harder than the last frame: size every slice again at coarser quantisers.
-        int q = quantisers[size_t(candidateCount - 1)];
-        candidateCount = 0;
-        while (candidateCount < 6 && q < maxQuantiserIndex) {
+    uint64_t total = 0;
+    // Moves slices to the next finer candidate, in order, while the budget allows.
+    auto refine = [&](int passes) {
+        for (int pass = 0; pass < passes; ++pass)
+            for (auto& s : field.slices) {
+                if (s.choice == 0 || s.bits[size_t(s.choice - 1)] == unsized) continue;
+                const uint64_t finer = total - s.bits[size_t(s.choice)] + s.bits[size_t(s.choice - 1)];
+                if (finer > budgetBits) continue;
+                total = finer;
+                --s.choice;
+            }
+    };
+    auto takeUniform = [&](int q) {
+        for (auto& s : field.slices) s.choice = q;
+        total = totalAt(q);
+    };
+    int uniform = 0;
+    bool laddered = false;
+    if (firstFrame) {
+        uniform = uniformFit();
+        takeUniform(uniform);
+    } else {
+        // Each slice at the candidate it was sized at, the coarser where it has both.
+        uniform = 1;
+        total = headerBits;
+        for (auto& s : field.slices) {
+            s.choice = s.bits[1] != unsized ? 1 : 0;
+            total += s.bits[size_t(s.choice)];
+        }
+        if (total > budgetBits) {
+            // Harder than the last frame: every slice at the coarser one.
+            sizeMissing(1);
+            takeUniform(1);
+        }
+    }
+    if (total > budgetBits && quantisers[size_t(candidateCount - 1)] < maxQuantiserIndex) {
+        // Harder still: size every slice again at coarser quantisers, beside the coarsest one
+        // so far (which every slice has been sized at) for slices the budget still affords.
+        const int last = candidateCount - 1;
+        int q = quantisers[size_t(last)];
+        for (auto& s : field.slices) s.bits[0] = s.bits[size_t(last)];
+        quantisers[0] = q;
+        candidateCount = 1;
+        while (candidateCount < 7 && q < maxQuantiserIndex) {
             q = std::min(maxQuantiserIndex, std::max(q + 1, int(std::lround(q * 1.5))));
             quantisers[size_t(candidateCount++)] = q;
         }
         setCandidates();
-        workers_->run(int(sliceCount), bands, [&](int band, int begin, int end) {
-            for (int i = begin; i < end; ++i) sizeSlice(*strips_[size_t(band)], field.slices[size_t(i)]);
-        });
+        revisit([](const Slice&) { return true; },
+                [&](Strip& strip, Slice& slice) {
+                    for (int c = 1; c < candidateCount; ++c) sizeAt(strip, slice, c);
+                });
+        laddered = true;
         uniform = uniformFit();
+        takeUniform(uniform);
     }
-    uint64_t total = totalAt(uniform);
-    for (auto& s : field.slices) s.choice = uniform;
-    for (int pass = 0; pass < 2 && uniform > 0; ++pass)
-        for (auto& s : field.slices) {
-            if (s.choice == 0) continue;
-            const uint64_t finer = total - s.bits[size_t(s.choice)] + s.bits[size_t(s.choice - 1)];
-            if (finer > budgetBits) continue;
-            total = finer;
-            --s.choice;
+    refine(2);
+    if (!firstFrame && uniform == 1 && total <= budgetBits && budgetBits - total > budgetBits / 64) {
+        // Easier than the last frame, with more to spare than the slices sized at both paid
+        // for: size the rest at the finer one too.
+        bool missing = false;
+        for (const auto& s : field.slices) missing = missing || (s.choice == 1 && s.bits[0] == unsized);
+        if (missing) {
+            sizeMissing(0);
+            refine(1);
         }
+    }
     for (auto& s : field.slices) s.quantiser = quantisers[size_t(s.choice)];
     const bool overflow = total > budgetBits;
     if (overflow) {
-        field.typicalQuantiser = coarserThan(coarserThan(quantisers[size_t(candidateCount - 1)]));
-        field.goFiner = false;
-    } else if (candidateCount > 2) {
-        field.typicalQuantiser = quantisers[size_t(uniform)];
-        field.goFiner = true;
+        const int q = coarserThan(coarserThan(quantisers[size_t(candidateCount - 1)]));
+        field.finerQuantiser = q;
+        field.coarserQuantiser = coarserThan(q);
+        field.finerSlices = 0;
     } else {
-        // Every slice fits at the finer one: go on finer; only the coarser: go on from it,
-        // coarser again when the finer one was the last frame's.
-        field.typicalQuantiser = quantisers[size_t(uniform)];
-        field.goFiner = uniform == 0 || !field.goFiner;
+        // The next frame's two: the finest all slices could share and the one finer, or, when
+        // every slice took the finer one, that one and the next finer.
+        size_t finer = 0;
+        for (const auto& s : field.slices) finer += s.choice < uniform ? 1 : 0;
+        if (uniform == 0) {
+            field.finerQuantiser = quantisers[0];
+            field.coarserQuantiser = coarserThan(quantisers[0]);
+            field.finerSlices = sliceCount;
+        } else if (finer == sliceCount && finerThan(quantisers[size_t(uniform - 1)]) < quantisers[size_t(uniform - 1)]) {
+            field.coarserQuantiser = quantisers[size_t(uniform - 1)];
+            field.finerQuantiser = finerThan(field.coarserQuantiser);
+            field.finerSlices = 0;
+        } else {
+            // The first frame's candidates, far apart, close up.
+            field.finerQuantiser = quantisers[size_t(uniform - 1)];
+            field.coarserQuantiser = firstFrame && !laddered
+                                         ? std::min(quantisers[size_t(uniform)], coarserThan(field.finerQuantiser))
+                                         : quantisers[size_t(uniform)];
+            field.finerSlices = finer;
+        }
     }
+
+    // Slices that keep levels are coded from them, unless they take coarser quantisers below.
+    revisit([&](const Slice& slice) { return slice.levelsOf >= 0 && (overflow || slice.levelsOf != slice.choice); },
+            [](Strip&, Slice&) {});
 
     // 3: code every slice; a frame that did not fit even at the coarsest candidate takes
     // coarser quantisers slice by slice, each slice held to its even share.
     workers_->run(field.mbRows, bands, [&](int band, int rowBegin, int rowEnd) {
-        Strip& strip = *strips_[size_t(band)];
-        strip.bytes.clear();
+        Strip& strip = threadStrip();
+        std::vector<uint8_t>& bytes = bandBytes_[size_t(band)];
+        bytes.clear();
         for (int row = rowBegin; row < rowEnd; ++row) {
             auto [first, last] = sliceRow(row);
             for (size_t i = first; i < last; ++i) {
@@ -620,21 +744,26 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
                     }
                     slice.quantiser = q;
                 }
-                const size_t at = strip.bytes.size();
-                strip.bytes.resize(at + sliceHeaderBytes + dataBits / 8);
-                uint8_t* p = strip.bytes.data() + at;
+                const size_t at = bytes.size();
+                bytes.resize(at + sliceHeaderBytes + dataBits / 8);
+                uint8_t* p = bytes.data() + at;
                 uint8_t* data = p + sliceHeaderBytes;
                 uint32_t componentBytes[3];
                 for (int c = 0; c < 3; ++c) {
                     int blocks = 0;
-                    const int16_t* coefficients = componentOf(slice, c, blocks);
-                    strip.levels.resize(size_t(64 * blocks));
-                    prores::quantize(coefficients, blocks, reciprocal[c == 0 ? 0 : 1], scan, acRounding, maxLevel,
-                                     strip.levels.data());
-                    strip.masks.resize(size_t(blocks));
-                    prores::nonzeroMasks(strip.levels.data(), 64 * blocks, strip.masks.data());
+                    const int16_t* levels = componentOf(slice, c, blocks);
+                    const uint64_t* masks = field.masks.data() + (levels - field.coefficients.data()) / 64;
+                    if (slice.levelsOf < 0) {
+                        strip.levels.resize(size_t(64 * blocks));
+                        prores::quantize(levels, blocks, reciprocal[c == 0 ? 0 : 1], scan, acRounding, maxLevel,
+                                         strip.levels.data());
+                        strip.masks.resize(size_t(blocks));
+                        prores::nonzeroMasks(strip.levels.data(), 64 * blocks, strip.masks.data());
+                        levels = strip.levels.data();
+                        masks = strip.masks.data();
+                    }
                     BitWriter writer(data);
-                    codeComponent<false>(strip.levels.data(), strip.masks.data(), blocks, writer);
+                    codeComponent<false>(levels, masks, blocks, writer);
                     uint8_t* end = writer.finish();
                     componentBytes[c] = uint32_t(end - data);
                     data = end;
@@ -644,7 +773,7 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
                 put16(p + 2, componentBytes[0]);
                 put16(p + 4, componentBytes[1]);
                 slice.bytes = size_t(data - p);
-                strip.bytes.resize(at + slice.bytes);
+                bytes.resize(at + slice.bytes);
             }
         }
     });
@@ -663,7 +792,7 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
     for (size_t i = 0; i < sliceCount; ++i) put16(p + pictureHeaderBytes + 2 * i, uint32_t(field.slices[i].bytes));
     uint8_t* d = p + pictureHeaderBytes + tableBytes;
     for (int band = 0; band < bands; ++band) {
-        const auto& bytes = strips_[size_t(band)]->bytes;
+        const auto& bytes = bandBytes_[size_t(band)];
         if (!bytes.empty()) std::memcpy(d, bytes.data(), bytes.size());
         d += bytes.size();
     }

@@ -3,8 +3,12 @@
 // becomes one compressed frame: frame header with the profile's quantisation matrices, one
 // picture (two for interlaced frames, one per field) of slices of up to eight macroblocks,
 // each slice with its own quantiser, chosen so that the frame stays within the profile's data
-// rate. Pictures are read a macroblock row at a time straight into the transform; slices are
-// transformed, sized and written by a small pool of threads.
+// rate. After the first frame each slice is sized at the quantiser the last frame gave it, and
+// at both of the last frame's two only around the slice where the finer ones ended; a slice
+// sized once is coded from the levels it was sized with. Pictures are read a macroblock row at
+// a time straight into the transform; slices are transformed, sized and written in bands by a
+// pool of threads, which many encoders may share.
+// The bytes do not depend on the pool: every decision is made over the whole picture.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -27,8 +31,10 @@ public:
     /// Most quantisers each slice is sized at before one is chosen.
     static constexpr int maxCandidates = 8;
 
-    /// `threads`: threads that code slices besides the caller (0: the caller alone).
+    /// `threads`: threads of its own that code slices besides the caller (0: the caller alone).
     ProResEncoder(const CaptureFormat& format, RecordingCodec codec, int threads);
+    /// Slices coded by the caller and `workers`, a pool that outlives the encoder.
+    ProResEncoder(const CaptureFormat& format, RecordingCodec codec, RowWorkers& workers);
     ~ProResEncoder();
     ProResEncoder(const ProResEncoder&) = delete;
     ProResEncoder& operator=(const ProResEncoder&) = delete;
@@ -61,8 +67,12 @@ private:
     struct Field;
     struct Strip;
 
+    ProResEncoder(const CaptureFormat& format, RecordingCodec codec, std::unique_ptr<RowWorkers> own,
+                  RowWorkers* shared);
     void encodeField(const PixelBuffer& picture, Field& field, size_t budgetBytes, std::vector<uint8_t>& out);
     void transformRow(const PixelBuffer& picture, const Field& field, int mbRow, Strip& strip);
+    /// The working memory of the calling thread, shared by every encoder it runs bands of.
+    static Strip& threadStrip();
 
     CaptureFormat format_;
     RecordingCodec codec_;
@@ -71,8 +81,9 @@ private:
     ColorTags tags_;
     FieldOrder fieldOrder_ = FieldOrder::progressive;
     std::vector<std::unique_ptr<Field>> fields_;
-    std::vector<std::unique_ptr<Strip>> strips_;  // one per band
-    std::unique_ptr<RowWorkers> workers_;
+    std::vector<std::vector<uint8_t>> bandBytes_;  // the coded slices of each band
+    std::unique_ptr<RowWorkers> ownWorkers_;
+    RowWorkers* workers_;
 };
 
 }  // namespace velmorant

@@ -61,9 +61,8 @@ inline __attribute__((always_inline)) void transform8(const float* __restrict in
                                                            basis.odd[m][2] * d[2][b] + basis.odd[m][3] * d[3][b];
 }
 
-}  // namespace
-
-VECTOR_CLONES void forwardDct8(const float* __restrict in, float* __restrict out, size_t outStride) {
+/// The portable transform: row pass then column pass, each through `transform8`.
+void forwardDct8Portable(const float* __restrict in, float* __restrict out, size_t outStride) {
     alignas(32) float rows[64 * lanes];
     // Along each row: sample (y, x) at [(y * 8 + x) * 8], frequency u to [(y * 8 + u) * 8].
     for (int y = 0; y < 8; ++y) transform8(in + y * 8 * lanes, lanes, rows + y * 8 * lanes, lanes, rowBasis);
@@ -72,13 +71,68 @@ VECTOR_CLONES void forwardDct8(const float* __restrict in, float* __restrict out
         transform8(rows + u * lanes, 8 * lanes, out + size_t(u) * outStride, 8 * outStride, columnBasis);
 }
 
+/// `transform8` on registers: the same products and sums in the same order, so the results
+/// are those of the portable build to the bit (no fused multiply-adds).
+struct BasisVectors {
+    __m256 even00, even20, even10, even11, even30, even31;
+    __m256 odd[4][4];
+};
+
+__attribute__((target("avx2"))) BasisVectors vectorsOf(const Basis& b) {
+    BasisVectors v;
+    v.even00 = _mm256_set1_ps(b.even[0][0]);
+    v.even20 = _mm256_set1_ps(b.even[2][0]);
+    v.even10 = _mm256_set1_ps(b.even[1][0]);
+    v.even11 = _mm256_set1_ps(b.even[1][1]);
+    v.even30 = _mm256_set1_ps(b.even[3][0]);
+    v.even31 = _mm256_set1_ps(b.even[3][1]);
+    for (int m = 0; m < 4; ++m)
+        for (int j = 0; j < 4; ++j) v.odd[m][j] = _mm256_set1_ps(b.odd[m][j]);
+    return v;
+}
+
+__attribute__((target("avx2"), always_inline)) inline void transform8Avx2(const __m256 (&x)[8], __m256 (&y)[8],
+                                                                           const BasisVectors& k) {
+    __m256 s[4], d[4];
+    for (int j = 0; j < 4; ++j) {
+        s[j] = _mm256_add_ps(x[j], x[7 - j]);
+        d[j] = _mm256_sub_ps(x[j], x[7 - j]);
+    }
+    const __m256 a0 = _mm256_add_ps(s[0], s[3]), a1 = _mm256_add_ps(s[1], s[2]);
+    const __m256 b0 = _mm256_sub_ps(s[0], s[3]), b1 = _mm256_sub_ps(s[1], s[2]);
+    y[0] = _mm256_mul_ps(k.even00, _mm256_add_ps(a0, a1));
+    y[4] = _mm256_mul_ps(k.even20, _mm256_sub_ps(a0, a1));
+    y[2] = _mm256_add_ps(_mm256_mul_ps(k.even10, b0), _mm256_mul_ps(k.even11, b1));
+    y[6] = _mm256_add_ps(_mm256_mul_ps(k.even30, b0), _mm256_mul_ps(k.even31, b1));
+    for (int m = 0; m < 4; ++m) {
+        __m256 t = _mm256_add_ps(_mm256_mul_ps(k.odd[m][0], d[0]), _mm256_mul_ps(k.odd[m][1], d[1]));
+        t = _mm256_add_ps(t, _mm256_mul_ps(k.odd[m][2], d[2]));
+        y[2 * m + 1] = _mm256_add_ps(t, _mm256_mul_ps(k.odd[m][3], d[3]));
+    }
+}
+
+__attribute__((target("avx2"))) void forwardDct8Avx2(const float* __restrict in, float* __restrict out,
+                                                     size_t outStride) {
+    static const BasisVectors rowVectors = vectorsOf(rowBasis), columnVectors = vectorsOf(columnBasis);
+    __m256 rows[8][8];  // [y][u]
+    for (int y = 0; y < 8; ++y) {
+        __m256 x[8];
+        for (int i = 0; i < 8; ++i) x[i] = _mm256_loadu_ps(in + (y * 8 + i) * lanes);
+        transform8Avx2(x, rows[y], rowVectors);
+    }
+    for (int u = 0; u < 8; ++u) {
+        __m256 x[8], v[8];
+        for (int y = 0; y < 8; ++y) x[y] = rows[y][u];
+        transform8Avx2(x, v, columnVectors);
+        for (int i = 0; i < 8; ++i) _mm256_storeu_ps(out + size_t(i * 8 + u) * outStride, v[i]);
+    }
+}
+
 /// Rounds to the nearest whole number in 16 bits.
 inline int16_t toCoefficient(float v) {
     v = std::min(std::max(v, -32767.0f), 32767.0f);
     return int16_t(int(v + std::copysign(0.5f, v)));
 }
-
-namespace {
 
 __attribute__((target("avx2"))) void storeCoefficientsAvx2(const float* in, int16_t* out, size_t outStride) {
     for (int k = 0; k < 64; ++k) {
@@ -98,6 +152,11 @@ void storeCoefficientsPortable(const float* in, int count, int16_t* out, size_t 
 const bool haveAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 
 }  // namespace
+
+void forwardDct8(const float* in, float* out, size_t outStride) {
+    if (haveAvx2) forwardDct8Avx2(in, out, outStride);
+    else forwardDct8Portable(in, out, outStride);
+}
 
 namespace {
 
@@ -130,7 +189,20 @@ __attribute__((target("avx2"))) void quantizeAvx2(const int16_t* coefficients, i
         const __m256 round = _mm256_set1_ps(n == 0 ? 0.5f : bias);
         const int16_t* c = coefficients + size_t(k) * size_t(blocks);
         int16_t* l = levels + size_t(n) * size_t(blocks);
-        for (int b = 0; b < blocks; b += 8) {
+        int b = 0;
+        // Sixteen at a time: both halves narrowed by one pack.
+        for (; b + 16 <= blocks; b += 16) {
+            const __m256i raw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c + b));
+            const __m256 lo = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm256_castsi256_si128(raw))), r);
+            const __m256 hi = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm256_extracti128_si256(raw, 1))), r);
+            const __m256 aLo = _mm256_min_ps(_mm256_add_ps(_mm256_andnot_ps(sign, lo), round), limit);
+            const __m256 aHi = _mm256_min_ps(_mm256_add_ps(_mm256_andnot_ps(sign, hi), round), limit);
+            const __m256i qLo = _mm256_sign_epi32(_mm256_cvttps_epi32(aLo), _mm256_castps_si256(lo));
+            const __m256i qHi = _mm256_sign_epi32(_mm256_cvttps_epi32(aHi), _mm256_castps_si256(hi));
+            const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(qLo, qHi), 0xD8);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(l + b), packed);
+        }
+        for (; b < blocks; b += 8) {
             const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + b));
             const __m256 v = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(raw)), r);
             const __m256 a = _mm256_min_ps(_mm256_add_ps(_mm256_andnot_ps(sign, v), round), limit);
@@ -165,12 +237,51 @@ VECTOR_CLONES void unpackUyvyRow(const uint8_t* __restrict src, int width, uint1
     }
 }
 
-VECTOR_CLONES void gatherBlocks(const uint16_t* __restrict plane, size_t stride, const int* __restrict offsets,
-                                float* __restrict out) {
+namespace {
+
+void gatherBlocksPortable(const uint16_t* __restrict plane, size_t stride, const int* __restrict offsets,
+                          float* __restrict out) {
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
             for (int b = 0; b < lanes; ++b)
                 out[(y * 8 + x) * lanes + b] = float(plane[size_t(offsets[b]) + size_t(y) * stride + size_t(x)]) - 512.0f;
+}
+
+/// One row of eight samples from each block, turned so that each register holds one column
+/// position of the eight blocks, then widened to floats.
+__attribute__((target("avx2"))) void gatherBlocksAvx2(const uint16_t* plane, size_t stride, const int* offsets,
+                                                      float* out) {
+    const __m256 midGrey = _mm256_set1_ps(512.0f);
+    for (int y = 0; y < 8; ++y) {
+        __m128i r[8];
+        for (int b = 0; b < lanes; ++b)
+            r[b] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(plane + size_t(offsets[b]) + size_t(y) * stride));
+        __m128i t[8], u[8];
+        for (int i = 0; i < 4; ++i) {
+            t[2 * i] = _mm_unpacklo_epi16(r[2 * i], r[2 * i + 1]);
+            t[2 * i + 1] = _mm_unpackhi_epi16(r[2 * i], r[2 * i + 1]);
+        }
+        for (int h = 0; h < 2; ++h) {  // blocks 0-3, then 4-7
+            u[4 * h] = _mm_unpacklo_epi32(t[4 * h], t[4 * h + 2]);
+            u[4 * h + 1] = _mm_unpackhi_epi32(t[4 * h], t[4 * h + 2]);
+            u[4 * h + 2] = _mm_unpacklo_epi32(t[4 * h + 1], t[4 * h + 3]);
+            u[4 * h + 3] = _mm_unpackhi_epi32(t[4 * h + 1], t[4 * h + 3]);
+        }
+        for (int i = 0; i < 4; ++i) {
+            const __m128i column[2] = {_mm_unpacklo_epi64(u[i], u[i + 4]), _mm_unpackhi_epi64(u[i], u[i + 4])};
+            for (int c = 0; c < 2; ++c) {
+                const __m256 v = _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(column[c]));
+                _mm256_storeu_ps(out + (y * 8 + 2 * i + c) * lanes, _mm256_sub_ps(v, midGrey));
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void gatherBlocks(const uint16_t* plane, size_t stride, const int* offsets, float* out) {
+    if (haveAvx2) gatherBlocksAvx2(plane, stride, offsets, out);
+    else gatherBlocksPortable(plane, stride, offsets, out);
 }
 
 namespace {

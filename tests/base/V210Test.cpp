@@ -143,3 +143,36 @@ TEST(V210, PackingClipsTenBitValues) {
     EXPECT_EQ(cr2[2], 1023);
     EXPECT_EQ(y2[5], 7);
 }
+
+/// Every width unpacks each group's words as the layout defines, whatever the two bits above
+/// the components hold, and writes nothing past the row's samples.
+TEST(V210, UnpacksEveryWidthComponentByComponent) {
+    std::mt19937 random(11);
+    for (int width : {1, 2, 5, 6, 7, 8, 12, 13, 14, 19, 47, 48, 100, 721, 722, 1920}) {
+        SCOPED_TRACE(width);
+        std::vector<uint8_t> row(v210::rowBytes(width));
+        for (auto& b : row) b = uint8_t(random());
+        const int chroma = (width + 1) / 2;
+        std::vector<uint16_t> y(size_t(width) + 16, 0xBEEF), cb(size_t(chroma) + 16, 0xBEEF), cr = cb;
+        v210::unpackRow(row.data(), width, y.data(), cb.data(), cr.data());
+        auto component = [&](int group, int word, int slot) {
+            uint32_t w;
+            std::memcpy(&w, row.data() + 16 * size_t(group) + 4 * size_t(word), 4);
+            return uint16_t((w >> (10 * slot)) & 0x3FF);
+        };
+        // Where each of a group's six luma and three chroma samples sit: word, component.
+        const int lumaAt[6][2] = {{0, 1}, {1, 0}, {1, 2}, {2, 1}, {3, 0}, {3, 2}};
+        const int blueAt[3][2] = {{0, 0}, {1, 1}, {2, 2}}, redAt[3][2] = {{0, 2}, {2, 0}, {3, 1}};
+        for (int i = 0; i < width; ++i)
+            ASSERT_EQ(y[size_t(i)], component(i / 6, lumaAt[i % 6][0], lumaAt[i % 6][1])) << "luma " << i;
+        for (int i = 0; i < chroma; ++i) {
+            ASSERT_EQ(cb[size_t(i)], component(i / 3, blueAt[i % 3][0], blueAt[i % 3][1])) << "Cb " << i;
+            ASSERT_EQ(cr[size_t(i)], component(i / 3, redAt[i % 3][0], redAt[i % 3][1])) << "Cr " << i;
+        }
+        for (size_t i = size_t(width); i < y.size(); ++i) ASSERT_EQ(y[i], 0xBEEF) << "past the luma " << i;
+        for (size_t i = size_t(chroma); i < cb.size(); ++i) {
+            ASSERT_EQ(cb[i], 0xBEEF) << "past the Cb " << i;
+            ASSERT_EQ(cr[i], 0xBEEF) << "past the Cr " << i;
+        }
+    }
+}

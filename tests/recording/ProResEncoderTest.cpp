@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <random>
+#include <thread>
 
 #include <fmt/format.h>
 
+#include "base/RowWorkers.h"
 #include "recording/ProResEncoder.h"
 #include "recording/support/ProResPictures.h"
 
@@ -251,5 +253,100 @@ TEST(ProResEncoder, InterlacedFramesDecodeFieldByField) {
         const auto decoded = test::decodeProRes(frames, w, h);
         ASSERT_TRUE(decoded);
         EXPECT_GT(test::psnr((*decoded)[0], source), 50);
+    }
+}
+
+/// The slices of a frame may be coded by the caller alone, by threads of the encoder's own or
+/// by a pool that encoders on other threads use at the same time: the frames are the same to
+/// the byte, through the rate's changes from frame to frame and pictures too busy for it.
+TEST(ProResEncoder, FramesDoNotDependOnTheThreadsThatCodeThem) {
+    struct Case {
+        const char* name;
+        int width, height;
+        PixelFormat pixels;
+        ScanMode scan;
+        RecordingCodec codec;
+        size_t targetBytes;  // 0: the profile's
+    };
+    const Case cases[] = {
+        {"1080p v210", 1920, 1080, PixelFormat::v210, ScanMode::progressive, RecordingCodec::proRes422, 0},
+        {"1080i 2vuy", 1920, 1080, PixelFormat::uyvy422, ScanMode::interlacedUpperFieldFirst,
+         RecordingCodec::proRes422HQ, 0},
+        {"576i v210 tight", 720, 576, PixelFormat::v210, ScanMode::interlacedLowerFieldFirst,
+         RecordingCodec::proRes422Proxy, 30'000},
+    };
+    RowWorkers pool(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CaptureFormat format = formatOf(c.width, c.height, c.pixels, c.scan, FrameRate(1001, 30000));
+        // Calm pictures, then noise, then calm again: the quantisers move both ways.
+        std::vector<PixelBufferRef> pictures;
+        for (int i = 0; i < 2; ++i) pictures.push_back(test::pictureOf(card(c.width, c.height, 5 * i), c.pixels));
+        pictures.push_back(test::pictureOf(noise(c.width, c.height, 3), c.pixels));
+        pictures.push_back(test::pictureOf(card(c.width, c.height, 11), c.pixels));
+        auto make = [&](auto&&... threads) {
+            auto e = std::make_unique<ProResEncoder>(format, c.codec, threads...);
+            if (c.targetBytes) e->setTargetFrameBytes(c.targetBytes);
+            return e;
+        };
+        const auto alone = encodeAll(*make(0), pictures);
+        EXPECT_EQ(encodeAll(*make(3), pictures), alone);
+        // Two encoders on one pool from two threads at once, one fed the pictures backwards.
+        std::vector<PixelBufferRef> backwards(pictures.rbegin(), pictures.rend());
+        const auto aloneBackwards = encodeAll(*make(0), backwards);
+        std::vector<std::vector<uint8_t>> shared, sharedBackwards;
+        std::thread other([&] { sharedBackwards = encodeAll(*make(pool), backwards); });
+        shared = encodeAll(*make(pool), pictures);
+        other.join();
+        EXPECT_EQ(shared, alone);
+        EXPECT_EQ(sharedBackwards, aloneBackwards);
+    }
+}
+
+/// A frame after a harder or an easier one, at the same target, comes out within the target
+/// and about as close to its source as the same picture coded by a fresh encoder, however far
+/// the quantisers had to move (at 59.94 and 29.97).
+TEST(ProResEncoder, AFrameAfterAHarderOrEasierOneIsCodedAsWellAsAlone) {
+    struct Case {
+        const char* name;
+        int width, height;
+        PixelFormat pixels;
+        FrameRate rate;
+        RecordingCodec codec;
+    };
+    const Case cases[] = {
+        {"1080p59.94 v210", 1920, 1080, PixelFormat::v210, FrameRate(1001, 60000), RecordingCodec::proRes422},
+        {"720p29.97 2vuy", 1280, 720, PixelFormat::uyvy422, FrameRate(1001, 30000), RecordingCodec::proRes422LT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CaptureFormat format = formatOf(c.width, c.height, c.pixels, ScanMode::progressive, c.rate);
+        // A card, then the card with light grain over its lower half (harder), then the card again.
+        const Planes calm = card(c.width, c.height, 0);
+        Planes grainy = calm;
+        std::mt19937 random(9);
+        for (size_t i = grainy.y.size() / 2; i < grainy.y.size(); ++i)
+            grainy.y[i] = uint16_t(std::clamp(int(grainy.y[i]) + int(random() % 121) - 60, 0, 1023));
+        const std::vector<const Planes*> sources = {&calm, &calm, &grainy, &grainy, &calm, &calm};
+        ProResEncoder sized(format, c.codec, 2);
+        const size_t target = sized.targetFrameBytes() / 2;
+        ProResEncoder encoder(format, c.codec, 2);
+        encoder.setTargetFrameBytes(target);
+        for (size_t i = 0; i < sources.size(); ++i) {
+            SCOPED_TRACE(i);
+            const auto picture = test::pictureOf(*sources[i], c.pixels);
+            std::vector<uint8_t> ours, alone;
+            ASSERT_TRUE(encoder.encode(*picture, ours));
+            ProResEncoder fresh(format, c.codec, 2);
+            fresh.setTargetFrameBytes(target);
+            ASSERT_TRUE(fresh.encode(*picture, alone));
+            EXPECT_LE(ours.size(), target);
+            const auto decoded = test::decodeProRes({ours, alone}, c.width, c.height);
+            ASSERT_TRUE(decoded);
+            const double ourPsnr = test::psnr((*decoded)[0], *sources[i]), alonePsnr = test::psnr((*decoded)[1], *sources[i]);
+            std::printf("%-16s frame %zu: %6.2f dB %8zu B, alone %6.2f dB %8zu B\n", c.name, i, ourPsnr, ours.size(),
+                        alonePsnr, alone.size());
+            EXPECT_GE(ourPsnr, alonePsnr - 1.0);
+        }
     }
 }
