@@ -24,6 +24,7 @@
 #include "app/ProgramStatusTexts.h"
 #include "app/ProblemSpots.h"
 #include "app/EngineMirrors.h"
+#include "app/HardwareOutputDeviceList.h"
 #include "app/InputFamilies.h"
 #include "app/MainScheduler.h"
 #include "app/MediaActions.h"
@@ -121,6 +122,8 @@ public:
     ModelProperty<std::vector<StreamPreset>> streamPresets;
     ModelProperty<std::vector<ExtraStreamStatus>> extraStreams;
     ModelProperty<HardwareOutputStatus> hardwareOutput;
+    /// The playout devices found; none until the first listing arrives.
+    ModelProperty<HardwareOutputDeviceList> hardwareOutputDevices;
     ModelProperty<NDIOutputStatus> ndiOutput;
     ModelProperty<ProgramStatus> program;
     /// The main stream's full health; `stream.health` holds only its coarse part.

@@ -109,6 +109,10 @@ EngineCoordinator::EngineCoordinator(AppState& state, std::shared_ptr<Credential
     observeVolumes();
     // The operator's stream presets (the built-in ones on a first run) from the presets folder.
     if (folders_.presetDirectory) streams_.presetStore = std::make_unique<StreamPresetStore>(*folders_.presetDirectory);
+    if (streams_.presetStore && streams_.presetStore->readProblem())
+        state_.alertsModel.post(OperatorAlert::Severity::warning, "Stream presets could not be read",
+                                *streams_.presetStore->readProblem() +
+                                    ". The built-in presets are used, and preset changes are not saved over the file.");
     state_.streamPresets.set(streams_.presetStore ? streams_.presetStore->presets() : std::vector<StreamPreset>{});
     const auto selection = CoordinatorConfiguration::launchPresetSelection(state_.streamPresets.get(),
                                                                            settings.selectedStreamPresetID());
@@ -145,10 +149,6 @@ EngineCoordinator::~EngineCoordinator() {
 
 void EngineCoordinator::constructionStep(std::string_view name) {
     if (environment_.onStep) environment_.onStep(name);
-}
-
-void EngineCoordinator::notBuiltYet(std::string_view operation) const {
-    AppLog::shared().debug(LogCategory::app, [&] { return std::string(operation) + ": not built yet"; });
 }
 
 std::function<void(std::function<void(EngineCoordinator&)>)> EngineCoordinator::mainHop() const {

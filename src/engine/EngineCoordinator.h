@@ -586,8 +586,9 @@ public:
     bool programMonitorEnabled() const;
     bool previewSoloEnabled() const;
 
-    /// Waits until the recordings scans and clip reloads asked for so far have read the disk;
-    /// their results are then posted to the main thread, not yet written.
+    /// Waits until the recordings scans, clip reloads and output device listings asked for so
+    /// far have read the disk or the driver; their results are then posted to the main thread,
+    /// not yet written.
     void waitForListings();
 
     // ---- Markers, angles, archives and clips (main thread).
@@ -674,7 +675,6 @@ private:
     /// state when called, so an engine's listener takes it when it connects, never `this`.
     std::function<void(std::function<void(EngineCoordinator&)>)> mainHop() const;
     void constructionStep(std::string_view name);
-    void notBuiltYet(std::string_view operation) const;
     void stopEngines();
 
     // Recording and the idle monitor of input 1 (main thread).
@@ -1048,6 +1048,9 @@ private:
         /// Reads the disk for the recordings scans and the clip reloads, one at a time; made on
         /// first use. Its closures hold what they read, never the coordinator.
         std::shared_ptr<SerialQueue> queue;
+        /// Asks the playout family for its devices, apart from the disk reads so that a slow
+        /// folder never holds up the Outputs page; made on first use.
+        std::shared_ptr<SerialQueue> deviceQueue;
         /// The recordings scan asked for and not yet started: a waiting scan takes the newest
         /// request, so a slow disk never piles scans up.
         struct ScanRequest {

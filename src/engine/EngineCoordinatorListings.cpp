@@ -25,6 +25,7 @@ constexpr const char* listingQueueLabel = "com.torvanel.Velmorant.engine.listing
 
 void EngineCoordinator::waitForListings() {
     if (listings_.queue) listings_.queue->drain();
+    if (listings_.deviceQueue) listings_.deviceQueue->drain();
 }
 
 SerialQueue& EngineCoordinator::listingQueue() {

@@ -5,6 +5,8 @@
 // Outputs join the Program clock only after they started and leave it before they stop.
 #include "app/AppState.h"
 #include "app/OutputWindowFollower.h"
+#include "base/MainExecutor.h"
+#include "base/SerialQueue.h"
 #include "devices/ndi/NDIProgramOutput.h"
 #include "devices/ndi/NDIRuntime.h"
 #include "devices/outputs/HardwareProgramOutput.h"
@@ -24,6 +26,7 @@ namespace {
 
 /// More than this many frames per second apart, two rates differ.
 constexpr double rateTolerance = 0.01;
+constexpr const char* deviceQueueLabel = "com.torvanel.Velmorant.engine.playouts";
 
 double framesPerSecond(const FrameRate& rate) { return double(rate.timescale) / double(rate.duration); }
 
@@ -116,7 +119,23 @@ void EngineCoordinator::hardwareOutputFollowsFormat(const CaptureFormat& format)
     if (!sameSize || !sameRate) hardwareOutputChanged();
 }
 
-void EngineCoordinator::refreshHardwareOutputDevices() { notBuiltYet("hardware output devices"); }
+void EngineCoordinator::refreshHardwareOutputDevices() {
+    // Asking the driver can take a while: the list is gathered off the main thread and written
+    // by one main-thread task, only when it differs (order included) from the model's.
+    if (!listings_.deviceQueue)
+        listings_.deviceQueue = std::make_shared<SerialQueue>(deviceQueueLabel, SerialQueue::Priority::userInitiated);
+    std::weak_ptr<EngineCoordinator*> alive = alive_;
+    MainExecutor* main = environment_.mainExecutor;
+    listings_.deviceQueue->async([backend = environment_.hardwareOutputs, alive, main] {
+        // Without a playout family there is nothing to list.
+        HardwareOutputDeviceList devices = backend ? backend->devices() : HardwareOutputDeviceList{};
+        main->post([alive, devices = std::move(devices)]() mutable {
+            const auto self = alive.lock();
+            if (!self || (*self)->state_.hardwareOutputDevices() == devices) return;
+            (*self)->state_.hardwareOutputDevices.set(std::move(devices));
+        });
+    });
+}
 
 void EngineCoordinator::stopNDIOutput() {
     if (!outputs_.ndi) return;

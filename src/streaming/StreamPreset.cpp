@@ -167,8 +167,19 @@ StreamPresetStore::StreamPresetStore(const std::filesystem::path& directory) {
     std::string text;
     try {
         text = Json::readText(url_);
-    } catch (const JsonDecodeError&) {
-        return;  // no file yet
+    } catch (const JsonDecodeError& e) {
+        std::error_code error;
+        // No file yet: the built-in presets, silently.
+        if (!std::filesystem::exists(std::filesystem::symlink_status(url_, error))) return;
+        // Something stands in the file's place that cannot be read; the presets it may hold
+        // are kept as they are, and the operator is told.
+        readProblem_ = e.what();
+        AppLog::shared().error(LogCategory::storage, [&] {
+            return fmt::format("Stream presets could not be read ({}); the file is left as it is, using the "
+                               "built-in presets, and preset changes are not saved",
+                               *readProblem_);
+        });
+        return;
     }
     try {
         const auto json = nlohmann::json::parse(text);
@@ -189,6 +200,18 @@ StreamPresetStore::StreamPresetStore(const std::filesystem::path& directory) {
 
 void StreamPresetStore::save(std::vector<StreamPreset> presets) {
     presets_ = std::move(presets);
+    if (readProblem_) {
+        std::error_code error;
+        if (std::filesystem::exists(std::filesystem::symlink_status(url_, error))) {
+            AppLog::shared().error(LogCategory::storage, [&] {
+                return fmt::format("Cannot save stream presets: {} could not be read and is not replaced",
+                                   url_.filename().string());
+            });
+            return;
+        }
+        // Whatever stood there is gone: nothing is lost by writing.
+        readProblem_.reset();
+    }
     try {
         nlohmann::json json = nlohmann::json::array();
         for (const auto& p : presets_) json.push_back(toJson(p));

@@ -93,19 +93,26 @@ public:
 
     /// Loads from `directory` (the application's data folder; created when missing). A missing
     /// file or an empty list gives the built-in presets; a file that cannot be decoded gives
-    /// them too and is set aside as "stream-presets.json.unreadable".
+    /// them too and is set aside as "stream-presets.json.unreadable". Something in the file's
+    /// place that cannot be read at all (a folder, a file without permission) gives them too,
+    /// is logged and left as it is: `readProblem` says why.
     explicit StreamPresetStore(const std::filesystem::path& directory);
 
     const std::filesystem::path& url() const { return url_; }
     const std::vector<StreamPreset>& presets() const { return presets_; }
+    /// Why the file in the presets' place could not be read; none when it was read, set aside
+    /// or absent.
+    const std::optional<std::string>& readProblem() const { return readProblem_; }
 
     /// Makes `presets` the list and writes the file atomically; a failure is logged and the new
-    /// list is kept in memory.
+    /// list is kept in memory. A file that could not be read is never replaced: while it is
+    /// there the list is kept in memory only, and that is logged.
     void save(std::vector<StreamPreset> presets);
 
 private:
     std::filesystem::path url_;
     std::vector<StreamPreset> presets_;
+    std::optional<std::string> readProblem_;
 };
 
 }  // namespace velmorant

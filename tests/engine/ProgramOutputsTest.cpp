@@ -61,7 +61,10 @@ private:
 /// to start.
 class ScriptedOutputs final : public HardwareOutputBackend {
 public:
-    std::vector<HardwareOutputDevice> devices() override { return {device}; }
+    std::vector<HardwareOutputDevice> devices() override {
+        ++listings;
+        return listed.value_or(std::vector<HardwareOutputDevice>{device});
+    }
     std::vector<HardwareOutputMode> modes(const std::string& id, HardwareOutputConnection) override {
         return id == device.id ? modeList : std::vector<HardwareOutputMode>{};
     }
@@ -78,6 +81,9 @@ public:
         {2, "1080p50", 1920, 1080, FrameRate{1, 50}, false, true},
         {3, "1080i50", 1920, 1080, FrameRate{1, 25}, true, false},
     };
+    /// What the family lists instead of the one card, when set.
+    std::optional<std::vector<HardwareOutputDevice>> listed;
+    std::atomic<int> listings{0};
     bool opens = true;
     std::optional<std::string> startFailure;
     int opened = 0;
@@ -172,6 +178,51 @@ TEST_F(ProgramOutputsTest, EachHardwareFailureLeavesTheOutputOffWithOneAlert) {
             EXPECT_NE(alerts[0].detail.find("Device busy"), std::string::npos);
         }
     }
+}
+
+TEST_F(ProgramOutputsTest, TheDeviceListIsWrittenOnlyWhenItChangedOrderIncluded) {
+    build();
+    int writes = 0;
+    const Connection counting = state->hardwareOutputDevices.connect([&](const auto&) { ++writes; });
+    auto refresh = [&] {
+        coordinator->refreshHardwareOutputDevices();
+        coordinator->waitForListings();
+        executor.drain();
+    };
+    const HardwareOutputDevice other{"card-b", "Card B", true, false, 8};
+    struct Case {
+        std::optional<std::vector<HardwareOutputDevice>> listed;
+        int writes;
+    };
+    const Case cases[] = {
+        {std::nullopt, 1},
+        // The same card again writes nothing.
+        {std::nullopt, 1},
+        {std::vector<HardwareOutputDevice>{outputs->device, other}, 2},
+        {std::vector<HardwareOutputDevice>{other, outputs->device}, 3},
+        {std::vector<HardwareOutputDevice>{other, outputs->device}, 3},
+        // An empty list clears the model's.
+        {std::vector<HardwareOutputDevice>{}, 4},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        outputs->listed = cases[i].listed;
+        refresh();
+        EXPECT_EQ(state->hardwareOutputDevices(), cases[i].listed.value_or(std::vector<HardwareOutputDevice>{outputs->device}));
+        EXPECT_EQ(writes, cases[i].writes);
+    }
+    EXPECT_EQ(outputs->listings.load(), int(std::size(cases)));
+}
+
+TEST_F(ProgramOutputsTest, ADeviceListArrivingAfterTheCoordinatorIsGoneChangesNothing) {
+    build();
+    coordinator->refreshHardwareOutputDevices();
+    EXPECT_TRUE(state->hardwareOutputDevices().empty()) << "the list arrives later, not during the call";
+    coordinator->waitForListings();
+    coordinator.reset();
+    executor.drain();
+    EXPECT_EQ(outputs->listings.load(), 1);
+    EXPECT_TRUE(state->hardwareOutputDevices().empty());
 }
 
 TEST_F(ProgramOutputsTest, ModeDepthAndChannelsFollowTheSettingsAndTheCard) {

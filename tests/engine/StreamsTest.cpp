@@ -208,6 +208,33 @@ TEST_F(StreamsTest, PresetsComeFromThePresetsFolderAndOutliveTheCoordinator) {
                             [&](const StreamPreset& preset) { return preset.id == own.id && preset.name == "Chapel"; }));
 }
 
+TEST_F(StreamsTest, APresetsFileThatCannotBeReadRaisesAnAlertAndIsNotSavedOver) {
+    coordinator.reset();
+    executor.drain();
+    const auto file = folder.path() / "presets" / StreamPresetStore::fileName;
+    std::filesystem::remove_all(file);
+    std::filesystem::create_directories(file / "inside");
+    test::LogCapture log;
+    build();
+    EXPECT_EQ(state->streamPresets(), StreamPreset::builtIn());
+    const auto alerts = state->alertsModel.alerts();
+    const auto alert = std::find_if(alerts.begin(), alerts.end(),
+                                    [](const OperatorAlert& a) { return a.title == "Stream presets could not be read"; });
+    ASSERT_NE(alert, alerts.end());
+    EXPECT_EQ(alert->severity, OperatorAlert::Severity::warning);
+    EXPECT_EQ(alert->detail, "stream-presets.json cannot be read: Is a directory. The built-in presets are used, and "
+                             "preset changes are not saved over the file.");
+    EXPECT_TRUE(log.contains("Alert: Stream presets could not be read \u2014 " + alert->detail));
+    EXPECT_TRUE(log.contains("Stream presets could not be read (stream-presets.json cannot be read: Is a directory); "
+                             "the file is left as it is, using the built-in presets, and preset changes are not saved"));
+
+    state->services.set(coordinator);
+    state->savePreset(rtmpPreset("Chapel"));
+    state->services.set(nullptr);
+    EXPECT_TRUE(std::filesystem::is_directory(file / "inside"));
+    EXPECT_TRUE(log.contains("Cannot save stream presets: stream-presets.json could not be read and is not replaced"));
+}
+
 TEST_F(StreamsTest, GoLiveWhileTheStreamRunsChangesNothing) {
     usePresets({rtmpPreset("Main"), srtPreset("Relay")});
     state->settings().alsoStreamToPresetIDs.set({presets[1].id});

@@ -1,5 +1,6 @@
 // Stream presets: their JSON form, the derived names and endpoints, and the store's file.
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -114,6 +115,59 @@ TEST(StreamPresetStore, AnUndecodableFileIsSetAsideAndTheBuiltInsAreUsed) {
         EXPECT_EQ(entries[0].message.rfind("Stream presets could not be read (", 0), 0u) << entries[0].message;
         const std::string tail = "); kept as stream-presets.json.unreadable-2, using the built-in presets";
         EXPECT_EQ(entries[0].message.substr(entries[0].message.size() - tail.size()), tail);
+    }
+}
+
+TEST(StreamPresetStore, AFileThatCannotBeReadIsReportedAndNeverReplaced) {
+    enum class Kind { folder, noPermission };
+    for (const Kind kind : {Kind::folder, Kind::noPermission}) {
+        SCOPED_TRACE(int(kind));
+        test::TemporaryFolder folder;
+        const auto file = folder.path() / "stream-presets.json";
+        const std::string held = R"([{"name":"Studio"}])";
+        if (kind == Kind::folder) {
+            std::filesystem::create_directories(file / "inside");
+        } else {
+            writeText(file, held);
+            std::filesystem::permissions(file, std::filesystem::perms::none);
+            if (std::ifstream(file).good()) {
+                std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+                std::cout << "[  SKIPPED ] a file without permission can still be read here (running as root)\n";
+                continue;
+            }
+        }
+        test::LogCapture log;
+        StreamPresetStore store(folder.path());
+        EXPECT_EQ(store.presets(), StreamPreset::builtIn());
+        ASSERT_TRUE(store.readProblem());
+        EXPECT_NE(store.readProblem()->find("stream-presets.json cannot be read"), std::string::npos)
+            << *store.readProblem();
+        auto entries = log.entries();
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].category, LogCategory::storage);
+        EXPECT_EQ(entries[0].message.rfind("Stream presets could not be read (" + *store.readProblem() + ")", 0), 0u)
+            << entries[0].message;
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / "stream-presets.json.unreadable")) << "left in place";
+
+        // A save keeps the list in memory and leaves the file alone.
+        StreamPreset venue;
+        venue.name = "Venue";
+        store.save({venue});
+        EXPECT_EQ(store.presets(), std::vector<StreamPreset>{venue});
+        entries = log.entries();
+        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_EQ(entries[1].message, "Cannot save stream presets: stream-presets.json could not be read and is not replaced");
+        if (kind == Kind::folder) {
+            EXPECT_TRUE(std::filesystem::is_directory(file / "inside"));
+        } else {
+            std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+            EXPECT_EQ(readText(file), held);
+        }
+
+        // Once what stood there is gone, saving writes the file again.
+        std::filesystem::remove_all(file);
+        store.save({venue});
+        EXPECT_EQ(StreamPresetStore(folder.path()).presets(), std::vector<StreamPreset>{venue});
     }
 }
 
