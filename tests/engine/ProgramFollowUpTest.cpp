@@ -104,7 +104,12 @@ TEST(PlaylistEnd, AMissingSlideIsNamedOrCalledTheHoldingSlide) {
     EXPECT_EQ(PlaylistEnd::sourceWord(ProgramSource::live), "Input");
 }
 
-class ProgramFollowUpTest : public test::ReplayFixture {};
+class ProgramFollowUpTest : public test::ReplayFixture {
+protected:
+    // The deck's cue outlives a model: an earlier test may have left the delay cued.
+    ProgramFollowUpTest() { DeckCue::shared().reset(); }
+    ~ProgramFollowUpTest() override { DeckCue::shared().reset(); }
+};
 
 TEST_F(ProgramFollowUpTest, TheHoldingSlideWaitsForAMediaTakeOnItsWay) {
     build();
