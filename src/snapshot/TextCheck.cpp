@@ -77,9 +77,10 @@ QString accessibleName(const QWidget& widget) {
     return face ? face->text(QAccessible::Name) : widget.accessibleName();
 }
 
-// The whole text is the tool tip and what assistive technology reads.
+// The whole text is in the tool tip and in what assistive technology reads (a tile's tool tip
+// may say more than the name it shows, as long as the name is there whole).
 bool carriesWholeText(const QWidget& widget, const QString& whole) {
-    return !whole.isEmpty() && widget.toolTip() == whole && accessibleName(widget) == whole;
+    return !whole.isEmpty() && widget.toolTip().contains(whole) && accessibleName(widget).contains(whole);
 }
 
 // A button's text as drawn: a single "&" marks the mnemonic and is not shown.
@@ -365,7 +366,7 @@ std::vector<Shown> paintedTexts(const QWidget& widget) {
         shown.elided = note.drawn != note.whole;
         // An elided text is drawn inside its room; a whole one may run past it.
         if (shown.elided) shown.needed = std::max(shown.needed, shown.available + 1);
-        shown.elidedOnPurpose = shown.elided && note.carriesWholeText;
+        shown.elidedOnPurpose = shown.elided && (note.carriesWholeText || carriesWholeText(widget, note.whole));
         out.push_back(shown);
     }
     return out;
@@ -389,24 +390,35 @@ std::vector<Shown> texts(const QWidget& widget) {
     return out;
 }
 
-// The most common colour of `picture` inside `area`.
-std::optional<QColor> commonColour(const QImage& picture, const QRect& area) {
+// The colour behind a text: the most common colour of `picture` inside `area`, leaving out the
+// pixels of the text's own ink (`ink`; none: every pixel counts). Colours are first counted in
+// bins of 8 levels a channel, so a gradient face counts as one colour; the bin's most common
+// colour is answered. Bold text on a gradient button covers more pixels than any one shade of
+// the face; with every pixel in the ink, the text is drawn on its own colour and that is the answer.
+std::optional<QColor> commonColour(const QImage& picture, const QRect& area, std::optional<QColor> ink = std::nullopt) {
     const QRect inside = area.intersected(picture.rect());
     if (inside.isEmpty()) return std::nullopt;
-    std::unordered_map<QRgb, int> counts;
-    QRgb best = 0;
+    std::unordered_map<QRgb, int> bins, colours;
+    QRgb bestBin = 0;
     int bestCount = 0;
+    const auto counted = [&](QRgb pixel) {
+        return !ink || TextCheck::contrastRatio(QColor::fromRgb(pixel), *ink) >= 1.1;
+    };
     for (int y = inside.top(); y <= inside.bottom(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
         for (int x = inside.left(); x <= inside.right(); ++x) {
             const QRgb pixel = line[x] | 0xFF000000u;
-            const int count = ++counts[pixel];
-            if (count > bestCount) {
-                bestCount = count;
-                best = pixel;
-            }
+            if (!counted(pixel)) continue;
+            ++colours[pixel];
+            const int count = ++bins[pixel & 0xFFF8F8F8u];
+            if (count > bestCount) bestCount = count, bestBin = pixel & 0xFFF8F8F8u;
         }
     }
+    if (bestCount == 0) return ink;
+    QRgb best = bestBin;
+    int most = 0;
+    for (const auto& [colour, count] : colours)
+        if ((colour & 0xFFF8F8F8u) == bestBin && (count > most || (count == most && colour < best))) most = count, best = colour;
     return QColor::fromRgb(best);
 }
 
@@ -497,9 +509,12 @@ TextCheckReport check(const QWidget& root, const QImage& picture) {
             }
             if (picture.isNull() || !widget->isEnabled()) continue;
             const QRect area(widget->mapTo(&root, shown.area.topLeft()), shown.area.size());
-            const std::optional<QColor> behind = commonColour(picture, area);
+            const bool bySheet = styledBySheet(*widget);
+            std::optional<QColor> behind = commonColour(picture, area);
             if (!behind) continue;
-            const QColor ink = styledBySheet(*widget) ? farthestColour(picture, area, *behind) : over(shown.foreground, *behind);
+            // The palette's ink is what the text is drawn in: the background is what is left.
+            if (!bySheet) behind = commonColour(picture, area, over(shown.foreground, *behind));
+            const QColor ink = bySheet ? farthestColour(picture, area, *behind) : over(shown.foreground, *behind);
             const double ratio = contrastRatio(ink, *behind);
             const double required = requiredRatio(QFontInfo(shown.font).pixelSize());
             if (ratio < required) {

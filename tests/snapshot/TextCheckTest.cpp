@@ -103,6 +103,22 @@ TEST(TextCheck, ListsEveryVisibleTextThatDoesNotFitItsRoom) {
          [&](QWidget* p) { return eliding(p, longText, 60, true); },
          false},
         {"elided with nothing carrying the whole text", [&](QWidget* p) { return eliding(p, longText, 60, false); }, true},
+        {"elided with tool tip and name that hold the whole text among more",
+         [&](QWidget* p) {
+             ElidingLabel* made = eliding(p, longText, 60, false);
+             made->setToolTip("Input 1: " + longText + ". Click for Preview.");
+             made->setAccessibleName("Input 1, " + longText);
+             return made;
+         },
+         false},
+        {"elided with the whole text in the tool tip only",
+         [&](QWidget* p) {
+             ElidingLabel* made = eliding(p, longText, 60, false);
+             made->setToolTip("Input 1: " + longText);
+             made->setAccessibleName("Input 1");
+             return made;
+         },
+         true},
         {"an eliding label with room", [&](QWidget* p) { return eliding(p, longText, 300, false); }, false},
         {"a hidden label",
          [&](QWidget* p) {
@@ -165,6 +181,14 @@ TEST(TextCheck, ListsEveryVisibleTextThatDoesNotFitItsRoom) {
          true},
         {"a painted text elided on purpose",
          [&](QWidget* p) { return new PaintsOneText(longText, 60, Qt::ElideMiddle, true, p); },
+         false},
+        {"a painted text elided in a control whose tool tip and name hold it",
+         [&](QWidget* p) {
+             auto* made = new PaintsOneText(longText, 60, Qt::ElideMiddle, false, p);
+             made->setToolTip("Input 2: " + longText + ".");
+             made->setAccessibleName("Input 2, " + longText);
+             return made;
+         },
          false},
     };
     for (const Case& c : cases) {
@@ -293,6 +317,50 @@ TEST(TextCheck, TheBackgroundIsWhatIsPaintedBehindTheText) {
     });
     ASSERT_EQ(report.lowContrast.size(), 1u);
     EXPECT_EQ(report.lowContrast.front().background, "#ffffff");
+}
+
+// A label over a vertical gradient, the way a bordered button face is drawn.
+class LabelOnGradient : public QLabel {
+public:
+    LabelOnGradient(const QString& text, QColor top, QColor bottom, QWidget* parent)
+        : QLabel(text, parent), top_(top), bottom_(bottom) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter painter(this);
+        QLinearGradient face(0, 0, 0, height());
+        face.setColorAt(0, top_);
+        face.setColorAt(1, bottom_);
+        painter.fillRect(rect(), face);
+        painter.end();
+        QLabel::paintEvent(event);
+    }
+
+private:
+    QColor top_, bottom_;
+};
+
+TEST(TextCheck, BoldTextOnAGradientFaceIsMeasuredAgainstTheFace) {
+    // Bold text fills more of a tight room than any one shade of a gradient: the face, not the
+    // text's own ink, is what it is read against.
+    const auto onFace = [](QColor ink) {
+        return [ink](QWidget* p) {
+            auto* made = new LabelOnGradient("Cue Delay", QColor(0x4A4A4E), QColor(0x36363A), p);
+            QFont font = made->font();
+            font.setPixelSize(17);
+            font.setBold(true);
+            made->setFont(font);
+            made->setFixedSize(made->sizeHint().width(), 20);
+            QPalette palette = made->palette();
+            palette.setColor(QPalette::All, QPalette::WindowText, ink);
+            made->setPalette(palette);
+            return made;
+        };
+    };
+    EXPECT_TRUE(checkOf(onFace(QColor(0xEBEBEB))).lowContrast.empty());
+    const TextCheckReport faint = checkOf(onFace(QColor(0x484848)));
+    ASSERT_EQ(faint.lowContrast.size(), 1u);
+    EXPECT_LT(faint.lowContrast.front().ratio, 1.5);
 }
 
 }  // namespace

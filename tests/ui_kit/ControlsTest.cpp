@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
+#include <QLabel>
 #include <QMainWindow>
 #include <QTest>
 
 #include "ViewTestSupport.h"
+#include "ui/kit/AccessibilityHeading.h"
 #include "ui/kit/CapsuleButton.h"
+#include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/OpenQuestionClock.h"
 #include "ui/kit/Popover.h"
 #include "ui/kit/SegmentedControl.h"
@@ -17,6 +21,71 @@ namespace velmorant {
 namespace {
 
 using namespace std::chrono_literals;
+
+TEST(AccessibilityHeading, HeadingsAreHeadingsToAssistiveTechnology) {
+    QWidget window;
+    auto* title = new QLabel("Program Delay", &window);
+    auto* named = new QLabel("Engine", &window);
+    named->setAccessibleName("Engine status");
+    // Asked before it is marked: the mark still takes.
+    ASSERT_NE(QAccessible::queryAccessibleInterface(named), nullptr);
+    markAsHeading(title);
+    markAsHeading(named);
+    auto* behind = new AccessibilityHeading("Commands", &window);
+    struct Case {
+        QWidget* widget;
+        const char* name;
+    };
+    for (const Case c : {Case{title, "Program Delay"}, Case{named, "Engine status"}, Case{behind, "Commands"}}) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(c.widget);
+        ASSERT_NE(face, nullptr) << c.name;
+        EXPECT_EQ(face->role(), QAccessible::Heading) << c.name;
+        EXPECT_EQ(face->text(QAccessible::Name), c.name);
+    }
+    auto* plain = new QLabel("Not a heading", &window);
+    EXPECT_NE(QAccessible::queryAccessibleInterface(plain)->role(), QAccessible::Heading);
+}
+
+TEST(SegmentedControl, EachSegmentIsItsOwnAccessibleElementWithItsSpokenLabel) {
+    SegmentedControl control({"1", "2", "M"});
+    control.setSpokenLabels({"Input 1", "", "Media"});
+    control.setSegmentHelp({"First input", "", "The media player"});
+    control.setCurrentIndex(1);
+    control.resize(300, 24);
+    control.show();
+    std::vector<int> chosen;
+    control.onChange = [&](int index) { chosen.push_back(index); };
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&control);
+    ASSERT_NE(face, nullptr);
+    ASSERT_EQ(face->childCount(), 3);
+    struct Expected {
+        const char* name;
+        const char* help;
+        bool checked;
+    };
+    const Expected expected[] = {{"Input 1", "First input", false}, {"2", "", true}, {"Media", "The media player", false}};
+    for (int i = 0; i < 3; ++i) {
+        QAccessibleInterface* segment = face->child(i);
+        ASSERT_NE(segment, nullptr) << i;
+        EXPECT_EQ(segment->text(QAccessible::Name), expected[i].name) << i;
+        EXPECT_EQ(segment->text(QAccessible::Help), expected[i].help) << i;
+        EXPECT_EQ(segment->role(), QAccessible::RadioButton) << i;
+        EXPECT_EQ(bool(segment->state().checked), expected[i].checked) << i;
+        EXPECT_EQ(segment->parent(), face) << i;
+        EXPECT_EQ(face->indexOfChild(segment), i) << i;
+        EXPECT_EQ(face->child(i), segment) << "the same element each time";
+        const QRect area = segment->rect();
+        EXPECT_EQ(face->childAt(area.center().x(), area.center().y()), segment) << i;
+    }
+    // Pressing a segment's element chooses it as a click does.
+    QAccessibleActionInterface* press = face->child(2)->actionInterface();
+    ASSERT_NE(press, nullptr);
+    press->doAction(press->actionNames().value(0));
+    EXPECT_EQ(control.currentIndex(), 2);
+    EXPECT_EQ(chosen, std::vector<int>{2});
+    EXPECT_TRUE(face->child(2)->state().checked);
+    EXPECT_FALSE(face->child(1)->state().checked);
+}
 
 TEST(SegmentedControl, ClicksAndArrowsChooseASegment) {
     EXPECT_EQ(SegmentedControl::segmentAt(0, 300, 3), 0);

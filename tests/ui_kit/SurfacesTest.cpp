@@ -7,6 +7,7 @@
 #include "ViewTestSupport.h"
 #include "app/WindowRegistry.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/InkFollower.h"
 #include "ui/kit/RoleInk.h"
 #include "ui/kit/TranslucentSurface.h"
 
@@ -116,6 +117,28 @@ TEST(RoleInk, KeepsTheLabelsOwnChildrenAndOnlyTheLastInk) {
         EXPECT_EQ(label->palette().color(QPalette::WindowText), RoleInk{Theme::Role::onAir}.resolve(label));
         window.reset();  // the label's destruction used to meet its text control deleted already
     }
+}
+
+TEST(RoleInk, AnInkFollowsTheAppearanceTheWindowTakesAfterTheLabelIsBuilt) {
+    // The deck window applies its appearance at its first show, after its views are built: a
+    // secondary caption made in the light appearance must not keep the light ink in the dark one.
+    QWidget window;
+    window.setPalette(*WindowRegistry::palette(AppearanceMode::light));
+    auto* layout = new QVBoxLayout(&window);
+    auto* caption = new QLabel("Overlays");
+    layout->addWidget(caption);
+    followInk(caption, [](const QWidget* where) { return Theme::secondary(colorSchemeOf(where)); });
+    EXPECT_EQ(caption->palette().color(QPalette::WindowText), Theme::secondary(ColorScheme::light));
+    for (const AppearanceMode mode : {AppearanceMode::dark, AppearanceMode::light, AppearanceMode::dark}) {
+        window.setPalette(*WindowRegistry::palette(mode));
+        const ColorScheme scheme = mode == AppearanceMode::dark ? ColorScheme::dark : ColorScheme::light;
+        EXPECT_EQ(colorSchemeOf(caption), scheme);
+        EXPECT_EQ(caption->palette().color(QPalette::WindowText), Theme::secondary(scheme));
+    }
+    // A later ink replaces the earlier one and follows as well.
+    followInk(caption, [](const QWidget*) { return QColor(Qt::red); });
+    window.setPalette(*WindowRegistry::palette(AppearanceMode::light));
+    EXPECT_EQ(caption->palette().color(QPalette::WindowText), QColor(Qt::red));
 }
 
 TEST(RoleInk, InsideAHudTheDarkInkShowsInALightWindow) {

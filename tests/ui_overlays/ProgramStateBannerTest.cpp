@@ -297,6 +297,22 @@ TEST(ProgramStateBanner, CompactIsSmallerAndANarrowWidthShowsTheShortForm) {
     EXPECT_TRUE(regular.detailLeaf()->isHidden());
 }
 
+TEST(ProgramStateBanner, AShortDetailAtTheBannersOwnSizeIsShownWhole) {
+    // The detail's room is its whole advance with fractions rounded up: a name whose advance
+    // is a fraction over a whole pixel is not cut to an ellipsis.
+    for (const char* name : {"Welcome", "Sponsor loop", "Intro", "W"}) {
+        test::FakeAppState model;
+        enter(*model, ProgramAirState::media);
+        model->media.mutate([name](MediaStatus& s) { s.player.assetName = name; });
+        ProgramStateBanner banner(*model, false, std::nullopt, std::nullopt);
+        banner.show();
+        banner.resize(banner.sizeHint());
+        ASSERT_NE(banner.detailLeaf(), nullptr) << name;
+        EXPECT_FALSE(banner.detailLeaf()->isHidden()) << name;
+        EXPECT_EQ(static_cast<ElidingLabel*>(banner.detailLeaf())->shownText(), QString(name)) << name;
+    }
+}
+
 TEST(ProgramStateBanner, IsOneAccessibleElementWithTheSpokenLineAsValue) {
     test::FakeAppState model;
     enter(*model, ProgramAirState::replay);

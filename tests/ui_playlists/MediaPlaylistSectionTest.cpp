@@ -7,11 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -150,6 +154,44 @@ TEST_F(MediaPlaylistSectionTest, ShowsTheChosenPlaylistElseTheFirstPreShow) {
     EXPECT_EQ(section.captionLabel()->text(),
               "Preview Playlist, then Take (T) to play it on Program. Plays once · auto-advance · Cut · then holds the "
               "last frame.");
+}
+
+TEST_F(MediaPlaylistSectionTest, ANarrowHeaderKeepsTheMenuAndSummaryWholeAndTheCaptionToTwoLines) {
+    // The drawer's width: the playlist menu and the summary keep their whole texts, the preview
+    // button drops its title first, and the caption is cut to two lines with the whole text kept
+    // for the reader.
+    const auto mine = custom("Halftime", {playable("A"), playable("B"), playable("C")});
+    for (const int width : {380, 480, 900}) {
+        MediaPlaylistSection section(*state, false);
+        section.setSelectedPlaylistID(mine.id);
+        section.resize(width, 400);
+        section.show();
+        QApplication::processEvents();
+        QToolButton* menu = section.playlistMenu();
+        EXPECT_GE(menu->width(), menu->sizeHint().width()) << width;
+        QLabel* summary = section.summaryLabel();
+        EXPECT_GE(summary->width(), QFontMetrics(summary->font()).horizontalAdvance(summary->text())) << width;
+        QToolButton* preview = section.previewButton();
+        if (!section.previewIsIconOnly()) EXPECT_GE(preview->width(), preview->sizeHint().width()) << width;
+        if (width == 380) EXPECT_TRUE(section.previewIsIconOnly());
+        if (width == 900) EXPECT_FALSE(section.previewIsIconOnly());
+
+        QLabel* caption = section.captionLabel();
+        const QString whole = caption->accessibleName();
+        EXPECT_TRUE(whole.startsWith("Preview Playlist, then Take (T)")) << whole.toStdString();
+        const QFontMetrics metrics(caption->font());
+        const QMargins margins = caption->contentsMargins();
+        const QRect wrapped = metrics.boundingRect(QRect(0, 0, caption->width() - margins.left() - margins.right(), 100000),
+                                                   int(Qt::TextWordWrap), caption->text());
+        EXPECT_LE(std::lround(double(wrapped.height()) / metrics.lineSpacing()), 2) << width;
+        if (caption->text() == whole) {
+            EXPECT_TRUE(caption->toolTip().isEmpty()) << width;
+        } else {
+            EXPECT_TRUE(caption->text().endsWith(QChar(0x2026))) << width;
+            EXPECT_TRUE(whole.startsWith(caption->text().chopped(1))) << width;
+            EXPECT_EQ(caption->toolTip(), whole) << width;
+        }
+    }
 }
 
 TEST_F(MediaPlaylistSectionTest, FoldingAndPickingAPlaylist) {

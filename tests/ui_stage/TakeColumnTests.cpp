@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 
 #include "ViewTestSupport.h"
+#include "ui/kit/Fonts.h"
 #include "ui/kit/Theme.h"
 #include "ui/stage/TakeColumn.h"
 #include "ui/switching/TransitionControls.h"
@@ -37,6 +41,37 @@ struct BypassingModel {
         column.setClocks([this] { return wall; }, [this] { return mono; });
     }
 };
+
+TEST(TakeColumn, TheBackTitleShrinksToFitTheColumnBeforeItIsCut) {
+    // "To Delay" in the prominent look: whole at the column's 96 points once its font is a
+    // little smaller, never below 0.8 of the body size; in a narrower column it is cut at its
+    // end while its spoken label stays whole.
+    const QFont body = Fonts::text(13, QFont::DemiBold);
+    struct Case {
+        int width;
+        bool whole;
+    };
+    for (const Case c : {Case{96, true}, Case{60, false}}) {
+        BypassingModel m;
+        TakeColumn column(*m.model, std::nullopt);
+        column.resize(c.width, 360);
+        m.bypass();
+        column.show();
+        QApplication::processEvents();
+        QPushButton* back = column.backButton();
+        const QFont font = back->font();
+        EXPECT_GE(font.pointSizeF(), body.pointSizeF() * 0.8 - 0.01) << c.width;
+        EXPECT_LE(font.pointSizeF(), body.pointSizeF()) << c.width;
+        EXPECT_EQ(back->text() == "To Delay", c.whole) << c.width << " " << back->text().toStdString();
+        if (!c.whole) EXPECT_TRUE(back->text().endsWith(QChar(0x2026))) << back->text().toStdString();
+        EXPECT_EQ(back->accessibleName(), "Back to Delay");
+        QStyleOptionButton option;
+        option.initFrom(back);
+        const int room = back->style()->subElementRect(QStyle::SE_PushButtonContents, &option, back).width() -
+                         back->iconSize().width() - 4;
+        EXPECT_LE(QFontMetrics(font).horizontalAdvance(back->text()), room) << c.width;
+    }
+}
 
 TEST(TakeColumn, TheBackButtonTurnsProminentInTheProgramColourWhileBypassing) {
     BypassingModel m;

@@ -2,6 +2,9 @@
 // their actions, the key field's triggers typed with QTest, the destination and key sections as
 // the service changes, the video and behaviour controls, the last test, the hidden pane, the
 // delete confirmation and the extra destinations.
+#include <algorithm>
+#include <cmath>
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
@@ -28,6 +31,7 @@
 #include "app/support/FakeServices.h"
 #include "support/TestSupport.h"
 #include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/Theme.h"
 #include "ui/streamsetup/StreamFormModel.h"
 #include "ui/streamsetup/StreamFormRules.h"
 #include "ui/streamsetup/StreamSetupForm.h"
@@ -369,6 +373,40 @@ TEST_F(StreamSetupFormTest, AHiddenPaneIgnoresHealthUpdatesButFollowsTheStream) 
     setStream(StreamState::offline());
     EXPECT_TRUE(rows->offlineLine()->isVisibleTo(rows));
     EXPECT_EQ(rows->value("Dropped frames"), nullptr);
+}
+
+TEST_F(StreamSetupFormTest, DeleteKeepsTheDestructiveInkOnAFaceItReadsOnInEitherAppearance) {
+    // The window's appearance arrives after the form is built: the ink and face follow it.
+    const QColor lightInk = Theme::inkColor(Theme::Role::destructive, ColorScheme::light);
+    const QColor darkInk = Theme::inkColor(Theme::Role::destructive, ColorScheme::dark);
+    QPalette light = form->palette();
+    light.setColor(QPalette::Window, QColor(0xECECEC));
+    light.setColor(QPalette::Button, QColor(0xEFEFEF));
+    light.setColor(QPalette::Base, Qt::white);
+    form->setPalette(light);
+    EXPECT_EQ(form->deleteButton()->palette().color(QPalette::ButtonText), lightInk);
+    EXPECT_EQ(form->deleteButton()->palette().color(QPalette::Button), QColor(0xEFEFEF));
+
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor(45, 45, 48));
+    dark.setColor(QPalette::Button, QColor(45, 45, 48));
+    dark.setColor(QPalette::Base, QColor(30, 30, 32));
+    form->setPalette(dark);
+    QPushButton* remove = form->deleteButton();
+    EXPECT_EQ(remove->palette().color(QPalette::ButtonText), darkInk);
+    EXPECT_EQ(remove->palette().color(QPalette::Button), QColor(30, 30, 32).darker(250));
+    // Against the face, the red reads at 4.5:1 or more.
+    const auto luminance = [](QColor c) {
+        const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double ink = luminance(darkInk), face = luminance(remove->palette().color(QPalette::Button));
+    EXPECT_GE((std::max(ink, face) + 0.05) / (std::min(ink, face) + 0.05), 4.5);
+
+    // Disabled (one preset left): the normal disabled look of the window's palette.
+    state->streamPresets.set({youtube});
+    EXPECT_FALSE(remove->isEnabled());
+    EXPECT_EQ(remove->palette().color(QPalette::Button), QColor(45, 45, 48));
 }
 
 TEST_F(StreamSetupFormTest, DeleteAsksWithoutBlockingAndNamesASharedKey) {

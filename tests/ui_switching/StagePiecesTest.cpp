@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "control/ArmedTakeController.h"
 #include "control/DeckSpeech.h"
 #include "recording/ArchiveStatus.h"
+#include "ui/kit/OpacityFade.h"
 #include "ui/kit/ShortcutText.h"
 #include "ui/kit/Theme.h"
 #include "ui/switching/StagePieces.h"
@@ -145,6 +147,9 @@ TEST_F(StagePieces, TheArmedTakeBarShowsTheCountdownAndItsButtonsActThroughTheMo
 
     bar.cancelButton()->click();
     EXPECT_EQ(model->streamsModel.pendingProgramSource(), std::nullopt);
+    // Shown on screen by the grab, the bar fades out: at the fade's end it is gone.
+    QVariantAnimation* fade = bar.fade()->animation();
+    if (fade->state() == QAbstractAnimation::Running) fade->setCurrentTime(fade->duration());
     EXPECT_TRUE(bar.isHidden());
     timers.advance(10);
     EXPECT_EQ(controller.armed(), std::nullopt);

@@ -26,6 +26,7 @@
 #include "ui/alerts/DiagnosticsLogModel.h"
 #include "ui/alerts/DiagnosticsLogRow.h"
 #include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/InspectorPane.h"
 #include "ui/kit/RoleInk.h"
@@ -86,7 +87,7 @@ DiagnosticsView::DiagnosticsView(AppState& state, QWidget* parent)
     auto* engineTitle = new QLabel("Engine", grid_);
     engineTitle->setFont(Fonts::headline());
     engineTitle->setContentsMargins(fill - 4, 0, 0, 0);
-    engineTitle->setAccessibleDescription("heading");
+    markAsHeading(engineTitle);
     box->addWidget(engineTitle);
     auto* cells = new QGridLayout;
     cells->setContentsMargins(0, 0, 0, 0);
@@ -111,7 +112,7 @@ DiagnosticsView::DiagnosticsView(AppState& state, QWidget* parent)
     logHeader->setSpacing(8);
     auto* logTitle = new QLabel("Log", this);
     logTitle->setFont(Fonts::headline());
-    logTitle->setAccessibleDescription("heading");
+    markAsHeading(logTitle);
     logHeader->addWidget(logTitle);
     logHeader->addStretch(1);
     auto* picker = new QWidget(this);

@@ -6,8 +6,6 @@
 #include <QActionGroup>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
 #include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -18,6 +16,8 @@
 #include "ui/commandstrip/NowPlayingTime.h"
 #include "ui/editpoints/EditPointsGroup.h"
 #include "ui/editpoints/PointControls.h"
+#include "ui/kit/InkFollower.h"
+#include "ui/kit/RoundedPanel.h"
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/Fonts.h"
@@ -38,21 +38,6 @@ QColor panelFill(const QPalette& palette) {
                             float(base.greenF() * (1 - share) + ink.greenF() * share),
                             float(base.blueF() * (1 - share) + ink.blueF() * share));
 }
-
-/// The wide form's rounded panel.
-class NowPlayingPanel final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 8, 8);
-        painter.fillPath(path, panelFill(palette()));
-    }
-};
 
 QToolButton* makeIconButton(QWidget* parent, const char* objectName) {
     auto* button = new QToolButton(parent);
@@ -85,7 +70,8 @@ NowPlaying::NowPlaying(AppState& state, StripStep step, QWidget* parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    wide_ = new NowPlayingPanel(this);
+    // The wide form's rounded panel.
+    wide_ = new RoundedPanel(8, [](const QWidget& panel) { return panelFill(panel.palette()); }, this);
     wide_->setMaximumWidth(280);
     auto* wideRow = new QHBoxLayout(wide_);
     wideRow->setContentsMargins(8, 1, 8, 1);
@@ -110,11 +96,7 @@ NowPlaying::NowPlaying(AppState& state, StripStep step, QWidget* parent)
     then_->setFont(Fonts::caption());
     then_->setMinimumWidth(0);
     then_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    {
-        QPalette secondary = then_->palette();
-        secondary.setColor(QPalette::WindowText, Theme::secondary(colorSchemeOf(this)));
-        then_->setPalette(secondary);
-    }
+    followInk(then_, [](const QWidget* where) { return Theme::secondary(colorSchemeOf(where)); });
     timeRow->addWidget(time_);
     timeRow->addWidget(then_, 1);
     column->addLayout(timeRow);

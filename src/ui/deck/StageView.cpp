@@ -35,6 +35,7 @@ StageView::StageView(AppState& state, bool placeholderPictures, QWidget* parent)
     program_ = new ProgramMonitor(state_, compact, bypassSince_, placeholderPictures, this);
     meters_ = new MeterStrip(state_, this);
     armedTakeBar_ = new ArmedTakeBarView(state_, this);
+    armedTakeBar_->setOnMove([this] { placeOverlays(); });
     alertBanners_ = new AlertBanners(state_, this);
     for (auto& handle : handles_) {
         handle = new DeckResizeHandle(
@@ -168,15 +169,20 @@ void StageView::relayout() {
     monitor(program_, layout_.programWidth);
     meters_->setGeometry(QRectF(x, h, StageLayout::meterColumnWidth(channels), pictures).toRect());
     for (auto* handle : handles_) handle->raise();
+    placeOverlays();
+}
+
+void StageView::placeOverlays() {
     // Over the row, just below the monitor headers: the armed-take bar across the stage, the
-    // alert banners over the Preview picture.
+    // alert banners over the Preview picture. The bar moves in from the stage's top edge.
     const double top = environment_.compact ? 36 : 42;
     // Centred, 16 points in from the sides at most, never wider than the bar allows.
     const double barWidth = std::min<double>(ArmedTakeBarView::maximumBarWidth, std::max(0, width() - 32));
     const int barHeight = armedTakeBar_->hasHeightForWidth() ? armedTakeBar_->heightForWidth(int(barWidth))
                                                               : armedTakeBar_->sizeHint().height();
-    armedTakeBar_->setGeometry(QRectF((width() - barWidth) / 2, top, barWidth, barHeight).toRect());
-    const double bannersTop = top + (armedTakeBar_->isVisible() ? armedTakeBar_->height() + 8 : 0);
+    const double barTop = top - (1 - armedTakeBar_->arrival()) * (top + barHeight);
+    armedTakeBar_->setGeometry(QRectF((width() - barWidth) / 2, barTop, barWidth, barHeight).toRect());
+    const double bannersTop = top + (armedTakeBar_->isVisible() ? armedTakeBar_->arrival() * (armedTakeBar_->height() + 8) : 0);
     alertBanners_->setGeometry(QRectF(layout_.inset, bannersTop,
                                       layout_.previewWidth > 0 ? layout_.previewWidth : alertBanners_->sizeHint().width(),
                                       alertBanners_->sizeHint().height())

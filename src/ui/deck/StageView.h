@@ -76,6 +76,8 @@ protected:
 
 private:
     void relayout();
+    // The armed-take bar and the alert banners over the row.
+    void placeOverlays();
     void updateBypass();
     StageSplit split() const;
 

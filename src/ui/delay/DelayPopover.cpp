@@ -13,6 +13,7 @@
 #include "format/UIFormat.h"
 #include "ui/delay/DelayModelWatch.h"
 #include "ui/delay/DelayPopoverNotes.h"
+#include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/PresetGrid.h"
 #include "ui/kit/RoleInk.h"
@@ -32,6 +33,7 @@ QLabel* heading(const char* text, QWidget* parent) {
     auto* label = new QLabel(QString::fromUtf8(text), parent);
     label->setFont(Fonts::headline());
     label->setAccessibleName(label->text());
+    markAsHeading(label);
     return label;
 }
 

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "app/AppState.h"
+#include "ui/kit/InkFollower.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/Fonts.h"
@@ -28,9 +29,7 @@ bool reconnecting(const CaptureState& state) { return state.kind() == CaptureSta
 std::string formatName(const SignalStatus& signal) { return signal.format() ? signal.format()->standardName() : ""; }
 
 void paint(QLabel* label, ToolbarInk ink) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, toolbarInkColor(ink, colorSchemeOf(label)));
-    label->setPalette(palette);
+    followInk(label, [ink](const QWidget* where) { return toolbarInkColor(ink, colorSchemeOf(where)); });
 }
 }  // namespace
 

@@ -10,6 +10,7 @@
 
 #include "app/AppState.h"
 #include "ui/frame/ToolbarStyle.h"
+#include "ui/kit/InkFollower.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/FileManager.h"
@@ -82,9 +83,7 @@ ProjectMenuView::ProjectMenuView(AppState& state, std::function<void(const std::
     edited_ = new QLabel("Edited", label_);
     edited_->setObjectName("projectEdited");
     edited_->setFont(Fonts::callout());
-    QPalette secondary = edited_->palette();
-    secondary.setColor(QPalette::WindowText, toolbarInkColor(ToolbarInk::secondary, colorSchemeOf(this)));
-    edited_->setPalette(secondary);
+    followInk(edited_, [](const QWidget* where) { return toolbarInkColor(ToolbarInk::secondary, colorSchemeOf(where)); });
     row->addWidget(edited_, 0, Qt::AlignVCenter);
 
     menu_ = new QMenu(this);

@@ -17,6 +17,7 @@
 #include "app/AppState.h"
 #include "capture/CaptureConnection.h"
 #include "ui/inputsetup/DeviceSelectionRules.h"
+#include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/EmptyStateView.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/RoleInk.h"
@@ -67,7 +68,7 @@ DeviceDetailPane::DeviceDetailPane(AppState& state, QWidget* parent) : QWidget(p
     name_->setObjectName("deviceName");
     name_->setFont(Fonts::text(17, QFont::DemiBold));
     // Read as the pane's heading, as the kit's section headings are.
-    name_->setAccessibleDescription("heading");
+    markAsHeading(name_);
     subtitle_ = new QLabel;
     useSecondaryText(subtitle_);
     header->addWidget(name_);

@@ -2,12 +2,14 @@
 
 #include <QPalette>
 
+#include "ui/kit/ControlAccessibility.h"
+
 namespace velmorant {
 
 AccessibilityHeading::AccessibilityHeading(const QString& title, QWidget* parent) : QWidget(parent) {
     setFixedSize(1, 1);
     setAccessibleName(title);
-    setAccessibleDescription("heading");
+    markAsHeading(this);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
+#include <QLabel>
 #include <QWidget>
 
 namespace velmorant {
@@ -9,6 +10,7 @@ namespace velmorant {
 namespace {
 
 constexpr const char* accessibilityHiddenProperty = "velmorantAccessibilityHidden";
+constexpr const char* accessibilityHeadingProperty = "velmorantAccessibilityHeading";
 
 /// A control with a `ControlAccessibility` record: its value, hint, help and named actions.
 class DescribedControlAccessible final : public QAccessibleWidget {
@@ -57,9 +59,29 @@ public:
     }
 };
 
+/// A section's title, announced as a heading.
+class HeadingAccessible final : public QAccessibleWidget {
+public:
+    explicit HeadingAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Heading) {}
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name && widget()->accessibleName().isEmpty())
+            if (const auto* label = qobject_cast<const QLabel*>(widget())) return label->text();
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+// An interface made before a mark (a name set first) would not read it: drop it, so the next
+// query makes one through the factory.
+template <typename Wanted>
+void dropOtherInterface(QWidget* widget) {
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget); made && !dynamic_cast<Wanted*>(made))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
 QAccessibleInterface* controlFactory(const QString&, QObject* object) {
     if (!object->isWidgetType()) return nullptr;
     if (object->property(accessibilityHiddenProperty).toBool()) return new HiddenAccessible(static_cast<QWidget*>(object));
+    if (object->property(accessibilityHeadingProperty).toBool()) return new HeadingAccessible(static_cast<QWidget*>(object));
     if (ControlAccessibility* record = ControlAccessibility::find(object))
         return new DescribedControlAccessible(static_cast<QWidget*>(object), record);
     return nullptr;
@@ -82,6 +104,12 @@ void hideFromAccessibility(QWidget* widget) {
     if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget);
         made && !dynamic_cast<HiddenAccessible*>(made))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
+void markAsHeading(QWidget* widget) {
+    installFactoryOnce();
+    widget->setProperty(accessibilityHeadingProperty, true);
+    dropOtherInterface<HeadingAccessible>(widget);
 }
 
 // ---- ControlAccessibility

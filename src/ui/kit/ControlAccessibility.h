@@ -42,4 +42,8 @@ private:
 /// Leaves `widget` out of what accessibility reads (a decoration, a click area).
 void hideFromAccessibility(QWidget* widget);
 
+/// Makes `widget` a heading to assistive technology, read by its accessible name (a label: its
+/// text when it has no name of its own), so screen-reader users can jump to the section it opens.
+void markAsHeading(QWidget* widget);
+
 }  // namespace velmorant

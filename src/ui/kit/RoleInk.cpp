@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include "ui/kit/InkFollower.h"
+
 namespace velmorant {
 
 namespace {
@@ -11,7 +13,8 @@ namespace {
 /// Sets a label's text colour from a style each time the label's appearance may have changed.
 class ForegroundFollower : public QObject {
 public:
-    ForegroundFollower(QLabel* label, RoleInk ink) : QObject(label), label_(label), ink_(ink) {
+    ForegroundFollower(QLabel* label, std::function<QColor(const QWidget*)> ink)
+        : QObject(label), label_(label), ink_(std::move(ink)) {
         label->installEventFilter(this);
         paint();
     }
@@ -25,7 +28,7 @@ public:
 
 private:
     void paint() {
-        const QColor ink = ink_.resolve(label_);
+        const QColor ink = ink_(label_);
         if (label_->palette().color(QPalette::WindowText) == ink) return;
         QPalette palette = label_->palette();
         palette.setColor(QPalette::WindowText, ink);
@@ -34,18 +37,22 @@ private:
     }
 
     QLabel* label_;
-    RoleInk ink_;
+    std::function<QColor(const QWidget*)> ink_;
 };
 
 }  // namespace
 
-void RoleInk::apply(QLabel* label) const {
+void followInk(QLabel* label, std::function<QColor(const QWidget* where)> ink) {
     // The follower has no meta-object of its own, so `findChildren` would take every child of
     // the label for one (a selectable label's text control among them): test the C++ type.
     const QObjectList children = label->children();
     for (QObject* child : children)
         if (dynamic_cast<ForegroundFollower*>(child)) delete child;
-    new ForegroundFollower(label, *this);
+    new ForegroundFollower(label, std::move(ink));
+}
+
+void RoleInk::apply(QLabel* label) const {
+    followInk(label, [ink = *this](const QWidget* where) { return ink.resolve(where); });
 }
 
 QColor ProgramChipLabelStyle::resolve(ColorScheme scheme) {

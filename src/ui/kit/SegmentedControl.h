@@ -2,7 +2,9 @@
 // A row of mutually exclusive segments, painted as one rounded bar with the chosen segment
 // raised. Clicking a segment, or the arrow keys while focused, chooses it and calls `onChange`.
 // Each segment may carry its own help, shown as the tooltip over it; elsewhere the control's own
-// tooltip shows.
+// tooltip shows. To assistive technology the control is a group with one element per segment,
+// read by the segment's spoken label (its title unless set), checked when chosen, pressed to
+// choose it.
 #include <functional>
 
 #include <QStringList>
@@ -17,6 +19,14 @@ public:
     const QStringList& segments() const { return segments_; }
     /// One help text per segment, in order (an empty text: the control's own tooltip).
     void setSegmentHelp(QStringList help) { segmentHelp_ = std::move(help); }
+    const QStringList& segmentHelp() const { return segmentHelp_; }
+    /// What assistive technology reads for each segment, in order (missing or empty: the title).
+    void setSpokenLabels(QStringList labels) { spoken_ = std::move(labels); }
+    QString spokenLabel(int index) const;
+    /// The area of segment `index` in the control.
+    QRect segmentRect(int index) const;
+    /// Chooses `index` as a click does (calls `onChange`).
+    void chooseSegment(int index) { choose(index); }
     /// The tooltip over `x`: the help of the segment there, else the control's tooltip.
     QString helpAt(double x) const;
     int currentIndex() const { return current_; }
@@ -41,6 +51,7 @@ private:
 
     QStringList segments_;
     QStringList segmentHelp_;
+    QStringList spoken_;
     int current_ = 0;
 };
 

@@ -301,8 +301,9 @@ void MediaTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
                           std::max(0.0, nameRight - layout.name.left() - symbolSize - 4), layout.name.height());
     painter->setFont(Fonts::callout());
     painter->setPen(option.palette.color(QPalette::Text));
+    // The cell's tool tip and spoken label both hold the whole name.
     PaintedText::draw(*painter, nameText, Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(asset.name),
-                      Qt::ElideMiddle);
+                      Qt::ElideMiddle, true);
 
     painter->setFont(small);
     painter->setPen(asset.missing ? Theme::caution() : secondary);

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/AppState.h"
+#include "ui/kit/InkFollower.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/Fonts.h"
@@ -67,9 +68,7 @@ AudioInputSettingsView::AudioInputSettingsView(AppState& state, Uuid inputID, Au
     auto* content = new QVBoxLayout;
     content->setContentsMargins(16, 16, 16, 16);
     missing_ = new QLabel("This input is no longer in the switcher.", this);
-    QPalette secondary = missing_->palette();
-    secondary.setColor(QPalette::WindowText, Theme::secondary(colorSchemeOf(this)));
-    missing_->setPalette(secondary);
+    followInk(missing_, [](const QWidget* where) { return Theme::secondary(colorSchemeOf(where)); });
     content->addWidget(missing_, 0, Qt::AlignTop | Qt::AlignLeft);
     pages_ = new AudioSettingsPage(state_, this);
     content->addWidget(pages_, 1);

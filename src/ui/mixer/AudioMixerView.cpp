@@ -65,9 +65,8 @@ public:
         font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
         setFont(font);
         setContentsMargins(2, 0, 0, 0);
-        QPalette shown = palette();
-        shown.setColor(QPalette::WindowText, parent->palette().color(QPalette::PlaceholderText));
-        setPalette(shown);
+        // The role, not its colour now: the window's appearance may arrive after the heading is made.
+        setForegroundRole(QPalette::PlaceholderText);
     }
     QAccessible::Role accessibleRole() const override { return QAccessible::Heading; }
     QString accessibleValueText() const override { return {}; }

@@ -19,6 +19,7 @@
 
 #include "app/AppState.h"
 #include "app/SwitcherMeters.h"
+#include "ui/kit/InkFollower.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Theme.h"
@@ -73,9 +74,7 @@ QLabel* note(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setFont(Fonts::caption());
     label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Theme::secondary(colorSchemeOf(parent)));
-    label->setPalette(palette);
+    followInk(label, [](const QWidget* where) { return Theme::secondary(colorSchemeOf(where)); });
     return label;
 }
 

@@ -35,9 +35,8 @@ namespace {
 QLabel* secondary(QLabel* label, double size) {
     label->setFont(Fonts::text(size));
     label->setAlignment(Qt::AlignCenter);
-    QPalette shown = label->palette();
-    shown.setColor(QPalette::WindowText, label->parentWidget()->palette().color(QPalette::PlaceholderText));
-    label->setPalette(shown);
+    // The role, not its colour now: the window's appearance may arrive after the label is made.
+    label->setForegroundRole(QPalette::PlaceholderText);
     return label;
 }
 
@@ -247,7 +246,13 @@ MixerMonitorStrip::MixerMonitorStrip(AppState& state, bool compact, std::shared_
     column->setContentsMargins(0, 6, 0, 6);
     column->setSpacing(6);
 
-    auto* title = new QLabel("Headphones", this);
+    // The column keeps its fixed width: a title wider than it is cut in the middle and says
+    // itself whole as tool tip and to assistive technology.
+    auto* title = new ElidingLabel(this);
+    title->setText("Headphones");
+    title->setElideMode(Qt::ElideMiddle);
+    title->setToolTip("Headphones");
+    title->setAccessibleName("Headphones");
     title->setFont(Fonts::text(10.5, QFont::DemiBold));
     title->setAlignment(Qt::AlignCenter);
     title->setContentsMargins(0, 3, 0, 3);

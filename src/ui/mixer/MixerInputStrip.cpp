@@ -83,10 +83,11 @@ MixerLevelLabel::MixerLevelLabel(QWidget* parent) : QLabel(parent) {
 void MixerLevelLabel::set(const std::string& text, bool muted) {
     setText(QString::fromStdString(text));
     muted_ = muted;
+    // Muted: the on-air red; otherwise the secondary role, which follows the window's appearance.
     QPalette shown = palette();
-    shown.setColor(QPalette::WindowText,
-                   muted ? Theme::onAir() : (parentWidget() ? parentWidget()->palette() : QPalette()).color(QPalette::PlaceholderText));
+    shown.setColor(QPalette::WindowText, Theme::onAir());
     setPalette(shown);
+    setForegroundRole(muted ? QPalette::WindowText : QPalette::PlaceholderText);
     QFont face = font();
     face.setBold(muted);
     setFont(face);

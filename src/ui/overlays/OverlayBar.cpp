@@ -5,6 +5,7 @@
 #include <QResizeEvent>
 #include <QLabel>
 
+#include "ui/kit/InkFollower.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Theme.h"
@@ -21,9 +22,7 @@ OverlayBar::OverlayBar(AppState& state, QWidget* parent) : QWidget(parent), stat
     caption_ = caption;
     caption->setObjectName("caption");
     caption->setFont(Fonts::caption(QFont::DemiBold));
-    QPalette palette = caption->palette();
-    palette.setColor(QPalette::WindowText, Theme::secondary(colorSchemeOf(this)));
-    caption->setPalette(palette);
+    followInk(caption, [](const QWidget* where) { return Theme::secondary(colorSchemeOf(where)); });
     caption->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     caption->setToolTip("Overlays go over Program, after the delay: they air the moment you put them on. The input's "
                         "own recording stays clean.");

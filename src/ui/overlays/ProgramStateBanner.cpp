@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -453,7 +454,8 @@ void ProgramStateBanner::tick() {
 int ProgramStateBanner::detailWidth() const {
     const QLabel* leaf = detailLeaf();
     if (!leaf) return 0;
-    const int natural = leaf->fontMetrics().horizontalAdvance(leaf->text());
+    // The whole advance, fractions rounded up: a room rounded down would cut the text's end.
+    const int natural = int(std::ceil(QFontMetricsF(leaf->font()).horizontalAdvance(leaf->text())));
     if (natural == 0) return 0;
     return staticLeaf_ && look_.elideMiddle ? std::min(natural, nameWidthLimit) : natural;
 }

@@ -1,5 +1,8 @@
 #include "ui/playlists/MediaPlaylistSection.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QDialog>
@@ -114,7 +117,8 @@ void MediaPlaylistSection::build() {
     caption_->setTextFormat(Qt::PlainText);
     caption_->setWordWrap(true);
     caption_->setContentsMargins(12, 0, 12, 6);
-    caption_->setMaximumHeight(QFontMetrics(Fonts::caption()).lineSpacing() * 2 + 6);
+    // Two lines and the room below them, always.
+    caption_->setFixedHeight(QFontMetrics(Fonts::caption()).lineSpacing() * 2 + 6);
     useSecondaryText(caption_);
     body->addWidget(caption_);
     body->addWidget(divider(body_));
@@ -195,7 +199,10 @@ void MediaPlaylistSection::buildHeader(QWidget* header) {
                                     "Playlist: none", true, [this](QMenu& menu) { buildPlaylistMenu(menu); },
                                     snapshot_, header);
     menu_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // The menu and the summary keep their whole width; the preview button gives way first.
+    menu_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     summary_ = new QLabel(header);
+    summary_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     summary_->setFont(Fonts::callout());
     summary_->setTextFormat(Qt::PlainText);
     useSecondaryText(summary_);
@@ -209,6 +216,7 @@ void MediaPlaylistSection::buildHeader(QWidget* header) {
     preview_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     preview_->setToolTip("Preview Playlist. Shows its first item in Preview; Take (T) then plays the playlist on Program.");
     preview_->setAccessibleName("Preview playlist");
+    preview_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(preview_, &QToolButton::clicked, this, [this] { previewPlaylist(); });
     row->addWidget(fold_);
     row->addWidget(menu_);
@@ -333,7 +341,8 @@ void MediaPlaylistSection::refresh() {
     if (shown) {
         summary_->setText(qs(PlaylistPanelRules::summary(*playlist_, assets)));
         preview_->setEnabled(PlaylistPanelRules::canPreview(*playlist_, assets));
-        caption_->setText(qs(PlaylistPanelRules::description(*playlist_, state_.normalProgramSource())));
+        captionText_ = qs(PlaylistPanelRules::description(*playlist_, state_.normalProgramSource()));
+        fitCaption();
         items_->itemsModel().setPlaylist(*playlist_, assets);
     }
     updatePreviewStyle();
@@ -392,10 +401,12 @@ bool MediaPlaylistSection::previewIsIconOnly() const { return preview_->toolButt
 void MediaPlaylistSection::updatePreviewStyle() {
     // The full title when it fits beside everything else in the header, else the symbol alone.
     int others = 24 + menu_->sizeHint().width() + settings_->sizeHint().width() + 4 + 6 * 4;
+    // Whether they show, not whether they are on screen yet: this also runs before the first show.
     if (collapsible_) others += fold_->width();
-    if (summary_->isVisible()) others += summary_->sizeHint().width();
-    const QFontMetrics metrics(preview_->font());
-    const int full = metrics.horizontalAdvance(preview_->text()) + 40;
+    if (!summary_->isHidden()) others += summary_->sizeHint().width();
+    // The button's whole width with its title: its own hint, or the symbol's and the title's.
+    const int title = QFontMetrics(preview_->font()).horizontalAdvance(preview_->text());
+    const int full = previewIsIconOnly() ? preview_->sizeHint().width() + title + 4 : preview_->sizeHint().width();
     const bool iconOnly = width() > 0 && width() - others < full;
     const auto style = iconOnly ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon;
     if (preview_->toolButtonStyle() != style) preview_->setToolButtonStyle(style);
@@ -409,6 +420,32 @@ bool MediaPlaylistSection::eventFilter(QObject* watched, QEvent* event) {
 void MediaPlaylistSection::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     updatePreviewStyle();
+    fitCaption();
+}
+
+void MediaPlaylistSection::fitCaption() {
+    const QMargins margins = caption_->contentsMargins();
+    const int room = std::max(1, width() - margins.left() - margins.right());
+    const QFontMetrics metrics(caption_->font());
+    const auto lines = [&](const QString& text) {
+        const QRect wrapped = metrics.boundingRect(QRect(0, 0, room, 100000), int(Qt::TextWordWrap), text);
+        return int(std::lround(double(wrapped.height()) / metrics.lineSpacing()));
+    };
+    QString shown = captionText_;
+    if (lines(shown) > 2) {
+        // The longest start of the text that, with an ellipsis, still wraps into two lines.
+        qsizetype low = 0, high = captionText_.size();
+        while (low < high) {
+            const qsizetype middle = (low + high + 1) / 2;
+            if (lines(captionText_.left(middle).trimmed() + QChar(0x2026)) <= 2) low = middle;
+            else high = middle - 1;
+        }
+        shown = captionText_.left(low).trimmed() + QChar(0x2026);
+    }
+    const QString whole = shown == captionText_ ? QString() : captionText_;
+    if (caption_->text() != shown) caption_->setText(shown);
+    if (caption_->toolTip() != whole) caption_->setToolTip(whole);
+    caption_->setAccessibleName(captionText_);
 }
 
 void MediaPlaylistSection::showEvent(QShowEvent* event) {

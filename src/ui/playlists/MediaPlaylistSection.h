@@ -131,6 +131,9 @@ private:
     void openNamePrompt(const MediaPoolNameRequest& request, const QString& text);
     void drop(std::vector<std::filesystem::path> files, std::vector<Uuid> ids);
     void updatePreviewStyle();
+    // The caption in at most two lines of the width it has, cut at its end with the whole text
+    // as tool tip and spoken name.
+    void fitCaption();
 
     AppState& state_;
     const bool collapsible_;
@@ -156,6 +159,7 @@ private:
     QToolButton* preview_ = nullptr;
     QWidget* body_ = nullptr;
     QLabel* caption_ = nullptr;
+    QString captionText_;
     PlaylistItemsView* items_ = nullptr;
     QWidget* empty_ = nullptr;
     QLabel* emptyText_ = nullptr;

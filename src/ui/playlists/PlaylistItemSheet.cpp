@@ -12,6 +12,7 @@
 #include "app/AppState.h"
 #include "media/MediaLibrary.h"
 #include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/kit/Theme.h"
@@ -58,7 +59,7 @@ PlaylistItemSheet::PlaylistItemSheet(AppState& state, const Uuid& playlistID, Pl
     title_ = new QLabel(QString::fromStdString(PlaylistItemSheetRules::title(asset_)), this);
     title_->setFont(Fonts::headline());
     title_->setTextFormat(Qt::PlainText);
-    title_->setAccessibleDescription("heading");
+    markAsHeading(title_);
     column->addWidget(title_);
 
     auto* form = new QFormLayout;

@@ -10,6 +10,7 @@
 
 #include "app/AppState.h"
 #include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/kit/Theme.h"
@@ -61,7 +62,7 @@ PlaylistSettingsForm::PlaylistSettingsForm(AppState& state, const Uuid& playlist
     title_ = new QLabel(content_);
     title_->setFont(Fonts::headline());
     title_->setTextFormat(Qt::PlainText);
-    title_->setAccessibleDescription("heading");
+    markAsHeading(title_);
     loop_ = new QCheckBox("Loop playlist", content_);
     loop_->setToolTip("Loop playlist. Starts again from item 1 after the last item.");
     autoAdvance_ = new QCheckBox("Auto-advance", content_);

@@ -14,6 +14,7 @@
 
 #include "app/AppState.h"
 #include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/EmptyStateView.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SettingsRows.h"
@@ -147,7 +148,7 @@ HoldingMediaPickerSheet::HoldingMediaPickerSheet(AppState& state, QWidget* paren
     auto* title = new QLabel(QStringLiteral("Choose a Holding Slide or Video"), this);
     title->setFont(Fonts::headline());
     title->setAccessibleName(title->text());
-    title->setAccessibleDescription(QStringLiteral("heading"));
+    markAsHeading(title);
     column->addWidget(title);
     auto* description = new QLabel(
         QStringLiteral("Viewers see this instead of a frozen first frame while the delay fills. Videos loop."), this);

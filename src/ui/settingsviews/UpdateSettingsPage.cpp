@@ -11,6 +11,7 @@
 #include "app/AppState.h"
 #include "app/UpdateWiring.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/InkFollower.h"
 #include "ui/kit/RoleInk.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/Theme.h"
@@ -29,9 +30,7 @@ QLabel* label(const QString& text, const char* name, QWidget* parent) {
 }
 
 void secondary(QLabel* label) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Theme::secondary(colorSchemeOf(label)));
-    label->setPalette(palette);
+    followInk(label, [](const QWidget* where) { return Theme::secondary(colorSchemeOf(where)); });
 }
 
 QLabel* header(const char* text, QWidget* parent) {

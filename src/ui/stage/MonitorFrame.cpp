@@ -9,6 +9,7 @@
 #include <QPainterPath>
 
 #include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/RoleInk.h"
 #include "ui/kit/SymbolIcon.h"
@@ -221,6 +222,7 @@ void MonitorFrame::buildHeader(QWidget* titleAccessory) {
     title_->setObjectName("monitorTitle");
     title_->setFont(compact_ ? Fonts::text(11, QFont::DemiBold) : Fonts::text(13, QFont::DemiBold));
     title_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    markAsHeading(title_);
     if (header_.titleHelpLeaf) titleHelpLeaf_ = new ClockLeafHelp(title_, state_, *header_.titleHelpLeaf);
     else optionalHelp(title_, header_.titleHelp);
     headerLayout_->addWidget(title_);

@@ -1,9 +1,16 @@
 #include "ui/stage/TakeColumn.h"
 
+#include <cmath>
+
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 
 #include "app/AppState.h"
+#include "ui/kit/FontFit.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/KeepsFocusAcrossRestyle.h"
 #include "ui/kit/SymbolIcon.h"
@@ -109,13 +116,13 @@ void TakeColumn::refresh() {
     applied_ = true;
     shown_ = next;
     if (changed) {
-        back_->setText(QString::fromStdString(shown_.title));
         back_->setAccessibleName(QString::fromStdString(shown_.accessibilityLabel));
         back_->setEnabled(shown_.enabled);
         back_->setVisible(shown_.shows);
     }
     help_->binding().refresh();  // applies only a changed text
     if (styleChanged) restyleBack();
+    if (changed || styleChanged) fitBack();
     if (showsChanged) chooseVariant();
     // The count runs on a 1 Hz timer only while there is something to count.
     const bool counting = shown_.prominent && bypassAnchor_.has_value();
@@ -132,12 +139,32 @@ void TakeColumn::restyleBack() {
     const bool prominent = shown_.prominent;
     // Black on the Program colour while prominent; the ordinary bordered look otherwise.
     const QColor ink = prominent ? QColor(Qt::black) : palette().color(QPalette::ButtonText);
-    back_->setIcon(SymbolIcon::pixmap("arrow.uturn.backward", 16, ink));
+    back_->setIcon(SymbolIcon::pixmap("arrow.uturn.backward", 32, ink));
     back_->setStyleSheet(prominent ? QString("QPushButton { background: %1; color: black; border: none; border-radius: 6px; "
-                                             "padding: 4px 6px; } QPushButton:disabled { color: rgba(0,0,0,110); }")
+                                             "padding: 4px 4px; } QPushButton:disabled { color: rgba(0,0,0,110); }")
                                          .arg(Theme::program().name())
                                    : QString());
     focusKeeper_->setProminent(prominent);
+}
+
+void TakeColumn::fitBack() {
+    const QString title = QString::fromStdString(shown_.title);
+    const QFont body = Fonts::text(13, QFont::DemiBold);
+    // The room the style gives the title: the button's contents less the symbol and its gap.
+    const auto room = [this](int iconSide) {
+        QStyleOptionButton option;
+        option.initFrom(back_);
+        option.rect = QRect(0, 0, std::max(width(), 1), back_->height());
+        return back_->style()->subElementRect(QStyle::SE_PushButtonContents, &option, back_).width() - iconSide - 4;
+    };
+    const auto iconSide = [](const QFont& font) { return int(std::lround(QFontInfo(font).pixelSize() * 0.75)); };
+    // The symbol follows the text's size, so a smaller text leaves it more room: fitted twice.
+    QFont font = FontFit::shrunkToFit(body, title, room(iconSide(body)), 0.8);
+    font = FontFit::shrunkToFit(body, title, room(iconSide(font)), 0.8);
+    const int side = iconSide(font);
+    back_->setFont(font);
+    back_->setIconSize(QSize(side, side));
+    back_->setText(QFontMetrics(font).elidedText(title, Qt::ElideRight, room(side)));
 }
 
 int TakeColumn::transitionsHeight(bool showsTBar, bool showsLength) const {
@@ -183,7 +210,10 @@ void TakeColumn::chooseVariant() {
     const int w = width();
     const int th = transitionsHeight(tbar, length);
     transitions_->setGeometry(0, topPadding, w, th);
-    if (shown_.shows) back_->setGeometry(0, topPadding + th + spacing + backTopPadding, w, back_->sizeHint().height());
+    if (shown_.shows) {
+        back_->setGeometry(0, topPadding + th + spacing + backTopPadding, w, back_->sizeHint().height());
+        fitBack();
+    }
 }
 
 QSize TakeColumn::sizeHint() const {

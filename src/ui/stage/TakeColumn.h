@@ -66,6 +66,9 @@ private:
     PreviewControlRules::TakeColumnInputs inputs() const;
     void chooseVariant();
     void restyleBack();
+    // The title in the largest font that fits the button, down to 0.8 of the body size; past
+    // that the title is cut at its end (its help and its spoken label say it whole).
+    void fitBack();
 
     AppState& state_;
     std::optional<Date> bypassSince_;

@@ -1,10 +1,10 @@
 #include "ui/streamsetup/StreamSetupForm.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QEasingCurve>
 #include <QFocusEvent>
 #include <QFormLayout>
@@ -688,10 +688,16 @@ void StreamSetupForm::refreshForm() {
     delete_->setEnabled(m.deleteEnabled());
     setTip(delete_, q(m.deleteTooltip()));
     {
-        // The destructive ink while it can be pressed, the normal disabled look otherwise.
-        QPalette palette = QApplication::palette(delete_);
-        if (m.deleteEnabled())
-            palette.setColor(QPalette::ButtonText, Theme::inkColor(Theme::Role::destructive, colorSchemeOf(this)));
+        // The destructive ink while it can be pressed, the normal disabled look otherwise. The
+        // window's palette is the one it starts from, not the application's: the two differ
+        // when the window shows its own appearance. On the dark face the red reads at under 3:1,
+        // so in the dark appearance the button's face is a shade darker than the field colour.
+        QPalette palette = this->palette();
+        if (m.deleteEnabled()) {
+            const ColorScheme scheme = colorSchemeOf(this);
+            palette.setColor(QPalette::ButtonText, Theme::inkColor(Theme::Role::destructive, scheme));
+            if (scheme == ColorScheme::dark) palette.setColor(QPalette::Button, palette.color(QPalette::Base).darker(250));
+        }
         if (delete_->palette() != palette) delete_->setPalette(palette);
     }
 
@@ -815,6 +821,11 @@ void StreamSetupForm::refreshForm() {
 }
 
 // ---- Actions and events.
+
+void StreamSetupForm::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && model_ && delete_) refreshForm();
+}
 
 void StreamSetupForm::askToDelete() {
     model_->requestDelete();

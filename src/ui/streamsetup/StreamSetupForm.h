@@ -122,6 +122,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The window's appearance arrives at its first show: the inks follow it.
+    void changeEvent(QEvent* event) override;
 
 private:
     void build();

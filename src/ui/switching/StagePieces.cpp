@@ -6,14 +6,17 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "app/AppState.h"
 #include "control/ArmedTakeController.h"
+#include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/OpacityFade.h"
+#include "ui/kit/RoundedPanel.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/Theme.h"
 #include "ui/switching/StageTexts.h"
@@ -33,7 +36,13 @@ ArmedTakeBarView::ArmedTakeBarView(AppState& state, QWidget* parent) : QWidget(p
     setMaximumWidth(maximumBarWidth);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
-    auto* row = new QHBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    // The bar's face, with its shadow; the bar around it carries the fade, so the two effects
+    // do not take each other's place.
+    auto* surface = new RoundedPanel(14, [](const QWidget&) { return Theme::caution(); }, this);
+    outer->addWidget(surface);
+    auto* row = new QHBoxLayout(surface);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(12);
     auto* icon = new QLabel(this);
@@ -76,11 +85,21 @@ ArmedTakeBarView::ArmedTakeBarView(AppState& state, QWidget* parent) : QWidget(p
     row->addWidget(cancel_);
     row->addWidget(take_);
 
-    auto* shadow = new QGraphicsDropShadowEffect(this);
+    auto* shadow = new QGraphicsDropShadowEffect(surface);
     shadow->setColor(QColor(0, 0, 0, 64));
     shadow->setBlurRadius(12);
     shadow->setOffset(0, 4);
-    setGraphicsEffect(shadow);
+    surface->setGraphicsEffect(shadow);
+
+    hide();
+    fade_ = new OpacityFade(this, motionSeconds);
+    move_ = new QVariantAnimation(this);
+    move_->setDuration(int(std::lround(motionSeconds * 1000)));
+    move_->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(move_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        arrival_ = value.toDouble();
+        if (onMove_) onMove_();
+    });
 
     connect(cancel_, &QPushButton::clicked, this, [this] {
         if (ArmedTakeController* armed = controller()) return armed->cancel();
@@ -106,7 +125,8 @@ void ArmedTakeBarView::refresh() {
     if (!pending) {
         tick_.stop();
         shown_.reset();
-        hide();
+        fade_->setShown(false);
+        setArrived(false);
         return;
     }
     if (shown_ != pending) {
@@ -124,20 +144,29 @@ void ArmedTakeBarView::refresh() {
     progress_->setValue(int(std::lround(left / ArmedTakeController::autoCancelSeconds * 1000)));
     countdown_->setText(QString::fromStdString(ArmedTakeController::countdownText(left)));
     if (!tick_.isActive()) tick_.start();
-    show();
+    fade_->setShown(true);
+    setArrived(true);
+}
+
+void ArmedTakeBarView::setArrived(bool arrived) {
+    const double target = arrived ? 1.0 : 0.0;
+    if (move_->state() == QAbstractAnimation::Running ? move_->endValue().toDouble() == target : arrival_ == target) return;
+    move_->stop();
+    // Reduce motion, or a window not on screen yet: in place (or gone) at once; the fade alone
+    // decides what shows.
+    if (AccessibilitySettings::current().reduceMotion() || !window()->isVisible()) {
+        arrival_ = target;
+        if (onMove_) onMove_();
+        return;
+    }
+    move_->setStartValue(arrival_);
+    move_->setEndValue(target);
+    move_->start();
 }
 
 QSize ArmedTakeBarView::sizeHint() const {
     const QSize hint = QWidget::sizeHint();
     return {std::min(hint.width(), maximumBarWidth), hint.height()};
-}
-
-void ArmedTakeBarView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Theme::caution());
-    painter.drawRoundedRect(QRectF(rect()), 14, 14);
 }
 
 // ---- The replay angle picker

@@ -1,6 +1,7 @@
 #pragma once
 // The stage's switching pieces over the model: the bar of an armed take (across the top of the
 // stage) and the replay angle menu of the Preview monitor's header.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -16,18 +17,23 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QPushButton;
+class QVariantAnimation;
 
 namespace velmorant {
 
 class AppState;
 class ArmedTakeController;
+class OpacityFade;
 
 /// The caution-coloured bar of an armed take: the source, what taking it does, the countdown
 /// to its own cancel, Cancel and Take. It shows only while a take is armed; the wait and the
-/// spoken lines belong to the model's `ArmedTakeController`, which this bar only shows.
+/// spoken lines belong to the model's `ArmedTakeController`, which this bar only shows. It comes
+/// and goes with a 0.15 s ease-in-out fade and a move in from the top edge of what places it;
+/// at once with reduce motion on.
 class ArmedTakeBarView : public QWidget {
 public:
     static constexpr int maximumBarWidth = 620;
+    static constexpr double motionSeconds = 0.15;
 
     explicit ArmedTakeBarView(AppState& state, QWidget* parent = nullptr);
 
@@ -42,13 +48,19 @@ public:
     /// Re-reads the model and the countdown now.
     void refresh();
 
-    QSize sizeHint() const override;
+    /// How far in the bar has moved: 0 above the top edge, 1 in its place.
+    double arrival() const { return arrival_; }
+    /// Called on each step of the move, for whatever places the bar.
+    void setOnMove(std::function<void()> onMove) { onMove_ = std::move(onMove); }
+    /// The running fade and move (tests move them to their ends).
+    OpacityFade* fade() const { return fade_; }
+    QVariantAnimation* move() const { return move_; }
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    QSize sizeHint() const override;
 
 private:
     ArmedTakeController* controller() const;
+    void setArrived(bool arrived);
 
     AppState& state_;
     ArmedTakeController* controller_ = nullptr;
@@ -60,6 +72,10 @@ private:
     QPushButton* cancel_;
     QPushButton* take_;
     QTimer tick_;
+    OpacityFade* fade_;
+    QVariantAnimation* move_;
+    double arrival_ = 0;
+    std::function<void()> onMove_;
     std::vector<Connection> connections_;
 };
 

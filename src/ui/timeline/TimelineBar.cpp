@@ -11,6 +11,7 @@
 
 #include "app/AppState.h"
 #include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/RoleInk.h"
 #include "ui/kit/ShortcutText.h"
@@ -31,7 +32,7 @@ public:
         setFixedSize(1, 1);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAccessibleName("Timeline");
-        setAccessibleDescription("heading");
+        markAsHeading(this);
     }
 };
 
