@@ -18,7 +18,7 @@ namespace {
 using namespace decklink;
 
 SimulatedMode outputMode(const char (&code)[5], const char* name, int64_t w, int64_t h, int64_t duration, int64_t scale) {
-    return {fourCC(code), name, w, h, duration, scale};
+    return {decklink::fourCC(code), name, w, h, duration, scale};
 }
 
 struct OutputRig {
