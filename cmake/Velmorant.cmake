@@ -49,13 +49,17 @@ function(velmorant_links_matching out regex)
   endif()
 endfunction()
 
-# velmorant_test(<module> [DEPS <targets>...]): tests/<module>/*.cpp as test_<module>.
+# velmorant_test(<module> [NO_WIDGETS] [DEPS <targets>...]): tests/<module>/*.cpp as test_<module>.
 # A module whose tests do not link Qt is an engine module: its tests join the target
 # engine_tests, which is all that a VELMORANT_ENGINE_TESTS_ONLY build (ThreadSanitizer's, and
-# the sanitizer run in CI) adds to CTest.
+# the sanitizer run in CI) adds to CTest. NO_WIDGETS: the tests link Qt but make no widget and
+# run no Qt thread, so they join engine_tests too.
 function(velmorant_test module)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_WIDGETS" "" "DEPS" ${ARGN})
   velmorant_links_matching(qt "^Qt6::" velmorant_${module} ${ARG_DEPS})
+  if(ARG_NO_WIDGETS)
+    set(qt OFF)
+  endif()
   if(VELMORANT_ENGINE_TESTS_ONLY AND qt)
     return()
   endif()

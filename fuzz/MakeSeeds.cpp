@@ -129,13 +129,14 @@ int main(int argc, char** argv) {
     seed("identifiers", "uuid", s5994.id.toString());
     seed("identifiers", "device", toJson(CaptureDeviceID{CaptureManufacturer::ndi, "Studio A"}).dump());
 
-    // A session folder: its four files, then the segment files with as many bytes as pictures.
+    // A session folder: its four files, then the segment files, holding frame n where byte n is
+    // odd ('w'), as the archive target reads them.
     std::string folder = pretty(nlohmann::json(toJson(s5994)));
     folder += '\0' + pretty(toJson(index));
     folder += '\0' + pretty(toJson(markers(s5994)));
     folder += '\0' + pretty(EditListFile::toJson(edits()));
-    folder += '\0' + std::string("segment_000001.mov\n") + std::string(240, 'v');
-    folder += '\0' + std::string("segment_000002.mov\n") + std::string(12, 'v');
+    folder += '\0' + std::string("segment_000001.mov\n") + std::string(240, 'w');
+    folder += '\0' + std::string("segment_000002.mov\n") + std::string(240, 'v') + std::string(12, 'w');
     seed("archive", "session", folder);
     std::printf("seeds written to %s\n", root.c_str());
     return 0;

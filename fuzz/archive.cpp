@@ -1,8 +1,8 @@
 // A whole session folder opened as an archive. The input is the folder: sections separated by
 // NUL bytes, in order "series.json", "index.json", "markers.json", "edits.json", then one
 // section per further file, its name up to the first line break and its contents after it
-// (names of letters, digits, '.', '_' and '-' only). A segment file reads back as many
-// pictures as it has bytes, so the fuzzer also decides what a demux would find.
+// (names of letters, digits, '.', '_' and '-' only). A segment file holds frame n where its
+// byte n is odd, so the fuzzer also decides what a demux would find.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -77,11 +77,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!plainName(name)) continue;
         write(dir / std::string(name), lineEnd == std::string_view::npos ? "" : sections[i].substr(lineEnd + 1));
     }
-    auto pictures = [](const fs::path& file, FrameRate) -> std::optional<int64_t> {
-        std::error_code ec;
-        auto bytes = fs::file_size(file, ec);
-        if (ec || bytes == 0) return std::nullopt;
-        return int64_t(bytes);
+    // Frame n is held where the file's byte n is odd, so the fuzzer also makes holes.
+    auto pictures = [](const fs::path& file, FrameRate) -> std::optional<SegmentIndex::PictureRuns> {
+        std::ifstream in(file, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        SegmentIndex::PictureRuns runs;
+        for (size_t n = 0; n < bytes.size(); ++n) {
+            if (!(bytes[n] & 1)) continue;
+            const auto frame = int64_t(n);
+            if (!runs.empty() && runs.back().upperBound + 1 == frame) runs.back().upperBound = frame;
+            else runs.push_back({frame, frame});
+        }
+        if (runs.empty()) return std::nullopt;
+        return runs;
     };
     try {
         ArchivedRecording archive(dir, pictures);

@@ -17,7 +17,7 @@
 #include "AppTestSupport.h"
 #include "OffscreenApplication.h"
 #include "app/AppState.h"
-#include "app/FakeServices.h"
+#include "app/support/FakeServices.h"
 #include "app/SwitcherMeters.h"
 #include "audio/MeterLevelStore.h"
 #include "capture/MockCaptureDevice.h"

@@ -14,7 +14,7 @@
 
 #include "AppTestSupport.h"
 #include "OffscreenApplication.h"
-#include "app/FakeServices.h"
+#include "app/support/FakeServices.h"
 #include "capture/TimeFormatter.h"
 #include "format/UIFormat.h"
 #include "ui/stage/MediaCueBars.h"

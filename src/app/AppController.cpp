@@ -1,12 +1,12 @@
 #include "app/AppController.h"
 
+#include <chrono>
 #include <csignal>
 
 #include <QGuiApplication>
 #include <QMetaObject>
 
 #include "app/DebugTrace.h"
-#include "app/FakeServices.h"
 #include "app/PerfMonitorHook.h"
 #include "app/QtMainExecutor.h"
 #include "app/UpdateWiring.h"
@@ -15,9 +15,12 @@
 #include "app/ArmedTakeWatch.h"
 #include "control/ArmedTakeController.h"
 #include "control/DeckSpeech.h"
+#include "diagnostics/AppLog.h"
 #include "diagnostics/ProcessProbes.h"
 #include "settings/ShowProject.h"
+#include "base/SerialQueue.h"
 #include "youtube/ChildProcess.h"
+#include "youtube/YouTubeImporter.h"
 
 namespace velmorant {
 
@@ -56,13 +59,7 @@ AppController::AppController(Environment environment) : environment_(std::move(e
 
     if (environment_.prepareState) environment_.prepareState(*state_);
     // The engine services come after the model: while it is built, and until here, there are none.
-    if (environment_.makeServices) {
-        state_->services.forceSet(environment_.makeServices(*state_));
-    } else {
-        auto standIn = std::make_shared<FakeServices>();
-        standIn->completesShutdownAtOnce = true;
-        state_->services.forceSet(std::move(standIn));
-    }
+    if (environment_.makeServices) state_->services.forceSet(environment_.makeServices(*state_));
     DebugTrace::log("coordinator ready");
     sharedController = this;
 
@@ -152,6 +149,28 @@ void AppController::applicationDidFinishLaunching(const std::function<void()>& a
         windowGuard_ = std::make_unique<MainWindowGuard>(std::move(guard));
         windowGuard_->watchLaunch();
     }
+    removeStaleDownloads();
+}
+
+void AppController::removeStaleDownloads() {
+    // The downloads folder is read here, on the main thread; the sweep runs on its own queue
+    // and its count is only logged.
+    const std::filesystem::path downloads = state_->settings().mediaDownloadsURL();
+    std::filesystem::path temporary = environment_.temporaryFolder.value_or(std::filesystem::path());
+    if (temporary.empty()) {
+        std::error_code error;
+        temporary = std::filesystem::temp_directory_path(error);
+        if (error) temporary = "/tmp";
+    }
+    if (!launchCleanup_)
+        launchCleanup_ = std::make_unique<SerialQueue>("com.torvanel.Velmorant.launch-cleanup", SerialQueue::Priority::utility);
+    launchCleanup_->async([temporary = std::move(temporary), downloads] {
+        YouTubeImporter::removeStaleFiles(temporary, downloads, std::chrono::system_clock::now());
+    });
+}
+
+void AppController::waitForLaunchCleanup() {
+    if (launchCleanup_) launchCleanup_->drain();
 }
 
 std::optional<std::filesystem::path> AppController::firstShowProject(const std::vector<std::filesystem::path>& files) {
@@ -163,6 +182,7 @@ std::optional<std::filesystem::path> AppController::firstShowProject(const std::
 void AppController::open(const std::vector<std::filesystem::path>& files) {
     auto project = firstShowProject(files);
     if (!project) return;
+    AppLog::shared().notice(LogCategory::app, [&] { return "Project: handed over " + project->string(); });
     std::weak_ptr<AppState> weakState = state_;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),

@@ -28,6 +28,7 @@ namespace velmorant {
 
 class ArmedTakeController;
 class ProgramWatchModel;
+class SerialQueue;
 
 class AppController {
 public:
@@ -35,7 +36,7 @@ public:
         RunMode mode = RunMode::current();
         /// The defaults suite; none: the one `AppSettings::appDefaults` chooses for `mode`.
         std::shared_ptr<DefaultsStore> defaults;
-        /// Builds the engine services for the model; none: stand-in services without engines.
+        /// Builds the engine services for the model; none: the model runs without engine services.
         std::function<std::shared_ptr<AppServices>(AppState&)> makeServices;
         /// Where device changes and log entries reach the model; none: the Qt event loop. Must
         /// outlive the controller.
@@ -67,6 +68,9 @@ public:
         /// The application's windows and menu bar, for the deck-window guard; none: no guard.
         std::function<std::vector<QWidget*>()> windows;
         std::function<QMenuBar*()> menuBar;
+        /// The system's temporary folder, swept for stale YouTube downloads at launch; none:
+        /// the one the process is given (TMPDIR, else /tmp).
+        std::optional<std::filesystem::path> temporaryFolder;
     };
 
     /// The crash flag: true from launch until a clean quit.
@@ -95,8 +99,11 @@ public:
     /// performance report asked for at launch begins. `activate` brings the application's deck
     /// window to the front; it is not called in a test run. Nothing more in a snapshot run.
     /// Outside test runs, a temporary install location is then advised about (only logged after
-    /// an unclean exit whose show was kept), and the deck-window guard starts.
+    /// an unclean exit whose show was kept), the deck-window guard starts, and the leftovers of
+    /// YouTube downloads are removed off the main thread.
     void applicationDidFinishLaunching(const std::function<void()>& activate);
+    /// Waits until the launch's removal of stale downloads is done.
+    void waitForLaunchCleanup();
     /// Files the desktop (or the command line) asks to open: the first show project among them
     /// is opened, after this call returns; nothing else is.
     void open(const std::vector<std::filesystem::path>& files);
@@ -121,6 +128,7 @@ private:
     /// Asks the quit controller as the Quit command does, without its question, and exits when it may.
     void quitTheNormalWay();
     bool prepareLaunch(AppSettings& settings);
+    void removeStaleDownloads();
 
     Environment environment_;
     std::shared_ptr<AppState> state_;
@@ -132,6 +140,8 @@ private:
     // Feeds the process's performance monitor from the event loop, once started.
     std::unique_ptr<QObject> perfMonitorHook_;
     std::unique_ptr<MainWindowGuard> windowGuard_;
+    /// Removes stale YouTube downloads once at launch, off the main thread.
+    std::unique_ptr<SerialQueue> launchCleanup_;
     /// The model as the program watcher reads it; the watcher acts while this is kept.
     std::shared_ptr<ProgramWatchModel> programWatch_;
     /// Speaks an armed take and cancels it after its wait, with or without a deck window.

@@ -63,6 +63,8 @@ void AppState::openProject(const std::filesystem::path& url) {
     try {
         document = ShowProject::read(url);
     } catch (const std::exception& error) {
+        log().warning(LogCategory::app,
+                      [&] { return fmt::format("Project: can't open {} ({})", url.filename().string(), error.what()); });
         alertsModel.post(OperatorAlert::Severity::warning, "Can't open " + fileName(url), error.what());
         return;
     }
@@ -194,12 +196,22 @@ bool AppState::showIsUnsaved() {
 
 bool AppState::confirmReplacingShow(const std::string& action) {
     if (!showIsUnsaved()) return true;
+    const std::string question = "Save this show as a project before " + action + "?";
+    log().notice(LogCategory::app, [&] { return "Project: asking \"" + question + "\""; });
     const ProjectModel::SaveChoice choice =
         projectModel.askToSave
-            ? projectModel.askToSave("Save this show as a project before " + action + "?",
+            ? projectModel.askToSave(question,
                                      "Its inputs, overlays and switcher settings are not saved. Velmorant Vazaro "
                                      "opens on a clean slate, so a project is how a show comes back.")
             : ProjectModel::SaveChoice::cancel;
+    log().notice(LogCategory::app, [&] {
+        switch (choice) {
+            case ProjectModel::SaveChoice::save: return std::string("Project: answered Save Project\u2026");
+            case ProjectModel::SaveChoice::dontSave: return std::string("Project: answered Don't Save");
+            case ProjectModel::SaveChoice::cancel: break;
+        }
+        return std::string("Project: answered Cancel");
+    });
     switch (choice) {
     case ProjectModel::SaveChoice::save:
         saveProjectCommand();

@@ -223,7 +223,8 @@ std::optional<QPalette> WindowRegistry::palette(AppearanceMode mode) {
         dark.setColor(QPalette::AlternateBase, window);
         dark.setColor(QPalette::ToolTipBase, window);
         dark.setColor(QPalette::ToolTipText, text);
-        dark.setColor(QPalette::PlaceholderText, disabled);
+        // Secondary captions use this role: light enough to read on the window and the canvas.
+        dark.setColor(QPalette::PlaceholderText, QColor(152, 152, 157));
         dark.setColor(QPalette::Text, text);
         dark.setColor(QPalette::Button, window);
         dark.setColor(QPalette::ButtonText, text);

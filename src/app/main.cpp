@@ -28,7 +28,6 @@
 #include "audio/qt/QtAudioOutputDirectory.h"
 #include "devices/decklink/DeckLinkPlayout.h"
 #include "engine/EngineCoordinator.h"
-#include "engine/ProgramWindowControl.h"
 #include "media/MediaLibrary.h"
 #include "program/titles/QtOverlayPictureReader.h"
 #include "program/titles/QtTitleRenderer.h"
@@ -44,8 +43,6 @@
 #include "ui/outputs/StageConfidenceEntries.h"
 #include "ui/settingsviews/SettingsView.h"
 #include "ui/settingsviews/MoreSettingsPages.h"
-#include "ui/settingsviews/OutputSettingsPages.h"
-#include "ui/settingsviews/ShowSettingsPages.h"
 #include "settings/RunMode.h"
 #include "app/AppStateKeyboard.h"
 #include "control/DeckSpeech.h"
@@ -79,28 +76,6 @@ void selectTestPatternWithoutInputs(velmorant::AppState& state) {
     state.selectDevice(devices.front()->info(), CaptureConnection::virtual_, settings.mockFormat(), false);
 }
 
-/// The full-screen Program window on this computer's displays, as the engines drive it.
-class ProgramWindow final : public velmorant::ProgramWindowControl {
-public:
-    explicit ProgramWindow(velmorant::VideoFrameStore& store) : controller_(store, screens_) {
-        controller_.onDismiss = [this] {
-            if (onDismiss) onDismiss();
-        };
-        controller_.onScreensChanged = [this] {
-            if (onScreensChanged) onScreensChanged();
-        };
-    }
-    bool show(const std::optional<std::string>& onDisplayID, bool mayUseMainDisplay) override {
-        return controller_.show(onDisplayID, mayUseMainDisplay);
-    }
-    void hide() override { controller_.hide(); }
-    bool isShowing() const override { return controller_.window() != nullptr; }
-
-private:
-    velmorant::QScreenDirectory screens_;
-    velmorant::OutputWindowController controller_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,13 +103,20 @@ int main(int argc, char** argv) {
     // The engines, built right after the model, over the desktop's secret store (in memory for a
     // snapshot run, whose placeholder stream key must never replace the operator's).
     environment.credentialStore = DebugSnapshot::credentialStoreFor(RunMode::current());
-    environment.makeServices = [credentials = environment.credentialStore](AppState& state) {
+    // The full-screen Program window on this computer's displays, made with the engines, which
+    // drive it and own it; the displays outlive both.
+    QScreenDirectory programScreens;
+    const OutputWindowController* programWindow = nullptr;
+    environment.makeServices = [credentials = environment.credentialStore, &programScreens,
+                                &programWindow](AppState& state) {
         EngineCoordinator::Environment engines;
         engines.mainExecutor = &QtMainExecutor::shared();
         engines.scheduler = &QtMainScheduler::shared();
         engines.mode = RunMode::current();
         engines.hardwareOutputs = std::make_shared<DeckLinkOutputBackend>();
-        engines.outputWindow = std::make_shared<ProgramWindow>(state.programFrameStore);
+        auto window = std::make_shared<OutputWindowController>(state.programFrameStore, programScreens);
+        programWindow = window.get();
+        engines.outputWindow = std::move(window);
         engines.audioOutputs = std::make_shared<QtAudioOutputDirectory>();
         engines.makeAudioOutput = [] { return std::make_unique<QtAudioOutput>(); };
         engines.stayAwake = std::make_shared<DBusStayAwake>();
@@ -207,7 +189,8 @@ int main(int argc, char** argv) {
     WindowRegistry windows(controller.state());
     // The stage monitors' full-screen copies on this computer's displays, for the whole run.
     QScreenDirectory confidenceScreens;
-    ConfidenceMonitors confidence(confidenceScreens);
+    // They keep off the display the Program window is on.
+    ConfidenceMonitors confidence(confidenceScreens, programWindow);
     const RunMode mode = RunMode::current();
     // The application-wide commands, never shown (this desktop has no global menu bar): the
     // launch guard performs "Show Main Window" from here when no deck window came back.
@@ -230,9 +213,7 @@ int main(int argc, char** argv) {
     });
     // The settings window: its page follows "settingsSection", which every opener writes first.
     windows.setContent("settings", [](AppState& state) { return new SettingsView(state); });
-    registerShowSettingsPages();
-    registerMoreSettingsPages(soundOutputs);
-    registerOutputSettingsPages();
+    registerSettingsPages(soundOutputs);
     windows.setContent("keys", [](AppState&) { return new KeyHelpSheet(KeyHelpSheet::group(DeckKeyMap::table())); });
     // Each shelf tab's own window shows the tab's pane at full size.
     // The panes that read the model are made here, the others by the shelf's standard factory.

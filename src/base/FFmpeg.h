@@ -52,6 +52,15 @@ std::string errorText(int code);
 InputContext openInput(const std::string& path, std::string* error = nullptr, int64_t timeoutNanos = 0,
                        bool* timedOut = nullptr);
 
+/// Why an input was abandoned by its own limits.
+enum class InputProblem {
+    none,
+    /// An answer that is a playlist ran past `InputOptions::maxPlaylistBytes`.
+    playlistTooLarge,
+    /// The opening took longer than `InputOptions::openTimeoutNanos`.
+    openTimedOut,
+};
+
 /// How a network address (or a file) is opened by `openInput(path, options, error)`.
 struct InputOptions {
     /// Every blocking step is abandoned once this is set (checked by FFmpeg's interrupt
@@ -59,6 +68,17 @@ struct InputOptions {
     std::shared_ptr<const std::atomic<bool>> cancelled;
     /// A network read or write that gets nothing for this long fails (0: FFmpeg's default).
     int64_t ioTimeoutNanos = 0;
+    /// An answer that begins as a playlist ("#EXTM3U"), the address itself or one a demuxer
+    /// opens from it (variant playlists, every reload), may be at most this long (0: any
+    /// length). One that runs past it ends the input: the read fails, so does every later
+    /// step, and `problem` says why. Other answers (media, segments) are not limited.
+    size_t maxPlaylistBytes = 0;
+    /// The opening, up to the stream information, is abandoned after this long (0: no limit);
+    /// later reads are not limited by it.
+    int64_t openTimeoutNanos = 0;
+    /// Where the reason is told when a limit above ended the input (at the opening or during
+    /// later reads); the caller keeps it and reads it.
+    std::shared_ptr<std::atomic<InputProblem>> problem;
 };
 /// Opens `path` as `openInput` does. For http and https addresses the peer's certificate is
 /// checked against the system's trust store (FFmpeg checks none unless asked), for the

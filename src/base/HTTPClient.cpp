@@ -221,8 +221,12 @@ HTTPBody HTTPClient::fetch(const std::string& url, size_t maxBytes, const HTTPOp
         return true;
     };
     out.status = stream(url, handlers, options).status;
-    if (tooLarge) throw HTTPError(CURLE_FILESIZE_EXCEEDED, fmt::format("The answer is larger than {} bytes.", maxBytes));
+    if (tooLarge) throw HTTPError(CURLE_FILESIZE_EXCEEDED, tooLargeText(maxBytes));
     return out;
+}
+
+std::string HTTPClient::tooLargeText(size_t maxBytes) {
+    return fmt::format("The answer is larger than {} bytes.", maxBytes);
 }
 
 std::optional<std::string> HTTPClient::resolve(std::string_view base, std::string_view reference) {

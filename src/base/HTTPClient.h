@@ -83,6 +83,9 @@ public:
     /// Fetches `url` into memory. A body longer than `maxBytes` ends the transfer with
     /// `HTTPError` ("The answer is larger than N bytes."), so no answer takes more memory.
     static HTTPBody fetch(const std::string& url, size_t maxBytes, const HTTPOptions& options = {});
+    /// The text of an answer past `maxBytes`, as `fetch` reports it; other readers of network
+    /// answers that hold to a limit say it alike.
+    static std::string tooLargeText(size_t maxBytes);
 
     /// `reference` resolved against the absolute URL `base` as RFC 3986 prescribes (an
     /// absolute reference resolves to itself). Nothing when either is no valid URL or the

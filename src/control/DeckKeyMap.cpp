@@ -34,7 +34,8 @@ std::vector<DeckKey> buildTable() {
     };
     const std::vector<Section> groups{
         {"Mode and Playhead",
-         {{"Tab", "Switch between Edit and Vazaro mode", "Needs the program delay"},
+         {{"Tab", "Switch between Edit and Vazaro mode",
+           "Needs the program delay. While a control has the keyboard focus, Tab moves the focus: use Ctrl+Alt+T"},
           {"Ctrl+Alt+T", "Switch Mode", "Deck menu; works wherever the keyboard focus is"},
           {"E", "Edit mode: review the delayed program at Program", "Needs the program delay; Deck › Enter Edit"},
           {"R", "Vazaro mode: cue the recording at the replay delay",

@@ -1,6 +1,7 @@
 // Construction, wiring and the life of the engine coordinator: the engines in their fixed order,
 // the callbacks that hop to the main thread, the launch tasks, the status timer and shutdown.
 #include "engine/EngineCoordinator.h"
+#include "app/OutputWindowFollower.h"
 #include "engine/LibraryMediaInputSources.h"
 
 #include "app/AppState.h"
@@ -98,7 +99,7 @@ EngineCoordinator::EngineCoordinator(AppState& state, std::shared_ptr<Credential
     media_.mediaLibrary =
         std::make_shared<MediaLibrary>(folders_.mediaDirectory, media_.thumbnails, *environment_.mainExecutor);
     constructionStep("mediaLibrary");
-    // The full-screen Program window comes with the Program outputs.
+    buildOutputWindow();
     constructionStep("outputWindow");
     buildRecording();
     buildProgram();
@@ -114,8 +115,8 @@ EngineCoordinator::EngineCoordinator(AppState& state, std::shared_ptr<Credential
     if (selection != settings.selectedStreamPresetID()) settings.selectedStreamPresetID.set(selection);
     constructionStep("streamPresets");
     program_.programBus->setDefaultTransition(settings.programTransition());
-    connections_.add(program_.programBus->connectSourceChange([this](ProgramSource) {
-        onMain([](EngineCoordinator& self) {
+    connections_.add(program_.programBus->connectSourceChange([hop = mainHop()](ProgramSource) {
+        hop([](EngineCoordinator& self) {
             // Read again when the task runs: the bus may have switched since.
             const ProgramSource source = self.program_.programBus->current();
             self.state_.program.mutate([&](ProgramStatus& status) { status.source = source; });
@@ -133,8 +134,10 @@ EngineCoordinator::EngineCoordinator(AppState& state, std::shared_ptr<Credential
 }
 
 EngineCoordinator::~EngineCoordinator() {
-    alive_.reset();
+    // The engines stop first, and with them every call from their threads; only then goes the
+    // token that the main-thread tasks hold, so the tasks they posted meanwhile find no one.
     stopEngines();
+    alive_.reset();
     // The model may hold the data source longer; the series' decoder and its recorder go now.
     timeline_.data->thumbnails.reset();
     timeline_.data->timeline.reset();
@@ -148,12 +151,15 @@ void EngineCoordinator::notBuiltYet(std::string_view operation) const {
     AppLog::shared().debug(LogCategory::app, [&] { return std::string(operation) + ": not built yet"; });
 }
 
-void EngineCoordinator::onMain(std::function<void(EngineCoordinator&)> work) {
+std::function<void(std::function<void(EngineCoordinator&)>)> EngineCoordinator::mainHop() const {
     std::weak_ptr<EngineCoordinator*> alive = alive_;
-    environment_.mainExecutor->post([alive, work = std::move(work)] {
-        // Once the engines are shut down, their late events change nothing.
-        if (auto self = alive.lock(); self && !(*self)->shutDown_) work(**self);
-    });
+    MainExecutor* main = environment_.mainExecutor;
+    return [alive, main](std::function<void(EngineCoordinator&)> work) {
+        main->post([alive, work = std::move(work)] {
+            // Once the engines are shut down, their late events change nothing.
+            if (auto self = alive.lock(); self && !(*self)->shutDown_) work(**self);
+        });
+    };
 }
 
 void EngineCoordinator::buildRecording() {
@@ -253,15 +259,15 @@ void EngineCoordinator::buildMedia() {
         const MediaLibrary::Document document = media_.mediaLibrary->document();
         state_.mediaModel.mediaDocument.forceSet(MediaDocument{document.assets, document.playlists});
     }
-    connections_.add(media_.mediaLibrary->connectChange([this](const MediaLibrary::Document& document) {
+    connections_.add(media_.mediaLibrary->connectChange([hop = mainHop()](const MediaLibrary::Document& document) {
         // The library announces on the main executor; the coordinator may be gone by then.
-        onMain([assets = document.assets, playlists = document.playlists](EngineCoordinator& self) {
+        hop([assets = document.assets, playlists = document.playlists](EngineCoordinator& self) {
             self.state_.mediaModel.mediaDocument.forceSet(MediaDocument{assets, playlists});
             self.mediaLibraryChanged();
         });
     }));
-    connections_.add(media_.mediaPlayer->connectPlaylistEnded([this](const Uuid& id) {
-        onMain([id](EngineCoordinator& self) { self.playlistEnded(id); });
+    connections_.add(media_.mediaPlayer->connectPlaylistEnded([hop = mainHop()](const Uuid& id) {
+        hop([id](EngineCoordinator& self) { self.playlistEnded(id); });
     }));
     constructionStep("media.callbacks");
     // Called on the main thread, by the coordinator's own delay channel only.
@@ -306,24 +312,24 @@ void EngineCoordinator::startStorage() {
 }
 
 void EngineCoordinator::installSessionCallbacks() {
-    connections_.add(capture_.inputRecorders->connectChange([this](const std::vector<InputRecorders::Recorded>& recorded) {
-        onMain([recorded](EngineCoordinator& self) { self.state_.replayModel.replayAngles.set(recorded); });
+    connections_.add(capture_.inputRecorders->connectChange([hop = mainHop()](const std::vector<InputRecorders::Recorded>& recorded) {
+        hop([recorded](EngineCoordinator& self) { self.state_.replayModel.replayAngles.set(recorded); });
     }));
-    connections_.add(capture_.session->connectStateChange([this](const CaptureState& captureState) {
-        onMain([captureState](EngineCoordinator& self) { self.captureStateChanged(captureState); });
+    connections_.add(capture_.session->connectStateChange([hop = mainHop()](const CaptureState& captureState) {
+        hop([captureState](EngineCoordinator& self) { self.captureStateChanged(captureState); });
     }));
-    connections_.add(capture_.session->connectSignalChange([this](const SignalStatus& signal) {
-        onMain([signal](EngineCoordinator& self) {
+    connections_.add(capture_.session->connectSignalChange([hop = mainHop()](const SignalStatus& signal) {
+        hop([signal](EngineCoordinator& self) {
             self.state_.engine.mutate([&](EngineStatus& status) { status.signal = signal; });
         });
     }));
     wireMonitorSession();
-    connections_.add(capture_.session->connectWarning([this](const std::string& message) {
-        onMain([message](EngineCoordinator& self) { self.captureWarning(message); });
+    connections_.add(capture_.session->connectWarning([hop = mainHop()](const std::string& message) {
+        hop([message](EngineCoordinator& self) { self.captureWarning(message); });
     }));
     connections_.add(capture_.session->connectSeriesChange(
-        [this](const std::optional<RecordingSeries>& series, const std::shared_ptr<FrameTimeline>&) {
-            onMain([series](EngineCoordinator& self) { self.seriesChanged(series); });
+        [hop = mainHop()](const std::optional<RecordingSeries>& series, const std::shared_ptr<FrameTimeline>&) {
+            hop([series](EngineCoordinator& self) { self.seriesChanged(series); });
         }));
     constructionStep("session.callbacks");
 }

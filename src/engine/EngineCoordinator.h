@@ -86,6 +86,7 @@ class MediaInputSources;
 class ReplayInputDevice;
 class HardwareOutputBackend;
 class ProgramWindowControl;
+class OutputWindowFollower;
 class FrameLocator;
 class ArchivedRecording;
 class SerialQueue;
@@ -649,6 +650,8 @@ private:
     void buildProgram();
     void installSessionSinks();
     void buildMedia();
+    /// The follower of the full-screen Program window, over the window handed in (or none).
+    void buildOutputWindow();
     void createLaunchTasks();
     // The launch tasks' work: each acts only while capture is idle.
     void autoStartIfIdle();
@@ -666,8 +669,10 @@ private:
     void publishDiagnostics(const EngineStatus& status, const RecordingStatistics& recording, double now);
     void syncMediaSettings();
 
-    /// Runs `work` on the main thread, later, while the coordinator lives.
-    void onMain(std::function<void(EngineCoordinator&)> work);
+    /// Posts `work` to the main thread from any thread; it runs there while the coordinator
+    /// lives and is not shut down. The hop holds the coordinator weakly and reads none of its
+    /// state when called, so an engine's listener takes it when it connects, never `this`.
+    std::function<void(std::function<void(EngineCoordinator&)>)> mainHop() const;
     void constructionStep(std::string_view name);
     void notBuiltYet(std::string_view operation) const;
     void stopEngines();
@@ -787,8 +792,6 @@ private:
     void stopMediaPreview();
     /// The library's document changed: cached file paths are looked up again.
     void mediaLibraryChanged();
-    /// Posts `work` to the main thread from any thread, for as long as the coordinator lives.
-    std::function<void(std::function<void(EngineCoordinator&)>)> mainHop() const;
     /// The text that identifies what an overlay slot shows; its layer is rebuilt when it changes.
     std::string overlayKey(const std::optional<OverlayContent>& content, const std::map<Uuid, MediaAsset>& assets);
     /// The layer for a slot's content; none draws nothing.
@@ -819,7 +822,8 @@ private:
 
     AppState& state_;
     Environment environment_;
-    // Main-thread tasks hold it weakly; it goes first in the destructor.
+    // Main-thread tasks hold it weakly. The destructor lets go of it once the engines are
+    // stopped; until then it is only read (copied into hops and tasks), never written.
     std::shared_ptr<EngineCoordinator*> alive_;
 
     EngineFolders folders_;
@@ -921,6 +925,8 @@ private:
         Connection hardwareTicks;
         std::shared_ptr<NDIProgramOutput> ndi;
         Connection ndiTicks;
+        /// Opens and closes the full-screen Program window; made with the other engines.
+        std::unique_ptr<OutputWindowFollower> windowFollower;
     } outputs_;
 
     struct SwitcherSide {

@@ -224,11 +224,12 @@ void EngineCoordinator::delayStateChanged(const std::shared_ptr<ProgramDelayEngi
     const ProgramDelayStatus status = engine->status();
     if (status != state_.programDelay()) state_.programDelay.set(status);
     applyProgramClocks(status);
-    if (holding_.automation && engine == replayDelay_.delayEngine)
-        holding_.automation->delayStateChanged(next, std::chrono::system_clock::now());
+    // The alert comes first: what the holding automation does next follows it in the list.
     if (next == ProgramDelayState::hold(HoldReason::safety))
         state_.alertsModel.post(OperatorAlert::Severity::warning, AlertTitles::programDelayLow,
                                 "Holding the last clean frame until the safety buffer recovers.");
+    if (holding_.automation && engine == replayDelay_.delayEngine)
+        holding_.automation->delayStateChanged(next, std::chrono::system_clock::now());
 }
 
 void EngineCoordinator::buildReviewEngine(const RecordingSeries& series) {

@@ -77,6 +77,8 @@ void EngineCoordinator::emergencyCut() {
         playlist.endAction = PlaylistEndAction::holdLastFrame;
         playlist.append(assetID);
         parts.emergencyMediaPlaylist = playlist;
+        // Program's media status names the playlist on air: this one, not the one played before.
+        mediaProgram_.programAdHocPlaylist = playlist;
         media_.currentPlaylistKind.reset();
         program_.programBus->switchTo(ProgramSource::media, TransitionStyle::cut());
         state_.program.mutate([](ProgramStatus& program) { program.source = ProgramSource::media; });

@@ -47,16 +47,6 @@ std::string refusalDetail(const MediaPlaylist& playlist, const std::map<Uuid, Me
 
 }  // namespace
 
-std::function<void(std::function<void(EngineCoordinator&)>)> EngineCoordinator::mainHop() const {
-    std::weak_ptr<EngineCoordinator*> alive = alive_;
-    MainExecutor* main = environment_.mainExecutor;
-    return [alive, main](std::function<void(EngineCoordinator&)> work) {
-        main->post([alive, work = std::move(work)] {
-            if (auto self = alive.lock(); self && !(*self)->shutDown_) work(**self);
-        });
-    };
-}
-
 void EngineCoordinator::playPlaylist(const MediaPlaylist& playlist, int startAt, const TransitionStyle& transition,
                                      bool keepsReplayDesk) {
     MediaLibrary& library = *media_.mediaLibrary;

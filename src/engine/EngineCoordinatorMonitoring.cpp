@@ -65,7 +65,7 @@ void EngineCoordinator::observeAudioOutputs() {
     if (switcherSide_.audioDevicesObserver || !devices) return;
     // The task holds the coordinator weakly: a change announced after it is gone does nothing.
     switcherSide_.audioDevicesObserver =
-        devices->observeChanges([this] { onMain([](EngineCoordinator& self) { self.audioOutputsChanged(); }); });
+        devices->observeChanges([hop = mainHop()] { hop([](EngineCoordinator& self) { self.audioOutputsChanged(); }); });
 }
 
 bool EngineCoordinator::audioOutputConnected(const std::string& uid) {

@@ -1,8 +1,10 @@
-// The Program outputs beside the streams: the hardware playout card and the NDI sender. Each
+// The Program outputs beside the streams: the full-screen Program window, which follows its
+// setting and the displays, the hardware playout card and the NDI sender. Each
 // handler brings the running output in line with the settings by stopping it and starting a new
 // one; a failure leaves the output off, shows why in the model and raises one critical alert.
 // Outputs join the Program clock only after they started and leave it before they stop.
 #include "app/AppState.h"
+#include "app/OutputWindowFollower.h"
 #include "devices/ndi/NDIProgramOutput.h"
 #include "devices/ndi/NDIRuntime.h"
 #include "devices/outputs/HardwareProgramOutput.h"
@@ -11,7 +13,7 @@
 #include "engine/CoordinatorConfiguration.h"
 #include "engine/EngineCoordinator.h"
 #include "engine/NDIOutputStatus.h"
-#include "engine/ProgramWindowControl.h"
+#include "app/ProgramWindowControl.h"
 #include "program/ProgramClock.h"
 
 #include <cmath>
@@ -28,34 +30,15 @@ double framesPerSecond(const FrameRate& rate) { return double(rate.timescale) / 
 
 }  // namespace
 
-void EngineCoordinator::outputWindowChanged(bool atLaunch) {
-    ProgramWindowControl* window = environment_.outputWindow.get();
-    if (!window) {
-        notBuiltYet("output window");
-        return;
-    }
-    const AppSettings& settings = state_.settings();
-    if (settings.showOutputWindow()) {
-        std::weak_ptr<EngineCoordinator*> alive = alive_;
-        window->onDismiss = [alive] {
-            auto self = alive.lock();
-            if (!self) return;
-            (*self)->state_.settings().showOutputWindow.set(false);
-            (*self)->state_.program.mutate([](ProgramStatus& status) { status.outputWindowShowing = false; });
-        };
-        window->onScreensChanged = [alive] {
-            if (auto self = alive.lock()) (*self)->outputWindowScreensChanged();
-        };
-        // At launch the window opens only on its own display; the operator's request may fall
-        // back to the main one.
-        if (!window->show(settings.outputDisplayID(), !atLaunch))
-            state_.alertsModel.post(OperatorAlert::Severity::warning, "Output Window not shown",
-                                    "Its display is not connected. It opens there when the display is back.");
-    } else {
-        window->hide();
-    }
-    const bool showing = window->isShowing();
-    state_.program.mutate([&](ProgramStatus& status) { status.outputWindowShowing = showing; });
+void EngineCoordinator::outputWindowChanged(bool atLaunch) { outputs_.windowFollower->outputWindowChanged(atLaunch); }
+
+void EngineCoordinator::outputWindowScreensChanged() { outputs_.windowFollower->outputWindowScreensChanged(); }
+
+void EngineCoordinator::buildOutputWindow() {
+    // Without a window handed in there is no display to show Program on.
+    if (!environment_.outputWindow) environment_.outputWindow = std::make_shared<NoProgramWindow>();
+    outputs_.windowFollower = std::make_unique<OutputWindowFollower>(*environment_.outputWindow, state_.settings(),
+                                                                     OutputWindowFollower::Hooks::forModel(state_));
 }
 
 void EngineCoordinator::stopHardwareOutput() {

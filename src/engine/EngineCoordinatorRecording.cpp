@@ -41,14 +41,14 @@ void EngineCoordinator::wireMonitorSession() {
         std::make_shared<LiveMonitorSink>(unowned(state_.liveFrameStore), program_.programBus, capture_.meters);
     connections_.add(capture_.idleSession->connect(capture_.idleMonitorSink));
     connections_.add(capture_.idleSession->connectSeriesChange(
-        [this](const std::optional<RecordingSeries>& series, const std::shared_ptr<FrameTimeline>&) {
-            onMain([series](EngineCoordinator& self) {
+        [hop = mainHop()](const std::optional<RecordingSeries>& series, const std::shared_ptr<FrameTimeline>&) {
+            hop([series](EngineCoordinator& self) {
                 // While a recording runs, its own series decides the Program rate.
                 if (!self.recordingActive() && series) self.program_.programClock->setFrameRate(series->format.frameRate);
             });
         }));
-    connections_.add(capture_.idleSession->connectStateChange([this](const CaptureState& captureState) {
-        onMain([captureState](EngineCoordinator& self) {
+    connections_.add(capture_.idleSession->connectStateChange([hop = mainHop()](const CaptureState& captureState) {
+        hop([captureState](EngineCoordinator& self) {
             self.state_.engine.mutate([&](EngineStatus& status) { status.monitorState = captureState; });
             if (captureState.kind() == CaptureState::Kind::error && self.capture_.switcher && !self.recordingActive()) {
                 self.capture_.switcher.reset();
@@ -56,8 +56,8 @@ void EngineCoordinator::wireMonitorSession() {
             }
         });
     }));
-    connections_.add(capture_.idleSession->connectSignalChange([this](const SignalStatus& signal) {
-        onMain([signal](EngineCoordinator& self) {
+    connections_.add(capture_.idleSession->connectSignalChange([hop = mainHop()](const SignalStatus& signal) {
+        hop([signal](EngineCoordinator& self) {
             self.state_.engine.mutate([&](EngineStatus& status) { status.monitorSignal = signal; });
         });
     }));

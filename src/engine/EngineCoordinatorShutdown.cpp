@@ -8,7 +8,7 @@
 #include "diagnostics/AppLog.h"
 #include "engine/EngineCoordinator.h"
 #include "engine/OnDutyActivity.h"
-#include "engine/ProgramWindowControl.h"
+#include "app/ProgramWindowControl.h"
 #include "media/MediaLibrary.h"
 #include "media/MediaPlayer.h"
 #include "program/CpuProgramOverlays.h"

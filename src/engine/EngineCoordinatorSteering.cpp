@@ -223,7 +223,10 @@ void EngineCoordinator::programDelayEnabledChanged() {
         return;
     }
 
-    if (state_.stream().state.kind == StreamState::Kind::live && bus.current() == ProgramSource::editedDelay) {
+    // On air means a running stream service whose last report was live: a stale live state of a
+    // service already gone does not hold the delay.
+    if (state_.stream().state.kind == StreamState::Kind::live && streams_.main.service &&
+        bus.current() == ProgramSource::editedDelay) {
         // Viewers would see a jump: the delay stays until the stream ends or Program returns to
         // live by catching up.
         settings.programDelayEnabled.set(true);

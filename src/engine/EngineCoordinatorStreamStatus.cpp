@@ -9,7 +9,7 @@
 #include "engine/EngineCoordinator.h"
 #include "engine/MediaStatusFigures.h"
 #include "engine/NDIOutputStatus.h"
-#include "engine/ProgramWindowControl.h"
+#include "app/ProgramWindowControl.h"
 #include "engine/StreamAlerts.h"
 #include "media/MediaPlayer.h"
 #include "program/ProgramBus.h"

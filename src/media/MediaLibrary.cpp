@@ -1,15 +1,12 @@
 #include "media/MediaLibrary.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 #include "base/FileUrl.h"
 #include "base/Json.h"
+#include "base/SetAside.h"
+#include "base/WholeFile.h"
 #include "diagnostics/AppLog.h"
 #include "media/FileBookmark.h"
 #include "media/ThumbnailImageCache.h"
@@ -23,32 +20,6 @@ std::filesystem::path dataHome() {
     if (data && *data && std::filesystem::path(data).is_absolute()) return data;
     const char* home = std::getenv("HOME");
     return std::filesystem::path(home && *home ? home : "/") / ".local" / "share";
-}
-
-enum class ReadOutcome { read, absent, failed };
-
-/// The whole file, telling "no such file" apart from every other failure.
-ReadOutcome readWhole(const std::filesystem::path& path, std::string& text, std::string& problem) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return ReadOutcome::absent;
-        problem = std::strerror(errno);
-        return ReadOutcome::failed;
-    }
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            problem = std::strerror(errno);
-            ::close(fd);
-            return ReadOutcome::failed;
-        }
-        text.append(buffer, size_t(n));
-    }
-    ::close(fd);
-    return ReadOutcome::read;
 }
 
 template <class T, class F>
@@ -159,11 +130,11 @@ std::filesystem::path MediaLibrary::defaultDirectory() { return dataHome() / "ve
 
 void MediaLibrary::load() {
     std::string text, problem;
-    const auto outcome = readWhole(url_, text, problem);
+    const auto outcome = readWholeFile(url_, text, problem);
     bool addedBuiltIns = false;
-    if (outcome == ReadOutcome::failed) {
+    if (outcome == WholeFileOutcome::failed) {
         problem = "the file cannot be read: " + problem;
-    } else if (outcome == ReadOutcome::read) {
+    } else if (outcome == WholeFileOutcome::read) {
         try {
             doc_ = Document::fromJson(nlohmann::json::parse(text));
             addedBuiltIns = doc_.addMissingBuiltIns();
@@ -173,12 +144,10 @@ void MediaLibrary::load() {
         }
     }
     if (!problem.empty()) {
-        // Set the file aside rather than ever writing over it: its bytes stay on disk.
-        auto side = url_;
-        side += ".unreadable";
+        // Set the file aside rather than ever writing over it: its bytes stay on disk, and so do
+        // the copies set aside at earlier launches.
         std::error_code error;
-        std::filesystem::remove(side, error);
-        std::filesystem::rename(url_, side, error);
+        const auto side = setAsideUnreadable(url_, error);
         if (error) {
             saveBlocked_ = true;
             AppLog::shared().error(LogCategory::storage, [&] {

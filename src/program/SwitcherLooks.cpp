@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "capture/ColorMatrix.h"
 #include "program/MixKernel.h"
 #include "program/PictureKernels.h"
 #include "program/SwitcherPictures.h"
@@ -17,9 +18,6 @@ constexpr size_t bgraBytes = 4;
 
 bool sameSize(const PixelBuffer& a, const PixelBuffer& b) { return a.width() == b.width() && a.height() == b.height(); }
 
-LetterboxTransfer::Matrix matrixFor(VideoColorspace colorspace) {
-    return colorspace == VideoColorspace::rec601 ? LetterboxTransfer::Matrix::bt601 : LetterboxTransfer::Matrix::bt709;
-}
 
 }  // namespace
 
@@ -33,7 +31,7 @@ std::pair<int, int> SwitcherLooks::canvasFor(const std::optional<CaptureFormat>&
 void SwitcherLooks::makeBuffers(const CaptureFormat& format) {
     if (preparedFormat_ == format && transfer_) return;
     preparedFormat_ = format;
-    transfer_ = std::make_unique<LetterboxTransfer>(matrixFor(format.colorspace));
+    transfer_ = std::make_unique<LetterboxTransfer>(letterboxMatrix(format.colorspace));
     const PixelFormat layout = pixelBufferFormat(format.pixelFormat);
     outputPool_ = format.width > 0 && format.height > 0
                       ? SwitcherPictures::pool(int(format.width), int(format.height), layout)
@@ -80,7 +78,7 @@ PixelBufferRef SwitcherLooks::copyInto(const PixelBuffer& source, const PixelBuf
             return buffer;
         }
     }
-    if (!transfer_) transfer_ = std::make_unique<LetterboxTransfer>(matrixFor(colorspace));
+    if (!transfer_) transfer_ = std::make_unique<LetterboxTransfer>(letterboxMatrix(colorspace));
     return SwitcherPictures::workingCopy(sourceRef, pool, *transfer_);
 }
 

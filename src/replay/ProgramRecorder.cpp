@@ -11,6 +11,7 @@
 #include "capture/TimedFrame.h"
 #include "diagnostics/AppLog.h"
 #include "base/LetterboxTransfer.h"
+#include "capture/ColorMatrix.h"
 
 namespace velmorant {
 
@@ -305,7 +306,9 @@ PixelBufferRef ProgramRecorder::conform(const PixelBufferRef& picture) {
     if (picture->width() == format_.width && picture->height() == format_.height && picture->format() == want)
         return picture;
     if (!transfer_) {
-        auto t = std::make_unique<LetterboxTransfer>(want, int(format_.width), int(format_.height));
+        // Into the colour space Program is described in: BT.709 for HD, BT.601 for SD.
+        auto t = std::make_unique<LetterboxTransfer>(want, int(format_.width), int(format_.height),
+                                                     letterboxMatrix(format_.colorspace));
         if (!t->isValid()) return nullptr;  // tried again at the next picture
         transfer_ = std::move(t);
     }

@@ -217,7 +217,8 @@ std::optional<nlohmann::json> stored(const T& value) {
 }
 
 /// What a JSON value that could not be decoded is kept under, so the next assignment of the
-/// setting does not lose it: the key followed by ".unreadable".
+/// setting does not lose it: the key followed by ".unreadable" (then "-2", "-3" … for other
+/// values found at later launches, so none kept before is lost).
 std::string unreadableBackupKey(std::string_view key);
 /// Logs that `key` could not be decoded and copies what it holds to its backup key.
 void keepUnreadable(DefaultsStore& store, std::string_view key, const nlohmann::json& stored, const char* problem);

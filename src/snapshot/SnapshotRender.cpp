@@ -11,13 +11,18 @@
 #include <QSaveFile>
 #include <QVBoxLayout>
 
+#include <nlohmann/json.hpp>
+
 #include "app/AppState.h"
 #include "app/WindowRegistry.h"
+#include "snapshot/SnapshotComposite.h"
 #include "snapshot/SnapshotSheetPreviews.h"
 #include "snapshot/SnapshotStatusText.h"
+#include "snapshot/TextCheck.h"
 #include "ui/alerts/DiagnosticsView.h"
 #include "ui/deck/DeckSurface.h"
 #include "ui/frame/WindowSheets.h"
+#include "ui/kit/PaintedText.h"
 #include "ui/mixer/AudioMixerView.h"
 #include "ui/shelf/ShelfDrawer.h"
 #include "ui/shelf/ShelfPanes.h"
@@ -126,7 +131,7 @@ std::unique_ptr<QWidget> buildRoot(AppState& state, const SnapshotArgs& args, Sn
     return framed(deck(state), canvasSize);
 }
 
-QImage render(std::unique_ptr<QWidget> view, ColorScheme scheme) {
+QImage render(std::unique_ptr<QWidget> view, ColorScheme scheme, TextCheckReport* check) {
     const QColor canvas = canvasColor(scheme);
     QWidget dressed;
     QPalette palette = WindowRegistry::palette(scheme == ColorScheme::dark ? AppearanceMode::dark : AppearanceMode::light)
@@ -152,7 +157,13 @@ QImage render(std::unique_ptr<QWidget> view, ColorScheme scheme) {
     QImage image(dressed.size(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(1);
     image.fill(canvas);
+    // Custom-painted controls note their texts while this paint runs, for the check.
+    if (check) PaintedText::setNoting(true);
     dressed.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    if (check) {
+        PaintedText::setNoting(false);
+        *check = TextCheck::check(dressed, image);
+    }
     dressed.hide();
     return image;
 }
@@ -209,17 +220,24 @@ bool writeText(const std::string& text, const QString& path, std::FILE* errors) 
 
 int renderAndWrite(AppState& state, const SnapshotArgs& args, const std::string& note, std::FILE* errors) {
     const QString output = QString::fromStdString(args.outputPath().value_or(""));
-    std::unique_ptr<QWidget> preview;
-    const SnapshotRoot root = chooseRoot(args, [&](const std::string& name) {
-        preview = mediaSheetPreview(name, state);
-        return preview != nullptr;
-    });
     const ColorScheme scheme = snapshotColorScheme(state.settings().appearance());
-    const QImage image = render(buildRoot(state, args, root, std::move(preview)), scheme);
+    TextCheckReport check;
+    QImage image;
+    {
+        // Views that take their colours from the appearance when they are built take the render's.
+        const SnapshotComposite::ScopedAppearance appearance(scheme);
+        std::unique_ptr<QWidget> preview;
+        const SnapshotRoot root = chooseRoot(args, [&](const std::string& name) {
+            preview = mediaSheetPreview(name, state);
+            return preview != nullptr;
+        });
+        image = render(buildRoot(state, args, root, std::move(preview)), scheme, &check);
+    }
     const bool imageWritten = writePng(image, output, errors);
+    const bool checkWritten = !imageWritten || writeText(toJson(check).dump(2) + "\n", output + ".texts.json", errors);
     const std::string text = SnapshotText::status(SnapshotStatus::read(state, note));
     const bool textWritten = writeText(text, output + ".txt", errors);
-    return imageWritten && textWritten ? 0 : 2;
+    return imageWritten && textWritten && checkWritten ? 0 : 2;
 }
 
 }  // namespace DebugSnapshot

@@ -20,6 +20,7 @@
 namespace velmorant {
 
 class AppState;
+struct TextCheckReport;
 
 /// The views a snapshot can render, in the order in which they win.
 enum class SnapshotRoot { checklist, mixer, sheetPreview, mediaWindow, deck, drawerOnly, deckAndDrawer };
@@ -39,8 +40,9 @@ std::unique_ptr<QWidget> buildRoot(AppState& state, const SnapshotArgs& args, Sn
                                    std::unique_ptr<QWidget> preview = nullptr);
 
 /// `view` rendered off-screen at its own size (its fixed size, else its size hint), one pixel per
-/// point, over the canvas of `scheme`, with that scheme's palette.
-QImage render(std::unique_ptr<QWidget> view, ColorScheme scheme);
+/// point, over the canvas of `scheme`, with that scheme's palette. With `check`, the texts of the
+/// rendered view that do not fit or cannot be read are listed there.
+QImage render(std::unique_ptr<QWidget> view, ColorScheme scheme, TextCheckReport* check = nullptr);
 
 /// Writes `image` as PNG to `path`, replacing any file there only once the whole image is
 /// written; on failure writes one line to `errors` and answers false.
@@ -49,7 +51,9 @@ bool writePng(const QImage& image, const QString& path, std::FILE* errors);
 bool writeText(const std::string& text, const QString& path, std::FILE* errors);
 
 /// The whole final picture of a run: root, render, image at the output path, status text at
-/// the output path with ".txt" added. Answers 0, or 2 when a write failed.
+/// the output path with ".txt" added and, once the image is written, the text check of the
+/// picture as JSON at the output path with ".texts.json" added. Answers 0, or 2 when a write
+/// failed.
 int renderAndWrite(AppState& state, const SnapshotArgs& args, const std::string& note, std::FILE* errors);
 
 }  // namespace DebugSnapshot

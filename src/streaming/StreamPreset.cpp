@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "base/Json.h"
+#include "base/SetAside.h"
 #include "diagnostics/AppLog.h"
 #include "streaming/RTMPConnection.h"
 
@@ -176,13 +177,12 @@ StreamPresetStore::StreamPresetStore(const std::filesystem::path& directory) {
         for (const auto& item : json) decoded.push_back(streamPresetFromJson(item));
         if (!decoded.empty()) presets_ = std::move(decoded);
     } catch (const std::exception& e) {
-        auto backup = url_;
-        backup += ".unreadable";
-        std::filesystem::remove(backup, ignored);
-        std::filesystem::rename(url_, backup, ignored);
+        // Copies set aside at earlier launches stay: this one takes the next free name.
+        std::error_code error;
+        const auto backup = setAsideUnreadable(url_, error);
         AppLog::shared().error(LogCategory::storage, [&] {
             return fmt::format("Stream presets could not be read ({}); kept as {}, using the built-in presets",
-                               e.what(), backup.filename().string());
+                               e.what(), (error ? url_ : backup).filename().string());
         });
     }
 }

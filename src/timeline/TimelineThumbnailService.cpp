@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "capture/ColorMatrix.h"
 #include "diagnostics/PerfSignpost.h"
 #include "recording/FrameSource.h"
 #include "replay/FrameDecoder.h"
@@ -32,9 +33,6 @@ private:
     FrameDecoder decoder_;
 };
 
-LetterboxTransfer::Matrix matrixOf(VideoColorspace colorspace) {
-    return colorspace == VideoColorspace::rec601 ? LetterboxTransfer::Matrix::bt601 : LetterboxTransfer::Matrix::bt709;
-}
 
 }  // namespace
 
@@ -62,7 +60,7 @@ TimelineThumbnailService::TimelineThumbnailService(std::unique_ptr<SampleSource>
                                                    VideoColorspace colorspace, int height, int64_t maxCachedBytes)
     : source_(std::move(source)),
       decoder_(std::move(decoder)),
-      transfer_(matrixOf(colorspace)),
+      transfer_(letterboxMatrix(colorspace)),
       thumbnailHeight_(height),
       maxCachedBytes_(maxCachedBytes),
       queue_(std::make_unique<SerialQueue>(queueLabel, SerialQueue::Priority::utility)) {}

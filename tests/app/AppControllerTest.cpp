@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <filesystem>
 
 #include <QCoreApplication>
 #include <QApplication>
@@ -23,6 +25,15 @@ namespace {
 using nlohmann::json;
 constexpr const char* crashFlag = "showProject.appRunning";
 
+/// Engine services without engines, whose shutdown completes at once.
+std::function<std::shared_ptr<AppServices>(AppState&)> standInServices() {
+    return [](AppState&) -> std::shared_ptr<AppServices> {
+        auto services = std::make_shared<FakeServices>();
+        services->completesShutdownAtOnce = true;
+        return services;
+    };
+}
+
 /// A store whose previous run did not quit normally, with input 1 chosen.
 std::shared_ptr<test::RecordingDefaultsStore> afterUncleanExit(bool withInput = true) {
     auto store = std::make_shared<test::RecordingDefaultsStore>();
@@ -35,7 +46,7 @@ std::shared_ptr<test::RecordingDefaultsStore> afterUncleanExit(bool withInput = 
 TEST(AppController, TestRunLeavesTheCrashFlagAloneAndMakesNoUpdater) {
     auto store = afterUncleanExit();
     bool activated = false;
-    AppController controller({test::testRun(), store, nullptr});
+    AppController controller({test::testRun(), store, standInServices()});
     controller.applicationDidFinishLaunching([&] { activated = true; });
     controller.applicationWillTerminate();
 
@@ -79,12 +90,12 @@ TEST(AppController, UncleanExitWithAnInputBringsTheShowBackWithOneAlertBeforeThe
 TEST(AppController, CleanQuitOrAShowWithoutInputsAddsNoAlert) {
     auto clean = std::make_shared<test::RecordingDefaultsStore>();
     clean->set(crashFlag, false);
-    AppController afterCleanQuit({test::normalRun(), clean, nullptr});
+    AppController afterCleanQuit({test::normalRun(), clean, standInServices()});
     EXPECT_TRUE(afterCleanQuit.state().alertsModel.alerts().empty());
     EXPECT_FALSE(afterCleanQuit.keptShowAfterCrash());
     EXPECT_EQ(*clean->object(crashFlag), json(true));
 
-    AppController noInput({test::normalRun(), afterUncleanExit(false), nullptr});
+    AppController noInput({test::normalRun(), afterUncleanExit(false), standInServices()});
     EXPECT_TRUE(noInput.state().alertsModel.alerts().empty());
 }
 
@@ -107,15 +118,15 @@ TEST(AppController, TheLaunchChoiceOfInputIsMadeBeforeTheEnginesAreBuilt) {
 
 TEST(AppController, UpdaterIsMadeOnlyForACopyInNormalUse) {
     AppController development({RunMode{"com.torvanel.Velmorant.dev", false, false},
-                               std::make_shared<InMemoryDefaultsStore>(), nullptr});
+                               std::make_shared<InMemoryDefaultsStore>(), standInServices()});
     EXPECT_EQ(development.state().updateController(), nullptr);
     bool activated = false;
-    AppController snapshot({test::snapshotRun(), std::make_shared<InMemoryDefaultsStore>(), nullptr});
+    AppController snapshot({test::snapshotRun(), std::make_shared<InMemoryDefaultsStore>(), standInServices()});
     snapshot.applicationDidFinishLaunching([&] { activated = true; });
     EXPECT_EQ(snapshot.state().updateController(), nullptr);
     EXPECT_FALSE(activated);
 
-    AppController normal({test::normalRun(), std::make_shared<InMemoryDefaultsStore>(), nullptr});
+    AppController normal({test::normalRun(), std::make_shared<InMemoryDefaultsStore>(), standInServices()});
     auto updater = normal.state().updateController();
     ASSERT_NE(updater, nullptr);
     EXPECT_FALSE(updater->isBusy());
@@ -135,10 +146,14 @@ TEST(AppController, OnlyTheFirstShowProjectIsOpened) {
     EXPECT_EQ(AppController::firstShowProject(files), std::filesystem::path("/p/b.velmorantproject"));
     EXPECT_EQ(AppController::firstShowProject({"/m/movie.mov", "/p/d.VelmorantProject"}), std::nullopt);
 
-    AppController controller({test::testRun(), std::make_shared<InMemoryDefaultsStore>(), nullptr});
+    AppController controller({test::testRun(), std::make_shared<InMemoryDefaultsStore>(), standInServices()});
     test::LogCapture log;
     controller.open(files);
-    EXPECT_TRUE(log.messages().empty());  // after the call returns
+    // The hand-over is logged at once; the project itself opens only after the call returns.
+    ASSERT_EQ(log.messages().size(), 1u);
+    EXPECT_NE(log.messages()[0].find("Project: handed over /p/b.velmorantproject"), std::string::npos)
+        << log.messages()[0];
+    EXPECT_TRUE(controller.state().alertsModel.alerts().empty());
     QCoreApplication::processEvents();
     // The first show file goes to the Open action (here it does not exist).
     ASSERT_FALSE(controller.state().alertsModel.alerts().empty());
@@ -157,7 +172,7 @@ TEST(AppController, AnAcceptedQuitClearsTheCrashFlagUnlessItQuitBeforeStartingAf
         store->set(crashFlag, row.endedUncleanly);
         ManualScheduler clock;
         int exits = 0, kills = 0;
-        AppController::Environment environment{test::normalRun(), store, nullptr, &test::mainExecutor()};
+        AppController::Environment environment{test::normalRun(), store, standInServices(), &test::mainExecutor()};
         environment.scheduler = &clock;
         environment.confirmQuit = [&](const AppState::QuitPrompt&) { return row.confirmed; };
         environment.killChildProcesses = [&] { ++kills; };
@@ -192,7 +207,7 @@ TEST(AppController, TheInstallAdviceAsksUnlessTheShowWasKeptAndItsQuitGoesTheNor
         auto store = row.uncleanWithInput ? afterUncleanExit() : std::make_shared<test::RecordingDefaultsStore>();
         ManualScheduler clock;
         int exits = 0, asked = 0;
-        AppController::Environment environment{test::normalRun(), store, nullptr, &test::mainExecutor()};
+        AppController::Environment environment{test::normalRun(), store, standInServices(), &test::mainExecutor()};
         environment.scheduler = &clock;
         environment.killChildProcesses = [] {};
         environment.exitApplication = [&] { ++exits; };
@@ -218,8 +233,121 @@ TEST(AppController, TheInstallAdviceAsksUnlessTheShowWasKeptAndItsQuitGoesTheNor
     }
 }
 
+TEST(AppController, LaunchRemovesStaleYouTubeDownloadsOnlyOutsideTests) {
+    // Leftovers older than twelve hours go; fresh ones, and other files, stay.
+    const auto make = [](const std::filesystem::path& path, bool folder, bool old) {
+        if (folder) {
+            std::filesystem::create_directories(path / "part");
+            test::writeText(path / "part" / "a.part", "x");
+        } else {
+            test::writeText(path, "x");
+        }
+        if (old)
+            std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(13));
+    };
+    for (const RunMode& mode : {test::normalRun(), test::testRun()}) {
+        test::TemporaryFolder scratch;
+        const auto temporary = scratch.path() / "tmp", downloads = scratch.path() / "downloads";
+        std::filesystem::create_directories(temporary);
+        std::filesystem::create_directories(downloads);
+        make(temporary / "velmorant-youtube-old", true, true);
+        make(temporary / "velmorant-ytdlp-old", true, true);
+        make(temporary / "velmorant-youtube-fresh", true, false);
+        make(temporary / "someone-elses-old", false, true);
+        make(downloads / ".velmorant-import-old.mp4", false, true);
+        make(downloads / ".velmorant-import-fresh.mp4", false, false);
+        make(downloads / "My Video.mp4", false, true);
+
+        AppController::Environment environment{mode, std::make_shared<InMemoryDefaultsStore>(), nullptr,
+                                               &test::mainExecutor()};
+        ManualScheduler clock;
+        environment.scheduler = &clock;
+        environment.applicationFolder = scratch.path();
+        environment.temporaryFolder = temporary;
+        AppController controller(environment);
+        controller.state().settings().mediaDownloadsURL.set(downloads);
+        test::LogCapture log;
+        controller.applicationDidFinishLaunching([] {});
+        controller.waitForLaunchCleanup();
+
+        const bool swept = !mode.testRun;
+        const std::string where = swept ? "normal run" : "test run";
+        EXPECT_NE(std::filesystem::exists(temporary / "velmorant-youtube-old"), swept) << where;
+        EXPECT_NE(std::filesystem::exists(temporary / "velmorant-ytdlp-old"), swept) << where;
+        EXPECT_NE(std::filesystem::exists(downloads / ".velmorant-import-old.mp4"), swept) << where;
+        EXPECT_TRUE(std::filesystem::exists(temporary / "velmorant-youtube-fresh")) << where;
+        EXPECT_TRUE(std::filesystem::exists(temporary / "someone-elses-old")) << where;
+        EXPECT_TRUE(std::filesystem::exists(downloads / ".velmorant-import-fresh.mp4")) << where;
+        EXPECT_TRUE(std::filesystem::exists(downloads / "My Video.mp4")) << where;
+        EXPECT_EQ(log.contains("Add from YouTube: removed 3 leftover temporary item(s)"), swept) << where;
+    }
+}
+
+TEST(AppController, AShowProjectHandedOverOpensAfterTheSaveQuestionAndSaysSo) {
+    test::TemporaryFolder folder;
+    const auto valid = folder.path() / "Friday Show.velmorantproject";
+    const auto damaged = folder.path() / "Broken Show.velmorantproject";
+    {
+        ShowProject show;
+        show.inputOne = CaptureDeviceID{CaptureManufacturer::mock, "pattern-2"};
+        show.inputOneName = "Camera";
+        show.write(valid);
+    }
+    test::writeText(damaged, "{\"formatVersion\": ");
+
+    struct Row {
+        std::filesystem::path file;
+        ProjectModel::SaveChoice answer;
+        bool opens;
+        std::vector<std::string> logged;
+    };
+    const std::vector<Row> rows{
+        {valid, ProjectModel::SaveChoice::dontSave, true,
+         {"Project: handed over " + valid.string(),
+          "Project: asking \"Save this show as a project before opening another?\"", "Project: answered Don't Save",
+          "Project: opened Friday Show.velmorantproject (1 inputs)"}},
+        {valid, ProjectModel::SaveChoice::cancel, false,
+         {"Project: asking \"Save this show as a project before opening another?\"", "Project: answered Cancel"}},
+        {damaged, ProjectModel::SaveChoice::dontSave, false,
+         {"Project: answered Don't Save", "Project: can't open Broken Show.velmorantproject ("}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file.filename().string() + (row.opens ? " opens" : " stays closed"));
+        AppController::Environment environment{test::testRun(), std::make_shared<InMemoryDefaultsStore>(), nullptr,
+                                               &test::mainExecutor()};
+        AppController controller(environment);
+        AppState& state = controller.state();
+        // An unsaved show: input 1 is chosen.
+        state.settings().selectedDeviceID.set(CaptureDeviceID{CaptureManufacturer::mock, "pattern-1"});
+        std::vector<std::string> questions;
+        state.projectModel.askToSave = [&](const std::string& message, const std::string&) {
+            questions.push_back(message);
+            return row.answer;
+        };
+        test::LogCapture log;
+        controller.open({folder.path() / "notes.txt", row.file});
+        EXPECT_TRUE(questions.empty()) << "opened after the call returns";
+        QCoreApplication::processEvents();
+        test::mainExecutor().drain();
+
+        EXPECT_EQ(questions, (std::vector<std::string>{"Save this show as a project before opening another?"}));
+        EXPECT_EQ(state.projectModel.projectURL().has_value(), row.opens);
+        for (const std::string& line : row.logged) {
+            bool found = false;
+            for (const auto& message : log.messages()) found |= message.rfind(line, 0) == 0;
+            EXPECT_TRUE(found) << line;
+        }
+        bool alerted = false;
+        for (const auto& alert : state.alertsModel.alerts()) alerted |= alert.title == "Can't open Broken Show";
+        EXPECT_EQ(alerted, row.file == damaged);
+        if (row.opens) {
+            EXPECT_EQ(state.settings().selectedDeviceID(), (CaptureDeviceID{CaptureManufacturer::mock, "pattern-2"}));
+        }
+    }
+}
+
 TEST(AppController, SurvivesAWriteToAClosedSocketAndOutlivesItsLastWindow) {
-    AppController controller({test::testRun(), std::make_shared<InMemoryDefaultsStore>(), nullptr});
+    AppController controller({test::testRun(), std::make_shared<InMemoryDefaultsStore>(), standInServices()});
     int sockets[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
     close(sockets[1]);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/FakeServices.h"
+#include "app/support/FakeServices.h"
 #include "app/AppState.h"
 #include "control/DeckSpeech.h"
 #include "SettingsTestSupport.h"

@@ -44,7 +44,7 @@ TEST(DeckKeyMapTest, BuiltOnceAndTextsExact) {
     };
     const DeckKey* tab = find("Mode and Playhead · Tab");
     ASSERT_TRUE(tab);
-    EXPECT_EQ(tab->context, "Needs the program delay");
+    EXPECT_EQ(tab->context, "Needs the program delay. While a control has the keyboard focus, Tab moves the focus: use Ctrl+Alt+T");
     const DeckKey* r = find("Mode and Playhead · R");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->context, "Needs a recording; Deck › Enter Vazaro. No Ctrl key, so it is never confused with Ctrl+Shift+R");

@@ -13,7 +13,7 @@
 #include "devices/outputs/ProgramPlayout.h"
 #include "app/StayAwake.h"
 #include "engine/EngineCoordinator.h"
-#include "engine/ProgramWindowControl.h"
+#include "app/ProgramWindowControl.h"
 #include "replay/AudioOutput.h"
 #include "support/TestSupport.h"
 

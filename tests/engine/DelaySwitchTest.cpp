@@ -2,6 +2,7 @@
 // and fade, over a channel whose delay waits for its first frames.
 #include <gtest/gtest.h>
 
+#include "FakeStreamingService.h"
 #include "ReplayFixture.h"
 #include "program/ProgramClock.h"
 #include "support/TestSupport.h"
@@ -44,14 +45,35 @@ TEST_F(DelaySwitchTest, SwitchingTheDelayOffPutsProgramOnTheInputAndEndsWhatRanO
 }
 
 TEST_F(DelaySwitchTest, TheDelayStaysOnWhileAStreamShowsIt) {
-    for (ProgramSource onProgram : {ProgramSource::editedDelay, ProgramSource::live}) {
-        SCOPED_TRACE(int(onProgram));
+    struct Row {
+        ProgramSource onProgram;
+        bool streamRuns;
+    };
+    for (const Row row : {Row{ProgramSource::editedDelay, true}, Row{ProgramSource::live, true},
+                          Row{ProgramSource::editedDelay, false}}) {
+        const ProgramSource onProgram = row.onProgram;
+        SCOPED_TRACE(std::to_string(int(onProgram)) + (row.streamRuns ? " streaming" : " no stream service"));
+        test::FakeStreamFactory factory;
+        makeStreamService = factory.maker();
         buildOnDelay();
+        if (row.streamRuns) {
+            StreamPreset preset;
+            preset.name = "Main";
+            preset.destination = StreamDestinationKind::customRTMP;
+            preset.serverURL = "rtmp://127.0.0.1:1935/live";
+            state->streamPresets.set({preset});
+            state->settings().selectedStreamPresetID.set(preset.id);
+            coordinator->streamConfigurationChanged();
+            coordinator->goLiveOnStream(preset, "sk-live", true);
+            ASSERT_NE(coordinator->streamService(), nullptr);
+        }
         bus().switchTo(onProgram, TransitionStyle::cut());
+        // Live as the model last heard it; without a service that is a stale report.
         state->stream.mutate([](StreamStatus& stream) { stream.state = StreamState::live(std::chrono::system_clock::now()); });
+        state->alertsModel.alerts.set({});
         state->settings().programDelayEnabled.set(false);
         coordinator->programDelayEnabledChanged();
-        const bool refused = onProgram == ProgramSource::editedDelay;
+        const bool refused = onProgram == ProgramSource::editedDelay && row.streamRuns;
         EXPECT_EQ(state->settings().programDelayEnabled(), refused);
         EXPECT_EQ(hasAlert("Delay stays on while streaming"), refused);
         EXPECT_EQ(delayState() == ProgramDelayState::off(), !refused);

@@ -103,6 +103,14 @@ TEST_F(EmergencyCutTest, AMediaFallbackPlaysOnProgramUntilTheEmergencyIsCleared)
     EXPECT_EQ(playlist.items[0].assetID, asset);
     EXPECT_TRUE(log.contains("EMERGENCY CUT \u2014 fallback: Holding media"));
     EXPECT_FALSE(log.contains("Emergency media unavailable: holding the last frame"));
+    // Program's media status names the emergency playlist, not the one played before.
+    ASSERT_TRUE(coordinator->programAdHocPlaylist());
+    EXPECT_EQ(coordinator->programAdHocPlaylist()->id, playlist.id);
+    ASSERT_TRUE(drainUntil([&] {
+        coordinator->publishStatus();
+        return state->media().playlistName == "Emergency";
+    }));
+    EXPECT_EQ(state->media().itemCount, 1);
 
     // Back to the delay with a cut, whatever the media player did meanwhile.
     coordinator->mediaPlayer()->drain();

@@ -12,7 +12,7 @@
 #include "devices/outputs/HardwareProgramOutput.h"
 #include "devices/outputs/ProgramPlayout.h"
 #include "devices/ndi/NDIRuntime.h"
-#include "engine/ProgramWindowControl.h"
+#include "app/ProgramWindowControl.h"
 
 namespace velmorant {
 namespace {
@@ -377,12 +377,22 @@ public:
     bool show(const std::optional<std::string>& onDisplayID, bool mayUseMainDisplay) override {
         asked.emplace_back(onDisplayID, mayUseMainDisplay);
         showing = displayThere;
+        if (showing) lastShownOn = "Studio Monitor";
         return showing;
     }
     void hide() override { showing = false; }
     bool isShowing() const override { return showing; }
+    bool isOnConnectedDisplay() const override { return showing && displayThere; }
+    std::optional<std::string> shownOn() const override { return lastShownOn; }
+
+    /// The display comes or goes, and the window hears of it as it would from the system.
+    void setDisplay(bool there) {
+        displayThere = there;
+        if (onScreensChanged) onScreensChanged();
+    }
 
     bool displayThere = true, showing = false;
+    std::optional<std::string> lastShownOn;
     std::vector<std::pair<std::optional<std::string>, bool>> asked;
 };
 
@@ -420,6 +430,57 @@ TEST_F(ProgramOutputsTest, TheOutputWindowFollowsItsSettingAndItsDisplay) {
     coordinator->outputWindowChanged(false);
     EXPECT_FALSE(window->showing);
     EXPECT_FALSE(state->program().outputWindowShowing);
+}
+
+TEST_F(ProgramOutputsTest, TheOutputWindowClosesWithItsDisplayAndComesBackWithIt) {
+    auto window = std::make_shared<ScriptedWindow>();
+    outputWindow = window;
+    state->settings().showOutputWindow.set(true);
+    state->settings().outputDisplayID.set("HDMI-1");
+    build();
+    ASSERT_TRUE(state->program().outputWindowShowing);
+    const size_t before = state->alertsModel.alerts().size();
+
+    window->setDisplay(true);
+    EXPECT_TRUE(window->showing) << "a change that keeps its display changes nothing";
+    EXPECT_TRUE(state->program().outputWindowShowing);
+    EXPECT_EQ(state->alertsModel.alerts().size(), before);
+
+    window->setDisplay(false);
+    EXPECT_FALSE(window->showing);
+    EXPECT_FALSE(state->program().outputWindowShowing);
+    EXPECT_TRUE(state->settings().showOutputWindow()) << "the setting stays on";
+    ASSERT_EQ(state->alertsModel.alerts().size(), before + 1);
+    EXPECT_EQ(state->alertsModel.alerts().back().severity, OperatorAlert::Severity::warning);
+    EXPECT_EQ(state->alertsModel.alerts().back().title, "Output Window closed");
+    EXPECT_EQ(state->alertsModel.alerts().back().detail,
+              "Its display was disconnected. It opens again when the display is back.");
+
+    window->setDisplay(true);
+    EXPECT_TRUE(window->showing);
+    EXPECT_EQ(window->asked.back(), std::pair(std::optional<std::string>("HDMI-1"), false));
+    EXPECT_TRUE(state->program().outputWindowShowing);
+    ASSERT_EQ(state->alertsModel.alerts().size(), before + 2);
+    EXPECT_EQ(state->alertsModel.alerts().back().severity, OperatorAlert::Severity::info);
+    EXPECT_EQ(state->alertsModel.alerts().back().title, "Output Window is back");
+    EXPECT_EQ(state->alertsModel.alerts().back().detail, "Program is full screen on Studio Monitor again.");
+
+    // Dismissed, it stays closed through later display changes.
+    window->hide();
+    window->onDismiss();
+    window->setDisplay(false);
+    window->setDisplay(true);
+    EXPECT_FALSE(window->showing);
+    EXPECT_EQ(state->alertsModel.alerts().size(), before + 2);
+}
+
+TEST_F(ProgramOutputsTest, WithoutAWindowTheOutputWindowWaitsForADisplay) {
+    state->settings().showOutputWindow.set(true);
+    build();
+    EXPECT_FALSE(state->program().outputWindowShowing);
+    ASSERT_FALSE(state->alertsModel.alerts().empty());
+    EXPECT_EQ(state->alertsModel.alerts().back().title, "Output Window not shown");
+    EXPECT_TRUE(state->settings().showOutputWindow());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Markers saved with the footage, camera angles, earlier recordings and clips, through the
 // coordinator over a test model.
+#include <atomic>
 #include <fstream>
 
 #include <fmt/format.h>
@@ -503,7 +504,8 @@ TEST_F(ReplaySourcesTest, AnOpenSessionIsSparedByTheRecordersCleaning) {
     recorder.beginShow();
     recorder.startSeries(series);
     recorder.endSeries(series.id);
-    bool idle = false;
+    // Set on the writer's queue, read on this thread.
+    std::atomic<bool> idle = false;
     recorder.whenWriterIdle([&] { idle = true; });
     ASSERT_TRUE(drainUntil([&] { return idle && !fs::exists(sessionFolder("Session 2025-03-02 18.30.05")); }));
     EXPECT_TRUE(fs::exists(sessionFolder() / "series.json"));

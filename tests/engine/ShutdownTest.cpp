@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 #include "CoordinatorFixture.h"
 #include "DutyFakes.h"
 #include "capture/MockCaptureDevice.h"
 #include "engine/OnDutyActivity.h"
-#include "engine/ProgramWindowControl.h"
+#include "app/ProgramWindowControl.h"
+#include "media/MediaPlayer.h"
+#include "program/ProgramBus.h"
 #include "program/ProgramClock.h"
 
 namespace velmorant {
@@ -45,6 +49,8 @@ public:
         log_->add("window hidden");
     }
     bool isShowing() const override { return showing_; }
+    bool isOnConnectedDisplay() const override { return showing_; }
+    std::optional<std::string> shownOn() const override { return std::nullopt; }
 
 private:
     std::shared_ptr<StepLog> log_;
@@ -182,6 +188,39 @@ TEST_F(ShutdownTest, WithNothingRunningEveryWaitStillRunsAndTheCompletionComesOn
     // Nothing starts after a shutdown: the launch tasks are gone with the status timer.
     EXPECT_TRUE(coordinator->pendingLaunchTasks().empty());
     EXPECT_FALSE(coordinator->statusTimerRuns());
+}
+
+// Engines report from their own threads at any moment, also while the coordinator is being
+// destroyed without a shutdown: their listeners must reach nothing of it (under ThreadSanitizer
+// a listener that still read its state is a reported race), and what they posted finds no one.
+TEST_F(ShutdownTest, AnEngineReportingWhileTheCoordinatorGoesReachesNothingOfIt) {
+    std::shared_ptr<ProgramBus> programBus;
+    makeMediaPlayer = [&programBus](std::shared_ptr<ProgramBus> bus, const std::string& name, bool isPreview,
+                                    std::function<std::map<Uuid, MediaAsset>()> assets) {
+        if (!isPreview) programBus = bus;
+        return MediaPlayer::create(std::move(bus), name, isPreview, std::move(assets));
+    };
+    build();
+    ASSERT_TRUE(programBus);
+    executor.drain();
+    const ProgramSource before = state->program().source;
+
+    // Each switch tells the coordinator's listener, on the switching thread.
+    std::atomic<int64_t> switches = 0;
+    std::atomic<bool> done = false;
+    std::thread reporter([&] {
+        const ProgramSource sources[] = {ProgramSource::media, ProgramSource::replay};
+        while (!done) programBus->switchTo(sources[switches++ % 2], TransitionStyle::cut());
+    });
+    while (switches < 100) std::this_thread::yield();
+    coordinator.reset();
+    const int64_t afterwards = switches + 100;
+    while (switches < afterwards) std::this_thread::yield();
+    done = true;
+    reporter.join();
+
+    executor.drain();
+    EXPECT_EQ(state->program().source, before);
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "format/NumberText.h"
 #include "format/RecordingEstimateText.h"
 #include "format/UIFormat.h"
+#include "support/CommaDecimalLocale.h"
 
 namespace velmorant {
 namespace {
@@ -133,6 +135,33 @@ TEST(RecordingEstimateText, HoursMinutesCountWholeMinutes) {
         EXPECT_EQ(RecordingEstimateText::hoursMinutes(row.seconds), row.shortText) << row.seconds;
         EXPECT_EQ(RecordingEstimateText::spokenHoursMinutes(row.seconds), row.spoken) << row.seconds;
     }
+}
+
+TEST(UIFormat, FixedAndGeneralWriteAsCDoesInTheCLocale) {
+    struct Row {
+        double value;
+        int decimals;
+    };
+    const std::vector<Row> table{{29.97002997, 2}, {29.97002997, 4}, {59.94, 1}, {0.5, 0}, {1.5, 0}, {2.5, 0},
+                                 {-3.25, 1},       {1e20, 2},         {0, 3},     {123456.789, 1}};
+    for (const Row& row : table) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.*f", row.decimals, row.value);
+        EXPECT_EQ(UIFormat::fixed(row.value, row.decimals), expected) << row.value << " " << row.decimals;
+        std::snprintf(expected, sizeof expected, "%g", row.value);
+        EXPECT_EQ(UIFormat::general(row.value), expected) << row.value;
+    }
+}
+
+TEST(UIFormat, NumbersKeepTheirPointUnderACommaDecimalLocale) {
+    test::CommaDecimalLocale comma;
+    if (!comma.reason().empty()) GTEST_SKIP() << comma.reason();
+    EXPECT_EQ(UIFormat::fixed(30000.0 / 1001.0, 2), "29.97");
+    EXPECT_EQ(UIFormat::fixed(60000.0 / 1001.0, 4), "59.9401");
+    EXPECT_EQ(UIFormat::general(2.5), "2.5");
+    EXPECT_EQ(UIFormat::duration(12.34), "12.3 s");
+    EXPECT_EQ(UIFormat::delay(2.34), "2.3 s");
+    EXPECT_EQ(UIFormat::seconds(1.5), "1.5 s");
 }
 
 }  // namespace

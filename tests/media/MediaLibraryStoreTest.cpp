@@ -69,6 +69,7 @@ TEST_F(MediaLibraryStoreTest, AnUndecodableFileIsSetAsideAndTheLibraryStartsEmpt
         "[1, 2]",                                                // not an object
     };
     const auto side = dataFolder() / "media-library.json.unreadable";
+    const auto second = dataFolder() / "media-library.json.unreadable-2";
     for (const auto& text : cases) {
         SCOPED_TRACE(text);
         writeText(side, "older side file");
@@ -77,13 +78,15 @@ TEST_F(MediaLibraryStoreTest, AnUndecodableFileIsSetAsideAndTheLibraryStartsEmpt
         auto& library = open();
         settle();
         EXPECT_FALSE(fs::exists(libraryFile()));
-        EXPECT_EQ(readText(side), text);
+        EXPECT_EQ(readText(side), "older side file") << "the copy set aside before is kept";
+        EXPECT_EQ(readText(second), text);
         EXPECT_EQ(library.document(), MediaLibrary::Document{});
         bool logged = false;
         for (const auto& entry : log.entries())
             logged |= entry.level == LogLevel::error && entry.message.starts_with("Media library could not be read (") &&
-                      entry.message.ends_with("); kept as media-library.json.unreadable, starting empty");
+                      entry.message.ends_with("); kept as media-library.json.unreadable-2, starting empty");
         EXPECT_TRUE(logged);
+        fs::remove(second);
     }
 }
 

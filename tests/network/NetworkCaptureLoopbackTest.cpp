@@ -179,6 +179,103 @@ TEST(NetworkCaptureLoopback, APlaylistPastTheSizeLimitIsReportedAndNeverGivenToT
     }
 }
 
+TEST(NetworkCaptureLoopback, ThePlayerReadsNoPlaylistPastTheSizeLimit) {
+#if defined(__SANITIZE_THREAD__)
+    // Reading 8 MB through the instrumented reader takes longer than the input's own time-out,
+    // so the time-out ends the input before the limit can; the plain and ASan runs show the limit.
+    GTEST_SKIP() << "the size limit is not reached within the time-out under ThreadSanitizer";
+#endif
+    // What the player opens itself: the media playlist of a variant the reader cannot play, an
+    // address that is no HLS address by its name, and a stream whose playlist turns endless at
+    // a reload. The server sends 64 MB at most and stops with the test.
+    const std::string line = "#EXTINF:2.0,\nsegment.ts\n";
+    const LoopbackHTTPServer::Response endless{200, "#EXTM3U\n#EXT-X-TARGETDURATION:2\n", {}, std::string::npos, 0,
+                                               line, size_t(64) << 20};
+    const LoopbackHTTPServer::Response giantLine{
+        200, "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#" + std::string(size_t(50) << 20, 'a') + "\n", {}};
+    test::HLSFixture hevc;
+    hevc.codec = "libx265";
+    hevc.seconds = 4;
+    const auto files = test::makeHLS(hevc);
+    std::string live = files.at("index.m3u8");
+    live.erase(live.find("#EXT-X-ENDLIST"));
+    struct Case {
+        std::string name;
+        std::string path;
+        std::map<std::string, LoopbackHTTPServer::Response> routes;
+        /// Routes that change once the player plays.
+        std::map<std::string, LoopbackHTTPServer::Response> later;
+    };
+    const auto master = LoopbackHTTPServer::Response{
+        200, "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=800000,RESOLUTION=320x180,CODECS=\"hvc1.1.6.L60.90,mp4a.40.2\"\n"
+             "v/index.m3u8\n", {}};
+    const std::vector<Case> cases = {
+        {"an endless variant playlist", "/live.m3u8", {{"/live.m3u8", master}, {"/v/index.m3u8", endless}}, {}},
+        {"an endless playlist at an address of no kind", "/live", {{"/live", endless}}, {}},
+        {"a line of 50 MB at an address of no kind", "/live", {{"/live", giantLine}}, {}},
+        {"a live playlist that turns endless", "/live.m3u8",
+         {{"/live.m3u8", master}, {"/v/index.m3u8", {200, live, {}}}}, {{"/v/index.m3u8", endless}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+#if defined(__SANITIZE_ADDRESS__)
+        // The system libavformat's HLS demuxer drops the previous segment list without freeing
+        // it when a reload fails, which LeakSanitizer reports at exit; the plain run shows it.
+        if (!c.later.empty()) continue;
+#endif
+        Loopback l;
+        test::serve(l.server, files, "/v/");
+        for (const auto& [path, answer] : c.routes) l.server.route(path, answer);
+        LogCapture log;
+        l.start(c.path);
+        if (!c.later.empty()) {
+            ASSERT_TRUE(test::waitFor([&] { return l.device->path() == NetworkCaptureDevice::Path::player; }, 10'000));
+            // Pulls until a picture came, then the playlist changes before its next reload.
+            for (int i = 0; i < 600 && l.log->frameCount() == 0; ++i) {
+                l.scheduler->advance(1.0 / 120);
+                l.device->drain();
+            }
+            ASSERT_GT(l.log->frameCount(), 0);
+            for (const auto& [path, answer] : c.later) l.server.route(path, answer);
+            for (int i = 0; i < 2000 && l.device->path() == NetworkCaptureDevice::Path::player; ++i) {
+                l.scheduler->advance(1.0 / 120);
+                l.device->drain();
+            }
+        }
+        const std::string failed =
+            "Network source failed: the playlist is too large (The answer is larger than 8388608 bytes.)";
+        ASSERT_TRUE(test::waitFor([&] { return log.contains(failed); }, 15'000))
+            << fmt::format("{}", fmt::join(log.messages(), "\n"));
+        l.device->drain();
+        EXPECT_EQ(l.device->signalStatus(), SignalStatus::noSignal());
+        EXPECT_EQ(l.device->path(), NetworkCaptureDevice::Path::none);
+        l.scheduler->advance(NetworkCaptureDevice::troubleReconnectDelay);
+        EXPECT_TRUE(test::waitFor([&] { return log.contains("Network source: reconnecting"); }));
+    }
+}
+
+TEST(NetworkCaptureLoopback, AnOpeningThatOutlastsTheFirstPictureLimitIsAStall) {
+    // A playlist that trickles in: it never reaches the size limit, but the player's opening,
+    // which holds the input's queue, gives up when the stall watch would have.
+    Loopback l;
+    l.server.route("/live", {200, "#EXTM3U\n#EXT-X-TARGETDURATION:2\n", {}, std::string::npos, 2000,
+                             "#EXT-X-PROGRAM-DATE-TIME:2026-01-01T00:00:00Z\n", size_t(1) << 20});
+    LogCapture log;
+    NetworkCaptureEnvironment env;
+    env.playerOpenLimitSeconds = 1;
+    l.start("/live", env);
+    ASSERT_TRUE(test::waitFor([&] { return log.contains("Network source stalled"); }, 15'000))
+        << fmt::format("{}", fmt::join(log.messages(), "\n"));
+    l.device->drain();
+    EXPECT_EQ(l.device->signalStatus(), SignalStatus::noSignal());
+    const auto messages = log.messages();
+    EXPECT_FALSE(std::any_of(messages.begin(), messages.end(), [](const std::string& m) {
+        return m.find("Immediate exit requested") != std::string::npos;
+    }));
+    l.scheduler->advance(NetworkCaptureDevice::troubleReconnectDelay);
+    EXPECT_TRUE(test::waitFor([&] { return log.contains("Network source: reconnecting"); }));
+}
+
 TEST(NetworkCaptureLoopback, AbsurdPlaylistValuesAreRefusedAsMalformed) {
     // ffmpeg's own stream, its playlists edited to carry what no stream has.
     const auto files = test::makeHLS({});
@@ -227,24 +324,31 @@ TEST(NetworkCaptureLoopback, AbsurdPlaylistValuesAreRefusedAsMalformed) {
 }
 
 TEST(NetworkCaptureLoopback, StoppingAnInputWhileThePlayerOpensLogsNoFailure) {
-    LoopbackHTTPServer server;
-    server.route("/silent.mp4", {200, std::string(100'000, 'x'), {}, 0});  // headers, then nothing
-    TestHostClock clock;
-    NetworkCaptureEnvironment env;
-    env.clock = &clock;
-    env.scheduler = std::make_shared<ManualScheduler>(clock);
-    env.playerReadTimeoutSeconds = 600;
-    auto device = NetworkCaptureDevice::create(server.url("/silent.mp4"), env);
-    LogCapture log;
-    device->start({});
-    ASSERT_TRUE(test::waitFor([&] { return log.contains("Network source: opening 127.0.0.1"); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // inside the player's opening
-    device->stop();
-    device->drain();
-    const auto messages = log.messages();
-    EXPECT_FALSE(std::any_of(messages.begin(), messages.end(), [](const std::string& m) {
-        return m.find("Network source failed") != std::string::npos;
-    }));
+    const std::string line = "#EXTINF:2.0,\nsegment.ts\n";
+    const std::vector<std::pair<std::string, LoopbackHTTPServer::Response>> cases = {
+        {"headers, then nothing", {200, std::string(100'000, 'x'), {}, 0}},
+        {"a playlist that trickles on", {200, "#EXTM3U\n", {}, std::string::npos, 20'000, line, size_t(4) << 20}},
+    };
+    for (const auto& [name, answer] : cases) {
+        SCOPED_TRACE(name);
+        LoopbackHTTPServer server;
+        server.route("/live", answer);
+        TestHostClock clock;
+        NetworkCaptureEnvironment env;
+        env.clock = &clock;
+        env.scheduler = std::make_shared<ManualScheduler>(clock);
+        env.playerReadTimeoutSeconds = 600;
+        auto device = NetworkCaptureDevice::create(server.url("/live"), env);
+        LogCapture log;
+        device->start({});
+        ASSERT_TRUE(test::waitFor([&] { return log.contains("Network source: opening 127.0.0.1"); }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // inside the player's opening
+        device->stop();
+        device->drain();
+        for (const LogEntry& entry : log.entries())
+            EXPECT_FALSE(entry.level == LogLevel::error || entry.message.find("failed") != std::string::npos)
+                << entry.message;
+    }
 }
 
 TEST(NetworkCaptureLoopback, MeasuresTheLadderAndReadsTheChosenVariant) {

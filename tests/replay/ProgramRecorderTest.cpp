@@ -6,6 +6,7 @@
 
 #include "capture/VideoFrameStore.h"
 #include "program/ProgramClock.h"
+#include "replay/FrameDecoder.h"
 #include "replay/ProgramRecorder.h"
 #include "replay/support/ReplayFixtures.h"
 #include "support/TestSupport.h"
@@ -21,6 +22,7 @@ constexpr int64_t samplesPerTick = 1920;  // stereo floats of one 25 fps period 
 struct FakeWriterState {
     std::mutex lock;
     std::vector<int64_t> slots;
+    std::vector<EncodedSample> pictures;
     std::vector<TimedAudioPacket> audio;
     bool audioReady = true;
     bool failAfterFirstPicture = false;
@@ -37,10 +39,11 @@ public:
     }
     bool hasAudioInput() const override { return true; }
     bool isAudioReadyForMoreMediaData() const override { return s_->audioReady; }
-    bool appendVideo(const EncodedSample&, int64_t slot) override {
+    bool appendVideo(const EncodedSample& sample, int64_t slot) override {
         std::lock_guard g(s_->lock);
         if (s_->status != Status::writing) return false;
         s_->slots.push_back(slot);
+        s_->pictures.push_back(sample);
         if (s_->failAfterFirstPicture) s_->status = Status::failed;
         return true;
     }
@@ -236,6 +239,46 @@ TEST(ProgramRecorder, WritesProgramMovieWithPassThroughEncodedPicturesAndSoundIn
                      }));
     EXPECT_TRUE(log.contains("Program recording started: Program.mov"));
     EXPECT_TRUE(log.contains("Program recording finished: 7 frames, 1 dropped"));
+}
+
+// A picture of another size is letterboxed into Program's colour space: HD takes BT.709, SD BT.601,
+// as the movie's own colour description says. Pure red tells the two apart by its luma.
+TEST(ProgramRecorder, ALetterboxedPictureTakesTheMatrixOfProgramsColourSpace) {
+    struct Row {
+        int width, height;
+        VideoColorspace colorspace;
+        double redLuma;  // 16 + 219 × Kr
+    };
+    for (const Row& row : {Row{1280, 720, VideoColorspace::rec709, 16 + 219 * 0.2126},
+                           Row{1920, 1080, VideoColorspace::rec709, 16 + 219 * 0.2126},
+                           Row{720, 576, VideoColorspace::rec601, 16 + 219 * 0.299}}) {
+        SCOPED_TRACE(std::to_string(row.height));
+        Harness h;
+        h.format = test::fixtureFormat(FrameRate(1, 25), row.width, row.height);
+        h.format.colorspace = row.colorspace;
+        h.make({}, true);
+        ProgramFrame media = h.live();
+        media.source = ProgramSource::media;
+        media.pixelBuffer = PixelBuffer::create(PixelFormat::bgra, 32, 18);
+        for (int y = 0; y < 18; ++y) {
+            uint8_t* px = media.pixelBuffer->data(0) + size_t(y) * media.pixelBuffer->stride(0);
+            for (int x = 0; x < 32; ++x) {
+                px[4 * x + 0] = 0;    // B
+                px[4 * x + 1] = 0;    // G
+                px[4 * x + 2] = 255;  // R
+                px[4 * x + 3] = 255;  // A
+            }
+        }
+        h.send(h.tick(0, media));
+        h.finishAndWait();
+        std::lock_guard g(h.writerState->lock);
+        ASSERT_EQ(h.writerState->pictures.size(), 1u);
+        FrameDecoder decoder(PixelFormat::uyvy422);
+        const auto decoded = decoder.decode(h.writerState->pictures[0]);
+        ASSERT_TRUE(decoded);
+        const uint8_t* middle = decoded->data(0) + size_t(row.height / 2) * decoded->stride(0) + size_t(row.width / 2) * 2;
+        EXPECT_NEAR(middle[1], row.redLuma, 3);
+    }
 }
 
 // Program showing a still (a held picture, the building card) is recorded as aired: the picture

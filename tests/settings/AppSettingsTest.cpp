@@ -305,6 +305,15 @@ TEST(AppSettings, UndecodableStructuredValueLoadsItsDefaultAndIsKeptAside) {
     for (const auto& entry : log.entries())
         if (entry.level == LogLevel::warning && entry.message.find("cannot be read") != std::string::npos) ++warnings;
     EXPECT_EQ(warnings, 4u);
+
+    // Another undecodable value at a later launch goes beside the first, which stays.
+    const json otherList = json::array({brokenSrt});
+    store->set("srtInputs", otherList);
+    AppSettings again(store, normalRun());
+    EXPECT_EQ(*store->object("srtInputs.unreadable"), srtList);
+    EXPECT_EQ(*store->object("srtInputs.unreadable-2"), otherList);
+    AppSettings third(store, normalRun());
+    EXPECT_FALSE(store->object("srtInputs.unreadable-3")) << "the same value is not kept twice";
 }
 
 TEST(AppSettings, OverlaysAreNormalisedToFourSlots) {

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "ViewTestSupport.h"
-#include "app/FakeServices.h"
+#include "app/support/FakeServices.h"
 #include "snapshot/SnapshotExit.h"
 
 namespace velmorant {

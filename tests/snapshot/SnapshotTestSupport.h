@@ -11,7 +11,7 @@
 #include <QImage>
 
 #include "ViewTestSupport.h"
-#include "app/FakeServices.h"
+#include "app/support/FakeServices.h"
 #include "snapshot/SnapshotComposite.h"
 #include "support/TestSupport.h"
 

@@ -106,14 +106,28 @@ TEST(StreamPresetStore, AnUndecodableFileIsSetAsideAndTheBuiltInsAreUsed) {
         StreamPresetStore store(folder.path());
         EXPECT_EQ(store.presets(), StreamPreset::builtIn());
         EXPECT_FALSE(std::filesystem::exists(file));
-        EXPECT_EQ(readText(aside), text);
+        EXPECT_EQ(readText(aside), "older") << "the copy set aside before is kept";
+        EXPECT_EQ(readText(folder.path() / "stream-presets.json.unreadable-2"), text);
         const auto entries = log.entries();
         ASSERT_EQ(entries.size(), 1u);
         EXPECT_EQ(entries[0].category, LogCategory::storage);
         EXPECT_EQ(entries[0].message.rfind("Stream presets could not be read (", 0), 0u) << entries[0].message;
-        const std::string tail = "); kept as stream-presets.json.unreadable, using the built-in presets";
+        const std::string tail = "); kept as stream-presets.json.unreadable-2, using the built-in presets";
         EXPECT_EQ(entries[0].message.substr(entries[0].message.size() - tail.size()), tail);
     }
+}
+
+TEST(StreamPresetStore, EverySetAsideCopyIsKept) {
+    test::TemporaryFolder folder;
+    const auto file = folder.path() / "stream-presets.json";
+    for (int launch = 1; launch <= 3; ++launch) {
+        writeText(file, "broken " + std::to_string(launch));
+        StreamPresetStore store(folder.path());
+        EXPECT_EQ(store.presets(), StreamPreset::builtIn());
+    }
+    EXPECT_EQ(readText(folder.path() / "stream-presets.json.unreadable"), "broken 1");
+    EXPECT_EQ(readText(folder.path() / "stream-presets.json.unreadable-2"), "broken 2");
+    EXPECT_EQ(readText(folder.path() / "stream-presets.json.unreadable-3"), "broken 3");
 }
 
 TEST(StreamPresetStore, SavesSortedPrettyJsonAndKeepsTheListWhenWritingFails) {

@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace velmorant::test {
@@ -17,6 +20,19 @@ namespace {
 bool sendAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        bytes.remove_prefix(size_t(n));
+    }
+    return true;
+}
+
+/// Sends `bytes` while the client takes them; false when it went or `stopFD` fired.
+bool sendUnlessStopped(int fd, int stopFD, std::string_view bytes) {
+    while (!bytes.empty()) {
+        pollfd fds[2] = {{fd, POLLOUT, 0}, {stopFD, POLLIN, 0}};
+        if (::poll(fds, 2, -1) <= 0 || fds[1].revents || (fds[0].revents & (POLLERR | POLLHUP))) return false;
+        const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
         if (n <= 0) return false;
         bytes.remove_prefix(size_t(n));
     }
@@ -60,6 +76,11 @@ LoopbackHTTPServer::~LoopbackHTTPServer() {
 void LoopbackHTTPServer::route(const std::string& path, Response response) {
     std::lock_guard g(mutex_);
     routes_[path] = std::move(response);
+}
+
+void LoopbackHTTPServer::serveFolder(const std::string& prefix, const std::filesystem::path& folder) {
+    std::lock_guard g(mutex_);
+    folders_[prefix] = folder;
 }
 
 std::string LoopbackHTTPServer::base() const { return "http://127.0.0.1:" + std::to_string(port_); }
@@ -107,10 +128,25 @@ void LoopbackHTTPServer::answer(int connection) {
         std::lock_guard g(mutex_);
         ++counts_[path];
         lastHeads_[path] = request.substr(0, request.find("\r\n\r\n"));
-        if (auto it = routes_.find(path); it != routes_.end()) response = it->second;
+        if (auto it = routes_.find(path); it != routes_.end()) {
+            response = it->second;
+        } else {
+            for (const auto& [prefix, folder] : folders_) {
+                if (path.rfind(prefix, 0) != 0 || path.find("..") != std::string::npos) continue;
+                std::ifstream file(folder / path.substr(prefix.size()), std::ios::binary);
+                if (!file) break;
+                std::ostringstream bytes;
+                bytes << file.rdbuf();
+                response.status = 200;
+                response.body = bytes.str();
+                break;
+            }
+        }
     }
-    std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " + reason(response.status) +
-                       "\r\nContent-Length: " + std::to_string(response.body.size()) + "\r\nConnection: close\r\n";
+    const bool endless = !response.repeat.empty();
+    std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " + reason(response.status) + "\r\n" +
+                       (endless ? std::string() : "Content-Length: " + std::to_string(response.body.size()) + "\r\n") +
+                       "Connection: close\r\n";
     for (const auto& [name, value] : response.headers) head += name + ": " + value + "\r\n";
     head += "\r\n";
     const std::string_view body =
@@ -125,6 +161,12 @@ void LoopbackHTTPServer::answer(int connection) {
             pollfd stop{stopFD_, POLLIN, 0};
             if (::poll(&stop, 1, 50) > 0) return;
         }
+    }
+    for (size_t sent = body.size(); endless && sent < response.repeatUpTo; sent += response.repeat.size()) {
+        if (!sendUnlessStopped(connection, stopFD_, response.repeat)) return;
+        if (response.bytesPerSecond == 0) continue;
+        pollfd stop{stopFD_, POLLIN, 0};
+        if (::poll(&stop, 1, int(response.repeat.size() * 1000 / response.bytesPerSecond)) > 0) return;
     }
     if (response.stallAfter >= response.body.size()) return;
     // Stalled: wait for the client to give up, or for the end of the server.

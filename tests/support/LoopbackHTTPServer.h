@@ -1,8 +1,11 @@
 #pragma once
 // A small HTTP/1.1 file server on 127.0.0.1 for tests: fixed answers per path, 404 for the
-// rest, one connection at a time. An answer can stall after part of its body, or come slowly.
+// rest, one connection at a time. An answer can stall after part of its body, or come slowly, or
+// go on after its body with a repeated piece (no length announced) up to a cap. A folder can be
+// served as it is at each request (a live stream's files while they are written).
 #include <atomic>
 #include <cstddef>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
@@ -25,6 +28,11 @@ public:
         /// Sends the body at about this many bytes a second, in twentieths of a second
         /// (0: as fast as the connection takes it).
         size_t bytesPerSecond = 0;
+        /// After the body, sends this piece again and again (the answer then announces no
+        /// length and ends with the connection), at `bytesPerSecond` when that is set, until
+        /// `repeatUpTo` bytes went in all, or the client goes, or the server stops.
+        std::string repeat{};
+        size_t repeatUpTo = 0;
     };
 
     LoopbackHTTPServer();
@@ -33,6 +41,9 @@ public:
     LoopbackHTTPServer& operator=(const LoopbackHTTPServer&) = delete;
 
     void route(const std::string& path, Response response);
+    /// Answers every path under `prefix` (which ends with "/") with the file of the same name
+    /// in `folder`, read at the time of the request; 404 when there is none. Routes come first.
+    void serveFolder(const std::string& prefix, const std::filesystem::path& folder);
     /// "http://127.0.0.1:<port>".
     std::string base() const;
     std::string url(std::string_view path) const { return base() + std::string(path); }
@@ -50,6 +61,7 @@ private:
     int port_ = 0;
     mutable std::mutex mutex_;
     std::map<std::string, Response> routes_;
+    std::map<std::string, std::filesystem::path> folders_;
     std::map<std::string, int> counts_;
     std::map<std::string, std::string> lastHeads_;
     std::thread thread_;

@@ -5,13 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 #include "DelayTestModel.h"
-#include "app/FakeServices.h"
+#include "app/support/FakeServices.h"
 #include "control/DeckRequests.h"
 #include "ui/delay/BandLeaf.h"
 #include "ui/delay/DelayMetricsViews.h"
@@ -117,6 +119,54 @@ TEST_F(BracketBandTest, ElementsFollowTheModel) {
     ASSERT_TRUE(band.goToProgramButton()->isVisibleTo(&band));
     EXPECT_FALSE(band.buildingLabel()->isVisibleTo(&band));
     EXPECT_FALSE(band.leaveButton()->isVisibleTo(&band));
+}
+
+TEST_F(BracketBandTest, TheStateElementFadesWithMotionAndChangesAtOnceWithReduceMotion) {
+    for (bool reduce : {false, true}) {
+        SCOPED_TRACE(reduce);
+        accessibility.set({.reduceMotion = reduce});
+        running();
+        BracketBand band(m.state);
+        band.resize(1400, band.sizeHint().height());
+        band.show();
+        ASSERT_TRUE(band.safetyBadge()->isVisibleTo(&band));
+        // Building: the badge gives way to the Building label.
+        m.setDelay(ProgramDelayState::hold(HoldReason::waitingForFrames), 0);
+        EXPECT_TRUE(band.buildingLabel()->isVisibleTo(&band));
+        auto* fade = band.safetyBadge()->findChild<QVariantAnimation*>();
+        ASSERT_NE(fade, nullptr);
+        if (reduce) {
+            EXPECT_EQ(fade->state(), QAbstractAnimation::Stopped);
+            EXPECT_FALSE(band.safetyBadge()->isVisibleTo(&band));
+            continue;
+        }
+        EXPECT_EQ(fade->state(), QAbstractAnimation::Running);
+        EXPECT_EQ(fade->duration(), 200);
+        EXPECT_TRUE(band.safetyBadge()->isVisibleTo(&band)) << "still fading out";
+        fade->setCurrentTime(fade->duration());
+        EXPECT_FALSE(band.safetyBadge()->isVisibleTo(&band));
+        EXPECT_EQ(band.safetyBadge()->graphicsEffect(), nullptr);
+        auto* building = band.buildingLabel()->findChild<QVariantAnimation*>();
+        ASSERT_NE(building, nullptr);
+        building->setCurrentTime(building->duration());
+        EXPECT_EQ(building->endValue().toDouble(), 1.0);
+        EXPECT_TRUE(band.buildingLabel()->isVisibleTo(&band));
+    }
+}
+
+TEST_F(BracketBandTest, TheFigureHintsAtSetDelayAndTheCaptionsStayOutOfAccessibility) {
+    running();
+    m.state.programDelay.mutate([](ProgramDelayStatus& s) { s.safety = SafetyLevel::warning; });
+    BracketBand band(m.state);
+    band.resize(1400, band.sizeHint().height());
+    band.show();
+    QAccessibleInterface* figure = QAccessible::queryAccessibleInterface(band.figure());
+    ASSERT_NE(figure, nullptr);
+    EXPECT_EQ(figure->text(QAccessible::Description), "Opens Set Delay");
+    EXPECT_EQ(figure->text(QAccessible::Value), "Delay Low");
+    QAccessibleInterface* caption = QAccessible::queryAccessibleInterface(band.figureLabel());
+    ASSERT_NE(caption, nullptr);
+    EXPECT_TRUE(caption->state().invisible);
 }
 
 TEST_F(BracketBandTest, PopoverRequestsForceProgramUntilClosed) {

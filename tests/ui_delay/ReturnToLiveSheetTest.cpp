@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "DelayTestModel.h"
-#include "app/FakeServices.h"
+#include "app/support/FakeServices.h"
 #include "format/UIFormat.h"
 #include "ui/kit/SegmentedControl.h"
 

@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "DelayTestModel.h"
-#include "app/FakeServices.h"
+#include "app/support/FakeServices.h"
 #include "ui/delay/DeckButton.h"
 #include "ui/kit/ShortcutText.h"
 

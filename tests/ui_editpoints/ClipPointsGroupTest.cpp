@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "ViewTestSupport.h"
-#include "app/FakeServices.h"
+#include "app/support/FakeServices.h"
 #include "ui/editpoints/ClipPointsGroup.h"
 #include "ui/kit/Theme.h"
 

@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "ViewTestSupport.h"
-#include "app/FakeServices.h"
+#include "app/support/FakeServices.h"
 #include "ui/editpoints/EditPointsGroup.h"
 #include "ui/kit/Theme.h"
 

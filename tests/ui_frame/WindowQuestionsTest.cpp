@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ViewTestSupport.h"
-#include "app/FakeServices.h"
+#include "app/support/FakeServices.h"
 #include "ui/frame/RootView.h"
 #include "ui/frame/WindowQuestions.h"
 

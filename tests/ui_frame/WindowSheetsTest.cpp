@@ -8,7 +8,7 @@
 #include <QToolButton>
 
 #include "ViewTestSupport.h"
-#include "app/FakeServices.h"
+#include "app/support/FakeServices.h"
 #include "ui/frame/MainWindow.h"
 #include "ui/frame/SheetPresenter.h"
 #include "ui/inputsetup/DeviceSelectionView.h"

@@ -16,7 +16,7 @@
 
 #include "AppTestSupport.h"
 #include "ViewTestSupport.h"
-#include "app/FakeServices.h"
+#include "app/support/FakeServices.h"
 #include "app/SRTInputActions.h"
 #include "ingest/SRTInputProvider.h"
 #include "ui/inputsetup/SRTInputSheet.h"

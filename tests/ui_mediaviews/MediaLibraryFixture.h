@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ViewTestSupport.h"
-#include "app/FakeServices.h"
+#include "app/support/FakeServices.h"
 #include "media/MediaLibrary.h"
 #include "media/ThumbnailService.h"
 #include "support/TestSupport.h"

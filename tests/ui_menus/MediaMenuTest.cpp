@@ -2,7 +2,7 @@
 
 #include "RecordingCommands.h"
 #include "ViewTestSupport.h"
-#include "app/FakeServices.h"
+#include "app/support/FakeServices.h"
 #include "media/MediaPlaylist.h"
 #include "ui/menus/AppStateCommands.h"
 #include "ui/menus/MediaMenu.h"

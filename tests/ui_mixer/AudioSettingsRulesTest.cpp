@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "support/CommaDecimalLocale.h"
 #include "ui/mixer/AudioSettingsRules.h"
 
 using namespace velmorant;
@@ -101,6 +102,14 @@ TEST(AudioSettingsTextsTest, CompressorTexts) {
         EXPECT_EQ(AudioSettingsTexts::gainReductionText(c.ratio, 0), c.line) << c.ratio;
     }
     EXPECT_EQ(AudioSettingsTexts::gainReductionText(4, 3.26), "Turning it down by 3.3 dB now");
+    {
+        test::CommaDecimalLocale comma;
+        if (comma.reason().empty()) {
+            EXPECT_EQ(AudioSettingsTexts::ratioText(2.5), "2.5:1") << "under a comma-decimal locale";
+            EXPECT_EQ(AudioSettingsTexts::gainReductionText(4, 3.26), "Turning it down by 3.3 dB now")
+                << "under a comma-decimal locale";
+        }
+    }
 }
 
 TEST(AudioSettingsTextsTest, BandsAndTheirTexts) {

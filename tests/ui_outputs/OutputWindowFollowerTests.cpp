@@ -6,7 +6,8 @@
 
 #include "OutputsTestSupport.h"
 #include "ViewTestSupport.h"
-#include "ui/outputs/OutputWindowFollower.h"
+#include "app/OutputWindowFollower.h"
+#include "ui/outputs/OutputWindowController.h"
 
 namespace velmorant {
 namespace {

@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "ViewTestSupport.h"
-#include "app/FakeServices.h"
+#include "app/support/FakeServices.h"
 #include "ui/overlays/DeckTransportControls.h"
 
 namespace velmorant {

@@ -15,7 +15,7 @@
 
 #include "ViewTestSupport.h"
 #include "app/AppState.h"
-#include "app/FakeServices.h"
+#include "app/support/FakeServices.h"
 #include "media/MediaPlayer.h"
 
 namespace velmorant {

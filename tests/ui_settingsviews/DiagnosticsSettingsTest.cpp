@@ -13,7 +13,7 @@
 
 #include "PageTestSupport.h"
 #include "ViewTestSupport.h"
-#include "app/FakeServices.h"
+#include "app/support/FakeServices.h"
 #include "ingest/srt/SRTInputSetting.h"
 #include "settings/CredentialStore.h"
 #include "streaming/StreamPreset.h"

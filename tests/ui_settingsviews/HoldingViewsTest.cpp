@@ -16,7 +16,7 @@
 #include <QTest>
 
 #include "ViewTestSupport.h"
-#include "app/FakeServices.h"
+#include "app/support/FakeServices.h"
 #include "media/MediaLibrary.h"
 #include "media/ThumbnailService.h"
 #include "support/ColourPictures.h"

@@ -12,7 +12,7 @@
 
 #include "OutputPageWorld.h"
 #include "ViewTestSupport.h"
-#include "app/FakeServices.h"
+#include "app/support/FakeServices.h"
 #include "ui/kit/RoleInk.h"
 #include "ui/kit/Theme.h"
 #include "ui/settingsviews/NDIOutputSection.h"

@@ -16,7 +16,7 @@
 
 #include "OutputPageWorld.h"
 #include "ViewTestSupport.h"
-#include "app/FakeServices.h"
+#include "app/support/FakeServices.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/settingsviews/OutputSettings.h"
 

@@ -14,7 +14,7 @@
 
 #include "../ui_delay/DelayTestModel.h"
 #include "PageTestSupport.h"
-#include "app/FakeServices.h"
+#include "app/support/FakeServices.h"
 #include "ui/delay/DelayQuestion.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/settingsviews/ProgramDelaySettings.h"

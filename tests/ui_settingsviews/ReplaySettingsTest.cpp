@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "ViewTestSupport.h"
-#include "app/FakeServices.h"
+#include "app/support/FakeServices.h"
 #include "settings/DefaultsKeyChanges.h"
 #include "PageTestSupport.h"
 #include "ui/kit/SettingsRows.h"

@@ -14,7 +14,7 @@
 #include "OutputPageWorld.h"
 #include "PageTestSupport.h"
 #include "ViewTestSupport.h"
-#include "app/FakeServices.h"
+#include "app/support/FakeServices.h"
 #include "ui/kit/ElidingLabel.h"
 #include "ui/settingsviews/OutputSettings.h"
 #include "ui/settingsviews/OutputSettingsPages.h"

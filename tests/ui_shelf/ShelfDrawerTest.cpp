@@ -9,6 +9,7 @@
 #include "ViewTestSupport.h"
 #include "app/WindowRegistry.h"
 #include "ui/shelf/ShelfDrawer.h"
+#include "ui/playlists/ClipBrowserView.h"
 #include "ui/recordings/RecordingsView.h"
 #include "ui/shelf/TabStatus.h"
 
@@ -82,7 +83,6 @@ struct DrawerFixture : testing::Test {
 };
 
 TEST_F(DrawerFixture, PanesAreBuiltOnceWhenFirstShownAndKeptHidden) {
-    const int clipsBefore = PlaceholderPane::constructions(ShelfTab::clips);
     auto shelf = drawer(ShelfTab::stream);
     // Only the stream pane exists.
     EXPECT_EQ(shelf->panes().size(), 1u);
@@ -91,15 +91,18 @@ TEST_F(DrawerFixture, PanesAreBuiltOnceWhenFirstShownAndKeptHidden) {
     // The stream tab shows its setup form, not a placeholder.
     EXPECT_EQ(dynamic_cast<PlaceholderPane*>(stream), nullptr);
     EXPECT_EQ(stream->objectName(), "StreamSetupForm");
-    EXPECT_EQ(PlaceholderPane::constructions(ShelfTab::clips), clipsBefore);
+    EXPECT_EQ(shelf->pane(ShelfTab::clips), nullptr) << "not built before it is shown";
     EXPECT_EQ(shelf->accessibleName(), "Stream inspector");
 
     QTest::mouseClick(shelf->tabBar()->button(ShelfTab::clips), Qt::LeftButton);
     EXPECT_EQ(shelf->tab(), ShelfTab::clips);
     EXPECT_EQ(shelf->accessibleName(), "Clips inspector");
-    EXPECT_EQ(PlaceholderPane::constructions(ShelfTab::clips), clipsBefore + 1);
+    EXPECT_EQ(shelf->panes().size(), 2u);
     ShelfPane* clips = shelf->pane(ShelfTab::clips);
     ASSERT_NE(clips, nullptr);
+    // The clips tab shows the clips pane, not a placeholder.
+    EXPECT_EQ(dynamic_cast<PlaceholderPane*>(clips), nullptr);
+    EXPECT_NE(clips->findChild<ClipBrowserView*>(), nullptr);
     // The hidden stream pane: invisible, disabled, inactive and out of the accessibility tree.
     EXPECT_FALSE(stream->isVisible());
     EXPECT_FALSE(stream->isEnabled());

@@ -11,7 +11,7 @@
 #include <QToolButton>
 
 #include "ViewTestSupport.h"
-#include "app/FakeServices.h"
+#include "app/support/FakeServices.h"
 #include "ui/mixer/SoloButton.h"
 #include "ui/stage/LivePiP.h"
 #include "ui/stage/MediaCueBars.h"

@@ -13,7 +13,7 @@
 #include "StreamTestSupport.h"
 #include "ViewTestSupport.h"
 #include "app/AppState.h"
-#include "app/FakeServices.h"
+#include "app/support/FakeServices.h"
 #include "support/TestSupport.h"
 #include "ui/streamsetup/StreamFormModel.h"
 #include "ui/streamsetup/StreamFormRules.h"

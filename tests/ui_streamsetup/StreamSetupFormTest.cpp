@@ -25,7 +25,7 @@
 #include "StreamTestSupport.h"
 #include "ViewTestSupport.h"
 #include "app/AppState.h"
-#include "app/FakeServices.h"
+#include "app/support/FakeServices.h"
 #include "support/TestSupport.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/streamsetup/StreamFormModel.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/AppState.h"
-#include "app/FakeServices.h"
+#include "app/support/FakeServices.h"
 
 namespace velmorant::test {
 

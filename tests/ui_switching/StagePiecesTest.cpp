@@ -9,7 +9,7 @@
 
 #include "TileTestSupport.h"
 #include "ViewTestSupport.h"
-#include "app/FakeServices.h"
+#include "app/support/FakeServices.h"
 #include "base/MainScheduler.h"
 #include "control/ArmedTakeController.h"
 #include "control/DeckSpeech.h"

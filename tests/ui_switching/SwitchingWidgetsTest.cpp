@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "ViewTestSupport.h"
-#include "app/FakeServices.h"
+#include "app/support/FakeServices.h"
 #include "settings/DefaultsStore.h"
 #include "ui/kit/Theme.h"
 #include "ui/switching/DeckButtons.h"

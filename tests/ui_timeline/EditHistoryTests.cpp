@@ -10,7 +10,7 @@
 #include <QToolButton>
 
 #include "TimelineTestModel.h"
-#include "app/FakeServices.h"
+#include "app/support/FakeServices.h"
 #include "delay/ProgramTimeline.h"
 #include "ui/timeline/EditHistory.h"
 

@@ -8,7 +8,7 @@
 #include <QTimer>
 
 #include "TimelineTestModel.h"
-#include "app/FakeServices.h"
+#include "app/support/FakeServices.h"
 #include "control/DeckSpeech.h"
 #include "delay/ProgramTimeline.h"
 #include "settings/DefaultsStore.h"

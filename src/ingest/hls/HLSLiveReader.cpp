@@ -413,16 +413,34 @@ void HLSLiveReader::tick(int64_t now) {
         rate = frameRate_.value_or(FrameRate(1, 30));
     }
 
-    // Feed access units in decoding order until the decoder has handed back a picture later
-    // than the clock, so every picture due now is out; the rest stay compressed. Units whose
-    // own time lies further ahead than any reordering reaches wait, so units that decode to
-    // nothing are not all fed at once.
-    while (ready_.empty() || ready_.back().first <= due) {
+    // Access units are fed in decoding order until the decoder has handed back a picture a few
+    // frames past the clock, so the next pictures are decoded before they fall due; the rest
+    // stay compressed. Every picture leaves as soon as it is decoded and due: a decoder that
+    // lags on a busy machine catches up picture by picture, instead of holding all it caught
+    // up on until the end of the tick. Units whose own time lies further ahead than any
+    // reordering reaches wait, so units that decode to nothing are not all fed at once.
+    const int64_t lead = std::max<int64_t>(1, 3 * ptsClock * rate.duration / std::max(rate.timescale, 1));
+    for (;;) {
+        std::vector<std::pair<int64_t, PixelBufferRef>> pictures;
+        while (!ready_.empty() && ready_.front().first <= due) {
+            pictures.push_back(std::move(ready_.front()));
+            ready_.pop_front();
+        }
+        if (!pictures.empty()) {
+            {
+                std::lock_guard lock(lock_);
+                if (stopped_) return;
+                lastPicturePTS_ = pictures.back().first;
+            }
+            for (const auto& [pts, picture] : pictures)
+                video_.emit(picture, MediaTime::make(pts - base, ptsClock), rate);
+        }
+        if (!ready_.empty() && ready_.back().first > due + lead) break;
         Picture unit;
         {
             std::lock_guard lock(lock_);
             if (stopped_) return;
-            if (pictures_.empty() || pictures_.front().pts > due + reorderReach) break;
+            if (pictures_.empty() || pictures_.front().pts > due + lead + reorderReach) break;
             unit = std::move(pictures_.front());
             pictures_.pop_front();
         }
@@ -431,11 +449,6 @@ void HLSLiveReader::tick(int64_t now) {
                                              [](int64_t value, const auto& entry) { return value < entry.first; });
             ready_.insert(at, {pts, picture});
         });
-    }
-    std::vector<std::pair<int64_t, PixelBufferRef>> pictures;
-    while (!ready_.empty() && ready_.front().first <= due) {
-        pictures.push_back(std::move(ready_.front()));
-        ready_.pop_front();
     }
 
     std::vector<Sound> sounds;
@@ -446,13 +459,11 @@ void HLSLiveReader::tick(int64_t now) {
             if (sounds_.front().pts >= base - 1800) sounds.push_back(std::move(sounds_.front()));
             sounds_.pop_front();
         }
-        if (!pictures.empty()) lastPicturePTS_ = pictures.back().first;
         // Nothing left to show and the clock well past the last picture: fall back to just after
         // it, so playout goes on from the next picture instead of jumping ahead.
         if (pictures_.empty() && ready_.empty() && lastPicturePTS_ && *lastPicturePTS_ + 9000 < due)
             anchor_ = Anchor{now, *lastPicturePTS_ + 3000};
     }
-    for (const auto& [pts, picture] : pictures) video_.emit(picture, MediaTime::make(pts - base, ptsClock), rate);
     for (const auto& sound : sounds) audio_.emit(sound.samples, MediaTime::make(sound.pts - base, ptsClock));
 }
 

@@ -6,7 +6,8 @@
 // segment at a time on threads of their own; each segment is processed on the "work" queue
 // (demultiplexing, sound decoding) before the next download. The "clock" queue runs a 240 Hz
 // release: it starts the playout clock when enough has arrived, decodes the H.264 access units
-// in their arrival (decoding) order, and hands out pictures and sound whose time has come.
+// in their arrival (decoding) order a few frames ahead of the clock, and hands out pictures and
+// sound whose time has come, each picture as soon as it is decoded and due.
 // A loop waits while what it has queued lies more than a bounded look-ahead ahead of the
 // playout clock, so an ended playlist is not read into memory as fast as it downloads.
 #include <atomic>

@@ -111,6 +111,9 @@ std::shared_ptr<NetworkCaptureScheduler> NetworkCaptureScheduler::system() {
 
 struct NetworkCaptureDevice::PlayerState {
     std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
+    /// Set by the player's input when one of its limits ended it.
+    std::shared_ptr<std::atomic<ffmpeg::InputProblem>> problem =
+        std::make_shared<std::atomic<ffmpeg::InputProblem>>(ffmpeg::InputProblem::none);
     std::unique_ptr<MediaFilePlayer> player;
     std::optional<PlayerSound> sound;
 };
@@ -214,6 +217,7 @@ NetworkCaptureDevice::~NetworkCaptureDevice() {
         std::lock_guard lock(flagLock_);
         isCapturing_ = false;
         ++generation_;
+        if (playerCancel_) playerCancel_->store(true);
     }
     if (!queue_.isCurrent()) queue_.sync([this] { tearDown(); });
     else tearDown();
@@ -531,6 +535,25 @@ void NetworkCaptureDevice::playlistArrived(const std::string& url, const std::st
     }
 }
 
+bool NetworkCaptureDevice::playerLimitReached() {
+    if (!player_) return false;
+    switch (player_->problem->load()) {
+        case ffmpeg::InputProblem::none: return false;
+        case ffmpeg::InputProblem::playlistTooLarge: {
+            const std::string why = HTTPClient::tooLargeText(env_.readerOptions.maxPlaylistBytes);
+            tearDown();
+            refusePlaylist("the playlist is too large (" + why + ")", "The stream's playlist is too large to read: " + why);
+            return true;
+        }
+        case ffmpeg::InputProblem::openTimedOut:
+            // No picture within the first picture's limit: the stall it is.
+            tearDown();
+            reportStall();
+            return true;
+    }
+    return false;
+}
+
 void NetworkCaptureDevice::refusePlaylist(const std::string& problem, const std::string& warning) {
     // Neither path is given the playlist: the player would read an oversized one without any
     // limit, and absurd values are no stream to show.
@@ -656,6 +679,11 @@ void NetworkCaptureDevice::open(const std::string& url) {
     ffmpeg::InputOptions options;
     options.cancelled = state->cancelled;
     options.ioTimeoutNanos = HostTime::fromSeconds(env_.playerReadTimeoutSeconds);
+    // The player holds to the reader's playlist limit, and its opening (which holds this queue)
+    // to the time the stall watch gives a first picture.
+    options.maxPlaylistBytes = env_.readerOptions.maxPlaylistBytes;
+    options.openTimeoutNanos = HostTime::fromSeconds(env_.playerOpenLimitSeconds.value_or(firstPictureLimit));
+    options.problem = state->problem;
     // An HLS stream that FFmpeg's demuxer plays offers all its variants: the tallest that fits
     // the recording's size plays.
     const int maxHeight = !playing_ && (isHLSAddress(url) || isYouTube(sourceURL_)) ? int(preferredSize_.second) : 0;
@@ -674,7 +702,8 @@ void NetworkCaptureDevice::open(const std::string& url) {
     MediaFilePlayer& player = *player_->player;
     if (player.status() == MediaFilePlayer::Status::failed) {
         // A stop while it opened ends the opening: that is no failure of the source.
-        if (player_->cancelled->load()) return;
+        if (player_->cancelled->load() || !isCapturing()) return;
+        if (playerLimitReached()) return;
         const std::string text = player.errorText().empty() ? "unknown" : player.errorText();
         log(LogLevel::error, LogCategory::capture, "Network source failed: " + text);
         setSignal(SignalStatus::noSignal());
@@ -1031,6 +1060,7 @@ void NetworkCaptureDevice::tick() {
         MediaFilePlayer& player = *player_->player;
         const double itemTime = player.itemTime(now);
         auto picture = player.advance(itemTime);
+        if (playerLimitReached()) return;
         std::optional<double> offset;
         {
             std::lock_guard lock(flagLock_);
@@ -1055,13 +1085,15 @@ void NetworkCaptureDevice::tick() {
     }
     const double elapsed = HostTime::toSeconds(now - lastFrameHost_);
     const double limit = hadFrame_ ? pictureLimit : firstPictureLimit;
-    if (elapsed > limit && !stallHandled_) {
-        stallHandled_ = true;
-        log(LogLevel::warning, LogCategory::capture, "Network source stalled");
-        setSignal(SignalStatus::noSignal());
-        noteTrouble();
-        scheduleReconnect(troubleReconnectDelay);
-    }
+    if (elapsed > limit && !stallHandled_) reportStall();
+}
+
+void NetworkCaptureDevice::reportStall() {
+    stallHandled_ = true;
+    log(LogLevel::warning, LogCategory::capture, "Network source stalled");
+    setSignal(SignalStatus::noSignal());
+    noteTrouble();
+    scheduleReconnect(troubleReconnectDelay);
 }
 
 void NetworkCaptureDevice::scheduleRelease(const MediaFilePlayer& player, int64_t now) {

@@ -6,9 +6,10 @@
 // a measurement of the link chooses one, and H.264 variants play through the HLS reader while
 // everything else (other codecs, files over HTTP, what the reader refuses) plays through the
 // media file player on FFmpeg, pulled 120 times a second and at the time each decoded picture
-// falls due. Every picture is scaled to the size of the first one, every sound becomes 48 kHz
-// stereo 32-bit packets. A stall, a failure of the player or a restart of the reader schedules
-// a reconnection; trouble that repeats steps down the ladder.
+// falls due; the player holds to the reader's playlist size limit, and its opening to the time
+// a first picture is given. Every picture is scaled to the size of the first one, every sound
+// becomes 48 kHz stereo 32-bit packets. A stall, a failure of the player or a restart of the
+// reader schedules a reconnection; trouble that repeats steps down the ladder.
 //
 // All work runs on the device's serial queue. Every asynchronous step carries the generation
 // it was started in and does nothing when it comes back to a newer one; `start` and `stop`
@@ -99,6 +100,9 @@ struct NetworkCaptureEnvironment {
     HLSLiveReaderOptions readerOptions;
     /// A read of the player that receives nothing for this long fails.
     double playerReadTimeoutSeconds = 10;
+    /// The player's opening gives up after this long, and counts as a stall; none: the time
+    /// the stall watch gives a first picture.
+    std::optional<double> playerOpenLimitSeconds;
 };
 
 class NetworkCaptureDevice final : public CaptureDevice, public std::enable_shared_from_this<NetworkCaptureDevice> {
@@ -251,6 +255,11 @@ private:
     /// Schedules a tick for the moment the player's next decoded picture falls due.
     void scheduleRelease(const MediaFilePlayer& player, int64_t now);
     void startStallTimer();
+    /// Logs the stall, drops the signal and schedules the reconnection (once per opening).
+    void reportStall();
+    /// When one of the player's own limits ended its input (a playlist past the size limit,
+    /// an opening past the first picture's time): closes it, reports why, and answers true.
+    bool playerLimitReached();
     void readerAudio(const std::vector<float>& samples, MediaTime time);
     void readerEvent(const HLSLiveReader::Event& event);
     void playerSound(const float* const* planes, int channels, int frames, double itemTime);

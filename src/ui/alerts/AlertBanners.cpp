@@ -145,6 +145,9 @@ void AlertBanners::refresh() {
     const std::string detail = AlertText::detail(*banner, state_);
     title_->setText(q(title));
     detail_->setText(q(detail));
+    // Either line may be elided to the banner's width: the whole line is its tool tip.
+    title_->setToolTip(title_->text());
+    detail_->setToolTip(detail_->text());
     detail_->setVisible(!detail.empty());
     textColumn_->setToolTip(q(AlertRowParts::toolTip(title, detail)));
     textColumn_->setAccessibleName(q(detail.empty() ? title : title + ", " + detail));

@@ -6,6 +6,7 @@
 
 #include "app/DelaySwitchRules.h"
 #include "capture/TimeFormatter.h"
+#include "format/NumberText.h"
 #include "format/UIFormat.h"
 #include "ui/delay/DelayPopover.h"
 #include "ui/kit/ShortcutText.h"
@@ -18,11 +19,7 @@ namespace {
 double seconds(double value) { return std::isfinite(value) && value > 0 ? value : 0; }
 
 std::string tenths(const char* prefix, double s) {
-    if (s < 60) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%s%.1f seconds", prefix, s);
-        return text;
-    }
+    if (s < 60) return prefix + UIFormat::fixed(s, 1) + " seconds";
     return prefix + UIFormat::spokenDuration(s);
 }
 

@@ -19,7 +19,9 @@
 #include "ui/delay/ProgramBusRow.h"
 #include "ui/kit/AccessibilityHeading.h"
 #include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/OpacityFade.h"
 #include "ui/kit/Popover.h"
 #include "ui/kit/RoleInk.h"
 #include "ui/kit/SafetyBadge.h"
@@ -128,6 +130,10 @@ BracketBand::BracketBand(AppState& state, QWidget* parent, std::function<void()>
                            }, this);
     figure_->setObjectName("delayFigure");
     figure_->setClickable(true);
+    ControlAccessibility::of(figure_).hint = "Opens Set Delay";
+    // The captions over the switch and the figure are read through those controls.
+    hideFromAccessibility(switchLabel_);
+    hideFromAccessibility(figureLabel_);
     figure_->onClick = [this] { togglePopover(); };
 
     badge_ = new SafetyBadgeView(this);
@@ -142,6 +148,10 @@ BracketBand::BracketBand(AppState& state, QWidget* parent, std::function<void()>
     building_->setAutoRaise(true);
     building_->setFocusPolicy(Qt::NoFocus);
     building_->setAccessibleName("Delay building");
+    playheadFades_ = {new OpacityFade(playheadLabel_, 0.15), new OpacityFade(playheadValue_, 0.15)};
+    badgeFade_ = new OpacityFade(badge_, 0.2);
+    goFade_ = new OpacityFade(go_, 0.2);
+    buildingFade_ = new OpacityFade(building_, 0.2);
     setDelay_ = new QToolButton(this);
     setDelay_->setText("Set Delay\u2026");
     setDelay_->setAccessibleName("Set Delay");
@@ -211,18 +221,17 @@ void BracketBand::refresh() {
         inputLabel_->setText(QString::fromStdString(t.inputLabel));
         inputLabel_->setToolTip(QString::fromStdString(t.inputHelp));
         inputValue_->setToolTip(inputLabel_->toolTip());
-        playheadLabel_->setVisible(t.showsPlayhead);
-        playheadValue_->setVisible(t.showsPlayhead);
+        for (OpacityFade* fade : playheadFades_) fade->setShown(t.showsPlayhead);
         busRow_->setVisible(t.showsBusRow);
         figureLabel_->setText(QString::fromStdString(t.figureLabel));
         figure_->setToolTip(QString::fromStdString(t.figureHelp));
-        figure_->setAccessibleDescription(QString::fromStdString(t.figureValue));
+        ControlAccessibility::of(figure_).setValue(t.figureValue);
         setDelay_->setToolTip(QString::fromStdString(t.setDelayHelp));
-        badge_->setVisible(t.stateElement == BandTexts::StateElement::safetyBadge);
+        badgeFade_->setShown(t.stateElement == BandTexts::StateElement::safetyBadge);
         badge_->setLevel(state_.programDelay().safety);
-        go_->setVisible(t.stateElement == BandTexts::StateElement::goToProgram);
+        goFade_->setShown(t.stateElement == BandTexts::StateElement::goToProgram);
         go_->setToolTip(QString::fromStdString(t.goHelp));
-        building_->setVisible(t.stateElement == BandTexts::StateElement::building);
+        buildingFade_->setShown(t.stateElement == BandTexts::StateElement::building);
         building_->setToolTip(QString::fromStdString(t.buildingHelp));
         nudges_->setVisible(t.showsNudges);
         leave_->setVisible(t.leave != BandTexts::Leave::none);

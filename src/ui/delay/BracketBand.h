@@ -27,6 +27,7 @@ class DelayMetricsLine;
 class DelayNudges;
 class DelayPopover;
 class DelaySwitch;
+class OpacityFade;
 class Popover;
 class ProgramBusRow;
 class SafetyBadgeView;
@@ -125,6 +126,11 @@ private:
     DelayMetricsLine* metrics_;
     DelayDistanceBar* bar_;
     QWidget* anchor_;
+    /// The playhead stack fades in 0.15 s; the state element (badge, Go To Program, Building) in 0.2 s.
+    std::vector<OpacityFade*> playheadFades_;
+    OpacityFade* badgeFade_;
+    OpacityFade* goFade_;
+    OpacityFade* buildingFade_;
 
     QPointer<Popover> popover_;
     QPointer<DelayPopover> content_;

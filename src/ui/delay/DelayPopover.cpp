@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include "delay/SafetyBuffer.h"
+#include "format/NumberText.h"
 #include "format/UIFormat.h"
 #include "ui/delay/DelayModelWatch.h"
 #include "ui/delay/DelayPopoverNotes.h"
@@ -386,19 +387,15 @@ std::string DelayPopover::rateText(const FrameRate& rate) {
     const double q = double(rate.timescale) / double(rate.duration);
     const double m = std::round(q);
     if (std::abs(q - m) < 0.0005) return std::to_string(static_cast<long long>(m));
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", q);
-    return text;
+    return UIFormat::fixed(q, 2);
 }
 
 DelayPopover::ReplayHeading DelayPopover::replayHeading(int64_t frames, const FrameRate& rate) {
     if (rate.duration < 1 || rate.timescale < 1)
         return {"\u2014", "unknown", std::to_string(frames) + " frames at \u2014 fps"};
     const double s = double(rate.duration) / double(rate.timescale) * double(frames);
-    char text[96];
-    std::snprintf(text, sizeof text, "%lld frames at %s fps = %.4f s", static_cast<long long>(frames),
-                  rateText(rate).c_str(), s);
-    return {UIFormat::duration(s), UIFormat::spokenDuration(s), text};
+    return {UIFormat::duration(s), UIFormat::spokenDuration(s),
+            std::to_string(frames) + " frames at " + rateText(rate) + " fps = " + UIFormat::fixed(s, 4) + " s"};
 }
 
 std::string DelayPopover::holdingHelp(const std::optional<MediaAsset>& asset) {

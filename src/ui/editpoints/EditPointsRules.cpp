@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/ReplayRules.h"
+#include "format/NumberText.h"
 #include "format/UIFormat.h"
 #include "ui/menus/DeckMenu.h"
 
@@ -14,11 +15,7 @@ namespace {
 constexpr const char* historyHint = "Alt-click or right-click for Edit History, Undo and Redo.";
 
 /// "%.1f" of a finite value; the views only pass finite lengths.
-std::string tenths(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.1f", value);
-    return text;
-}
+std::string tenths(double value) { return UIFormat::fixed(value, 1); }
 
 /// The length of a selection: finite and not negative, else no length.
 std::optional<double> length(double seconds) {
@@ -84,9 +81,7 @@ std::optional<AirDeadline> airDeadline(std::optional<double> seconds) {
     if (s < 10) {
         badge.text = tenths(s) + " s";
     } else {
-        char text[64];
-        std::snprintf(text, sizeof text, "%.0f s", std::floor(s));
-        badge.text = text;
+        badge.text = UIFormat::fixed(std::floor(s), 0) + " s";
     }
     badge.fill = s < 2 ? AirDeadline::Fill::onAir : s < 5 ? AirDeadline::Fill::caution : AirDeadline::Fill::faint;
     badge.whiteText = s < 5;

@@ -13,40 +13,11 @@
 #include <QWidget>
 
 #include "ui/editpoints/EditPointsRules.h"
+#include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/StableLabel.h"
 #include "ui/kit/Theme.h"
 
 namespace velmorant {
-
-/// What accessibility reads of a control beyond its name and help: its value, its hint and its
-/// named actions (each after the control's press). Attached to the control as a child object.
-class ControlAccessibility : public QObject {
-public:
-    struct Action {
-        std::string name;
-        std::function<void()> run;
-    };
-    /// The control's record, made on first use.
-    static ControlAccessibility& of(QWidget* control);
-    /// The record of `control`, none when it has none.
-    static ControlAccessibility* find(const QObject* control);
-    /// Sets the value and tells accessibility when it changed.
-    void setValue(const std::string& value);
-    const std::string& value() const { return value_; }
-
-    std::string hint;
-    std::vector<Action> actions;
-    /// What the control is to accessibility; set it before anything asks.
-    QAccessible::Role role = QAccessible::Button;
-
-private:
-    explicit ControlAccessibility(QWidget* control);
-    QWidget* control_;
-    std::string value_;
-};
-
-/// Leaves `widget` out of what accessibility reads (a decoration, a click area).
-void hideFromAccessibility(QWidget* widget);
 
 /// Draws `widget`'s `role` text in `ink` while it is enabled; none, or a disabled widget, keeps
 /// the inherited colours, so a disabled control keeps the system's disabled look.

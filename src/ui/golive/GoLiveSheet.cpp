@@ -17,6 +17,7 @@
 
 #include "app/AppState.h"
 #include "control/DeckCue.h"
+#include "format/NumberText.h"
 #include "format/UIFormat.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/Fonts.h"
@@ -106,8 +107,7 @@ std::string GoLiveConfirmation::inputDescription(const Inputs& in) {
 
 std::vector<GoLiveConfirmation::Row> GoLiveConfirmation::rows(const Inputs& in) {
     const ViewersSee viewers = viewersSee(in);
-    char bitrate[64];
-    std::snprintf(bitrate, sizeof bitrate, "%g", in.videoBitrateMbps);
+    const std::string bitrate = UIFormat::general(in.videoBitrateMbps);
     std::vector<Row> rows{
         {"Viewers see", viewers.text, viewers.caution ? std::optional(Theme::Role::caution) : std::nullopt},
         {"Input", inputDescription(in), std::nullopt},

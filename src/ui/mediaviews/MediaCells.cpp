@@ -10,6 +10,7 @@
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/TranslucentSurface.h"
+#include "ui/kit/PaintedText.h"
 #include "ui/mediaviews/MediaPoolModel.h"
 #include "ui/mediaviews/model/MediaCellTexts.h"
 #include "ui/mediaviews/model/MediaPoolFormat.h"
@@ -300,13 +301,13 @@ void MediaTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
                           std::max(0.0, nameRight - layout.name.left() - symbolSize - 4), layout.name.height());
     painter->setFont(Fonts::callout());
     painter->setPen(option.palette.color(QPalette::Text));
-    painter->drawText(nameText, Qt::AlignLeft | Qt::AlignVCenter,
-                      MediaCellPainting::elidedName(asset.name, Fonts::callout(), nameText.width()));
+    PaintedText::draw(*painter, nameText, Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(asset.name),
+                      Qt::ElideMiddle);
 
     painter->setFont(small);
     painter->setPen(asset.missing ? Theme::caution() : secondary);
-    painter->drawText(layout.subtitle, Qt::AlignLeft | Qt::AlignVCenter,
-                      MediaCellPainting::elidedDetails(MediaCellTexts::subtitle(asset), small, layout.subtitle.width()));
+    PaintedText::draw(*painter, layout.subtitle, Qt::AlignLeft | Qt::AlignVCenter,
+                      QString::fromStdString(MediaCellTexts::subtitle(asset)));
     paintCornerControls(*painter, layout.locate, layout.menu, option.palette, secondary);
     painter->restore();
 }
@@ -400,8 +401,8 @@ void MediaListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     }
     painter->setFont(Fonts::caption());
     painter->setPen(Theme::secondary(scheme));
-    painter->drawText(details, Qt::AlignLeft | Qt::AlignVCenter,
-                      MediaCellPainting::elidedDetails(MediaPoolFormat::details(asset), Fonts::caption(), details.width()));
+    PaintedText::draw(*painter, details, Qt::AlignLeft | Qt::AlignVCenter,
+                      QString::fromStdString(MediaPoolFormat::details(asset)));
     paintCornerControls(*painter, layout.locate, layout.menu, option.palette, Theme::secondary(scheme));
 
     // The divider, inset to the text column.

@@ -1,7 +1,10 @@
 #include "ui/mediaviews/MediaPoolControls.h"
 
+#include <cmath>
+
 #include <QAccessible>
 #include <QDragEnterEvent>
+#include <QFontMetricsF>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -13,6 +16,7 @@
 #include "settings/RunMode.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SymbolIcon.h"
+#include "ui/kit/PaintedText.h"
 #include "ui/mediaviews/model/MediaPoolDrop.h"
 #include "ui/mediaviews/model/MediaTallies.h"
 
@@ -168,7 +172,8 @@ void MediaFolderChip::setCount(int count) {
 QSize MediaFolderChip::sizeHint() const {
     const QFontMetrics metrics(font());
     const QFontMetrics digits(Fonts::text(font().pointSizeF()));
-    const int name = std::min(metrics.horizontalAdvance(QString::fromStdString(folder_.name)), 220);
+    // The painted name's advance is fractional: round it up so the whole name fits.
+    const int name = std::min(int(std::ceil(QFontMetricsF(font()).horizontalAdvance(QString::fromStdString(folder_.name)))), 220);
     return {8 + 14 + 4 + name + 4 + digits.horizontalAdvance(QString::number(count_)) + 8, 22};
 }
 
@@ -202,9 +207,8 @@ void MediaFolderChip::paintEvent(QPaintEvent*) {
     const QRectF nameBox(x, 0, std::max(0.0, width() - 8 - countWidth - 4 - x), height());
     painter.setFont(font());
     painter.setPen(ink);
-    const QString name =
-        painter.fontMetrics().elidedText(QString::fromStdString(folder_.name), Qt::ElideRight, int(nameBox.width()));
-    painter.drawText(nameBox, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, name);
+    PaintedText::draw(painter, nameBox, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                      QString::fromStdString(folder_.name));
     painter.setFont(digitsFont);
     painter.setPen(secondary);
     painter.drawText(QRectF(width() - 8 - countWidth, 0, countWidth, height()), Qt::AlignVCenter | Qt::AlignRight,

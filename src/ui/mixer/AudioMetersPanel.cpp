@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -361,7 +362,13 @@ void AudioMetersPanel::place() {
 
     // Program column.
     const double px = pad;
-    programLabel_->setGeometry(QRectF(px, pad, Rules::programColumnWidth, labelHeight).toAlignedRect());
+    // The caption is never truncated: wider than its column, it stays centred over it.
+    const auto centredOver = [](double left, double columnWidth, int textWidth) {
+        const double width = std::max(columnWidth, double(textWidth));
+        return std::pair{left + (columnWidth - width) / 2, width};
+    };
+    const auto [programLeft, programWidth] = centredOver(px, Rules::programColumnWidth, programLabel_->sizeHint().width());
+    programLabel_->setGeometry(QRectF(programLeft, pad, programWidth, labelHeight).toAlignedRect());
     programMeter_->setGeometry(QRectF(px, pad + labelHeight + gap, Rules::programColumnWidth, meterHeight).toAlignedRect());
     muteToggle_->move(int(px + (Rules::programColumnWidth - toggle.width()) / 2),
                       int(pad + labelHeight + gap + meterHeight + gap));
@@ -369,7 +376,8 @@ void AudioMetersPanel::place() {
     // Input column.
     const double ix = px + Rules::programColumnWidth + Rules::columnGap;
     const double inputWidth = std::max(width() - ix - pad, 0.0);
-    inputLabel_->setGeometry(QRectF(ix, pad, inputWidth, labelHeight).toAlignedRect());
+    const auto [inputLeft, inputLabelWidth] = centredOver(ix, inputWidth, inputLabel_->sizeHint().width());
+    inputLabel_->setGeometry(QRectF(inputLeft, pad, inputLabelWidth, labelHeight).toAlignedRect());
     inputLayout_ = Rules::inputLayout(channels_, inputWidth, meterHeight);
     inputBars_->setGeometry(QRectF(ix, pad + labelHeight + gap, inputWidth, meterHeight).toAlignedRect());
     inputBars_->place(channels_, inputLayout_);

@@ -7,6 +7,7 @@
 
 #include "audio/AudioEQ.h"
 #include "audio/SwitcherAudioSetting.h"
+#include "format/NumberText.h"
 
 namespace velmorant {
 
@@ -109,17 +110,12 @@ std::string AudioSettingsTexts::bandName(size_t band) { return bandLabel(band) +
 
 std::string AudioSettingsTexts::ratioText(double ratio) {
     if (!(ratio > compressorOff)) return "1:1 (off)";
-    char text[32];
-    if (ratio == std::floor(ratio)) std::snprintf(text, sizeof text, "%.0f:1", ratio);
-    else std::snprintf(text, sizeof text, "%.1f:1", ratio);
-    return text;
+    return UIFormat::fixed(ratio, ratio == std::floor(ratio) ? 0 : 1) + ":1";
 }
 
 std::string AudioSettingsTexts::gainReductionText(double ratio, double reductionDB) {
     if (!(ratio > compressorOff)) return "Off";
-    char text[64];
-    std::snprintf(text, sizeof text, "Turning it down by %.1f dB now", std::isfinite(reductionDB) ? reductionDB : 0.0);
-    return text;
+    return "Turning it down by " + UIFormat::fixed(std::isfinite(reductionDB) ? reductionDB : 0.0, 1) + " dB now";
 }
 
 std::string AudioSettingsTexts::channelHelp(AudioChannelMode mode) {

@@ -13,6 +13,7 @@
 #include "app/SwitcherMeters.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Theme.h"
+#include "ui/kit/PaintedText.h"
 #include "ui/mixer/AudioSettingsRules.h"
 #include "ui/mixer/MixerControls.h"
 #include "ui/mixer/MixerMeterView.h"
@@ -65,8 +66,7 @@ void MixerStripTitle::paintEvent(QPaintEvent*) {
     const QFont font = Fonts::text(10.5, QFont::DemiBold);
     painter.setFont(font);
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(font).elidedText(QString::fromStdString(name_), Qt::ElideMiddle, area.width()));
+    PaintedText::draw(painter, area, Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(name_), Qt::ElideMiddle);
 }
 
 void MixerStripTitle::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -20,6 +20,11 @@ std::optional<std::string> OutputWindowController::windowDisplayID() const {
     return window_ ? windowDisplayID_ : std::nullopt;
 }
 
+bool OutputWindowController::isOnConnectedDisplay() const {
+    const auto display = windowDisplayID();
+    return display && screens_.display(*display).has_value();
+}
+
 std::optional<DisplayInfo> OutputWindowController::screen(const std::vector<DisplayInfo>& displays,
                                                           const std::optional<std::string>& forDisplayID,
                                                           bool mayUseMainDisplay) {

@@ -1,46 +1,47 @@
 #pragma once
 // Owns the full-screen Program window: opens it on a display chosen by identifier (or the last
 // display that is not the primary one), closes it, and tells its owner when the operator closed
-// it with Esc and when the displays changed. At most one window exists. Main thread only.
-#include <functional>
+// it with Esc and when the displays changed. At most one window exists. It is the window the
+// engines drive (through `ProgramWindowControl`). Main thread only.
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/ProgramWindowControl.h"
 #include "capture/VideoFrameStore.h"
 #include "ui/outputs/ProgramOutputWindow.h"
 #include "ui/outputs/ScreenDirectory.h"
 
 namespace velmorant {
 
-class OutputWindowController {
+class OutputWindowController final : public ProgramWindowControl {
 public:
     /// `store` (Program's pictures) and `screens` must outlive the controller.
     OutputWindowController(VideoFrameStore& store, ScreenDirectory& screens);
-    ~OutputWindowController();
+    ~OutputWindowController() override;
     OutputWindowController(const OutputWindowController&) = delete;
     OutputWindowController& operator=(const OutputWindowController&) = delete;
 
     /// The open window; none while hidden.
     ProgramOutputWindow* window() const { return window_.get(); }
     /// Name of the display the window was last opened on (kept after hiding).
-    const std::optional<std::string>& shownOn() const { return shownOn_; }
+    std::optional<std::string> shownOn() const override { return shownOn_; }
     /// Identifier of the display the open window is on; none while hidden.
     std::optional<std::string> windowDisplayID() const;
     VideoFrameStore& store() const { return store_; }
     ScreenDirectory& screens() const { return screens_; }
 
-    /// Called after the operator closed the window with Esc.
-    std::function<void()> onDismiss;
-    /// Called after every change of the displays.
-    std::function<void()> onScreensChanged;
+    // `onDismiss` is called after the operator closed the window with Esc, `onScreensChanged`
+    // after every change of the displays.
 
     /// Closes any open window, then opens one full screen on the display `screen` chooses.
     /// False (and no window) when no display qualifies.
-    bool show(const std::optional<std::string>& onDisplayID, bool mayUseMainDisplay);
+    bool show(const std::optional<std::string>& onDisplayID, bool mayUseMainDisplay) override;
     /// Closes the window when one is open.
-    void hide();
+    void hide() override;
+    bool isShowing() const override { return window_ != nullptr; }
+    bool isOnConnectedDisplay() const override;
 
     /// The display for the window: with an identifier, the display that has it (none when
     /// none has, whatever `mayUseMainDisplay` says); without, the last display that is not the

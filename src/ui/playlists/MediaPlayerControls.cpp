@@ -19,6 +19,7 @@
 #include "app/AppStateKeyboard.h"
 #include "media/MediaPlayer.h"
 #include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/ElidingLabel.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/kit/SymbolIcon.h"
@@ -320,7 +321,12 @@ void MediaPlayerControls::build() {
     onAirSymbol_ = new QLabel(headerRow);
     label_ = new QLabel(headerRow);
     auto* dot = new QLabel(QStringLiteral("·"), headerRow);
-    name_ = new QLabel(headerRow);
+    // The item's name gives way first: elided at its end, whole in its tool tip.
+    auto* name = new ElidingLabel(headerRow);
+    name->setElideMode(Qt::ElideRight);
+    name->setMinimumWidth(0);
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    name_ = name;
     position_ = new QLabel(headerRow);
     for (QLabel* text : {label_, dot, name_}) {
         text->setFont(semibold);
@@ -424,7 +430,10 @@ void MediaPlayerControls::refresh(bool force) {
         setInk(label_, next.onAir ? onAirColor() : secondaryOf(this));
     }
     if (label_->text().toStdString() != next.label) label_->setText(QString::fromStdString(next.label));
-    if (name_->text().toStdString() != next.name) name_->setText(QString::fromStdString(next.name));
+    if (name_->text().toStdString() != next.name) {
+        name_->setText(QString::fromStdString(next.name));
+        name_->setToolTip(name_->text());
+    }
     setInk(name_, next.loaded ? Theme::primary(colorSchemeOf(this)) : secondaryOf(this));
     position_->setVisible(next.loaded);
     if (position_->text().toStdString() != next.position) position_->setText(QString::fromStdString(next.position));

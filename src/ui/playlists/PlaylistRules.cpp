@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QString>
 
+#include "format/NumberText.h"
 #include "format/UIFormat.h"
 #include "program/ProgramSourceName.h"
 #include "ui/mediaviews/model/MediaCellTexts.h"
@@ -16,11 +17,7 @@ namespace velmorant {
 
 namespace {
 
-std::string printedG(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
+std::string printedG(double value) { return UIFormat::general(value); }
 
 bool isBlank(char c, bool lineBreaks) {
     return c == ' ' || c == '\t' || (lineBreaks && (c == '\n' || c == '\r' || c == '\v' || c == '\f'));

@@ -505,6 +505,8 @@ void StatCell::relabel() {
     const std::string value = stat_.valueLeaf ? leafText_ : stat_.value;
     const QString label = q(stat_.title + ": " + value + ", " + stat_.detail);
     if (accessibleName() != label) setAccessibleName(label);
+    // The figure may be elided to the cell's width (a long path): the whole figure is its tool tip.
+    if (valueLabel()->toolTip() != q(value)) valueLabel()->setToolTip(q(value));
 }
 
 }  // namespace velmorant

@@ -6,8 +6,11 @@
 #include "ui/settingsviews/DiagnosticsSettings.h"
 #include "ui/settingsviews/KeyboardSettings.h"
 #include "ui/settingsviews/MediaSettings.h"
+#include "ui/settingsviews/OutputSettingsPages.h"
 #include "ui/settingsviews/SettingsView.h"
+#include "ui/settingsviews/ShowSettingsPages.h"
 #include "ui/settingsviews/StreamingSettings.h"
+#include "ui/settingsviews/UpdateSettingsPage.h"
 
 namespace velmorant {
 
@@ -31,6 +34,15 @@ void registerMoreSettingsPages(std::shared_ptr<const AudioDevices> soundOutputs)
     SettingsView::setPage(SettingsSection::diagnostics, [](AppState& state, const SettingsPageEnvironment&) {
         return new DiagnosticsSettings(state);
     });
+    SettingsView::setPage(SettingsSection::updates, [](AppState& state, const SettingsPageEnvironment&) {
+        return new UpdateSettingsPage(state);
+    });
+}
+
+void registerSettingsPages(std::shared_ptr<const AudioDevices> soundOutputs) {
+    registerShowSettingsPages();
+    registerMoreSettingsPages(std::move(soundOutputs));
+    registerOutputSettingsPages();
 }
 
 }  // namespace velmorant

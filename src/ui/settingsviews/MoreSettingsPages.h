@@ -1,6 +1,6 @@
 #pragma once
-// Puts the Streaming, Media, Audio, Keyboard, Appearance and Diagnostics pages into the settings
-// window. The Audio page lists `soundOutputs` (none: no devices).
+// Puts the Streaming, Media, Audio, Keyboard, Appearance, Diagnostics and Updates pages into the
+// settings window. The Audio page lists `soundOutputs` (none: no devices).
 #include <memory>
 
 namespace velmorant {
@@ -8,5 +8,7 @@ namespace velmorant {
 class AudioDevices;
 
 void registerMoreSettingsPages(std::shared_ptr<const AudioDevices> soundOutputs);
+/// Every page of the settings window: these, the show's pages and the outputs' pages.
+void registerSettingsPages(std::shared_ptr<const AudioDevices> soundOutputs);
 
 }  // namespace velmorant

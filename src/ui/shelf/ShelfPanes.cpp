@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "ui/mediaviews/pane/MediaWorkspace.h"
+#include "ui/playlists/ClipBrowserView.h"
 #include "ui/recordings/RecordingsView.h"
 #include "ui/streamsetup/StreamSetupForm.h"
 #include "ui/kit/QtText.h"
@@ -96,6 +97,27 @@ private:
 };
 }  // namespace
 
+namespace {
+/// The Clips tab: the clips pane, compact in the drawer; its preview pauses while hidden.
+class ClipsShelfPane : public ShelfPane {
+public:
+    ClipsShelfPane(AppState& state, bool compact) {
+        setObjectName("ClipBrowserView");
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        browser_ = new ClipBrowserView(state, compact, this);
+        layout->addWidget(browser_);
+    }
+    void setActive(bool active) override {
+        ShelfPane::setActive(active);
+        browser_->setActive(active);
+    }
+
+private:
+    ClipBrowserView* browser_;
+};
+}  // namespace
+
 namespace ShelfPanes {
 
 ShelfPaneFactory standard() {
@@ -109,6 +131,7 @@ ShelfPaneFactory standard() {
 
 ShelfPaneFactory standard(AppState& state) {
     return [&state, placeholders = standard()](ShelfTab tab, bool compact) -> ShelfPane* {
+        if (tab == ShelfTab::clips) return new ClipsShelfPane(state, compact);
         if (tab == ShelfTab::recordings) return new RecordingsShelfPane(state);
         if (tab == ShelfTab::media) return new MediaShelfPane(state, compact);
         if (tab == ShelfTab::stream) {

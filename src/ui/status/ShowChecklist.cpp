@@ -82,6 +82,7 @@ ShowChecklist::ShowChecklist(AppState& state, Close close, QWidget* parent, std:
     footer->setSpacing(12);
     auto* ready = new QLabel(tr("All green means you're ready to Go Live."));
     ready->setFont(Fonts::callout());
+    ready->setWordWrap(true);
     applyInkWhenEnabled(ready, Theme::secondary(colorSchemeOf(this)));
     footer->addWidget(ready);
     footer->addStretch(1);

@@ -1,7 +1,9 @@
 #include "ui/switching/TransitionRules.h"
 
 #include <cmath>
-#include <cstdio>
+#include <string>
+
+#include "format/NumberText.h"
 
 namespace velmorant {
 
@@ -20,14 +22,10 @@ const std::vector<SwitcherTransitionKind>& kinds() {
 }
 
 std::string label(double seconds) {
-    char text[64];
     // std::round rounds halves away from zero; a value too large for an integer keeps "%g".
-    if (std::isfinite(seconds) && seconds == std::round(seconds) && std::fabs(seconds) < 1e15) {
-        std::snprintf(text, sizeof text, "%lld s", static_cast<long long>(std::round(seconds)));
-    } else {
-        std::snprintf(text, sizeof text, "%g s", seconds);
-    }
-    return text;
+    if (std::isfinite(seconds) && seconds == std::round(seconds) && std::fabs(seconds) < 1e15)
+        return std::to_string(static_cast<long long>(std::round(seconds))) + " s";
+    return UIFormat::general(seconds) + " s";
 }
 
 std::string title(SwitcherTransitionKind kind) {

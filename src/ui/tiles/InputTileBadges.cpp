@@ -10,6 +10,7 @@
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/Theme.h"
+#include "ui/kit/PaintedText.h"
 #include "ui/mixer/SoloButton.h"
 #include "ui/tiles/InputTile.h"
 #include "ui/tiles/InputTileRules.h"
@@ -265,8 +266,8 @@ void paintInputTileBadges(QPainter& painter, const QRectF& bounds, const InputTi
     }
     painter.setFont(nameFont);
     painter.setPen(Qt::white);
-    painter.drawText(QRectF(nameLeft, line.top(), std::max(0.0, room), line.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     nameMetrics.elidedText(name, Qt::ElideMiddle, std::max(0.0, room)));
+    PaintedText::draw(painter, QRectF(nameLeft, line.top(), std::max(0.0, room), line.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter, name, Qt::ElideMiddle);
     painter.restore();
 }
 

@@ -7,6 +7,7 @@
 #include "app/ReplayRules.h"
 #include "capture/TimeFormatter.h"
 #include "delay/ProgramTimeline.h"
+#include "format/NumberText.h"
 #include "format/UIFormat.h"
 #include "recording/SignalGapStore.h"
 #include "timeline/TimelineCuts.h"
@@ -155,9 +156,7 @@ std::string timelineSummary(const TimelineSummaryInputs& in) {
         const char* word = TimelineCuts::isAutomatic(range, in.automatic) ? "Pause shortened" : "Removed";
         const double seconds = double(range.upperBound - range.lowerBound) * frame;
         if (seconds < 60) {
-            char text[96];
-            std::snprintf(text, sizeof text, "%s, %.1f seconds", word, seconds);
-            clauses.push_back(text);
+            clauses.push_back(std::string(word) + ", " + UIFormat::fixed(seconds, 1) + " seconds");
         } else {
             clauses.push_back(std::string(word) + ", " + UIFormat::spokenDuration(seconds));
         }

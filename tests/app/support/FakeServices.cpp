@@ -1,4 +1,4 @@
-#include "app/FakeServices.h"
+#include "app/support/FakeServices.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 #pragma once
-// Engine services without engines, for tests of the model and for runs without a coordinator:
+// Engine services without engines, for the tests of the model and the views over it:
 // answers every operation at once, keeps a log of what it was asked, in order ("stopCapture()",
 // "startCapture(mock:pattern, …)"), and keeps the completions it was handed so that a test can
 // run them when it chooses (or never). Main thread only, as the interface is.

@@ -1,4 +1,8 @@
-#include "ui/outputs/OutputWindowFollower.h"
+#include "app/OutputWindowFollower.h"
+
+#include "app/AppState.h"
+#include "app/ProgramWindowControl.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 
@@ -8,47 +12,44 @@ OutputWindowFollower::Hooks OutputWindowFollower::Hooks::forModel(AppState& stat
         state.alertsModel.post(severity, std::move(title), std::move(detail));
     };
     hooks.showingChanged = [&state](bool showing) {
-        ProgramStatus status = state.program();
-        status.outputWindowShowing = showing;
-        state.program.set(status);
+        state.program.mutate([showing](ProgramStatus& status) { status.outputWindowShowing = showing; });
     };
     return hooks;
 }
 
-OutputWindowFollower::OutputWindowFollower(OutputWindowController& controller, AppSettings& settings, Hooks hooks)
-    : controller_(controller), settings_(settings), hooks_(std::move(hooks)) {}
+OutputWindowFollower::OutputWindowFollower(ProgramWindowControl& window, AppSettings& settings, Hooks hooks)
+    : window_(window), settings_(settings), hooks_(std::move(hooks)) {}
 
 OutputWindowFollower::~OutputWindowFollower() {
-    controller_.onDismiss = nullptr;
-    controller_.onScreensChanged = nullptr;
+    window_.onDismiss = nullptr;
+    window_.onScreensChanged = nullptr;
 }
 
 void OutputWindowFollower::outputWindowChanged(bool atLaunch) {
     if (settings_.showOutputWindow()) {
-        controller_.onDismiss = [this] { dismissed(); };
-        controller_.onScreensChanged = [this] { outputWindowScreensChanged(); };
-        if (!controller_.show(settings_.outputDisplayID(), !atLaunch) && hooks_.alert)
+        window_.onDismiss = [this] { dismissed(); };
+        window_.onScreensChanged = [this] { outputWindowScreensChanged(); };
+        if (!window_.show(settings_.outputDisplayID(), !atLaunch) && hooks_.alert)
             hooks_.alert(OperatorAlert::Severity::warning, "Output Window not shown",
                          "Its display is not connected. It opens there when the display is back.");
     } else {
-        controller_.hide();
+        window_.hide();
     }
     report();
 }
 
 void OutputWindowFollower::outputWindowScreensChanged() {
     if (!settings_.showOutputWindow()) return;
-    if (controller_.window()) {
-        const auto display = controller_.windowDisplayID();
-        if (!display || !controller_.screens().display(*display)) {
-            controller_.hide();
+    if (window_.isShowing()) {
+        if (!window_.isOnConnectedDisplay()) {
+            window_.hide();
             if (hooks_.alert)
                 hooks_.alert(OperatorAlert::Severity::warning, "Output Window closed",
                              "Its display was disconnected. It opens again when the display is back.");
         }
-    } else if (controller_.show(settings_.outputDisplayID(), false) && hooks_.alert) {
+    } else if (window_.show(settings_.outputDisplayID(), false) && hooks_.alert) {
         hooks_.alert(OperatorAlert::Severity::info, "Output Window is back",
-                     "Program is full screen on " + controller_.shownOn().value_or("its display") + " again.");
+                     "Program is full screen on " + window_.shownOn().value_or("its display") + " again.");
     }
     report();
 }
@@ -59,7 +60,7 @@ void OutputWindowFollower::dismissed() {
 }
 
 void OutputWindowFollower::report() {
-    if (hooks_.showingChanged) hooks_.showingChanged(controller_.window() != nullptr);
+    if (hooks_.showingChanged) hooks_.showingChanged(window_.isShowing());
 }
 
 }  // namespace velmorant

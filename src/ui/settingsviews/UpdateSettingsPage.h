@@ -5,8 +5,8 @@
 // operator's check, or why there are none; "What's New" from the release notes). The switch and
 // the button act on the model's `UpdateController`.
 //
-// The settings window lists it as its "Updates" page; until that window is built it stands
-// alone: whoever places it gives it the model (and the notes, the compiled-in ones by default).
+// The settings window lists it as its "Updates" page and gives it the model (and the notes, the
+// compiled-in ones by default).
 #include <vector>
 
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "ui/frame/UpdateSettingsPage.h"
+#include "ui/settingsviews/UpdateSettingsPage.h"
 
 #include <QDateTime>
 #include <QFormLayout>

@@ -3,17 +3,18 @@
 // "outputDisplayID") and with the displays: it opens the window when wanted, waits while its
 // display is missing and opens it when the display is back, closes it when its display goes,
 // turns the setting off when the operator dismisses the window, and reports after every step
-// whether a window is open. The coordinator owns one beside the controller and calls
-// `outputWindowChanged` when the setting changes. Main thread only.
+// whether a window is open. The engine coordinator owns one over the window it was handed and
+// calls it when the setting changes. Main thread only.
 #include <functional>
 #include <string>
 
-#include "app/AppState.h"
 #include "app/OperatorAlert.h"
-#include "settings/AppSettings.h"
-#include "ui/outputs/OutputWindowController.h"
 
 namespace velmorant {
+
+class AppSettings;
+class AppState;
+class ProgramWindowControl;
 
 class OutputWindowFollower {
 public:
@@ -27,10 +28,10 @@ public:
         static Hooks forModel(AppState& state);
     };
 
-    /// `controller` and `settings` must outlive the follower. Installs nothing until the first
+    /// `window` and `settings` must outlive the follower. Installs nothing until the first
     /// `outputWindowChanged`.
-    OutputWindowFollower(OutputWindowController& controller, AppSettings& settings, Hooks hooks);
-    /// Removes the callbacks it installed on the controller.
+    OutputWindowFollower(ProgramWindowControl& window, AppSettings& settings, Hooks hooks);
+    /// Removes the callbacks it installed on the window.
     ~OutputWindowFollower();
     OutputWindowFollower(const OutputWindowFollower&) = delete;
     OutputWindowFollower& operator=(const OutputWindowFollower&) = delete;
@@ -44,7 +45,7 @@ private:
     void dismissed();
     void report();
 
-    OutputWindowController& controller_;
+    ProgramWindowControl& window_;
     AppSettings& settings_;
     Hooks hooks_;
 };

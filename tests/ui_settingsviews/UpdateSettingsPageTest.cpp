@@ -7,7 +7,7 @@
 #include "FakeUpdater.h"
 #include "ViewTestSupport.h"
 #include "app/UpdateWiring.h"
-#include "ui/frame/UpdateSettingsPage.h"
+#include "ui/settingsviews/UpdateSettingsPage.h"
 #include "ui/kit/ToggleSwitch.h"
 
 namespace velmorant {
