@@ -16,6 +16,64 @@ if(VELMORANT_PRECOMPILED_HEADERS)
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Winvalid-pch>)
 endif()
 
+# LLVM's linker where it is installed (scripts/setup installs it): it links a test program in a
+# fifth of the time GNU ld takes, and every test program is linked once per build.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld VELMORANT_HAVE_LLD)
+if(VELMORANT_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
+# Debug information of a RelWithDebInfo build (on top of its -g), by where it is read. The
+# libraries under src/ and the application keep types and variables for a debugger, without
+# variable-tracking assignments (most of the code generation full debug information costs) and
+# with the DWARF in .dwo files beside the objects, which no link has to copy. Tests, benchmarks
+# and every target of a sanitizer build keep line tables: backtraces and sanitizer reports.
+set(velmorant_library_debug_options -fno-var-tracking-assignments -gsplit-dwarf)
+set(velmorant_lean_debug_options -g1)
+
+set(VELMORANT_LIBRARY_SOURCE_DIR ${PROJECT_SOURCE_DIR}/src)
+
+# velmorant_debug_kind(<out> <target>): "library" for a target under src/ of a plain build,
+# otherwise "lean"; "full" everywhere with VELMORANT_FULL_DEBUG_INFO.
+function(velmorant_debug_kind out target)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  if(VELMORANT_FULL_DEBUG_INFO)
+    set(kind full)
+  elseif(VELMORANT_SANITIZE OR VELMORANT_TSAN)
+    set(kind lean)
+  else()
+    cmake_path(IS_PREFIX VELMORANT_LIBRARY_SOURCE_DIR "${source_dir}" NORMALIZE library)
+    if(library)
+      set(kind library)
+    else()
+      set(kind lean)
+    endif()
+  endif()
+  set(${out} ${kind} PARENT_SCOPE)
+endfunction()
+
+# velmorant_debug_options(<target> <kind>): gives a target the debug options of its kind.
+function(velmorant_debug_options target kind)
+  if(kind STREQUAL "library")
+    target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:${velmorant_library_debug_options}>")
+  elseif(kind STREQUAL "lean")
+    target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:${velmorant_lean_debug_options}>")
+  endif()
+endfunction()
+
+# velmorant_debug_info(<dir>): the debug options of its kind for every compiled target below <dir>.
+function(velmorant_debug_info dir)
+  velmorant_targets_below(targets ${dir})
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$")
+      velmorant_debug_kind(kind ${target})
+      velmorant_debug_options(${target} ${kind})
+    endif()
+  endforeach()
+endfunction()
+
 # The headers most translation units include, by kind of target.
 set(velmorant_pch_engine_headers
   <algorithm> <array> <atomic> <chrono> <cmath> <compare> <condition_variable> <cstddef> <cstdint>
@@ -29,8 +87,12 @@ set(velmorant_pch_widgets_headers
 set(velmorant_pch_test_headers <gtest/gtest.h> <gmock/gmock.h>)
 
 # The target whose precompiled header the targets of one kind share: it links what they all
-# link, so its compile options and definitions are theirs.
-function(velmorant_pch_host out kind)
+# link and has their debug options, so its compile options and definitions are theirs. GCC
+# uses a precompiled header only in compiles with the same kind of debug information.
+function(velmorant_pch_host out kind debug)
+  if(NOT debug STREQUAL "library")
+    string(APPEND kind _${debug})
+  endif()
   set(host velmorant_pch_${kind})
   if(NOT TARGET ${host})
     set(stub ${PROJECT_BINARY_DIR}/pch/${kind}.cpp)
@@ -52,12 +114,14 @@ function(velmorant_pch_host out kind)
       list(APPEND headers ${velmorant_pch_test_headers})
     endif()
     target_precompile_headers(${host} PRIVATE ${headers})
+    velmorant_debug_options(${host} ${debug})
   endif()
   set(${out} ${host} PARENT_SCOPE)
 endfunction()
 
 # velmorant_share_precompiled_headers(<dir>): gives every C++ target below <dir> the shared
-# precompiled header of its kind (engine, Qt Core or Qt Widgets; with or without GoogleTest).
+# precompiled header of its kind (engine, Qt Core or Qt Widgets; with or without GoogleTest;
+# by debug options).
 # Loadable modules (position-independent code of their own) and targets that do not link the
 # project's libraries keep their plain compile. Sources with options of their own skip it: GCC
 # refuses a header precompiled with other optimisation, target or sanitizer options.
@@ -89,7 +153,8 @@ function(velmorant_share_precompiled_headers dir)
     if(gtest)
       string(APPEND kind _test)
     endif()
-    velmorant_pch_host(host ${kind})
+    velmorant_debug_kind(debug ${target})
+    velmorant_pch_host(host ${kind} ${debug})
     target_precompile_headers(${target} REUSE_FROM ${host})
     get_target_property(sources ${target} SOURCES)
     get_target_property(source_dir ${target} SOURCE_DIR)
