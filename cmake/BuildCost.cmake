@@ -25,11 +25,13 @@ if(VELMORANT_HAVE_LLD)
 endif()
 
 # Debug information of a RelWithDebInfo build (on top of its -g), by where it is read. The
-# libraries under src/ and the application keep types and variables for a debugger, without
-# variable-tracking assignments (most of the code generation full debug information costs) and
-# with the DWARF in .dwo files beside the objects, which no link has to copy. Tests, benchmarks
-# and every target of a sanitizer build keep line tables: backtraces and sanitizer reports.
-set(velmorant_library_debug_options -fno-var-tracking-assignments -gsplit-dwarf)
+# libraries under src/ and the application keep types, arguments and variables for a debugger,
+# without variable tracking: its location lists cost a fifth more code generation, for values
+# that -O2 keeps in registers. (Split DWARF would save links little with lld, and its .dwo files
+# are looked up in the build folder that compiled them, another clone's on a ccache hit.) Tests,
+# benchmarks and every target of a sanitizer build keep line tables: backtraces and sanitizer
+# reports.
+set(velmorant_library_debug_options -fno-var-tracking)
 set(velmorant_lean_debug_options -g1)
 
 set(VELMORANT_LIBRARY_SOURCE_DIR ${PROJECT_SOURCE_DIR}/src)
