@@ -18,7 +18,7 @@
 using namespace velmorant;
 
 namespace {
-constexpr int width = 1920, height = 1080;
+constexpr int uvcWidth = 1920, uvcHeight = 1080;
 
 void cameraPath(benchmark::State& state, uint32_t fourcc, std::vector<uint8_t> payload) {
     test::FakeV4L2Device device = test::FakeCameras::webcam();
@@ -26,7 +26,7 @@ void cameraPath(benchmark::State& state, uint32_t fourcc, std::vector<uint8_t> p
     test::FakeV4L2Io io(device);
     V4L2Backend backend("/dev/video0", io);
     backend.open();
-    backend.apply(UvcFormat{fourcc, width, height, {}}, MediaTime::make(1, 30));
+    backend.apply(UvcFormat{fourcc, uvcWidth, uvcHeight, {}}, MediaTime::make(1, 30));
     backend.startStreaming();
     UvcPictureConverter converter;
     UvcSample sample;
@@ -50,12 +50,12 @@ void cameraPath(benchmark::State& state, uint32_t fourcc, std::vector<uint8_t> p
 }  // namespace
 
 static void BM_UVCCaptureDevice_YuyvToUYVY_1080p(benchmark::State& state) {
-    cameraPath(state, UvcFourcc::yuyv, test::packedPicture(width, height));
+    cameraPath(state, UvcFourcc::yuyv, test::packedPicture(uvcWidth, uvcHeight));
 }
 BENCHMARK(BM_UVCCaptureDevice_YuyvToUYVY_1080p)->Unit(benchmark::kMillisecond);
 
 static void BM_UVCCaptureDevice_YuyvPeer_memcpy_1080p(benchmark::State& state) {
-    const auto source = test::packedPicture(width, height);
+    const auto source = test::packedPicture(uvcWidth, uvcHeight);
     std::vector<uint8_t> destination(source.size());
     for (auto _ : state) {
         std::memcpy(destination.data(), source.data(), source.size());
@@ -66,12 +66,12 @@ static void BM_UVCCaptureDevice_YuyvPeer_memcpy_1080p(benchmark::State& state) {
 BENCHMARK(BM_UVCCaptureDevice_YuyvPeer_memcpy_1080p)->Unit(benchmark::kMillisecond);
 
 static void BM_UVCCaptureDevice_MjpegToUYVY_1080p(benchmark::State& state) {
-    cameraPath(state, UvcFourcc::mjpeg, test::makeJpeg(width, height));
+    cameraPath(state, UvcFourcc::mjpeg, test::makeJpeg(uvcWidth, uvcHeight));
 }
 BENCHMARK(BM_UVCCaptureDevice_MjpegToUYVY_1080p)->Unit(benchmark::kMillisecond);
 
 static void BM_UVCCaptureDevice_MjpegPeer_libavcodec_1080p(benchmark::State& state) {
-    auto jpeg = test::makeJpeg(width, height);
+    auto jpeg = test::makeJpeg(uvcWidth, uvcHeight);
     jpeg.resize(jpeg.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MJPEG);
     ffmpeg::CodecContext decoder(avcodec_alloc_context3(codec));
@@ -79,21 +79,21 @@ static void BM_UVCCaptureDevice_MjpegPeer_libavcodec_1080p(benchmark::State& sta
     auto packet = ffmpeg::makePacket();
     auto frame = ffmpeg::makeFrame();
     ffmpeg::Sws sws;
-    std::vector<uint8_t> out(size_t(width) * height * 2);
+    std::vector<uint8_t> out(size_t(uvcWidth) * uvcHeight * 2);
     for (auto _ : state) {
         packet->data = jpeg.data();
         packet->size = int(jpeg.size() - AV_INPUT_BUFFER_PADDING_SIZE);
         avcodec_send_packet(decoder.get(), packet.get());
         avcodec_receive_frame(decoder.get(), frame.get());
         if (!sws) {
-            sws.reset(sws_getContext(width, height, AVPixelFormat(frame->format), width, height, AV_PIX_FMT_UYVY422,
+            sws.reset(sws_getContext(uvcWidth, uvcHeight, AVPixelFormat(frame->format), uvcWidth, uvcHeight, AV_PIX_FMT_UYVY422,
                                      SWS_BICUBIC, nullptr, nullptr, nullptr));
             sws_setColorspaceDetails(sws.get(), sws_getCoefficients(SWS_CS_ITU601), 1,
                                      sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
         }
         uint8_t* dst[4] = {out.data(), nullptr, nullptr, nullptr};
-        int dstStride[4] = {width * 2, 0, 0, 0};
-        sws_scale(sws.get(), frame->data, frame->linesize, 0, height, dst, dstStride);
+        int dstStride[4] = {uvcWidth * 2, 0, 0, 0};
+        sws_scale(sws.get(), frame->data, frame->linesize, 0, uvcHeight, dst, dstStride);
         av_frame_unref(frame.get());
         benchmark::DoNotOptimize(out.data());
     }

@@ -23,7 +23,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const FrameRate rate{1001, 30000};
+const FrameRate goLiveRate{1001, 30000};
 constexpr int64_t videoBitrate = 500'000;
 constexpr const char* benchKey = "bench-key";
 
@@ -54,7 +54,7 @@ void BM_EngineCoordinator_GoLive(benchmark::State& state) {
             CaptureConfiguration configuration = model.settings().captureConfiguration();
             configuration.format.width = 320;
             configuration.format.height = 180;
-            configuration.format.frameRate = rate;
+            configuration.format.frameRate = goLiveRate;
             configuration.format.scanMode = ScanMode::progressive;
             model.settings().captureConfiguration.set(configuration);
             model.settings().selectedDeviceID.set(model.mockProvider->patternDevice()->info().id);
@@ -86,7 +86,7 @@ void BM_EngineCoordinator_GoLive(benchmark::State& state) {
     preset.credentialID = "bench";
     preset.width = 320;
     preset.height = 180;
-    preset.frameRate = rate;
+    preset.frameRate = goLiveRate;
     preset.videoBitrate = videoBitrate;
     preset.hardwareEncoding = false;
     store->store(benchKey, preset.credentialID);
@@ -126,7 +126,7 @@ void BM_FfmpegCLI_GoLive(benchmark::State& state) {
         const Clock::time_point start = Clock::now();
         test::PeerProcess ffmpeg(
             {*program, "-nostdin", "-v", "error", "-re", "-f", "lavfi", "-i",
-             fmt::format("testsrc2=size=320x180:rate={}/{}", rate.timescale, rate.duration), "-re", "-f", "lavfi",
+             fmt::format("testsrc2=size=320x180:rate={}/{}", goLiveRate.timescale, goLiveRate.duration), "-re", "-f", "lavfi",
              "-i", "sine=frequency=440:sample_rate=48000", "-t", "10", "-c:v", "libx264", "-preset", "veryfast", "-tune",
              "zerolatency", "-bf", "0", "-g", "30", "-pix_fmt", "yuv420p", "-b:v", std::to_string(videoBitrate), "-c:a",
              "aac", "-b:a", "128k", "-ac", "2", "-f", "flv",

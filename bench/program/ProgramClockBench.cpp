@@ -49,7 +49,7 @@ void reportJitter(benchmark::State& state, std::vector<int64_t> nanos, const std
     state.counters[prefix + "max_us"] = double(nanos.back()) / 1000.0;
 }
 
-DisplayFrame hdFrame() {
+DisplayFrame clockHdFrame() {
     DisplayFrame d;
     d.pixelBuffer = PixelBuffer::create(PixelFormat::uyvy422, 1920, 1080);
     d.format.width = 1920;
@@ -75,7 +75,7 @@ static void BM_ProgramClock_Tick(benchmark::State& state) {
     CaptureAudioPacket packet;
     packet.data = std::make_shared<std::vector<uint8_t>>(801 * 8, 0x10);
     packet.format = AudioFormat{48000, 2, 32};
-    auto frame = hdFrame();
+    auto frame = clockHdFrame();
     int64_t k = 0;
     for (auto _ : state) {
         double t = t0 + double(k) * period5994;

@@ -26,7 +26,7 @@ CaptureFormat format(int width, int height, CapturePixelFormat layout = CaptureP
     return f;
 }
 
-PixelBufferRef filled(PixelFormat layout, int width, int height, uint8_t value) {
+PixelBufferRef filledWith(PixelFormat layout, int width, int height, uint8_t value) {
     auto p = PixelBuffer::create(layout, width, height);
     for (int row = 0; row < height; ++row) std::memset(p->data() + p->stride() * size_t(row), value, p->stride());
     return p;
@@ -52,7 +52,7 @@ static void BM_SwitcherInput_TickTake8Inputs(benchmark::State& state) {
     auto device = std::make_shared<IdleDevice>();
     std::vector<std::shared_ptr<SwitcherInput>> all;
     const CaptureFormat f = format(1920, 1080);
-    const auto picture = filled(PixelFormat::uyvy422, 16, 8, 0x80);
+    const auto picture = filledWith(PixelFormat::uyvy422, 16, 8, 0x80);
     const auto packet = stereoPacket(534);  // three packets a tick
     auto deliver = [&] {
         for (auto& input : all) {
@@ -94,7 +94,7 @@ static void BM_SwitcherLooks_Convert1080p(benchmark::State& state) {
     SwitcherLooks looks;
     const CaptureFormat out = format(1920, 1080);
     looks.makeBuffers(out);
-    const auto picture = filled(layout, width, height, 0x70);
+    const auto picture = filledWith(layout, width, height, 0x70);
     for (auto _ : state) {
         auto converted = looks.convert(picture, out);
         if (!converted) {
@@ -120,8 +120,8 @@ static void BM_SwitcherLooks_Blend1080pToUYVY(benchmark::State& state) {
     const CaptureFormat out = format(1920, 1080);
     looks.makeBuffers(out);
     looks.warmUpBlend();
-    const auto from = filled(PixelFormat::uyvy422, 1920, 1080, 0x40);
-    const auto to = filled(PixelFormat::uyvy422, 1920, 1080, 0xA0);
+    const auto from = filledWith(PixelFormat::uyvy422, 1920, 1080, 0x40);
+    const auto to = filledWith(PixelFormat::uyvy422, 1920, 1080, 0xA0);
     float p = 0.3f;
     for (auto _ : state) {
         auto blended = looks.blend(from, to, p, kind, out);

@@ -51,7 +51,7 @@ PixelBufferRef greyUYVY(int width, int height) {
     return p;
 }
 
-void setFrameCounters(benchmark::State& state) {
+void setInputFrameCounters(benchmark::State& state) {
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
@@ -91,7 +91,7 @@ static void BM_SwitcherFillBlack_BGRA1080p(benchmark::State& state) {
         fillBlack(*buffer);
         benchmark::DoNotOptimize(buffer->data());
     }
-    setFrameCounters(state);
+    setInputFrameCounters(state);
 }
 BENCHMARK(BM_SwitcherFillBlack_BGRA1080p)->Unit(benchmark::kMicrosecond);
 
@@ -102,7 +102,7 @@ static void BM_Memset_BGRA1080p(benchmark::State& state) {
         std::memset(buffer->data(), 0, buffer->stride() * 1080);
         benchmark::DoNotOptimize(buffer->data());
     }
-    setFrameCounters(state);
+    setInputFrameCounters(state);
 }
 BENCHMARK(BM_Memset_BGRA1080p)->Unit(benchmark::kMicrosecond);
 
@@ -120,7 +120,7 @@ static void BM_SwitcherWorkingCopy_UYVYToBGRA1080p(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(out->data());
     }
-    setFrameCounters(state);
+    setInputFrameCounters(state);
 }
 BENCHMARK(BM_SwitcherWorkingCopy_UYVYToBGRA1080p)->Arg(1920)->Arg(1440)->Unit(benchmark::kMillisecond);
 
@@ -168,7 +168,7 @@ static void BM_FFmpeg_ScalePadUYVYToBGRA1080p(benchmark::State& state) {
         }
         while (av_buffersink_get_frame(sink, out.get()) >= 0) av_frame_unref(out.get());
     }
-    setFrameCounters(state);
+    setInputFrameCounters(state);
     avfilter_graph_free(&graph);
 }
 BENCHMARK(BM_FFmpeg_ScalePadUYVYToBGRA1080p)->Arg(1920)->Arg(1440)->Unit(benchmark::kMillisecond);

@@ -21,7 +21,7 @@ using namespace velmorant;
 namespace {
 
 // ProRes 422 at 1080p59.94: 18,375,018 bytes per second (the codec's estimate).
-const FrameRate rate5994{1001, 60000};
+const FrameRate writerRate{1001, 60000};
 constexpr size_t proRes422FrameBytes = size_t(18'375'018ll * 1001 / 60000);
 constexpr int64_t framesPerSegment = 600;  // 10 s segments
 
@@ -55,9 +55,9 @@ TimedAudioPacket soundFor(int64_t frame) {
     static const auto bytes = std::make_shared<const std::vector<uint8_t>>(802 * 8 * 4);
     TimedAudioPacket p;
     p.packet.format = AudioFormat{48000, 8, 32};
-    p.timelineTime = rate5994.time(frame);
+    p.timelineTime = writerRate.time(frame);
     int64_t start = p.timelineTime.convertScale(48000).value;
-    p.packet.frameCount = rate5994.time(frame + 1).convertScale(48000).value - start;
+    p.packet.frameCount = writerRate.time(frame + 1).convertScale(48000).value - start;
     p.packet.data = bytes;
     return p;
 }
@@ -67,7 +67,7 @@ void addCounters(benchmark::State& state, int64_t frames) {
     state.counters["fps"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
     // Share of one core spent at the real-time rate of 59.94 pictures per second.
     state.counters["coreAtRealTime"] =
-        benchmark::Counter(double(frames) / rate5994.fps(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        benchmark::Counter(double(frames) / writerRate.fps(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_SegmentWriter_ProRes422_1080p5994(benchmark::State& state) {
@@ -82,7 +82,7 @@ void BM_SegmentWriter_ProRes422_1080p5994(benchmark::State& state) {
             std::filesystem::remove(writer->url());
         }
         auto url = folder / ("segment_" + std::to_string(++segment) + ".mov");
-        writer = std::make_unique<SegmentWriter>(url, rate5994, sample.description,
+        writer = std::make_unique<SegmentWriter>(url, writerRate, sample.description,
                                                  withSound ? std::optional(AudioFormat{48000, 8, 32}) : std::nullopt);
         writer->start(frame);
     };
@@ -129,7 +129,7 @@ void BM_FFmpegCli_RemuxCopy_ProRes422_1080p5994(benchmark::State& state) {
     auto input = folder / "segment_000001.mov";
     constexpr int64_t frames = 120;
     {
-        SegmentWriter writer(input, rate5994, sample.description, std::nullopt);
+        SegmentWriter writer(input, writerRate, sample.description, std::nullopt);
         writer.start(0);
         for (int64_t f = 0; f < frames; ++f) writer.append(sample, f);
         writer.finish();
@@ -171,7 +171,7 @@ void BM_SegmentWriter_DurableFinish_ProRes422_1080p5994(benchmark::State& state)
     for (auto _ : state) {
         const auto url = folder / "segment_000001.mov";
         std::filesystem::remove(url);
-        SegmentWriter writer(url, rate5994, sample.description, std::nullopt);
+        SegmentWriter writer(url, writerRate, sample.description, std::nullopt);
         const auto begin = Clock::now();
         if (!writer.start(0)) state.SkipWithError("the segment did not start");
         for (int64_t f = 0; f < frames; ++f) writer.append(sample, f);

@@ -26,7 +26,7 @@ namespace {
 constexpr int64_t speedTestBytes = 536'870'912;
 
 // Where the write benchmarks write: VELMORANT_BENCH_DIR, else the temporary folder.
-fs::path benchFolder() {
+fs::path storageBenchFolder() {
     const char* dir = std::getenv("VELMORANT_BENCH_DIR");
     auto folder = fs::path(dir && *dir ? dir : fs::temp_directory_path().c_str()) /
                   ("velmorant-bench-" + Uuid::random().toString());
@@ -44,7 +44,7 @@ StorageMonitorOptions quietOptions() {
 
 // The volume probe alone: the mount table, a few stats and a statvfs.
 static void BM_StorageMonitor_probe(benchmark::State& state) {
-    auto folder = benchFolder();
+    auto folder = storageBenchFolder();
     for (auto _ : state) benchmark::DoNotOptimize(StorageMonitor::probe(folder / "Session" / "Sub"));
     state.SetItemsProcessed(state.iterations());
     fs::remove_all(folder);
@@ -54,7 +54,7 @@ BENCHMARK(BM_StorageMonitor_probe);
 // One whole poll on the monitor's queue, started by update() and ended by onChange.
 static void BM_StorageMonitor_poll(benchmark::State& state) {
     AppLog::shared().setMirrorEnabled(false);
-    auto folder = benchFolder();
+    auto folder = storageBenchFolder();
     StorageMonitorProviders providers;
     providers.nominalRate = [] { return 18'375'018.0; };
     providers.droppedFrames = [] { return int64_t(0); };
@@ -116,7 +116,7 @@ std::optional<double> ddBytesPerSecond(const fs::path& folder) {
 // that the two figures share the machine's state of the moment.
 static void BM_StorageMonitor_writeSpeed(benchmark::State& state) {
     AppLog::shared().setMirrorEnabled(false);
-    auto folder = benchFolder();
+    auto folder = storageBenchFolder();
     auto monitor = StorageMonitor::create(folder, 0, {}, quietOptions());
     double measured = 0, dd = 0;
     bool ddFirst = false;  // alternate, so that neither run always follows the other's clean-up

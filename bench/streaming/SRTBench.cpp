@@ -51,7 +51,7 @@ double processCPUSeconds() {
 }
 
 template <class F>
-bool waitUntil(F&& condition, std::chrono::milliseconds timeout) {
+bool srtWaitUntil(F&& condition, std::chrono::milliseconds timeout) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end) return false;
@@ -68,7 +68,7 @@ void BM_SRTConnection_Send(benchmark::State& state) {
     SRTConnection connection(*SRTEndpoint::parse("srt://receiver.test:9000?latency=120"), "", 16, 40'960'000, clock,
                              sockets);
     connection.connect();
-    if (!waitUntil([&] { return sockets->last() && sockets->last()->sentCount() > 0; }, 5s)) {
+    if (!srtWaitUntil([&] { return sockets->last() && sockets->last()->sentCount() > 0; }, 5s)) {
         state.SkipWithError("the connection sent no handshake");
         return;
     }
@@ -105,7 +105,7 @@ void BM_SRTConnection_Send(benchmark::State& state) {
                 socket->deliver(test::controlPacket(SRT::ControlType::ack, 0, induction.socketID, ack), receiver);
             }
         }
-        waitUntil([&] { return connection.statistics().packetsSent >= expected; }, 10s);
+        srtWaitUntil([&] { return connection.statistics().packetsSent >= expected; }, 10s);
         cpu += processCPUSeconds() - before;
         ++seconds;
     }
@@ -284,7 +284,7 @@ void BM_SRTConnection_LossRecovery(benchmark::State& state) {
         } else {
             SRTConnection connection(*SRTEndpoint::parse(target), "", 16, 16'000'000);
             connection.connect();
-            if (!waitUntil([&] { return connection.state().kind == Kind::connected; }, 5s)) {
+            if (!srtWaitUntil([&] { return connection.state().kind == Kind::connected; }, 5s)) {
                 state.SkipWithError(("our sender did not connect: " + connection.state().description()).c_str());
                 return;
             }

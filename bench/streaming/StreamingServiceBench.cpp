@@ -33,7 +33,7 @@ namespace fs = std::filesystem;
 constexpr double streamSeconds = 4.0;
 constexpr int64_t videoBitrate = 6'000'000;
 constexpr int64_t audioBitrate = 160'000;
-constexpr int encoderThreads = 2;
+constexpr int serviceEncoderThreads = 2;
 
 double cpuSeconds(int who) {
     rusage usage{};
@@ -98,7 +98,7 @@ void BM_StreamingService_Rtmp1080p30(benchmark::State& state) {
     int64_t sent = 0, dropped = 0;
     for (auto _ : state) {
         StreamingServiceDependencies d;
-        d.video.backend = std::make_shared<FfmpegStreamEncoderBackend>(FfmpegStreamEncoderBackend::Options{encoderThreads, false});
+        d.video.backend = std::make_shared<FfmpegStreamEncoderBackend>(FfmpegStreamEncoderBackend::Options{serviceEncoderThreads, false});
         auto service = RTMPStreamingService::create(StreamDestinationKind::customRTMP, nullptr, d);
         service->start(preset, "service", std::nullopt);
         if (!test::waitFor([&] { return service->state().kind == StreamState::Kind::live; }, 5000)) {
@@ -147,7 +147,7 @@ void BM_FfmpegCLI_Rtmp1080p30(benchmark::State& state) {
              "libx264", "-preset", "veryfast", "-tune", "zerolatency", "-profile:v", "high", "-bf", "0", "-b:v",
              std::to_string(videoBitrate), "-maxrate", std::to_string(videoBitrate * 11 / 10), "-bufsize",
              std::to_string(videoBitrate * 11 / 10), "-g", std::to_string(int(rate.fps() * 2.0)), "-threads",
-             std::to_string(encoderThreads), "-c:a", "aac", "-b:a", std::to_string(audioBitrate), "-ac", "2", "-f", "flv",
+             std::to_string(serviceEncoderThreads), "-c:a", "aac", "-b:a", std::to_string(audioBitrate), "-ac", "2", "-f", "flv",
              fmt::format("rtmp://127.0.0.1:{}/bench/cli", nginx.server->rtmpPort())},
             "/dev/null", log);
         const auto status = ffmpeg.waitForExit(std::chrono::seconds(60));

@@ -19,7 +19,7 @@ namespace velmorant {
 namespace {
 
 // A delay running 30 s behind at 25 fps, with footage buffered.
-void runDelay(AppState& state) {
+void runMetricsDelay(AppState& state) {
     state.settings().programDelayEnabled.set(true);
     state.settings().programDelaySeconds.set(30);
     state.engine.mutate([](EngineStatus& s) { s.frameRate = FrameRate(1, 25); });
@@ -39,7 +39,7 @@ void runDelay(AppState& state) {
 
 // The next tick: the delay moves by a frame either way and the buffer grows by a second, so the
 // line's parts and the bar's fill change every time.
-void tick(AppState& state, int step) {
+void metricsTick(AppState& state, int step) {
     ClocksSnapshot clocks = state.clocks.snapshot();
     clocks.delayFrames = 750 + (step % 2 ? 25 : 0);
     clocks.programLiveFrame = *clocks.programFrame + clocks.delayFrames;
@@ -51,7 +51,7 @@ void tick(AppState& state, int step) {
 void BM_DelayMetricsLine_clockTick(benchmark::State& bench) {
     test::offscreenApplication();
     auto model = test::makeState();
-    runDelay(*model);
+    runMetricsDelay(*model);
     QWidget row;
     auto* line = new DelayMetricsLine(*model, &row);
     auto* bar = new DelayDistanceBar(*model, &row);
@@ -62,7 +62,7 @@ void BM_DelayMetricsLine_clockTick(benchmark::State& bench) {
     QApplication::processEvents();
     int step = 0;
     for (auto _ : bench) {
-        tick(*model, ++step);
+        metricsTick(*model, ++step);
         // One paint pass over the row, as the window draws a frame (the bare widget is one too).
         row.repaint();
     }
@@ -115,11 +115,11 @@ BENCHMARK(BM_BareMetricsWidget_clockTick)->Unit(benchmark::kMicrosecond);
 void BM_DelayMetrics_partsAndFitting(benchmark::State& bench) {
     test::offscreenApplication();
     auto model = test::makeState();
-    runDelay(*model);
+    runMetricsDelay(*model);
     const QFontMetrics metrics(Fonts::caption());
     int step = 0;
     for (auto _ : bench) {
-        tick(*model, ++step);
+        metricsTick(*model, ++step);
         const auto parts = DelayMetrics::of(*model).parts();
         benchmark::DoNotOptimize(DelayMetricsLine::fitting(metricsCandidates(parts), metrics, 200));
     }
@@ -129,7 +129,7 @@ BENCHMARK(BM_DelayMetrics_partsAndFitting)->Unit(benchmark::kMicrosecond);
 void BM_DelayDistanceBar_paint(benchmark::State& bench) {
     test::offscreenApplication();
     auto model = test::makeState();
-    runDelay(*model);
+    runMetricsDelay(*model);
     DelayDistanceBar bar(*model);
     bar.resize(260, 9);
     bar.show();

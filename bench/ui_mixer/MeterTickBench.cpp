@@ -57,7 +57,7 @@ private:
     int bars_;
 };
 
-StereoMeter::Reading readingAt(int64_t tick, bool changing) {
+StereoMeter::Reading tickReadingAt(int64_t tick, bool changing) {
     const float level = changing ? 0.05f + 0.9f * float(tick % 64) / 64 : 0.25f;
     return {level, level * 0.8f, 0.9f, 0.8f};
 }
@@ -70,7 +70,7 @@ void BM_MixerMeter_Tick(benchmark::State& state) {
     auto* row = new QHBoxLayout(&window);
     std::vector<MixerMeterView*> meters;
     for (int i = 0; i < mixerMeters; ++i) {
-        auto* meter = new MixerMeterView([&tick, changing] { return readingAt(tick, changing); }, true, "Input");
+        auto* meter = new MixerMeterView([&tick, changing] { return tickReadingAt(tick, changing); }, true, "Input");
         meter->setFixedSize(10, 160);
         row->addWidget(meter);
         meters.push_back(meter);
@@ -110,7 +110,7 @@ void BM_MixerMeter_BareTick(benchmark::State& state) {
     for (auto _ : state) {
         ++tick;
         for (auto* bar : bars) {
-            bar->level = readingAt(tick, true).left;
+            bar->level = tickReadingAt(tick, true).left;
             bar->update();
         }
         QApplication::processEvents();

@@ -41,7 +41,7 @@ void everyChip(AppState& state) {
 }
 
 // Frames move by one; the dates by 50 ms, so the tenths change every other tick.
-void tick(AppState& state, int64_t step) {
+void monitorTick(AppState& state, int64_t step) {
     ClocksSnapshot clocks = state.clocks.snapshot();
     clocks.liveFrame = 1000 + step;
     clocks.programFrame = 1000 + step;
@@ -54,7 +54,7 @@ void BM_ProgramMonitor_ClocksTick(benchmark::State& bench) {
     test::offscreenApplication();
     auto model = test::makeState();
     everyChip(*model);
-    tick(*model, 0);
+    monitorTick(*model, 0);
     QWidget stage;
     auto* live = new LiveMonitor(*model, false, true, &stage);
     auto* program = new ProgramMonitor(*model, false, start, true, &stage);
@@ -71,7 +71,7 @@ void BM_ProgramMonitor_ClocksTick(benchmark::State& bench) {
     const int before = paints();
     int64_t step = 0;
     for (auto _ : bench) {
-        tick(*model, ++step);
+        monitorTick(*model, ++step);
         QApplication::processEvents();
     }
     bench.counters["chipPaintsPerTick"] = double(paints() - before) / double(std::max<int64_t>(step, 1));

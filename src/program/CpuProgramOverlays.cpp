@@ -15,7 +15,7 @@ constexpr double invisible = 0.001;
 constexpr double opaque = 0.999;
 // Kept at most: drawn titles (then the cache starts over), output sizes, derived pictures.
 constexpr size_t maxTitles = 17;
-constexpr size_t maxPools = 5;
+constexpr size_t maxOverlayPools = 5;
 constexpr size_t maxDerived = 8;
 // A faded-out video pauses this long after its fade ends, unless it is back on by then.
 constexpr double hideDelay = 0.05;
@@ -234,7 +234,7 @@ PixelBufferRef CpuProgramOverlays::buffer(int width, int height) {
     if (it == pools_.end()) {
         auto pool = PixelBufferPool::create(PixelFormat::bgra, width, height, 4);
         if (!pool) return nullptr;
-        if (pools_.size() >= maxPools) pools_.clear();
+        if (pools_.size() >= maxOverlayPools) pools_.clear();
         it = pools_.emplace(key, std::move(pool)).first;
     }
     return it->second->acquire();

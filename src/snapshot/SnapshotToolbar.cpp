@@ -24,6 +24,7 @@
 #include "snapshot/SnapshotArgs.h"
 #include "ui/kit/Fonts.h"
 #include "ui/settingsviews/KeyboardSettings.h"
+#include "ui/kit/QtText.h"
 
 namespace velmorant {
 
@@ -45,8 +46,6 @@ constexpr const char* keyHelpCaption =
     "This window can stay open while you work. Single keys work while the deck window is key. While you type in a "
     "field they type text; press Esc to return to deck keys. Delete never removes from the timeline while a list has "
     "focus; click the timeline first.";
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 QLabel* captionLabel(const QString& text, ColorScheme scheme, QWidget* parent) {
     auto* label = new QLabel(text, parent);

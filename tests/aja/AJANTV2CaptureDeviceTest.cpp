@@ -10,7 +10,7 @@ using namespace velmorant::aja;
 using velmorant::test::waitFor;
 
 namespace {
-constexpr uint32_t sdi1Source = 5;
+constexpr uint32_t deviceSdi1Source = 5;
 
 class Events final : public CaptureDeviceDelegate {
 public:
@@ -55,22 +55,22 @@ public:
     }
 };
 
-struct Rig {
+struct DeviceRig {
     std::shared_ptr<SimulatedAjaBackend> backend = std::make_shared<SimulatedAjaBackend>();
     std::shared_ptr<SimulatedAjaCardState> card;
     TestHostClock clock;
     std::shared_ptr<AJANTV2CaptureDevice> device;
     std::shared_ptr<Events> events = std::make_shared<Events>();
 
-    explicit Rig(SimulatedCardSpec spec = {}, bool tenBit = true) {
+    explicit DeviceRig(SimulatedCardSpec spec = {}, bool tenBit = true) {
         card = backend->addCard(spec);
-        card->setInputFormat(sdi1Source, 24);
+        card->setInputFormat(deviceSdi1Source, 24);
         AJAInputInfo info = test::sdiInput(spec.serial);
         info.tenBitCapable = tenBit;
         device = AJANTV2CaptureDevice::create(AJACaptureDevice::create(info, backend, clock), clock);
         device->setDelegate(events);
     }
-    ~Rig() { device->stop(); }
+    ~DeviceRig() { device->stop(); }
 };
 
 CaptureConfiguration request(int width, int height, FrameRate rate, CapturePixelFormat pixel, bool detect = false) {
@@ -86,7 +86,7 @@ CaptureConfiguration request(int width, int height, FrameRate rate, CapturePixel
 }  // namespace
 
 TEST(AJANTV2CaptureDevice, InfoAndFormatsFollowTheBridge) {
-    Rig rig;
+    DeviceRig rig;
     const CaptureDeviceInfo info = rig.device->info();
     EXPECT_EQ(info.id, (CaptureDeviceID{CaptureManufacturer::aja, "00T12345-sdi1"}));
     EXPECT_EQ(info.name, "Kona 5 · SDI 1");
@@ -104,7 +104,7 @@ TEST(AJANTV2CaptureDevice, InfoAndFormatsFollowTheBridge) {
     EXPECT_EQ(formats[0].width, formats[1].width);
     EXPECT_EQ(formats[0].frameRate, formats[1].frameRate);
 
-    Rig eightBit({}, false);
+    DeviceRig eightBit({}, false);
     EXPECT_EQ(eightBit.device->supportedFormats(CaptureConnection::sdi).size(), modes);
     // 1080i59.94 maps to upper field first, rec709; 525i to rec601.
     auto interlaced = AJANTV2CaptureDevice::format(*AJAVideoMode::modeForFormat(*rig.backend, 2),
@@ -119,7 +119,7 @@ TEST(AJANTV2CaptureDevice, InfoAndFormatsFollowTheBridge) {
 TEST(AJANTV2CaptureDevice, StartPicksTheModeAndPixelFormat) {
     SimulatedCardSpec spec;
     spec.videoFormats = {24, 23};  // no 1080p29.97
-    Rig rig(spec);
+    DeviceRig rig(spec);
     rig.device->start(request(1920, 1080, FrameRate(1001, 30000), CapturePixelFormat::yuv422_8bit));
     ASSERT_TRUE(rig.device->activeFormat());
     EXPECT_EQ(rig.device->activeFormat()->standardName(), "1080p59.94");
@@ -129,7 +129,7 @@ TEST(AJANTV2CaptureDevice, StartPicksTheModeAndPixelFormat) {
     EXPECT_EQ(rig.device->activeFormat()->pixelFormat, CapturePixelFormat::yuv422_10bit);
     rig.device->stop();
 
-    Rig eightBit({}, false);
+    DeviceRig eightBit({}, false);
     eightBit.device->start(request(1920, 1080, FrameRate(1001, 60000), CapturePixelFormat::yuv422_10bit));
     EXPECT_EQ(eightBit.device->activeFormat()->pixelFormat, CapturePixelFormat::yuv422_8bit);
     eightBit.card->pushFrames(0, 1);
@@ -154,7 +154,7 @@ TEST(AJANTV2CaptureDevice, StartErrorsMapToCaptureErrors) {
     for (const auto& c : cases) {
         SimulatedCardSpec spec;
         c.spec(spec);
-        Rig rig(spec);
+        DeviceRig rig(spec);
         rig.card->setStreamInUse(c.inUse);
         try {
             rig.device->start(request(1920, 1080, FrameRate(1001, 60000), CapturePixelFormat::yuv422_8bit));
@@ -166,7 +166,7 @@ TEST(AJANTV2CaptureDevice, StartErrorsMapToCaptureErrors) {
     }
     SimulatedCardSpec none;
     none.videoFormats = {};
-    Rig rig(none);
+    DeviceRig rig(none);
     const auto wanted = request(1920, 1080, FrameRate(1001, 30000), CapturePixelFormat::yuv422_8bit);
     try {
         rig.device->start(wanted);
@@ -184,7 +184,7 @@ TEST(AJANTV2CaptureDevice, StartErrorsMapToCaptureErrors) {
 }
 
 TEST(AJANTV2CaptureDevice, DetectedChangesKeepThePixelFormatAndBuffersCorrectIt) {
-    Rig rig;
+    DeviceRig rig;
     rig.device->start(request(1920, 1080, FrameRate(1001, 60000), CapturePixelFormat::yuv422_10bit, true));
     rig.device->ajaDeviceDidDetectFormatChange(*rig.device->bridge(), *AJAVideoMode::modeForFormat(*rig.backend, 8));
     EXPECT_EQ(rig.device->activeFormat()->standardName(), "1080p29.97");
@@ -192,7 +192,7 @@ TEST(AJANTV2CaptureDevice, DetectedChangesKeepThePixelFormatAndBuffersCorrectIt)
     rig.device->stop();
 
     // A 'v210' picture while the active format says 8-bit: the format follows the picture.
-    Rig eight;
+    DeviceRig eight;
     eight.device->start(request(1920, 1080, FrameRate(1001, 60000), CapturePixelFormat::yuv422_8bit));
     auto picture = PixelBuffer::create(PixelFormat::v210, 1920, 1080);
     eight.device->ajaDeviceDidReceiveFrame(*eight.device->bridge(), picture, 0, 1001, 60000, 0, std::nullopt);
@@ -202,7 +202,7 @@ TEST(AJANTV2CaptureDevice, DetectedChangesKeepThePixelFormatAndBuffersCorrectIt)
 }
 
 TEST(AJANTV2CaptureDevice, FramesBeforeAnyStartAreDroppedAndDropsOnlyLog) {
-    Rig rig;
+    DeviceRig rig;
     rig.device->ajaDeviceDidReceiveFrame(*rig.device->bridge(), PixelBuffer::create(PixelFormat::uyvy422, 16, 16), 0,
                                          1001, 30000, 0, std::nullopt);
     EXPECT_TRUE(rig.events->formats().empty());
@@ -295,7 +295,7 @@ TEST(AJACombinedProvider, PartsInOrderAndTheFirstPartsReason) {
     cards->setAvailability(ProviderAvailability::available());
     EXPECT_TRUE(combined.availability().isAvailable());
 
-    Rig a, b;
+    DeviceRig a, b;
     usb->setDevices({b.device});
     cards->setDevices({a.device});
     auto devices = combined.devices();

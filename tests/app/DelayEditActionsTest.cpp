@@ -15,7 +15,7 @@ using Calls = std::vector<std::string>;
 using DelayEditActions::EditPoints;
 using DelayEditActions::TrimStep;
 
-const FrameRate fps25{1, 25};
+const FrameRate editRate25{1, 25};
 
 // ---- Rules.
 
@@ -93,7 +93,7 @@ TEST(DelayEditRules, SnappingWindowsAndMarkers) {
     };
     FrameRate damaged;
     damaged.duration = 0;  // as a corrupt archive format could hold it
-    const Case cases[] = {{{1001, 30000}, 4}, {fps25, 3}, {{1, 60}, 9}, {{1001, 60000}, 8}, {damaged, 0}};
+    const Case cases[] = {{{1001, 30000}, 4}, {editRate25, 3}, {{1, 60}, 9}, {{1001, 60000}, 8}, {damaged, 0}};
     for (const Case& c : cases) EXPECT_EQ(DelayEditActions::quietSnapWindow(c.rate), c.window) << c.rate.timescale;
 
     std::vector<ReplayMarker> markers(2);
@@ -110,12 +110,12 @@ TEST(DelayEditRules, SnappingWindowsAndMarkers) {
 }
 
 TEST(DelayEditRules, PreviewStartsTwoSecondsBeforeInWithinTheBuffer) {
-    EXPECT_EQ(DelayEditActions::previewStart(100, fps25, 0, 1000), 50);
-    EXPECT_EQ(DelayEditActions::previewStart(100, fps25, 80, 1000), 80);
-    EXPECT_EQ(DelayEditActions::previewStart(100, fps25, std::nullopt, 1000), 50);
+    EXPECT_EQ(DelayEditActions::previewStart(100, editRate25, 0, 1000), 50);
+    EXPECT_EQ(DelayEditActions::previewStart(100, editRate25, 80, 1000), 80);
+    EXPECT_EQ(DelayEditActions::previewStart(100, editRate25, std::nullopt, 1000), 50);
     // Without a delayed live frame the oldest frame is not known to the delay: floor 0.
-    EXPECT_EQ(DelayEditActions::previewStart(100, fps25, 80, std::nullopt), 50);
-    EXPECT_EQ(DelayEditActions::previewStart(20, fps25, std::nullopt, std::nullopt), 0);
+    EXPECT_EQ(DelayEditActions::previewStart(100, editRate25, 80, std::nullopt), 50);
+    EXPECT_EQ(DelayEditActions::previewStart(20, editRate25, std::nullopt, std::nullopt), 0);
     FrameRate damaged;
     damaged.timescale = 0;
     EXPECT_EQ(DelayEditActions::previewStart(100, damaged, 0, 1000), 98);  // counted at 1 fps
@@ -132,11 +132,11 @@ protected:
         state->services.forceSet(services);
         state->scheduler = &timers;
         state->settings().programDelayEnabled.set(true);
-        state->engine.mutate([](EngineStatus& status) { status.frameRate = fps25; });
+        state->engine.mutate([](EngineStatus& status) { status.frameRate = editRate25; });
         state->program.mutate([](ProgramStatus& status) { status.source = ProgramSource::editedDelay; });
         setProgramOnAir(true);
         setFrames(400);
-        auto data = std::make_shared<TimelineDataSource>(fps25);
+        auto data = std::make_shared<TimelineDataSource>(editRate25);
         data->timeline = timeline;
         state->timelineData = data;
     }
@@ -175,7 +175,7 @@ protected:
     ManualScheduler timers;
     std::unique_ptr<AppState> state;
     std::shared_ptr<FakeServices> services;
-    std::shared_ptr<ProgramTimeline> timeline = std::make_shared<ProgramTimeline>(fps25);
+    std::shared_ptr<ProgramTimeline> timeline = std::make_shared<ProgramTimeline>(editRate25);
 };
 
 TEST_F(DelayEditActionsTest, TheSelectionFollowsTheEditCursorRangesAndKeptSegments) {
@@ -282,8 +282,8 @@ TEST_F(DelayEditActionsTest, BladesLandAheadOfProgramOnTheSnappedFrame) {
 }
 
 TEST_F(DelayEditActionsTest, CutsSnapToTheQuietestNearbyFrameWhenAsked) {
-    auto data = std::make_shared<TimelineDataSource>(fps25);
-    for (int64_t f = 90; f <= 110; ++f) test::putLevel(*data->waveforms, fps25, f, f == 102 ? 0.05f : 0.6f);
+    auto data = std::make_shared<TimelineDataSource>(editRate25);
+    for (int64_t f = 90; f <= 110; ++f) test::putLevel(*data->waveforms, editRate25, f, f == 102 ? 0.05f : 0.6f);
     data->timeline = timeline;
     state->timelineData = data;
     EXPECT_EQ(state->snapped(100), 102);
@@ -348,7 +348,7 @@ TEST_F(DelayEditActionsTest, UndoingARemovalAheadOfProgramOnAirAsksHowMuchAndHow
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        timeline = std::make_shared<ProgramTimeline>(fps25);
+        timeline = std::make_shared<ProgramTimeline>(editRate25);
         services->timeline = timeline;
         services->clearCalls();
         setFrames(c.program);

@@ -17,7 +17,7 @@
 namespace velmorant {
 namespace {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double nanMixer = std::numeric_limits<double>::quiet_NaN();
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
 SwitcherInputState input(const Uuid& id, std::set<AudioBus> buses = {AudioBus::master}) {
@@ -47,7 +47,7 @@ TitleContent title(std::string line1, std::string line2) {
 
 TEST(MixerRules, TheMasterLevelIsClampedAndNotANumberIsSilence) {
     const std::vector<std::pair<double, double>> cases{
-        {-80, -60}, {12, 10}, {-6, -6}, {-60, -60}, {10, 10}, {nan, -60}, {infinity, 10}, {-infinity, -60}};
+        {-80, -60}, {12, 10}, {-6, -6}, {-60, -60}, {10, 10}, {nanMixer, -60}, {infinity, 10}, {-infinity, -60}};
     for (const auto& [given, stored] : cases)
         EXPECT_EQ(MixerActions::clampedMasterLevel(given), stored) << given;
 }
@@ -65,7 +65,7 @@ TEST(MixerRules, ABusOutputIsReplacedWholeUnclampedButNeverWithALevelThatIsNotFi
     EXPECT_EQ(a->masterDB, -3);
 
     // The device and mute of an output whose level is not a number survive; the level is silence.
-    for (const double gain : {nan, infinity, -infinity}) {
+    for (const double gain : {nanMixer, infinity, -infinity}) {
         const auto b = MixerActions::withBusOutput(mixer, AudioBus::b, {gain, false, "phones"});
         ASSERT_TRUE(b);
         EXPECT_EQ(b->busB, (AudioBusOutput{-60, false, "phones"})) << gain;
@@ -212,7 +212,7 @@ protected:
 TEST_F(MixerActionsTest, TheMasterLevelIsSavedUnderItsKeyAndAppliedOnlyWithServices) {
     state->setMasterLevel(-80);
     EXPECT_EQ(state->settings().audioMixer().masterDB, -60);
-    state->setMasterLevel(nan);
+    state->setMasterLevel(nanMixer);
     EXPECT_EQ(relaunchedSettings()->audioMixer().masterDB, -60);
     ASSERT_TRUE(store->object("audioMixer"));
     EXPECT_EQ(services->count("audioMixerChanged"), 2u);
@@ -230,7 +230,7 @@ TEST_F(MixerActionsTest, BusOutputsAreSavedWholeAndALevelThatIsNotANumberCanBeRe
     EXPECT_TRUE(services->calls().empty());
 
     state->setBusOutput(AudioBus::a, {-9, true, "usb"});
-    state->setBusOutput(AudioBus::b, {nan, false, "phones"});
+    state->setBusOutput(AudioBus::b, {nanMixer, false, "phones"});
     const AudioMixerSettings saved = relaunchedSettings()->audioMixer();
     EXPECT_EQ(saved.busA, (AudioBusOutput{-9, true, "usb"}));
     EXPECT_EQ(saved.busB, (AudioBusOutput{-60, false, "phones"}));

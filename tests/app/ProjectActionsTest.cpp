@@ -10,7 +10,7 @@ namespace {
 
 using Choice = ProjectModel::SaveChoice;
 
-CaptureDeviceID mediaDevice(const Uuid& id) { return {CaptureManufacturer::mock, "media:" + id.toString()}; }
+CaptureDeviceID projectMediaDevice(const Uuid& id) { return {CaptureManufacturer::mock, "media:" + id.toString()}; }
 
 SwitcherInputSetting switcherInput(const CaptureDeviceID& device, const std::string& name) {
     SwitcherInputSetting input;
@@ -215,8 +215,8 @@ TEST_F(ProjectActionsTest, unreadableAndNewerFilesChangeNothing) {
 TEST_F(ProjectActionsTest, openingAppliesTheShowLogsItAndWarnsOfMissingMediaInputs) {
     const Uuid gone1 = Uuid::random(), gone2 = Uuid::random(), goneOverlay = Uuid::random();
     ShowProject show;
-    show.inputOne = mediaDevice(gone1);
-    show.inputs = {switcherInput(mediaDevice(gone2), "Outro"),
+    show.inputOne = projectMediaDevice(gone1);
+    show.inputs = {switcherInput(projectMediaDevice(gone2), "Outro"),
                    switcherInput({CaptureManufacturer::mock, "media:not-a-uuid"}, "Broken ref")};
     show.overlays[0].content = OverlayContent::media(goneOverlay);
     show.networkSourceURL = "https://example.invalid/live.m3u8";
@@ -225,7 +225,7 @@ TEST_F(ProjectActionsTest, openingAppliesTheShowLogsItAndWarnsOfMissingMediaInpu
     test::LogCapture log;
     state->openProject(file("Gala"));
     EXPECT_TRUE(log.contains("Project: opened Gala.velmorantproject (3 inputs)"));
-    EXPECT_EQ(state->settings().selectedDeviceID(), mediaDevice(gone1));
+    EXPECT_EQ(state->settings().selectedDeviceID(), projectMediaDevice(gone1));
     EXPECT_EQ(state->settings().networkSourceURL(), "https://example.invalid/live.m3u8");
     EXPECT_EQ(state->projectModel.projectURL(), file("Gala"));
     EXPECT_FALSE(state->showIsUnsaved());
@@ -257,8 +257,8 @@ TEST_F(ProjectActionsTest, mediaOutsideTheLibraryIsImportedOnceThenRemapped) {
 
     const Uuid oldMovie = Uuid::random(), oldKnown = Uuid::random();
     ShowProject show;
-    show.inputOne = mediaDevice(oldMovie);
-    show.inputs = {switcherInput(mediaDevice(oldKnown), "Still")};
+    show.inputOne = projectMediaDevice(oldMovie);
+    show.inputs = {switcherInput(projectMediaDevice(oldKnown), "Still")};
     show.overlays[1].content = OverlayContent::media(oldMovie);
     show.mediaFiles = {{oldMovie.toString(), movie.string()},
                        // through a link to the same folder: the same file
@@ -288,8 +288,8 @@ TEST_F(ProjectActionsTest, mediaOutsideTheLibraryIsImportedOnceThenRemapped) {
     state->engine.mutate([](EngineStatus& st) { st.captureState = CaptureState::idle(); });
     state->openProject(file("Imported"));
     ASSERT_EQ(imports.size(), 1u);  // now in the library: nothing more to import
-    EXPECT_EQ(state->settings().selectedDeviceID(), mediaDevice(movieAsset.id));
-    EXPECT_EQ(state->settings().switcherInputs()[0].deviceID, mediaDevice(knownAsset.id));
+    EXPECT_EQ(state->settings().selectedDeviceID(), projectMediaDevice(movieAsset.id));
+    EXPECT_EQ(state->settings().switcherInputs()[0].deviceID, projectMediaDevice(knownAsset.id));
     EXPECT_EQ(state->settings().overlays()[1].content, OverlayContent::media(movieAsset.id));
 }
 
@@ -298,7 +298,7 @@ TEST_F(ProjectActionsTest, importCompletionRemapsAndFinishesOpening) {
     test::writeText(movie, "movie");
     const Uuid oldMovie = Uuid::random();
     ShowProject show;
-    show.inputs = {switcherInput(mediaDevice(oldMovie), "Clip")};
+    show.inputs = {switcherInput(projectMediaDevice(oldMovie), "Clip")};
     show.mediaFiles = {{oldMovie.toString(), movie.string()}};
     writeShow("Later", show);
 
@@ -311,7 +311,7 @@ TEST_F(ProjectActionsTest, importCompletionRemapsAndFinishesOpening) {
     finishImport({added});
     test::mainExecutor().drain();
     EXPECT_EQ(state->projectModel.projectURL(), file("Later"));
-    EXPECT_EQ(state->settings().switcherInputs()[0].deviceID, mediaDevice(added.id));
+    EXPECT_EQ(state->settings().switcherInputs()[0].deviceID, projectMediaDevice(added.id));
     EXPECT_EQ(state->settings().switcherInputs()[0].name, "Clip");
 
     // A model gone before the import ends: nothing more happens.

@@ -12,7 +12,7 @@ namespace {
 
 using S = ReplaySpeed;
 constexpr int64_t int64Max = std::numeric_limits<int64_t>::max(), int64Min = std::numeric_limits<int64_t>::min();
-const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+const double nanRule = std::numeric_limits<double>::quiet_NaN(), infRule = std::numeric_limits<double>::infinity();
 
 TEST(ReplayRules, ShuttleLaddersStepOneRungAndStopAtTheirEnds) {
     struct Row {
@@ -84,8 +84,8 @@ TEST(ReplayRules, TimelineZoomStaysWithinItsLimitsAndIgnoresUnusableFactors) {
     };
     const Row table[] = {
         {60, 2, 30.0},   {3, 2, 2.0},          {1000, 0.5, 1800.0}, {60, 1, 60.0},
-        {60, 0, std::nullopt}, {60, -2, std::nullopt}, {60, nan, std::nullopt}, {60, inf, std::nullopt},
-        {60, -inf, std::nullopt},
+        {60, 0, std::nullopt}, {60, -2, std::nullopt}, {60, nanRule, std::nullopt}, {60, infRule, std::nullopt},
+        {60, -infRule, std::nullopt},
     };
     for (const Row& row : table)
         EXPECT_EQ(ReplayRules::zoomedTimeline(row.current, row.factor), row.expected) << row.current << " / " << row.factor;
@@ -93,7 +93,7 @@ TEST(ReplayRules, TimelineZoomStaysWithinItsLimitsAndIgnoresUnusableFactors) {
     struct Fit {
         double seconds, zoom;
     };
-    for (const Fit& fit : {Fit{600, 637}, Fit{1, 2.06}, Fit{3000, 1800}, Fit{0, 2}, Fit{nan, 1800}, Fit{-inf, 2}})
+    for (const Fit& fit : {Fit{600, 637}, Fit{1, 2.06}, Fit{3000, 1800}, Fit{0, 2}, Fit{nanRule, 1800}, Fit{-infRule, 2}})
         EXPECT_DOUBLE_EQ(ReplayRules::fittedTimelineZoom(fit.seconds), fit.zoom) << fit.seconds;
 }
 

@@ -8,7 +8,7 @@
 using namespace velmorant;
 
 namespace {
-CaptureFormat fmt(int64_t w, int64_t h, FrameRate r, ScanMode s, CapturePixelFormat p, VideoColorspace c) {
+CaptureFormat formatOf(int64_t w, int64_t h, FrameRate r, ScanMode s, CapturePixelFormat p, VideoColorspace c) {
     return CaptureFormat{w, h, r, s, p, c};
 }
 }  // namespace
@@ -16,15 +16,15 @@ CaptureFormat fmt(int64_t w, int64_t h, FrameRate r, ScanMode s, CapturePixelFor
 TEST(CaptureFormat, TextsAreByteExact) {
     struct Case { CaptureFormat f; const char *description, *id, *standard; };
     const Case cases[] = {
-        {fmt(1920, 1080, {1001, 30000}, ScanMode::interlacedUpperFieldFirst, CapturePixelFormat::yuv422_8bit, VideoColorspace::rec709),
+        {formatOf(1920, 1080, {1001, 30000}, ScanMode::interlacedUpperFieldFirst, CapturePixelFormat::yuv422_8bit, VideoColorspace::rec709),
          "1920 \u00d7 1080 i29.97 YCbCr 4:2:2 8-bit", "1920x1080i29.97-yuv422_8bit", "1080i59.94"},
-        {fmt(3840, 2160, {1001, 24000}, ScanMode::progressive, CapturePixelFormat::yuv422_10bit, VideoColorspace::rec2020),
+        {formatOf(3840, 2160, {1001, 24000}, ScanMode::progressive, CapturePixelFormat::yuv422_10bit, VideoColorspace::rec2020),
          "3840 \u00d7 2160 p23.98 YCbCr 4:2:2 10-bit", "3840x2160p23.98-yuv422_10bit", "2160p23.98"},
-        {fmt(1280, 720, {1, 50}, ScanMode::progressive, CapturePixelFormat::bgra8, VideoColorspace::rec709),
+        {formatOf(1280, 720, {1, 50}, ScanMode::progressive, CapturePixelFormat::bgra8, VideoColorspace::rec709),
          "1280 \u00d7 720 p50 BGRA 8-bit", "1280x720p50-bgra8", "720p50"},
-        {fmt(1920, 1080, {1, 25}, ScanMode::progressiveSegmentedFrame, CapturePixelFormat::yuv422_8bit, VideoColorspace::rec709),
+        {formatOf(1920, 1080, {1, 25}, ScanMode::progressiveSegmentedFrame, CapturePixelFormat::yuv422_8bit, VideoColorspace::rec709),
          "1920 \u00d7 1080 PsF25 YCbCr 4:2:2 8-bit", "1920x1080PsF25-yuv422_8bit", "1080PsF25"},
-        {fmt(1920, 1080, {1, 25}, ScanMode::interlacedLowerFieldFirst, CapturePixelFormat::argb8, VideoColorspace::rec601),
+        {formatOf(1920, 1080, {1, 25}, ScanMode::interlacedLowerFieldFirst, CapturePixelFormat::argb8, VideoColorspace::rec601),
          "1920 \u00d7 1080 i25 ARGB 8-bit", "1920x1080i25-argb8", "1080i50"},
     };
     for (const auto& c : cases) {
@@ -37,7 +37,7 @@ TEST(CaptureFormat, TextsAreByteExact) {
 }
 
 TEST(CaptureFormat, EqualityIsByValueAndIdIgnoresColourSpace) {
-    auto a = fmt(1920, 1080, {1, 30}, ScanMode::progressive, CapturePixelFormat::yuv422_8bit, VideoColorspace::rec709);
+    auto a = formatOf(1920, 1080, {1, 30}, ScanMode::progressive, CapturePixelFormat::yuv422_8bit, VideoColorspace::rec709);
     auto b = a;
     b.colorspace = VideoColorspace::rec601;
     EXPECT_EQ(a.id(), b.id());
@@ -68,7 +68,7 @@ TEST(CaptureFormat, CommonFormats) {
 TEST(CaptureFormat, PixelFormatTypesAndJson) {
     EXPECT_EQ(capturePixelFormatFromCV(0x76323130), CapturePixelFormat::yuv422_10bit);
     EXPECT_EQ(capturePixelFormatFromCV(0x34323076), std::nullopt);  // '420v'
-    auto f = fmt(1920, 1080, {1001, 30000}, ScanMode::interlacedUpperFieldFirst, CapturePixelFormat::yuv422_8bit,
+    auto f = formatOf(1920, 1080, {1001, 30000}, ScanMode::interlacedUpperFieldFirst, CapturePixelFormat::yuv422_8bit,
                  VideoColorspace::rec709);
     auto j = toJson(f);
     EXPECT_EQ(captureFormatFromJson(j), f);

@@ -66,7 +66,7 @@ CaptureFormat pattern(int64_t w, int64_t h, FrameRate rate = FrameRate(1, 25),
     return {w, h, rate, ScanMode::progressive, pixels, VideoColorspace::rec709};
 }
 
-CaptureConfiguration configuration(const CaptureFormat& format, int64_t channels = 2) {
+CaptureConfiguration mockConfiguration(const CaptureFormat& format, int64_t channels = 2) {
     CaptureConfiguration c;
     c.connection = CaptureConnection::virtual_;
     c.format = format;
@@ -122,7 +122,7 @@ uint8_t lumaAt(const PixelBuffer& b, int x, int y) { return b.data()[b.stride() 
 
 TEST(MockCaptureDevice, LateTicksCatchUpTwoFramesAtATime) {
     Rig rig;
-    rig.start(configuration(pattern(64, 36)));
+    rig.start(mockConfiguration(pattern(64, 36)));
     ASSERT_TRUE(rig.waitForFrames(1));  // frame 0 at once
     EXPECT_EQ(rig.delegate->frame(0).hostTime, HostTime::toMediaTime(rig.started));
 
@@ -148,7 +148,7 @@ TEST(MockCaptureDevice, LateTicksCatchUpTwoFramesAtATime) {
 TEST(MockCaptureDevice, PicturesHeldDownstreamCostFrameSlotsNotMemory) {
     Rig rig;
     rig.delegate->hold = true;
-    rig.start(configuration(pattern(64, 36)));
+    rig.start(mockConfiguration(pattern(64, 36)));
     ASSERT_TRUE(rig.waitForFrames(1));
     for (int64_t n = 1; n <= 15; ++n) {
         rig.advanceToFrame(n);
@@ -188,7 +188,7 @@ TEST(MockCaptureDevice, AudioPacketsCarryTheSampleFramesOfEachVideoFrame) {
                           Case{FrameRate(1, 50), 0, {}}}) {
         Rig rig;
         const int64_t frames = c.sizes.empty() ? 4 : int64_t(c.sizes.size());
-        rig.start(configuration(pattern(64, 36, c.rate), c.channels));
+        rig.start(mockConfiguration(pattern(64, 36, c.rate), c.channels));
         rig.runTo(frames - 1);
         rig.device.stop();
         std::lock_guard g(rig.delegate->mutex);
@@ -243,7 +243,7 @@ TEST(MockCaptureDevice, StartReportsLockAndStopLogsOnlyWhenRunning) {
     EXPECT_FALSE(rig.device.activeFormat());
 
     const auto format = pattern(64, 36);
-    rig.start(configuration(format));
+    rig.start(mockConfiguration(format));
     EXPECT_TRUE(rig.device.isCapturing());
     EXPECT_EQ(rig.device.signalStatus(), SignalStatus::locked(format));
     {
@@ -264,7 +264,7 @@ TEST(MockCaptureDevice, StartReportsLockAndStopLogsOnlyWhenRunning) {
 
 TEST(MockCaptureDevice, RestartBeginsAgainAtFrameZero) {
     Rig rig;
-    rig.start(configuration(pattern(64, 36)));
+    rig.start(mockConfiguration(pattern(64, 36)));
     rig.runTo(3);
     rig.device.stop();
     {
@@ -272,7 +272,7 @@ TEST(MockCaptureDevice, RestartBeginsAgainAtFrameZero) {
         rig.delegate->frames.clear();
     }
     rig.clock.advance(5'000'000'000);
-    rig.start(configuration(pattern(64, 36, FrameRate(1, 50))));
+    rig.start(mockConfiguration(pattern(64, 36, FrameRate(1, 50))));
     ASSERT_TRUE(rig.waitForFrames(1));
     rig.device.stop();
     auto first = rig.delegate->frame(0);
@@ -285,7 +285,7 @@ TEST(MockCaptureDevice, UnusableFormatsFailToStartWithThePoolMessage) {
     Rig rig;
     auto zero = pattern(0, 36);
     try {
-        rig.device.start(configuration(zero));
+        rig.device.start(mockConfiguration(zero));
         FAIL() << "started";
     } catch (const CaptureError& e) {
         EXPECT_EQ(e, CaptureError::startFailed("Could not allocate frame pool for " + zero.description()));
@@ -299,7 +299,7 @@ TEST(MockCaptureDevice, PatternDrawsIntoEveryBufferLayout) {
     // block must never leave a trail.
     {
         Rig rig;
-        rig.start(configuration(pattern(256, 180)));
+        rig.start(mockConfiguration(pattern(256, 180)));
         rig.runTo(20);
         rig.device.stop();
         for (size_t i = 0; i <= 20; ++i) {
@@ -312,7 +312,7 @@ TEST(MockCaptureDevice, PatternDrawsIntoEveryBufferLayout) {
     // 10-bit: v210 words of the white bar, and the second pattern starts with the blue bar.
     for (int variant : {1, 2}) {
         Rig rig(MockCaptureDevice::Source::testPattern(), variant);
-        rig.start(configuration(pattern(256, 180, FrameRate(1, 25), CapturePixelFormat::yuv422_10bit)));
+        rig.start(mockConfiguration(pattern(256, 180, FrameRate(1, 25), CapturePixelFormat::yuv422_10bit)));
         ASSERT_TRUE(rig.waitForFrames(1));
         rig.device.stop();
         auto f = rig.delegate->frame(0);
@@ -325,7 +325,7 @@ TEST(MockCaptureDevice, PatternDrawsIntoEveryBufferLayout) {
     // BGRA: the 75 % white bar in RGB.
     {
         Rig rig;
-        rig.start(configuration(pattern(256, 180, FrameRate(1, 25), CapturePixelFormat::bgra8)));
+        rig.start(mockConfiguration(pattern(256, 180, FrameRate(1, 25), CapturePixelFormat::bgra8)));
         ASSERT_TRUE(rig.waitForFrames(1));
         rig.device.stop();
         auto f = rig.delegate->frame(0);
@@ -346,7 +346,7 @@ TEST(MockCaptureDevice, SampleFileDeviceLoopsTheFileUprightWithItsSound) {
     auto path = dir.path() / "portrait.mov";
     test::writeMovieFixture(path, o);
     Rig rig(MockCaptureDevice::Source::sampleFile(path));
-    rig.start(configuration(pattern(1920, 1080), 8));  // the configuration's format is ignored
+    rig.start(mockConfiguration(pattern(1920, 1080), 8));  // the configuration's format is ignored
     EXPECT_EQ(rig.device.activeFormat()->width, 36);
     EXPECT_EQ(rig.device.activeFormat()->height, 64);
     rig.runTo(12);
@@ -368,7 +368,7 @@ TEST(MockCaptureDevice, FileWithoutSoundSendsNoPackets) {
     auto path = dir.path() / "silent.mov";
     test::writeMovieFixture(path, {});
     Rig rig(MockCaptureDevice::Source::sampleFile(path));
-    rig.start(configuration(pattern(64, 36), 2));
+    rig.start(mockConfiguration(pattern(64, 36), 2));
     rig.runTo(3);
     rig.device.stop();
     EXPECT_EQ(rig.delegate->frameCount(), 4u);
@@ -380,7 +380,7 @@ TEST(MockCaptureDevice, AFileThatBecameUnreadableFailsTheStartAfterStoppingTheRu
     auto path = dir.path() / "sample.mov";
     test::writeMovieFixture(path, {});
     Rig rig(MockCaptureDevice::Source::sampleFile(path));
-    rig.start(configuration(pattern(64, 36)));
+    rig.start(mockConfiguration(pattern(64, 36)));
     ASSERT_TRUE(rig.device.isCapturing());
 
     test::MovieFixtureOptions soundOnly;
@@ -389,7 +389,7 @@ TEST(MockCaptureDevice, AFileThatBecameUnreadableFailsTheStartAfterStoppingTheRu
     test::writeMovieFixture(path, soundOnly);
     test::LogCapture log;
     try {
-        rig.device.start(configuration(pattern(64, 36)));
+        rig.device.start(mockConfiguration(pattern(64, 36)));
         FAIL() << "started";
     } catch (const CaptureError& e) {
         EXPECT_EQ(e, CaptureError::unsupportedFormat("No video track in sample.mov"));
@@ -402,7 +402,7 @@ TEST(MockCaptureDevice, RunsOnTheRealClock) {
     MockCaptureDevice device(MockCaptureDevice::Source::testPattern(), pattern(64, 36));
     auto delegate = std::make_shared<RecordingDelegate>();
     device.setDelegate(delegate);
-    device.start(configuration(pattern(64, 36, FrameRate(1, 100))));
+    device.start(mockConfiguration(pattern(64, 36, FrameRate(1, 100))));
     ASSERT_TRUE(test::waitFor([&] { return delegate->frameCount() >= 5; }));
     device.stop();
     for (size_t i = 0; i < delegate->frameCount(); ++i) EXPECT_EQ(indexOf(delegate->frame(i)), int64_t(i));
@@ -448,7 +448,7 @@ TEST(MockCaptureProvider, ReplacingTheSampleFileReportsOnlyRealChanges) {
     EXPECT_EQ(changes, 2);
     auto device = provider.fileDevice();
     ASSERT_TRUE(device);
-    device->start(configuration(pattern(64, 36)));
+    device->start(mockConfiguration(pattern(64, 36)));
 
     provider.setSampleFile(first, pattern(1920, 1080));  // the same file: nothing happens
     EXPECT_EQ(changes, 2);

@@ -21,7 +21,7 @@ std::filesystem::path movie(const test::TemporaryFolder& dir, const std::string&
     return path;
 }
 
-uint8_t lumaAt(const PixelBuffer& b, int x, int y) { return b.data()[b.stride() * size_t(y) + 2 * size_t(x) + 1]; }
+uint8_t sampleLumaAt(const PixelBuffer& b, int x, int y) { return b.data()[b.stride() * size_t(y) + 2 * size_t(x) + 1]; }
 
 CaptureError openFailure(const std::filesystem::path& path) {
     try {
@@ -101,7 +101,7 @@ TEST(SampleFileSource, FileWithoutSoundHasNoAudio) {
     EXPECT_EQ(picture->width(), 64);
     EXPECT_EQ(picture->height(), 36);
     // Video range out: the file's luma 16 and neutral chroma come through as they are.
-    EXPECT_NEAR(lumaAt(*picture, 10, 10), 16, 1);
+    EXPECT_NEAR(sampleLumaAt(*picture, 10, 10), 16, 1);
     EXPECT_NEAR(picture->data()[picture->stride() * 10 + 8], 128, 1);
 }
 
@@ -142,7 +142,7 @@ TEST(SampleFileSource, LoopsToTheFirstPictureAndDropsTheSoundItHeld) {
         for (int n = 0; n < 5; ++n) {
             auto picture = source.nextPixelBuffer();
             ASSERT_TRUE(picture);
-            EXPECT_NEAR(lumaAt(*picture, 32, 18), 16 + 8 * n, 2) << "lap " << lap << " picture " << n;
+            EXPECT_NEAR(sampleLumaAt(*picture, 32, 18), 16 + 8 * n, 2) << "lap " << lap << " picture " << n;
         }
     }
     EXPECT_EQ(source.nextAudio(100), first);  // from the start again, not what was left
@@ -194,9 +194,9 @@ TEST(SampleFileSource, TurnedFilesComeOutUpright) {
     ASSERT_EQ(picture->width(), 36);
     ASSERT_EQ(picture->height(), 64);
     // Stored top-left, shown top-right: the display matrix turns the picture clockwise.
-    EXPECT_NEAR(lumaAt(*picture, 33, 2), 235, 3);
-    EXPECT_NEAR(lumaAt(*picture, 2, 2), 16, 3);
-    EXPECT_NEAR(lumaAt(*picture, 33, 61), 16, 3);
+    EXPECT_NEAR(sampleLumaAt(*picture, 33, 2), 235, 3);
+    EXPECT_NEAR(sampleLumaAt(*picture, 2, 2), 16, 3);
+    EXPECT_NEAR(sampleLumaAt(*picture, 33, 61), 16, 3);
 
     if (!peerAvailable("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
     auto reference = runForBytes("ffmpeg -v error -i '" + path.string() +
@@ -204,7 +204,7 @@ TEST(SampleFileSource, TurnedFilesComeOutUpright) {
     ASSERT_EQ(reference.size(), 36u * 64 * 2);
     for (int y = 0; y < 64; ++y) {
         for (int x = 0; x < 36; ++x) {
-            ASSERT_EQ(lumaAt(*picture, x, y), reference[size_t(y) * 72 + 2 * size_t(x) + 1]) << x << "," << y;
+            ASSERT_EQ(sampleLumaAt(*picture, x, y), reference[size_t(y) * 72 + 2 * size_t(x) + 1]) << x << "," << y;
             ASSERT_NEAR(picture->data()[picture->stride() * size_t(y) + 2 * size_t(x)], reference[size_t(y) * 72 + 2 * size_t(x)], 2);
         }
     }

@@ -243,7 +243,7 @@ TEST(DLCaptureBridge, FramesAfterAFormatChangeUseTheNewTimeScale) {
 
 TEST(DLCaptureBridge, AModeWithoutARateKeepsTheTimeScale) {
     auto broken = SimulatedMode::hd1080p5994();
-    broken.code = fourCC("zero");
+    broken.code = decklink::fourCC("zero");
     broken.frameDuration = 0;
     broken.timeScale = 0;
     Bridge b({broken});
@@ -376,7 +376,7 @@ TEST(DLCaptureBridge, FramesThatCannotBeReadSafelyAreDroppedAndCounted) {
         {"no bytes", [](SimulatedFrame& f) { f.pixels.clear(); }},
         {"fewer bytes than rows", [](SimulatedFrame& f) { f.pixels.resize(f.pixels.size() - 1); }},
         {"no byte access", [](SimulatedFrame& f) { f.hasVideoBuffer = false; }},
-        {"a layout without a conversion", [](SimulatedFrame& f) { f.frameFormat = fourCC("BGRA"); }},
+        {"a layout without a conversion", [](SimulatedFrame& f) { f.frameFormat = decklink::fourCC("BGRA"); }},
     };
     for (auto& [name, spoil] : cases) {
         SCOPED_TRACE(name);

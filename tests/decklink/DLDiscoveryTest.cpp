@@ -38,7 +38,7 @@ TEST(DLDeviceInfo, BusNameFollowsTheInterfaceAndTheTunnel) {
     };
     const Case cases[] = {{interfacePCI, false, "PCIe"},           {interfacePCI, true, "Thunderbolt"},
                           {interfaceThunderbolt, false, "Thunderbolt"}, {interfaceUSB, true, "USB"},
-                          {fourCC("eth "), false, ""},              {std::nullopt, true, ""}};
+                          {decklink::fourCC("eth "), false, ""},              {std::nullopt, true, ""}};
     for (const auto& c : cases) {
         auto device = card("A", 1);
         if (c.bus) device->ints[attributeDeviceInterface] = *c.bus;

@@ -11,8 +11,8 @@ namespace {
 
 using namespace decklink;
 
-SimulatedMode mode1080p60() { return {fourCC("Hp60"), "1080p60", 1920, 1080, 1, 60}; }
-SimulatedMode mode1080p25() { return {fourCC("Hp25"), "1080p25", 1920, 1080, 1, 25}; }
+SimulatedMode mode1080p60() { return {decklink::fourCC("Hp60"), "1080p60", 1920, 1080, 1, 60}; }
+SimulatedMode mode1080p25() { return {decklink::fourCC("Hp25"), "1080p25", 1920, 1080, 1, 25}; }
 
 struct Rig {
     Rig() : api(std::make_shared<SimulatedDeckLinkApi>()) {
@@ -74,7 +74,7 @@ TEST(DLPlayout, WithoutTheDriverListsAreEmptyAndNothingOpens) {
 TEST(DLPlayout, ModesThatPlayNeitherYUVLayoutAreLeftOut) {
     Rig r;
     auto rgbOnly = SimulatedMode::hd720p5994();
-    rgbOnly.pixelFormats = {fourCC("BGRA")};
+    rgbOnly.pixelFormats = {decklink::fourCC("BGRA")};
     auto tenOnly = SimulatedMode::uhd2160p50Rec2020();
     tenOnly.pixelFormats = {pixelFormat10BitYUV};
     r.output().modes.push_back(rgbOnly);
@@ -97,7 +97,7 @@ TEST(DLPlayout, StartFailuresLeaveThePlayoutStopped) {
         const char* text;
     };
     const Case cases[] = {
-        {"unknown mode", fourCC("none"), Result::ok, Result::ok, 1, "The output does not offer that video format."},
+        {"unknown mode", decklink::fourCC("none"), Result::ok, Result::ok, 1, "The output does not offer that video format."},
         {"in use", SimulatedMode::hd1080p50().code, Result::accessDenied, Result::ok, int32_t(0x80000009),
          "The output is in use by another application."},
         {"refused", SimulatedMode::hd1080p50().code, Result::fail, Result::ok, int32_t(0x80004005),

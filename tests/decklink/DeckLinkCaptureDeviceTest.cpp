@@ -312,7 +312,7 @@ TEST(DeckLinkCaptureProvider, ListsArrivalsByNameAndRetiresDepartures) {
     Family f;
     auto b = SimulatedDeckLink::make("Studio B", 0xb, {SimulatedMode::hd1080p5994()});
     auto a = SimulatedDeckLink::make("Studio A", 0xa, {SimulatedMode::hd1080p5994()});
-    b->ints[attributeDeviceInterface] = fourCC("eth ");
+    b->ints[attributeDeviceInterface] = decklink::fourCC("eth ");
     f.api->plug(b);
     auto provider = f.make();
     EXPECT_TRUE(provider->availability().isAvailable());

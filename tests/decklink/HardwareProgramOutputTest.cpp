@@ -18,11 +18,11 @@ namespace {
 using namespace decklink;
 
 SimulatedMode outputMode(const char (&code)[5], const char* name, int64_t w, int64_t h, int64_t duration, int64_t scale) {
-    return {fourCC(code), name, w, h, duration, scale};
+    return {decklink::fourCC(code), name, w, h, duration, scale};
 }
 
-struct Rig {
-    explicit Rig(SimulatedMode mode, bool tenBit = false, int64_t channels = 2) : mode(mode) {
+struct OutputRig {
+    explicit OutputRig(SimulatedMode mode, bool tenBit = false, int64_t channels = 2) : mode(mode) {
         api = std::make_shared<SimulatedDeckLinkApi>();
         card = SimulatedDeckLink::makeOutput("Monitor", 0xabc, {mode});
         api->plug(card);
@@ -82,7 +82,7 @@ TEST(HardwareProgramOutput, PicturesDueFollowTheOutputRate) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Rig r(c.mode);
+        OutputRig r(c.mode);
         r.output->start(HardwareOutputConnection::automatic);
         std::vector<int64_t> counts;
         for (size_t i = 0; i < c.expected.size(); ++i) {
@@ -100,7 +100,7 @@ TEST(HardwareProgramOutput, PicturesDueFollowTheOutputRate) {
 }
 
 TEST(HardwareProgramOutput, AFullQueueTakesNothingAndAnEmptyOneGetsAnExtraPicture) {
-    Rig r(outputMode("Hp50", "1080p50", 1920, 1080, 1, 50));
+    OutputRig r(outputMode("Hp50", "1080p50", 1920, 1080, 1, 50));
     r.output->start(HardwareOutputConnection::automatic);
     const FrameRate program(1, 25);
     // 5 black pictures of preroll wait; fill to 9.
@@ -146,7 +146,7 @@ TEST(HardwareProgramOutput, SoundGoesToTheFirstTwoChannels) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.channels);
-        Rig r(outputMode("Hp50", "1080p50", 1920, 1080, 1, 50), false, c.channels);
+        OutputRig r(outputMode("Hp50", "1080p50", 1920, 1080, 1, 50), false, c.channels);
         r.output->start(HardwareOutputConnection::automatic);
         r.drainTo(4);
         r.output->handleTickForTesting(tick(0, FrameRate(1, 50), nullptr, sound));
@@ -155,7 +155,7 @@ TEST(HardwareProgramOutput, SoundGoesToTheFirstTwoChannels) {
         EXPECT_EQ(audio.back().frames, 2u);
         EXPECT_EQ(audio.back().samples, c.expected);
     }
-    Rig quiet(outputMode("Hp50", "1080p50", 1920, 1080, 1, 50), false, 0);
+    OutputRig quiet(outputMode("Hp50", "1080p50", 1920, 1080, 1, 50), false, 0);
     quiet.output->start(HardwareOutputConnection::automatic);
     quiet.drainTo(4);
     quiet.output->handleTickForTesting(tick(0, FrameRate(1, 50)));
@@ -164,7 +164,7 @@ TEST(HardwareProgramOutput, SoundGoesToTheFirstTwoChannels) {
 }
 
 TEST(HardwareProgramOutput, PicturesAreFittedOnceAndPassedWhenTheyFit) {
-    Rig r(outputMode("Hp50", "1080p50", 1920, 1080, 1, 50));
+    OutputRig r(outputMode("Hp50", "1080p50", 1920, 1080, 1, 50));
     r.output->start(HardwareOutputConnection::automatic);
     const FrameRate program(1, 25);
     // Already the output's size and layout: aired as it is.
@@ -209,7 +209,7 @@ TEST(HardwareProgramOutput, PicturesAreFittedOnceAndPassedWhenTheyFit) {
 }
 
 TEST(HardwareProgramOutput, TenBitOutputsConvertIntoV210) {
-    Rig r(outputMode("Hp59", "1080p59.94", 1920, 1080, 1001, 60000), true);
+    OutputRig r(outputMode("Hp59", "1080p59.94", 1920, 1080, 1001, 60000), true);
     EXPECT_EQ(r.output->pixelFormat(), pixelFormat10BitYUV);
     r.output->start(HardwareOutputConnection::sdi);
     r.drainTo(4);
@@ -233,7 +233,7 @@ TEST(HardwareProgramOutput, FullRangeRGBBecomesVideoRangeWithTheMatrixOfTheOutpu
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode.name);
-        Rig r(c.mode);
+        OutputRig r(c.mode);
         r.output->start(HardwareOutputConnection::automatic);
         auto picture = PixelBuffer::create(PixelFormat::bgra, c.width, c.height);
         for (int y = 0; y < c.height; ++y)
@@ -256,7 +256,7 @@ TEST(HardwareProgramOutput, FullRangeRGBBecomesVideoRangeWithTheMatrixOfTheOutpu
 }
 
 TEST(HardwareProgramOutput, WithoutAUsablePictureBlackAirsAndWithoutAPoolOnlySound) {
-    Rig r(outputMode("Hp50", "1080p50", 1920, 1080, 1, 50));
+    OutputRig r(outputMode("Hp50", "1080p50", 1920, 1080, 1, 50));
     r.output->start(HardwareOutputConnection::automatic);
     r.drainTo(4);
     // No picture yet, then one whose layout nothing converts.
@@ -272,7 +272,7 @@ TEST(HardwareProgramOutput, WithoutAUsablePictureBlackAirsAndWithoutAPoolOnlySou
     EXPECT_EQ(black->data()[1], 0x10);
     EXPECT_EQ(black->data()[0], 0x80);
 
-    Rig broken(outputMode("zero", "broken", 0, 0, 1, 50));
+    OutputRig broken(outputMode("zero", "broken", 0, 0, 1, 50));
     broken.output->start(HardwareOutputConnection::automatic);
     const size_t before = broken.scheduledCount();
     broken.drainTo(4);
@@ -282,7 +282,7 @@ TEST(HardwareProgramOutput, WithoutAUsablePictureBlackAirsAndWithoutAPoolOnlySou
 }
 
 TEST(HardwareProgramOutput, ThirtyRefusedPicturesInARowFailTheOutputUntilOneIsTaken) {
-    Rig r(outputMode("Hp50", "1080p50", 1920, 1080, 1, 50));
+    OutputRig r(outputMode("Hp50", "1080p50", 1920, 1080, 1, 50));
     r.output->start(HardwareOutputConnection::automatic);
     r.hardware().scheduleVideoFailure = Result::fail;
     for (int i = 0; i < 29; ++i) r.output->handleTickForTesting(tick(i, FrameRate(1, 50)));
@@ -307,7 +307,7 @@ TEST(HardwareProgramOutput, ThirtyRefusedPicturesInARowFailTheOutputUntilOneIsTa
 }
 
 TEST(HardwareProgramOutput, StartsWithPrerollOrThrowsTheOutputsText) {
-    Rig idle(outputMode("Hp25", "1080p25", 1920, 1080, 1, 25));
+    OutputRig idle(outputMode("Hp25", "1080p25", 1920, 1080, 1, 25));
     // Not running: ticks change nothing.
     idle.output->handleTickForTesting(tick(0, FrameRate(1, 60)));
     EXPECT_FALSE(idle.output->origin());
@@ -322,7 +322,7 @@ TEST(HardwareProgramOutput, StartsWithPrerollOrThrowsTheOutputsText) {
         EXPECT_EQ(e, CaptureError::hardware("The output is in use by another application."));
     }
 
-    Rig r(outputMode("Hp25", "1080p25", 1920, 1080, 1, 25), false, 8);
+    OutputRig r(outputMode("Hp25", "1080p25", 1920, 1080, 1, 25), false, 8);
     test::LogCapture log;
     r.output->start(HardwareOutputConnection::hdmi);
     EXPECT_EQ(r.scheduledCount(), 5u);
@@ -333,7 +333,7 @@ TEST(HardwareProgramOutput, StartsWithPrerollOrThrowsTheOutputsText) {
 }
 
 TEST(HardwareProgramOutput, TicksFromTheClockAreHandledInOrderOnTheOutputsQueue) {
-    Rig r(outputMode("Hp50", "1080p50", 1920, 1080, 1, 50));
+    OutputRig r(outputMode("Hp50", "1080p50", 1920, 1080, 1, 50));
     r.output->start(HardwareOutputConnection::automatic);
     auto clock = ProgramClock::create(FrameRate(1, 25), nullptr);
     r.drainTo(4);

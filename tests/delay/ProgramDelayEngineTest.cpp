@@ -167,7 +167,7 @@ struct DelayFixture {
     int64_t published() const { return output->frame() ? output->frame()->frameIndex : -1; }
 };
 
-const auto onAir = ProgramDelayState::onAir();
+const auto onAirState = ProgramDelayState::onAir();
 const auto waiting = ProgramDelayState::hold(HoldReason::waitingForFrames);
 const auto safetyHold = ProgramDelayState::hold(HoldReason::safety);
 
@@ -192,7 +192,7 @@ TEST(ProgramDelayEngine, StartsOnAirWhenEnoughIsRecorded) {
     f.record(1000);
     f.engine->start(300, false);
     f.run();
-    EXPECT_EQ(f.state(), onAir);
+    EXPECT_EQ(f.state(), onAirState);
     EXPECT_EQ(f.published(), 700);
     EXPECT_TRUE(log.contains("Program delay: ON AIR"));
     EXPECT_TRUE(log.contains("Program delay started at ISO frame 700, live 1000, delay 300 frames"));
@@ -222,7 +222,7 @@ TEST(ProgramDelayEngine, BuildsTheDelayThenGoesOnAirByItself) {
     EXPECT_EQ(f.published(), 0);
     f.record(300);
     f.tick();
-    EXPECT_EQ(f.state(), onAir);
+    EXPECT_EQ(f.state(), onAirState);
     EXPECT_EQ(f.engine->status().delayFrames, 300);
     f.tick(1);
     EXPECT_EQ(f.published(), 1);
@@ -254,7 +254,7 @@ TEST(ProgramDelayEngine, WaitsForGoAndTellsReadyOnce) {
 
     f.engine->goToProgram();
     f.run();
-    EXPECT_EQ(f.state(), onAir);
+    EXPECT_EQ(f.state(), onAirState);
     EXPECT_EQ(f.published(), 0);
     EXPECT_TRUE(log.contains("Go To Program at ISO frame 0, live 1200, delay 1200 frames"));
     auto status = f.engine->status();
@@ -277,7 +277,7 @@ TEST(ProgramDelayEngine, GoStartsAtLiveMinusTheDelayOrWhereItStands) {
         f.engine->start(300, true);
         f.engine->goToProgram();
         f.run();
-        EXPECT_EQ(f.state(), onAir);
+        EXPECT_EQ(f.state(), onAirState);
         EXPECT_EQ(f.published(), c.expectedStart);
         EXPECT_TRUE(log.contains(c.line));
     }
@@ -312,7 +312,7 @@ TEST(ProgramDelayEngine, SkipsExpiredFootageOnlyWhenSomethingIsReadable) {
     f.source->setRange(std::nullopt);
     f.tick();
     EXPECT_TRUE(f.events.empty());
-    EXPECT_EQ(f.state(), onAir);
+    EXPECT_EQ(f.state(), onAirState);
     EXPECT_EQ(f.clockFrame(), 50);
 
     f.record(1000, 80);
@@ -345,7 +345,7 @@ TEST(ProgramDelayEngine, SafetyHoldParksWithoutGoingBackAndPlaysOnWithMargin) {
     EXPECT_EQ(f.clockFrame(), 559);
     f.live = 1024;
     f.tick();
-    EXPECT_EQ(f.state(), onAir);
+    EXPECT_EQ(f.state(), onAirState);
     EXPECT_EQ(f.output->sequence(), sequence);
     f.tick(1);
     EXPECT_EQ(f.published(), 560);
@@ -443,13 +443,13 @@ TEST(ProgramDelayEngine, OperationsThatDoNotApplyAreIgnored) {
     f.engine->resume();
     for (double r : {0.0, -1.0, 1.0}) f.engine->setPlaybackRate(r);
     f.run();
-    EXPECT_EQ(f.states, std::vector<ProgramDelayState>{onAir});
+    EXPECT_EQ(f.states, std::vector<ProgramDelayState>{onAirState});
     EXPECT_EQ(f.onQueue([&] { return f.engine->playRate(); }), 1.0);
 
     f.engine->hold(HoldReason::operatorPause);
     f.engine->hold(HoldReason::operatorPause);
     f.run();
-    EXPECT_EQ(f.states, (std::vector<ProgramDelayState>{onAir, ProgramDelayState::hold(HoldReason::operatorPause)}));
+    EXPECT_EQ(f.states, (std::vector<ProgramDelayState>{onAirState, ProgramDelayState::hold(HoldReason::operatorPause)}));
     EXPECT_EQ(countOf(log, "Program delay: HOLD"), 1u);
     f.engine->holdForMedia(std::nullopt, [&] { held = true; });
     f.run();
@@ -490,7 +490,7 @@ TEST(ProgramDelayEngine, HoldsBehindMediaAtWhatAiredAndResumesAfterIt) {
 
     f.engine->resumeAfterMedia();
     f.run();
-    EXPECT_EQ(f.state(), onAir);
+    EXPECT_EQ(f.state(), onAirState);
     EXPECT_EQ(f.published(), 703);
     f.tick(1);
     f.tick(1);
@@ -515,13 +515,13 @@ TEST(ProgramDelayEngine, LongerDelayWithHoldToReachStandsStillUntilRecorded) {
     }
     f.live = 1300;
     f.tick(4);
-    EXPECT_EQ(f.state(), onAir);
+    EXPECT_EQ(f.state(), onAirState);
     EXPECT_EQ(f.engine->status().delayFrames, 600);
 
     // Already long enough: nothing changes.
     f.engine->setConfiguredDelay(500, true);
     f.run();
-    EXPECT_EQ(f.state(), onAir);
+    EXPECT_EQ(f.state(), onAirState);
 }
 
 TEST(ProgramDelayEngine, StatusFollowsTheEditListAndSafety) {
@@ -654,7 +654,7 @@ TEST(ProgramDelayEngine, ShutdownRunsWhatWasQueuedThenRefusesWorkAndEndsConnecti
     auto output = f.engine->connectOutput([](const DisplayFrame&) {});
     f.engine->start(300, false);
     f.engine->shutdown();
-    EXPECT_EQ(f.states, std::vector<ProgramDelayState>{onAir});  // queued before: ran
+    EXPECT_EQ(f.states, std::vector<ProgramDelayState>{onAirState});  // queued before: ran
     EXPECT_EQ(f.shown, std::vector<int64_t>{700});
     EXPECT_FALSE(output.connected());
     EXPECT_FALSE(f.onQueue([&] { return f.engine->hasTimer(); }));
@@ -662,7 +662,7 @@ TEST(ProgramDelayEngine, ShutdownRunsWhatWasQueuedThenRefusesWorkAndEndsConnecti
     f.engine->stop();
     f.engine->shutdown();
     f.tick(5);
-    EXPECT_EQ(f.state(), onAir);
-    EXPECT_EQ(f.states, std::vector<ProgramDelayState>{onAir});
+    EXPECT_EQ(f.state(), onAirState);
+    EXPECT_EQ(f.states, std::vector<ProgramDelayState>{onAirState});
     EXPECT_EQ(f.published(), 700);  // a stray tick shows nothing either
 }

@@ -13,9 +13,9 @@
 namespace velmorant {
 namespace {
 
-const FrameRate fps25{1, 25};
-const FrameRate fps2997{1001, 30000};
-const FrameRate fps5994{1001, 60000};
+const FrameRate steering25{1, 25};
+const FrameRate steering2997{1001, 30000};
+const FrameRate steering5994{1001, 60000};
 
 /// A delay on air on Program at `rate`, target `target` seconds, changed by speed at 5 %.
 struct Steering {
@@ -24,7 +24,7 @@ struct Steering {
     bool quiet = false;
     int quietAsks = 0;
 
-    explicit Steering(FrameRate rate = fps25, double target = 10) {
+    explicit Steering(FrameRate rate = steering25, double target = 10) {
         input.hasEngine = true;
         input.state = ProgramDelayState::onAir();
         input.programFrame = 1000;
@@ -64,7 +64,7 @@ TEST(DelaySteering, StepsCloserThanAQuarterSecondDoNothing) {
 
 TEST(DelaySteering, SpeedsUpPastAQuarterSecondAndKeepsGoingToWithinFiveHundredths) {
     // The delay shrinks by the steps' own play; the thresholds are in frames at each rate.
-    for (FrameRate rate : {fps25, fps2997, fps5994}) {
+    for (FrameRate rate : {steering25, steering2997, steering5994}) {
         SCOPED_TRACE(rate.displayName());
         Steering s(rate);
         auto step = s.at(0, 10.3);
@@ -117,7 +117,7 @@ TEST(DelaySteering, TheRateFollowsTheCaseItIsIn) {
 }
 
 TEST(DelaySteering, AGrowingDelaySlowsUntilReachedAndStopsGrowingWithinAQuarterSecond) {
-    Steering s(fps2997);
+    Steering s(steering2997);
     s.memory.growing = true;
     EXPECT_EQ(*s.at(0, 9.0).newSpeed, 0.95);
     // Within a quarter second the slow play continues down to 0.05 s.
@@ -215,7 +215,7 @@ TEST(DelaySteering, ARaiseOfAMinuteAtMostIsReachedBySpeedALargerOneByHolding) {
         {"change by speed off", 10, 40, false, true, false},
         {"not on air", 10, 40, true, false, false},
     };
-    for (FrameRate rate : {fps2997, fps5994}) {
+    for (FrameRate rate : {steering2997, steering5994}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + " at " + rate.displayName());
             EXPECT_EQ(DelaySteering::raisesBySpeed(rate.frames(c.to), rate.frames(c.from), rate.fps(), c.bySpeed, c.onAir),

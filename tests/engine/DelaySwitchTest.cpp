@@ -10,7 +10,7 @@
 namespace velmorant {
 namespace {
 
-const FrameRate fps2997{1001, 30000};
+const FrameRate switch2997{1001, 30000};
 
 class DelaySwitchTest : public test::ReplayFixture {
 protected:
@@ -18,8 +18,8 @@ protected:
     void buildOnDelay() {
         state->settings().programDelayEnabled.set(true);
         build();
-        startSeries(fps2997);
-        publishCaptureRate(fps2997);
+        startSeries(switch2997);
+        publishCaptureRate(switch2997);
         state->alertsModel.alerts.set({});
     }
     ProgramDelayState delayState() {
@@ -91,13 +91,13 @@ TEST_F(DelaySwitchTest, AChangedDelayReachesTheEngineAndWaitsForItsFrames) {
     state->settings().programDelaySeconds.set(40);
     coordinator->programDelaySettingsChanged();
     settle();
-    EXPECT_EQ(coordinator->delayEngine()->status().configuredDelayFrames, fps2997.frames(40));
+    EXPECT_EQ(coordinator->delayEngine()->status().configuredDelayFrames, switch2997.frames(40));
     // Without a known format the change waits for the next channel.
     state->engine.mutate([](EngineStatus& engine) { engine.format.reset(); });
     state->settings().programDelaySeconds.set(80);
     coordinator->programDelaySettingsChanged();
     settle();
-    EXPECT_EQ(coordinator->delayEngine()->status().configuredDelayFrames, fps2997.frames(40));
+    EXPECT_EQ(coordinator->delayEngine()->status().configuredDelayFrames, switch2997.frames(40));
 }
 
 TEST_F(DelaySwitchTest, FinishingAReturnPutsTheInputOnProgramAndSwitchesTheDelayOff) {
@@ -150,7 +150,7 @@ TEST_F(DelaySwitchTest, CancellingACatchUpKeepsTheDelayReachedAndAnAfterMediaRet
     EXPECT_FALSE(state->delayEditsModel.returnToLiveProgress());
     EXPECT_EQ(state->settings().programDelaySeconds(), 1);
     settle();
-    EXPECT_EQ(coordinator->delayEngine()->status().configuredDelayFrames, fps2997.frames(1));
+    EXPECT_EQ(coordinator->delayEngine()->status().configuredDelayFrames, switch2997.frames(1));
     EXPECT_EQ(coordinator->delayEngine()->safety().minimumSeconds, 0.2);
     EXPECT_TRUE(log.contains("Return to Live stopped: staying 0.0 s behind"));
 }

@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = StreamState::Kind;
 
-constexpr const char* streamKey = "e2e-secret-5b1d";
+constexpr const char* endToEndStreamKey = "e2e-secret-5b1d";
 const FrameRate rate{1001, 30000};
 
 std::optional<std::string> missingProgram(const char* name, const char* package) {
@@ -83,7 +83,7 @@ protected:
         main.frameRate = rate;
         main.videoBitrate = 500'000;
         main.hardwareEncoding = false;
-        credentials->store(streamKey, main.credentialID);
+        credentials->store(endToEndStreamKey, main.credentialID);
         std::vector<StreamPreset> presets{main};
         std::vector<Uuid> extraIDs;
         for (const StreamPreset& extra : extras) {
@@ -108,10 +108,10 @@ protected:
 
     void expectNoKeyIn(const test::LogCapture& log) {
         for (const std::string& message : log.messages())
-            EXPECT_EQ(message.find(streamKey), std::string::npos) << message;
+            EXPECT_EQ(message.find(endToEndStreamKey), std::string::npos) << message;
         for (const OperatorAlert& alert : state->alertsModel.alerts()) {
-            EXPECT_EQ(alert.title.find(streamKey), std::string::npos);
-            EXPECT_EQ(alert.detail.find(streamKey), std::string::npos);
+            EXPECT_EQ(alert.title.find(endToEndStreamKey), std::string::npos);
+            EXPECT_EQ(alert.detail.find(endToEndStreamKey), std::string::npos);
         }
     }
 
@@ -141,14 +141,14 @@ TEST_F(StreamEndToEndTest, GoesLiveOnNginxAndEndsTheStream) {
     buildShowing(server.rtmpPort());
 
     test::LogCapture log;
-    coordinator->goLiveOnStream(main, streamKey, false);
+    coordinator->goLiveOnStream(main, endToEndStreamKey, false);
     EXPECT_TRUE(mainReaches(Kind::live)) << state->stream().state.label();
     EXPECT_TRUE(log.contains("GO LIVE: Custom RTMP 180p29.97 0.5 Mbps (network)"));
 
     // What nginx hands a viewer is the preset's picture at Program's rate.
     const std::string probed = test::probe({"-show_entries", "stream=codec_name,width,height,r_frame_rate", "-of",
                                             "default=noprint_wrappers=1",
-                                            fmt::format("rtmp://127.0.0.1:{}/live/{}", server.rtmpPort(), streamKey)},
+                                            fmt::format("rtmp://127.0.0.1:{}/live/{}", server.rtmpPort(), endToEndStreamKey)},
                                            folder.path());
     const size_t video = probed.find("codec_name=h264\n");
     ASSERT_NE(video, std::string::npos) << probed;
@@ -190,7 +190,7 @@ TEST_F(StreamEndToEndTest, AnExtraSRTDestinationRunsBesideAMainStreamThatNginxDr
     buildShowing(rtmpPort, {relay});
 
     test::LogCapture log;
-    coordinator->goLiveOnStream(main, streamKey, false);
+    coordinator->goLiveOnStream(main, endToEndStreamKey, false);
     EXPECT_TRUE(log.contains("Also streaming to Relay (SRT)"));
     ASSERT_TRUE(mainReaches(Kind::live)) << state->stream().state.label();
     const auto relayState = [&] { return coordinator->extraStreamServices().at(relay.id)->state().kind; };

@@ -8,7 +8,7 @@
 namespace velmorant {
 namespace {
 
-const std::string base = "http://127.0.0.1:8080/show/master.m3u8";
+const std::string masterURL = "http://127.0.0.1:8080/show/master.m3u8";
 
 TEST(HLSVariants, Attributes) {
     using Map = std::map<std::string, std::string>;
@@ -42,7 +42,7 @@ TEST(HLSVariants, ReadsVariantsAndTheirAudio) {
         "#EXT-X-STREAM-INF:BANDWIDTH=500000,AUDIO=\"subs\"\n"
         "https://cdn.example/low.m3u8\n"
         "stray.m3u8\n",
-        base);
+        masterURL);
     ASSERT_EQ(variants.size(), 3u);
     EXPECT_EQ(variants[0], (HLSVariant{"http://127.0.0.1:8080/show/v1080/index.m3u8", 6000000, 1920, 1080, 29.97,
                                        "avc1.640028,mp4a.40.2", true, "http://127.0.0.1:8080/show/audio/de.m3u8"}));
@@ -50,9 +50,9 @@ TEST(HLSVariants, ReadsVariantsAndTheirAudio) {
                                        std::nullopt, false, std::nullopt}));
     EXPECT_EQ(variants[2], (HLSVariant{"https://cdn.example/low.m3u8", 500000, 0, 0, 0, std::nullopt, false,
                                        std::nullopt}));
-    EXPECT_TRUE(HLSVariants::parse("#EXTM3U\n#EXTINF:1,\na.ts\n", base).empty());
-    EXPECT_TRUE(HLSVariants::parse("#EXT-X-STREAM-INF:BANDWIDTH=1\nv.m3u8\n", base).empty());
-    EXPECT_TRUE(HLSVariants::parse("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\nfile:///v.m3u8\nv.m3u8\n", base).empty());
+    EXPECT_TRUE(HLSVariants::parse("#EXTM3U\n#EXTINF:1,\na.ts\n", masterURL).empty());
+    EXPECT_TRUE(HLSVariants::parse("#EXT-X-STREAM-INF:BANDWIDTH=1\nv.m3u8\n", masterURL).empty());
+    EXPECT_TRUE(HLSVariants::parse("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\nfile:///v.m3u8\nv.m3u8\n", masterURL).empty());
 }
 
 TEST(HLSVariants, MalformedAttributesTakeDefaults) {
@@ -77,7 +77,7 @@ TEST(HLSVariants, MalformedAttributesTakeDefaults) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.attributes);
-        const auto v = HLSVariants::parse("#EXTM3U\n#EXT-X-STREAM-INF:" + c.attributes + "\nv.m3u8\n", base);
+        const auto v = HLSVariants::parse("#EXTM3U\n#EXT-X-STREAM-INF:" + c.attributes + "\nv.m3u8\n", masterURL);
         ASSERT_EQ(v.size(), 1u);
         EXPECT_EQ(v[0].width, c.width);
         EXPECT_EQ(v[0].height, c.height);
@@ -104,11 +104,11 @@ TEST(HLSVariants, AbsurdNumbersMakeThePlaylistMalformed) {
         std::optional<std::string> malformed;
         const std::string text = "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=800000\ngood.m3u8\n#EXT-X-STREAM-INF:" +
                                  c.attributes + "\nv.m3u8\n";
-        EXPECT_TRUE(HLSVariants::parse(text, base, &malformed).empty());
+        EXPECT_TRUE(HLSVariants::parse(text, masterURL, &malformed).empty());
         EXPECT_EQ(malformed, c.why);
     }
     std::optional<std::string> malformed;
-    EXPECT_EQ(HLSVariants::parse("#EXTM3U\n#EXT-X-STREAM-INF:RESOLUTION=16384x8640\nv.m3u8\n", base, &malformed).size(), 1u);
+    EXPECT_EQ(HLSVariants::parse("#EXTM3U\n#EXT-X-STREAM-INF:RESOLUTION=16384x8640\nv.m3u8\n", masterURL, &malformed).size(), 1u);
     EXPECT_FALSE(malformed);
 }
 
@@ -151,12 +151,12 @@ TEST(HLSVariants, MeasuringSegment) {
         for (int i = 1; i <= count; ++i) text += "#EXTINF:1,\ns" + std::to_string(i) + ".ts\n";
         return text;
     };
-    EXPECT_EQ(HLSVariants::measuringSegment(segments(5), base), "http://127.0.0.1:8080/show/s3.ts");
-    EXPECT_EQ(HLSVariants::measuringSegment(segments(3), base), "http://127.0.0.1:8080/show/s1.ts");
-    EXPECT_EQ(HLSVariants::measuringSegment(segments(2), base), "http://127.0.0.1:8080/show/s1.ts");
-    EXPECT_EQ(HLSVariants::measuringSegment(segments(0), base), std::nullopt);
-    EXPECT_EQ(HLSVariants::measuringSegment("s1.ts\r\ns2.ts", base), "http://127.0.0.1:8080/show/s1.ts");
-    EXPECT_EQ(HLSVariants::measuringSegment("#EXTM3U\nfile:///a\nb\nc\n", base), std::nullopt);
+    EXPECT_EQ(HLSVariants::measuringSegment(segments(5), masterURL), "http://127.0.0.1:8080/show/s3.ts");
+    EXPECT_EQ(HLSVariants::measuringSegment(segments(3), masterURL), "http://127.0.0.1:8080/show/s1.ts");
+    EXPECT_EQ(HLSVariants::measuringSegment(segments(2), masterURL), "http://127.0.0.1:8080/show/s1.ts");
+    EXPECT_EQ(HLSVariants::measuringSegment(segments(0), masterURL), std::nullopt);
+    EXPECT_EQ(HLSVariants::measuringSegment("s1.ts\r\ns2.ts", masterURL), "http://127.0.0.1:8080/show/s1.ts");
+    EXPECT_EQ(HLSVariants::measuringSegment("#EXTM3U\nfile:///a\nb\nc\n", masterURL), std::nullopt);
 }
 
 TEST(HLSVariants, Labels) {

@@ -85,7 +85,7 @@ TEST_P(SRTInputEndToEnd, PicturesAndSoundArriveWithRisingTimes) {
     } else {
         sender = std::make_unique<test::PeerProcess>(std::vector<std::string>{*peer, "-a:no", "-q", "file://con", url},
                                                      work.path() / "peer.out", work.path() / "peer.err");
-        std::this_thread::sleep_for(200ms);
+        ASSERT_TRUE(test::waitFor([&] { return test::udpPortBound(port); }, 10'000));
         device->start({});
     }
     ASSERT_TRUE(test::waitFor([&] {

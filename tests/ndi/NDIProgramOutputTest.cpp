@@ -17,7 +17,7 @@
 namespace velmorant {
 namespace {
 
-constexpr uint32_t UYVY = ndiFourCC('U', 'Y', 'V', 'Y');
+constexpr uint32_t outputUYVY = ndiFourCC('U', 'Y', 'V', 'Y');
 constexpr uint32_t BGRX = ndiFourCC('B', 'G', 'R', 'X');
 const std::string programSource = "MACHINE (Program)";
 
@@ -134,9 +134,9 @@ TEST_F(NDIProgramOutputTest, BGRAAndUYVYGoAsTheyAreAndOtherLayoutsAreConverted) 
     EXPECT_EQ(video[0].video.fourCC, BGRX);
     EXPECT_EQ(video[0].video.lineStride, int32_t(bgra->stride()));
     EXPECT_EQ(video[1].data, uyvy->data());
-    EXPECT_EQ(video[1].video.fourCC, UYVY);
+    EXPECT_EQ(video[1].video.fourCC, outputUYVY);
     EXPECT_NE(video[2].data, v210->data());
-    EXPECT_EQ(video[2].video.fourCC, UYVY);
+    EXPECT_EQ(video[2].video.fourCC, outputUYVY);
     EXPECT_EQ(video[2].video.width, 1920);
     EXPECT_EQ(output->conversions(), 1);
     EXPECT_EQ(sim().sentAudio(programSource).size(), 1u);  // ticks without sound send none

@@ -14,8 +14,8 @@ namespace velmorant {
 namespace {
 
 using test::second;
-constexpr uint32_t UYVY = ndiFourCC('U', 'Y', 'V', 'Y');
-constexpr uint32_t BGRX = ndiFourCC('B', 'G', 'R', 'X');
+constexpr uint32_t runUYVY = ndiFourCC('U', 'Y', 'V', 'Y');
+constexpr uint32_t runBGRX = ndiFourCC('B', 'G', 'R', 'X');
 constexpr uint32_t BGRA = ndiFourCC('B', 'G', 'R', 'A');
 constexpr int64_t undefined = std::numeric_limits<int64_t>::max();
 
@@ -29,11 +29,11 @@ TEST(NDIReceiveRun, PicturesGiveTheirFormat) {
         VideoColorspace colorspace;
     };
     const Case cases[] = {
-        {1920, 1080, UYVY, 30000, 1001, CapturePixelFormat::yuv422_8bit, FrameRate(1001, 30000), VideoColorspace::rec709},
-        {3840, 2160, BGRX, 50, 1, CapturePixelFormat::bgra8, FrameRate(1, 50), VideoColorspace::rec2020},
+        {1920, 1080, runUYVY, 30000, 1001, CapturePixelFormat::yuv422_8bit, FrameRate(1001, 30000), VideoColorspace::rec709},
+        {3840, 2160, runBGRX, 50, 1, CapturePixelFormat::bgra8, FrameRate(1, 50), VideoColorspace::rec2020},
         {1280, 720, BGRA, 60000, 1001, CapturePixelFormat::bgra8, FrameRate(1001, 60000), VideoColorspace::rec709},
-        {720, 576, UYVY, 25, 1, CapturePixelFormat::yuv422_8bit, FrameRate(1, 25), VideoColorspace::rec601},
-        {640, 360, UYVY, 0, 0, CapturePixelFormat::yuv422_8bit, FrameRate(1001, 30000), VideoColorspace::rec601},
+        {720, 576, runUYVY, 25, 1, CapturePixelFormat::yuv422_8bit, FrameRate(1, 25), VideoColorspace::rec601},
+        {640, 360, runUYVY, 0, 0, CapturePixelFormat::yuv422_8bit, FrameRate(1001, 30000), VideoColorspace::rec601},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
@@ -59,7 +59,7 @@ TEST(NDIReceiveRun, RowsAreCopiedWithTheSourcesLineStep) {
     VVNDIVideo video{};
     video.width = 4;
     video.height = 3;
-    video.fourCC = UYVY;
+    video.fourCC = runUYVY;
     video.lineStride = 12;
     std::vector<uint8_t> bytes(36, 0xEE);
     for (int y = 0; y < 3; ++y) std::memset(bytes.data() + y * 12, y + 1, 8);
@@ -86,7 +86,7 @@ TEST(NDIReceiveRun, PicturesThatCannotBeTakenAreDropped) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         NDIReceiveRun run;
-        auto f = test::videoFixture(16, 4, UYVY, 30000, 1001, 0);
+        auto f = test::videoFixture(16, 4, runUYVY, 30000, 1001, 0);
         c.spoil(f.video);
         EXPECT_FALSE(run.picture(f.video));
         EXPECT_FALSE(run.lastVideoHost());
@@ -95,7 +95,7 @@ TEST(NDIReceiveRun, PicturesThatCannotBeTakenAreDropped) {
 
 TEST(NDIReceiveRun, PicturesAreDroppedWhenThePoolIsExhausted) {
     NDIReceiveRun run;
-    auto f = test::videoFixture(16, 4, UYVY, 30000, 1001, 0);
+    auto f = test::videoFixture(16, 4, runUYVY, 30000, 1001, 0);
     std::vector<CaptureFrame> held;
     for (size_t i = 0; i < NDIReceiveRun::poolLimit; ++i) {
         auto frame = run.picture(f.video);
@@ -111,8 +111,8 @@ TEST(NDIReceiveRun, PicturesAndSoundShareTheRunsTimeBases) {
     TestHostClock clock;
     NDIReceiveRun run(clock);
     const int64_t base = 987'654'321'000;  // 100 ns units
-    auto first = test::videoFixture(16, 4, UYVY, 60000, 1001, base);
-    auto later = test::videoFixture(16, 4, UYVY, 60000, 1001, base + 1'001'000 / 6 * 10);  // 10 frames at 59.94
+    auto first = test::videoFixture(16, 4, runUYVY, 60000, 1001, base);
+    auto later = test::videoFixture(16, 4, runUYVY, 60000, 1001, base + 1'001'000 / 6 * 10);  // 10 frames at 59.94
     EXPECT_EQ(run.picture(first.video)->streamTime, MediaTime::make(0, 60000));
     EXPECT_EQ(run.picture(later.video)->streamTime, MediaTime::make(10010, 60000));
 
@@ -123,14 +123,14 @@ TEST(NDIReceiveRun, PicturesAndSoundShareTheRunsTimeBases) {
     EXPECT_EQ(packet->streamTime, MediaTime::make(24000, 48000));
 
     // Before the first timestamp of the run: no place on the time line.
-    auto early = test::videoFixture(16, 4, UYVY, 60000, 1001, base - 1);
+    auto early = test::videoFixture(16, 4, runUYVY, 60000, 1001, base - 1);
     EXPECT_FALSE(run.picture(early.video));
 }
 
 TEST(NDIReceiveRun, UndefinedTimestampsFollowTheHostClockFromTheFirstFrame) {
     TestHostClock clock;
     NDIReceiveRun run(clock);
-    auto picture = test::videoFixture(16, 4, UYVY, 30000, 1001, undefined);
+    auto picture = test::videoFixture(16, 4, runUYVY, 30000, 1001, undefined);
     EXPECT_EQ(run.picture(picture.video)->streamTime, MediaTime::make(0, 30000));
     clock.advance(second / 2);
     EXPECT_EQ(run.picture(picture.video)->streamTime, MediaTime::make(15000, 30000));
@@ -230,7 +230,7 @@ TEST(NDIReceiveRun, SilenceWarnsOncePerOutage) {
     EXPECT_EQ(run.takeWarning("Cam · HOST", clock.now()), notYet);
     EXPECT_FALSE(run.takeWarning("Cam · HOST", clock.now()));
 
-    auto f = test::videoFixture(16, 4, UYVY, 30000, 1001, 0);
+    auto f = test::videoFixture(16, 4, runUYVY, 30000, 1001, 0);
     ASSERT_TRUE(run.picture(f.video));
     EXPECT_FALSE(run.isSilent(clock.now()));
     clock.advance(second * 3 / 2 + 1);

@@ -27,7 +27,7 @@ public:
     mutable std::atomic<int> calls{0};
 };
 
-ProgramFrame programFrame(PixelBufferRef buffer) {
+ProgramFrame overlayProgramFrame(PixelBufferRef buffer) {
     ProgramFrame f;
     f.format.width = buffer->width();
     f.format.height = buffer->height();
@@ -56,7 +56,7 @@ protected:
 }  // namespace
 
 TEST_F(Overlays, WithNothingVisibleThePictureIsReturnedAsItIs) {
-    auto frame = programFrame(solid(64, 36, grey));
+    auto frame = overlayProgramFrame(solid(64, 36, grey));
     auto out = overlays->apply(frame);
     EXPECT_EQ(out.pixelBuffer, frame.pixelBuffer);
     EXPECT_FALSE(out.isComposited);
@@ -66,7 +66,7 @@ TEST_F(Overlays, WithNothingVisibleThePictureIsReturnedAsItIs) {
     overlays->setLayer(2, still(64, 36, {0, 0, 255, 255}));
     EXPECT_EQ(overlays->apply(frame).pixelBuffer, frame.pixelBuffer);
     // A 4:2:2 picture stays 4:2:2.
-    auto yuv = programFrame(barsPicture(PixelFormat::uyvy422, 64, 36, bars75()));
+    auto yuv = overlayProgramFrame(barsPicture(PixelFormat::uyvy422, 64, 36, bars75()));
     EXPECT_EQ(overlays->apply(yuv).pixelBuffer, yuv.pixelBuffer);
 }
 
@@ -93,7 +93,7 @@ TEST_F(Overlays, FadesRampFromWhereTheyStand) {
 }
 
 TEST_F(Overlays, NearlyInvisibleLayersAreSkippedAndNearlyOpaqueOnesDrawnAsTheyAre) {
-    auto frame = programFrame(solid(32, 18, grey));
+    auto frame = overlayProgramFrame(solid(32, 18, grey));
     overlays->setLayer(1, still(32, 18, {0, 0, 200, 200}));
     overlays->animate(1, 0.0005, 0);
     EXPECT_EQ(overlays->apply(frame).pixelBuffer, frame.pixelBuffer);
@@ -107,7 +107,7 @@ TEST_F(Overlays, NearlyInvisibleLayersAreSkippedAndNearlyOpaqueOnesDrawnAsTheyAr
 }
 
 TEST_F(Overlays, HigherChannelsLieOnTopAndTheResultIsANewBgraPicture) {
-    auto frame = programFrame(solid(40, 20, grey));
+    auto frame = overlayProgramFrame(solid(40, 20, grey));
     overlays->setLayer(2, still(40, 20, {0, 255, 0, 255}));
     overlays->setLayer(1, still(40, 20, {255, 0, 0, 255}));
     overlays->animate(1, 1, 0);
@@ -122,7 +122,7 @@ TEST_F(Overlays, HigherChannelsLieOnTopAndTheResultIsANewBgraPicture) {
     EXPECT_EQ(out.frameIndex, 3);
 
     // A 4:2:2 Program picture with an overlay comes out as BGRA.
-    auto yuv = programFrame(barsPicture(PixelFormat::uyvy422, 40, 20, bars75()));
+    auto yuv = overlayProgramFrame(barsPicture(PixelFormat::uyvy422, 40, 20, bars75()));
     overlays->setLayer(2, CpuProgramOverlays::ImageLayer{solid(40, 20, {0, 0, 0, 0})});
     overlays->setLayer(1, CpuProgramOverlays::ImageLayer{solid(40, 20, {0, 0, 0, 0})});
     auto converted = overlays->apply(yuv);
@@ -132,7 +132,7 @@ TEST_F(Overlays, HigherChannelsLieOnTopAndTheResultIsANewBgraPicture) {
 }
 
 TEST_F(Overlays, StillsAreFittedIntoTheProgramPicture) {
-    auto frame = programFrame(solid(1920, 1080, grey));
+    auto frame = overlayProgramFrame(solid(1920, 1080, grey));
     overlays->setLayer(1, still(1280, 720, {0, 0, 255, 255}));
     overlays->animate(1, 1, 0);
     auto full = overlays->apply(frame);
@@ -149,14 +149,14 @@ TEST_F(Overlays, StillsAreFittedIntoTheProgramPicture) {
 TEST_F(Overlays, TitlesAreDrawnOnceForEachContentAndSize) {
     overlays->setLayer(1, TitleContent{TitleTemplate::lowerThird, "Anna", "", TitleAccent::red});
     overlays->animate(1, 1, 0);
-    auto frame = programFrame(solid(96, 54, grey));
+    auto frame = overlayProgramFrame(solid(96, 54, grey));
     for (int i = 0; i < 5; ++i) overlays->apply(frame);
     EXPECT_EQ(titles->calls.load(), 1);
     EXPECT_EQ(pixelAt(*overlays->apply(frame).pixelBuffer, 10, 27), (Bgra{0, 0, 255, 255}));
     // Another accent is another title, even with the same lines.
     overlays->setLayer(1, TitleContent{TitleTemplate::lowerThird, "Anna", "", TitleAccent::blue});
     EXPECT_EQ(pixelAt(*overlays->apply(frame).pixelBuffer, 10, 27), (Bgra{255, 0, 0, 255}));
-    overlays->apply(programFrame(solid(64, 36, grey)));
+    overlays->apply(overlayProgramFrame(solid(64, 36, grey)));
     EXPECT_EQ(titles->calls.load(), 3);
     // The cache starts over rather than growing past 17 entries.
     for (int i = 0; i < 40; ++i) {
@@ -166,7 +166,7 @@ TEST_F(Overlays, TitlesAreDrawnOnceForEachContentAndSize) {
     }
     // Output pools are kept for at most five picture sizes.
     for (int w = 20; w < 30; ++w) {
-        overlays->apply(programFrame(solid(w, 10, grey)));
+        overlays->apply(overlayProgramFrame(solid(w, 10, grey)));
         EXPECT_LE(overlays->poolCount(), 5u);
     }
 }
@@ -179,7 +179,7 @@ TEST_F(Overlays, AVideoOverlayPlaysWhileOnAndPausesAfterItsFadeOut) {
     overlays->animate(1, 1, 0.5);
     EXPECT_EQ(device->shows.load(), 1);
     // Nothing to draw before the first picture; the first one arriving while shown plays it.
-    auto frame = programFrame(solid(64, 36, grey));
+    auto frame = overlayProgramFrame(solid(64, 36, grey));
     EXPECT_EQ(overlays->apply(frame).pixelBuffer, frame.pixelBuffer);
     device->deliver(solid(32, 18, {0, 200, 0, 255}), CaptureFormat{});
     EXPECT_EQ(device->shows.load(), 2);
@@ -220,7 +220,7 @@ TEST_F(Overlays, AVideoLayerSetOnAChannelThatIsOnIsShownAtOnce) {
     EXPECT_EQ(device->shows.load(), 1);
     // A 4:2:2 video picture is converted before it is drawn.
     device->deliver(barsPicture(PixelFormat::uyvy422, 64, 36, bars75()), CaptureFormat{});
-    auto out = overlays->apply(programFrame(solid(64, 36, grey)));
+    auto out = overlays->apply(overlayProgramFrame(solid(64, 36, grey)));
     EXPECT_LE(difference(pixelAt(*out.pixelBuffer, 2, 2), {191, 191, 191, 255}), 2);
 }
 
@@ -231,7 +231,7 @@ TEST_F(Overlays, TwoThreadsMayApplyAtOnce) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 2; ++t)
         threads.emplace_back([&] {
-            auto frame = programFrame(solid(96, 54, grey));
+            auto frame = overlayProgramFrame(solid(96, 54, grey));
             for (int i = 0; i < 50; ++i) {
                 auto out = overlays->apply(frame);
                 good += pixelAt(*out.pixelBuffer, 10, 27) == Bgra{0, 0, 255, 255} && pixelAt(*out.pixelBuffer, 10, 2) == grey;

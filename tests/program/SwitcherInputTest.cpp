@@ -12,8 +12,8 @@ namespace {
 using test::FakeDevice;
 using test::RecordingOwner;
 
-const FrameRate rate5994(1001, 60000);
-const FrameRate rate2997(1001, 30000);
+const FrameRate input5994(1001, 60000);
+const FrameRate input2997(1001, 30000);
 
 struct InputFixture : ::testing::Test {
     TestHostClock clock{5'000'000'000};
@@ -23,7 +23,7 @@ struct InputFixture : ::testing::Test {
         std::make_shared<SwitcherInput>(Uuid::random(), device, test::testConfiguration(), std::nullopt, clock);
     Connection link = input->connectOwner(owner);
 
-    CaptureFrame frame(FrameRate rate = rate5994, bool signal = true) {
+    CaptureFrame frame(FrameRate rate = input5994, bool signal = true) {
         return test::makeFrame(test::hd1080(rate), 0, clock.now(), signal);
     }
 };
@@ -60,16 +60,16 @@ TEST_F(InputFixture, PublishesStateOnlyWhenSignalFormatOrFailureChanges) {
     input->didReceiveFrame(*device, frame());
     EXPECT_EQ(owner->count("publish"), 1);
 
-    input->didReceiveFrame(*device, frame(rate5994, false));  // signal lost
+    input->didReceiveFrame(*device, frame(input5994, false));  // signal lost
     EXPECT_EQ(owner->count("publish"), 2);
-    input->didReceiveFrame(*device, frame(rate2997, false));  // format changed
+    input->didReceiveFrame(*device, frame(input2997, false));  // format changed
     EXPECT_EQ(owner->count("publish"), 3);
-    input->didReceiveFrame(*device, frame(rate2997, false));
+    input->didReceiveFrame(*device, frame(input2997, false));
     EXPECT_EQ(owner->count("publish"), 3);
 
     // A failure is cleared by the next frame, even one with the same signal and format.
     input->didFail(*device, CaptureError::hardware("link down"));
-    input->didReceiveFrame(*device, frame(rate2997, false));
+    input->didReceiveFrame(*device, frame(input2997, false));
     EXPECT_EQ(owner->count("publish"), 4);
     EXPECT_FALSE(input->state(1).failure);
     EXPECT_EQ(owner->count("frame"), 6);
@@ -80,7 +80,7 @@ TEST_F(InputFixture, PublishesStateOnlyWhenSignalFormatOrFailureChanges) {
     EXPECT_EQ(shown->frameIndex, 6);
     EXPECT_FALSE(shown->presentedAt);
     EXPECT_FALSE(shown->hasValidSignal);
-    EXPECT_EQ(shown->format, test::hd1080(rate2997));
+    EXPECT_EQ(shown->format, test::hd1080(input2997));
 }
 
 TEST_F(InputFixture, RingKeepsTwelvePicturesOrSixteenWithMediaTime) {
@@ -183,8 +183,8 @@ TEST_F(InputFixture, BooksEachPacketAtItsConvertedLength) {
 }
 
 TEST_F(InputFixture, SignalFormatAndFailureReportsShowOnTheTile) {
-    const CaptureFormat f5994 = test::hd1080(rate5994);
-    const CaptureFormat f2997 = test::hd1080(rate2997);
+    const CaptureFormat f5994 = test::hd1080(input5994);
+    const CaptureFormat f2997 = test::hd1080(input2997);
     struct Case {
         const char* name;
         std::function<void()> report;

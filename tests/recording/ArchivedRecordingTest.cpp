@@ -28,7 +28,7 @@ using State = RecordingSegment::State;
 using Kind = ArchiveError::Kind;
 
 const FrameRate pal{1, 25};
-const FrameRate ntsc60{1001, 60000};
+const FrameRate archiveRate{1001, 60000};
 
 RecordingSeries makeSeries(FrameRate rate) { return test::sampleSeries(rate); }
 
@@ -312,7 +312,7 @@ TEST(ArchivedRecording, SegmentSecondsFollowTheFirstNonEmptySegment) {
         double seconds;
     };
     const Case cases[] = {
-        {"240 frames at 59.94", {segment(0, 239), segment(240, 300)}, ntsc60, 4.004},
+        {"240 frames at 59.94", {segment(0, 239), segment(240, 300)}, archiveRate, 4.004},
         {"10 frames at 25: at least one second", {segment(0, 9)}, pal, 1.0},
         {"no segments", {}, pal, 4.0},
         {"only just-started segments", {segment(0, -1, State::writing)}, pal, 4.0},
@@ -325,7 +325,7 @@ TEST(ArchivedRecording, SegmentSecondsFollowTheFirstNonEmptySegment) {
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(ArchivedRecording::segmentSeconds(c.segments, c.rate), c.seconds) << c.name;
 
     TemporaryFolder root;
-    Session session(root.path() / "Session A", ntsc60);
+    Session session(root.path() / "Session A", archiveRate);
     session.add(0, 239, State::complete);
     session.write();
     EXPECT_DOUBLE_EQ(ArchivedRecording(session.folder).segmentSeconds(), 4.004);
@@ -359,7 +359,7 @@ TEST(ArchiveStatus, PresentsTheArchiveAsAnEngineStatus) {
     expected.bufferConfiguredSeconds = 72.0;
     EXPECT_EQ(archive.engineStatus(), expected);  // every other field at its idle default
 
-    archive.format.frameRate = ntsc60;
+    archive.format.frameRate = archiveRate;
     archive.range = FrameRange{240, 479};
     EXPECT_DOUBLE_EQ(archive.durationSeconds(), 4.004);
     EXPECT_EQ(*archive.engineStatus().liveDate, archive.startDate + std::chrono::nanoseconds(7'991'316'667));

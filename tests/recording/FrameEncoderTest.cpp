@@ -19,7 +19,7 @@ namespace {
 constexpr int64_t ms = 1'000'000;
 constexpr int32_t encodeError = -12902;
 
-CaptureFormat format720p50() {
+CaptureFormat encoderFormat720p50() {
     return CaptureFormat{1280, 720, FrameRate(1, 50), ScanMode::progressive, CapturePixelFormat::yuv422_8bit,
                          VideoColorspace::rec709};
 }
@@ -29,7 +29,7 @@ protected:
     test::LogCapture log;
     TestHostClock clock{100'000 * ms};
     std::shared_ptr<FakeCompressionBackend> backend = std::make_shared<FakeCompressionBackend>();
-    CaptureFormat format = format720p50();
+    CaptureFormat format = encoderFormat720p50();
     PixelBufferRef picture = PixelBuffer::create(PixelFormat::uyvy422, 1280, 720);
     std::vector<std::pair<EncodedSample, int64_t>> samples;
     std::vector<std::pair<int64_t, int32_t>> restarts;

@@ -31,7 +31,7 @@ struct Input {
 
 // The main recording and the per-input recorders as the capture session drives them, with
 // encoders that turn pictures into tiny ProRes samples and real segment files.
-struct Harness {
+struct RecordersHarness {
     TemporaryFolder folder;
     fs::path root = folder.path() / "Recordings";
     ManualExecutor mainThread;
@@ -48,7 +48,7 @@ struct Harness {
     Connection changesConnection;
     int64_t nextFrame = 0;
 
-    explicit Harness(InputRecorders::Settings settings = defaultSettings()) {
+    explicit RecordersHarness(InputRecorders::Settings settings = defaultSettings()) {
         fs::create_directories(root);
         RecordingEngineOptions engineOptions;
         engineOptions.makeEncoder = [backend = backend](const CaptureFormat& format, RecordingCodec codec) {
@@ -80,7 +80,7 @@ struct Harness {
             recorders->connectChange([this](const std::vector<InputRecorders::Recorded>& list) { changes.push_back(list); });
     }
 
-    ~Harness() {
+    ~RecordersHarness() {
         if (recorders) settle();
     }
 
@@ -208,7 +208,7 @@ TEST(InputRecorders, RamRingBudgetIsThreeSegmentsWithinItsBounds) {
 }
 
 TEST(InputRecorders, InputsGetNumberedFoldersAndASecondRecordingANewOne) {
-    Harness h;
+    RecordersHarness h;
     const Input camera1{Uuid::random(), 1, "Camera"}, camera2{Uuid::random(), 2, "Camera"};
     h.start();
     for (int i = 0; i < 4; ++i) h.frame({camera1, camera2});
@@ -239,7 +239,7 @@ TEST(InputRecorders, InputsGetNumberedFoldersAndASecondRecordingANewOne) {
 }
 
 TEST(InputRecorders, ARecordingCarriesTheMainSeriesIdentityAndTheInputsNames) {
-    Harness h;
+    RecordersHarness h;
     LogCapture log;
     const Input cam{Uuid::random(), 4, "Cam"};
     h.start();
@@ -276,7 +276,7 @@ TEST(InputRecorders, ARecordingCarriesTheMainSeriesIdentityAndTheInputsNames) {
 // MARK: - The session folder of the main recording
 
 TEST(InputRecorders, RecordingsGoIntoTheMainRecordingsNumberedSessionFolder) {
-    Harness h;
+    RecordersHarness h;
     // An earlier session of the same second holds the plain name; the main recording numbers
     // its own folder, and the inputs must follow it rather than land in the earlier one.
     const fs::path earlier = h.root / ("Session " + TimeFormatter::sessionStamp(startDate));
@@ -293,7 +293,7 @@ TEST(InputRecorders, RecordingsGoIntoTheMainRecordingsNumberedSessionFolder) {
 }
 
 TEST(InputRecorders, AFolderNotYetMadeAtTheSeriesStartIsFoundAtTheFirstInput) {
-    Harness h;
+    RecordersHarness h;
     const Input cam{Uuid::random(), 1, "Camera"};
     // The main recording makes its folder on its writer queue, after the input sink heard of
     // the series; an earlier series' folder must not be taken for it.
@@ -310,7 +310,7 @@ TEST(InputRecorders, AFolderNotYetMadeAtTheSeriesStartIsFoundAtTheFirstInput) {
     EXPECT_FALSE(h.recorders->recording(cam.id));  // not known yet: nothing started, nothing misplaced
 
     h.mainEngine->startSeries(h.series);
-    Harness::writerIdle(*h.mainEngine);
+    RecordersHarness::writerIdle(*h.mainEngine);
     h.frame({cam});
     ASSERT_TRUE(h.recorders->recording(cam.id));
     h.settle();
@@ -323,7 +323,7 @@ TEST(InputRecorders, AFolderNotYetMadeAtTheSeriesStartIsFoundAtTheFirstInput) {
 // MARK: - Lifecycle
 
 TEST(InputRecorders, NewInputsStartOnePerFrameInPictureOrder) {
-    Harness h;
+    RecordersHarness h;
     LogCapture log;
     const Input a{Uuid::random(), 3, "C"}, b{Uuid::random(), 1, "A"}, c{Uuid::random(), 2, "B"};
     h.start();
@@ -362,7 +362,7 @@ TEST(InputRecorders, NewInputsStartOnePerFrameInPictureOrder) {
 }
 
 TEST(InputRecorders, SoundIsRecordedOnlyWhenTheFirstPictureCarriesIt) {
-    Harness h;
+    RecordersHarness h;
     const Input silent{Uuid::random(), 1, "Silent"}, loud{Uuid::random(), 2, "Loud"};
     h.start();
     h.frame({silent});
@@ -388,7 +388,7 @@ TEST(InputRecorders, SoundIsRecordedOnlyWhenTheFirstPictureCarriesIt) {
 }
 
 TEST(InputRecorders, EndInputLastsForTheRunningSeriesOnly) {
-    Harness h;
+    RecordersHarness h;
     const Input cam{Uuid::random(), 1, "Camera"};
     // While idle it changes nothing: the input is recorded in the next series.
     h.recorders->endInput(cam.id);
@@ -412,7 +412,7 @@ TEST(InputRecorders, EndInputLastsForTheRunningSeriesOnly) {
 }
 
 TEST(InputRecorders, ExcludedAndDisabledInputsAreNotRecorded) {
-    Harness h;
+    RecordersHarness h;
     const Input cam{Uuid::random(), 1, "Camera"}, other{Uuid::random(), 2, "Other"};
     h.recorders->setNotRecorded({cam.id});
     EXPECT_EQ(h.recorders->notRecorded(), (std::unordered_set<Uuid>{cam.id}));
@@ -439,7 +439,7 @@ TEST(InputRecorders, ExcludedAndDisabledInputsAreNotRecorded) {
 // MARK: - Settings and waiting
 
 TEST(InputRecorders, SettingsReachRunningEnginesOnlyWhenTheirStoragePartChanges) {
-    Harness h;
+    RecordersHarness h;
     const Input a{Uuid::random(), 1, "A"}, b{Uuid::random(), 2, "B"};
     h.start();
     h.frame({a, b});
@@ -472,7 +472,7 @@ TEST(InputRecorders, SettingsReachRunningEnginesOnlyWhenTheirStoragePartChanges)
 }
 
 TEST(InputRecorders, WhenIdleWithoutEnginesCallsBackOnTheMainThreadLater) {
-    Harness h;
+    RecordersHarness h;
     bool called = false;
     h.recorders->whenIdle([&] { called = true; });
     EXPECT_FALSE(called);
@@ -481,7 +481,7 @@ TEST(InputRecorders, WhenIdleWithoutEnginesCallsBackOnTheMainThreadLater) {
 }
 
 TEST(InputRecorders, WhenIdleWaitsForEndedRecordingsAndThenReleasesThem) {
-    Harness h;
+    RecordersHarness h;
     const Input a{Uuid::random(), 1, "A"}, b{Uuid::random(), 2, "B"};
     h.start();
     for (int i = 0; i < 40; ++i) h.frame({a, b});
@@ -502,7 +502,7 @@ TEST(InputRecorders, WhenIdleWaitsForEndedRecordingsAndThenReleasesThem) {
 // MARK: - Listeners and shutdown
 
 TEST(InputRecorders, ChangeListenersFollowTheConnectionContract) {
-    Harness h;
+    RecordersHarness h;
     h.start();
     int64_t number = 0;
     const test::ListenerSource source{
@@ -520,7 +520,7 @@ TEST(InputRecorders, ChangeListenersFollowTheConnectionContract) {
 }
 
 TEST(InputRecorders, ShutdownEndsEveryRecordingsWorkAndTakesNoMore) {
-    Harness h;
+    RecordersHarness h;
     const Input a{Uuid::random(), 1, "A"}, b{Uuid::random(), 2, "B"};
     h.start();
     for (int i = 0; i < 40; ++i) h.frame({a, b});

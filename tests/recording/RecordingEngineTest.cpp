@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const AudioFormat stereo32{48000, 2, 32};
+const AudioFormat engineStereo32{48000, 2, 32};
 
 // Wraps the real writer and fails on request, as a drive that fills or goes away would.
 struct WriterFaults {
@@ -301,9 +301,9 @@ TEST(RecordingEngine, AnEncoderThatCannotStartLeavesFolderAndSoundGoing) {
     Harness h;
     h.backend->refuseSessions = true;
     LogCapture log;
-    h.start({1, 30}, stereo32);
+    h.start({1, 30}, engineStereo32);
     h.frames(0, 5);
-    h.engine->receiveAudio(test::pcmPacket(stereo32, 1600, MediaTime::make(0, 48000)));
+    h.engine->receiveAudio(test::pcmPacket(engineStereo32, 1600, MediaTime::make(0, 48000)));
     h.settle();
     auto stats = h.engine->statistics();
     ASSERT_TRUE(stats.failure);
@@ -533,8 +533,8 @@ TEST(RecordingEngine, WriterFailuresAreRetriedAndAFailedFileKeepsItsFootage) {
 
 TEST(RecordingEngine, SoundGoesIntoTheSegmentOfItsTime) {
     Harness h;
-    h.start({1, 30}, stereo32);
-    auto packetAt = [&](int64_t sample) { return test::pcmPacket(stereo32, 1600, MediaTime::make(sample, 48000)); };
+    h.start({1, 30}, engineStereo32);
+    auto packetAt = [&](int64_t sample) { return test::pcmPacket(engineStereo32, 1600, MediaTime::make(sample, 48000)); };
     h.frames(0, 29);
     h.frame(30);                         // segment 2 opens; segment 1 stays open for late sound
     h.engine->receiveAudio(packetAt(0));  // before segment 2: into segment 1
@@ -606,8 +606,8 @@ TEST(RecordingEngine, SoundStaysWholeAndInStepWithThePicturesAtEveryRate) {
         configuration.bufferSeconds = 1000;
         Harness h(configuration);
         LogCapture log;
-        h.start(rate, stereo32);
-        test::ToneFeed feed(rate, stereo32);
+        h.start(rate, engineStereo32);
+        test::ToneFeed feed(rate, engineStereo32);
         const int64_t frames = rate.frames(4.5);
         for (int64_t f = 0; f < frames; ++f) {
             h.frame(f);
@@ -661,9 +661,9 @@ TEST(RecordingEngine, SoundStaysWholeAndInStepWithThePicturesAtEveryRate) {
 
 TEST(RecordingEngine, PendingSoundKeepsOnlyTheNewest600Packets) {
     Harness h;
-    h.start({1, 30}, stereo32);
+    h.start({1, 30}, engineStereo32);
     for (int64_t i = 0; i < 601; ++i)
-        h.engine->receiveAudio(test::pcmPacket(stereo32, 48, MediaTime::make(48 * i, 48000)));
+        h.engine->receiveAudio(test::pcmPacket(engineStereo32, 48, MediaTime::make(48 * i, 48000)));
     h.frames(0, 29);
     h.frame(30);  // segment 1 written up to 1 s: sound 0–1 s of the kept packets goes in
     h.end();
@@ -892,7 +892,7 @@ TEST(RecordingEngine, ALastReleaseOnTheWriterQueueStillDrainsTheQueuedWork) {
     series.id = Uuid::random();
     series.format = CaptureFormat{64, 64, {1, 30}, ScanMode::progressive, CapturePixelFormat::yuv422_10bit,
                                   VideoColorspace::rec709};
-    series.audio = stereo32;
+    series.audio = engineStereo32;
     series.codec = RecordingCodec::proRes422;
     series.startDate = Date(std::chrono::seconds(1740857405));
     engine->startSeries(series);
@@ -906,7 +906,7 @@ TEST(RecordingEngine, ALastReleaseOnTheWriterQueueStillDrainsTheQueuedWork) {
     entered.get_future().wait();
     // Queued behind the running completion, which is now the engine's only owner.
     for (int64_t f = 0; f < 30; ++f)
-        engine->receiveAudio(test::pcmPacket(stereo32, 1600, MediaTime::make(f, 30)));
+        engine->receiveAudio(test::pcmPacket(engineStereo32, 1600, MediaTime::make(f, 30)));
     engine->setReaderFloor(0);
     engine->endSeries(series.id);
     engine.reset();

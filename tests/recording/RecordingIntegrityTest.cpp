@@ -25,8 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const AudioFormat stereo32{48000, 2, 32};
-constexpr double segmentSeconds = 3;
+const AudioFormat integrityStereo32{48000, 2, 32};
+constexpr double integritySegmentSeconds = 3;
 
 /// A new series of '2vuy' pictures of the given size, with stereo sound.
 RecordingSeries seriesAt(FrameRate rate, int width, int height) {
@@ -142,10 +142,10 @@ TEST(RecordingIntegrity, PicturesThatDoNotReachTheDriveAreHolesNeverClaims) {
             };
             options.freeSpaceProbe = [](const fs::path&) { return std::optional<int64_t>(); };
             options.maxWriterBacklog = 0;  // fed far faster than real time: only the pattern drops
-            auto engine = RecordingEngine::create(test::recordingInto(folder, segmentSeconds), std::move(options));
+            auto engine = RecordingEngine::create(test::recordingInto(folder, integritySegmentSeconds), std::move(options));
             const RecordingSeries series = seriesAt(rate, 64, 64);
             engine->startSeries(series);
-            test::ToneFeed feed(rate, stereo32);
+            test::ToneFeed feed(rate, integrityStereo32);
             for (int64_t f = 0; f < frames; ++f) {
                 TimedFrame frame;
                 frame.frameIndex = f;
@@ -193,14 +193,14 @@ TEST(RecordingIntegrity, TheRealEncoderOnAStarvedMachineClaimsOnlyPicturesThatDe
         const fs::path folder = root.path() / "Session";
         RecordingEngineOptions options;
         options.freeSpaceProbe = [](const fs::path&) { return std::optional<int64_t>(); };
-        auto engine = RecordingEngine::create(test::recordingInto(folder, segmentSeconds), std::move(options));
+        auto engine = RecordingEngine::create(test::recordingInto(folder, integritySegmentSeconds), std::move(options));
         const RecordingSeries series = seriesAt(rate, 1920, 1080);
         engine->startSeries(series);
         {
             test::BusyCores load;
             // Fed as a device delivers: on time, and a picture whose moment has passed is never made
             // (its number is a gap), so the feeder never falls behind the clock.
-            test::ToneFeed feed(rate, stereo32);
+            test::ToneFeed feed(rate, integrityStereo32);
             const auto period = std::chrono::duration<double>(rate.seconds(1));
             const auto begin = std::chrono::steady_clock::now();
             const int64_t total = rate.frames(seconds);

@@ -19,7 +19,7 @@ using velmorant::test::TemporaryFolder;
 
 namespace {
 
-const AudioFormat stereo32{48000, 2, 32};
+const AudioFormat writerStereo32{48000, 2, 32};
 
 struct Finished {
     std::optional<int64_t> byteSize;
@@ -51,12 +51,12 @@ MediaTime timeOfSample(int64_t sample) { return MediaTime::make(sample, 48000); 
 }  // namespace
 
 TEST(SegmentWriter, NeverStartedWriterLeavesNoFileAndReportsIt) {
-    WriterSetup setup({1, 25}, stereo32);
+    WriterSetup setup({1, 25}, writerStereo32);
     auto& [folder, rate, frames, writer] = setup;
     EXPECT_FALSE(writer.append(frames.frame(0), 0));  // before start: refused, not counted
     EXPECT_EQ(writer.videoSamples(), 0);
     EXPECT_EQ(writer.droppedVideo(), 0);
-    EXPECT_FALSE(writer.append(test::pcmPacket(stereo32, 800, timeOfSample(0))));
+    EXPECT_FALSE(writer.append(test::pcmPacket(writerStereo32, 800, timeOfSample(0))));
     EXPECT_EQ(writer.droppedAudio(), 0);
 
     auto result = finish(writer);
@@ -148,7 +148,7 @@ TEST(SegmentWriter, NoSoundTrackWithoutChannels) {
     ASSERT_TRUE(writer.start(0));
     ASSERT_TRUE(writer.append(frames.frame(0), 0));
     EXPECT_FALSE(writer.append(test::pcmPacket(AudioFormat{48000, 0, 32}, 1920, timeOfSample(0))));
-    EXPECT_FALSE(writer.append(test::pcmPacket(stereo32, 1920, timeOfSample(0))));
+    EXPECT_FALSE(writer.append(test::pcmPacket(writerStereo32, 1920, timeOfSample(0))));
     EXPECT_EQ(writer.audioSamples(), 0);
     EXPECT_EQ(writer.droppedAudio(), 0);
     ASSERT_TRUE(finish(writer).byteSize);
@@ -176,7 +176,7 @@ TEST(SegmentWriter, AnUnusablePcmFormatLeavesTheSoundOutAndSaysSo) {
 
 TEST(SegmentWriter, AudioSampleTimeIsTheTimelineTimeAtTheSampleRate) {
     auto description = makePCMFormatDescription(48000, 2, 32);
-    auto packet = test::pcmPacket(stereo32, 1600, MediaTime::make(1001, 30000));
+    auto packet = test::pcmPacket(writerStereo32, 1600, MediaTime::make(1001, 30000));
     auto sample = SegmentWriter::makeAudioSample(packet, description);
     ASSERT_TRUE(sample);
     EXPECT_EQ(sample->pts.value, 1602);  // 1601.6 rounded half away from zero
@@ -198,7 +198,7 @@ TEST(SegmentWriter, AudioSampleTimeIsTheTimelineTimeAtTheSampleRate) {
                           Case{"no frames", empty}})
         EXPECT_FALSE(SegmentWriter::makeAudioSample(c.packet, description)) << c.what;
 
-    WriterSetup setup({1001, 30000}, stereo32);
+    WriterSetup setup({1001, 30000}, writerStereo32);
     auto& [folder, rate, frames, writer] = setup;
     ASSERT_TRUE(writer.start(1));
     ASSERT_TRUE(writer.append(frames.frame(1), 1));
@@ -209,7 +209,7 @@ TEST(SegmentWriter, AudioSampleTimeIsTheTimelineTimeAtTheSampleRate) {
 // Each packet in turn: where it starts, how long it is, and where (and how much of) it is
 // written; the file then holds exactly that, and the cut packets keep their later samples.
 TEST(SegmentWriter, SoundStaysContinuousAndOnlyWhatIsWhollyBehindIsRefused) {
-    WriterSetup setup({1, 25}, stereo32);
+    WriterSetup setup({1, 25}, writerStereo32);
     auto& [folder, rate, frames, writer] = setup;
     ASSERT_TRUE(writer.start(0));
     ASSERT_TRUE(writer.append(frames.frame(0), 0));
@@ -238,7 +238,7 @@ TEST(SegmentWriter, SoundStaysContinuousAndOnlyWhatIsWhollyBehindIsRefused) {
     std::map<int64_t, TimedAudioPacket> sent;  // by where it was written
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
-        auto packet = test::pcmPacket(stereo32, step.count, timeOfSample(step.at));
+        auto packet = test::pcmPacket(writerStereo32, step.count, timeOfSample(step.at));
         EXPECT_EQ(writer.append(packet), step.writtenAt.has_value());
         if (step.writtenAt) {
             expectedPts.push_back(*step.writtenAt);
@@ -331,7 +331,7 @@ TEST(SegmentWriter, AGapAtAFragmentCutStaysAGap) {
 // The time-stamp contract, read back with libavformat: frame N at N × duration on the frame
 // rate's timescale, sound at its timeline time in samples, absolute on the series timeline.
 TEST(SegmentWriter, FileReadsBackWithSeriesTimesAndTwoSecondFragments) {
-    WriterSetup setup({1001, 30000}, stereo32);
+    WriterSetup setup({1001, 30000}, writerStereo32);
     auto& [folder, rate, frames, writer] = setup;
     ASSERT_TRUE(writer.start(240));
 
@@ -346,7 +346,7 @@ TEST(SegmentWriter, FileReadsBackWithSeriesTimesAndTwoSecondFragments) {
         written.push_back(f * 1001);
         int64_t pictureEnd = rate.time(f + 1).convertScale(48000).value;
         while (soundAt + 1600 <= pictureEnd) {
-            ASSERT_TRUE(writer.append(test::pcmPacket(stereo32, 1600, timeOfSample(soundAt))));
+            ASSERT_TRUE(writer.append(test::pcmPacket(writerStereo32, 1600, timeOfSample(soundAt))));
             soundStarts.push_back(soundAt);
             soundAt += 1600;
         }
@@ -379,13 +379,13 @@ TEST(SegmentWriter, FileReadsBackWithSeriesTimesAndTwoSecondFragments) {
 }
 
 TEST(SegmentWriter, SoundThatStartsInALaterFragmentKeepsItsTime) {
-    WriterSetup setup({1, 25}, stereo32);
+    WriterSetup setup({1, 25}, writerStereo32);
     auto& [folder, rate, frames, writer] = setup;
     ASSERT_TRUE(writer.start(25));
     for (int64_t f = 25; f < 150; ++f) {  // fragments cut at frames 75 and 125
         ASSERT_TRUE(writer.append(frames.frame(f), f));
         if (f >= 100) {
-            ASSERT_TRUE(writer.append(test::pcmPacket(stereo32, 1920, timeOfSample(f * 1920))));
+            ASSERT_TRUE(writer.append(test::pcmPacket(writerStereo32, 1920, timeOfSample(f * 1920))));
         }
     }
     ASSERT_TRUE(finish(writer).byteSize);
@@ -400,12 +400,12 @@ TEST(SegmentWriter, SoundThatStartsInALaterFragmentKeepsItsTime) {
 // A fragment holds the sound appended while it was open, so a file that ends after a
 // fragment (a crash) keeps that fragment's sound with its pictures.
 TEST(SegmentWriter, EachFragmentHoldsTheSoundAppendedWhileItWasOpen) {
-    WriterSetup setup({1, 25}, stereo32);
+    WriterSetup setup({1, 25}, writerStereo32);
     auto& [folder, rate, frames, writer] = setup;
     ASSERT_TRUE(writer.start(0));
     for (int64_t f = 0; f < 125; ++f) {  // fragments 0–49, 50–99, 100–124
         ASSERT_TRUE(writer.append(frames.frame(f), f));
-        ASSERT_TRUE(writer.append(test::pcmPacket(stereo32, 1920, timeOfSample(f * 1920))));
+        ASSERT_TRUE(writer.append(test::pcmPacket(writerStereo32, 1920, timeOfSample(f * 1920))));
     }
     ASSERT_TRUE(finish(writer).byteSize);
     auto whole = test::demux(writer.url());
@@ -516,7 +516,7 @@ private:
 TEST(SegmentWriter, AWriterThatFailsKeepsItsCompleteFragments) {
     for (bool cancelFirst : {true, false}) {
         SCOPED_TRACE(cancelFirst ? "cancelled" : "finished");
-        WriterSetup setup({1, 25}, stereo32);
+        WriterSetup setup({1, 25}, writerStereo32);
         auto& [folder, rate, frames, writer] = setup;
         ASSERT_TRUE(writer.start(10));
         for (int64_t f = 10; f < 70; ++f) ASSERT_TRUE(writer.append(frames.frame(f), f));  // frames 10–59 cut at 60
@@ -533,7 +533,7 @@ TEST(SegmentWriter, AWriterThatFailsKeepsItsCompleteFragments) {
         EXPECT_EQ(writer.droppedVideo(), 1);
         // Failure is sticky: nothing more is taken or counted.
         EXPECT_FALSE(writer.append(frames.frame(500), 500));
-        EXPECT_FALSE(writer.append(test::pcmPacket(stereo32, 1920, timeOfSample(960000))));
+        EXPECT_FALSE(writer.append(test::pcmPacket(writerStereo32, 1920, timeOfSample(960000))));
         EXPECT_EQ(writer.droppedVideo(), 1);
         EXPECT_EQ(writer.droppedAudio(), 0);
         EXPECT_FALSE(writer.lastFrameOnDisk());  // still open

@@ -15,7 +15,7 @@
 namespace velmorant {
 namespace {
 
-SnapshotArgs args(std::vector<std::string> list) {
+SnapshotArgs renderArgs(std::vector<std::string> list) {
     list.insert(list.begin(), "velmorant");
     return SnapshotArgs(std::move(list));
 }
@@ -53,7 +53,7 @@ TEST(SnapshotRender, TheFirstMatchingRootWins) {
         {{"--drawer", "media"}, SnapshotRoot::deckAndDrawer},
     };
     for (const Case& c : cases) {
-        const SnapshotArgs a = args(c.list);
+        const SnapshotArgs a = renderArgs(c.list);
         EXPECT_EQ(DebugSnapshot::chooseRoot(a, previews), c.root) << (c.list.empty() ? "(none)" : c.list.front());
     }
 }
@@ -89,7 +89,7 @@ TEST(SnapshotRender, FramesFollowTheCanvasAndDrawerArguments) {
         {{"--mixer"}, {420, 320}},
     };
     for (const Case& c : cases) {
-        const SnapshotArgs a = args(c.list);
+        const SnapshotArgs a = renderArgs(c.list);
         const SnapshotRoot root = DebugSnapshot::chooseRoot(a, nullptr);
         const QImage image = DebugSnapshot::render(DebugSnapshot::buildRoot(*state, a, root), ColorScheme::dark);
         EXPECT_EQ(image.size(), c.size) << (c.list.empty() ? "(none)" : c.list.front());
@@ -135,14 +135,14 @@ TEST(SnapshotRender, TheWholeRunWritesImageAndStatusOrReportsCodeTwo) {
     QTemporaryDir dir;
     CapturedStream errors;
     const QString out = dir.filePath("a.png");
-    EXPECT_EQ(DebugSnapshot::renderAndWrite(*state, args({"--snapshot", out.toStdString()}), "note\n", errors.file), 0);
+    EXPECT_EQ(DebugSnapshot::renderAndWrite(*state, renderArgs({"--snapshot", out.toStdString()}), "note\n", errors.file), 0);
     EXPECT_EQ(QImage(out).size(), QSize(1320, 900));
     QFile text(out + ".txt");
     ASSERT_TRUE(text.open(QIODevice::ReadOnly));
     EXPECT_TRUE(text.readAll().startsWith("capture=NOT CAPTURING fps=0.000"));
 
     const std::string missing = dir.filePath("none/b.png").toStdString();
-    EXPECT_EQ(DebugSnapshot::renderAndWrite(*state, args({"--snapshot", missing, "--mixer"}), "", errors.file), 2);
+    EXPECT_EQ(DebugSnapshot::renderAndWrite(*state, renderArgs({"--snapshot", missing, "--mixer"}), "", errors.file), 2);
     const std::string said = errors.text();
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2);
 }

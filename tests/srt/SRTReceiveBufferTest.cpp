@@ -25,7 +25,7 @@ struct Sent {
     Bytes contents;
 };
 
-Bytes dataPacket(uint32_t sequence, uint32_t timestampUs, Bytes payload, bool retransmitted = false) {
+Bytes bufferDataPacket(uint32_t sequence, uint32_t timestampUs, Bytes payload, bool retransmitted = false) {
     Bytes out;
     SRT::appendBE(out, sequence & 0x7FFFFFFF);
     SRT::appendBE(out, 0xC0000001 | (retransmitted ? 0x04000000 : 0));
@@ -48,7 +48,7 @@ protected:
     void connect(uint32_t initial = 0) { buffer.connected(initial, latencyMs, now); }
     /// Packet `sequence`, stamped `sequence` ms after the first, arriving now.
     void receive(uint32_t sequence, uint32_t stampMs, bool retransmitted = false) {
-        buffer.dataReceived(dataPacket(sequence, stampMs * 1000, {uint8_t(sequence)}, retransmitted), now);
+        buffer.dataReceived(bufferDataPacket(sequence, stampMs * 1000, {uint8_t(sequence)}, retransmitted), now);
     }
     std::vector<Sent> sentOf(ControlType type) const {
         std::vector<Sent> out;
@@ -96,15 +96,15 @@ TEST_F(SRTReceiveBufferTest, AMissingPacketIsReportedRecoveredOrDroppedWhenTheNe
         delivered.clear();
         now = start;
         engine.connected(4, latencyMs, now);
-        engine.dataReceived(dataPacket(4, 0, {4}), now);
-        engine.dataReceived(dataPacket(6, 2000, {6}), now);
+        engine.dataReceived(bufferDataPacket(4, 0, {4}), now);
+        engine.dataReceived(bufferDataPacket(6, 2000, {6}), now);
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].type, ControlType::nak);
         EXPECT_EQ(sent[0].contents, words({5}));
-        engine.dataReceived(dataPacket(7, 3000, {7}), now);
+        engine.dataReceived(bufferDataPacket(7, 3000, {7}), now);
         if (arrives) {
             now += 50 * ms;
-            engine.dataReceived(dataPacket(5, 1000, {5}, true), now);
+            engine.dataReceived(bufferDataPacket(5, 1000, {5}, true), now);
         }
         while (now < start + 130 * ms) {
             now += 2 * ms;
@@ -217,8 +217,8 @@ TEST_F(SRTReceiveBufferTest, LossesAreReportedAgainAfterTheRoundTripInterval) {
         sent.clear();
         int64_t t = start;
         engine.connected(0, 10'000, t);
-        engine.dataReceived(dataPacket(0, 0, {0}), t);
-        engine.dataReceived(dataPacket(2, 0, {2}), t);
+        engine.dataReceived(bufferDataPacket(0, 0, {0}), t);
+        engine.dataReceived(bufferDataPacket(2, 0, {2}), t);
         const int64_t reported = t;
         std::vector<int64_t> nakTimes;
         while (t < start + 2 * c.intervalMs * ms + 30 * ms) {

@@ -141,7 +141,7 @@ TEST_P(SRTReceiverInterop, EveryByteSentArrivesInOrder) {
                 received.insert(received.end(), bytes.begin(), bytes.end());
             });
         }
-        std::this_thread::sleep_for(200ms);  // the peer opens its port
+        ASSERT_TRUE(test::waitFor([&] { return test::udpPortBound(port); }, 10'000)) << "the peer opens its port";
         receiver->start();
     }
     ASSERT_TRUE(process->started());
@@ -223,7 +223,7 @@ TEST(SRTReceiverInteropRefusal, AWrongPassphraseOnEitherSide) {
         test::PeerProcess process({*peer, "-a:no", "-q", "file://con",
                                    fmt::format("srt://127.0.0.1:{}?mode=listener&passphrase=the sender's own&pbkeylen=16", port)},
                                   work.path() / "out1", work.path() / "err1");
-        std::this_thread::sleep_for(200ms);
+        ASSERT_TRUE(test::waitFor([&] { return test::udpPortBound(port); }, 10'000));
         SRTReceiver receiver(SRTReceiverMode::caller("127.0.0.1", port), 120, ours, "", 16);
         receiver.start();
         ASSERT_TRUE(test::waitFor([&] { return receiver.state().kind == Kind::failed; }, 10'000));

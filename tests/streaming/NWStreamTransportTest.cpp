@@ -16,7 +16,7 @@
 namespace velmorant {
 namespace {
 
-using Kind = StreamTransportState::Kind;
+using TransportKind = StreamTransportState::Kind;
 
 /// A listening socket on 127.0.0.1 that the test accepts from and drives by hand.
 class LoopbackServer {
@@ -82,7 +82,7 @@ struct Recorder {
             if (order.empty() || order.back() != "data") order.push_back("data");
         });
     }
-    bool reached(Kind kind) {
+    bool reached(TransportKind kind) {
         return test::waitFor([&] {
             std::lock_guard lock(mutex);
             return !states.empty() && states.back().kind == kind;
@@ -99,7 +99,7 @@ TEST(NWStreamTransport, ARefusedPortReportsConnectingThenFailedAndNeverReady) {
     NWStreamTransport transport;
     Recorder recorder(transport);
     transport.connect("127.0.0.1", port, false);
-    ASSERT_TRUE(recorder.reached(Kind::failed));
+    ASSERT_TRUE(recorder.reached(TransportKind::failed));
     EXPECT_EQ(recorder.seen(), (std::vector<std::string>{"connecting", "failed(Connection refused)"}));
 }
 
@@ -109,11 +109,11 @@ TEST(NWStreamTransport, DataFromAServerThatClosesArrivesBeforeTheFailure) {
     Recorder recorder(transport);
     transport.connect("127.0.0.1", server.port(), false);
     ASSERT_GE(server.accept(), 0);
-    ASSERT_TRUE(recorder.reached(Kind::ready));
+    ASSERT_TRUE(recorder.reached(TransportKind::ready));
     const std::string hello = "hello from the server";
     server.write(Bytes(hello.begin(), hello.end()));
     server.closePeer();
-    ASSERT_TRUE(recorder.reached(Kind::failed));
+    ASSERT_TRUE(recorder.reached(TransportKind::failed));
     EXPECT_EQ(recorder.seen(), (std::vector<std::string>{"connecting", "ready", "data",
                                                          "failed(connection closed by server)"}));
     std::lock_guard lock(recorder.mutex);
@@ -136,11 +136,11 @@ TEST(NWStreamTransport, SendingWithoutAConnectionFailsAtOnce) {
     LoopbackServer server;
     Recorder recorder(cancelled);
     cancelled.connect("127.0.0.1", server.port(), false);
-    ASSERT_TRUE(recorder.reached(Kind::ready));
+    ASSERT_TRUE(recorder.reached(TransportKind::ready));
     ASSERT_GE(server.accept(), 0);
     cancelled.cancel();
     server.closePeer();  // lets the graceful close end at once
-    ASSERT_TRUE(recorder.reached(Kind::cancelled));
+    ASSERT_TRUE(recorder.reached(TransportKind::cancelled));
     called = false;
     cancelled.send(Bytes{1}, [&](std::optional<StreamTransportError> e) {
         called = true;
@@ -156,7 +156,7 @@ TEST(NWStreamTransport, LargeSendsCompleteInOrderOnlyOnceWholeWhileTheReaderIsSl
     Recorder recorder(transport);
     transport.connect("127.0.0.1", server.port(), false);
     ASSERT_GE(server.accept(), 0);
-    ASSERT_TRUE(recorder.reached(Kind::ready));
+    ASSERT_TRUE(recorder.reached(TransportKind::ready));
 
     // Far more than the socket buffers hold: the kernel takes it in parts while the server
     // does not read.
@@ -196,7 +196,7 @@ TEST(NWStreamTransport, ShutdownCompletesWaitingSendsAndEndsTheThread) {
     Recorder recorder(*transport);
     transport->connect("127.0.0.1", server.port(), false);
     ASSERT_GE(server.accept(), 0);
-    ASSERT_TRUE(recorder.reached(Kind::ready));
+    ASSERT_TRUE(recorder.reached(TransportKind::ready));
     std::atomic<int> failures{0};
     transport->send(Bytes(32 * 1024 * 1024, 1), [&](std::optional<StreamTransportError> error) {
         if (error) ++failures;

@@ -22,7 +22,7 @@ namespace {
 using SRT::Bytes;
 using SRT::ControlType;
 using SRT::Handshake;
-using Kind = SRTConnectionState::Kind;
+using SRTKind = SRTConnectionState::Kind;
 
 constexpr int64_t ms = 1'000'000;
 constexpr uint32_t receiverSocketID = 0x2ABCDEF0;
@@ -76,7 +76,7 @@ protected:
         return states;
     }
 
-    bool reaches(Kind kind) {
+    bool reaches(SRTKind kind) {
         return test::waitFor([&] { return connection->state().kind == kind; });
     }
 
@@ -85,8 +85,8 @@ protected:
         timerStart = clock.now();
         connection->connect();
         ASSERT_TRUE(test::waitFor([&] {
-            const Kind kind = connection->state().kind;
-            return connection->lastTickNs() == clock.now() || kind == Kind::failed;
+            const SRTKind kind = connection->state().kind;
+            return connection->lastTickNs() == clock.now() || kind == SRTKind::failed;
         }));
         socket = sockets->last();
     }
@@ -99,8 +99,8 @@ protected:
         // A tick that fails the connection closes the socket before it sets the state: wait for both.
         ASSERT_TRUE(test::waitFor([&] {
             if (connection->lastTickNs() >= due || !socket) return true;
-            const Kind kind = connection->state().kind;
-            return !socket->reading() && kind != Kind::connecting && kind != Kind::connected;
+            const SRTKind kind = connection->state().kind;
+            return !socket->reading() && kind != SRTKind::connecting && kind != SRTKind::connected;
         }));
     }
 
@@ -142,7 +142,7 @@ protected:
         const Handshake conclusion = sentHandshake(socket->sentCount() - 1);
         ASSERT_EQ(conclusion.type, SRT::HandshakeType::conclusion);
         deliver(handshakePacket(conclusionResponse(conclusion, responseLatency), ourSocketID));
-        ASSERT_EQ(connection->state().kind, Kind::connected);
+        ASSERT_EQ(connection->state().kind, SRTKind::connected);
         firstSequence = conclusion.initialSequence;
     }
 
@@ -204,9 +204,9 @@ TEST_F(SRTConnectionTest, TheCallerRepeatsItsInductionEveryQuarterSecondAndGives
     EXPECT_EQ(socket->sentBytes()[1], socket->sentBytes()[0]);
     for (int i = 0; i < 18; ++i) advance(250 * ms);
     EXPECT_EQ(socket->sentCount(), 20u);
-    EXPECT_EQ(connection->state().kind, Kind::connecting);
+    EXPECT_EQ(connection->state().kind, SRTKind::connecting);
     advance(249 * ms);
-    EXPECT_EQ(connection->state().kind, Kind::connecting);
+    EXPECT_EQ(connection->state().kind, SRTKind::connecting);
     advance(1 * ms);
     EXPECT_EQ(connection->state(),
               SRTConnectionState::failed("No answer from receiver.test:9000. Check the address and port, and that the "
@@ -220,7 +220,7 @@ TEST_F(SRTConnectionTest, TheCallersDeadlineNamesARefusedPortOrAReceiverThatStop
     make("srt://receiver.test:9000");
     start();
     socket->deliverError(ECONNREFUSED);
-    EXPECT_EQ(connection->state().kind, Kind::connecting) << "a refusal alone does not end the attempt";
+    EXPECT_EQ(connection->state().kind, SRTKind::connecting) << "a refusal alone does not end the attempt";
     advance(5'000 * ms);
     EXPECT_EQ(connection->state(), SRTConnectionState::failed("Nothing is listening at receiver.test:9000. Start the "
                                                               "receiver, or check the port."));
@@ -243,7 +243,7 @@ TEST_F(SRTConnectionTest, SocketAndResolverFailuresBecomeOperatorTexts) {
     sockets->resolveError = "Name or service not known";
     make("srt://nowhere.test:9000");
     start();
-    ASSERT_TRUE(reaches(Kind::failed));
+    ASSERT_TRUE(reaches(SRTKind::failed));
     EXPECT_EQ(connection->state().message, "Can't find nowhere.test: Name or service not known");
     connection->shutdown();
 
@@ -251,7 +251,7 @@ TEST_F(SRTConnectionTest, SocketAndResolverFailuresBecomeOperatorTexts) {
     sockets->openError = SRTSocketProvider::OpenError{SRTSocketProvider::OpenError::Stage::connect, ENETUNREACH};
     make("srt://receiver.test:9000");
     start();
-    ASSERT_TRUE(reaches(Kind::failed));
+    ASSERT_TRUE(reaches(SRTKind::failed));
     EXPECT_EQ(connection->state().message, "Can't reach receiver.test:9000 (Network is unreachable)");
     connection->shutdown();
 
@@ -259,14 +259,14 @@ TEST_F(SRTConnectionTest, SocketAndResolverFailuresBecomeOperatorTexts) {
     sockets->openError = SRTSocketProvider::OpenError{SRTSocketProvider::OpenError::Stage::socket, EMFILE};
     make("srt://receiver.test:9000");
     start();
-    ASSERT_TRUE(reaches(Kind::failed));
+    ASSERT_TRUE(reaches(SRTKind::failed));
     EXPECT_EQ(connection->state().message, fmt::format("Can't open a network socket ({})", EMFILE));
     connection->shutdown();
 
     sockets = std::make_shared<test::ScriptedSockets>();
     make("srt://receiver.test:9000", "short", 16);
     start();
-    ASSERT_TRUE(reaches(Kind::failed));
+    ASSERT_TRUE(reaches(SRTKind::failed));
     EXPECT_TRUE(connection->state().message->starts_with("Server rejected the stream: ")) << *connection->state().message;
     EXPECT_EQ(connection->state().message->find("short"), std::string::npos) << "the passphrase is never shown";
 }
@@ -363,7 +363,7 @@ TEST_F(SRTConnectionTest, TheConclusionRequestCarriesOptionsKeyMaterialAndStream
     EXPECT_EQ(sentHandshake(2).cookie, 0x7654321u);
 
     deliver(handshakePacket(conclusionResponse(sentHandshake(2), 900), induction.socketID));
-    EXPECT_EQ(connection->state().kind, Kind::connected);
+    EXPECT_EQ(connection->state().kind, SRTKind::connected);
     EXPECT_EQ(connection->statistics().latencyMs, 900);
     EXPECT_TRUE(log.contains("SRT connected (latency 900 ms)"));
     const auto count = socket->sentCount();
@@ -393,7 +393,7 @@ TEST_F(SRTConnectionTest, AnswersForAnotherSocketOrBeforeTheConclusionChangeNoth
     deliver(handshakePacket(inductionResponse(induction), induction.socketID + 1));
     EXPECT_EQ(socket->sentCount(), 1u) << "another socket's answer is not ours";
     deliver(handshakePacket(conclusionResponse(induction, 120), induction.socketID));
-    EXPECT_EQ(connection->state().kind, Kind::connecting) << "a conclusion before ours was sent";
+    EXPECT_EQ(connection->state().kind, SRTKind::connecting) << "a conclusion before ours was sent";
 }
 
 // MARK: - Connected caller: keep-alive, silence, the end
@@ -413,7 +413,7 @@ TEST_F(SRTConnectionTest, AConnectedCallerKeepsAliveFailsOnSilenceAndOnTheReceiv
     advance(3'000 * ms);
     deliverControl(ControlType::keepalive, 0);
     advance(4'000 * ms);
-    EXPECT_EQ(connection->state().kind, Kind::connected);
+    EXPECT_EQ(connection->state().kind, SRTKind::connected);
     // Packets for another socket ID do not count as hearing from the receiver.
     deliver(controlPacket(ControlType::keepalive, 0, ourSocketID ^ 1));
     advance(1'002 * ms);
@@ -442,7 +442,7 @@ TEST_F(SRTConnectionTest, ACallerWhosePortClosesOrWhoseNetworkFailsEndsWithThatT
     advance(2 * ms);
     socket->failSends(EPERM);
     connection->send(transportBytes(7));
-    ASSERT_TRUE(reaches(Kind::failed));
+    ASSERT_TRUE(reaches(SRTKind::failed));
     EXPECT_EQ(connection->state().message, "Network error: Operation not permitted");
 
     sockets = std::make_shared<test::ScriptedSockets>();
@@ -451,7 +451,7 @@ TEST_F(SRTConnectionTest, ACallerWhosePortClosesOrWhoseNetworkFailsEndsWithThatT
     advance(2 * ms);
     socket->failSends(ENOBUFS);
     sendAndSettle(transportBytes(7));
-    EXPECT_EQ(connection->state().kind, Kind::connected) << "a full buffer only means: try at the next tick";
+    EXPECT_EQ(connection->state().kind, SRTKind::connected) << "a full buffer only means: try at the next tick";
     EXPECT_EQ(connection->pendingBytes(), 1332);
     socket->failSends(0);
     advance(2 * ms);
@@ -463,7 +463,7 @@ TEST_F(SRTConnectionTest, CloseSendsTwoShutdownsWhenConnectedAndLeavesAFailedCon
     make("srt://receiver.test:9000");
     connectCaller();
     connection->close();
-    ASSERT_TRUE(reaches(Kind::closed));
+    ASSERT_TRUE(reaches(SRTKind::closed));
     const auto shutdowns = sentControl(ControlType::shutdown);
     ASSERT_EQ(shutdowns.size(), 2u);
     EXPECT_EQ(shutdowns[0].destinationSocketID, receiverSocketID);
@@ -525,7 +525,7 @@ TEST_F(SRTConnectionTest, EncryptedPayloadsCarryTheEvenKeyFlagAndDecryptWithTheR
     const Handshake conclusion = sentHandshake(1);
     SRTCrypto receiverCipher("correct horse battery", *conclusion.extension(SRT::ExtensionType::keyMaterialRequest));
     deliver(handshakePacket(conclusionResponse(conclusion, 120), induction.socketID));
-    ASSERT_EQ(connection->state().kind, Kind::connected);
+    ASSERT_EQ(connection->state().kind, SRTKind::connected);
     advance(2 * ms);
     sendAndSettle(transportBytes(14, 9));
     const auto data = sentData();
@@ -560,7 +560,7 @@ TEST_F(SRTConnectionTest, MessageNumbersRunToTheirLimitAndSequenceNumbersWrapIn3
     conclusion.cookie = reply.cookie;
     conclusion.extensions.push_back({SRT::ExtensionType::handshakeRequest, SRT::handshakeOptions(120)});
     socket->deliver(handshakePacket(conclusion, 0), caller);
-    ASSERT_EQ(connection->state().kind, Kind::connected);
+    ASSERT_EQ(connection->state().kind, SRTKind::connected);
     advance(2 * ms);
     sendAndSettle(transportBytes(21));
     auto data = sentData();
@@ -700,7 +700,7 @@ TEST_F(SRTConnectionTest, ALossReportIsWalkedForAtMost4096SequenceNumbers) {
     deliverControl(ControlType::nak, 0, Bytes{1, 2});
     deliverControl(ControlType::nak, 0);
     EXPECT_EQ(connection->statistics().packetsReportedLost, 2 * 4096);
-    EXPECT_EQ(connection->state().kind, Kind::connected);
+    EXPECT_EQ(connection->state().kind, SRTKind::connected);
 }
 
 struct DropCase {
@@ -817,7 +817,7 @@ TEST_F(SRTConnectionTest, BytesOfferedBeforeTheConnectionOrAfterItsEndAreDiscard
     connectCaller();
     sendAndSettle(transportBytes(7 * 2));
     connection->close();
-    ASSERT_TRUE(reaches(Kind::closed));
+    ASSERT_TRUE(reaches(SRTKind::closed));
     EXPECT_EQ(connection->pendingBytes(), 0) << "the end empties the buffer";
     connection->send(transportBytes(7));
     connection->shutdown();
@@ -883,7 +883,7 @@ TEST_F(SRTListenerTest, AcceptsOneReceiverAndRefusesAnotherWhileTheFirstIsHeard)
     EXPECT_EQ(reply.extensionField, 0x4A17);
     EXPECT_EQ(controlOf(socket->sentBytes().back())->destinationSocketID, first.socketID);
     conclude(first);
-    ASSERT_EQ(connection->state().kind, Kind::connected);
+    ASSERT_EQ(connection->state().kind, SRTKind::connected);
     const auto accepting = socket->sent().back();
     ASSERT_TRUE(accepting.to);
     EXPECT_TRUE(SRTListenerHandshake::sameAddress(*accepting.to, first.address));
@@ -916,7 +916,7 @@ TEST_F(SRTListenerTest, AcceptsOneReceiverAndRefusesAnotherWhileTheFirstIsHeard)
     EXPECT_TRUE(SRTListenerHandshake::sameAddress(*refusal.to, second.address));
     EXPECT_EQ(handshakeOf(refusal.bytes)->type, 1005u);
     EXPECT_EQ(controlOf(refusal.bytes)->destinationSocketID, second.socketID);
-    EXPECT_EQ(connection->state().kind, Kind::connected);
+    EXPECT_EQ(connection->state().kind, SRTKind::connected);
     EXPECT_EQ(connection->statistics().peer, "127.0.0.1:5000");
 }
 
@@ -925,14 +925,14 @@ TEST_F(SRTListenerTest, AReceiverQuietForTwoSecondsMakesWayForANewcomer) {
     listen();
     induce(first);
     conclude(first);
-    ASSERT_EQ(connection->state().kind, Kind::connected);
+    ASSERT_EQ(connection->state().kind, SRTKind::connected);
     advance(2'000 * ms);
     ASSERT_TRUE(induce(second)) << "the quiet receiver is let go and the newcomer answered";
     EXPECT_EQ(connection->state(), SRTConnectionState::waiting("The receiver went quiet"));
     EXPECT_TRUE(log.contains("SRT output: The receiver went quiet; waiting for a receiver on port 9000"));
     EXPECT_EQ(connection->statistics().peer, std::nullopt);
     conclude(second);
-    EXPECT_EQ(connection->state().kind, Kind::connected);
+    EXPECT_EQ(connection->state().kind, SRTKind::connected);
     EXPECT_EQ(connection->statistics().peer, "127.0.0.1:5001");
 }
 
@@ -940,7 +940,7 @@ TEST_F(SRTListenerTest, OnlyTheCurrentReceiverKeepsItAliveAndFiveSecondsOfSilenc
     listen();
     induce(first);
     conclude(first);
-    ASSERT_EQ(connection->state().kind, Kind::connected);
+    ASSERT_EQ(connection->state().kind, SRTKind::connected);
     for (int i = 0; i < 5; ++i) {
         advance(1'000 * ms);
         // Another address with the right socket ID, and the right address with another one.
@@ -948,14 +948,14 @@ TEST_F(SRTListenerTest, OnlyTheCurrentReceiverKeepsItAliveAndFiveSecondsOfSilenc
         socket->deliver(controlPacket(ControlType::keepalive, 0, ourSocketID + 1), first.address);
         socket->deliver(controlPacket(ControlType::shutdown, 0, ourSocketID), second.address);
     }
-    EXPECT_EQ(connection->state().kind, Kind::connected);
+    EXPECT_EQ(connection->state().kind, SRTKind::connected);
     advance(2 * ms);
     EXPECT_EQ(connection->state(), SRTConnectionState::waiting("The receiver stopped answering"));
 
     // The listener waits on: the next receiver is served, and its end makes it wait again.
     induce(second);
     conclude(second);
-    ASSERT_EQ(connection->state().kind, Kind::connected);
+    ASSERT_EQ(connection->state().kind, SRTKind::connected);
     socket->deliver(controlPacket(ControlType::shutdown, 0, ourSocketID), second.address);
     EXPECT_EQ(connection->state(), SRTConnectionState::waiting("The receiver ended the connection"));
 }
@@ -976,7 +976,7 @@ TEST_F(SRTListenerTest, RefusalsAndBindFailuresAreReported) {
     sockets->bindError = SRTListenError::portInUse(9000);
     make("srt://:9000");
     start();
-    ASSERT_TRUE(reaches(Kind::failed));
+    ASSERT_TRUE(reaches(SRTKind::failed));
     EXPECT_EQ(connection->state().message, SRTListenError::portInUse(9000).message("an SRT input or another app"));
 }
 
@@ -994,11 +994,11 @@ TEST_F(SRTConnectionTest, MalformedAndRandomDatagramsLeaveTheConnectionStanding)
                                  controlPacket(ControlType::ack, 3, ourSocketID, words({firstSequence - 100})),
                                  Bytes(15, 0xFF), Bytes{0x80, 0x02}};
     for (const Bytes& datagram : shortBodies) deliver(datagram);
-    EXPECT_EQ(connection->state().kind, Kind::connected);
+    EXPECT_EQ(connection->state().kind, SRTKind::connected);
     EXPECT_EQ(connection->statistics().roundTripMs, std::nullopt);
 
     std::mt19937 random(41);
-    for (int i = 0; i < 3000 && connection->state().kind == Kind::connected; ++i) {
+    for (int i = 0; i < 3000 && connection->state().kind == SRTKind::connected; ++i) {
         Bytes datagram(16 + random() % 80);
         for (uint8_t& b : datagram) b = uint8_t(random());
         if (i % 2 == 0) {
@@ -1013,7 +1013,7 @@ TEST_F(SRTConnectionTest, MalformedAndRandomDatagramsLeaveTheConnectionStanding)
         if (i % 100 == 0) advance(2 * ms);
     }
     const SRTConnectionState state = connection->state();
-    EXPECT_EQ(state.kind, Kind::connected) << state.description();
+    EXPECT_EQ(state.kind, SRTKind::connected) << state.description();
     deliverControl(ControlType::peerError, 9);
     EXPECT_EQ(connection->state(), SRTConnectionState::failed("The receiver reported an error (9)"));
 }
@@ -1030,8 +1030,8 @@ TEST_F(SRTListenerTest, RandomDatagramsAtAListenerLeaveItStanding) {
         }
         socket->deliver(datagram, i % 3 == 0 ? first.address : second.address);
     }
-    const Kind kind = connection->state().kind;
-    EXPECT_TRUE(kind == Kind::waiting || kind == Kind::connected);
+    const SRTKind kind = connection->state().kind;
+    EXPECT_TRUE(kind == SRTKind::waiting || kind == SRTKind::connected);
 }
 
 TEST(SRTConnectionNumbers, MessageNumbersStartAgainAtOneAfterTheirLargestValue) {

@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using SRT::Bytes;
-using Kind = SRTConnectionState::Kind;
+using SRTKind = SRTConnectionState::Kind;
 
 #define REQUIRE_PROGRAM(program, package)                                                       \
     if (!(program)) {                                                                           \
@@ -94,7 +94,7 @@ TEST_P(SRTInterop, TheReceiverGetsEveryByteOfTheStream) {
         const auto endpoint = SRTEndpoint::parse(fmt::format("srt://:{}?latency={}", port, c.latencyMs));
         connection = std::make_unique<SRTConnection>(*endpoint, c.keyLength ? passphrase : "", c.keyLength, 20e6);
         connection->connect();
-        ASSERT_TRUE(test::waitFor([&] { return connection->state().kind == Kind::waiting; }));
+        ASSERT_TRUE(test::waitFor([&] { return connection->state().kind == SRTKind::waiting; }));
         process = std::make_unique<test::PeerProcess>(
             std::vector<std::string>{*peer, "-a:no", "-q", peerAddress(port, c, passphrase, false), "file://con"},
             received, work.path() / "peer.err");
@@ -117,7 +117,7 @@ TEST_P(SRTInterop, TheReceiverGetsEveryByteOfTheStream) {
         connection->connect();
     }
     ASSERT_TRUE(process->started());
-    ASSERT_TRUE(test::waitFor([&] { return connection->state().kind == Kind::connected; }, 10'000))
+    ASSERT_TRUE(test::waitFor([&] { return connection->state().kind == SRTKind::connected; }, 10'000))
         << connection->state().description() << "\n"
         << std::string(test::readFile(work.path() / "peer.err").begin(), test::readFile(work.path() / "peer.err").end());
 
@@ -143,7 +143,7 @@ TEST_P(SRTInterop, TheReceiverGetsEveryByteOfTheStream) {
         20'000);
     const SRTStatistics stats = connection->statistics();
     connection->close();
-    ASSERT_TRUE(test::waitFor([&] { return connection->state().kind == Kind::closed; }));
+    ASSERT_TRUE(test::waitFor([&] { return connection->state().kind == SRTKind::closed; }));
     connection->shutdown();
     process->waitForExit(2'000ms);
     process.reset();
@@ -196,7 +196,7 @@ TEST(SRTInteropRefusal, AWrongPassphraseIsNamedAsSuch) {
     SRTConnection connection(*SRTEndpoint::parse(fmt::format("srt://127.0.0.1:{}", port)), "not the same passphrase", 16,
                              20e6);
     connection.connect();
-    ASSERT_TRUE(test::waitFor([&] { return connection.state().kind == Kind::failed; }, 10'000));
+    ASSERT_TRUE(test::waitFor([&] { return connection.state().kind == SRTKind::failed; }, 10'000));
     EXPECT_EQ(connection.state().message, "Server rejected the stream: the passphrase doesn't match the receiver's.");
 }
 

@@ -32,7 +32,7 @@ void PrintTo(const StreamState& state, std::ostream* out);
 
 namespace {
 
-using Kind = StreamState::Kind;
+using StreamKind = StreamState::Kind;
 
 std::optional<std::string> missingPrograms(std::initializer_list<const char*> programs) {
     for (const char* program : programs)
@@ -72,7 +72,7 @@ std::vector<PixelBufferRef> noisyPictures() {
     return pictures;
 }
 
-bool reaches(const StreamingService& service, Kind kind, int timeoutMs) {
+bool reaches(const StreamingService& service, StreamKind kind, int timeoutMs) {
     return test::waitFor([&] { return service.state().kind == kind; }, timeoutMs);
 }
 
@@ -114,7 +114,7 @@ TEST(StreamingServiceInterop, StreamsToNginxAndComesBackLiveAfterNginxIsRestarte
     service->start(preset(StreamDestinationKind::customRTMP, fmt::format("rtmp://127.0.0.1:{}/live", port), rate),
                    "service", std::nullopt);
     test::TickDriver driver(*service, rate, noisyPictures());
-    ASSERT_TRUE(reaches(*service, Kind::live, 5000)) << ::testing::PrintToString(service->state());
+    ASSERT_TRUE(reaches(*service, StreamKind::live, 5000)) << ::testing::PrintToString(service->state());
     const Date since = *service->state().since;
 
     const std::string probed = probe(fmt::format("rtmp://127.0.0.1:{}/live/service", port), folder.path());
@@ -131,7 +131,7 @@ TEST(StreamingServiceInterop, StreamsToNginxAndComesBackLiveAfterNginxIsRestarte
     EXPECT_TRUE(health.audioOK) << health.audioPacketsPerSecond;
 
     server.reset();  // kills nginx
-    ASSERT_TRUE(reaches(*service, Kind::reconnecting, 5000)) << ::testing::PrintToString(service->state());
+    ASSERT_TRUE(reaches(*service, StreamKind::reconnecting, 5000)) << ::testing::PrintToString(service->state());
     EXPECT_TRUE(test::waitFor(
         [&] {
             for (const auto& m : log.messages())
@@ -142,12 +142,12 @@ TEST(StreamingServiceInterop, StreamsToNginxAndComesBackLiveAfterNginxIsRestarte
         2000));
     server = std::make_unique<test::NginxRTMPServer>(folder.path() / "nginx2", std::nullopt, port);
     ASSERT_TRUE(server->running()) << server->errorLog();
-    ASSERT_TRUE(reaches(*service, Kind::live, 6000)) << ::testing::PrintToString(service->state());
+    ASSERT_TRUE(reaches(*service, StreamKind::live, 6000)) << ::testing::PrintToString(service->state());
     EXPECT_EQ(service->state(), StreamState::live(since));
     EXPECT_GE(service->health().reconnects, 1);
 
     service->stop();
-    EXPECT_TRUE(reaches(*service, Kind::offline, 1000));
+    EXPECT_TRUE(reaches(*service, StreamKind::offline, 1000));
     EXPECT_TRUE(queueAnswers(*service));
     service->shutdown();
 }
@@ -185,11 +185,11 @@ TEST(StreamingServiceInterop, EveryFreshPublishKeepsEveryPictureFromItsFirstOn) 
                            key, std::nullopt);
             {
                 test::TickDriver driver(*service, rate, noisyPictures());
-                ASSERT_TRUE(reaches(*service, Kind::live, 5000)) << ::testing::PrintToString(service->state());
+                ASSERT_TRUE(reaches(*service, StreamKind::live, 5000)) << ::testing::PrintToString(service->state());
                 std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             }
             service->stop();
-            ASSERT_TRUE(reaches(*service, Kind::offline, 2000));
+            ASSERT_TRUE(reaches(*service, StreamKind::offline, 2000));
             service->shutdown();
             const auto file = server.recordFolder() / (key + ".flv");
             ASSERT_TRUE(test::waitFor([&] { return std::filesystem::exists(file); }, 5000)) << file;
@@ -234,14 +234,14 @@ TEST(StreamingServiceInterop, AnSRTListenerPresetWaitsUntilSrtLiveTransmitCallsI
     test::PeerProcess caller({*test::PeerProcess::find("srt-live-transmit"), "-a:no", "-q",
                               fmt::format("srt://127.0.0.1:{}?mode=caller", port), "file://con"},
                              received, folder.path() / "err");
-    ASSERT_TRUE(reaches(*service, Kind::live, 5000))
+    ASSERT_TRUE(reaches(*service, StreamKind::live, 5000))
         << ::testing::PrintToString(service->state()) << "\n" << test::readText(folder.path() / "err");
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     const auto health = service->health();
     if (measuresRealTimeRates) EXPECT_GT(health.measuredBitrate, 0);
     EXPECT_TRUE(health.srtLatencyMs.has_value());
     service->stop();
-    EXPECT_TRUE(reaches(*service, Kind::offline, 1000));
+    EXPECT_TRUE(reaches(*service, StreamKind::offline, 1000));
     const std::string probed = probe(received.string(), folder.path());
     EXPECT_NE(probed.find("codec_name=h264\nwidth=320\nheight=180"), std::string::npos) << probed;
     EXPECT_NE(probed.find("codec_name=aac"), std::string::npos) << probed;
@@ -277,9 +277,9 @@ TEST(StreamingServiceInterop, StopNeverWaitsOnThePeer) {
                        "k", std::nullopt);
         test::TickDriver driver(*service, rate, noisyPictures());
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        EXPECT_NE(service->state().kind, Kind::live);
+        EXPECT_NE(service->state().kind, StreamKind::live);
         service->stop();
-        EXPECT_TRUE(reaches(*service, Kind::offline, 1000)) << ::testing::PrintToString(service->state());
+        EXPECT_TRUE(reaches(*service, StreamKind::offline, 1000)) << ::testing::PrintToString(service->state());
         EXPECT_TRUE(queueAnswers(*service));
         service->shutdown();
     }

@@ -19,8 +19,8 @@ void PrintTo(const StreamState& state, std::ostream* out);
 
 namespace {
 
-using Kind = StreamState::Kind;
-constexpr int64_t second = 1'000'000'000;
+using StreamKind = StreamState::Kind;
+constexpr int64_t oneSecond = 1'000'000'000;
 
 StreamPreset smallPreset(StreamDestinationKind destination, std::string url) {
     StreamPreset p;
@@ -84,7 +84,7 @@ TEST(YouTubeStreamingService, ChecksTheURLThenTheIngestAddressThenTheKey) {
 
 TEST(SRTStreamingService, APresetWithoutAUsableAddressKeepsRetryingWithTheInvalidURLText) {
     test::LogCapture log;
-    TestHostClock clock{10 * second};
+    TestHostClock clock{10 * oneSecond};
     StreamingServiceDependencies d;
     d.clock = &clock;
     auto service = SRTStreamingService::create(d);
@@ -140,7 +140,7 @@ ProgramTick tick(std::optional<int64_t> frameIndex, bool isNew, float level, int
 }
 
 TEST(MockStreamingService, WalksThroughFailedStepsToLiveAStepApart) {
-    TestHostClock clock{10 * second};
+    TestHostClock clock{10 * oneSecond};
     auto mock = MockStreamingService::create(StreamDestinationKind::customRTMP, clock);
     mock->setFailConnectsRemaining(2);
     StateRecorder recorder(*mock);
@@ -158,7 +158,7 @@ TEST(MockStreamingService, WalksThroughFailedStepsToLiveAStepApart) {
     EXPECT_EQ(states[0], StreamState::connecting());
     EXPECT_EQ(states[1], StreamState::reconnecting(1));
     EXPECT_EQ(states[2], StreamState::reconnecting(2));
-    EXPECT_EQ(states[3].kind, Kind::live);
+    EXPECT_EQ(states[3].kind, StreamKind::live);
     const auto health = mock->health();
     EXPECT_EQ(health.reconnects, 2);
     EXPECT_EQ(health.quality, StreamConnectionQuality::excellent);
@@ -173,7 +173,7 @@ TEST(MockStreamingService, WalksThroughFailedStepsToLiveAStepApart) {
 }
 
 TEST(MockStreamingService, AStepScheduledBeforeAStopDoesNotHurryTheNextStart) {
-    TestHostClock clock{10 * second};
+    TestHostClock clock{10 * oneSecond};
     auto mock = MockStreamingService::create(StreamDestinationKind::srt, clock);
     const auto preset = smallPreset(StreamDestinationKind::srt, "srt://127.0.0.1:9000");
     mock->start(preset, "", std::nullopt);
@@ -184,19 +184,19 @@ TEST(MockStreamingService, AStepScheduledBeforeAStopDoesNotHurryTheNextStart) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(mock->state(), StreamState::connecting());
     advance(clock, 0.15);
-    EXPECT_TRUE(test::waitFor([&] { return mock->state().kind == Kind::live; }, 20000));
+    EXPECT_TRUE(test::waitFor([&] { return mock->state().kind == StreamKind::live; }, 20000));
     EXPECT_EQ(mock->startCount(), 2);
 }
 
 TEST(MockStreamingService, CountsWhatProgramGivesItWhileLive) {
-    TestHostClock clock{10 * second};
+    TestHostClock clock{10 * oneSecond};
     auto mock = MockStreamingService::create(StreamDestinationKind::customRTMP, clock);
     mock->setConnectDelay(0);
     const auto idleClock = ProgramClock::create(FrameRate(1001, 60000), nullptr);
     ProgramClock* programClock = idleClock.get();
     mock->didTick(*programClock, tick(1, true, 0.5f));  // offline: not counted
     mock->start(smallPreset(StreamDestinationKind::customRTMP, "rtmp://127.0.0.1/live"), "k", std::nullopt);
-    ASSERT_TRUE(test::waitFor([&] { return mock->state().kind == Kind::live; }, 20000));
+    ASSERT_TRUE(test::waitFor([&] { return mock->state().kind == StreamKind::live; }, 20000));
     for (int n = 0; n < 60; ++n) mock->didTick(*programClock, tick(n, true, 0.5f));
     for (int n = 0; n < 10; ++n) mock->didTick(*programClock, tick(std::nullopt, n == 0, 0.0f));  // silent, repeated
     auto noPicture = tick(0, false, 0.5f);
@@ -218,7 +218,7 @@ TEST(MockStreamingService, CountsWhatProgramGivesItWhileLive) {
 }
 
 TEST(MockStreamingService, AConnectionTestFailsOnlyForAnEmptyKeyAfterTheDelay) {
-    TestHostClock clock{10 * second};
+    TestHostClock clock{10 * oneSecond};
     auto mock = MockStreamingService::create(StreamDestinationKind::youtube, clock);
     std::mutex m;
     std::vector<std::pair<std::string, StreamTestResult>> results;

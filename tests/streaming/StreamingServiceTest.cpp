@@ -22,7 +22,7 @@ namespace {
 
 using test::FakeLinkRecord;
 using LinkKind = StreamLinkState::Kind;
-using Kind = StreamState::Kind;
+using StreamKind = StreamState::Kind;
 constexpr int64_t second = 1'000'000'000;
 
 /// Codes every picture at once; keyframes where `isKey` says (the first and forced ones by default).
@@ -66,7 +66,7 @@ public:
     std::vector<bool> forced;
 };
 
-StreamPreset preset(FrameRate rate = FrameRate(1001, 30000), int64_t videoBitrate = 1'000'000) {
+StreamPreset servicePreset(FrameRate rate = FrameRate(1001, 30000), int64_t videoBitrate = 1'000'000) {
     StreamPreset p;
     p.name = "Test";
     p.serverURL = "rtmp://127.0.0.1/live";
@@ -79,7 +79,7 @@ StreamPreset preset(FrameRate rate = FrameRate(1001, 30000), int64_t videoBitrat
     return p;
 }
 
-struct Rig {
+struct ServiceRig {
     TestHostClock clock{100 * second};
     std::shared_ptr<InstantBackend> backend = std::make_shared<InstantBackend>();
     mutable std::mutex mutex;
@@ -92,7 +92,7 @@ struct Rig {
     ProgramClock* programClock = idleClock.get();
     PixelBufferRef picture = makePicture();
 
-    explicit Rig(StreamDestinationKind kind = StreamDestinationKind::customRTMP) {
+    explicit ServiceRig(StreamDestinationKind kind = StreamDestinationKind::customRTMP) {
         StreamingServiceDependencies d;
         d.clock = &clock;
         d.video.backend = backend;
@@ -112,7 +112,7 @@ struct Rig {
             states.push_back(s);
         });
     }
-    ~Rig() { service->shutdown(); }
+    ~ServiceRig() { service->shutdown(); }
 
     static PixelBufferRef makePicture() {
         auto p = PixelBuffer::create(PixelFormat::nv12, 64, 36);
@@ -137,7 +137,7 @@ struct Rig {
         std::lock_guard g(mutex);
         return states;
     }
-    void start(StreamPreset p = preset()) {
+    void start(StreamPreset p = servicePreset()) {
         service->start(std::move(p), "key", std::nullopt);
         settle();
     }
@@ -197,8 +197,8 @@ TEST(StreamingService, EncodesAtThePresetRateWhateverTheProgramRate) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Rig rig;
-        rig.start(preset(c.stream));
+        ServiceRig rig;
+        rig.start(servicePreset(c.stream));
         std::vector<int> perTick;
         for (int n = 0; n < c.ticks; ++n) {
             const size_t before = rig.backend->submittedMs().size();
@@ -214,7 +214,7 @@ TEST(StreamingService, EncodesAtThePresetRateWhateverTheProgramRate) {
 }
 
 TEST(StreamingService, TicksBeforeProgramsFirstPictureEncodeNothingAndTheFirstPictureStartsTheClock) {
-    Rig rig;
+    ServiceRig rig;
     rig.start();
     rig.goLive();
     const FrameRate rate(1001, 30000);
@@ -233,14 +233,14 @@ TEST(StreamingService, TicksBeforeProgramsFirstPictureEncodeNothingAndTheFirstPi
 // ---- keyframe gate and backlog budget ------------------------------------------------------------------
 
 TEST(StreamingService, BacklogBudgetIsOneAndAHalfSecondsOfVideo) {
-    EXPECT_EQ(EncodedStreamingService::backlogBudget(preset(FrameRate(1, 30), 6'000'000)), 1'125'000);
-    EXPECT_EQ(EncodedStreamingService::backlogBudget(preset(FrameRate(1, 30), 4'500'000)), 843'750);
+    EXPECT_EQ(EncodedStreamingService::backlogBudget(servicePreset(FrameRate(1, 30), 6'000'000)), 1'125'000);
+    EXPECT_EQ(EncodedStreamingService::backlogBudget(servicePreset(FrameRate(1, 30), 4'500'000)), 843'750);
     EXPECT_EQ(EncodedStreamingService::backlogBudget(std::nullopt), 1'125'000);
 }
 
 TEST(StreamingService, ABacklogOverBudgetDropsPicturesUntilAKeyframeFitsAgain) {
-    Rig rig;
-    rig.start(preset(FrameRate(1001, 30000), 6'000'000));
+    ServiceRig rig;
+    rig.start(servicePreset(FrameRate(1001, 30000), 6'000'000));
     const FrameRate rate(1001, 30000);
     rig.tick(0, rate);  // before the link is ready: not counted as dropped
     rig.goLive();
@@ -273,7 +273,7 @@ TEST(StreamingService, ABacklogOverBudgetDropsPicturesUntilAKeyframeFitsAgain) {
 }
 
 TEST(StreamingService, AfterEveryReadyPicturesUntilAKeyframeAreDroppedAndCounted) {
-    Rig rig;
+    ServiceRig rig;
     rig.backend->isKey = [](int index, bool) { return index % 10 == 0; };  // ignores requests
     rig.start();
     const FrameRate rate(1001, 30000);
@@ -297,7 +297,7 @@ TEST(StreamingService, AfterEveryReadyPicturesUntilAKeyframeAreDroppedAndCounted
 TEST(StreamingService, ALinkReadyBeforeItsReportIsHeardSendsNothingThatTheReportsKeyframeWaitWouldCut) {
     // The link turns ready on its own thread and its report reaches the service later; the
     // encoder makes keyframes only every tenth picture, so a cut would leave a hole.
-    Rig rig;
+    ServiceRig rig;
     rig.backend->isKey = [](int index, bool) { return index % 10 == 0; };
     rig.start();
     const FrameRate rate(1001, 30000);
@@ -324,7 +324,7 @@ TEST(StreamingService, ReconnectDelaysGrowToSixteenSeconds) {
 
 TEST(StreamingService, AFailedLinkIsReopenedAfterTheDelayAndTheAttemptResetsWhenReady) {
     test::LogCapture log;
-    Rig rig;
+    ServiceRig rig;
     rig.start();
     EXPECT_EQ(rig.service->state(), StreamState::connecting());
     for (int attempt = 1; attempt <= 3; ++attempt) {
@@ -347,7 +347,7 @@ TEST(StreamingService, AFailedLinkIsReopenedAfterTheDelayAndTheAttemptResetsWhen
     EXPECT_EQ(rig.service->health().problemDetail, "connection reset");
 
     rig.goLive();
-    ASSERT_EQ(rig.service->state().kind, Kind::live);
+    ASSERT_EQ(rig.service->state().kind, StreamKind::live);
     const Date since = *rig.service->state().since;
     EXPECT_EQ(rig.link()->with([](FakeLinkRecord& r) { return r.becameReady; }), 1);
     EXPECT_EQ(rig.service->health().problemDetail, std::nullopt);
@@ -360,7 +360,7 @@ TEST(StreamingService, AFailedLinkIsReopenedAfterTheDelayAndTheAttemptResetsWhen
 }
 
 TEST(StreamingService, AReconnectOnRequestDuringAWaitOpensAtOnceAndTheDelayedAttemptDoesNothing) {
-    Rig rig;
+    ServiceRig rig;
     rig.start();
     rig.report(StreamLinkState::failed("connection reset"));
     rig.report(StreamLinkState::failed("late report of an old link"));  // same link: attempt 2 is due in 2 s
@@ -381,7 +381,7 @@ TEST(StreamingService, AReconnectOnRequestDuringAWaitOpensAtOnceAndTheDelayedAtt
 
 TEST(StreamingService, ReportsAfterStopAndClosedReportsWhileOfflineChangeNothing) {
     test::LogCapture log;
-    Rig rig;
+    ServiceRig rig;
     rig.start();
     auto first = rig.link();
     rig.service->stop();
@@ -399,7 +399,7 @@ TEST(StreamingService, ReportsAfterStopAndClosedReportsWhileOfflineChangeNothing
 }
 
 TEST(StreamingService, AStartWhileActiveChangesAndLogsNothing) {
-    Rig rig;
+    ServiceRig rig;
     rig.start();
     std::vector<std::function<void()>> into{
         [] {},                                                              // connecting
@@ -411,7 +411,7 @@ TEST(StreamingService, AStartWhileActiveChangesAndLogsNothing) {
         const auto states = rig.stateLog();
         const size_t links = rig.linkCount();
         test::LogCapture log;
-        rig.start(preset(FrameRate(1, 50)));
+        rig.start(servicePreset(FrameRate(1, 50)));
         EXPECT_EQ(rig.stateLog(), states);
         EXPECT_EQ(rig.linkCount(), links);
         EXPECT_TRUE(log.messages().empty());
@@ -420,11 +420,11 @@ TEST(StreamingService, AStartWhileActiveChangesAndLogsNothing) {
 }
 
 TEST(StreamingService, APresetTheEncodersRefuseFailsWithoutOpeningAConnection) {
-    Rig rig;
-    auto bad = preset();
+    ServiceRig rig;
+    auto bad = servicePreset();
     bad.width = 63;  // odd
     rig.start(bad);
-    ASSERT_EQ(rig.service->state().kind, Kind::failed);
+    ASSERT_EQ(rig.service->state().kind, StreamKind::failed);
     EXPECT_EQ(rig.service->state().failure.rfind("Encoder: ", 0), 0u) << rig.service->state().failure;
     EXPECT_EQ(rig.service->health().problem, StreamProblem::encoder);
     EXPECT_EQ(rig.service->health().problemDetail, rig.service->state().failure);
@@ -447,7 +447,7 @@ TEST(StreamingService, ThreeRefusalsInARowBeforeGoingLiveEndTheStream) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::LogCapture log;
-        Rig rig;
+        ServiceRig rig;
         rig.start();
         for (size_t i = 0; i < c.reasons.size(); ++i) {
             rig.report(StreamLinkState::failed(c.reasons[i]));
@@ -462,18 +462,18 @@ TEST(StreamingService, ThreeRefusalsInARowBeforeGoingLiveEndTheStream) {
             EXPECT_TRUE(rig.link()->with([](FakeLinkRecord& r) { return r.closed; }));
             EXPECT_EQ(rig.service->health().problem, StreamProblem::destination);
         } else {
-            EXPECT_EQ(rig.service->state().kind, Kind::reconnecting);
+            EXPECT_EQ(rig.service->state().kind, StreamKind::reconnecting);
         }
     }
 }
 
 TEST(StreamingService, RefusalsAfterTheStreamHasBeenLiveKeepReconnecting) {
-    Rig rig;
+    ServiceRig rig;
     rig.start();
     rig.goLive();
     for (int i = 0; i < 4; ++i) {
         rig.report(StreamLinkState::failed("Server rejected the stream: busy"));
-        EXPECT_EQ(rig.service->state().kind, Kind::reconnecting) << i;
+        EXPECT_EQ(rig.service->state().kind, StreamKind::reconnecting) << i;
         rig.advance(16);
         ASSERT_TRUE(test::waitFor([&] { return rig.linkCount() == size_t(i + 2); }, 20000));
     }
@@ -482,7 +482,7 @@ TEST(StreamingService, RefusalsAfterTheStreamHasBeenLiveKeepReconnecting) {
 // ---- health and stalls inside the service -----------------------------------------------------------
 
 TEST(StreamingService, HealthChangesOnceASecondAndANewLinkCountsItsBytesFromZero) {
-    Rig rig;
+    ServiceRig rig;
     rig.start();
     rig.goLive();
     const FrameRate rate(1, 30);
@@ -510,7 +510,7 @@ TEST(StreamingService, HealthChangesOnceASecondAndANewLinkCountsItsBytesFromZero
 
 TEST(StreamingService, ALinkThatSendsNothingForEightSecondsIsTreatedAsLost) {
     test::LogCapture log;
-    Rig rig;
+    ServiceRig rig;
     rig.start();
     rig.goLive();
     const FrameRate rate(1, 30);
@@ -520,7 +520,7 @@ TEST(StreamingService, ALinkThatSendsNothingForEightSecondsIsTreatedAsLost) {
     rig.tick(0, rate);  // marks the start of the stall
     rig.advance(7.5);
     rig.tick(1, rate);
-    EXPECT_EQ(rig.service->state().kind, Kind::live);
+    EXPECT_EQ(rig.service->state().kind, StreamKind::live);
     link->with([](FakeLinkRecord& r) { r.sent += 1; });  // one byte left: the watch starts over
     rig.advance(1);
     rig.tick(2, rate);
@@ -528,7 +528,7 @@ TEST(StreamingService, ALinkThatSendsNothingForEightSecondsIsTreatedAsLost) {
     rig.tick(3, rate);  // marks again
     rig.advance(7.5);
     rig.tick(4, rate);
-    EXPECT_EQ(rig.service->state().kind, Kind::live);
+    EXPECT_EQ(rig.service->state().kind, StreamKind::live);
     rig.advance(1);
     rig.tick(5, rate);
     EXPECT_EQ(rig.service->state(), StreamState::reconnecting(1));
@@ -550,10 +550,10 @@ TEST(StreamingService, AConnectionTestSucceedsOnReadyOrWaitingAndFailsWithTheLin
                                   {StreamLinkState::waiting(), std::nullopt},
                                   {StreamLinkState::failed("timed out"), "Connection error: timed out"}};
     for (const auto& c : cases) {
-        Rig rig;
+        ServiceRig rig;
         std::mutex m;
         std::vector<StreamTestResult> results;
-        rig.service->testConnection(preset(), "key", [&](const StreamTestResult& r) {
+        rig.service->testConnection(servicePreset(), "key", [&](const StreamTestResult& r) {
             std::lock_guard g(m);
             results.push_back(r);
         });

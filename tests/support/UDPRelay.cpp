@@ -4,7 +4,9 @@
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -62,6 +64,22 @@ int freeUDPPort() {
     const int port = localPort(fd);
     ::close(fd);
     return port;
+}
+
+bool udpPortBound(int port) {
+    // Each line after the heading: "sl local_address rem_address …", the local address as
+    // hexadecimal "ADDRESS:PORT".
+    for (const char* table : {"/proc/net/udp", "/proc/net/udp6"}) {
+        std::ifstream in(table);
+        std::string line;
+        std::getline(in, line);
+        while (std::getline(in, line)) {
+            const size_t colon = line.find(':', line.find(':') + 1);
+            if (colon == std::string::npos) continue;
+            if (std::stoi(line.substr(colon + 1, 4), nullptr, 16) == port) return true;
+        }
+    }
+    return false;
 }
 
 UDPRelay::UDPRelay(int farPort, Options options) : options_(options) {

@@ -12,6 +12,10 @@ namespace velmorant::test {
 /// A UDP port on 127.0.0.1 that nothing holds right now.
 int freeUDPPort();
 
+/// Whether a socket of this machine is bound to the UDP port (IPv4 or IPv6), as the kernel
+/// lists them: a peer process listening there has opened its port.
+bool udpPortBound(int port);
+
 class UDPRelay {
 public:
     struct Options {

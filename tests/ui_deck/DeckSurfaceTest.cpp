@@ -32,7 +32,7 @@ void show(DeckSurface& deck, int width, int height) {
     deck.show();
 }
 
-double stored(test::FakeAppState& model, const char* key) {
+double storedIn(test::FakeAppState& model, const char* key) {
     return model->settings().defaults()->object(key)->get<double>();
 }
 
@@ -71,7 +71,7 @@ TEST(DeckSurface, MixerHandleDragClickAndAccessibility) {
     EXPECT_EQ(handle->toolTip(), "Drag to resize the Audio Mixer.");
 
     test::drag(handle, {{-10, 0}, {-50, 0}});
-    EXPECT_EQ(stored(model, Keys::mixerWidthKey), 430);
+    EXPECT_EQ(storedIn(model, Keys::mixerWidthKey), 430);
     EXPECT_EQ(deck.mixer()->width(), 430);
     EXPECT_FALSE(deck.sizing().mixerDragStart());
     EXPECT_TRUE(handle->toolTip().endsWith(". Double-click for the automatic size."));
@@ -79,13 +79,13 @@ TEST(DeckSurface, MixerHandleDragClickAndAccessibility) {
     EXPECT_EQ(accessible->text(QAccessible::Value), "Set by you");
 
     test::doubleClick(handle);
-    EXPECT_EQ(stored(model, Keys::mixerWidthKey), 380);
+    EXPECT_EQ(storedIn(model, Keys::mixerWidthKey), 380);
     EXPECT_EQ(accessible->text(QAccessible::Value), "Automatic");
     test::doubleClick(handle);  // already automatic: stores 380 again
-    EXPECT_EQ(stored(model, Keys::mixerWidthKey), 380);
+    EXPECT_EQ(storedIn(model, Keys::mixerWidthKey), 380);
 
     accessible->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
-    EXPECT_EQ(stored(model, Keys::mixerWidthKey), 404);
+    EXPECT_EQ(storedIn(model, Keys::mixerWidthKey), 404);
     EXPECT_EQ(deck.mixer()->width(), 404);
 }
 
@@ -133,7 +133,7 @@ TEST(DeckSurface, StageDividerAndInputsHandleResizeTheirAreas) {
     const int timelineBefore = deck.timeline()->height();
     EXPECT_FALSE(deck.divider()->isCustom());
     test::drag(deck.divider(), {{0, -5}, {0, -12}, {0, -40}});
-    EXPECT_EQ(stored(model, Keys::stageHeightKey), stageBefore - 40);
+    EXPECT_EQ(storedIn(model, Keys::stageHeightKey), stageBefore - 40);
     EXPECT_EQ(deck.stage()->height(), std::lround(stageBefore - 40));
     EXPECT_TRUE(deck.divider()->isCustom());
     EXPECT_EQ(deck.environment().stageLimit, stageBefore - 40);
@@ -143,11 +143,11 @@ TEST(DeckSurface, StageDividerAndInputsHandleResizeTheirAreas) {
 
     EXPECT_EQ(deck.inputsBar()->height(), 72);
     test::drag(deck.inputsHandle(), {{0, 30}});
-    EXPECT_EQ(stored(model, Keys::inputsHeightKey), 102);
+    EXPECT_EQ(storedIn(model, Keys::inputsHeightKey), 102);
     EXPECT_EQ(deck.inputsBar()->height(), 102);
     EXPECT_EQ(deck.inputsBar()->tileHeight(), 102) << "the bar reads the same key by the same rule";
     QAccessible::queryAccessibleInterface(deck.divider())->actionInterface()->doAction("Size the stage automatically");
-    EXPECT_EQ(stored(model, Keys::stageHeightKey), 0);
+    EXPECT_EQ(storedIn(model, Keys::stageHeightKey), 0);
     EXPECT_FALSE(deck.divider()->isCustom());
 }
 

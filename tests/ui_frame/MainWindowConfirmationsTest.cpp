@@ -9,6 +9,7 @@
 #include "ui/frame/MainWindow.h"
 #include "ui/frame/MainWindowConfirmations.h"
 #include "ui/frame/SheetPresenter.h"
+#include "TestWindowOptions.h"
 
 namespace velmorant {
 namespace {
@@ -16,12 +17,6 @@ namespace {
 using namespace std::chrono_literals;
 using Calls = std::vector<std::string>;
 using Question = MainWindowConfirmations::Question;
-
-MainWindow::Options testOptions() {
-    MainWindow::Options options;
-    options.skipStartupTask = true;
-    return options;
-}
 
 QAbstractButton* buttonTitled(QMessageBox* box, const QString& title) {
     for (QAbstractButton* button : box->buttons())

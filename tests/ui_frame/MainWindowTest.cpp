@@ -8,15 +8,10 @@
 #include "diagnostics/PerfMonitor.h"
 #include "ui/deck/DeckSurface.h"
 #include "ui/frame/MainWindow.h"
+#include "TestWindowOptions.h"
 
 namespace velmorant {
 namespace {
-
-MainWindow::Options testOptions() {
-    MainWindow::Options options;
-    options.skipStartupTask = true;
-    return options;
-}
 
 TEST(MainWindow, ShowsTheInspectorDockAndTheTitle) {
     test::FakeAppState model;

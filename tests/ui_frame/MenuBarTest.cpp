@@ -9,15 +9,10 @@
 #include "ViewTestSupport.h"
 #include "ui/frame/MainWindow.h"
 #include "ui/menus/AppCommands.h"
+#include "TestWindowOptions.h"
 
 namespace velmorant {
 namespace {
-
-MainWindow::Options testOptions() {
-    MainWindow::Options options;
-    options.skipStartupTask = true;
-    return options;
-}
 
 void collectShortcuts(const std::vector<MenuItem>& items, std::vector<std::pair<std::string, std::string>>& out) {
     for (const MenuItem& item : items) {

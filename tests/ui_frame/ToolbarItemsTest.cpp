@@ -30,6 +30,7 @@
 #include "ui/menus/AppCommands.h"
 #include "ui/outputs/FakeScreenDirectory.h"
 #include "ui/shelf/ShelfDrawer.h"
+#include "TestWindowOptions.h"
 
 namespace velmorant {
 namespace {
@@ -390,13 +391,6 @@ TEST(OutputToggleView, OutputOnIsFilledWithTheOnAirRedInBothAppearances) {
 }
 
 // ---- Library menu, inspector and operator-mode buttons, in a built window.
-
-MainWindow::Options testOptions(std::vector<std::string>* opened = nullptr) {
-    MainWindow::Options options;
-    options.skipStartupTask = true;
-    if (opened) options.openWindow = [opened](std::string_view id) { opened->emplace_back(id); };
-    return options;
-}
 
 /// A deck window over `state`, on screen.
 std::unique_ptr<MainWindow> shownWindow(AppState& state, std::vector<std::string>* opened = nullptr) {

@@ -13,17 +13,12 @@
 #include "ui/frame/SheetPresenter.h"
 #include "ui/inputsetup/DeviceSelectionView.h"
 #include "ui/frame/WindowSheets.h"
+#include "TestWindowOptions.h"
 
 namespace velmorant {
 namespace {
 
 using Sheet = SheetPresenter::Sheet;
-
-MainWindow::Options testOptions() {
-    MainWindow::Options options;
-    options.skipStartupTask = true;
-    return options;
-}
 
 class WindowSheets : public testing::Test {
 protected:

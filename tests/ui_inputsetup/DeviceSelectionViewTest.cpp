@@ -37,7 +37,7 @@ using Button = DeviceSelectionView::Button;
 using test::pickerDevice;
 using test::pickerFormat;
 
-const FrameRate r5994{1001, 60000}, r25{1, 25}, r50{1, 50};
+const FrameRate view5994{1001, 60000}, view25{1, 25}, view50{1, 50};
 
 class InputPicker : public test::InputPickerFixture {
 protected:
@@ -57,10 +57,10 @@ protected:
     }
 
     CaptureDeviceInfo card, pattern, sample;
-    const CaptureFormat hd5994 = pickerFormat(1920, 1080, r5994);
-    const CaptureFormat hd25 = pickerFormat(1920, 1080, r25);
-    const CaptureFormat hd720 = pickerFormat(1280, 720, r5994);
-    const CaptureFormat pal = pickerFormat(720, 576, r25, ScanMode::interlacedUpperFieldFirst);
+    const CaptureFormat hd5994 = pickerFormat(1920, 1080, view5994);
+    const CaptureFormat hd25 = pickerFormat(1920, 1080, view25);
+    const CaptureFormat hd720 = pickerFormat(1280, 720, view5994);
+    const CaptureFormat pal = pickerFormat(720, 576, view25, ScanMode::interlacedUpperFieldFirst);
 };
 
 // ---- Showing

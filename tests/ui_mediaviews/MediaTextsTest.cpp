@@ -102,7 +102,7 @@ struct TallyCase {
     std::vector<MediaCueTally> expected;
 };
 
-const Uuid asset = Uuid::random();
+const Uuid tallyAsset = Uuid::random();
 const Uuid show = Uuid::random();
 
 TEST(MediaTalliesTest, Table) {
@@ -122,17 +122,17 @@ TEST(MediaTalliesTest, Table) {
     for (const TallyCase& c : cases) {
         MediaTallyInputs in;
         in.programSource = c.source;
-        in.player.assetID = asset;
+        in.player.assetID = tallyAsset;
         in.player.playlistID = c.playerPlaylist;
         in.player.itemIndex = c.playerIndex;
         in.player.ended = c.ended;
         in.programIsOnAir = c.onAir;
-        if (c.cued) in.previewCue = MediaTallyInputs::Cue{asset, c.playerPlaylist, c.playerIndex.value_or(0)};
-        EXPECT_EQ(mediaTallies(in, asset, c.askPlaylist, c.askIndex), c.expected) << c.what;
+        if (c.cued) in.previewCue = MediaTallyInputs::Cue{tallyAsset, c.playerPlaylist, c.playerIndex.value_or(0)};
+        EXPECT_EQ(mediaTallies(in, tallyAsset, c.askPlaylist, c.askIndex), c.expected) << c.what;
     }
     MediaTallyInputs empty;
     empty.programSource = ProgramSource::media;
-    EXPECT_EQ(mediaTallies(empty, asset, std::nullopt, std::nullopt), std::vector<MediaCueTally>{})
+    EXPECT_EQ(mediaTallies(empty, tallyAsset, std::nullopt, std::nullopt), std::vector<MediaCueTally>{})
         << "a player with no asset never matches";
 }
 

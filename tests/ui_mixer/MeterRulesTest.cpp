@@ -12,8 +12,8 @@ using namespace velmorant;
 
 namespace {
 
-constexpr float inf = std::numeric_limits<float>::infinity();
-const float nan = std::nanf("");
+constexpr float infLevel = std::numeric_limits<float>::infinity();
+const float nanLevel = std::nanf("");
 
 ChannelLevel level(float peak, float rms = -90, float hold = -90, bool clipped = false) {
     return {peak, rms, hold, clipped};
@@ -61,9 +61,9 @@ TEST(LevelMeterLayoutTest, ColumnsFillToThePeakAndHoldBelowIt) {
         {"-75 shows nothing", level(-75), 0, 0, false},
         {"hold -2.5 is red at the top", level(-10, -90, -2.5f), 160, 184 - 1.5, true},
         {"hold -3 is white", level(-10, -90, -3), 160, 182.4 - 1.5, false},
-        {"not a number: empty, no hold", level(nan, nan, nan), 0, std::nullopt, false},
-        {"minus infinity: empty, no hold", level(-inf, -inf, -inf), 0, std::nullopt, false},
-        {"plus infinity: full", level(inf, inf, inf), 192, 190.5, true},
+        {"not a number: empty, no hold", level(nanLevel, nanLevel, nanLevel), 0, std::nullopt, false},
+        {"minus infinity: empty, no hold", level(-infLevel, -infLevel, -infLevel), 0, std::nullopt, false},
+        {"plus infinity: full", level(infLevel, infLevel, infLevel), 192, 190.5, true},
     };
     for (const auto& c : cases) {
         const auto column = LevelMeterColumn::compute(1, c.level, layout, 3, 200, true);
@@ -83,7 +83,7 @@ TEST(LevelMeterLayoutTest, ColumnsFillToThePeakAndHoldBelowIt) {
 }
 
 TEST(LevelMeterLayoutTest, ChannelsReadTheirState) {
-    const std::vector<ChannelLevel> levels{level(-12.4f), level(-1, -1, -1, true), level(nan)};
+    const std::vector<ChannelLevel> levels{level(-12.4f), level(-1, -1, -1, true), level(nanLevel)};
     EXPECT_EQ(levelMeterChannelValue(levels, 0), "-12 dB");
     EXPECT_EQ(levelMeterChannelValue(levels, 1), "clipping");
     EXPECT_EQ(levelMeterChannelValue(levels, 2), "-90 dB");
@@ -125,7 +125,7 @@ TEST(MeterBarTest, TheSnapshotBarMapsLevelsOnItsHeight) {
         {"0 dBFS fills", level(0, -30, -2), 100, 50, 96.66666666666667 - 1, true},
         {"-60 shows none", level(-60, -90, -3), 0, 0, 95 - 1, false},
         {"a missing channel is silence", ChannelLevel{}, 0, 0, -1, false},
-        {"not a number", level(nan, nan, nan), 0, 0, std::nullopt, false},
+        {"not a number", level(nanLevel, nanLevel, nanLevel), 0, 0, std::nullopt, false},
     };
     for (const auto& c : cases) {
         const auto bar = MeterBarGeometry::compute(c.level, 100);
@@ -182,7 +182,7 @@ TEST(MixerMeterRulesTest, BarsAndHoldLines) {
     EXPECT_EQ(narrow[0].well, QRectF(0, 0, 1, 50));
     EXPECT_EQ(narrow[1].well, QRectF(3, 0, 1, 50));
 
-    const auto broken = MixerMeterRules::bars(0, -5, {nan, -1, nan, inf});
+    const auto broken = MixerMeterRules::bars(0, -5, {nanLevel, -1, nanLevel, infLevel});
     EXPECT_DOUBLE_EQ(broken[0].levelHeight, 0);
     EXPECT_FALSE(broken[0].hold);
     EXPECT_EQ(broken[0].well.height(), 0);
@@ -193,10 +193,10 @@ TEST(MixerMeterRulesTest, Texts) {
     EXPECT_EQ(MixerMeterRules::accessibilityValue({0.0005f, 0.25f, 0, 0}), "-12.0");
     EXPECT_EQ(MixerMeterRules::peakText(0.001), "\u2212\u221E");
     EXPECT_EQ(MixerMeterRules::accessibilityValue({0.0009f, 0, 0, 0}), "\u2212\u221E");
-    EXPECT_EQ(MixerMeterRules::accessibilityValue({nan, 0.5f, 0, 0}), "-6.0");
-    EXPECT_EQ(MixerMeterRules::peakText(nan), "\u2212\u221E");
+    EXPECT_EQ(MixerMeterRules::accessibilityValue({nanLevel, 0.5f, 0, 0}), "-6.0");
+    EXPECT_EQ(MixerMeterRules::peakText(nanLevel), "\u2212\u221E");
     EXPECT_EQ(MixerMeterRules::peakText(-1), "\u2212\u221E");
-    EXPECT_EQ(MixerMeterRules::peakText(inf), "770.6");
+    EXPECT_EQ(MixerMeterRules::peakText(infLevel), "770.6");
     EXPECT_EQ(MixerMeterRules::help("Camera 1"),
               "Camera 1: left and right in dBFS. Hover for the highest peak of the last two seconds.");
 }

@@ -24,7 +24,7 @@ public:
     PixelBufferRef image(const TitleContent&, int, int) const override { return nullptr; }
 };
 
-TitleContent titleOf(std::string line1, std::string line2, TitleTemplate layout, TitleAccent accent = TitleAccent::blue) {
+TitleContent editorTitleOf(std::string line1, std::string line2, TitleTemplate layout, TitleAccent accent = TitleAccent::blue) {
     TitleContent t;
     t.template_ = layout;
     t.line1 = std::move(line1);
@@ -47,7 +47,7 @@ TEST(TitleEditorSheet, ANewLowerThirdAndACentredTitleShowTheirFields) {
         EXPECT_EQ(sheet.width() > 0 ? sheet.minimumWidth() : 0, 520);
         EXPECT_TRUE(sheet.saveButton()->isDefault());
     }
-    model->setOverlay(1, OverlayContent::title(titleOf("Finals", "", TitleTemplate::centre)));
+    model->setOverlay(1, OverlayContent::title(editorTitleOf("Finals", "", TitleTemplate::centre)));
     TitleEditorSheet sheet(*model, 1);
     EXPECT_EQ(sheet.layoutPicker()->currentIndex(), 1);
     EXPECT_EQ(sheet.line1Field()->text(), "Finals");
@@ -58,7 +58,7 @@ TEST(TitleEditorSheet, ANewLowerThirdAndACentredTitleShowTheirFields) {
 
 TEST(TitleEditorSheet, TheAccentOutlivesACentreLayoutAndIsSavedWithIt) {
     test::FakeAppState model;
-    model->setOverlay(1, OverlayContent::title(titleOf("Ann", "Host", TitleTemplate::lowerThird, TitleAccent::red)));
+    model->setOverlay(1, OverlayContent::title(editorTitleOf("Ann", "Host", TitleTemplate::lowerThird, TitleAccent::red)));
     TitleEditorSheet sheet(*model, 1);
     EXPECT_EQ(sheet.colourPicker()->currentText(), "Red");
     sheet.layoutPicker()->onChange(1);
@@ -69,7 +69,7 @@ TEST(TitleEditorSheet, TheAccentOutlivesACentreLayoutAndIsSavedWithIt) {
     sheet.layoutPicker()->onChange(1);
     sheet.save();
     EXPECT_EQ(model->overlaySetting(1).content,
-              OverlayContent::title(titleOf("Ann", "Host", TitleTemplate::centre, TitleAccent::red)));
+              OverlayContent::title(editorTitleOf("Ann", "Host", TitleTemplate::centre, TitleAccent::red)));
 }
 
 TEST(TitleEditorSheet, ReturnSavesUntrimmedTextAndEscapeLeavesTheSlot) {
@@ -91,7 +91,7 @@ TEST(TitleEditorSheet, ReturnSavesUntrimmedTextAndEscapeLeavesTheSlot) {
     QTest::keyClick(sheet.line2Field(), Qt::Key_Return);
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
     EXPECT_EQ(model->overlaySetting(1).content,
-              OverlayContent::title(titleOf("  Ann Lee ", "Host", TitleTemplate::lowerThird)));
+              OverlayContent::title(editorTitleOf("  Ann Lee ", "Host", TitleTemplate::lowerThird)));
 }
 
 TEST(TitleEditorSheet, TheOnAirNoteShowsOnlyWhileTheSlotIsOn) {
@@ -108,14 +108,14 @@ TEST(TitleEditorSheet, TheOnAirNoteShowsOnlyWhileTheSlotIsOn) {
 
 TEST(TitlePreview, WithoutAPictureOnlyTheGradientShowsAndATitleDrawsOverIt) {
     TitlePreview bare(std::make_shared<NoPictureRenderer>());
-    bare.setTitle(titleOf("Ann Lee", "Host", TitleTemplate::lowerThird));
+    bare.setTitle(editorTitleOf("Ann Lee", "Host", TitleTemplate::lowerThird));
     const QImage gradient = test::grabbed(bare);
     ASSERT_EQ(gradient.size(), QSize(480, 270));
     EXPECT_TRUE(test::near(gradient.pixel(240, 1), QColor::fromRgbF(0.35f, 0.35f, 0.35f), 4));
     EXPECT_TRUE(test::near(gradient.pixel(240, 268), QColor::fromRgbF(0.15f, 0.15f, 0.15f), 4));
 
     TitlePreview drawn(std::make_shared<QtTitleRenderer>());
-    drawn.setTitle(titleOf("Ann Lee", "Host", TitleTemplate::lowerThird));
+    drawn.setTitle(editorTitleOf("Ann Lee", "Host", TitleTemplate::lowerThird));
     const QImage titled = test::grabbed(drawn);
     int differing = 0, differingTop = 0;
     for (int y = 0; y < 270; y += 2)

@@ -99,7 +99,7 @@ private:
     size_t fired_ = 0;
 };
 
-bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 5000); }
+bool thumbnailEventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 5000); }
 
 TEST(ClipThumbnail, WithoutAPictureFileTheFilmSymbolShowsAndNothingIsDecoded) {
     FakeLoading loading(0);
@@ -133,11 +133,11 @@ TEST(ClipThumbnail, APictureWrittenLateIsPickedUpByARetry) {
     thumbnail.resize(96, 54);
     thumbnail.show();
     for (int decode = 1; decode <= 2; ++decode) {
-        ASSERT_TRUE(eventually([&] { return loading.waits() == size_t(decode); })) << decode;
+        ASSERT_TRUE(thumbnailEventually([&] { return loading.waits() == size_t(decode); })) << decode;
         EXPECT_TRUE(thumbnail.loaded().isNull());
         ASSERT_TRUE(loading.fireWait());
     }
-    ASSERT_TRUE(eventually([&] { return !thumbnail.loaded().isNull(); }));
+    ASSERT_TRUE(thumbnailEventually([&] { return !thumbnail.loaded().isNull(); }));
     EXPECT_EQ(loading.decodes(), 3);
     EXPECT_EQ(loading.waits(), 2u);
     EXPECT_TRUE(loading.decodedOffMainThread());
@@ -151,10 +151,10 @@ TEST(ClipThumbnail, APictureThatNeverComesIsTriedSixTimes) {
     ClipThumbnail thumbnail(QStringLiteral("/clips/.thumbnails/never.jpg"), std::nullopt);
     thumbnail.show();
     for (size_t wait = 1; wait <= 5; ++wait) {
-        ASSERT_TRUE(eventually([&] { return loading.waits() == wait; })) << wait;
+        ASSERT_TRUE(thumbnailEventually([&] { return loading.waits() == wait; })) << wait;
         ASSERT_TRUE(loading.fireWait());
     }
-    ASSERT_TRUE(eventually([&] { return thumbnail.currentLoad()->isFinished(); }));
+    ASSERT_TRUE(thumbnailEventually([&] { return thumbnail.currentLoad()->isFinished(); }));
     EXPECT_EQ(loading.decodes(), 6);
     EXPECT_EQ(loading.waits(), 5u);  // between the decodes, none after the last
     EXPECT_TRUE(thumbnail.loaded().isNull());
@@ -165,11 +165,11 @@ TEST(ClipThumbnail, ANewPictureFileCancelsTheOldLoadAndStartsAnother) {
     FakeLoading loading(1, Qt::magenta);
     ClipThumbnail thumbnail(QStringLiteral("/clips/.thumbnails/old.jpg"), std::nullopt);
     thumbnail.show();
-    ASSERT_TRUE(eventually([&] { return loading.waits() == 1; }));  // the old file failed once
+    ASSERT_TRUE(thumbnailEventually([&] { return loading.waits() == 1; }));  // the old file failed once
     ClipThumbnailLoad* old = thumbnail.currentLoad();
     thumbnail.setURL(QStringLiteral("/clips/.thumbnails/new.jpg"));
     EXPECT_TRUE(old->isCancelled());
-    ASSERT_TRUE(eventually([&] { return !thumbnail.loaded().isNull(); }));  // the new one decodes at once
+    ASSERT_TRUE(thumbnailEventually([&] { return !thumbnail.loaded().isNull(); }));  // the new one decodes at once
     EXPECT_EQ(loading.decodes(), 2);
     EXPECT_TRUE(loading.fireWait());  // the old load's wait ends cancelled: no decode
     QThreadPool::globalInstance()->waitForDone();
@@ -182,7 +182,7 @@ TEST(ClipThumbnail, ADestroyedThumbnailDecodesNoMore) {
     FakeLoading loading(100);
     auto thumbnail = std::make_unique<ClipThumbnail>(QStringLiteral("/clips/.thumbnails/gone.jpg"), std::nullopt);
     thumbnail->show();
-    ASSERT_TRUE(eventually([&] { return loading.waits() == 1; }));
+    ASSERT_TRUE(thumbnailEventually([&] { return loading.waits() == 1; }));
     thumbnail.reset();
     EXPECT_TRUE(loading.fireWait());
     QThreadPool::globalInstance()->waitForDone();
@@ -200,7 +200,7 @@ TEST(ClipThumbnail, ADecodeUnderWayWhenTheLoadIsCancelledStillFillsTheCache) {
     thumbnail.hide();  // leaving the view cancels
     EXPECT_TRUE(load->isCancelled());
     loading.release();
-    ASSERT_TRUE(eventually([&] { return ClipThumbnails::cached(QStringLiteral("/clips/.thumbnails/busy.jpg")).has_value(); }));
+    ASSERT_TRUE(thumbnailEventually([&] { return ClipThumbnails::cached(QStringLiteral("/clips/.thumbnails/busy.jpg")).has_value(); }));
     EXPECT_FALSE(thumbnail.loaded().isNull());
     EXPECT_EQ(loading.waits(), 0u);
 
@@ -211,7 +211,7 @@ TEST(ClipThumbnail, ADecodeUnderWayWhenTheLoadIsCancelledStillFillsTheCache) {
     other->show();
     other.reset();
     loading.release();
-    EXPECT_TRUE(eventually([&] { return ClipThumbnails::cached(QStringLiteral("/clips/.thumbnails/busy.jpg")).has_value(); }));
+    EXPECT_TRUE(thumbnailEventually([&] { return ClipThumbnails::cached(QStringLiteral("/clips/.thumbnails/busy.jpg")).has_value(); }));
 }
 
 TEST(ClipThumbnail, ADragCarriesTheMovieElseThePictureElseNothing) {

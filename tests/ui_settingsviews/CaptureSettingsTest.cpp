@@ -42,7 +42,7 @@ QString rowText(QWidget& page, const QString& label) {
     return "<no row " + label + ">";
 }
 
-std::vector<QString> entries(QComboBox* picker) {
+std::vector<QString> pickerEntries(QComboBox* picker) {
     std::vector<QString> result;
     for (int i = 0; i < picker->count(); ++i) result.push_back(picker->itemText(i));
     return result;
@@ -104,11 +104,11 @@ TEST(CaptureSettingsTest, RowsShowTheInputTheSwitcherAndTheDrivers) {
     state->settings().captureConfiguration.set(configuration);
     EXPECT_EQ(rowText(page, "Format detection"), "Fixed");
 
-    EXPECT_EQ(entries(page.transitionLengthPicker()),
+    EXPECT_EQ(pickerEntries(page.transitionLengthPicker()),
               (std::vector<QString>{"0.25 s", "0.5 s", "1 s", "1.5 s", "2 s", "3 s"}));
-    EXPECT_EQ(entries(page.fadeToBlackPicker()), (std::vector<QString>{"Cut", "0.5 s", "1 s", "1.5 s", "2 s", "3 s"}));
-    EXPECT_EQ(entries(page.overlayFadePicker()), (std::vector<QString>{"0.25 s", "0.5 s", "1 s", "1.5 s", "2 s"}));
-    EXPECT_EQ(entries(page.transitionPicker()), (std::vector<QString>{"Fade", "Dip", "Wipe", "Slide", "Zoom"}));
+    EXPECT_EQ(pickerEntries(page.fadeToBlackPicker()), (std::vector<QString>{"Cut", "0.5 s", "1 s", "1.5 s", "2 s", "3 s"}));
+    EXPECT_EQ(pickerEntries(page.overlayFadePicker()), (std::vector<QString>{"0.25 s", "0.5 s", "1 s", "1.5 s", "2 s"}));
+    EXPECT_EQ(pickerEntries(page.transitionPicker()), (std::vector<QString>{"Fade", "Dip", "Wipe", "Slide", "Zoom"}));
     EXPECT_EQ(page.outputFormatPicker()->itemText(0), "Same as input 1");
     EXPECT_EQ(page.outputFormatPicker()->count(), int(CaptureFormat::commonFormats().size()) + 1);
 

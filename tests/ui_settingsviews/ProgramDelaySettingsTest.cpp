@@ -24,19 +24,19 @@ namespace velmorant {
 namespace {
 
 using test::DelayTestModel;
-using Page = ProgramDelaySettings;
+using DelayPage = ProgramDelaySettings;
 
-QStringList labels(const std::vector<Page::Choice>& choices) {
+QStringList labels(const std::vector<DelayPage::Choice>& choices) {
     QStringList out;
     for (const auto& choice : choices) out << choice.label;
     return out;
 }
 
-QString shownLabel(const Page::ChoicePicker* picker) {
+QString shownLabel(const DelayPage::ChoicePicker* picker) {
     return picker->currentIndex() < 0 ? QString() : picker->itemText(picker->currentIndex());
 }
 
-void pick(Page::ChoicePicker* picker, const QString& label) {
+void pick(DelayPage::ChoicePicker* picker, const QString& label) {
     const int index = picker->findText(label);
     ASSERT_GE(index, 0) << label.toStdString();
     picker->setCurrentIndex(index);
@@ -44,7 +44,7 @@ void pick(Page::ChoicePicker* picker, const QString& label) {
 }
 
 
-void type(QLineEdit* field, const QString& text) {
+void typeInto(QLineEdit* field, const QString& text) {
     field->setFocus();
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Backspace);
@@ -54,14 +54,14 @@ void type(QLineEdit* field, const QString& text) {
 TEST(ProgramDelaySettingsTest, DelayChoicesAddACustomGroupOnlyForAValueOutsideThePresets) {
     const QStringList presets{"Seconds", "10 s", "15 s", "30 s", "45 s", "1:00", "1:30",
                               "Minutes", "5:00", "10:00", "15:00", "20:00", "25:00", "30:00"};
-    EXPECT_EQ(labels(Page::delayChoices(1800)), presets);
-    EXPECT_EQ(labels(Page::delayChoices(20)), presets + QStringList({"Custom", "20 s"}));
-    EXPECT_EQ(labels(Page::delayChoices(30.5)), presets + QStringList({"Custom", "30.5 s"})) << "exact comparison";
-    for (const auto& choice : Page::delayChoices(20))
+    EXPECT_EQ(labels(DelayPage::delayChoices(1800)), presets);
+    EXPECT_EQ(labels(DelayPage::delayChoices(20)), presets + QStringList({"Custom", "20 s"}));
+    EXPECT_EQ(labels(DelayPage::delayChoices(30.5)), presets + QStringList({"Custom", "30.5 s"})) << "exact comparison";
+    for (const auto& choice : DelayPage::delayChoices(20))
         EXPECT_EQ(choice.isHeading(), choice.label == "Seconds" || choice.label == "Minutes" || choice.label == "Custom");
 
-    EXPECT_EQ(labels(Page::minimumChoices(15)), QStringList({"5 s", "10 s", "15 s", "20 s", "30 s", "1:00"}));
-    EXPECT_EQ(labels(Page::minimumChoices(7)).last(), "7 s");
+    EXPECT_EQ(labels(DelayPage::minimumChoices(15)), QStringList({"5 s", "10 s", "15 s", "20 s", "30 s", "1:00"}));
+    EXPECT_EQ(labels(DelayPage::minimumChoices(7)).last(), "7 s");
 
     struct Case {
         double warning, minimum;
@@ -70,7 +70,7 @@ TEST(ProgramDelaySettingsTest, DelayChoicesAddACustomGroupOnlyForAValueOutsideTh
     };
     for (const Case& c : {Case{0, 15, "Automatic (23 s)", 7}, Case{0, 40, "Automatic (1:00)", 7},
                           Case{45, 5, "Automatic (8 s)", 7}, Case{50, 15, "Automatic (23 s)", 8}}) {
-        const auto choices = Page::warningChoices(c.warning, c.minimum);
+        const auto choices = DelayPage::warningChoices(c.warning, c.minimum);
         EXPECT_EQ(choices.front().label, c.first);
         EXPECT_EQ(choices.front().value.toDouble(), 0);
         EXPECT_EQ(int(choices.size()), c.count) << c.warning;
@@ -92,18 +92,18 @@ TEST(ProgramDelaySettingsTest, DeriveTexts) {
     const std::string pauses = " Pauses ahead of Program are shortened too, a quarter second always kept.";
     for (const Footer& f : {Footer{true, true, true, wait + speed + pauses}, Footer{false, false, false, run},
                             Footer{true, false, true, wait + pauses}}) {
-        EXPECT_EQ(Page::mediaFooter(f.waits, f.speed, f.pauses).toStdString(), f.text);
+        EXPECT_EQ(DelayPage::mediaFooter(f.waits, f.speed, f.pauses).toStdString(), f.text);
     }
 
-    Page::Inputs in;
+    DelayPage::Inputs in;
     in.warning = 15;
     in.minimumSafety = 15;
-    EXPECT_TRUE(Page::derive(in).warningCaution);
+    EXPECT_TRUE(DelayPage::derive(in).warningCaution);
     in.warning = 20;
-    EXPECT_FALSE(Page::derive(in).warningCaution);
+    EXPECT_FALSE(DelayPage::derive(in).warningCaution);
     in.warning = 0;
     in.minimumSafety = 60;
-    EXPECT_FALSE(Page::derive(in).warningCaution) << "automatic never warns";
+    EXPECT_FALSE(DelayPage::derive(in).warningCaution) << "automatic never warns";
 
     struct Caution {
         bool locked, enabled, onAir, onDelay, rewinds;
@@ -115,23 +115,23 @@ TEST(ProgramDelaySettingsTest, DeriveTexts) {
           Caution{false, true, true, false, false, ""},
           Caution{false, false, true, false, true, "On air: turning the delay on takes viewers back 30 s."},
           Caution{false, false, false, false, false, ""}}) {
-        Page::Inputs s;
+        DelayPage::Inputs s;
         s.lockedByStream = c.locked;
         s.enabled = c.enabled;
         s.onAir = c.onAir;
         s.programOnDelay = c.onDelay;
         s.onRewindsViewers = c.rewinds;
-        EXPECT_EQ(Page::derive(s).switchCaution, c.text);
-        EXPECT_EQ(Page::derive(s).switchEnabled, !c.locked);
+        EXPECT_EQ(DelayPage::derive(s).switchCaution, c.text);
+        EXPECT_EQ(DelayPage::derive(s).switchEnabled, !c.locked);
     }
 }
 
 TEST(ProgramDelaySettingsTest, EmergencyChoicesAndTags) {
-    Page::Inputs in;
-    EXPECT_EQ(labels(Page::emergencyChoices(in)), QStringList({"The last clean frame, frozen", "Black"}));
+    DelayPage::Inputs in;
+    EXPECT_EQ(labels(DelayPage::emergencyChoices(in)), QStringList({"The last clean frame, frozen", "Black"}));
     const Uuid id = Uuid::random();
     in.assets = {{id, "<b>A&B</b>"}};
-    const auto withAsset = Page::emergencyChoices(in);
+    const auto withAsset = DelayPage::emergencyChoices(in);
     ASSERT_EQ(withAsset.size(), 3u);
     EXPECT_EQ(withAsset[2].label, "Media: <b>A&B</b>");
     EXPECT_EQ(withAsset[2].value.toString().toStdString(), EmergencyFallback::media(id).id());
@@ -139,21 +139,21 @@ TEST(ProgramDelaySettingsTest, EmergencyChoicesAndTags) {
     const Uuid gone = Uuid::random();
     in.emergency = EmergencyFallback::media(gone);
     in.emergencyMissing = true;
-    const auto missing = Page::emergencyChoices(in);
+    const auto missing = DelayPage::emergencyChoices(in);
     EXPECT_EQ(missing.back().label, "Removed media");
     EXPECT_EQ(missing.back().value.toString().toStdString(), in.emergency.id());
 
-    EXPECT_EQ(Page::emergencyFallback("freeze"), EmergencyFallback::freezeLastFrame());
-    EXPECT_EQ(Page::emergencyFallback("black"), EmergencyFallback::black());
-    EXPECT_EQ(Page::emergencyFallback(QString::fromStdString(EmergencyFallback::media(id).id())), EmergencyFallback::media(id));
+    EXPECT_EQ(DelayPage::emergencyFallback("freeze"), EmergencyFallback::freezeLastFrame());
+    EXPECT_EQ(DelayPage::emergencyFallback("black"), EmergencyFallback::black());
+    EXPECT_EQ(DelayPage::emergencyFallback(QString::fromStdString(EmergencyFallback::media(id).id())), EmergencyFallback::media(id));
     for (const char* junk : {"media-", "media-xyz", "media-{00000000-0000-0000-0000-000000000000}", "", "FREEZE"})
-        EXPECT_FALSE(Page::emergencyFallback(QString::fromUtf8(junk))) << junk;
+        EXPECT_FALSE(DelayPage::emergencyFallback(QString::fromUtf8(junk))) << junk;
 }
 
 TEST(ProgramDelaySettingsTest, ThePickerShowsTheStoredDelayAndPicksThroughTheModel) {
     DelayTestModel m;
     m.settings().programDelaySeconds.set(20);
-    Page page(m.state);
+    DelayPage page(m.state);
     EXPECT_EQ(shownLabel(page.delayPicker()), "20 s");
     EXPECT_GE(page.delayPicker()->findText("Custom"), 0);
     m.settings().programDelaySeconds.set(1800);
@@ -170,7 +170,7 @@ TEST(ProgramDelaySettingsTest, ARaiseThatFreezesViewersWaitsForRaiseDelay) {
     DelayTestModel m;
     m.setDelay(ProgramDelayState::onAir(), 30);
     m.setOnAir(true);
-    Page page(m.state);
+    DelayPage page(m.state);
     const auto freeze = m.state.delayRaiseFreezeSeconds(45);
     ASSERT_TRUE(freeze);
 
@@ -202,16 +202,16 @@ TEST(ProgramDelaySettingsTest, ARaiseThatFreezesViewersWaitsForRaiseDelay) {
 TEST(ProgramDelaySettingsTest, TheCustomEntry) {
     DelayTestModel m;
     m.settings().programDelayEnabled.set(false);
-    Page page(m.state);
+    DelayPage page(m.state);
     page.show();
     QLineEdit* field = page.customField();
-    type(field, "2:30");
+    typeInto(field, "2:30");
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(m.settings().programDelaySeconds(), 150);
     EXPECT_EQ(field->text(), "");
     EXPECT_FALSE(page.customInvalid());
 
-    type(field, "  ");
+    typeInto(field, "  ");
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_FALSE(page.customInvalid()) << "a blank field does nothing";
 
@@ -222,11 +222,11 @@ TEST(ProgramDelaySettingsTest, TheCustomEntry) {
         if (bad.size() > 100)
             field->setText(QString::fromStdString(bad));
         else
-            type(field, QString::fromStdString(bad));
+            typeInto(field, QString::fromStdString(bad));
         QTest::keyClick(field, Qt::Key_Return);
         EXPECT_TRUE(page.customInvalid()) << bad.substr(0, 20);
         EXPECT_TRUE(page.customLine()->isVisibleTo(&page));
-        EXPECT_EQ(page.customLineText()->text(), Page::invalidCustomText);
+        EXPECT_EQ(page.customLineText()->text(), DelayPage::invalidCustomText);
         EXPECT_EQ(field->text().toStdString(), bad) << "the field keeps the text";
         EXPECT_EQ(m.settings().programDelaySeconds(), 150);
     }
@@ -234,14 +234,14 @@ TEST(ProgramDelaySettingsTest, TheCustomEntry) {
     EXPECT_FALSE(page.customInvalid());
     EXPECT_FALSE(page.customLine()->isVisibleTo(&page));
 
-    type(field, "1:99");  // read as 159 s
+    typeInto(field, "1:99");  // read as 159 s
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(m.settings().programDelaySeconds(), 159);
 }
 
 TEST(ProgramDelaySettingsTest, ALockedSwitchIsDisabledAndALateClickDoesNothing) {
     DelayTestModel m;
-    Page page(m.state);
+    DelayPage page(m.state);
     m.state.stream.mutate([](StreamStatus& s) { s.state = StreamState::live(Date{}); });
     ASSERT_TRUE(m.state.delaySwitchLockedByStream());
     EXPECT_FALSE(page.delaySwitch()->isEnabled());
@@ -263,7 +263,7 @@ TEST(ProgramDelaySettingsTest, TurningOffAsksByAirStateAndTellsTheEngines) {
     m.state.services.set(services);
     m.setDelay(ProgramDelayState::onAir(), 30);
     m.setOnAir(true);
-    Page page(m.state);
+    DelayPage page(m.state);
     ASSERT_TRUE(m.state.delayOffNeedsConfirmation());
     page.delaySwitch()->click();
     ASSERT_NE(page.offQuestion(), nullptr);
@@ -294,7 +294,7 @@ TEST(ProgramDelaySettingsTest, TurningOnWhileItRewindsViewersAsksFirst) {
     DelayTestModel m;
     m.setLiveOnAirRecording(2000);
     ASSERT_TRUE(m.state.delayOnRewindsViewers());
-    Page page(m.state);
+    DelayPage page(m.state);
     EXPECT_EQ(page.switchCaution()->text(), "On air: turning the delay on takes viewers back 30 s.");
     page.delaySwitch()->click();
     ASSERT_NE(page.onQuestion(), nullptr);
@@ -310,7 +310,7 @@ TEST(ProgramDelaySettingsTest, TurningOnWhileItRewindsViewersAsksFirst) {
 TEST(ProgramDelaySettingsTest, SafetyMediaEditingAndEmergencyControls) {
     DelayTestModel m;
     AppSettings& s = m.settings();
-    Page page(m.state);
+    DelayPage page(m.state);
     page.show();
 
     pick(page.warningPicker(), "45 s");
@@ -355,7 +355,7 @@ TEST(ProgramDelaySettingsTest, SafetyMediaEditingAndEmergencyControls) {
 
 TEST(ProgramDelaySettingsTest, AnnouncementsThatChangeNothingShownRedrawNothing) {
     DelayTestModel m;
-    Page page(m.state);
+    DelayPage page(m.state);
     page.show();
     const int before = page.applied();
     const MediaDocument document = m.state.mediaModel.mediaDocument();

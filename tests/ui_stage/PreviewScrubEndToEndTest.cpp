@@ -23,7 +23,7 @@ namespace {
 
 constexpr double frame = 1001.0 / 60000.0;
 
-class ManualOneShot final : public OneShotTimer {
+class ScrubOneShot final : public OneShotTimer {
 public:
     void start(std::chrono::milliseconds, std::function<void()> fire) override { fire_ = std::move(fire); }
     void stop() override { fire_ = nullptr; }
@@ -94,7 +94,7 @@ TEST_F(PreviewScrubEndToEndTest, ADragSeeksThePlayerAndTheSliderReturnsToItsCloc
     coordinator->cueMediaInPreview(list, 0);
     ASSERT_TRUE(settles([&] { return state->mediaPreview().assetID == asset.id && state->mediaPreview().duration > 3.9; }));
 
-    auto* timer = new ManualOneShot;
+    auto* timer = new ScrubOneShot;
     ScrubHold hold{std::unique_ptr<OneShotTimer>(timer)};
     PreviewScrubBar bar(*state, hold, false);
     bar.resize(420, bar.sizeHint().height());

@@ -17,7 +17,7 @@
 namespace velmorant {
 namespace {
 
-const double nan = std::numeric_limits<double>::quiet_NaN();
+const double nanRule = std::numeric_limits<double>::quiet_NaN();
 
 ProgramBuildInputs building(double built, double target) {
     ProgramBuildInputs in;
@@ -70,9 +70,9 @@ TEST(ProgramBuildingSlate, MessagesProgressAndActionsFollowTheBuild) {
          {"Play Holding Media", "Start Now\u2026"}},
         {"negative built", building(-5, 30), std::nullopt, "Delay Building", "hourglass", "Program starts in 30 s.", 0,
          {"Play Holding Media", "Start Now\u2026"}},
-        {"target not a number", building(10, nan), std::nullopt, "Delay Building", "hourglass",
+        {"target not a number", building(10, nanRule), std::nullopt, "Delay Building", "hourglass",
          "Program starts in 0 s.", 1, {"Play Holding Media", "Start Now\u2026"}},
-        {"built not a number", building(nan, 30), std::nullopt, "Delay Building", "hourglass",
+        {"built not a number", building(nanRule, 30), std::nullopt, "Delay Building", "hourglass",
          "Program starts in 30 s.", 0, {"Play Holding Media", "Start Now\u2026"}},
     };
     for (const Case& c : cases) {
@@ -281,9 +281,9 @@ TEST(ProgramMonitorRules, ClockAndTimecodeTextsFollowProgramsSource) {
     EXPECT_EQ(ProgramMonitorRules::clockText(S::replay, std::nullopt, std::nullopt, date, 0, 0), dated);
     EXPECT_EQ(ProgramMonitorRules::clockText(S::media, std::nullopt, std::nullopt, std::nullopt, 42.7, 210),
               "00:00:42 / 00:03:30");
-    EXPECT_EQ(ProgramMonitorRules::clockText(S::media, std::nullopt, std::nullopt, std::nullopt, nan, 0),
+    EXPECT_EQ(ProgramMonitorRules::clockText(S::media, std::nullopt, std::nullopt, std::nullopt, nanRule, 0),
               "00:00:00 / 00:00:00");
-    EXPECT_EQ(ProgramMonitorRules::clockText(S::media, std::nullopt, std::nullopt, std::nullopt, 3, nan),
+    EXPECT_EQ(ProgramMonitorRules::clockText(S::media, std::nullopt, std::nullopt, std::nullopt, 3, nanRule),
               "00:00:03 / 00:00:00");
 
     const FrameRate show(1, 50), archive(1, 25);

@@ -18,7 +18,7 @@
 namespace velmorant {
 namespace {
 
-const FrameRate rate25{1, 25};
+const FrameRate receiptRate{1, 25};
 
 TEST(EditReceiptRules, onlyTheExactKillFormIsAKill) {
     EXPECT_EQ(EditReceipts::killSeconds("Kill 10 s"), 10.0);
@@ -52,8 +52,8 @@ TEST(EditReceiptRules, textsFromFrameCounts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::optional<int64_t> frames = c.seconds ? std::optional<int64_t>(rate25.frames(*c.seconds)) : std::nullopt;
-        const auto [headline, aside] = EditReceipts::receiptText(c.seconds, frames, c.edit, c.added, rate25);
+        const std::optional<int64_t> frames = c.seconds ? std::optional<int64_t>(receiptRate.frames(*c.seconds)) : std::nullopt;
+        const auto [headline, aside] = EditReceipts::receiptText(c.seconds, frames, c.edit, c.added, receiptRate);
         EXPECT_EQ(headline, c.headline);
         EXPECT_EQ(aside, c.aside);
     }
@@ -82,11 +82,11 @@ public:
 class EditReceiptFlowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        timeline = std::make_shared<ProgramTimeline>(rate25);
+        timeline = std::make_shared<ProgramTimeline>(receiptRate);
         services->timeline = timeline;
         model->services.set(services);
         EngineStatus engine = model->engine();
-        engine.frameRate = rate25;
+        engine.frameRate = receiptRate;
         engine.seriesID = series;
         model->engine.set(engine);
         ProgramStatus program = model->program();
@@ -212,7 +212,7 @@ TEST_F(EditReceiptFlowTest, changesThatMakeNoReceipt) {
     // The total dropping to 0 with no undo or redo history.
     handle(publish(), false);
     const int before = changes;
-    auto fresh = std::make_shared<ProgramTimeline>(rate25);
+    auto fresh = std::make_shared<ProgramTimeline>(receiptRate);
     services->timeline = fresh;
     timeline = fresh;
     handle(publish(), false);

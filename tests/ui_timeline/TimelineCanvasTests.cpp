@@ -24,7 +24,7 @@ namespace velmorant {
 namespace {
 
 using Calls = std::vector<std::string>;
-const FrameRate fps30{1, 30};
+const FrameRate canvasRate{1, 30};
 
 // A live recording at 30 fps with frames 0…1000 and a window the operator took over showing
 // exactly them: on a canvas `28 + width` points wide, frame f lies at 28 + f × width / 1000.
@@ -37,7 +37,7 @@ struct CanvasRig {
     explicit CanvasRig(int frameWidth = 1000, int64_t live = 1000) {
         app->engine.mutate([](EngineStatus& engine) {
             engine.hasFrames = true;
-            engine.frameRate = fps30;
+            engine.frameRate = canvasRate;
         });
         app->delayEditsModel.timelineFollowsLive.set(false);
         app->delayEditsModel.timelineRightEdge.set(1000);
@@ -358,7 +358,7 @@ TEST(TimelineCanvas, aMarkerJumpIsSpoken) {
     jumpToMarkerSpoken(target, -1);
     target.jumpSelects = goal.id;
     jumpToMarkerSpoken(target, 1);
-    EXPECT_EQ(spoken, (std::vector<std::string>{"No previous marker", "Goal, " + TimeFormatter::timecode(450, fps30)}));
+    EXPECT_EQ(spoken, (std::vector<std::string>{"No previous marker", "Goal, " + TimeFormatter::timecode(450, canvasRate)}));
 }
 
 TEST(TimelineHoverReadout, showsItsLineOnlyWhileAFrameIsHoveredAndFollowsProgram) {

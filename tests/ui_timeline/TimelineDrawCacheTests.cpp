@@ -9,7 +9,7 @@
 namespace velmorant {
 namespace {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double nanCache = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 
 /// A scene over frames 0…1000 at `pxPerFrame`, live at `live` (none: no live head).
@@ -84,8 +84,8 @@ TEST(TimelineRedrawGate, contentMovedJudgesBothEdgesAndCountsNaNAsMoved) {
              Case{{0, 100, 1}, {0, 100, 1.01}, true},    // right edge 1 pt
              Case{{0, 100, 0.5}, {1, 101, 0.5}, false},
              Case{{0, 100, 0.5}, {2, 102, 0.5}, true},
-             Case{{0, 100, 1}, {0, 100, nan}, true},
-             Case{{0, 100, nan}, {0, 100, nan}, true},
+             Case{{0, 100, 1}, {0, 100, nanCache}, true},
+             Case{{0, 100, nanCache}, {0, 100, nanCache}, true},
              Case{{0, 100, 1}, {0, 100, inf}, true},
          }) {
         EXPECT_EQ(TimelineRedrawGate::contentMoved(c.from, c.to, 1.0), c.moved)
@@ -183,7 +183,7 @@ TEST(TimelineDrawCache, hatchCoversTheBandFromItsStartAndIsReused) {
 TEST(TimelineDrawCache, hatchOfDegenerateArgumentsIsEmptyOrBoundedByTheCanvas) {
     TimelineDrawCache cache;
     for (const auto& args : std::vector<std::array<double, 4>>{
-             {nan, 18, 38, 28}, {inf, 18, 38, 28}, {100, nan, 38, 28}, {100, 18, inf, 28}, {100, 18, 38, nan},
+             {nanCache, 18, 38, 28}, {inf, 18, 38, 28}, {100, nanCache, 38, 28}, {100, 18, inf, 28}, {100, 18, 38, nanCache},
              {100, 18, 38, -inf}}) {
         EXPECT_TRUE(cache.hatch(args[0], args[1], args[2], args[3])->isEmpty()) << args[0] << args[1] << args[2] << args[3];
     }

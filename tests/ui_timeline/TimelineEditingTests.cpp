@@ -13,7 +13,7 @@ namespace velmorant {
 namespace {
 
 using Calls = std::vector<std::string>;
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double nanEdit = std::numeric_limits<double>::quiet_NaN();
 
 // One frame per point right of the 28-point label column: frame f lies at x = 28 + f.
 double xOf(double frame) { return 28 + frame; }
@@ -113,7 +113,7 @@ TEST(TimelineGestures, framesAreHeldToTheArchiveOrTheAvailableFramesAndTheLabelC
     EXPECT_TRUE(rig.target.take().empty());
     // Locations that are not numbers are no frame either.
     rig.target.editTool = EditTool::pointer;
-    rig.drag({nan});
+    rig.drag({nanEdit});
     EXPECT_TRUE(rig.target.take().empty());
 }
 
@@ -154,7 +154,7 @@ TEST(TimelineGestures, markerHitsTakeTheNearestWithinTheRadiusAndTheFirstOnATie)
     EXPECT_FALSE(hit(xOf(700), 10));             // 7 points away
     EXPECT_TRUE(hit(xOf(701), 24));              // the zone's lowest row
     EXPECT_FALSE(hit(xOf(707), 24.5));
-    EXPECT_FALSE(hit(nan, 10));
+    EXPECT_FALSE(hit(nanEdit, 10));
 }
 
 TEST(TimelineGestures, onlyEdgesProgramHasNotReachedAreOfferedOutsideTheMarkerZone) {

@@ -10,7 +10,7 @@ namespace velmorant {
 namespace {
 
 /// 6 points per byte, 12 high; symbols 12 square.
-QSizeF fakeMeasure(std::string_view text, TimelineTextStyle style) {
+QSizeF fakeLabelMeasure(std::string_view text, TimelineTextStyle style) {
     if (style == TimelineTextStyle::symbol) return {12, 12};
     return {6.0 * double(text.size()), 12};
 }
@@ -51,7 +51,7 @@ TEST(TimelineLabels, tickSecondsKeepsTicksSeventyPointsApart) {
 TEST(TimelineLabels, pointLabelsSitInsideTheSelectionWhenTheyFitAndFlipOtherwise) {
     TimelineScene s;
     TimelineDrawCache cache;
-    const TimelineRenderer renderer(s, cache, {}, fakeMeasure);
+    const TimelineRenderer renderer(s, cache, {}, fakeLabelMeasure);
     // In 12 wide, Out 18: inside needs 12 + 18 + 16 + 12 = 58 points between the points.
     auto labels = renderer.placePointLabels(100, 158, Qt::white);
     ASSERT_EQ(labels.size(), 2u);
@@ -85,7 +85,7 @@ TEST(TimelineLabels, headLabelsTakeTheirSideTheOtherOrNoneUnlessRequired) {
          }) {
         LabelStageInput in = stage();
         in.heads = c.heads;
-        const LabelStage out = placeLabels(in, fakeMeasure);
+        const LabelStage out = placeLabels(in, fakeLabelMeasure);
         ASSERT_EQ(out.laneLabels.size(), c.centers.size()) << c.what;
         for (size_t i = 0; i < c.centers.size(); ++i) EXPECT_EQ(out.laneLabels[i].center, c.centers[i]) << c.what << i;
     }
@@ -93,7 +93,7 @@ TEST(TimelineLabels, headLabelsTakeTheirSideTheOtherOrNoneUnlessRequired) {
     LabelStageInput in = stage();
     in.heads = {head(500, "On Air", false, true), head(520, "x"), head(480, "y"), head(300, "Playhead", false, false),
                 head(320, "a"), head(280, "b")};
-    const LabelStage out = placeLabels(in, fakeMeasure);
+    const LabelStage out = placeLabels(in, fakeLabelMeasure);
     std::vector<std::string> labelled;
     for (const auto& label : out.laneLabels) labelled.push_back(label.text);
     EXPECT_NE(std::find(labelled.begin(), labelled.end(), "On Air"), labelled.end());
@@ -104,7 +104,7 @@ TEST(TimelineLabels, theOnAirBadgeSitsBeyondTheTextOnTheLabelsSide) {
     LabelStageInput in = stage();
     in.heads = {head(500, "On Air", false, true, true), head(800, "Live · REC", true, false, true),
                 head(200, "Playhead")};
-    const LabelStage out = placeLabels(in, fakeMeasure);
+    const LabelStage out = placeLabels(in, fakeLabelMeasure);
     ASSERT_EQ(out.badges.size(), 2u);
     EXPECT_EQ(out.badges[0].symbol, "dot.radiowaves.left.and.right");
     // Right of the line: text box from 510 to 554, badge 4 points beyond, 22 wide.
@@ -120,7 +120,7 @@ TEST(TimelineLabels, aSpanLabelNeedsTwelvePointsBeyondItsCapsule) {
     for (const auto& [right, labelled] : {std::pair{150.0, true}, std::pair{149.0, false}}) {
         LabelStageInput in = stage();
         in.spans = {{"Aired", 100, right}};
-        const LabelStage out = placeLabels(in, fakeMeasure);
+        const LabelStage out = placeLabels(in, fakeLabelMeasure);
         ASSERT_EQ(out.laneLabels.size(), labelled ? 1u : 0u) << right;
         if (labelled) {
             EXPECT_EQ(out.laneLabels[0].center.x(), 125);
@@ -130,7 +130,7 @@ TEST(TimelineLabels, aSpanLabelNeedsTwelvePointsBeyondItsCapsule) {
     LabelStageInput in = stage();
     in.spans = {{"Aired", 100, 300}};
     in.markerRects = {QRectF(193, 5, 14, 14)};
-    const LabelStage out = placeLabels(in, fakeMeasure);
+    const LabelStage out = placeLabels(in, fakeLabelMeasure);
     ASSERT_EQ(out.laneLabels.size(), 1u);
     EXPECT_EQ(out.laneLabels[0].center.x(), 207 + 6 + 19);  // as near the middle as left of it, listed first
 }
@@ -138,18 +138,18 @@ TEST(TimelineLabels, aSpanLabelNeedsTwelvePointsBeyondItsCapsule) {
 TEST(TimelineLabels, theRulerKeepsClearOfTheEdgesCapsulesHeadsAndMarkers) {
     // 1 pt per frame at 30 fps: 30 pt per second, a tick every 5 s (150 frames).
     LabelStageInput in = stage(1000);
-    LabelStage out = placeLabels(in, fakeMeasure);
+    LabelStage out = placeLabels(in, fakeLabelMeasure);
     EXPECT_EQ(out.ticks, (std::vector<double>{28, 178, 328, 478, 628, 778, 928}));
     EXPECT_TRUE(out.rulerLabels.empty());
 
     in.seriesStart = Date{} + std::chrono::hours(10);
-    out = placeLabels(in, fakeMeasure);
+    out = placeLabels(in, fakeLabelMeasure);
     // None within 26 points of the gutter (x 28) or 30 of the right edge.
     std::vector<std::string> texts;
     for (const auto& label : out.rulerLabels) texts.push_back(label.text);
     EXPECT_EQ(texts, (std::vector<std::string>{"10:00:05", "10:00:10", "10:00:15", "10:00:20", "10:00:25", "10:00:30"}));
     in.width = 958;  // 928 now lies exactly 30 points from the edge
-    out = placeLabels(in, fakeMeasure);
+    out = placeLabels(in, fakeLabelMeasure);
     EXPECT_EQ(out.rulerLabels.back().text, "10:00:25");
 
     // A capsule over a tick hides it; a head or marker touching a label drops the label.
@@ -157,7 +157,7 @@ TEST(TimelineLabels, theRulerKeepsClearOfTheEdgesCapsulesHeadsAndMarkers) {
     in.pointLabels = {LaneLabel{"In", TimelineTextStyle::captionSemibold, Qt::white, QSizeF(12, 12), QPointF(330, 8)}};
     in.heads = {head(640, "x", false, false)};
     in.markerRects = {QRectF(775, 5, 14, 14)};
-    out = placeLabels(in, fakeMeasure);
+    out = placeLabels(in, fakeLabelMeasure);
     EXPECT_EQ(out.ticks, (std::vector<double>{28, 178, 478, 628, 778, 928}));
     texts.clear();
     for (const auto& label : out.rulerLabels) texts.push_back(label.text);
@@ -169,11 +169,11 @@ TEST(TimelineLabels, aDegenerateRulerIsBoundedByTheCanvasWidth) {
     in.window = {0, std::numeric_limits<int64_t>::max() - 1};
     in.pxPerFrame = 1e-300;
     in.seriesStart = Date{};
-    const LabelStage out = placeLabels(in, fakeMeasure);
+    const LabelStage out = placeLabels(in, fakeLabelMeasure);
     EXPECT_LE(out.ticks.size(), 1002u);
     in.width = 20;  // narrower than the label column: no labels at all
     in.heads = {head(10, "On Air", false, true)};
-    EXPECT_TRUE(placeLabels(in, fakeMeasure).laneLabels.empty());
+    EXPECT_TRUE(placeLabels(in, fakeLabelMeasure).laneLabels.empty());
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 namespace velmorant {
 namespace {
 
-const FrameRate fps30(1, 30);
+const FrameRate navigatorRate(1, 30);
 
 // A model at 30 fps with the delay on, and the interaction state of one timeline.
 struct Timeline {
@@ -25,7 +25,7 @@ struct Timeline {
         app->settings().programDelayEnabled.set(true);
         app->engine.mutate([&](EngineStatus& engine) {
             engine.hasFrames = true;
-            engine.frameRate = fps30;
+            engine.frameRate = navigatorRate;
             engine.liveFrame = live;
             engine.oldestFrame = oldest;
         });
@@ -44,7 +44,7 @@ struct Timeline {
     void archive(FrameRange range) {
         ArchiveStatus status;
         status.seriesID = Uuid::random();
-        status.format.frameRate = fps30;
+        status.format.frameRate = navigatorRate;
         status.range = range;
         app->replayModel.archive.set(status);
         app.drain();

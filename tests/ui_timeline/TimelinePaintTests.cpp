@@ -14,7 +14,7 @@
 namespace velmorant {
 namespace {
 
-const FrameRate fps30{1, 30};
+const FrameRate paintRate{1, 30};
 
 TimelineScene sceneOf(const TimelineSceneInputs& in, double width = 1028, FrameRange window = {0, 1000}) {
     return makeScene(in, window, QSizeF(width, 190), TimelineLaneLayout(190, {false, false}));
@@ -27,7 +27,7 @@ QColor pixel(const QImage& image, double x, double y) {
 TEST(TimelinePixels, theGutterShowsTheCanvasExceptWhereLaneSeparatorsCrossIt) {
     for (const TimelineAppearance appearance : {TimelineAppearance{true, false}, TimelineAppearance{false, true}}) {
         TimelineSceneInputs in;
-        in.frameRate = fps30;
+        in.frameRate = paintRate;
         in.availableRange = FrameRange{0, 1000};
         in.liveFrame = 1000;
         in.programFrame = 0;  // the Program head on the gutter's edge
@@ -55,10 +55,10 @@ TEST(TimelinePixels, theGutterShowsTheCanvasExceptWhereLaneSeparatorsCrossIt) {
 
 TEST(TimelinePixels, aRemovedRangeIsBlankedToTheCanvasAcrossTheLanes) {
     TimelineSceneInputs in;
-    in.frameRate = fps30;
+    in.frameRate = paintRate;
     in.availableRange = FrameRange{0, 1000};
-    auto data = std::make_shared<TimelineDataSource>(fps30);
-    data->timeline = std::make_shared<ProgramTimeline>(fps30);
+    auto data = std::make_shared<TimelineDataSource>(paintRate);
+    data->timeline = std::make_shared<ProgramTimeline>(paintRate);
     data->timeline->apply({Uuid::random(), 300, 400, EditAction::remove(), "test", Date{}, false});
     in.data = data;
     const TimelineScene s = sceneOf(in);
@@ -73,7 +73,7 @@ TEST(TimelinePixels, aRemovedRangeIsBlankedToTheCanvasAcrossTheLanes) {
 
 TEST(TimelinePixels, theOnAirBadgeIsBroadcastRedAndTheSelectedMarkerIsCircled) {
     TimelineSceneInputs in;
-    in.frameRate = fps30;
+    in.frameRate = paintRate;
     in.availableRange = FrameRange{0, 1000};
     in.liveFrame = 1000;
     in.programFrame = 300;
@@ -113,7 +113,7 @@ TEST(TimelinePixels, theOnAirBadgeIsBroadcastRedAndTheSelectedMarkerIsCircled) {
 TEST(TimelinePixels, theTiledHatchingLiesOnTheLinesItStandsFor) {
     // What has aired (frames 0…600) is hatched; Program at 600.
     TimelineSceneInputs in;
-    in.frameRate = fps30;
+    in.frameRate = paintRate;
     in.availableRange = FrameRange{0, 1000};
     in.liveFrame = 1000;
     in.programFrame = 600;
@@ -234,7 +234,7 @@ TEST(TimelineDrawingView, paintsOncePerAdmittedDrawingAndNotOnTicksThatMoveNothi
     view.resize(1028, 190);
     view.show();
     TimelineSceneInputs in;
-    in.frameRate = fps30;
+    in.frameRate = paintRate;
     in.availableRange = FrameRange{0, 1000};
     in.liveFrame = 500;
     const auto settle = [&] {

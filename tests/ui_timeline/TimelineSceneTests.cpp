@@ -10,7 +10,7 @@
 namespace velmorant {
 namespace {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double nanSeconds = std::numeric_limits<double>::quiet_NaN();
 const FrameRate ntsc60{1001, 60000};
 
 TimelineScene sceneOf(const TimelineSceneInputs& in, FrameRange window, double width = 1000, double height = 200) {
@@ -28,7 +28,7 @@ TEST(TimelineScene, scaleCountsAnEmptyOrReversedWindowAsOneFrameAndANarrowCanvas
     for (const Case& c : {Case{{0, 972}, 1000, 1, 972 * frame}, Case{{100, 100}, 1000, 972, frame},
                           Case{{200, 100}, 1000, 972, frame}, Case{{0, 50}, 20, 1.0 / 50, 50 * frame},
                           Case{{0, 50}, 28.5, 1.0 / 50, 50 * frame}, Case{{0, 50}, 29, 1.0 / 50, 50 * frame},
-                          Case{{0, 50}, 128, 2, 50 * frame}, Case{{0, 10}, nan, 0.1, 10 * frame}}) {
+                          Case{{0, 50}, 128, 2, 50 * frame}, Case{{0, 10}, nanSeconds, 0.1, 10 * frame}}) {
         const TimelineScene s = sceneOf({}, c.window, c.width);
         EXPECT_DOUBLE_EQ(s.pxPerFrame, c.pxPerFrame) << c.window.lowerBound << "…" << c.window.upperBound << " @ " << c.width;
         EXPECT_DOUBLE_EQ(s.spanSeconds, c.spanSeconds);
@@ -110,7 +110,7 @@ TEST(TimelineScene, thumbStepPicksTheFirstCandidateNearTheWantedSpacing) {
     };
     for (const Case& c : {Case{ntsc60, 5, 200, 15}, Case{ntsc60, 1, 120, 90}, Case{ntsc60, 0.01, 301, 3596},
                           Case{ntsc60, 0.0001, 400, 400000}, Case{ntsc60, 100, 10, 1}, Case{ntsc60, 0, 400, 400000},
-                          Case{ntsc60, nan, 400, 400000},
+                          Case{ntsc60, nanSeconds, 400, 400000},
                           // 88 / 4.4 = 20 wanted, 17 at 0.85: 20 frames is a candidate below 25 fps…
                           Case{FrameRate{1, 25}, 4.4, 100, 20},
                           // …but not below 12 fps, where the next candidates are 12 and 18 frames.
@@ -168,7 +168,7 @@ TEST(TimelineScene, expiringIsTheOldestStretchThatLeavesTheBufferWithinAMinute) 
              Case{false, FrameRange{8000, 9000}, 10000, 90, FrameRange{8000, 9000}},
              Case{false, FrameRange{8000, 10000}, 10000, 60, std::nullopt},
              Case{false, FrameRange{8000, 10000}, 10000, 30, std::nullopt},
-             Case{false, FrameRange{8000, 10000}, 10000, nan, std::nullopt},
+             Case{false, FrameRange{8000, 10000}, 10000, nanSeconds, std::nullopt},
              Case{true, FrameRange{8000, 10000}, 10000, 90, std::nullopt},
              Case{false, FrameRange{9100, 10000}, 10000, 90, std::nullopt},
              Case{false, std::nullopt, 10000, 90, std::nullopt},
@@ -193,7 +193,7 @@ TEST(TimelineLaneLayout, sharesTheHeightBetweenVideoAndTheOpenAudioLanes) {
              Case{200, {true, true, true}, 96, 114, 43, 157, 43},
              Case{100, {false, false}, 52, 70, 34, 104, 34},
              Case{-5, {false, false}, 52, 70, 34, 104, 34},
-             Case{nan, {false, true}, 52, 70, 34, 104, 8},
+             Case{nanSeconds, {false, true}, 52, 70, 34, 104, 8},
              Case{150, {false, false}, 64, 82, 34, 116, 34},
          }) {
         const TimelineLaneLayout l(c.height, c.collapsed);

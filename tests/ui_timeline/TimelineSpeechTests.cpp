@@ -10,15 +10,15 @@
 namespace velmorant {
 namespace {
 
-const FrameRate fps30{1, 30};
-std::string tc(int64_t frame, const FrameRate& rate = fps30) { return TimeFormatter::timecode(frame, rate); }
+const FrameRate speechRate{1, 30};
+std::string tc(int64_t frame, const FrameRate& rate = speechRate) { return TimeFormatter::timecode(frame, rate); }
 
 // Live at 30 fps: one minute shown in Latest, Program 30 s behind live.
 TimelineSummaryInputs liveInputs() {
     TimelineSummaryInputs in;
     in.mode = TimelineFramingMode::latest;
     in.window = {0, 1800};
-    in.frameRate = fps30;
+    in.frameRate = speechRate;
     in.programFrame = 900;
     in.captureActive = true;
     in.liveFrame = 1800;
@@ -114,7 +114,7 @@ TEST(TimelineSummary, anArchiveNeverHearsThatItsOldestFootageIsDeleted) {
     test::FakeAppState app;
     app->engine.mutate([](EngineStatus& engine) {
         engine.hasFrames = true;
-        engine.frameRate = fps30;
+        engine.frameRate = speechRate;
         engine.liveFrame = 10000;
         engine.oldestFrame = 8000;
         engine.bufferConfiguredSeconds = 90;
@@ -131,7 +131,7 @@ TEST(TimelineSummary, anArchiveNeverHearsThatItsOldestFootageIsDeleted) {
     ArchiveStatus archive;
     archive.name = "Cup Final";
     archive.seriesID = Uuid::random();
-    archive.format.frameRate = fps30;
+    archive.format.frameRate = speechRate;
     archive.range = {8000, 10000};
     app->replayModel.archive.set(archive);
     app.drain();
@@ -144,7 +144,7 @@ TEST(TimelineSelectionWords, theFocusDecidesWhichPointsAreMeant) {
     const int64_t in0 = (3600 + 5) * 30 + 12, out0 = (3600 + 9) * 30;  // 109 frames
     TimelineSelectionText::Inputs replay;
     replay.replayFocus = true;
-    replay.frameRate = fps30;
+    replay.frameRate = speechRate;
     EXPECT_FALSE(TimelineSelectionText::text(replay, false));
     EXPECT_EQ(TimelineSelectionText::text(replay, true), "In — · Out —");
     EXPECT_EQ(TimelineSelectionText::accessibility(replay, true), "Selection In not set, Out not set");
@@ -158,7 +158,7 @@ TEST(TimelineSelectionWords, theFocusDecidesWhichPointsAreMeant) {
     EXPECT_FALSE(TimelineSelectionText::parts(replay, true)->hasDuration);
 
     TimelineSelectionText::Inputs edit;
-    edit.frameRate = fps30;
+    edit.frameRate = speechRate;
     EXPECT_FALSE(TimelineSelectionText::parts(edit, true));
     edit.editOut = 100;  // exclusive: the Out shown is the frame before
     EXPECT_EQ(TimelineSelectionText::text(edit, false), "In — · Out " + tc(99));
@@ -202,14 +202,14 @@ TEST(TimelineHoverLine, endsWithTheAirStatusOnlyWhereItIsKnown) {
         {false, std::nullopt, false, ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(timelineHoverLine(600, date, fps30, c.archive, c.program, c.bypass), head + c.tail) << c.tail;
+        EXPECT_EQ(timelineHoverLine(600, date, speechRate, c.archive, c.program, c.bypass), head + c.tail) << c.tail;
 }
 
 TEST(TimelineHoverLine, startsAtTheSeriesStartAndNeedsOne) {
     test::FakeAppState app;
     app->engine.mutate([](EngineStatus& engine) {
         engine.hasFrames = true;
-        engine.frameRate = fps30;
+        engine.frameRate = speechRate;
     });
     app.drain();
     EXPECT_FALSE(timelineHoverLine(*app, 0));

@@ -13,7 +13,7 @@ UvcFrameRateRange rates(double slowest, double fastest) {
                                       MediaTime::make(1000, int32_t(slowest * 1000)));
 }
 
-CaptureConfiguration request(int w, int h, FrameRate r, bool autoDetect = true) {
+CaptureConfiguration choiceRequest(int w, int h, FrameRate r, bool autoDetect = true) {
     CaptureConfiguration c = CaptureConfiguration::standard();
     c.format = captureFormat(w, h, r);
     c.autoDetectFormat = autoDetect;
@@ -50,7 +50,7 @@ TEST(UVCFormatChoice, PrefersUncompressedThenTheEarlierFormat) {
         {UvcFourcc::yuyv, 1920, 1080, {rate(1, 30)}},
         {UvcFourcc::uyvy, 1920, 1080, {rate(1, 30)}},
     };
-    auto chosen = pickDeviceFormat(camera, request(1920, 1080, FrameRate(1, 30)), std::nullopt, MediaTime::invalid());
+    auto chosen = pickDeviceFormat(camera, choiceRequest(1920, 1080, FrameRate(1, 30)), std::nullopt, MediaTime::invalid());
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->format.fourcc, UvcFourcc::yuyv);
     EXPECT_EQ(chosen->frameDuration, MediaTime::make(1, 30));
@@ -72,7 +72,7 @@ TEST(UVCFormatChoice, BroadcastRatesPickTheirOwnModeAndApplyTheRequestedDuration
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.requested.displayName());
-        auto chosen = pickDeviceFormat(camera, request(1920, 1080, c.requested), std::nullopt, MediaTime::invalid());
+        auto chosen = pickDeviceFormat(camera, choiceRequest(1920, 1080, c.requested), std::nullopt, MediaTime::invalid());
         ASSERT_TRUE(chosen);
         EXPECT_EQ(chosen->frameDuration, c.applied);
         EXPECT_EQ(chosen->frameDuration.timescale, c.applied.timescale);
@@ -81,19 +81,19 @@ TEST(UVCFormatChoice, BroadcastRatesPickTheirOwnModeAndApplyTheRequestedDuration
 
 TEST(UVCFormatChoice, A5994RequestDoesNotFitAnExact60RangeButFitsAWideOne) {
     const std::vector<UvcFormat> exact = {{UvcFourcc::yuyv, 1920, 1080, {rate(1, 60)}}};
-    auto chosen = pickDeviceFormat(exact, request(1920, 1080, FrameRate(1001, 60000)), std::nullopt, MediaTime::invalid());
+    auto chosen = pickDeviceFormat(exact, choiceRequest(1920, 1080, FrameRate(1001, 60000)), std::nullopt, MediaTime::invalid());
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->frameDuration, MediaTime::make(1, 60));  // runs at the range's own rate
 
     // The not-fitting 60 scores 10; a fitting MJPEG format (1) wins over it.
     const std::vector<UvcFormat> both = {{UvcFourcc::yuyv, 1920, 1080, {rate(1, 60)}},
                                          {UvcFourcc::mjpeg, 1920, 1080, {rate(1001, 60000)}}};
-    chosen = pickDeviceFormat(both, request(1920, 1080, FrameRate(1001, 60000)), std::nullopt, MediaTime::invalid());
+    chosen = pickDeviceFormat(both, choiceRequest(1920, 1080, FrameRate(1001, 60000)), std::nullopt, MediaTime::invalid());
     EXPECT_EQ(chosen->format.fourcc, UvcFourcc::mjpeg);
 
     const std::vector<UvcFormat> wide = {{UvcFourcc::uyvy, 1920, 1080, {rates(5, 60)}}};
     for (FrameRate r : {FrameRate(1001, 60000), FrameRate(1001, 30000), FrameRate(1, 25), FrameRate(1, 50)}) {
-        chosen = pickDeviceFormat(wide, request(1920, 1080, r), std::nullopt, MediaTime::invalid());
+        chosen = pickDeviceFormat(wide, choiceRequest(1920, 1080, r), std::nullopt, MediaTime::invalid());
         ASSERT_TRUE(chosen);
         EXPECT_EQ(chosen->frameDuration, r.frameDurationTime());
     }
@@ -103,21 +103,21 @@ TEST(UVCFormatChoice, WithoutTheRequestedSizeDetectionKeepsTheCurrentFormat) {
     const std::vector<UvcFormat> camera = {{UvcFourcc::yuyv, 1280, 720, {rate(1, 30), rate(1, 60)}},
                                            {UvcFourcc::yuyv, 640, 480, {rate(1, 25), rate(1, 30)}}};
     const std::optional<UvcFormat> current = camera[1];
-    auto kept = pickDeviceFormat(camera, request(1920, 1080, FrameRate(1, 25), true), current, MediaTime::make(1, 50));
+    auto kept = pickDeviceFormat(camera, choiceRequest(1920, 1080, FrameRate(1, 25), true), current, MediaTime::make(1, 50));
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->format.width, 640);
     EXPECT_EQ(kept->frameDuration, MediaTime::make(1, 25));  // fastest rate of its first range
 
     UvcFormat unlisted{UvcFourcc::yuyv, 800, 600, {}};
-    kept = pickDeviceFormat(camera, request(1920, 1080, FrameRate(1, 25), true), unlisted, MediaTime::make(1, 50));
+    kept = pickDeviceFormat(camera, choiceRequest(1920, 1080, FrameRate(1, 25), true), unlisted, MediaTime::make(1, 50));
     EXPECT_EQ(kept->frameDuration, MediaTime::make(1, 50));  // the stored duration
 
-    auto other = pickDeviceFormat(camera, request(1920, 1080, FrameRate(1, 25), false), current, MediaTime::make(1, 50));
+    auto other = pickDeviceFormat(camera, choiceRequest(1920, 1080, FrameRate(1, 25), false), current, MediaTime::make(1, 50));
     ASSERT_TRUE(other);
     EXPECT_EQ(other->format.width, 640);  // 640×480 at 25 fits the rate: the best other size
     EXPECT_EQ(other->frameDuration, MediaTime::make(1, 25));
 
-    EXPECT_FALSE(pickDeviceFormat({}, request(1920, 1080, FrameRate(1, 25), false), current, MediaTime::invalid()));
+    EXPECT_FALSE(pickDeviceFormat({}, choiceRequest(1920, 1080, FrameRate(1, 25), false), current, MediaTime::invalid()));
 }
 
 TEST(UVCFormatChoice, DeliveredRateSwitchesOnlyToANearStandardRate) {

@@ -9,7 +9,7 @@
 #include "youtube/YouTubeImporter.h"
 
 using namespace velmorant;
-using Kind = YouTubeImportFailure::Kind;
+using FailureKind = YouTubeImportFailure::Kind;
 
 namespace {
 
@@ -62,7 +62,7 @@ protected:
         fake.set("audio.src", (folder.path() / "a.m4a").string());
         fake.set("info.json", nlohmann::json{{"id", "abc123"}, {"title", title}, {"live_status", "not_live"}}.dump());
     }
-    Kind failureOf(const std::function<void()>& run) {
+    FailureKind failureOf(const std::function<void()>& run) {
         try {
             run();
         } catch (const YouTubeImportFailure& failure) {
@@ -70,7 +70,7 @@ protected:
             return failure.kind();
         }
         ADD_FAILURE() << "no failure";
-        return Kind::refused;
+        return FailureKind::refused;
     }
     std::optional<YouTubeImportFailure> lastFailure;
 };
@@ -110,7 +110,7 @@ TEST_F(YouTubeImport, RefusalsArePacedThenGiveUp) {
     test::LogCapture log;
     auto im = importer();
     EXPECT_EQ(failureOf([&] { im.download(videoLink, "bv*", out, {0.02, 0.8}, "Downloading video", progress()); }),
-              Kind::refused);
+              FailureKind::refused);
     EXPECT_EQ(pauses, (std::vector<double>{2, 4, 8}));
     for (const char* line : {"YouTube import: refused (HTTP 403); trying again in 2 s (2 of 4)",
                              "YouTube import: refused (HTTP 403); trying again in 4 s (3 of 4)",
@@ -162,13 +162,13 @@ TEST_F(YouTubeImport, ToolFailuresBecomeImportFailures) {
     std::filesystem::remove(fake.scenario / "video.fail");
     std::filesystem::remove(fake.scenario / "video.refuse");
     std::filesystem::remove(out);  // the last refused attempt's partial file
-    EXPECT_EQ(failureOf(run), Kind::downloadFailed);
+    EXPECT_EQ(failureOf(run), FailureKind::downloadFailed);
     EXPECT_EQ(lastFailure->detail(), "yt-dlp wrote no file");
 
     // No tool at all.
     std::filesystem::remove(fake.tree.config.candidates[2]);
     fake.tool->clearCache();
-    EXPECT_EQ(failureOf(run), Kind::resolve);
+    EXPECT_EQ(failureOf(run), FailureKind::resolve);
     EXPECT_EQ(*lastFailure, YouTubeImportFailure::resolve(YouTubeResolveError::needsTool()));
 }
 
@@ -224,7 +224,7 @@ TEST_F(YouTubeImport, OnlyASingleFileIsCopiedNotJoined) {
         }
 
     fake.set("single.fail", "ERROR: Requested format is not available");
-    EXPECT_EQ(failureOf([&] { im.importVideo(videoLink, destination(), {}); }), Kind::noCompatibleVideo);
+    EXPECT_EQ(failureOf([&] { im.importVideo(videoLink, destination(), {}); }), FailureKind::noCompatibleVideo);
 }
 
 TEST_F(YouTubeImport, AudioOnlyInAnotherFormatLeavesNothing) {
@@ -232,7 +232,7 @@ TEST_F(YouTubeImport, AudioOnlyInAnotherFormatLeavesNothing) {
     std::filesystem::remove(fake.scenario / "audio.src");
     fake.set("audio.fail", "ERROR: requested format is not available");
     auto im = importer();
-    EXPECT_EQ(failureOf([&] { im.importVideo(videoLink, destination(), {}); }), Kind::audioNeedsReencode);
+    EXPECT_EQ(failureOf([&] { im.importVideo(videoLink, destination(), {}); }), FailureKind::audioNeedsReencode);
     EXPECT_TRUE(fake.has("video.started"));
     EXPECT_EQ(test::folderNames(temp()), std::vector<std::string>{});
     EXPECT_EQ(test::folderNames(destination()), std::vector<std::string>{});
@@ -241,27 +241,27 @@ TEST_F(YouTubeImport, AudioOnlyInAnotherFormatLeavesNothing) {
 TEST_F(YouTubeImport, RefusedBeforeAnyProgress) {
     auto im = importer();
     EXPECT_EQ(failureOf([&] { im.importVideo("https://example.com/watch?v=x", destination(), progress()); }),
-              Kind::notYouTube);
+              FailureKind::notYouTube);
     EXPECT_EQ(failureOf([&] { im.importVideo("https://www.youtube.com/playlist?list=1", destination(), progress()); }),
-              Kind::resolve);
+              FailureKind::resolve);
     EXPECT_EQ(*lastFailure, YouTubeImportFailure::resolve(YouTubeResolveError::notOneVideo()));
     EXPECT_EQ(failureOf([&] { im.importVideo("https://www.youtube.com/@name", destination(), progress()); }),
-              Kind::resolve);
+              FailureKind::resolve);
     EXPECT_TRUE(reports.empty());
     EXPECT_FALSE(std::filesystem::exists(fake.tree.runLog()));
 
     fake.set("info.json", R"({"id":"x","is_live":true})");
-    EXPECT_EQ(failureOf([&] { im.importVideo(videoLink, destination(), {}); }), Kind::liveStream);
+    EXPECT_EQ(failureOf([&] { im.importVideo(videoLink, destination(), {}); }), FailureKind::liveStream);
     fake.set("info.json", R"({"id":"x","is_upcoming":true,"release_timestamp":1700000000})");
-    EXPECT_EQ(failureOf([&] { im.importVideo(videoLink, destination(), {}); }), Kind::resolve);
+    EXPECT_EQ(failureOf([&] { im.importVideo(videoLink, destination(), {}); }), FailureKind::resolve);
     EXPECT_EQ(lastFailure->resolveError()->start(), Date(std::chrono::seconds(1700000000)));
     // What the tool answers that is no usable description.
     for (const std::string& bad : std::vector<std::string>{"[1,2]", "not json", std::string(40, '['), R"({"_type":"playlist"})"}) {
         fake.set("info.json", bad);
-        EXPECT_EQ(failureOf([&] { im.importVideo(videoLink, destination(), {}); }), Kind::resolve) << bad;
+        EXPECT_EQ(failureOf([&] { im.importVideo(videoLink, destination(), {}); }), FailureKind::resolve) << bad;
     }
     fake.set("info.json", std::string(200, '[') + std::string(200, ']'));
-    EXPECT_EQ(failureOf([&] { im.importVideo(videoLink, destination(), {}); }), Kind::resolve);
+    EXPECT_EQ(failureOf([&] { im.importVideo(videoLink, destination(), {}); }), FailureKind::resolve);
     EXPECT_EQ(lastFailure->resolveError()->detail(), "unreadable yt-dlp output");
     EXPECT_FALSE(fake.has("video.started"));
 }
@@ -325,7 +325,7 @@ TEST_F(YouTubeImport, AJoinThatFailsRemovesTheReservation) {
     test::writeText(folder.path() / "junk.m4a", "not audio");
     fake.set("audio.src", (folder.path() / "junk.m4a").string());
     auto im = importer();
-    EXPECT_EQ(failureOf([&] { im.importVideo(videoLink, destination(), {}); }), Kind::mergeFailed);
+    EXPECT_EQ(failureOf([&] { im.importVideo(videoLink, destination(), {}); }), FailureKind::mergeFailed);
     EXPECT_EQ(test::folderNames(temp()), std::vector<std::string>{});
     EXPECT_EQ(test::folderNames(destination()), std::vector<std::string>{});
 }

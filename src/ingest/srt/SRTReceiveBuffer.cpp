@@ -7,14 +7,14 @@ namespace velmorant {
 
 namespace {
 
-constexpr uint32_t sequenceMask = 0x7FFFFFFF;
-constexpr size_t headerSize = 16;
+constexpr uint32_t sequenceNumberMask = 0x7FFFFFFF;
+constexpr size_t packetHeaderSize = 16;
 constexpr uint32_t retransmittedBit = 0x04000000;
 constexpr uint32_t keyBits = 0x18000000;
 constexpr int64_t oneSecondNs = 1'000'000'000;
 
-uint32_t predecessor(uint32_t s) { return (s + sequenceMask) & sequenceMask; }
-uint32_t advanced(uint32_t s, int64_t by) { return uint32_t((int64_t(s) + by) & sequenceMask); }
+uint32_t predecessor(uint32_t s) { return (s + sequenceNumberMask) & sequenceNumberMask; }
+uint32_t advanced(uint32_t s, int64_t by) { return uint32_t((int64_t(s) + by) & sequenceNumberMask); }
 
 }  // namespace
 
@@ -22,7 +22,7 @@ SRTReceiveBuffer::SRTReceiveBuffer(SendControl sendControl, Deliver deliver)
     : sendControl_(std::move(sendControl)), deliver_(std::move(deliver)) {}
 
 void SRTReceiveBuffer::connected(uint32_t initialSequence, int64_t latencyMs, int64_t nowNs) {
-    nextDeliver_ = initialSequence & sequenceMask;
+    nextDeliver_ = initialSequence & sequenceNumberMask;
     highest_ = predecessor(nextDeliver_);
     latencyUs_ = latencyMs * 1000;
     windowStartNs_ = nowNs;
@@ -88,12 +88,12 @@ void SRTReceiveBuffer::skipTo(uint32_t to) {
 }
 
 void SRTReceiveBuffer::dataReceived(SRT::ByteView packet, int64_t nowNs) {
-    if (packet.size() < headerSize) return;
-    const uint32_t sequence = *SRT::beUInt32(packet, 0) & sequenceMask;
+    if (packet.size() < packetHeaderSize) return;
+    const uint32_t sequence = *SRT::beUInt32(packet, 0) & sequenceNumberMask;
     const uint32_t flags = *SRT::beUInt32(packet, 4);
     const bool retransmitted = flags & retransmittedBit;
     const int64_t timestamp = unwrapTimestamp(*SRT::beUInt32(packet, 8));
-    SRT::ByteView payload = packet.subspan(headerSize);
+    SRT::ByteView payload = packet.subspan(packetHeaderSize);
 
     if (flags & keyBits) {
         if (!crypto_) return;
@@ -212,8 +212,8 @@ void SRTReceiveBuffer::ackackReceived(uint32_t ackNumber, int64_t nowNs) {
 
 void SRTReceiveBuffer::dropRequested(SRT::ByteView contents) {
     if (contents.size() < 8) return;
-    const uint32_t first = *SRT::beUInt32(contents, 0) & sequenceMask;
-    const uint32_t last = *SRT::beUInt32(contents, 4) & sequenceMask;
+    const uint32_t first = *SRT::beUInt32(contents, 0) & sequenceNumberMask;
+    const uint32_t last = *SRT::beUInt32(contents, 4) & sequenceNumberMask;
     const int64_t span = std::clamp<int64_t>(SRT::sequenceDistance(first, last), 0, capacity);
     for (int64_t k = 0; k <= span; ++k) losses_.erase(advanced(first, k));
 }

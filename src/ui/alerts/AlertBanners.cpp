@@ -20,6 +20,7 @@
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/Theme.h"
 #include "ui/kit/TranslucentSurface.h"
+#include "ui/kit/QtText.h"
 
 namespace velmorant {
 
@@ -27,7 +28,6 @@ namespace {
 constexpr int spacing = 8, iconWidth = 20, textMinimum = 60, textIdeal = 160, dismissSide = 24;
 constexpr int fadeMilliseconds = 200;
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
 }  // namespace
 
 AlertBanners::AlertBanners(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {

@@ -15,12 +15,12 @@
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Theme.h"
+#include "ui/kit/QtText.h"
 
 namespace velmorant {
 
 namespace {
 constexpr int listMargin = 16, entrySpacing = 12, footerMargin = 12;
-QString q(const std::string& text) { return QString::fromStdString(text); }
 }  // namespace
 
 AlertListPopover::AlertListPopover(AppState& state, QWidget* parent) : Popover(parent), state_(state) {

@@ -12,6 +12,7 @@
 #include "ui/kit/Fonts.h"
 #include "ui/kit/RoleInk.h"
 #include "ui/kit/SymbolIcon.h"
+#include "ui/kit/QtText.h"
 
 namespace velmorant {
 
@@ -40,8 +41,6 @@ const CellFonts& fonts() {
     static const CellFonts made;
     return made;
 }
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 

@@ -32,6 +32,7 @@
 #include "ui/kit/RoleInk.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/Theme.h"
+#include "ui/kit/QtText.h"
 
 namespace velmorant {
 
@@ -51,8 +52,6 @@ namespace {
 constexpr int highlightMilliseconds = 2500;
 constexpr int scrollMilliseconds = 250;
 constexpr double initialStatsHeight = 260;
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 struct LevelSegment {
     const char* text;

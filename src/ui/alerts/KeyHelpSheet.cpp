@@ -10,6 +10,7 @@
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Theme.h"
+#include "ui/kit/QtText.h"
 
 namespace velmorant {
 
@@ -23,8 +24,6 @@ constexpr const char* bottomNote =
     "field they type text; press Esc to return to deck keys. Delete never removes from the timeline while a list has "
     "focus; click the timeline first. With Full Keyboard Access on, Tab, Space and the arrow keys move between and "
     "press controls; Ctrl+Alt+T switches mode.";
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 /// Spaces and tabs off both ends; line breaks stay.
 QString trimmedBlanks(const QString& text) {

@@ -130,7 +130,7 @@ void StageView::resizeEvent(QResizeEvent* event) {
 
 void StageView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    DeckProgramWatcher::start(state_);
+    DeckProgramWatcherStandIn::start(state_);
     updateBypass();
 }
 

@@ -10,11 +10,11 @@
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SymbolIcon.h"
+#include "ui/kit/QtText.h"
 
 namespace velmorant {
 
 namespace {
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr int leadingPadding = 6, trailingPadding = 11, partSpacing = 4, symbolSize = 14;
 

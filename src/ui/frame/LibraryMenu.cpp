@@ -5,11 +5,11 @@
 #include "app/AppState.h"
 #include "ui/kit/ShortcutText.h"
 #include "ui/kit/SymbolIcon.h"
+#include "ui/kit/QtText.h"
 
 namespace velmorant {
 
 namespace {
-QString q(const std::string& text) { return QString::fromStdString(text); }
 constexpr int iconPixels = 32;
 }  // namespace
 

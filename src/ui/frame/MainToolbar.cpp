@@ -24,6 +24,7 @@
 #include "ui/frame/StreamControls.h"
 #include "ui/frame/ToolbarStyle.h"
 #include "ui/kit/SymbolIcon.h"
+#include "ui/kit/QtText.h"
 
 namespace velmorant {
 
@@ -31,8 +32,6 @@ namespace {
 
 constexpr const char* priorityProperty = "toolbarLayoutPriority";
 constexpr int rowSpacing = 8;
-
-QString q(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 /// An item whose own view comes later: a button with the item's title, doing nothing yet.
 QToolButton* placeholder(std::string_view id) {

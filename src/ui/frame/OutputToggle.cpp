@@ -6,11 +6,11 @@
 #include "ui/kit/KeepsFocusAcrossRestyle.h"
 #include "ui/kit/Theme.h"
 #include "ui/outputs/QScreenDirectory.h"
+#include "ui/kit/QtText.h"
 
 namespace velmorant {
 
 namespace {
-QString q(const std::string& text) { return QString::fromStdString(text); }
 }  // namespace
 
 OutputToggle::ViewState OutputToggle::derive(const OutputToggle& in) {

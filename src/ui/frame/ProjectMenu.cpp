@@ -16,13 +16,13 @@
 #include "ui/kit/FileManager.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SymbolIcon.h"
+#include "ui/kit/QtText.h"
 
 namespace velmorant {
 
 namespace {
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
-constexpr int labelSpacing = 5, symbolSize = 14, menuArrowRoom = 14;
+constexpr int labelSpacing = 5, menuSymbolSize = 14, menuArrowRoom = 14;
 }  // namespace
 
 ProjectMenu::ViewState ProjectMenu::derive(const ProjectMenu& in) {
@@ -73,7 +73,7 @@ ProjectMenuView::ProjectMenuView(AppState& state, std::function<void(const std::
     row->setContentsMargins(6, 0, 0, 0);
     row->setSpacing(labelSpacing);
     auto* symbol = new QLabel(label_);
-    symbol->setPixmap(SymbolIcon::pixmap("doc.text", symbolSize, palette().color(QPalette::ButtonText)));
+    symbol->setPixmap(SymbolIcon::pixmap("doc.text", menuSymbolSize, palette().color(QPalette::ButtonText)));
     row->addWidget(symbol, 0, Qt::AlignVCenter);
     name_ = new ElidingLabel(label_);
     name_->setObjectName("projectName");

@@ -13,14 +13,13 @@
 #include "ui/frame/RecordingElapsedPill.h"
 #include "ui/frame/ToolbarStyle.h"
 #include "ui/kit/SymbolIcon.h"
+#include "ui/kit/QtText.h"
 
 namespace velmorant {
 
 namespace {
 
 using Row = RecordedInputsMenu::Row;
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 bool isMediaInput(const SwitcherInputState& input) { return velmorant::isMediaInput(input.deviceID); }
 

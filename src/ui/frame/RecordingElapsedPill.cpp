@@ -16,14 +16,13 @@
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/StatusDot.h"
+#include "ui/kit/QtText.h"
 
 namespace velmorant {
 
 namespace {
 
 constexpr int pillHeight = 22;
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "ui/kit/Fonts.h"
 #include "ui/kit/KeepsFocusAcrossRestyle.h"
 #include "ui/kit/StatusDot.h"
+#include "ui/kit/QtText.h"
 
 namespace velmorant {
 
@@ -24,8 +25,6 @@ using Kind = StreamState::Kind;
 using Status = StreamControls::Status;
 
 constexpr int destinationMaximumWidth = 140;
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 std::string streamKey() { return shortcutText("Ctrl+Alt+4"); }
 

@@ -24,12 +24,11 @@
 #include "ui/kit/SettingsRows.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/settingsviews/HoldingSlide.h"
+#include "ui/kit/QtText.h"
 
 namespace velmorant {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 std::string delayText(double seconds) { return UIFormat::delay(seconds); }
 

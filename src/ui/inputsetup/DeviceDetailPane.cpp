@@ -24,14 +24,13 @@
 #include "ui/kit/SettingsRows.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/recordingsetup/RecordingSetupSection.h"
+#include "ui/kit/QtText.h"
 
 namespace velmorant {
 
 namespace {
 
 namespace Texts = DeviceSelectionTexts;
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 void setTextIfChanged(QLabel* label, const QString& text) {
     if (label->text() != text) label->setText(text);

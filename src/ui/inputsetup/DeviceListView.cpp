@@ -28,14 +28,13 @@
 #include "ui/kit/StatusDot.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/Theme.h"
+#include "ui/kit/QtText.h"
 
 namespace velmorant {
 
 namespace {
 
 namespace Texts = DeviceSelectionTexts;
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 /// A note in the list: caption size, secondary colour, wrapping and growing to fit its text.
 QLabel* noteLabel(const QString& text, const QFont& font = Fonts::caption()) {

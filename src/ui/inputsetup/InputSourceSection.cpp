@@ -15,14 +15,9 @@
 #include "ui/kit/SettingsRows.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/ToggleSwitch.h"
+#include "ui/kit/QtText.h"
 
 namespace velmorant {
-
-namespace {
-
-QString q(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
-
-}  // namespace
 
 InputSourceSection::InputSourceSection(AppState& state, SwitcherInputSetting setting, std::function<void()> dismiss,
                                        std::function<void(std::function<void()>)> handOver, QWidget* parent)

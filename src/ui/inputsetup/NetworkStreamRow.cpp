@@ -13,12 +13,11 @@
 #include "ui/kit/SettingsRows.h"
 #include "ui/kit/SymbolIcon.h"
 #include "youtube/YouTubeResolveError.h"
+#include "ui/kit/QtText.h"
 
 namespace velmorant {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 QPushButton* smallButton(const QString& title, const QString& help, QWidget* parent) {
     auto* button = new QPushButton(title, parent);

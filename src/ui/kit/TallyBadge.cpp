@@ -17,7 +17,7 @@ namespace velmorant {
 
 namespace {
 constexpr int horizontalPadding = 8;
-constexpr int iconGap = 4;
+constexpr int badgeIconGap = 4;
 
 QFont fontFor(const TallyBadge::ViewState& state, bool compact) {
     if (state.capsule) return compact ? Fonts::caption(QFont::DemiBold) : Fonts::callout(QFont::DemiBold);
@@ -124,7 +124,7 @@ QSize TallyBadgeView::sizeHint() const {
     const QFontMetrics metrics(fontFor(state_, badge_.compact));
     const int iconSize = metrics.height();
     const int textWidth = metrics.horizontalAdvance(QString::fromStdString(state_.text));
-    const int width = iconSize + iconGap + textWidth;
+    const int width = iconSize + badgeIconGap + textWidth;
     if (state_.capsule) return {width + 2 * horizontalPadding, state_.height};
     return {width, metrics.height()};
 }
@@ -158,7 +158,7 @@ void TallyBadgeView::paintEvent(QPaintEvent*) {
     SymbolIcon::paint(painter, QRectF(x, top, iconSize, iconSize), state_.symbol, state_.foreground);
     painter.setFont(font);
     painter.setPen(state_.foreground);
-    painter.drawText(QRectF(x + iconSize + iconGap, 0, bounds.width(), bounds.height()), Qt::AlignVCenter | Qt::AlignLeft,
+    painter.drawText(QRectF(x + iconSize + badgeIconGap, 0, bounds.width(), bounds.height()), Qt::AlignVCenter | Qt::AlignLeft,
                      QString::fromStdString(state_.text));
 }
 

@@ -14,12 +14,11 @@
 #include "ui/mediaviews/MediaPoolControls.h"
 #include "ui/mediaviews/MediaWorkspaceState.h"
 #include "ui/mediaviews/model/MediaPaneRules.h"
+#include "ui/kit/QtText.h"
 
 namespace velmorant {
 
 namespace {
-
-QString q(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 QIcon symbolIcon(std::string_view name, const QWidget* where) { return MediaPaneMenus::buttonIcon(name, where); }
 

@@ -17,12 +17,11 @@
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/Theme.h"
 #include "ui/mediaviews/MediaPoolControls.h"
+#include "ui/kit/QtText.h"
 
 namespace velmorant {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 QLabel* plainLabel(QWidget* parent) {
     auto* label = new QLabel(parent);

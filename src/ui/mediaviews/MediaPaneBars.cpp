@@ -26,9 +26,9 @@ namespace velmorant {
 
 namespace {
 
-QIcon symbolIcon(std::string_view name, const QWidget* where) { return MediaPaneMenus::buttonIcon(name, where); }
+QIcon paneSymbolIcon(std::string_view name, const QWidget* where) { return MediaPaneMenus::buttonIcon(name, where); }
 
-MediaLibrary* libraryOf(AppState& state) {
+MediaLibrary* paneLibraryOf(AppState& state) {
     const auto& services = state.services();
     return services ? services->mediaLibrary() : nullptr;
 }
@@ -80,7 +80,7 @@ MediaFolderBar::MediaFolderBar(MediaWorkspaceState& pane, QWidget* parent) : QWi
     allMedia_ = new QToolButton(header_);
     allMedia_->setAutoRaise(true);
     allMedia_->setText("All Media");
-    allMedia_->setIcon(symbolIcon("chevron.left", allMedia_));
+    allMedia_->setIcon(paneSymbolIcon("chevron.left", allMedia_));
     allMedia_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     allMedia_->setToolTip(plainToolTip("All Media. Back to everything in Media."));
     connect(allMedia_, &QToolButton::clicked, this, [this] { pane_.setSource(MediaPoolSource::all()); });
@@ -93,7 +93,7 @@ MediaFolderBar::MediaFolderBar(MediaWorkspaceState& pane, QWidget* parent) : QWi
     actions_ = new MediaPoolMenuButton("Folder. Add media here, rename or delete the folder.", "Folder actions", false,
                                        [this](QMenu& menu) { fillFolderActions(menu); }, mediaSnapshotActive(), header_);
     actions_->setText("Folder");
-    actions_->setIcon(symbolIcon("ellipsis.circle", actions_));
+    actions_->setIcon(paneSymbolIcon("ellipsis.circle", actions_));
     actions_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     row->addWidget(allMedia_);
     row->addWidget(slash);
@@ -224,11 +224,11 @@ void MediaSelectionBar::rebuildActions() {
                                     "More actions", true, [this](QMenu& menu) { fillMoreMenu(menu, ordered_); },
                                     mediaSnapshotActive(), actions_);
     more_->setText("More");
-    more_->setIcon(symbolIcon("ellipsis", more_));
+    more_->setIcon(paneSymbolIcon("ellipsis", more_));
     more_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     remove_ = new QToolButton(actions_);
     remove_->setText("Remove\u2026");
-    remove_->setIcon(symbolIcon("trash", remove_));
+    remove_->setIcon(paneSymbolIcon("trash", remove_));
     remove_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     remove_->setAccessibleName("Remove from Media");
     // A reason does not disable the button: it shows in the help, and the removal refuses with it.
@@ -280,7 +280,7 @@ void MediaSelectionBar::fillMoreMenu(QMenu& menu, const std::vector<Uuid>& ids) 
         switch (entry.item) {
             case MediaPaneRules::MoreItem::favorites:
                 QObject::connect(action, &QAction::triggered, &menu, [&state, assets] {
-                    MediaLibrary* library = libraryOf(state);
+                    MediaLibrary* library = paneLibraryOf(state);
                     if (!library) return;
                     const bool on = !MediaPaneRules::allFavorites(assets);
                     for (const MediaAsset& asset : assets) library->setFavorite(asset.id, on);
@@ -320,7 +320,7 @@ void MediaSelectionBar::fillMoreMenu(QMenu& menu, const std::vector<Uuid>& ids) 
 MediaBottomBar::MediaBottomBar(AppState& state, QWidget* parent) : InspectorBottomBar(parent), state_(state) {
     const auto makeButton = [&](const char* title, const char* help, const char* hint) {
         auto* button = new QPushButton(title, this);
-        button->setIcon(symbolIcon("play.fill", button));
+        button->setIcon(paneSymbolIcon("play.fill", button));
         button->setToolTip(plainToolTip(help));
         button->setAccessibleDescription(hint);
         addControl(button);

@@ -13,7 +13,7 @@ namespace velmorant {
 
 namespace {
 
-constexpr double noFloor = -std::numeric_limits<double>::infinity();
+constexpr double unboundedFloor = -std::numeric_limits<double>::infinity();
 constexpr double compressorOff = 1.001;
 
 std::string withoutDB(std::string text) {
@@ -62,7 +62,7 @@ double VerticalSliderRules::dragged(double start, double dy, double travel, Rang
 double VerticalSliderRules::increment(double value, Range range) { return std::min(value + 1, range.upper); }
 double VerticalSliderRules::decrement(double value, Range range) { return std::max(value - 1, range.lower); }
 
-std::string VerticalSliderRules::valueText(double value) { return SwitcherAudioSetting::dbLabel(value, noFloor); }
+std::string VerticalSliderRules::valueText(double value) { return SwitcherAudioSetting::dbLabel(value, unboundedFloor); }
 
 std::string VerticalSliderRules::help(const std::string& name, double value) {
     return name + ": " + valueText(value);
@@ -100,7 +100,7 @@ std::optional<std::string> AudioSettingsTexts::mixNote(bool mixApplies, bool cap
     return "With one input, its sound is recorded as it comes in. The mix applies with two or more inputs.";
 }
 
-std::string AudioSettingsTexts::bandText(double db) { return withoutDB(SwitcherAudioSetting::dbLabel(db, noFloor)); }
+std::string AudioSettingsTexts::bandText(double db) { return withoutDB(SwitcherAudioSetting::dbLabel(db, unboundedFloor)); }
 
 std::string AudioSettingsTexts::bandLabel(size_t band) {
     return band < AudioEQ::frequencies.size() ? AudioEQ::label(AudioEQ::frequencies[band]) : std::string();

@@ -21,12 +21,11 @@
 #include "ui/kit/SymbolIcon.h"
 #include "ui/recordings/RecordingCautionText.h"
 #include "ui/recordings/RecordingDriveMenu.h"
+#include "ui/kit/QtText.h"
 
 namespace velmorant {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 // The headline and the figures: title 3, semibold.
 QFont figureFont() { return Fonts::text(15, QFont::DemiBold); }

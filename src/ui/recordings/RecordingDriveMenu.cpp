@@ -8,11 +8,11 @@
 #include "ui/kit/InspectorPane.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/Theme.h"
+#include "ui/kit/QtText.h"
 
 namespace velmorant {
 
 namespace {
-QString q(const std::string& text) { return QString::fromStdString(text); }
 }  // namespace
 
 RecordingDriveMenu::RecordingDriveMenu(AppState& state, const QString& title, QWidget* parent, ChooseFolder choose)

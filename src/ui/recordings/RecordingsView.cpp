@@ -28,12 +28,11 @@
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/Theme.h"
 #include "ui/recordings/RecordingDriveBox.h"
+#include "ui/kit/QtText.h"
 
 namespace velmorant {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 // Folder names come from the disk and need not be valid UTF-8: shown with replacement marks,
 // never used to find the folder again (the path is).

@@ -9,12 +9,11 @@
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SymbolIcon.h"
+#include "ui/kit/QtText.h"
 
 namespace velmorant {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 QFont titleFont() { return Fonts::text(15, QFont::DemiBold); }
 

@@ -27,12 +27,11 @@
 #include "ui/recordings/RecordingCautionText.h"
 #include "ui/recordings/RecordingDriveMenu.h"
 #include "ui/recordingsetup/RecordingEstimateHeadline.h"
+#include "ui/kit/QtText.h"
 
 namespace velmorant {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 bool isKnownName(const std::string& name) { return !name.empty() && name != "\u2014"; }
 

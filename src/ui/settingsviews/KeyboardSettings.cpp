@@ -13,14 +13,9 @@
 #include "ui/kit/SettingsRows.h"
 #include "ui/kit/ShortcutText.h"
 #include "ui/settingsviews/SettingsControls.h"
+#include "ui/kit/QtText.h"
 
 namespace velmorant {
-
-namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
-
-}  // namespace
 
 std::vector<KeyboardSettingsModel::Group> KeyboardSettingsModel::sections(const std::vector<DeckKey>& table) {
     std::vector<Group> groups;

@@ -19,7 +19,7 @@ namespace velmorant {
 
 namespace {
 
-const QString separator = QStringLiteral(" \u00B7 ");
+const QString dotSeparator = QStringLiteral(" \u00B7 ");
 
 QComboBox* picker(const QString& title, QWidget* parent) {
     auto* box = new QComboBox(parent);
@@ -155,9 +155,9 @@ OutputSettings::HardwareStatusRows OutputSettings::hardwareStatus(const Hardware
             rows.running = true;
             rows.status = QStringLiteral("Playing ") + QString::fromStdString(status.modeName);
             if (!status.reference.empty())
-                rows.status += separator + QStringLiteral("Reference ") + QString::fromStdString(status.reference).toLower();
-            rows.frames = QStringLiteral("Late ") + QString::number(status.framesLate) + separator +
-                          QStringLiteral("Dropped ") + QString::number(status.framesDropped) + separator +
+                rows.status += dotSeparator + QStringLiteral("Reference ") + QString::fromStdString(status.reference).toLower();
+            rows.frames = QStringLiteral("Late ") + QString::number(status.framesLate) + dotSeparator +
+                          QStringLiteral("Dropped ") + QString::number(status.framesDropped) + dotSeparator +
                           QStringLiteral("Clock corrections ") + QString::number(status.driftCorrections);
             break;
     }

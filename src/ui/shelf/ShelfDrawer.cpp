@@ -13,11 +13,11 @@
 #include "ui/kit/ShortcutText.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/Theme.h"
+#include "ui/kit/QtText.h"
 
 namespace velmorant {
 
 namespace {
-QString q(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 constexpr int buttonWidth = 32, buttonHeight = 26, buttonSpacing = 2;
 constexpr int selectedRadius = 6, symbolSize = 16;

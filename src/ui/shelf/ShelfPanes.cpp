@@ -7,6 +7,7 @@
 #include "ui/playlists/ClipBrowserView.h"
 #include "ui/recordings/RecordingsView.h"
 #include "ui/streamsetup/StreamSetupForm.h"
+#include "ui/kit/QtText.h"
 
 namespace velmorant {
 
@@ -15,8 +16,6 @@ std::array<int, ShelfTabs::allCases.size()>& counts() {
     static std::array<int, ShelfTabs::allCases.size()> built{};
     return built;
 }
-
-QString q(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 /// The view names of the panes still to come, shown by their placeholders.
 const char* viewName(ShelfTab tab) {

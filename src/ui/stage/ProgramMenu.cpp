@@ -12,12 +12,11 @@
 #include "ui/kit/DisplayTitles.h"
 #include "ui/stage/ProgramMonitorRules.h"
 #include "ui/stage/ProgramStageRules.h"
+#include "ui/kit/QtText.h"
 
 namespace velmorant {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr ProgramSource sourcesInOrder[] = {ProgramSource::editedDelay, ProgramSource::live, ProgramSource::replay,
                                             ProgramSource::media};

@@ -57,9 +57,9 @@ namespace {
 bool watcherStarted = false;
 }
 
-void DeckProgramWatcher::start(AppState&) { watcherStarted = true; }
+void DeckProgramWatcherStandIn::start(AppState&) { watcherStarted = true; }
 
-bool DeckProgramWatcher::started() { return watcherStarted; }
+bool DeckProgramWatcherStandIn::started() { return watcherStarted; }
 
 
 }  // namespace velmorant

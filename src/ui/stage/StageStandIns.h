@@ -60,13 +60,13 @@ void setProgramBannerMaker(ProgramBannerMaker maker);
 ProgramBannerView* makeProgramBanner(AppState& state, bool compact, std::optional<Date> heldSince,
                                      std::optional<Date> bypassSince);
 
-namespace DeckProgramWatcher {
+namespace DeckProgramWatcherStandIn {
 /// Starts the deck's program watcher once per process; later calls return at once. The watcher
 /// comes with the operator controls: until then starting it records only that it was asked.
 void start(AppState& state);
 /// The watcher was asked to start.
 bool started();
-}  // namespace DeckProgramWatcher
+}  // namespace DeckProgramWatcherStandIn
 
 
 }  // namespace velmorant

@@ -5,11 +5,11 @@
 #include <QCoreApplication>
 
 #include "format/UIFormat.h"
+#include "ui/kit/QtText.h"
 
 namespace velmorant {
 
 namespace {
-QString q(const std::string& text) { return QString::fromStdString(text); }
 QString tr(const char* text) { return QCoreApplication::translate("LampValue", text); }
 using Field = ClocksSnapshot::Field;
 }  // namespace

@@ -15,12 +15,11 @@
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/Theme.h"
 #include "ui/status/LampValues.h"
+#include "ui/kit/QtText.h"
 
 namespace velmorant {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 /// The chip's face as a borderless button: it draws nothing of its own, its row is the face.
 class LampButton : public QAbstractButton {

@@ -19,12 +19,11 @@
 #include "ui/settingsviews/SettingsSection.h"
 #include "ui/stage/ClockLeaf.h"
 #include "ui/status/BusySpinner.h"
+#include "ui/kit/QtText.h"
 
 namespace velmorant {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 QLabel* wrapped(const QString& text, const QFont& font, int maximumLines) {
     auto* label = new QLabel(text);

@@ -36,11 +36,11 @@
 #include "ui/streamsetup/StreamFormModel.h"
 #include "ui/streamsetup/StreamFormRules.h"
 #include "ui/streamsetup/StreamStatusViews.h"
+#include "ui/kit/QtText.h"
 
 namespace velmorant {
 
 namespace {
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 void setText(QLabel* label, const QString& text) {
     if (label->text() != text) label->setText(text);

@@ -14,17 +14,17 @@
 #include "ui/kit/ShortcutText.h"
 #include "ui/kit/StatusDot.h"
 #include "ui/kit/SymbolIcon.h"
+#include "ui/kit/QtText.h"
 
 namespace velmorant {
 
 namespace {
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 void setTextIfChanged(QLabel* label, const QString& text) {
     if (label->text() != text) label->setText(text);
 }
 
-QColor secondaryOf(const QWidget* where) { return Theme::secondary(colorSchemeOf(where)); }
+QColor statusSecondaryOf(const QWidget* where) { return Theme::secondary(colorSchemeOf(where)); }
 QColor primaryOf(const QWidget* where) { return Theme::primary(colorSchemeOf(where)); }
 
 QLabel* valueLabel(QWidget* parent) {
@@ -131,12 +131,12 @@ void StreamStatusRowsView::show(const StreamStatusRowsState& s) {
     applied_ = s;
     shown_ = s;
 
-    const QColor symbolColor = s.symbolRole ? Theme::color(*s.symbolRole) : secondaryOf(this);
+    const QColor symbolColor = s.symbolRole ? Theme::color(*s.symbolRole) : statusSecondaryOf(this);
     symbol_->setSymbol(StatusSymbol{s.symbol, symbolColor, s.pulse}, 22);
     setTextIfChanged(word_, q(s.word));
     paintRoleText(word_, s.wordRole, primaryOf(this));
     setTextIfChanged(hint_, q(s.hint));
-    paintRoleText(hint_, std::nullopt, secondaryOf(this));
+    paintRoleText(hint_, std::nullopt, statusSecondaryOf(this));
     hint_->setVisible(!s.hint.empty());
     statusLine_->setAccessibleName(q(s.word + (s.hint.empty() ? "" : ". " + s.hint)));
     setTextIfChanged(destination_, q(s.destination));
@@ -147,7 +147,7 @@ void StreamStatusRowsView::show(const StreamStatusRowsState& s) {
     failure_->setVisible(failed);
     failedRow_->setVisible(failed);
     setTextIfChanged(failure_, q(s.failureLine));
-    paintRoleText(failure_, Theme::Role::destructive, secondaryOf(this));
+    paintRoleText(failure_, Theme::Role::destructive, statusSecondaryOf(this));
     main_->setVisible(!failed);
     if (first || before.action != s.action) {
         QString style;
@@ -257,15 +257,15 @@ void StreamHealthRowsView::show(const StreamHealthRowsState& s) {
     everShown_ = true;
     shown_ = s;
     offline_->setVisible(s.offline);
-    paintRoleText(offline_, std::nullopt, secondaryOf(this));
+    paintRoleText(offline_, std::nullopt, statusSecondaryOf(this));
     rowsBox_->setVisible(!s.offline);
     for (size_t i = 0; i < s.rows.size(); ++i) {
         QLabel* label = values_[i].second;
         setTextIfChanged(label, q(s.rows[i].value));
-        paintRoleText(label, s.rows[i].role, secondaryOf(this));
+        paintRoleText(label, s.rows[i].role, statusSecondaryOf(this));
     }
     if (qualityDot_)
-        qualityDot_->setDot(StatusDot{s.qualityRole ? Theme::color(*s.qualityRole) : secondaryOf(this),
+        qualityDot_->setDot(StatusDot{s.qualityRole ? Theme::color(*s.qualityRole) : statusSecondaryOf(this),
                                       s.qualityRole.has_value(), false});
     const QColor caution = Theme::inkColor(Theme::Role::caution, colorSchemeOf(this));
     for (size_t i = 0; i < s.warnings.size(); ++i) {
@@ -338,9 +338,9 @@ void AlsoStreamToView::show(const std::vector<AlsoStreamToRow>& rows) {
         if (w.tick->isChecked() != row.ticked) w.tick->setChecked(row.ticked);
         w.tick->setToolTip(q(row.tickTooltip));
         setTextIfChanged(w.detail, q(row.detail));
-        paintRoleText(w.detail, std::nullopt, secondaryOf(this));
+        paintRoleText(w.detail, std::nullopt, statusSecondaryOf(this));
         setTextIfChanged(w.word, q(row.word));
-        paintRoleText(w.word, row.wordRole, secondaryOf(this));
+        paintRoleText(w.word, row.wordRole, statusSecondaryOf(this));
         w.button->setVisible(row.button != AlsoStreamToRow::Button::none);
         w.button->setText(row.button == AlsoStreamToRow::Button::stop ? "Stop" : "Start");
         w.button->setEnabled(row.buttonEnabled);

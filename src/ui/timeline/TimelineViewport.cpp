@@ -11,9 +11,9 @@ namespace velmorant {
 
 namespace {
 
-constexpr int64_t frameLimit = int64_t(1) << 62;
+constexpr int64_t viewportFrameLimit = int64_t(1) << 62;
 
-int64_t rounded(double x) { return roundHalfAwayClamped(x, frameLimit); }
+int64_t rounded(double x) { return roundHalfAwayClamped(x, viewportFrameLimit); }
 
 }  // namespace
 

@@ -32,7 +32,7 @@ sockaddr_in loopback(int port) {
     return address;
 }
 
-void writeText(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
+void writePeerFile(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
 
 }  // namespace
 
@@ -103,7 +103,7 @@ std::optional<TestCertificates> TestCertificates::make(const fs::path& folder) {
     const auto serverCertificate = [&](const fs::path& certificate, const fs::path& key, const std::string& name,
                                        const std::string& altName) {
         const fs::path request = folder / (name + ".csr"), extensions = folder / (name + ".ext");
-        writeText(extensions, "subjectAltName=" + altName + "\nbasicConstraints=CA:FALSE\n");
+        writePeerFile(extensions, "subjectAltName=" + altName + "\nbasicConstraints=CA:FALSE\n");
         return run({"req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
                     key.string(), "-out", request.string(), "-subj", "/CN=" + name}) &&
                run({"x509", "-req", "-in", request.string(), "-CA", out.authority.string(), "-CAkey", caKey.string(),
@@ -163,7 +163,7 @@ NginxRTMPServer::NginxRTMPServer(const fs::path& folder, const std::optional<Tes
         }
         config << "}\n";
     }
-    writeText(folder_ / "nginx.conf", config.str());
+    writePeerFile(folder_ / "nginx.conf", config.str());
     process_ = std::make_unique<PeerProcess>(
         std::vector<std::string>{*program, "-p", folder_.string(), "-e", (folder_ / "error.log").string(), "-c",
                                  (folder_ / "nginx.conf").string()},

@@ -47,7 +47,7 @@ std::vector<uint8_t> readAll(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void writeAll(const fs::path& path, std::span<const uint8_t> bytes) {
+void writeFixtureBytes(const fs::path& path, std::span<const uint8_t> bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + path.string());
@@ -97,7 +97,7 @@ void runFFmpeg(const std::vector<std::string>& arguments, const fs::path& log,
 }
 
 // Writes all of `bytes` to `fd`; false when the reader went away.
-bool writeAll(int fd, std::span<const uint8_t> bytes) {
+bool writeFixtureBytes(int fd, std::span<const uint8_t> bytes) {
     while (!bytes.empty()) {
         const ssize_t n = write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
@@ -113,7 +113,7 @@ std::string rateText(const FrameRate& rate) { return fmt::format("{}/{}", rate.t
 fs::path writeTone(const fs::path& folder, int rate, int channels, double seconds) {
     ToneGenerator tone(AudioFormat{rate, channels, 16});
     const fs::path path = folder / "tone.pcm";
-    writeAll(path, tone.generate(int64_t(seconds * rate)));
+    writeFixtureBytes(path, tone.generate(int64_t(seconds * rate)));
     return path;
 }
 
@@ -142,7 +142,7 @@ std::vector<uint8_t> makeVideo(const VideoFixture& f) {
     // The pictures go through a pipe: a second of 1080p is a quarter of a gigabyte.
     const auto writePictures = [&](int fd) {
         for (int i = 0; i < f.frames; ++i)
-            if (!writeAll(fd, pattern.drawIntoScratch(i, "", "", ""))) return;
+            if (!writeFixtureBytes(fd, pattern.drawIntoScratch(i, "", "", ""))) return;
     };
     std::vector<std::string> a{"-f", "rawvideo", "-pix_fmt", "uyvy422", "-s", fmt::format("{}x{}", f.width, f.height),
                                "-framerate", rateText(f.rate), "-i", "pipe:0"};

@@ -29,12 +29,11 @@
 #include "ui/mediaviews/model/MediaPoolDrop.h"
 #include "ui/playlists/MediaPlayerControls.h"
 #include "ui/playlists/MediaPlaylistSection.h"
+#include "ui/kit/QtText.h"
 
 namespace velmorant {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 QFrame* divider(QFrame::Shape shape, QWidget* parent) {
     auto* line = new QFrame(parent);
