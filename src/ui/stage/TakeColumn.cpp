@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "app/AppState.h"
+#include "settings/AppSettings.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/KeepsFocusAcrossRestyle.h"
 #include "ui/kit/SymbolIcon.h"

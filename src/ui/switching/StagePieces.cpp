@@ -13,6 +13,7 @@
 
 #include "app/AppState.h"
 #include "control/ArmedTakeController.h"
+#include "settings/AppSettings.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/Theme.h"
