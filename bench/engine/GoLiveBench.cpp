@@ -14,8 +14,10 @@
 #include "BenchCoordinator.h"
 #include "app/AppState.h"
 #include "capture/MockCaptureDevice.h"
+#include "capture/MockCaptureProvider.h"
 #include "diagnostics/AppLog.h"
 #include "engine/EngineCoordinator.h"
+#include "settings/AppSettings.h"
 #include "support/StreamingPeers.h"
 
 namespace velmorant {

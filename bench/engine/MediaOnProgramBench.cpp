@@ -13,7 +13,9 @@
 #include "engine/EngineCoordinator.h"
 #include "media/MediaLibrary.h"
 #include "media/MediaPlayer.h"
+#include "program/OverlaySetting.h"
 #include "program/ProgramBus.h"
+#include "settings/AppSettings.h"
 #include "support/TestSupport.h"
 
 extern "C" {

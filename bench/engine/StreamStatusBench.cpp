@@ -10,6 +10,8 @@
 #include "base/HostTime.h"
 #include "engine/EngineCoordinator.h"
 #include "engine/FakeStreamingService.h"
+#include "settings/AppSettings.h"
+#include "settings/CredentialStore.h"
 
 namespace velmorant {
 namespace {

@@ -11,6 +11,7 @@
 #include "AppTestSupport.h"
 #include "OffscreenApplication.h"
 #include "VideoPictures.h"
+#include "settings/AppSettings.h"
 #include "ui/deck/DeckSurface.h"
 #include "ui/kit/TranslucentSurface.h"
 #include "ui/stage/StageLayout.h"

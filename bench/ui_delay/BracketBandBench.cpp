@@ -12,6 +12,7 @@
 #include "AppTestSupport.h"
 #include "OffscreenApplication.h"
 #include "capture/TimeFormatter.h"
+#include "settings/AppSettings.h"
 #include "ui/delay/BracketBand.h"
 #include "ui/kit/Fonts.h"
 

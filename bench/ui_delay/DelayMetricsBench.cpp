@@ -11,6 +11,7 @@
 
 #include "AppTestSupport.h"
 #include "OffscreenApplication.h"
+#include "settings/AppSettings.h"
 #include "ui/delay/DelayMetricsViews.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Theme.h"

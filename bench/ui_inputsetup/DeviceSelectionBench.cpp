@@ -13,6 +13,9 @@
 
 #include "AppTestSupport.h"
 #include "OffscreenApplication.h"
+#include "capture/CaptureDeviceInfo.h"
+#include "capture/MockCaptureProvider.h"
+#include "settings/AppSettings.h"
 #include "ui/inputsetup/DeviceListView.h"
 #include "ui/inputsetup/DeviceSelectionRules.h"
 #include "ui/inputsetup/DeviceSelectionView.h"

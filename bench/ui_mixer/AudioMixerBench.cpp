@@ -16,9 +16,11 @@
 
 #include "AppTestSupport.h"
 #include "OffscreenApplication.h"
+#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "app/support/FakeServices.h"
 #include "app/SwitcherMeters.h"
+#include "audio/AudioMixerSettings.h"
 #include "audio/MeterLevelStore.h"
 #include "capture/MockCaptureDevice.h"
 #include "program/Switcher.h"

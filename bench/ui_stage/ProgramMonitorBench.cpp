@@ -12,6 +12,7 @@
 #include "AppTestSupport.h"
 #include "OffscreenApplication.h"
 #include "capture/TimeFormatter.h"
+#include "settings/AppSettings.h"
 #include "ui/stage/LiveMonitor.h"
 #include "ui/stage/ProgramChips.h"
 #include "ui/stage/ProgramMonitor.h"

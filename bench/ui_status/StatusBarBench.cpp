@@ -13,6 +13,7 @@
 #include "OffscreenApplication.h"
 #include "app/AppState.h"
 #include "format/UIFormat.h"
+#include "settings/AppSettings.h"
 #include "ui/status/StatusBar.h"
 
 namespace velmorant {

@@ -1,6 +1,8 @@
 // Alert rows' live details and remedies, and leaving Operator Mode for an inspector tab.
 #include "app/AlertText.h"
 #include "app/AppState.h"
+#include "capture/CaptureDeviceManager.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 

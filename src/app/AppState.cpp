@@ -5,7 +5,15 @@
 
 #include <fmt/format.h>
 
+#include "app/AppServices.h"
+#include "app/InputFamilies.h"
+#include "app/MediaSwitcherTake.h"
+#include "base/MainExecutor.h"
+#include "capture/CaptureDeviceInfo.h"
+#include "capture/CaptureDeviceManager.h"
+#include "capture/MockCaptureProvider.h"
 #include "capture/TimeFormatter.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 
@@ -78,6 +86,8 @@ AppState::AppState(std::unique_ptr<AppSettings> settingsIn, MainExecutor& mainEx
     refreshSwitcherFromSettings();
     followSidebarWithDeckFocus();
 }
+
+AppLog& AppState::log() const { return AppLog::shared(); }
 
 AppState::~AppState() {
     log().removeObserver(logObserver_);

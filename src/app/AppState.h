@@ -5,68 +5,80 @@
 // delay edits, streams, media, project) that can each be used and tested alone; the engine
 // mirrors and the engine access sit here.
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/AlertsModel.h"
-#include "app/AppServices.h"
 #include "app/Clocks.h"
-#include "app/DiagnosticsSnapshot.h"
 #include "app/DeckSections.h"
-#include "app/DelayDiskEstimate.h"
 #include "app/DelayEditsModel.h"
 #include "app/DelaySwitchRules.h"
+#include "app/DiagnosticsSnapshot.h"
 #include "app/EditConfirmations.h"
-#include "app/ProgramStatusTexts.h"
-#include "app/ProblemSpots.h"
 #include "app/EngineMirrors.h"
 #include "app/HardwareOutputDeviceList.h"
-#include "app/InputFamilies.h"
-#include "app/MainScheduler.h"
 #include "app/MediaActions.h"
 #include "app/MediaImportState.h"
-#include "app/MediaPanels.h"
-#include "app/MediaSwitcherTake.h"
 #include "app/MediaModel.h"
 #include "app/ModelProperty.h"
+#include "app/ProgramStatusTexts.h"
 #include "app/ProjectModel.h"
 #include "app/ReplayActionsModel.h"
 #include "app/SheetRequests.h"
 #include "app/StreamsModel.h"
-#include "app/UpdateController.h"
 #include "app/YouTubeModel.h"
-#include "audio/AudioMixerSettings.h"
+#include "audio/AudioBus.h"
 #include "audio/Meters.h"
-#include "base/MainExecutor.h"
-#include "capture/CaptureDeviceManager.h"
-#include "capture/MockCaptureProvider.h"
+#include "base/Connection.h"
+#include "base/Uuid.h"
 #include "capture/VideoFrameStore.h"
-#include "control/DeckCue.h"
+#include "clips/ReplayClip.h"
 #include "control/DeckTake.h"
 #include "control/DeckTransport.h"
-#include "clips/ReplayClip.h"
-#include "delay/DelayFigures.h"
 #include "delay/ProgramDelayStatus.h"
-#include "diagnostics/AppLog.h"
 #include "diagnostics/PerfSnapshot.h"
-#include "media/MediaImport.h"
-#include "media/MediaPlaylist.h"
-#include "program/OverlaySetting.h"
 #include "recording/EngineStatus.h"
 #include "recording/RecordingDrives.h"
 #include "recording/RecordingEstimate.h"
-#include "settings/AppSettings.h"
 #include "streaming/StreamPreset.h"
 #include "timeline/EditTool.h"
-#include "timeline/TimelineDataSource.h"
 
 namespace velmorant {
 
+class AppLog;
+class AppServices;
+class AppSettings;
+class CaptureDeviceManager;
+class CredentialStore;
+class DeckLinkCaptureProvider;
+class MainExecutor;
+class MainScheduler;
+class MediaPanels;
+class MediaSwitcherTake;
+class MediaTakeHost;
+class MockCaptureProvider;
+class NDICaptureProvider;
+class NetworkCaptureProvider;
+class ProgramDelayEngine;
+class SRTInputProvider;
+class ScheduledWork;
 class Switcher;
+class TimelineDataSource;
+class UpdateController;
+struct AudioBusOutput;
+struct CaptureDeviceInfo;
+struct DelayDiskEstimate;
+struct MediaInputOptions;
+struct OverlayContent;
+struct OverlaySetting;
+struct ProblemSpot;
 
 class AppState {
 public:
@@ -91,7 +103,7 @@ public:
 
     AppSettings& settings() { return *settings_; }
     const AppSettings& settings() const { return *settings_; }
-    AppLog& log() const { return AppLog::shared(); }
+    AppLog& log() const;
 
     // ---- Owned objects, built once.
     const std::shared_ptr<NDICaptureProvider> ndiProvider;

@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 
+#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "app/AppStateKeyboard.h"
 #include "app/SwitchingActions.h"
@@ -12,6 +13,7 @@
 #include "control/DeckState.h"
 #include "replay/ReplayEngine.h"
 #include "replay/ReplayInputDevice.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 

@@ -8,7 +8,11 @@
 
 #include <fmt/format.h>
 
+#include "app/AppServices.h"
 #include "app/AppState.h"
+#include "app/MainScheduler.h"
+#include "app/ProblemSpots.h"
+#include "base/MainScheduler.h"
 #include "format/AlertTitles.h"
 #include "app/DelayEditActions.h"
 #include "app/ReplayRules.h"
@@ -18,6 +22,8 @@
 #include "format/UIFormat.h"
 #include "media/WaveformStore.h"
 #include "replay/ReplayEngine.h"
+#include "settings/AppSettings.h"
+#include "timeline/TimelineDataSource.h"
 
 namespace velmorant {
 

@@ -1,5 +1,6 @@
 // The delay switch's rules and texts over this model's values.
 #include "app/AppState.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 

@@ -1,10 +1,17 @@
 // The model's actions on the switcher's media inputs (options and transport), the monitor
 // output device and SRT inputs: each gathers the model's values, asks the rules of
 // MediaInputActions/SRTInputActions and carries out the answer.
+#include "app/AppServices.h"
 #include "app/AppState.h"
+#include "app/InputFamilies.h"
 #include "app/MediaInputActions.h"
 #include "app/SRTInputActions.h"
+#include "capture/CaptureDeviceInfo.h"
+#include "capture/CaptureDeviceManager.h"
 #include "media/MediaInputDevice.h"
+#include "program/MediaInputOptions.h"
+#include "settings/AppSettings.h"
+#include "settings/CredentialStore.h"
 
 namespace velmorant {
 

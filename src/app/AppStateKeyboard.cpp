@@ -6,7 +6,11 @@
 
 #include "app/AppStateKeyboard.h"
 
+#include "app/AppServices.h"
 #include "app/AppState.h"
+#include "app/DelayDiskEstimate.h"
+#include "base/MainScheduler.h"
+#include "settings/AppSettings.h"
 #include "settings/DefaultsStore.h"
 
 namespace velmorant {

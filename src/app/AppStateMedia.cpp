@@ -3,10 +3,13 @@
 // library is reached through `services`, and its callbacks come back on the main executor.
 #include <algorithm>
 
+#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "app/HoldingMedia.h"
 #include "app/MediaActions.h"
+#include "app/MediaPanels.h"
 #include "app/PlaylistEdits.h"
+#include "control/DeckCue.h"
 #include "media/MediaLibrary.h"
 
 namespace velmorant {

@@ -1,12 +1,16 @@
 // The model's mixer, per-input switcher-audio and overlay-slot actions, and the media cued in
 // the media preview with its take. Main thread only. The rules are MixerActions' and
 // MediaCueChoice's; here the settings are written and the engine is told.
+#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "app/MediaCueChoice.h"
 #include "app/MixerActions.h"
+#include "audio/AudioMixerSettings.h"
 #include "media/MediaLibrary.h"
 #include "media/MediaPlayer.h"
+#include "program/OverlaySetting.h"
 #include "program/ProgramBus.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "app/AppState.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 

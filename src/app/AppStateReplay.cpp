@@ -9,11 +9,14 @@
 
 #include <fmt/format.h>
 
+#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "format/AlertTitles.h"
 #include "app/ReplayRules.h"
 #include "capture/TimeFormatter.h"
 #include "replay/ReplayEngine.h"
+#include "settings/AppSettings.h"
+#include "timeline/TimelineDataSource.h"
 
 namespace velmorant {
 

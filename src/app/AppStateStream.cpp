@@ -1,10 +1,13 @@
 // The stream actions of the model: presets, stream keys and connection tests, Go Live, End
 // Stream and the Program source held back while the delay airs. The rules are in
 // StreamActions; here they meet the model's fields, the settings and the services.
+#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "app/StreamActions.h"
+#include "base/MainExecutor.h"
 #include "base/TrimmedText.h"
 #include "ingest/srt/SRTListenerHandshake.h"
+#include "settings/AppSettings.h"
 #include "settings/CredentialStore.h"
 #include "streaming/StreamPreset.h"
 

@@ -4,13 +4,20 @@
 #include <algorithm>
 #include <chrono>
 
+#include "app/AppServices.h"
 #include "app/AppState.h"
+#include "app/MainScheduler.h"
+#include "app/MediaSwitcherTake.h"
 #include "app/SwitcherInputs.h"
 #include "app/SwitcherMeters.h"
 #include "app/SwitchingActions.h"
+#include "base/MainScheduler.h"
+#include "capture/CaptureDeviceInfo.h"
+#include "capture/CaptureDeviceManager.h"
 #include "program/Switcher.h"
 #include "recording/InputRecorders.h"
 #include "replay/ReplayInputDevice.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 

@@ -1,6 +1,8 @@
 // The model's YouTube actions: the component over the model's media, switcher and Preview.
 #include "app/AppState.h"
 #include "app/MainScheduler.h"
+#include "base/MainScheduler.h"
+#include "settings/AppSettings.h"
 #include "youtube/YTDLP.h"
 
 namespace velmorant {

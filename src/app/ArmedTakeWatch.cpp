@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "app/AppState.h"
+#include "base/MainScheduler.h"
 #include "control/ArmedTakeController.h"
 
 namespace velmorant {

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "app/AppState.h"
+#include "base/MainScheduler.h"
 #include "control/DeckCue.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 

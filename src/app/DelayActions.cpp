@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/AppServices.h"
 #include "app/AppState.h"
+#include "app/MainScheduler.h"
+#include "base/MainScheduler.h"
+#include "control/DeckCue.h"
 #include "format/AlertTitles.h"
 #include "program/ProgramSourceName.h"
 #include "control/DeckSpeech.h"
@@ -11,6 +15,7 @@
 #include "format/UIFormat.h"
 #include "media/MediaLibrary.h"
 #include "media/MediaPlayer.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 

@@ -1,5 +1,7 @@
 #include "app/DelayEditsModel.h"
 
+#include "app/AppServices.h"
+
 namespace velmorant {
 
 DelayEditsModel::DelayEditsModel(const ModelProperty<std::shared_ptr<AppServices>>& services) : services_(services) {

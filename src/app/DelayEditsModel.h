@@ -6,11 +6,12 @@
 #include <optional>
 #include <string>
 
-#include "app/AppServices.h"
 #include "app/InterfaceRecords.h"
 #include "app/ModelProperty.h"
 
 namespace velmorant {
+
+class AppServices;
 
 class DelayEditsModel {
 public:

@@ -6,9 +6,13 @@
 
 #include <fmt/format.h>
 
+#include "app/AppServices.h"
 #include "app/AppState.h"
+#include "app/DelayDiskEstimate.h"
 #include "app/DelaySwitchRules.h"
+#include "control/DeckCue.h"
 #include "format/UIFormat.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 

@@ -5,10 +5,15 @@
 #include <QString>
 #include <QUrl>
 
+#include "app/AppServices.h"
 #include "app/AppState.h"
+#include "app/InputFamilies.h"
 #include "base/TrimmedText.h"
+#include "capture/CaptureDeviceInfo.h"
+#include "capture/CaptureDeviceManager.h"
 #include "capture/TimeFormatter.h"
 #include "program/MediaInputSource.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 

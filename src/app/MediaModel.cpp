@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "program/MediaInputSource.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 

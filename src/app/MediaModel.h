@@ -13,9 +13,10 @@
 #include "base/Uuid.h"
 #include "media/MediaAsset.h"
 #include "media/MediaPlaylist.h"
-#include "settings/AppSettings.h"
 
 namespace velmorant {
+
+class AppSettings;
 
 /// The library's assets as the views see them. Deliberately without equality: every
 /// assignment of a document is a change.

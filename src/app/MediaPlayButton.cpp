@@ -1,5 +1,6 @@
 #include "app/MediaPlayButton.h"
 
+#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "app/AppStateKeyboard.h"
 

@@ -5,9 +5,11 @@
 #include <QLocale>
 #include <QStringList>
 
+#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "format/UIFormat.h"
 #include "replay/ReplayInputDevice.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 

@@ -7,7 +7,9 @@
 
 #include "app/AppState.h"
 #include "base/Json.h"
+#include "base/MainScheduler.h"
 #include "diagnostics/AppLog.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 

@@ -1,6 +1,7 @@
 #include "app/ProgramAirState.h"
 
 #include "app/AppState.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 

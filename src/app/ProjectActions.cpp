@@ -4,7 +4,9 @@
 
 #include <fmt/format.h>
 
+#include "app/AppServices.h"
 #include "app/AppState.h"
+#include "base/MainExecutor.h"
 #include "media/MediaLibrary.h"
 #include "program/ProgramBus.h"
 

@@ -1,6 +1,9 @@
 #include "app/QuitController.h"
 
+#include "app/AppServices.h"
 #include "app/DebugTrace.h"
+#include "base/MainExecutor.h"
+#include "base/MainScheduler.h"
 
 namespace velmorant {
 

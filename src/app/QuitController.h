@@ -15,6 +15,7 @@
 #include "app/MainScheduler.h"
 #include "app/QuitRequest.h"
 #include "base/MainExecutor.h"
+#include "base/MainScheduler.h"
 
 namespace velmorant {
 

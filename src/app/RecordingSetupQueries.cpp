@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "recording/MountTable.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 

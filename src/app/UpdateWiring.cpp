@@ -4,6 +4,10 @@
 
 #include "app/AppState.h"
 #include "app/FeedUpdaterBackend.h"
+#include "app/UpdateController.h"
+#include "base/MainExecutor.h"
+#include "base/MainScheduler.h"
+#include "settings/DefaultsStore.h"
 
 #ifndef VELMORANT_SHORT_VERSION
 #define VELMORANT_SHORT_VERSION ""

@@ -1,6 +1,7 @@
 #include "app/Workspace.h"
 
 #include "app/AppState.h"
+#include "settings/AppSettings.h"
 #include "settings/DefaultsStore.h"
 
 namespace velmorant {

@@ -5,8 +5,11 @@
 
 #include "app/SwitcherInputs.h"
 #include "base/Cancellation.h"
+#include "base/MainExecutor.h"
+#include "base/MainScheduler.h"
 #include "base/TrimmedText.h"
 #include "diagnostics/AppLog.h"
+#include "settings/AppSettings.h"
 #include "youtube/YTDLP.h"
 #include "youtube/YouTubeImporter.h"
 #include "youtube/YouTubeLiveResolver.h"

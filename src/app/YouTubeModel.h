@@ -26,10 +26,11 @@
 #include "base/Uuid.h"
 #include "media/MediaAsset.h"
 #include "media/MediaImport.h"
-#include "settings/AppSettings.h"
 #include "youtube/YTDLPInfo.h"
 
 namespace velmorant {
+
+class AppSettings;
 
 class YTDLP;
 struct YouTubeImporterOptions;

@@ -19,6 +19,7 @@
 #include "recording/RecordingEngine.h"
 #include "replay/FrameLocator.h"
 #include "replay/ReplayAudioFeeder.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 

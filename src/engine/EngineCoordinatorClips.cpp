@@ -14,6 +14,7 @@
 #include "engine/EngineCoordinator.h"
 #include "recording/ArchivedRecording.h"
 #include "recording/StorageMonitor.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 

@@ -4,6 +4,8 @@
 #include "engine/CoordinatorConfiguration.h"
 #include "engine/EngineCoordinator.h"
 #include "ingest/srt/SRTInputSetting.h"
+#include "settings/AppSettings.h"
+#include "settings/CredentialStore.h"
 
 namespace velmorant {
 

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "app/AppState.h"
+#include "base/MainExecutor.h"
 #include "format/AlertTitles.h"
 #include "capture/CaptureSession.h"
 #include "capture/TimeFormatter.h"
@@ -25,6 +26,7 @@
 #include "program/ProgramClock.h"
 #include "recording/RecordingEngine.h"
 #include "recording/SignalGapStore.h"
+#include "settings/AppSettings.h"
 #include "timeline/TimelineDataSource.h"
 #include "timeline/TimelineThumbnailService.h"
 #include "timeline/TimelineVersionCoalescer.h"

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "app/AppState.h"
+#include "base/MainExecutor.h"
+#include "capture/CaptureDeviceInfo.h"
 #include "capture/CaptureDeviceManager.h"
 #include "capture/CaptureSession.h"
 #include "diagnostics/AppLog.h"
@@ -14,6 +16,7 @@
 #include "recording/RecordingEngine.h"
 #include "recording/SegmentIndex.h"
 #include "recording/StorageMonitor.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 

@@ -12,6 +12,7 @@
 #include "engine/DelayEditPlan.h"
 #include "engine/EngineCoordinator.h"
 #include "program/ProgramBus.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 

@@ -4,6 +4,7 @@
 // step every Program change of the delay channel begins with: abandoning a pending media take.
 // Main thread.
 #include "app/AppState.h"
+#include "base/MainScheduler.h"
 #include "delay/ProgramDelayEngine.h"
 #include "diagnostics/AppLog.h"
 #include "engine/EngineCoordinator.h"
@@ -11,6 +12,7 @@
 #include "media/MediaPlayer.h"
 #include "program/ProgramBus.h"
 #include "program/ProgramClock.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 

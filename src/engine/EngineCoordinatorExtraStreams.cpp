@@ -7,6 +7,7 @@
 #include "engine/EngineCoordinator.h"
 #include "engine/StreamAlerts.h"
 #include "program/ProgramClock.h"
+#include "settings/AppSettings.h"
 #include "streaming/StreamingService.h"
 
 namespace velmorant {

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "app/AppState.h"
+#include "base/MainExecutor.h"
 #include "delay/ProgramDelayEngine.h"
 #include "diagnostics/AppLog.h"
 #include "control/DeckCue.h"
@@ -14,6 +15,7 @@
 #include "media/MediaPlayer.h"
 #include "program/ProgramBus.h"
 #include "recording/UnmountWatcher.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 

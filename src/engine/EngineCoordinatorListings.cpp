@@ -4,6 +4,8 @@
 #include <chrono>
 
 #include "app/AppState.h"
+#include "app/InputFamilies.h"
+#include "base/MainExecutor.h"
 #include "base/SerialQueue.h"
 #include "clips/ClipExporter.h"
 #include "clips/ClipLibrary.h"
@@ -12,6 +14,7 @@
 #include "engine/NDITally.h"
 #include "engine/RecordingsScan.h"
 #include "recording/RecordingEngine.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "app/AppState.h"
+#include "base/MainScheduler.h"
 #include "engine/EngineCoordinator.h"
 #include "engine/MediaInputSources.h"
 #include "media/MediaInputDevice.h"

@@ -8,6 +8,7 @@
 #include "engine/EngineCoordinator.h"
 #include "media/MediaPlayer.h"
 #include "program/ProgramBus.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 

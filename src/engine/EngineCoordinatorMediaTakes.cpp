@@ -3,6 +3,7 @@
 // goes back to the item it played, at its position, or holds, or stays as it was. A take id
 // guards every step, so a take that was cancelled or replaced never acts. Main thread.
 #include "app/AppState.h"
+#include "base/MainScheduler.h"
 #include "diagnostics/AppLog.h"
 #include "engine/EngineCoordinator.h"
 #include "media/MediaLibrary.h"

@@ -8,6 +8,7 @@
 
 #include "app/AppState.h"
 #include "audio/AudioDevices.h"
+#include "audio/AudioMixerSettings.h"
 #include "diagnostics/AppLog.h"
 #include "engine/CoordinatorConfiguration.h"
 #include "engine/EngineCoordinator.h"
@@ -15,6 +16,7 @@
 #include "program/ProgramClock.h"
 #include "program/Switcher.h"
 #include "replay/AudioPlaybackEngine.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 

@@ -17,6 +17,7 @@
 #include "engine/NDIOutputStatus.h"
 #include "app/ProgramWindowControl.h"
 #include "program/ProgramClock.h"
+#include "settings/AppSettings.h"
 
 #include <cmath>
 

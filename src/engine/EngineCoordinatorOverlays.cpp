@@ -12,7 +12,9 @@
 #include "media/MediaInputDevice.h"
 #include "media/MediaLibrary.h"
 #include "program/OverlayPictureReader.h"
+#include "program/OverlaySetting.h"
 #include "program/ProgramBus.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 

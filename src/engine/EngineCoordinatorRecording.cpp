@@ -5,6 +5,7 @@
 // hands it back when the inputs should keep running. Every deferred step holds the coordinator
 // weakly, and the stop's steps also check that no new start has happened since (`recordStarts`).
 #include "app/AppState.h"
+#include "base/MainExecutor.h"
 #include "format/AlertTitles.h"
 #include "capture/CaptureSession.h"
 #include "capture/PlaceholderCaptureDevice.h"
@@ -20,6 +21,7 @@
 #include "program/SwitcherInputSetting.h"
 #include "recording/RecordingEngine.h"
 #include "recording/StorageMonitor.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 

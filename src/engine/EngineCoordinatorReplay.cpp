@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "app/AppState.h"
+#include "base/MainExecutor.h"
 #include "capture/CaptureSession.h"
 #include "diagnostics/AppLog.h"
 #include "engine/EngineCoordinator.h"
@@ -17,6 +18,7 @@
 #include "replay/FrameLocator.h"
 #include "replay/ReplayAudioFeeder.h"
 #include "replay/ReplayInputDevice.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 

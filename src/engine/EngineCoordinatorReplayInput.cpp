@@ -11,6 +11,7 @@
 #include "program/SwitcherInputSetting.h"
 #include "recording/InputRecorders.h"
 #include "replay/ReplayInputDevice.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 

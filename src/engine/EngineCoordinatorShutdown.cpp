@@ -4,6 +4,7 @@
 // per-input recorders and the media library's saves. There is no time limit here: the
 // application's quit handling decides how long it waits.
 #include "app/AppState.h"
+#include "base/MainExecutor.h"
 #include "capture/CaptureSession.h"
 #include "diagnostics/AppLog.h"
 #include "engine/EngineCoordinator.h"

@@ -5,8 +5,10 @@
 
 #include "app/AppState.h"
 #include "base/HostTime.h"
+#include "base/MainExecutor.h"
 #include "capture/CaptureSession.h"
 #include "capture/MockCaptureDevice.h"
+#include "capture/MockCaptureProvider.h"
 #include "diagnostics/PerfMonitor.h"
 #include "diagnostics/PerfSignpost.h"
 #include "engine/EngineCoordinator.h"
@@ -18,6 +20,7 @@
 #include "recording/StorageMonitor.h"
 #include "replay/ProgramRecorder.h"
 #include "replay/SegmentAssetCache.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 

@@ -19,6 +19,7 @@
 #include "program/ProgramBus.h"
 #include "program/ProgramClock.h"
 #include "replay/ReplayEngine.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 

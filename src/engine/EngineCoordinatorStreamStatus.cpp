@@ -13,6 +13,7 @@
 #include "engine/StreamAlerts.h"
 #include "media/MediaPlayer.h"
 #include "program/ProgramBus.h"
+#include "settings/AppSettings.h"
 #include "streaming/StreamingService.h"
 
 namespace velmorant {

@@ -7,11 +7,13 @@
 #include <variant>
 
 #include "app/AppState.h"
+#include "base/MainExecutor.h"
 #include "engine/EngineCoordinator.h"
 #include "engine/StreamAlerts.h"
 #include "media/MediaPlayer.h"
 #include "program/ProgramBus.h"
 #include "program/ProgramClock.h"
+#include "settings/AppSettings.h"
 #include "streaming/StreamServiceFactory.h"
 #include "streaming/StreamingService.h"
 

@@ -7,6 +7,9 @@
 
 #include "app/AppState.h"
 #include "audio/AudioDevices.h"
+#include "audio/AudioMixerSettings.h"
+#include "base/MainExecutor.h"
+#include "capture/CaptureDeviceManager.h"
 #include "capture/CaptureError.h"
 #include "capture/PlaceholderCaptureDevice.h"
 #include "diagnostics/AppLog.h"
@@ -14,11 +17,13 @@
 #include "engine/MediaInputSources.h"
 #include "engine/Unowned.h"
 #include "media/MediaInputDevice.h"
+#include "program/MediaInputOptions.h"
 #include "program/ProgramClock.h"
 #include "program/Switcher.h"
 #include "program/SwitcherInputSetting.h"
 #include "replay/AudioPlaybackEngine.h"
 #include "replay/ReplayInputDevice.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 

@@ -6,12 +6,15 @@
 #include <cmath>
 
 #include "app/AppState.h"
+#include "capture/CaptureDeviceManager.h"
 #include "capture/CaptureSession.h"
 #include "engine/EngineCoordinator.h"
 #include "engine/MediaInputSources.h"
 #include "media/MediaInputDevice.h"
+#include "program/MediaInputOptions.h"
 #include "program/Switcher.h"
 #include "program/SwitcherInputSetting.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 

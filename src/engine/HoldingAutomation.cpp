@@ -4,7 +4,9 @@
 #include <set>
 
 #include "app/AppState.h"
+#include "control/DeckCue.h"
 #include "media/MediaLibrary.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 

@@ -14,8 +14,12 @@
 #include <QSaveFile>
 #include <QTimer>
 
+#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "app/WindowRegistry.h"
+#include "capture/CaptureDeviceInfo.h"
+#include "capture/CaptureDeviceManager.h"
+#include "settings/AppSettings.h"
 #include "snapshot/SnapshotArgs.h"
 #include "snapshot/flag/DebugSnapshot.h"
 

@@ -10,6 +10,7 @@
 #include "app/DelayDiskEstimate.h"
 #include "app/RecordingSetupQueries.h"
 #include "format/RecordingEstimateText.h"
+#include "settings/AppSettings.h"
 #include "snapshot/SnapshotStatusText.h"
 #include "ui/deck/DeckPlaceholders.h"
 #include "ui/frame/InputButton.h"

@@ -15,6 +15,7 @@
 
 #include "app/AppState.h"
 #include "app/WindowRegistry.h"
+#include "settings/AppSettings.h"
 #include "snapshot/SnapshotComposite.h"
 #include "snapshot/SnapshotSheetPreviews.h"
 #include "snapshot/SnapshotStatusText.h"

@@ -5,9 +5,11 @@
 
 #include "app/AppServices.h"
 #include "app/AppState.h"
+#include "capture/CaptureDeviceInfo.h"
 #include "capture/CaptureDeviceManager.h"
 #include "engine/EngineCoordinator.h"
 #include "replay/ReplayEngine.h"
+#include "settings/AppSettings.h"
 #include "snapshot/MediaPoolPresets.h"
 #include "snapshot/SnapshotFormatArg.h"
 #include "snapshot/SnapshotRunner.h"

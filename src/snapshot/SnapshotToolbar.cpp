@@ -9,10 +9,12 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "control/DeckKeyMap.h"
 #include "control/KeyHelpGroups.h"
 #include "diagnostics/PerfMonitor.h"
+#include "settings/AppSettings.h"
 #include "ui/alerts/KeyHelpSheet.h"
 #include "ui/frame/InputButton.h"
 #include "ui/frame/LibraryMenu.h"

@@ -12,6 +12,10 @@
 
 #include "AppTestSupport.h"
 #include "app/AppController.h"
+#include "app/AppServices.h"
+#include "app/UpdateController.h"
+#include "base/MainScheduler.h"
+#include "settings/AppSettings.h"
 #include "support/QtApplicationEnvironment.h"
 #include "support/TestSupport.h"
 

@@ -6,8 +6,11 @@
 
 #include "app/support/FakeServices.h"
 #include "app/AppState.h"
+#include "base/MainExecutor.h"
 #include "control/DeckSpeech.h"
 #include "SettingsTestSupport.h"
+#include "settings/AppSettings.h"
+#include "settings/CredentialStore.h"
 
 namespace velmorant::test {
 

@@ -10,10 +10,12 @@
 #include <QCoreApplication>
 
 #include "AppTestSupport.h"
+#include "app/MainScheduler.h"
 #include "app/QuitController.h"
 #include "app/QuitRequest.h"
 #include "app/QuitSignals.h"
 #include "base/Cancellation.h"
+#include "base/MainScheduler.h"
 #include "support/TestSupport.h"
 
 namespace velmorant {

@@ -7,6 +7,7 @@
 
 #include "CoordinatorFixture.h"
 #include "app/AppState.h"
+#include "base/MainScheduler.h"
 #include "media/MediaLibrary.h"
 #include "media/MediaPlayer.h"
 #include "program/ProgramBus.h"

@@ -7,6 +7,8 @@
 
 #include "MediaFixture.h"
 #include "app/AppState.h"
+#include "base/MainScheduler.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 namespace {

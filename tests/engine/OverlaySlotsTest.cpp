@@ -7,7 +7,9 @@
 #include "MediaFixture.h"
 #include "app/AppState.h"
 #include "media/MediaInputDevice.h"
+#include "program/OverlaySetting.h"
 #include "program/titles/QtOverlayPictureReader.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 namespace {

@@ -13,6 +13,7 @@
 #include "recording/ArchivedRecording.h"
 #include "recording/RecordingEngine.h"
 #include "recording/support/SampleSeries.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant::test {
 namespace {

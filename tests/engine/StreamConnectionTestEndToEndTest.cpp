@@ -6,6 +6,7 @@
 
 #include "CoordinatorFixture.h"
 #include "app/AppState.h"
+#include "settings/AppSettings.h"
 #include "support/StreamingPeers.h"
 
 namespace velmorant {

@@ -12,6 +12,8 @@
 #include "CoordinatorFixture.h"
 #include "app/AppState.h"
 #include "capture/MockCaptureDevice.h"
+#include "capture/MockCaptureProvider.h"
+#include "settings/AppSettings.h"
 #include "streaming/StreamingService.h"
 #include "support/StreamingPeers.h"
 #include "support/UDPRelay.h"

@@ -10,9 +10,11 @@
 #include "base/HostTime.h"
 #include "capture/CaptureSession.h"
 #include "capture/MockCaptureDevice.h"
+#include "capture/MockCaptureProvider.h"
 #include "engine/MediaStatusFigures.h"
 #include "engine/StreamAlerts.h"
 #include "program/ProgramBus.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 namespace {

@@ -7,8 +7,10 @@
 
 #include "SwitcherFixture.h"
 #include "app/AppState.h"
+#include "base/MainScheduler.h"
 #include "media/MediaInputDevice.h"
 #include "media/MediaPlayer.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 namespace {

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "SnapshotTestSupport.h"
+#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "snapshot/SnapshotToolbar.h"
 #include "ui/alerts/KeyHelpSheet.h"

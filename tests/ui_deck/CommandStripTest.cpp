@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "ViewTestSupport.h"
+#include "settings/AppSettings.h"
 #include "ui/commandstrip/NowPlaying.h"
 #include "ui/commandstrip/NowPlayingTime.h"
 #include "ui/deck/CommandStrip.h"

@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include "ViewTestSupport.h"
+#include "settings/AppSettings.h"
 #include "ui/deck/DeckSurface.h"
 #include "ui/delay/BandLeaf.h"
 #include "ui/delay/BracketBand.h"

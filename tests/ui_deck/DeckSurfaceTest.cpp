@@ -6,6 +6,7 @@
 
 #include "DeckTestSupport.h"
 #include "ViewTestSupport.h"
+#include "settings/AppSettings.h"
 #include "settings/DefaultsStore.h"
 #include "ui/deck/DeckResizeHandle.h"
 #include "ui/deck/DeckSurface.h"

@@ -5,6 +5,7 @@
 #include <QApplication>
 
 #include "ViewTestSupport.h"
+#include "settings/AppSettings.h"
 #include "settings/DefaultsStore.h"
 #include "ui/deck/DeckResizeHandle.h"
 #include "ui/deck/StageView.h"

@@ -15,6 +15,7 @@
 #include "DelayTestModel.h"
 #include "app/support/FakeServices.h"
 #include "control/DeckRequests.h"
+#include "settings/AppSettings.h"
 #include "ui/delay/BandLeaf.h"
 #include "ui/delay/DelayMetricsViews.h"
 #include "ui/delay/DelayPopover.h"

@@ -13,6 +13,8 @@
 #include <QTest>
 
 #include "ReplayFixture.h"
+#include "capture/MockCaptureProvider.h"
+#include "settings/AppSettings.h"
 #include "ui/delay/BracketBand.h"
 #include "ui/delay/DeckButton.h"
 #include "ui/delay/ProgramBusRow.h"

@@ -10,6 +10,8 @@
 #include <QTest>
 
 #include "ReplayFixture.h"
+#include "capture/MockCaptureProvider.h"
+#include "settings/AppSettings.h"
 #include "ui/delay/DelayMetricsViews.h"
 #include "ui/delay/DelayPopover.h"
 #include "ui/delay/DelayQuestion.h"

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "DelayTestModel.h"
+#include "settings/AppSettings.h"
 #include "ui/delay/DelayMetricsViews.h"
 #include "ui/kit/Fonts.h"
 

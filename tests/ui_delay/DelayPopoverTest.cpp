@@ -9,6 +9,8 @@
 #include <QTest>
 
 #include "DelayTestModel.h"
+#include "app/DelayDiskEstimate.h"
+#include "settings/AppSettings.h"
 #include "support/CommaDecimalLocale.h"
 #include "ui/delay/DelayNudges.h"
 #include "ui/delay/DelayPopoverNotes.h"

@@ -8,6 +8,7 @@
 
 #include "DelayTestModel.h"
 #include "format/UIFormat.h"
+#include "settings/AppSettings.h"
 #include "ui/delay/DelayQuestion.h"
 
 namespace velmorant {

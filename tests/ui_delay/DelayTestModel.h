@@ -5,6 +5,7 @@
 
 #include "ViewTestSupport.h"
 #include "app/AppState.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant::test {
 

@@ -8,8 +8,11 @@
 #include <QTest>
 
 #include "DelayTestModel.h"
+#include "app/AppServices.h"
 #include "app/support/FakeServices.h"
+#include "control/DeckCue.h"
 #include "format/UIFormat.h"
+#include "settings/AppSettings.h"
 #include "ui/kit/Theme.h"
 
 namespace velmorant {

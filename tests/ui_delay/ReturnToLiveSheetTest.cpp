@@ -11,8 +11,10 @@
 #include <QTest>
 
 #include "DelayTestModel.h"
+#include "app/AppServices.h"
 #include "app/support/FakeServices.h"
 #include "format/UIFormat.h"
+#include "settings/AppSettings.h"
 #include "ui/kit/SegmentedControl.h"
 
 namespace velmorant {

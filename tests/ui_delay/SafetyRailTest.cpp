@@ -8,7 +8,9 @@
 #include <QTest>
 
 #include "DelayTestModel.h"
+#include "app/AppServices.h"
 #include "app/support/FakeServices.h"
+#include "settings/AppSettings.h"
 #include "ui/delay/DeckButton.h"
 #include "ui/kit/ShortcutText.h"
 

@@ -10,6 +10,7 @@
 
 #include "ViewTestSupport.h"
 #include "app/Workspace.h"
+#include "settings/AppSettings.h"
 #include "settings/DefaultsStore.h"
 #include "ui/frame/MainToolbar.h"
 #include "ui/frame/MainWindow.h"

@@ -5,7 +5,9 @@
 #include <QTest>
 
 #include "ViewTestSupport.h"
+#include "app/AppServices.h"
 #include "app/support/FakeServices.h"
+#include "settings/AppSettings.h"
 #include "ui/frame/MainWindow.h"
 #include "ui/frame/MainWindowConfirmations.h"
 #include "ui/frame/SheetPresenter.h"

@@ -6,6 +6,7 @@
 #include "ViewTestSupport.h"
 #include "app/WindowRegistry.h"
 #include "diagnostics/PerfMonitor.h"
+#include "settings/AppSettings.h"
 #include "ui/deck/DeckSurface.h"
 #include "ui/frame/MainWindow.h"
 #include "TestWindowOptions.h"

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "ViewTestSupport.h"
+#include "settings/AppSettings.h"
 #include "ui/frame/MainWindow.h"
 #include "ui/menus/AppCommands.h"
 #include "TestWindowOptions.h"

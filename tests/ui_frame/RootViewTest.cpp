@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ViewTestSupport.h"
+#include "settings/AppSettings.h"
 #include "ui/frame/RootView.h"
 #include "ui/kit/ShelfTab.h"
 #include "ui/kit/SymbolIcon.h"

@@ -3,6 +3,8 @@
 // when recording.
 #include "app/AppState.h"
 #include "capture/MockCaptureDevice.h"
+#include "capture/MockCaptureProvider.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant::test {
 

@@ -16,6 +16,7 @@
 
 #include "ViewTestSupport.h"
 #include "app/WindowRegistry.h"
+#include "settings/AppSettings.h"
 #include "settings/DefaultsStore.h"
 #include "support/PrivateDBus.h"
 #include "ui/frame/InputButton.h"

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "ViewTestSupport.h"
+#include "app/AppServices.h"
 #include "app/support/FakeServices.h"
+#include "settings/AppSettings.h"
 #include "ui/frame/RootView.h"
 #include "ui/frame/WindowQuestions.h"
 

@@ -9,6 +9,7 @@
 
 #include "ViewTestSupport.h"
 #include "app/support/FakeServices.h"
+#include "settings/AppSettings.h"
 #include "ui/frame/MainWindow.h"
 #include "ui/frame/SheetPresenter.h"
 #include "ui/inputsetup/DeviceSelectionView.h"

@@ -8,6 +8,7 @@
 
 #include "ViewTestSupport.h"
 #include "app/Workspace.h"
+#include "settings/AppSettings.h"
 #include "ui/frame/MainWindow.h"
 #include "ui/menus/AppCommands.h"
 #include "ui/frame/WorkspacePicker.h"

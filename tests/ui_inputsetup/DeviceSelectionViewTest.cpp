@@ -19,7 +19,11 @@
 #include <QToolButton>
 
 #include "InputPickerTestSupport.h"
+#include "app/InputFamilies.h"
 #include "app/SRTInputActions.h"
+#include "capture/CaptureDeviceInfo.h"
+#include "capture/CaptureDeviceManager.h"
+#include "settings/AppSettings.h"
 #include "support/TestSupport.h"
 #include "ui/inputsetup/DeviceDetailPane.h"
 #include "ui/recordingsetup/RecordingSetupSection.h"

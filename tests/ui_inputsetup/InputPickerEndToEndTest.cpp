@@ -10,6 +10,9 @@
 
 #include "CoordinatorFixture.h"
 #include "ViewTestSupport.h"
+#include "capture/CaptureDeviceInfo.h"
+#include "capture/MockCaptureProvider.h"
+#include "settings/AppSettings.h"
 #include "ui/inputsetup/DeviceDetailPane.h"
 #include "ui/inputsetup/DeviceListView.h"
 #include "ui/inputsetup/DeviceSelectionView.h"

@@ -12,6 +12,8 @@
 #include "ViewTestSupport.h"
 #include "app/AppState.h"
 #include "capture/CaptureDevice.h"
+#include "capture/CaptureDeviceInfo.h"
+#include "capture/CaptureDeviceManager.h"
 #include "capture/CaptureDeviceProvider.h"
 #include "ui/inputsetup/DeviceSelectionView.h"
 

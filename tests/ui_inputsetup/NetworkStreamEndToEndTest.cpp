@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "settings/AppSettings.h"
 #include "support/LoopbackHTTPServer.h"
 #include "ViewTestSupport.h"
 #include "support/TestSupport.h"

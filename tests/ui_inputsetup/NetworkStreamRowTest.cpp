@@ -15,6 +15,8 @@
 #include <QTest>
 
 #include "InputPickerTestSupport.h"
+#include "capture/CaptureDeviceInfo.h"
+#include "settings/AppSettings.h"
 #include "ui/inputsetup/DeviceListView.h"
 #include "ui/inputsetup/NetworkStreamRow.h"
 #include "youtube/YouTubeResolveError.h"

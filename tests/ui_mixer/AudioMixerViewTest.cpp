@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include "MixerTestSupport.h"
+#include "audio/AudioMixerSettings.h"
 #include "support/TestSupport.h"
 #include "ViewTestSupport.h"
 #include "app/AppState.h"

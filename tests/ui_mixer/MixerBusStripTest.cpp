@@ -15,6 +15,7 @@
 #include "ViewTestSupport.h"
 #include "app/AppState.h"
 #include "audio/AudioDevices.h"
+#include "audio/AudioMixerSettings.h"
 #include "audio/MeterLevelStore.h"
 #include "audio/support/FakeAudioOutputDirectory.h"
 #include "settings/AppSettings.h"

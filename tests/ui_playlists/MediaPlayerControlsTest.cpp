@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include "ViewTestSupport.h"
+#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "app/support/FakeServices.h"
 #include "media/MediaPlayer.h"

@@ -11,6 +11,7 @@
 
 #include "../ui_mediaviews/MediaLibraryFixture.h"
 #include "PlayerHarness.h"
+#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "media/MediaLibrary.h"
 #include "ui/playlists/MediaPlayerControls.h"

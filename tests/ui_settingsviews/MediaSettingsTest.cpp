@@ -7,6 +7,7 @@
 #include "PageTestSupport.h"
 #include "ViewTestSupport.h"
 #include "app/MediaModel.h"
+#include "settings/AppSettings.h"
 #include "ui/settingsviews/MediaSettings.h"
 
 namespace velmorant {

@@ -14,7 +14,9 @@
 
 #include "../ui_delay/DelayTestModel.h"
 #include "PageTestSupport.h"
+#include "app/AppServices.h"
 #include "app/support/FakeServices.h"
+#include "settings/AppSettings.h"
 #include "ui/delay/DelayQuestion.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/settingsviews/ProgramDelaySettings.h"

@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include "ReplayFixture.h"
+#include "settings/AppSettings.h"
 #include "ui/stage/LiveMonitor.h"
 #include "ui/stage/MonitorFrame.h"
 #include "ui/stage/MonitorSlate.h"

@@ -11,7 +11,10 @@
 #include <QToolButton>
 
 #include "ViewTestSupport.h"
+#include "app/AppServices.h"
 #include "app/support/FakeServices.h"
+#include "program/MediaInputOptions.h"
+#include "settings/AppSettings.h"
 #include "ui/mixer/SoloButton.h"
 #include "ui/stage/LivePiP.h"
 #include "ui/stage/MediaCueBars.h"

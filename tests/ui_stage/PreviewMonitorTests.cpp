@@ -14,7 +14,9 @@
 #include <QTest>
 
 #include "ViewTestSupport.h"
+#include "app/AppServices.h"
 #include "app/support/FakeServices.h"
+#include "settings/AppSettings.h"
 #include "ui/kit/Theme.h"
 #include "ui/stage/FitChooser.h"
 #include "ui/stage/PreviewMonitor.h"

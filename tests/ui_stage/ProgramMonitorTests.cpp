@@ -13,6 +13,8 @@
 
 #include "VideoPictures.h"
 #include "ViewTestSupport.h"
+#include "control/DeckCue.h"
+#include "settings/AppSettings.h"
 #include "ui/kit/DisplayTitles.h"
 #include "ui/kit/Theme.h"
 #include "ui/stage/LiveMonitor.h"

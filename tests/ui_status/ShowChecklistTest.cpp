@@ -12,6 +12,7 @@
 
 #include "ViewTestSupport.h"
 #include "capture/CaptureFormat.h"
+#include "settings/AppSettings.h"
 #include "ui/kit/ShortcutText.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/outputs/FakeScreenDirectory.h"

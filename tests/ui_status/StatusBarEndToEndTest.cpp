@@ -4,6 +4,7 @@
 
 #include "ReplayFixture.h"
 #include "ViewTestSupport.h"
+#include "capture/MockCaptureProvider.h"
 #include "ui/status/StatusBar.h"
 
 namespace velmorant {

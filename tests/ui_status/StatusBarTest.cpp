@@ -14,6 +14,7 @@
 
 #include "ViewTestSupport.h"
 #include "control/DeckRequests.h"
+#include "settings/AppSettings.h"
 #include "ui/status/LampValues.h"
 #include "ui/status/LampView.h"
 #include "ui/status/StatusBar.h"

@@ -12,8 +12,11 @@
 
 #include "StreamTestSupport.h"
 #include "ViewTestSupport.h"
+#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "app/support/FakeServices.h"
+#include "settings/AppSettings.h"
+#include "settings/CredentialStore.h"
 #include "support/TestSupport.h"
 #include "ui/streamsetup/StreamFormModel.h"
 #include "ui/streamsetup/StreamFormRules.h"

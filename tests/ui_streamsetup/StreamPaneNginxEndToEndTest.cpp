@@ -16,6 +16,8 @@
 #include "CoordinatorFixture.h"
 #include "ViewTestSupport.h"
 #include "app/AppState.h"
+#include "capture/MockCaptureProvider.h"
+#include "settings/AppSettings.h"
 #include "support/StreamingPeers.h"
 #include "ui/streamsetup/StreamFormModel.h"
 #include "ui/streamsetup/StreamSetupForm.h"

@@ -27,8 +27,11 @@
 
 #include "StreamTestSupport.h"
 #include "ViewTestSupport.h"
+#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "app/support/FakeServices.h"
+#include "settings/AppSettings.h"
+#include "settings/CredentialStore.h"
 #include "support/TestSupport.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/Theme.h"

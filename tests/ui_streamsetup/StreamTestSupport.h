@@ -5,8 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "app/support/FakeServices.h"
+#include "settings/CredentialStore.h"
 
 namespace velmorant::test {
 

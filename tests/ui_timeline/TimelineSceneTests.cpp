@@ -5,6 +5,7 @@
 
 #include "TimelineTestModel.h"
 #include "app/AppState.h"
+#include "settings/AppSettings.h"
 #include "ui/timeline/TimelineScene.h"
 
 namespace velmorant {

@@ -10,6 +10,7 @@
 #include <QSpacerItem>
 
 #include "app/AppState.h"
+#include "settings/AppSettings.h"
 #include "ui/commandstrip/NowPlaying.h"
 #include "ui/deck/DeckPlaceholders.h"
 #include "ui/editpoints/ClipPointsGroup.h"

@@ -1,6 +1,7 @@
 #include "ui/deck/CommandStripLayout.h"
 
 #include "app/AppState.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "settings/AppSettings.h"
 #include "settings/DefaultsStore.h"
 #include "settings/SettingsReaders.h"
 #include "ui/deck/DeckResizeHandle.h"

@@ -1,5 +1,7 @@
 #include "ui/delay/BandModelWatch.h"
 
+#include "control/DeckCue.h"
+#include "settings/AppSettings.h"
 #include "ui/delay/DelayModelWatch.h"
 
 namespace velmorant {

@@ -8,6 +8,7 @@
 #include "capture/TimeFormatter.h"
 #include "format/NumberText.h"
 #include "format/UIFormat.h"
+#include "settings/AppSettings.h"
 #include "ui/delay/DelayPopover.h"
 #include "ui/kit/ShortcutText.h"
 

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "format/UIFormat.h"
+#include "settings/AppSettings.h"
 #include "ui/delay/ReturnToLiveTexts.h"
 
 namespace velmorant {

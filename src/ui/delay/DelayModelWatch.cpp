@@ -1,5 +1,7 @@
 #include "ui/delay/DelayModelWatch.h"
 
+#include "settings/AppSettings.h"
+
 namespace velmorant {
 
 std::vector<Connection> watchDelayModel(AppState& state, const std::function<void()>& changed) {

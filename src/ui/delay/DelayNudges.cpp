@@ -9,6 +9,7 @@
 #include <QToolTip>
 
 #include "format/UIFormat.h"
+#include "settings/AppSettings.h"
 #include "ui/kit/SymbolIcon.h"
 
 namespace velmorant {

@@ -11,6 +11,7 @@
 #include "delay/SafetyBuffer.h"
 #include "format/NumberText.h"
 #include "format/UIFormat.h"
+#include "settings/AppSettings.h"
 #include "ui/delay/DelayModelWatch.h"
 #include "ui/delay/DelayPopoverNotes.h"
 #include "ui/kit/ControlAccessibility.h"

@@ -6,7 +6,9 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "app/DelayDiskEstimate.h"
 #include "format/UIFormat.h"
+#include "settings/AppSettings.h"
 #include "ui/delay/DelayModelWatch.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/RoleInk.h"

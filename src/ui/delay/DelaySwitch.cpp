@@ -1,6 +1,7 @@
 #include "ui/delay/DelaySwitch.h"
 
 #include "format/UIFormat.h"
+#include "settings/AppSettings.h"
 #include "ui/delay/DelayModelWatch.h"
 #include "ui/delay/DelayQuestion.h"
 #include "ui/kit/Theme.h"

@@ -11,7 +11,9 @@
 #include <QVBoxLayout>
 
 #include "app/AppStateKeyboard.h"
+#include "control/DeckCue.h"
 #include "format/UIFormat.h"
+#include "settings/AppSettings.h"
 #include "ui/delay/BandModelWatch.h"
 #include "ui/kit/AccessibilityHeading.h"
 #include "ui/kit/AccessibilitySettings.h"

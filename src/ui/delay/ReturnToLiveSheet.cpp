@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "format/UIFormat.h"
+#include "settings/AppSettings.h"
 #include "ui/delay/BandModelWatch.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SegmentedControl.h"

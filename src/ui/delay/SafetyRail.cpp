@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QToolTip>
 
+#include "settings/AppSettings.h"
 #include "ui/delay/BandModelWatch.h"
 #include "ui/delay/DeckButton.h"
 #include "ui/kit/AccessibilityHeading.h"

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "app/AppState.h"
+#include "delay/EmergencyFallback.h"
 
 class QLabel;
 

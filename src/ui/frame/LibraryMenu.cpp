@@ -3,6 +3,7 @@
 #include <QMenu>
 
 #include "app/AppState.h"
+#include "settings/AppSettings.h"
 #include "ui/kit/ShortcutText.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/QtText.h"

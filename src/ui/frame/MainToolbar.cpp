@@ -16,6 +16,7 @@
 
 #include "app/AppState.h"
 #include "app/Workspace.h"
+#include "settings/AppSettings.h"
 #include "settings/DefaultsStore.h"
 #include "ui/frame/InputButton.h"
 #include "ui/frame/OutputToggle.h"

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/WindowRegistry.h"
+#include "settings/AppSettings.h"
 #include "ui/deck/DeckSurface.h"
 #include "ui/frame/MainToolbar.h"
 #include "ui/frame/MainWindowConfirmations.h"

@@ -1,5 +1,7 @@
 #include "ui/frame/MainWindowConfirmations.h"
 
+#include "app/AppServices.h"
+
 #include <QEvent>
 #include <QMessageBox>
 #include <QPushButton>

@@ -1,6 +1,7 @@
 #include "ui/frame/OutputToggle.h"
 
 #include "app/AppState.h"
+#include "settings/AppSettings.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/KeepsFocusAcrossRestyle.h"

@@ -9,6 +9,7 @@
 #include <QtDBus/QDBusConnection>
 
 #include "app/AppState.h"
+#include "settings/AppSettings.h"
 #include "ui/frame/ToolbarStyle.h"
 #include "ui/kit/InkFollower.h"
 #include "ui/kit/AccessibilitySettings.h"

@@ -10,6 +10,7 @@
 #include "app/SwitchingActions.h"
 #include "program/MediaInputSource.h"
 #include "recording/EngineStatus.h"
+#include "settings/AppSettings.h"
 #include "ui/frame/RecordingElapsedPill.h"
 #include "ui/frame/ToolbarStyle.h"
 #include "ui/kit/SymbolIcon.h"

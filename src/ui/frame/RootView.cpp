@@ -2,8 +2,10 @@
 
 #include <utility>
 
+#include "app/AppServices.h"
 #include "app/DebugTrace.h"
 #include "diagnostics/PerfMonitor.h"
+#include "settings/AppSettings.h"
 #include "settings/SettingsReaders.h"
 #include "ui/kit/DisplayTitles.h"
 #include "ui/frame/WindowQuestions.h"

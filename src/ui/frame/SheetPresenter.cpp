@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "app/MainScheduler.h"
+#include "base/MainScheduler.h"
 #include "ui/frame/WindowSheets.h"
 #include "ui/inputsetup/DeviceSelectionView.h"
 

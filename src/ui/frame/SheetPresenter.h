@@ -17,6 +17,7 @@
 
 #include "app/AppState.h"
 #include "base/Connection.h"
+#include "base/MainScheduler.h"
 #include "ui/frame/RootView.h"
 
 class QWidget;

@@ -8,6 +8,7 @@
 
 #include "app/AppState.h"
 #include "format/UIFormat.h"
+#include "settings/AppSettings.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/CapsuleButton.h"
 #include "ui/kit/DisplayTitles.h"

@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/Workspace.h"
+#include "settings/AppSettings.h"
 #include "ui/kit/Fonts.h"
 
 namespace velmorant {

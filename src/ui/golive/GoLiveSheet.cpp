@@ -19,6 +19,7 @@
 #include "control/DeckCue.h"
 #include "format/NumberText.h"
 #include "format/UIFormat.h"
+#include "settings/AppSettings.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SettingsRows.h"

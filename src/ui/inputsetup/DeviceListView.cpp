@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "capture/CaptureDeviceInfo.h"
 #include "devices/ndi/NDIRuntime.h"
 #include "ui/inputsetup/DeviceSelectionRules.h"
 #include "ui/kit/AccessibilitySettings.h"

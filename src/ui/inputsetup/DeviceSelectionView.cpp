@@ -13,11 +13,15 @@
 #include <QVBoxLayout>
 
 #include "app/AppState.h"
+#include "app/InputFamilies.h"
 #include "base/Cancellation.h"
 #include "base/TrimmedText.h"
 #include "base/URLComponents.h"
+#include "capture/CaptureDeviceInfo.h"
+#include "capture/CaptureDeviceManager.h"
 #include "ingest/network/NetworkCaptureDevice.h"
 #include "devices/decklink/DLDiscoveryHub.h"
+#include "settings/AppSettings.h"
 #include "ui/inputsetup/DeviceDetailPane.h"
 #include "ui/inputsetup/DeviceListView.h"
 #include "ui/kit/SettingsRows.h"

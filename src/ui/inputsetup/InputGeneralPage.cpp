@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/AppState.h"
+#include "program/MediaInputOptions.h"
 #include "ui/inputsetup/InputSourceSection.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SettingsRows.h"

@@ -11,6 +11,8 @@
 
 #include "app/AppState.h"
 #include "capture/CaptureDevice.h"
+#include "capture/CaptureDeviceInfo.h"
+#include "capture/CaptureDeviceManager.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/kit/SymbolIcon.h"

@@ -19,6 +19,7 @@
 #include "app/SRTInputActions.h"
 #include "ingest/srt/SRTCrypto.h"
 #include "ingest/srt/SRTListenerHandshake.h"
+#include "settings/AppSettings.h"
 #include "streaming/SRTEndpoint.h"
 #include "streaming/SRTOptions.h"
 #include "ui/kit/Fonts.h"

@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "media/MediaLibrary.h"
 #include "ui/kit/AccessibilitySettings.h"

@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QTimer>
 
+#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "media/MediaLibrary.h"
 #include "settings/RunMode.h"

@@ -4,8 +4,10 @@
 #include <QString>
 #include <QTimer>
 
+#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "media/MediaLibrary.h"
+#include "settings/AppSettings.h"
 #include "settings/DefaultsStore.h"
 #include "ui/mediaviews/MediaTake.h"
 

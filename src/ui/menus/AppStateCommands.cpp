@@ -10,15 +10,18 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "app/AppStateKeyboard.h"
 #include "app/MediaPlayButton.h"
+#include "app/UpdateController.h"
 #include "app/WindowRegistry.h"
 #include "app/Workspace.h"
 #include "control/DeckCue.h"
 #include "control/DeckProgramWatcher.h"
 #include "control/DeckRequests.h"
 #include "media/MediaPlayer.h"
+#include "settings/AppSettings.h"
 #include "settings/DefaultsKeyChanges.h"
 #include "settings/DefaultsStore.h"
 #include "ui/tiles/InputTileSize.h"

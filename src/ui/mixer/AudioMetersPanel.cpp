@@ -13,6 +13,7 @@
 #include "app/AppState.h"
 #include "audio/ListenOnMenuItems.h"
 #include "audio/qt/ListenOnMenu.h"
+#include "settings/AppSettings.h"
 #include "settings/RunMode.h"
 #include "settings/SettingsReaders.h"
 #include "ui/kit/AccessibilitySettings.h"

@@ -14,9 +14,11 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
+#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "app/SwitcherMeters.h"
 #include "app/Workspace.h"
+#include "audio/AudioMixerSettings.h"
 #include "settings/AppSettings.h"
 #include "settings/DefaultsStore.h"
 #include "settings/RunMode.h"

@@ -13,6 +13,7 @@
 #include "app/AppState.h"
 #include "app/SwitcherMeters.h"
 #include "audio/AudioDevices.h"
+#include "audio/AudioMixerSettings.h"
 #include "audio/ListenOnMenuItems.h"
 #include "audio/MeterLevelStore.h"
 #include "audio/MonitorOutputChooser.h"

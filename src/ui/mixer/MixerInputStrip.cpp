@@ -9,8 +9,10 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "app/SwitcherMeters.h"
+#include "settings/AppSettings.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Theme.h"
 #include "ui/kit/PaintedText.h"

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "diagnostics/AppLog.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 

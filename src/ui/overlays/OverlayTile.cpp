@@ -8,7 +8,10 @@
 #include <QPainterPath>
 #include <QTextLayout>
 
+#include "app/AppServices.h"
 #include "app/AppState.h"
+#include "program/OverlaySetting.h"
+#include "settings/AppSettings.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SymbolIcon.h"

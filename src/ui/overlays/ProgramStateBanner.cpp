@@ -14,6 +14,7 @@
 #include "app/AppState.h"
 #include "capture/TimeFormatter.h"
 #include "format/UIFormat.h"
+#include "settings/AppSettings.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/Fonts.h"

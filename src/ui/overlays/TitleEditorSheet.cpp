@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/AppState.h"
+#include "program/OverlaySetting.h"
 #include "program/titles/QtTitleRenderer.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SegmentedControl.h"

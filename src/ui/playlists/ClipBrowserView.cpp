@@ -15,7 +15,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "app/AppServices.h"
 #include "app/AppState.h"
+#include "settings/AppSettings.h"
 #include "ui/kit/AccessibilityHeading.h"
 #include "ui/kit/EmptyStateView.h"
 #include "ui/kit/FileManager.h"

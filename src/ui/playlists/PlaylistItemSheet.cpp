@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "media/MediaLibrary.h"
 #include "ui/kit/AccessibilitySettings.h"

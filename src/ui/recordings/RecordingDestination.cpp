@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "recording/MountTable.h"
+#include "settings/AppSettings.h"
 #include "ui/kit/FolderPicker.h"
 
 namespace velmorant::RecordingDestination {

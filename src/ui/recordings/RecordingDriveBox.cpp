@@ -15,6 +15,7 @@
 #include "format/ByteCount.h"
 #include "format/RecordingEstimateText.h"
 #include "recording/MountTable.h"
+#include "settings/AppSettings.h"
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/RoleInk.h"

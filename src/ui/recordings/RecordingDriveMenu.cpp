@@ -4,6 +4,7 @@
 
 #include "app/AppState.h"
 #include "format/ByteCount.h"
+#include "settings/AppSettings.h"
 #include "ui/recordings/RecordingDestination.h"
 #include "ui/kit/InspectorPane.h"
 #include "ui/kit/SymbolIcon.h"

@@ -16,10 +16,12 @@
 #include <QVBoxLayout>
 #include <fmt/format.h>
 
+#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "capture/TimeFormatter.h"
 #include "format/RecordingEstimateText.h"
 #include "recording/MountTable.h"
+#include "settings/AppSettings.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/EmptyStateView.h"
 #include "ui/kit/FileManager.h"

@@ -18,6 +18,7 @@
 #include "format/RecordingEstimateText.h"
 #include "format/UIFormat.h"
 #include "recording/MountTable.h"
+#include "settings/AppSettings.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/Fonts.h"

@@ -6,6 +6,8 @@
 #include <QVBoxLayout>
 
 #include "app/AppState.h"
+#include "app/DelayDiskEstimate.h"
+#include "settings/AppSettings.h"
 #include "ui/delay/DelayModelWatch.h"
 #include "ui/delay/DelayPopoverNotes.h"
 #include "ui/kit/SettingsRows.h"

@@ -2,7 +2,9 @@
 
 #include <QVBoxLayout>
 
+#include "app/AppServices.h"
 #include "app/AppState.h"
+#include "settings/AppSettings.h"
 #include "settings/DefaultsKeyChanges.h"
 #include "settings/SettingsReaders.h"
 #include "ui/kit/DisplayTitles.h"

@@ -7,6 +7,7 @@
 
 #include "app/AppState.h"
 #include "control/KeyHelpGroups.h"
+#include "settings/AppSettings.h"
 #include "settings/DefaultsKeyChanges.h"
 #include "settings/SettingsReaders.h"
 #include "ui/kit/Fonts.h"

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/AppState.h"
+#include "settings/AppSettings.h"
 #include "ui/kit/SettingsRows.h"
 
 namespace velmorant {

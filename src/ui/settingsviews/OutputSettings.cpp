@@ -7,8 +7,10 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
+#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "base/SerialQueue.h"
+#include "settings/AppSettings.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/kit/ShortcutText.h"

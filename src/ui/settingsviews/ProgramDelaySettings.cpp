@@ -10,9 +10,11 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
+#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "delay/SafetyBuffer.h"
 #include "format/UIFormat.h"
+#include "settings/AppSettings.h"
 #include "ui/delay/DelayModelWatch.h"
 #include "ui/delay/DelayQuestion.h"
 #include "ui/kit/Fonts.h"

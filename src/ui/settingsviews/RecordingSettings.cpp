@@ -10,6 +10,7 @@
 #include "app/AppState.h"
 #include "app/DelayDiskEstimate.h"
 #include "format/UIFormat.h"
+#include "settings/AppSettings.h"
 #include "ui/delay/DelayModelWatch.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/recordingsetup/RecordingSetupSection.h"

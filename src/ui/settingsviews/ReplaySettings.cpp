@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/AppState.h"
+#include "settings/AppSettings.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/settingsviews/SettingsControls.h"
 

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "app/AppState.h"
+#include "capture/MockCaptureProvider.h"
 #include "devices/decklink/DLDiscoveryHub.h"
 #include "devices/decklink/DeckLinkPlayout.h"
 #include "media/MediaKind.h"

@@ -10,6 +10,7 @@
 
 #include "app/AppState.h"
 #include "app/WindowRegistry.h"
+#include "settings/AppSettings.h"
 #include "settings/DefaultsKeyChanges.h"
 #include "settings/SettingsReaders.h"
 #include "ui/kit/AccessibilitySettings.h"

@@ -7,6 +7,7 @@
 
 #include "app/AlertText.h"
 #include "app/AppState.h"
+#include "settings/AppSettings.h"
 #include "settings/RunMode.h"
 #include "ui/kit/DisplayTitles.h"
 #include "ui/kit/SettingsRows.h"

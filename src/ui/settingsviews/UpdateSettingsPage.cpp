@@ -9,7 +9,9 @@
 #include <QVBoxLayout>
 
 #include "app/AppState.h"
+#include "app/UpdateController.h"
 #include "app/UpdateWiring.h"
+#include "settings/AppSettings.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/InkFollower.h"
 #include "ui/kit/RoleInk.h"

@@ -6,6 +6,7 @@
 
 #include "app/AppState.h"
 #include "capture/TimeFormatter.h"
+#include "settings/AppSettings.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/RoleInk.h"
 #include "ui/kit/SymbolIcon.h"

@@ -8,6 +8,8 @@
 #include <QToolButton>
 
 #include "app/AppState.h"
+#include "program/MediaInputOptions.h"
+#include "settings/AppSettings.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/Theme.h"

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "control/DeckTransport.h"
 #include "ui/kit/Fonts.h"

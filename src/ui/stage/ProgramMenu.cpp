@@ -7,8 +7,10 @@
 
 #include "app/AppState.h"
 #include "app/AppStateKeyboard.h"
+#include "control/DeckCue.h"
 #include "format/UIFormat.h"
 #include "program/TransitionPresets.h"
+#include "settings/AppSettings.h"
 #include "ui/kit/DisplayTitles.h"
 #include "ui/stage/ProgramMonitorRules.h"
 #include "ui/stage/ProgramStageRules.h"

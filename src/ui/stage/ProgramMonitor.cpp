@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "app/AppState.h"
+#include "settings/AppSettings.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/SymbolIcon.h"

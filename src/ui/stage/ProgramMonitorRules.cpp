@@ -6,6 +6,7 @@
 #include "app/AppState.h"
 #include "capture/TimeFormatter.h"
 #include "format/UIFormat.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 
 #include "app/AppState.h"
+#include "settings/AppSettings.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/Theme.h"

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "app/AppState.h"
+#include "control/DeckCue.h"
 #include "format/UIFormat.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 

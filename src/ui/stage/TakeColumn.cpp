@@ -11,6 +11,7 @@
 
 #include "app/AppState.h"
 #include "ui/kit/FontFit.h"
+#include "settings/AppSettings.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/KeepsFocusAcrossRestyle.h"
 #include "ui/kit/SymbolIcon.h"

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "control/DeckRequests.h"
+#include "settings/AppSettings.h"
 #include "ui/kit/AccessibilityHeading.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/Fonts.h"

@@ -6,6 +6,7 @@
 #include "app/DelayDiskEstimate.h"
 #include "format/RecordingEstimateText.h"
 #include "format/UIFormat.h"
+#include "settings/AppSettings.h"
 #include "ui/kit/ShortcutText.h"
 #include "ui/outputs/OutputDisplayName.h"
 #include "ui/outputs/ScreenDirectory.h"

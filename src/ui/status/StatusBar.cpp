@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QToolButton>
 
+#include "settings/AppSettings.h"
 #include "settings/DefaultsKeyChanges.h"
 #include "snapshot/flag/DebugSnapshot.h"
 #include "ui/kit/AccessibilityHeading.h"

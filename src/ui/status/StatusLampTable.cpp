@@ -8,6 +8,7 @@
 #include "app/RecordingSetupQueries.h"
 #include "format/RecordingEstimateText.h"
 #include "format/UIFormat.h"
+#include "settings/AppSettings.h"
 #include "ui/kit/DisplayTitles.h"
 #include "ui/kit/ShortcutText.h"
 

@@ -4,7 +4,9 @@
 #include <QMetaObject>
 #include <QThreadPool>
 
+#include "app/AppServices.h"
 #include "app/AppState.h"
+#include "settings/AppSettings.h"
 #include "settings/CredentialStore.h"
 #include "ui/kit/ShortcutText.h"
 #include "ui/streamsetup/StreamFormRules.h"

@@ -25,8 +25,10 @@
 #include <QVBoxLayout>
 #include <fmt/format.h>
 
+#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "ingest/srt/SRTListenerHandshake.h"
+#include "settings/AppSettings.h"
 #include "streaming/SRTOptions.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/DisplayTitles.h"

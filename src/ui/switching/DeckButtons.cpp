@@ -9,6 +9,7 @@
 
 #include "app/AppState.h"
 #include "app/Workspace.h"
+#include "settings/AppSettings.h"
 #include "settings/DefaultsKeyChanges.h"
 #include "settings/DefaultsStore.h"
 #include "ui/kit/AccessibilitySettings.h"

@@ -14,6 +14,7 @@
 #include "app/AppState.h"
 #include "control/ArmedTakeController.h"
 #include "ui/kit/AccessibilitySettings.h"
+#include "settings/AppSettings.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/OpacityFade.h"
 #include "ui/kit/RoundedPanel.h"

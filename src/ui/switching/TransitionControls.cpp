@@ -7,7 +7,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/AppServices.h"
 #include "app/AppState.h"
+#include "settings/AppSettings.h"
 #include "ui/kit/Fonts.h"
 #include "ui/switching/DeckButtons.h"
 #include "ui/switching/TBar.h"

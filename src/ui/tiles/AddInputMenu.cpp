@@ -5,8 +5,11 @@
 #include <QMenu>
 
 #include "app/AppState.h"
+#include "app/InputFamilies.h"
+#include "capture/CaptureDeviceInfo.h"
 #include "devices/ndi/NDICaptureProvider.h"
 #include "program/MediaInputSource.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant::AddInputMenu {
 

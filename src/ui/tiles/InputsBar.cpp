@@ -12,11 +12,16 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "app/MainScheduler.h"
 #include "app/SwitcherMeters.h"
+#include "base/MainScheduler.h"
+#include "capture/CaptureDeviceManager.h"
+#include "program/MediaInputOptions.h"
 #include "program/SwitcherDeviceBase.h"
 #include "program/SwitcherInputSetting.h"
+#include "settings/AppSettings.h"
 #include "settings/DefaultsKeyChanges.h"
 #include "settings/RunMode.h"
 #include "ui/inputsetup/InputSettingsView.h"

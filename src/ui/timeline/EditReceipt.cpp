@@ -11,10 +11,12 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "control/DeckSpeech.h"
 #include "delay/ProgramTimeline.h"
 #include "format/UIFormat.h"
+#include "settings/AppSettings.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/ShortcutText.h"

@@ -14,6 +14,7 @@
 
 #include "app/AppState.h"
 #include "control/DeckSpeech.h"
+#include "settings/AppSettings.h"
 #include "timeline/TimelineDataSource.h"
 #include "timeline/TimelineThumbnailService.h"
 #include "ui/kit/AccessibilitySettings.h"

@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "app/AppState.h"
+#include "settings/AppSettings.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/Fonts.h"

@@ -5,6 +5,7 @@
 #include <QResizeEvent>
 
 #include "app/AppState.h"
+#include "settings/AppSettings.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/ShortcutText.h"

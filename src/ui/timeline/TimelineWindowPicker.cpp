@@ -9,6 +9,7 @@
 
 #include "app/AppState.h"
 #include "format/UIFormat.h"
+#include "settings/AppSettings.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/ShortcutText.h"
 #include "ui/timeline/TimelineViewport.h"
