@@ -6,6 +6,7 @@
 #include "AppTestSupport.h"
 #include "app/DeckAnnouncements.h"
 #include "control/DeckCue.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 namespace {

@@ -7,6 +7,8 @@
 #include "control/DeckCue.h"
 #include "app/MainScheduler.h"
 #include "support/TestSupport.h"
+#include "settings/AppSettings.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

@@ -7,6 +7,9 @@
 #include "WaveformFixture.h"
 #include "app/DelayEditActions.h"
 #include "delay/ProgramTimeline.h"
+#include "settings/AppSettings.h"
+#include "timeline/TimelineDataSource.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

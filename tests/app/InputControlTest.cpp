@@ -2,6 +2,13 @@
 
 #include "AppTestSupport.h"
 #include "support/TestSupport.h"
+#include "devices/uvc/PlatformCaptureDevice.h"
+#include "devices/uvc/UVCCaptureProvider.h"
+#include "settings/AppSettings.h"
+#include "app/InputFamilies.h"
+#include "capture/CaptureDeviceManager.h"
+#include "capture/MockCaptureProvider.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

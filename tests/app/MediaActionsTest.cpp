@@ -12,6 +12,10 @@
 #include "media/ThumbnailService.h"
 #include "support/ColourPictures.h"
 #include "support/TestSupport.h"
+#include "app/MediaPanels.h"
+#include "control/DeckCue.h"
+#include "settings/AppSettings.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

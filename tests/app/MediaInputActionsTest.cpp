@@ -10,6 +10,8 @@
 #include "AppTestSupport.h"
 #include "app/AppStateKeyboard.h"
 #include "app/MediaInputActions.h"
+#include "settings/AppSettings.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

@@ -7,6 +7,9 @@
 #include "app/SwitcherInputs.h"
 #include "program/Switcher.h"
 #include "support/TestSupport.h"
+#include "app/MediaSwitcherTake.h"
+#include "settings/AppSettings.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

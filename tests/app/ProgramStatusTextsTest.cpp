@@ -4,6 +4,7 @@
 
 #include "AppTestSupport.h"
 #include "app/ProgramStatusTexts.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 namespace {

@@ -4,6 +4,8 @@
 #include "settings/ShowProject.h"
 #include "streaming/StreamPreset.h"
 #include "support/TestSupport.h"
+#include "settings/AppSettings.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

@@ -17,6 +17,7 @@
 #include "base/Cancellation.h"
 #include "base/MainScheduler.h"
 #include "support/TestSupport.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

@@ -10,6 +10,8 @@
 #include "capture/TimeFormatter.h"
 #include "replay/ReplayInputDevice.h"
 #include "support/TestSupport.h"
+#include "settings/AppSettings.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

@@ -10,6 +10,11 @@
 #include "AppTestSupport.h"
 #include "app/SRTInputActions.h"
 #include "support/TestSupport.h"
+#include "app/InputFamilies.h"
+#include "capture/CaptureDeviceManager.h"
+#include "capture/CaptureDeviceProvider.h"
+#include "settings/AppSettings.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

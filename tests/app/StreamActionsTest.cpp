@@ -7,6 +7,8 @@
 #include "AppTestSupport.h"
 #include "app/StreamActions.h"
 #include "support/TestSupport.h"
+#include "settings/AppSettings.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

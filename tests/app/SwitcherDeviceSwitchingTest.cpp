@@ -5,6 +5,8 @@
 
 #include "RunningSwitcher.h"
 #include "support/TestSupport.h"
+#include "settings/AppSettings.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

@@ -6,6 +6,9 @@
 #include "AppTestSupport.h"
 #include "app/SwitcherInputs.h"
 #include "support/TestSupport.h"
+#include "settings/AppSettings.h"
+#include "capture/CaptureDeviceManager.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

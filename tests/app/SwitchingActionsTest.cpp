@@ -7,6 +7,8 @@
 #include "app/SwitchingActions.h"
 #include "replay/ReplayInputDevice.h"
 #include "support/TestSupport.h"
+#include "settings/AppSettings.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

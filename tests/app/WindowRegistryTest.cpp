@@ -5,6 +5,7 @@
 
 #include "AppTestSupport.h"
 #include "app/WindowRegistry.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 namespace {

@@ -2,6 +2,7 @@
 
 #include "AppTestSupport.h"
 #include "app/Workspace.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 namespace {

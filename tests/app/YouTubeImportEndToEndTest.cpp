@@ -11,6 +11,8 @@
 #include "youtube/YouTubeImporter.h"
 #include "youtube/FakeYouTube.h"
 #include "youtube/MediaFixtures.h"
+#include "settings/AppSettings.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

@@ -5,6 +5,8 @@
 #include "CoordinatorFixture.h"
 #include "media/MediaAsset.h"
 #include "program/ProgramClock.h"
+#include "settings/AppSettings.h"
+#include "capture/MockCaptureProvider.h"
 
 namespace velmorant {
 namespace {

@@ -11,6 +11,7 @@
 #include "engine/ReplaySoundGate.h"
 #include "replay/ReplayAudioFeeder.h"
 #include "support/TestSupport.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 namespace {

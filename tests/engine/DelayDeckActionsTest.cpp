@@ -6,6 +6,8 @@
 #include "control/DeckCue.h"
 #include "media/MediaLibrary.h"
 #include "support/TestSupport.h"
+#include "settings/AppSettings.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

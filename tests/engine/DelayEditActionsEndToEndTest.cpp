@@ -10,6 +10,8 @@
 
 #include "ReplayFixture.h"
 #include "DelayEndToEnd.h"
+#include "settings/AppSettings.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

@@ -13,6 +13,8 @@
 #include "delay/ProgramTimeline.h"
 #include "engine/DelayEditPlan.h"
 #include "support/TestSupport.h"
+#include "settings/AppSettings.h"
+#include "timeline/TimelineDataSource.h"
 
 namespace velmorant {
 namespace {

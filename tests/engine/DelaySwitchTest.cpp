@@ -6,6 +6,7 @@
 #include "ReplayFixture.h"
 #include "program/ProgramClock.h"
 #include "support/TestSupport.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 namespace {

@@ -12,6 +12,9 @@
 #include "capture/MockCaptureDevice.h"
 #include "engine/OnDutyActivity.h"
 #include "program/ProgramClock.h"
+#include "settings/AppSettings.h"
+#include "capture/CaptureDeviceManager.h"
+#include "capture/MockCaptureProvider.h"
 
 namespace velmorant {
 namespace {

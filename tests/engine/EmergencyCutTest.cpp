@@ -7,6 +7,7 @@
 #include "media/MediaPlayer.h"
 #include "program/ProgramClock.h"
 #include "support/TestSupport.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 namespace {

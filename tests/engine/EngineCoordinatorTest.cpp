@@ -14,6 +14,7 @@
 #include "media/ThumbnailService.h"
 #include "program/ProgramBus.h"
 #include "program/ProgramClock.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 namespace {

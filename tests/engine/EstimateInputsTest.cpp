@@ -9,6 +9,7 @@
 
 #include "CoordinatorFixture.h"
 #include "recording/SegmentIndex.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 namespace {

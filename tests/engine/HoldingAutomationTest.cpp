@@ -8,6 +8,8 @@
 #include "media/MediaLibrary.h"
 #include "media/ThumbnailService.h"
 #include "support/TestSupport.h"
+#include "settings/AppSettings.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

@@ -11,6 +11,7 @@
 #include "media/MediaPlayer.h"
 #include "program/ProgramBus.h"
 #include "support/TestSupport.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

@@ -10,6 +10,8 @@
 #include "clips/ClipLibrary.h"
 #include "engine/RecordingsScan.h"
 #include "recording/RecordingEngine.h"
+#include "settings/AppSettings.h"
+#include "capture/MockCaptureProvider.h"
 
 namespace velmorant {
 namespace {

@@ -17,6 +17,7 @@
 #include "audio/support/FakeAudioOutputDirectory.h"
 #include "program/ProgramClock.h"
 #include "replay/AudioPlaybackEngine.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 namespace {

@@ -10,6 +10,7 @@
 #include "devices/ndi/NDISimulatedRuntime.h"
 #include "devices/ndi/VVNDI.h"
 #include "engine/NDITally.h"
+#include "app/InputFamilies.h"
 
 namespace velmorant {
 namespace {

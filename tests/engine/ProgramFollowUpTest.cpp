@@ -6,6 +6,7 @@
 #include "control/DeckCue.h"
 #include "engine/PlaylistEnd.h"
 #include "support/TestSupport.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 namespace {

@@ -13,6 +13,7 @@
 #include "devices/outputs/ProgramPlayout.h"
 #include "devices/ndi/NDIRuntime.h"
 #include "app/ProgramWindowControl.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 namespace {

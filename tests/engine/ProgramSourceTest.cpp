@@ -5,6 +5,8 @@
 #include "ReplayFixture.h"
 #include "media/MediaPlayer.h"
 #include "support/TestSupport.h"
+#include "app/MainScheduler.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 namespace {

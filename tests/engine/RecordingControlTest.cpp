@@ -12,6 +12,9 @@
 #include "program/Switcher.h"
 #include "recording/ArchivedRecording.h"
 #include "recording/RecordingEngine.h"
+#include "capture/MockCaptureDevice.h"
+#include "settings/AppSettings.h"
+#include "capture/MockCaptureProvider.h"
 
 namespace velmorant {
 namespace {

@@ -8,6 +8,9 @@
 #include "ReplayFixture.h"
 #include "engine/MarkersFile.h"
 #include "recording/RecordingEngine.h"
+#include "settings/AppSettings.h"
+#include "capture/MockCaptureProvider.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

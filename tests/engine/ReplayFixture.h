@@ -9,6 +9,8 @@
 #include "delay/ProgramDelayEngine.h"
 #include "program/ProgramBus.h"
 #include "replay/ReplayEngine.h"
+#include "settings/AppSettings.h"
+#include "capture/MockCaptureProvider.h"
 
 namespace velmorant::test {
 

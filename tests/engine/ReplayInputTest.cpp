@@ -8,6 +8,7 @@
 #include "SwitcherFixture.h"
 #include "recording/InputRecorders.h"
 #include "replay/ReplayInputDevice.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 namespace {

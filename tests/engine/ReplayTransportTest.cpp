@@ -7,6 +7,7 @@
 #include "engine/ReplaySoundGate.h"
 #include "replay/ReplayInputDevice.h"
 #include "support/TestSupport.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 namespace {

@@ -15,6 +15,8 @@
 #include "media/MediaPlayer.h"
 #include "program/ProgramBus.h"
 #include "program/ProgramClock.h"
+#include "settings/AppSettings.h"
+#include "capture/MockCaptureProvider.h"
 
 namespace velmorant {
 namespace {

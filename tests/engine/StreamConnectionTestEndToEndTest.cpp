@@ -8,6 +8,7 @@
 #include "app/AppState.h"
 #include "settings/AppSettings.h"
 #include "support/StreamingPeers.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

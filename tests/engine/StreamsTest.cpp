@@ -15,6 +15,7 @@
 #include "engine/StreamAlerts.h"
 #include "program/ProgramBus.h"
 #include "settings/AppSettings.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

@@ -11,6 +11,9 @@
 #include "capture/CaptureSession.h"
 #include "capture/PlaceholderCaptureDevice.h"
 #include "replay/ReplayInputDevice.h"
+#include "capture/MockCaptureDevice.h"
+#include "settings/AppSettings.h"
+#include "capture/CaptureDeviceManager.h"
 
 namespace velmorant {
 namespace {

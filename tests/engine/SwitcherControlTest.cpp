@@ -14,6 +14,8 @@
 #include "recording/RecordingEngine.h"
 #include "recording/SegmentIndex.h"
 #include "replay/ReplayInputDevice.h"
+#include "settings/AppSettings.h"
+#include "capture/CaptureDeviceManager.h"
 
 namespace velmorant {
 namespace {

@@ -13,6 +13,9 @@
 #include "media/MediaInputDevice.h"
 #include "program/Switcher.h"
 #include "program/SwitcherInputSetting.h"
+#include "settings/AppSettings.h"
+#include "capture/CaptureDeviceManager.h"
+#include "capture/MockCaptureProvider.h"
 
 namespace velmorant::test {
 

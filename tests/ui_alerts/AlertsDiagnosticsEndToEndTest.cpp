@@ -17,6 +17,9 @@
 #include "ui/alerts/AlertListPopover.h"
 #include "ui/alerts/DiagnosticStatCell.h"
 #include "ui/alerts/DiagnosticsView.h"
+#include "settings/AppSettings.h"
+#include "capture/MockCaptureProvider.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

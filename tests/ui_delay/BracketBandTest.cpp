@@ -23,6 +23,7 @@
 #include "ui/kit/SafetyBadge.h"
 #include "ui/delay/ProgramBusRow.h"
 #include "ui/kit/Fonts.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

@@ -20,6 +20,7 @@
 #include "ui/delay/ProgramBusRow.h"
 #include "ui/delay/ReturnToLiveSheet.h"
 #include "ui/delay/SafetyRail.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

@@ -16,6 +16,7 @@
 #include "ui/delay/DelayPopover.h"
 #include "ui/delay/DelayQuestion.h"
 #include "ui/delay/DelaySwitch.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

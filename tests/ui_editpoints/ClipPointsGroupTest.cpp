@@ -8,6 +8,7 @@
 #include "app/support/FakeServices.h"
 #include "ui/editpoints/ClipPointsGroup.h"
 #include "ui/kit/Theme.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

@@ -9,6 +9,8 @@
 #include "app/support/FakeServices.h"
 #include "ui/editpoints/EditPointsGroup.h"
 #include "ui/kit/Theme.h"
+#include "settings/AppSettings.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

@@ -6,6 +6,9 @@
 #include "MediaLibraryFixture.h"
 #include "ui/mediaviews/MediaTake.h"
 #include "ui/mediaviews/MediaWorkspaceState.h"
+#include "app/MediaPanels.h"
+#include "settings/AppSettings.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

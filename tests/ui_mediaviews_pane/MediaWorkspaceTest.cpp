@@ -30,6 +30,9 @@
 #include "ui/mediaviews/MediaPoolControls.h"
 #include "ui/mediaviews/pane/MediaWorkspace.h"
 #include "ui/playlists/MediaPlaylistSection.h"
+#include "app/MediaPanels.h"
+#include "settings/AppSettings.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

@@ -22,6 +22,7 @@
 #include "ui/recordings/RecordingCautionText.h"
 #include "ui/recordings/RecordingDriveBox.h"
 #include "ui/recordings/RecordingDriveMenu.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 namespace {

@@ -14,6 +14,9 @@
 #include "ViewTestSupport.h"
 #include "ui/kit/StatusDot.h"
 #include "ui/recordings/RecordingsView.h"
+#include "settings/AppSettings.h"
+#include "capture/MockCaptureProvider.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

@@ -19,6 +19,8 @@
 #include "ui/kit/StatusDot.h"
 #include "ui/recordings/RecordingDriveBox.h"
 #include "ui/recordings/RecordingsView.h"
+#include "settings/AppSettings.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

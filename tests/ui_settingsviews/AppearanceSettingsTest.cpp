@@ -14,6 +14,7 @@
 #include "ui/settingsviews/AppearanceSettings.h"
 #include "ui/settingsviews/MoreSettingsPages.h"
 #include "ui/settingsviews/SettingsView.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 namespace {

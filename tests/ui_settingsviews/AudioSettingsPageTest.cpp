@@ -14,6 +14,8 @@
 #include "ViewTestSupport.h"
 #include "ui/settingsviews/AudioSettings.h"
 #include "ui/settingsviews/SettingsControls.h"
+#include "settings/AppSettings.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

@@ -12,6 +12,9 @@
 #include "ui/kit/ElidingLabel.h"
 #include "ui/settingsviews/CaptureSettings.h"
 #include "ui/settingsviews/SettingsControls.h"
+#include "settings/AppSettings.h"
+#include "capture/CaptureDeviceManager.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

@@ -11,6 +11,8 @@
 #include "ui/settingsviews/DelayDriveRows.h"
 #include "ui/settingsviews/SettingsSection.h"
 #include "ui/settingsviews/SettingsView.h"
+#include "settings/AppSettings.h"
+#include "app/DelayDiskEstimate.h"
 
 namespace velmorant {
 namespace {

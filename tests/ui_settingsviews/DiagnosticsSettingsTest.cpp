@@ -19,6 +19,8 @@
 #include "streaming/StreamPreset.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/settingsviews/DiagnosticsSettings.h"
+#include "settings/AppSettings.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

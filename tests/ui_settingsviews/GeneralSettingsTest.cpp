@@ -8,6 +8,8 @@
 #include "settings/SettingsReaders.h"
 #include "ui/settingsviews/GeneralSettings.h"
 #include "ui/settingsviews/SettingsControls.h"
+#include "settings/AppSettings.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

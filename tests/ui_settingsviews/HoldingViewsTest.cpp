@@ -28,6 +28,8 @@
 #include "ui/settingsviews/HoldingMediaPicker.h"
 #include "ui/settingsviews/HoldingSettingsSection.h"
 #include "ui/settingsviews/HoldingSlide.h"
+#include "settings/AppSettings.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

@@ -16,6 +16,8 @@
 #include "ui/kit/RoleInk.h"
 #include "ui/kit/Theme.h"
 #include "ui/settingsviews/NDIOutputSection.h"
+#include "settings/AppSettings.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

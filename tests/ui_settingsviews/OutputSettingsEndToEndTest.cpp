@@ -21,6 +21,9 @@
 #include "ui/outputs/QScreenDirectory.h"
 #include "ui/settingsviews/NDIOutputSection.h"
 #include "ui/settingsviews/OutputSettings.h"
+#include "settings/AppSettings.h"
+#include "capture/MockCaptureProvider.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

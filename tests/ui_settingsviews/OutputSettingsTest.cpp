@@ -19,6 +19,8 @@
 #include "app/support/FakeServices.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/settingsviews/OutputSettings.h"
+#include "settings/AppSettings.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

@@ -12,6 +12,8 @@
 #include "ui/outputs/FakeScreenDirectory.h"
 #include "ui/outputs/OutputWindowController.h"
 #include "ui/settingsviews/OutputSettings.h"
+#include "settings/AppSettings.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

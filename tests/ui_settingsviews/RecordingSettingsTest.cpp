@@ -17,6 +17,7 @@
 #include "ui/kit/SettingsRows.h"
 #include "ui/settingsviews/RecordingSettings.h"
 #include "ui/settingsviews/SettingsControls.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 namespace {

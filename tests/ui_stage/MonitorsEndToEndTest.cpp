@@ -21,6 +21,7 @@
 #include "ui/stage/ProgramMonitor.h"
 #include "ui/stage/VideoSurfaceHost.h"
 #include "ui/stage/VideoSurfaceView.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

@@ -17,6 +17,7 @@
 #include "media/MediaPlayer.h"
 #include "ui/stage/PreviewControls.h"
 #include "ui/stage/ScrubHold.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

@@ -6,6 +6,7 @@
 #include "ViewTestSupport.h"
 #include "capture/MockCaptureProvider.h"
 #include "ui/status/StatusBar.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

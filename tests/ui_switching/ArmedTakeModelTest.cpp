@@ -8,6 +8,7 @@
 #include "control/AnnouncementSink.h"
 #include "control/ArmedTakeController.h"
 #include "control/DeckSpeech.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 namespace {

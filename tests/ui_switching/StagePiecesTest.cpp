@@ -20,6 +20,7 @@
 #include "ui/kit/Theme.h"
 #include "ui/switching/StagePieces.h"
 #include "ui/switching/StageTexts.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 namespace {

@@ -20,6 +20,8 @@
 #include "ui/switching/DeckButtons.h"
 #include "ui/switching/TBar.h"
 #include "ui/switching/TransitionControls.h"
+#include "settings/AppSettings.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

@@ -10,6 +10,8 @@
 #include "ui/stage/TakeColumn.h"
 #include "ui/switching/TBar.h"
 #include "ui/switching/TransitionControls.h"
+#include "settings/AppSettings.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

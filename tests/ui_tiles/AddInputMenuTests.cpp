@@ -10,6 +10,8 @@
 #include "TileTestSupport.h"
 #include "ViewTestSupport.h"
 #include "ui/tiles/AddInputMenu.h"
+#include "settings/AppSettings.h"
+#include "app/InputFamilies.h"
 
 namespace velmorant {
 namespace {

@@ -15,6 +15,10 @@
 #include "ui/tiles/AddInputMenu.h"
 #include "ui/tiles/AddInputTile.h"
 #include "ui/tiles/InputsBar.h"
+#include "capture/MockCaptureDevice.h"
+#include "settings/AppSettings.h"
+#include "capture/CaptureDeviceManager.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

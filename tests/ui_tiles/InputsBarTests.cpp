@@ -16,6 +16,7 @@
 #include "ui/tiles/InputTileSize.h"
 #include "ui/tiles/InputsBar.h"
 #include "ui/tiles/YouTubeInputDownloadTile.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 namespace {

@@ -13,6 +13,7 @@
 #include "app/support/FakeServices.h"
 #include "delay/ProgramTimeline.h"
 #include "ui/timeline/EditHistory.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

@@ -15,6 +15,8 @@
 #include "delay/ProgramTimeline.h"
 #include "ui/timeline/EditHistory.h"
 #include "ui/timeline/EditingTimelineView.h"
+#include "settings/AppSettings.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

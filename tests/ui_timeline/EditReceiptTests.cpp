@@ -14,6 +14,8 @@
 #include "settings/DefaultsStore.h"
 #include "ui/timeline/EditReceipt.h"
 #include "ui/timeline/TimelineInterfaceSettings.h"
+#include "settings/AppSettings.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

@@ -23,6 +23,8 @@
 #include "ui/timeline/TimelineInteraction.h"
 #include "ui/timeline/TimelineNavigator.h"
 #include "ui/timeline/TimelineViewport.h"
+#include "settings/AppSettings.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {

@@ -19,6 +19,8 @@
 #include "ui/timeline/TimelineCanvas.h"
 #include "ui/timeline/TimelineInteraction.h"
 #include "ui/timeline/TimelineRenderer.h"
+#include "settings/AppSettings.h"
+#include "app/AppServices.h"
 
 namespace velmorant {
 namespace {
