@@ -15,7 +15,7 @@ QStringList pickerTitles() {
     return titles;
 }
 
-QStringList segmentHelp() {
+QStringList workspaceHelp() {
     QStringList help;
     for (Workspace workspace : allWorkspaces) help << QString::fromUtf8(info(workspace).help);
     return help;
@@ -28,7 +28,7 @@ WorkspacePicker::WorkspacePicker(AppState& state, QWidget* parent)
     setFont(Fonts::subheadline());
     setAccessibleName("Workspace");
     setToolTip(QString::fromUtf8(WorkspaceLayout::pickerHelp));
-    setSegmentHelp(segmentHelp());
+    setSegmentHelp(workspaceHelp());
     onChange = [this](int index) {
         WorkspaceSwitcher::select(allWorkspaces.at(size_t(index)), &state_);
         // The stored value decides, whatever the switch made of the choice.
