@@ -26,6 +26,9 @@ struct SerialQueue::State {
     std::vector<Delayed> delayed;
     uint64_t delayedOrder = 0;
     bool stopping = false;
+    /// The queue was destroyed by work running on it: the worker goes on alone and no longer
+    /// reads the clock, which may go with the queue's owner.
+    bool detached = false;
     bool started = false;
 };
 
@@ -38,15 +41,17 @@ SerialQueue::SerialQueue(std::string label, Priority, HostClock& clock)
 }
 
 SerialQueue::~SerialQueue() {
+    const bool onWorker = worker_.joinable() && std::this_thread::get_id() == worker_.get_id();
     {
         std::lock_guard g(state_->mutex);
         state_->stopping = true;
+        state_->detached = onWorker;
     }
     state_->cv.notify_all();
     if (!worker_.joinable()) return;
     // Destroyed by work running on the queue itself: the worker finishes what is queued on
     // its own copy of the state and ends.
-    if (std::this_thread::get_id() == worker_.get_id()) worker_.detach();
+    if (onWorker) worker_.detach();
     else worker_.join();
 }
 
@@ -105,7 +110,7 @@ void SerialQueue::run(std::shared_ptr<State> state, SerialQueue* owner) {
     state->cv.notify_all();
     for (;;) {
         // Move due delayed work to the FIFO, in deadline order.
-        if (!state->delayed.empty()) {
+        if (!state->delayed.empty() && !state->detached) {
             int64_t now = state->clock.now();
             // `order` is unique, so a plain sort is already stable. (std::stable_sort's temporary
             // buffer trips AddressSanitizer's new/free check with GCC 12's library.)

@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "base/HostTime.h"
 #include "ingest/SRTCaptureDevice.h"
@@ -27,10 +29,23 @@ PixelBufferRef solid(int width, int height, uint8_t value) {
 
 const uint8_t* pixel(const PixelBuffer& p, int x, int y) { return p.data() + size_t(y) * p.stride() + size_t(x) * 4; }
 
+/// A test's clock is kept for the rest of the process: the receivers' queues may still wake
+/// on it for a moment after the test that gave it to them has ended.
+TestHostClock& keptClock() {
+    static auto* clocks = new std::vector<std::unique_ptr<TestHostClock>>();
+    return *clocks->emplace_back(std::make_unique<TestHostClock>());
+}
+
 class SRTCaptureDeviceTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        if (device) device->stop();
+        if (!device) return;
+        device->stop();
+        // The device must not outlive the test clock its queue reads: wait until the last task
+        // that holds it has let it go.
+        std::weak_ptr<SRTCaptureDevice> gone = device;
+        device.reset();
+        EXPECT_TRUE(test::waitFor([&] { return gone.expired(); })) << "the device is still held after the test";
     }
     void make(SRTReceiverMode mode, SRTCaptureDevice::Secret secret = [] { return std::optional<std::string>(""); }) {
         SRTInputSetting setting{Uuid::random(), "Camera 4", std::move(mode), 120, ""};
@@ -49,7 +64,7 @@ protected:
         return delegate->read([&] { return delegate->warnings; });
     }
 
-    TestHostClock clock;
+    TestHostClock& clock = keptClock();
     std::shared_ptr<test::ScriptedSockets> sockets = std::make_shared<test::ScriptedSockets>();
     std::shared_ptr<test::RecordingDelegate> delegate = std::make_shared<test::RecordingDelegate>();
     std::shared_ptr<SRTCaptureDevice> device;
