@@ -33,15 +33,27 @@ endif()
 # reports.
 set(velmorant_library_debug_options -fno-var-tracking)
 set(velmorant_lean_debug_options -g1)
+# The tests' own code (the code under test is the libraries', at -O2) is optimised for debugging:
+# -Og generates code in two thirds of the time -O2 takes for a batch of test files, and runs at
+# about -O1's speed, which the fixtures' pixel loops need (-O0 would make them several times
+# slower).
+set(velmorant_test_debug_options -g1 -Og)
 
 set(VELMORANT_LIBRARY_SOURCE_DIR ${PROJECT_SOURCE_DIR}/src)
+set(VELMORANT_TEST_SOURCE_DIR ${PROJECT_SOURCE_DIR}/tests)
+set(VELMORANT_FUZZ_SOURCE_DIR ${PROJECT_SOURCE_DIR}/fuzz)
 
-# velmorant_debug_kind(<out> <target>): "library" for a target under src/ of a plain build,
-# otherwise "lean"; "full" everywhere with VELMORANT_FULL_DEBUG_INFO.
+# velmorant_debug_kind(<out> <target>): "testcode" for a target under tests/ or fuzz/, "library" for
+# one under src/ of a plain build, otherwise "lean"; "full" everywhere with
+# VELMORANT_FULL_DEBUG_INFO.
 function(velmorant_debug_kind out target)
   get_target_property(source_dir ${target} SOURCE_DIR)
+  cmake_path(IS_PREFIX VELMORANT_TEST_SOURCE_DIR "${source_dir}" NORMALIZE test)
+  cmake_path(IS_PREFIX VELMORANT_FUZZ_SOURCE_DIR "${source_dir}" NORMALIZE fuzz)
   if(VELMORANT_FULL_DEBUG_INFO)
     set(kind full)
+  elseif(test OR fuzz)
+    set(kind testcode)
   elseif(VELMORANT_SANITIZE OR VELMORANT_TSAN)
     set(kind lean)
   else()
@@ -61,6 +73,8 @@ function(velmorant_debug_options target kind)
     target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:${velmorant_library_debug_options}>")
   elseif(kind STREQUAL "lean")
     target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:${velmorant_lean_debug_options}>")
+  elseif(kind STREQUAL "testcode")
+    target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:${velmorant_test_debug_options}>")
   endif()
 endfunction()
 
@@ -92,13 +106,14 @@ set(velmorant_pch_test_headers <gtest/gtest.h> <gmock/gmock.h>)
 # link and has their debug options, so its compile options and definitions are theirs. GCC
 # uses a precompiled header only in compiles with the same kind of debug information.
 function(velmorant_pch_host out kind debug)
+  set(name ${kind})
   if(NOT debug STREQUAL "library")
-    string(APPEND kind _${debug})
+    string(APPEND name _${debug})
   endif()
-  set(host velmorant_pch_${kind})
+  set(host velmorant_pch_${name})
   if(NOT TARGET ${host})
-    set(stub ${PROJECT_BINARY_DIR}/pch/${kind}.cpp)
-    file(WRITE ${stub} "// Builds the precompiled header the ${kind} targets share.\n")
+    set(stub ${PROJECT_BINARY_DIR}/pch/${name}.cpp)
+    file(WRITE ${stub} "// Builds the precompiled header the ${name} targets share.\n")
     add_library(${host} OBJECT ${stub})
     set_target_properties(${host} PROPERTIES UNITY_BUILD OFF)
     target_link_libraries(${host} PRIVATE nlohmann_json::nlohmann_json fmt::fmt)

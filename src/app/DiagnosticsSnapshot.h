@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "program/ProgramClock.h"
+#include "program/ProgramClockStatistics.h"
 
 namespace velmorant {
 

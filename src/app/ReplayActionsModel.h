@@ -7,7 +7,7 @@
 #include "app/ModelProperty.h"
 #include "base/Uuid.h"
 #include "clips/ClipExportRequest.h"
-#include "recording/InputRecorders.h"
+#include "recording/RecordedInput.h"
 #include "recording/ArchiveStatus.h"
 #include "replay/ReplayMarker.h"
 
@@ -30,7 +30,7 @@ public:
     /// Clip exports asked for and not yet finished.
     ModelProperty<std::vector<ClipExportRequest>> pendingExports;
     /// The inputs recorded on their own (the camera angles), sorted by number.
-    ModelProperty<std::vector<InputRecorders::Recorded>> replayAngles;
+    ModelProperty<std::vector<RecordedInput>> replayAngles;
     /// The timeline zoom before it was fitted to a kept recording; restored when it closes.
     std::optional<double> zoomBeforeKeptRecording;
 };

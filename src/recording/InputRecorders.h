@@ -30,6 +30,7 @@
 #include "capture/InputFrameSink.h"
 #include "capture/RecordingCodec.h"
 #include "capture/RecordingSeries.h"
+#include "recording/RecordedInput.h"
 #include "recording/RecordingEngine.h"
 
 namespace velmorant {
@@ -63,15 +64,7 @@ public:
         bool operator==(const Settings&) const = default;
     };
 
-    /// A switcher input that has a running recording.
-    struct Recorded {
-        Uuid inputID;
-        int64_t number = 0;
-        /// The input's name when its recording started.
-        std::string name;
-
-        bool operator==(const Recorded&) const = default;
-    };
+    using Recorded = RecordedInput;
 
     struct Recording {
         std::shared_ptr<RecordingEngine> engine;

@@ -5,8 +5,11 @@
 #include <mutex>
 
 #include <QStandardPaths>
+#include <fmt/format.h>
 
+#include "diagnostics/AppLog.h"
 #include "settings/DefaultsSuites.h"
+#include "settings/SettingDefinitions.h"
 
 namespace velmorant {
 
@@ -28,11 +31,44 @@ void logRejectedNonFinite(std::string_view key) {
 
 }  // namespace detail
 
+// Every value type of the table of keys (a type added there needs its line here).
+template class Setting<AppearanceMode>;
+template class Setting<AudioMixerSettings>;
+template class Setting<CaptureConfiguration>;
+template class Setting<CaptureFormat>;
+template class Setting<EmergencyFallback>;
+template class Setting<AppSettings::File>;
+template class Setting<AppSettings::Folder>;
+template class Setting<HardwareOutputSettings>;
+template class Setting<MockSource>;
+template class Setting<NDIOutputSettings>;
+template class Setting<RecordingCodec>;
+template class Setting<SoundBackground>;
+template class Setting<SwitcherAudioSetting>;
+template class Setting<SwitcherTransitionKind>;
+template class Setting<TransitionStyle>;
+template class Setting<bool>;
+template class Setting<double>;
+template class Setting<int64_t>;
+template class Setting<std::map<std::string, MediaInputOptions>>;
+template class Setting<std::optional<CaptureDeviceID>>;
+template class Setting<std::optional<CaptureFormat>>;
+template class Setting<std::optional<Uuid>>;
+template class Setting<std::optional<std::string>>;
+template class Setting<std::set<AudioBus>>;
+template class Setting<std::string>;
+template class Setting<std::vector<OverlaySetting>>;
+template class Setting<std::vector<SRTInputSetting>>;
+template class Setting<std::vector<SwitcherInputSetting>>;
+template class Setting<std::vector<Uuid>>;
+
 AppSettings::AppSettings(std::shared_ptr<DefaultsStore> defaults, RunMode mode)
     : defaults_(defaults ? std::move(defaults) : std::make_shared<InMemoryDefaultsStore>()), runMode_(std::move(mode)) {
     load();
     loading_ = false;
 }
+
+AppSettings::~AppSettings() = default;
 
 void AppSettings::load() {
     for (SettingSlot* setting : loadOrder_) {

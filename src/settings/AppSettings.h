@@ -38,6 +38,7 @@ public:
     /// Loads every setting from `defaults`; `mode` decides the run-mode defaults and the
     /// default folders. Never fails: what cannot be read takes its default.
     explicit AppSettings(std::shared_ptr<DefaultsStore> defaults, RunMode mode = RunMode::current());
+    ~AppSettings();
     AppSettings(const AppSettings&) = delete;
     AppSettings& operator=(const AppSettings&) = delete;
 

@@ -11,11 +11,8 @@
 #include <optional>
 #include <string_view>
 
-#include <fmt/format.h>
-
 #include "base/Connection.h"
 #include "base/ObservableProperty.h"
-#include "diagnostics/AppLog.h"
 #include "settings/DefaultsStore.h"
 #include "settings/RunMode.h"
 #include "settings/SettingCoding.h"
@@ -69,18 +66,13 @@ public:
     virtual void load(const RunMode& mode) = 0;
 };
 
-namespace detail {
-bool holdsNonFiniteNumber(const nlohmann::json& value);
-void logRejectedNonFinite(std::string_view key);
-}  // namespace detail
-
+/// Its members that load, save and observe are defined in settings/SettingDefinitions.h and
+/// instantiated once, for every value type the settings use, in AppSettings.cpp: the table of
+/// keys is included by hundreds of files, which then only name them.
 template <class T>
 class Setting final : public SettingSlot {
 public:
-    Setting(SettingOwner& owner, SettingSpec<T> spec) : owner_(owner), spec_(std::move(spec)), value_(spec_.defaultValue) {
-        value_.observe([this](const T& value) { changed_.emit(value); });
-        owner_.adopt(*this);
-    }
+    Setting(SettingOwner& owner, SettingSpec<T> spec);
     Setting(const Setting&) = delete;
     Setting& operator=(const Setting&) = delete;
 
@@ -90,23 +82,10 @@ public:
     /// Holds `value` (observers hear of it only when it differs from the held one) and saves it
     /// under the key whether or not it changed. A structured value holding a number that is not
     /// finite cannot be written as JSON: it is refused, with a warning, and nothing changes.
-    void set(T value) {
-        if (spec_.assignRule) value = spec_.assignRule(std::move(value));
-        std::optional<nlohmann::json> stored = SettingCoding::stored(value);
-        if constexpr (storedFormOf<T>() == StoredForm::json) {
-            if (stored && detail::holdsNonFiniteNumber(*stored)) {
-                detail::logRejectedNonFinite(spec_.key);
-                return;
-            }
-        }
-        value_.set(std::move(value));
-        if (owner_.isLoading()) return;
-        if (stored) owner_.defaultsStore().set(spec_.key, std::move(*stored));
-        else owner_.defaultsStore().remove(spec_.key);
-    }
+    void set(T value);
 
     /// `listener` hears every change of the value (on the main thread) until the connection ends.
-    [[nodiscard]] Connection connect(std::function<void(const T&)> listener) { return changed_.connect(std::move(listener)); }
+    [[nodiscard]] Connection connect(std::function<void(const T&)> listener);
 
     std::string_view key() const override { return spec_.key; }
     const SettingSpec<T>& spec() const { return spec_; }
@@ -118,14 +97,7 @@ public:
         return spec_.defaultValue;
     }
 
-    void load(const RunMode& mode) override {
-        std::optional<T> read = SettingCoding::read<T>(owner_.defaultsStore(), spec_.key);
-        if (!read) {
-            set(loadDefault(mode));
-            return;
-        }
-        set(spec_.loadRule ? spec_.loadRule(std::move(*read)) : std::move(*read));
-    }
+    void load(const RunMode& mode) override;
 
 private:
     SettingOwner& owner_;
