@@ -114,6 +114,7 @@ TEST_F(AppStateDeckTest, TheDecksCutIsTheModelsCut) {
     switcher.inputs = {a, b};
     switcher.liveID = a.id;
     switcher.previewID = b.id;
+    switcher.isClocked = true;
     state->switcher.set(switcher);
     ASSERT_TRUE(state->deckValues().switcherPreviewOnMonitor);
     state->take();
