@@ -53,8 +53,8 @@ public:
     }
     void postDeckDidTake() override { state_.deckDidTake.emit(&state_); }
 
-    // ---- Model actions: replay, review, clips, the edit selection and the switcher's media
-    // take are the model's own.
+    // ---- Model actions: replay, review, clips, the edit selection, the switcher and Program's
+    // source are the model's own, so the deck switches through the same path as every view.
     void enterReview() override { state_.enterReview(); }
     void exitReview() override { state_.exitReview(); }
     void reviewSetSpeed(ReplaySpeed speed) override { state_.reviewSetSpeed(speed); }
@@ -73,24 +73,11 @@ public:
     void saveClip() override { state_.saveClip(std::nullopt); }
     void saveEditSelectionAsClip() override { state_.saveEditSelectionAsClip(); }
     void takeMediaThroughSwitcher(bool transition) override { state_.takeMediaThroughSwitcher(transition); }
-    void switcherPreview(const Uuid& inputID) override {
-        if (const auto& engines = state_.services()) engines->switcherPreview(inputID);
-    }
-    void switcherCut() override {
-        if (const auto& engines = state_.services()) engines->switcherCut(std::nullopt);
-    }
+    void switcherPreview(const Uuid& inputID) override { state_.switcherPreview(inputID); }
+    void switcherCut() override { state_.switcherCut(); }
     void takeMediaPreview() override { state_.takeMediaPreview(); }
-    /// While the delay runs a change to the live input or the replay only arms the take;
-    /// otherwise the engine switches with the transition given, or the configured one.
     void setProgramSource(ProgramSource source, std::optional<TransitionStyle> transition) override {
-        const DeckValues v = values();
-        const bool armed = source == ProgramSource::live || source == ProgramSource::replay;
-        if (delayRuns(v) && armed && source != v.programSource) {
-            state_.streamsModel.pendingProgramSource.set(source);
-            return;
-        }
-        if (const auto& engines = state_.services())
-            engines->setProgramSource(source, transition.value_or(state_.settings().programTransition()));
+        state_.setProgramSource(source, transition);
     }
     void deckHoldProgram() override { state_.deckHoldProgram(); }
     void deckResumeProgram() override { state_.deckResumeProgram(); }

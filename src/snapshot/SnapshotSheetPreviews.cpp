@@ -7,7 +7,7 @@
 #include "app/AppState.h"
 #include "ui/mediaviews/AddFromYouTubeSheet.h"
 #include "ui/playlists/PlaylistSettingsForm.h"
-#include "ui/settingsviews/HoldingSlide.h"
+#include "ui/playlists/HoldingSlide.h"
 
 namespace velmorant {
 

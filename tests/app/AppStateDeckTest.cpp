@@ -106,6 +106,25 @@ TEST_F(AppStateDeckTest, TakingTheReplayWithTheDelayOffSwitchesThroughTheService
     EXPECT_EQ(services->calls(), std::vector<std::string>{"setProgramSource(replay, Cut)"});
 }
 
+TEST_F(AppStateDeckTest, TheDecksCutIsTheModelsCut) {
+    SwitcherInputState a, b;
+    a.id = Uuid::random(), a.number = 1, a.name = "Cam A";
+    b.id = Uuid::random(), b.number = 2, b.name = "Cam B";
+    SwitcherState switcher;
+    switcher.inputs = {a, b};
+    switcher.liveID = a.id;
+    switcher.previewID = b.id;
+    switcher.isClocked = true;
+    state->switcher.set(switcher);
+    ASSERT_TRUE(state->deckValues().switcherPreviewOnMonitor);
+    state->take();
+    // Without a running switcher the model's own cut swaps Live and Preview, as every other
+    // cut does; nothing is asked of the engines.
+    EXPECT_EQ(state->switcher().liveID, b.id);
+    EXPECT_EQ(state->switcher().previewID, a.id);
+    EXPECT_EQ(services->count("switcherCut"), 0u);
+}
+
 TEST_F(AppStateDeckTest, AltHeldLetsAnAiringReplayStep) {
     engageReplayOnProgram();
     state->altKeyHeld = [] { return false; };

@@ -11,7 +11,7 @@
 #include "ui/commandstrip/NowPlaying.h"
 #include "ui/commandstrip/NowPlayingTime.h"
 #include "ui/deck/CommandStrip.h"
-#include "ui/deck/DeckPlaceholders.h"
+#include "ui/delay/SafetyRail.h"
 #include "ui/editpoints/ClipPointsGroup.h"
 #include "ui/editpoints/EditPointsGroup.h"
 #include "ui/kit/AccessibilityHeading.h"

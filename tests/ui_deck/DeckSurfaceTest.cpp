@@ -13,7 +13,6 @@
 #include "ui/deck/StageTimelineDivider.h"
 #include "ui/stage/LiveMonitor.h"
 #include "ui/stage/ProgramMonitor.h"
-#include "ui/stage/StageStandIns.h"
 #include "ui/stage/VideoSurfaceHost.h"
 
 namespace velmorant {

@@ -5,6 +5,8 @@
 #include <QApplication>
 
 #include "ViewTestSupport.h"
+#include "app/AppStateKeyboard.h"
+#include "base/MainScheduler.h"
 #include "settings/AppSettings.h"
 #include "settings/DefaultsStore.h"
 #include "ui/deck/DeckResizeHandle.h"
@@ -12,11 +14,32 @@
 #include "ui/stage/PreviewMonitor.h"
 #include "ui/stage/LiveMonitor.h"
 #include "ui/stage/ProgramMonitor.h"
-#include "ui/stage/StageStandIns.h"
 #include "ui/stage/TakeColumn.h"
 
 namespace velmorant {
 namespace {
+
+TEST(StageView, ShowingAStageKeepsTheProgramWatcherThatRunsAndStartsNoneUnderTests) {
+    test::FakeAppState model;
+    DeckProgramWatcher::stop();
+    {
+        StageView stage(*model, true);
+        stage.show();
+        EXPECT_EQ(DeckProgramWatcher::current(), nullptr) << "a test run gets no watcher from a view";
+    }
+    ManualScheduler scheduler;
+    const auto watch = startProgramWatcher(*model, scheduler);
+    DeckProgramWatcher* running = DeckProgramWatcher::current();
+    ASSERT_NE(running, nullptr);
+    {
+        StageView stage(*model, true);
+        stage.show();
+        EXPECT_EQ(DeckProgramWatcher::current(), running);
+    }
+    // A stage going away leaves the application's watcher running.
+    EXPECT_EQ(DeckProgramWatcher::current(), running);
+    DeckProgramWatcher::stop();
+}
 
 TEST(StageView, StoredShareHandlesAndHeight) {
     test::FakeAppState model;

@@ -1,15 +1,19 @@
 // The delay popover and its two notes over a test model: presets, typed values (bad ones
-// included), the raise question, the change hint, the replay section, the holding row, the
-// drive-space note with its way into the settings, the status line, and its size.
+// included), the raise question, the change hint, the replay section, the holding row with its
+// thumbnail and chooser, the drive-space note with its way into the settings, the status line,
+// and its size.
 #include "ui/delay/DelayPopover.h"
 
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QAction>
+#include <QMenu>
 #include <QTest>
 
 #include "DelayTestModel.h"
 #include "app/DelayDiskEstimate.h"
+#include "app/MediaModel.h"
 #include "settings/AppSettings.h"
 #include "support/CommaDecimalLocale.h"
 #include "ui/delay/DelayNudges.h"
@@ -17,6 +21,7 @@
 #include "ui/delay/DelaySwitch.h"
 #include "ui/kit/PresetGrid.h"
 #include "ui/kit/SegmentedControl.h"
+#include "ui/playlists/HoldingSlide.h"
 #include "ui/stage/ClockLeaf.h"
 
 namespace velmorant {
@@ -206,6 +211,43 @@ TEST(DelayPopover, HoldingHelpNamesTheSlide) {
     logo.kind = MediaKind::video;
     EXPECT_EQ(DelayPopover::holdingHelp(logo),
               "Holding video: Logo. Viewers see it instead of a frozen first frame while the delay builds.");
+}
+
+TEST(DelayPopover, TheHoldingRowShowsTheSlideAndChoosesItThroughTheModel) {
+    DelayTestModel m;
+    DelayPopover popover(m.state, false, {});
+    HoldingThumbnail* thumbnail = popover.holdingThumbnail();
+    HoldingChooserMenu* chooser = popover.holdingChooser();
+    ASSERT_NE(thumbnail, nullptr);
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(thumbnail->sizeHint(), QSize(48, 27));
+    EXPECT_EQ(chooser->text(), "Holding slide");
+    EXPECT_TRUE(popover.holdingRow()->isAncestorOf(thumbnail));
+    EXPECT_TRUE(popover.holdingRow()->isAncestorOf(chooser));
+    QStringList entries;
+    for (QAction* action : chooser->menu()->actions())
+        if (!action->isSeparator()) entries << action->text();
+    EXPECT_TRUE(entries.contains(chooser->fromMedia()->text()));
+    EXPECT_TRUE(entries.contains(chooser->fromFile()->text()));
+    EXPECT_TRUE(entries.contains(chooser->editPlaylist()->text()));
+    // Nothing in Media yet: only a file can be chosen, and the thumbnail shows its placeholder.
+    EXPECT_FALSE(chooser->fromMedia()->isEnabled());
+    EXPECT_TRUE(thumbnail->look().placeholder);
+    EXPECT_EQ(popover.holdingRow()->toolTip().toStdString(), DelayPopover::holdingHelp(std::nullopt));
+
+    // A slide that becomes the Holding playlist's first item shows in the row at once.
+    MediaAsset logo;
+    logo.id = Uuid::random();
+    logo.name = "Logo";
+    logo.kind = MediaKind::image;
+    MediaPlaylist holding;
+    holding.name = "Holding";
+    holding.kind = PlaylistKind::holding;
+    holding.append(logo.id);
+    m.state.mediaModel.mediaDocument.forceSet(MediaDocument{{logo}, {holding}});
+    EXPECT_TRUE(chooser->fromMedia()->isEnabled());
+    EXPECT_FALSE(thumbnail->look().placeholder);
+    EXPECT_EQ(popover.holdingRow()->toolTip().toStdString(), DelayPopover::holdingHelp(logo));
 }
 
 TEST(DelayPopover, IsThreeHundredTwentyWideInBothSectionsWithMinimumInTwoRows) {

@@ -3,12 +3,14 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QTest>
 
 #include "ViewTestSupport.h"
 #include "app/support/FakeServices.h"
 #include "ui/editpoints/EditPointsGroup.h"
 #include "ui/kit/Theme.h"
+#include "ui/timeline/EditHistory.h"
 #include "settings/AppSettings.h"
 #include "app/AppServices.h"
 
@@ -125,6 +127,25 @@ TEST_F(EditPointsGroupTest, aClickRemovesAndAnAltClickOpensTheHistoryInstead) {
     select(500, 600);
     QTest::mouseClick(remove, Qt::LeftButton);
     EXPECT_EQ(services->count("applyRemoval"), 2u);
+    EXPECT_FALSE(group->showsHistory());
+}
+
+TEST_F(EditPointsGroupTest, theHistoryPopupHoldsTheEditHistoryAndReturnInItsReasonClosesIt) {
+    const auto group = makeGroup();
+    setUndoRedo(true, false);
+    select(100, 410);
+    QTest::mouseClick(group->removeButton(), Qt::LeftButton, Qt::AltModifier);
+    ASSERT_TRUE(group->historyPopup());
+    EditHistoryPopover* panel = group->historyPopup()->content();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    // The panel is the model's: its Undo follows what the delay can undo.
+    EXPECT_TRUE(panel->undoButton()->isEnabled());
+    EXPECT_FALSE(panel->redoButton()->isEnabled());
+
+    QTest::keyClick(panel->reasonField(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(group->historyPopup());
     EXPECT_FALSE(group->showsHistory());
 }
 

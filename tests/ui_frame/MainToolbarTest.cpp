@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QContextMenuEvent>
 #include <QListWidget>
 #include <QMenu>
@@ -13,8 +15,13 @@
 #include "settings/AppSettings.h"
 #include "settings/DefaultsStore.h"
 #include "ui/frame/MainToolbar.h"
+#include "ui/frame/InputButton.h"
+#include "ui/frame/LibraryMenu.h"
 #include "ui/frame/MainWindow.h"
+#include "ui/frame/OutputToggle.h"
+#include "ui/frame/ProjectMenu.h"
 #include "ui/frame/RecordControls.h"
+#include "ui/frame/SettingsToolbarButton.h"
 #include "ui/frame/StreamControls.h"
 #include "ui/switching/DeckButtons.h"
 
@@ -169,6 +176,63 @@ TEST(MainToolbar, AStoredArrangementIsShownAsStoredAndADamagedOneAsTheDefaults) 
     test::FakeAppState other{test::makeState(damaged)};
     MainToolbar fallback(*other, {});
     EXPECT_EQ(fallback.shownItems(), ToolbarArrangement::defaults());
+}
+
+TEST(MainToolbar, EveryItemIsItsOwnViewAndTheGearFollowsTheAppearance) {
+    test::FakeAppState model;
+    ToolbarArrangement::write(*model->settings().defaults(),
+                              ToolbarArrangement::added(ToolbarArrangement::read(*model->settings().defaults()), "library"));
+    model->settings().operatorMode.set(true);
+    std::vector<std::string> opened;
+    MainToolbar::Environment environment;
+    environment.openSettings = [&] { opened.emplace_back("settings"); };
+    MainToolbar toolbar(*model, std::move(environment));
+    toolbar.resize(1600, 40);
+    toolbar.show();
+    using Check = bool (*)(QWidget*);
+    const std::vector<std::pair<std::string, Check>> views{
+        {"project", [](QWidget* w) { return dynamic_cast<ProjectMenuView*>(w) != nullptr; }},
+        {"record", [](QWidget* w) { return dynamic_cast<RecordControlsView*>(w) != nullptr; }},
+        {"input", [](QWidget* w) { return dynamic_cast<InputButtonView*>(w) != nullptr; }},
+        {"stream", [](QWidget* w) { return dynamic_cast<StreamControlsView*>(w) != nullptr; }},
+        {"output", [](QWidget* w) { return dynamic_cast<OutputToggleView*>(w) != nullptr; }},
+        {"library", [](QWidget* w) { return dynamic_cast<LibraryMenuView*>(w) != nullptr; }},
+        {"mixer", [](QWidget* w) { return dynamic_cast<MixerButton*>(w) != nullptr; }},
+        {"inspector", [](QWidget* w) { return dynamic_cast<InspectorButtonView*>(w) != nullptr; }},
+        {"settings", [](QWidget* w) { return dynamic_cast<SettingsToolbarButton*>(w) != nullptr; }},
+        {"operatorMode", [](QWidget* w) { return dynamic_cast<OperatorModeButtonView*>(w) != nullptr; }},
+    };
+    ASSERT_EQ(views.size(), ToolbarArrangement::items().size());
+    for (const auto& [id, isItsView] : views) {
+        QWidget* widget = toolbar.itemWidget(id);
+        ASSERT_NE(widget, nullptr) << id;
+        EXPECT_TRUE(isItsView(widget)) << id;
+        EXPECT_EQ(widget->objectName().toStdString(), id);
+    }
+
+    auto* gear = static_cast<SettingsToolbarButton*>(toolbar.itemWidget("settings"));
+    EXPECT_EQ(gear->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    // A palette that arrives later (the window's appearance at its first show) repaints the gear
+    // in the new text colour.
+    const auto inked = [&](const QColor& ink) {
+        const QImage image = gear->icon().pixmap(32).toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (pixel.alpha() > 200 && std::abs(pixel.red() - ink.red()) < 8 && std::abs(pixel.green() - ink.green()) < 8 &&
+                    std::abs(pixel.blue() - ink.blue()) < 8)
+                    return true;
+            }
+        return false;
+    };
+    for (const QColor ink : {QColor(230, 30, 40), QColor(20, 200, 60)}) {
+        QPalette palette = toolbar.palette();
+        palette.setColor(QPalette::ButtonText, ink);
+        toolbar.setPalette(palette);
+        EXPECT_TRUE(inked(ink)) << ink.name().toStdString();
+    }
+    QTest::mouseClick(gear, Qt::LeftButton);
+    EXPECT_EQ(opened, std::vector<std::string>{"settings"});
 }
 
 }  // namespace

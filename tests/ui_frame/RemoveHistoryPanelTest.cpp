@@ -5,7 +5,6 @@
 
 #include "ViewTestSupport.h"
 #include "ui/deck/CommandStrip.h"
-#include "ui/deck/DeckPlaceholders.h"
 #include "ui/editpoints/EditPointsGroup.h"
 #include "ui/frame/MainWindow.h"
 #include "ui/frame/WindowSheets.h"

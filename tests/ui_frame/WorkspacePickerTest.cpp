@@ -11,7 +11,7 @@
 #include "settings/AppSettings.h"
 #include "ui/frame/MainWindow.h"
 #include "ui/menus/AppCommands.h"
-#include "ui/frame/WorkspacePicker.h"
+#include "ui/status/WorkspacePicker.h"
 #include "ui/kit/WindowShortcuts.h"
 
 namespace velmorant {

@@ -11,6 +11,7 @@
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Theme.h"
+#include "program/SwitcherInputSetting.h"
 #include "ui/overlays/ProgramStateBanner.h"
 #include "ui/stage/ProgramMonitor.h"
 
@@ -183,6 +184,30 @@ TEST(ProgramStateBanner, DetailsOfTheClockAndNamedStates) {
         switcher.liveID = b.id;
         model->switcher.set(switcher);
         EXPECT_EQ(ProgramStateBanner::derive(*model, std::nullopt, std::nullopt).detailText, "2 Cam B");
+    }
+    {
+        // Before the first take input 1 waits in Preview and Program is black: the banner names
+        // no input; once input 1 is Live it names the device.
+        test::FakeAppState model;
+        enter(*model, ProgramAirState::live);
+        model->engine.mutate([](EngineStatus& s) {
+            s.deviceID = CaptureDeviceID{};
+            s.deviceName = "Test Pattern Generator";
+        });
+        SwitcherInputState one;
+        one.id = SwitcherInputSetting::primaryID, one.number = 1, one.name = "Test Pattern Generator";
+        SwitcherState switcher;
+        switcher.inputs = {one};
+        switcher.previewID = one.id;
+        model->switcher.set(switcher);
+        EXPECT_EQ(ProgramStateBanner::derive(*model, std::nullopt, std::nullopt).detail, ProgramBannerLook::Detail::none);
+        switcher.previewID.reset();
+        switcher.liveID = one.id;
+        model->switcher.set(switcher);
+        EXPECT_EQ(ProgramStateBanner::derive(*model, std::nullopt, std::nullopt).detailText, "Test Pattern Generator");
+        // Without a switcher view the device is named, as before.
+        model->switcher.set({});
+        EXPECT_EQ(ProgramStateBanner::derive(*model, std::nullopt, std::nullopt).detailText, "Test Pattern Generator");
     }
     {
         test::FakeAppState model;  // an emergency that holds only the delayed program names the source

@@ -5,7 +5,7 @@
 
 #include "PageTestSupport.h"
 
-#include "ui/settingsviews/HoldingTexts.h"
+#include "ui/playlists/HoldingTexts.h"
 
 namespace velmorant {
 namespace {

@@ -25,9 +25,9 @@
 #include "ui/kit/EmptyStateView.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/kit/Theme.h"
-#include "ui/settingsviews/HoldingMediaPicker.h"
+#include "ui/playlists/HoldingMediaPicker.h"
 #include "ui/settingsviews/HoldingSettingsSection.h"
-#include "ui/settingsviews/HoldingSlide.h"
+#include "ui/playlists/HoldingSlide.h"
 #include "settings/AppSettings.h"
 #include "app/AppServices.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // The outside world of the Outputs and Storage pages in their tests: a manual clock for delayed
-// work, displays a test plugs in, a playout-mode list it writes, and a folder chooser and file
+// work, displays a test plugs in, the playout devices and modes it writes, and a folder chooser and file
 // manager that answer and record without any dialog.
 #include <filesystem>
 #include <functional>
@@ -45,7 +45,7 @@ struct OutputPageWorld {
         {"eDP-1", "Built-in Display", QRect(0, 0, 1280, 800), true},
         {"HDMI-1", "Studio Monitor", QRect(1280, 0, 1920, 1080), false},
     });
-    /// The playout devices listed.
+    /// The playout devices the engines list, and how often they were asked to.
     std::vector<HardwareOutputDevice> devices;
     int deviceQueries = 0;
     /// Modes by device identifier; every connector offers the same.
@@ -62,11 +62,6 @@ struct OutputPageWorld {
         e.deckLinkDriver = [] { return DeckLinkDriverInfo{}; };
         e.chooseMovie = [](QWidget*) { return std::optional<std::filesystem::path>(); };
         e.setSampleFile = [](const auto&, const auto&) {};
-        e.outputDevices = [this] {
-            std::lock_guard guard(lock);
-            ++deviceQueries;
-            return devices;
-        };
         e.outputModes = [this](const std::string& deviceID, HardwareOutputConnection connection) {
             std::lock_guard guard(lock);
             modeQueries.push_back(deviceID + "-" + std::string(toString(connection)));

@@ -1,7 +1,8 @@
 // The Outputs page over the real model and engine coordinator recording the test pattern, with a
 // simulated playout card, the simulated NDI runtime and this program's three offscreen screens:
-// the card plays Program at its format with its reference state, the NDI sender shows its name
-// and receivers, a name typed with pauses is applied once, and the Display list names the screens.
+// each showing lists the cards present then, the card plays Program at its format with its
+// reference state, the NDI sender shows its name and receivers, a name typed with pauses is
+// applied once, and the Display list names the screens.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -67,7 +68,6 @@ protected:
 
     void showPage() {
         SettingsPageEnvironment environment = world.environment();
-        environment.outputDevices = [backend = backend] { return backend->devices(); };
         environment.outputModes = [backend = backend](const std::string& id, HardwareOutputConnection connection) {
             return backend->modes(id, connection);
         };
@@ -121,6 +121,32 @@ TEST_F(OutputSettingsEndToEnd, TheCardPlaysProgramAtItsFormatWithItsReferenceAnd
                   .arg(status.framesLate)
                   .arg(status.framesDropped)
                   .arg(status.driftCorrections));
+}
+
+TEST_F(OutputSettingsEndToEnd, EachShowingListsThePlayoutCardsPresentThen) {
+    showPage();
+    ASSERT_TRUE(tickUntil([&] { return state->hardwareOutputDevices().size() == 1; }));
+    EXPECT_EQ(state->hardwareOutputDevices()[0].name, "DeckLink Mini Monitor 4K");
+    EXPECT_EQ(page->devicePicker()->currentText(), "Choose\u2026");
+
+    // A card plugged while the page is open shows at its next showing, after the first one.
+    const auto second =
+        decklink::SimulatedDeckLink::makeOutput("UltraStudio 4K Mini", 0x6160, {decklink::SimulatedMode::hd1080p2997()});
+    api->plug(second);
+    page->hide();
+    page->show();
+    ASSERT_TRUE(tickUntil([&] { return state->hardwareOutputDevices().size() == 2; }));
+    QStringList listed;
+    for (int i = 0; i < page->devicePicker()->count(); ++i) listed << page->devicePicker()->itemText(i);
+    EXPECT_EQ(listed, (QStringList{"Choose\u2026", "DeckLink Mini Monitor 4K", "UltraStudio 4K Mini"}));
+
+    // Every card gone: the page says so.
+    api->unplug(second);
+    api->unplug(card);
+    page->hide();
+    page->show();
+    ASSERT_TRUE(tickUntil([&] { return state->hardwareOutputDevices().empty(); }));
+    EXPECT_EQ(page->devicePicker()->itemText(0), "No output device found");
 }
 
 TEST_F(OutputSettingsEndToEnd, TheNDISenderShowsItsNameAndATypedNameIsAppliedOnce) {

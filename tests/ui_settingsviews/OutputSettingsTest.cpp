@@ -231,6 +231,11 @@ protected:
         world.modes["a"] = {mode(7, "1080p59.94"), mode(9, "1080i59.94")};
         world.modes["b"] = {mode(3, "720p50")};
         world.devices = {card("a", "DeckLink Duo 2", true, false, 8), card("b", "UltraStudio", true, true, 2)};
+        // The engines publish the devices they list into the model.
+        services->listHardwareOutputDevices = [this] {
+            ++world.deviceQueries;
+            state->hardwareOutputDevices.set(world.devices);
+        };
     }
 
     std::unique_ptr<Page> shownPage() {
@@ -245,7 +250,7 @@ protected:
         return QTest::qWaitFor([&] { return page.modes().size() == count; }, 10000);
     }
     bool devicesArrive(Page& page) {
-        return QTest::qWaitFor([&] { return page.devices().size() == world.devices.size(); }, 10000);
+        return QTest::qWaitFor([&] { return page.devicePicker()->findText("UltraStudio") >= 0; }, 10000);
     }
 
     test::FakeAppState state;
@@ -305,6 +310,26 @@ TEST_F(OutputSettingsPageTest, ShowingRefreshesTheDevicesAndChoosingADeviceClear
     choose(page->formatPicker(), page->formatPicker()->itemText(0));
     EXPECT_EQ(saves, 0);
     EXPECT_TRUE(services->calls().empty());
+}
+
+TEST_F(OutputSettingsPageTest, EachShowingAsksTheEnginesForTheDevicesAndThePickerFollowsTheModel) {
+    auto page = shownPage();
+    EXPECT_EQ(world.deviceQueries, 0) << "no engines: nothing to ask";
+    // Engines that arrive while the page is shown are asked at once.
+    withServices();
+    EXPECT_EQ(world.deviceQueries, 1);
+    ASSERT_TRUE(devicesArrive(*page));
+    EXPECT_EQ(entries(page->devicePicker()), (std::vector<QString>{"Choose\u2026", "DeckLink Duo 2", "UltraStudio"}));
+    page->hide();
+    page->show();
+    EXPECT_EQ(world.deviceQueries, 2);
+
+    // The list the engines publish later is what the picker offers, in its order.
+    state->hardwareOutputDevices.set({card("b", "UltraStudio"), card("c", "DeckLink 8K Pro")});
+    EXPECT_EQ(entries(page->devicePicker()),
+              (std::vector<QString>{"Choose\u2026", "UltraStudio", "DeckLink 8K Pro"}));
+    state->hardwareOutputDevices.set({});
+    EXPECT_EQ(entries(page->devicePicker()), (std::vector<QString>{"No output device found"}));
 }
 
 TEST_F(OutputSettingsPageTest, AStaleModesAnswerIsDropped) {

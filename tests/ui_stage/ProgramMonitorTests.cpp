@@ -24,7 +24,7 @@
 #include "ui/stage/ProgramMonitor.h"
 #include "ui/stage/ProgramOutputsChip.h"
 #include "ui/stage/ProgramStageRules.h"
-#include "ui/stage/StageStandIns.h"
+#include "ui/stage/ProgramBannerView.h"
 #include "ui/stage/VideoSurfaceHost.h"
 
 namespace velmorant {

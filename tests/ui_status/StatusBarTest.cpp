@@ -13,11 +13,13 @@
 #include <QToolButton>
 
 #include "ViewTestSupport.h"
+#include "app/Workspace.h"
 #include "control/DeckRequests.h"
 #include "settings/AppSettings.h"
 #include "ui/status/LampValues.h"
 #include "ui/status/LampView.h"
 #include "ui/status/StatusBar.h"
+#include "ui/status/WorkspacePicker.h"
 
 namespace velmorant {
 namespace {
@@ -249,6 +251,26 @@ TEST_F(StatusBarTest, ChipsCarryOutTheirActions) {
     QTest::mouseClick(bar->settingsButton(), Qt::LeftButton);
     EXPECT_EQ(settingsOpened, 2);
     EXPECT_EQ(bar->settingsButton()->toolTip(), "Settings (Ctrl+,)");
+}
+
+TEST_F(StatusBarTest, TheWorkspacePickerStandsBeforeTheSettingsButtonOnTheStoredWorkspace) {
+    for (const bool plain : {false, true}) {
+        WorkspaceSwitcher::select(allWorkspaces.back(), &*model);
+        const auto bar = makeBar(plain);
+        bar->resize(1600, bar->sizeHint().height());
+        bar->show();
+        QCoreApplication::processEvents();
+        WorkspacePicker* picker = bar->workspacePicker();
+        ASSERT_NE(picker, nullptr) << plain;
+        EXPECT_TRUE(picker->isVisible()) << plain;
+        EXPECT_EQ(picker->selected(), allWorkspaces.back()) << plain;
+        // Trailing: after every chip, just before Settings.
+        EXPECT_LT(picker->geometry().right(), bar->settingsButton()->geometry().left()) << plain;
+        for (LampView* chip : bar->chips()) EXPECT_LT(chip->geometry().right(), picker->geometry().left()) << plain;
+        // Choosing a workspace elsewhere moves its selection.
+        WorkspaceSwitcher::select(allWorkspaces.front(), &*model);
+        EXPECT_EQ(picker->selected(), allWorkspaces.front()) << plain;
+    }
 }
 
 TEST_F(StatusBarTest, DiagnosticsChipPostsItsFocusRequestLaterEvenWhenGone) {

@@ -12,7 +12,7 @@
 #include "app/AppState.h"
 #include "settings/AppSettings.h"
 #include "ui/commandstrip/NowPlaying.h"
-#include "ui/deck/DeckPlaceholders.h"
+#include "ui/delay/SafetyRail.h"
 #include "ui/editpoints/ClipPointsGroup.h"
 #include "ui/editpoints/EditPointsGroup.h"
 #include "ui/kit/AccessibilityHeading.h"
@@ -137,7 +137,7 @@ struct CommandStrip::Row {
     NowPlaying* nowPlaying;
     SafetyRail* rail;
 
-    Row(AppState& state, QWidget* parent, ShowsHistoryBinding showsHistory, const HistoryContent& historyContent) {
+    Row(AppState& state, QWidget* parent, ShowsHistoryBinding showsHistory) {
         widget = new QWidget(parent);
         auto* row = new QHBoxLayout(widget);
         row->setContentsMargins(0, 0, 0, 0);
@@ -147,7 +147,7 @@ struct CommandStrip::Row {
         inner->setContentsMargins(0, 0, 0, 0);
         inner->setSpacing(0);
         cluster = new PointsCluster(left->inner());
-        edit = new EditPointsGroup(state, StripStep::full, std::move(showsHistory), historyContent, cluster);
+        edit = new EditPointsGroup(state, StripStep::full, std::move(showsHistory), cluster);
         clip = new ClipPointsGroup(state, StripStep::full, cluster);
         cluster->setGroups(edit, clip);
         lead = new QSpacerItem(16, 0, QSizePolicy::Expanding, QSizePolicy::Minimum);
@@ -205,7 +205,7 @@ struct CommandStrip::Row {
     }
 };
 
-CommandStrip::CommandStrip(AppState& state, HistoryContent historyContent, QWidget* parent)
+CommandStrip::CommandStrip(AppState& state, QWidget* parent)
     : QWidget(parent), state_(state) {
     setObjectName("CommandStrip");
     setFixedHeight(CommandStripLayout::height);
@@ -219,10 +219,9 @@ CommandStrip::CommandStrip(AppState& state, HistoryContent historyContent, QWidg
                                                showsHistory_ = shows;
                                                row_->edit->syncHistory();
                                            }};
-    row_ = std::make_unique<Row>(state_, this, showsHistory, historyContent);
+    row_ = std::make_unique<Row>(state_, this, showsHistory);
     // The measuring row never shows; its history flag is constantly off.
-    prototype_ = std::make_unique<Row>(state_, this, ShowsHistoryBinding{[] { return false; }, [](bool) {}},
-                                       HistoryContent{});
+    prototype_ = std::make_unique<Row>(state_, this, ShowsHistoryBinding{[] { return false; }, [](bool) {}});
     prototype_->widget->hide();
     prototype_->widget->setAttribute(Qt::WA_DontShowOnScreen);
 

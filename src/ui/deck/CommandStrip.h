@@ -31,10 +31,7 @@ class SafetyRail;
 
 class CommandStrip final : public QWidget, public DeckEnvironmentReader {
 public:
-    /// Makes the panel of the edit history popup (none: a placeholder).
-    using HistoryContent = std::function<QWidget*(AppState&, std::function<void()>, QWidget*)>;
-
-    explicit CommandStrip(AppState& state, HistoryContent historyContent = {}, QWidget* parent = nullptr);
+    explicit CommandStrip(AppState& state, QWidget* parent = nullptr);
     ~CommandStrip() override;
 
     EditPointsGroup* editPoints() const;

@@ -48,12 +48,11 @@ DeckSurface::DeckSurface(AppState& state, Options options, QWidget* parent)
     overlayBar_ = new OverlayBar(state_);
     inputs_->setOverlayBar(overlayBar_);
     bracketBand_ = new BracketBand(state_, this, options_.openSettingsWindow);
-    commandStrip_ = new CommandStrip(state_, options_.editHistoryContent, this);
+    commandStrip_ = new CommandStrip(state_, this);
     timeline_ = new EditingTimelineView(state_, this);
     mixer_ = new AudioMixerView(state_, false, {options_.openMixerWindow, options_.closeMixerWindow, options_.openSettingsWindow}, this);
     statusBar_ = new StatusBar(state_, [this](ShelfTab tab) { openTab(tab); }, false, this);
     statusBar_->setOpenSettings(options_.openSettingsWindow);
-    if (options_.workspacePicker) statusBar_->setWorkspacePicker(options_.workspacePicker(statusBar_));
     statusBarOpacity_ = new QGraphicsOpacityEffect(statusBar_);
     statusBarOpacity_->setOpacity(1);
     statusBarOpacity_->setEnabled(false);

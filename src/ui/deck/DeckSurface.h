@@ -15,7 +15,8 @@
 #include "base/Connection.h"
 #include "ui/deck/CommandStrip.h"
 #include "ui/deck/DeckLayout.h"
-#include "ui/deck/DeckPlaceholders.h"
+#include "ui/delay/BracketBand.h"
+#include "ui/status/StatusBar.h"
 #include "ui/timeline/EditingTimelineView.h"
 #include "ui/deck/DeckSizing.h"
 #include "ui/deck/StageView.h"
@@ -44,13 +45,8 @@ public:
         /// Opens and closes the audio mixer's own window (for the docked mixer's window button).
         std::function<void()> openMixerWindow;
         std::function<void()> closeMixerWindow;
-        /// The edit history panel Remove's popup shows (`dismiss` closes the popup); none: a
-        /// placeholder panel.
-        std::function<QWidget*(AppState& state, std::function<void()> dismiss, QWidget* parent)> editHistoryContent;
         /// Opens the application's settings (the docked mixer's master strip links there).
         std::function<void()> openSettingsWindow;
-        /// The workspace picker the status bar shows before its Settings button; none: no picker.
-        std::function<QWidget*(QWidget* parent)> workspacePicker;
     };
 
     DeckSurface(AppState& state, Options options, QWidget* parent = nullptr);

@@ -3,7 +3,10 @@
 #include <cmath>
 #include <limits>
 
+#include "app/AppStateKeyboard.h"
+#include "app/MainScheduler.h"
 #include "settings/AppSettings.h"
+#include "settings/RunMode.h"
 #include "settings/DefaultsStore.h"
 #include "settings/SettingsReaders.h"
 #include "ui/deck/DeckResizeHandle.h"
@@ -13,7 +16,6 @@
 #include "ui/stage/PreviewMonitor.h"
 #include "ui/stage/ProgramMonitor.h"
 #include "ui/stage/ProgramStageRules.h"
-#include "ui/stage/StageStandIns.h"
 #include "ui/alerts/AlertBanners.h"
 #include "ui/switching/StagePieces.h"
 #include "ui/stage/TakeColumn.h"
@@ -68,7 +70,11 @@ StageView::StageView(AppState& state, bool placeholderPictures, QWidget* parent)
     relayout();
 }
 
-StageView::~StageView() { connections_.clear(); }
+StageView::~StageView() {
+    connections_.clear();
+    // A watcher this view started follows a model it no longer keeps: end it with the view.
+    if (programWatch_) DeckProgramWatcher::stop();
+}
 
 double StageView::storedShare() const {
     const auto stored = state_.settings().defaults()->object(StageLayout::previewShareKey);
@@ -131,7 +137,10 @@ void StageView::resizeEvent(QResizeEvent* event) {
 
 void StageView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    DeckProgramWatcherStandIn::start(state_);
+    // The application starts the program watcher at launch; a stage shown without it (a run
+    // with no controller) starts it here. A test run never gets one from a view.
+    if (!DeckProgramWatcher::current() && !RunMode::isTestRun())
+        programWatch_ = startProgramWatcher(state_, QtMainScheduler::shared());
     updateBypass();
 }
 

@@ -7,6 +7,7 @@
 // bypassing the delay. It listens to the settings and model values its layout reads, never to
 // the clocks.
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QWidget>
@@ -24,6 +25,7 @@ class LiveMonitor;
 class MeterStrip;
 class PreviewMonitor;
 class ProgramMonitor;
+class ProgramWatchModel;
 class TakeColumn;
 
 class StageView : public QWidget, public DeckEnvironmentReader {
@@ -95,6 +97,9 @@ private:
     std::optional<double> shareDragStart_;
     std::optional<Date> bypassSince_;
     std::function<Date()> now_;
+    /// The model the program watcher follows when this view started it (none when the
+    /// application had started it already, or under tests).
+    std::shared_ptr<ProgramWatchModel> programWatch_;
     double stageWidth_ = 0;
     int relayouts_ = 0;
     Signal<> heightChanged_;

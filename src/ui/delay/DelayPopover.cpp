@@ -5,7 +5,6 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QMenu>
 #include <QPainter>
 
 #include "delay/SafetyBuffer.h"
@@ -21,6 +20,7 @@
 #include "ui/kit/SegmentedControl.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/Theme.h"
+#include "ui/playlists/HoldingSlide.h"
 #include "ui/stage/ClockLeaf.h"
 
 namespace velmorant {
@@ -77,6 +77,8 @@ DelayPopover::DelayPopover(AppState& state, bool forcesProgram, std::function<vo
     connections_ = watchDelayModel(state_, [this] { refresh(); });
     connections_.push_back(state_.replay.connect([this](const ReplayStatus&) { refresh(); }));
     connections_.push_back(state_.settings().bufferDurationSeconds.connect([this](double) { refresh(); }));
+    // The holding row's help names the Holding playlist's first item, which follows the library.
+    connections_.push_back(state_.mediaModel.mediaDocument.connect([this](const auto&) { refresh(); }));
     refresh();
 }
 
@@ -150,8 +152,6 @@ SegmentedControl* DelayPopover::presetRow(QWidget* parent, QLayout* into, const 
 }
 
 QWidget* DelayPopover::buildHoldingRow() {
-    // The holding slide's thumbnail and chooser stand in for the playlist views' own until they
-    // land: a placeholder frame and a menu of the four choices.
     auto* row = new QWidget(this);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
@@ -159,20 +159,12 @@ QWidget* DelayPopover::buildHoldingRow() {
     auto* label = new QLabel(QStringLiteral("While building:"), row);
     label->setFont(Fonts::callout());
     label->setForegroundRole(QPalette::PlaceholderText);
-    auto* thumbnail = new QFrame(row);
-    thumbnail->setFixedSize(48, 27);
-    thumbnail->setFrameShape(QFrame::StyledPanel);
-    thumbnail->setStyleSheet(QStringLiteral("QFrame { border-radius: 4px; background: palette(mid); }"));
-    auto* chooser = new QToolButton(row);
-    chooser->setText(QStringLiteral("Holding slide"));
-    chooser->setPopupMode(QToolButton::InstantPopup);
-    auto* menu = new QMenu(chooser);
-    for (const char* item : {"From Media\u2026", "From a File\u2026", "Edit Holding Playlist", "Add from YouTube\u2026"})
-        menu->addAction(QString::fromUtf8(item));
-    chooser->setMenu(menu);
+    holdingThumbnail_ = new HoldingThumbnail(state_, QSize(48, 27), row);
+    holdingChooser_ = new HoldingChooserMenu(state_, QStringLiteral("Holding slide"), row);
+    line->addStretch(1);
     line->addWidget(label);
-    line->addWidget(thumbnail);
-    line->addWidget(chooser);
+    line->addWidget(holdingThumbnail_);
+    line->addWidget(holdingChooser_);
     line->addStretch(1);
     row->setAccessibleName(QStringLiteral("While building"));
     return row;

@@ -24,6 +24,8 @@ namespace velmorant {
 
 class ClockLeafText;
 class DelayDiskEstimateNote;
+class HoldingChooserMenu;
+class HoldingThumbnail;
 class PresetGridView;
 class SegmentedControl;
 
@@ -50,6 +52,8 @@ public:
     PresetGridView* minimumGrid() const { return minimumGrid_; }
     PresetGridView* replayGrid() const { return replayGrid_; }
     QWidget* holdingRow() const { return holdingRow_; }
+    HoldingThumbnail* holdingThumbnail() const { return holdingThumbnail_; }
+    HoldingChooserMenu* holdingChooser() const { return holdingChooser_; }
     QLabel* replayDuration() const { return replayDuration_; }
     QLabel* replayFrames() const { return replayFrames_; }
     DelayDiskEstimateNote* diskNote() const { return diskNote_; }
@@ -113,6 +117,8 @@ private:
     ClockLeafText* hint_ = nullptr;
     DelayDiskEstimateNote* diskNote_ = nullptr;
     QWidget* holdingRow_ = nullptr;
+    HoldingThumbnail* holdingThumbnail_ = nullptr;
+    HoldingChooserMenu* holdingChooser_ = nullptr;
     PresetGridView* minimumGrid_ = nullptr;
     PresetGridView* replayGrid_ = nullptr;
     QLabel* replayDuration_ = nullptr;

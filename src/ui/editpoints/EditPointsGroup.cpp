@@ -2,12 +2,12 @@
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include "app/AppState.h"
 #include "settings/AppSettings.h"
+#include "ui/timeline/EditHistory.h"
 #include "ui/kit/RoleInk.h"
 #include "ui/kit/SymbolIcon.h"
 
@@ -16,14 +16,6 @@ namespace velmorant {
 namespace {
 
 bool altHeld(const QMouseEvent* event) { return (event->modifiers() & Qt::AltModifier) != 0; }
-
-/// Until the timeline's history panel is plugged in: a quiet panel with its title.
-QWidget* placeholderHistory(AppState&, std::function<void()>, QWidget* parent) {
-    auto* panel = new QLabel("Edit History", parent);
-    panel->setObjectName("EditHistoryPopover");
-    panel->setMargin(12);
-    return panel;
-}
 
 }  // namespace
 
@@ -40,15 +32,13 @@ void setSymbolLabel(QToolButton* button, const std::string& title, const std::st
 
 // ---- EditHistoryPopup
 
-EditHistoryPopup::EditHistoryPopup(AppState& state, const HistoryContentMaker& content, std::function<void()> closed,
-                                   QWidget* parent)
+EditHistoryPopup::EditHistoryPopup(AppState& state, std::function<void()> closed, QWidget* parent)
     : QWidget(parent, Qt::Popup), closed_(std::move(closed)) {
     setObjectName("EditHistoryPopup");
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    const HistoryContentMaker& make = content ? content : HistoryContentMaker(placeholderHistory);
-    content_ = make(state, [this] { close(); }, this);
+    content_ = new EditHistoryPopover(state, [this] { close(); }, this);
     layout->addWidget(content_);
 }
 
@@ -115,9 +105,8 @@ void HistoryClickCatcher::contextMenuEvent(QContextMenuEvent* event) {
 // ---- EditPointsGroup
 
 EditPointsGroup::EditPointsGroup(AppState& state, StripStep step, ShowsHistoryBinding showsHistory,
-                                 HistoryContentMaker historyContent, QWidget* parent)
-    : QWidget(parent), state_(state), step_(step), binding_(std::move(showsHistory)),
-      historyContent_(std::move(historyContent)) {
+                                 QWidget* parent)
+    : QWidget(parent), state_(state), step_(step), binding_(std::move(showsHistory)) {
     setObjectName("EditPointsGroup");
     setAccessibleName("Edit points");
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -203,7 +192,7 @@ void EditPointsGroup::setShowsHistory(bool shows) {
 void EditPointsGroup::syncHistory() {
     const bool shows = binding_.get();
     if (shows && !popup_) {
-        popup_ = new EditHistoryPopup(state_, historyContent_, [this] { setShowsHistory(false); }, this);
+        popup_ = new EditHistoryPopup(state_, [this] { setShowsHistory(false); }, this);
         popup_->showAnchored(remove_);
     } else if (!shows && popup_) {
         popup_->close();

@@ -22,6 +22,7 @@
 namespace velmorant {
 
 class AppState;
+class EditHistoryPopover;
 
 /// Whether the edit history is shown: read and written through its owner, which calls the
 /// group's `syncHistory` after each write.
@@ -30,18 +31,14 @@ struct ShowsHistoryBinding {
     std::function<void(bool)> set;
 };
 
-/// The content of the history popup: made each time it opens; `dismiss` closes the popup.
-using HistoryContentMaker = std::function<QWidget*(AppState& state, std::function<void()> dismiss, QWidget* parent)>;
-
-/// The popup under Remove that holds the edit history; closing it, by any means, reports
-/// through `closed`.
+/// The popup under Remove that holds the edit history panel, made each time it opens (Return in
+/// its reason field closes it); closing it, by any means, reports through `closed`.
 class EditHistoryPopup final : public QWidget {
 public:
-    EditHistoryPopup(AppState& state, const HistoryContentMaker& content, std::function<void()> closed,
-                     QWidget* parent);
+    EditHistoryPopup(AppState& state, std::function<void()> closed, QWidget* parent);
     /// Shows the popup with its top edge on `anchor`'s bottom edge.
     void showAnchored(QWidget* anchor);
-    QWidget* content() const { return content_; }
+    EditHistoryPopover* content() const { return content_; }
     /// Closing no longer reports (its listener is going).
     void detach() { closed_ = nullptr; }
 
@@ -49,7 +46,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    QWidget* content_;
+    EditHistoryPopover* content_;
     std::function<void()> closed_;
 };
 
@@ -87,8 +84,7 @@ private:
 class EditPointsGroup final : public QWidget {
 public:
     /// Without a binding the group keeps the flag itself.
-    EditPointsGroup(AppState& state, StripStep step, ShowsHistoryBinding showsHistory = {},
-                    HistoryContentMaker historyContent = {}, QWidget* parent = nullptr);
+    EditPointsGroup(AppState& state, StripStep step, ShowsHistoryBinding showsHistory = {}, QWidget* parent = nullptr);
     ~EditPointsGroup() override;
 
     void setStep(StripStep step);
@@ -137,7 +133,6 @@ private:
     StripStep step_;
     ShowsHistoryBinding binding_;
     bool ownShowsHistory_ = false;
-    HistoryContentMaker historyContent_;
 
     PointButton* in_;
     PointButton* out_;

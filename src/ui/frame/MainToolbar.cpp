@@ -10,7 +10,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
@@ -22,9 +21,9 @@
 #include "ui/frame/OutputToggle.h"
 #include "ui/frame/ProjectMenu.h"
 #include "ui/frame/RecordControls.h"
+#include "ui/frame/SettingsToolbarButton.h"
 #include "ui/frame/StreamControls.h"
 #include "ui/frame/ToolbarStyle.h"
-#include "ui/kit/SymbolIcon.h"
 #include "ui/kit/QtText.h"
 
 namespace velmorant {
@@ -33,14 +32,6 @@ namespace {
 
 constexpr const char* priorityProperty = "toolbarLayoutPriority";
 constexpr int rowSpacing = 8;
-
-/// An item whose own view comes later: a button with the item's title, doing nothing yet.
-QToolButton* placeholder(std::string_view id) {
-    auto* button = new QToolButton;
-    button->setText(q(ToolbarArrangement::item(id)->title));
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return button;
-}
 
 }  // namespace
 
@@ -222,19 +213,11 @@ QWidget* MainToolbar::makeItem(const std::string& id) {
         widget = new MixerButton(state_.settings().defaults(), [this](const std::string& id) {
             if (environment_.openWindow) environment_.openWindow(id);
         });
-    } else if (id == "settings") {
-        auto* button = new QToolButton;
-        button->setText("Settings");
-        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        button->setIcon(QIcon(SymbolIcon::pixmap("gearshape", 32, palette().color(QPalette::ButtonText))));
-        button->setToolTip(QString::fromStdString("Settings (" + shortcutText("Ctrl+,") + ")"));
-        button->setAccessibleName("Settings");
-        connect(button, &QToolButton::clicked, button, [this] {
+    } else {
+        // The arrangement holds only the items it knows; the one left is Settings.
+        widget = new SettingsToolbarButton([this] {
             if (environment_.openSettings) environment_.openSettings();
         });
-        widget = button;
-    } else {
-        widget = placeholder(id);
     }
     widget->setObjectName(QString::fromStdString(id));
     return widget;

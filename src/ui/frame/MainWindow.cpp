@@ -15,7 +15,6 @@
 #include "ui/frame/MainWindowConfirmations.h"
 #include "ui/frame/SheetPresenter.h"
 #include "ui/frame/WindowSheets.h"
-#include "ui/frame/WorkspacePicker.h"
 #include "ui/menus/AppCommands.h"
 #include "ui/menus/MenuBarAdapter.h"
 #include "ui/shelf/ShelfDrawer.h"
@@ -74,13 +73,9 @@ MainWindow::MainWindow(AppState& state, Options options, QWidget* parent) : QMai
     deckOptions.closeMixerWindow = [dismissWindow] {
         if (dismissWindow) dismissWindow("audio-mixer");
     };
-    deckOptions.editHistoryContent = [](AppState& state, std::function<void()> dismiss, QWidget* parent) -> QWidget* {
-        return new EditHistoryPopover(state, std::move(dismiss), parent);
-    };
     deckOptions.openSettingsWindow = [openWindow] {
         if (openWindow) openWindow("settings");
     };
-    deckOptions.workspacePicker = [this](QWidget* parent) -> QWidget* { return new WorkspacePicker(state_, parent); };
     deck_ = new DeckSurface(state_, std::move(deckOptions));
     setCentralWidget(deck_);
     inspector_ = new QDockWidget("Inspector", this);

@@ -2,12 +2,8 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include "ingest/srt/SRTInputSetting.h"
 
 namespace velmorant {
 

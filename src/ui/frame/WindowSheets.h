@@ -1,8 +1,7 @@
 #pragma once
-// The sheets of the deck window. Their full contents belong to the views of inputs, streams,
-// delay and status that come later; until then each is a small dialog with the interface the
-// window builds it with, that closes itself (`reject`, the sheet's dismiss action). The edit history sheet is the frame
-// around the edit history panel.
+// The sheets of the deck window, gathered for the window that presents them: each is its own
+// view's sheet (go live, return to live, the SRT input, the show checklist, Add from YouTube),
+// and the edit history sheet, defined here, is the frame around the edit history panel.
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,7 +21,6 @@
 #include "ui/mediaviews/AddFromYouTubeSheet.h"
 #include "ui/timeline/EditHistory.h"
 
-class QLineEdit;
 class QPushButton;
 
 namespace velmorant {

@@ -24,7 +24,7 @@
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/kit/SymbolIcon.h"
-#include "ui/settingsviews/HoldingSlide.h"
+#include "ui/playlists/HoldingSlide.h"
 #include "ui/kit/QtText.h"
 
 namespace velmorant {

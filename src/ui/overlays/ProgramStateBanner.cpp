@@ -89,10 +89,14 @@ bool ProgramStateBanner::ready(const AppState& state) {
 }
 
 std::optional<std::string> ProgramStateBanner::liveName(const AppState& state) {
+    const SwitcherState& switcher = state.switcher();
     if (state.switcherCanSwitch()) {
-        if (const auto input = state.switcherInput(state.switcher().liveID))
+        if (const auto input = state.switcherInput(switcher.liveID))
             return std::to_string(input->number) + " " + input->name;
     }
+    // Inputs that start in Preview leave Live empty until a take, and Program black: there is
+    // no input on Program to name, even when input 1 is the only one.
+    if (!switcher.inputs.empty() && !state.switcherInput(switcher.liveID)) return std::nullopt;
     if (state.engine().deviceID) return state.engine().deviceName;
     return std::nullopt;
 }

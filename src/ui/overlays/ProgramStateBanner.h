@@ -16,7 +16,7 @@
 #include "app/ProgramAirState.h"
 #include "base/Connection.h"
 #include "ui/overlays/UseProgramStateBanner.h"
-#include "ui/stage/StageStandIns.h"
+#include "ui/stage/ProgramBannerView.h"
 
 class QLabel;
 

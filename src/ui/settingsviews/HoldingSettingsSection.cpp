@@ -11,8 +11,8 @@
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SettingsRows.h"
-#include "ui/settingsviews/HoldingSlide.h"
-#include "ui/settingsviews/HoldingTexts.h"
+#include "ui/playlists/HoldingSlide.h"
+#include "ui/playlists/HoldingTexts.h"
 #include "ui/settingsviews/SettingsControls.h"
 
 namespace velmorant {

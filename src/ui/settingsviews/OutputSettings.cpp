@@ -295,10 +295,11 @@ OutputSettings::OutputSettings(AppState& state, const SettingsPageEnvironment& e
     connections_.push_back(s.recordProgramOutput.connect(any));
     connections_.push_back(s.captureConfiguration.connect(any));
     connections_.push_back(state_.hardwareOutput.connect(any));
+    connections_.push_back(state_.hardwareOutputDevices.connect(any));
     connections_.push_back(state_.engine.connect(any));
     connections_.push_back(state_.services.connect([this](const auto&) {
-        // Engines that arrive may use devices and modes the page could not ask for without them.
-        if (isVisible()) loadDevices();
+        // Engines that arrive may list devices and modes the page could not ask for without them.
+        if (isVisible()) refreshDevices();
         modesKey_.reset();
         update();
     }));
@@ -314,7 +315,7 @@ OutputSettings::~OutputSettings() {
 
 void OutputSettings::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    loadDevices();
+    refreshDevices();
     modesKey_.reset();
     update();
 }
@@ -324,21 +325,10 @@ SerialQueue& OutputSettings::queue() {
     return *queue_;
 }
 
-void OutputSettings::loadDevices() {
-    // Without engines the list is not refreshed.
-    if (!state_.services() || !environment_.outputDevices) return;
-    queue().async([query = environment_.outputDevices, alive = std::weak_ptr<OutputSettings*>(alive_)] {
-        std::vector<HardwareOutputDevice> devices = query();
-        QMetaObject::invokeMethod(
-            qApp,
-            [alive, devices = std::move(devices)]() mutable {
-                const auto self = alive.lock();
-                if (!self || (*self)->devices_ == devices) return;
-                (*self)->devices_ = std::move(devices);
-                (*self)->update();
-            },
-            Qt::QueuedConnection);
-    });
+void OutputSettings::refreshDevices() {
+    // The engines list the devices into the model, which the page follows; without engines the
+    // list is not refreshed.
+    if (const auto services = state_.services()) services->refreshHardwareOutputDevices();
 }
 
 template <class T>
@@ -360,7 +350,7 @@ void OutputSettings::chooseDisplay(const std::string& id) {
 
 void OutputSettings::loadModes() {
     const HardwareOutputSettings hardware = state_.settings().hardwareOutput();
-    const std::string key = modesKey(hardware, devices_.size());
+    const std::string key = modesKey(hardware, state_.hardwareOutputDevices().size());
     modesKey_ = key;
     if (!hardware.deviceID || !state_.services() || !environment_.outputModes) {
         modes_.clear();
@@ -386,11 +376,11 @@ void OutputSettings::loadModes() {
 void OutputSettings::update() {
     const AppSettings& s = state_.settings();
     const HardwareOutputSettings hardware = s.hardwareOutput();
-    if (modesKey_ != modesKey(hardware, devices_.size())) loadModes();
+    if (modesKey_ != modesKey(hardware, state_.hardwareOutputDevices().size())) loadModes();
 
     Inputs in;
     in.hardware = hardware;
-    in.devices = devices_;
+    in.devices = state_.hardwareOutputDevices();
     in.modes = modes_;
     const EngineStatus& engine = state_.engine();
     in.engineFormat = engine.format;

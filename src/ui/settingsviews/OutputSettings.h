@@ -1,10 +1,10 @@
 #pragma once
 // The Outputs page: Program on a playout card, over NDI, in the Output Window on a display and
 // recorded as Program.mov. Every control writes the settings at once; a change that concerns a
-// running output is handed to the engines, which re-read the settings. The page keeps the playout
-// devices, listed afresh off the main thread each time it is shown, and the modes of the chosen
-// device and connector, asked off the main thread and dropped when the device, connector or
-// device list changed while they were asked.
+// running output is handed to the engines, which re-read the settings. Each showing asks the
+// engines for a fresh list of playout devices, which they publish in the model; the page keeps
+// only the modes of the chosen device and connector, asked off the main thread and dropped when
+// the device, connector or device list changed while they were asked.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -143,7 +143,6 @@ public:
     QComboBox* displayPicker() const { return display_; }
     QCheckBox* outputWindowToggle() const { return showWindow_; }
     QCheckBox* recordProgramToggle() const { return recordProgram_; }
-    const std::vector<HardwareOutputDevice>& devices() const { return devices_; }
     const std::vector<HardwareOutputMode>& modes() const { return modes_; }
     /// How often the page changed its widgets.
     int applied() const { return applied_; }
@@ -155,7 +154,7 @@ private:
     template <class T>
     void setHardware(T HardwareOutputSettings::*field, const T& value);
     void chooseDisplay(const std::string& id);
-    void loadDevices();
+    void refreshDevices();
     void loadModes();
     SerialQueue& queue();
     void update();
@@ -172,7 +171,6 @@ private:
     QLabel *statusText_, *framesText_;
     NDIOutputSection* ndi_;
 
-    std::vector<HardwareOutputDevice> devices_;
     std::vector<HardwareOutputMode> modes_;
     /// The key the modes were last asked for; answers for another are stale.
     std::optional<std::string> modesKey_;

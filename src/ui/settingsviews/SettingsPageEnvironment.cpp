@@ -51,8 +51,6 @@ SettingsPageEnvironment SettingsPageEnvironment::completed(SettingsPageEnvironme
         environment.setSampleFile = [&state](const std::optional<std::filesystem::path>& file, const CaptureFormat& format) {
             if (state.mockProvider) state.mockProvider->setSampleFile(file, format);
         };
-    if (!environment.outputDevices)
-        environment.outputDevices = [] { return playoutCards().devices(); };
     if (!environment.outputModes)
         environment.outputModes = [](const std::string& deviceID, HardwareOutputConnection connection) {
             return playoutCards().modes(deviceID, connection);

@@ -1,6 +1,6 @@
 #pragma once
 // What the settings pages reach outside the model: the file and folder panels, the capture-card
-// driver and its playout modes, the displays, the file manager, a timer and the test source's
+// driver and the modes of its playout devices, the displays, the file manager, a timer and the test source's
 // provider. The standard environment uses Qt's dialogs, the DeckLink loader, Qt's screens, the
 // desktop's file manager, QTimer and the model's test provider; tests put fakes in its place.
 #include <filesystem>
@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "devices/outputs/HardwareOutputDevice.h"
 #include "devices/outputs/HardwareOutputMode.h"
 #include "devices/outputs/HardwareOutputSettings.h"
 
@@ -36,8 +35,6 @@ struct SettingsPageEnvironment {
     std::function<void(int milliseconds, std::function<void()> action)> after;
     /// Gives the test source its sample file (none drops the file device).
     std::function<void(const std::optional<std::filesystem::path>& file, const CaptureFormat& format)> setSampleFile;
-    /// The playout devices there are now. Called off the main thread.
-    std::function<std::vector<HardwareOutputDevice>()> outputDevices;
     /// The modes a playout device plays on a connector (empty for an unknown device). Called
     /// off the main thread.
     std::function<std::vector<HardwareOutputMode>(const std::string& deviceID, HardwareOutputConnection connection)>

@@ -13,7 +13,6 @@
 #include "ui/stage/MonitorFrame.h"
 #include "ui/stage/ProgramChips.h"
 #include "ui/stage/MediaCueBars.h"
-#include "ui/stage/StageStandIns.h"
 #include "ui/stage/VideoSurfaceHost.h"
 
 namespace velmorant {

@@ -15,7 +15,7 @@ namespace velmorant {
 
 namespace {
 constexpr int iconSize = 12;
-constexpr int chipSpacing = 6;
+constexpr int iconSpacing = 6;
 constexpr int padX = 6;
 constexpr int padY = 3;
 
@@ -140,7 +140,7 @@ QSize ProgramOutputsChip::sizeHint() const {
     if (lights_.empty()) return {0, 0};
     const int n = int(lights_.size());
     const int h = std::max(iconSize, QFontMetrics(Fonts::caption(QFont::DemiBold)).height());
-    return {n * iconSize + (n - 1) * chipSpacing + 2 * padX, h + 2 * padY};
+    return {n * iconSize + (n - 1) * iconSpacing + 2 * padX, h + 2 * padY};
 }
 
 void ProgramOutputsChip::paintEvent(QPaintEvent*) {
@@ -156,7 +156,7 @@ void ProgramOutputsChip::paintEvent(QPaintEvent*) {
     const double y = (r.height() - iconSize) / 2;
     for (const Light& light : lights_) {
         painter.drawPixmap(QPointF(x, y), SymbolIcon::pixmap(light.symbol, iconSize, colour(light.colour)));
-        x += iconSize + chipSpacing;
+        x += iconSize + iconSpacing;
     }
 }
 

@@ -18,7 +18,6 @@
 #include "ui/kit/Theme.h"
 #include "ui/stage/ClockLeaf.h"
 #include "ui/stage/ProgramStageRules.h"
-#include "ui/stage/StageStandIns.h"
 #include "ui/switching/StageTexts.h"
 #include "ui/switching/TransitionControls.h"
 

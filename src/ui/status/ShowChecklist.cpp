@@ -16,7 +16,7 @@
 #include "ui/kit/RoleInk.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/outputs/QScreenDirectory.h"
-#include "ui/settingsviews/HoldingSlide.h"
+#include "ui/playlists/HoldingSlide.h"
 #include "ui/settingsviews/SettingsSection.h"
 #include "ui/stage/ClockLeaf.h"
 #include "ui/status/BusySpinner.h"

@@ -14,6 +14,7 @@
 #include "ui/kit/ShortcutText.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/Theme.h"
+#include "ui/status/WorkspacePicker.h"
 
 namespace velmorant {
 
@@ -54,6 +55,8 @@ StatusBar::StatusBar(AppState& state, std::function<void(ShelfTab)> onOpenTab, b
     connect(settings_, &QToolButton::clicked, this, [this] {
         if (openSettings_) openSettings_();
     });
+    picker_ = new WorkspacePicker(state_, content_);
+    row_->addWidget(picker_);
     row_->addWidget(settings_);
 
     warningTimer_.setSingleShot(true);
@@ -86,13 +89,6 @@ void StatusBar::openTab(ShelfTab tab) const {
 }
 
 void StatusBar::setOpenSettings(std::function<void()> openSettings) { openSettings_ = std::move(openSettings); }
-
-void StatusBar::setWorkspacePicker(QWidget* picker) {
-    delete picker_;
-    picker_ = picker;
-    if (picker_) row_->insertWidget(row_->indexOf(settings_), picker_);
-    fit();
-}
 
 bool StatusBar::showAll() const {
     const auto stored = state_.settings().defaults()->object(showAllKey);

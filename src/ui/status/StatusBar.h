@@ -26,6 +26,8 @@ class QToolButton;
 
 namespace velmorant {
 
+class WorkspacePicker;
+
 class StatusBar : public QWidget {
 public:
     using Clock = std::chrono::steady_clock;
@@ -52,8 +54,7 @@ public:
     bool plain() const { return plain_; }
     /// Opens the Settings window (the chips write the page first).
     void setOpenSettings(std::function<void()> openSettings);
-    /// Places the workspace picker before the Settings button (the bar takes it).
-    void setWorkspacePicker(QWidget* picker);
+    WorkspacePicker* workspacePicker() const { return picker_; }
 
     static std::vector<StatusLampID> visibleLamps(const StatusLampInputs& state, bool showAll) {
         return StatusLamps::visibleLamps(state, showAll);
@@ -106,7 +107,7 @@ private:
     RowStyle style_;
     QWidget* content_ = nullptr;
     QHBoxLayout* row_ = nullptr;
-    QWidget* picker_ = nullptr;
+    WorkspacePicker* picker_ = nullptr;
     QToolButton* settings_ = nullptr;
     DroppedFramesWatcher watcher_;
     std::optional<Clock::time_point> droppedRoseAt_;

@@ -372,6 +372,7 @@ void FakeServices::hardwareOutputChanged() {
 
 void FakeServices::refreshHardwareOutputDevices() {
     record("refreshHardwareOutputDevices");
+    if (listHardwareOutputDevices) listHardwareOutputDevices();
 }
 
 void FakeServices::ndiOutputChanged() {

@@ -144,6 +144,9 @@ public:
     bool completesShutdownAtOnce = false;
     std::function<void(bool)> mediaCueCompletion;
     std::function<void(std::optional<std::string>)> streamTestCompletion;
+    /// Runs at each `refreshHardwareOutputDevices`, as the engines' listing would; none unless a
+    /// test gives one.
+    std::function<void()> listHardwareOutputDevices;
     /// The edit list `programTimeline` answers; none unless a test gives one.
     std::shared_ptr<ProgramTimeline> timeline;
     /// What `applyRestore` answers.

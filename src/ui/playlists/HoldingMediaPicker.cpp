@@ -1,4 +1,4 @@
-#include "ui/settingsviews/HoldingMediaPicker.h"
+#include "ui/playlists/HoldingMediaPicker.h"
 
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -20,7 +20,7 @@
 #include "ui/kit/SettingsRows.h"
 #include "ui/kit/Theme.h"
 #include "ui/mediaviews/MediaPoolModel.h"
-#include "ui/settingsviews/HoldingTexts.h"
+#include "ui/playlists/HoldingTexts.h"
 
 namespace velmorant {
 

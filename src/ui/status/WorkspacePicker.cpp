@@ -1,4 +1,4 @@
-#include "ui/frame/WorkspacePicker.h"
+#include "ui/status/WorkspacePicker.h"
 
 #include "app/AppState.h"
 #include "app/Workspace.h"

@@ -3,9 +3,7 @@
 // each with its help; the selection is the stored current workspace ("deck.workspace", `live`
 // when it holds no workspace). Choosing a segment switches through `WorkspaceSwitcher`, and the
 // selection then follows what the switch stored, also after a choice in the Workspace menu.
-//
-// It belongs at the trailing end of the deck's status bar; until that bar is built it stands
-// alone: whoever places it only gives it the model and a parent.
+// The deck's status bar shows it before its Settings button.
 #include "base/Connection.h"
 #include "ui/kit/SegmentedControl.h"
 

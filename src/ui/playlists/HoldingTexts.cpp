@@ -1,4 +1,4 @@
-#include "ui/settingsviews/HoldingTexts.h"
+#include "ui/playlists/HoldingTexts.h"
 
 #include <algorithm>
 #include <numeric>

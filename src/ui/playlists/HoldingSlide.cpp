@@ -1,4 +1,4 @@
-#include "ui/settingsviews/HoldingSlide.h"
+#include "ui/playlists/HoldingSlide.h"
 
 #include <QAction>
 #include <QMenu>
@@ -11,7 +11,7 @@
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/Theme.h"
 #include "ui/mediaviews/MediaPoolModel.h"
-#include "ui/settingsviews/HoldingMediaPicker.h"
+#include "ui/playlists/HoldingMediaPicker.h"
 
 namespace velmorant {
 

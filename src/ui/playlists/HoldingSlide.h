@@ -12,8 +12,8 @@
 
 #include "base/Connection.h"
 #include "media/MediaAsset.h"
-#include "ui/settingsviews/HoldingMediaPicker.h"
-#include "ui/settingsviews/HoldingTexts.h"
+#include "ui/playlists/HoldingMediaPicker.h"
+#include "ui/playlists/HoldingTexts.h"
 
 class QAction;
 
