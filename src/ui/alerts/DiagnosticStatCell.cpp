@@ -9,7 +9,9 @@
 #include <QPainterPath>
 #include <QVariantAnimation>
 
+#include "ui/kit/FontFit.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/PaintedText.h"
 #include "ui/kit/RoleInk.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/QtText.h"
@@ -114,8 +116,7 @@ void DiagnosticStatCell::paintEvent(QPaintEvent*) {
     const auto line = [&](const QFont& font, const QColor& colour, const QRectF& box, const QString& text) {
         painter.setFont(font);
         painter.setPen(colour);
-        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetricsF(font).elidedText(text, Qt::ElideRight, box.width()));
+        PaintedText::draw(painter, box, Qt::AlignLeft | Qt::AlignVCenter, text);
     };
     double y = content.top();
     line(f.title, secondary, {content.left(), y, content.width(), f.titleHeight}, q(stat_.title));
@@ -132,11 +133,7 @@ void DiagnosticStatCell::paintEvent(QPaintEvent*) {
     }
     // A long value first shrinks to 0.8 of its size, then elides.
     const QString value = q(stat_.value);
-    QFont valueFont = f.value;
-    const double natural = QFontMetricsF(valueFont).horizontalAdvance(value);
-    if (natural > valueBox.width() && natural > 0)
-        valueFont.setPointSizeF(valueFont.pointSizeF() * std::max(smallestValueScale, valueBox.width() / natural));
-    line(valueFont, ink, valueBox, value);
+    line(FontFit::shrunkToFit(f.value, value, int(valueBox.width()), smallestValueScale), ink, valueBox, value);
     y += f.valueHeight + lineSpacing;
 
     line(f.detail, secondary, {content.left(), y, content.width(), f.detailHeight}, q(stat_.detail));
