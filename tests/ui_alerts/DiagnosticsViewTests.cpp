@@ -230,7 +230,7 @@ TEST(DiagnosticStatCellTest, ALitCellFillsWithTheAccentAndAChangedFigureRepaints
     EXPECT_TRUE(test::near(test::grabbed(cell).pixelColor(corner), plain, 2));
 }
 
-TEST(DiagnosticStatCellTest, ALongValueShrinksToFourFifthsOfItsSizeBeforeItIsCut) {
+TEST(DiagnosticStatCellTest, ALongValueShrinksToFourFifthsOfItsSizeBeforeItIsCutAndThenIsReadInTheToolTip) {
     const QFont natural = Fonts::text(20, QFont::DemiBold);
     constexpr int width = 200;
     const double room = width - 2 * DiagnosticStatCell::fillMargin;
@@ -267,6 +267,9 @@ TEST(DiagnosticStatCellTest, ALongValueShrinksToFourFifthsOfItsSizeBeforeItIsCut
         EXPECT_GE(scale, c.smallestScale - 1e-9);
         EXPECT_LE(scale, c.largestScale + 1e-9);
         EXPECT_EQ(drawnValue->drawn == value, c.whole) << drawnValue->drawn.toStdString();
+        // A value cut to its line is read whole in the tool tip, which is the spoken label.
+        EXPECT_EQ(cell.toolTip(), c.whole ? QString() : cell.accessibleName());
+        EXPECT_EQ(drawnValue->carriesWholeText, !c.whole);
         EXPECT_LE(drawnValue->room.width(), int(std::ceil(room)));
     }
 }

@@ -44,6 +44,11 @@ const CellFonts& fonts() {
     return made;
 }
 
+// The room of the value line's text in a content box `width` wide, after the role's symbol.
+double valueRoom(double width, bool hasRole) {
+    return hasRole ? width - fonts().symbolSize - symbolSpacing : width;
+}
+
 }  // namespace
 
 DiagnosticStatCell::DiagnosticStatCell(QWidget* parent) : QWidget(parent) {
@@ -63,8 +68,30 @@ int DiagnosticStatCell::setStat(const DiagnosticStat& stat) {
     if (stat.id != stat_.id) setObjectName(q(stat.id));
     stat_ = stat;
     setAccessibleName(q(stat_.accessibleLabel()));
+    updateToolTip();
     update();
     return texts;
+}
+
+void DiagnosticStatCell::updateToolTip() {
+    // A text cut to its line is read whole in the tool tip, as the spoken label reads it.
+    const CellFonts& f = fonts();
+    const double width = std::max(0, this->width() - 2 * fillMargin);
+    const QString value = q(stat_.value);
+    const QFont valueFont = FontFit::shrunkToFit(f.value, value, int(valueRoom(width, stat_.role.has_value())),
+                                                 smallestValueScale);
+    const auto cut = [](const QFont& font, const QString& text, double room) {
+        return QFontMetricsF(font).horizontalAdvance(text) > room;
+    };
+    const bool anyCut = cut(f.title, q(stat_.title), width) ||
+                        cut(valueFont, value, valueRoom(width, stat_.role.has_value())) ||
+                        cut(f.detail, q(stat_.detail), width);
+    setToolTip(anyCut ? accessibleName() : QString());
+}
+
+void DiagnosticStatCell::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    updateToolTip();
 }
 
 void DiagnosticStatCell::setHighlighted(bool highlighted, bool animated) {
@@ -116,7 +143,7 @@ void DiagnosticStatCell::paintEvent(QPaintEvent*) {
     const auto line = [&](const QFont& font, const QColor& colour, const QRectF& box, const QString& text) {
         painter.setFont(font);
         painter.setPen(colour);
-        PaintedText::draw(painter, box, Qt::AlignLeft | Qt::AlignVCenter, text);
+        PaintedText::draw(painter, box, Qt::AlignLeft | Qt::AlignVCenter, text, Qt::ElideRight, !toolTip().isEmpty());
     };
     double y = content.top();
     line(f.title, secondary, {content.left(), y, content.width(), f.titleHeight}, q(stat_.title));
@@ -129,8 +156,8 @@ void DiagnosticStatCell::paintEvent(QPaintEvent*) {
         SymbolIcon::paint(painter, symbol,
                           *stat_.role == Theme::Role::destructive ? "xmark.octagon.fill" : "exclamationmark.triangle.fill",
                           ink);
-        valueBox.setLeft(symbol.right() + symbolSpacing);
     }
+    valueBox.setLeft(valueBox.right() - valueRoom(valueBox.width(), stat_.role.has_value()));
     // A long value first shrinks to 0.8 of its size, then elides.
     const QString value = q(stat_.value);
     line(FontFit::shrunkToFit(f.value, value, int(valueBox.width()), smallestValueScale), ink, valueBox, value);
