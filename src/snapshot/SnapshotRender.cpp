@@ -17,6 +17,7 @@
 #include "app/WindowRegistry.h"
 #include "settings/AppSettings.h"
 #include "snapshot/SnapshotComposite.h"
+#include "snapshot/SnapshotMenuGrab.h"
 #include "snapshot/SnapshotSheetPreviews.h"
 #include "snapshot/SnapshotStatusText.h"
 #include "snapshot/TextCheck.h"
@@ -222,6 +223,15 @@ bool writeText(const std::string& text, const QString& path, std::FILE* errors) 
 int renderAndWrite(AppState& state, const SnapshotArgs& args, const std::string& note, std::FILE* errors) {
     const QString output = QString::fromStdString(args.outputPath().value_or(""));
     const ColorScheme scheme = snapshotColorScheme(state.settings().appearance());
+    if (args.has("--menu")) {
+        // The screen's picture of an open menu: a popup that reached the screen empty fails.
+        const QImage menu = grabMenuOnScreen(state, args, scheme);
+        if (menu.isNull()) reportFailure(errors, output, "the menu did not come up");
+        else if (oneColour(menu)) reportFailure(errors, output, "the menu reached the screen as one colour, with nothing drawn");
+        const bool menuWritten = !menu.isNull() && !oneColour(menu) && writePng(menu, output, errors);
+        const bool statusWritten = writeText(SnapshotText::status(SnapshotStatus::read(state, note)), output + ".txt", errors);
+        return menuWritten && statusWritten ? 0 : 2;
+    }
     TextCheckReport check;
     QImage image;
     {

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "ViewTestSupport.h"
+#include "snapshot/SnapshotMenuGrab.h"
 #include "snapshot/SnapshotRender.h"
 #include "snapshot/SnapshotSheetPreviews.h"
 #include "ui/mediaviews/AddFromYouTubeSheet.h"
@@ -145,6 +146,32 @@ TEST(SnapshotRender, TheWholeRunWritesImageAndStatusOrReportsCodeTwo) {
     EXPECT_EQ(DebugSnapshot::renderAndWrite(*state, renderArgs({"--snapshot", missing, "--mixer"}), "", errors.file), 2);
     const std::string said = errors.text();
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2);
+}
+
+TEST(SnapshotRender, AMenuIsTheScreensPictureOfItAndAnEmptyOneIsTold) {
+    const auto filled = [](QColor colour) {
+        QImage image(8, 4, QImage::Format_ARGB32);
+        image.fill(colour);
+        return image;
+    };
+    QImage dot = filled(Qt::black);
+    dot.setPixelColor(7, 3, QColor(1, 0, 0));
+    EXPECT_TRUE(DebugSnapshot::oneColour(QImage()));
+    EXPECT_TRUE(DebugSnapshot::oneColour(filled(Qt::black)));
+    EXPECT_TRUE(DebugSnapshot::oneColour(filled(QColor(45, 45, 48))));
+    EXPECT_FALSE(DebugSnapshot::oneColour(dot)) << "one pixel differs";
+
+    test::FakeAppState state;
+    QTemporaryDir dir;
+    CapturedStream errors;
+    const QString out = dir.filePath("menu.png");
+    ASSERT_EQ(DebugSnapshot::renderAndWrite(*state, renderArgs({"--snapshot", out.toStdString(), "--menu"}), "", errors.file), 0)
+        << errors.text();
+    const QImage menu(out);
+    ASSERT_FALSE(menu.isNull());
+    EXPECT_LT(menu.width(), 600) << "the menu alone, not the deck";
+    EXPECT_FALSE(DebugSnapshot::oneColour(menu)) << "its entries drew";
+    EXPECT_TRUE(QFile::exists(out + ".txt"));
 }
 
 TEST(SnapshotSheetPreviews, TheYouTubeSheetShowsTheStagedLink) {

@@ -2,10 +2,13 @@
 // newest entry, freezing while not shown, the figures' redraws and bringing a figure into view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTest>
 #include <QLabel>
@@ -20,6 +23,8 @@
 #include "ui/alerts/DiagnosticsLogModel.h"
 #include "ui/alerts/DiagnosticsLogRow.h"
 #include "ui/alerts/DiagnosticsView.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/PaintedText.h"
 #include "ui/kit/RoleInk.h"
 
 namespace velmorant {
@@ -223,6 +228,50 @@ TEST(DiagnosticStatCellTest, ALitCellFillsWithTheAccentAndAChangedFigureRepaints
     EXPECT_FALSE(test::near(plain, lit, 2)) << "the fill shows at the cell's edge";
     cell.setHighlighted(false, false);
     EXPECT_TRUE(test::near(test::grabbed(cell).pixelColor(corner), plain, 2));
+}
+
+TEST(DiagnosticStatCellTest, ALongValueShrinksToFourFifthsOfItsSizeBeforeItIsCutAndThenIsReadInTheToolTip) {
+    const QFont natural = Fonts::text(20, QFont::DemiBold);
+    constexpr int width = 200;
+    const double room = width - 2 * DiagnosticStatCell::fillMargin;
+    // A value of digits about `share` times as wide as the room at the natural size.
+    const auto valueOf = [&](double share) {
+        QString value;
+        while (QFontMetricsF(natural).horizontalAdvance(value + "8") <= room * share) value += "8";
+        return value;
+    };
+    struct Case {
+        const char* name;
+        double share;
+        double smallestScale, largestScale;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"fits", 0.95, 1.0, 1.0, true},
+        {"a little too long", 1.1, 0.8, 0.95, true},
+        {"far too long", 1.6, 0.8, 0.8, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiagnosticStatCell cell;
+        cell.resize(width, cell.sizeHint().height());
+        const QString value = valueOf(c.share);
+        cell.setStat({"fps", "Recording FPS", value.toStdString(), "Expected 59.94", std::nullopt, std::nullopt});
+        PaintedText::setNoting(true);
+        cell.grab();
+        const std::vector<PaintedText::Note> notes = PaintedText::notes(cell);
+        PaintedText::setNoting(false);
+        const auto drawnValue = std::find_if(notes.begin(), notes.end(), [&](const auto& n) { return n.whole == value; });
+        ASSERT_NE(drawnValue, notes.end());
+        const double scale = drawnValue->font.pointSizeF() / natural.pointSizeF();
+        EXPECT_GE(scale, c.smallestScale - 1e-9);
+        EXPECT_LE(scale, c.largestScale + 1e-9);
+        EXPECT_EQ(drawnValue->drawn == value, c.whole) << drawnValue->drawn.toStdString();
+        // A value cut to its line is read whole in the tool tip, which is the spoken label.
+        EXPECT_EQ(cell.toolTip(), c.whole ? QString() : cell.accessibleName());
+        EXPECT_EQ(drawnValue->carriesWholeText, !c.whole);
+        EXPECT_LE(drawnValue->room.width(), int(std::ceil(room)));
+    }
 }
 
 TEST(LogRowLayoutTest, PlacesTheFourTextsInTheirColumns) {

@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QTest>
+#include <QVariantAnimation>
 
 #include "DelayTestModel.h"
 #include "app/AppServices.h"
@@ -225,6 +226,44 @@ TEST_F(BusRowTest, OnAirRedArmedCautionWithBlackTextAndSymbolsOnlyWithoutColour)
     EXPECT_EQ(row.chip(S::editedDelay)->symbolName(), "dot.radiowaves.left.and.right");
     m.setOnAir(false);
     EXPECT_EQ(row.chip(S::editedDelay)->symbolName(), "checkmark");
+}
+
+TEST_F(BusRowTest, AProgramSwitchEasesTheChipsFillsAndWithReduceMotionRestylesAtOnce) {
+    m.setDelay(ProgramDelayState::onAir(), 30);
+    m.setOnAir(true);
+    ProgramBusRow row(m.state, false, false);
+    row.setAttribute(Qt::WA_DontShowOnScreen);
+    row.show();
+    BusButton* delay = row.chip(S::editedDelay);
+    BusButton* replay = row.chip(S::replay);
+    const QColor red = delay->look().fill;
+    ASSERT_TRUE(red.isValid());
+    ASSERT_FALSE(replay->look().fill.isValid()) << "a chip off Program has the plain look";
+    const QColor plainFace = replay->palette().color(QPalette::Button);
+
+    accessibility.set({});
+    m.setSource(S::replay);
+    ASSERT_TRUE(replay->look().fill.isValid());
+    for (BusButton* chip : {delay, replay}) {
+        ASSERT_NE(chip->fillChange(), nullptr);
+        EXPECT_EQ(chip->fillChange()->state(), QAbstractAnimation::Running);
+        EXPECT_EQ(chip->fillChange()->duration(), 200);
+        EXPECT_EQ(chip->fillChange()->easingCurve().type(), QEasingCurve::InOutQuad);
+    }
+    EXPECT_EQ(delay->shownFill(), red) << "the chip going off Program starts from its red";
+    EXPECT_EQ(replay->shownFill(), plainFace) << "the chip coming on starts from the plain face";
+    replay->fillChange()->setCurrentTime(100);
+    EXPECT_NE(replay->shownFill(), plainFace);
+    EXPECT_NE(replay->shownFill(), replay->look().fill);
+    for (BusButton* chip : {delay, replay}) chip->fillChange()->setCurrentTime(chip->fillChange()->duration());
+    EXPECT_EQ(replay->shownFill(), replay->look().fill);
+    EXPECT_FALSE(delay->shownFill().isValid()) << "at its end the plain look, drawn with its border";
+
+    accessibility.set({.reduceMotion = true});
+    m.setSource(S::editedDelay);
+    EXPECT_EQ(delay->shownFill(), delay->look().fill);
+    EXPECT_FALSE(replay->shownFill().isValid());
+    for (BusButton* chip : {delay, replay}) EXPECT_NE(chip->fillChange()->state(), QAbstractAnimation::Running);
 }
 
 TEST_F(BusRowTest, DelayOffLeavesThreeChipsAndTwoRowsStackTwoOverOne) {

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "ViewTestSupport.h"
 #include "ui/kit/AccessibilityHeading.h"
@@ -165,6 +166,47 @@ TEST(Popover, PlacedUnderItsAnchorOrAboveWhenItDoesNotFit) {
     popover.showAnchored(&window);  // returns at once
     EXPECT_TRUE(popover.isVisible());
     EXPECT_EQ(popover.anchor(), &window);
+}
+
+TEST(Popover, ItsArrowPointsAtTheAnchorsCentreAndStaysClearOfTheCorners) {
+    const int least = Popover::cornerRadius + Popover::arrowWidth / 2;
+    struct Case {
+        QRect anchor;
+        int x, width, arrow;
+    } cases[] = {
+        {{100, 100, 40, 20}, 20, 200, 100},           // centred under the anchor
+        {{0, 100, 20, 20}, 0, 200, least},            // an anchor at the screen's left edge
+        {{990, 100, 10, 20}, 800, 200, 200 - least},  // and at its right edge
+        {{300, 100, 40, 20}, 20, 400, 300},           // the popover shifted sideways
+        {{100, 100, 40, 20}, 100, 30, 15},            // narrower than the arrow's room: the middle
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Popover::arrowPosition(c.anchor, c.x, c.width), c.arrow) << c.anchor.x() << " " << c.width;
+
+    QWidget window;
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.resize(300, 200);
+    window.show();
+    auto* anchor = new QWidget(&window);
+    anchor->setGeometry(40, 10, 30, 20);
+    Popover popover(&window);
+    auto* column = new QVBoxLayout(&popover);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* content = new QWidget(&popover);
+    content->setFixedSize(200, 80);
+    column->addWidget(content);
+    popover.showAnchored(anchor);
+    const QRect global(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+    ASSERT_EQ(popover.arrowSide(), Popover::ArrowSide::top) << "it hangs below its anchor";
+    EXPECT_EQ(popover.geometry().x() + popover.arrowX(), global.x() + global.width() / 2)
+        << "the tip under the anchor's centre";
+    EXPECT_EQ(content->geometry().top(), Popover::arrowHeight) << "the content lies below the arrow";
+    EXPECT_EQ(popover.height(), 80 + Popover::arrowHeight);
+    const QRegion shape = popover.mask();
+    EXPECT_TRUE(shape.contains(QPoint(popover.arrowX(), 2))) << "the arrow's tip";
+    EXPECT_FALSE(shape.contains(QPoint(popover.arrowX() + Popover::arrowWidth, 2))) << "beside the arrow: clear";
+    EXPECT_FALSE(shape.contains(QPoint(0, Popover::arrowHeight))) << "a rounded corner";
+    EXPECT_TRUE(shape.contains(QPoint(popover.width() / 2, popover.height() - 3)));
 }
 
 TEST(Sheet, IsModalToItsWindowAndNeverBlocks) {

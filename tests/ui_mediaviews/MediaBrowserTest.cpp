@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -71,6 +72,18 @@ protected:
     MediaAsset playable(const std::string& name) {
         std::ofstream(scratch.path() / (name + ".mov")) << "x";
         return add(name);
+    }
+    /// "Gone", whose file is missing, and "Here", in pool order; the open panel counts its showings.
+    std::vector<MediaAsset> missingThenPlayable(const std::shared_ptr<CountingPanels>& panels) {
+        state->mediaPanels = panels;
+        playable("Here");
+        const MediaAsset gone = add("Gone");
+        library->mutate([&](MediaLibrary::Document& document) {
+            for (auto& asset : document.assets)
+                if (asset.id == gone.id) asset.missing = true;
+        });
+        settle();
+        return pane->poolAssets();
     }
     std::vector<MediaAsset> playables(int count) {
         for (int i = 0; i < count; ++i) playable(fmt::format("Clip {:02}", i));
@@ -168,15 +181,7 @@ TEST_F(MediaBrowserTest, ClicksSelectWithCtrlAndShiftAndAPlainClickCues) {
 
 TEST_F(MediaBrowserTest, CornerControlsAndTheRowsBlankEnd) {
     auto panels = std::make_shared<CountingPanels>();
-    state->mediaPanels = panels;
-    playable("Here");
-    const MediaAsset gone = add("Gone");
-    library->mutate([&](MediaLibrary::Document& document) {
-        for (auto& asset : document.assets)
-            if (asset.id == gone.id) asset.missing = true;
-    });
-    settle();
-    auto assets = pane->poolAssets();
+    const auto assets = missingThenPlayable(panels);
     ASSERT_EQ(assets.size(), 2u);
     ASSERT_TRUE(assets[0].missing);
     make(assets);
@@ -200,6 +205,80 @@ TEST_F(MediaBrowserTest, CornerControlsAndTheRowsBlankEnd) {
     QTest::mouseClick(browser->view()->viewport(), Qt::LeftButton, {}, blank);
     EXPECT_EQ(pane->selectedAssets(), ids(assets, {1}));
     EXPECT_EQ(cueCalls(), 1) << "one click, one cue";
+}
+
+TEST_F(MediaBrowserTest, EachCellAndItsCornerControlsAreTheirOwnAccessibleElements) {
+    auto panels = std::make_shared<CountingPanels>();
+    const auto assets = missingThenPlayable(panels);
+    ASSERT_EQ(assets.size(), 2u);
+    ASSERT_TRUE(assets[0].missing);
+
+    for (const MediaPoolLayout layout : {MediaPoolLayout::grid, MediaPoolLayout::list}) {
+        SCOPED_TRACE(layout == MediaPoolLayout::grid ? "grid" : "list");
+        if (!browser) make(assets, layout);
+        else setAssets(assets, layout);
+        pane->setSelectedAssets(ids(assets, {1}));
+        QCoreApplication::processEvents();
+        panels->shown = 0;
+        services->clearCalls();
+
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(browser->view());
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->role(), QAccessible::List);
+        ASSERT_EQ(list->childCount(), 2);
+        QAccessibleInterface* missing = list->child(0);
+        QAccessibleInterface* here = list->child(1);
+        ASSERT_TRUE(missing && here);
+        EXPECT_EQ(list->child(0), missing) << "the same element each time it is asked";
+        EXPECT_EQ(list->indexOfChild(here), 1);
+        EXPECT_EQ(here->parent(), list);
+        EXPECT_EQ(here->role(), QAccessible::ListItem);
+        EXPECT_EQ(here->text(QAccessible::Name), browser->model()->index(1).data(Qt::AccessibleTextRole).toString());
+        EXPECT_TRUE(here->state().selected);
+        EXPECT_FALSE(missing->state().selected);
+        const QRect cellOnScreen(browser->view()->viewport()->mapToGlobal(cell(1).topLeft()), cell(1).size());
+        EXPECT_EQ(here->rect(), cellOnScreen);
+        EXPECT_EQ(list->childAt(cellOnScreen.center().x(), cellOnScreen.center().y()), here);
+
+        // The missing file's cell: Locate… first, then the menu; the other only the menu.
+        ASSERT_EQ(missing->childCount(), 2);
+        ASSERT_EQ(here->childCount(), 1);
+        struct Control {
+            QAccessibleInterface* element;
+            QAccessible::Role role;
+            QString name, help;
+        };
+        const Control controls[] = {
+            {missing->child(0), QAccessible::Button, "Locate Gone", "Locate. Find the moved file and relink it."},
+            {missing->child(1), QAccessible::ButtonMenu, "Add to Playlist", "Add to Playlist. Adds it to the end of a playlist."},
+            {here->child(0), QAccessible::ButtonMenu, "Add to Playlist", "Add to Playlist. Adds it to the end of a playlist."},
+        };
+        for (const Control& c : controls) {
+            ASSERT_NE(c.element, nullptr);
+            SCOPED_TRACE(c.name.toStdString());
+            EXPECT_EQ(c.element->role(), c.role);
+            EXPECT_EQ(c.element->text(QAccessible::Name), c.name);
+            EXPECT_EQ(c.element->text(QAccessible::Description), c.help);
+            EXPECT_TRUE(c.element->parent() == missing || c.element->parent() == here);
+            EXPECT_TRUE(c.element->parent()->rect().contains(c.element->rect())) << "it lies inside its cell";
+            EXPECT_EQ(c.element->parent()->childAt(c.element->rect().center().x(), c.element->rect().center().y()),
+                      c.element);
+            ASSERT_NE(c.element->actionInterface(), nullptr);
+            EXPECT_TRUE(c.element->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        }
+
+        // Their actions do what a press on them does, and never click the cell.
+        controls[0].element->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(panels->shown, 1) << "Locate… opens the panel";
+        menus.clear();
+        controls[2].element->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+        EXPECT_FALSE(menus.empty()) << "the add-to-playlist menu";
+        EXPECT_EQ(pane->selectedAssets(), ids(assets, {1}));
+        EXPECT_EQ(cueCalls(), 0);
+        // The cell's own press is a click on it: it selects and cues.
+        missing->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(pane->selectedAssets(), ids(assets, {0}));
+    }
 }
 
 TEST_F(MediaBrowserTest, KeysWalkCueRemoveAndSelectAll) {

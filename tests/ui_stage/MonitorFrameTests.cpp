@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 #include <QApplication>
 #include <QLabel>
@@ -204,6 +205,77 @@ TEST(MonitorFrame, HighlightRingNeverShowsWithReduceMotion) {
     fixture.frame->setHighlighted(false);
     fixture.frame->setHighlighted(true);
     EXPECT_EQ(fixture.frame->ringOpacity(), 0);  // fades in over 0.2 s, from 0
+}
+
+TEST(TallyStroke, ABlendRunsFromOneBorderToTheOtherAndFadesALineOnlyOneHas) {
+    const auto lines = [](MonitorTally tally) { return TallyStroke::lines(tally, 8, false, true); };
+    const auto neutral = lines(MonitorTally::neutral), onAir = lines(MonitorTally::onAir),
+               hold = lines(MonitorTally::hold), emergency = lines(MonitorTally::emergency);
+    EXPECT_EQ(TallyStroke::blended(neutral, onAir, 0), neutral);
+    EXPECT_EQ(TallyStroke::blended(neutral, onAir, 1), onAir);
+    EXPECT_EQ(TallyStroke::blended(neutral, onAir, -1), neutral);
+    EXPECT_EQ(TallyStroke::blended(neutral, onAir, 2), onAir);
+
+    const auto half = TallyStroke::blended(neutral, onAir, 0.5);
+    ASSERT_EQ(half.size(), 1u);
+    EXPECT_DOUBLE_EQ(half[0].width, 2);  // 1 → 3
+    const QColor from = neutral[0].color, to = onAir[0].color;
+    EXPECT_NEAR(half[0].color.redF(), (from.redF() + to.redF()) / 2, 0.01);
+    EXPECT_NEAR(half[0].color.alphaF(), (from.alphaF() + to.alphaF()) / 2, 0.01);
+
+    // On air to emergency: the inner white line fades in; back again it fades out.
+    ASSERT_EQ(emergency.size(), 2u);
+    for (const auto& [a, b, innerAlpha] : {std::tuple{onAir, emergency, 0.25}, std::tuple{emergency, onAir, 0.75}}) {
+        const auto blend = TallyStroke::blended(a, b, 0.25);
+        ASSERT_EQ(blend.size(), 2u);
+        EXPECT_NEAR(blend[1].color.alphaF(), innerAlpha, 0.01);
+        EXPECT_DOUBLE_EQ(blend[1].inset, emergency[1].inset);
+    }
+
+    // The dashes of a held border (differentiate without colour) switch half way.
+    ASSERT_FALSE(hold[0].dashes.empty());
+    EXPECT_TRUE(TallyStroke::blended(onAir, hold, 0.4)[0].dashes.empty());
+    EXPECT_EQ(TallyStroke::blended(onAir, hold, 0.6)[0].dashes, hold[0].dashes);
+}
+
+TEST(MonitorFrame, ATallyChangeEasesInOverItsTimeAndAtOnceWithReduceMotionOrOffScreen) {
+    test::ScopedAccessibility access;
+    const auto lines = [](MonitorTally tally) {
+        return TallyStroke::lines(tally, monitorCornerRadius(false), false, false);
+    };
+    FrameFixture fixture({.title = "Program"});
+    MonitorFrame& frame = *fixture.frame;
+    frame.setTally(MonitorTally::preview);
+    EXPECT_NE(frame.tallyChange().state(), QAbstractAnimation::Running) << "not shown yet: at once";
+    EXPECT_EQ(frame.shownTallyLines(), lines(MonitorTally::preview));
+
+    frame.setAttribute(Qt::WA_DontShowOnScreen);
+    frame.resize(640, 400);
+    frame.show();
+    frame.setTally(MonitorTally::onAir);
+    ASSERT_EQ(frame.tallyChange().state(), QAbstractAnimation::Running);
+    EXPECT_EQ(frame.tallyChange().duration(), 200);
+    EXPECT_EQ(frame.tallyChange().easingCurve().type(), QEasingCurve::InOutQuad);
+    EXPECT_EQ(frame.shownTallyLines(), lines(MonitorTally::preview)) << "it starts from what was drawn";
+    frame.tallyChange().setCurrentTime(100);
+    const double midWidth = frame.shownTallyLines()[0].width;
+    EXPECT_GT(midWidth, 1.5);
+    EXPECT_LT(midWidth, 3);
+
+    // A change during a change starts from the border half way, not from either end.
+    frame.setTally(MonitorTally::emergency);
+    EXPECT_DOUBLE_EQ(frame.shownTallyLines()[0].width, midWidth);
+    frame.tallyChange().setCurrentTime(frame.tallyChange().duration());
+    EXPECT_EQ(frame.shownTallyLines(), lines(MonitorTally::emergency));
+
+    access.set({.reduceMotion = true});
+    frame.setTally(MonitorTally::neutral);
+    EXPECT_NE(frame.tallyChange().state(), QAbstractAnimation::Running);
+    EXPECT_EQ(frame.shownTallyLines(), lines(MonitorTally::neutral));
+    const QImage image = frame.grab().toImage();
+    const QRect well = frame.well()->geometry();
+    EXPECT_FALSE(test::near(QColor(image.pixel(well.left() + 1, well.center().y())), Theme::onAir(), 40))
+        << "the on-air border is gone from the picture at once";
 }
 
 TEST(ClockLeaf, AClockChangeReevaluatesOnlyTheLeafAndRepaintsOnlyWhenItsTextChanged) {

@@ -18,6 +18,7 @@
 #include "ui/kit/OpacityFade.h"
 #include "ui/kit/ShortcutText.h"
 #include "ui/kit/Theme.h"
+#include "ui/kit/CountdownBar.h"
 #include "ui/switching/StagePieces.h"
 #include "ui/switching/StageTexts.h"
 #include "settings/AppSettings.h"
@@ -138,6 +139,9 @@ TEST_F(StagePieces, TheArmedTakeBarShowsTheCountdownAndItsButtonsActThroughTheMo
     timers.advance(2.2);
     bar.refresh();
     EXPECT_EQ(bar.countdown()->text(), "Cancels in 0:06");
+    // The bar runs down with the controller's clock: what is left of the eight seconds.
+    EXPECT_NEAR(bar.countdownBar()->shareLeft(), (8 - 2.2) / 8, 0.01);
+    EXPECT_EQ(bar.countdownBar()->accessibleName(), "Cancels in");
 
     bar.resize(900, bar.sizeHint().height());
     const QImage image = test::grabbed(bar);

@@ -9,7 +9,9 @@
 #include <QPainterPath>
 #include <QVariantAnimation>
 
+#include "ui/kit/FontFit.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/PaintedText.h"
 #include "ui/kit/RoleInk.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/QtText.h"
@@ -42,6 +44,11 @@ const CellFonts& fonts() {
     return made;
 }
 
+// The room of the value line's text in a content box `width` wide, after the role's symbol.
+double valueRoom(double width, bool hasRole) {
+    return hasRole ? width - fonts().symbolSize - symbolSpacing : width;
+}
+
 }  // namespace
 
 DiagnosticStatCell::DiagnosticStatCell(QWidget* parent) : QWidget(parent) {
@@ -61,8 +68,30 @@ int DiagnosticStatCell::setStat(const DiagnosticStat& stat) {
     if (stat.id != stat_.id) setObjectName(q(stat.id));
     stat_ = stat;
     setAccessibleName(q(stat_.accessibleLabel()));
+    updateToolTip();
     update();
     return texts;
+}
+
+void DiagnosticStatCell::updateToolTip() {
+    // A text cut to its line is read whole in the tool tip, as the spoken label reads it.
+    const CellFonts& f = fonts();
+    const double width = std::max(0, this->width() - 2 * fillMargin);
+    const QString value = q(stat_.value);
+    const QFont valueFont = FontFit::shrunkToFit(f.value, value, int(valueRoom(width, stat_.role.has_value())),
+                                                 smallestValueScale);
+    const auto cut = [](const QFont& font, const QString& text, double room) {
+        return QFontMetricsF(font).horizontalAdvance(text) > room;
+    };
+    const bool anyCut = cut(f.title, q(stat_.title), width) ||
+                        cut(valueFont, value, valueRoom(width, stat_.role.has_value())) ||
+                        cut(f.detail, q(stat_.detail), width);
+    setToolTip(anyCut ? accessibleName() : QString());
+}
+
+void DiagnosticStatCell::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    updateToolTip();
 }
 
 void DiagnosticStatCell::setHighlighted(bool highlighted, bool animated) {
@@ -114,8 +143,7 @@ void DiagnosticStatCell::paintEvent(QPaintEvent*) {
     const auto line = [&](const QFont& font, const QColor& colour, const QRectF& box, const QString& text) {
         painter.setFont(font);
         painter.setPen(colour);
-        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetricsF(font).elidedText(text, Qt::ElideRight, box.width()));
+        PaintedText::draw(painter, box, Qt::AlignLeft | Qt::AlignVCenter, text, Qt::ElideRight, !toolTip().isEmpty());
     };
     double y = content.top();
     line(f.title, secondary, {content.left(), y, content.width(), f.titleHeight}, q(stat_.title));
@@ -128,15 +156,11 @@ void DiagnosticStatCell::paintEvent(QPaintEvent*) {
         SymbolIcon::paint(painter, symbol,
                           *stat_.role == Theme::Role::destructive ? "xmark.octagon.fill" : "exclamationmark.triangle.fill",
                           ink);
-        valueBox.setLeft(symbol.right() + symbolSpacing);
     }
+    valueBox.setLeft(valueBox.right() - valueRoom(valueBox.width(), stat_.role.has_value()));
     // A long value first shrinks to 0.8 of its size, then elides.
     const QString value = q(stat_.value);
-    QFont valueFont = f.value;
-    const double natural = QFontMetricsF(valueFont).horizontalAdvance(value);
-    if (natural > valueBox.width() && natural > 0)
-        valueFont.setPointSizeF(valueFont.pointSizeF() * std::max(smallestValueScale, valueBox.width() / natural));
-    line(valueFont, ink, valueBox, value);
+    line(FontFit::shrunkToFit(f.value, value, int(valueBox.width()), smallestValueScale), ink, valueBox, value);
     y += f.valueHeight + lineSpacing;
 
     line(f.detail, secondary, {content.left(), y, content.width(), f.detailHeight}, q(stat_.detail));

@@ -2,7 +2,9 @@
 // One figure of the diagnostics pane, drawn by the cell itself: the title, the value (with the
 // role's symbol and ink when the figure needs attention) and the detail, over a rounded fill that
 // shows while the figure is highlighted. Its size does not depend on its texts, so a new value
-// repaints this cell alone and never lays out the grid again. Main thread only.
+// repaints this cell alone and never lays out the grid again. A text cut to its line (the value
+// after shrinking to 0.8 of its size) puts the whole figure, as spoken, in the tool tip. Main
+// thread only.
 #include <QWidget>
 
 #include "ui/alerts/DiagnosticStats.h"
@@ -35,8 +37,11 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void updateToolTip();
+
     DiagnosticStat stat_;
     bool highlighted_ = false;
     double level_ = 0;

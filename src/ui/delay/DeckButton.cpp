@@ -43,12 +43,14 @@ void DeckButton::setTitle(const QString& title) {
 
 void DeckButton::setLook(const Look& look, bool animate) {
     if (look == look_) return;
-    const QColor from = shownFill_;
+    // The plain look eases as its face colour, so a chip coming on or going off Program blends too.
+    const QColor plainFace = palette().color(QPalette::Button);
+    const QColor from = shownFill_.isValid() ? shownFill_ : plainFace;
+    const QColor to = look.fill.isValid() ? look.fill : plainFace;
     const bool symbolChanged = look.symbol != look_.symbol;
     look_ = look;
     if (fade_) fade_->stop();
-    const bool ease = animate && !AccessibilitySettings::current().reduceMotion() && isVisible() && from.isValid() &&
-                      look.fill.isValid() && from != look.fill;
+    const bool ease = animate && !AccessibilitySettings::current().reduceMotion() && isVisible() && from != to;
     if (!ease) {
         shownFill_ = look.fill;
     } else {
@@ -60,9 +62,14 @@ void DeckButton::setLook(const Look& look, bool animate) {
                 shownFill_ = value.value<QColor>();
                 update();
             });
+            // At its end the look's own fill, none for the plain look (drawn with its border).
+            connect(fade_, &QVariantAnimation::finished, this, [this] {
+                shownFill_ = look_.fill;
+                update();
+            });
         }
         fade_->setStartValue(from);
-        fade_->setEndValue(look.fill);
+        fade_->setEndValue(to);
         fade_->start();
     }
     if (symbolChanged) updateGeometry();

@@ -40,6 +40,8 @@ public:
     const Look& look() const { return look_; }
     /// The fill drawn now (mid-animation: the blend).
     QColor shownFill() const { return shownFill_; }
+    /// The running fill change, none before the first (tests move it to its end).
+    QVariantAnimation* fillChange() const { return fade_; }
     void setCapsule(bool capsule) { capsule_ = capsule, update(); }
     void setMinimumLabelWidth(int width) { minimumLabel_ = width, updateGeometry(); }
     /// Clicks are swallowed while refused; the button stays enabled.

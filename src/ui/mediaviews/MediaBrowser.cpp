@@ -21,6 +21,7 @@
 #include "ui/kit/ShortcutText.h"
 #include "ui/kit/FileManager.h"
 #include "ui/kit/SymbolIcon.h"
+#include "ui/mediaviews/MediaCellAccessibility.h"
 #include "ui/mediaviews/MediaGridKeys.h"
 #include "ui/mediaviews/MediaPoolControls.h"
 #include "ui/mediaviews/MediaPoolModel.h"
@@ -54,6 +55,8 @@ MediaLibrary* libraryOf(AppState& state) {
 // ---- the view
 
 MediaBrowserView::MediaBrowserView(MediaBrowser& browser) : QListView(&browser), browser_(browser) {
+    // The painted cells and their corner controls answer assistive technology as elements.
+    MediaCellAccessibility::install();
     setUniformItemSizes(true);
     setMovement(QListView::Static);
     setResizeMode(QListView::Adjust);
@@ -132,12 +135,20 @@ void MediaBrowserView::mouseReleaseEvent(QMouseEvent* event) {
     const MediaAsset asset = browser_.model_->asset(row);
     // A press counts where it ends on the same part of the same cell, as a button does.
     if (browser_.delegate()->hit(QRectF(visualRect(index)), asset, event->position()) != part) return;
+    runPart(row, part, event->modifiers());
+}
+
+void MediaBrowserView::runPart(int row, MediaCellHit part, Qt::KeyboardModifiers modifiers) {
+    if (row < 0 || row >= browser_.model_->rowCount() || !browser_.delegate()) return;
+    const MediaAsset asset = browser_.model_->asset(row);
+    const QRectF cell(visualRect(browser_.model_->index(row)));
     switch (part) {
-        case MediaCellHit::main: browser_.click(asset, event->modifiers()); break;
-        case MediaCellHit::locate: browser_.state_.chooseRelink(asset.id); break;
+        case MediaCellHit::main: browser_.click(asset, modifiers); break;
+        case MediaCellHit::locate:
+            if (asset.missing) browser_.state_.chooseRelink(asset.id);
+            break;
         case MediaCellHit::menu:
-            browser_.openMenu(asset, viewport()->mapToGlobal(browser_.delegate()->menuRect(QRectF(visualRect(index))).bottomLeft().toPoint()),
-                              false);
+            browser_.openMenu(asset, viewport()->mapToGlobal(browser_.delegate()->menuRect(cell).bottomLeft().toPoint()), false);
             break;
         case MediaCellHit::none: break;
     }

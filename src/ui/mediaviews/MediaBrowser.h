@@ -43,6 +43,9 @@ class MediaBrowserView final : public QListView {
 public:
     explicit MediaBrowserView(MediaBrowser& browser);
     void setMargins(const QMargins& margins) { setViewportMargins(margins); }
+    MediaBrowser& browser() const { return browser_; }
+    /// Runs one part of the cell in `row` as a press on it does (no keys held).
+    void runPart(int row, MediaCellHit part, Qt::KeyboardModifiers modifiers = {});
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

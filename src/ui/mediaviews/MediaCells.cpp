@@ -67,6 +67,17 @@ const MediaPoolModel* poolModel(const QModelIndex& index) {
     return qobject_cast<const MediaPoolModel*>(index.model());
 }
 
+/// One part's rectangle of a cell's three.
+QRectF partOf(MediaCellHit part, const QRectF& main, const QRectF& locate, const QRectF& menu) {
+    switch (part) {
+        case MediaCellHit::main: return main;
+        case MediaCellHit::locate: return locate;
+        case MediaCellHit::menu: return menu;
+        case MediaCellHit::none: break;
+    }
+    return {};
+}
+
 /// The corner controls of a cell whose trailing end is `right` and whose controls are centred
 /// on `centerY`: the menu at the end, Locate… before it `gap` points apart (missing files only).
 std::pair<QRectF, QRectF> cornerControls(double right, double centerY, bool missing, double gap) {
@@ -320,6 +331,11 @@ MediaCellHit MediaTileDelegate::hit(const QRectF& cell, const MediaAsset& asset,
     return rounded(layout.tile, 10).contains(point) ? MediaCellHit::main : MediaCellHit::none;
 }
 
+QRectF MediaTileDelegate::partRect(const QRectF& cell, const MediaAsset& asset, MediaCellHit part) const {
+    const Layout parts = layout(cell, asset);
+    return partOf(part, parts.tile, asset.missing ? parts.locate : QRectF(), parts.menu);
+}
+
 QRectF MediaTileDelegate::menuRect(const QRectF& cell) const {
     return layout(cell, MediaAsset{}).menu;
 }
@@ -423,5 +439,10 @@ MediaCellHit MediaListRowDelegate::hit(const QRectF& cell, const MediaAsset& ass
 }
 
 QRectF MediaListRowDelegate::menuRect(const QRectF& cell) const { return layout(cell, MediaAsset{}).menu; }
+
+QRectF MediaListRowDelegate::partRect(const QRectF& cell, const MediaAsset& asset, MediaCellHit part) const {
+    const Layout parts = layout(cell, asset);
+    return partOf(part, parts.row, asset.missing ? parts.locate : QRectF(), parts.menu);
+}
 
 }  // namespace velmorant

@@ -62,6 +62,8 @@ public:
     virtual MediaCellHit hit(const QRectF& cell, const MediaAsset& asset, QPointF point) const = 0;
     /// Where the add-to-playlist menu of a cell opens.
     virtual QRectF menuRect(const QRectF& cell) const = 0;
+    /// Where a part of the cell lies (null for a part the asset's cell does not show).
+    virtual QRectF partRect(const QRectF& cell, const MediaAsset& asset, MediaCellHit part) const = 0;
 };
 
 /// A grid cell: the tile inset by half the grid's 12-point spacing on every side.
@@ -82,6 +84,7 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     MediaCellHit hit(const QRectF& cell, const MediaAsset& asset, QPointF point) const override;
     QRectF menuRect(const QRectF& cell) const override;
+    QRectF partRect(const QRectF& cell, const MediaAsset& asset, MediaCellHit part) const override;
 
 private:
     int tileWidth_ = 150;
@@ -103,6 +106,7 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     MediaCellHit hit(const QRectF& cell, const MediaAsset& asset, QPointF point) const override;
     QRectF menuRect(const QRectF& cell) const override;
+    QRectF partRect(const QRectF& cell, const MediaAsset& asset, MediaCellHit part) const override;
 
 private:
     mutable MediaCellPainting::WellCache wells_;

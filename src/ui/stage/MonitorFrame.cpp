@@ -75,10 +75,7 @@ protected:
         rounded.addRoundedRect(box, radius, radius);
         painter.fillPath(outside.subtracted(rounded), frame_->palette().color(QPalette::Window));
 
-        const auto& access = AccessibilitySettings::current().values();
-        TallyStroke::paint(painter, box,
-                           TallyStroke::lines(frame_->tally_, radius, access.increaseContrast,
-                                              access.differentiateWithoutColor));
+        TallyStroke::paint(painter, box, frame_->shownTallyLines());
         if (frame_->ringOpacity_ > 0) {
             QColor white(Qt::white);
             white.setAlphaF(frame_->ringOpacity_);
@@ -130,12 +127,23 @@ MonitorFrame::MonitorFrame(AppState& state, Header header, bool compact, QWidget
         ringOpacity_ = value.toDouble();
         decoration_->update();
     });
+    tallyChange_.setDuration(animationMilliseconds);
+    tallyChange_.setEasingCurve(QEasingCurve::InOutQuad);
+    tallyChange_.setStartValue(0.0);
+    tallyChange_.setEndValue(1.0);
+    QObject::connect(&tallyChange_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        tallyProgress_ = value.toDouble();
+        decoration_->update();
+    });
     accessibility_ = AccessibilitySettings::current().connect([this](const auto&) { decoration_->update(); });
     buildHeader(nullptr);
     placeWell();
 }
 
-MonitorFrame::~MonitorFrame() { ring_.stop(); }
+MonitorFrame::~MonitorFrame() {
+    ring_.stop();
+    tallyChange_.stop();
+}
 
 std::string MonitorFrame::accessibilityText(const std::string& title, const std::string& subtitle,
                                             const std::optional<std::string>& slateTitle) {
@@ -265,9 +273,25 @@ void MonitorFrame::updateAccessibility() {
         accessibilityText(header_.title, header_.subtitle, slate_ ? std::optional(slate_->title) : std::nullopt)));
 }
 
+std::vector<TallyStroke::Line> MonitorFrame::shownTallyLines() const {
+    const auto& access = AccessibilitySettings::current().values();
+    std::vector<TallyStroke::Line> lines =
+        TallyStroke::lines(tally_, cornerRadius(), access.increaseContrast, access.differentiateWithoutColor);
+    return tallyProgress_ < 1 ? TallyStroke::blended(tallyFrom_, lines, tallyProgress_) : lines;
+}
+
 void MonitorFrame::setTally(MonitorTally tally) {
     if (tally == tally_) return;
+    // A change eases from what is drawn now, also when an earlier change is still under way.
+    std::vector<TallyStroke::Line> from = shownTallyLines();
     tally_ = tally;
+    tallyChange_.stop();
+    tallyProgress_ = 1;
+    if (!AccessibilitySettings::current().reduceMotion() && isVisible()) {
+        tallyFrom_ = std::move(from);
+        tallyProgress_ = 0;
+        tallyChange_.start();
+    }
     decoration_->update();
 }
 

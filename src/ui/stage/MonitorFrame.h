@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QPointer>
 #include <QVariantAnimation>
@@ -122,6 +123,11 @@ public:
     double cornerRadius() const;
     /// The highlight ring's current opacity (0 … 0.9).
     double ringOpacity() const { return ringOpacity_; }
+    /// The tally border as it is drawn now: part way to the new tally's while a change eases in
+    /// over 0.2 s (at once with reduce motion on, or before the frame is shown).
+    std::vector<TallyStroke::Line> shownTallyLines() const;
+    /// The running change of tally (tests move it to its end).
+    QVariantAnimation& tallyChange() { return tallyChange_; }
     /// Paints of the frame itself, its header and its well (the leaves not counted).
     int framePaints() const;
 
@@ -162,6 +168,9 @@ private:
     MonitorSlateView* slateView_ = nullptr;
     Decoration* decoration_ = nullptr;
     QVariantAnimation ring_;
+    QVariantAnimation tallyChange_;
+    std::vector<TallyStroke::Line> tallyFrom_;
+    double tallyProgress_ = 1;
     Connection accessibility_;
     int paints_ = 0;
 

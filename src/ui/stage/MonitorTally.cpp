@@ -48,6 +48,31 @@ std::vector<TallyStroke::Line> TallyStroke::lines(MonitorTally tally, double rad
     return {};
 }
 
+std::vector<TallyStroke::Line> TallyStroke::blended(const std::vector<Line>& from, const std::vector<Line>& to,
+                                                    double progress) {
+    const double t = std::clamp(progress, 0.0, 1.0);
+    if (t <= 0) return from;
+    if (t >= 1) return to;
+    const auto mix = [t](double a, double b) { return a + (b - a) * t; };
+    // A line the other side lacks is the same line, invisible.
+    const auto clear = [](Line line) {
+        line.color.setAlphaF(0);
+        return line;
+    };
+    std::vector<Line> lines;
+    for (size_t i = 0; i < std::max(from.size(), to.size()); ++i) {
+        const Line a = i < from.size() ? from[i] : clear(to[i]);
+        const Line b = i < to.size() ? to[i] : clear(from[i]);
+        const QColor ca = a.color.toRgb(), cb = b.color.toRgb();
+        Line line{QColor::fromRgbF(float(mix(ca.redF(), cb.redF())), float(mix(ca.greenF(), cb.greenF())),
+                                   float(mix(ca.blueF(), cb.blueF())), float(mix(ca.alphaF(), cb.alphaF()))),
+                  mix(a.width, b.width), mix(a.inset, b.inset), mix(a.radius, b.radius),
+                  t < 0.5 ? a.dashes : b.dashes};
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
 void TallyStroke::paint(QPainter& painter, const QRectF& rect, const std::vector<Line>& lines) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);

@@ -41,6 +41,10 @@ struct TallyStroke {
     /// The lines of `tally` for corner radius `radius`, outermost first.
     static std::vector<Line> lines(MonitorTally tally, double radius, bool increasedContrast,
                                    bool differentiateWithoutColor);
+    /// The border part way from `from` to `to` (`progress` 0 … 1): colours, widths, insets and
+    /// radii in between; a line only one side has fades in or out; the dash pattern switches
+    /// half way. At 0 it is `from`, at 1 `to`.
+    static std::vector<Line> blended(const std::vector<Line>& from, const std::vector<Line>& to, double progress);
     /// Strokes `lines` inside `rect`.
     static void paint(QPainter& painter, const QRectF& rect, const std::vector<Line>& lines);
 };

@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -14,6 +13,7 @@
 #include "app/AppState.h"
 #include "control/ArmedTakeController.h"
 #include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/CountdownBar.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/OpacityFade.h"
@@ -58,10 +58,8 @@ ArmedTakeBarView::ArmedTakeBarView(AppState& state, QWidget* parent) : QWidget(p
     detail_->setWordWrap(true);
     auto* countRow = new QHBoxLayout;
     countRow->setSpacing(8);
-    progress_ = new QProgressBar(this);
+    progress_ = new CountdownBar(this);
     progress_->setFixedWidth(160);
-    progress_->setTextVisible(false);
-    progress_->setRange(0, 1000);
     progress_->setAccessibleName("Cancels in");
     countdown_ = new QLabel(this);
     countdown_->setFont(Fonts::caption());
@@ -125,6 +123,7 @@ void ArmedTakeBarView::refresh() {
     const std::optional<ProgramSource> pending = state_.streamsModel.pendingProgramSource();
     if (!pending) {
         tick_.stop();
+        progress_->stop();
         shown_.reset();
         fade_->setShown(false);
         setArrived(false);
@@ -142,7 +141,7 @@ void ArmedTakeBarView::refresh() {
         ArmedTakeTexts::accessibilityLabel(*pending, state_.settings().programDelaySeconds())));
     const ArmedTakeController* armed = controller();
     const double left = armed && armed->armed() == pending ? armed->secondsLeft() : ArmedTakeController::autoCancelSeconds;
-    progress_->setValue(int(std::lround(left / ArmedTakeController::autoCancelSeconds * 1000)));
+    progress_->runDown(left / ArmedTakeController::autoCancelSeconds, left);
     countdown_->setText(QString::fromStdString(ArmedTakeController::countdownText(left)));
     if (!tick_.isActive()) tick_.start();
     fade_->setShown(true);

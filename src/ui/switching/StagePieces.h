@@ -15,7 +15,6 @@
 
 class QLabel;
 class QMenu;
-class QProgressBar;
 class QPushButton;
 class QVariantAnimation;
 
@@ -23,6 +22,7 @@ namespace velmorant {
 
 class AppState;
 class ArmedTakeController;
+class CountdownBar;
 class OpacityFade;
 
 /// The caution-coloured bar of an armed take: the source, what taking it does, the countdown
@@ -43,6 +43,7 @@ public:
     QLabel* headline() const { return headline_; }
     QLabel* detail() const { return detail_; }
     QLabel* countdown() const { return countdown_; }
+    CountdownBar* countdownBar() const { return progress_; }
     QPushButton* cancelButton() const { return cancel_; }
     QPushButton* takeButton() const { return take_; }
     /// Re-reads the model and the countdown now.
@@ -67,7 +68,7 @@ private:
     std::optional<ProgramSource> shown_;
     QLabel* headline_;
     QLabel* detail_;
-    QProgressBar* progress_;
+    CountdownBar* progress_;
     QLabel* countdown_;
     QPushButton* cancel_;
     QPushButton* take_;

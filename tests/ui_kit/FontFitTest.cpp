@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <QFontMetricsF>
+#include <QString>
+
+#include "ui/kit/FontFit.h"
+#include "ui/kit/Fonts.h"
+
+namespace velmorant {
+namespace {
+
+qreal sizeOf(const QFont& font) { return font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize(); }
+
+QFont pixelFont(int pixels) {
+    QFont font = Fonts::text(12, QFont::DemiBold);
+    font.setPixelSize(pixels);
+    return font;
+}
+
+TEST(FontFit, ShrinksToTheLargestSizeThatFitsAndNeverBelowTheLeast) {
+    const QString text = "Program Sound Gaps 1,234";
+    struct Case {
+        const char* name;
+        QFont font;
+        double roomOfNatural;  // the room as a share of the text's natural advance
+        double leastScale;
+        double smallestScale, largestScale;  // the answer's size as a share of the font's
+        bool fits;
+    };
+    const Case cases[] = {
+        {"fits already, points", Fonts::text(20, QFont::DemiBold), 1.05, 0.8, 1.0, 1.0, true},
+        {"fits already, pixels", pixelFont(26), 1.05, 0.8, 1.0, 1.0, true},
+        {"a little too long, points", Fonts::text(20, QFont::DemiBold), 0.9, 0.8, 0.8, 0.95, true},
+        {"a little too long, pixels", pixelFont(26), 0.9, 0.8, 0.8, 0.95, true},
+        {"far too long, points", Fonts::text(20, QFont::DemiBold), 0.5, 0.8, 0.8, 0.8, false},
+        {"far too long, pixels", pixelFont(26), 0.5, 0.8, 0.76, 0.8, false},
+        {"another least size", Fonts::text(20, QFont::DemiBold), 0.5, 0.6, 0.6, 0.6, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int room = int(std::floor(QFontMetricsF(c.font).horizontalAdvance(text) * c.roomOfNatural));
+        const QFont fitted = FontFit::shrunkToFit(c.font, text, room, c.leastScale);
+        const double scale = sizeOf(fitted) / sizeOf(c.font);
+        EXPECT_GE(scale, c.smallestScale - 1e-9);
+        EXPECT_LE(scale, c.largestScale + 1e-9);
+        EXPECT_EQ(QFontMetricsF(fitted).horizontalAdvance(text) <= room, c.fits);
+        EXPECT_EQ(fitted.weight(), c.font.weight()) << "only the size changes";
+        EXPECT_EQ(fitted.family(), c.font.family());
+    }
+}
+
+TEST(FontFit, TakesTheLargestFittingSizeNotTheLeast) {
+    const QFont font = Fonts::text(20, QFont::DemiBold);
+    const QString text = "00:01:23;45";
+    const double natural = QFontMetricsF(font).horizontalAdvance(text);
+    const int room = int(std::floor(natural * 0.93));
+    const QFont fitted = FontFit::shrunkToFit(font, text, room, 0.8);
+    ASSERT_LE(QFontMetricsF(fitted).horizontalAdvance(text), room);
+    QFont larger = font;
+    larger.setPointSizeF(fitted.pointSizeF() + font.pointSizeF() * 0.02);
+    EXPECT_GT(QFontMetricsF(larger).horizontalAdvance(text), room) << "a size two hundredths larger would not fit";
+}
+
+}  // namespace
+}  // namespace velmorant
