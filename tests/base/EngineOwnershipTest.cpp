@@ -56,16 +56,22 @@ TEST(EngineOwnership, ALastReleaseOnItsQueueLetsGoThereFirstAndDestroysItElsewhe
     const auto events = std::make_shared<Events>();
     auto destroyed = events->destroyed.get_future();
     auto engine = make(events);
-    SerialQueue& queue = engine->queue;
+    std::promise<void> alone;
     std::promise<void> released;
     std::thread::id worker;
     int letGoWhenReleaseReturned = -1;
-    queue.async([&, held = std::move(engine)]() mutable {
+    // The work holds the engine alone once the test has let go of its own reference (the test
+    // keeps it while it posts, as any caller of the queue must).
+    engine->queue.async([&, held = engine, alone = alone.get_future().share()]() mutable {
+        alone.wait();
         worker = std::this_thread::get_id();
         held.reset();
         letGoWhenReleaseReturned = events->letGo.load();
         released.set_value();
     });
+    engine.reset();
+    EXPECT_EQ(events->letGo.load(), 0);
+    alone.set_value();
     released.get_future().wait();
     EXPECT_EQ(letGoWhenReleaseReturned, 1) << "the let-go step ran inside the release";
     EXPECT_TRUE(events->letGoOnQueue.load());
