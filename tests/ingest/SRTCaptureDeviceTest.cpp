@@ -170,6 +170,8 @@ TEST_F(SRTCaptureDeviceTest, SoundWaitsForTheFirstPictureAndIsThirtyTwoBitStereo
 TEST_F(SRTCaptureDeviceTest, AStallTurnsTheSignalOffAndTheNextPictureLocksItAgain) {
     make(SRTReceiverMode::listener(9000));
     device->start({});
+    // The listener's own "no signal" while it waits comes first, not between the pictures.
+    ASSERT_TRUE(test::waitFor([&] { return !warnings().empty(); }));
     device->pictureForTesting(solid(640, 360, 0), MediaTime::make(0, 90'000), FrameRate(1, 30));
     clock.advance(2'100 * ms);
     device->stallCheckForTesting();
