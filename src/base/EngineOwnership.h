@@ -18,9 +18,22 @@ namespace velmorant {
 /// of the engine).
 template <class Engine>
 std::shared_ptr<Engine> shareEngine(Engine* engine, const SerialQueue& queue) {
-    return std::shared_ptr<Engine>(engine, [queue = &queue](Engine* e) {
-        if (queue->isCurrent()) std::thread([e] { delete e; }).detach();
-        else delete e;
+    return shareEngine(engine, queue, [](Engine*) {});
+}
+
+/// As above; when the last release is made on the engine's queue, `letGo(engine)` runs there
+/// first, before the engine is handed to the thread that destroys it. It ends and joins the
+/// engine's work on other threads (receivers, readers, timers of its own), so that nothing but
+/// the queue's own worker is left when the release returns: a process may end right after it.
+template <class Engine, class LetGo>
+std::shared_ptr<Engine> shareEngine(Engine* engine, const SerialQueue& queue, LetGo letGo) {
+    return std::shared_ptr<Engine>(engine, [queue = &queue, letGo = std::move(letGo)](Engine* e) {
+        if (queue->isCurrent()) {
+            letGo(e);
+            std::thread([e] { delete e; }).detach();
+        } else {
+            delete e;
+        }
     });
 }
 

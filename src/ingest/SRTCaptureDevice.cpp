@@ -36,7 +36,16 @@ CaptureDeviceInfo infoOf(const SRTInputSetting& setting) {
 
 std::shared_ptr<SRTCaptureDevice> SRTCaptureDevice::make(SRTInputSetting setting, Secret secret, Environment environment) {
     auto* device = new SRTCaptureDevice(Private{}, std::move(setting), std::move(secret), std::move(environment));
-    return shareEngine(device, device->queue_);
+    // Let go of on its own queue (by work that held it last), the run ends there at once: the
+    // receiver's and the reader's threads are joined before the release returns, not later on
+    // the thread that destroys the rest.
+    return shareEngine(device, device->queue_, [](SRTCaptureDevice* d) {
+        {
+            std::lock_guard guard(d->flagLock_);
+            d->isCapturing_ = false;
+        }
+        d->stopStep();
+    });
 }
 
 SRTCaptureDevice::SRTCaptureDevice(Private, SRTInputSetting setting, Secret secret, Environment environment)
@@ -157,46 +166,40 @@ void SRTCaptureDevice::open(uint64_t generation) {
     auto receiver = std::make_unique<SRTReceiver>(setting_.mode, setting_.latencyMs, *passphrase, setting_.streamID,
                                                   keyLength, *environment_.clock, environment_.sockets);
     auto reader = std::make_shared<TSStreamReader>(environment_.decodeThreads);
+    // The listeners run on the receiver's and the reader's queues and only hop onto ours: they
+    // never hold the device, so its last release cannot fall on one of those queues, which
+    // would destroy the receiver on its own thread and leave that thread running. Both are
+    // shut down (drained, their listeners ended) before the device's queue goes.
     const std::weak_ptr<SRTCaptureDevice> weak = weak_from_this();
     payloadConnection_ = receiver->connectPayload([reader = std::weak_ptr<TSStreamReader>(reader)](SRT::ByteView bytes) {
         if (const auto r = reader.lock()) r->feed(bytes);
     });
-    stateConnection_ = receiver->connectStateChange([weak, generation](const SRTReceiverState& state) {
-        if (const auto self = weak.lock()) {
-            self->queue_.async([weak, state, generation] {
-                if (const auto device = weak.lock()) device->receiverState(state, generation);
-            });
-        }
+    stateConnection_ = receiver->connectStateChange([this, weak, generation](const SRTReceiverState& state) {
+        queue_.async([weak, state, generation] {
+            if (const auto device = weak.lock()) device->receiverState(state, generation);
+        });
     });
-    refusalConnection_ = receiver->connectRefusal([weak, generation](const std::string& why) {
-        if (const auto self = weak.lock()) {
-            self->queue_.async([weak, why, generation] {
-                if (const auto device = weak.lock()) device->callerRefused(why, generation);
-            });
-        }
+    refusalConnection_ = receiver->connectRefusal([this, weak, generation](const std::string& why) {
+        queue_.async([weak, why, generation] {
+            if (const auto device = weak.lock()) device->callerRefused(why, generation);
+        });
     });
-    videoConnection_ = reader->connectVideo([weak, generation](const PixelBufferRef& p, MediaTime time, FrameRate rate) {
-        if (const auto self = weak.lock()) {
-            self->queue_.async([weak, p, time, rate, generation] {
-                if (const auto device = weak.lock()) device->picture(p, time, rate, generation);
-            });
-        }
+    videoConnection_ = reader->connectVideo([this, weak, generation](const PixelBufferRef& p, MediaTime time, FrameRate rate) {
+        queue_.async([weak, p, time, rate, generation] {
+            if (const auto device = weak.lock()) device->picture(p, time, rate, generation);
+        });
     });
-    audioConnection_ = reader->connectAudio([weak, generation](const std::vector<float>& samples, MediaTime time) {
-        if (const auto self = weak.lock()) {
-            self->queue_.async([weak, samples, time, generation] {
-                if (const auto device = weak.lock()) device->sound(samples, time, generation);
-            });
-        }
+    audioConnection_ = reader->connectAudio([this, weak, generation](const std::vector<float>& samples, MediaTime time) {
+        queue_.async([weak, samples, time, generation] {
+            if (const auto device = weak.lock()) device->sound(samples, time, generation);
+        });
     });
-    eventConnection_ = reader->connectUnsupported([weak, generation](const std::string& text) {
-        if (const auto self = weak.lock()) {
-            self->queue_.async([weak, text, generation] {
-                const auto device = weak.lock();
-                if (!device || device->generation_ != generation) return;
-                device->warn(device->setting_.name + " sends " + text + "; its pictures can't be shown.");
-            });
-        }
+    eventConnection_ = reader->connectUnsupported([this, weak, generation](const std::string& text) {
+        queue_.async([weak, text, generation] {
+            const auto device = weak.lock();
+            if (!device || device->generation_ != generation) return;
+            device->warn(device->setting_.name + " sends " + text + "; its pictures can't be shown.");
+        });
     });
     if (reader_) reader_->shutdown();
     receiver_ = std::move(receiver);

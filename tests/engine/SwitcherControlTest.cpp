@@ -49,6 +49,12 @@ protected:
 };
 
 TEST_F(SwitcherControlTest, AnInputAddedToARecordingOfInputOneAloneCostsNoFrame) {
+#if defined(__SANITIZE_THREAD__)
+    // The recording runs in real time beside a busy thread per core: the instrumented build's
+    // capture, switcher and encoder fall behind the pattern and drop pictures before any
+    // hand-over, so the counts show the instrumentation; the plain and ASan runs show the bound.
+    GTEST_SKIP() << "real-time recording beside busy cores does not keep up under ThreadSanitizer";
+#endif
     state->settings().keepRecordingAfterStop.set(true);
     struct Case {
         const char* name;

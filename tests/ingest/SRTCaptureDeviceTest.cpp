@@ -1,16 +1,20 @@
 // The SRT capture device on virtual time with scripted sockets: one picture size per run
 // (letterboxed), the active format and its changes, the colour space by height, the stall
 // watch, sound before the first picture, retries and their single warning, a listener whose
-// port is taken, and a secret store that cannot be read.
+// port is taken, a secret store that cannot be read, and a device let go by its own work.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstring>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "base/HostTime.h"
+#include "base/SerialQueue.h"
+#include "capture/CaptureDeviceDelegate.h"
 #include "ingest/SRTCaptureDevice.h"
 #include "RecordingDelegate.h"
 #include "support/ScriptedSRTSockets.h"
@@ -35,6 +39,44 @@ TestHostClock& keptClock() {
     static auto* clocks = new std::vector<std::unique_ptr<TestHostClock>>();
     return *clocks->emplace_back(std::make_unique<TestHostClock>());
 }
+
+/// Once armed, holds the only reference to its device and lets go of it from the device's own
+/// queue when the signal is lost. Work it queues there just before letting go reports whether
+/// the receiver still reads its socket by the time the queue runs anything after the release.
+class LettingGoDelegate final : public CaptureDeviceDelegate {
+public:
+    explicit LettingGoDelegate(std::shared_ptr<test::ScriptedSockets> sockets) : sockets_(std::move(sockets)) {}
+    void arm(std::shared_ptr<SRTCaptureDevice> device) {
+        std::lock_guard guard(mutex_);
+        device_ = std::move(device);
+    }
+    std::future<bool> readingAfterRelease() { return reading_.get_future(); }
+    bool warned() const { return warned_.load(); }
+
+    void signalDidChange(CaptureDevice&, const SignalStatus& status) override {
+        std::shared_ptr<SRTCaptureDevice> last;
+        {
+            std::lock_guard guard(mutex_);
+            if (!device_ || status.kind() != SignalStatus::Kind::noSignal) return;
+            last = std::move(device_);
+        }
+        SerialQueue::current()->async([this, socket = sockets_->last()] { reading_.set_value(socket->reading()); });
+        last.reset();
+    }
+    void didWarn(CaptureDevice&, const std::string&) override { warned_ = true; }
+    void didReceiveFrame(CaptureDevice&, const CaptureFrame&) override {}
+    void didReceiveAudio(CaptureDevice&, const CaptureAudioPacket&) override {}
+    void didDetectFormat(CaptureDevice&, const CaptureFormat&) override {}
+    void didFail(CaptureDevice&, const CaptureError&) override {}
+    void captureDeviceWasRemoved(CaptureDevice&) override {}
+
+private:
+    const std::shared_ptr<test::ScriptedSockets> sockets_;
+    std::mutex mutex_;
+    std::shared_ptr<SRTCaptureDevice> device_;
+    std::promise<bool> reading_;
+    std::atomic<bool> warned_{false};
+};
 
 class SRTCaptureDeviceTest : public ::testing::Test {
 protected:
@@ -128,6 +170,8 @@ TEST_F(SRTCaptureDeviceTest, SoundWaitsForTheFirstPictureAndIsThirtyTwoBitStereo
 TEST_F(SRTCaptureDeviceTest, AStallTurnsTheSignalOffAndTheNextPictureLocksItAgain) {
     make(SRTReceiverMode::listener(9000));
     device->start({});
+    // The listener's own "no signal" while it waits comes first, not between the pictures.
+    ASSERT_TRUE(test::waitFor([&] { return !warnings().empty(); }));
     device->pictureForTesting(solid(640, 360, 0), MediaTime::make(0, 90'000), FrameRate(1, 30));
     clock.advance(2'100 * ms);
     device->stallCheckForTesting();
@@ -204,6 +248,30 @@ TEST_F(SRTCaptureDeviceTest, ARestartIgnoresTheOldRunsOutput) {
     EXPECT_NE(device->signalStatus().kind(), SignalStatus::Kind::locked);
     EXPECT_TRUE(device->isCapturing());
     EXPECT_TRUE(delegate->read([&] { return delegate->frames.empty(); }));
+}
+
+TEST_F(SRTCaptureDeviceTest, ARunningDeviceLetGoByItsOwnWorkEndsItsReceiverBeforeItsQueueGoesOn) {
+    const auto holder = std::make_shared<LettingGoDelegate>(sockets);
+    make(SRTReceiverMode::listener(9000));
+    device->setDelegate(holder);
+    device->start({});
+    ASSERT_TRUE(test::waitFor([&] { return holder->warned(); }));
+    ASSERT_TRUE(sockets->last() && sockets->last()->reading()) << "the receiver listens";
+    device->pictureForTesting(solid(640, 360, 0), MediaTime::make(0, 90'000), FrameRate(1001, 60000));
+    ASSERT_TRUE(device->signalStatus().isLocked());
+
+    // From here the delegate holds the device alone; the stall watch, on the device's queue,
+    // loses the signal and so makes the last release there.
+    const std::weak_ptr<SRTCaptureDevice> gone = device;
+    auto reading = holder->readingAfterRelease();
+    holder->arm(std::move(device));
+    ASSERT_TRUE(test::waitFor([&] {
+        if (reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready) return true;
+        clock.advance(100 * ms);
+        return false;
+    }, 30000));
+    EXPECT_FALSE(reading.get()) << "the receiver still read its socket after the device was let go";
+    EXPECT_TRUE(test::waitFor([&] { return gone.expired(); }));
 }
 
 }  // namespace
