@@ -15,6 +15,7 @@
 #include "app/WindowRegistry.h"
 #include "snapshot/SnapshotArgs.h"
 #include "snapshot/SnapshotRender.h"
+#include "ui/kit/PopupAppearance.h"
 #include "ui/stage/ProgramMenu.h"
 
 namespace velmorant::DebugSnapshot {
@@ -53,6 +54,17 @@ bool oneColour(const QImage& image) {
     return true;
 }
 
+ColorScheme schemeOf(const QImage& image) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) sum += qGray(line[x]);
+    }
+    const double pixels = double(rgb.width()) * rgb.height();
+    return pixels > 0 && sum / pixels < 127.5 ? ColorScheme::dark : ColorScheme::light;
+}
+
 QImage grabMenuOnScreen(AppState& state, const SnapshotArgs& args, ColorScheme scheme) {
     const std::optional<QPalette> palette =
         WindowRegistry::palette(scheme == ColorScheme::dark ? AppearanceMode::dark : AppearanceMode::light);
@@ -62,6 +74,8 @@ QImage grabMenuOnScreen(AppState& state, const SnapshotArgs& args, ColorScheme s
     window->show();
     settle([&] { return window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed(); }, 2000);
 
+    // As the application does, popups take the appearance of the window they open from.
+    PopupAppearance::install();
     QMenu menu(window.get());
     menu.setObjectName("programMonitorMenu");
     ProgramMenuItems::addTo(menu, state, [](const std::string&) {});

@@ -20,6 +20,9 @@ QImage grabMenuOnScreen(AppState& state, const SnapshotArgs& args, ColorScheme s
 /// Whether every pixel of `image` has one colour (an empty popup reads so).
 bool oneColour(const QImage& image);
 
+/// The appearance a picture reads as: dark when its average lightness is below half.
+ColorScheme schemeOf(const QImage& image);
+
 }  // namespace DebugSnapshot
 
 }  // namespace velmorant

@@ -228,7 +228,9 @@ int renderAndWrite(AppState& state, const SnapshotArgs& args, const std::string&
         const QImage menu = grabMenuOnScreen(state, args, scheme);
         if (menu.isNull()) reportFailure(errors, output, "the menu did not come up");
         else if (oneColour(menu)) reportFailure(errors, output, "the menu reached the screen as one colour, with nothing drawn");
-        const bool menuWritten = !menu.isNull() && !oneColour(menu) && writePng(menu, output, errors);
+        const bool followsWindow = menu.isNull() || schemeOf(menu) == scheme;
+        if (!followsWindow) reportFailure(errors, output, "the menu does not follow the window's appearance");
+        const bool menuWritten = !menu.isNull() && !oneColour(menu) && followsWindow && writePng(menu, output, errors);
         const bool statusWritten = writeText(SnapshotText::status(SnapshotStatus::read(state, note)), output + ".txt", errors);
         return menuWritten && statusWritten ? 0 : 2;
     }

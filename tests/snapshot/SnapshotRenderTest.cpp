@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 
 #include "ViewTestSupport.h"
+#include "settings/AppSettings.h"
+#include "settings/SettingsEnums.h"
 #include "snapshot/SnapshotMenuGrab.h"
 #include "snapshot/SnapshotRender.h"
 #include "snapshot/SnapshotSheetPreviews.h"
@@ -161,17 +163,26 @@ TEST(SnapshotRender, AMenuIsTheScreensPictureOfItAndAnEmptyOneIsTold) {
     EXPECT_TRUE(DebugSnapshot::oneColour(filled(QColor(45, 45, 48))));
     EXPECT_FALSE(DebugSnapshot::oneColour(dot)) << "one pixel differs";
 
-    test::FakeAppState state;
-    QTemporaryDir dir;
-    CapturedStream errors;
-    const QString out = dir.filePath("menu.png");
-    ASSERT_EQ(DebugSnapshot::renderAndWrite(*state, renderArgs({"--snapshot", out.toStdString(), "--menu"}), "", errors.file), 0)
-        << errors.text();
-    const QImage menu(out);
-    ASSERT_FALSE(menu.isNull());
-    EXPECT_LT(menu.width(), 600) << "the menu alone, not the deck";
-    EXPECT_FALSE(DebugSnapshot::oneColour(menu)) << "its entries drew";
-    EXPECT_TRUE(QFile::exists(out + ".txt"));
+    EXPECT_EQ(DebugSnapshot::schemeOf(filled(QColor(45, 45, 48))), ColorScheme::dark);
+    EXPECT_EQ(DebugSnapshot::schemeOf(filled(QColor(246, 246, 246))), ColorScheme::light);
+
+    // The menu draws, alone, in the appearance of the window it opens over.
+    for (const AppearanceMode mode : {AppearanceMode::dark, AppearanceMode::light}) {
+        SCOPED_TRACE(toString(mode));
+        test::FakeAppState state;
+        state->settings().appearance.set(mode);
+        QTemporaryDir dir;
+        CapturedStream errors;
+        const QString out = dir.filePath("menu.png");
+        ASSERT_EQ(DebugSnapshot::renderAndWrite(*state, renderArgs({"--snapshot", out.toStdString(), "--menu"}), "", errors.file), 0)
+            << errors.text();
+        const QImage menu(out);
+        ASSERT_FALSE(menu.isNull());
+        EXPECT_LT(menu.width(), 600) << "the menu alone, not the deck";
+        EXPECT_FALSE(DebugSnapshot::oneColour(menu)) << "its entries drew";
+        EXPECT_EQ(DebugSnapshot::schemeOf(menu), mode == AppearanceMode::dark ? ColorScheme::dark : ColorScheme::light);
+        EXPECT_TRUE(QFile::exists(out + ".txt"));
+    }
 }
 
 TEST(SnapshotSheetPreviews, TheYouTubeSheetShowsTheStagedLink) {

@@ -1,12 +1,13 @@
 // The armed take bar on the stage: it shows across the top, centred and no wider than it
 // allows, while a take is armed, and goes when the take is cleared; it fades and moves in from
-// the stage's top edge, and with reduce motion comes and goes at once.
+// the stage's top edge, and with reduce motion fades in and out in its place.
 #include <gtest/gtest.h>
 
 #include <QGraphicsOpacityEffect>
 #include <QVariantAnimation>
 
 #include "ViewTestSupport.h"
+#include "ui/alerts/AlertBanners.h"
 #include "ui/deck/StageView.h"
 #include "ui/kit/OpacityFade.h"
 #include "ui/switching/StagePieces.h"
@@ -85,19 +86,45 @@ TEST(StageArmedTake, TheBarMovesInFromTheTopEdgeAndFades) {
     EXPECT_EQ(bar->arrival(), 0.0);
 }
 
-TEST(StageArmedTake, WithReduceMotionTheBarComesAndGoesAtOnce) {
+TEST(StageArmedTake, WithReduceMotionTheBarFadesInAndOutWithoutMoving) {
     test::ScopedAccessibility accessibility;
     accessibility.set({.reduceMotion = true});
     ShownStage s;
     test::FakeAppState& model = s.model;
     ArmedTakeBarView* bar = s.bar;
+    AlertBanners* banners = s.stage.alertBanners();
+    const int bannersAlone = banners->y();
     model->streamsModel.pendingProgramSource.set(ProgramSource::replay);
-    EXPECT_FALSE(bar->fade()->isRunning());
     EXPECT_NE(bar->move()->state(), QAbstractAnimation::Running);
     EXPECT_FALSE(bar->isHidden());
+    EXPECT_EQ(bar->y(), 42) << "in its place from the start";
+    ASSERT_TRUE(bar->fade()->isRunning());
+    const auto* effect = qobject_cast<QGraphicsOpacityEffect*>(bar->graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    bar->fade()->animation()->setCurrentTime(75);
+    EXPECT_GT(effect->opacity(), 0.0);
+    EXPECT_LT(effect->opacity(), 1.0);
     EXPECT_EQ(bar->y(), 42);
+    toEnd(bar);
+    EXPECT_EQ(bar->graphicsEffect(), nullptr);
+    EXPECT_EQ(bar->y(), 42);
+    EXPECT_GT(banners->y(), bar->geometry().bottom()) << "the banners stand below the bar";
+
     model->streamsModel.pendingProgramSource.set(std::nullopt);
+    ASSERT_TRUE(bar->fade()->isRunning());
+    EXPECT_NE(bar->move()->state(), QAbstractAnimation::Running);
+    EXPECT_FALSE(bar->isHidden()) << "fading out";
+    bar->fade()->animation()->setCurrentTime(75);
+    EXPECT_EQ(bar->y(), 42) << "fades out where it stands";
+    toEnd(bar);
     EXPECT_TRUE(bar->isHidden());
+    EXPECT_EQ(banners->y(), bannersAlone) << "the banners move up once the bar has gone";
+
+    // Armed again with reduce motion off, the bar moves in from above the edge once more.
+    accessibility.set({.reduceMotion = false});
+    model->streamsModel.pendingProgramSource.set(ProgramSource::live);
+    EXPECT_EQ(bar->move()->state(), QAbstractAnimation::Running);
+    EXPECT_LE(bar->geometry().bottom(), 0);
 }
 
 }  // namespace

@@ -89,5 +89,29 @@ TEST(OpacityFade, ReduceMotionAndAnUnshownWindowChangeAtOnce) {
     EXPECT_TRUE(label->isHidden());
 }
 
+TEST(OpacityFade, AFadeKeptForReduceMotionStillRunsButNeverBeforeTheWindowShows) {
+    test::ScopedAccessibility accessibility;
+    accessibility.set({.reduceMotion = true});
+    FadingLabel f;
+    f.fade.setFadesWithReduceMotion(true);
+    f.fade.setShown(false);
+    EXPECT_TRUE(f.fade.isRunning());
+    EXPECT_FALSE(f.label->isHidden());
+    f.toEnd();
+    EXPECT_TRUE(f.label->isHidden());
+    f.fade.setShown(true);
+    EXPECT_TRUE(f.fade.isRunning());
+    f.toEnd();
+    EXPECT_EQ(f.opacity(), 1.0);
+
+    QWidget unshown;
+    auto* label = new QLabel("Armed", &unshown);
+    OpacityFade fade(label, 0.15);
+    fade.setFadesWithReduceMotion(true);
+    fade.setShown(false);
+    EXPECT_FALSE(fade.isRunning());
+    EXPECT_TRUE(label->isHidden());
+}
+
 }  // namespace
 }  // namespace velmorant

@@ -3,11 +3,13 @@
 // window, receipts in the footer, the learned tips, and a status tick that lays nothing out.
 #include <gtest/gtest.h>
 
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 #include "TimelineTestModel.h"
 #include "app/support/FakeServices.h"
@@ -15,6 +17,7 @@
 #include "delay/ProgramTimeline.h"
 #include "timeline/TimelineDataSource.h"
 #include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/OpacityFade.h"
 #include "ui/kit/Theme.h"
 #include "ui/timeline/EditingTimelineView.h"
 #include "ui/timeline/TimelineBar.h"
@@ -30,6 +33,16 @@ namespace velmorant {
 namespace {
 
 const FrameRate fps30(1, 30);
+
+/// Moves a running fade to its end.
+void toEnd(OpacityFade* fade) {
+    if (fade->isRunning()) fade->animation()->setCurrentTime(fade->animation()->duration());
+}
+
+double opacityOf(const QWidget* widget) {
+    const auto* effect = qobject_cast<const QGraphicsOpacityEffect*>(widget->graphicsEffect());
+    return effect ? effect->opacity() : 1.0;
+}
 
 /// Installs accessibility values for the life of the object.
 class ScopedReduceMotion {
@@ -117,10 +130,66 @@ TEST_F(EditingTimelineViewTest, heightsAndTheBarFollowTheRecording) {
     EXPECT_EQ(view->emptyState()->text(), "Select an input to begin.");
     live(3000, 4800);
     QCoreApplication::processEvents();
+    toEnd(view->emptyStateFade());
     EXPECT_EQ(view->minimumSizeHint().height(), 190);
     EXPECT_FALSE(view->bar()->isHidden());
     EXPECT_TRUE(view->emptyState()->isHidden());
     EXPECT_EQ(view->bar()->height(), 28);
+}
+
+TEST_F(EditingTimelineViewTest, theBarAndTheEmptyStateFadeInAndOutAndAtOnceWithReduceMotion) {
+    for (const bool reduce : {false, true}) {
+        SCOPED_TRACE(reduce ? "reduce motion" : "motion");
+        std::optional<ScopedReduceMotion> reduced;
+        if (reduce) reduced.emplace();
+        model = test::FakeAppState();
+        makeView();
+        OpacityFade* bar = view->barFade();
+        OpacityFade* empty = view->emptyStateFade();
+        EXPECT_EQ(bar->animation()->duration(), 150);
+        EXPECT_EQ(empty->animation()->duration(), 150);
+
+        // The recording arrives: the bar fades in, the empty state fades out.
+        live(3000, 4800);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bar->isRunning(), !reduce);
+        EXPECT_EQ(empty->isRunning(), !reduce);
+        EXPECT_FALSE(view->bar()->isHidden()) << "shown at once, as it fades in";
+        EXPECT_EQ(view->emptyState()->isHidden(), reduce) << "still there while it fades out";
+        if (!reduce) {
+            bar->animation()->setCurrentTime(75);
+            empty->animation()->setCurrentTime(75);
+            EXPECT_GT(opacityOf(view->bar()), 0.0);
+            EXPECT_LT(opacityOf(view->bar()), 1.0);
+            EXPECT_GT(opacityOf(view->emptyState()), 0.0);
+            EXPECT_LT(opacityOf(view->emptyState()), 1.0);
+        }
+        toEnd(bar);
+        toEnd(empty);
+        EXPECT_FALSE(view->bar()->isHidden());
+        EXPECT_EQ(opacityOf(view->bar()), 1.0);
+        EXPECT_TRUE(view->emptyState()->isHidden());
+        EXPECT_EQ(view->bar()->geometry(), QRect(0, 0, view->width(), EditingTimelineView::barHeight));
+
+        // The recording goes: the bar keeps its row until it has faded out, then the canvas
+        // area takes the top.
+        model->engine.mutate([](EngineStatus& engine) {
+            engine.hasFrames = false;
+            engine.seriesID.reset();
+        });
+        model.drain();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(model->hasRecording());
+        EXPECT_EQ(bar->isRunning(), !reduce);
+        EXPECT_EQ(view->bar()->isHidden(), reduce);
+        EXPECT_EQ(view->emptyState()->isHidden(), false) << "the empty state is shown at once as it fades in";
+        toEnd(bar);
+        toEnd(empty);
+        EXPECT_TRUE(view->bar()->isHidden());
+        EXPECT_EQ(opacityOf(view->emptyState()), 1.0);
+        EXPECT_EQ(view->findChild<QWidget*>("canvasArea")->y(), 0);
+        view.reset();
+    }
 }
 
 TEST_F(EditingTimelineViewTest, theEmptyStateFollowsTheAppearanceAppliedAfterItWasBuilt) {

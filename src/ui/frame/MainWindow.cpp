@@ -15,6 +15,7 @@
 #include "ui/frame/MainWindowConfirmations.h"
 #include "ui/frame/SheetPresenter.h"
 #include "ui/frame/WindowSheets.h"
+#include "ui/kit/PopupAppearance.h"
 #include "ui/menus/AppCommands.h"
 #include "ui/menus/MenuBarAdapter.h"
 #include "ui/shelf/ShelfDrawer.h"
@@ -34,6 +35,8 @@ constexpr int inspectorMinimumWidth = 400, inspectorIdealWidth = 440, inspectorM
 
 MainWindow::MainWindow(AppState& state, Options options, QWidget* parent) : QMainWindow(parent), state_(state) {
     setObjectName("MainWindow");
+    // Menus and popovers open with the appearance of the window they open from.
+    PopupAppearance::install();
     RootView::Environment environment;
     // The toolbar's settings button opens the settings window the same way.
     const auto openWindow = options.openWindow;

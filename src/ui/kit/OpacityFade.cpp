@@ -26,7 +26,8 @@ bool OpacityFade::isRunning() const { return animation_->state() == QAbstractAni
 void OpacityFade::setShown(bool shown) {
     if (!target_ || shown == shown_) return;
     shown_ = shown;
-    const bool animate = !AccessibilitySettings::current().reduceMotion() && target_->window()->isVisible();
+    const bool animate = (fadesWithReduceMotion_ || !AccessibilitySettings::current().reduceMotion()) &&
+                         target_->window()->isVisible();
     if (!animate) {
         animation_->stop();
         finish();

@@ -92,6 +92,11 @@ ArmedTakeBarView::ArmedTakeBarView(AppState& state, QWidget* parent) : QWidget(p
 
     hide();
     fade_ = new OpacityFade(this, motionSeconds);
+    fade_->setFadesWithReduceMotion(true);
+    // What places the bar hears when a fade-out has hidden it, as it does of each step of a move.
+    connect(fade_->animation(), &QVariantAnimation::finished, this, [this] {
+        if (onMove_) onMove_();
+    });
     move_ = new QVariantAnimation(this);
     move_->setDuration(int(std::lround(motionSeconds * 1000)));
     move_->setEasingCurve(QEasingCurve::InOutQuad);
@@ -144,17 +149,24 @@ void ArmedTakeBarView::refresh() {
     progress_->runDown(left / ArmedTakeController::autoCancelSeconds, left);
     countdown_->setText(QString::fromStdString(ArmedTakeController::countdownText(left)));
     if (!tick_.isActive()) tick_.start();
-    fade_->setShown(true);
     setArrived(true);
+    fade_->setShown(true);
 }
 
 void ArmedTakeBarView::setArrived(bool arrived) {
-    const double target = arrived ? 1.0 : 0.0;
+    // A bar that has gone starts its next arrival above the edge.
+    if (arrived && isHidden()) {
+        move_->stop();
+        arrival_ = 0;
+    }
+    // With reduce motion the bar never moves: it stays in its place and only fades.
+    const bool reduceMotion = AccessibilitySettings::current().reduceMotion();
+    const double target = arrived || reduceMotion ? 1.0 : 0.0;
     if (move_->state() == QAbstractAnimation::Running ? move_->endValue().toDouble() == target : arrival_ == target) return;
     move_->stop();
     // Reduce motion, or a window not on screen yet: in place (or gone) at once; the fade alone
     // decides what shows.
-    if (AccessibilitySettings::current().reduceMotion() || !window()->isVisible()) {
+    if (reduceMotion || !window()->isVisible()) {
         arrival_ = target;
         if (onMove_) onMove_();
         return;

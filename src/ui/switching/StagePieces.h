@@ -29,7 +29,7 @@ class OpacityFade;
 /// to its own cancel, Cancel and Take. It shows only while a take is armed; the wait and the
 /// spoken lines belong to the model's `ArmedTakeController`, which this bar only shows. It comes
 /// and goes with a 0.15 s ease-in-out fade and a move in from the top edge of what places it;
-/// at once with reduce motion on.
+/// with reduce motion on it fades in and out in its place.
 class ArmedTakeBarView : public QWidget {
 public:
     static constexpr int maximumBarWidth = 620;
@@ -51,7 +51,7 @@ public:
 
     /// How far in the bar has moved: 0 above the top edge, 1 in its place.
     double arrival() const { return arrival_; }
-    /// Called on each step of the move, for whatever places the bar.
+    /// Called on each step of the move and when a fade ends, for whatever places the bar.
     void setOnMove(std::function<void()> onMove) { onMove_ = std::move(onMove); }
     /// The running fade and move (tests move them to their ends).
     OpacityFade* fade() const { return fade_; }

@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QStackedWidget>
+#include <QVariantAnimation>
 
 #include "app/AppState.h"
 #include "control/DeckSpeech.h"
@@ -19,6 +20,7 @@
 #include "timeline/TimelineThumbnailService.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/OpacityFade.h"
 #include "ui/kit/Theme.h"
 #include "ui/timeline/TimelineBar.h"
 #include "ui/timeline/TimelineCanvas.h"
@@ -110,6 +112,12 @@ EditingTimelineView::EditingTimelineView(AppState& state, DeckSpeech& speech, QW
                                       [this] { navigator().fitBuffer(); }},
         [this](TimelineFraming framing) { selectFraming(framing); }, this);
     bar_->setFixedHeight(barHeight);
+    // The bar comes and goes with the recording: its row is kept until a fade-out ends.
+    barFade_ = new OpacityFade(bar_, presenceFadeSeconds);
+    connect(barFade_->animation(), &QVariantAnimation::finished, this, [this] {
+        placeRows();
+        updateGeometry();
+    });
 
     area_ = new QWidget(this);
     area_->setObjectName("canvasArea");
@@ -134,6 +142,7 @@ EditingTimelineView::EditingTimelineView(AppState& state, DeckSpeech& speech, QW
     empty_->setAutoFillBackground(true);
     empty_->setBackgroundRole(QPalette::Base);
     tintEmptyState();
+    emptyFade_ = new OpacityFade(empty_, presenceFadeSeconds);
     frame_ = new AreaFrame(area_);
 
     footer_ = new QWidget(this);
@@ -310,7 +319,7 @@ void EditingTimelineView::refreshPresence() {
     const bool recording = state_.hasRecording();
     if (shownRecording_ != recording) {
         shownRecording_ = recording;
-        bar_->setVisible(recording);
+        barFade_->setShown(recording);
         placeRows();
         updateGeometry();
     }
@@ -318,7 +327,7 @@ void EditingTimelineView::refreshPresence() {
     if (shownFrames_ != frames) {
         shownFrames_ = frames;
         canvas_->setEmpty(!frames);
-        empty_->setVisible(!frames);
+        emptyFade_->setShown(!frames);
     }
     const std::string message = emptyMessage(state_);
     if (message != shownEmpty_) {

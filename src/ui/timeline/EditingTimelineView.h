@@ -34,6 +34,7 @@ namespace velmorant {
 class AppState;
 class DeckSpeech;
 class DeckTransportControls;
+class OpacityFade;
 class TimelineBar;
 class TimelineCanvas;
 class TimelineFooterHint;
@@ -45,6 +46,8 @@ class TimelineNavigator;
 class EditingTimelineView final : public QWidget {
 public:
     static constexpr int barHeight = 28, canvasMinimumHeight = 138, footerHeight = 16, spacing = 4;
+    /// How long the bar and the empty state take to fade in or out.
+    static constexpr double presenceFadeSeconds = 0.15;
 
     struct SilentInputs {
         bool isArchive = false;
@@ -91,6 +94,9 @@ public:
     TimelineHoverReadout* hoverReadout() const { return readout_; }
     DeckTransportControls* transport() const;
     QLabel* emptyState() const { return empty_; }
+    /// The fades of the bar and of the empty state (tests move them to their ends).
+    OpacityFade* barFade() const { return barFade_; }
+    OpacityFade* emptyStateFade() const { return emptyFade_; }
     QStackedWidget* footerStack() const { return stack_; }
     EditReceiptRow* receiptRow() const { return receiptRow_; }
     QLabel* selectionLabel() const { return selection_; }
@@ -143,6 +149,8 @@ private:
     QLabel* selection_;
     TimelineFooterHint* hint_;
     QPropertyAnimation* fade_ = nullptr;
+    OpacityFade* barFade_ = nullptr;
+    OpacityFade* emptyFade_ = nullptr;
 
     // The previous values the change handlers compare with.
     TimelineFraming framing_;
