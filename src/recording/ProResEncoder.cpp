@@ -243,15 +243,39 @@ int frameRateCode(const FrameRate& rate) {
 
 // --- Layout ------------------------------------------------------------------------------
 
+/// Where a slice's data coded at one candidate quantiser was kept.
+struct CodedSlice {
+    int store = -1;  // the band store that holds it (-1: not coded)
+    size_t at = 0;
+    uint16_t lumaBytes = 0, cbBytes = 0;
+};
+
 /// One slice of a picture and what was decided for it.
 struct ProResEncoder::Slice {
     int mbX = 0, mbCount = 0;
     size_t coefficientsAt = 0;  // where its coefficients start in the field's store
     std::array<uint32_t, maxCandidates> bits{};  // coded data bits at each candidate quantiser
+    std::array<CodedSlice, 2> coded;  // its data at the first two candidates, where it was coded
     int choice = 0;             // the candidate it is coded with
-    int levelsOf = -1;          // the candidate whose levels its store holds instead of coefficients
     int quantiser = 0;          // index written into its header
     size_t bytes = 0;           // coded size, header included
+    size_t at = 0;              // where it starts in the picture's slice data
+};
+
+/// Bytes appended by one thread at a time; room is handed out without being cleared first.
+struct ProResEncoder::CodedStore {
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t size = 0, capacity = 0;
+    uint8_t* room(size_t n) {
+        if (size + n > capacity) {
+            const size_t grown = std::max(2 * capacity, size + n);
+            auto larger = std::make_unique_for_overwrite<uint8_t[]>(grown);
+            if (size) std::memcpy(larger.get(), bytes.get(), size);
+            bytes = std::move(larger);
+            capacity = grown;
+        }
+        return bytes.get() + size;
+    }
 };
 
 /// One coded picture: a progressive frame, or one field.
@@ -263,8 +287,7 @@ struct ProResEncoder::Field {
     const uint8_t* scan = progressiveScan.data();
     std::vector<Slice> slices;
     std::vector<int> rowFirstSlice;  // index of each macroblock row's first slice
-    std::vector<int16_t> coefficients;  // or a slice's levels, in the order they are coded
-    std::vector<uint64_t> masks;        // which of those levels are not zero
+    std::vector<int16_t> coefficients;  // every slice's, in the order they are coded
     /// The two quantiser indices the last frame's slices were coded with (0 before the first
     /// frame), and how many slices, from the first, are expected to take the finer one.
     int finerQuantiser = 0, coarserQuantiser = 0;
@@ -275,8 +298,9 @@ struct ProResEncoder::Field {
 struct ProResEncoder::Strip {
     size_t lumaStride = 0, chromaStride = 0;
     std::vector<uint16_t> y, cb, cr;
-    std::vector<int16_t> levels;
-    std::vector<uint64_t> masks;
+    // One component of a slice: at most four blocks of each of eight macroblocks.
+    std::vector<int16_t> levels = std::vector<int16_t>(64 * 4 * (1 << sliceMbsLog2));
+    std::vector<uint64_t> masks = std::vector<uint64_t>(4 * (1 << sliceMbsLog2));
     std::vector<float> gathered = std::vector<float>(64 * prores::lanes),
                        transformed = std::vector<float>(64 * prores::lanes);
 };
@@ -452,6 +476,7 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
     const int threads = workers_->threadCount();
     const int bands = std::clamp(threads > 0 ? 4 * (threads + 1) : 1, 1, field.mbRows);
     if (bandBytes_.size() < size_t(bands)) bandBytes_.resize(size_t(bands));
+    if (codedStores_.size() < size_t(bands)) codedStores_.resize(size_t(bands));
     if (field.coefficients.empty()) {
         size_t at = 0;
         for (auto& slice : field.slices) {
@@ -459,7 +484,6 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
             at += size_t(64 * 8 * slice.mbCount);
         }
         field.coefficients.resize(at);
-        field.masks.resize(at / 64);
     }
 
     const uint8_t* weights[3] = {lumaMatrix(codec_), chromaMatrix(codec_), chromaMatrix(codec_)};
@@ -499,44 +523,65 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
         blocks = c == 0 ? 4 * slice.mbCount : 2 * slice.mbCount;
         return field.coefficients.data() + slice.coefficientsAt + size_t(c == 0 ? 0 : (c == 1 ? 4 : 6)) * 64 * size_t(slice.mbCount);
     };
-    // Bits of one component's data at a quantiser (levels left in the strip; with `keep`, put
-    // in place of the coefficients).
-    auto sizeComponent = [&](Strip& strip, const Slice& slice, int c, const float* reciprocal, bool keep = false) {
+    // Quantises one component of a slice into the strip: its levels and which are not zero.
+    auto quantizeComponent = [&](Strip& strip, const Slice& slice, int c, const float* reciprocal) {
         int blocks = 0;
-        int16_t* coefficients = componentOf(slice, c, blocks);
-        strip.levels.resize(size_t(64 * blocks));
+        const int16_t* coefficients = componentOf(slice, c, blocks);
         prores::quantize(coefficients, blocks, reciprocal, scan, acRounding, maxLevel, strip.levels.data());
-        strip.masks.resize(size_t(blocks));
         prores::nonzeroMasks(strip.levels.data(), 64 * blocks, strip.masks.data());
+        return blocks;
+    };
+    // Bits of one component's data at a quantiser, whole bytes as coded.
+    auto sizeComponent = [&](Strip& strip, const Slice& slice, int c, const float* reciprocal) {
+        const int blocks = quantizeComponent(strip, slice, c, reciprocal);
         BitCounter counter;
         codeComponent<true>(strip.levels.data(), strip.masks.data(), blocks, counter);
-        if (keep) {
-            std::memcpy(coefficients, strip.levels.data(), sizeof(int16_t) * size_t(64 * blocks));
-            std::memcpy(field.masks.data() + (coefficients - field.coefficients.data()) / 64, strip.masks.data(),
-                        sizeof(uint64_t) * size_t(blocks));
-        }
         return uint32_t((counter.bits + 7) & ~uint64_t(7));
     };
-
-    auto sizeAt = [&](Strip& strip, Slice& slice, int q, bool keep = false) {
-        uint32_t bits = 0;
-        for (int c = 0; c < 3; ++c)
-            bits += sizeComponent(strip, slice, c, reciprocals[c == 0 ? 0 : 1][size_t(q)].data(), keep);
-        slice.bits[size_t(q)] = bits;
-        if (keep) slice.levelsOf = q;
+    // Codes a slice's data (no header) into `data`: the bytes of each component.
+    auto codeSlice = [&](Strip& strip, const Slice& slice, const float* luma, const float* chroma, uint8_t* data,
+                         uint32_t (&componentBytes)[3]) {
+        for (int c = 0; c < 3; ++c) {
+            const int blocks = quantizeComponent(strip, slice, c, c == 0 ? luma : chroma);
+            BitWriter writer(data);
+            codeComponent<false>(strip.levels.data(), strip.masks.data(), blocks, writer);
+            uint8_t* end = writer.finish();
+            componentBytes[c] = uint32_t(end - data);
+            data = end;
+        }
     };
-    // A slice sized at one candidate only keeps its levels: it is coded with that one.
-    auto sizeSlice = [&](Strip& strip, Slice& slice) {
-        slice.levelsOf = -1;
+    // Most bytes a slice's data can take: two codewords of at most 32 bits per coefficient,
+    // and each component's last word.
+    auto mostBytes = [](const Slice& slice) { return size_t(64 * 8 * slice.mbCount) * 8 + 16; };
+
+    // Sizes a slice at candidate q; with a store (q one of the first two), codes it there.
+    auto sizeAt = [&](Strip& strip, Slice& slice, int q, CodedStore* store = nullptr) {
+        const float* luma = reciprocals[0][size_t(q)].data();
+        const float* chroma = reciprocals[1][size_t(q)].data();
+        if (!store) {
+            uint32_t bits = 0;
+            for (int c = 0; c < 3; ++c) bits += sizeComponent(strip, slice, c, c == 0 ? luma : chroma);
+            slice.bits[size_t(q)] = bits;
+            return;
+        }
+        uint32_t componentBytes[3];
+        codeSlice(strip, slice, luma, chroma, store->room(mostBytes(slice)), componentBytes);
+        const size_t bytes = size_t(componentBytes[0]) + componentBytes[1] + componentBytes[2];
+        slice.coded[size_t(q)] = CodedSlice{int(store - codedStores_.data()), store->size,
+                                            uint16_t(componentBytes[0]), uint16_t(componentBytes[1])};
+        store->size += bytes;
+        slice.bits[size_t(q)] = uint32_t(8 * bytes);
+    };
+    auto sizeSlice = [&](Strip& strip, Slice& slice, CodedStore& store) {
         if (firstFrame) {
             for (int q = 0; q < candidateCount; ++q) sizeAt(strip, slice, q);
             return;
         }
         const size_t i = size_t(&slice - field.slices.data());
         const bool finer = i < expectedFiner + window, coarser = i + window >= expectedFiner;
-        if (finer) sizeAt(strip, slice, 0, !coarser);
+        if (finer) sizeAt(strip, slice, 0, &store);
         else slice.bits[0] = unsized;
-        if (coarser) sizeAt(strip, slice, 1, !finer);
+        if (coarser) sizeAt(strip, slice, 1, &store);
         else slice.bits[1] = unsized;
     };
     auto transformSlice = [&](Strip& strip, Slice& slice) {
@@ -557,45 +602,38 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
                         componentOf(slice, 1, blocks), strip.gathered.data(), strip.transformed.data());
         transformBlocks(strip.cr.data(), strip.chromaStride, 2 * slice.mbCount, chromaOrigin,
                         componentOf(slice, 2, blocks), strip.gathered.data(), strip.transformed.data());
-        slice.levelsOf = -1;
     };
-    // Runs `then` on every slice `wanted` picks, after transforming again those that hold
-    // levels instead of coefficients.
+    // Runs `then` on every slice `wanted` picks, each band with its own store.
     auto revisit = [&](auto wanted, auto then) {
-        workers_->run(field.mbRows, bands, [&](int, int rowBegin, int rowEnd) {
+        workers_->run(field.mbRows, bands, [&](int band, int rowBegin, int rowEnd) {
             Strip& strip = threadStrip();
+            CodedStore& store = codedStores_[size_t(band)];
             for (int row = rowBegin; row < rowEnd; ++row) {
                 auto [first, last] = sliceRow(row);
-                bool transformed = false;
-                for (size_t i = first; i < last; ++i) {
-                    Slice& slice = field.slices[i];
-                    if (!wanted(slice)) continue;
-                    if (slice.levelsOf >= 0) {
-                        if (!transformed) transformRow(picture, field, row, strip);
-                        transformed = true;
-                        transformSlice(strip, slice);
-                    }
-                    then(strip, slice);
-                }
+                for (size_t i = first; i < last; ++i)
+                    if (wanted(field.slices[i])) then(strip, field.slices[i], store);
             }
         });
     };
-    // Sizes every slice not yet sized at candidate q.
+    // Sizes every slice not yet sized at candidate q, coding it there.
     auto sizeMissing = [&](int q) {
         revisit([&](const Slice& slice) { return slice.bits[size_t(q)] == unsized; },
-                [&](Strip& strip, Slice& slice) { sizeAt(strip, slice, q); });
+                [&](Strip& strip, Slice& slice, CodedStore& store) { sizeAt(strip, slice, q, &store); });
     };
 
     // 1: transform every slice and size it at each candidate quantiser.
-    workers_->run(field.mbRows, bands, [&](int, int rowBegin, int rowEnd) {
+    for (auto& store : codedStores_) store.size = 0;
+    for (auto& slice : field.slices) slice.coded = {};
+    workers_->run(field.mbRows, bands, [&](int band, int rowBegin, int rowEnd) {
         Strip& strip = threadStrip();
+        CodedStore& store = codedStores_[size_t(band)];
         for (int row = rowBegin; row < rowEnd; ++row) {
             transformRow(picture, field, row, strip);
             auto [first, last] = sliceRow(row);
             for (size_t i = first; i < last; ++i) {
                 Slice& slice = field.slices[i];
                 transformSlice(strip, slice);
-                sizeSlice(strip, slice);
+                sizeSlice(strip, slice, store);
             }
         }
     });
@@ -654,7 +692,10 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
         // so far (which every slice has been sized at) for slices the budget still affords.
         const int last = candidateCount - 1;
         int q = quantisers[size_t(last)];
-        for (auto& s : field.slices) s.bits[0] = s.bits[size_t(last)];
+        for (auto& s : field.slices) {
+            s.bits[0] = s.bits[size_t(last)];
+            s.coded = {last < 2 ? s.coded[size_t(last)] : CodedSlice{}, CodedSlice{}};
+        }
         quantisers[0] = q;
         candidateCount = 1;
         while (candidateCount < 7 && q < maxQuantiserIndex) {
@@ -663,7 +704,7 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
         }
         setCandidates();
         revisit([](const Slice&) { return true; },
-                [&](Strip& strip, Slice& slice) {
+                [&](Strip& strip, Slice& slice, CodedStore&) {
                     for (int c = 1; c < candidateCount; ++c) sizeAt(strip, slice, c);
                 });
         laddered = true;
@@ -711,12 +752,62 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
         }
     }
 
-    // Slices that keep levels are coded from them, unless they take coarser quantisers below.
-    revisit([&](const Slice& slice) { return slice.levelsOf >= 0 && (overflow || slice.levelsOf != slice.choice); },
-            [](Strip&, Slice&) {});
+    // The picture: header, slice sizes, then the slices' bytes in order.
+    const size_t at = out.size();
+    const size_t tableBytes = 2 * sliceCount;
+    auto putPicture = [&](size_t dataBytes) {
+        out.resize(at + pictureHeaderBytes + tableBytes + dataBytes);
+        uint8_t* p = out.data() + at;
+        p[0] = uint8_t(pictureHeaderBytes << 3);
+        put32(p + 1, uint32_t(pictureHeaderBytes + tableBytes + dataBytes));
+        put16(p + 5, uint32_t(sliceCount));
+        p[7] = uint8_t(sliceMbsLog2 << 4);  // slices one macroblock row high
+        for (size_t i = 0; i < sliceCount; ++i) put16(p + pictureHeaderBytes + 2 * i, uint32_t(field.slices[i].bytes));
+        return p + pictureHeaderBytes + tableBytes;
+    };
+    auto putSliceHeader = [](uint8_t* p, int q, uint32_t lumaBytes, uint32_t cbBytes) {
+        p[0] = uint8_t(sliceHeaderBytes << 3);
+        p[1] = uint8_t(q);
+        put16(p + 2, lumaBytes);
+        put16(p + 4, cbBytes);
+    };
 
-    // 3: code every slice; a frame that did not fit even at the coarsest candidate takes
-    // coarser quantisers slice by slice, each slice held to its even share.
+    if (!overflow) {
+        // 3: every slice's size is known: each goes straight to its place, as it was coded
+        // while sizing or coded now at the quantiser it takes.
+        size_t dataBytes = 0;
+        for (auto& s : field.slices) {
+            s.at = dataBytes;
+            s.bytes = sliceHeaderBytes + s.bits[size_t(s.choice)] / 8;
+            dataBytes += s.bytes;
+        }
+        uint8_t* data = putPicture(dataBytes);
+        workers_->run(field.mbRows, bands, [&](int, int rowBegin, int rowEnd) {
+            Strip& strip = threadStrip();
+            for (int row = rowBegin; row < rowEnd; ++row) {
+                auto [first, last] = sliceRow(row);
+                for (size_t i = first; i < last; ++i) {
+                    const Slice& slice = field.slices[i];
+                    uint8_t* p = data + slice.at;
+                    const CodedSlice* coded = slice.choice < 2 ? &slice.coded[size_t(slice.choice)] : nullptr;
+                    if (coded && coded->store >= 0) {
+                        std::memcpy(p + sliceHeaderBytes, codedStores_[size_t(coded->store)].bytes.get() + coded->at,
+                                    slice.bytes - sliceHeaderBytes);
+                        putSliceHeader(p, slice.quantiser, coded->lumaBytes, coded->cbBytes);
+                        continue;
+                    }
+                    uint32_t componentBytes[3];
+                    codeSlice(strip, slice, reciprocals[0][size_t(slice.choice)].data(),
+                              reciprocals[1][size_t(slice.choice)].data(), p + sliceHeaderBytes, componentBytes);
+                    putSliceHeader(p, slice.quantiser, componentBytes[0], componentBytes[1]);
+                }
+            }
+        });
+        return;
+    }
+
+    // 3: a frame that did not fit even at the coarsest candidate takes coarser quantisers slice
+    // by slice, each slice held to its even share.
     workers_->run(field.mbRows, bands, [&](int band, int rowBegin, int rowEnd) {
         Strip& strip = threadStrip();
         std::vector<uint8_t>& bytes = bandBytes_[size_t(band)];
@@ -734,63 +825,28 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
                 };
                 setQuantiser(q);
                 uint64_t dataBits = slice.bits[size_t(slice.choice)];
-                if (overflow) {
-                    const uint64_t share = budgetBits * uint64_t(slice.mbCount) / (uint64_t(mbWidth_) * uint64_t(field.mbRows));
-                    while (dataBits + sliceHeaderBytes * 8 > share && q < maxQuantiserIndex) {
-                        q = std::min(maxQuantiserIndex, q + std::max(1, q / 4));
-                        setQuantiser(q);
-                        dataBits = 0;
-                        for (int c = 0; c < 3; ++c) dataBits += sizeComponent(strip, slice, c, reciprocal[c == 0 ? 0 : 1]);
-                    }
-                    slice.quantiser = q;
+                const uint64_t share = budgetBits * uint64_t(slice.mbCount) / (uint64_t(mbWidth_) * uint64_t(field.mbRows));
+                while (dataBits + sliceHeaderBytes * 8 > share && q < maxQuantiserIndex) {
+                    q = std::min(maxQuantiserIndex, q + std::max(1, q / 4));
+                    setQuantiser(q);
+                    dataBits = 0;
+                    for (int c = 0; c < 3; ++c) dataBits += sizeComponent(strip, slice, c, reciprocal[c == 0 ? 0 : 1]);
                 }
+                slice.quantiser = q;
                 const size_t at = bytes.size();
                 bytes.resize(at + sliceHeaderBytes + dataBits / 8);
                 uint8_t* p = bytes.data() + at;
-                uint8_t* data = p + sliceHeaderBytes;
                 uint32_t componentBytes[3];
-                for (int c = 0; c < 3; ++c) {
-                    int blocks = 0;
-                    const int16_t* levels = componentOf(slice, c, blocks);
-                    const uint64_t* masks = field.masks.data() + (levels - field.coefficients.data()) / 64;
-                    if (slice.levelsOf < 0) {
-                        strip.levels.resize(size_t(64 * blocks));
-                        prores::quantize(levels, blocks, reciprocal[c == 0 ? 0 : 1], scan, acRounding, maxLevel,
-                                         strip.levels.data());
-                        strip.masks.resize(size_t(blocks));
-                        prores::nonzeroMasks(strip.levels.data(), 64 * blocks, strip.masks.data());
-                        levels = strip.levels.data();
-                        masks = strip.masks.data();
-                    }
-                    BitWriter writer(data);
-                    codeComponent<false>(levels, masks, blocks, writer);
-                    uint8_t* end = writer.finish();
-                    componentBytes[c] = uint32_t(end - data);
-                    data = end;
-                }
-                p[0] = uint8_t(sliceHeaderBytes << 3);
-                p[1] = uint8_t(q);
-                put16(p + 2, componentBytes[0]);
-                put16(p + 4, componentBytes[1]);
-                slice.bytes = size_t(data - p);
+                codeSlice(strip, slice, reciprocal[0], reciprocal[1], p + sliceHeaderBytes, componentBytes);
+                putSliceHeader(p, q, componentBytes[0], componentBytes[1]);
+                slice.bytes = sliceHeaderBytes + size_t(componentBytes[0]) + componentBytes[1] + componentBytes[2];
                 bytes.resize(at + slice.bytes);
             }
         }
     });
     size_t dataBytes = 0;
     for (const auto& s : field.slices) dataBytes += s.bytes;
-
-    // The picture: header, slice sizes, then the bands' bytes in order.
-    const size_t at = out.size();
-    const size_t tableBytes = 2 * sliceCount;
-    out.resize(at + pictureHeaderBytes + tableBytes + dataBytes);
-    uint8_t* p = out.data() + at;
-    p[0] = uint8_t(pictureHeaderBytes << 3);
-    put32(p + 1, uint32_t(pictureHeaderBytes + tableBytes + dataBytes));
-    put16(p + 5, uint32_t(sliceCount));
-    p[7] = uint8_t(sliceMbsLog2 << 4);  // slices one macroblock row high
-    for (size_t i = 0; i < sliceCount; ++i) put16(p + pictureHeaderBytes + 2 * i, uint32_t(field.slices[i].bytes));
-    uint8_t* d = p + pictureHeaderBytes + tableBytes;
+    uint8_t* d = putPicture(dataBytes);
     for (int band = 0; band < bands; ++band) {
         const auto& bytes = bandBytes_[size_t(band)];
         if (!bytes.empty()) std::memcpy(d, bytes.data(), bytes.size());
