@@ -81,44 +81,47 @@ Code codeword(uint8_t codebook, uint32_t value) {
     return {v, width - exp + switchBits + width};
 }
 
-/// Codewords of one codebook for the values most often coded.
+/// Codewords of one codebook for the values most often coded, each held as bits << 6 | length
+/// in one word (none of them is longer than 26 bits), so that the tables of every codebook
+/// stay close together in the cache.
 struct CodeTable {
     static constexpr uint32_t size = 1024;
     uint8_t codebook = 0;
-    std::array<Code, size> codes;
+    std::array<uint32_t, size> codes;
     void build(uint8_t cb) {
         codebook = cb;
-        for (uint32_t v = 0; v < size; ++v) codes[v] = codeword(cb, v);
+        for (uint32_t v = 0; v < size; ++v) {
+            const Code c = codeword(cb, v);
+            codes[v] = c.bits << 6 | c.length;
+        }
     }
-    Code operator()(uint32_t v) const { return v < size ? codes[v] : codeword(codebook, v); }
+    Code operator()(uint32_t v) const {
+        if (v < size) [[likely]]
+            return {codes[v] >> 6, codes[v] & 63};
+        return codeword(codebook, v);
+    }
+    uint32_t length(uint32_t v) const { return v < size ? codes[v] & 63 : codeword(codebook, v).length; }
 };
 
-/// Code lengths of one codebook, for sizing.
-struct LengthTable {
-    static constexpr uint32_t size = 1024;
-    uint8_t codebook = 0;
-    std::array<uint8_t, size> lengths;
-    void build(uint8_t cb) {
-        codebook = cb;
-        for (uint32_t v = 0; v < size; ++v) lengths[v] = uint8_t(codeword(cb, v).length);
-    }
-    uint32_t operator()(uint32_t v) const { return v < size ? lengths[v] : codeword(codebook, v).length; }
-};
-
+/// One table per distinct codebook, and which one each context of the codes takes.
 struct Codes {
-    std::array<LengthTable, 16> runLength;
-    std::array<LengthTable, 10> levelLength;
-    CodeTable firstDc;
-    std::array<CodeTable, 7> dc;
-    std::array<CodeTable, 16> run;
-    std::array<CodeTable, 10> level;
+    std::array<CodeTable, 16> tables;
+    int tableCount = 0;
+    const CodeTable* firstDc;
+    std::array<const CodeTable*, 7> dc;
+    std::array<const CodeTable*, 16> run;
+    std::array<const CodeTable*, 10> level;
+    const CodeTable* of(uint8_t codebook) {
+        for (int i = 0; i < tableCount; ++i)
+            if (tables[size_t(i)].codebook == codebook) return &tables[size_t(i)];
+        tables[size_t(tableCount)].build(codebook);
+        return &tables[size_t(tableCount++)];
+    }
     Codes() {
-        firstDc.build(firstDcCodebook);
-        for (int i = 0; i < 7; ++i) dc[size_t(i)].build(dcCodebooks[i]);
-        for (int i = 0; i < 16; ++i) run[size_t(i)].build(runCodebooks[i]);
-        for (int i = 0; i < 10; ++i) level[size_t(i)].build(levelCodebooks[i]);
-        for (int i = 0; i < 16; ++i) runLength[size_t(i)].build(runCodebooks[i]);
-        for (int i = 0; i < 10; ++i) levelLength[size_t(i)].build(levelCodebooks[i]);
+        firstDc = of(firstDcCodebook);
+        for (int i = 0; i < 7; ++i) dc[size_t(i)] = of(dcCodebooks[i]);
+        for (int i = 0; i < 16; ++i) run[size_t(i)] = of(runCodebooks[i]);
+        for (int i = 0; i < 10; ++i) level[size_t(i)] = of(levelCodebooks[i]);
     }
 };
 
@@ -171,7 +174,7 @@ template <bool Sizing, class Sink>
 void codeComponent(const int16_t* levels, const uint64_t* masks, int blocks, Sink& sink) {
     const Codes& c = codes();
     int previous = levels[0];
-    sink.put(c.firstDc(uint32_t(previous >= 0 ? 2 * previous : -2 * previous - 1)));
+    sink.put((*c.firstDc)(uint32_t(previous >= 0 ? 2 * previous : -2 * previous - 1)));
     int previousCode = 5;
     bool negative = false;
     for (int b = 1; b < blocks; ++b) {
@@ -185,7 +188,7 @@ void codeComponent(const int16_t* levels, const uint64_t* masks, int blocks, Sin
             code = 2 * std::abs(delta) - (n != negative ? 1 : 0);
             negative = n;
         }
-        sink.put(c.dc[size_t(std::min(previousCode, 6))](uint32_t(code)));
+        sink.put((*c.dc[size_t(std::min(previousCode, 6))])(uint32_t(code)));
         previousCode = code;
     }
     int previousRun = 4, previousLevel = 2;
@@ -201,13 +204,20 @@ void codeComponent(const int16_t* levels, const uint64_t* masks, int blocks, Sin
             const int run = pos - last - 1;
             const int magnitude = std::abs(level);
             if constexpr (Sizing) {
-                bits += c.runLength[size_t(std::min(previousRun, 15))](uint32_t(run)) +
-                        c.levelLength[size_t(std::min(previousLevel, 9))](uint32_t(magnitude - 1)) + 1;
+                bits += c.run[size_t(std::min(previousRun, 15))]->length(uint32_t(run)) +
+                        c.level[size_t(std::min(previousLevel, 9))]->length(uint32_t(magnitude - 1)) + 1;
             } else {
-                sink.put(c.run[size_t(std::min(previousRun, 15))](uint32_t(run)));
-                // The level's code and its sign bit in one go (at most 29 bits).
-                const Code magnitudeCode = c.level[size_t(std::min(previousLevel, 9))](uint32_t(magnitude - 1));
-                sink.put(Code{magnitudeCode.bits << 1 | (level < 0 ? 1u : 0u), magnitudeCode.length + 1});
+                const Code runCode = (*c.run[size_t(std::min(previousRun, 15))])(uint32_t(run));
+                // The level's code and its sign bit (at most 29 bits), with the run's code in one
+                // go when both fit 32 bits, as they nearly always do.
+                const Code magnitudeCode = (*c.level[size_t(std::min(previousLevel, 9))])(uint32_t(magnitude - 1));
+                const Code levelCode{magnitudeCode.bits << 1 | (level < 0 ? 1u : 0u), magnitudeCode.length + 1};
+                if (runCode.length + levelCode.length <= 32) [[likely]] {
+                    sink.put(Code{runCode.bits << levelCode.length | levelCode.bits, runCode.length + levelCode.length});
+                } else {
+                    sink.put(runCode);
+                    sink.put(levelCode);
+                }
             }
             previousRun = run;
             previousLevel = magnitude;
