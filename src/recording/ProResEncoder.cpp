@@ -263,7 +263,6 @@ struct CodedSlice {
 /// One slice of a picture and what was decided for it.
 struct ProResEncoder::Slice {
     int mbX = 0, mbCount = 0;
-    size_t coefficientsAt = 0;  // where its coefficients start in the field's store
     std::array<uint32_t, maxCandidates> bits{};  // coded data bits at each candidate quantiser
     std::array<CodedSlice, 2> coded;  // its data at the first two candidates, where it was coded
     int choice = 0;             // the candidate it is coded with
@@ -297,7 +296,6 @@ struct ProResEncoder::Field {
     const uint8_t* scan = progressiveScan.data();
     std::vector<Slice> slices;
     std::vector<int> rowFirstSlice;  // index of each macroblock row's first slice
-    std::vector<int16_t> coefficients;  // every slice's, in the order they are coded
     /// The two quantiser indices the last frame's slices were coded with (0 before the first
     /// frame), and how many slices, from the first, are expected to take the finer one.
     int finerQuantiser = 0, coarserQuantiser = 0;
@@ -311,6 +309,7 @@ struct ProResEncoder::Strip {
     // One component of a slice: at most four blocks of each of eight macroblocks.
     std::vector<int16_t> levels = std::vector<int16_t>(64 * 4 * (1 << sliceMbsLog2));
     std::vector<uint64_t> masks = std::vector<uint64_t>(4 * (1 << sliceMbsLog2));
+    std::vector<int16_t> coefficients = std::vector<int16_t>(64 * 8 * (1 << sliceMbsLog2));  // one slice's
     std::vector<float> gathered = std::vector<float>(64 * prores::lanes),
                        transformed = std::vector<float>(64 * prores::lanes);
 };
@@ -487,14 +486,6 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
     const int bands = std::clamp(threads > 0 ? 4 * (threads + 1) : 1, 1, field.mbRows);
     if (bandBytes_.size() < size_t(bands)) bandBytes_.resize(size_t(bands));
     if (codedStores_.size() < size_t(bands)) codedStores_.resize(size_t(bands));
-    if (field.coefficients.empty()) {
-        size_t at = 0;
-        for (auto& slice : field.slices) {
-            slice.coefficientsAt = at;
-            at += size_t(64 * 8 * slice.mbCount);
-        }
-        field.coefficients.resize(at);
-    }
 
     const uint8_t* weights[3] = {lumaMatrix(codec_), chromaMatrix(codec_), chromaMatrix(codec_)};
     const uint8_t* scan = field.scan;
@@ -529,30 +520,32 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
         const size_t last = row + 1 < field.mbRows ? size_t(field.rowFirstSlice[size_t(row) + 1]) : sliceCount;
         return std::pair{first, last};
     };
-    auto componentOf = [&](const Slice& slice, int c, int& blocks) {
+    // A slice's coefficients: Y, Cb, Cr one after the other, each [k * blocks + b]. They are
+    // held only while the slice is coded; a slice coded once more is transformed again.
+    auto componentOf = [](int16_t* coefficients, const Slice& slice, int c, int& blocks) {
         blocks = c == 0 ? 4 * slice.mbCount : 2 * slice.mbCount;
-        return field.coefficients.data() + slice.coefficientsAt + size_t(c == 0 ? 0 : (c == 1 ? 4 : 6)) * 64 * size_t(slice.mbCount);
+        return coefficients + size_t(c == 0 ? 0 : (c == 1 ? 4 : 6)) * 64 * size_t(slice.mbCount);
     };
     // Quantises one component of a slice into the strip: its levels and which are not zero.
-    auto quantizeComponent = [&](Strip& strip, const Slice& slice, int c, const float* reciprocal) {
+    auto quantizeComponent = [&](Strip& strip, int16_t* from, const Slice& slice, int c, const float* reciprocal) {
         int blocks = 0;
-        const int16_t* coefficients = componentOf(slice, c, blocks);
+        const int16_t* coefficients = componentOf(from, slice, c, blocks);
         prores::quantize(coefficients, blocks, reciprocal, scan, acRounding, maxLevel, strip.levels.data());
         prores::nonzeroMasks(strip.levels.data(), 64 * blocks, strip.masks.data());
         return blocks;
     };
     // Bits of one component's data at a quantiser, whole bytes as coded.
-    auto sizeComponent = [&](Strip& strip, const Slice& slice, int c, const float* reciprocal) {
-        const int blocks = quantizeComponent(strip, slice, c, reciprocal);
+    auto sizeComponent = [&](Strip& strip, int16_t* from, const Slice& slice, int c, const float* reciprocal) {
+        const int blocks = quantizeComponent(strip, from, slice, c, reciprocal);
         BitCounter counter;
         codeComponent<true>(strip.levels.data(), strip.masks.data(), blocks, counter);
         return uint32_t((counter.bits + 7) & ~uint64_t(7));
     };
     // Codes a slice's data (no header) into `data`: the bytes of each component.
-    auto codeSlice = [&](Strip& strip, const Slice& slice, const float* luma, const float* chroma, uint8_t* data,
-                         uint32_t (&componentBytes)[3]) {
+    auto codeSlice = [&](Strip& strip, int16_t* from, const Slice& slice, const float* luma, const float* chroma,
+                         uint8_t* data, uint32_t (&componentBytes)[3]) {
         for (int c = 0; c < 3; ++c) {
-            const int blocks = quantizeComponent(strip, slice, c, c == 0 ? luma : chroma);
+            const int blocks = quantizeComponent(strip, from, slice, c, c == 0 ? luma : chroma);
             BitWriter writer(data);
             codeComponent<false>(strip.levels.data(), strip.masks.data(), blocks, writer);
             uint8_t* end = writer.finish();
@@ -565,36 +558,36 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
     auto mostBytes = [](const Slice& slice) { return size_t(64 * 8 * slice.mbCount) * 8 + 16; };
 
     // Sizes a slice at candidate q; with a store (q one of the first two), codes it there.
-    auto sizeAt = [&](Strip& strip, Slice& slice, int q, CodedStore* store = nullptr) {
+    auto sizeAt = [&](Strip& strip, int16_t* from, Slice& slice, int q, CodedStore* store = nullptr) {
         const float* luma = reciprocals[0][size_t(q)].data();
         const float* chroma = reciprocals[1][size_t(q)].data();
         if (!store) {
             uint32_t bits = 0;
-            for (int c = 0; c < 3; ++c) bits += sizeComponent(strip, slice, c, c == 0 ? luma : chroma);
+            for (int c = 0; c < 3; ++c) bits += sizeComponent(strip, from, slice, c, c == 0 ? luma : chroma);
             slice.bits[size_t(q)] = bits;
             return;
         }
         uint32_t componentBytes[3];
-        codeSlice(strip, slice, luma, chroma, store->room(mostBytes(slice)), componentBytes);
+        codeSlice(strip, from, slice, luma, chroma, store->room(mostBytes(slice)), componentBytes);
         const size_t bytes = size_t(componentBytes[0]) + componentBytes[1] + componentBytes[2];
         slice.coded[size_t(q)] = CodedSlice{int(store - codedStores_.data()), store->size,
                                             uint16_t(componentBytes[0]), uint16_t(componentBytes[1])};
         store->size += bytes;
         slice.bits[size_t(q)] = uint32_t(8 * bytes);
     };
-    auto sizeSlice = [&](Strip& strip, Slice& slice, CodedStore& store) {
+    auto sizeSlice = [&](Strip& strip, int16_t* from, Slice& slice, CodedStore& store) {
         if (firstFrame) {
-            for (int q = 0; q < candidateCount; ++q) sizeAt(strip, slice, q);
+            for (int q = 0; q < candidateCount; ++q) sizeAt(strip, from, slice, q);
             return;
         }
         const size_t i = size_t(&slice - field.slices.data());
         const bool finer = i < expectedFiner + window, coarser = i + window >= expectedFiner;
-        if (finer) sizeAt(strip, slice, 0, &store);
+        if (finer) sizeAt(strip, from, slice, 0, &store);
         else slice.bits[0] = unsized;
-        if (coarser) sizeAt(strip, slice, 1, &store);
+        if (coarser) sizeAt(strip, from, slice, 1, &store);
         else slice.bits[1] = unsized;
     };
-    auto transformSlice = [&](Strip& strip, Slice& slice) {
+    auto transformSlice = [&](Strip& strip, const Slice& slice, int16_t* into) {
         const int x0 = slice.mbX * 16;
         int blocks = 0;
         transformBlocks(
@@ -603,32 +596,42 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
                 const int mb = b >> 2, sub = b & 3;
                 return int((sub >> 1) * 8 * strip.lumaStride) + x0 + mb * 16 + (sub & 1) * 8;
             },
-            componentOf(slice, 0, blocks), strip.gathered.data(), strip.transformed.data());
+            componentOf(into, slice, 0, blocks), strip.gathered.data(), strip.transformed.data());
         auto chromaOrigin = [&](int b) {
             const int mb = b >> 1, sub = b & 1;
             return int(sub * 8 * strip.chromaStride) + x0 / 2 + mb * 8;
         };
         transformBlocks(strip.cb.data(), strip.chromaStride, 2 * slice.mbCount, chromaOrigin,
-                        componentOf(slice, 1, blocks), strip.gathered.data(), strip.transformed.data());
+                        componentOf(into, slice, 1, blocks), strip.gathered.data(), strip.transformed.data());
         transformBlocks(strip.cr.data(), strip.chromaStride, 2 * slice.mbCount, chromaOrigin,
-                        componentOf(slice, 2, blocks), strip.gathered.data(), strip.transformed.data());
+                        componentOf(into, slice, 2, blocks), strip.gathered.data(), strip.transformed.data());
     };
-    // Runs `then` on every slice `wanted` picks, each band with its own store.
+    // The coefficients of a slice of macroblock row `row` in the strip, the row read from the
+    // picture once for all its slices (`read` says whether it has been).
+    auto coefficientsOf = [&](Strip& strip, int row, bool& read, const Slice& slice) {
+        if (!read) transformRow(picture, field, row, strip);
+        read = true;
+        transformSlice(strip, slice, strip.coefficients.data());
+        return strip.coefficients.data();
+    };
+    // Runs `then` on every slice `wanted` picks, with its coefficients and its band's store.
     auto revisit = [&](auto wanted, auto then) {
         workers_->run(field.mbRows, bands, [&](int band, int rowBegin, int rowEnd) {
             Strip& strip = threadStrip();
             CodedStore& store = codedStores_[size_t(band)];
             for (int row = rowBegin; row < rowEnd; ++row) {
                 auto [first, last] = sliceRow(row);
+                bool read = false;
                 for (size_t i = first; i < last; ++i)
-                    if (wanted(field.slices[i])) then(strip, field.slices[i], store);
+                    if (Slice& slice = field.slices[i]; wanted(slice))
+                        then(strip, coefficientsOf(strip, row, read, slice), slice, store);
             }
         });
     };
     // Sizes every slice not yet sized at candidate q, coding it there.
     auto sizeMissing = [&](int q) {
         revisit([&](const Slice& slice) { return slice.bits[size_t(q)] == unsized; },
-                [&](Strip& strip, Slice& slice, CodedStore& store) { sizeAt(strip, slice, q, &store); });
+                [&](Strip& strip, int16_t* from, Slice& slice, CodedStore& store) { sizeAt(strip, from, slice, q, &store); });
     };
 
     // 1: transform every slice and size it at each candidate quantiser.
@@ -642,8 +645,8 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
             auto [first, last] = sliceRow(row);
             for (size_t i = first; i < last; ++i) {
                 Slice& slice = field.slices[i];
-                transformSlice(strip, slice);
-                sizeSlice(strip, slice, store);
+                transformSlice(strip, slice, strip.coefficients.data());
+                sizeSlice(strip, strip.coefficients.data(), slice, store);
             }
         }
     });
@@ -714,8 +717,8 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
         }
         setCandidates();
         revisit([](const Slice&) { return true; },
-                [&](Strip& strip, Slice& slice, CodedStore&) {
-                    for (int c = 1; c < candidateCount; ++c) sizeAt(strip, slice, c);
+                [&](Strip& strip, int16_t* from, Slice& slice, CodedStore&) {
+                    for (int c = 1; c < candidateCount; ++c) sizeAt(strip, from, slice, c);
                 });
         laddered = true;
         uniform = uniformFit();
@@ -796,6 +799,7 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
             Strip& strip = threadStrip();
             for (int row = rowBegin; row < rowEnd; ++row) {
                 auto [first, last] = sliceRow(row);
+                bool read = false;
                 for (size_t i = first; i < last; ++i) {
                     const Slice& slice = field.slices[i];
                     uint8_t* p = data + slice.at;
@@ -807,7 +811,7 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
                         continue;
                     }
                     uint32_t componentBytes[3];
-                    codeSlice(strip, slice, reciprocals[0][size_t(slice.choice)].data(),
+                    codeSlice(strip, coefficientsOf(strip, row, read, slice), slice, reciprocals[0][size_t(slice.choice)].data(),
                               reciprocals[1][size_t(slice.choice)].data(), p + sliceHeaderBytes, componentBytes);
                     putSliceHeader(p, slice.quantiser, componentBytes[0], componentBytes[1]);
                 }
@@ -824,8 +828,10 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
         bytes.clear();
         for (int row = rowBegin; row < rowEnd; ++row) {
             auto [first, last] = sliceRow(row);
+            bool read = false;
             for (size_t i = first; i < last; ++i) {
                 Slice& slice = field.slices[i];
+                int16_t* coefficients = coefficientsOf(strip, row, read, slice);
                 int q = slice.quantiser;
                 float reciprocal[2][64];
                 auto setQuantiser = [&](int index) {
@@ -840,14 +846,14 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
                     q = std::min(maxQuantiserIndex, q + std::max(1, q / 4));
                     setQuantiser(q);
                     dataBits = 0;
-                    for (int c = 0; c < 3; ++c) dataBits += sizeComponent(strip, slice, c, reciprocal[c == 0 ? 0 : 1]);
+                    for (int c = 0; c < 3; ++c) dataBits += sizeComponent(strip, coefficients, slice, c, reciprocal[c == 0 ? 0 : 1]);
                 }
                 slice.quantiser = q;
                 const size_t at = bytes.size();
                 bytes.resize(at + sliceHeaderBytes + dataBits / 8);
                 uint8_t* p = bytes.data() + at;
                 uint32_t componentBytes[3];
-                codeSlice(strip, slice, reciprocal[0], reciprocal[1], p + sliceHeaderBytes, componentBytes);
+                codeSlice(strip, coefficients, slice, reciprocal[0], reciprocal[1], p + sliceHeaderBytes, componentBytes);
                 putSliceHeader(p, q, componentBytes[0], componentBytes[1]);
                 slice.bytes = sliceHeaderBytes + size_t(componentBytes[0]) + componentBytes[1] + componentBytes[2];
                 bytes.resize(at + slice.bytes);
