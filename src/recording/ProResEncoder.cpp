@@ -795,7 +795,7 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
             dataBytes += s.bytes;
         }
         uint8_t* data = putPicture(dataBytes);
-        workers_->run(field.mbRows, bands, [&](int, int rowBegin, int rowEnd) {
+        auto place = [&](int, int rowBegin, int rowEnd) {
             Strip& strip = threadStrip();
             for (int row = rowBegin; row < rowEnd; ++row) {
                 auto [first, last] = sliceRow(row);
@@ -816,7 +816,13 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
                     putSliceHeader(p, slice.quantiser, componentBytes[0], componentBytes[1]);
                 }
             }
+        };
+        // Copies alone are not worth waking the pool for.
+        const bool allCoded = std::all_of(field.slices.begin(), field.slices.end(), [](const Slice& slice) {
+            return slice.choice < 2 && slice.coded[size_t(slice.choice)].store >= 0;
         });
+        if (allCoded) place(0, 0, field.mbRows);
+        else workers_->run(field.mbRows, bands, place);
         return;
     }
 
