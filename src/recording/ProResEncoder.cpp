@@ -504,6 +504,7 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
         quantisers[1] = field.coarserQuantiser;
     }
     const size_t window = std::max<size_t>(8, sliceCount / 16);
+    int firstSized = firstFrame ? 3 : 0;  // the finest candidate every slice has been sized at
     const size_t expectedFiner = field.finerSlices;
     std::array<std::array<float, 64>, maxCandidates> reciprocals[2];
     auto setCandidates = [&] {
@@ -577,7 +578,9 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
     };
     auto sizeSlice = [&](Strip& strip, int16_t* from, Slice& slice, CodedStore& store) {
         if (firstFrame) {
-            for (int q = 0; q < candidateCount; ++q) sizeAt(strip, from, slice, q);
+            for (int q = 0; q < candidateCount; ++q)
+                if (q >= firstSized) sizeAt(strip, from, slice, q);
+                else slice.bits[size_t(q)] = unsized;
             return;
         }
         const size_t i = size_t(&slice - field.slices.data());
@@ -684,7 +687,19 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
     int uniform = 0;
     bool laddered = false;
     if (firstFrame) {
-        uniform = uniformFit();
+        // The finest quantiser that fits, and the two finer ones the slices may move to, sized
+        // from the coarse end: a slice's bits grow as its quantiser gets finer, and the finest
+        // quantisers cost the most to size.
+        for (;;) {
+            uniform = uniformFit();
+            const int wanted = std::max(0, uniform - 2);
+            if (wanted >= firstSized) break;
+            revisit([](const Slice&) { return true; },
+                    [&](Strip& strip, int16_t* from, Slice& slice, CodedStore&) {
+                        for (int q = wanted; q < firstSized; ++q) sizeAt(strip, from, slice, q);
+                    });
+            firstSized = wanted;
+        }
         takeUniform(uniform);
     } else {
         // Each slice at the candidate it was sized at, the coarser where it has both.
