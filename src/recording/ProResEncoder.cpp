@@ -302,7 +302,8 @@ struct ProResEncoder::Field {
     size_t finerSlices = 0;
 };
 
-/// A thread's working memory: one macroblock row unpacked and the levels of one slice.
+/// A thread's working memory: one macroblock row unpacked, and the coefficients and levels of
+/// one slice.
 struct ProResEncoder::Strip {
     size_t lumaStride = 0, chromaStride = 0;
     std::vector<uint16_t> y, cb, cr;
@@ -489,9 +490,9 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
 
     const uint8_t* weights[3] = {lumaMatrix(codec_), chromaMatrix(codec_), chromaMatrix(codec_)};
     const uint8_t* scan = field.scan;
-    // The first frame is sized at quantisers spread over the whole range. Later ones are sized
-    // at the last frame's two: a slice at the one it is expected to take, and at both near the
-    // slice where the finer ones are expected to end.
+    // The first frame is sized at quantisers spread over the whole range, from the coarse end
+    // as far as it needs. Later ones are coded at the last frame's two: a slice at the one it is
+    // expected to take, and at both near the slice where the finer ones are expected to end.
     constexpr uint32_t unsized = UINT32_MAX;
     std::array<int, maxCandidates> quantisers{};
     int candidateCount = 2;
