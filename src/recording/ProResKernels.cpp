@@ -111,8 +111,9 @@ __attribute__((target("avx2"), always_inline)) inline void transform8Avx2(const 
     }
 }
 
-__attribute__((target("avx2"))) void forwardDct8Avx2(const float* __restrict in, float* __restrict out,
-                                                     size_t outStride) {
+/// Both passes of the transform, each column's eight results handed to `put(u, v)`.
+template <class Put>
+__attribute__((target("avx2"), always_inline)) inline void forwardDct8Vectors(const float* __restrict in, Put put) {
     static const BasisVectors rowVectors = vectorsOf(rowBasis), columnVectors = vectorsOf(columnBasis);
     __m256 rows[8][8];  // [y][u]
     for (int y = 0; y < 8; ++y) {
@@ -124,8 +125,40 @@ __attribute__((target("avx2"))) void forwardDct8Avx2(const float* __restrict in,
         __m256 x[8], v[8];
         for (int y = 0; y < 8; ++y) x[y] = rows[y][u];
         transform8Avx2(x, v, columnVectors);
+        put(u, v);
+    }
+}
+
+struct FloatColumns {
+    float* out;
+    size_t outStride;
+    __attribute__((target("avx2"), always_inline)) void operator()(int u, const __m256 (&v)[8]) const {
         for (int i = 0; i < 8; ++i) _mm256_storeu_ps(out + size_t(i * 8 + u) * outStride, v[i]);
     }
+};
+
+/// Rounds to the nearest and narrows to 16 bits with saturation, as `storeCoefficientsAvx2`.
+struct CoefficientColumns {
+    int16_t* out;
+    size_t outStride;
+    __attribute__((target("avx2"), always_inline)) void operator()(int u, const __m256 (&v)[8]) const {
+        for (int i = 0; i < 8; ++i) {
+            const __m256i whole = _mm256_cvtps_epi32(v[i]);
+            const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(whole, whole), 0xD8);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t(i * 8 + u) * outStride),
+                             _mm256_castsi256_si128(packed));
+        }
+    }
+};
+
+__attribute__((target("avx2"))) void forwardDct8Avx2(const float* __restrict in, float* __restrict out,
+                                                     size_t outStride) {
+    forwardDct8Vectors(in, FloatColumns{out, outStride});
+}
+
+__attribute__((target("avx2"))) void transformToCoefficientsAvx2(const float* __restrict in, int16_t* __restrict out,
+                                                                 size_t outStride) {
+    forwardDct8Vectors(in, CoefficientColumns{out, outStride});
 }
 
 /// Rounds to the nearest whole number in 16 bits.
@@ -220,6 +253,16 @@ void quantize(const int16_t* coefficients, int blocks, const float* reciprocal, 
               int maxLevel, int16_t* levels) {
     if (blocks % 8 == 0 && haveAvx2) quantizeAvx2(coefficients, blocks, reciprocal, scan, bias, maxLevel, levels);
     else quantizePortable(coefficients, blocks, reciprocal, scan, bias, maxLevel, levels);
+}
+
+void transformToCoefficients(const float* in, int count, int16_t* out, size_t outStride) {
+    if (count == lanes && haveAvx2) {
+        transformToCoefficientsAvx2(in, out, outStride);
+        return;
+    }
+    alignas(32) float transformed[64 * lanes];
+    forwardDct8(in, transformed, lanes);
+    storeCoefficients(transformed, count, out, outStride);
 }
 
 void storeCoefficients(const float* in, int count, int16_t* out, size_t outStride) {

@@ -19,6 +19,10 @@ void forwardDct8(const float* in, float* out, size_t outStride);
 /// out[k * outStride + b].
 void storeCoefficients(const float* in, int count, int16_t* out, size_t outStride);
 
+/// `forwardDct8` then `storeCoefficients` in one, the same coefficients: the transform's results
+/// are rounded as they come, without passing through memory.
+void transformToCoefficients(const float* in, int count, int16_t* out, size_t outStride);
+
 /// Quantises the coefficients of `blocks` blocks, held as [k * blocks + b]
 /// with k in natural order, into `levels` in scan order ([n * blocks + b], n the position in
 /// `scan`). `reciprocal[k]` is 1 / (weight[k] × quantiser scale); `bias` is the rounding of the
