@@ -311,7 +311,6 @@ struct ProResEncoder::Strip {
     std::vector<int16_t> levels = std::vector<int16_t>(64 * 4 * (1 << sliceMbsLog2));
     std::vector<uint64_t> masks = std::vector<uint64_t>(4 * (1 << sliceMbsLog2));
     std::vector<int16_t> coefficients = std::vector<int16_t>(64 * 8 * (1 << sliceMbsLog2));  // one slice's
-    std::vector<float> gathered = std::vector<float>(64 * prores::lanes);
 };
 
 ProResEncoder::Strip& ProResEncoder::threadStrip() {
@@ -462,14 +461,12 @@ namespace {
 /// Transforms `blocks` blocks of one component into `coefficients` ([k * blocks + b]); block
 /// b's top-left at plane + origin(b).
 template <class Origin>
-void transformBlocks(const uint16_t* plane, size_t stride, int blocks, Origin origin, int16_t* coefficients,
-                     float* gathered) {
+void transformBlocks(const uint16_t* plane, size_t stride, int blocks, Origin origin, int16_t* coefficients) {
     for (int g = 0; g < blocks; g += prores::lanes) {
         int offsets[prores::lanes];
         const int n = std::min(prores::lanes, blocks - g);
         for (int b = 0; b < prores::lanes; ++b) offsets[b] = origin(g + std::min(b, n - 1));
-        prores::gatherBlocks(plane, stride, offsets, gathered);
-        prores::transformToCoefficients(gathered, n, coefficients + g, size_t(blocks));
+        prores::transformBlocks(plane, stride, offsets, n, coefficients + g, size_t(blocks));
     }
 }
 
@@ -598,15 +595,15 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
                 const int mb = b >> 2, sub = b & 3;
                 return int((sub >> 1) * 8 * strip.lumaStride) + x0 + mb * 16 + (sub & 1) * 8;
             },
-            componentOf(into, slice, 0, blocks), strip.gathered.data());
+            componentOf(into, slice, 0, blocks));
         auto chromaOrigin = [&](int b) {
             const int mb = b >> 1, sub = b & 1;
             return int(sub * 8 * strip.chromaStride) + x0 / 2 + mb * 8;
         };
         transformBlocks(strip.cb.data(), strip.chromaStride, 2 * slice.mbCount, chromaOrigin,
-                        componentOf(into, slice, 1, blocks), strip.gathered.data());
+                        componentOf(into, slice, 1, blocks));
         transformBlocks(strip.cr.data(), strip.chromaStride, 2 * slice.mbCount, chromaOrigin,
-                        componentOf(into, slice, 2, blocks), strip.gathered.data());
+                        componentOf(into, slice, 2, blocks));
     };
     // The coefficients of a slice of macroblock row `row` in the strip, the row read from the
     // picture once for all its slices (`read` says whether it has been).

@@ -111,14 +111,15 @@ __attribute__((target("avx2"), always_inline)) inline void transform8Avx2(const 
     }
 }
 
-/// Both passes of the transform, each column's eight results handed to `put(u, v)`.
-template <class Put>
-__attribute__((target("avx2"), always_inline)) inline void forwardDct8Vectors(const float* __restrict in, Put put) {
+/// Both passes of the transform: `get(y, x)` gives row y's eight samples of the eight blocks,
+/// each column's eight results go to `put(u, v)`.
+template <class Get, class Put>
+__attribute__((target("avx2"), always_inline)) inline void forwardDct8Vectors(Get get, Put put) {
     static const BasisVectors rowVectors = vectorsOf(rowBasis), columnVectors = vectorsOf(columnBasis);
     __m256 rows[8][8];  // [y][u]
     for (int y = 0; y < 8; ++y) {
         __m256 x[8];
-        for (int i = 0; i < 8; ++i) x[i] = _mm256_loadu_ps(in + (y * 8 + i) * lanes);
+        get(y, x);
         transform8Avx2(x, rows[y], rowVectors);
     }
     for (int u = 0; u < 8; ++u) {
@@ -151,15 +152,19 @@ struct CoefficientColumns {
     }
 };
 
+/// Rows of lane-wise samples in memory.
+struct LoadedRows {
+    const float* in;
+    __attribute__((target("avx2"), always_inline)) void operator()(int y, __m256 (&x)[8]) const {
+        for (int i = 0; i < 8; ++i) x[i] = _mm256_loadu_ps(in + (y * 8 + i) * lanes);
+    }
+};
+
 __attribute__((target("avx2"))) void forwardDct8Avx2(const float* __restrict in, float* __restrict out,
                                                      size_t outStride) {
-    forwardDct8Vectors(in, FloatColumns{out, outStride});
+    forwardDct8Vectors(LoadedRows{in}, FloatColumns{out, outStride});
 }
 
-__attribute__((target("avx2"))) void transformToCoefficientsAvx2(const float* __restrict in, int16_t* __restrict out,
-                                                                 size_t outStride) {
-    forwardDct8Vectors(in, CoefficientColumns{out, outStride});
-}
 
 /// Rounds to the nearest whole number in 16 bits.
 inline int16_t toCoefficient(float v) {
@@ -255,16 +260,6 @@ void quantize(const int16_t* coefficients, int blocks, const float* reciprocal, 
     else quantizePortable(coefficients, blocks, reciprocal, scan, bias, maxLevel, levels);
 }
 
-void transformToCoefficients(const float* in, int count, int16_t* out, size_t outStride) {
-    if (count == lanes && haveAvx2) {
-        transformToCoefficientsAvx2(in, out, outStride);
-        return;
-    }
-    alignas(32) float transformed[64 * lanes];
-    forwardDct8(in, transformed, lanes);
-    storeCoefficients(transformed, count, out, outStride);
-}
-
 void storeCoefficients(const float* in, int count, int16_t* out, size_t outStride) {
     if (count == lanes && haveAvx2) storeCoefficientsAvx2(in, out, outStride);
     else storeCoefficientsPortable(in, count, out, outStride);
@@ -292,10 +287,12 @@ void gatherBlocksPortable(const uint16_t* __restrict plane, size_t stride, const
 
 /// One row of eight samples from each block, turned so that each register holds one column
 /// position of the eight blocks, then widened to floats.
-__attribute__((target("avx2"))) void gatherBlocksAvx2(const uint16_t* plane, size_t stride, const int* offsets,
-                                                      float* out) {
-    const __m256 midGrey = _mm256_set1_ps(512.0f);
-    for (int y = 0; y < 8; ++y) {
+struct GatheredRows {
+    const uint16_t* plane;
+    size_t stride;
+    const int* offsets;
+    __attribute__((target("avx2"), always_inline)) void operator()(int y, __m256 (&x)[8]) const {
+        const __m256 midGrey = _mm256_set1_ps(512.0f);
         __m128i r[8];
         for (int b = 0; b < lanes; ++b)
             r[b] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(plane + size_t(offsets[b]) + size_t(y) * stride));
@@ -312,12 +309,25 @@ __attribute__((target("avx2"))) void gatherBlocksAvx2(const uint16_t* plane, siz
         }
         for (int i = 0; i < 4; ++i) {
             const __m128i column[2] = {_mm_unpacklo_epi64(u[i], u[i + 4]), _mm_unpackhi_epi64(u[i], u[i + 4])};
-            for (int c = 0; c < 2; ++c) {
-                const __m256 v = _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(column[c]));
-                _mm256_storeu_ps(out + (y * 8 + 2 * i + c) * lanes, _mm256_sub_ps(v, midGrey));
-            }
+            for (int c = 0; c < 2; ++c)
+                x[2 * i + c] = _mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(column[c])), midGrey);
         }
     }
+};
+
+__attribute__((target("avx2"))) void gatherBlocksAvx2(const uint16_t* plane, size_t stride, const int* offsets,
+                                                      float* out) {
+    const GatheredRows rows{plane, stride, offsets};
+    for (int y = 0; y < 8; ++y) {
+        __m256 x[8];
+        rows(y, x);
+        for (int i = 0; i < 8; ++i) _mm256_storeu_ps(out + (y * 8 + i) * lanes, x[i]);
+    }
+}
+
+__attribute__((target("avx2"))) void transformBlocksAvx2(const uint16_t* plane, size_t stride, const int* offsets,
+                                                         int16_t* out, size_t outStride) {
+    forwardDct8Vectors(GatheredRows{plane, stride, offsets}, CoefficientColumns{out, outStride});
 }
 
 }  // namespace
@@ -325,6 +335,18 @@ __attribute__((target("avx2"))) void gatherBlocksAvx2(const uint16_t* plane, siz
 void gatherBlocks(const uint16_t* plane, size_t stride, const int* offsets, float* out) {
     if (haveAvx2) gatherBlocksAvx2(plane, stride, offsets, out);
     else gatherBlocksPortable(plane, stride, offsets, out);
+}
+
+void transformBlocks(const uint16_t* plane, size_t stride, const int* offsets, int count, int16_t* out,
+                     size_t outStride) {
+    if (count == lanes && haveAvx2) {
+        transformBlocksAvx2(plane, stride, offsets, out, outStride);
+        return;
+    }
+    alignas(32) float gathered[64 * lanes], transformed[64 * lanes];
+    gatherBlocks(plane, stride, offsets, gathered);
+    forwardDct8(gathered, transformed, lanes);
+    storeCoefficients(transformed, count, out, outStride);
 }
 
 namespace {

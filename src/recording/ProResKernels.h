@@ -19,10 +19,6 @@ void forwardDct8(const float* in, float* out, size_t outStride);
 /// out[k * outStride + b].
 void storeCoefficients(const float* in, int count, int16_t* out, size_t outStride);
 
-/// `forwardDct8` then `storeCoefficients` in one, the same coefficients: the transform's results
-/// are rounded as they come, without passing through memory.
-void transformToCoefficients(const float* in, int count, int16_t* out, size_t outStride);
-
 /// Quantises the coefficients of `blocks` blocks, held as [k * blocks + b]
 /// with k in natural order, into `levels` in scan order ([n * blocks + b], n the position in
 /// `scan`). `reciprocal[k]` is 1 / (weight[k] × quantiser scale); `bias` is the rounding of the
@@ -40,5 +36,10 @@ void unpackUyvyRow(const uint8_t* src, int width, uint16_t* y, uint16_t* cb, uin
 /// Gathers eight 8x8 blocks from a 16-bit plane into the lane-wise layout, shifted to
 /// mid-grey: block b's top-left sample at `plane + offsets[b]`, rows `stride` samples apart.
 void gatherBlocks(const uint16_t* plane, size_t stride, const int* offsets, float* out);
+
+/// `gatherBlocks`, `forwardDct8` and `storeCoefficients` of the first `count` blocks in one, the
+/// same coefficients: the samples and the transform's results stay in registers.
+void transformBlocks(const uint16_t* plane, size_t stride, const int* offsets, int count, int16_t* out,
+                     size_t outStride);
 
 }  // namespace velmorant::prores
