@@ -81,44 +81,47 @@ Code codeword(uint8_t codebook, uint32_t value) {
     return {v, width - exp + switchBits + width};
 }
 
-/// Codewords of one codebook for the values most often coded.
+/// Codewords of one codebook for the values most often coded, each held as bits << 6 | length
+/// in one word (none of them is longer than 26 bits), so that the tables of every codebook
+/// stay close together in the cache.
 struct CodeTable {
     static constexpr uint32_t size = 1024;
     uint8_t codebook = 0;
-    std::array<Code, size> codes;
+    std::array<uint32_t, size> codes;
     void build(uint8_t cb) {
         codebook = cb;
-        for (uint32_t v = 0; v < size; ++v) codes[v] = codeword(cb, v);
+        for (uint32_t v = 0; v < size; ++v) {
+            const Code c = codeword(cb, v);
+            codes[v] = c.bits << 6 | c.length;
+        }
     }
-    Code operator()(uint32_t v) const { return v < size ? codes[v] : codeword(codebook, v); }
+    Code operator()(uint32_t v) const {
+        if (v < size) [[likely]]
+            return {codes[v] >> 6, codes[v] & 63};
+        return codeword(codebook, v);
+    }
+    uint32_t length(uint32_t v) const { return v < size ? codes[v] & 63 : codeword(codebook, v).length; }
 };
 
-/// Code lengths of one codebook, for sizing.
-struct LengthTable {
-    static constexpr uint32_t size = 1024;
-    uint8_t codebook = 0;
-    std::array<uint8_t, size> lengths;
-    void build(uint8_t cb) {
-        codebook = cb;
-        for (uint32_t v = 0; v < size; ++v) lengths[v] = uint8_t(codeword(cb, v).length);
-    }
-    uint32_t operator()(uint32_t v) const { return v < size ? lengths[v] : codeword(codebook, v).length; }
-};
-
+/// One table per distinct codebook, and which one each context of the codes takes.
 struct Codes {
-    std::array<LengthTable, 16> runLength;
-    std::array<LengthTable, 10> levelLength;
-    CodeTable firstDc;
-    std::array<CodeTable, 7> dc;
-    std::array<CodeTable, 16> run;
-    std::array<CodeTable, 10> level;
+    std::array<CodeTable, 16> tables;
+    int tableCount = 0;
+    const CodeTable* firstDc;
+    std::array<const CodeTable*, 7> dc;
+    std::array<const CodeTable*, 16> run;
+    std::array<const CodeTable*, 10> level;
+    const CodeTable* of(uint8_t codebook) {
+        for (int i = 0; i < tableCount; ++i)
+            if (tables[size_t(i)].codebook == codebook) return &tables[size_t(i)];
+        tables[size_t(tableCount)].build(codebook);
+        return &tables[size_t(tableCount++)];
+    }
     Codes() {
-        firstDc.build(firstDcCodebook);
-        for (int i = 0; i < 7; ++i) dc[size_t(i)].build(dcCodebooks[i]);
-        for (int i = 0; i < 16; ++i) run[size_t(i)].build(runCodebooks[i]);
-        for (int i = 0; i < 10; ++i) level[size_t(i)].build(levelCodebooks[i]);
-        for (int i = 0; i < 16; ++i) runLength[size_t(i)].build(runCodebooks[i]);
-        for (int i = 0; i < 10; ++i) levelLength[size_t(i)].build(levelCodebooks[i]);
+        firstDc = of(firstDcCodebook);
+        for (int i = 0; i < 7; ++i) dc[size_t(i)] = of(dcCodebooks[i]);
+        for (int i = 0; i < 16; ++i) run[size_t(i)] = of(runCodebooks[i]);
+        for (int i = 0; i < 10; ++i) level[size_t(i)] = of(levelCodebooks[i]);
     }
 };
 
@@ -171,7 +174,7 @@ template <bool Sizing, class Sink>
 void codeComponent(const int16_t* levels, const uint64_t* masks, int blocks, Sink& sink) {
     const Codes& c = codes();
     int previous = levels[0];
-    sink.put(c.firstDc(uint32_t(previous >= 0 ? 2 * previous : -2 * previous - 1)));
+    sink.put((*c.firstDc)(uint32_t(previous >= 0 ? 2 * previous : -2 * previous - 1)));
     int previousCode = 5;
     bool negative = false;
     for (int b = 1; b < blocks; ++b) {
@@ -185,7 +188,7 @@ void codeComponent(const int16_t* levels, const uint64_t* masks, int blocks, Sin
             code = 2 * std::abs(delta) - (n != negative ? 1 : 0);
             negative = n;
         }
-        sink.put(c.dc[size_t(std::min(previousCode, 6))](uint32_t(code)));
+        sink.put((*c.dc[size_t(std::min(previousCode, 6))])(uint32_t(code)));
         previousCode = code;
     }
     int previousRun = 4, previousLevel = 2;
@@ -201,13 +204,20 @@ void codeComponent(const int16_t* levels, const uint64_t* masks, int blocks, Sin
             const int run = pos - last - 1;
             const int magnitude = std::abs(level);
             if constexpr (Sizing) {
-                bits += c.runLength[size_t(std::min(previousRun, 15))](uint32_t(run)) +
-                        c.levelLength[size_t(std::min(previousLevel, 9))](uint32_t(magnitude - 1)) + 1;
+                bits += c.run[size_t(std::min(previousRun, 15))]->length(uint32_t(run)) +
+                        c.level[size_t(std::min(previousLevel, 9))]->length(uint32_t(magnitude - 1)) + 1;
             } else {
-                sink.put(c.run[size_t(std::min(previousRun, 15))](uint32_t(run)));
-                // The level's code and its sign bit in one go (at most 29 bits).
-                const Code magnitudeCode = c.level[size_t(std::min(previousLevel, 9))](uint32_t(magnitude - 1));
-                sink.put(Code{magnitudeCode.bits << 1 | (level < 0 ? 1u : 0u), magnitudeCode.length + 1});
+                const Code runCode = (*c.run[size_t(std::min(previousRun, 15))])(uint32_t(run));
+                // The level's code and its sign bit (at most 29 bits), with the run's code in one
+                // go when both fit 32 bits, as they nearly always do.
+                const Code magnitudeCode = (*c.level[size_t(std::min(previousLevel, 9))])(uint32_t(magnitude - 1));
+                const Code levelCode{magnitudeCode.bits << 1 | (level < 0 ? 1u : 0u), magnitudeCode.length + 1};
+                if (runCode.length + levelCode.length <= 32) [[likely]] {
+                    sink.put(Code{runCode.bits << levelCode.length | levelCode.bits, runCode.length + levelCode.length});
+                } else {
+                    sink.put(runCode);
+                    sink.put(levelCode);
+                }
             }
             previousRun = run;
             previousLevel = magnitude;
@@ -243,15 +253,38 @@ int frameRateCode(const FrameRate& rate) {
 
 // --- Layout ------------------------------------------------------------------------------
 
+/// Where a slice's data coded at one candidate quantiser was kept.
+struct CodedSlice {
+    int store = -1;  // the band store that holds it (-1: not coded)
+    size_t at = 0;
+    uint16_t lumaBytes = 0, cbBytes = 0;
+};
+
 /// One slice of a picture and what was decided for it.
 struct ProResEncoder::Slice {
     int mbX = 0, mbCount = 0;
-    size_t coefficientsAt = 0;  // where its coefficients start in the field's store
     std::array<uint32_t, maxCandidates> bits{};  // coded data bits at each candidate quantiser
+    std::array<CodedSlice, 2> coded;  // its data at the first two candidates, where it was coded
     int choice = 0;             // the candidate it is coded with
-    int levelsOf = -1;          // the candidate whose levels its store holds instead of coefficients
     int quantiser = 0;          // index written into its header
     size_t bytes = 0;           // coded size, header included
+    size_t at = 0;              // where it starts in the picture's slice data
+};
+
+/// Bytes appended by one thread at a time; room is handed out without being cleared first.
+struct ProResEncoder::CodedStore {
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t size = 0, capacity = 0;
+    uint8_t* room(size_t n) {
+        if (size + n > capacity) {
+            const size_t grown = std::max(2 * capacity, size + n);
+            auto larger = std::make_unique_for_overwrite<uint8_t[]>(grown);
+            if (size) std::memcpy(larger.get(), bytes.get(), size);
+            bytes = std::move(larger);
+            capacity = grown;
+        }
+        return bytes.get() + size;
+    }
 };
 
 /// One coded picture: a progressive frame, or one field.
@@ -263,22 +296,21 @@ struct ProResEncoder::Field {
     const uint8_t* scan = progressiveScan.data();
     std::vector<Slice> slices;
     std::vector<int> rowFirstSlice;  // index of each macroblock row's first slice
-    std::vector<int16_t> coefficients;  // or a slice's levels, in the order they are coded
-    std::vector<uint64_t> masks;        // which of those levels are not zero
     /// The two quantiser indices the last frame's slices were coded with (0 before the first
     /// frame), and how many slices, from the first, are expected to take the finer one.
     int finerQuantiser = 0, coarserQuantiser = 0;
     size_t finerSlices = 0;
 };
 
-/// A thread's working memory: one macroblock row unpacked and the levels of one slice.
+/// A thread's working memory: one macroblock row unpacked, and the coefficients and levels of
+/// one slice.
 struct ProResEncoder::Strip {
     size_t lumaStride = 0, chromaStride = 0;
     std::vector<uint16_t> y, cb, cr;
-    std::vector<int16_t> levels;
-    std::vector<uint64_t> masks;
-    std::vector<float> gathered = std::vector<float>(64 * prores::lanes),
-                       transformed = std::vector<float>(64 * prores::lanes);
+    // One component of a slice: at most four blocks of each of eight macroblocks.
+    std::vector<int16_t> levels = std::vector<int16_t>(64 * 4 * (1 << sliceMbsLog2));
+    std::vector<uint64_t> masks = std::vector<uint64_t>(4 * (1 << sliceMbsLog2));
+    std::vector<int16_t> coefficients = std::vector<int16_t>(64 * 8 * (1 << sliceMbsLog2));  // one slice's
 };
 
 ProResEncoder::Strip& ProResEncoder::threadStrip() {
@@ -429,15 +461,12 @@ namespace {
 /// Transforms `blocks` blocks of one component into `coefficients` ([k * blocks + b]); block
 /// b's top-left at plane + origin(b).
 template <class Origin>
-void transformBlocks(const uint16_t* plane, size_t stride, int blocks, Origin origin, int16_t* coefficients,
-                     float* gathered, float* transformed) {
+void transformBlocks(const uint16_t* plane, size_t stride, int blocks, Origin origin, int16_t* coefficients) {
     for (int g = 0; g < blocks; g += prores::lanes) {
         int offsets[prores::lanes];
         const int n = std::min(prores::lanes, blocks - g);
         for (int b = 0; b < prores::lanes; ++b) offsets[b] = origin(g + std::min(b, n - 1));
-        prores::gatherBlocks(plane, stride, offsets, gathered);
-        prores::forwardDct8(gathered, transformed, prores::lanes);
-        prores::storeCoefficients(transformed, n, coefficients + g, size_t(blocks));
+        prores::transformBlocks(plane, stride, offsets, n, coefficients + g, size_t(blocks));
     }
 }
 
@@ -452,21 +481,13 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
     const int threads = workers_->threadCount();
     const int bands = std::clamp(threads > 0 ? 4 * (threads + 1) : 1, 1, field.mbRows);
     if (bandBytes_.size() < size_t(bands)) bandBytes_.resize(size_t(bands));
-    if (field.coefficients.empty()) {
-        size_t at = 0;
-        for (auto& slice : field.slices) {
-            slice.coefficientsAt = at;
-            at += size_t(64 * 8 * slice.mbCount);
-        }
-        field.coefficients.resize(at);
-        field.masks.resize(at / 64);
-    }
+    if (codedStores_.size() < size_t(bands)) codedStores_.resize(size_t(bands));
 
     const uint8_t* weights[3] = {lumaMatrix(codec_), chromaMatrix(codec_), chromaMatrix(codec_)};
     const uint8_t* scan = field.scan;
-    // The first frame is sized at quantisers spread over the whole range. Later ones are sized
-    // at the last frame's two: a slice at the one it is expected to take, and at both near the
-    // slice where the finer ones are expected to end.
+    // The first frame is sized at quantisers spread over the whole range, from the coarse end
+    // as far as it needs. Later ones are coded at the last frame's two: a slice at the one it is
+    // expected to take, and at both near the slice where the finer ones are expected to end.
     constexpr uint32_t unsized = UINT32_MAX;
     std::array<int, maxCandidates> quantisers{};
     int candidateCount = 2;
@@ -479,6 +500,7 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
         quantisers[1] = field.coarserQuantiser;
     }
     const size_t window = std::max<size_t>(8, sliceCount / 16);
+    int firstSized = firstFrame ? 3 : 0;  // the finest candidate every slice has been sized at
     const size_t expectedFiner = field.finerSlices;
     std::array<std::array<float, 64>, maxCandidates> reciprocals[2];
     auto setCandidates = [&] {
@@ -495,51 +517,76 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
         const size_t last = row + 1 < field.mbRows ? size_t(field.rowFirstSlice[size_t(row) + 1]) : sliceCount;
         return std::pair{first, last};
     };
-    auto componentOf = [&](const Slice& slice, int c, int& blocks) {
+    // A slice's coefficients: Y, Cb, Cr one after the other, each [k * blocks + b]. They are
+    // held only while the slice is coded; a slice coded once more is transformed again.
+    auto componentOf = [](int16_t* coefficients, const Slice& slice, int c, int& blocks) {
         blocks = c == 0 ? 4 * slice.mbCount : 2 * slice.mbCount;
-        return field.coefficients.data() + slice.coefficientsAt + size_t(c == 0 ? 0 : (c == 1 ? 4 : 6)) * 64 * size_t(slice.mbCount);
+        return coefficients + size_t(c == 0 ? 0 : (c == 1 ? 4 : 6)) * 64 * size_t(slice.mbCount);
     };
-    // Bits of one component's data at a quantiser (levels left in the strip; with `keep`, put
-    // in place of the coefficients).
-    auto sizeComponent = [&](Strip& strip, const Slice& slice, int c, const float* reciprocal, bool keep = false) {
+    // Quantises one component of a slice into the strip: its levels and which are not zero.
+    auto quantizeComponent = [&](Strip& strip, int16_t* from, const Slice& slice, int c, const float* reciprocal) {
         int blocks = 0;
-        int16_t* coefficients = componentOf(slice, c, blocks);
-        strip.levels.resize(size_t(64 * blocks));
+        const int16_t* coefficients = componentOf(from, slice, c, blocks);
         prores::quantize(coefficients, blocks, reciprocal, scan, acRounding, maxLevel, strip.levels.data());
-        strip.masks.resize(size_t(blocks));
         prores::nonzeroMasks(strip.levels.data(), 64 * blocks, strip.masks.data());
+        return blocks;
+    };
+    // Bits of one component's data at a quantiser, whole bytes as coded.
+    auto sizeComponent = [&](Strip& strip, int16_t* from, const Slice& slice, int c, const float* reciprocal) {
+        const int blocks = quantizeComponent(strip, from, slice, c, reciprocal);
         BitCounter counter;
         codeComponent<true>(strip.levels.data(), strip.masks.data(), blocks, counter);
-        if (keep) {
-            std::memcpy(coefficients, strip.levels.data(), sizeof(int16_t) * size_t(64 * blocks));
-            std::memcpy(field.masks.data() + (coefficients - field.coefficients.data()) / 64, strip.masks.data(),
-                        sizeof(uint64_t) * size_t(blocks));
-        }
         return uint32_t((counter.bits + 7) & ~uint64_t(7));
     };
-
-    auto sizeAt = [&](Strip& strip, Slice& slice, int q, bool keep = false) {
-        uint32_t bits = 0;
-        for (int c = 0; c < 3; ++c)
-            bits += sizeComponent(strip, slice, c, reciprocals[c == 0 ? 0 : 1][size_t(q)].data(), keep);
-        slice.bits[size_t(q)] = bits;
-        if (keep) slice.levelsOf = q;
+    // Codes a slice's data (no header) into `data`: the bytes of each component.
+    auto codeSlice = [&](Strip& strip, int16_t* from, const Slice& slice, const float* luma, const float* chroma,
+                         uint8_t* data, uint32_t (&componentBytes)[3]) {
+        for (int c = 0; c < 3; ++c) {
+            const int blocks = quantizeComponent(strip, from, slice, c, c == 0 ? luma : chroma);
+            BitWriter writer(data);
+            codeComponent<false>(strip.levels.data(), strip.masks.data(), blocks, writer);
+            uint8_t* end = writer.finish();
+            componentBytes[c] = uint32_t(end - data);
+            data = end;
+        }
     };
-    // A slice sized at one candidate only keeps its levels: it is coded with that one.
-    auto sizeSlice = [&](Strip& strip, Slice& slice) {
-        slice.levelsOf = -1;
+    // Most bytes a slice's data can take: two codewords of at most 32 bits per coefficient,
+    // and each component's last word.
+    auto mostBytes = [](const Slice& slice) { return size_t(64 * 8 * slice.mbCount) * 8 + 16; };
+
+    // Sizes a slice at candidate q; with a store (q one of the first two), codes it there.
+    auto sizeAt = [&](Strip& strip, int16_t* from, Slice& slice, int q, CodedStore* store = nullptr) {
+        const float* luma = reciprocals[0][size_t(q)].data();
+        const float* chroma = reciprocals[1][size_t(q)].data();
+        if (!store) {
+            uint32_t bits = 0;
+            for (int c = 0; c < 3; ++c) bits += sizeComponent(strip, from, slice, c, c == 0 ? luma : chroma);
+            slice.bits[size_t(q)] = bits;
+            return;
+        }
+        uint32_t componentBytes[3];
+        codeSlice(strip, from, slice, luma, chroma, store->room(mostBytes(slice)), componentBytes);
+        const size_t bytes = size_t(componentBytes[0]) + componentBytes[1] + componentBytes[2];
+        slice.coded[size_t(q)] = CodedSlice{int(store - codedStores_.data()), store->size,
+                                            uint16_t(componentBytes[0]), uint16_t(componentBytes[1])};
+        store->size += bytes;
+        slice.bits[size_t(q)] = uint32_t(8 * bytes);
+    };
+    auto sizeSlice = [&](Strip& strip, int16_t* from, Slice& slice, CodedStore& store) {
         if (firstFrame) {
-            for (int q = 0; q < candidateCount; ++q) sizeAt(strip, slice, q);
+            for (int q = 0; q < candidateCount; ++q)
+                if (q >= firstSized) sizeAt(strip, from, slice, q);
+                else slice.bits[size_t(q)] = unsized;
             return;
         }
         const size_t i = size_t(&slice - field.slices.data());
         const bool finer = i < expectedFiner + window, coarser = i + window >= expectedFiner;
-        if (finer) sizeAt(strip, slice, 0, !coarser);
+        if (finer) sizeAt(strip, from, slice, 0, &store);
         else slice.bits[0] = unsized;
-        if (coarser) sizeAt(strip, slice, 1, !finer);
+        if (coarser) sizeAt(strip, from, slice, 1, &store);
         else slice.bits[1] = unsized;
     };
-    auto transformSlice = [&](Strip& strip, Slice& slice) {
+    auto transformSlice = [&](Strip& strip, const Slice& slice, int16_t* into) {
         const int x0 = slice.mbX * 16;
         int blocks = 0;
         transformBlocks(
@@ -548,54 +595,57 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
                 const int mb = b >> 2, sub = b & 3;
                 return int((sub >> 1) * 8 * strip.lumaStride) + x0 + mb * 16 + (sub & 1) * 8;
             },
-            componentOf(slice, 0, blocks), strip.gathered.data(), strip.transformed.data());
+            componentOf(into, slice, 0, blocks));
         auto chromaOrigin = [&](int b) {
             const int mb = b >> 1, sub = b & 1;
             return int(sub * 8 * strip.chromaStride) + x0 / 2 + mb * 8;
         };
         transformBlocks(strip.cb.data(), strip.chromaStride, 2 * slice.mbCount, chromaOrigin,
-                        componentOf(slice, 1, blocks), strip.gathered.data(), strip.transformed.data());
+                        componentOf(into, slice, 1, blocks));
         transformBlocks(strip.cr.data(), strip.chromaStride, 2 * slice.mbCount, chromaOrigin,
-                        componentOf(slice, 2, blocks), strip.gathered.data(), strip.transformed.data());
-        slice.levelsOf = -1;
+                        componentOf(into, slice, 2, blocks));
     };
-    // Runs `then` on every slice `wanted` picks, after transforming again those that hold
-    // levels instead of coefficients.
+    // The coefficients of a slice of macroblock row `row` in the strip, the row read from the
+    // picture once for all its slices (`read` says whether it has been).
+    auto coefficientsOf = [&](Strip& strip, int row, bool& read, const Slice& slice) {
+        if (!read) transformRow(picture, field, row, strip);
+        read = true;
+        transformSlice(strip, slice, strip.coefficients.data());
+        return strip.coefficients.data();
+    };
+    // Runs `then` on every slice `wanted` picks, with its coefficients and its band's store.
     auto revisit = [&](auto wanted, auto then) {
-        workers_->run(field.mbRows, bands, [&](int, int rowBegin, int rowEnd) {
+        workers_->run(field.mbRows, bands, [&](int band, int rowBegin, int rowEnd) {
             Strip& strip = threadStrip();
+            CodedStore& store = codedStores_[size_t(band)];
             for (int row = rowBegin; row < rowEnd; ++row) {
                 auto [first, last] = sliceRow(row);
-                bool transformed = false;
-                for (size_t i = first; i < last; ++i) {
-                    Slice& slice = field.slices[i];
-                    if (!wanted(slice)) continue;
-                    if (slice.levelsOf >= 0) {
-                        if (!transformed) transformRow(picture, field, row, strip);
-                        transformed = true;
-                        transformSlice(strip, slice);
-                    }
-                    then(strip, slice);
-                }
+                bool read = false;
+                for (size_t i = first; i < last; ++i)
+                    if (Slice& slice = field.slices[i]; wanted(slice))
+                        then(strip, coefficientsOf(strip, row, read, slice), slice, store);
             }
         });
     };
-    // Sizes every slice not yet sized at candidate q.
+    // Sizes every slice not yet sized at candidate q, coding it there.
     auto sizeMissing = [&](int q) {
         revisit([&](const Slice& slice) { return slice.bits[size_t(q)] == unsized; },
-                [&](Strip& strip, Slice& slice) { sizeAt(strip, slice, q); });
+                [&](Strip& strip, int16_t* from, Slice& slice, CodedStore& store) { sizeAt(strip, from, slice, q, &store); });
     };
 
     // 1: transform every slice and size it at each candidate quantiser.
-    workers_->run(field.mbRows, bands, [&](int, int rowBegin, int rowEnd) {
+    for (auto& store : codedStores_) store.size = 0;
+    for (auto& slice : field.slices) slice.coded = {};
+    workers_->run(field.mbRows, bands, [&](int band, int rowBegin, int rowEnd) {
         Strip& strip = threadStrip();
+        CodedStore& store = codedStores_[size_t(band)];
         for (int row = rowBegin; row < rowEnd; ++row) {
             transformRow(picture, field, row, strip);
             auto [first, last] = sliceRow(row);
             for (size_t i = first; i < last; ++i) {
                 Slice& slice = field.slices[i];
-                transformSlice(strip, slice);
-                sizeSlice(strip, slice);
+                transformSlice(strip, slice, strip.coefficients.data());
+                sizeSlice(strip, strip.coefficients.data(), slice, store);
             }
         }
     });
@@ -633,7 +683,19 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
     int uniform = 0;
     bool laddered = false;
     if (firstFrame) {
-        uniform = uniformFit();
+        // The finest quantiser that fits, and the two finer ones the slices may move to, sized
+        // from the coarse end: a slice's bits grow as its quantiser gets finer, and the finest
+        // quantisers cost the most to size.
+        for (;;) {
+            uniform = uniformFit();
+            const int wanted = std::max(0, uniform - 2);
+            if (wanted >= firstSized) break;
+            revisit([](const Slice&) { return true; },
+                    [&](Strip& strip, int16_t* from, Slice& slice, CodedStore&) {
+                        for (int q = wanted; q < firstSized; ++q) sizeAt(strip, from, slice, q);
+                    });
+            firstSized = wanted;
+        }
         takeUniform(uniform);
     } else {
         // Each slice at the candidate it was sized at, the coarser where it has both.
@@ -654,7 +716,10 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
         // so far (which every slice has been sized at) for slices the budget still affords.
         const int last = candidateCount - 1;
         int q = quantisers[size_t(last)];
-        for (auto& s : field.slices) s.bits[0] = s.bits[size_t(last)];
+        for (auto& s : field.slices) {
+            s.bits[0] = s.bits[size_t(last)];
+            s.coded = {last < 2 ? s.coded[size_t(last)] : CodedSlice{}, CodedSlice{}};
+        }
         quantisers[0] = q;
         candidateCount = 1;
         while (candidateCount < 7 && q < maxQuantiserIndex) {
@@ -663,8 +728,8 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
         }
         setCandidates();
         revisit([](const Slice&) { return true; },
-                [&](Strip& strip, Slice& slice) {
-                    for (int c = 1; c < candidateCount; ++c) sizeAt(strip, slice, c);
+                [&](Strip& strip, int16_t* from, Slice& slice, CodedStore&) {
+                    for (int c = 1; c < candidateCount; ++c) sizeAt(strip, from, slice, c);
                 });
         laddered = true;
         uniform = uniformFit();
@@ -711,20 +776,79 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
         }
     }
 
-    // Slices that keep levels are coded from them, unless they take coarser quantisers below.
-    revisit([&](const Slice& slice) { return slice.levelsOf >= 0 && (overflow || slice.levelsOf != slice.choice); },
-            [](Strip&, Slice&) {});
+    // The picture: header, slice sizes, then the slices' bytes in order.
+    const size_t at = out.size();
+    const size_t tableBytes = 2 * sliceCount;
+    auto putPicture = [&](size_t dataBytes) {
+        out.resize(at + pictureHeaderBytes + tableBytes + dataBytes);
+        uint8_t* p = out.data() + at;
+        p[0] = uint8_t(pictureHeaderBytes << 3);
+        put32(p + 1, uint32_t(pictureHeaderBytes + tableBytes + dataBytes));
+        put16(p + 5, uint32_t(sliceCount));
+        p[7] = uint8_t(sliceMbsLog2 << 4);  // slices one macroblock row high
+        for (size_t i = 0; i < sliceCount; ++i) put16(p + pictureHeaderBytes + 2 * i, uint32_t(field.slices[i].bytes));
+        return p + pictureHeaderBytes + tableBytes;
+    };
+    auto putSliceHeader = [](uint8_t* p, int q, uint32_t lumaBytes, uint32_t cbBytes) {
+        p[0] = uint8_t(sliceHeaderBytes << 3);
+        p[1] = uint8_t(q);
+        put16(p + 2, lumaBytes);
+        put16(p + 4, cbBytes);
+    };
 
-    // 3: code every slice; a frame that did not fit even at the coarsest candidate takes
-    // coarser quantisers slice by slice, each slice held to its even share.
+    if (!overflow) {
+        // 3: every slice's size is known: each goes straight to its place, as it was coded
+        // while sizing or coded now at the quantiser it takes.
+        size_t dataBytes = 0;
+        for (auto& s : field.slices) {
+            s.at = dataBytes;
+            s.bytes = sliceHeaderBytes + s.bits[size_t(s.choice)] / 8;
+            dataBytes += s.bytes;
+        }
+        uint8_t* data = putPicture(dataBytes);
+        auto place = [&](int, int rowBegin, int rowEnd) {
+            Strip& strip = threadStrip();
+            for (int row = rowBegin; row < rowEnd; ++row) {
+                auto [first, last] = sliceRow(row);
+                bool read = false;
+                for (size_t i = first; i < last; ++i) {
+                    const Slice& slice = field.slices[i];
+                    uint8_t* p = data + slice.at;
+                    const CodedSlice* coded = slice.choice < 2 ? &slice.coded[size_t(slice.choice)] : nullptr;
+                    if (coded && coded->store >= 0) {
+                        std::memcpy(p + sliceHeaderBytes, codedStores_[size_t(coded->store)].bytes.get() + coded->at,
+                                    slice.bytes - sliceHeaderBytes);
+                        putSliceHeader(p, slice.quantiser, coded->lumaBytes, coded->cbBytes);
+                        continue;
+                    }
+                    uint32_t componentBytes[3];
+                    codeSlice(strip, coefficientsOf(strip, row, read, slice), slice, reciprocals[0][size_t(slice.choice)].data(),
+                              reciprocals[1][size_t(slice.choice)].data(), p + sliceHeaderBytes, componentBytes);
+                    putSliceHeader(p, slice.quantiser, componentBytes[0], componentBytes[1]);
+                }
+            }
+        };
+        // Copies alone are not worth waking the pool for.
+        const bool allCoded = std::all_of(field.slices.begin(), field.slices.end(), [](const Slice& slice) {
+            return slice.choice < 2 && slice.coded[size_t(slice.choice)].store >= 0;
+        });
+        if (allCoded) place(0, 0, field.mbRows);
+        else workers_->run(field.mbRows, bands, place);
+        return;
+    }
+
+    // 3: a frame that did not fit even at the coarsest candidate takes coarser quantisers slice
+    // by slice, each slice held to its even share.
     workers_->run(field.mbRows, bands, [&](int band, int rowBegin, int rowEnd) {
         Strip& strip = threadStrip();
         std::vector<uint8_t>& bytes = bandBytes_[size_t(band)];
         bytes.clear();
         for (int row = rowBegin; row < rowEnd; ++row) {
             auto [first, last] = sliceRow(row);
+            bool read = false;
             for (size_t i = first; i < last; ++i) {
                 Slice& slice = field.slices[i];
+                int16_t* coefficients = coefficientsOf(strip, row, read, slice);
                 int q = slice.quantiser;
                 float reciprocal[2][64];
                 auto setQuantiser = [&](int index) {
@@ -734,63 +858,28 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
                 };
                 setQuantiser(q);
                 uint64_t dataBits = slice.bits[size_t(slice.choice)];
-                if (overflow) {
-                    const uint64_t share = budgetBits * uint64_t(slice.mbCount) / (uint64_t(mbWidth_) * uint64_t(field.mbRows));
-                    while (dataBits + sliceHeaderBytes * 8 > share && q < maxQuantiserIndex) {
-                        q = std::min(maxQuantiserIndex, q + std::max(1, q / 4));
-                        setQuantiser(q);
-                        dataBits = 0;
-                        for (int c = 0; c < 3; ++c) dataBits += sizeComponent(strip, slice, c, reciprocal[c == 0 ? 0 : 1]);
-                    }
-                    slice.quantiser = q;
+                const uint64_t share = budgetBits * uint64_t(slice.mbCount) / (uint64_t(mbWidth_) * uint64_t(field.mbRows));
+                while (dataBits + sliceHeaderBytes * 8 > share && q < maxQuantiserIndex) {
+                    q = std::min(maxQuantiserIndex, q + std::max(1, q / 4));
+                    setQuantiser(q);
+                    dataBits = 0;
+                    for (int c = 0; c < 3; ++c) dataBits += sizeComponent(strip, coefficients, slice, c, reciprocal[c == 0 ? 0 : 1]);
                 }
+                slice.quantiser = q;
                 const size_t at = bytes.size();
                 bytes.resize(at + sliceHeaderBytes + dataBits / 8);
                 uint8_t* p = bytes.data() + at;
-                uint8_t* data = p + sliceHeaderBytes;
                 uint32_t componentBytes[3];
-                for (int c = 0; c < 3; ++c) {
-                    int blocks = 0;
-                    const int16_t* levels = componentOf(slice, c, blocks);
-                    const uint64_t* masks = field.masks.data() + (levels - field.coefficients.data()) / 64;
-                    if (slice.levelsOf < 0) {
-                        strip.levels.resize(size_t(64 * blocks));
-                        prores::quantize(levels, blocks, reciprocal[c == 0 ? 0 : 1], scan, acRounding, maxLevel,
-                                         strip.levels.data());
-                        strip.masks.resize(size_t(blocks));
-                        prores::nonzeroMasks(strip.levels.data(), 64 * blocks, strip.masks.data());
-                        levels = strip.levels.data();
-                        masks = strip.masks.data();
-                    }
-                    BitWriter writer(data);
-                    codeComponent<false>(levels, masks, blocks, writer);
-                    uint8_t* end = writer.finish();
-                    componentBytes[c] = uint32_t(end - data);
-                    data = end;
-                }
-                p[0] = uint8_t(sliceHeaderBytes << 3);
-                p[1] = uint8_t(q);
-                put16(p + 2, componentBytes[0]);
-                put16(p + 4, componentBytes[1]);
-                slice.bytes = size_t(data - p);
+                codeSlice(strip, coefficients, slice, reciprocal[0], reciprocal[1], p + sliceHeaderBytes, componentBytes);
+                putSliceHeader(p, q, componentBytes[0], componentBytes[1]);
+                slice.bytes = sliceHeaderBytes + size_t(componentBytes[0]) + componentBytes[1] + componentBytes[2];
                 bytes.resize(at + slice.bytes);
             }
         }
     });
     size_t dataBytes = 0;
     for (const auto& s : field.slices) dataBytes += s.bytes;
-
-    // The picture: header, slice sizes, then the bands' bytes in order.
-    const size_t at = out.size();
-    const size_t tableBytes = 2 * sliceCount;
-    out.resize(at + pictureHeaderBytes + tableBytes + dataBytes);
-    uint8_t* p = out.data() + at;
-    p[0] = uint8_t(pictureHeaderBytes << 3);
-    put32(p + 1, uint32_t(pictureHeaderBytes + tableBytes + dataBytes));
-    put16(p + 5, uint32_t(sliceCount));
-    p[7] = uint8_t(sliceMbsLog2 << 4);  // slices one macroblock row high
-    for (size_t i = 0; i < sliceCount; ++i) put16(p + pictureHeaderBytes + 2 * i, uint32_t(field.slices[i].bytes));
-    uint8_t* d = p + pictureHeaderBytes + tableBytes;
+    uint8_t* d = putPicture(dataBytes);
     for (int band = 0; band < bands; ++band) {
         const auto& bytes = bandBytes_[size_t(band)];
         if (!bytes.empty()) std::memcpy(d, bytes.data(), bytes.size());

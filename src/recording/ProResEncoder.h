@@ -3,11 +3,13 @@
 // becomes one compressed frame: frame header with the profile's quantisation matrices, one
 // picture (two for interlaced frames, one per field) of slices of up to eight macroblocks,
 // each slice with its own quantiser, chosen so that the frame stays within the profile's data
-// rate. After the first frame each slice is sized at the quantiser the last frame gave it, and
-// at both of the last frame's two only around the slice where the finer ones ended; a slice
-// sized once is coded from the levels it was sized with. Pictures are read a macroblock row at
-// a time straight into the transform; slices are transformed, sized and written in bands by a
-// pool of threads, which many encoders may share.
+// rate. The first frame is sized from the coarse quantisers down. After it each slice is coded
+// at the quantiser the last frame gave it, and at both of the last frame's two only around the
+// slice where the finer ones ended: the size of a slice is that of its coded bytes, which the
+// frame takes as they are when the slice keeps that quantiser. Pictures are read a macroblock
+// row at a time straight into the transform, and a slice's coefficients are held only while it
+// is coded (the few slices coded again are transformed again); slices are transformed, sized
+// and written in bands by a pool of threads, which many encoders may share.
 // The bytes do not depend on the pool: every decision is made over the whole picture.
 #include <cstdint>
 #include <memory>
@@ -66,6 +68,7 @@ private:
     struct Slice;
     struct Field;
     struct Strip;
+    struct CodedStore;
 
     ProResEncoder(const CaptureFormat& format, RecordingCodec codec, std::unique_ptr<RowWorkers> own,
                   RowWorkers* shared);
@@ -81,7 +84,8 @@ private:
     ColorTags tags_;
     FieldOrder fieldOrder_ = FieldOrder::progressive;
     std::vector<std::unique_ptr<Field>> fields_;
-    std::vector<std::vector<uint8_t>> bandBytes_;  // the coded slices of each band
+    std::vector<std::vector<uint8_t>> bandBytes_;  // the coded slices of each band (frames over their size)
+    std::vector<CodedStore> codedStores_;          // slices coded while sizing, per band
     std::unique_ptr<RowWorkers> ownWorkers_;
     RowWorkers* workers_;
 };

@@ -111,22 +111,60 @@ __attribute__((target("avx2"), always_inline)) inline void transform8Avx2(const 
     }
 }
 
-__attribute__((target("avx2"))) void forwardDct8Avx2(const float* __restrict in, float* __restrict out,
-                                                     size_t outStride) {
+/// Both passes of the transform: `get(y, x)` gives row y's eight samples of the eight blocks,
+/// each column's eight results go to `put(u, v)`.
+template <class Get, class Put>
+__attribute__((target("avx2"), always_inline)) inline void forwardDct8Vectors(Get get, Put put) {
     static const BasisVectors rowVectors = vectorsOf(rowBasis), columnVectors = vectorsOf(columnBasis);
     __m256 rows[8][8];  // [y][u]
     for (int y = 0; y < 8; ++y) {
         __m256 x[8];
-        for (int i = 0; i < 8; ++i) x[i] = _mm256_loadu_ps(in + (y * 8 + i) * lanes);
+        get(y, x);
         transform8Avx2(x, rows[y], rowVectors);
     }
     for (int u = 0; u < 8; ++u) {
         __m256 x[8], v[8];
         for (int y = 0; y < 8; ++y) x[y] = rows[y][u];
         transform8Avx2(x, v, columnVectors);
-        for (int i = 0; i < 8; ++i) _mm256_storeu_ps(out + size_t(i * 8 + u) * outStride, v[i]);
+        put(u, v);
     }
 }
+
+struct FloatColumns {
+    float* out;
+    size_t outStride;
+    __attribute__((target("avx2"), always_inline)) void operator()(int u, const __m256 (&v)[8]) const {
+        for (int i = 0; i < 8; ++i) _mm256_storeu_ps(out + size_t(i * 8 + u) * outStride, v[i]);
+    }
+};
+
+/// Rounds to the nearest and narrows to 16 bits with saturation, as `storeCoefficientsAvx2`.
+struct CoefficientColumns {
+    int16_t* out;
+    size_t outStride;
+    __attribute__((target("avx2"), always_inline)) void operator()(int u, const __m256 (&v)[8]) const {
+        for (int i = 0; i < 8; ++i) {
+            const __m256i whole = _mm256_cvtps_epi32(v[i]);
+            const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(whole, whole), 0xD8);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t(i * 8 + u) * outStride),
+                             _mm256_castsi256_si128(packed));
+        }
+    }
+};
+
+/// Rows of lane-wise samples in memory.
+struct LoadedRows {
+    const float* in;
+    __attribute__((target("avx2"), always_inline)) void operator()(int y, __m256 (&x)[8]) const {
+        for (int i = 0; i < 8; ++i) x[i] = _mm256_loadu_ps(in + (y * 8 + i) * lanes);
+    }
+};
+
+__attribute__((target("avx2"))) void forwardDct8Avx2(const float* __restrict in, float* __restrict out,
+                                                     size_t outStride) {
+    forwardDct8Vectors(LoadedRows{in}, FloatColumns{out, outStride});
+}
+
 
 /// Rounds to the nearest whole number in 16 bits.
 inline int16_t toCoefficient(float v) {
@@ -249,10 +287,12 @@ void gatherBlocksPortable(const uint16_t* __restrict plane, size_t stride, const
 
 /// One row of eight samples from each block, turned so that each register holds one column
 /// position of the eight blocks, then widened to floats.
-__attribute__((target("avx2"))) void gatherBlocksAvx2(const uint16_t* plane, size_t stride, const int* offsets,
-                                                      float* out) {
-    const __m256 midGrey = _mm256_set1_ps(512.0f);
-    for (int y = 0; y < 8; ++y) {
+struct GatheredRows {
+    const uint16_t* plane;
+    size_t stride;
+    const int* offsets;
+    __attribute__((target("avx2"), always_inline)) void operator()(int y, __m256 (&x)[8]) const {
+        const __m256 midGrey = _mm256_set1_ps(512.0f);
         __m128i r[8];
         for (int b = 0; b < lanes; ++b)
             r[b] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(plane + size_t(offsets[b]) + size_t(y) * stride));
@@ -269,12 +309,25 @@ __attribute__((target("avx2"))) void gatherBlocksAvx2(const uint16_t* plane, siz
         }
         for (int i = 0; i < 4; ++i) {
             const __m128i column[2] = {_mm_unpacklo_epi64(u[i], u[i + 4]), _mm_unpackhi_epi64(u[i], u[i + 4])};
-            for (int c = 0; c < 2; ++c) {
-                const __m256 v = _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(column[c]));
-                _mm256_storeu_ps(out + (y * 8 + 2 * i + c) * lanes, _mm256_sub_ps(v, midGrey));
-            }
+            for (int c = 0; c < 2; ++c)
+                x[2 * i + c] = _mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(column[c])), midGrey);
         }
     }
+};
+
+__attribute__((target("avx2"))) void gatherBlocksAvx2(const uint16_t* plane, size_t stride, const int* offsets,
+                                                      float* out) {
+    const GatheredRows rows{plane, stride, offsets};
+    for (int y = 0; y < 8; ++y) {
+        __m256 x[8];
+        rows(y, x);
+        for (int i = 0; i < 8; ++i) _mm256_storeu_ps(out + (y * 8 + i) * lanes, x[i]);
+    }
+}
+
+__attribute__((target("avx2"))) void transformBlocksAvx2(const uint16_t* plane, size_t stride, const int* offsets,
+                                                         int16_t* out, size_t outStride) {
+    forwardDct8Vectors(GatheredRows{plane, stride, offsets}, CoefficientColumns{out, outStride});
 }
 
 }  // namespace
@@ -282,6 +335,18 @@ __attribute__((target("avx2"))) void gatherBlocksAvx2(const uint16_t* plane, siz
 void gatherBlocks(const uint16_t* plane, size_t stride, const int* offsets, float* out) {
     if (haveAvx2) gatherBlocksAvx2(plane, stride, offsets, out);
     else gatherBlocksPortable(plane, stride, offsets, out);
+}
+
+void transformBlocks(const uint16_t* plane, size_t stride, const int* offsets, int count, int16_t* out,
+                     size_t outStride) {
+    if (count == lanes && haveAvx2) {
+        transformBlocksAvx2(plane, stride, offsets, out, outStride);
+        return;
+    }
+    alignas(32) float gathered[64 * lanes], transformed[64 * lanes];
+    gatherBlocks(plane, stride, offsets, gathered);
+    forwardDct8(gathered, transformed, lanes);
+    storeCoefficients(transformed, count, out, outStride);
 }
 
 namespace {

@@ -37,4 +37,9 @@ void unpackUyvyRow(const uint8_t* src, int width, uint16_t* y, uint16_t* cb, uin
 /// mid-grey: block b's top-left sample at `plane + offsets[b]`, rows `stride` samples apart.
 void gatherBlocks(const uint16_t* plane, size_t stride, const int* offsets, float* out);
 
+/// `gatherBlocks`, `forwardDct8` and `storeCoefficients` of the first `count` blocks in one, the
+/// same coefficients: the samples and the transform's results stay in registers.
+void transformBlocks(const uint16_t* plane, size_t stride, const int* offsets, int count, int16_t* out,
+                     size_t outStride);
+
 }  // namespace velmorant::prores

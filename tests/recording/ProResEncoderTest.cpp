@@ -115,6 +115,62 @@ TEST(ProResEncoder, FlatPicturesDecodeToTheirLevels) {
 
 namespace {
 
+/// The quantiser index in each slice header of a progressive frame.
+std::vector<int> sliceQuantisers(const std::vector<uint8_t>& frame) {
+    const size_t picture = 8 + 148;  // container, frame header with both matrices
+    const size_t slices = size_t(frame[picture + 5]) << 8 | frame[picture + 6];
+    size_t at = picture + 8 + 2 * slices;
+    std::vector<int> quantisers;
+    for (size_t i = 0; i < slices; ++i) {
+        quantisers.push_back(frame[at + 1]);
+        at += size_t(frame[picture + 8 + 2 * i]) << 8 | frame[picture + 8 + 2 * i + 1];
+    }
+    EXPECT_EQ(at, frame.size());
+    return quantisers;
+}
+
+}  // namespace
+
+/// A picture that fits its target at the finest quantiser takes it in every slice from the
+/// encoder's first frame on, however far that is from where the search for it begins.
+TEST(ProResEncoder, PicturesThatFitTheFinestQuantiserTakeItFromTheFirstFrame) {
+    struct Case {
+        const char* name;
+        int width, height;
+        PixelFormat pixels;
+        FrameRate rate;
+        RecordingCodec codec;
+        Planes (*make)(int width, int height);
+    };
+    const Case cases[] = {
+        {"1080p59.94 v210 grey", 1920, 1080, PixelFormat::v210, FrameRate(1001, 60000), RecordingCodec::proRes422,
+         [](int w, int h) { return flat(w, h, 500, 300, 700); }},
+        {"720p29.97 2vuy black", 1280, 720, PixelFormat::uyvy422, FrameRate(1001, 30000), RecordingCodec::proRes422LT,
+         [](int w, int h) { return blank(w, h); }},
+        {"576p25 v210 ramp", 720, 576, PixelFormat::v210, FrameRate(1, 25), RecordingCodec::proRes422HQ,
+         [](int w, int h) {
+             Planes p = blank(w, h);
+             for (int r = 0; r < h; ++r)
+                 for (int x = 0; x < w; ++x) p.y[size_t(r) * size_t(w) + size_t(x)] = uint16_t(64 + x * 876 / w);
+             return p;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProResEncoder encoder(formatOf(c.width, c.height, c.pixels, ScanMode::progressive, c.rate), c.codec, 2);
+        const auto picture = test::pictureOf(c.make(c.width, c.height), c.pixels);
+        const auto frames = encodeAll(encoder, {picture, picture, picture});
+        for (size_t i = 0; i < frames.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_LE(frames[i].size(), encoder.targetFrameBytes());
+            const auto quantisers = sliceQuantisers(frames[i]);
+            EXPECT_EQ(std::count(quantisers.begin(), quantisers.end(), 1), std::ptrdiff_t(quantisers.size()));
+        }
+    }
+}
+
+namespace {
+
 struct Content {
     const char* name;
     PixelFormat pixels;
