@@ -2,7 +2,7 @@
 # targets. Both can be switched off, e.g. to check that every file compiles on its own:
 #   cmake -DVELMORANT_UNITY_BUILD=OFF -DVELMORANT_PRECOMPILED_HEADERS=OFF …
 option(VELMORANT_UNITY_BUILD "Compile each target's sources in batches (unity build)" ON)
-set(VELMORANT_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
+set(VELMORANT_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch")
 option(VELMORANT_PRECOMPILED_HEADERS "Precompile the standard library, JSON, fmt, Qt and GoogleTest headers once per build" ON)
 
 if(VELMORANT_UNITY_BUILD)

@@ -29,8 +29,6 @@ namespace velmorant {
 
 namespace {
 
-Date now() { return std::chrono::system_clock::now(); }
-
 ProgramTimeline* editListOf(const std::shared_ptr<AppServices>& engines) {
     return engines ? engines->programTimeline() : nullptr;
 }
@@ -320,8 +318,8 @@ void AppState::markProblem() {
     marker.seriesID = *status.seriesID;
     marker.frame = frame;
     marker.date = status.seriesStartDate
-                      ? ReplayRules::frameDate(*status.seriesStartDate, frame, status.frameRate).value_or(now())
-                      : now();
+                      ? ReplayRules::frameDate(*status.seriesStartDate, frame, status.frameRate).value_or(std::chrono::system_clock::now())
+                      : std::chrono::system_clock::now();
     marker.category = MarkerCategory::problem;
     marker.label = style.label;
     marker.colorHex = style.colorHex;

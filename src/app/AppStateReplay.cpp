@@ -22,8 +22,6 @@ namespace velmorant {
 
 namespace {
 
-Date now() { return std::chrono::system_clock::now(); }
-
 // Whole bytes of a count of decimal gigabytes, the fraction dropped, held within 64 bits.
 int64_t decimalGigabytes(double gigabytes) {
     const double bytes = std::trunc(gigabytes * 1e9);
@@ -55,7 +53,7 @@ std::optional<int64_t> AppState::footageOldestFrame() const {
 std::optional<Date> AppState::footageLiveDate() const {
     if (!replayModel.archive()) return clocks.liveDate();
     // A damaged archive rate has no date of its own to give.
-    return footage().liveDate.value_or(now());
+    return footage().liveDate.value_or(std::chrono::system_clock::now());
 }
 
 std::optional<int64_t> AppState::replayHead() const {
@@ -244,8 +242,8 @@ void AppState::addMarker(std::optional<MarkerCategory> requested) {
     marker.id = Uuid::random();
     marker.seriesID = *status.seriesID;
     marker.frame = *frame;
-    marker.date = status.seriesStartDate ? ReplayRules::frameDate(*status.seriesStartDate, *frame, status.frameRate).value_or(now())
-                                         : now();
+    marker.date = status.seriesStartDate ? ReplayRules::frameDate(*status.seriesStartDate, *frame, status.frameRate).value_or(std::chrono::system_clock::now())
+                                         : std::chrono::system_clock::now();
     marker.category = category;
     marker.label = style.label;
     marker.colorHex = style.colorHex;
@@ -300,7 +298,7 @@ void AppState::saveClip(std::optional<std::string> name) {
     request.seriesID = *status.seriesID;
     request.inFrame = range->lowerBound;
     request.outFrame = range->upperBound;
-    request.name = name ? std::move(*name) : "Clip " + TimeFormatter::sessionStamp(now());
+    request.name = name ? std::move(*name) : "Clip " + TimeFormatter::sessionStamp(std::chrono::system_clock::now());
     submit(std::move(request));
 }
 

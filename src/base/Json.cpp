@@ -12,6 +12,8 @@
 
 #include <fmt/format.h>
 
+#include "base/FileError.h"
+
 namespace velmorant {
 
 namespace Json {
@@ -223,10 +225,7 @@ nlohmann::json readFile(const std::filesystem::path& path, std::optional<uint64_
 void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
     auto tmp = path;
     tmp += ".tmp";
-    auto raise = [&](const char* what) {
-        int err = errno;
-        throw std::filesystem::filesystem_error(what, path, std::error_code(err, std::generic_category()));
-    };
+    auto raise = [&](const char* what) { throwFileError(what, path, errno); };
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) raise("cannot create temporary file");
     size_t written = 0;

@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "base/FileError.h"
 #include "base/Json.h"
 #include "clips/ClipExporter.h"
 #include "diagnostics/AppLog.h"
@@ -52,15 +53,11 @@ VideoColorspace colorspaceFor(int height) {
     return VideoColorspace::rec2020;
 }
 
-[[noreturn]] void fail(const char* what, const path& p, int err) {
-    throw std::filesystem::filesystem_error(what, p, std::error_code(err, std::generic_category()));
-}
-
 /// Copies `from` into a new temporary file beside `to` and renames it over `to`.
 void copyReplacing(const path& from, const path& to) {
     std::string pattern = (to.parent_path() / ("." + to.filename().string() + ".XXXXXX")).string();
     int fd = ::mkstemp(pattern.data());
-    if (fd < 0) fail("cannot copy to", to, errno);
+    if (fd < 0) throwFileError("cannot copy to", to, errno);
     const path temporary = pattern;
     ::close(fd);
     try {
@@ -72,7 +69,7 @@ void copyReplacing(const path& from, const path& to) {
         if (sync < 0 || ::fsync(sync) != 0) {
             int err = errno;
             if (sync >= 0) ::close(sync);
-            fail("cannot copy to", to, err);
+            throwFileError("cannot copy to", to, err);
         }
         ::close(sync);
         std::filesystem::rename(temporary, to);
@@ -202,7 +199,7 @@ ReplayClip ClipLibrary::rename(const ReplayClip& clip, const std::string& name) 
     for (int attempt = 0;; ++attempt) {
         movie = ClipExporter::uniqueURL(clip.url.parent_path(), newName, "mov");
         if (moveWithoutReplacing(clip.url, movie)) break;
-        if (attempt >= 100) fail("cannot rename", clip.url, EEXIST);
+        if (attempt >= 100) throwFileError("cannot rename", clip.url, EEXIST);
     }
     ReplayClip result = clip;
     result.name = newName;

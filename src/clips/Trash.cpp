@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include "base/FileError.h"
 #include "base/FileUrl.h"
 
 namespace velmorant {
@@ -21,10 +22,6 @@ namespace velmorant {
 namespace {
 
 using std::filesystem::path;
-
-[[noreturn]] void fail(const char* what, const path& item, int err) {
-    throw std::filesystem::filesystem_error(what, item, std::error_code(err, std::generic_category()));
-}
 
 std::optional<struct stat> statOf(const path& p, bool follow = true) {
     struct stat st {};
@@ -65,18 +62,18 @@ path topDirectory(const path& item, dev_t device) {
 bool moveWithoutReplacing(const path& from, const path& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno == EEXIST) return false;
-    if (errno != EINVAL && errno != ENOSYS) fail("cannot move", from, errno);
+    if (errno != EINVAL && errno != ENOSYS) throwFileError("cannot move", from, errno);
     // A file system without RENAME_NOREPLACE: a hard link is never made over an existing name.
     auto st = statOf(from, false);
-    if (!st || !S_ISREG(st->st_mode)) fail("cannot move", from, st ? EINVAL : errno);
+    if (!st || !S_ISREG(st->st_mode)) throwFileError("cannot move", from, st ? EINVAL : errno);
     if (::link(from.c_str(), to.c_str()) != 0) {
         if (errno == EEXIST) return false;
-        fail("cannot move", from, errno);
+        throwFileError("cannot move", from, errno);
     }
     if (::unlink(from.c_str()) != 0) {
         int err = errno;
         ::unlink(to.c_str());
-        fail("cannot move", from, err);
+        throwFileError("cannot move", from, err);
     }
     return true;
 }
@@ -101,8 +98,8 @@ std::string FreedesktopTrash::infoText(const path& item, std::time_t deletionDat
 path FreedesktopTrash::trashItem(const path& given) {
     const path item = std::filesystem::absolute(given).lexically_normal();
     auto st = statOf(item, false);
-    if (!st) fail("cannot move to the Trash", item, errno);
-    if (!item.has_filename()) fail("cannot move to the Trash", item, EINVAL);
+    if (!st) throwFileError("cannot move to the Trash", item, errno);
+    if (!item.has_filename()) throwFileError("cannot move to the Trash", item, EINVAL);
 
     // The home trash for files on its file system, else the trash at the top of the file's own.
     path trash;
@@ -121,7 +118,7 @@ path FreedesktopTrash::trashItem(const path& given) {
         else if (prepareTrash(top / (".Trash-" + uid), true))
             trash = top / (".Trash-" + uid);
         else
-            fail("no Trash on the file system of", item, EXDEV);
+            throwFileError("no Trash on the file system of", item, EXDEV);
         infoPath = item.lexically_relative(top);
     }
 
@@ -133,7 +130,7 @@ path FreedesktopTrash::trashItem(const path& given) {
         int fd = ::open(infoFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST) continue;
-            fail("cannot write the Trash information of", item, errno);
+            throwFileError("cannot write the Trash information of", item, errno);
         }
         bool written = ::write(fd, info.data(), info.size()) == ssize_t(info.size());
         int err = errno;
@@ -141,7 +138,7 @@ path FreedesktopTrash::trashItem(const path& given) {
         ::close(fd);
         if (!written) {
             ::unlink(infoFile.c_str());
-            fail("cannot write the Trash information of", item, err ? err : EIO);
+            throwFileError("cannot write the Trash information of", item, err ? err : EIO);
         }
         try {
             const path target = trash / "files" / name;
@@ -152,7 +149,7 @@ path FreedesktopTrash::trashItem(const path& given) {
         }
         ::unlink(infoFile.c_str());  // a file of that name without info: leave it, take another name
     }
-    fail("cannot move to the Trash", item, EEXIST);
+    throwFileError("cannot move to the Trash", item, EEXIST);
 }
 
 }  // namespace velmorant

@@ -227,7 +227,7 @@ std::shared_ptr<const CodecDescription> describe(const AVCodecContext* c, Record
     return d;
 }
 
-struct Job {
+struct LaneJob {
     PixelBufferRef picture;
     MediaTime pts, duration;
     uint64_t sequence = 0;
@@ -278,7 +278,7 @@ public:
 
     /// Compresses one picture; the reports of every picture that came out (or failed).
     /// `fatal`: the instance cannot go on.
-    std::vector<Report> encode(Job job, bool& fatal) {
+    std::vector<Report> encode(LaneJob job, bool& fatal) {
         std::vector<Report> out;
         auto fail = [&](int rc) {
             out.push_back({job.sequence, job.pts, failure(rc)});
@@ -350,7 +350,7 @@ public:
 private:
     struct Held {
         int64_t pts;
-        Job job;
+        LaneJob job;
     };
 
     Lane() = default;
@@ -374,7 +374,7 @@ private:
                 held_.pop_front();
             }
             if (!held_.empty() && held_.front().pts == p->pts) {
-                Job& job = held_.front().job;
+                LaneJob& job = held_.front().job;
                 CompressionOutput output;
                 EncodedSample sample;
                 sample.data = std::make_shared<const std::vector<uint8_t>>(p->data, p->data + p->size);
@@ -407,7 +407,7 @@ private:
 struct Workers {
     std::mutex mutex;
     std::condition_variable work, idle;
-    std::deque<Job> queue;
+    std::deque<LaneJob> queue;
     uint64_t submitted = 0, reported = 0, nextReport = 0;
     std::map<uint64_t, Report> finished;
     std::mutex reportOrder;
@@ -418,7 +418,7 @@ struct Workers {
     void run(Lane& lane) {
         pthread_setname_np(pthread_self(), "frame-encoder");
         for (;;) {
-            std::optional<Job> job;
+            std::optional<LaneJob> job;
             {
                 std::unique_lock l(mutex);
                 work.wait(l, [&] { return stopping || (!dead && !queue.empty()) || (drainRequested && lane.holding()); });
@@ -531,7 +531,7 @@ public:
         {
             std::lock_guard l(w.mutex);
             if (!prepared_ || w.stopping || w.dead) return EncoderStatus::invalidSession;
-            w.queue.push_back(Job{std::move(picture), pts, duration, w.submitted++});
+            w.queue.push_back(LaneJob{std::move(picture), pts, duration, w.submitted++});
         }
         w.work.notify_one();
         return 0;

@@ -13,11 +13,11 @@ namespace velmorant {
 
 namespace {
 constexpr size_t chunkFloats = 2 * StreamAudioEncoder::framesPerPacket;
-constexpr int64_t maximumBitrate = 4'294'967'295;
+constexpr int64_t maximumAudioBitrate = 4'294'967'295;
 }  // namespace
 
 StreamAudioEncoder::StreamAudioEncoder(int64_t bitrate) : bitrate_(bitrate), inputScratch_(chunkFloats) {
-    if (bitrate <= 0 || bitrate > maximumBitrate)
+    if (bitrate <= 0 || bitrate > maximumAudioBitrate)
         throw CaptureError::startFailed(fmt::format("audio bit rate {} is not usable", bitrate));
     ffmpeg::quietLogging();
     const AVCodec* aac = avcodec_find_encoder_by_name("aac");

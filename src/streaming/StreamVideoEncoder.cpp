@@ -15,7 +15,7 @@ namespace velmorant {
 
 namespace {
 
-constexpr int64_t maximumBitrate = 4'294'967'295;
+constexpr int64_t maximumVideoBitrate = 4'294'967'295;
 
 [[noreturn]] void refuse(const std::string& what) { throw CaptureError::startFailed(what + " is not usable"); }
 
@@ -28,7 +28,7 @@ StreamVideoSettings checkedSettings(int64_t width, int64_t height, FrameRate rat
         refuse(fmt::format("picture height {}", height));
     if (rate.duration <= 0 || rate.timescale <= 0)
         refuse(fmt::format("frame rate {}/{}", rate.timescale, rate.duration));
-    if (bitrate <= 0 || bitrate > maximumBitrate) refuse(fmt::format("video bit rate {}", bitrate));
+    if (bitrate <= 0 || bitrate > maximumVideoBitrate) refuse(fmt::format("video bit rate {}", bitrate));
     const double frames = rate.fps() * keyframeIntervalSeconds;
     if (!std::isfinite(keyframeIntervalSeconds) || !(frames >= 1) || frames > std::numeric_limits<int32_t>::max())
         refuse(fmt::format("keyframe interval {} s", keyframeIntervalSeconds));

@@ -13,8 +13,8 @@ namespace velmorant {
 namespace {
 
 const FrameRate fps5994{1001, 60000};
-const ProgramDelayState building = ProgramDelayState::hold(HoldReason::waitingForFrames);
-const ProgramDelayState operatorHold = ProgramDelayState::hold(HoldReason::operatorPause);
+const ProgramDelayState buildingHold = ProgramDelayState::hold(HoldReason::waitingForFrames);
+const ProgramDelayState operatorPauseHold = ProgramDelayState::hold(HoldReason::operatorPause);
 
 class DelayDeckActionsTest : public test::ReplayFixture {
 protected:
@@ -42,23 +42,23 @@ protected:
 
 TEST_F(DelayDeckActionsTest, HoldAndResumeReachTheDelayEngine) {
     buildOnDelay();
-    ASSERT_EQ(published(), building);
+    ASSERT_EQ(published(), buildingHold);
     state->deckHoldProgram();
-    EXPECT_EQ(published(), operatorHold);
+    EXPECT_EQ(published(), operatorPauseHold);
     EXPECT_TRUE(DeckCue::shared().holdInterruptedBuild());
 
     // The build was interrupted and nothing is recorded yet: the delay is built again, and
     // Program is not released into a delay that is not there.
     state->settings().programDelaySeconds.set(20);
     state->deckResumeProgram();
-    EXPECT_EQ(published(), building);
+    EXPECT_EQ(published(), buildingHold);
     EXPECT_EQ(coordinator->delayEngine()->status().configuredDelayFrames, fps5994.frames(20));
     EXPECT_FALSE(DeckCue::shared().holdInterruptedBuild());
 
     // With nothing deferred, Resume releases the engine: with nothing recorded it can only
     // hold for safety.
     state->deckHoldProgram();
-    EXPECT_EQ(published(), operatorHold);
+    EXPECT_EQ(published(), operatorPauseHold);
     DeckCue::shared().holdInterruptedBuild.set(false);
     state->deckResumeProgram();
     EXPECT_EQ(published(), ProgramDelayState::hold(HoldReason::safety));

@@ -25,7 +25,7 @@ struct Probed {
 };
 
 // Pictures cut short by the end of a file are flagged corrupt ("C") and left out.
-Probed probe(const fs::path& movie) {
+Probed probeMovie(const fs::path& movie) {
     Probed out;
     out.streams = test::commandOutput("ffprobe -v error -show_entries stream=index,codec_type,codec_name,time_base -of csv=p=0 '" +
                       movie.string() + "'");
@@ -90,8 +90,8 @@ TEST(RecordingEndToEnd, PatternAndToneBecomeSegmentsThatReadBackFrameByFrame) {
 
     // The interrupted file reads back its complete fragment: every frame below 100 that the
     // finished file holds, and what follows reads as in the finished file.
-    auto crashed = probe(folder.path() / "crashed.mov");
-    auto finished = probe(*directory / "segment_000001.mov");
+    auto crashed = probeMovie(folder.path() / "crashed.mov");
+    auto finished = probeMovie(*directory / "segment_000001.mov");
     ASSERT_FALSE(crashed.videoPts.empty()) << crashed.streams;
     ASSERT_LE(crashed.videoPts.size(), finished.videoPts.size());
     EXPECT_TRUE(std::equal(crashed.videoPts.begin(), crashed.videoPts.end(), finished.videoPts.begin()));
@@ -112,7 +112,7 @@ TEST(RecordingEndToEnd, PatternAndToneBecomeSegmentsThatReadBackFrameByFrame) {
         SCOPED_TRACE(segment.url.string());
         EXPECT_EQ(segment.state, RecordingSegment::State::complete);
         EXPECT_EQ(segment.byteSize, int64_t(fs::file_size(segment.url)));
-        auto probed = probe(segment.url);
+        auto probed = probeMovie(segment.url);
         EXPECT_NE(probed.streams.find("0,h264,video,1/50"), std::string::npos) << probed.streams;
         EXPECT_NE(probed.streams.find("1,pcm_s32le,audio,1/48000"), std::string::npos) << probed.streams;
         EXPECT_GT(probed.audioPackets, 0);

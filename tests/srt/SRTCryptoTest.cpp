@@ -23,7 +23,7 @@ namespace {
 using SRT::Bytes;
 using SRT::ByteView;
 using SRT::test::hex;
-using Kind = SRTCrypto::Failure::Kind;
+using FailureKind = SRTCrypto::Failure::Kind;
 
 // Counts OpenSSL's heap allocations on this thread. Installed before main, so before OpenSSL
 // allocates anything in this process.
@@ -44,7 +44,7 @@ const std::string passphrase = "correct horse battery";
 const Bytes salt = hex("000102030405060708090a0b0c0d0e0f");
 const Bytes key16 = hex("a0a1a2a3a4a5a6a7a8a9aaabacadaeaf");
 
-std::optional<Kind> failureOf(const std::function<void()>& make) {
+std::optional<FailureKind> failureOf(const std::function<void()>& make) {
     try {
         make();
     } catch (const SRTCrypto::Failure& failure) {
@@ -108,22 +108,22 @@ TEST(SRTCrypto, PassphraseLengthInUserPerceivedCharacters) {
     };
     for (const Case& c : cases) {
         const auto failure = failureOf([&] { SRTCrypto(c.passphrase, 16); });
-        EXPECT_EQ(failure, c.accepted ? std::nullopt : std::optional(Kind::passphraseLength)) << c.name;
+        EXPECT_EQ(failure, c.accepted ? std::nullopt : std::optional(FailureKind::passphraseLength)) << c.name;
     }
 }
 
 TEST(SRTCrypto, KeyLengthIsCheckedAfterThePassphrase) {
-    EXPECT_EQ(failureOf([] { SRTCrypto(passphrase, 20); }), Kind::keyLength);
-    EXPECT_EQ(failureOf([] { SRTCrypto("short", 20); }), Kind::passphraseLength);
+    EXPECT_EQ(failureOf([] { SRTCrypto(passphrase, 20); }), FailureKind::keyLength);
+    EXPECT_EQ(failureOf([] { SRTCrypto("short", 20); }), FailureKind::passphraseLength);
     for (int length : {16, 24, 32}) EXPECT_EQ(failureOf([&] { SRTCrypto(passphrase, length); }), std::nullopt);
 }
 
 TEST(SRTCrypto, FailureTexts) {
-    EXPECT_EQ(SRTCrypto::Failure(Kind::crypto, -4301).errorDescription(), "Encryption could not start (-4301).");
-    EXPECT_EQ(SRTCrypto::Failure(Kind::passphraseLength).errorDescription(), "An SRT passphrase is 10 to 79 characters.");
-    EXPECT_EQ(SRTCrypto::Failure(Kind::keyLength).errorDescription(), "SRT keys are 128, 192 or 256 bits.");
-    EXPECT_EQ(SRTCrypto::Failure(Kind::badKeyMaterial).errorDescription(), "The caller's key material could not be read.");
-    EXPECT_EQ(SRTCrypto::Failure(Kind::wrongPassphrase).errorDescription(), "The passphrase doesn't match the caller's.");
+    EXPECT_EQ(SRTCrypto::Failure(FailureKind::crypto, -4301).errorDescription(), "Encryption could not start (-4301).");
+    EXPECT_EQ(SRTCrypto::Failure(FailureKind::passphraseLength).errorDescription(), "An SRT passphrase is 10 to 79 characters.");
+    EXPECT_EQ(SRTCrypto::Failure(FailureKind::keyLength).errorDescription(), "SRT keys are 128, 192 or 256 bits.");
+    EXPECT_EQ(SRTCrypto::Failure(FailureKind::badKeyMaterial).errorDescription(), "The caller's key material could not be read.");
+    EXPECT_EQ(SRTCrypto::Failure(FailureKind::wrongPassphrase).errorDescription(), "The passphrase doesn't match the caller's.");
 }
 
 TEST(SRTCrypto, CallerKeyMaterialLayout) {
@@ -161,8 +161,8 @@ TEST(SRTCrypto, ListenerReadsTheCallersKeyMaterial) {
         EXPECT_EQ(payload, pattern(1316)) << length;
     }
     EXPECT_EQ(failureOf([] { SRTCrypto("another passphrase", SRTCrypto(passphrase, 16).keyMaterial()); }),
-              Kind::wrongPassphrase);
-    EXPECT_EQ(failureOf([] { SRTCrypto("short", SRTCrypto(passphrase, 16).keyMaterial()); }), Kind::passphraseLength);
+              FailureKind::wrongPassphrase);
+    EXPECT_EQ(failureOf([] { SRTCrypto("short", SRTCrypto(passphrase, 16).keyMaterial()); }), FailureKind::passphraseLength);
 }
 
 TEST(SRTCrypto, BadKeyMaterialIsRefused) {
@@ -191,7 +191,7 @@ TEST(SRTCrypto, BadKeyMaterialIsRefused) {
         {"24-byte key claimed, 16 carried", changed(15, 6)},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(failureOf([&] { SRTCrypto(passphrase, c.message); }), Kind::badKeyMaterial) << c.name;
+        EXPECT_EQ(failureOf([&] { SRTCrypto(passphrase, c.message); }), FailureKind::badKeyMaterial) << c.name;
     }
 }
 

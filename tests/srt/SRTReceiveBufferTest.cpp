@@ -15,8 +15,8 @@ using SRT::Bytes;
 using SRT::ControlType;
 using SRT::test::words;
 
-constexpr int64_t ms = 1'000'000;
-constexpr int64_t start = 10'000 * ms;
+constexpr int64_t millisecond = 1'000'000;
+constexpr int64_t start = 10'000 * millisecond;
 constexpr int64_t latencyMs = 120;
 
 struct Sent {
@@ -63,7 +63,7 @@ protected:
     }
     void runTo(int64_t until) {
         while (now < until) {
-            now += 2 * ms;
+            now += 2 * millisecond;
             buffer.tick(now);
         }
     }
@@ -73,13 +73,13 @@ TEST_F(SRTReceiveBufferTest, InOrderPacketsLeaveAtTheirTimePlusLatencyOneCallPer
     connect(5);
     // Packets 5, 6, 7 stamped 0, 1, 2 ms, all arriving now: due at now + 120, 121, 122 ms.
     for (uint32_t k = 0; k < 3; ++k) receive(5 + k, k);
-    runTo(start + 118 * ms);
+    runTo(start + 118 * millisecond);
     EXPECT_TRUE(delivered.empty());
-    runTo(start + 122 * ms);
+    runTo(start + 122 * millisecond);
     EXPECT_EQ(allDelivered(), (Bytes{5, 6, 7}));
     EXPECT_EQ(delivered.size(), 2u) << "5 and 6 came due in one tick, 7 in the next";
     for (const Sent& s : sent) EXPECT_EQ(s.type, ControlType::ack);
-    EXPECT_EQ(sentOf(ControlType::ack).size(), 13u) << "an ACK at the first tick (2 ms), then every 10 ms to 122 ms";
+    EXPECT_EQ(sentOf(ControlType::ack).size(), 13u) << "an ACK at the first tick (2 millisecond), then every 10 millisecond to 122 millisecond";
     const Sent last = sentOf(ControlType::ack).back();
     EXPECT_EQ(*SRT::beUInt32(last.contents, 0), 8u) << "all up to 7 received";
     EXPECT_EQ(last.contents.size(), 28u);
@@ -103,11 +103,11 @@ TEST_F(SRTReceiveBufferTest, AMissingPacketIsReportedRecoveredOrDroppedWhenTheNe
         EXPECT_EQ(sent[0].contents, words({5}));
         engine.dataReceived(bufferDataPacket(7, 3000, {7}), now);
         if (arrives) {
-            now += 50 * ms;
+            now += 50 * millisecond;
             engine.dataReceived(bufferDataPacket(5, 1000, {5}, true), now);
         }
-        while (now < start + 130 * ms) {
-            now += 2 * ms;
+        while (now < start + 130 * millisecond) {
+            now += 2 * millisecond;
             engine.tick(now);
         }
         Bytes all;
@@ -129,7 +129,7 @@ TEST_F(SRTReceiveBufferTest, AMissingPacketIsReportedRecoveredOrDroppedWhenTheNe
 
 TEST_F(SRTReceiveBufferTest, ARetransmittedPacketSetsNeitherTheTimeBaseNorTheDriftWindow) {
     connect(0);
-    now += 40 * ms;
+    now += 40 * millisecond;
     receive(0, 0, true);
     EXPECT_FALSE(buffer.baseUs());
     receive(1, 0);
@@ -181,12 +181,12 @@ TEST_F(SRTReceiveBufferTest, AFarJumpNeitherStallsDeliveryNorGrowsTheBuffer) {
         receive(s, stamp);
         if (s % 10 == 0) {
             ++stamp;
-            now += 1 * ms;
+            now += 1 * millisecond;
             buffer.tick(now);
         }
         largest = std::max(largest, buffer.heldCount());
     }
-    runTo(now + 500 * ms);
+    runTo(now + 500 * millisecond);
     EXPECT_LE(largest, size_t(SRTReceiveBuffer::capacity));
     EXPECT_LE(buffer.lossCount(), size_t(2 * SRTReceiveBuffer::capacity));
     EXPECT_EQ(buffer.heldCount(), 0u);
@@ -221,17 +221,17 @@ TEST_F(SRTReceiveBufferTest, LossesAreReportedAgainAfterTheRoundTripInterval) {
         engine.dataReceived(bufferDataPacket(2, 0, {2}), t);
         const int64_t reported = t;
         std::vector<int64_t> nakTimes;
-        while (t < start + 2 * c.intervalMs * ms + 30 * ms) {
-            t += 2 * ms;
+        while (t < start + 2 * c.intervalMs * millisecond + 30 * millisecond) {
+            t += 2 * millisecond;
             const size_t before = sent.size();
             engine.tick(t);
             for (size_t k = before; k < sent.size(); ++k)
                 if (sent[k].type == ControlType::nak) nakTimes.push_back(t);
         }
         ASSERT_GE(nakTimes.size(), 2u);
-        EXPECT_GE(nakTimes[0] - reported, c.intervalMs * ms);
-        EXPECT_LT(nakTimes[0] - reported, c.intervalMs * ms + 20 * ms);
-        EXPECT_GE(nakTimes[1] - nakTimes[0], c.intervalMs * ms);
+        EXPECT_GE(nakTimes[0] - reported, c.intervalMs * millisecond);
+        EXPECT_LT(nakTimes[0] - reported, c.intervalMs * millisecond + 20 * millisecond);
+        EXPECT_GE(nakTimes[1] - nakTimes[0], c.intervalMs * millisecond);
     }
 }
 
@@ -244,17 +244,17 @@ TEST_F(SRTReceiveBufferTest, AckNumberingHistoryAndRoundTrip) {
 
     // A sample equal to the estimate leaves it and shrinks the variation by a quarter.
     buffer.setRoundTrip(100'000, 40'000);
-    buffer.ackackReceived(1, now + 100 * ms);
+    buffer.ackackReceived(1, now + 100 * millisecond);
     EXPECT_DOUBLE_EQ(buffer.rttUs(), 100'000);
     EXPECT_DOUBLE_EQ(buffer.rttVarUs(), 30'000);
     EXPECT_DOUBLE_EQ(*buffer.statistics().roundTripMs, 100);
-    buffer.ackackReceived(1, now + 200 * ms);
+    buffer.ackackReceived(1, now + 200 * millisecond);
     EXPECT_DOUBLE_EQ(buffer.rttUs(), 100'000) << "an answered ACK is not answered twice";
 
     for (int k = 0; k < 201; ++k) buffer.sendAck(now);
     EXPECT_EQ(buffer.ackHistorySize(), 101u);
     const uint32_t newest = buffer.ackNumber();
-    buffer.ackackReceived(newest - 150, now + 1 * ms);
+    buffer.ackackReceived(newest - 150, now + 1 * millisecond);
     EXPECT_DOUBLE_EQ(buffer.rttUs(), 100'000) << "the 100 oldest were removed";
 }
 
@@ -284,7 +284,7 @@ TEST_F(SRTReceiveBufferTest, RandomDatagramsNeverBreakTheEngine) {
         buffer.dataReceived(bytes, now);
         if (k % 7 == 0) buffer.dropRequested(bytes);
         if (k % 50 == 0) {
-            now += 2 * ms;
+            now += 2 * millisecond;
             buffer.tick(now);
         }
         ASSERT_LE(buffer.heldCount(), size_t(SRTReceiveBuffer::capacity));

@@ -19,7 +19,7 @@ using B = std::vector<uint8_t>;
 using LinkKind = StreamLinkState::Kind;
 using test::info, test::onStatus;
 
-EncodedVideoPacket picture(double ms, bool key, std::optional<B> avcC = {}) {
+EncodedVideoPacket linkPicture(double ms, bool key, std::optional<B> avcC = {}) {
     EncodedVideoPacket p;
     p.data = {0, 0, 0, 2, uint8_t(key ? 0x65 : 0x41), 0x88};
     p.ptsMs = p.dtsMs = ms;
@@ -105,7 +105,7 @@ TEST_F(RTMPLinkTest, HeadersGoOutOnceAndAheadOfTheMediaThatNeedsThem) {
     second.back() = 0x69;
 
     // Nothing is sent before publishing, not even headers.
-    EXPECT_FALSE(link->prepareVideo(picture(0, false)));
+    EXPECT_FALSE(link->prepareVideo(linkPicture(0, false)));
     link->didBecomeReady();
     publish(*link);
     {
@@ -115,19 +115,19 @@ TEST_F(RTMPLinkTest, HeadersGoOutOnceAndAheadOfTheMediaThatNeedsThem) {
     }
     link->didBecomeReady();
     // Pictures without a configuration while none is known are held back.
-    EXPECT_FALSE(link->prepareVideo(picture(10, false)));
-    EXPECT_FALSE(link->prepareVideo(picture(20, false)));
+    EXPECT_FALSE(link->prepareVideo(linkPicture(10, false)));
+    EXPECT_FALSE(link->prepareVideo(linkPicture(20, false)));
 
     const auto send = [&](const EncodedVideoPacket& p) {
         if (link->prepareVideo(p)) link->sendVideo(p);
     };
-    send(picture(1000, true, first));   // sequence header, then the picture
-    send(picture(1033.4, false));       // no configuration on other pictures
-    send(picture(1066.7, true, first)); // the same configuration: no new header
-    send(picture(1100.1, true, second));// a new one: announced once
-    send(picture(1133.4, false));
+    send(linkPicture(1000, true, first));   // sequence header, then the picture
+    send(linkPicture(1033.4, false));       // no configuration on other pictures
+    send(linkPicture(1066.7, true, first)); // the same configuration: no new header
+    send(linkPicture(1100.1, true, second));// a new one: announced once
+    send(linkPicture(1133.4, false));
     link->sendAudio({B{0x21, 0x10}, -20});
-    send(picture(1234.9, false));
+    send(linkPicture(1234.9, false));
 
     const auto got = media(11);
     const std::vector<std::string> expected{
@@ -240,7 +240,7 @@ TEST(SRTLink, BuildsItsMuxerFromTheSetupAndRefusesAPresetWithoutEndpoint) {
     ASSERT_TRUE(link);
     EXPECT_EQ(link->muxer().serviceName(), "Main");
     EXPECT_EQ(link->muxer().sampleRateIndex(), 4);
-    EXPECT_TRUE(link->prepareVideo(picture(0, false)));
+    EXPECT_TRUE(link->prepareVideo(linkPicture(0, false)));
     EXPECT_FALSE(link->isReady());
     EXPECT_EQ(link->pendingBytes(), 0);
     ASSERT_TRUE(link->srtStatistics());
@@ -269,7 +269,7 @@ TEST(InvalidLink, ReportsItsFailureShortlyAfterOpeningAndRefusesEverything) {
         std::lock_guard lock(mutex);
         return !seen.empty();
     }));
-    link->sendVideo(picture(0, true));
+    link->sendVideo(linkPicture(0, true));
     link->sendAudio({B{1}, 0});
     link->didBecomeReady();
     link->close();
@@ -279,7 +279,7 @@ TEST(InvalidLink, ReportsItsFailureShortlyAfterOpeningAndRefusesEverything) {
                            "Invalid SRT URL. Use srt://host:port (the stream ID and passphrase go in their own fields)."));
     auto other = InvalidLink::create("x");
     EXPECT_FALSE(other->isReady());
-    EXPECT_FALSE(other->prepareVideo(picture(0, true, B(8, 1))));
+    EXPECT_FALSE(other->prepareVideo(linkPicture(0, true, B(8, 1))));
     EXPECT_EQ(other->pendingBytes(), 0);
     EXPECT_EQ(other->bytesSent(), 0u);
     EXPECT_FALSE(other->srtStatistics());

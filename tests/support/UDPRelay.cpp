@@ -19,21 +19,13 @@ namespace velmorant::test {
 
 namespace {
 
-sockaddr_in loopback(int port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(uint16_t(port));
-    return address;
-}
-
 int boundSocket(int port) {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return -1;
     const int buffer = 4 << 20;
     setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof(buffer));
     setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof(buffer));
-    const sockaddr_in address = loopback(port);
+    const sockaddr_in address = loopbackAddress(port);
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
         ::close(fd);
         return -1;
@@ -57,6 +49,14 @@ struct Held {
 };
 
 }  // namespace
+
+sockaddr_in loopbackAddress(int port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(uint16_t(port));
+    return address;
+}
 
 int freeUDPPort() {
     const int fd = boundSocket(0);
@@ -86,7 +86,7 @@ UDPRelay::UDPRelay(int farPort, Options options) : options_(options) {
     near_ = boundSocket(0);
     far_ = boundSocket(0);
     if (near_ < 0 || far_ < 0) return;
-    const sockaddr_in far = loopback(farPort);
+    const sockaddr_in far = loopbackAddress(farPort);
     if (::connect(far_, reinterpret_cast<const sockaddr*>(&far), sizeof(far)) != 0) return;
     port_ = localPort(near_);
     thread_ = std::thread([this] { run(); });

@@ -7,9 +7,14 @@
 #include <cstdint>
 #include <thread>
 
+#include <netinet/in.h>
+
 namespace velmorant::test {
 
 /// A UDP port on 127.0.0.1 that nothing holds right now.
+/// 127.0.0.1 at `port` (0: any port).
+sockaddr_in loopbackAddress(int port);
+
 int freeUDPPort();
 
 /// Whether a socket of this machine is bound to the UDP port (IPv4 or IPv6), as the kernel

@@ -37,10 +37,10 @@ TEST(ReturnToLiveTexts, EstimateBehindAndRunningLines) {
     EXPECT_EQ(behindLine(true, false, std::nan("")), "Viewers are " + UIFormat::duration(0) + " behind Live.");
 
     ReturnToLiveState progress{ReturnToLiveState::CatchUp{8}};
-    EXPECT_EQ(running(progress), "Catching up at 108 %: Program plays a little faster and pauses shorten.");
+    EXPECT_EQ(ReturnToLiveTexts::running(progress), "Catching up at 108 %: Program plays a little faster and pauses shorten.");
     progress.finishing = true;
-    EXPECT_EQ(running(progress), "Program is half a second behind Live and switches to the input at the next pause.");
-    EXPECT_EQ(running(ReturnToLiveState{ReturnToLiveState::AfterMedia{}}),
+    EXPECT_EQ(ReturnToLiveTexts::running(progress), "Program is half a second behind Live and switches to the input at the next pause.");
+    EXPECT_EQ(ReturnToLiveTexts::running(ReturnToLiveState{ReturnToLiveState::AfterMedia{}}),
               "Live after the break: when the Media on Program ends, or you press Back, Program goes to Live.");
 }
 

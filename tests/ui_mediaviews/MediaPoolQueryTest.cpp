@@ -26,7 +26,7 @@ MediaAsset asset(std::string name, auto&&... edits) {
     return a;
 }
 
-std::vector<std::string> names(const std::vector<MediaAsset>& assets) {
+std::vector<std::string> assetNames(const std::vector<MediaAsset>& assets) {
     std::vector<std::string> out;
     for (const auto& a : assets) out.push_back(a.name);
     return out;
@@ -50,14 +50,14 @@ protected:
 
 TEST_P(MediaPoolQueryTable, AdmitsAndOrders) {
     const QueryCase& c = GetParam();
-    const auto before = names(c.library);
-    EXPECT_EQ(names(MediaPoolQuery::assets(c.library, c.source, c.search, c.sort)), c.expected) << c.what;
-    EXPECT_EQ(names(c.library), before) << "the input is not changed";
+    const auto before = assetNames(c.library);
+    EXPECT_EQ(assetNames(MediaPoolQuery::assets(c.library, c.source, c.search, c.sort)), c.expected) << c.what;
+    EXPECT_EQ(assetNames(c.library), before) << "the input is not changed";
     const MediaPoolNameKeys keys(c.library);
-    EXPECT_EQ(names(MediaPoolQuery::assets(c.library, c.source, c.search, c.sort, &keys)), c.expected)
+    EXPECT_EQ(assetNames(MediaPoolQuery::assets(c.library, c.source, c.search, c.sort, &keys)), c.expected)
         << c.what << ", with the keys made beforehand";
     const MediaPoolNameKeys otherList(std::vector<MediaAsset>(c.library.size() + 1));
-    EXPECT_EQ(names(MediaPoolQuery::assets(c.library, c.source, c.search, c.sort, &otherList)), c.expected)
+    EXPECT_EQ(assetNames(MediaPoolQuery::assets(c.library, c.source, c.search, c.sort, &otherList)), c.expected)
         << c.what << ", keys of another list are not used";
 }
 

@@ -27,7 +27,7 @@ void showExposed(QWidget& widget) {
 }
 
 /// Delivers pending paints.
-void flush() {
+void deliverPaints() {
     QApplication::sendPostedEvents();
     QApplication::processEvents();
 }
@@ -47,7 +47,7 @@ struct LevelMeterTest : testing::Test {
     void publish(std::vector<ChannelLevel> levels) { store->publish(levels, 0); }
     void tick() {
         MeterRefresh::of(&meter)->tickNow(MeterRefresh::levelMeterPeriodMs);
-        flush();
+        deliverPaints();
     }
 };
 
@@ -81,7 +81,7 @@ TEST_F(LevelMeterTest, RepaintsOnlyForNewLevelsAndResizes) {
     tick();
     EXPECT_EQ(meter.paintCount(), start + 1);
     meter.resize(60, 108);
-    flush();
+    deliverPaints();
     EXPECT_EQ(meter.paintCount(), start + 2) << "a resize repaints once";
     EXPECT_TRUE(MeterRefresh::of(&meter)->running(MeterRefresh::levelMeterPeriodMs));
     meter.hide();
@@ -137,7 +137,7 @@ struct MixerMeterTest : testing::Test {
     }
     void tick() {
         MeterRefresh::of(&meter)->tickNow(MeterRefresh::mixerMeterPeriodMs);
-        flush();
+        deliverPaints();
     }
 };
 
@@ -154,7 +154,7 @@ TEST_F(MixerMeterTest, ZonesAndHeardColours) {
     EXPECT_TRUE(test::near(pixel(meter, 8, 5), heard.colors[8], 10));
     const int before = meter.paintCount();
     meter.setHeard(false);
-    flush();
+    deliverPaints();
     EXPECT_EQ(meter.paintCount(), before + 1) << "recoloured at once";
     EXPECT_TRUE(test::near(pixel(meter, 2, 45), quiet.colors[2], 10));
 }
@@ -174,7 +174,7 @@ TEST_F(MixerMeterTest, IdenticalReadingsRepaintNothing) {
     tick();
     EXPECT_EQ(meter.paintCount(), start + 2) << "a reading that stays not-a-number is unchanged";
     meter.resize(12, 120);
-    flush();
+    deliverPaints();
     EXPECT_EQ(meter.paintCount(), start + 3);
 }
 

@@ -11,11 +11,11 @@
 namespace velmorant {
 namespace {
 
-const FrameRate fps30(1, 30);
+const FrameRate thirtyFps(1, 30);
 
 TimelineFramingInputs liveInputs(int64_t program, int64_t live, bool building = false) {
     TimelineFramingInputs in;
-    in.frameRate = fps30;
+    in.frameRate = thirtyFps;
     in.upNextAvailable = true;
     in.programFrame = program;
     in.liveFrame = live;
@@ -83,7 +83,7 @@ TEST(TimelineViewport, WindowEndsPastLiveOrWhereTheOperatorTookIt) {
         TimelineViewport expected;
     };
     TimelineFramingInputs latest;
-    latest.frameRate = fps30;
+    latest.frameRate = thirtyFps;
     latest.liveFrame = 10000;
     TimelineFramingInputs tiny = latest;
     tiny.zoomSeconds = 0.04;
@@ -95,7 +95,7 @@ TEST(TimelineViewport, WindowEndsPastLiveOrWhereTheOperatorTookIt) {
     TimelineFramingInputs tracking = custom;
     tracking.customTracksLive = true;
     TimelineFramingInputs archive;
-    archive.frameRate = fps30;
+    archive.frameRate = thirtyFps;
     archive.followsLive = false;
     archive.archiveRange = FrameRange{100, 4000};
     archive.liveFrame = 4000;
