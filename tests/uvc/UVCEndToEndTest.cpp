@@ -16,6 +16,13 @@ using namespace velmorant;
 namespace fs = std::filesystem;
 
 TEST(UVCEndToEnd, CameraPicturesAndSoundBecomeSegmentsWithEveryFrameSent) {
+#if defined(__SANITIZE_THREAD__)
+    // The instrumented encoder falls so far behind that the camera, held back until it catches
+    // up, is silent past its 1.5 s stall limit: the device reports no signal and the recording
+    // starts a new series, so the counts no longer describe this test's pictures. The plain and
+    // ASan runs keep it.
+    GTEST_SKIP() << "the instrumented encoder does not keep up with a real-time camera under ThreadSanitizer";
+#endif
     if (std::system("command -v ffprobe >/dev/null 2>&1") != 0) {
         if (std::getenv("CI")) FAIL() << "ffprobe is missing";
         GTEST_SKIP() << "ffprobe is not installed";
@@ -59,7 +66,10 @@ TEST(UVCEndToEnd, CameraPicturesAndSoundBecomeSegmentsWithEveryFrameSent) {
     for (int i = 0; i < frames; ++i) {
         const int64_t due = start + int64_t(i) * 1001 * 1'000'000'000 / 30000;
         while (HostTime::now() < due) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_TRUE(test::waitFor([&] { return engine->statistics().encodedFrames >= i - 3; }, 60000)) << i;
+        ASSERT_TRUE(test::waitFor([&] { return engine->statistics().encodedFrames >= i - 3; }, 60000))
+            << "picture " << i << ": encoded " << engine->statistics().encodedFrames << ", encoder dropped "
+            << engine->statistics().encoderDropped << ", lost " << engine->statistics().encoderLostFrames
+            << ", received " << engine->statistics().receivedFrames << ", device dropped samples " << device->droppedSamples();
         camera->push({test::packedPicture(640, 480, uint8_t(i)), UvcFourcc::yuyv, 640, 480, due});
         microphone->push(801);  // in two reads, as the sound thread asks for at most 1024
         microphone->push(i % 5 == 0 ? 800 : 801);
