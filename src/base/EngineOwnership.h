@@ -7,12 +7,22 @@
 // still running on it. `shareEngine` hands out the engine with a deleter that notices this and
 // lets a short-lived thread of its own destroy the engine instead, once the call has returned:
 // an engine made this way is never destroyed on its own queue.
+#include <atomic>
 #include <memory>
 #include <thread>
 
 #include "base/SerialQueue.h"
 
 namespace velmorant {
+
+namespace detail {
+inline std::atomic<int> enginesBeingDestroyed{0};
+}  // namespace detail
+
+/// Engines that a thread of `shareEngine`'s is still destroying. A test that lets an engine go
+/// on its queue waits for none before it ends, so that the process does not exit halfway
+/// through a destruction.
+inline int enginesBeingDestroyed() { return detail::enginesBeingDestroyed.load(); }
 
 /// Takes ownership of `engine` (newly made with `new`), whose work runs on `queue` (a member
 /// of the engine).
@@ -30,7 +40,11 @@ std::shared_ptr<Engine> shareEngine(Engine* engine, const SerialQueue& queue, Le
     return std::shared_ptr<Engine>(engine, [queue = &queue, letGo = std::move(letGo)](Engine* e) {
         if (queue->isCurrent()) {
             letGo(e);
-            std::thread([e] { delete e; }).detach();
+            detail::enginesBeingDestroyed.fetch_add(1);
+            std::thread([e] {
+                delete e;
+                detail::enginesBeingDestroyed.fetch_sub(1);
+            }).detach();
         } else {
             delete e;
         }

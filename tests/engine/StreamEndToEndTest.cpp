@@ -214,6 +214,8 @@ TEST_F(StreamEndToEndTest, AnExtraSRTDestinationRunsBesideAMainStreamThatNginxDr
     server = std::make_unique<test::NginxRTMPServer>(folder.path() / "nginx-again", std::nullopt, rtmpPort);
     ASSERT_TRUE(server->running()) << server->errorLog();
     EXPECT_TRUE(mainReaches(Kind::live, 20)) << state->stream().state.label();
+    // The alert is raised on the main thread after the state it follows: wait for it.
+    EXPECT_TRUE(drainUntil([&] { return alertsLogged(log, "Stream reconnected") >= 1; }, 10)) << streamLines(log);
     EXPECT_EQ(alertsLogged(log, "Stream reconnected"), 1u) << streamLines(log);
     EXPECT_EQ(alertsLogged(log, "Stream connection lost"), 1u) << streamLines(log);
     // The other destination was not affected.

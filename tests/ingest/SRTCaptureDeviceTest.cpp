@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/EngineOwnership.h"
 #include "base/HostTime.h"
 #include "base/SerialQueue.h"
 #include "capture/CaptureDeviceDelegate.h"
@@ -272,6 +273,7 @@ TEST_F(SRTCaptureDeviceTest, ARunningDeviceLetGoByItsOwnWorkEndsItsReceiverBefor
     }, 30000));
     EXPECT_FALSE(reading.get()) << "the receiver still read its socket after the device was let go";
     EXPECT_TRUE(test::waitFor([&] { return gone.expired(); }));
+    EXPECT_TRUE(test::waitFor([] { return enginesBeingDestroyed() == 0; })) << "the device's destruction did not end";
 }
 
 }  // namespace
