@@ -64,13 +64,6 @@ bool isConfigured(const StreamPreset& preset, bool hasKey);
 /// not connect unencrypted then). Any thread.
 std::optional<std::string> srtPassphrase(const CredentialStore& store, const SRTInputSetting& input);
 
-/// Sound channels of the hardware Program output: none for a negative setting, else the
-/// setting within the device's maximum, where a maximum below 3 counts as 2.
-int64_t outputAudioChannels(int64_t setting, int64_t deviceMaximum);
-/// The NDI sender's name: the setting trimmed of white space and line breaks at both ends,
-/// "Velmorant Vazaro" when nothing is left.
-std::string ndiSenderName(const std::string& setting);
-
 }  // namespace CoordinatorConfiguration
 
 }  // namespace velmorant

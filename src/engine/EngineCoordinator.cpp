@@ -25,6 +25,8 @@
 #include "media/MediaPlayer.h"
 #include "media/ThumbnailService.h"
 #include "media/WaveformStore.h"
+#include "outputservice/OutputsService.h"
+#include "outputservice/OutputsSettings.h"
 #include "program/ProgramBus.h"
 #include "program/ProgramClock.h"
 #include "recording/InputRecorders.h"
@@ -133,6 +135,7 @@ EngineCoordinator::EngineCoordinator(AppState& state, std::shared_ptr<Credential
         });
     }));
     constructionStep("programBus.onSourceChange");
+    buildOutputs();
     attachOnAirTap();
     streamConfigurationChanged();
     createLaunchTasks();
@@ -375,8 +378,7 @@ void EngineCoordinator::stopEngines() {
     }
     connections_.clear();
     stopReplaySources();
-    stopHardwareOutput();
-    stopNDIOutput();
+    if (outputs_.service) outputs_.service->shutdown();
     if (mediaProgram_.overlays) mediaProgram_.overlays->stopAll();
     if (media_.mediaPlayer) media_.mediaPlayer->shutdown();
     if (media_.previewPlayer) media_.previewPlayer->shutdown();

@@ -99,7 +99,8 @@ struct ProgramDelayStatus;
 struct ClocksSnapshot;
 struct EngineStatus;
 class HardwareProgramOutput;
-class NDIProgramOutput;
+class OutputsService;
+class OutputsSettings;
 struct MediaAsset;
 class VideoFrameStore;
 class WaveformStore;
@@ -548,7 +549,7 @@ public:
     int64_t statusTickCountForTests() const { return status_.publications; }
     LiveMonitorSink& monitorSink() { return *capture_.monitorSink; }
     /// The running hardware Program output, if any.
-    HardwareProgramOutput* hardwareOutput() const { return outputs_.hardware.get(); }
+    HardwareProgramOutput* hardwareOutput() const;
     ThumbnailService* thumbnailsForTests() const { return media_.thumbnails.get(); }
     MonitorAudioOutput& monitorAudio() { return *program_.monitorAudio; }
     const std::shared_ptr<CaptureSession>& session() const { return capture_.session; }
@@ -653,6 +654,8 @@ private:
     void buildMedia();
     /// The follower of the full-screen Program window, over the window handed in (or none).
     void buildOutputWindow();
+    /// The outputs service over the Program clock, copied into the model by its snapshots.
+    void buildOutputs();
     void createLaunchTasks();
     // The launch tasks' work: each acts only while capture is idle.
     void autoStartIfIdle();
@@ -695,12 +698,6 @@ private:
     void clearLiveFigures();
     void leaveReplayAfterAnEvent();
     void reloadClips();
-    /// Restarts a running hardware output in automatic mode whose mode no longer fits `format`.
-    void hardwareOutputFollowsFormat(const CaptureFormat& format);
-    /// Takes the running hardware output off the clock and stops it.
-    void stopHardwareOutput();
-    /// Takes the NDI sender off the clock and stops it.
-    void stopNDIOutput();
     /// Places the Program window again after the displays changed.
     void outputWindowScreensChanged();
     void scanRecordings();
@@ -921,10 +918,11 @@ private:
     } replayDelay_;
 
     struct Outputs {
-        std::shared_ptr<HardwareProgramOutput> hardware;
-        Connection hardwareTicks;
-        std::shared_ptr<NDIProgramOutput> ndi;
-        Connection ndiTicks;
+        /// What the service reads of the settings; outlives it.
+        std::unique_ptr<OutputsSettings> settings;
+        std::shared_ptr<OutputsService> service;
+        /// Its snapshots and alerts into the model.
+        ConnectionBag connections;
         /// Opens and closes the full-screen Program window; made with the other engines.
         std::unique_ptr<OutputWindowFollower> windowFollower;
     } outputs_;
@@ -1048,9 +1046,6 @@ private:
         /// Reads the disk for the recordings scans and the clip reloads, one at a time; made on
         /// first use. Its closures hold what they read, never the coordinator.
         std::shared_ptr<SerialQueue> queue;
-        /// Asks the playout family for its devices, apart from the disk reads so that a slow
-        /// folder never holds up the Outputs page; made on first use.
-        std::shared_ptr<SerialQueue> deviceQueue;
         /// The recordings scan asked for and not yet started: a waiting scan takes the newest
         /// request, so a slow disk never piles scans up.
         struct ScanRequest {

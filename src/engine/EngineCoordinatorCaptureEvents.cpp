@@ -6,6 +6,7 @@
 #include "audio/AudioMeterEngine.h"
 #include "capture/TimeFormatter.h"
 #include "engine/EngineCoordinator.h"
+#include "outputservice/OutputsService.h"
 #include "program/ProgramClock.h"
 
 namespace velmorant {
@@ -73,7 +74,7 @@ void EngineCoordinator::seriesChanged(const std::optional<RecordingSeries>& seri
     });
     if (series) {
         program_.programClock->setFrameRate(series->format.frameRate);
-        if (previousFormat != series->format) hardwareOutputFollowsFormat(series->format);
+        if (previousFormat != series->format) outputs_.service->followProgramFormat(series->format);
         if (series->audio) {
             capture_.meters->reset(int(series->audio->channelCount));
             state_.meters.resetSeries(int(series->audio->channelCount));

@@ -12,6 +12,7 @@
 #include "devices/ndi/NDICaptureProvider.h"
 #include "engine/EngineCoordinator.h"
 #include "engine/NDITally.h"
+#include "outputservice/OutputsService.h"
 #include "engine/RecordingsScan.h"
 #include "recording/RecordingEngine.h"
 #include "settings/AppSettings.h"
@@ -28,7 +29,7 @@ constexpr const char* listingQueueLabel = "com.torvanel.Velmorant.engine.listing
 
 void EngineCoordinator::waitForListings() {
     if (listings_.queue) listings_.queue->drain();
-    if (listings_.deviceQueue) listings_.deviceQueue->drain();
+    if (outputs_.service) outputs_.service->waitForDevices();
 }
 
 SerialQueue& EngineCoordinator::listingQueue() {

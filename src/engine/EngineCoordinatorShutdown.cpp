@@ -12,6 +12,7 @@
 #include "app/ProgramWindowControl.h"
 #include "media/MediaLibrary.h"
 #include "media/MediaPlayer.h"
+#include "outputservice/OutputsService.h"
 #include "program/CpuProgramOverlays.h"
 #include "program/ProgramClock.h"
 #include "recording/InputRecorders.h"
@@ -38,13 +39,13 @@ void EngineCoordinator::stopForShutdown() {
         endStreamServices();
         shutdownStep("endStream");
     }
-    if (outputs_.hardware) {
+    if (outputs_.service->hardwareOutput()) {
         shutdownStep("hardwareOutput.stop");
-        stopHardwareOutput();
+        outputs_.service->stopHardwareOutput();
     }
-    if (outputs_.ndi) {
+    if (outputs_.service->hasNDIOutput()) {
         shutdownStep("ndiOutput.stop");
-        stopNDIOutput();
+        outputs_.service->stopNDIOutput();
     }
     media_.mediaPlayer->stop();
     shutdownStep("mediaPlayer.stop");

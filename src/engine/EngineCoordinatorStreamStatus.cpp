@@ -1,17 +1,15 @@
 // The status tick's stream and media step: the main stream's status and health, lasting stream
-// trouble as alerts, the extra destinations, the hardware and NDI Program outputs, the media
+// trouble as alerts, the extra destinations, the outputs service's status read, the media
 // players and the switcher's media cues, the Program status and the bus's default transition.
 // The model is written only where a value changed; the stream's running time and the media
 // positions travel in the clocks. Nothing here asks the secret store.
 #include "app/AppState.h"
-#include "devices/ndi/NDIProgramOutput.h"
-#include "devices/outputs/HardwareProgramOutput.h"
 #include "engine/EngineCoordinator.h"
 #include "engine/MediaStatusFigures.h"
-#include "engine/NDIOutputStatus.h"
 #include "app/ProgramWindowControl.h"
 #include "engine/StreamAlerts.h"
 #include "media/MediaPlayer.h"
+#include "outputservice/OutputsService.h"
 #include "program/ProgramBus.h"
 #include "settings/AppSettings.h"
 #include "streaming/StreamingService.h"
@@ -60,19 +58,8 @@ void EngineCoordinator::publishStreamAndMedia(double now, ClocksSnapshot& clocks
         publishExtraStreams();
     }
 
-    if (outputs_.hardware && throttles.hardwareOutput.isDue(now)) {
-        throttles.hardwareOutput.stamp(now);
-        HardwareOutputStatus output = outputs_.hardware->status();
-        if (output.state == HardwareOutputStatus::State::failed &&
-            state_.hardwareOutput().state == HardwareOutputStatus::State::running)
-            state_.alertsModel.post(OperatorAlert::Severity::critical, "Hardware output lost", output.failure);
-        if (state_.hardwareOutput() != output) state_.hardwareOutput.set(std::move(output));
-    }
-    if (outputs_.ndi && throttles.ndiOutput.isDue(now)) {
-        throttles.ndiOutput.stamp(now);
-        NDIOutputStatus output = ndiOutputStatus(outputs_.ndi->status());
-        if (state_.ndiOutput() != output) state_.ndiOutput.set(std::move(output));
-    }
+    // The outputs' snapshots reach the model through the service's listener.
+    outputs_.service->publishStatus(now);
 
     clocks.streamElapsedSeconds = elapsed;
     publishMediaStatus(now, clocks);

@@ -212,25 +212,3 @@ TEST(CoordinatorConfigurationTest, SRTPassphrasesAreFoundUnderTheInputsUpperCase
 
 }  // namespace
 }  // namespace velmorant
-
-namespace velmorant {
-namespace {
-
-TEST(CoordinatorConfigurationTest, OutputChannelsAndSenderNamesFollowTheirSettings) {
-    struct Channels {
-        int64_t setting, deviceMaximum, expected;
-    };
-    const Channels channels[] = {{16, 2, 2}, {8, 16, 8}, {-1, 16, 0}, {2, 0, 2}, {6, 1, 2}, {0, 8, 0}};
-    for (const Channels& c : channels)
-        EXPECT_EQ(CoordinatorConfiguration::outputAudioChannels(c.setting, c.deviceMaximum), c.expected)
-            << c.setting << " on " << c.deviceMaximum;
-
-    const std::pair<std::string, std::string> names[] = {
-        {"Studio A", "Studio A"}, {"  Studio A \n", "Studio A"}, {"   ", "Velmorant Vazaro"}, {"", "Velmorant Vazaro"},
-        {"\t\r\n", "Velmorant Vazaro"}};
-    for (const auto& [setting, expected] : names)
-        EXPECT_EQ(CoordinatorConfiguration::ndiSenderName(setting), expected) << setting;
-}
-
-}  // namespace
-}  // namespace velmorant
