@@ -47,6 +47,8 @@ void EngineCoordinator::stopForShutdown() {
         shutdownStep("ndiOutput.stop");
         outputs_.service->stopNDIOutput();
     }
+    // Nothing starts them again while quitting, not even a change of their settings.
+    outputs_.service->shutdown();
     media_.mediaPlayer->stop();
     shutdownStep("mediaPlayer.stop");
     media_.previewPlayer->stop();

@@ -62,11 +62,11 @@ Connection OutputsService::connectAlert(std::function<void(const OutputsAlert&)>
     return alerts_.connect(std::move(listener));
 }
 
-void OutputsService::publish(const std::function<void(OutputsSnapshot&)>& change) {
+void OutputsService::publish(const std::function<void(OutputsSnapshot&)>& change, Publication when) {
     const std::shared_ptr<const OutputsSnapshot> current = snapshot_.load();
     auto next = std::make_shared<OutputsSnapshot>(*current);
     change(*next);
-    if (*next == *current) return;
+    if (when == Publication::whenChanged && *next == *current) return;
     std::shared_ptr<const OutputsSnapshot> published = std::move(next);
     snapshot_.publish(published);
     snapshots_.emit(published);
@@ -210,12 +210,12 @@ void OutputsService::publishStatus(double now) {
         if (status.state == HardwareProgramOutputStatus::State::failed &&
             snapshot_.load()->hardware.state == HardwareProgramOutputStatus::State::running)
             alerts_.emit(OutputsAlert{"Hardware output lost", status.failure});
-        publish([&](OutputsSnapshot& snapshot) { snapshot.hardware = std::move(status); });
+        publish([&](OutputsSnapshot& snapshot) { snapshot.hardware = std::move(status); }, Publication::whenChanged);
     }
     if (ndi_ && ndiStatus_.isDue(now)) {
         ndiStatus_.stamp(now);
         NDIProgramOutput::Status status = ndi_->status();
-        publish([&](OutputsSnapshot& snapshot) { snapshot.ndi = std::move(status); });
+        publish([&](OutputsSnapshot& snapshot) { snapshot.ndi = std::move(status); }, Publication::whenChanged);
     }
 }
 

@@ -52,7 +52,8 @@ public:
 
     /// The outputs now; never null.
     std::shared_ptr<const OutputsSnapshot> snapshot() const { return snapshot_.load(); }
-    /// `listener` hears each new snapshot (a value that differs from the one before).
+    /// `listener` hears each snapshot published: after every application of the settings and
+    /// every device listing, and after a status read only when the status changed.
     [[nodiscard]] Connection connectSnapshot(std::function<void(const std::shared_ptr<const OutputsSnapshot>&)> listener);
     /// `listener` hears each critical failure: an output that could not start or was lost.
     [[nodiscard]] Connection connectAlert(std::function<void(const OutputsAlert&)> listener);
@@ -95,7 +96,10 @@ private:
     /// Posts one application of the settings for `wanted` (true while a change waits).
     void applyLater(bool OutputsService::*wanted, void (OutputsService::*apply)());
     void failHardware(const std::string& message);
-    void publish(const std::function<void(OutputsSnapshot&)>& change);
+    enum class Publication { always, whenChanged };
+    /// A new snapshot made by `change` from the current one; `whenChanged` emits nothing when
+    /// the two are equal.
+    void publish(const std::function<void(OutputsSnapshot&)>& change, Publication when = Publication::always);
 
     Environment environment_;
     Snapshot<OutputsSnapshot> snapshot_;

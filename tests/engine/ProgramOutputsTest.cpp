@@ -301,6 +301,35 @@ TEST_F(ProgramOutputsTest, ARunningAutomaticOutputFollowsANewProgramFormatOnly) 
     EXPECT_EQ(state->hardwareOutput(), HardwareOutputStatus{});
 }
 
+TEST_F(ProgramOutputsTest, TheHardwareOutputFollowsItsSettingsOnceWhetherOrNotItIsToldTo) {
+    setProgramRate(FrameRate{1, 50});
+    build();
+    // A write of the settings alone starts the output, on the main thread.
+    setOutput([](HardwareOutputSettings&) {});
+    EXPECT_EQ(outputs->opened, 0);
+    executor.drain();
+    ASSERT_EQ(outputs->opened, 1);
+    ASSERT_NE(coordinator->hardwareOutput(), nullptr);
+    EXPECT_EQ(state->hardwareOutput().state, HardwareOutputStatus::State::running);
+
+    // The Outputs page writes and then tells the engines: one restart, not two.
+    test::LogCapture log;
+    setOutput([](HardwareOutputSettings& s) { s.modeID = 2; });
+    coordinator->hardwareOutputChanged();
+    executor.drain();
+    EXPECT_EQ(outputs->opened, 2);
+    EXPECT_EQ(outputs->last->startedMode, 2u);
+    const auto messages = log.messages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), "Hardware output stopped"), 1);
+
+    // Turned off in the settings alone: stopped, and the model's status is empty.
+    setOutput([](HardwareOutputSettings& s) { s.enabled = false; });
+    executor.drain();
+    EXPECT_EQ(coordinator->hardwareOutput(), nullptr);
+    EXPECT_EQ(state->hardwareOutput(), HardwareOutputStatus{});
+    EXPECT_TRUE(critical().empty());
+}
+
 /// The status tick over a running hardware output on the test clock: the card stops taking
 /// pictures while the model shows the output running, or off.
 class HardwareOutputLossTest : public ProgramOutputsTest {
