@@ -225,6 +225,8 @@ void OutputsService::shutdown() {
     settingsConnections_.clear();
     stopHardwareOutput();
     stopNDIOutput();
+    // A listing under way ends here; the list it posts finds the service shut down.
+    if (deviceQueue_) deviceQueue_->drain();
     snapshots_.disconnectAll();
     alerts_.disconnectAll();
 }

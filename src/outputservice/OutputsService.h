@@ -86,8 +86,8 @@ public:
     /// monotonic seconds); a running hardware output that failed raises "Hardware output lost".
     void publishStatus(double now);
 
-    /// Stops both outputs, ends the settings' and the listeners' connections and refuses
-    /// further work. Idempotent; main thread.
+    /// Stops both outputs, waits for a device listing under way, ends the settings' and the
+    /// listeners' connections and refuses further work. Idempotent; main thread.
     void shutdown();
 
 private:

@@ -310,9 +310,12 @@ TEST_F(OutputsServiceTest, ShutdownStopsTheOutputsAndEndsEveryConnection) {
     const auto playout = family->last;
     ASSERT_NE(service->hardwareOutput(), nullptr);
     settings.setHardware(onCardA(2));  // a change that waits for the main thread
+    const int listed = family->listings;
+    service->refreshDevices();  // a listing that may still be asking the family
     const size_t snapshotsHeard = heard.size();
 
     service->shutdown();
+    EXPECT_EQ(family->listings.load(), listed + 1) << "the listing under way has ended";
     service->shutdown();
     EXPECT_EQ(service->hardwareOutput(), nullptr);
     EXPECT_GE(playout->stops.load(), 1);
