@@ -194,6 +194,50 @@ void DelayChannelService::setStoppedWithCapture(bool stopped) {
     publish();
 }
 
+DelaySteering::Outcome DelayChannelService::steer(double now, const SteeringContext& context,
+                                                  const std::function<bool(std::optional<int64_t>)>& isQuiet) {
+    DelaySteering::Memory memory{speed_, growing_, lastSteer_, returnFinishingSince_};
+    DelaySteering::Input input;
+    input.now = now;
+    input.hasEngine = engine_ != nullptr;
+    // Too soon: nothing is read.
+    if (!input.hasEngine || (memory.lastSteer && now - *memory.lastSteer < DelaySteering::interval)) return {};
+    const ProgramDelayStatus status = engine_->status();
+    input.state = status.state;
+    input.programFrame = status.programFrame;
+    input.effectiveDelayFrames = status.effectiveDelayFrames;
+    input.rate = context.rate;
+    input.programOnDelay = context.programOnDelay;
+    input.emergency = context.emergency;
+    input.returning = context.returning;
+    input.delayEnabled = configuration_.delayEnabled;
+    input.changesBySpeed = configuration_.changesBySpeed;
+    input.delaySeconds = configuration_.delaySeconds;
+    input.speedPercent = configuration_.speedPercent;
+    input.minimumSafetySeconds = configuration_.minimumSafetySeconds;
+    input.overrideSet = safetyOverride_.has_value();
+
+    const DelaySteering::Outcome outcome = DelaySteering::step(memory, input, isQuiet);
+    lastSteer_ = memory.lastSteer;
+    returnFinishingSince_ = memory.finishingSince;
+    setGrowing(memory.growing);
+    if (outcome.releaseOverride) {
+        setSafetyOverride(std::nullopt);
+        engine_->setSafety(safety(input.rate));
+    }
+    return outcome;
+}
+
+bool DelayChannelService::missingTooFast(bool programOnDelay, const FrameRate& rate) {
+    const std::optional<ProgramDelayStatus> status =
+        engine_ ? std::optional<ProgramDelayStatus>(engine_->status()) : std::nullopt;
+    const int64_t missing = status ? status->missingFrames : 0;
+    const bool tooFast = status && status->state == ProgramDelayState::onAir() && programOnDelay &&
+                         DelaySteering::missingTooFast(lastMissing_, missing, rate.fps());
+    lastMissing_ = missing;
+    return tooFast;
+}
+
 void DelayChannelService::shutdown() {
     if (shutDown_) return;
     shutDown_ = true;

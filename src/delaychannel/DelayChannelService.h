@@ -2,8 +2,9 @@
 // The delay channel of every recording series: a fresh edit list and the delay engine that airs
 // the recording late through it into the Program bus, with the varispeed sound path (a sound
 // feeder in front of a time-stretch stage) that lets the delay play faster or slower with its
-// pitch kept. The service owns the engine, the feeder, the stage, their connections and the
-// queue that writes the edit list into the session folder.
+// pitch kept, and the steering of that play rate toward the set delay or, on a return, toward
+// live. The service owns the engine, the feeder, the stage, their connections, the steering's
+// memory and the queue that writes the edit list into the session folder.
 //
 // Main thread, apart from `snapshot()`. The engine's picture and sound callbacks stay on their
 // queues and touch only the bus, the feeder, the stage (under its lock) and the edit list (under
@@ -17,7 +18,9 @@
 
 #include "base/Connection.h"
 #include "base/Snapshot.h"
+#include "delay/ReturnToLiveState.h"
 #include "delay/SafetyBuffer.h"
+#include "delaychannel/DelaySteering.h"
 #include "delaychannel/DelayChannelSnapshot.h"
 #include "replay/PlayoutOptions.h"
 
@@ -43,6 +46,12 @@ public:
         double minimumSafetySeconds = 15;
         /// The delay below which the level is a warning; 0 means one and a half times the minimum.
         double warningSeconds = 0;
+        /// What the steering reads: whether the delay is on, its set length, whether a longer
+        /// one is reached by playing slower, and the operator's catch-up speed.
+        bool delayEnabled = false;
+        double delaySeconds = 0;
+        bool changesBySpeed = false;
+        double speedPercent = 0;
 
         bool operator==(const Configuration&) const = default;
     };
@@ -112,6 +121,28 @@ public:
     bool stoppedWithCapture() const { return stoppedWithCapture_; }
     void setStoppedWithCapture(bool stopped);
 
+    /// What the steering reads of the rest of the show at each step.
+    struct SteeringContext {
+        FrameRate rate;
+        /// The Program bus shows the delay.
+        bool programOnDelay = false;
+        bool emergency = false;
+        /// The return to live under way, if any.
+        std::optional<ReturnToLiveState::Method> returning;
+    };
+    /// One pass of the play-rate steering at `now` (monotonic seconds); too soon after the last
+    /// one, or without an engine, it reads nothing. A lowered minimum no longer needed is let go
+    /// here (the engine gets the margins without it); the owner carries out the rest of the
+    /// answer, a new speed through `setSpeed`. `isQuiet` is asked about the Program frame only
+    /// while a catch-up is finishing.
+    DelaySteering::Outcome steer(double now, const SteeringContext& context,
+                                 const std::function<bool(std::optional<int64_t>)>& isQuiet);
+    /// Forgets when a catch-up began finishing: a return started, ended or was given up.
+    void forgetReturnFinishing() { returnFinishingSince_.reset(); }
+    /// Whether frames went missing too fast since the last watch, while the delay is on air and
+    /// on Program (`programOnDelay`); every watch remembers the count it saw.
+    bool missingTooFast(bool programOnDelay, const FrameRate& rate);
+
     /// Ends the engine's listeners and shuts it down (its queued operations run first); events
     /// already on their way to the main thread are dropped. Idempotent; the engine stays
     /// readable and its operations do nothing.
@@ -155,6 +186,10 @@ private:
     std::optional<double> safetyOverride_;
     bool stoppedWithCapture_ = false;
     int64_t editCount_ = 0;
+    // The steering's memory between steps; the speed and growth above are its too.
+    std::optional<double> lastSteer_;
+    std::optional<double> returnFinishingSince_;
+    int64_t lastMissing_ = 0;
     bool shutDown_ = false;
 
     Snapshot<DelayChannelSnapshot> snapshot_;

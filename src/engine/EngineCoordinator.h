@@ -1001,12 +1001,8 @@ private:
     } status_;
 
     // ---- Delay steering, edits on the delayed Program, the delay switch and review.
-    /// The steering's rate and growth live with the channel; these are its own.
+    /// The steering's memory lives with the delay channel.
     struct Steering {
-        std::optional<double> lastSpeedSteer;
-        std::optional<double> returnFinishingSince;
-        /// The delay engine's missing frames at the previous watch.
-        int64_t lastDelayMissing = 0;
         /// Tells when drives are mounted or unmounted.
         std::shared_ptr<UnmountWatcher> volumeWatch;
     } steering_;

@@ -59,6 +59,10 @@ DelayChannelService::Configuration delayChannelConfiguration(const AppSettings& 
     configuration.editAudioFadeMs = settings.editAudioFadeMs();
     configuration.minimumSafetySeconds = settings.minimumSafetySeconds();
     configuration.warningSeconds = settings.delayWarningSeconds();
+    configuration.delayEnabled = settings.programDelayEnabled();
+    configuration.delaySeconds = settings.programDelaySeconds();
+    configuration.changesBySpeed = settings.delayChangesBySpeed();
+    configuration.speedPercent = settings.delaySpeedPercent();
     return configuration;
 }
 
@@ -80,6 +84,10 @@ void EngineCoordinator::buildDelayChannel() {
     connections_.add(settings.editAudioFadeMs.connect([follow](double) { follow(); }));
     connections_.add(settings.minimumSafetySeconds.connect([follow](double) { follow(); }));
     connections_.add(settings.delayWarningSeconds.connect([follow](double) { follow(); }));
+    connections_.add(settings.programDelayEnabled.connect([follow](bool) { follow(); }));
+    connections_.add(settings.programDelaySeconds.connect([follow](double) { follow(); }));
+    connections_.add(settings.delayChangesBySpeed.connect([follow](bool) { follow(); }));
+    connections_.add(settings.delaySpeedPercent.connect([follow](double) { follow(); }));
 
     // Its events arrive on the main thread.
     connections_.add(delayChannel_->connectStateChange(

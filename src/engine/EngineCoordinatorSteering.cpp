@@ -1,8 +1,9 @@
 // The delayed Program's steering and its switch: the play rate that moves the delay to its set
-// length or to live without a jump, the return to live that ends at a quiet moment with the
-// delay switched off, the delay switch itself, a changed length or margin reaching the running
-// engine, the missing-frame watch, and Program's mute and fade to black. Main thread; the
-// status tick runs the per-tick steps.
+// length or to live without a jump (stepped by the delay channel, which keeps the steering's
+// memory; the coordinator hands it what the show is doing and carries out its answer), the
+// return to live that ends at a quiet moment with the delay switched off, the delay switch
+// itself, a changed length or margin reaching the running engine, the missing-frame watch, and
+// Program's mute and fade to black. Main thread; the status tick runs the per-tick steps.
 #include <cmath>
 #include <variant>
 
@@ -12,9 +13,8 @@
 #include "capture/CaptureSession.h"
 #include "delay/ProgramDelayEngine.h"
 #include "delaychannel/DelayChannelService.h"
-#include "delaychannel/VarispeedAudioStage.h"
+#include "delaychannel/DelaySteering.h"
 #include "diagnostics/AppLog.h"
-#include "engine/DelaySteering.h"
 #include "engine/EngineCoordinator.h"
 #include "media/WaveformStore.h"
 #include "program/ProgramBus.h"
@@ -61,40 +61,13 @@ bool EngineCoordinator::programIsQuiet(std::optional<int64_t> frame) const {
 
 void EngineCoordinator::steerDelaySpeed(double now) {
     DelayChannelService& channel = *delayChannel_;
-    DelaySteering::Memory memory{channel.speed(), channel.growing(), steering_.lastSpeedSteer,
-                                 steering_.returnFinishingSince};
-    DelaySteering::Input input;
-    input.now = now;
-    input.hasEngine = delayChannel_->engine() != nullptr;
-    // Too soon: nothing is read.
-    if (!input.hasEngine || (memory.lastSteer && now - *memory.lastSteer < DelaySteering::interval)) return;
-    const ProgramDelayStatus status = delayChannel_->engine()->status();
-    const AppSettings& settings = state_.settings();
-    const auto& returning = state_.delayEditsModel.returnToLiveProgress();
-    input.state = status.state;
-    input.programFrame = status.programFrame;
-    input.effectiveDelayFrames = status.effectiveDelayFrames;
-    input.rate = state_.engine().frameRate;
-    input.programOnDelay = program_.programBus->current() == ProgramSource::editedDelay;
-    input.emergency = state_.delayEditsModel.isEmergencyActive();
-    if (returning) input.returning = returning->method;
-    input.delayEnabled = settings.programDelayEnabled();
-    input.changesBySpeed = settings.delayChangesBySpeed();
-    input.delaySeconds = settings.programDelaySeconds();
-    input.speedPercent = settings.delaySpeedPercent();
-    input.minimumSafetySeconds = settings.minimumSafetySeconds();
-    input.overrideSet = delayChannel_->safetyOverride().has_value();
-
+    DelayChannelService::SteeringContext context;
+    context.rate = state_.engine().frameRate;
+    context.programOnDelay = program_.programBus->current() == ProgramSource::editedDelay;
+    context.emergency = state_.delayEditsModel.isEmergencyActive();
+    if (const auto& returning = state_.delayEditsModel.returnToLiveProgress()) context.returning = returning->method;
     const DelaySteering::Outcome outcome =
-        DelaySteering::step(memory, input, [this](std::optional<int64_t> frame) { return programIsQuiet(frame); });
-    delayChannel_->setGrowing(memory.growing);
-    steering_.lastSpeedSteer = memory.lastSteer;
-    steering_.returnFinishingSince = memory.finishingSince;
-
-    if (outcome.releaseOverride) {
-        delayChannel_->setSafetyOverride(std::nullopt);
-        delayChannel_->engine()->setSafety(currentSafety(input.rate));
-    }
+        channel.steer(now, context, [this](std::optional<int64_t> frame) { return programIsQuiet(frame); });
     if (outcome.beganFinishing)
         state_.delayEditsModel.returnToLiveProgress.mutate([](std::optional<ReturnToLiveState>& progress) {
             if (progress) progress->finishing = true;
@@ -124,7 +97,7 @@ void EngineCoordinator::startReturnToLive(double speedPercent) {
     progress.startDelaySeconds = startDelay;
     progress.startedAt = std::chrono::system_clock::now();
     state_.delayEditsModel.returnToLiveProgress.set(progress);
-    steering_.returnFinishingSince.reset();
+    delayChannel_->forgetReturnFinishing();
     delayChannel_->setSafetyOverride(0.2);
     delayChannel_->engine()->setSafety(currentSafety(rate));
     AppLog::shared().notice(LogCategory::replay, [&] {
@@ -152,7 +125,7 @@ void EngineCoordinator::finishReturnToLive(const TransitionStyle& transition) {
     const bool wasOnDelay = bus.current() == ProgramSource::editedDelay;
 
     state_.delayEditsModel.returnToLiveProgress.set(std::nullopt);
-    steering_.returnFinishingSince.reset();
+    delayChannel_->forgetReturnFinishing();
     delayChannel_->setSafetyOverride(std::nullopt);
     cancelPendingTake();
 
@@ -180,7 +153,7 @@ void EngineCoordinator::cancelReturnToLive() {
     const std::optional<ReturnToLiveState> returning = state_.delayEditsModel.returnToLiveProgress();
     if (!returning) return;
     state_.delayEditsModel.returnToLiveProgress.set(std::nullopt);
-    steering_.returnFinishingSince.reset();
+    delayChannel_->forgetReturnFinishing();
     const std::optional<ProgramDelayStatus> status = delayStatus();
     if (!isCatchUp(returning) || !status || !state_.engine().format) return;
     const FrameRate rate = state_.engine().frameRate;
@@ -258,15 +231,11 @@ void EngineCoordinator::programDelaySettingsChanged() {
 }
 
 void EngineCoordinator::watchProgramBuffer() {
-    const std::optional<ProgramDelayStatus> status = delayStatus();
-    const int64_t missing = status ? status->missingFrames : 0;
-    if (status && status->state == ProgramDelayState::onAir() &&
-        program_.programBus->current() == ProgramSource::editedDelay &&
-        DelaySteering::missingTooFast(steering_.lastDelayMissing, missing, state_.engine().frameRate.fps()))
+    if (delayChannel_->missingTooFast(program_.programBus->current() == ProgramSource::editedDelay,
+                                      state_.engine().frameRate))
         state_.alertsModel.post(OperatorAlert::Severity::warning, "Program is missing frames",
                                 "The delayed footage is not reading back fast enough. Check the recording drive in "
                                 "Diagnostics.");
-    steering_.lastDelayMissing = missing;
 }
 
 void EngineCoordinator::setProgramMuted(bool muted) {

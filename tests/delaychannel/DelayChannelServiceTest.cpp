@@ -214,5 +214,26 @@ TEST_F(DelayChannelServiceTest, AfterShutdownEventsOnTheWayAreDroppedAndNothingI
     EXPECT_TRUE(changes.empty());
 }
 
+TEST_F(DelayChannelServiceTest, TheSteeringStepsNoMoreOftenThanItsIntervalAndOnlyWithAnEngine) {
+    make();
+    DelayChannelService::SteeringContext context;
+    context.rate = FrameRate{1001, 60000};
+    const auto quiet = [](std::optional<int64_t>) { return true; };
+    EXPECT_FALSE(service->steer(10, context, quiet).ran) << "no engine yet";
+    service->build(series(context.rate), [] { return std::optional<int64_t>(); });
+    struct Step {
+        double now;
+        bool ran;
+    };
+    const double soon = DelaySteering::interval / 2;
+    const Step steps[] = {{10, true}, {10 + soon, false}, {10 + DelaySteering::interval, true},
+                          {10 + DelaySteering::interval + soon, false}, {20, true}};
+    for (const Step& step : steps) EXPECT_EQ(service->steer(step.now, context, quiet).ran, step.ran) << step.now;
+    // A new series keeps the steering's clock.
+    service->build(series(context.rate), [] { return std::optional<int64_t>(); });
+    EXPECT_FALSE(service->steer(20 + soon, context, quiet).ran);
+    EXPECT_FALSE(service->missingTooFast(true, context.rate)) << "an engine that is off misses nothing";
+}
+
 }  // namespace
 }  // namespace velmorant
