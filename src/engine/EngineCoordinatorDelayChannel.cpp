@@ -124,6 +124,8 @@ void EngineCoordinator::buildChannelTwo(const RecordingSeries& series) {
 
     state_.delayEditsModel.returnToLiveProgress.set(std::nullopt);
     channel.build(series, liveFrameProvider());
+    // A channel already shut down builds nothing.
+    if (!channel.engine()) return;
     const std::shared_ptr<ProgramTimeline>& timeline = channel.sharedTimeline();
     ProgramDelayEngine& engine = *channel.engine();
     if (holding_.automation) holding_.automation->reset();
