@@ -1115,6 +1115,10 @@ private:
     bool shutDown_ = false;
     // The delay channel of each series; built with the Program bus.
     std::unique_ptr<DelayChannelService> delayChannel_;
+    // What the coordinator hears of the channel, and the settings it hands on to it: kept until
+    // the coordinator goes, so that the channel's last states after the engines stop still
+    // reach the model.
+    ConnectionBag delayChannelConnections_;
     // Listeners go before the state they touch.
     ConnectionBag connections_;
 };

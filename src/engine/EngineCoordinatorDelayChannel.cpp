@@ -81,27 +81,27 @@ void EngineCoordinator::buildDelayChannel() {
 
     // The channel follows the settings it reads as they change.
     auto follow = [this] { delayChannel_->configure(delayChannelConfiguration(state_.settings())); };
-    connections_.add(settings.editAudioFadeMs.connect([follow](double) { follow(); }));
-    connections_.add(settings.minimumSafetySeconds.connect([follow](double) { follow(); }));
-    connections_.add(settings.delayWarningSeconds.connect([follow](double) { follow(); }));
-    connections_.add(settings.programDelayEnabled.connect([follow](bool) { follow(); }));
-    connections_.add(settings.programDelaySeconds.connect([follow](double) { follow(); }));
-    connections_.add(settings.delayChangesBySpeed.connect([follow](bool) { follow(); }));
-    connections_.add(settings.delaySpeedPercent.connect([follow](double) { follow(); }));
+    delayChannelConnections_.add(settings.editAudioFadeMs.connect([follow](double) { follow(); }));
+    delayChannelConnections_.add(settings.minimumSafetySeconds.connect([follow](double) { follow(); }));
+    delayChannelConnections_.add(settings.delayWarningSeconds.connect([follow](double) { follow(); }));
+    delayChannelConnections_.add(settings.programDelayEnabled.connect([follow](bool) { follow(); }));
+    delayChannelConnections_.add(settings.programDelaySeconds.connect([follow](double) { follow(); }));
+    delayChannelConnections_.add(settings.delayChangesBySpeed.connect([follow](bool) { follow(); }));
+    delayChannelConnections_.add(settings.delaySpeedPercent.connect([follow](double) { follow(); }));
 
     // Its events arrive on the main thread.
-    connections_.add(delayChannel_->connectStateChange(
+    delayChannelConnections_.add(delayChannel_->connectStateChange(
         [this](const ProgramDelayStatus& status, const ProgramDelayState& next, bool current) {
             delayStateChanged(status, next, current);
         }));
-    connections_.add(delayChannel_->connectSkippedExpired([this](double seconds) {
+    delayChannelConnections_.add(delayChannel_->connectSkippedExpired([this](double seconds) {
         state_.alertsModel.post(
             OperatorAlert::Severity::critical, "Program skipped footage that was gone",
             fmt::format("{:.1f} s was deleted before it aired: the delay is longer than the recording keeps. "
                         "Raise Keep the last in Settings \u203a Recording.",
                         seconds));
     }));
-    connections_.add(delayChannel_->connectEditCount([this](int64_t count) {
+    delayChannelConnections_.add(delayChannel_->connectEditCount([this](int64_t count) {
         state_.programDelay.mutate([&](ProgramDelayStatus& status) { status.editCount = count; });
     }));
 }
