@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/VarispeedAudioStage.h"
+#include "delaychannel/VarispeedAudioStage.h"
 
 namespace velmorant {
 namespace {

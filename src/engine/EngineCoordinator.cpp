@@ -1,5 +1,6 @@
 // Construction, wiring and the life of the engine coordinator: the engines in their fixed order,
 // the callbacks that hop to the main thread, the launch tasks, the status timer and shutdown.
+#include "delaychannel/DelayChannelService.h"
 #include "engine/EngineCoordinator.h"
 #include "app/OutputWindowFollower.h"
 #include "engine/LibraryMediaInputSources.h"
@@ -110,6 +111,7 @@ EngineCoordinator::EngineCoordinator(AppState& state, std::shared_ptr<Credential
     constructionStep("outputWindow");
     buildRecording();
     buildProgram();
+    buildDelayChannel();
     installSessionSinks();
     buildMedia();
 
@@ -149,6 +151,7 @@ EngineCoordinator::~EngineCoordinator() {
     // The engines stop first, and with them every call from their threads; only then goes the
     // token that the main-thread tasks hold, so the tasks they posted meanwhile find no one.
     stopEngines();
+    delayChannel_->shutdown();
     alive_.reset();
     // The model may hold the data source longer; the series' decoder and its recorder go now.
     timeline_.data->thumbnails.reset();

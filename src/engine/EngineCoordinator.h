@@ -94,6 +94,7 @@ class ProgramRecorder;
 class ReplayAudioFeeder;
 class ReplayInputDevice;
 class VarispeedAudioStage;
+class DelayChannelService;
 struct SafetyBuffer;
 struct ProgramDelayStatus;
 struct ClocksSnapshot;
@@ -438,9 +439,11 @@ public:
     /// The Program positions of a delay status into `Clocks`.
     void applyProgramClocks(const ProgramDelayStatus& status);
     /// The varispeed stage in front of the Program bus; none before the first series.
-    VarispeedAudioStage* delaySpeedStage() const { return replayDelay_.delaySpeedStage.get(); }
+    VarispeedAudioStage* delaySpeedStage() const;
     /// The delay engine's sound reader; none before the first series.
-    ReplayAudioFeeder* delayFeeder() const { return replayDelay_.delayFeeder.get(); }
+    ReplayAudioFeeder* delayFeeder() const;
+    /// The delay channel: its engine, sound path and edit list of the current series.
+    DelayChannelService& delayChannel() const { return *delayChannel_; }
     /// The media take waiting to reach Program.
     const std::optional<Uuid>& pendingTake() const { return replayDelay_.pendingTake; }
     /// Marks a media take as waiting to reach Program, with its timeout.
@@ -724,7 +727,6 @@ private:
     void showEngineEvent(const ReplayEngine::Event& event);
     /// The recording session's newest frame; none before the first.
     std::function<std::optional<int64_t>()> liveFrameProvider() const;
-    void wireDelayEngine(const RecordingSeries& series);
     void buildReviewEngine(const RecordingSeries& series);
     void replaceProgramRecorder(const RecordingSeries& series);
     /// The status tick's replay, review and delay step: their engines' statuses into the model
@@ -739,7 +741,12 @@ private:
     /// What a recording stop does to the delay channel: the delay stops (and is not started
     /// again by a Program switch), review returns to live, Program as aired is finished.
     void stopDelayChannel();
-    void delayStateChanged(const std::shared_ptr<ProgramDelayEngine>& engine, const ProgramDelayState& delayState);
+    /// A state of a delay engine reached the main thread; `current` when no later series
+    /// replaced that engine.
+    void delayStateChanged(const ProgramDelayStatus& status, const ProgramDelayState& delayState, bool current);
+    /// Builds the delay channel service over the recording and the Program bus, and follows it
+    /// and the settings it reads.
+    void buildDelayChannel();
     /// Enters replay on `engine` at the replay delay, as the operator's Enter Replay does.
     void enterReplayOn(ReplayEngine& engine);
     /// Enters replay paused at the live edge; false when nothing can be replayed.
@@ -882,10 +889,6 @@ private:
         bool previewingCut = false;
     } replaySide_;
 
-    struct DelayChannel {
-        double delaySpeed = 1.0;
-    } delay_;
-
     // Replay transport, the delay channel, the emergency cut and the Program source.
     struct ReplayDelay {
         // The show's replay engine of the current series and what it reads and feeds.
@@ -895,22 +898,11 @@ private:
         ConnectionBag replayConnections;
         std::shared_ptr<ReplayInputDevice> replayInput;
         ConnectionBag replayInputConnections;
-        // The delay channel of the current series.
-        std::shared_ptr<ProgramTimeline> programTimeline;
-        std::shared_ptr<ProgramDelayEngine> delayEngine;
-        std::shared_ptr<ReplayAudioFeeder> delayFeeder;
-        std::shared_ptr<VarispeedAudioStage> delaySpeedStage;
-        ConnectionBag delayConnections;
-        bool delayGrowing = false;
-        std::optional<double> safetyOverrideSeconds;
-        bool delayStoppedWithCapture = false;
         std::shared_ptr<ReplayEngine> reviewEngine;
         std::shared_ptr<ReplayAudioFeeder> reviewFeeder;
         ConnectionBag reviewConnections;
         std::shared_ptr<ProgramRecorder> programRecorder;
         Connection programRecorderTicks;
-        /// Saves the edit list off the main thread.
-        std::shared_ptr<SerialQueue> editWriter;
         // The emergency cut and the media take it abandons.
         std::optional<MediaPlaylist> emergencyMediaPlaylist;
         std::optional<Uuid> pendingTake;
@@ -1007,12 +999,8 @@ private:
     } status_;
 
     // ---- Delay steering, edits on the delayed Program, the delay switch and review.
-    /// The steering's rate and growth live with the channel; these are its own.
+    /// The steering's memory lives with the delay channel.
     struct Steering {
-        std::optional<double> lastSpeedSteer;
-        std::optional<double> returnFinishingSince;
-        /// The delay engine's missing frames at the previous watch.
-        int64_t lastDelayMissing = 0;
         /// Tells when drives are mounted or unmounted.
         std::shared_ptr<UnmountWatcher> volumeWatch;
     } steering_;
@@ -1120,6 +1108,12 @@ private:
     } replaySources_;
 
     bool shutDown_ = false;
+    // The delay channel of each series; built with the Program bus.
+    std::unique_ptr<DelayChannelService> delayChannel_;
+    // What the coordinator hears of the channel, and the settings it hands on to it: kept until
+    // the coordinator goes, so that the channel's last states after the engines stop still
+    // reach the model.
+    ConnectionBag delayChannelConnections_;
     // Listeners go before the state they touch.
     ConnectionBag connections_;
 };

@@ -1,15 +1,15 @@
-// The delay channel of every recording series: a fresh edit list, the delay engine that airs
-// the recording late through it into the Program bus, the varispeed sound path that lets the
-// delay play faster or slower with its pitch kept, the review engine on which a cut is previewed
-// before it airs, and the recording of Program as aired. Built on the main thread right after
-// the series' replay engine. The engines' picture and sound callbacks stay on their queues and
-// touch only the bus, the feeders, the stage (under its lock) and the edit list (under its lock).
+// The delay channel of every recording series, as the coordinator composes it: the delay
+// channel service (the edit list, the delay engine and its varispeed sound path into the Program
+// bus) built once over the recording and the bus, and followed on the main thread; the review
+// engine on which a cut is previewed before it airs, and the recording of Program as aired,
+// built beside each new channel right after the series' replay engine.
 #include <cmath>
 
 #include <fmt/format.h>
 
 #include "app/AppState.h"
 #include "base/MainExecutor.h"
+#include "delaychannel/DelayChannelService.h"
 #include "format/AlertTitles.h"
 #include "capture/CaptureSession.h"
 #include "capture/TimeFormatter.h"
@@ -17,10 +17,8 @@
 #include "delay/ProgramTimeline.h"
 #include "diagnostics/AppLog.h"
 #include "engine/EngineCoordinator.h"
-#include "engine/ReplaySoundGate.h"
 #include "engine/StatusPublication.h"
 #include "engine/Unowned.h"
-#include "engine/VarispeedAudioStage.h"
 #include "media/WaveformStore.h"
 #include "program/ProgramBus.h"
 #include "program/ProgramClock.h"
@@ -37,42 +35,75 @@
 
 namespace velmorant {
 
-namespace {
-
-/// The longest sound fade after an edit, in milliseconds.
-constexpr double longestEditFadeMs = 250;
-
-}  // namespace
-
 ReplayEngine* EngineCoordinator::reviewEngine() { return replayDelay_.reviewEngine.get(); }
-ProgramDelayEngine* EngineCoordinator::delayEngine() { return replayDelay_.delayEngine.get(); }
-ProgramTimeline* EngineCoordinator::programTimeline() { return replayDelay_.programTimeline.get(); }
+ProgramDelayEngine* EngineCoordinator::delayEngine() { return delayChannel_->engine(); }
+ProgramTimeline* EngineCoordinator::programTimeline() { return delayChannel_->timeline(); }
+VarispeedAudioStage* EngineCoordinator::delaySpeedStage() const { return delayChannel_->speedStage(); }
+ReplayAudioFeeder* EngineCoordinator::delayFeeder() const { return delayChannel_->feeder(); }
 
 int64_t EngineCoordinator::editFadeInSamples(double milliseconds) {
-    if (std::isnan(milliseconds)) return 0;
-    const double clamped = std::clamp(milliseconds, 0.0, longestEditFadeMs);
-    return int64_t(clamped / 1000 * double(VarispeedAudioStage::format.sampleRate));
+    return DelayChannelService::editFadeInSamples(milliseconds);
 }
 
-SafetyBuffer EngineCoordinator::currentSafety(const FrameRate& rate) const {
-    const AppSettings& settings = state_.settings();
-    return safetyMargins(settings.minimumSafetySeconds(), settings.delayWarningSeconds(),
-                         replayDelay_.safetyOverrideSeconds, rate);
-}
+SafetyBuffer EngineCoordinator::currentSafety(const FrameRate& rate) const { return delayChannel_->safety(rate); }
 
 SafetyBuffer EngineCoordinator::safetyMargins(double minimum, double warning, std::optional<double> override,
                                               const FrameRate& rate) {
-    SafetyBuffer safety;
-    safety.frameRate = rate;
-    if (override && minimum > *override) {
-        // A lower minimum for a while; the warning mark stays where the settings put it.
-        safety.minimumSeconds = *override;
-        safety.warningSeconds = warning > 0 ? std::max(warning, minimum) : minimum * 1.5;
-    } else {
-        safety.minimumSeconds = minimum;
-        safety.warningSeconds = warning;
-    }
-    return safety;
+    return DelayChannelService::safetyMargins(minimum, warning, override, rate);
+}
+
+namespace {
+
+DelayChannelService::Configuration delayChannelConfiguration(const AppSettings& settings) {
+    DelayChannelService::Configuration configuration;
+    configuration.editAudioFadeMs = settings.editAudioFadeMs();
+    configuration.minimumSafetySeconds = settings.minimumSafetySeconds();
+    configuration.warningSeconds = settings.delayWarningSeconds();
+    configuration.delayEnabled = settings.programDelayEnabled();
+    configuration.delaySeconds = settings.programDelaySeconds();
+    configuration.changesBySpeed = settings.delayChangesBySpeed();
+    configuration.speedPercent = settings.delaySpeedPercent();
+    return configuration;
+}
+
+}  // namespace
+
+void EngineCoordinator::buildDelayChannel() {
+    AppSettings& settings = state_.settings();
+    DelayChannelService::Dependencies dependencies;
+    dependencies.main = environment_.mainExecutor;
+    dependencies.recording = capture_.recorder;
+    dependencies.sessionFolder = [recorder = capture_.recorder] { return recorder->sessionDirectory(); };
+    dependencies.bus = program_.programBus;
+    dependencies.playout = environment_.playout;
+    dependencies.configuration = delayChannelConfiguration(settings);
+    delayChannel_ = std::make_unique<DelayChannelService>(std::move(dependencies));
+
+    // The channel follows the settings it reads as they change.
+    auto follow = [this] { delayChannel_->configure(delayChannelConfiguration(state_.settings())); };
+    delayChannelConnections_.add(settings.editAudioFadeMs.connect([follow](double) { follow(); }));
+    delayChannelConnections_.add(settings.minimumSafetySeconds.connect([follow](double) { follow(); }));
+    delayChannelConnections_.add(settings.delayWarningSeconds.connect([follow](double) { follow(); }));
+    delayChannelConnections_.add(settings.programDelayEnabled.connect([follow](bool) { follow(); }));
+    delayChannelConnections_.add(settings.programDelaySeconds.connect([follow](double) { follow(); }));
+    delayChannelConnections_.add(settings.delayChangesBySpeed.connect([follow](bool) { follow(); }));
+    delayChannelConnections_.add(settings.delaySpeedPercent.connect([follow](double) { follow(); }));
+
+    // Its events arrive on the main thread.
+    delayChannelConnections_.add(delayChannel_->connectStateChange(
+        [this](const ProgramDelayStatus& status, const ProgramDelayState& next, bool current) {
+            delayStateChanged(status, next, current);
+        }));
+    delayChannelConnections_.add(delayChannel_->connectSkippedExpired([this](double seconds) {
+        state_.alertsModel.post(
+            OperatorAlert::Severity::critical, "Program skipped footage that was gone",
+            fmt::format("{:.1f} s was deleted before it aired: the delay is longer than the recording keeps. "
+                        "Raise Keep the last in Settings \u203a Recording.",
+                        seconds));
+    }));
+    delayChannelConnections_.add(delayChannel_->connectEditCount([this](int64_t count) {
+        state_.programDelay.mutate([&](ProgramDelayStatus& status) { status.editCount = count; });
+    }));
 }
 
 void EngineCoordinator::applyProgramClocks(const ProgramDelayStatus& status) {
@@ -83,52 +114,28 @@ void EngineCoordinator::applyProgramClocks(const ProgramDelayStatus& status) {
 
 void EngineCoordinator::buildChannelTwo(const RecordingSeries& series) {
     ReplayDelay& parts = replayDelay_;
+    DelayChannelService& channel = *delayChannel_;
     const AppSettings& settings = state_.settings();
     const FrameRate rate = series.format.frameRate;
 
     endStaleEmergency();
-    if (parts.delayEngine) parts.delayEngine->stop();
+    channel.stopEngine();
     if (parts.reviewEngine) parts.reviewEngine->exitToLive();
 
-    auto timeline = std::make_shared<ProgramTimeline>(rate);
-    std::weak_ptr<EngineCoordinator*> alive = alive_;
-    MainExecutor* main = environment_.mainExecutor;
-    if (!parts.editWriter) parts.editWriter = std::make_shared<SerialQueue>("com.torvanel.Velmorant.editlist",
-                                                                            SerialQueue::Priority::utility);
-    timeline->setOnChange([alive, main, list = std::weak_ptr<ProgramTimeline>(timeline)](
-                              const std::vector<EditDecision>& decisions) {
-        const int64_t count = int64_t(decisions.size());
-        main->post([alive, list, count] {
-            auto self = alive.lock();
-            if (!self) return;
-            EngineCoordinator& coordinator = **self;
-            // Without a session folder the edit list lives in memory only.
-            const std::optional<std::filesystem::path> folder = coordinator.capture_.recorder->sessionDirectory();
-            if (folder)
-                coordinator.replayDelay_.editWriter->async([list, folder = *folder] {
-                    if (auto held = list.lock()) held->write(folder);
-                });
-            coordinator.state_.programDelay.mutate([&](ProgramDelayStatus& status) { status.editCount = count; });
-        });
-    });
-
-    parts.safetyOverrideSeconds.reset();
     state_.delayEditsModel.returnToLiveProgress.set(std::nullopt);
-    const SafetyBuffer safety = currentSafety(rate);
-
-    auto locator = std::make_shared<FrameLocator>(capture_.recorder);
-    auto engine = ProgramDelayEngine::create(locator, timeline, std::make_shared<VideoFrameStore>(), series.format,
-                                             safety, environment_.playout);
-    parts.delayConnections.clear();
-    parts.programTimeline = timeline;
-    parts.delayEngine = engine;
+    channel.build(series, liveFrameProvider());
+    // A channel already shut down builds nothing.
+    if (!channel.engine()) return;
+    const std::shared_ptr<ProgramTimeline>& timeline = channel.sharedTimeline();
+    ProgramDelayEngine& engine = *channel.engine();
     if (holding_.automation) holding_.automation->reset();
-    wireDelayEngine(series);
 
     buildReviewEngine(series);
 
     // The editing timeline takes the new series: a decoder of its thumbnails, its rate, identity
     // and edit list; its sound peaks and signal gaps start again at the new rate.
+    std::weak_ptr<EngineCoordinator*> alive = alive_;
+    MainExecutor* main = environment_.mainExecutor;
     auto thumbnails = TimelineThumbnailService::create(capture_.recorder, series.format);
     thumbnails->setOnThumbnail([alive, main](int64_t) {
         main->post([alive] {
@@ -139,10 +146,8 @@ void EngineCoordinator::buildChannelTwo(const RecordingSeries& series) {
 
     replaceProgramRecorder(series);
 
-    parts.delayStoppedWithCapture = false;
-
     if (!settings.programDelayEnabled()) return;
-    engine->start(configuredDelayFrames(rate), !settings.programStartsWhenBuilt());
+    engine.start(configuredDelayFrames(rate), !settings.programStartsWhenBuilt());
     if (program_.programBus->current() == ProgramSource::media) {
         AppLog::shared().notice(LogCategory::ui, [] {
             return std::string("Recording started with Media on Program; Media stays on air");
@@ -154,83 +159,15 @@ void EngineCoordinator::buildChannelTwo(const RecordingSeries& series) {
     state_.program.mutate([](ProgramStatus& program) { program.source = ProgramSource::editedDelay; });
 }
 
-void EngineCoordinator::wireDelayEngine(const RecordingSeries& series) {
-    ReplayDelay& parts = replayDelay_;
-    ProgramDelayEngine& engine = *parts.delayEngine;
-    const std::shared_ptr<ProgramBus> bus = program_.programBus;
-    engine.setLiveFrameProvider(liveFrameProvider());
-    parts.delayConnections.add(engine.connectOutput(
-        [bus](const DisplayFrame& frame) { bus->submitFrame(frame, ProgramSource::editedDelay); }));
-
-    // Sound: feeder → varispeed stage → bus.
-    auto stage = std::make_shared<VarispeedAudioStage>(
-        [bus](const CaptureAudioPacket& packet) { bus->submitAudio(packet, ProgramSource::editedDelay); });
-    auto feeder = std::make_shared<ReplayAudioFeeder>(capture_.recorder);
-    parts.delayConnections.add(
-        feeder->connectOutput([stage](const CaptureAudioPacket& packet) { stage->process(packet); }));
-    parts.delayConnections.add(
-        feeder->connectDiscontinuity([bus] { bus->markAudioDiscontinuity(ProgramSource::editedDelay); }));
-    feeder->setFadeInSamples(editFadeInSamples(state_.settings().editAudioFadeMs()));
-    parts.delaySpeedStage = stage;
-    parts.delayFeeder = feeder;
-    delay_.delaySpeed = 1;
-    parts.delayGrowing = false;
-
-    // Faster playback skips pictures; their sound is fed all the same (when the gap is small and
-    // nothing in it was removed) so that the stretcher has it to compress.
-    const std::optional<AudioFormat> audio = series.audio;
-    const FrameRate rate = series.format.frameRate;
-    auto lastFed = std::make_shared<std::optional<int64_t>>();
-    parts.delayConnections.add(engine.connectFrameShown(
-        [feeder = std::weak_ptr<ReplayAudioFeeder>(feeder), stage, audio, rate, lastFed,
-         list = std::weak_ptr<ProgramTimeline>(parts.programTimeline)](int64_t frame) {
-            const auto held = feeder.lock();
-            if (!audio || !held) return;
-            const auto frames = delaySoundFrames(*lastFed, frame, stage->ratio(), [&](FrameRange skipped) {
-                // Read under the edit list's own lock; a list already replaced removes nothing.
-                const auto timeline = list.lock();
-                return timeline && timeline->removedFrames(skipped) > 0;
-            });
-            *lastFed = frame;
-            for (int64_t fed : frames) held->feed(fed, rate, *audio);
-        }));
-
-    std::weak_ptr<EngineCoordinator*> alive = alive_;
-    MainExecutor* main = environment_.mainExecutor;
-    const double frameSeconds = rate.seconds(1);
-    parts.delayConnections.add(engine.connectEvent([alive, main, frameSeconds](const ProgramDelayEngine::Event& event) {
-        if (event.kind != ProgramDelayEngine::Event::Kind::skippedExpired) return;
-        const double seconds = double(event.frames) * frameSeconds;
-        main->post([alive, seconds] {
-            auto self = alive.lock();
-            if (!self) return;
-            (*self)->state_.alertsModel.post(
-                OperatorAlert::Severity::critical, "Program skipped footage that was gone",
-                fmt::format("{:.1f} s was deleted before it aired: the delay is longer than the recording keeps. "
-                            "Raise Keep the last in Settings \u203a Recording.",
-                            seconds));
-        });
-    }));
-    parts.delayConnections.add(engine.connectStateChange(
-        [alive, main, weakEngine = std::weak_ptr<ProgramDelayEngine>(parts.delayEngine)](const ProgramDelayState& next) {
-            main->post([alive, weakEngine, next] {
-                auto self = alive.lock();
-                auto held = weakEngine.lock();
-                if (self && held) (*self)->delayStateChanged(held, next);
-            });
-        }));
-}
-
-void EngineCoordinator::delayStateChanged(const std::shared_ptr<ProgramDelayEngine>& engine,
-                                          const ProgramDelayState& next) {
-    const ProgramDelayStatus status = engine->status();
+void EngineCoordinator::delayStateChanged(const ProgramDelayStatus& status, const ProgramDelayState& next,
+                                          bool current) {
     if (status != state_.programDelay()) state_.programDelay.set(status);
     applyProgramClocks(status);
     // The alert comes first: what the holding automation does next follows it in the list.
     if (next == ProgramDelayState::hold(HoldReason::safety))
         state_.alertsModel.post(OperatorAlert::Severity::warning, AlertTitles::programDelayLow,
                                 "Holding the last clean frame until the safety buffer recovers.");
-    if (holding_.automation && engine == replayDelay_.delayEngine)
+    if (holding_.automation && current)
         holding_.automation->delayStateChanged(next, std::chrono::system_clock::now());
 }
 
@@ -240,7 +177,7 @@ void EngineCoordinator::buildReviewEngine(const RecordingSeries& series) {
     auto review = ReplayEngine::create(locator, unowned(state_.reviewFrameStore), series.format, environment_.playout);
     parts.reviewConnections.clear();
     review->setLiveFrameProvider(liveFrameProvider());
-    review->setCommittedSkips([list = std::weak_ptr<ProgramTimeline>(parts.programTimeline)] {
+    review->setCommittedSkips([list = std::weak_ptr<ProgramTimeline>(delayChannel_->sharedTimeline())] {
         const auto held = list.lock();
         return held ? held->removedRanges() : std::vector<HalfOpenFrameRange>{};
     });
@@ -272,17 +209,18 @@ void EngineCoordinator::finishProgramRecorder() {
 
 void EngineCoordinator::stopDelayChannel() {
     ReplayDelay& parts = replayDelay_;
+    DelayChannelService& channel = *delayChannel_;
     state_.delayEditsModel.returnToLiveProgress.set(std::nullopt);
-    parts.safetyOverrideSeconds.reset();
-    parts.delayStoppedWithCapture = parts.delayEngine != nullptr;
-    if (parts.delayEngine) parts.delayEngine->stop();
+    channel.setSafetyOverride(std::nullopt);
+    channel.setStoppedWithCapture(channel.engine() != nullptr);
+    channel.stopEngine();
     if (parts.reviewEngine) parts.reviewEngine->exitToLive();
     finishProgramRecorder();
 }
 
 void EngineCoordinator::stopPlayout() {
     ReplayDelay& parts = replayDelay_;
-    if (parts.delayEngine) parts.delayEngine->stop();
+    delayChannel_->stopEngine();
     if (parts.reviewEngine) parts.reviewEngine->exitToLive();
     finishProgramRecorder();
     if (parts.replay) parts.replay->exitToLive();

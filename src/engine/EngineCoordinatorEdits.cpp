@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "app/AppState.h"
+#include "delaychannel/DelayChannelService.h"
 #include "format/AlertTitles.h"
 #include "delay/ProgramDelayEngine.h"
 #include "delay/ProgramTimeline.h"
@@ -25,13 +26,12 @@ void EngineCoordinator::applyOperatorEdit(int64_t from, int64_t end, EditAction 
     decision.reason = reason;
     decision.createdAt = std::chrono::system_clock::now();
     decision.isAutomatic = false;
-    replayDelay_.programTimeline->apply(std::move(decision));
+    delayChannel_->timeline()->apply(std::move(decision));
 }
 
 void EngineCoordinator::applyRemoval(int64_t from, int64_t to, const std::string& reason) {
-    ReplayDelay& parts = replayDelay_;
-    if (!parts.programTimeline || !parts.delayEngine) return;
-    const std::optional<int64_t> program = parts.delayEngine->status().programFrame;
+    if (!delayChannel_->timeline() || !delayChannel_->engine()) return;
+    const std::optional<int64_t> program = delayChannel_->engine()->status().programFrame;
     const int64_t live = liveFrame();
     const DelayEditPlan::Removal plan = DelayEditPlan::removal(from, to, program, live);
     if (plan.trimmedAired)
@@ -42,7 +42,7 @@ void EngineCoordinator::applyRemoval(int64_t from, int64_t to, const std::string
         return;
     }
     applyOperatorEdit(plan.from, plan.end, EditAction::remove(), reason);
-    const ProgramTimeline& timeline = *parts.programTimeline;
+    const ProgramTimeline& timeline = *delayChannel_->timeline();
     state_.programDelay.mutate([&](ProgramDelayStatus& status) {
         status.editCount = timeline.editCount();
         status.removedFrames = timeline.removedFrames();
@@ -58,11 +58,10 @@ void EngineCoordinator::applyRemoval(int64_t from, int64_t to, const std::string
 }
 
 int64_t EngineCoordinator::applyRestore(int64_t from, int64_t to, const std::string& reason) {
-    ReplayDelay& parts = replayDelay_;
-    if (!parts.programTimeline) return 0;
-    const std::optional<int64_t> program = parts.delayEngine ? parts.delayEngine->status().programFrame : std::nullopt;
+    if (!delayChannel_->timeline()) return 0;
+    const std::optional<int64_t> program = delayChannel_->engine() ? delayChannel_->engine()->status().programFrame : std::nullopt;
     const int64_t start = DelayEditPlan::restoreStart(from, program);
-    ProgramTimeline& timeline = *parts.programTimeline;
+    ProgramTimeline& timeline = *delayChannel_->timeline();
     if (start >= to || timeline.removedFrames(FrameRange{start, to - 1}) <= 0) return 0;
     const int64_t before = timeline.removedFrames();
     applyOperatorEdit(start, to, EditAction::keep(), reason);
@@ -71,13 +70,12 @@ int64_t EngineCoordinator::applyRestore(int64_t from, int64_t to, const std::str
 }
 
 void EngineCoordinator::redoEdit() {
-    ReplayDelay& parts = replayDelay_;
     std::optional<int64_t> notBefore;
-    if (parts.delayEngine) {
-        if (const auto program = parts.delayEngine->status().programFrame) notBefore = DelayEditPlan::plus(*program, 1);
+    if (delayChannel_->engine()) {
+        if (const auto program = delayChannel_->engine()->status().programFrame) notBefore = DelayEditPlan::plus(*program, 1);
     }
     const bool couldRedo = state_.programDelay().canRedo;
-    const std::optional<EditDecision> redone = parts.programTimeline ? parts.programTimeline->redo(notBefore)
+    const std::optional<EditDecision> redone = delayChannel_->timeline() ? delayChannel_->timeline()->redo(notBefore)
                                                                      : std::nullopt;
     if (!redone && couldRedo)
         state_.alertsModel.post(OperatorAlert::Severity::info, "Nothing to redo",
@@ -86,7 +84,7 @@ void EngineCoordinator::redoEdit() {
 }
 
 void EngineCoordinator::syncEditStatus() {
-    const ProgramTimeline* timeline = replayDelay_.programTimeline.get();
+    const ProgramTimeline* timeline = delayChannel_->timeline();
     if (!timeline) return;
     const int64_t count = timeline->editCount();
     const int64_t removed = timeline->removedFrames();
@@ -105,11 +103,10 @@ void EngineCoordinator::syncEditStatus() {
 }
 
 void EngineCoordinator::killLast(double seconds) {
-    ReplayDelay& parts = replayDelay_;
-    if (!parts.programTimeline || !parts.delayEngine) return;
+    if (!delayChannel_->timeline() || !delayChannel_->engine()) return;
     const int64_t live = liveFrame();
     const std::optional<HalfOpenFrameRange> span =
-        DelayEditPlan::killSpan(seconds, state_.engine().frameRate, parts.delayEngine->status().programFrame, live);
+        DelayEditPlan::killSpan(seconds, state_.engine().frameRate, delayChannel_->engine()->status().programFrame, live);
     if (!span) return;
     const std::string reason = DelayEditPlan::killReason(seconds);
     applyOperatorEdit(span->lowerBound, span->upperBound, EditAction::remove(), reason);
@@ -120,20 +117,19 @@ void EngineCoordinator::killLast(double seconds) {
 }
 
 void EngineCoordinator::catchUpAtPauses() {
-    ReplayDelay& parts = replayDelay_;
     const AppSettings& settings = state_.settings();
     const auto& returning = state_.delayEditsModel.returnToLiveProgress();
     const bool catchingUp = returning && std::holds_alternative<ReturnToLiveState::CatchUp>(returning->method);
     if (!settings.catchUpAtPauses() && !catchingUp) return;
-    if (state_.program().source != ProgramSource::editedDelay || !parts.delayEngine || !parts.programTimeline) return;
-    const ProgramDelayStatus status = parts.delayEngine->status();
+    if (state_.program().source != ProgramSource::editedDelay || !delayChannel_->engine() || !delayChannel_->timeline()) return;
+    const ProgramDelayStatus status = delayChannel_->engine()->status();
     const int64_t live = liveFrame();
     if (status.state != ProgramDelayState::onAir() || !status.programFrame || live < 0) return;
     const FrameRate rate = state_.engine().frameRate;
     const int64_t target = catchingUp ? 0 : rate.frames(settings.programDelaySeconds());
     const int64_t excess = DelayEditPlan::minus(status.effectiveDelayFrames, target);
     if (!capture_.waveforms) return;
-    ProgramTimeline& timeline = *parts.programTimeline;
+    ProgramTimeline& timeline = *delayChannel_->timeline();
     const std::vector<HalfOpenFrameRange> removals =
         DelayEditPlan::catchUpRemovals(*capture_.waveforms, timeline, *status.programFrame, live, excess, rate);
     int64_t total = 0;

@@ -6,6 +6,7 @@
 #include "app/AppState.h"
 #include "base/MainScheduler.h"
 #include "delay/ProgramDelayEngine.h"
+#include "delaychannel/DelayChannelService.h"
 #include "diagnostics/AppLog.h"
 #include "engine/EngineCoordinator.h"
 #include "media/MediaLibrary.h"
@@ -50,10 +51,10 @@ void EngineCoordinator::cancelPendingTake() {
 
 void EngineCoordinator::emergencyCut() {
     ReplayDelay& parts = replayDelay_;
-    if (!parts.delayEngine) return;
+    if (!delayChannel_->engine()) return;
     cancelPendingTake();
     state_.delayEditsModel.isEmergencyActive.set(true);
-    parts.delayEngine->hold(HoldReason::emergency);
+    delayChannel_->engine()->hold(HoldReason::emergency);
     const EmergencyFallback fallback = state_.settings().emergencyFallback();
     bool mediaUnavailable = false;
     switch (fallback.kind()) {
@@ -112,7 +113,7 @@ void EngineCoordinator::clearEmergency() {
         program_.programBus->switchTo(ProgramSource::editedDelay, TransitionStyle::cut());
         state_.program.mutate([](ProgramStatus& program) { program.source = ProgramSource::editedDelay; });
     }
-    if (parts.delayEngine) parts.delayEngine->resume();
+    if (delayChannel_->engine()) delayChannel_->engine()->resume();
 }
 
 void EngineCoordinator::endStaleEmergency() {
@@ -126,7 +127,7 @@ void EngineCoordinator::endStaleEmergency() {
         parts.emergencyMediaPlaylist.reset();
         media_.mediaPlayer->stop();
         if (program_.programBus->current() == ProgramSource::media) {
-            const ProgramSource to = state_.settings().programDelayEnabled() && parts.delayEngine
+            const ProgramSource to = state_.settings().programDelayEnabled() && delayChannel_->engine()
                                          ? ProgramSource::editedDelay
                                          : ProgramSource::live;
             program_.programBus->switchTo(to, TransitionStyle::cut());

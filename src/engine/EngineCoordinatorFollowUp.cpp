@@ -7,6 +7,7 @@
 #include "app/AppState.h"
 #include "base/MainExecutor.h"
 #include "delay/ProgramDelayEngine.h"
+#include "delaychannel/DelayChannelService.h"
 #include "diagnostics/AppLog.h"
 #include "control/DeckCue.h"
 #include "engine/EngineCoordinator.h"
@@ -87,7 +88,7 @@ bool EngineCoordinator::playHoldingAutomatically(const MediaPlaylist& playlist, 
 }
 
 void EngineCoordinator::delayFollowsProgram(ProgramSource source) {
-    ProgramDelayEngine* delay = replayDelay_.delayEngine.get();
+    ProgramDelayEngine* delay = delayChannel_->engine();
     if (!delay) return;
     switch (source) {
     case ProgramSource::editedDelay:

@@ -3,6 +3,7 @@
 // the model by the publication rules, the positions into `Clocks`. Main thread.
 #include "app/AppState.h"
 #include "delay/ProgramDelayEngine.h"
+#include "delaychannel/DelayChannelService.h"
 #include "engine/EngineCoordinator.h"
 #include "engine/StatusPublication.h"
 
@@ -30,7 +31,7 @@ void EngineCoordinator::publishPlayoutStatus(ClocksSnapshot& clocks, const Engin
         StatusPublication::putReviewPositions(clocks, nullptr);
     }
 
-    if (ProgramDelayEngine* delay = replayDelay_.delayEngine.get()) {
+    if (ProgramDelayEngine* delay = delayChannel_->engine()) {
         const ProgramDelayStatus next = delay->status();
         StatusPublication::publishDelay(state_.programDelay, next, now, status_.throttles.programDelay);
         StatusPublication::putProgramPositions(clocks, next, status);
@@ -40,7 +41,7 @@ void EngineCoordinator::publishPlayoutStatus(ClocksSnapshot& clocks, const Engin
 std::optional<int64_t> EngineCoordinator::playoutReaderFloor() {
     ReplayDelay& parts = replayDelay_;
     const std::optional<int64_t> delayFrame =
-        parts.delayEngine ? parts.delayEngine->status().programFrame : std::nullopt;
+        delayChannel_->engine() ? delayChannel_->engine()->status().programFrame : std::nullopt;
     const std::optional<int64_t> replayFrame =
         parts.replay && state_.replay().mode != ProgramMode::live ? parts.replay->status().currentFrame : std::nullopt;
     const std::optional<int64_t> reviewFrame =

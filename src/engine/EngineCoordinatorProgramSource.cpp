@@ -4,6 +4,7 @@
 // with what the bus really shows, whatever happened on the way. Main thread.
 #include "app/AppState.h"
 #include "delay/ProgramDelayEngine.h"
+#include "delaychannel/DelayChannelService.h"
 #include "engine/EngineCoordinator.h"
 #include "media/MediaLibrary.h"
 #include "media/MediaPlayer.h"
@@ -60,14 +61,14 @@ void EngineCoordinator::setProgramSource(ProgramSource source, const TransitionS
         break;
     }
     case ProgramSource::editedDelay: {
-        ProgramDelayEngine* delay = replayDelay_.delayEngine.get();
+        ProgramDelayEngine* delay = delayChannel_->engine();
         if (!delay) {
             state_.alertsModel.post(OperatorAlert::Severity::info, "Start recording first", "");
             break;
         }
         pauseProgramMedia();
         // A delay stopped together with the last recording is not started again here.
-        if (delay->status().state == ProgramDelayState::off() && !replayDelay_.delayStoppedWithCapture)
+        if (delay->status().state == ProgramDelayState::off() && !delayChannel_->stoppedWithCapture())
             delay->start(configuredDelayFrames(state_.engine().frameRate), !settings.programStartsWhenBuilt());
         bus.switchTo(ProgramSource::editedDelay, transition);
         break;

@@ -9,6 +9,7 @@
 #include "app/AppState.h"
 #include "base/MainExecutor.h"
 #include "capture/CaptureSession.h"
+#include "delaychannel/DelayChannelService.h"
 #include "diagnostics/AppLog.h"
 #include "engine/EngineCoordinator.h"
 #include "engine/ReplaySoundGate.h"
@@ -303,7 +304,7 @@ void EngineCoordinator::leaveReplay(bool restoringFeed) {
     const auto& returning = state_.delayEditsModel.returnToLiveProgress();
     ProgramSource feed = ProgramSource::live;
     if (!(returning && std::holds_alternative<ReturnToLiveState::AfterMedia>(returning->method)) &&
-        settings.programDelayEnabled() && parts.delayEngine)
+        settings.programDelayEnabled() && delayChannel_->engine())
         feed = ProgramSource::editedDelay;
     if (program_.programBus->current() == feed) return;
     setProgramSource(feed, settings.programTransition());

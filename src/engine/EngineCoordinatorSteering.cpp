@@ -1,8 +1,9 @@
 // The delayed Program's steering and its switch: the play rate that moves the delay to its set
-// length or to live without a jump, the return to live that ends at a quiet moment with the
-// delay switched off, the delay switch itself, a changed length or margin reaching the running
-// engine, the missing-frame watch, and Program's mute and fade to black. Main thread; the
-// status tick runs the per-tick steps.
+// length or to live without a jump (stepped by the delay channel, which keeps the steering's
+// memory; the coordinator hands it what the show is doing and carries out its answer), the
+// return to live that ends at a quiet moment with the delay switched off, the delay switch
+// itself, a changed length or margin reaching the running engine, the missing-frame watch, and
+// Program's mute and fade to black. Main thread; the status tick runs the per-tick steps.
 #include <cmath>
 #include <variant>
 
@@ -11,10 +12,10 @@
 #include "app/AppState.h"
 #include "capture/CaptureSession.h"
 #include "delay/ProgramDelayEngine.h"
+#include "delaychannel/DelayChannelService.h"
+#include "delaychannel/DelaySteering.h"
 #include "diagnostics/AppLog.h"
-#include "engine/DelaySteering.h"
 #include "engine/EngineCoordinator.h"
-#include "engine/VarispeedAudioStage.h"
 #include "media/WaveformStore.h"
 #include "program/ProgramBus.h"
 #include "program/ProgramClock.h"
@@ -32,8 +33,8 @@ bool isCatchUp(const std::optional<ReturnToLiveState>& returning) {
 }  // namespace
 
 std::optional<ProgramDelayStatus> EngineCoordinator::delayStatus() const {
-    if (!replayDelay_.delayEngine) return std::nullopt;
-    return replayDelay_.delayEngine->status();
+    if (!delayChannel_->engine()) return std::nullopt;
+    return delayChannel_->engine()->status();
 }
 
 int64_t EngineCoordinator::liveFrame() const { return capture_.session ? capture_.session->latestFrame() : -1; }
@@ -59,41 +60,14 @@ bool EngineCoordinator::programIsQuiet(std::optional<int64_t> frame) const {
 }
 
 void EngineCoordinator::steerDelaySpeed(double now) {
-    ReplayDelay& parts = replayDelay_;
-    DelaySteering::Memory memory{delay_.delaySpeed, parts.delayGrowing, steering_.lastSpeedSteer,
-                                 steering_.returnFinishingSince};
-    DelaySteering::Input input;
-    input.now = now;
-    input.hasEngine = parts.delayEngine != nullptr;
-    // Too soon: nothing is read.
-    if (!input.hasEngine || (memory.lastSteer && now - *memory.lastSteer < DelaySteering::interval)) return;
-    const ProgramDelayStatus status = parts.delayEngine->status();
-    const AppSettings& settings = state_.settings();
-    const auto& returning = state_.delayEditsModel.returnToLiveProgress();
-    input.state = status.state;
-    input.programFrame = status.programFrame;
-    input.effectiveDelayFrames = status.effectiveDelayFrames;
-    input.rate = state_.engine().frameRate;
-    input.programOnDelay = program_.programBus->current() == ProgramSource::editedDelay;
-    input.emergency = state_.delayEditsModel.isEmergencyActive();
-    if (returning) input.returning = returning->method;
-    input.delayEnabled = settings.programDelayEnabled();
-    input.changesBySpeed = settings.delayChangesBySpeed();
-    input.delaySeconds = settings.programDelaySeconds();
-    input.speedPercent = settings.delaySpeedPercent();
-    input.minimumSafetySeconds = settings.minimumSafetySeconds();
-    input.overrideSet = parts.safetyOverrideSeconds.has_value();
-
+    DelayChannelService& channel = *delayChannel_;
+    DelayChannelService::SteeringContext context;
+    context.rate = state_.engine().frameRate;
+    context.programOnDelay = program_.programBus->current() == ProgramSource::editedDelay;
+    context.emergency = state_.delayEditsModel.isEmergencyActive();
+    if (const auto& returning = state_.delayEditsModel.returnToLiveProgress()) context.returning = returning->method;
     const DelaySteering::Outcome outcome =
-        DelaySteering::step(memory, input, [this](std::optional<int64_t> frame) { return programIsQuiet(frame); });
-    parts.delayGrowing = memory.growing;
-    steering_.lastSpeedSteer = memory.lastSteer;
-    steering_.returnFinishingSince = memory.finishingSince;
-
-    if (outcome.releaseOverride) {
-        parts.safetyOverrideSeconds.reset();
-        parts.delayEngine->setSafety(currentSafety(input.rate));
-    }
+        channel.steer(now, context, [this](std::optional<int64_t> frame) { return programIsQuiet(frame); });
     if (outcome.beganFinishing)
         state_.delayEditsModel.returnToLiveProgress.mutate([](std::optional<ReturnToLiveState>& progress) {
             if (progress) progress->finishing = true;
@@ -104,9 +78,7 @@ void EngineCoordinator::steerDelaySpeed(double now) {
     }
     if (!outcome.newSpeed) return;
     const double rate = *outcome.newSpeed;
-    delay_.delaySpeed = rate;
-    parts.delayEngine->setPlaybackRate(rate);
-    if (parts.delaySpeedStage) parts.delaySpeedStage->setRatio(rate);
+    channel.setSpeed(rate);
     const bool toLive = state_.delayEditsModel.returnToLiveProgress().has_value();
     AppLog::shared().notice(LogCategory::replay, [&] {
         if (rate == 1) return std::string("Delay reached; Program plays at normal speed");
@@ -115,7 +87,6 @@ void EngineCoordinator::steerDelaySpeed(double now) {
 }
 
 void EngineCoordinator::startReturnToLive(double speedPercent) {
-    ReplayDelay& parts = replayDelay_;
     const std::optional<ProgramDelayStatus> status = delayStatus();
     if (!status || status->state != ProgramDelayState::onAir()) return;
     if (program_.programBus->current() != ProgramSource::editedDelay || !state_.engine().format) return;
@@ -126,9 +97,9 @@ void EngineCoordinator::startReturnToLive(double speedPercent) {
     progress.startDelaySeconds = startDelay;
     progress.startedAt = std::chrono::system_clock::now();
     state_.delayEditsModel.returnToLiveProgress.set(progress);
-    steering_.returnFinishingSince.reset();
-    parts.safetyOverrideSeconds = 0.2;
-    parts.delayEngine->setSafety(currentSafety(rate));
+    delayChannel_->forgetReturnFinishing();
+    delayChannel_->setSafetyOverride(0.2);
+    delayChannel_->engine()->setSafety(currentSafety(rate));
     AppLog::shared().notice(LogCategory::replay, [&] {
         return fmt::format("Return to Live: catching up from {:.1f} s at {:.0f} %", startDelay, speedPercent + 100);
     });
@@ -147,7 +118,6 @@ void EngineCoordinator::armReturnToLiveAfterMedia() {
 }
 
 void EngineCoordinator::finishReturnToLive(const TransitionStyle& transition) {
-    ReplayDelay& parts = replayDelay_;
     const FrameRate rate = state_.engine().frameRate;
     const std::optional<ProgramDelayStatus> status = delayStatus();
     const double skipped = status ? rate.seconds(status->effectiveDelayFrames) : 0;
@@ -155,8 +125,8 @@ void EngineCoordinator::finishReturnToLive(const TransitionStyle& transition) {
     const bool wasOnDelay = bus.current() == ProgramSource::editedDelay;
 
     state_.delayEditsModel.returnToLiveProgress.set(std::nullopt);
-    steering_.returnFinishingSince.reset();
-    parts.safetyOverrideSeconds.reset();
+    delayChannel_->forgetReturnFinishing();
+    delayChannel_->setSafetyOverride(std::nullopt);
     cancelPendingTake();
 
     if (bus.current() != ProgramSource::live) {
@@ -164,13 +134,10 @@ void EngineCoordinator::finishReturnToLive(const TransitionStyle& transition) {
         bus.switchTo(ProgramSource::live, transition);
         state_.program.mutate([](ProgramStatus& program) { program.source = ProgramSource::live; });
     }
-    if (delay_.delaySpeed != 1) {
-        delay_.delaySpeed = 1;
-        if (parts.delaySpeedStage) parts.delaySpeedStage->setRatio(1);
-    }
-    if (parts.delayEngine) {
-        parts.delayEngine->setPlaybackRate(1);
-        parts.delayEngine->setSafety(currentSafety(rate));
+    delayChannel_->resetStageSpeed();
+    if (delayChannel_->engine()) {
+        delayChannel_->engine()->setPlaybackRate(1);
+        delayChannel_->engine()->setSafety(currentSafety(rate));
     }
     state_.settings().programDelayEnabled.set(false);
     programDelayEnabledChanged();
@@ -183,11 +150,10 @@ void EngineCoordinator::finishReturnToLive(const TransitionStyle& transition) {
 }
 
 void EngineCoordinator::cancelReturnToLive() {
-    ReplayDelay& parts = replayDelay_;
     const std::optional<ReturnToLiveState> returning = state_.delayEditsModel.returnToLiveProgress();
     if (!returning) return;
     state_.delayEditsModel.returnToLiveProgress.set(std::nullopt);
-    steering_.returnFinishingSince.reset();
+    delayChannel_->forgetReturnFinishing();
     const std::optional<ProgramDelayStatus> status = delayStatus();
     if (!isCatchUp(returning) || !status || !state_.engine().format) return;
     const FrameRate rate = state_.engine().frameRate;
@@ -195,9 +161,9 @@ void EngineCoordinator::cancelReturnToLive() {
     const double current = rate.seconds(status->effectiveDelayFrames);
     const DelaySteering::Kept kept = DelaySteering::keptAfterCancel(current, settings.minimumSafetySeconds());
     settings.programDelaySeconds.set(kept.delaySeconds);
-    parts.safetyOverrideSeconds = kept.safetyOverride;
-    parts.delayEngine->setSafety(currentSafety(rate));
-    parts.delayEngine->setConfiguredDelay(rate.frames(settings.programDelaySeconds()), false);
+    delayChannel_->setSafetyOverride(kept.safetyOverride);
+    delayChannel_->engine()->setSafety(currentSafety(rate));
+    delayChannel_->engine()->setConfiguredDelay(rate.frames(settings.programDelaySeconds()), false);
     AppLog::shared().notice(LogCategory::replay,
                             [&] { return fmt::format("Return to Live stopped: staying {:.1f} s behind", current); });
 }
@@ -208,12 +174,12 @@ void EngineCoordinator::programDelayEnabledChanged() {
     ProgramBus& bus = *program_.programBus;
     if (settings.programDelayEnabled()) {
         const std::shared_ptr<const RecordingSeries> series = capture_.session ? capture_.session->series() : nullptr;
-        if (series && parts.delayEngine) {
+        if (series && delayChannel_->engine()) {
             const FrameRate rate = series->format.frameRate;
-            if (parts.delayEngine->status().state == ProgramDelayState::off() && !parts.delayStoppedWithCapture) {
-                parts.delayEngine->setPlaybackRate(delay_.delaySpeed);
-                parts.delayEngine->setSafety(currentSafety(rate));
-                parts.delayEngine->start(rate.frames(settings.programDelaySeconds()), !settings.programStartsWhenBuilt());
+            if (delayChannel_->engine()->status().state == ProgramDelayState::off() && !delayChannel_->stoppedWithCapture()) {
+                delayChannel_->engine()->setPlaybackRate(delayChannel_->speed());
+                delayChannel_->engine()->setSafety(currentSafety(rate));
+                delayChannel_->engine()->start(rate.frames(settings.programDelaySeconds()), !settings.programStartsWhenBuilt());
             }
             if (bus.current() == ProgramSource::live && settings.programStartsWhenBuilt()) {
                 cancelPendingTake();
@@ -239,8 +205,8 @@ void EngineCoordinator::programDelayEnabledChanged() {
     }
     if (state_.delayEditsModel.isEmergencyActive()) clearEmergency();
     state_.delayEditsModel.returnToLiveProgress.set(std::nullopt);
-    parts.safetyOverrideSeconds.reset();
-    if (parts.delayEngine) parts.delayEngine->stop();
+    delayChannel_->setSafetyOverride(std::nullopt);
+    if (delayChannel_->engine()) delayChannel_->engine()->stop();
     if (parts.reviewEngine) parts.reviewEngine->exitToLive();
     state_.replayModel.isReviewing.set(false);
     if (bus.current() == ProgramSource::editedDelay) {
@@ -251,30 +217,25 @@ void EngineCoordinator::programDelayEnabledChanged() {
 }
 
 void EngineCoordinator::programDelaySettingsChanged() {
-    ReplayDelay& parts = replayDelay_;
-    if (!parts.delayEngine || !state_.engine().format) return;
+    if (!delayChannel_->engine() || !state_.engine().format) return;
     const FrameRate rate = state_.engine().frameRate;
     const AppSettings& settings = state_.settings();
-    parts.delayEngine->setSafety(currentSafety(rate));
+    delayChannel_->engine()->setSafety(currentSafety(rate));
     const int64_t wanted = rate.frames(settings.programDelaySeconds());
-    const ProgramDelayStatus status = parts.delayEngine->status();
+    const ProgramDelayStatus status = delayChannel_->engine()->status();
     const int64_t effective = status.effectiveDelayFrames;
     const bool bySpeed = DelaySteering::raisesBySpeed(wanted, effective, rate.fps(), settings.delayChangesBySpeed(),
                                                       status.state == ProgramDelayState::onAir());
-    if (bySpeed) parts.delayGrowing = true;
-    parts.delayEngine->setConfiguredDelay(wanted, !bySpeed);
+    if (bySpeed) delayChannel_->setGrowing(true);
+    delayChannel_->engine()->setConfiguredDelay(wanted, !bySpeed);
 }
 
 void EngineCoordinator::watchProgramBuffer() {
-    const std::optional<ProgramDelayStatus> status = delayStatus();
-    const int64_t missing = status ? status->missingFrames : 0;
-    if (status && status->state == ProgramDelayState::onAir() &&
-        program_.programBus->current() == ProgramSource::editedDelay &&
-        DelaySteering::missingTooFast(steering_.lastDelayMissing, missing, state_.engine().frameRate.fps()))
+    if (delayChannel_->missingTooFast(program_.programBus->current() == ProgramSource::editedDelay,
+                                      state_.engine().frameRate))
         state_.alertsModel.post(OperatorAlert::Severity::warning, "Program is missing frames",
                                 "The delayed footage is not reading back fast enough. Check the recording drive in "
                                 "Diagnostics.");
-    steering_.lastDelayMissing = missing;
 }
 
 void EngineCoordinator::setProgramMuted(bool muted) {

@@ -8,6 +8,7 @@
 
 #include "app/AppState.h"
 #include "base/MainExecutor.h"
+#include "delaychannel/DelayChannelService.h"
 #include "engine/EngineCoordinator.h"
 #include "engine/StreamAlerts.h"
 #include "media/MediaPlayer.h"
@@ -61,7 +62,7 @@ void EngineCoordinator::goLiveOnStream(const StreamPreset& preset, const std::st
         const std::optional<ReturnToLiveState> returning = state_.delayEditsModel.returnToLiveProgress();
         const bool afterMedia = returning && std::holds_alternative<ReturnToLiveState::AfterMedia>(returning->method);
         const AppSettings& settings = state_.settings();
-        const ProgramSource choice = !afterMedia && settings.programDelayEnabled() && replayDelay_.delayEngine
+        const ProgramSource choice = !afterMedia && settings.programDelayEnabled() && delayChannel_->engine()
                                          ? ProgramSource::editedDelay
                                          : ProgramSource::live;
         if (program_.programBus->current() != choice) setProgramSource(choice, settings.goLiveTransition());

@@ -4,13 +4,6 @@
 // next normal-speed picture fades in where it is instead of continuing where sound stopped.
 //
 // Owned by the queue that shows the pictures.
-#include <cstdint>
-#include <functional>
-#include <optional>
-#include <vector>
-
-#include "base/FrameRange.h"
-
 namespace velmorant {
 
 class ReplaySoundGate {
@@ -31,12 +24,5 @@ public:
 private:
     bool feeding_ = false;
 };
-
-/// The frames whose sound the delayed Program feeds when it shows `frame`: the frames a faster
-/// play rate skipped since `lastFed` (when above normal speed, at most 4 frames on, and none of
-/// them removed by an edit; `anyRemoved` is asked about the skipped frames, both ends included),
-/// then `frame` itself.
-std::vector<int64_t> delaySoundFrames(std::optional<int64_t> lastFed, int64_t frame, double ratio,
-                                      const std::function<bool(FrameRange)>& anyRemoved);
 
 }  // namespace velmorant

@@ -8,7 +8,7 @@
 #include "ReplayFixture.h"
 #include "capture/TimeFormatter.h"
 #include "delay/ProgramTimeline.h"
-#include "engine/ReplaySoundGate.h"
+#include "delaychannel/DelaySoundFrames.h"
 #include "replay/ReplayAudioFeeder.h"
 #include "support/TestSupport.h"
 #include "settings/AppSettings.h"

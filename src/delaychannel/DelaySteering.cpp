@@ -1,4 +1,4 @@
-#include "engine/DelaySteering.h"
+#include "delaychannel/DelaySteering.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "app/InterfaceRecords.h"
+#include "delay/ReturnToLiveState.h"
 #include "capture/FrameRate.h"
 #include "delay/ProgramDelayState.h"
 

@@ -1,4 +1,4 @@
-#include "engine/VarispeedAudioStage.h"
+#include "delaychannel/VarispeedAudioStage.h"
 
 #include <algorithm>
 #include <cmath>

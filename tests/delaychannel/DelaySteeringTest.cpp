@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/DelaySteering.h"
+#include "delaychannel/DelaySteering.h"
 #include "format/UIFormat.h"
 
 namespace velmorant {

@@ -1,4 +1,4 @@
-#include "engine/ReplaySoundGate.h"
+#include "delaychannel/DelaySoundFrames.h"
 
 namespace velmorant {
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineTestSupport.h"
-#include "engine/VarispeedAudioStage.h"
+#include "delaychannel/VarispeedAudioStage.h"
 
 namespace velmorant {
 namespace {

@@ -1,0 +1,288 @@
+#include "delaychannel/DelayChannelService.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "base/MainExecutor.h"
+#include "base/SerialQueue.h"
+#include "capture/RecordingSeries.h"
+#include "capture/VideoFrameStore.h"
+#include "delay/ProgramDelayEngine.h"
+#include "delay/ProgramTimeline.h"
+#include "delaychannel/DelaySoundFrames.h"
+#include "delaychannel/VarispeedAudioStage.h"
+#include "program/ProgramBus.h"
+#include "recording/FrameSource.h"
+#include "replay/FrameLocator.h"
+#include "replay/ReplayAudioFeeder.h"
+
+namespace velmorant {
+
+DelayChannelService::DelayChannelService(Dependencies dependencies)
+    : main_(dependencies.main),
+      recording_(std::move(dependencies.recording)),
+      sessionFolder_(std::move(dependencies.sessionFolder)),
+      bus_(std::move(dependencies.bus)),
+      playout_(std::move(dependencies.playout)),
+      configuration_(dependencies.configuration),
+      alive_(std::make_shared<DelayChannelService*>(this)) {
+    publish();
+}
+
+DelayChannelService::~DelayChannelService() { shutdown(); }
+
+int64_t DelayChannelService::editFadeInSamples(double milliseconds) {
+    if (std::isnan(milliseconds)) return 0;
+    const double clamped = std::clamp(milliseconds, 0.0, longestEditFadeMs);
+    return int64_t(clamped / 1000 * double(VarispeedAudioStage::format.sampleRate));
+}
+
+SafetyBuffer DelayChannelService::safetyMargins(double minimum, double warning, std::optional<double> override,
+                                                const FrameRate& rate) {
+    SafetyBuffer safety;
+    safety.frameRate = rate;
+    if (override && minimum > *override) {
+        // A lower minimum for a while; the warning mark stays where the settings put it.
+        safety.minimumSeconds = *override;
+        safety.warningSeconds = warning > 0 ? std::max(warning, minimum) : minimum * 1.5;
+    } else {
+        safety.minimumSeconds = minimum;
+        safety.warningSeconds = warning;
+    }
+    return safety;
+}
+
+void DelayChannelService::configure(const Configuration& configuration) { configuration_ = configuration; }
+
+SafetyBuffer DelayChannelService::safety(const FrameRate& rate) const {
+    return safetyMargins(configuration_.minimumSafetySeconds, configuration_.warningSeconds, safetyOverride_, rate);
+}
+
+void DelayChannelService::stopEngine() {
+    if (engine_) engine_->stop();
+}
+
+void DelayChannelService::build(const RecordingSeries& series, std::function<std::optional<int64_t>()> liveFrames) {
+    if (shutDown_) return;
+    const FrameRate rate = series.format.frameRate;
+    auto timeline = std::make_shared<ProgramTimeline>(rate);
+    if (!editWriter_)
+        editWriter_ = std::make_shared<SerialQueue>("com.torvanel.Velmorant.editlist", SerialQueue::Priority::utility);
+    MainExecutor* main = main_;
+    timeline->setOnChange([alive = std::weak_ptr<DelayChannelService*>(alive_), main,
+                           list = std::weak_ptr<ProgramTimeline>(timeline)](const std::vector<EditDecision>& decisions) {
+        const int64_t count = int64_t(decisions.size());
+        main->post([alive, list, count] {
+            if (auto self = alive.lock()) (*self)->editListChanged(list, count);
+        });
+    });
+
+    safetyOverride_.reset();
+    auto locator = std::make_shared<FrameLocator>(recording_);
+    auto engine = ProgramDelayEngine::create(locator, timeline, std::make_shared<VideoFrameStore>(), series.format,
+                                             safety(rate), playout_);
+    connections_.clear();
+    timeline_ = timeline;
+    engine_ = engine;
+    wireEngine(series, std::move(liveFrames));
+    stoppedWithCapture_ = false;
+    publish();
+}
+
+void DelayChannelService::wireEngine(const RecordingSeries& series,
+                                     std::function<std::optional<int64_t>()> liveFrames) {
+    ProgramDelayEngine& engine = *engine_;
+    const std::shared_ptr<ProgramBus> bus = bus_;
+    engine.setLiveFrameProvider(std::move(liveFrames));
+    connections_.add(engine.connectOutput(
+        [bus](const DisplayFrame& frame) { bus->submitFrame(frame, ProgramSource::editedDelay); }));
+
+    // Sound: feeder → varispeed stage → bus.
+    auto stage = std::make_shared<VarispeedAudioStage>(
+        [bus](const CaptureAudioPacket& packet) { bus->submitAudio(packet, ProgramSource::editedDelay); });
+    auto feeder = std::make_shared<ReplayAudioFeeder>(recording_);
+    connections_.add(feeder->connectOutput([stage](const CaptureAudioPacket& packet) { stage->process(packet); }));
+    connections_.add(feeder->connectDiscontinuity([bus] { bus->markAudioDiscontinuity(ProgramSource::editedDelay); }));
+    feeder->setFadeInSamples(editFadeInSamples(configuration_.editAudioFadeMs));
+    stage_ = stage;
+    feeder_ = feeder;
+    speed_ = 1;
+    growing_ = false;
+
+    // Faster playback skips pictures; their sound is fed all the same (when the gap is small and
+    // nothing in it was removed) so that the stretcher has it to compress.
+    const std::optional<AudioFormat> audio = series.audio;
+    const FrameRate rate = series.format.frameRate;
+    auto lastFed = std::make_shared<std::optional<int64_t>>();
+    connections_.add(engine.connectFrameShown([feeder = std::weak_ptr<ReplayAudioFeeder>(feeder), stage, audio, rate,
+                                               lastFed, list = std::weak_ptr<ProgramTimeline>(timeline_)](int64_t frame) {
+        const auto held = feeder.lock();
+        if (!audio || !held) return;
+        const auto frames = delaySoundFrames(*lastFed, frame, stage->ratio(), [&](FrameRange skipped) {
+            // Read under the edit list's own lock; a list already replaced removes nothing.
+            const auto timeline = list.lock();
+            return timeline && timeline->removedFrames(skipped) > 0;
+        });
+        *lastFed = frame;
+        for (int64_t fed : frames) held->feed(fed, rate, *audio);
+    }));
+
+    const std::weak_ptr<DelayChannelService*> alive = alive_;
+    MainExecutor* main = main_;
+    const double frameSeconds = rate.seconds(1);
+    connections_.add(engine.connectEvent([alive, main, frameSeconds](const ProgramDelayEngine::Event& event) {
+        if (event.kind != ProgramDelayEngine::Event::Kind::skippedExpired) return;
+        const double seconds = double(event.frames) * frameSeconds;
+        main->post([alive, seconds] {
+            if (auto self = alive.lock()) (*self)->skippedExpired_.emit(seconds);
+        });
+    }));
+    connections_.add(engine.connectStateChange(
+        [alive, main, weakEngine = std::weak_ptr<ProgramDelayEngine>(engine_)](const ProgramDelayState& next) {
+            main->post([alive, weakEngine, next] {
+                auto self = alive.lock();
+                auto held = weakEngine.lock();
+                if (!self || !held) return;
+                DelayChannelService& service = **self;
+                const ProgramDelayStatus status = held->status();
+                const bool current = held == service.engine_;
+                if (current) service.publish();
+                service.stateChanged_.emit(status, next, current);
+            });
+        }));
+}
+
+void DelayChannelService::editListChanged(const std::weak_ptr<ProgramTimeline>& list, int64_t count) {
+    // Without a session folder the edit list lives in memory only.
+    const std::optional<std::filesystem::path> folder = sessionFolder_ ? sessionFolder_() : std::nullopt;
+    if (folder && editWriter_)
+        editWriter_->async([list, folder = *folder] {
+            if (auto held = list.lock()) held->write(folder);
+        });
+    editCount_ = count;
+    publish();
+    editCountChanged_.emit(count);
+}
+
+void DelayChannelService::setSpeed(double rate) {
+    speed_ = rate;
+    if (stage_) stage_->setRatio(rate);
+    if (engine_) engine_->setPlaybackRate(rate);
+    publish();
+}
+
+void DelayChannelService::resetStageSpeed() {
+    if (speed_ == 1) return;
+    speed_ = 1;
+    if (stage_) stage_->setRatio(1);
+    publish();
+}
+
+void DelayChannelService::setGrowing(bool growing) {
+    growing_ = growing;
+    publish();
+}
+
+void DelayChannelService::setSafetyOverride(std::optional<double> seconds) {
+    safetyOverride_ = seconds;
+    publish();
+}
+
+void DelayChannelService::setStoppedWithCapture(bool stopped) {
+    stoppedWithCapture_ = stopped;
+    publish();
+}
+
+DelaySteering::Outcome DelayChannelService::steer(double now, const SteeringContext& context,
+                                                  const std::function<bool(std::optional<int64_t>)>& isQuiet) {
+    DelaySteering::Memory memory{speed_, growing_, lastSteer_, returnFinishingSince_};
+    DelaySteering::Input input;
+    input.now = now;
+    input.hasEngine = engine_ != nullptr;
+    // Too soon: nothing is read.
+    if (!input.hasEngine || (memory.lastSteer && now - *memory.lastSteer < DelaySteering::interval)) return {};
+    const ProgramDelayStatus status = engine_->status();
+    input.state = status.state;
+    input.programFrame = status.programFrame;
+    input.effectiveDelayFrames = status.effectiveDelayFrames;
+    input.rate = context.rate;
+    input.programOnDelay = context.programOnDelay;
+    input.emergency = context.emergency;
+    input.returning = context.returning;
+    input.delayEnabled = configuration_.delayEnabled;
+    input.changesBySpeed = configuration_.changesBySpeed;
+    input.delaySeconds = configuration_.delaySeconds;
+    input.speedPercent = configuration_.speedPercent;
+    input.minimumSafetySeconds = configuration_.minimumSafetySeconds;
+    input.overrideSet = safetyOverride_.has_value();
+
+    const DelaySteering::Outcome outcome = DelaySteering::step(memory, input, isQuiet);
+    lastSteer_ = memory.lastSteer;
+    returnFinishingSince_ = memory.finishingSince;
+    setGrowing(memory.growing);
+    if (outcome.releaseOverride) {
+        setSafetyOverride(std::nullopt);
+        engine_->setSafety(safety(input.rate));
+    }
+    return outcome;
+}
+
+bool DelayChannelService::missingTooFast(bool programOnDelay, const FrameRate& rate) {
+    const std::optional<ProgramDelayStatus> status =
+        engine_ ? std::optional<ProgramDelayStatus>(engine_->status()) : std::nullopt;
+    const int64_t missing = status ? status->missingFrames : 0;
+    const bool tooFast = status && status->state == ProgramDelayState::onAir() && programOnDelay &&
+                         DelaySteering::missingTooFast(lastMissing_, missing, rate.fps());
+    lastMissing_ = missing;
+    return tooFast;
+}
+
+void DelayChannelService::shutdown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    // The listeners end first, then the engine; only then goes the token of the tasks they
+    // posted, so those that are still queued find no one.
+    connections_.clear();
+    if (engine_) engine_->shutdown();
+    alive_.reset();
+    snapshotChanged_.disconnectAll();
+    stateChanged_.disconnectAll();
+    skippedExpired_.disconnectAll();
+    editCountChanged_.disconnectAll();
+}
+
+void DelayChannelService::publish() {
+    DelayChannelSnapshot next;
+    if (engine_) next.status = engine_->status();
+    next.editCount = editCount_;
+    next.speed = speed_;
+    next.growing = growing_;
+    next.safetyOverrideSeconds = safetyOverride_;
+    next.stoppedWithCapture = stoppedWithCapture_;
+    const std::shared_ptr<const DelayChannelSnapshot> last = snapshot_.load();
+    if (last && *last == next) return;
+    auto value = std::make_shared<const DelayChannelSnapshot>(std::move(next));
+    snapshot_.publish(value);
+    snapshotChanged_.emit(value);
+}
+
+Connection DelayChannelService::connectSnapshot(
+    std::function<void(const std::shared_ptr<const DelayChannelSnapshot>&)> listener) {
+    return snapshotChanged_.connect(std::move(listener));
+}
+
+Connection DelayChannelService::connectStateChange(
+    std::function<void(const ProgramDelayStatus&, const ProgramDelayState&, bool)> listener) {
+    return stateChanged_.connect(std::move(listener));
+}
+
+Connection DelayChannelService::connectSkippedExpired(std::function<void(double)> listener) {
+    return skippedExpired_.connect(std::move(listener));
+}
+
+Connection DelayChannelService::connectEditCount(std::function<void(int64_t)> listener) {
+    return editCountChanged_.connect(std::move(listener));
+}
+
+}  // namespace velmorant

@@ -1,0 +1,207 @@
+#pragma once
+// The delay channel of every recording series: a fresh edit list and the delay engine that airs
+// the recording late through it into the Program bus, with the varispeed sound path (a sound
+// feeder in front of a time-stretch stage) that lets the delay play faster or slower with its
+// pitch kept, and the steering of that play rate toward the set delay or, on a return, toward
+// live. The service owns the engine, the feeder, the stage, their connections, the steering's
+// memory and the queue that writes the edit list into the session folder.
+//
+// Main thread, apart from `snapshot()`. The engine's picture and sound callbacks stay on their
+// queues and touch only the bus, the feeder, the stage (under its lock) and the edit list (under
+// its lock); its state changes, expired-footage events and edit-list changes hop to the main
+// thread through the executor the service is given, and are told there through its signals.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "base/Connection.h"
+#include "base/Snapshot.h"
+#include "delay/ReturnToLiveState.h"
+#include "delay/SafetyBuffer.h"
+#include "delaychannel/DelaySteering.h"
+#include "delaychannel/DelayChannelSnapshot.h"
+#include "replay/PlayoutOptions.h"
+
+namespace velmorant {
+
+class MainExecutor;
+class ProgramBus;
+class ProgramDelayEngine;
+class ProgramTimeline;
+class FrameSource;
+class ReplayAudioFeeder;
+class SerialQueue;
+class VarispeedAudioStage;
+struct ProgramDelayState;
+struct RecordingSeries;
+
+class DelayChannelService {
+public:
+    /// What the channel reads of the settings; handed over again whenever one of them changes.
+    struct Configuration {
+        /// The sound's fade-in after an edit, in milliseconds.
+        double editAudioFadeMs = 5;
+        double minimumSafetySeconds = 15;
+        /// The delay below which the level is a warning; 0 means one and a half times the minimum.
+        double warningSeconds = 0;
+        /// What the steering reads: whether the delay is on, its set length, whether a longer
+        /// one is reached by playing slower, and the operator's catch-up speed.
+        bool delayEnabled = false;
+        double delaySeconds = 0;
+        bool changesBySpeed = false;
+        double speedPercent = 0;
+
+        bool operator==(const Configuration&) const = default;
+    };
+
+    struct Dependencies {
+        /// Where the engine's events are told; must outlive the service.
+        MainExecutor* main = nullptr;
+        /// The recording the delay and its sound read.
+        std::shared_ptr<FrameSource> recording;
+        /// Where the recording keeps its session, which the edit list is written into; none
+        /// while it has no folder (the list then lives in memory only).
+        std::function<std::optional<std::filesystem::path>()> sessionFolder;
+        /// Where the delayed pictures and sound go, as the edited delay.
+        std::shared_ptr<ProgramBus> bus;
+        PlayoutOptions playout;
+        Configuration configuration;
+    };
+
+    /// The longest sound fade after an edit, in milliseconds.
+    static constexpr double longestEditFadeMs = 250;
+
+    explicit DelayChannelService(Dependencies dependencies);
+    /// Calls `shutdown`.
+    ~DelayChannelService();
+    DelayChannelService(const DelayChannelService&) = delete;
+    DelayChannelService& operator=(const DelayChannelService&) = delete;
+
+    /// The fade-in after an edit in sample frames at the stage's rate: `milliseconds` clamped to
+    /// 0 … `longestEditFadeMs`, none when not a number.
+    static int64_t editFadeInSamples(double milliseconds);
+    /// The safety margins from the settings' minimum and warning mark, with a lower `override`
+    /// in force instead of the minimum (the warning mark stays where the settings put it).
+    static SafetyBuffer safetyMargins(double minimum, double warning, std::optional<double> override,
+                                      const FrameRate& rate);
+
+    /// Takes the settings' current values; the next series' sound and the next safety asked for
+    /// use them.
+    void configure(const Configuration& configuration);
+    const Configuration& configuration() const { return configuration_; }
+    /// The margins in force at `rate`: the configuration's, with the override if one is set.
+    SafetyBuffer safety(const FrameRate& rate) const;
+
+    /// Replaces the channel with a new series' one: a new edit list and a delay engine at the
+    /// series' format, off, reading the recording, with its sound path. The previous engine's
+    /// listeners end; the override and the speed steering start again. `liveFrames` gives the
+    /// live head as the owner knows it. Does not start the engine.
+    void build(const RecordingSeries& series, std::function<std::optional<int64_t>()> liveFrames);
+    /// Stops the engine, if there is one (queued).
+    void stopEngine();
+
+    /// None before the first series.
+    ProgramDelayEngine* engine() const { return engine_.get(); }
+    ProgramTimeline* timeline() const { return timeline_.get(); }
+    const std::shared_ptr<ProgramTimeline>& sharedTimeline() const { return timeline_; }
+    ReplayAudioFeeder* feeder() const { return feeder_.get(); }
+    VarispeedAudioStage* speedStage() const { return stage_.get(); }
+
+    /// The play rate the steering set; `setSpeed` gives it to the stage and the engine.
+    double speed() const { return speed_; }
+    void setSpeed(double rate);
+    /// Only the stage's ratio follows, without telling the engine.
+    void resetStageSpeed();
+    bool growing() const { return growing_; }
+    void setGrowing(bool growing);
+    const std::optional<double>& safetyOverride() const { return safetyOverride_; }
+    void setSafetyOverride(std::optional<double> seconds);
+    bool stoppedWithCapture() const { return stoppedWithCapture_; }
+    void setStoppedWithCapture(bool stopped);
+
+    /// What the steering reads of the rest of the show at each step.
+    struct SteeringContext {
+        FrameRate rate;
+        /// The Program bus shows the delay.
+        bool programOnDelay = false;
+        bool emergency = false;
+        /// The return to live under way, if any.
+        std::optional<ReturnToLiveState::Method> returning;
+    };
+    /// One pass of the play-rate steering at `now` (monotonic seconds); too soon after the last
+    /// one, or without an engine, it reads nothing. A lowered minimum no longer needed is let go
+    /// here (the engine gets the margins without it); the owner carries out the rest of the
+    /// answer, a new speed through `setSpeed`. `isQuiet` is asked about the Program frame only
+    /// while a catch-up is finishing.
+    DelaySteering::Outcome steer(double now, const SteeringContext& context,
+                                 const std::function<bool(std::optional<int64_t>)>& isQuiet);
+    /// Forgets when a catch-up began finishing: a return started, ended or was given up.
+    void forgetReturnFinishing() { returnFinishingSince_.reset(); }
+    /// Whether frames went missing too fast since the last watch, while the delay is on air and
+    /// on Program (`programOnDelay`); every watch remembers the count it saw.
+    bool missingTooFast(bool programOnDelay, const FrameRate& rate);
+
+    /// Ends the engine's listeners and shuts it down (its queued operations run first); events
+    /// already on their way to the main thread are dropped. Idempotent; the engine stays
+    /// readable and its operations do nothing.
+    void shutdown();
+
+    /// The state last published; from any thread.
+    std::shared_ptr<const DelayChannelSnapshot> snapshot() const { return snapshot_.load(); }
+
+    // Listeners, called on the main thread.
+    /// Every new snapshot.
+    [[nodiscard]] Connection connectSnapshot(
+        std::function<void(const std::shared_ptr<const DelayChannelSnapshot>&)> listener);
+    /// A state the engine reported, with the engine's status on the main thread; `current` is
+    /// false for an engine that a later series replaced.
+    [[nodiscard]] Connection connectStateChange(
+        std::function<void(const ProgramDelayStatus& status, const ProgramDelayState& next, bool current)> listener);
+    /// Footage the recording deleted before it aired was skipped: its length in seconds.
+    [[nodiscard]] Connection connectSkippedExpired(std::function<void(double seconds)> listener);
+    /// The edit list changed and now holds `count` decisions.
+    [[nodiscard]] Connection connectEditCount(std::function<void(int64_t count)> listener);
+
+private:
+    void wireEngine(const RecordingSeries& series, std::function<std::optional<int64_t>()> liveFrames);
+    void editListChanged(const std::weak_ptr<ProgramTimeline>& list, int64_t count);
+    void publish();
+
+    MainExecutor* main_;
+    std::shared_ptr<FrameSource> recording_;
+    std::function<std::optional<std::filesystem::path>()> sessionFolder_;
+    std::shared_ptr<ProgramBus> bus_;
+    PlayoutOptions playout_;
+    Configuration configuration_;
+
+    std::shared_ptr<ProgramTimeline> timeline_;
+    std::shared_ptr<ProgramDelayEngine> engine_;
+    std::shared_ptr<ReplayAudioFeeder> feeder_;
+    std::shared_ptr<VarispeedAudioStage> stage_;
+    std::shared_ptr<SerialQueue> editWriter_;
+    double speed_ = 1;
+    bool growing_ = false;
+    std::optional<double> safetyOverride_;
+    bool stoppedWithCapture_ = false;
+    int64_t editCount_ = 0;
+    // The steering's memory between steps; the speed and growth above are its too.
+    std::optional<double> lastSteer_;
+    std::optional<double> returnFinishingSince_;
+    int64_t lastMissing_ = 0;
+    bool shutDown_ = false;
+
+    Snapshot<DelayChannelSnapshot> snapshot_;
+    Signal<const std::shared_ptr<const DelayChannelSnapshot>&> snapshotChanged_;
+    Signal<const ProgramDelayStatus&, const ProgramDelayState&, bool> stateChanged_;
+    Signal<double> skippedExpired_;
+    Signal<int64_t> editCountChanged_;
+
+    // What the main-thread tasks of the engine's listeners hold; gone at shutdown.
+    std::shared_ptr<DelayChannelService*> alive_;
+    // Declared last: the engine's listeners end before anything they reach.
+    ConnectionBag connections_;
+};
+
+}  // namespace velmorant
