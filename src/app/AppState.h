@@ -42,6 +42,7 @@
 #include "clips/ReplayClip.h"
 #include "control/DeckTake.h"
 #include "control/DeckTransport.h"
+#include "control/OperatorActions.h"
 #include "delay/ProgramDelayStatus.h"
 #include "diagnostics/PerfSnapshot.h"
 #include "recording/EngineStatus.h"
@@ -80,7 +81,7 @@ struct OverlayContent;
 struct OverlaySetting;
 struct ProblemSpot;
 
-class AppState {
+class AppState final : public OperatorActions {
 public:
     /// The quit confirmation: the question, its explanation and the confirming button's title.
     struct QuitPrompt {
@@ -340,9 +341,9 @@ public:
     /// The one entry for Program source changes. While the delay airs or holds, a switch to
     /// Live or the replay waits in `pendingProgramSource` for confirmation; none: the setting's
     /// transition.
-    void setProgramSource(ProgramSource source, const std::optional<TransitionStyle>& transition = std::nullopt);
+    void setProgramSource(ProgramSource source, const std::optional<TransitionStyle>& transition = std::nullopt) override;
     /// Carries out the waiting switch, logged as bypassing the delay.
-    void confirmPendingProgramSource();
+    void confirmPendingProgramSource() override;
 
     // ---- Show projects. Every action that replaces the show is refused while a stream is
     // active or capture is active (`projectActionRefused`).
@@ -515,9 +516,11 @@ public:
     /// longer holds, or whose file cannot be found, is refused with an alert.
     void cueMediaInPreview(const Uuid& assetID, std::optional<Uuid> playlistID = std::nullopt, int itemIndex = 0);
     /// Moves the cued video `seconds` (signed) from where it stands; a still is not stepped.
-    void previewMediaStep(double seconds);
+    void previewMediaStep(double seconds) override;
+    /// Plays or pauses the cued media; nothing without the engines.
+    void previewMediaTogglePlay() override;
     /// Takes the cued item to Program; nothing when nothing is cued.
-    void takeMediaPreview();
+    void takeMediaPreview() override;
     /// Stores an edited playlist in the library and hands it to the players.
     void updatePlaylist(const MediaPlaylist& playlist);
     // ---- End of the mixer, overlay and media cue actions.
@@ -528,7 +531,7 @@ public:
     void clearMediaPreviewIfCued();
 
     /// Leaves the review player.
-    void exitReview();
+    void exitReview() override;
 
     // ---- The program delay as the operator sees and steers it. Actions skip the engine calls
     // without services or without a delay engine; the marks and settings still change.
@@ -573,9 +576,9 @@ public:
     /// Start Now: the delay goes on air with what is recorded, which becomes the configured delay.
     void startDelayNow();
     /// Hold: freezes the delayed Program (and warns when viewers see something else).
-    void deckHoldProgram();
+    void deckHoldProgram() override;
     /// Resume: releases a hold, applying the changes deferred while it held.
-    void deckResumeProgram();
+    void deckResumeProgram() override;
     void deckEmergencyCut();
     /// Clear Emergency, applying the changes deferred while Program was held.
     void deckClearEmergency();
@@ -732,32 +735,33 @@ public:
     void openArchive(const RecordingSessionInfo& session);
 
     /// One step along the replay's speed ladder, then play when paused.
-    void shuttleReverse();
-    void shuttleForward();
+    void shuttleReverse() override;
+    void shuttleForward() override;
     /// Seeks the replay `seconds` (signed) from the replay head; nothing without a head.
-    void seekRelative(double seconds);
+    void seekRelative(double seconds) override;
     /// The replay delay (a negative value or not a number is 0): shown, saved and sent.
     void setDelay(double seconds);
     /// Opens the review player at the frame on Program.
-    void enterReview();
+    void enterReview() override;
     /// The review transport, opening the review first when it is closed.
-    void reviewTogglePlayPause();
-    void reviewStep(int64_t frames);
-    void reviewSeek(int64_t toFrame);
-    void reviewSetSpeed(ReplaySpeed speed);
-    void reviewShuttleReverse();
-    void reviewShuttleForward();
+    void reviewTogglePlayPause() override;
+    void reviewStep(int64_t frames) override;
+    void reviewSeek(int64_t toFrame) override;
+    void reviewSetSpeed(ReplaySpeed speed) override;
+    void reviewShuttleReverse() override;
+    void reviewShuttleForward() override;
     /// Plays In to Out on the replay, or explains that both points are needed.
     void playInToOut(bool loop);
 
     /// Marks the frame the operator looks at (`nextMarkerCategory` when none is given).
-    void addMarker(std::optional<MarkerCategory> category);
+    void addMarker(std::optional<MarkerCategory> category) override;
     /// In or Out at the replay head (cleared without one).
-    void markIn();
-    void markOut();
+    void setNextMarkerCategory(MarkerCategory category) override;
+    void markIn() override;
+    void markOut() override;
     void clearInOut();
     /// Asks for a clip of In…Out, In…newest, or the rolls around the head; none: a dated name.
-    void saveClip(std::optional<std::string> name);
+    void saveClip(std::optional<std::string> name) override;
 
     /// The frame edit In and Out mark: the review's frame while reviewing, else Program's.
     std::optional<int64_t> editCursor() const;
@@ -770,6 +774,7 @@ public:
     /// Scrolls the timeline's right edge by `delta` frames, between the oldest and the live frame.
     void panTimeline(int64_t delta);
     ModelProperty<EditTool> editTool{EditTool::pointer};
+    void setEditTool(EditTool tool) override;
     /// The timeline's feed: made once by the engine coordinator and refilled for each series;
     /// not observed.
     std::shared_ptr<TimelineDataSource> timelineData;
@@ -791,13 +796,13 @@ public:
     std::optional<SwitcherInputState> switcherInput(int64_t number) const;
     std::optional<SwitcherInputState> switcherInput(const std::optional<Uuid>& id) const;
     /// Puts an input on Preview; unknown ids, the Live input and Preview itself change nothing.
-    void switcherPreview(const Uuid& id);
-    void switcherPreview(int64_t number);
+    void switcherPreview(const Uuid& id) override;
+    void switcherPreview(int64_t number) override;
     /// Cuts Preview to Live (or takes the cued media through the switcher).
-    void switcherCut();
+    void switcherCut() override;
     void switcherCut(const Uuid& to);
-    void switcherCut(int64_t number);
-    void switcherAuto();
+    void switcherCut(int64_t number) override;
+    void switcherAuto() override;
     /// True when the T-bar may be dragged.
     bool switcherBeginTBar();
     void switcherReleaseTBar();
@@ -824,7 +829,7 @@ public:
     void setRecordsForReplay(const Uuid& id, bool on);
     void selectReplayAngle(const std::optional<Uuid>& id);
     /// 0 for Program, any other number for the angle with that input number.
-    void selectReplayAngle(int64_t number);
+    void selectReplayAngle(int64_t number) override;
     std::string replayAngleTitle() const;
     bool switcherMixApplies() const;
     bool switcherInputIsHeard(const SwitcherInputState& input) const;
@@ -835,7 +840,7 @@ public:
 
     /// Media is cued in Preview and Program runs without the delay.
     bool mediaCueTakesThroughSwitcher() const;
-    void takeMediaThroughSwitcher(bool transition);
+    void takeMediaThroughSwitcher(bool transition) override;
     /// The input that plays `source`, added when there is none; none when adding was refused.
     std::optional<Uuid> mediaInputID(const Uuid& source, const std::string& name);
     /// The latest take; it stays after it finished until the next one replaces it.
@@ -857,7 +862,7 @@ public:
     void setMediaInputLoops(const Uuid& inputID, bool loops);
     void setMediaInputAutoPlay(const Uuid& inputID, bool autoPlay);
     /// Play or pause the media input on Preview, or the one that is Live.
-    void switcherMediaTogglePlay();
+    void switcherMediaTogglePlay() override;
     void switcherLiveMediaTogglePlay();
     /// Back to the first item at 0 s.
     void switcherMediaBackToStart();
@@ -865,7 +870,7 @@ public:
     /// Seeks the Preview media input (the engine takes a negative time as 0).
     void switcherMediaSeek(double seconds);
     /// Moves the Preview media input by `seconds` (signed), within 0 … its duration.
-    void switcherMediaStep(double seconds);
+    void switcherMediaStep(double seconds) override;
     /// The Preview monitor shows a media input of the switcher that the transport keys may
     /// steer (not a still image).
     bool switcherMediaIsOnPreviewMonitor() const;
@@ -903,8 +908,8 @@ public:
     /// Out − In while In comes before Out.
     std::optional<int64_t> editDurationFrames() const;
     /// In or Out at the edit cursor; nothing without a cursor.
-    void setEditIn();
-    void setEditOut();
+    void setEditIn() override;
+    void setEditOut() override;
     void selectRange(int64_t from, int64_t to);
     /// Selects the kept piece of the timeline that holds `frame`.
     void selectSegment(int64_t containing);
@@ -913,8 +918,8 @@ public:
     /// Plays the review from 2 s before the selection, skipping it.
     void previewCut();
     /// Removes the selection from the delayed Program; `reason` none: the typed reason.
-    void removeSelection(std::optional<std::string> reason);
-    void rippleDeleteSelection();
+    void removeSelection(std::optional<std::string> reason) override;
+    void rippleDeleteSelection() override;
     /// Moves one edge of a removal; only what Program has not reached changes.
     void trimRemoval(HalfOpenFrameRange range, CutEdge edge, int64_t to);
     /// A cut point ahead of Program, at the snapped frame.
@@ -922,7 +927,7 @@ public:
     /// Where a cut or edge dropped at `frame` lands: a marker within 3 frames, else the quietest
     /// nearby frame when snapping to pauses is on.
     int64_t snapped(int64_t frame) const;
-    void saveEditSelectionAsClip();
+    void saveEditSelectionAsClip() override;
 
     /// Undo and redo of the edit list, asking first when they would put material back on air.
     void undoEdit();
@@ -941,9 +946,9 @@ public:
     void toggleFadeToBlack();
 
     /// Adds a Problem marker one second before live.
-    void markProblem();
+    void markProblem() override;
     /// Moves the Edit or deck playhead to 2 s before the next (> 0) or previous (< 0) spot.
-    void jumpToProblem(int direction);
+    void jumpToProblem(int direction) override;
     /// Every problem spot in the closed range `in`, in frame order.
     std::vector<ProblemSpot> problemSpots(FrameRange in) const;
 
