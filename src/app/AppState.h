@@ -202,7 +202,7 @@ public:
     /// Set by the application shell; unset, nothing is exported.
     std::function<std::optional<std::filesystem::path>(const std::string& name)> chooseExportFile;
     /// Writes the whole in-memory log to a file the operator chooses.
-    void exportDiagnosticsLog();
+    void exportDiagnosticsLog() override;
 
     // ---- Components.
     AlertsModel alertsModel;
@@ -229,13 +229,13 @@ public:
     /// that is not http(s) removes the network device and raises a warning.
     void setNetworkSource(const std::string& text, bool restartInputs);
     /// Starts recording input 1, or the switcher without it, or opens the input picker.
-    void startCapture();
+    void startCapture() override;
     /// `text` as an address, when it parses as one (any scheme).
     static std::optional<std::string> parsedNetworkURL(const std::string& text);
     /// `text` parses as an address whose scheme begins with "http" (http, https).
     static bool isStreamAddress(const std::string& text);
     /// The operator's Stop Recording: asks first while on air.
-    void stopCaptureRequested();
+    void stopCaptureRequested() override;
 
     // ---- Outputs and on-air queries.
 
@@ -253,7 +253,7 @@ public:
     /// The replay input is on Program or being transitioned to it.
     bool replayTileOnAir() const;
     /// Shows or hides the full-screen Program window (the setting inverted).
-    void toggleOutputWindow();
+    void toggleOutputWindow() override;
     /// The names joined as the current locale joins a list ("a, b, and c" in US English).
     static std::string joinedList(const std::vector<std::string>& names);
 
@@ -332,11 +332,11 @@ public:
     /// Tests the selected preset with its key; the result lands in `streamsModel`.
     void testStreamConnection();
     /// Go Live: the sheet when the stream is set up and something records (or media plays).
-    void goLiveRequested();
+    void goLiveRequested() override;
     /// The sheet's confirmation: starts the stream of the selected preset.
     void confirmGoLive(bool keepProgram);
     /// End Stream: asks first when the setting says so and the main stream runs.
-    void endStreamRequested();
+    void endStreamRequested() override;
     void confirmEndStream();
     /// The one entry for Program source changes. While the delay airs or holds, a switch to
     /// Live or the replay waits in `pendingProgramSource` for confirmation; none: the setting's
@@ -350,7 +350,7 @@ public:
 
     /// The Open command: after the save prompt ("opening another"), opens `url`, or the open
     /// panel when none is given.
-    void requestOpenProject(const std::optional<std::filesystem::path>& url = std::nullopt);
+    void requestOpenProject(const std::optional<std::filesystem::path>& url = std::nullopt) override;
     /// The open panel, then `openProject`.
     void chooseProjectToOpen();
     /// Reads `url` (a malformed, oversized or newer file raises "Can't open <name>" and changes
@@ -361,13 +361,13 @@ public:
     /// and warns about media inputs whose files are missing.
     void finishOpening(const ShowProject& document, const std::filesystem::path& url);
     /// The New Project command: refusal test, save prompt ("starting a new one"), `newProject`.
-    void newProjectCommand();
+    void newProjectCommand() override;
     /// Starts a clean show without a project file.
     void newProject();
     /// The Save Project command: writes to the project file, or asks where first.
-    void saveProjectCommand();
+    void saveProjectCommand() override;
     /// The save panel, then `writeProject`.
-    void chooseWhereToSaveProject();
+    void chooseWhereToSaveProject() override;
     /// Builds and writes the current show to `url`; on success it is the saved project. False
     /// (with the alert "Can't save the project") when writing failed.
     bool writeProject(const std::filesystem::path& url);
@@ -384,7 +384,7 @@ public:
     bool projectActionRefused();
     /// A refusal the operator sees and hears: an info alert and its title and detail spoken,
     /// unless an alert with this title is already shown.
-    void postRefusal(const std::string& title, const std::string& detail);
+    void postRefusal(const std::string& title, const std::string& detail) override;
 
     /// Imports `files` for an opened show (no folder, no playlist, no announcement);
     /// `completion` runs on the main thread with the assets added, and only while the model
@@ -451,7 +451,7 @@ public:
     void setPlaylistItemDuration(const Uuid& playlistID, const Uuid& itemID, std::optional<double> seconds);
     /// Points the media workspace at the playlist, or at Add from YouTube.
     void showPlaylistInMedia(const Uuid& playlistID);
-    void requestAddFromYouTube();
+    void requestAddFromYouTube() override;
     /// Opens Select Input on its network source with the link (none clears the field).
     void openNetworkStreamInput(std::optional<std::string> prefill);
     /// Plays the playlist on Program from that item with its own transition; an empty one is
@@ -461,7 +461,7 @@ public:
     /// Puts the holding media on Program: the Holding playlist's first playable item, else the
     /// media loaded on Program, else Pre-Show; with the alerts of a missing or absent slide.
     /// Tests the holding files synchronously.
-    void playHoldingMedia();
+    void playHoldingMedia() override;
     /// The asset of the Holding playlist's first item (availability not tested).
     std::optional<MediaAsset> holdingFirstAsset();
     /// What Program shows while the delay builds: Holding, else the loaded media, else Pre-Show.
@@ -476,7 +476,7 @@ public:
     /// item; `completion` gets that asset's id, or none.
     void setHoldingItem(const std::filesystem::path& fromFile,
                         std::function<void(std::optional<Uuid>)> completion = {});
-    void showHoldingPlaylistInMedia();
+    void showHoldingPlaylistInMedia() override;
     // ---- End of the media actions.
 
     // ---- The mixer, per-input switcher audio and the overlay slots; media cued in the media
@@ -572,16 +572,16 @@ public:
     void emergencyCut();
 
     /// Go To Program: an armed, ready delay goes on air; before it is ready, an info alert.
-    void goToProgram();
+    void goToProgram() override;
     /// Start Now: the delay goes on air with what is recorded, which becomes the configured delay.
     void startDelayNow();
     /// Hold: freezes the delayed Program (and warns when viewers see something else).
     void deckHoldProgram() override;
     /// Resume: releases a hold, applying the changes deferred while it held.
     void deckResumeProgram() override;
-    void deckEmergencyCut();
+    void deckEmergencyCut() override;
     /// Clear Emergency, applying the changes deferred while Program was held.
-    void deckClearEmergency();
+    void deckClearEmergency() override;
     /// Why Hold cannot change what viewers see; none while the delay is on Program.
     std::optional<std::string> holdBypassNote() const;
 
@@ -633,13 +633,13 @@ public:
     bool delayPopoverIsProgramMode(bool forcesProgram) const;
 
     /// Opens the Return to Live sheet, or refuses when Program is not delayed.
-    void showReturnToLive();
+    void showReturnToLive() override;
     bool canCatchUpToLive() const;
     bool canArmReturnAfterMedia() const;
     void startReturnToLive(double speedPercent);
     void armReturnToLiveAfterMedia();
     void returnToLiveNow(const TransitionStyle& transition);
-    void stayDelayed();
+    void stayDelayed() override;
 
     // ---- An earlier recording open for replay.
     /// Shows the opened session: its status and its markers (the live markers are set aside
@@ -661,7 +661,7 @@ public:
     DeckValues deckValues() const;
     /// Sets the focus by moving the sidebar (refused for Edit mode while an archive is open);
     /// `deckFocus` follows the sidebar.
-    void setDeckFocus(DeckFocus focus);
+    void setDeckFocus(DeckFocus focus) override;
     void refuseEditWithArchiveOpen();
     bool deckIsParked() const;
     ProgramSource previewSource() const;
@@ -670,9 +670,9 @@ public:
     std::string programAccessibilitySummary() const;
     bool canTake() const;
     TakeRefusal takeRefusal() const;
-    void take();
+    void take() override;
     /// Back.
-    void returnToProgram();
+    void returnToProgram() override;
     bool backWaitsForCapture() const;
     void postDelayCuedNote();
     bool deckIsPlaying() const;
@@ -680,27 +680,27 @@ public:
     std::optional<int64_t> deckHeadFrame() const;
     int64_t deckFramesPerSecond() const;
     std::optional<Date> deckHeadDate() const;
-    void deckSetSpeed(ReplaySpeed speed);
-    void deckPlayPause();
+    void deckSetSpeed(ReplaySpeed speed) override;
+    void deckPlayPause() override;
     void deckPause();
-    void deckShuttleReverse();
-    void deckShuttleForward();
-    void deckStep(int64_t frames);
-    void deckNudge(double seconds);
+    void deckShuttleReverse() override;
+    void deckShuttleForward() override;
+    void deckStep(int64_t frames) override;
+    void deckNudge(double seconds) override;
     void deckSeek(int64_t toFrame);
-    void deckGoTo();
-    void deckSetIn();
-    void deckSetOut();
-    void deckSaveClip();
-    void deckEngage(DeckFocus focus);
-    void deckDelayedLive();
-    bool deckPark();
+    void deckGoTo() override;
+    void deckSetIn() override;
+    void deckSetOut() override;
+    void deckSaveClip() override;
+    void deckEngage(DeckFocus focus) override;
+    void deckDelayedLive() override;
+    bool deckPark() override;
     bool replayJumpWouldAir(const std::string& action);
-    void jumpToMarker(int direction);
-    void deckToggleHold();
+    void jumpToMarker(int direction) override;
+    void deckToggleHold() override;
     DeckRefusal safetyRailRefusal(const std::string& action) const;
     DeckRefusal bladeRefusal() const;
-    void deckReconnectStream();
+    void deckReconnectStream() override;
 
 private:
     /// Keeps `deckFocus` in step with the sidebar; called once by the constructor.
@@ -751,7 +751,7 @@ public:
     void reviewShuttleReverse() override;
     void reviewShuttleForward() override;
     /// Plays In to Out on the replay, or explains that both points are needed.
-    void playInToOut(bool loop);
+    void playInToOut(bool loop) override;
 
     /// Marks the frame the operator looks at (`nextMarkerCategory` when none is given).
     void addMarker(std::optional<MarkerCategory> category) override;
@@ -916,22 +916,22 @@ public:
     /// Forgets the selection and stops a cut preview.
     void clearEdit();
     /// Plays the review from 2 s before the selection, skipping it.
-    void previewCut();
+    void previewCut() override;
     /// Removes the selection from the delayed Program; `reason` none: the typed reason.
     void removeSelection(std::optional<std::string> reason) override;
     void rippleDeleteSelection() override;
     /// Moves one edge of a removal; only what Program has not reached changes.
     void trimRemoval(HalfOpenFrameRange range, CutEdge edge, int64_t to);
     /// A cut point ahead of Program, at the snapped frame.
-    void blade(int64_t at);
+    void blade(int64_t at) override;
     /// Where a cut or edge dropped at `frame` lands: a marker within 3 frames, else the quietest
     /// nearby frame when snapping to pauses is on.
     int64_t snapped(int64_t frame) const;
     void saveEditSelectionAsClip() override;
 
     /// Undo and redo of the edit list, asking first when they would put material back on air.
-    void undoEdit();
-    void redoEdit();
+    void undoEdit() override;
+    void redoEdit() override;
     /// Puts back the part of a removal that Program has not reached, asking first on air.
     void restoreRemoval(HalfOpenFrameRange range);
     /// Carries out the pending question; with none pending, a plain undo.
@@ -940,10 +940,10 @@ public:
     /// Holds the delayed Program at its frame.
     void programHold();
     /// KILL the last `seconds` before Program, or ask first when the settings say so.
-    void kill(double seconds);
+    void kill(double seconds) override;
     void confirmKill();
     void endStaleEmergency();
-    void toggleFadeToBlack();
+    void toggleFadeToBlack() override;
 
     /// Adds a Problem marker one second before live.
     void markProblem() override;
