@@ -1,6 +1,7 @@
 #pragma once
 // The observable model of the application: one object, made at start-up, that every view reads
-// and through which operator actions reach the engines (only through `services`). Main thread
+// and through which operator actions reach the engines (only through `services`). It implements
+// `OperatorActions`, the actions the menus, the deck's buttons and the keys call. Main thread
 // only. It owns the settings; its fields are grouped into components (alerts, replay actions,
 // delay edits, streams, media, project) that can each be used and tested alone; the engine
 // mirrors and the engine access sit here.

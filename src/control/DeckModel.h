@@ -1,8 +1,9 @@
 #pragma once
 // The application model as the deck operations see it: a record of the values they read,
-// gathered afresh on every call (so every input change is seen, nothing is cached), and the
-// model's operations they call. The model implements `DeckModel` over itself; tests implement
-// it over a plain record and record the calls. Names and lists in the record point into the
+// gathered afresh on every call (so every input change is seen, nothing is cached), the model's
+// own state they write, and the model's operator actions they call (`OperatorActions`, the same
+// the menus and the deck's buttons call). The model implements `DeckModel` over itself; tests
+// implement it over a plain record and record the calls. Names and lists in the record point into the
 // model and are valid until the model changes: an operation that acts reads the record again
 // before it decides anything further.
 #include <cstdint>
