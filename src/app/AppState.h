@@ -1,6 +1,7 @@
 #pragma once
 // The observable model of the application: one object, made at start-up, that every view reads
-// and through which operator actions reach the engines (only through `services`). Main thread
+// and through which operator actions reach the engines (only through `services`). It implements
+// `OperatorActions`, the actions the menus, the deck's buttons and the keys call. Main thread
 // only. It owns the settings; its fields are grouped into components (alerts, replay actions,
 // delay edits, streams, media, project) that can each be used and tested alone; the engine
 // mirrors and the engine access sit here.
@@ -42,6 +43,7 @@
 #include "clips/ReplayClip.h"
 #include "control/DeckTake.h"
 #include "control/DeckTransport.h"
+#include "control/OperatorActions.h"
 #include "delay/ProgramDelayStatus.h"
 #include "diagnostics/PerfSnapshot.h"
 #include "recording/EngineStatus.h"
@@ -80,7 +82,7 @@ struct OverlayContent;
 struct OverlaySetting;
 struct ProblemSpot;
 
-class AppState {
+class AppState final : public OperatorActions {
 public:
     /// The quit confirmation: the question, its explanation and the confirming button's title.
     struct QuitPrompt {
@@ -201,7 +203,7 @@ public:
     /// Set by the application shell; unset, nothing is exported.
     std::function<std::optional<std::filesystem::path>(const std::string& name)> chooseExportFile;
     /// Writes the whole in-memory log to a file the operator chooses.
-    void exportDiagnosticsLog();
+    void exportDiagnosticsLog() override;
 
     // ---- Components.
     AlertsModel alertsModel;
@@ -228,13 +230,13 @@ public:
     /// that is not http(s) removes the network device and raises a warning.
     void setNetworkSource(const std::string& text, bool restartInputs);
     /// Starts recording input 1, or the switcher without it, or opens the input picker.
-    void startCapture();
+    void startCapture() override;
     /// `text` as an address, when it parses as one (any scheme).
     static std::optional<std::string> parsedNetworkURL(const std::string& text);
     /// `text` parses as an address whose scheme begins with "http" (http, https).
     static bool isStreamAddress(const std::string& text);
     /// The operator's Stop Recording: asks first while on air.
-    void stopCaptureRequested();
+    void stopCaptureRequested() override;
 
     // ---- Outputs and on-air queries.
 
@@ -252,7 +254,7 @@ public:
     /// The replay input is on Program or being transitioned to it.
     bool replayTileOnAir() const;
     /// Shows or hides the full-screen Program window (the setting inverted).
-    void toggleOutputWindow();
+    void toggleOutputWindow() override;
     /// The names joined as the current locale joins a list ("a, b, and c" in US English).
     static std::string joinedList(const std::vector<std::string>& names);
 
@@ -331,25 +333,25 @@ public:
     /// Tests the selected preset with its key; the result lands in `streamsModel`.
     void testStreamConnection();
     /// Go Live: the sheet when the stream is set up and something records (or media plays).
-    void goLiveRequested();
+    void goLiveRequested() override;
     /// The sheet's confirmation: starts the stream of the selected preset.
     void confirmGoLive(bool keepProgram);
     /// End Stream: asks first when the setting says so and the main stream runs.
-    void endStreamRequested();
+    void endStreamRequested() override;
     void confirmEndStream();
     /// The one entry for Program source changes. While the delay airs or holds, a switch to
     /// Live or the replay waits in `pendingProgramSource` for confirmation; none: the setting's
     /// transition.
-    void setProgramSource(ProgramSource source, const std::optional<TransitionStyle>& transition = std::nullopt);
+    void setProgramSource(ProgramSource source, const std::optional<TransitionStyle>& transition = std::nullopt) override;
     /// Carries out the waiting switch, logged as bypassing the delay.
-    void confirmPendingProgramSource();
+    void confirmPendingProgramSource() override;
 
     // ---- Show projects. Every action that replaces the show is refused while a stream is
     // active or capture is active (`projectActionRefused`).
 
     /// The Open command: after the save prompt ("opening another"), opens `url`, or the open
     /// panel when none is given.
-    void requestOpenProject(const std::optional<std::filesystem::path>& url = std::nullopt);
+    void requestOpenProject(const std::optional<std::filesystem::path>& url = std::nullopt) override;
     /// The open panel, then `openProject`.
     void chooseProjectToOpen();
     /// Reads `url` (a malformed, oversized or newer file raises "Can't open <name>" and changes
@@ -360,13 +362,13 @@ public:
     /// and warns about media inputs whose files are missing.
     void finishOpening(const ShowProject& document, const std::filesystem::path& url);
     /// The New Project command: refusal test, save prompt ("starting a new one"), `newProject`.
-    void newProjectCommand();
+    void newProjectCommand() override;
     /// Starts a clean show without a project file.
     void newProject();
     /// The Save Project command: writes to the project file, or asks where first.
-    void saveProjectCommand();
+    void saveProjectCommand() override;
     /// The save panel, then `writeProject`.
-    void chooseWhereToSaveProject();
+    void chooseWhereToSaveProject() override;
     /// Builds and writes the current show to `url`; on success it is the saved project. False
     /// (with the alert "Can't save the project") when writing failed.
     bool writeProject(const std::filesystem::path& url);
@@ -383,7 +385,7 @@ public:
     bool projectActionRefused();
     /// A refusal the operator sees and hears: an info alert and its title and detail spoken,
     /// unless an alert with this title is already shown.
-    void postRefusal(const std::string& title, const std::string& detail);
+    void postRefusal(const std::string& title, const std::string& detail) override;
 
     /// Imports `files` for an opened show (no folder, no playlist, no announcement);
     /// `completion` runs on the main thread with the assets added, and only while the model
@@ -450,7 +452,7 @@ public:
     void setPlaylistItemDuration(const Uuid& playlistID, const Uuid& itemID, std::optional<double> seconds);
     /// Points the media workspace at the playlist, or at Add from YouTube.
     void showPlaylistInMedia(const Uuid& playlistID);
-    void requestAddFromYouTube();
+    void requestAddFromYouTube() override;
     /// Opens Select Input on its network source with the link (none clears the field).
     void openNetworkStreamInput(std::optional<std::string> prefill);
     /// Plays the playlist on Program from that item with its own transition; an empty one is
@@ -460,7 +462,7 @@ public:
     /// Puts the holding media on Program: the Holding playlist's first playable item, else the
     /// media loaded on Program, else Pre-Show; with the alerts of a missing or absent slide.
     /// Tests the holding files synchronously.
-    void playHoldingMedia();
+    void playHoldingMedia() override;
     /// The asset of the Holding playlist's first item (availability not tested).
     std::optional<MediaAsset> holdingFirstAsset();
     /// What Program shows while the delay builds: Holding, else the loaded media, else Pre-Show.
@@ -475,7 +477,7 @@ public:
     /// item; `completion` gets that asset's id, or none.
     void setHoldingItem(const std::filesystem::path& fromFile,
                         std::function<void(std::optional<Uuid>)> completion = {});
-    void showHoldingPlaylistInMedia();
+    void showHoldingPlaylistInMedia() override;
     // ---- End of the media actions.
 
     // ---- The mixer, per-input switcher audio and the overlay slots; media cued in the media
@@ -515,9 +517,11 @@ public:
     /// longer holds, or whose file cannot be found, is refused with an alert.
     void cueMediaInPreview(const Uuid& assetID, std::optional<Uuid> playlistID = std::nullopt, int itemIndex = 0);
     /// Moves the cued video `seconds` (signed) from where it stands; a still is not stepped.
-    void previewMediaStep(double seconds);
+    void previewMediaStep(double seconds) override;
+    /// Plays or pauses the cued media; nothing without the engines.
+    void previewMediaTogglePlay() override;
     /// Takes the cued item to Program; nothing when nothing is cued.
-    void takeMediaPreview();
+    void takeMediaPreview() override;
     /// Stores an edited playlist in the library and hands it to the players.
     void updatePlaylist(const MediaPlaylist& playlist);
     // ---- End of the mixer, overlay and media cue actions.
@@ -528,7 +532,7 @@ public:
     void clearMediaPreviewIfCued();
 
     /// Leaves the review player.
-    void exitReview();
+    void exitReview() override;
 
     // ---- The program delay as the operator sees and steers it. Actions skip the engine calls
     // without services or without a delay engine; the marks and settings still change.
@@ -569,16 +573,16 @@ public:
     void emergencyCut();
 
     /// Go To Program: an armed, ready delay goes on air; before it is ready, an info alert.
-    void goToProgram();
+    void goToProgram() override;
     /// Start Now: the delay goes on air with what is recorded, which becomes the configured delay.
     void startDelayNow();
     /// Hold: freezes the delayed Program (and warns when viewers see something else).
-    void deckHoldProgram();
+    void deckHoldProgram() override;
     /// Resume: releases a hold, applying the changes deferred while it held.
-    void deckResumeProgram();
-    void deckEmergencyCut();
+    void deckResumeProgram() override;
+    void deckEmergencyCut() override;
     /// Clear Emergency, applying the changes deferred while Program was held.
-    void deckClearEmergency();
+    void deckClearEmergency() override;
     /// Why Hold cannot change what viewers see; none while the delay is on Program.
     std::optional<std::string> holdBypassNote() const;
 
@@ -630,13 +634,13 @@ public:
     bool delayPopoverIsProgramMode(bool forcesProgram) const;
 
     /// Opens the Return to Live sheet, or refuses when Program is not delayed.
-    void showReturnToLive();
+    void showReturnToLive() override;
     bool canCatchUpToLive() const;
     bool canArmReturnAfterMedia() const;
     void startReturnToLive(double speedPercent);
     void armReturnToLiveAfterMedia();
     void returnToLiveNow(const TransitionStyle& transition);
-    void stayDelayed();
+    void stayDelayed() override;
 
     // ---- An earlier recording open for replay.
     /// Shows the opened session: its status and its markers (the live markers are set aside
@@ -658,7 +662,7 @@ public:
     DeckValues deckValues() const;
     /// Sets the focus by moving the sidebar (refused for Edit mode while an archive is open);
     /// `deckFocus` follows the sidebar.
-    void setDeckFocus(DeckFocus focus);
+    void setDeckFocus(DeckFocus focus) override;
     void refuseEditWithArchiveOpen();
     bool deckIsParked() const;
     ProgramSource previewSource() const;
@@ -667,9 +671,9 @@ public:
     std::string programAccessibilitySummary() const;
     bool canTake() const;
     TakeRefusal takeRefusal() const;
-    void take();
+    void take() override;
     /// Back.
-    void returnToProgram();
+    void returnToProgram() override;
     bool backWaitsForCapture() const;
     void postDelayCuedNote();
     bool deckIsPlaying() const;
@@ -677,27 +681,27 @@ public:
     std::optional<int64_t> deckHeadFrame() const;
     int64_t deckFramesPerSecond() const;
     std::optional<Date> deckHeadDate() const;
-    void deckSetSpeed(ReplaySpeed speed);
-    void deckPlayPause();
+    void deckSetSpeed(ReplaySpeed speed) override;
+    void deckPlayPause() override;
     void deckPause();
-    void deckShuttleReverse();
-    void deckShuttleForward();
-    void deckStep(int64_t frames);
-    void deckNudge(double seconds);
+    void deckShuttleReverse() override;
+    void deckShuttleForward() override;
+    void deckStep(int64_t frames) override;
+    void deckNudge(double seconds) override;
     void deckSeek(int64_t toFrame);
-    void deckGoTo();
-    void deckSetIn();
-    void deckSetOut();
-    void deckSaveClip();
-    void deckEngage(DeckFocus focus);
-    void deckDelayedLive();
-    bool deckPark();
+    void deckGoTo() override;
+    void deckSetIn() override;
+    void deckSetOut() override;
+    void deckSaveClip() override;
+    void deckEngage(DeckFocus focus) override;
+    void deckDelayedLive() override;
+    bool deckPark() override;
     bool replayJumpWouldAir(const std::string& action);
-    void jumpToMarker(int direction);
-    void deckToggleHold();
+    void jumpToMarker(int direction) override;
+    void deckToggleHold() override;
     DeckRefusal safetyRailRefusal(const std::string& action) const;
     DeckRefusal bladeRefusal() const;
-    void deckReconnectStream();
+    void deckReconnectStream() override;
 
 private:
     /// Keeps `deckFocus` in step with the sidebar; called once by the constructor.
@@ -732,32 +736,33 @@ public:
     void openArchive(const RecordingSessionInfo& session);
 
     /// One step along the replay's speed ladder, then play when paused.
-    void shuttleReverse();
-    void shuttleForward();
+    void shuttleReverse() override;
+    void shuttleForward() override;
     /// Seeks the replay `seconds` (signed) from the replay head; nothing without a head.
-    void seekRelative(double seconds);
+    void seekRelative(double seconds) override;
     /// The replay delay (a negative value or not a number is 0): shown, saved and sent.
     void setDelay(double seconds);
     /// Opens the review player at the frame on Program.
-    void enterReview();
+    void enterReview() override;
     /// The review transport, opening the review first when it is closed.
-    void reviewTogglePlayPause();
-    void reviewStep(int64_t frames);
-    void reviewSeek(int64_t toFrame);
-    void reviewSetSpeed(ReplaySpeed speed);
-    void reviewShuttleReverse();
-    void reviewShuttleForward();
+    void reviewTogglePlayPause() override;
+    void reviewStep(int64_t frames) override;
+    void reviewSeek(int64_t toFrame) override;
+    void reviewSetSpeed(ReplaySpeed speed) override;
+    void reviewShuttleReverse() override;
+    void reviewShuttleForward() override;
     /// Plays In to Out on the replay, or explains that both points are needed.
-    void playInToOut(bool loop);
+    void playInToOut(bool loop) override;
 
     /// Marks the frame the operator looks at (`nextMarkerCategory` when none is given).
-    void addMarker(std::optional<MarkerCategory> category);
+    void addMarker(std::optional<MarkerCategory> category) override;
     /// In or Out at the replay head (cleared without one).
-    void markIn();
-    void markOut();
+    void setNextMarkerCategory(MarkerCategory category) override;
+    void markIn() override;
+    void markOut() override;
     void clearInOut();
     /// Asks for a clip of In…Out, In…newest, or the rolls around the head; none: a dated name.
-    void saveClip(std::optional<std::string> name);
+    void saveClip(std::optional<std::string> name) override;
 
     /// The frame edit In and Out mark: the review's frame while reviewing, else Program's.
     std::optional<int64_t> editCursor() const;
@@ -770,6 +775,7 @@ public:
     /// Scrolls the timeline's right edge by `delta` frames, between the oldest and the live frame.
     void panTimeline(int64_t delta);
     ModelProperty<EditTool> editTool{EditTool::pointer};
+    void setEditTool(EditTool tool) override;
     /// The timeline's feed: made once by the engine coordinator and refilled for each series;
     /// not observed.
     std::shared_ptr<TimelineDataSource> timelineData;
@@ -791,13 +797,13 @@ public:
     std::optional<SwitcherInputState> switcherInput(int64_t number) const;
     std::optional<SwitcherInputState> switcherInput(const std::optional<Uuid>& id) const;
     /// Puts an input on Preview; unknown ids, the Live input and Preview itself change nothing.
-    void switcherPreview(const Uuid& id);
-    void switcherPreview(int64_t number);
+    void switcherPreview(const Uuid& id) override;
+    void switcherPreview(int64_t number) override;
     /// Cuts Preview to Live (or takes the cued media through the switcher).
-    void switcherCut();
+    void switcherCut() override;
     void switcherCut(const Uuid& to);
-    void switcherCut(int64_t number);
-    void switcherAuto();
+    void switcherCut(int64_t number) override;
+    void switcherAuto() override;
     /// True when the T-bar may be dragged.
     bool switcherBeginTBar();
     void switcherReleaseTBar();
@@ -824,7 +830,7 @@ public:
     void setRecordsForReplay(const Uuid& id, bool on);
     void selectReplayAngle(const std::optional<Uuid>& id);
     /// 0 for Program, any other number for the angle with that input number.
-    void selectReplayAngle(int64_t number);
+    void selectReplayAngle(int64_t number) override;
     std::string replayAngleTitle() const;
     bool switcherMixApplies() const;
     bool switcherInputIsHeard(const SwitcherInputState& input) const;
@@ -835,7 +841,7 @@ public:
 
     /// Media is cued in Preview and Program runs without the delay.
     bool mediaCueTakesThroughSwitcher() const;
-    void takeMediaThroughSwitcher(bool transition);
+    void takeMediaThroughSwitcher(bool transition) override;
     /// The input that plays `source`, added when there is none; none when adding was refused.
     std::optional<Uuid> mediaInputID(const Uuid& source, const std::string& name);
     /// The latest take; it stays after it finished until the next one replaces it.
@@ -857,7 +863,7 @@ public:
     void setMediaInputLoops(const Uuid& inputID, bool loops);
     void setMediaInputAutoPlay(const Uuid& inputID, bool autoPlay);
     /// Play or pause the media input on Preview, or the one that is Live.
-    void switcherMediaTogglePlay();
+    void switcherMediaTogglePlay() override;
     void switcherLiveMediaTogglePlay();
     /// Back to the first item at 0 s.
     void switcherMediaBackToStart();
@@ -865,7 +871,7 @@ public:
     /// Seeks the Preview media input (the engine takes a negative time as 0).
     void switcherMediaSeek(double seconds);
     /// Moves the Preview media input by `seconds` (signed), within 0 … its duration.
-    void switcherMediaStep(double seconds);
+    void switcherMediaStep(double seconds) override;
     /// The Preview monitor shows a media input of the switcher that the transport keys may
     /// steer (not a still image).
     bool switcherMediaIsOnPreviewMonitor() const;
@@ -903,30 +909,30 @@ public:
     /// Out − In while In comes before Out.
     std::optional<int64_t> editDurationFrames() const;
     /// In or Out at the edit cursor; nothing without a cursor.
-    void setEditIn();
-    void setEditOut();
+    void setEditIn() override;
+    void setEditOut() override;
     void selectRange(int64_t from, int64_t to);
     /// Selects the kept piece of the timeline that holds `frame`.
     void selectSegment(int64_t containing);
     /// Forgets the selection and stops a cut preview.
     void clearEdit();
     /// Plays the review from 2 s before the selection, skipping it.
-    void previewCut();
+    void previewCut() override;
     /// Removes the selection from the delayed Program; `reason` none: the typed reason.
-    void removeSelection(std::optional<std::string> reason);
-    void rippleDeleteSelection();
+    void removeSelection(std::optional<std::string> reason) override;
+    void rippleDeleteSelection() override;
     /// Moves one edge of a removal; only what Program has not reached changes.
     void trimRemoval(HalfOpenFrameRange range, CutEdge edge, int64_t to);
     /// A cut point ahead of Program, at the snapped frame.
-    void blade(int64_t at);
+    void blade(int64_t at) override;
     /// Where a cut or edge dropped at `frame` lands: a marker within 3 frames, else the quietest
     /// nearby frame when snapping to pauses is on.
     int64_t snapped(int64_t frame) const;
-    void saveEditSelectionAsClip();
+    void saveEditSelectionAsClip() override;
 
     /// Undo and redo of the edit list, asking first when they would put material back on air.
-    void undoEdit();
-    void redoEdit();
+    void undoEdit() override;
+    void redoEdit() override;
     /// Puts back the part of a removal that Program has not reached, asking first on air.
     void restoreRemoval(HalfOpenFrameRange range);
     /// Carries out the pending question; with none pending, a plain undo.
@@ -935,15 +941,15 @@ public:
     /// Holds the delayed Program at its frame.
     void programHold();
     /// KILL the last `seconds` before Program, or ask first when the settings say so.
-    void kill(double seconds);
+    void kill(double seconds) override;
     void confirmKill();
     void endStaleEmergency();
-    void toggleFadeToBlack();
+    void toggleFadeToBlack() override;
 
     /// Adds a Problem marker one second before live.
-    void markProblem();
+    void markProblem() override;
     /// Moves the Edit or deck playhead to 2 s before the next (> 0) or previous (< 0) spot.
-    void jumpToProblem(int direction);
+    void jumpToProblem(int direction) override;
     /// Every problem spot in the closed range `in`, in frame order.
     std::vector<ProblemSpot> problemSpots(FrameRange in) const;
 

@@ -1,6 +1,6 @@
 // The deck's operations over this model: the model reads its own values into the deck's
-// record and hands the deck its operations; each `AppState` member below wraps the operation
-// of the same name.
+// record and hands the deck itself for its actions; each `AppState` member below wraps the
+// operation of the same name.
 #include <algorithm>
 
 #include <QGuiApplication>
@@ -8,6 +8,7 @@
 #include "app/AppServices.h"
 #include "app/AppState.h"
 #include "app/AppStateKeyboard.h"
+#include "app/MediaInputActions.h"
 #include "app/SwitchingActions.h"
 #include "control/DeckSpeech.h"
 #include "control/DeckState.h"
@@ -26,6 +27,8 @@ public:
 
     DeckValues values() const override { return state_.deckValues(); }
     DeckServices* services() override { return state_.services() ? this : nullptr; }
+    // The model's own actions, so the deck switches through the same path as every view.
+    OperatorActions& actions() override { return state_; }
     bool altKeyHeld() const override {
         if (state_.altKeyHeld) return state_.altKeyHeld();
         // The live keyboard state, not the triggering event's modifiers.
@@ -52,35 +55,6 @@ public:
         state_.alertsModel.append(std::move(alert));
     }
     void postDeckDidTake() override { state_.deckDidTake.emit(&state_); }
-
-    // ---- Model actions: replay, review, clips, the edit selection, the switcher and Program's
-    // source are the model's own, so the deck switches through the same path as every view.
-    void enterReview() override { state_.enterReview(); }
-    void exitReview() override { state_.exitReview(); }
-    void reviewSetSpeed(ReplaySpeed speed) override { state_.reviewSetSpeed(speed); }
-    void reviewTogglePlayPause() override { state_.reviewTogglePlayPause(); }
-    void reviewShuttleReverse() override { state_.reviewShuttleReverse(); }
-    void reviewShuttleForward() override { state_.reviewShuttleForward(); }
-    void reviewStep(int64_t frames) override { state_.reviewStep(frames); }
-    void reviewSeek(int64_t toFrame) override { state_.reviewSeek(toFrame); }
-    void shuttleReverse() override { state_.shuttleReverse(); }
-    void shuttleForward() override { state_.shuttleForward(); }
-    void seekRelative(double seconds) override { state_.seekRelative(seconds); }
-    void markIn() override { state_.markIn(); }
-    void markOut() override { state_.markOut(); }
-    void setEditIn() override { state_.setEditIn(); }
-    void setEditOut() override { state_.setEditOut(); }
-    void saveClip() override { state_.saveClip(std::nullopt); }
-    void saveEditSelectionAsClip() override { state_.saveEditSelectionAsClip(); }
-    void takeMediaThroughSwitcher(bool transition) override { state_.takeMediaThroughSwitcher(transition); }
-    void switcherPreview(const Uuid& inputID) override { state_.switcherPreview(inputID); }
-    void switcherCut() override { state_.switcherCut(); }
-    void takeMediaPreview() override { state_.takeMediaPreview(); }
-    void setProgramSource(ProgramSource source, std::optional<TransitionStyle> transition) override {
-        state_.setProgramSource(source, transition);
-    }
-    void deckHoldProgram() override { state_.deckHoldProgram(); }
-    void deckResumeProgram() override { state_.deckResumeProgram(); }
 
     // ---- Engine calls; reached only while the services exist.
     void enterReplay() override { state_.services()->enterReplay(); }
@@ -163,6 +137,9 @@ DeckValues AppState::deckValues() const {
     v.switcherHasReplayInput = std::any_of(switcherNow.inputs.begin(), switcherNow.inputs.end(),
                                            [](const SwitcherInputState& input) { return input.id == ReplayInputDevice::inputID; });
     v.replayInputIsLive = switcherNow.liveID == ReplayInputDevice::inputID;
+    v.switcherCanSwitch = velmorant::switcherCanSwitch(switcherNow);
+    v.switcherMediaOnPreviewMonitor = velmorant::switcherMediaIsOnPreviewMonitor(
+        v.switcherPreviewOnMonitor, switcherMediaCue(), switcherNow.previewID);
 
     const EngineStatus& status = engine();
     v.captureRunning = status.captureState.isActive();
@@ -184,6 +161,7 @@ DeckValues AppState::deckValues() const {
     v.reviewDate = c.reviewDate;
     v.programFrame = c.programFrame;
     v.editCursor = v.isReviewing ? (c.reviewFrame ? c.reviewFrame : c.programFrame) : c.programFrame;
+    v.hasEditSelection = editDurationFrames().has_value();
     v.markers = replayModel.markers();
     return v;
 }

@@ -50,6 +50,8 @@ void store(DelayEditsModel& edits, const DelayEditActions::EditPoints& points) {
 }
 }  // namespace
 
+void AppState::setEditTool(EditTool tool) { editTool.set(tool); }
+
 void AppState::setEditIn() {
     const auto cursor = editCursor();
     if (!cursor) return;

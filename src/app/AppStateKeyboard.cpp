@@ -1,7 +1,5 @@
-// The deck's keyboard over this model: the keys' actions beyond the deck operations reach the
-// model's own members (switching, angles, problem spots, the edit selection), and for the media
-// in Preview the engine services. Stepping through cued media has no model action yet: those keys
-// are consumed and do nothing until the model has one.
+// The deck's keyboard and the program watcher over this model: the keys act through the deck's
+// view of the model, whose actions are the model's own members.
 #include <algorithm>
 
 #include "app/AppStateKeyboard.h"
@@ -16,42 +14,6 @@
 namespace velmorant {
 
 namespace {
-
-class ModelKeyActions final : public DeckKeyActions {
-public:
-    explicit ModelKeyActions(AppState& state) : state_(state) {}
-
-    bool switcherCanSwitch() const override { return state_.switcherCanSwitch(); }
-    bool switcherMediaIsOnPreviewMonitor() const override { return state_.switcherMediaIsOnPreviewMonitor(); }
-    bool hasEditSelection() const override { return state_.editDurationFrames().has_value(); }
-
-    void selectReplayAngle(int number) override { state_.selectReplayAngle(int64_t(number)); }
-    void switcherPreviewNumber(int number) override { state_.switcherPreview(int64_t(number)); }
-    void switcherCutNumber(int number) override { state_.switcherCut(int64_t(number)); }
-    void switcherAuto() override { state_.switcherAuto(); }
-    void addMarker(std::optional<MarkerCategory> category) override { state_.addMarker(category); }
-    void setNextMarkerCategory(MarkerCategory category) override { state_.replayModel.nextMarkerCategory.set(category); }
-    void markProblem() override { state_.markProblem(); }
-    void jumpToProblem(int direction) override { state_.jumpToProblem(direction); }
-    void confirmPendingProgramSource() override { state_.confirmPendingProgramSource(); }
-    void previewMediaTogglePlay() override {
-        if (state_.services()) state_.services()->previewMediaTogglePlay();
-    }
-    void previewMediaStep(double seconds) override { state_.previewMediaStep(seconds); }
-    void switcherMediaTogglePlay() override {
-        if (const auto& cue = state_.switcherMediaCue(); cue && state_.services())
-            state_.services()->switcherMediaTogglePlay(cue->inputID);
-    }
-    void switcherMediaStep(double seconds) override { state_.switcherMediaStep(seconds); }
-    void rippleDeleteSelection() override { state_.rippleDeleteSelection(); }
-    void removeSelection() override { state_.removeSelection(std::nullopt); }
-    void choosePointerTool() override { state_.editTool.set(EditTool::pointer); }
-    void chooseRangeTool() override { state_.editTool.set(EditTool::range); }
-    void chooseBladeTool() override { state_.editTool.set(EditTool::blade); }
-
-private:
-    AppState& state_;
-};
 
 // The model as the program watcher reads it; every change it watches tells the watcher.
 class ModelWatch final : public ProgramWatchModel {
@@ -136,11 +98,8 @@ std::shared_ptr<ProgramWatchModel> startProgramWatcher(AppState& state, MainSche
 
 std::shared_ptr<DeckKeyboard> makeDeckKeyboard(AppState& state) {
     struct Held {
-        explicit Held(AppState& state) : deck(makeDeckModel(state)), actions(state) {
-            keyboard.setModel(deck.get(), &actions);
-        }
+        explicit Held(AppState& state) : deck(makeDeckModel(state)) { keyboard.setModel(deck.get()); }
         std::unique_ptr<DeckModel> deck;
-        ModelKeyActions actions;
         DeckKeyboard keyboard;
     };
     auto held = std::make_shared<Held>(state);

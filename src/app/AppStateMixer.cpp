@@ -109,6 +109,10 @@ void AppState::previewMediaStep(double seconds) {
     engines->previewMediaSeek(player->statusAndSeconds().second + seconds);
 }
 
+void AppState::previewMediaTogglePlay() {
+    if (const auto& engines = services.get()) engines->previewMediaTogglePlay();
+}
+
 void AppState::takeMediaPreview() {
     if (!mediaPreviewCue()) return;
     if (const auto& engines = services.get()) engines->takeMediaPreview();

@@ -260,6 +260,8 @@ void AppState::addMarker(std::optional<MarkerCategory> requested) {
     if (const auto& engines = services.get()) engines->markersChanged(replayModel.markers());
 }
 
+void AppState::setNextMarkerCategory(MarkerCategory category) { replayModel.nextMarkerCategory.set(category); }
+
 void AppState::markIn() { replayModel.inPoint.set(replayHead()); }
 
 void AppState::markOut() { replayModel.outPoint.set(replayHead()); }

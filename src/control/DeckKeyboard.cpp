@@ -87,13 +87,10 @@ DeckKeyboard::DeckKeyboard(Clock now) : now_(std::move(now)) {
     if (!now_) now_ = [] { return std::chrono::steady_clock::now(); };
 }
 
-void DeckKeyboard::setModel(DeckModel* deck, DeckKeyActions* actions) {
-    deck_ = deck;
-    actions_ = actions;
-}
+void DeckKeyboard::setModel(DeckModel* deck) { deck_ = deck; }
 
 KeyAnswer DeckKeyboard::keyDown(const KeyPress& press, const KeyFocus& focus) {
-    if (focus.snapshotActive || !deck_ || !actions_) return KeyAnswer::pass;
+    if (focus.snapshotActive || !deck_) return KeyAnswer::pass;
     const KeyModifiers& m = press.modifiers;
     const std::optional<char32_t> letter = press.letter();
 
@@ -197,22 +194,22 @@ bool DeckKeyboard::handle(const KeyPress& press, const KeyFocus& focus) {
 
 bool DeckKeyboard::dispatch(const KeyPress& press, const KeyFocus& focus, bool printable) {
     DeckModel& deck = *deck_;
-    DeckKeyActions& actions = *actions_;
+    OperatorActions& actions = deck.actions();
     const KeyModifiers& m = press.modifiers;
     const KeyPosition position = press.position;
     const DeckValues values = deck.values();
     const DeckFocus deckFocusNow = deckFocus(values);
     const bool mediaCued = values.mediaPreviewCue.has_value();
-    const bool switcherMedia = !mediaCued && actions.switcherMediaIsOnPreviewMonitor();
+    const bool switcherMedia = !mediaCued && values.switcherMediaOnPreviewMonitor;
 
     if (const std::optional<int> n = digitNumber(position)) {
         if (m.meta) {
-            actions.selectReplayAngle(*n);
-        } else if (actions.switcherCanSwitch() && !m.alt) {
+            actions.selectReplayAngle(int64_t(*n));
+        } else if (values.switcherCanSwitch && !m.alt) {
             if (m.shift)
-                actions.switcherCutNumber(*n);
+                actions.switcherCut(int64_t(*n));
             else
-                actions.switcherPreviewNumber(*n);
+                actions.switcherPreview(int64_t(*n));
         } else if (*n <= int(MarkerCategories::digitCategories.size())) {
             const MarkerCategory category = MarkerCategories::digitCategories[size_t(*n - 1)];
             if (m.shift)
@@ -225,7 +222,7 @@ bool DeckKeyboard::dispatch(const KeyPress& press, const KeyFocus& focus, bool p
     switch (position) {
     case KeyPosition::digit0:
         if (!m.meta) return printable;
-        actions.selectReplayAngle(0);
+        actions.selectReplayAngle(int64_t(0));
         return true;
     case KeyPosition::returnKey:
     case KeyPosition::keypadEnter:
@@ -252,7 +249,7 @@ bool DeckKeyboard::dispatch(const KeyPress& press, const KeyFocus& focus, bool p
     case KeyPosition::forwardDelete:
         if (deckFocusNow == DeckFocus::replay)
             refuseRemoval("delete");
-        else if (!actions.hasEditSelection())
+        else if (!values.hasEditSelection)
             refuse("delete", noSelectionTitle, noSelectionDetail);
         else
             actions.rippleDeleteSelection();
@@ -316,7 +313,7 @@ bool DeckKeyboard::dispatch(const KeyPress& press, const KeyFocus& focus, bool p
         return true;
     }
     case U'g': deckGoTo(deck); return true;
-    case U'c': deck.switcherCut(); return true;
+    case U'c': actions.switcherCut(); return true;
     case U'f': actions.switcherAuto(); return true;
     case U'j': deckShuttleReverse(deck); return true;
     case U'k': deckPause(deck); return true;
@@ -332,16 +329,16 @@ bool DeckKeyboard::dispatch(const KeyPress& press, const KeyFocus& focus, bool p
     case U'x':
         if (deckFocusNow == DeckFocus::replay)
             refuseRemoval("x");
-        else if (!actions.hasEditSelection())
+        else if (!values.hasEditSelection)
             refuse("x", noSelectionTitle, noSelectionDetail);
         else
-            actions.removeSelection();
+            actions.removeSelection(std::nullopt);
         return true;
     case U'a':
-        if (deckFocusNow == DeckFocus::program) m.shift ? actions.chooseRangeTool() : actions.choosePointerTool();
+        if (deckFocusNow == DeckFocus::program) actions.setEditTool(m.shift ? EditTool::range : EditTool::pointer);
         return true;
     case U'b':
-        if (deckFocusNow == DeckFocus::program) actions.chooseBladeTool();
+        if (deckFocusNow == DeckFocus::program) actions.setEditTool(EditTool::blade);
         return true;
     case U'h':
         if (const DeckRefusal refusal = safetyRailRefusal(values, "Hold"))

@@ -18,7 +18,6 @@
 
 #include "control/DeckModel.h"
 #include "control/KeyChord.h"
-#include "replay/ReplayMarker.h"
 
 namespace velmorant {
 
@@ -92,39 +91,6 @@ enum class KeyAnswer : uint8_t {
     toFocus,
 };
 
-/// The model actions the keys reach beyond the deck operations: the switcher, markers,
-/// problems, the timeline's edits and the media in Preview. The model implements it.
-class DeckKeyActions {
-public:
-    virtual ~DeckKeyActions() = default;
-    /// Reads: the switcher has two or more inputs, switcher media is on the Preview monitor, an
-    /// edit selection exists.
-    virtual bool switcherCanSwitch() const = 0;
-    virtual bool switcherMediaIsOnPreviewMonitor() const = 0;
-    virtual bool hasEditSelection() const = 0;
-
-    virtual void selectReplayAngle(int number) = 0;
-    virtual void switcherPreviewNumber(int number) = 0;
-    virtual void switcherCutNumber(int number) = 0;
-    virtual void switcherAuto() = 0;
-    /// None: the model's next category.
-    virtual void addMarker(std::optional<MarkerCategory> category) = 0;
-    virtual void setNextMarkerCategory(MarkerCategory category) = 0;
-    virtual void markProblem() = 0;
-    virtual void jumpToProblem(int direction) = 0;
-    virtual void confirmPendingProgramSource() = 0;
-    virtual void previewMediaTogglePlay() = 0;
-    virtual void previewMediaStep(double seconds) = 0;
-    virtual void switcherMediaTogglePlay() = 0;
-    virtual void switcherMediaStep(double seconds) = 0;
-    virtual void rippleDeleteSelection() = 0;
-    virtual void removeSelection() = 0;
-    /// The editing timeline's tools.
-    virtual void choosePointerTool() = 0;
-    virtual void chooseRangeTool() = 0;
-    virtual void chooseBladeTool() = 0;
-};
-
 /// The window layer's part: closing the inspector drawer, the Keyboard Shortcuts window,
 /// leaving a text field, and making the deck window active again.
 struct DeckKeyShell {
@@ -153,8 +119,9 @@ public:
     /// the wall clock cannot silence refusals); the steady clock when none.
     explicit DeckKeyboard(Clock now = {});
 
-    /// The model the keys act on; none: every key passes. Not owned.
-    void setModel(DeckModel* deck, DeckKeyActions* actions);
+    /// The model the keys act on (its values, the deck operations and its actions); none: every
+    /// key passes. Not owned.
+    void setModel(DeckModel* deck);
     void setShell(DeckKeyShell shell) { shell_ = std::move(shell); }
 
     /// One key press, as the application-wide monitor sees it.
@@ -169,7 +136,6 @@ private:
 
     Clock now_;
     DeckModel* deck_ = nullptr;
-    DeckKeyActions* actions_ = nullptr;
     DeckKeyShell shell_;
     /// When each kind of refusal was last posted; the kinds are the constant keys of the .cpp.
     std::unordered_map<std::string_view, std::chrono::steady_clock::time_point> lastRefusal_;

@@ -1,8 +1,9 @@
 #pragma once
 // The application model as the deck operations see it: a record of the values they read,
-// gathered afresh on every call (so every input change is seen, nothing is cached), and the
-// model's operations they call. The model implements `DeckModel` over itself; tests implement
-// it over a plain record and record the calls. Names and lists in the record point into the
+// gathered afresh on every call (so every input change is seen, nothing is cached), the model's
+// own state they write, and the model's operator actions they call (`OperatorActions`, the same
+// the menus and the deck's buttons call). The model implements `DeckModel` over itself; tests
+// implement it over a plain record and record the calls. Names and lists in the record point into the
 // model and are valid until the model changes: an operation that acts reads the record again
 // before it decides anything further.
 #include <cstdint>
@@ -23,6 +24,7 @@
 #include "replay/ReplaySpeed.h"
 #include "streaming/StreamState.h"
 #include "control/DeckFocus.h"
+#include "control/OperatorActions.h"
 
 namespace velmorant {
 
@@ -93,6 +95,10 @@ struct DeckValues {
     bool replayTileOnAir = false;
     bool switcherHasReplayInput = false;
     bool replayInputIsLive = false;
+    /// The switcher has two or more inputs.
+    bool switcherCanSwitch = false;
+    /// The Preview monitor shows a media input of the switcher that the transport keys steer.
+    bool switcherMediaOnPreviewMonitor = false;
 
     // ---- Recording and positions.
     /// Capture is starting, capturing or reconnecting.
@@ -108,6 +114,8 @@ struct DeckValues {
     std::optional<Date> replayDate, reviewDate;
     /// The edit position: the review position while reviewing, else the Program frame.
     std::optional<int64_t> editCursor;
+    /// An edit selection (In before Out) exists.
+    bool hasEditSelection = false;
     /// The markers of the recording in use, in list order.
     std::span<const ReplayMarker> markers;
 };
@@ -140,6 +148,8 @@ public:
     virtual DeckValues values() const = 0;
     /// The engines; none while they are absent, and then every engine call is skipped.
     virtual DeckServices* services() = 0;
+    /// The model's operator actions, the same the menus and the deck's buttons call.
+    virtual OperatorActions& actions() = 0;
     /// The Alt key is held down now (the keyboard's state, not a key event's).
     virtual bool altKeyHeld() const = 0;
 
@@ -154,35 +164,6 @@ public:
     virtual void appendAlert(const Uuid& id, bool warning, std::string title, std::string detail) = 0;
     /// Tells the listeners that a take put Preview's source on Program.
     virtual void postDeckDidTake() = 0;
-
-    // ---- Model actions.
-    virtual void enterReview() = 0;
-    virtual void exitReview() = 0;
-    virtual void reviewTogglePlayPause() = 0;
-    virtual void reviewShuttleReverse() = 0;
-    virtual void reviewShuttleForward() = 0;
-    virtual void reviewStep(int64_t frames) = 0;
-    virtual void reviewSeek(int64_t toFrame) = 0;
-    virtual void reviewSetSpeed(ReplaySpeed speed) = 0;
-    virtual void shuttleReverse() = 0;
-    virtual void shuttleForward() = 0;
-    virtual void seekRelative(double seconds) = 0;
-    virtual void markIn() = 0;
-    virtual void markOut() = 0;
-    virtual void setEditIn() = 0;
-    virtual void setEditOut() = 0;
-    /// Exports In to Out of the replay as a clip named by the model.
-    virtual void saveClip() = 0;
-    virtual void saveEditSelectionAsClip() = 0;
-    virtual void switcherPreview(const Uuid& inputID) = 0;
-    virtual void switcherCut() = 0;
-    virtual void takeMediaThroughSwitcher(bool transition) = 0;
-    virtual void takeMediaPreview() = 0;
-    /// The model's Program switch: arms a take while the delay runs, else switches with
-    /// `transition` or the configured one.
-    virtual void setProgramSource(ProgramSource source, std::optional<TransitionStyle> transition) = 0;
-    virtual void deckHoldProgram() = 0;
-    virtual void deckResumeProgram() = 0;
 };
 
 }  // namespace velmorant

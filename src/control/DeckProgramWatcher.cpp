@@ -29,7 +29,7 @@ void setProgramSourceManually(DeckModel& model, ProgramSource source) {
         postDelayCuedNote(model);
         return;
     }
-    model.setProgramSource(source, std::nullopt);
+    model.actions().setProgramSource(source, std::nullopt);
     if (model.values().pendingProgramSource != source) DeckCue::shared().delayCued.set(false);
 }
 
@@ -180,7 +180,7 @@ void DeckProgramWatcher::checkCue(ProgramWatchModel& state, const ProgramDelaySt
         if (values.pendingProgramSource) deck.setPendingProgramSource(std::nullopt);
         std::optional<TransitionStyle> transition;
         if (state.holdingPlaylistOnProgram()) transition = state.holdingPlaylistTransition();
-        deck.setProgramSource(ProgramSource::editedDelay, transition);
+        deck.actions().setProgramSource(ProgramSource::editedDelay, transition);
     }
     const Uuid id = Uuid::random();
     deck.appendAlert(id, false, "Delay ready", "Delay is on Program.");

@@ -40,20 +40,20 @@ void take(DeckModel& model) {
     const DeckValues v = model.values();
     if (!canTake(v) || v.pendingProgramSource) return;
     if (v.switcherPreviewOnMonitor) {
-        model.switcherCut();
+        model.actions().switcherCut();
         return;
     }
     if (v.mediaCueTakesThroughSwitcher) {
-        model.takeMediaThroughSwitcher(false);
+        model.actions().takeMediaThroughSwitcher(false);
         return;
     }
     if (v.mediaPreviewCue) {
         if (v.programSource != ProgramSource::media) DeckCue::shared().delayCued.set(false);
-        model.takeMediaPreview();
+        model.actions().takeMediaPreview();
         return;
     }
     const ProgramSource source = previewSource(v);
-    model.setProgramSource(source, std::nullopt);
+    model.actions().setProgramSource(source, std::nullopt);
     const DeckValues after = model.values();
     // While the delay runs the switch may only have been armed; then nothing was taken yet.
     if (!after.pendingProgramSource && after.programSource == source) model.postDeckDidTake();
@@ -71,7 +71,7 @@ void cueDelay(DeckModel& model) {
             if (!v.archiveOpen) setDeckFocus(model, DeckFocus::program);
         }
     } else if (v.isReviewing) {
-        model.exitReview();
+        model.actions().exitReview();
     }
     postDelayCuedNote(model);
 }

@@ -62,14 +62,14 @@ std::optional<Date> deckHeadDate(const DeckValues& v) {
 // ---- The player in focus.
 
 void deckSetSpeed(DeckModel& model, ReplaySpeed speed) {
-    if (!vazaro(model.values())) return model.reviewSetSpeed(speed);
+    if (!vazaro(model.values())) return model.actions().reviewSetSpeed(speed);
     if (DeckServices* services = model.services()) services->setSpeed(speed);
 }
 
 void deckPlayPause(DeckModel& model) {
     withPendingSourceRule(model, [&] {
         const DeckValues v = model.values();
-        if (!vazaro(v)) return model.reviewTogglePlayPause();
+        if (!vazaro(v)) return model.actions().reviewTogglePlayPause();
         DeckServices* services = model.services();
         if (!services) return;
         if (v.replay.isPlaying) services->pause();
@@ -86,22 +86,22 @@ void deckPause(DeckModel& model) {
 
 void deckShuttleReverse(DeckModel& model) {
     withPendingSourceRule(model, [&] {
-        if (vazaro(model.values())) model.shuttleReverse();
-        else model.reviewShuttleReverse();
+        if (vazaro(model.values())) model.actions().shuttleReverse();
+        else model.actions().reviewShuttleReverse();
     });
 }
 
 void deckShuttleForward(DeckModel& model) {
     withPendingSourceRule(model, [&] {
-        if (vazaro(model.values())) model.shuttleForward();
-        else model.reviewShuttleForward();
+        if (vazaro(model.values())) model.actions().shuttleForward();
+        else model.actions().reviewShuttleForward();
     });
 }
 
 void deckStep(DeckModel& model, int64_t frames) {
     if (replayJumpWouldAir(model, "Stepping")) return;
     withPendingSourceRule(model, [&] {
-        if (!vazaro(model.values())) return model.reviewStep(frames);
+        if (!vazaro(model.values())) return model.actions().reviewStep(frames);
         if (DeckServices* services = model.services()) services->step(frames);
     });
 }
@@ -110,16 +110,16 @@ void deckNudge(DeckModel& model, double seconds) {
     if (replayJumpWouldAir(model, "Moving the replay")) return;
     withPendingSourceRule(model, [&] {
         const DeckValues v = model.values();
-        if (vazaro(v)) return model.seekRelative(seconds);
+        if (vazaro(v)) return model.actions().seekRelative(seconds);
         const double frames = std::round(safeFramesPerSecond(v.frameRate) * seconds);
-        model.reviewStep(std::isfinite(frames) ? int64_t(std::clamp(frames, -0x1p62, 0x1p62)) : 0);
+        model.actions().reviewStep(std::isfinite(frames) ? int64_t(std::clamp(frames, -0x1p62, 0x1p62)) : 0);
     });
 }
 
 void deckSeek(DeckModel& model, int64_t toFrame) {
     if (replayJumpWouldAir(model, "Moving the replay")) return;
     withPendingSourceRule(model, [&] {
-        if (!vazaro(model.values())) return model.reviewSeek(toFrame);
+        if (!vazaro(model.values())) return model.actions().reviewSeek(toFrame);
         if (DeckServices* services = model.services()) services->seek(toFrame);
     });
 }
@@ -129,7 +129,7 @@ void deckGoTo(DeckModel& model) {
     withPendingSourceRule(model, [&] {
         const DeckValues v = model.values();
         if (!vazaro(v)) {
-            if (v.programFrame) model.reviewSeek(*v.programFrame);
+            if (v.programFrame) model.actions().reviewSeek(*v.programFrame);
             return;
         }
         if (DeckServices* services = model.services()) services->enterReplay();
@@ -137,18 +137,18 @@ void deckGoTo(DeckModel& model) {
 }
 
 void deckSetIn(DeckModel& model) {
-    if (vazaro(model.values())) model.markIn();
-    else model.setEditIn();
+    if (vazaro(model.values())) model.actions().markIn();
+    else model.actions().setEditIn();
 }
 
 void deckSetOut(DeckModel& model) {
-    if (vazaro(model.values())) model.markOut();
-    else model.setEditOut();
+    if (vazaro(model.values())) model.actions().markOut();
+    else model.actions().setEditOut();
 }
 
 void deckSaveClip(DeckModel& model) {
-    if (vazaro(model.values())) model.saveClip();
-    else model.saveEditSelectionAsClip();
+    if (vazaro(model.values())) model.actions().saveClip(std::nullopt);
+    else model.actions().saveEditSelectionAsClip();
 }
 
 // ---- Modes.
@@ -161,7 +161,7 @@ void deckEngage(DeckModel& model, DeckFocus focus) {
         if (DeckServices* services = model.services()) services->enterReplay();
         const DeckValues v = model.values();
         if (!v.programDelayEnabled && v.switcherHasReplayInput && !v.replayInputIsLive)
-            model.switcherPreview(ReplayInputDevice::inputID);
+            model.actions().switcherPreview(ReplayInputDevice::inputID);
         return;
     }
     const DeckValues v = model.values();
@@ -173,7 +173,7 @@ void deckEngage(DeckModel& model, DeckFocus focus) {
     if (v.pendingProgramSource) model.setPendingProgramSource(std::nullopt);
     clearMediaPreviewIfCued(model);
     setDeckFocus(model, DeckFocus::program);
-    model.enterReview();
+    model.actions().enterReview();
 }
 
 void deckDelayedLive(DeckModel& model) {
@@ -213,7 +213,7 @@ bool deckPark(DeckModel& model) {
     }
     if (!v.isReviewing) return false;
     if (v.pendingProgramSource) model.setPendingProgramSource(std::nullopt);
-    model.exitReview();
+    model.actions().exitReview();
     return true;
 }
 
@@ -257,9 +257,9 @@ void jumpToMarker(DeckModel& model, int direction) {
 void deckToggleHold(DeckModel& model) {
     const ProgramDelayState state = model.values().delayState;
     if (state == ProgramDelayState::hold(HoldReason::operatorPause) || state == ProgramDelayState::hold(HoldReason::emergency))
-        model.deckResumeProgram();
+        model.actions().deckResumeProgram();
     else
-        model.deckHoldProgram();
+        model.actions().deckHoldProgram();
 }
 
 DeckRefusal safetyRailRefusal(const DeckValues& v, std::string_view action) {
@@ -294,7 +294,7 @@ void deckReconnectStream(DeckModel& model) {
         case ProgramSource::live:
             if (services) services->setProgramSource(ProgramSource::live, TransitionStyle::cut());
             break;
-        case ProgramSource::media: model.setProgramSource(ProgramSource::media, std::nullopt); break;
+        case ProgramSource::media: model.actions().setProgramSource(ProgramSource::media, std::nullopt); break;
         case ProgramSource::replay: {
             std::string message = "Going live again put Delay on Program, so viewers see its held frame";
             if (const auto& build = model.values().delayBuild)

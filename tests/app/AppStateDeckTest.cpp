@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
+#include "app/AppStateKeyboard.h"
 #include "control/DeckCue.h"
 #include "replay/ReplayInputDevice.h"
 
@@ -146,6 +147,50 @@ TEST_F(AppStateDeckTest, WithoutServicesVerbsKeepToTheModel) {
     state->deckReconnectStream();
     state->returnToProgram();
     EXPECT_FALSE(state->deckPark());
+}
+
+TEST_F(AppStateDeckTest, TheDecksRecordCarriesTheKeysReadsOfTheModel) {
+    SwitcherInputState a, b;
+    a.id = Uuid::random();
+    b.id = Uuid::random();
+    EXPECT_FALSE(state->deckValues().switcherCanSwitch);
+    state->switcher.mutate([&](SwitcherState& w) { w.inputs = {a, b}; });
+    EXPECT_TRUE(state->deckValues().switcherCanSwitch);
+
+    struct Case {
+        std::optional<int64_t> in, out;
+        bool selection;
+    };
+    const Case cases[] = {{std::nullopt, std::nullopt, false}, {10, std::nullopt, false}, {10, 40, true}, {40, 10, false}};
+    for (const Case& c : cases) {
+        state->delayEditsModel.editIn.set(c.in);
+        state->delayEditsModel.editOut.set(c.out);
+        EXPECT_EQ(state->deckValues().hasEditSelection, c.selection) << c.in.value_or(-1) << "…" << c.out.value_or(-1);
+    }
+}
+
+TEST_F(AppStateDeckTest, TheModelsKeysReachTheModelsOwnActions) {
+    const std::shared_ptr<DeckKeyboard> keyboard = makeDeckKeyboard(*state);
+    const auto press = [&](KeyPosition position, char32_t c, KeyModifiers modifiers = {}) {
+        return keyboard->keyDown(KeyPress{position, c, 1, modifiers, false}, KeyFocus{});
+    };
+    // Edit mode's tools.
+    EXPECT_EQ(press(KeyPosition::other, U'b'), KeyAnswer::consume);
+    EXPECT_EQ(state->editTool(), EditTool::blade);
+    press(KeyPosition::other, U'A', {.shift = true});
+    EXPECT_EQ(state->editTool(), EditTool::range);
+    press(KeyPosition::other, U'a');
+    EXPECT_EQ(state->editTool(), EditTool::pointer);
+
+    // Shift and a digit without a switcher choose the next marker's category.
+    press(KeyPosition::digit3, U'#', {.shift = true});
+    EXPECT_EQ(state->replayModel.nextMarkerCategory(), MarkerCategories::digitCategories[2]);
+
+    // Space plays the media cued in Preview through the engines.
+    state->mediaPreviewCue.set(MediaCue{Uuid::random(), std::nullopt, 0, "Opener", false});
+    services->clearCalls();
+    press(KeyPosition::space, U' ');
+    EXPECT_EQ(services->calls(), std::vector<std::string>{"previewMediaTogglePlay()"});
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// A model for the deck operations: a plain record of values the test sets, operations that
+// A model for the deck operations: a plain record of values the test sets, model actions that
 // record their calls (and, where a later step reads it back, change the record as the model
 // would), engine services that record theirs, and a voice that keeps what it was given. The
 // process-wide speech queue and delay cue are reset around each test and batch on a manual
@@ -14,6 +14,7 @@
 #include "control/DeckCue.h"
 #include "control/DeckModel.h"
 #include "control/DeckSpeech.h"
+#include "RecordingActions.h"
 
 namespace velmorant::test {
 
@@ -77,7 +78,7 @@ private:
 
 class FakeDeck final : public DeckModel {
 public:
-    FakeDeck() : engines(v, calls) {}
+    FakeDeck() : engines(v, calls), actionsRecorder(*this) {}
 
     DeckValues values() const override {
         DeckValues copy = v;
@@ -85,6 +86,7 @@ public:
         return copy;
     }
     DeckServices* services() override { return servicesPresent ? &engines : nullptr; }
+    OperatorActions& actions() override { return actionsRecorder; }
     bool altKeyHeld() const override { return alt; }
 
     void setPendingProgramSource(std::optional<ProgramSource> source) override {
@@ -109,48 +111,6 @@ public:
     }
     void postDeckDidTake() override { ++deckDidTakeCount; }
 
-    void enterReview() override {
-        calls.push_back("enterReview");
-        v.isReviewing = true;
-    }
-    void exitReview() override {
-        calls.push_back("exitReview");
-        v.isReviewing = false;
-    }
-    void reviewTogglePlayPause() override { calls.push_back("reviewTogglePlayPause"); }
-    void reviewShuttleReverse() override { calls.push_back("reviewShuttleReverse"); }
-    void reviewShuttleForward() override { calls.push_back("reviewShuttleForward"); }
-    void reviewStep(int64_t frames) override { calls.push_back("reviewStep " + std::to_string(frames)); }
-    void reviewSeek(int64_t toFrame) override { calls.push_back("reviewSeek " + std::to_string(toFrame)); }
-    void reviewSetSpeed(ReplaySpeed speed) override { calls.push_back("reviewSetSpeed " + std::to_string(int(speed))); }
-    void shuttleReverse() override { calls.push_back("shuttleReverse"); }
-    void shuttleForward() override { calls.push_back("shuttleForward"); }
-    void seekRelative(double seconds) override { calls.push_back("seekRelative " + std::to_string(int(seconds))); }
-    void markIn() override { calls.push_back("markIn"); }
-    void markOut() override { calls.push_back("markOut"); }
-    void setEditIn() override { calls.push_back("setEditIn"); }
-    void setEditOut() override { calls.push_back("setEditOut"); }
-    void saveClip() override { calls.push_back("saveClip"); }
-    void saveEditSelectionAsClip() override { calls.push_back("saveEditSelectionAsClip"); }
-    void switcherPreview(const Uuid&) override { calls.push_back("switcherPreview"); }
-    void switcherCut() override { calls.push_back("switcherCut"); }
-    void takeMediaThroughSwitcher(bool transition) override {
-        calls.push_back(transition ? "takeMediaThroughSwitcher(transition)" : "takeMediaThroughSwitcher(cut)");
-    }
-    void takeMediaPreview() override { calls.push_back("takeMediaPreview"); }
-    /// As the model's switch: a change to live or replay while the delay runs is only armed.
-    void setProgramSource(ProgramSource source, std::optional<TransitionStyle> transition) override {
-        calls.push_back("setProgramSource " + std::to_string(int(source)) + (transition ? " given" : " configured"));
-        const bool runs = v.programDelayEnabled && v.delayState != ProgramDelayState::off();
-        if (runs && (source == ProgramSource::live || source == ProgramSource::replay) && source != v.programSource) {
-            v.pendingProgramSource = source;
-            return;
-        }
-        if (servicesPresent) v.programSource = source;
-    }
-    void deckHoldProgram() override { calls.push_back("deckHoldProgram"); }
-    void deckResumeProgram() override { calls.push_back("deckResumeProgram"); }
-
     /// The calls whose text begins with `prefix`.
     std::vector<std::string> callsStarting(std::string_view prefix) const {
         std::vector<std::string> found;
@@ -169,6 +129,36 @@ public:
     std::optional<Uuid> selectedMarkerID;
     int deckDidTakeCount = 0;
     FakeDeckServices engines;
+
+    /// The model's actions, recorded into `calls`; review and the Program switch change the
+    /// record as the model would.
+    class Actions final : public RecordingActions {
+    public:
+        explicit Actions(FakeDeck& deck) : RecordingActions(deck.calls), deck_(deck) {}
+        void enterReview() override {
+            RecordingActions::enterReview();
+            deck_.v.isReviewing = true;
+        }
+        void exitReview() override {
+            RecordingActions::exitReview();
+            deck_.v.isReviewing = false;
+        }
+        /// As the model's switch: a change to live or replay while the delay runs is only armed.
+        void setProgramSource(ProgramSource source, const std::optional<TransitionStyle>& transition) override {
+            RecordingActions::setProgramSource(source, transition);
+            DeckValues& v = deck_.v;
+            const bool runs = v.programDelayEnabled && v.delayState != ProgramDelayState::off();
+            if (runs && (source == ProgramSource::live || source == ProgramSource::replay) && source != v.programSource) {
+                v.pendingProgramSource = source;
+                return;
+            }
+            if (deck_.servicesPresent) v.programSource = source;
+        }
+
+    private:
+        FakeDeck& deck_;
+    };
+    Actions actionsRecorder;
     std::string archiveName = "Tuesday Final";
     std::string cueName = "Opener";
 };

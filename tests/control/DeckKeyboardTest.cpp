@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "DeckFixture.h"
-#include "KeyFixture.h"
 
 namespace velmorant::test {
 namespace {
@@ -29,8 +28,8 @@ constexpr KeyModifiers shiftAlt{.shift = true, .alt = true};
 // The keyboard over a fake deck on a clock moved by hand, with a shell that records its calls.
 class DeckKeyboardTest : public DeckTest {
 protected:
-    DeckKeyboardTest() : actions(deck), keyboard([this] { return now; }) {
-        keyboard.setModel(&deck, &actions);
+    DeckKeyboardTest() : keyboard([this] { return now; }) {
+        keyboard.setModel(&deck);
         keyboard.setShell({.closeDrawer = [this] { deck.calls.push_back("closeDrawer"); return drawerOpen; },
                            .toggleKeyHelp = [this] { deck.calls.push_back("toggleKeyHelp"); },
                            .endTextEditing = [this] { deck.calls.push_back("endTextEditing"); },
@@ -56,7 +55,6 @@ protected:
 
 public:
     FakeDeck deck;
-    FakeKeyActions actions;
     KeyFocus focus;
     bool drawerOpen = false;
     std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
@@ -194,7 +192,7 @@ TEST_F(DeckKeyboardTest, DigitsFollowTheModifiersAndTheSwitcher) {
     };
     for (const Case& c : cases) {
         deck.calls.clear();
-        actions.canSwitch = c.canSwitch;
+        deck.v.switcherCanSwitch = c.canSwitch;
         EXPECT_EQ(press(c.key), c.answer) << c.name;
         EXPECT_EQ(deck.calls, c.calls) << c.name;
     }
@@ -283,7 +281,7 @@ TEST_F(DeckKeyboardTest, ListsPlayersAndTheMediaGridKeepTheirKeys) {
 
 TEST_F(DeckKeyboardTest, LettersReachTheirDeckOperations) {
     deck.v.programDelayEnabled = true;
-    actions.selection = true;
+    deck.v.hasEditSelection = true;
     struct Case {
         KeyPress key;
         std::string call;
@@ -339,7 +337,7 @@ TEST_F(DeckKeyboardTest, TheHelpWindowClosesWithCtrlWAndTheSnapshotHarnessTakesN
     focus.snapshotActive = true;
     EXPECT_EQ(press(letterKey(U'w', ctrl)), KeyAnswer::pass);
     EXPECT_EQ(press(letterKey(U'j')), KeyAnswer::pass);
-    keyboard.setModel(nullptr, nullptr);
+    keyboard.setModel(nullptr);
     focus.snapshotActive = false;
     EXPECT_EQ(press(letterKey(U'j')), KeyAnswer::pass) << "no model: nothing to drive";
 }

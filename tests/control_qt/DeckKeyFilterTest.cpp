@@ -10,7 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "KeyFixture.h"
+#include "DeckFixture.h"
+#include "control/DeckKeyboard.h"
 #include "TestApplication.h"
 
 namespace velmorant::test {
@@ -40,7 +41,7 @@ protected:
         window.setGeometry(0, 0, 400, 300);
         output.setGeometry(1000, 0, 320, 180);
 
-        keyboard->setModel(&deck, &actions);
+        keyboard->setModel(&deck);
         DeckKeyFilter::Hooks hooks;
         hooks.isOutputWindow = [this](const QWidget* widget) { return widget == &output; };
         filter = std::make_unique<DeckKeyFilter>(keyboard, &window, hooks);
@@ -67,7 +68,6 @@ public:
     int recordings = 0;
     int decoys = 0;
     FakeDeck deck;
-    FakeKeyActions actions{deck};
     std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
     std::shared_ptr<DeckKeyboard> keyboard = std::make_shared<DeckKeyboard>([this] { return now; });
     std::unique_ptr<DeckKeyFilter> filter;

@@ -191,7 +191,7 @@ TEST(DeckMenu, MarkerJumpsNeedMarkersAndHelpNamesTheSwitcherKeys) {
     EXPECT_EQ(commands.choose(findItem(menu, "deck.nextMarker")), Calls{"refuse(No markers yet / Press M to add one.)"});
     commands.markers = true;
     EXPECT_EQ(commands.choose(findItem(menu, "deck.previousMarker")), Calls{"jumpToMarker(-1)"});
-    EXPECT_EQ(commands.choose(findItem(menu, "deck.addMarker.bigMoment")), Calls{"addMarker(bigMoment)"});
+    EXPECT_EQ(commands.choose(findItem(menu, "deck.addMarker.bigMoment")), Calls{"addMarker bigMoment"});
     EXPECT_EQ(findItem(menu, "deck.addMarker")->help, "Add Marker (M or Ctrl+M). 1–6 add a category.");
     in.switcherCanSwitch = true;
     menu = DeckMenu::derive(in, commands);

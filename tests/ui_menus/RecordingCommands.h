@@ -1,8 +1,10 @@
 #pragma once
-// Menu commands that record each call as text ("deckStep(-1)") and answer the reads from fields.
+// Menu commands that record each call as text ("deckStep(-1)"), the model's actions among them,
+// and answer the reads from fields.
 #include <string>
 #include <vector>
 
+#include "control/RecordingActions.h"
 #include "ui/menus/MenuCommands.h"
 #include "ui/menus/MenuSpec.h"
 
@@ -11,6 +13,8 @@ namespace velmorant::test {
 class RecordingCommands final : public MenuCommands {
 public:
     std::vector<std::string> calls;
+    RecordingActions recordedActions{calls};
+    OperatorActions& actions() override { return recordedActions; }
     bool waitsForCapture = false;
     std::optional<MenuRefusal> take_;
     bool markers = false;
@@ -41,55 +45,10 @@ public:
     bool returnToLiveInProgress() const override { return returning; }
     bool delayCued() const override { return cued; }
 
-    void postRefusal(const std::string& title, const std::string& detail) override {
-        calls.push_back("refuse(" + title + " / " + detail + ")");
-    }
-    void returnToProgram() override { calls.push_back("returnToProgram"); }
-    void take() override { calls.push_back("take"); }
-    void previewMediaTogglePlay() override { calls.push_back("previewMediaTogglePlay"); }
     void clearMediaPreview() override { calls.push_back("clearMediaPreview"); }
-    void setDeckFocus(DeckFocus focus) override {
-        calls.push_back(focus == DeckFocus::replay ? "setDeckFocus(replay)" : "setDeckFocus(program)");
-    }
-    void deckEngage(DeckFocus focus) override {
-        calls.push_back(focus == DeckFocus::replay ? "deckEngage(replay)" : "deckEngage(program)");
-    }
-    void deckDelayedLive() override { calls.push_back("deckDelayedLive"); }
-    void deckPark() override { calls.push_back("deckPark"); }
-    void deckPlayPause() override { calls.push_back("deckPlayPause"); }
-    void deckShuttleReverse() override { calls.push_back("deckShuttleReverse"); }
-    void deckShuttleForward() override { calls.push_back("deckShuttleForward"); }
-    void deckStep(int64_t frames) override { calls.push_back("deckStep(" + std::to_string(frames) + ")"); }
-    void deckNudge(double seconds) override { calls.push_back("deckNudge(" + std::to_string(int(seconds)) + ")"); }
-    void deckGoTo() override { calls.push_back("deckGoTo"); }
-    void playInToOut(bool loop) override { calls.push_back(loop ? "playInToOut(loop)" : "playInToOut"); }
-    void deckSetSpeed(ReplaySpeed speed) override { calls.push_back("deckSetSpeed(" + title(speed) + ")"); }
-    void addMarker(std::optional<MarkerCategory> category) override {
-        calls.push_back("addMarker(" + (category ? std::string(toString(*category)) : "next") + ")");
-    }
-    void jumpToMarker(int direction) override { calls.push_back("jumpToMarker(" + std::to_string(direction) + ")"); }
-    void markProblem() override { calls.push_back("markProblem"); }
-    void jumpToProblem(int direction) override { calls.push_back("jumpToProblem(" + std::to_string(direction) + ")"); }
-    void deckSetIn() override { calls.push_back("deckSetIn"); }
-    void deckSetOut() override { calls.push_back("deckSetOut"); }
-    void deckSaveClip() override { calls.push_back("deckSaveClip"); }
 
-    void showReturnToLive() override { calls.push_back("showReturnToLive"); }
-    void stayDelayed() override { calls.push_back("stayDelayed"); }
-    void goToProgram() override { calls.push_back("goToProgram"); }
-    void deckToggleHold() override { calls.push_back("deckToggleHold"); }
-    void deckEmergencyCut() override { calls.push_back("deckEmergencyCut"); }
-    void deckClearEmergency() override { calls.push_back("deckClearEmergency"); }
-    void toggleFadeToBlack() override { calls.push_back("toggleFadeToBlack"); }
     void setProgramMuted(bool on) override { calls.push_back(on ? "setProgramMuted(true)" : "setProgramMuted(false)"); }
-    void kill(double seconds) override { calls.push_back("kill(" + std::to_string(int(seconds)) + ")"); }
     void openProgramDelayPopover() override { calls.push_back("openProgramDelayPopover"); }
-    void setEditIn() override { calls.push_back("setEditIn"); }
-    void setEditOut() override { calls.push_back("setEditOut"); }
-    void previewCut() override { calls.push_back("previewCut"); }
-    void removeSelection() override { calls.push_back("removeSelection"); }
-    void undoEdit() override { calls.push_back("undoEdit"); }
-    void redoEdit() override { calls.push_back("redoEdit"); }
     void cancelDelayCue() override { calls.push_back("cancelDelayCue"); }
     void setProgramSourceManually(ProgramSource source) override {
         calls.push_back("setProgramSource(" + std::to_string(int(source)) + ")");
@@ -101,8 +60,6 @@ public:
     bool programDelayOn() const override { return delayOn; }
     bool archiveOpen() const override { return archive; }
     bool replayMode() const override { return replay; }
-    void blade(int64_t at) override { calls.push_back("blade(" + std::to_string(at) + ")"); }
-    void setEditTool(EditTool tool) override { calls.push_back("setEditTool(" + std::to_string(int(tool)) + ")"); }
     void postTimelineZoom(double factor) override { calls.push_back("zoom(" + std::to_string(factor) + ")"); zooms.push_back(factor); }
     void postFitBuffer() override { calls.push_back("fitBuffer"); }
     void setTimelineZoomSeconds(double seconds) override { calls.push_back("zoomSeconds(" + std::to_string(seconds) + ")"); }
@@ -115,9 +72,6 @@ public:
     bool offline = true;
     bool streamRunning() const override { return running; }
     bool streamOffline() const override { return offline; }
-    void goLiveRequested() override { calls.push_back("goLiveRequested"); }
-    void endStreamRequested() override { calls.push_back("endStreamRequested"); }
-    void deckReconnectStream() override { calls.push_back("deckReconnectStream"); }
     void presentGoLiveSheet() override { calls.push_back("presentGoLiveSheet"); }
     std::string placement = "hidden";
     bool keyHelpOpen = false;
@@ -131,18 +85,11 @@ public:
     void restoreDefaultLayout() override { calls.push_back("restoreDefaultLayout"); }
     void openSettingsOn(const std::string& section) override { calls.push_back("settings(" + section + ")"); }
     void openUrl(const std::string& url) override { calls.push_back("openUrl(" + url + ")"); }
-    void exportDiagnosticsLog() override { calls.push_back("exportDiagnosticsLog"); }
     void minimizeActiveWindow() override { calls.push_back("minimize"); }
     void zoomActiveWindow() override { calls.push_back("zoom"); }
     bool capturing = false;
     bool recordingRunning() const override { return capturing; }
     void showMainWindow() override { calls.push_back("showMainWindow"); }
-    void newProjectCommand() override { calls.push_back("newProjectCommand"); }
-    void requestOpenProject() override { calls.push_back("requestOpenProject"); }
-    void saveProjectCommand() override { calls.push_back("saveProjectCommand"); }
-    void chooseWhereToSaveProject() override { calls.push_back("chooseWhereToSaveProject"); }
-    void startCapture() override { calls.push_back("startCapture"); }
-    void stopCaptureRequested() override { calls.push_back("stopCaptureRequested"); }
     void presentDeviceSheet() override { calls.push_back("presentDeviceSheet"); }
     void openSettings() override { calls.push_back("openSettings"); }
     void closeActiveWindow() override { calls.push_back("closeActiveWindow"); }
@@ -165,15 +112,11 @@ public:
     void setInputTileHeight(double height) override { calls.push_back("setInputTileHeight(" + std::to_string(int(height)) + ")"); }
     void playPreShow() override { calls.push_back("playPreShow"); }
     void playPostShow() override { calls.push_back("playPostShow"); }
-    void playHoldingMedia() override { calls.push_back("playHoldingMedia"); }
     void deckMediaPlayPause() override { calls.push_back("deckMediaPlayPause"); }
     void mediaNext() override { calls.push_back("mediaNext"); }
     void mediaPrevious() override { calls.push_back("mediaPrevious"); }
     void stopMedia() override { calls.push_back("stopMedia"); }
     void addMedia() override { calls.push_back("addMedia"); }
-    void requestAddFromYouTube() override { calls.push_back("requestAddFromYouTube"); }
-    void showHoldingPlaylistInMedia() override { calls.push_back("showHoldingPlaylistInMedia"); }
-    void toggleOutputWindow() override { calls.push_back("toggleOutputWindow"); }
 };
 
 /// The titles of a list's entries; dividers as "—", headers as "# title", submenus as "> title".

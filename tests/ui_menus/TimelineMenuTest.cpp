@@ -187,7 +187,7 @@ TEST(TimelineMenu, ToolsKeepOneChosenAndZoomPostsInverseFactors) {
     const MenuItem* range = findItem(menu, "timeline.tool.range");
     EXPECT_TRUE(range->checked);
     EXPECT_EQ(commands.choose(range), Calls{}) << "unchecking the current tool keeps it";
-    EXPECT_EQ(commands.choose(findItem(menu, "timeline.tool.blade")), Calls{"setEditTool(2)"});
+    EXPECT_EQ(commands.choose(findItem(menu, "timeline.tool.blade")), Calls{"bladeTool"});
     commands.choose(findItem(menu, "timeline.zoomIn"));
     commands.choose(findItem(menu, "timeline.zoomOut"));
     ASSERT_EQ(commands.zooms.size(), 2u);

@@ -37,6 +37,8 @@ class ModelCommands final : public MenuCommands {
 public:
     ModelCommands(AppState& state, CommandEnvironment environment) : s_(state), e_(std::move(environment)) {}
 
+    OperatorActions& actions() override { return s_; }
+
     bool backWaitsForCapture() const override { return s_.backWaitsForCapture(); }
     std::optional<MenuRefusal> takeRefusal() const override {
         const TakeRefusal refusal = s_.takeRefusal();
@@ -52,51 +54,12 @@ public:
     bool returnToLiveInProgress() const override { return s_.delayEditsModel.returnToLiveProgress().has_value(); }
     bool delayCued() const override { return DeckCue::shared().delayCued(); }
 
-    void postRefusal(const std::string& title, const std::string& detail) override { s_.postRefusal(title, detail); }
-    void returnToProgram() override { s_.returnToProgram(); }
-    void take() override { s_.take(); }
-    void previewMediaTogglePlay() override {
-        if (const auto services = s_.services()) services->previewMediaTogglePlay();
-    }
     void clearMediaPreview() override {
         if (const auto services = s_.services()) services->clearMediaPreview();
     }
-    void setDeckFocus(DeckFocus focus) override { s_.setDeckFocus(focus); }
-    void deckEngage(DeckFocus focus) override { s_.deckEngage(focus); }
-    void deckDelayedLive() override { s_.deckDelayedLive(); }
-    void deckPark() override { s_.deckPark(); }
-    void deckPlayPause() override { s_.deckPlayPause(); }
-    void deckShuttleReverse() override { s_.deckShuttleReverse(); }
-    void deckShuttleForward() override { s_.deckShuttleForward(); }
-    void deckStep(int64_t frames) override { s_.deckStep(frames); }
-    void deckNudge(double seconds) override { s_.deckNudge(seconds); }
-    void deckGoTo() override { s_.deckGoTo(); }
-    void playInToOut(bool loop) override { s_.playInToOut(loop); }
-    void deckSetSpeed(ReplaySpeed speed) override { s_.deckSetSpeed(speed); }
-    void addMarker(std::optional<MarkerCategory> category) override { s_.addMarker(category); }
-    void jumpToMarker(int direction) override { s_.jumpToMarker(direction); }
-    void markProblem() override { s_.markProblem(); }
-    void jumpToProblem(int direction) override { s_.jumpToProblem(direction); }
-    void deckSetIn() override { s_.deckSetIn(); }
-    void deckSetOut() override { s_.deckSetOut(); }
-    void deckSaveClip() override { s_.deckSaveClip(); }
 
-    void showReturnToLive() override { s_.showReturnToLive(); }
-    void stayDelayed() override { s_.stayDelayed(); }
-    void goToProgram() override { s_.goToProgram(); }
-    void deckToggleHold() override { s_.deckToggleHold(); }
-    void deckEmergencyCut() override { s_.deckEmergencyCut(); }
-    void deckClearEmergency() override { s_.deckClearEmergency(); }
-    void toggleFadeToBlack() override { s_.toggleFadeToBlack(); }
     void setProgramMuted(bool muted) override { s_.delayEditsModel.programMuted.set(muted); }
-    void kill(double seconds) override { s_.kill(seconds); }
     void openProgramDelayPopover() override { DelayPopoverRequest::post(true); }
-    void setEditIn() override { s_.setEditIn(); }
-    void setEditOut() override { s_.setEditOut(); }
-    void previewCut() override { s_.previewCut(); }
-    void removeSelection() override { s_.removeSelection(std::nullopt); }
-    void undoEdit() override { s_.undoEdit(); }
-    void redoEdit() override { s_.redoEdit(); }
     void cancelDelayCue() override { DeckCue::shared().delayCued.set(false); }
     void setProgramSourceManually(ProgramSource source) override { velmorant::setProgramSourceManually(s_, source); }
     void setOperatorMode(bool on) override { s_.settings().operatorMode.set(on); }
@@ -106,8 +69,6 @@ public:
     bool programDelayOn() const override { return s_.settings().programDelayEnabled(); }
     bool archiveOpen() const override { return s_.replayModel.archive().has_value(); }
     bool replayMode() const override { return s_.sidebar() == SidebarItem::replay; }
-    void blade(int64_t at) override { s_.blade(at); }
-    void setEditTool(EditTool tool) override { s_.editTool.set(tool); }
     void postTimelineZoom(double factor) override { TimelineZoomRequest::post(factor); }
     void postFitBuffer() override { TimelineZoomRequest::postFitBuffer(); }
     void setTimelineZoomSeconds(double seconds) override { s_.delayEditsModel.timelineZoomSeconds.set(seconds); }
@@ -116,9 +77,6 @@ public:
 
     bool streamRunning() const override { return s_.stream().state.isActive(); }
     bool streamOffline() const override { return s_.stream().state.kind == StreamState::Kind::offline; }
-    void goLiveRequested() override { s_.goLiveRequested(); }
-    void endStreamRequested() override { s_.endStreamRequested(); }
-    void deckReconnectStream() override { s_.deckReconnectStream(); }
     void presentGoLiveSheet() override { s_.streamsModel.isGoLiveSheetPresented.set(true); }
 
     void open(ShelfTab tab) override {
@@ -162,7 +120,6 @@ public:
         if (e_.openUrl) return e_.openUrl(url);
         QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
     }
-    void exportDiagnosticsLog() override { s_.exportDiagnosticsLog(); }
     void minimizeActiveWindow() override {
         if (QWidget* window = QApplication::activeWindow()) window->showMinimized();
     }
@@ -175,12 +132,6 @@ public:
         if (e_.showMainWindow) return e_.showMainWindow();
         openWindow("main");
     }
-    void newProjectCommand() override { s_.newProjectCommand(); }
-    void requestOpenProject() override { s_.requestOpenProject(); }
-    void saveProjectCommand() override { s_.saveProjectCommand(); }
-    void chooseWhereToSaveProject() override { s_.chooseWhereToSaveProject(); }
-    void startCapture() override { s_.startCapture(); }
-    void stopCaptureRequested() override { s_.stopCaptureRequested(); }
     void presentDeviceSheet() override { s_.isDeviceSheetPresented.set(true); }
     void openSettings() override { openWindow(std::string(WindowRegistry::settingsID)); }
     void closeActiveWindow() override {
@@ -218,7 +169,6 @@ public:
     void playPostShow() override {
         if (const auto playlist = s_.postShowPlaylist()) playManually(*playlist);
     }
-    void playHoldingMedia() override { s_.playHoldingMedia(); }
     void deckMediaPlayPause() override { velmorant::deckMediaPlayPause(s_); }
     void mediaNext() override {
         if (MediaPlayer* player = programPlayer()) player->next();
@@ -238,9 +188,6 @@ public:
         // The panel comes after the menu's action has returned.
         QTimer::singleShot(0, [&state = s_] { state.chooseAndImportMedia(std::nullopt, std::nullopt); });
     }
-    void requestAddFromYouTube() override { s_.requestAddFromYouTube(); }
-    void showHoldingPlaylistInMedia() override { s_.showHoldingPlaylistInMedia(); }
-    void toggleOutputWindow() override { s_.toggleOutputWindow(); }
 
 private:
     MediaPlayer* programPlayer() const {

@@ -34,10 +34,10 @@ MenuSpec derive(const DeckMenuInputs& in, MenuCommands& commands) {
     const bool recording = in.hasRecording, delayOn = in.delayOn;
     // The refusal of the items that need a recording; they stay enabled to say why they cannot act.
     const auto nothingRecorded = [c] {
-        c->postRefusal("Nothing recorded yet", "Start recording (" + shortcutText("Ctrl+Shift+R") + ") first.");
+        c->actions().postRefusal("Nothing recorded yet", "Start recording (" + shortcutText("Ctrl+Shift+R") + ") first.");
     };
     const auto editNeedsDelay = [c] {
-        c->postRefusal("Edit mode needs the program delay",
+        c->actions().postRefusal("Edit mode needs the program delay",
                        "Turn on Program Delay (the switch in the delay band) to remove mistakes before they air.");
     };
     const auto ifRecording = [recording, nothingRecorded](std::function<void()> action) {
@@ -52,26 +52,26 @@ MenuSpec derive(const DeckMenuInputs& in, MenuCommands& commands) {
         back + " (" + shortcutText("Ctrl+L") + "). Puts " + programSourceName(in.normalSource) + " back on Program.",
         [c] {
             if (c->backWaitsForCapture())
-                c->postRefusal("Delay starts with recording",
+                c->actions().postRefusal("Delay starts with recording",
                                "Press " + shortcutText("Ctrl+Shift+R") + " to start recording.");
             else
-                c->returnToProgram();
+                c->actions().returnToProgram();
         }));
     items.push_back(MenuItem::action("deck.take", "Take Preview to Program", "Ctrl+T",
                                      "Take (T or " + shortcutText("Ctrl+T") + "). Puts what Preview shows on Program.",
                                      [c] {
                                          const auto refusal = c->takeRefusal();
                                          if (!refusal)
-                                             c->take();
+                                             c->actions().take();
                                          else if (*refusal)
-                                             c->postRefusal((*refusal)->first, (*refusal)->second);
+                                             c->actions().postRefusal((*refusal)->first, (*refusal)->second);
                                      }));
     if (in.mediaCued) {
         items.push_back(MenuItem::action(
             "deck.previewMediaPlay", in.previewPlaying ? "Pause Preview Media" : "Play Preview Media", "",
             "Play or pause the media in Preview (Space). Silent; viewers never see it until you take it.",
             [c] {
-                if (c->hasServices()) c->previewMediaTogglePlay();
+                if (c->hasServices()) c->actions().previewMediaTogglePlay();
             },
             !in.cueIsImage));
         items.push_back(MenuItem::action("deck.clearPreview", "Clear Preview", "",
@@ -86,17 +86,17 @@ MenuSpec derive(const DeckMenuInputs& in, MenuCommands& commands) {
                                          "). Edit cuts the delay before it airs; Vazaro scrubs the recording.",
                                      [c, delayOn, replayMode, editNeedsDelay] {
                                          if (!delayOn) return editNeedsDelay();
-                                         c->setDeckFocus(replayMode ? DeckFocus::program : DeckFocus::replay);
+                                         c->actions().setDeckFocus(replayMode ? DeckFocus::program : DeckFocus::replay);
                                      }));
     MenuItem edit = MenuItem::action(
         "deck.mode.edit", "Edit", "", "",
         [c, delayOn, editNeedsDelay] {
             if (!delayOn) return editNeedsDelay();
-            c->setDeckFocus(DeckFocus::program);
+            c->actions().setDeckFocus(DeckFocus::program);
         },
         delayOn);
     MenuItem vazaro =
-        MenuItem::action("deck.mode.vazaro", "Vazaro", "", "", [c] { c->setDeckFocus(DeckFocus::replay); });
+        MenuItem::action("deck.mode.vazaro", "Vazaro", "", "", [c] { c->actions().setDeckFocus(DeckFocus::replay); });
     edit.checkable = vazaro.checkable = true;
     edit.group = vazaro.group = "deck.mode";
     edit.checked = !replayMode;
@@ -108,61 +108,61 @@ MenuSpec derive(const DeckMenuInputs& in, MenuCommands& commands) {
     items.push_back(MenuItem::action(
         "deck.editAtProgram", "Edit at Program", "",
         "Edit at Program (E). Puts the playhead at Program to review what has not aired yet.",
-        [c] { c->deckEngage(DeckFocus::program); }, delayOn));
+        [c] { c->actions().deckEngage(DeckFocus::program); }, delayOn));
     items.push_back(MenuItem::action("deck.enterVazaro", "Enter Vazaro", "",
                                      "Enter Vazaro (R). Cues the recording at the replay delay.",
-                                     ifRecording([c] { c->deckEngage(DeckFocus::replay); })));
+                                     ifRecording([c] { c->actions().deckEngage(DeckFocus::replay); })));
     items.push_back(MenuItem::action(
         "deck.delayedLive", "Delayed Live", "Ctrl+D",
         "Delayed Live (D or " + shortcutText("Ctrl+D") + "). Plays the recording continuously at the replay delay.",
-        ifRecording([c] { c->deckDelayedLive(); })));
+        ifRecording([c] { c->actions().deckDelayedLive(); })));
     items.push_back(MenuItem::action(
         "deck.showLiveInput", "Show Live Input", "",
-        "Show Live Input (Esc). Preview shows the input; Program is not changed.", [c] { c->deckPark(); },
+        "Show Live Input (Esc). Preview shows the input; Program is not changed.", [c] { c->actions().deckPark(); },
         !(in.parked && !in.mediaCued)));
     items.push_back(MenuItem::separator());
     items.push_back(MenuItem::action(
-        "deck.playPause", in.playing ? "Pause" : "Play", "", "Play or Pause (Space)", [c] { c->deckPlayPause(); },
+        "deck.playPause", in.playing ? "Pause" : "Play", "", "Play or Pause (Space)", [c] { c->actions().deckPlayPause(); },
         recording));
     items.push_back(MenuItem::action(
-        "deck.shuttleReverse", "Shuttle Reverse", "", "Shuttle Reverse (J)", [c] { c->deckShuttleReverse(); },
+        "deck.shuttleReverse", "Shuttle Reverse", "", "Shuttle Reverse (J)", [c] { c->actions().deckShuttleReverse(); },
         recording));
     items.push_back(MenuItem::action(
-        "deck.shuttleForward", "Shuttle Forward", "", "Shuttle Forward (L)", [c] { c->deckShuttleForward(); },
+        "deck.shuttleForward", "Shuttle Forward", "", "Shuttle Forward (L)", [c] { c->actions().deckShuttleForward(); },
         recording));
     items.push_back(MenuItem::action("deck.stepBack", "Step Back", "Ctrl+Left",
                                      "Step Back one frame (← or " + shortcutText("Ctrl+Left") + ")",
-                                     ifRecording([c] { c->deckStep(-1); })));
+                                     ifRecording([c] { c->actions().deckStep(-1); })));
     items.push_back(MenuItem::action("deck.stepForward", "Step Forward", "Ctrl+Right",
                                      "Step Forward one frame (→ or " + shortcutText("Ctrl+Right") + ")",
-                                     ifRecording([c] { c->deckStep(1); })));
+                                     ifRecording([c] { c->actions().deckStep(1); })));
     const int64_t fps = in.framesPerSecond;
     items.push_back(MenuItem::action(
         "deck.back1", "Back 1 Second", "", "Back 1 Second (" + shortcutText("Shift+Left") + ")",
-        [c, fps] { c->deckStep(-fps); }, recording));
+        [c, fps] { c->actions().deckStep(-fps); }, recording));
     items.push_back(MenuItem::action(
         "deck.forward1", "Forward 1 Second", "", "Forward 1 Second (" + shortcutText("Shift+Right") + ")",
-        [c, fps] { c->deckStep(fps); }, recording));
+        [c, fps] { c->actions().deckStep(fps); }, recording));
     items.push_back(MenuItem::action(
-        "deck.back10", "Back 10 Seconds", "", "Back 10 Seconds ([)", [c] { c->deckNudge(-10.0); }, recording));
+        "deck.back10", "Back 10 Seconds", "", "Back 10 Seconds ([)", [c] { c->actions().deckNudge(-10.0); }, recording));
     items.push_back(MenuItem::action(
-        "deck.forward10", "Forward 10 Seconds", "", "Forward 10 Seconds (])", [c] { c->deckNudge(10.0); }, recording));
+        "deck.forward10", "Forward 10 Seconds", "", "Forward 10 Seconds (])", [c] { c->actions().deckNudge(10.0); }, recording));
     items.push_back(MenuItem::action(
         "deck.goTo", replayMode ? "Cue Vazaro" : "Go to Program", "",
         replayMode ? "Cue Vazaro (G). Back to the replay delay." : "Go to Program (G). Puts the playhead at Program.",
-        [c] { c->deckGoTo(); }, recording));
+        [c] { c->actions().deckGoTo(); }, recording));
     const bool inOut = recording && replayMode && in.hasInPoint && in.hasOutPoint;
     items.push_back(MenuItem::action(
         "deck.playInToOut", "Play In to Out", "",
-        "Play In to Out. Plays the replay between its In and Out marks, then stops.", [c] { c->playInToOut(false); },
+        "Play In to Out. Plays the replay between its In and Out marks, then stops.", [c] { c->actions().playInToOut(false); },
         inOut));
     items.push_back(MenuItem::action(
         "deck.loopInToOut", "Loop In to Out", "",
         "Loop In to Out. Plays the replay between its In and Out marks, round and round until you pause.",
-        [c] { c->playInToOut(true); }, inOut));
+        [c] { c->actions().playInToOut(true); }, inOut));
     MenuItem speed = MenuItem::submenu("deck.speed", "Speed",
                                        speedItems(
-                                           in.speed, [c](ReplaySpeed s) { c->deckSetSpeed(s); }, "deck.speed."));
+                                           in.speed, [c](ReplaySpeed s) { c->actions().deckSetSpeed(s); }, "deck.speed."));
     speed.enabled = recording;
     items.push_back(std::move(speed));
 
@@ -173,15 +173,15 @@ MenuSpec derive(const DeckMenuInputs& in, MenuCommands& commands) {
         in.switcherCanSwitch ? "Add Marker (M or " + shortcutText("Ctrl+M") + "). " + shortcutText("Alt+1") + "–" +
                                    shortcutText("Alt+6") + " add a category (1–8 pick switcher inputs)."
                              : "Add Marker (M or " + shortcutText("Ctrl+M") + "). 1–6 add a category.",
-        [c] { c->addMarker(std::nullopt); }));
+        [c] { c->actions().addMarker(std::nullopt); }));
     for (const MarkerCategory category : MarkerCategories::allCases)
         items.push_back(MenuItem::action("deck.addMarker." + std::string(toString(category)),
                                          "Add " + categoryName(category), "", "",
-                                         [c, category] { c->addMarker(category); }));
+                                         [c, category] { c->actions().addMarker(category); }));
     const auto jumpMarker = [c](int direction) {
         return [c, direction] {
-            if (!c->hasMarkers()) return c->postRefusal("No markers yet", "Press M to add one.");
-            c->jumpToMarker(direction);
+            if (!c->hasMarkers()) return c->actions().postRefusal("No markers yet", "Press M to add one.");
+            c->actions().jumpToMarker(direction);
         };
     };
     items.push_back(MenuItem::action("deck.previousMarker", "Previous Marker", "Ctrl+Up",
@@ -192,31 +192,31 @@ MenuSpec derive(const DeckMenuInputs& in, MenuCommands& commands) {
         "deck.markProblem", "Mark Problem at Live", "",
         "Mark Problem at Live (P). Marks what you just heard on the live input, a second back, so you can "
         "find it and cut it before it airs.",
-        [c] { c->markProblem(); }));
+        [c] { c->actions().markProblem(); }));
     items.push_back(MenuItem::action(
         "deck.previousProblem", "Previous Problem", "Ctrl+Alt+Up",
         "Previous Problem (" + shortcutText("Shift+N") + " or " + shortcutText("Ctrl+Alt+Up") +
             "). The playhead goes 2 s before the previous Problem marker, signal gap or sound at full level.",
-        [c] { c->jumpToProblem(-1); }));
+        [c] { c->actions().jumpToProblem(-1); }));
     items.push_back(MenuItem::action(
         "deck.nextProblem", "Next Problem", "Ctrl+Alt+Down",
         "Next Problem (N or " + shortcutText("Ctrl+Alt+Down") +
             "). The playhead goes 2 s before the next Problem marker, signal gap or sound at full level; "
             "Program never moves.",
-        [c] { c->jumpToProblem(1); }));
+        [c] { c->actions().jumpToProblem(1); }));
     items.push_back(MenuItem::separator());
     items.push_back(MenuItem::header("In and Out"));
     items.push_back(MenuItem::action("deck.setIn", "Set In", "Ctrl+Alt+I",
                                      "Set In (I; " + shortcutText("Ctrl+Alt+I") + " from anywhere)",
-                                     [c] { c->deckSetIn(); }));
+                                     [c] { c->actions().deckSetIn(); }));
     items.push_back(MenuItem::action("deck.setOut", "Set Out", "Ctrl+Alt+O",
                                      "Set Out (O; " + shortcutText("Ctrl+Alt+O") + " from anywhere)",
-                                     [c] { c->deckSetOut(); }));
+                                     [c] { c->actions().deckSetOut(); }));
     items.push_back(MenuItem::action("deck.saveClip", "Save Clip", "Ctrl+S",
                                      "Save Clip (S or " + shortcutText("Ctrl+S") + ")", [c, nothingRecorded] {
                                          // Read again when chosen: the recording may have started since the menu was
                                          // built.
-                                         c->hasRecording() ? c->deckSaveClip() : nothingRecorded();
+                                         c->hasRecording() ? c->actions().deckSaveClip() : nothingRecorded();
                                      }));
     return menu;
 }

@@ -14,19 +14,19 @@ MenuSpec file(const FileMenuInputs& in, MenuCommands& commands) {
     items.push_back(
         MenuItem::action("file.newProject", "New Project", "Ctrl+N",
                          "New Project (" + shortcutText("Ctrl+N") + "). A clean slate: no inputs and empty overlays.",
-                         [c] { c->newProjectCommand(); }));
+                         [c] { c->actions().newProjectCommand(); }));
     items.push_back(MenuItem::action("file.openProject", "Open Project\u2026", "Ctrl+O",
                                      "Open Project\u2026 (" + shortcutText("Ctrl+O") +
                                          "). Brings back a show's inputs, overlays and switcher settings.",
-                                     [c] { c->requestOpenProject(); }));
+                                     [c] { c->actions().requestOpenProject(std::nullopt); }));
     const std::string saveKeys = shortcutText("Ctrl+Alt+S");
     items.push_back(MenuItem::action(
         "file.saveProject", "Save Project", "Ctrl+Alt+S",
         in.projectName ? "Save Project (" + saveKeys + ") to " + *in.projectName + "."
                        : "Save Project (" + saveKeys + "). Saves the inputs, overlays and switcher settings to a file.",
-        [c] { c->saveProjectCommand(); }));
+        [c] { c->actions().saveProjectCommand(); }));
     items.push_back(MenuItem::action("file.saveProjectAs", "Save Project As\u2026", "Ctrl+Shift+S", "",
-                                     [c] { c->chooseWhereToSaveProject(); }));
+                                     [c] { c->actions().chooseWhereToSaveProject(); }));
     items.push_back(MenuItem::separator());
     const std::string recordKeys = shortcutText("Ctrl+Shift+R");
     items.push_back(MenuItem::action(
@@ -36,7 +36,7 @@ MenuSpec file(const FileMenuInputs& in, MenuCommands& commands) {
             : "Start Recording (" + recordKeys + "). Records the input; the program delay builds from here.",
         [c] {
             // Decided when chosen: the capture may have stopped since the build.
-            c->recordingRunning() ? c->stopCaptureRequested() : c->startCapture();
+            c->recordingRunning() ? c->actions().stopCaptureRequested() : c->actions().startCapture();
         }));
     items.push_back(
         MenuItem::action("file.selectInput", "Select Input\u2026", "Ctrl+I", "", [c] { c->presentDeviceSheet(); }));

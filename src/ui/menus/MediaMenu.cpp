@@ -22,7 +22,7 @@ MenuSpec derive(const MediaMenuInputs& in, MenuCommands& commands) {
             "). If you're live, viewers see it right away.",
         [c, preShowEmpty] {
             if (preShowEmpty)
-                return c->postRefusal("The pre-show is empty", "Add media to it in the Media inspector (" +
+                return c->actions().postRefusal("The pre-show is empty", "Add media to it in the Media inspector (" +
                                                                     shortcutText(ShelfTabs::keyHint(ShelfTab::media)) + ").");
             c->playPreShow();
         }));
@@ -34,7 +34,7 @@ MenuSpec derive(const MediaMenuInputs& in, MenuCommands& commands) {
                                                    "is ready, then the show."
                                                  : "Play Holding Media works while the delay builds.";
     items.push_back(MenuItem::action("media.holding", "Play Holding Media", "", std::move(holdingHelp),
-                                     [c] { c->playHoldingMedia(); },
+                                     [c] { c->actions().playHoldingMedia(); },
                                      in.delayBuilding && in.hasHoldingMedia && !in.holdingOnAir));
     items.push_back(MenuItem::separator());
     items.push_back(MenuItem::action("media.playPause", playTitle(in.mediaOnProgram, in.mediaPlaying), "",
@@ -50,11 +50,11 @@ MenuSpec derive(const MediaMenuInputs& in, MenuCommands& commands) {
     items.push_back(MenuItem::action(
         "media.youTube", "Add from YouTube\u2026", "",
         "Add from YouTube\u2026 Downloads a video into Media. Only add videos you have the rights to broadcast.",
-        [c] { c->requestAddFromYouTube(); }));
+        [c] { c->actions().requestAddFromYouTube(); }));
     items.push_back(MenuItem::action(
         "media.holdingPlaylist", "Edit Holding Playlist", "",
         "Edit Holding Playlist. Opens Media on the slide or video viewers see while the delay builds.",
-        [c] { c->showHoldingPlaylistInMedia(); }));
+        [c] { c->actions().showHoldingPlaylistInMedia(); }));
     // The View menu's Media item carries the shortcut; this one only names it.
     items.push_back(MenuItem::action("media.library", "Media Library", "",
                                      "Media Library (" + shortcutText(ShelfTabs::keyHint(ShelfTab::media)) + ")",
@@ -65,7 +65,7 @@ MenuSpec derive(const MediaMenuInputs& in, MenuCommands& commands) {
         "media.outputWindow", in.outputWindowShowing ? "Hide Output Window" : "Show Output Window", "Ctrl+Shift+F",
         in.outputWindowShowing ? "Hide Output Window (" + outputKeys + "). People in the room stop seeing Program."
                                : "Show Output Window (" + outputKeys + "). People in the room become viewers.",
-        [c] { c->toggleOutputWindow(); }));
+        [c] { c->actions().toggleOutputWindow(); }));
     return menu;
 }
 

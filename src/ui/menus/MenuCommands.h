@@ -1,18 +1,17 @@
 #pragma once
-// What the menus call when an item is chosen, and the few values an item reads again at that
-// moment. The application's implementation acts on the model (AppStateCommands); tests record.
+// What the menus reach when an item is chosen: the model's operator actions, the few values an
+// item reads again at that moment, and the menus' own commands on the windows, the stored layout
+// and the requests to the views. The application's implementation is over the model
+// (AppStateCommands); tests record.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "app/Workspace.h"
-#include "control/DeckFocus.h"
+#include "control/OperatorActions.h"
 #include "delay/DelayFigures.h"
 #include "program/ProgramSource.h"
-#include "replay/ReplayMarker.h"
-#include "replay/ReplaySpeed.h"
-#include "timeline/EditTool.h"
 #include "ui/kit/ShelfTab.h"
 
 namespace velmorant {
@@ -23,6 +22,9 @@ using MenuRefusal = std::optional<std::pair<std::string, std::string>>;
 class MenuCommands {
 public:
     virtual ~MenuCommands() = default;
+
+    /// The model's operator actions, the same the deck's buttons and the keys call.
+    virtual OperatorActions& actions() = 0;
 
     // ---- Read when an item is chosen.
     virtual bool backWaitsForCapture() const = 0;
@@ -39,49 +41,13 @@ public:
     virtual bool delayCued() const = 0;
 
     // ---- The deck.
-    virtual void postRefusal(const std::string& title, const std::string& detail) = 0;
-    virtual void returnToProgram() = 0;
-    virtual void take() = 0;
-    virtual void previewMediaTogglePlay() = 0;
+    /// Clears the media preview; nothing without the engines.
     virtual void clearMediaPreview() = 0;
-    virtual void setDeckFocus(DeckFocus focus) = 0;
-    virtual void deckEngage(DeckFocus focus) = 0;
-    virtual void deckDelayedLive() = 0;
-    virtual void deckPark() = 0;
-    virtual void deckPlayPause() = 0;
-    virtual void deckShuttleReverse() = 0;
-    virtual void deckShuttleForward() = 0;
-    virtual void deckStep(int64_t frames) = 0;
-    virtual void deckNudge(double seconds) = 0;
-    virtual void deckGoTo() = 0;
-    virtual void playInToOut(bool loop) = 0;
-    virtual void deckSetSpeed(ReplaySpeed speed) = 0;
-    virtual void addMarker(std::optional<MarkerCategory> category) = 0;
-    virtual void jumpToMarker(int direction) = 0;
-    virtual void markProblem() = 0;
-    virtual void jumpToProblem(int direction) = 0;
-    virtual void deckSetIn() = 0;
-    virtual void deckSetOut() = 0;
-    virtual void deckSaveClip() = 0;
 
     // ---- Program.
-    virtual void showReturnToLive() = 0;
-    virtual void stayDelayed() = 0;
-    virtual void goToProgram() = 0;
-    virtual void deckToggleHold() = 0;
-    virtual void deckEmergencyCut() = 0;
-    virtual void deckClearEmergency() = 0;
-    virtual void toggleFadeToBlack() = 0;
     virtual void setProgramMuted(bool muted) = 0;
-    virtual void kill(double seconds) = 0;
     /// Opens the delay popover on the Program Delay.
     virtual void openProgramDelayPopover() = 0;
-    virtual void setEditIn() = 0;
-    virtual void setEditOut() = 0;
-    virtual void previewCut() = 0;
-    virtual void removeSelection() = 0;
-    virtual void undoEdit() = 0;
-    virtual void redoEdit() = 0;
     virtual void cancelDelayCue() = 0;
     virtual void setProgramSourceManually(ProgramSource source) = 0;
     virtual void setOperatorMode(bool on) = 0;
@@ -93,8 +59,6 @@ public:
     virtual bool programDelayOn() const = 0;
     virtual bool archiveOpen() const = 0;
     virtual bool replayMode() const = 0;
-    virtual void blade(int64_t at) = 0;
-    virtual void setEditTool(EditTool tool) = 0;
     /// Asks the visible timeline to zoom by `factor`, or to fit the whole buffer.
     virtual void postTimelineZoom(double factor) = 0;
     virtual void postFitBuffer() = 0;
@@ -107,9 +71,6 @@ public:
     /// The main stream is live, reconnecting, waiting for a receiver or connecting.
     virtual bool streamRunning() const = 0;
     virtual bool streamOffline() const = 0;
-    virtual void goLiveRequested() = 0;
-    virtual void endStreamRequested() = 0;
-    virtual void deckReconnectStream() = 0;
     /// Opens the go-live sheet without the request's checks.
     virtual void presentGoLiveSheet() = 0;
 
@@ -131,7 +92,6 @@ public:
     /// Opens the settings window on `section`.
     virtual void openSettingsOn(const std::string& section) = 0;
     virtual void openUrl(const std::string& url) = 0;
-    virtual void exportDiagnosticsLog() = 0;
     /// The active window minimises, or zooms (maximised or back); nothing without one.
     virtual void minimizeActiveWindow() = 0;
     virtual void zoomActiveWindow() = 0;
@@ -140,12 +100,6 @@ public:
     /// Capture is starting, running or reconnecting.
     virtual bool recordingRunning() const = 0;
     virtual void showMainWindow() = 0;
-    virtual void newProjectCommand() = 0;
-    virtual void requestOpenProject() = 0;
-    virtual void saveProjectCommand() = 0;
-    virtual void chooseWhereToSaveProject() = 0;
-    virtual void startCapture() = 0;
-    virtual void stopCaptureRequested() = 0;
     /// Shows the input picker (left alone while it shows).
     virtual void presentDeviceSheet() = 0;
     virtual void openSettings() = 0;
@@ -160,7 +114,6 @@ public:
     /// The pre-show (post-show) as it is now, played from its first item; nothing without one.
     virtual void playPreShow() = 0;
     virtual void playPostShow() = 0;
-    virtual void playHoldingMedia() = 0;
     /// Plays or pauses the media on Program; without media on Program, puts media there.
     virtual void deckMediaPlayPause() = 0;
     /// The Program player's next and previous items; nothing without the engines.
@@ -170,9 +123,6 @@ public:
     virtual void stopMedia() = 0;
     /// Shows the Media tab, then (after the current action) the open panel of files to import.
     virtual void addMedia() = 0;
-    virtual void requestAddFromYouTube() = 0;
-    virtual void showHoldingPlaylistInMedia() = 0;
-    virtual void toggleOutputWindow() = 0;
 
     // ---- Shared by several menus.
     /// Shows `tab` in the focused deck window's inspector; without one, selects its section.

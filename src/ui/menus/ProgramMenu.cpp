@@ -17,7 +17,7 @@ const std::optional<std::string>& unavailable(const ProgramMenuInputs& in, Progr
 std::function<void()> guarded(MenuCommands* c, std::string words, std::function<void()> action) {
     return [c, words = std::move(words), action = std::move(action)] {
         if (const MenuRefusal refusal = c->safetyRailRefusal(words))
-            return c->postRefusal(refusal->first, refusal->second);
+            return c->actions().postRefusal(refusal->first, refusal->second);
         action();
     };
 }
@@ -44,7 +44,7 @@ MenuSpec derive(const ProgramMenuInputs& in, MenuCommands& commands, std::functi
                   "). Catch up by speed and pauses, go Live after a break, or go Live now.",
         [c] {
             // Decided again from the model: the return may have ended since the build.
-            c->returnToLiveInProgress() ? c->stayDelayed() : c->showReturnToLive();
+            c->returnToLiveInProgress() ? c->actions().stayDelayed() : c->actions().showReturnToLive();
         },
         in.delayOn));
     const std::string goKeys = shortcutText("Ctrl+Return");
@@ -54,13 +54,13 @@ MenuSpec derive(const ProgramMenuInputs& in, MenuCommands& commands, std::functi
             ? "Go To Program (" + goKeys + "). Program plays from " + UIFormat::delay(in.programDelaySeconds) +
                   " behind Live; recording carries on, and you can cut anything Program has not reached."
             : "Go To Program (" + goKeys + "). Available once the delay has recorded, when Program waits for you.",
-        [c] { c->goToProgram(); }, in.delayBuilding && in.awaitingGo));
+        [c] { c->actions().goToProgram(); }, in.delayBuilding && in.awaitingGo));
     items.push_back(MenuItem::separator());
     const std::string holdKeys = shortcutText("Ctrl+Shift+H");
     items.push_back(MenuItem::action("program.hold", in.held ? "Resume Program" : "Hold Program", "Ctrl+Shift+H",
                                      in.held ? "Resume Program (H or " + holdKeys + ")"
                                              : "Hold Program (H or " + holdKeys + "). Freezes what viewers see.",
-                                     guarded(c, "Hold", [c] { c->deckToggleHold(); })));
+                                     guarded(c, "Hold", [c] { c->actions().deckToggleHold(); })));
     const std::string emergencyKeys = shortcutText("Ctrl+Shift+X");
     items.push_back(MenuItem::action(
         "program.emergency", in.emergencyActive ? "Clear Emergency" : "Emergency Cut", "Ctrl+Shift+X",
@@ -68,15 +68,15 @@ MenuSpec derive(const ProgramMenuInputs& in, MenuCommands& commands, std::functi
                            : "Emergency Cut (" + emergencyKeys + "). Viewers see the fallback at once.",
         [c] {
             // Clearing is never refused; the cut waits for the delay.
-            if (c->isEmergencyActive()) return c->deckClearEmergency();
-            guarded(c, "Emergency Cut", [c] { c->deckEmergencyCut(); })();
+            if (c->isEmergencyActive()) return c->actions().deckClearEmergency();
+            guarded(c, "Emergency Cut", [c] { c->actions().deckEmergencyCut(); })();
         }));
     const std::string fadeKeys = shortcutText("Ctrl+Shift+B");
     items.push_back(MenuItem::action(
         "program.fade", in.fadedToBlack ? "Fade Up from Black" : "Fade to Black", "Ctrl+Shift+B",
         in.fadedToBlack ? "Fade Up from Black (" + fadeKeys + ")"
                         : "Fade to Black (" + fadeKeys + "). Program's picture and sound fade out on every output.",
-        [c] { c->toggleFadeToBlack(); }));
+        [c] { c->actions().toggleFadeToBlack(); }));
     const std::string muteKeys = shortcutText("Ctrl+Shift+M");
     items.push_back(
         MenuItem::action("program.mute", in.muted ? "Unmute Program Audio" : "Mute Program Audio", "Ctrl+Shift+M",
@@ -92,7 +92,7 @@ MenuSpec derive(const ProgramMenuInputs& in, MenuCommands& commands, std::functi
                                          "Kill the Last " + whole + " Seconds (" + shortcutText(shortcut) +
                                              "). Viewers never see the last " + whole +
                                              " s of live input. The full recording keeps it.",
-                                         guarded(c, "Kill", [c, amount] { c->kill(amount); })));
+                                         guarded(c, "Kill", [c, amount] { c->actions().kill(amount); })));
     }
     items.push_back(MenuItem::submenu("program.killLast", "Kill Last", std::move(kills)));
     items.push_back(
@@ -101,17 +101,17 @@ MenuSpec derive(const ProgramMenuInputs& in, MenuCommands& commands, std::functi
                          [c] { c->openProgramDelayPopover(); }));
     items.push_back(MenuItem::separator());
     items.push_back(MenuItem::action(
-        "program.setEditIn", "Set Edit In", "", "Set Edit In (I in Edit mode)", [c] { c->setEditIn(); },
+        "program.setEditIn", "Set Edit In", "", "Set Edit In (I in Edit mode)", [c] { c->actions().setEditIn(); },
         !in.delayStateOff));
     items.push_back(MenuItem::action(
-        "program.setEditOut", "Set Edit Out", "", "Set Edit Out (O in Edit mode)", [c] { c->setEditOut(); },
+        "program.setEditOut", "Set Edit Out", "", "Set Edit Out (O in Edit mode)", [c] { c->actions().setEditOut(); },
         !in.delayStateOff));
     items.push_back(MenuItem::action(
         "program.previewCut", "Preview Cut", "", "Preview Cut. Plays the result before you remove anything.",
-        [c] { c->previewCut(); }, in.hasEditSelection));
+        [c] { c->actions().previewCut(); }, in.hasEditSelection));
     items.push_back(MenuItem::action(
         "program.removeSelection", "Remove Selection", "",
-        "Remove Selection (X or \u232B in Edit mode). The full recording keeps it.", [c] { c->removeSelection(); },
+        "Remove Selection (X or \u232B in Edit mode). The full recording keeps it.", [c] { c->actions().removeSelection(std::nullopt); },
         in.hasEditSelection));
     items.push_back(MenuItem::action(
         "program.editHistory", "Edit History\u2026", "", "",
@@ -120,10 +120,10 @@ MenuSpec derive(const ProgramMenuInputs& in, MenuCommands& commands, std::functi
         },
         in.hasShell && showEditHistory));
     items.push_back(MenuItem::action(
-        "program.undoEdit", "Undo Edit", "", "Undo Edit (" + shortcutText("Ctrl+Z") + ")", [c] { c->undoEdit(); },
+        "program.undoEdit", "Undo Edit", "", "Undo Edit (" + shortcutText("Ctrl+Z") + ")", [c] { c->actions().undoEdit(); },
         in.canUndo));
     items.push_back(MenuItem::action(
-        "program.redoEdit", "Redo Edit", "", "Redo Edit (" + shortcutText("Ctrl+Shift+Z") + ")", [c] { c->redoEdit(); },
+        "program.redoEdit", "Redo Edit", "", "Redo Edit (" + shortcutText("Ctrl+Shift+Z") + ")", [c] { c->actions().redoEdit(); },
         in.canRedo));
     items.push_back(MenuItem::separator());
 

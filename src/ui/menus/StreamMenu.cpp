@@ -16,9 +16,9 @@ MenuSpec derive(const StreamMenuInputs& in, MenuCommands& commands) {
     goLive.help = "Go Live (" + goLiveKeys + "). Asks first, then streams Program.";
     goLive.trigger = [c, configured = in.configured, endKeys] {
         if (c->streamRunning())
-            return c->postRefusal("Already live", "The stream is running. End Stream (" + endKeys + ") first to start a new one.");
+            return c->actions().postRefusal("Already live", "The stream is running. End Stream (" + endKeys + ") first to start a new one.");
         // Without a destination there is nothing to check yet: the sheet sets one up.
-        configured ? c->goLiveRequested() : c->presentGoLiveSheet();
+        configured ? c->actions().goLiveRequested() : c->presentGoLiveSheet();
     };
     MenuItem end;
     end.id = "stream.endStream";
@@ -26,14 +26,14 @@ MenuSpec derive(const StreamMenuInputs& in, MenuCommands& commands) {
     end.shortcut = "Ctrl+Shift+E";
     end.help = "End Stream (" + endKeys + "). Ends the broadcast for viewers.";
     end.trigger = [c, goLiveKeys] {
-        if (c->streamOffline()) return c->postRefusal("Not streaming", "Go Live (" + goLiveKeys + ") starts a stream.");
-        c->endStreamRequested();
+        if (c->streamOffline()) return c->actions().postRefusal("Not streaming", "Go Live (" + goLiveKeys + ") starts a stream.");
+        c->actions().endStreamRequested();
     };
     MenuItem reconnect;
     reconnect.id = "stream.reconnect";
     reconnect.title = "Reconnect";
     reconnect.enabled = !in.offline;
-    reconnect.trigger = [c] { c->deckReconnectStream(); };
+    reconnect.trigger = [c] { c->actions().deckReconnectStream(); };
     MenuItem settings;
     settings.id = "stream.settings";
     settings.title = in.configured ? "Stream Settings\u2026" : "Set Up Stream\u2026";

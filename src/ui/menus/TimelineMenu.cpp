@@ -64,13 +64,13 @@ void setTimelineWindow(const TimelineMenuInputs& in, double seconds, MenuCommand
 
 void refuseUpNext(MenuCommands& c) {
     if (!c.programDelayOn())
-        return c.postRefusal("Up Next needs the program delay",
+        return c.actions().postRefusal("Up Next needs the program delay",
                              "Turn on Program Delay (the switch in the delay band).");
     if (c.archiveOpen())
-        return c.postRefusal("Up Next frames the live recording",
+        return c.actions().postRefusal("Up Next frames the live recording",
                              "Press " + shortcutText("Ctrl+L") + " to close the archive.");
-    if (c.replayMode()) return c.postRefusal("Up Next works in Edit mode", "Press E to edit the delayed program.");
-    c.postRefusal("Up Next waits for Program", "Start recording (" + shortcutText("Ctrl+Shift+R") + ") first.");
+    if (c.replayMode()) return c.actions().postRefusal("Up Next works in Edit mode", "Press E to edit the delayed program.");
+    c.actions().postRefusal("Up Next waits for Program", "Start recording (" + shortcutText("Ctrl+Shift+R") + ") first.");
 }
 
 std::vector<MenuItem> windowItems(std::optional<double> selected, const std::function<void(double)>& choose,
@@ -107,7 +107,7 @@ MenuSpec derive(const TimelineMenuInputs& in, MenuCommands& commands) {
         toolItem.enabled = editAllowed;
         // Unchecking the current tool keeps it: one tool is always chosen.
         toolItem.toggle = [c, tool = t.tool, current = in.tool](bool on) {
-            if (on && tool != current) c->setEditTool(tool);
+            if (on && tool != current) c->actions().setEditTool(tool);
         };
         items.push_back(std::move(toolItem));
     }
@@ -117,13 +117,13 @@ MenuSpec derive(const TimelineMenuInputs& in, MenuCommands& commands) {
         "Blade at Playhead (" + shortcutText("Ctrl+B") + "). Adds a cut point; removes nothing.", [c, editAllowed] {
             if (!editAllowed) {
                 if (c->programDelayOn())
-                    return c->postRefusal("Blade works in Edit mode", "Press E to edit the delayed program.");
-                return c->postRefusal("Edit mode needs the program delay",
+                    return c->actions().postRefusal("Blade works in Edit mode", "Press E to edit the delayed program.");
+                return c->actions().postRefusal("Edit mode needs the program delay",
                                       "Turn on Program Delay (the switch in the delay band) to remove "
                                       "mistakes before they air.");
             }
-            if (const MenuRefusal refusal = c->bladeRefusal()) return c->postRefusal(refusal->first, refusal->second);
-            if (const auto cursor = c->editCursor()) c->blade(*cursor);
+            if (const MenuRefusal refusal = c->bladeRefusal()) return c->actions().postRefusal(refusal->first, refusal->second);
+            if (const auto cursor = c->editCursor()) c->actions().blade(*cursor);
         }));
     items.push_back(MenuItem::separator());
     items.push_back(MenuItem::action("timeline.zoomIn", "Zoom In",

@@ -112,7 +112,7 @@ MenuSpec help(const ViewMenuInputs& in, MenuCommands& commands) {
                                      [c] { c->openUrl(SupportLinks::website); }));
     items.push_back(MenuItem::separator());
     items.push_back(
-        MenuItem::action("help.exportLog", "Export Diagnostics Log\u2026", "", "", [c] { c->exportDiagnosticsLog(); }));
+        MenuItem::action("help.exportLog", "Export Diagnostics Log\u2026", "", "", [c] { c->actions().exportDiagnosticsLog(); }));
     return menu;
 }
 

@@ -1,0 +1,179 @@
+#pragma once
+// The model's operator actions: what the deck operations, the keys, the menus and the deck's
+// buttons ask of the application model, each declared here once. The model implements it over
+// itself, the only implementation the application has; tests record the calls. Main thread only.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "base/Uuid.h"
+#include "control/DeckFocus.h"
+#include "program/ProgramSource.h"
+#include "program/TransitionStyle.h"
+#include "replay/ReplayMarker.h"
+#include "replay/ReplaySpeed.h"
+#include "timeline/EditTool.h"
+
+namespace velmorant {
+
+class OperatorActions {
+public:
+    virtual ~OperatorActions() = default;
+
+    // ---- The deck: its focus, Take and Back, and refusals.
+    /// Sets the focus by moving the sidebar (refused for Edit mode while an archive is open).
+    virtual void setDeckFocus(DeckFocus focus) = 0;
+    /// A refusal the operator sees and hears: an info alert and its title and detail spoken,
+    /// unless an alert with this title is already shown.
+    virtual void postRefusal(const std::string& title, const std::string& detail) = 0;
+    virtual void take() = 0;
+    /// Back.
+    virtual void returnToProgram() = 0;
+
+    // ---- The deck's transport: the replay in Vazaro focus, the review in Edit mode.
+    virtual void deckSetSpeed(ReplaySpeed speed) = 0;
+    virtual void deckPlayPause() = 0;
+    virtual void deckShuttleReverse() = 0;
+    virtual void deckShuttleForward() = 0;
+    virtual void deckStep(int64_t frames) = 0;
+    virtual void deckNudge(double seconds) = 0;
+    virtual void deckGoTo() = 0;
+    virtual void deckSetIn() = 0;
+    virtual void deckSetOut() = 0;
+    virtual void deckSaveClip() = 0;
+    virtual void deckEngage(DeckFocus focus) = 0;
+    virtual void deckDelayedLive() = 0;
+    /// Esc's park of the deck; true when it parked something.
+    virtual bool deckPark() = 0;
+    virtual void jumpToMarker(int direction) = 0;
+    /// Plays In to Out on the replay, or explains that both points are needed.
+    virtual void playInToOut(bool loop) = 0;
+
+    // ---- Replay and review.
+    /// Opens the review player at the frame on Program.
+    virtual void enterReview() = 0;
+    /// Leaves the review player.
+    virtual void exitReview() = 0;
+    /// The review transport, opening the review first when it is closed.
+    virtual void reviewTogglePlayPause() = 0;
+    virtual void reviewShuttleReverse() = 0;
+    virtual void reviewShuttleForward() = 0;
+    virtual void reviewStep(int64_t frames) = 0;
+    virtual void reviewSeek(int64_t toFrame) = 0;
+    virtual void reviewSetSpeed(ReplaySpeed speed) = 0;
+    /// One step along the replay's speed ladder, then play when paused.
+    virtual void shuttleReverse() = 0;
+    virtual void shuttleForward() = 0;
+    /// Seeks the replay `seconds` (signed) from the replay head; nothing without a head.
+    virtual void seekRelative(double seconds) = 0;
+    /// 0 for Program, any other number for the angle with that input number.
+    virtual void selectReplayAngle(int64_t number) = 0;
+
+    // ---- Markers, In and Out, clips.
+    /// Marks the frame the operator looks at (the next marker category when none is given).
+    virtual void addMarker(std::optional<MarkerCategory> category) = 0;
+    /// The category the next marker without one gets.
+    virtual void setNextMarkerCategory(MarkerCategory category) = 0;
+    /// In or Out at the replay head (cleared without one).
+    virtual void markIn() = 0;
+    virtual void markOut() = 0;
+    /// Asks for a clip of In…Out, In…newest, or the rolls around the head; none: a dated name.
+    virtual void saveClip(std::optional<std::string> name) = 0;
+    /// Adds a Problem marker one second before live.
+    virtual void markProblem() = 0;
+    /// Moves the Edit or deck playhead to 2 s before the next (> 0) or previous (< 0) spot.
+    virtual void jumpToProblem(int direction) = 0;
+
+    // ---- The edit selection of the delayed Program.
+    /// In or Out at the edit cursor; nothing without a cursor.
+    virtual void setEditIn() = 0;
+    virtual void setEditOut() = 0;
+    virtual void saveEditSelectionAsClip() = 0;
+    /// Removes the selection from the delayed Program; `reason` none: the typed reason.
+    virtual void removeSelection(std::optional<std::string> reason) = 0;
+    virtual void rippleDeleteSelection() = 0;
+    /// The editing timeline's tool.
+    virtual void setEditTool(EditTool tool) = 0;
+    /// A cut point ahead of Program, at the snapped frame.
+    virtual void blade(int64_t at) = 0;
+    /// Plays the review from 2 s before the selection, skipping it.
+    virtual void previewCut() = 0;
+    /// Undo and redo of the edit list, asking first when they would put material back on air.
+    virtual void undoEdit() = 0;
+    virtual void redoEdit() = 0;
+
+    // ---- The switcher and the media cued in Preview.
+    /// Puts an input on Preview; unknown ids, the Live input and Preview itself change nothing.
+    virtual void switcherPreview(const Uuid& id) = 0;
+    virtual void switcherPreview(int64_t number) = 0;
+    /// Cuts Preview to Live (or takes the cued media through the switcher).
+    virtual void switcherCut() = 0;
+    virtual void switcherCut(int64_t number) = 0;
+    virtual void switcherAuto() = 0;
+    virtual void takeMediaThroughSwitcher(bool transition) = 0;
+    /// Play or pause, or move by `seconds` (signed), the media input on the switcher's Preview.
+    virtual void switcherMediaTogglePlay() = 0;
+    virtual void switcherMediaStep(double seconds) = 0;
+    /// Plays or pauses, or moves by `seconds` (signed), the media cued in Preview.
+    virtual void previewMediaTogglePlay() = 0;
+    virtual void previewMediaStep(double seconds) = 0;
+    /// Takes the cued item to Program; nothing when nothing is cued.
+    virtual void takeMediaPreview() = 0;
+
+    // ---- Program.
+    /// The one entry for Program source changes: while the delay airs or holds, a switch to
+    /// Live or the replay is armed for confirmation; none: the configured transition.
+    virtual void setProgramSource(ProgramSource source, const std::optional<TransitionStyle>& transition) = 0;
+    /// Carries out the armed switch, logged as bypassing the delay.
+    virtual void confirmPendingProgramSource() = 0;
+    /// Hold: freezes the delayed Program (and warns when viewers see something else).
+    virtual void deckHoldProgram() = 0;
+    /// Resume: releases a hold, applying the changes deferred while it held.
+    virtual void deckResumeProgram() = 0;
+    virtual void deckToggleHold() = 0;
+    virtual void deckEmergencyCut() = 0;
+    /// Clear Emergency, applying the changes deferred while Program was held.
+    virtual void deckClearEmergency() = 0;
+    virtual void toggleFadeToBlack() = 0;
+    /// KILL the last `seconds` before Program, or ask first when the settings say so.
+    virtual void kill(double seconds) = 0;
+    /// Go To Program: an armed, ready delay goes on air; before it is ready, an info alert.
+    virtual void goToProgram() = 0;
+    /// Opens the Return to Live sheet, or refuses when Program is not delayed.
+    virtual void showReturnToLive() = 0;
+    virtual void stayDelayed() = 0;
+    /// Shows or hides the full-screen Program window.
+    virtual void toggleOutputWindow() = 0;
+
+    // ---- The stream.
+    /// Go Live: the sheet when the stream is set up and something records (or media plays).
+    virtual void goLiveRequested() = 0;
+    /// End Stream: asks first when the setting says so and the main stream runs.
+    virtual void endStreamRequested() = 0;
+    virtual void deckReconnectStream() = 0;
+
+    // ---- Media on Program and in the media workspace.
+    /// Puts the holding media on Program (the Holding playlist's first playable item, else the
+    /// media loaded on Program, else Pre-Show).
+    virtual void playHoldingMedia() = 0;
+    virtual void showHoldingPlaylistInMedia() = 0;
+    virtual void requestAddFromYouTube() = 0;
+
+    // ---- Recording, the show project and the log.
+    /// Starts recording input 1, or the switcher without it, or opens the input picker.
+    virtual void startCapture() = 0;
+    /// The operator's Stop Recording: asks first while on air.
+    virtual void stopCaptureRequested() = 0;
+    /// The New Project command: refusal test, save prompt, then a clean show.
+    virtual void newProjectCommand() = 0;
+    /// The Open command: after the save prompt, opens `url`, or the open panel when none is given.
+    virtual void requestOpenProject(const std::optional<std::filesystem::path>& url) = 0;
+    /// The Save Project command: writes to the project file, or asks where first.
+    virtual void saveProjectCommand() = 0;
+    virtual void chooseWhereToSaveProject() = 0;
+    /// Writes the whole in-memory log to a file the operator chooses.
+    virtual void exportDiagnosticsLog() = 0;
+};
+
+}  // namespace velmorant

@@ -1,0 +1,138 @@
+#pragma once
+// The model's operator actions recorded as text into a call list ("reviewStep 3",
+// "switcherCut", "deckStep(-1)"), for the deck operations', the keys' and the menus' tests. A test that needs a
+// call to change its model too overrides that call and records through this one.
+#include <string>
+#include <vector>
+
+#include "control/OperatorActions.h"
+
+namespace velmorant::test {
+
+class RecordingActions : public OperatorActions {
+public:
+    explicit RecordingActions(std::vector<std::string>& calls) : calls(calls) {}
+
+    void enterReview() override { calls.push_back("enterReview"); }
+    void exitReview() override { calls.push_back("exitReview"); }
+    void reviewTogglePlayPause() override { calls.push_back("reviewTogglePlayPause"); }
+    void reviewShuttleReverse() override { calls.push_back("reviewShuttleReverse"); }
+    void reviewShuttleForward() override { calls.push_back("reviewShuttleForward"); }
+    void reviewStep(int64_t frames) override { calls.push_back("reviewStep " + std::to_string(frames)); }
+    void reviewSeek(int64_t toFrame) override { calls.push_back("reviewSeek " + std::to_string(toFrame)); }
+    void reviewSetSpeed(ReplaySpeed speed) override { calls.push_back("reviewSetSpeed " + std::to_string(int(speed))); }
+    void shuttleReverse() override { calls.push_back("shuttleReverse"); }
+    void shuttleForward() override { calls.push_back("shuttleForward"); }
+    void seekRelative(double seconds) override { calls.push_back("seekRelative " + std::to_string(int(seconds))); }
+    void selectReplayAngle(int64_t number) override { calls.push_back("selectReplayAngle " + std::to_string(number)); }
+
+    void addMarker(std::optional<MarkerCategory> category) override {
+        calls.push_back("addMarker " + std::string(category ? toString(*category) : "next"));
+    }
+    void setNextMarkerCategory(MarkerCategory category) override {
+        calls.push_back("nextMarkerCategory " + std::string(toString(category)));
+    }
+    void markIn() override { calls.push_back("markIn"); }
+    void markOut() override { calls.push_back("markOut"); }
+    void saveClip(std::optional<std::string>) override { calls.push_back("saveClip"); }
+    void markProblem() override { calls.push_back("markProblem"); }
+    void jumpToProblem(int direction) override { calls.push_back("jumpToProblem " + std::to_string(direction)); }
+
+    void setEditIn() override { calls.push_back("setEditIn"); }
+    void setEditOut() override { calls.push_back("setEditOut"); }
+    void saveEditSelectionAsClip() override { calls.push_back("saveEditSelectionAsClip"); }
+    void removeSelection(std::optional<std::string>) override { calls.push_back("removeSelection"); }
+    void rippleDeleteSelection() override { calls.push_back("rippleDeleteSelection"); }
+    void setEditTool(EditTool tool) override { calls.push_back(std::string(rawValue(tool)) + "Tool"); }
+
+    void switcherPreview(const Uuid&) override { calls.push_back("switcherPreview"); }
+    void switcherPreview(int64_t number) override { calls.push_back("switcherPreview " + std::to_string(number)); }
+    void switcherCut() override { calls.push_back("switcherCut"); }
+    void switcherCut(int64_t number) override { calls.push_back("switcherCut " + std::to_string(number)); }
+    void switcherAuto() override { calls.push_back("switcherAuto"); }
+    void takeMediaThroughSwitcher(bool transition) override {
+        calls.push_back(transition ? "takeMediaThroughSwitcher(transition)" : "takeMediaThroughSwitcher(cut)");
+    }
+    void switcherMediaTogglePlay() override { calls.push_back("switcherMediaTogglePlay"); }
+    void switcherMediaStep(double seconds) override {
+        calls.push_back("switcherMediaStep " + std::to_string(int(seconds)));
+    }
+    void previewMediaTogglePlay() override { calls.push_back("previewMediaTogglePlay"); }
+    void previewMediaStep(double seconds) override {
+        calls.push_back("previewMediaStep " + std::to_string(int(seconds)));
+    }
+    void takeMediaPreview() override { calls.push_back("takeMediaPreview"); }
+
+    void setProgramSource(ProgramSource source, const std::optional<TransitionStyle>& transition) override {
+        calls.push_back("setProgramSource " + std::to_string(int(source)) + (transition ? " given" : " configured"));
+    }
+    void confirmPendingProgramSource() override { calls.push_back("confirmPendingProgramSource"); }
+    void deckHoldProgram() override { calls.push_back("deckHoldProgram"); }
+    void deckResumeProgram() override { calls.push_back("deckResumeProgram"); }
+
+    void setDeckFocus(DeckFocus focus) override {
+        calls.push_back(focus == DeckFocus::replay ? "setDeckFocus(replay)" : "setDeckFocus(program)");
+    }
+    void postRefusal(const std::string& title, const std::string& detail) override {
+        calls.push_back("refuse(" + title + " / " + detail + ")");
+    }
+    void take() override { calls.push_back("take"); }
+    void returnToProgram() override { calls.push_back("returnToProgram"); }
+
+    void deckSetSpeed(ReplaySpeed speed) override { calls.push_back("deckSetSpeed(" + title(speed) + ")"); }
+    void deckPlayPause() override { calls.push_back("deckPlayPause"); }
+    void deckShuttleReverse() override { calls.push_back("deckShuttleReverse"); }
+    void deckShuttleForward() override { calls.push_back("deckShuttleForward"); }
+    void deckStep(int64_t frames) override { calls.push_back("deckStep(" + std::to_string(frames) + ")"); }
+    void deckNudge(double seconds) override { calls.push_back("deckNudge(" + std::to_string(int(seconds)) + ")"); }
+    void deckGoTo() override { calls.push_back("deckGoTo"); }
+    void deckSetIn() override { calls.push_back("deckSetIn"); }
+    void deckSetOut() override { calls.push_back("deckSetOut"); }
+    void deckSaveClip() override { calls.push_back("deckSaveClip"); }
+    void deckEngage(DeckFocus focus) override {
+        calls.push_back(focus == DeckFocus::replay ? "deckEngage(replay)" : "deckEngage(program)");
+    }
+    void deckDelayedLive() override { calls.push_back("deckDelayedLive"); }
+    bool deckPark() override {
+        calls.push_back("deckPark");
+        return false;
+    }
+    void jumpToMarker(int direction) override { calls.push_back("jumpToMarker(" + std::to_string(direction) + ")"); }
+    void playInToOut(bool loop) override { calls.push_back(loop ? "playInToOut(loop)" : "playInToOut"); }
+
+    void showReturnToLive() override { calls.push_back("showReturnToLive"); }
+    void stayDelayed() override { calls.push_back("stayDelayed"); }
+    void goToProgram() override { calls.push_back("goToProgram"); }
+    void deckToggleHold() override { calls.push_back("deckToggleHold"); }
+    void deckEmergencyCut() override { calls.push_back("deckEmergencyCut"); }
+    void deckClearEmergency() override { calls.push_back("deckClearEmergency"); }
+    void toggleFadeToBlack() override { calls.push_back("toggleFadeToBlack"); }
+    void kill(double seconds) override { calls.push_back("kill(" + std::to_string(int(seconds)) + ")"); }
+    void previewCut() override { calls.push_back("previewCut"); }
+    void undoEdit() override { calls.push_back("undoEdit"); }
+    void redoEdit() override { calls.push_back("redoEdit"); }
+    void blade(int64_t at) override { calls.push_back("blade(" + std::to_string(at) + ")"); }
+
+    void goLiveRequested() override { calls.push_back("goLiveRequested"); }
+    void endStreamRequested() override { calls.push_back("endStreamRequested"); }
+    void deckReconnectStream() override { calls.push_back("deckReconnectStream"); }
+
+    void exportDiagnosticsLog() override { calls.push_back("exportDiagnosticsLog"); }
+    void newProjectCommand() override { calls.push_back("newProjectCommand"); }
+    void requestOpenProject(const std::optional<std::filesystem::path>&) override {
+        calls.push_back("requestOpenProject");
+    }
+    void saveProjectCommand() override { calls.push_back("saveProjectCommand"); }
+    void chooseWhereToSaveProject() override { calls.push_back("chooseWhereToSaveProject"); }
+    void startCapture() override { calls.push_back("startCapture"); }
+    void stopCaptureRequested() override { calls.push_back("stopCaptureRequested"); }
+
+    void playHoldingMedia() override { calls.push_back("playHoldingMedia"); }
+    void requestAddFromYouTube() override { calls.push_back("requestAddFromYouTube"); }
+    void showHoldingPlaylistInMedia() override { calls.push_back("showHoldingPlaylistInMedia"); }
+    void toggleOutputWindow() override { calls.push_back("toggleOutputWindow"); }
+
+    std::vector<std::string>& calls;
+};
+
+}  // namespace velmorant::test
