@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include "DeckFixture.h"
-#include "KeyFixture.h"
 #include "control/DeckAnnouncer.h"
 #include "control/qt/DeckKeyFilter.h"
 #include "delay/AllocationCounter.h"
@@ -44,9 +43,8 @@ BENCHMARK(BM_EmptyEventFilter);
 void BM_KeyboardController_PassThrough(benchmark::State& state) {
     application();
     FakeDeck deck;
-    FakeKeyActions actions(deck);
     DeckKeyboard keyboard;
-    keyboard.setModel(&deck, &actions);
+    keyboard.setModel(&deck);
     KeyFocus focus;
     focus.text = true;
     const QKeyEvent event(QEvent::KeyPress, Qt::Key_T, Qt::NoModifier, 28, 0, 0, "t");
@@ -69,9 +67,8 @@ void BM_KeyboardController_Dispatch(benchmark::State& state) {
     deck.v.sidebarIsReplay = true;
     deck.v.sidebarIsDashboard = false;
     deck.v.replay.mode = ProgramMode::replay;
-    FakeKeyActions actions(deck);
     DeckKeyboard keyboard;
-    keyboard.setModel(&deck, &actions);
+    keyboard.setModel(&deck);
     const KeyFocus focus;
     const QKeyEvent event(QEvent::KeyPress, Qt::Key_J, Qt::NoModifier, 44, 0, 0, "j");
     for (auto _ : state) {
