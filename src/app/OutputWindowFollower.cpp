@@ -21,14 +21,15 @@ OutputWindowFollower::OutputWindowFollower(ProgramWindowControl& window, AppSett
     : window_(window), settings_(settings), hooks_(std::move(hooks)) {}
 
 OutputWindowFollower::~OutputWindowFollower() {
-    window_.onDismiss = nullptr;
-    window_.onScreensChanged = nullptr;
+    dismissConnection_.disconnect();
+    screensConnection_.disconnect();
 }
 
 void OutputWindowFollower::outputWindowChanged(bool atLaunch) {
     if (settings_.showOutputWindow()) {
-        window_.onDismiss = [this] { dismissed(); };
-        window_.onScreensChanged = [this] { outputWindowScreensChanged(); };
+        if (!dismissConnection_.connected()) dismissConnection_ = window_.connectDismiss([this] { dismissed(); });
+        if (!screensConnection_.connected())
+            screensConnection_ = window_.connectScreensChanged([this] { outputWindowScreensChanged(); });
         if (!window_.show(settings_.outputDisplayID(), !atLaunch) && hooks_.alert)
             hooks_.alert(OperatorAlert::Severity::warning, "Output Window not shown",
                          "Its display is not connected. It opens there when the display is back.");

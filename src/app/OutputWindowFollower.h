@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/OperatorAlert.h"
+#include "base/Connection.h"
 
 namespace velmorant {
 
@@ -31,7 +32,7 @@ public:
     /// `window` and `settings` must outlive the follower. Installs nothing until the first
     /// `outputWindowChanged`.
     OutputWindowFollower(ProgramWindowControl& window, AppSettings& settings, Hooks hooks);
-    /// Removes the callbacks it installed on the window.
+    /// Disconnects from the window.
     ~OutputWindowFollower();
     OutputWindowFollower(const OutputWindowFollower&) = delete;
     OutputWindowFollower& operator=(const OutputWindowFollower&) = delete;
@@ -48,6 +49,9 @@ private:
     ProgramWindowControl& window_;
     AppSettings& settings_;
     Hooks hooks_;
+    // Made by the first `outputWindowChanged` that wants the window; kept until the follower goes.
+    Connection dismissConnection_;
+    Connection screensConnection_;
 };
 
 }  // namespace velmorant

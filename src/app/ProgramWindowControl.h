@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "base/Connection.h"
+
 namespace velmorant {
 
 class ProgramWindowControl {
@@ -21,10 +23,24 @@ public:
     /// Name of the display a window was last opened on, kept after it closed.
     virtual std::optional<std::string> shownOn() const = 0;
 
-    /// Called after the operator closed the window from inside it.
-    std::function<void()> onDismiss;
-    /// Called after every change of the displays.
-    std::function<void()> onScreensChanged;
+    /// Told after the operator closed the window from inside it.
+    [[nodiscard]] Connection connectDismiss(std::function<void()> listener) {
+        return dismissListeners_.connect(std::move(listener));
+    }
+    /// Told after every change of the displays.
+    [[nodiscard]] Connection connectScreensChanged(std::function<void()> listener) {
+        return screensListeners_.connect(std::move(listener));
+    }
+
+protected:
+    /// For the window behind this: the operator closed it from inside.
+    void emitDismiss() const { dismissListeners_.emit(); }
+    /// For the window behind this: the displays changed.
+    void emitScreensChanged() const { screensListeners_.emit(); }
+
+private:
+    Signal<> dismissListeners_;
+    Signal<> screensListeners_;
 };
 
 /// A computer without displays for the Program window: it never opens.

@@ -7,7 +7,7 @@ namespace velmorant {
 
 UpdateController::UpdateController(std::shared_ptr<UpdaterBackend> backend, std::function<bool()> isBusyTest,
                                    std::function<void(const std::string&)> onDeferred)
-    : isBusy(std::move(isBusyTest)), onDeferredUpdate(std::move(onDeferred)), backend_(std::move(backend)) {
+    : isBusy(std::move(isBusyTest)), onDeferredUpdate_(std::move(onDeferred)), backend_(std::move(backend)) {
     backend_->setDelegate(this);
     if (auto error = backend_->start()) {
         startError_ = *error;
@@ -48,7 +48,7 @@ void UpdateController::willHandleShowingUpdate(bool handleShowing, const Release
     AppLog::shared().notice(LogCategory::app, [&] {
         return "Updates: " + update.version + " available; holding until the show is over";
     });
-    if (onDeferredUpdate) onDeferredUpdate(update.version);
+    if (onDeferredUpdate_) onDeferredUpdate_(update.version);
 }
 
 }  // namespace velmorant

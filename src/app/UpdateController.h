@@ -1,7 +1,7 @@
 #pragma once
 // The software-update controller: owns the updater and answers its questions. While the show
 // runs (`isBusy`), scheduled checks are refused and an update found anyway is not shown but
-// reported through `onDeferredUpdate`, to be offered after the show. Main thread only.
+// reported to the handler given at construction, to be offered after the show. Main thread only.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,7 +18,8 @@ public:
     static constexpr int deferredCode = 1;
 
     /// Starts `backend`: on success automatic checks are on, hourly; on failure the reason is
-    /// kept in `startError` and nothing is retried.
+    /// kept in `startError` and nothing is retried. `onDeferredUpdate` is told the version of an
+    /// update held back until after the show.
     explicit UpdateController(std::shared_ptr<UpdaterBackend> backend, std::function<bool()> isBusy = {},
                               std::function<void(const std::string& version)> onDeferredUpdate = {});
     ~UpdateController() override;
@@ -27,8 +28,6 @@ public:
 
     /// True while the show runs; unset: never busy.
     std::function<bool()> isBusy;
-    /// Told the version of an update held back until after the show.
-    std::function<void(const std::string& version)> onDeferredUpdate;
 
     UpdaterBackend& updater() const { return *backend_; }
     const std::optional<std::string>& startError() const { return startError_; }
@@ -48,6 +47,7 @@ public:
 private:
     bool busy() const { return isBusy && isBusy(); }
 
+    std::function<void(const std::string& version)> onDeferredUpdate_;
     std::shared_ptr<UpdaterBackend> backend_;
     std::optional<std::string> startError_;
     std::optional<std::string> deferredVersion_;

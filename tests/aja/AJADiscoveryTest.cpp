@@ -6,6 +6,7 @@
 
 #include "AJATestSupport.h"
 #include "devices/aja/AJADiscoveryHub.h"
+#include "support/ConnectionContract.h"
 
 using namespace velmorant;
 using namespace velmorant::aja;
@@ -180,6 +181,22 @@ TEST(AJADiscoveryHub, AfterExitBeginsScansChangeNothingAndCardsDoNotOpen) {
     gExiting = false;
     EXPECT_TRUE(OpenCard(*backend, "00T100"));
     hub.unsubscribe(listener.get());
+}
+
+TEST(AJADeviceDiscovery, ArrivalAndRemovalListenersFollowTheConnectionContract) {
+    auto backend = std::make_shared<NotInstalledAjaBackend>();
+    AJADiscoveryHub hub(backend);
+    auto discovery = std::make_shared<AJADeviceDiscovery>(hub);
+    const test::ListenerSource sources[] = {
+        {"arrived", [&](auto call) { return discovery->connectDeviceArrived([call](const auto&) { call(); }); },
+         [&] { discovery->hubArrived(nullptr); }},
+        {"removed", [&](auto call) { return discovery->connectDeviceRemoved([call](const std::string&) { call(); }); },
+         [&] { discovery->hubRemoved("00T100"); }},
+    };
+    for (const auto& source : sources) {
+        test::expectSelfDisconnectEndsCalls(source);
+        test::expectDisconnectWaitsForTheRunningCall(source);
+    }
 }
 
 TEST(AJADeviceDiscovery, WithoutTheDriverNothingSubscribes) {

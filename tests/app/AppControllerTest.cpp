@@ -13,6 +13,7 @@
 #include "AppTestSupport.h"
 #include "app/AppController.h"
 #include "app/AppServices.h"
+#include "app/ReleaseNote.h"
 #include "app/UpdateController.h"
 #include "base/MainScheduler.h"
 #include "settings/AppSettings.h"
@@ -136,7 +137,7 @@ TEST(AppController, UpdaterIsMadeOnlyForACopyInNormalUse) {
     EXPECT_FALSE(updater->isBusy());
     normal.state().engine.mutate([](EngineStatus& status) { status.captureState = CaptureState::capturing(); });
     EXPECT_TRUE(updater->isBusy());
-    updater->onDeferredUpdate("2.1");
+    updater->willHandleShowingUpdate(false, ReleaseNote{"2.1", "", {}});
     EXPECT_EQ(normal.state().deferredUpdateVersion(), "2.1");
     ASSERT_EQ(normal.state().alertsModel.alerts().size(), 1u);
     EXPECT_EQ(normal.state().alertsModel.alerts()[0].title, "Velmorant Vazaro 2.1 is available");

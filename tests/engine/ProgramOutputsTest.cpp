@@ -469,8 +469,10 @@ public:
     /// The display comes or goes, and the window hears of it as it would from the system.
     void setDisplay(bool there) {
         displayThere = there;
-        if (onScreensChanged) onScreensChanged();
+        emitScreensChanged();
     }
+    /// The operator closes the window from inside it.
+    void dismiss() { emitDismiss(); }
 
     bool displayThere = true, showing = false;
     std::optional<std::string> lastShownOn;
@@ -501,7 +503,7 @@ TEST_F(ProgramOutputsTest, TheOutputWindowFollowsItsSettingAndItsDisplay) {
 
     // Esc in the window turns the setting off.
     window->hide();
-    window->onDismiss();
+    window->dismiss();
     EXPECT_FALSE(state->settings().showOutputWindow());
     EXPECT_FALSE(state->program().outputWindowShowing);
 
@@ -548,7 +550,7 @@ TEST_F(ProgramOutputsTest, TheOutputWindowClosesWithItsDisplayAndComesBackWithIt
 
     // Dismissed, it stays closed through later display changes.
     window->hide();
-    window->onDismiss();
+    window->dismiss();
     window->setDisplay(false);
     window->setDisplay(true);
     EXPECT_FALSE(window->showing);

@@ -49,7 +49,7 @@ TEST(DelayPopover, PresetRowsSelectOnlyAnExactValue) {
     }
     EXPECT_EQ(popover.minutesRow()->segments().at(1), "10");
     // Choosing a segment applies it.
-    popover.minutesRow()->onChange(2);
+    popover.minutesRow()->chooseSegment(2);
     EXPECT_EQ(m.settings().programDelaySeconds(), 900);
 }
 

@@ -55,7 +55,7 @@ TEST(SegmentedControl, EachSegmentIsItsOwnAccessibleElementWithItsSpokenLabel) {
     control.resize(300, 24);
     control.show();
     std::vector<int> chosen;
-    control.onChange = [&](int index) { chosen.push_back(index); };
+    auto changing = control.connectChange([&](int index) { chosen.push_back(index); });
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&control);
     ASSERT_NE(face, nullptr);
     ASSERT_EQ(face->childCount(), 3);
@@ -98,7 +98,7 @@ TEST(SegmentedControl, ClicksAndArrowsChooseASegment) {
 
     std::vector<int> changes;
     SegmentedControl control({"Hidden", "Docked", "Window"});
-    control.onChange = [&](int index) { changes.push_back(index); };
+    auto changing = control.connectChange([&](int index) { changes.push_back(index); });
     control.resize(300, 24);
     control.show();
     QTest::mouseClick(&control, Qt::LeftButton, {}, QPoint(250, 12));
@@ -114,7 +114,7 @@ TEST(SegmentedControl, ClicksAndArrowsChooseASegment) {
 TEST(SegmentedControl, CanShowNoSelectionUntilASegmentIsChosen) {
     std::vector<int> changes;
     SegmentedControl control({"A", "B", "C"});
-    control.onChange = [&](int index) { changes.push_back(index); };
+    auto changing = control.connectChange([&](int index) { changes.push_back(index); });
     control.setCurrentIndex(SegmentedControl::noSelection);
     EXPECT_EQ(control.currentIndex(), SegmentedControl::noSelection);
     control.setCurrentIndex(-2);  // not an index: ignored
@@ -214,7 +214,7 @@ TEST(Sheet, IsModalToItsWindowAndNeverBlocks) {
     window.show();
     Sheet sheet(&window);
     std::vector<int> results;
-    sheet.onClose = [&](int result) { results.push_back(result); };
+    auto closing = sheet.connectClose([&](int result) { results.push_back(result); });
     sheet.present();
     EXPECT_TRUE(sheet.isPresented());
     EXPECT_EQ(sheet.windowModality(), Qt::WindowModal);

@@ -171,8 +171,9 @@ TEST(PresetGrid, RowsFillersAndSelection) {
 TEST(PresetGridView, ShowsTheSelectedCellAndCallsOnSelect) {
     std::vector<double> chosen;
     PresetGridView view;
-    view.setGrid({{5, 10, 15, 30, 60}, 15, 3, Theme::program(), [](double v) { return std::to_string(int(v)) + " s"; },
-                  [&](double v) { chosen.push_back(v); }});
+    view.setGrid(
+        {{5, 10, 15, 30, 60}, 15, 3, Theme::program(), [](double v) { return std::to_string(int(v)) + " s"; }});
+    auto selecting = view.connectSelect([&](double v) { chosen.push_back(v); });
     ASSERT_EQ(view.cells().size(), 5u);
     EXPECT_EQ(view.fillerCount(), 1);
     EXPECT_EQ(view.cells()[3]->text(), "30 s");

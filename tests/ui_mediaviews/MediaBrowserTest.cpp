@@ -19,6 +19,7 @@
 #include "MediaLibraryFixture.h"
 #include "app/AppStateKeyboard.h"
 #include "app/MediaPanels.h"
+#include "base/Connection.h"
 #include "control/qt/DeckKeyFilter.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/TranslucentSurface.h"
@@ -97,6 +98,8 @@ protected:
         layoutBox->setContentsMargins(0, 0, 0, 0);
         browser = new MediaBrowser(*pane, snapshot, cache, record ? *record : keys, host.get());
         layoutBox->addWidget(browser);
+        removing = browser->connectRemove([this](const std::set<Uuid>& ids) { removed.push_back(ids); });
+        addingMedia = browser->connectAddMedia([this] { ++addMediaCalls; });
         browser->runMenu = [this](QMenu& menu, QPoint) {
             menus.clear();
             for (QAction* action : menu.actions()) menus.push_back(action->text());
@@ -115,8 +118,6 @@ protected:
         inputs.emptyTitle = "No Media";
         inputs.emptyDetail = "Add videos, images or sound.";
         inputs.showsAddButton = showsAddButton;
-        inputs.onRemove = [this](const std::set<Uuid>& ids) { removed.push_back(ids); };
-        inputs.onAddMedia = [this] { ++addMediaCalls; };
         browser->setInputs(std::move(inputs));
         QCoreApplication::processEvents();
     }
@@ -147,6 +148,7 @@ protected:
     std::vector<std::set<Uuid>> removed;
     std::vector<QString> menus;
     int addMediaCalls = 0;
+    Connection removing, addingMedia;
 };
 
 TEST_F(MediaBrowserTest, ClicksSelectWithCtrlAndShiftAndAPlainClickCues) {

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -401,6 +402,39 @@ TEST_F(MediaWorkspaceTest, ARequestIsCarriedOutOnceByThePaneOnScreen) {
     drawer->setActive(true);
     EXPECT_NE(drawer->youTubeSheet(), nullptr);
     static_cast<QDialog*>(drawer->youTubeSheet())->reject();
+}
+
+TEST_F(MediaWorkspaceTest, AYouTubeSheetThatOutlivesItsPaneClosesWithoutReachingIt) {
+    // The sheet belongs to the pane's window, so a pane inside a window can go before it.
+    QWidget window;
+    window.resize(1200, 800);
+    auto media = std::make_unique<MediaWorkspace>(*state, false, &window);
+    window.show();
+    turn();
+    state->requestAddFromYouTube();
+    const QPointer<AddFromYouTubeSheet> sheet = media->youTubeSheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(sheet->parentWidget(), &window);
+
+    media.reset();
+    static_cast<QDialog*>(sheet.data())->reject();
+    turn();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NE(sheet, nullptr) << "the sheet stays with its window";
+    EXPECT_FALSE(sheet->isVisible());
+
+    // A pane that stays releases its sheet and clears the request when the sheet closes.
+    auto kept = std::make_unique<MediaWorkspace>(*state, false, &window);
+    kept->show();
+    turn();
+    state->requestAddFromYouTube();
+    const QPointer<AddFromYouTubeSheet> second = kept->youTubeSheet();
+    ASSERT_NE(second, nullptr);
+    static_cast<QDialog*>(second.data())->reject();
+    turn();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_FALSE(kept->workspace().showYouTube());
 }
 
 TEST_F(MediaWorkspaceTest, AFolderDeletedInTheOtherPaneReturnsThisOneToAllMedia) {

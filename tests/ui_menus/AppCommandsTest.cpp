@@ -73,7 +73,7 @@ TEST(MenuBarAdapter, ChoosingRunsTheLatestSpecsTriggerAndChoicesAreExclusive) {
     in.delayOn = true;
     adapter.apply({DeckMenu::derive(in, commands)});
     int triggered = 0;
-    adapter.onTriggered = [&] { ++triggered; };
+    auto triggering = adapter.connectTriggered([&] { ++triggered; });
     commands.calls.clear();
     adapter.action("deck.switchMode")->trigger();
     EXPECT_EQ(commands.calls, std::vector<std::string>{"setDeckFocus(replay)"}) << "the delay is on in the latest spec";

@@ -288,7 +288,7 @@ TEST_F(AudioSettingsTest, CompressorAndGate) {
     compressor.thresholdSlider()->setValue(0);
     EXPECT_EQ(text(compressor.thresholdText()), "0 dB");
 
-    sheet.pageSelector()->onChange(int(AudioInputSettingsPage::gate));
+    sheet.pageSelector()->chooseSegment(int(AudioInputSettingsPage::gate));
     EXPECT_FALSE(compressor.gainReductionRunning()) << "and stops once it is not";
     GatePage& gate = *sheet.pages()->gate();
     EXPECT_FALSE(gate.thresholdRow()->isEnabled()) << "the gate is off at first";
@@ -339,7 +339,7 @@ TEST_F(AudioSettingsTest, ARemovedInputLeavesTheNoticeAndAWorkingSheet) {
     EXPECT_EQ(sheet.title(), "Audio Settings — Input");
     EXPECT_TRUE(sheet.missingText()->isVisibleTo(&sheet));
     EXPECT_EQ(sheet.missingText()->text(), "This input is no longer in the switcher.");
-    sheet.pageSelector()->onChange(0);
+    sheet.pageSelector()->chooseSegment(0);
     EXPECT_EQ(sheet.page(), AudioInputSettingsPage::general);
     sheet.doneButton()->click();
     EXPECT_FALSE(sheet.isPresented());

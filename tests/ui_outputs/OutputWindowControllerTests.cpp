@@ -67,7 +67,7 @@ TEST(OutputWindowController, ShowsOneWindowAndEscClosesIt) {
     EXPECT_TRUE(log.contains("Program output window on Acme Studio 24"));
 
     int dismissed = 0;
-    controller.onDismiss = [&] { ++dismissed; };
+    auto dismissal = controller.connectDismiss([&] { ++dismissed; });
     QTest::keyClick(controller.window(), Qt::Key_Escape);
     EXPECT_EQ(controller.window(), nullptr);
     EXPECT_EQ(dismissed, 1);
@@ -95,7 +95,7 @@ TEST(OutputWindowController, ListsTheDisplaysForTheSettings) {
     using Names = std::vector<std::pair<std::string, std::string>>;
     EXPECT_EQ(controller.displayNames(), (Names{{"eDP-1", "Built-in Panel"}, {"HDMI-1", "Acme Studio 24"}}));
     int changes = 0;
-    controller.onScreensChanged = [&] { ++changes; };
+    auto screensChanged = controller.connectScreensChanged([&] { ++changes; });
     screens.unplug("HDMI-1");
     EXPECT_EQ(changes, 1);
 }

@@ -61,12 +61,12 @@ TEST(TitleEditorSheet, TheAccentOutlivesACentreLayoutAndIsSavedWithIt) {
     model->setOverlay(1, OverlayContent::title(editorTitleOf("Ann", "Host", TitleTemplate::lowerThird, TitleAccent::red)));
     TitleEditorSheet sheet(*model, 1);
     EXPECT_EQ(sheet.colourPicker()->currentText(), "Red");
-    sheet.layoutPicker()->onChange(1);
+    sheet.layoutPicker()->chooseSegment(1);
     EXPECT_TRUE(sheet.colourPicker()->isHidden());
-    sheet.layoutPicker()->onChange(0);
+    sheet.layoutPicker()->chooseSegment(0);
     EXPECT_FALSE(sheet.colourPicker()->isHidden());
     EXPECT_EQ(sheet.colourPicker()->currentText(), "Red");
-    sheet.layoutPicker()->onChange(1);
+    sheet.layoutPicker()->chooseSegment(1);
     sheet.save();
     EXPECT_EQ(model->overlaySetting(1).content,
               OverlayContent::title(editorTitleOf("Ann", "Host", TitleTemplate::centre, TitleAccent::red)));

@@ -200,7 +200,7 @@ TEST_F(MediaPlaylistSectionTest, FoldingAndPickingAPlaylist) {
     const auto mine = custom("Mine", {a});
     MediaPlaylistSection folded(*state, true);
     std::vector<bool> expansions;
-    folded.onExpandedChanged = [&](bool expanded) { expansions.push_back(expanded); };
+    auto folding = folded.connectExpandedChanged([&](bool expanded) { expansions.push_back(expanded); });
     folded.setExpanded(false);
     EXPECT_FALSE(folded.isOpen());
     EXPECT_EQ(folded.maximumHeight(), 36);
@@ -225,7 +225,8 @@ TEST_F(MediaPlaylistSectionTest, NamePromptCreatesAndRenamesTrimmedNames) {
     const auto mine = custom("Mine", {});
     MediaPlaylistSection section(*state, true);
     std::vector<std::optional<Uuid>> chosen;
-    section.onSelectedPlaylistIDChanged = [&](const std::optional<Uuid>& id) { chosen.push_back(id); };
+    auto choosing =
+        section.connectSelectedPlaylistIDChanged([&](const std::optional<Uuid>& id) { chosen.push_back(id); });
     const size_t before = library->document().playlists.size();
 
     section.requestNewPlaylist();

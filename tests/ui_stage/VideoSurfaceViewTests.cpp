@@ -111,7 +111,7 @@ TEST(VideoSurfaceView, AnOccludedViewWaitsAndRedrawsWhenShown) {
 TEST(VideoSurfaceView, ReportsTheLatencyOfEachNewPicture) {
     SurfaceFixture f(160, 90);
     std::vector<double> latencies;
-    f.view.onFrameDrawn = [&](double milliseconds) { latencies.push_back(milliseconds); };
+    auto drawn = f.view.connectFrameDrawn([&](double milliseconds) { latencies.push_back(milliseconds); });
     f.view.tick();
     EXPECT_TRUE(latencies.empty()) << "black for an empty store is no picture";
     auto frame = test::whiteFrame(160, 90);

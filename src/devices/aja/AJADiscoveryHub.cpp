@@ -158,11 +158,11 @@ void AJADeviceDiscovery::stop() {
 std::vector<std::shared_ptr<AJACaptureDevice>> AJADeviceDiscovery::devices() { return hub_.devices(); }
 
 void AJADeviceDiscovery::hubArrived(const std::shared_ptr<AJACaptureDevice>& device) {
-    if (deviceArrived) deviceArrived(device);
+    deviceArrived_.emit(device);
 }
 
 void AJADeviceDiscovery::hubRemoved(const std::string& persistentID) {
-    if (deviceRemoved) deviceRemoved(persistentID);
+    deviceRemoved_.emit(persistentID);
 }
 
 }  // namespace velmorant

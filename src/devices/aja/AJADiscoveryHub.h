@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Connection.h"
 #include "base/RepeatingTimer.h"
 #include "base/SerialQueue.h"
 #include "devices/aja/AJACaptureDevice.h"
@@ -76,9 +77,14 @@ public:
     std::vector<std::shared_ptr<AJACaptureDevice>> devices();
     AJADiscoveryHub& hub() const { return hub_; }
 
-    /// Set before `start`; called on the hub's queue.
-    std::function<void(const std::shared_ptr<AJACaptureDevice>&)> deviceArrived;
-    std::function<void(const std::string&)> deviceRemoved;
+    /// Connected before `start`; called on the hub's queue.
+    [[nodiscard]] Connection connectDeviceArrived(
+        std::function<void(const std::shared_ptr<AJACaptureDevice>&)> listener) {
+        return deviceArrived_.connect(std::move(listener));
+    }
+    [[nodiscard]] Connection connectDeviceRemoved(std::function<void(const std::string&)> listener) {
+        return deviceRemoved_.connect(std::move(listener));
+    }
 
     void hubArrived(const std::shared_ptr<AJACaptureDevice>& device) override;
     void hubRemoved(const std::string& persistentID) override;
@@ -86,6 +92,8 @@ public:
 private:
     AJADiscoveryHub& hub_;
     bool subscribed_ = false;
+    Signal<const std::shared_ptr<AJACaptureDevice>&> deviceArrived_;
+    Signal<const std::string&> deviceRemoved_;
 };
 
 }  // namespace velmorant

@@ -48,12 +48,12 @@ void AJANTV2CaptureProvider::startMonitoring() {
         return std::string("AJA: NTV2 SDK ") + AJADeviceDiscovery::sdkVersion + " compiled; looking for cards";
     });
     std::weak_ptr<AJANTV2CaptureProvider> weak = weak_from_this();
-    discovery_->deviceArrived = [weak](const std::shared_ptr<AJACaptureDevice>& bridge) {
+    discoveryConnections_.add(discovery_->connectDeviceArrived([weak](const std::shared_ptr<AJACaptureDevice>& bridge) {
         if (auto self = weak.lock()) self->arrived(bridge);
-    };
-    discovery_->deviceRemoved = [weak](const std::string& id) {
+    }));
+    discoveryConnections_.add(discovery_->connectDeviceRemoved([weak](const std::string& id) {
         if (auto self = weak.lock()) self->removed(id);
-    };
+    }));
     discovery_->start();
 }
 

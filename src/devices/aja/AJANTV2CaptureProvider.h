@@ -38,6 +38,8 @@ private:
     mutable std::mutex lock_;
     std::vector<std::pair<std::string, std::shared_ptr<AJANTV2CaptureDevice>>> wrapped_;
     bool started_ = false;
+    // The discovery's arrivals and removals, made once by `startMonitoring`.
+    ConnectionBag discoveryConnections_;
 };
 
 class AJACombinedProvider final : public CaptureDeviceProvider {

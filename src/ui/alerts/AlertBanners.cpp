@@ -81,7 +81,7 @@ AlertBanners::AlertBanners(AppState& state, QWidget* parent) : QWidget(parent), 
     row_->addWidget(dismiss_);
 
     list_ = new AlertListPopover(state_, this);
-    list_->onClose = [this] { showsMore_ = false; };
+    listClosed_ = list_->connectClose([this] { showsMore_ = false; });
 
     const auto redraw = [this](const auto&) { refresh(); };
     alerts_ = state_.alertsModel.alerts.connect(redraw);

@@ -76,6 +76,8 @@ private:
     AlertListPopover* list_;
 
     Connection alerts_, delay_, emergency_;
+    // The list's close, which clears `showsMore_`; the list is a child and goes after this.
+    Connection listClosed_;
 };
 
 }  // namespace velmorant

@@ -59,8 +59,8 @@ AlertListPopover::AlertListPopover(AppState& state, QWidget* parent) : Popover(p
 AlertListPopover::~AlertListPopover() = default;
 
 void AlertListPopover::closeList() {
-    if (isVisible()) hide();  // the hide tells onClose
-    else if (onClose) onClose();
+    if (isVisible()) hide();  // the hide tells the close listeners
+    else closeListeners_.emit();
 }
 
 void AlertListPopover::showEvent(QShowEvent* event) {
@@ -70,7 +70,7 @@ void AlertListPopover::showEvent(QShowEvent* event) {
 
 void AlertListPopover::hideEvent(QHideEvent* event) {
     Popover::hideEvent(event);
-    if (onClose) onClose();
+    closeListeners_.emit();
 }
 
 void AlertListPopover::rebuild() {

@@ -24,9 +24,11 @@ public:
     explicit AlertListPopover(AppState& state, QWidget* parent = nullptr);
     ~AlertListPopover() override;
 
-    /// Called whenever the list closes (by its own buttons or a click outside it).
-    std::function<void()> onClose;
-    /// Hides the list and tells `onClose`.
+    /// Told whenever the list closes (by its own buttons or a click outside it).
+    [[nodiscard]] Connection connectClose(std::function<void()> listener) {
+        return closeListeners_.connect(std::move(listener));
+    }
+    /// Hides the list and tells the close listeners.
     void closeList();
 
     /// The entries as shown now, in order.
@@ -48,6 +50,7 @@ private:
     void rebuild();
 
     AppState& state_;
+    Signal<> closeListeners_;
     QScrollArea* scroll_;
     QWidget* content_ = nullptr;
     QPushButton* dismissAll_;

@@ -78,14 +78,14 @@ void BandLeaf::leaveEvent(QEvent* event) {
 }
 
 void BandLeaf::mouseReleaseEvent(QMouseEvent* event) {
-    if (clickable_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick)
-        onClick();
+    if (clickable_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        clickListeners_.emit();
     QWidget::mouseReleaseEvent(event);
 }
 
 void BandLeaf::keyPressEvent(QKeyEvent* event) {
-    if (clickable_ && onClick && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return)) {
-        onClick();
+    if (clickable_ && !clickListeners_.empty() && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return)) {
+        clickListeners_.emit();
         return;
     }
     QWidget::keyPressEvent(event);

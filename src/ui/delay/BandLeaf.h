@@ -41,9 +41,12 @@ public:
     /// The y of the text's baseline inside the leaf.
     int valueBaseline() const;
     int paints() const { return paints_; }
-    /// A clickable leaf calls `onClick` and shows a soft plate while the pointer is over it.
+    /// A clickable leaf tells its click listeners and shows a soft plate while the pointer is
+    /// over it.
     void setClickable(bool clickable);
-    std::function<void()> onClick;
+    [[nodiscard]] Connection connectClick(std::function<void()> listener) {
+        return clickListeners_.connect(std::move(listener));
+    }
     bool hovering() const { return hovering_; }
 
     QSize sizeHint() const override;
@@ -63,6 +66,7 @@ private:
     bool clickable_ = false;
     bool hovering_ = false;
     int paints_ = 0;
+    Signal<> clickListeners_;
     std::vector<Connection> connections_;
 };
 

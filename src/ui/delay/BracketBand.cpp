@@ -134,7 +134,7 @@ BracketBand::BracketBand(AppState& state, QWidget* parent, std::function<void()>
     // The captions over the switch and the figure are read through those controls.
     hideFromAccessibility(switchLabel_);
     hideFromAccessibility(figureLabel_);
-    figure_->onClick = [this] { togglePopover(); };
+    figureClicks_ = figure_->connectClick([this] { togglePopover(); });
 
     badge_ = new SafetyBadgeView(this);
     go_ = new QPushButton("Go To Program", this);

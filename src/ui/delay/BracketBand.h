@@ -139,6 +139,7 @@ private:
     int paints_ = 0;
     int layouts_ = 0;
     std::vector<Connection> connections_;
+    Connection figureClicks_;
 };
 
 }  // namespace velmorant

@@ -74,7 +74,10 @@ DelayPopover::DelayPopover(AppState& state, bool forcesProgram, std::function<vo
     replaySection_ = buildReplaySection();
     body->addWidget(programSection_);
     body->addWidget(replaySection_);
-    connections_ = watchDelayModel(state_, [this] { refresh(); });
+    for (Connection& connection : watchDelayModel(state_, [this] { refresh(); }))
+        connections_.push_back(std::move(connection));
+    connections_.push_back(minimumGrid_->connectSelect([this](double v) { state_.setMinimumSafetyKeepingHold(v); }));
+    connections_.push_back(replayGrid_->connectSelect([this](double v) { state_.setDelay(v); }));
     connections_.push_back(state_.replay.connect([this](const ReplayStatus&) { refresh(); }));
     connections_.push_back(state_.settings().bufferDurationSeconds.connect([this](double) { refresh(); }));
     // The holding row's help names the Holding playlist's first item, which follows the library.
@@ -137,14 +140,14 @@ SegmentedControl* DelayPopover::presetRow(QWidget* parent, QLayout* into, const 
     picker->setAccessibleName(QString::fromUtf8(title));
     picker->setAccessibleDescription(spokenTexts.join(", "));
     picker->setToolTip(QString::fromUtf8(help));
-    picker->onChange = [this, presets](int index) {
+    connections_.push_back(picker->connectChange([this, presets](int index) {
         if (index < 0 || size_t(index) >= presets.size()) return;
         if (invalid_) {
             invalid_ = false;
             showMessage();
         }
         applyProgramDelay(presets[size_t(index)]);
-    };
+    }));
     line->addWidget(label);
     line->addWidget(picker, 1);
     static_cast<QBoxLayout*>(into)->addLayout(line);
@@ -261,8 +264,7 @@ void DelayPopover::refresh() {
         seconds_->setCurrentIndex(presetIndex(asVector(AppSettings::delaySecondPresets), s.programDelaySeconds()));
         minutes_->setCurrentIndex(presetIndex(asVector(AppSettings::programDelayMinutePresets), s.programDelaySeconds()));
         minimumGrid_->setGrid(PresetGrid{asVector(SafetyBuffer::presets), s.minimumSafetySeconds(), 3, Theme::program(),
-                                         [](double v) { return UIFormat::delay(v); },
-                                         [this](double v) { state_.setMinimumSafetyKeepingHold(v); }});
+                                         [](double v) { return UIFormat::delay(v); }});
         const QString help = QString::fromStdString(holdingHelp(state_.holdingFirstAsset()));
         if (holdingRow_->toolTip() != help) holdingRow_->setToolTip(help);
         hint_->binding().refresh();
@@ -272,8 +274,7 @@ void DelayPopover::refresh() {
         replayDuration_->setAccessibleName(QString::fromStdString("Vazaro delay " + h.spoken));
         replayFrames_->setText(QString::fromStdString(h.frames));
         replayGrid_->setGrid(PresetGrid{asVector(AppSettings::delayPresets), state_.replay().delaySeconds, 4,
-                                        Theme::replay(), [](double v) { return UIFormat::delay(v); },
-                                        [this](double v) { state_.setDelay(v); }});
+                                        Theme::replay(), [](double v) { return UIFormat::delay(v); }});
     }
 }
 

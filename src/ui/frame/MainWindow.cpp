@@ -60,13 +60,13 @@ MainWindow::MainWindow(AppState& state, Options options, QWidget* parent) : QMai
     };
     sheets_->screens = options.screens;
     confirmations_ = new MainWindowConfirmations(state_, *root_, this);
-    root_->onChange = [this] {
+    rootChanges_ = root_->connectChange([this] {
         refresh();
         sheets_->evaluate();
         // The inspector item's title follows the drawer.
         if (commands_) commands_->scheduleRebuild();
         if (toolbar_) toolbar_->setShell(root_->shellActions());
-    };
+    });
 
     DeckSurface::Options deckOptions;
     deckOptions.onOpenTab = [this](ShelfTab tab) { root_->openTabLeavingOperatorMode(tab); };
@@ -131,7 +131,7 @@ MainWindow::MainWindow(AppState& state, Options options, QWidget* parent) : QMai
 
 MainWindow::~MainWindow() {
     // The rules stop before the widgets they would touch go.
-    root_->onChange = nullptr;
+    rootChanges_.disconnect();
     // The menus read the rules and the window's shortcuts: they go before either.
     delete commands_;
     // The sheets and questions read the rules: they go first.

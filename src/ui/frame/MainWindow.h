@@ -106,6 +106,8 @@ private:
     int applyCount_ = 0;
     WindowShortcuts shortcuts_{this};
     Connection appearance_;
+    // The rules' changes, which refresh the window and reach its menus, toolbar and sheets.
+    Connection rootChanges_;
 };
 
 }  // namespace velmorant

@@ -126,7 +126,7 @@ RootView::Inputs RootView::inputs() const {
 }
 
 void RootView::changed() {
-    if (onChange) onChange();
+    changeListeners_.emit();
 }
 
 void RootView::persistDrawer() {

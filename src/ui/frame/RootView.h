@@ -73,8 +73,10 @@ public:
 
     Inputs inputs() const;
     ViewState viewState() const { return derive(inputs()); }
-    /// Called after anything the window shows may have changed.
-    std::function<void()> onChange;
+    /// Told after anything the window shows may have changed.
+    [[nodiscard]] Connection connectChange(std::function<void()> listener) {
+        return changeListeners_.connect(std::move(listener));
+    }
 
     // ---- Window state.
     bool isDrawerPresented() const { return isDrawerPresented_; }
@@ -143,6 +145,7 @@ private:
     std::string mixerPlacement_ = "hidden";
     DeckFocus lastFocus_ = DeckFocus::program;
     OpenQuestionClock killQuestion_;
+    Signal<> changeListeners_;
 
     // Values last seen, for the handlers that react to a change from one value to another.
     std::optional<ProgramSource> lastPending_;

@@ -126,13 +126,14 @@ DeviceDetailPane::DeviceDetailPane(AppState& state, QWidget* parent) : QWidget(p
     stack_->addWidget(scroll);
 
     connect(connection_, &QComboBox::activated, this, [this](int index) {
-        if (onConnection && index >= 0 && index < int(shownConnections_.size())) onConnection(shownConnections_[size_t(index)]);
+        if (index >= 0 && index < int(shownConnections_.size()))
+            connectionListeners_.emit(shownConnections_[size_t(index)]);
     });
     connect(autoDetect_, &QCheckBox::toggled, this, [this](bool on) {
-        if (onAutoDetect) onAutoDetect(on);
+        autoDetectListeners_.emit(on);
     });
     connect(format_, &QComboBox::activated, this, [this](int index) {
-        if (onFormat && index >= 0 && index < int(shownFormats_.size())) onFormat(shownFormats_[size_t(index)]);
+        if (index >= 0 && index < int(shownFormats_.size())) formatListeners_.emit(shownFormats_[size_t(index)]);
     });
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The input picker's detail pane: for the selected device its header, the connection, format and
 // detection choices, the embedded audio, the recording setup for the chosen format and the
-// signal the engine receives from it. It edits only the sheet's choices (through the callbacks);
+// signal the engine receives from it. It edits only the sheet's choices (through its signals);
 // the recording setup writes the recording settings at once. Labels change in place, so the
 // status tick that changes nothing here touches no widget.
 #include <functional>
@@ -47,9 +47,16 @@ public:
     explicit DeviceDetailPane(AppState& state, QWidget* parent = nullptr);
     void refresh(const Inputs& inputs);
 
-    std::function<void(CaptureConnection)> onConnection;
-    std::function<void(bool)> onAutoDetect;
-    std::function<void(const CaptureFormat&)> onFormat;
+    /// Told the connection, detection and format the operator picks.
+    [[nodiscard]] Connection connectConnection(std::function<void(CaptureConnection)> listener) {
+        return connectionListeners_.connect(std::move(listener));
+    }
+    [[nodiscard]] Connection connectAutoDetect(std::function<void(bool)> listener) {
+        return autoDetectListeners_.connect(std::move(listener));
+    }
+    [[nodiscard]] Connection connectFormat(std::function<void(const CaptureFormat&)> listener) {
+        return formatListeners_.connect(std::move(listener));
+    }
 
     // For tests.
     EmptyStateView* emptyState() const { return empty_; }
@@ -70,6 +77,9 @@ public:
     RecordingSetupSection* recordingSection() const { return recording_; }
 
 private:
+    Signal<CaptureConnection> connectionListeners_;
+    Signal<bool> autoDetectListeners_;
+    Signal<const CaptureFormat&> formatListeners_;
     QStackedLayout* stack_ = nullptr;
     EmptyStateView* empty_ = nullptr;
     QWidget* content_ = nullptr;

@@ -158,7 +158,7 @@ void DeviceRow::applySelection() {
 void DeviceRow::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         setFocus(Qt::MouseFocusReason);
-        if (onClicked) onClicked();
+        clickedListeners_.emit();
         event->accept();
         return;
     }
@@ -166,13 +166,13 @@ void DeviceRow::mousePressEvent(QMouseEvent* event) {
 }
 
 void DeviceRow::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && onArrow) {
-        onArrow(event->key() == Qt::Key_Up ? -1 : 1);
+    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && !arrowListeners_.empty()) {
+        arrowListeners_.emit(event->key() == Qt::Key_Up ? -1 : 1);
         event->accept();
         return;
     }
-    if (event->key() == Qt::Key_Space && onClicked) {
-        onClicked();
+    if (event->key() == Qt::Key_Space && !clickedListeners_.empty()) {
+        clickedListeners_.emit();
         event->accept();
         return;
     }
@@ -180,7 +180,7 @@ void DeviceRow::keyPressEvent(QKeyEvent* event) {
 }
 
 void DeviceRow::contextMenuEvent(QContextMenuEvent* event) {
-    if (onContextMenu) onContextMenu(event->globalPos());
+    contextMenuListeners_.emit(event->globalPos());
     event->accept();
 }
 
@@ -248,7 +248,7 @@ void DeviceListView::buildSection(CaptureManufacturer manufacturer, QVBoxLayout*
         refresh_->setToolButtonStyle(Qt::ToolButtonIconOnly);
         refresh_->setToolTip("Refresh Devices. Looks for newly connected hardware.");
         connect(refresh_, &QToolButton::clicked, this, [this] {
-            if (onRefreshDevices) onRefreshDevices();
+            refreshDevicesListeners_.emit();
         });
         titleRow->addWidget(refresh_);
     }
@@ -271,7 +271,7 @@ void DeviceListView::buildSection(CaptureManufacturer manufacturer, QVBoxLayout*
             addSRT_->setToolTip(
                 "Add SRT Input. Picture and sound from a remote encoder (a phone, OBS, a hardware encoder) over SRT.");
             connect(addSRT_, &QPushButton::clicked, this, [this] {
-                if (onAddSRT) onAddSRT();
+                addSRTListeners_.emit();
             });
             sectionColumn->addWidget(addSRT_, 0, Qt::AlignLeft);
             break;
@@ -280,7 +280,7 @@ void DeviceListView::buildSection(CaptureManufacturer manufacturer, QVBoxLayout*
             networkRow_ = new NetworkStreamRow;
             networkField_ = networkRow_->field();
             connect(networkField_, &QLineEdit::textEdited, this, [this](const QString& text) {
-                if (onNetworkURLEdited) onNetworkURLEdited(text.toStdString());
+                networkURLEditedListeners_.emit(text.toStdString());
             });
             networkField_->installEventFilter(this);
             sectionColumn->addWidget(networkRow_);
@@ -301,7 +301,7 @@ void DeviceListView::buildSection(CaptureManufacturer manufacturer, QVBoxLayout*
             lookForNDI_->setToolTip("Look for NDI Sources.");
             lookForNDI_->hide();
             connect(lookForNDI_, &QPushButton::clicked, this, [this] {
-                if (onLookForNDI) onLookForNDI();
+                lookForNDIListeners_.emit();
             });
             sectionColumn->addWidget(lookForNDI_, 0, Qt::AlignLeft);
             QFont small = Fonts::caption();
@@ -325,13 +325,12 @@ void DeviceListView::buildSection(CaptureManufacturer manufacturer, QVBoxLayout*
 
 DeviceRow* DeviceListView::makeRow(const CaptureDeviceInfo& info) {
     auto* row = new DeviceRow(info);
-    row->onClicked = [this, row] {
-        if (onSelect) onSelect(row->info().id);
-    };
-    row->onArrow = [this, row](int delta) { moveSelection(row, delta); };
-    row->onContextMenu = [this, row](const QPoint& at) {
+    ConnectionBag& connections = rowConnections_[row];
+    connections.add(row->connectClicked([this, row] { selectListeners_.emit(row->info().id); }));
+    connections.add(row->connectArrow([this, row](int delta) { moveSelection(row, delta); }));
+    connections.add(row->connectContextMenu([this, row](const QPoint& at) {
         if (QMenu* menu = contextMenu(row)) menu->popup(at);
-    };
+    }));
     return row;
 }
 
@@ -361,6 +360,7 @@ void DeviceListView::refreshRows(Section& section, const std::vector<CaptureDevi
         // Later: the row may be the one whose click led here.
         section.rows->removeWidget(gone);
         gone->hide();
+        rowConnections_.erase(gone);
         gone->deleteLater();
     }
     if (!sameOrder) {
@@ -407,7 +407,7 @@ bool DeviceListView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == networkField_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (onNetworkReturn) onNetworkReturn();
+            networkReturnListeners_.emit();
             return true;
         }
     }
@@ -423,7 +423,7 @@ void DeviceListView::moveSelection(DeviceRow* from, int delta) {
     DeviceRow* next = all[size_t(index)];
     next->setFocus(Qt::OtherFocusReason);
     scroll_->ensureWidgetVisible(next);
-    if (onSelect) onSelect(next->info().id);
+    selectListeners_.emit(next->info().id);
 }
 
 void DeviceListView::focusNetworkRow() {
@@ -451,14 +451,14 @@ QMenu* DeviceListView::contextMenu(DeviceRow* row) {
     menu_->setAttribute(Qt::WA_DeleteOnClose);
     QAction* edit = menu_->addAction("Edit SRT Input\u2026");
     connect(edit, &QAction::triggered, this, [this, setting = *setting] {
-        if (onEditSRT) onEditSRT(setting);
+        editSRTListeners_.emit(setting);
     });
     QAction* remove = menu_->addAction("Delete SRT Input");
     remove->setObjectName("destructive");
     // The destructive item in the role's ink.
     remove->setIcon(QIcon(SymbolIcon::pixmap("minus.circle", 14, Theme::color(Theme::Role::destructive))));
     connect(remove, &QAction::triggered, this, [this, id = setting->id] {
-        if (onDeleteSRT) onDeleteSRT(id);
+        deleteSRTListeners_.emit(id);
     });
     return menu_;
 }

@@ -3,7 +3,7 @@
 // and the driver strip beneath. It draws plain values the sheet copies from the model and keeps
 // its rows across refreshes: a row whose device stays is updated in place, so the scroll
 // position, the selection and the keyboard focus survive a registry that changes often (NDI
-// discovery). Selection and actions go back to the sheet through the callbacks.
+// discovery). Selection and actions go back to the sheet through the list's signals.
 #include <functional>
 #include <map>
 #include <optional>
@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "base/Connection.h"
 #include "capture/CaptureDeviceID.h"
 #include "capture/CaptureDeviceInfo.h"
 #include "capture/CaptureManufacturer.h"
@@ -46,10 +47,18 @@ public:
     /// The in-use mark; none until the row is first in use.
     StatusMarkView* inUseMark() const { return mark_; }
 
-    std::function<void()> onClicked;
-    /// −1 for ↑, +1 for ↓.
-    std::function<void(int)> onArrow;
-    std::function<void(const QPoint& globalPosition)> onContextMenu;
+    /// Told of a left click, or Space while focused.
+    [[nodiscard]] Connection connectClicked(std::function<void()> listener) {
+        return clickedListeners_.connect(std::move(listener));
+    }
+    /// Told −1 for ↑, +1 for ↓.
+    [[nodiscard]] Connection connectArrow(std::function<void(int)> listener) {
+        return arrowListeners_.connect(std::move(listener));
+    }
+    /// Told where the row's context menu was asked for, in global coordinates.
+    [[nodiscard]] Connection connectContextMenu(std::function<void(const QPoint& globalPosition)> listener) {
+        return contextMenuListeners_.connect(std::move(listener));
+    }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -59,6 +68,9 @@ protected:
 private:
     void applySelection();
 
+    Signal<> clickedListeners_;
+    Signal<int> arrowListeners_;
+    Signal<const QPoint&> contextMenuListeners_;
     CaptureDeviceInfo info_;
     bool inUse_ = false;
     bool selected_ = false;
@@ -92,17 +104,34 @@ public:
     /// Scrolls the network stream row to the middle and puts the focus into its field.
     void focusNetworkRow();
 
-    // The sheet's answers to what the operator does in the list.
-    std::function<void(const std::optional<CaptureDeviceID>&)> onSelect;
-    std::function<void()> onRefreshDevices;
-    std::function<void()> onLookForNDI;
-    std::function<void()> onAddSRT;
-    std::function<std::optional<SRTInputSetting>(const CaptureDeviceID&)> srtSettingFor;
-    std::function<void(const SRTInputSetting&)> onEditSRT;
-    std::function<void(const Uuid&)> onDeleteSRT;
-    std::function<void(const std::string&)> onNetworkURLEdited;
+    // What the operator does in the list, for the sheet to answer.
+    [[nodiscard]] Connection connectSelect(std::function<void(const std::optional<CaptureDeviceID>&)> listener) {
+        return selectListeners_.connect(std::move(listener));
+    }
+    [[nodiscard]] Connection connectRefreshDevices(std::function<void()> listener) {
+        return refreshDevicesListeners_.connect(std::move(listener));
+    }
+    [[nodiscard]] Connection connectLookForNDI(std::function<void()> listener) {
+        return lookForNDIListeners_.connect(std::move(listener));
+    }
+    [[nodiscard]] Connection connectAddSRT(std::function<void()> listener) {
+        return addSRTListeners_.connect(std::move(listener));
+    }
+    [[nodiscard]] Connection connectEditSRT(std::function<void(const SRTInputSetting&)> listener) {
+        return editSRTListeners_.connect(std::move(listener));
+    }
+    [[nodiscard]] Connection connectDeleteSRT(std::function<void(const Uuid&)> listener) {
+        return deleteSRTListeners_.connect(std::move(listener));
+    }
+    [[nodiscard]] Connection connectNetworkURLEdited(std::function<void(const std::string&)> listener) {
+        return networkURLEditedListeners_.connect(std::move(listener));
+    }
     /// Return in the network address field (which never presses the sheet's default button).
-    std::function<void()> onNetworkReturn;
+    [[nodiscard]] Connection connectNetworkReturn(std::function<void()> listener) {
+        return networkReturnListeners_.connect(std::move(listener));
+    }
+    /// The stored setting of an SRT row, for its context menu; the sheet answers from the model.
+    std::function<std::optional<SRTInputSetting>(const CaptureDeviceID&)> srtSettingFor;
 
     /// The context menu of a row, built but not shown; none for rows without one.
     QMenu* contextMenu(DeviceRow* row);
@@ -143,8 +172,18 @@ private:
     DeviceRow* makeRow(const CaptureDeviceInfo& info);
     void moveSelection(DeviceRow* from, int delta);
 
+    Signal<const std::optional<CaptureDeviceID>&> selectListeners_;
+    Signal<> refreshDevicesListeners_;
+    Signal<> lookForNDIListeners_;
+    Signal<> addSRTListeners_;
+    Signal<const SRTInputSetting&> editSRTListeners_;
+    Signal<const Uuid&> deleteSRTListeners_;
+    Signal<const std::string&> networkURLEditedListeners_;
+    Signal<> networkReturnListeners_;
     QScrollArea* scroll_ = nullptr;
     std::map<CaptureManufacturer, Section> sections_;
+    // Each shown row's click, arrows and context menu; a row's go when it leaves the list.
+    std::map<const DeviceRow*, ConnectionBag> rowConnections_;
     QToolButton* refresh_ = nullptr;
     QPushButton* addSRT_ = nullptr;
     NetworkStreamRow* networkRow_ = nullptr;

@@ -100,36 +100,37 @@ DeviceSelectionView::DeviceSelectionView(AppState& state, DeviceSelectionEnviron
     column->addLayout(footer);
 
     // The list's and the pane's answers.
-    list_->onSelect = [this](const std::optional<CaptureDeviceID>& id) { setSelectedID(id); };
-    list_->onRefreshDevices = [this] {
+    connections_.add(list_->connectSelect([this](const std::optional<CaptureDeviceID>& id) { setSelectedID(id); }));
+    connections_.add(list_->connectRefreshDevices([this] {
         if (state_.deviceManager) state_.deviceManager->refresh();
-    };
-    list_->onLookForNDI = [this] {
+    }));
+    connections_.add(list_->connectLookForNDI([this] {
         // Saved, so discovery stays on at later launches.
         state_.settings().ndiDiscovery.set(true);
         if (state_.ndiProvider) state_.ndiProvider->beginDiscovery();
         refresh();
-    };
-    list_->onAddSRT = [this] { presentSRTSheet(SRTInputSheetRequest{Uuid::random(), std::nullopt, false}); };
+    }));
+    connections_.add(
+        list_->connectAddSRT([this] { presentSRTSheet(SRTInputSheetRequest{Uuid::random(), std::nullopt, false}); }));
     list_->srtSettingFor = [this](const CaptureDeviceID& id) { return state_.srtInput(id); };
-    list_->onEditSRT = [this](const SRTInputSetting& setting) {
+    connections_.add(list_->connectEditSRT([this](const SRTInputSetting& setting) {
         presentSRTSheet(SRTInputSheetRequest{Uuid::random(), setting, false});
-    };
-    list_->onDeleteSRT = [this](const Uuid& id) { state_.deleteSRTInput(id); };
-    list_->onNetworkURLEdited = [this](const std::string& text) {
+    }));
+    connections_.add(list_->connectDeleteSRT([this](const Uuid& id) { state_.deleteSRTInput(id); }));
+    connections_.add(list_->connectNetworkURLEdited([this](const std::string& text) {
         selection_.networkURL = text;
         // Every change of the address drops the check of the old one.
         cancelNetworkCheck();
         refresh();
-    };
-    list_->onNetworkReturn = [this] { useNetworkSource(); };
-    list_->networkRow()->onUse = [this] { useNetworkSource(); };
-    list_->networkRow()->onPlayHere = [this] { playVideoHere(); };
-    list_->networkRow()->onAddAsOwnInput = [this] { addVideoAsOwnInput(); };
-    list_->networkRow()->onYouTubeSupport = [this] { openYouTubeSupport(); };
-    detail_->onConnection = [this](CaptureConnection connection) { setConnection(connection); };
-    detail_->onAutoDetect = [this](bool on) { setAutoDetect(on); };
-    detail_->onFormat = [this](const CaptureFormat& format) { setFormat(format); };
+    }));
+    connections_.add(list_->connectNetworkReturn([this] { useNetworkSource(); }));
+    connections_.add(list_->networkRow()->connectUse([this] { useNetworkSource(); }));
+    connections_.add(list_->networkRow()->connectPlayHere([this] { playVideoHere(); }));
+    connections_.add(list_->networkRow()->connectAddAsOwnInput([this] { addVideoAsOwnInput(); }));
+    connections_.add(list_->networkRow()->connectYouTubeSupport([this] { openYouTubeSupport(); }));
+    connections_.add(detail_->connectConnection([this](CaptureConnection connection) { setConnection(connection); }));
+    connections_.add(detail_->connectAutoDetect([this](bool on) { setAutoDetect(on); }));
+    connections_.add(detail_->connectFormat([this](const CaptureFormat& format) { setFormat(format); }));
 
     // The driver strip's DeckLink line is read once per presentation.
     const auto [installed, version] = environment_.deckLinkDriver ? environment_.deckLinkDriver() : [] {

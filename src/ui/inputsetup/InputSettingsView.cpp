@@ -64,9 +64,9 @@ InputSettingsView::InputSettingsView(AppState& state, Uuid inputID, Page page, s
     for (const Page each : InputSettingsRules::allPages) titles << QString::fromStdString(InputSettingsRules::title(each));
     chooser_ = new SegmentedControl(titles, this);
     chooser_->setAccessibleName("Page");
-    chooser_->onChange = [this](int index) {
+    connections_.add(chooser_->connectChange([this](int index) {
         if (index >= 0 && index < int(std::size(InputSettingsRules::allPages))) setPage(InputSettingsRules::allPages[index]);
-    };
+    }));
     header->addWidget(chooser_, 0, Qt::AlignHCenter);
     layout->addLayout(header);
     layout->addWidget(divider(this));

@@ -176,16 +176,16 @@ NetworkStreamRow::NetworkStreamRow(QWidget* parent) : QWidget(parent) {
     column->addWidget(help);
 
     connect(use_, &QPushButton::clicked, this, [this] {
-        if (onUse) onUse();
+        pressed_.use.emit();
     });
     connect(playHere_, &QPushButton::clicked, this, [this] {
-        if (onPlayHere) onPlayHere();
+        pressed_.playHere.emit();
     });
     connect(addAsInput_, &QPushButton::clicked, this, [this] {
-        if (onAddAsOwnInput) onAddAsOwnInput();
+        pressed_.addAsOwnInput.emit();
     });
     connect(support_, &QPushButton::clicked, this, [this] {
-        if (onYouTubeSupport) onYouTubeSupport();
+        pressed_.youTubeSupport.emit();
     });
     show(ViewState{});
 }

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "app/YouTubeModel.h"
+#include "base/Connection.h"
 
 class QLabel;
 class QLineEdit;
@@ -68,7 +69,19 @@ public:
     void show(const ViewState& view);
     const ViewState& shown() const { return shown_; }
 
-    std::function<void()> onUse, onPlayHere, onAddAsOwnInput, onYouTubeSupport;
+    /// Told when the row's Use, Play Here, Add as Own Input or YouTube support button is pressed.
+    [[nodiscard]] Connection connectUse(std::function<void()> listener) {
+        return pressed_.use.connect(std::move(listener));
+    }
+    [[nodiscard]] Connection connectPlayHere(std::function<void()> listener) {
+        return pressed_.playHere.connect(std::move(listener));
+    }
+    [[nodiscard]] Connection connectAddAsOwnInput(std::function<void()> listener) {
+        return pressed_.addAsOwnInput.connect(std::move(listener));
+    }
+    [[nodiscard]] Connection connectYouTubeSupport(std::function<void()> listener) {
+        return pressed_.youTubeSupport.connect(std::move(listener));
+    }
 
     QLineEdit* field() const { return field_; }
     QPushButton* useButton() const { return use_; }
@@ -81,6 +94,11 @@ public:
     QPushButton* addAsInputButton() const { return addAsInput_; }
 
 private:
+    struct Pressed {
+        Signal<> use, playHere, addAsOwnInput, youTubeSupport;
+    };
+
+    Pressed pressed_;
     ViewState shown_;
     bool drawn_ = false;
     QLineEdit* field_ = nullptr;

@@ -49,11 +49,7 @@ void PresetGridView::rebuild() {
             auto* cell = new QPushButton(this);
             cell->setFont(Fonts::text(11));
             cell->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-            connect(cell, &QPushButton::clicked, this, [this, value] {
-                // A copy: the model change it makes may hand this view a new grid while it runs.
-                const auto onSelect = grid_.onSelect;
-                if (onSelect) onSelect(value);
-            });
+            connect(cell, &QPushButton::clicked, this, [this, value] { selected_.emit(value); });
             layout_->addWidget(cell, r, c++, Qt::AlignVCenter);
             cells_.push_back(cell);
             cellValues_.push_back(value);

@@ -1,13 +1,16 @@
 #pragma once
 // A grid of numeric presets: one button per value, `columns` to a row, the selected one (within
 // 0.001 of `selected`) in the prominent style tinted with `tint`. Short rows are padded with
-// invisible cells 1 px high so every column keeps its width. Pressing a cell calls `onSelect`.
+// invisible cells 1 px high so every column keeps its width. Pressing a cell tells the view's
+// select listeners its value.
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <QColor>
 #include <QWidget>
+
+#include "base/Connection.h"
 
 class QGridLayout;
 class QPushButton;
@@ -20,7 +23,6 @@ struct PresetGrid {
     int columns = 1;
     QColor tint;
     std::function<std::string(double)> format;
-    std::function<void(double)> onSelect;
 
     /// `presets` cut in order into rows of `columns` (one per row below 2); none for no presets.
     static std::vector<std::vector<double>> rows(const std::vector<double>& presets, int columns);
@@ -34,6 +36,10 @@ class PresetGridView : public QWidget {
 public:
     explicit PresetGridView(QWidget* parent = nullptr);
     void setGrid(PresetGrid grid);
+    /// Told the value of each cell pressed.
+    [[nodiscard]] Connection connectSelect(std::function<void(double)> listener) {
+        return selected_.connect(std::move(listener));
+    }
     /// The cell buttons, row by row.
     const std::vector<QPushButton*>& cells() const { return cells_; }
     int fillerCount() const { return fillerCount_; }
@@ -47,6 +53,7 @@ private:
     std::vector<QPushButton*> cells_;
     std::vector<double> cellValues_;
     int fillerCount_ = 0;
+    Signal<double> selected_;
 };
 
 }  // namespace velmorant

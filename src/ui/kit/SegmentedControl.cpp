@@ -185,7 +185,7 @@ void SegmentedControl::choose(int index) {
     if (index < 0 || index >= segments_.size() || index == current_) return;
     current_ = index;
     update();
-    if (onChange) onChange(index);
+    changed_.emit(index);
 }
 
 void SegmentedControl::mousePressEvent(QMouseEvent* event) {

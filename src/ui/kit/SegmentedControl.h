@@ -1,6 +1,7 @@
 #pragma once
 // A row of mutually exclusive segments, painted as one rounded bar with the chosen segment
-// raised. Clicking a segment, or the arrow keys while focused, chooses it and calls `onChange`.
+// raised. Clicking a segment, or the arrow keys while focused, chooses it and tells the change
+// listeners.
 // Each segment may carry its own help, shown as the tooltip over it; elsewhere the control's own
 // tooltip shows. To assistive technology the control is a group with one element per segment,
 // read by the segment's spoken label (its title unless set), checked when chosen, pressed to
@@ -9,6 +10,8 @@
 
 #include <QStringList>
 #include <QWidget>
+
+#include "base/Connection.h"
 
 namespace velmorant {
 
@@ -25,16 +28,20 @@ public:
     QString spokenLabel(int index) const;
     /// The area of segment `index` in the control.
     QRect segmentRect(int index) const;
-    /// Chooses `index` as a click does (calls `onChange`).
+    /// Chooses `index` as a click does (tells the change listeners).
     void chooseSegment(int index) { choose(index); }
     /// The tooltip over `x`: the help of the segment there, else the control's tooltip.
     QString helpAt(double x) const;
     int currentIndex() const { return current_; }
     /// No segment chosen: none is raised, and a click or an arrow key chooses one.
     static constexpr int noSelection = -1;
-    /// Chooses `index` (or `noSelection`) without calling `onChange` (the model's value coming back).
+    /// Chooses `index` (or `noSelection`) without telling the change listeners (the model's
+    /// value coming back).
     void setCurrentIndex(int index);
-    std::function<void(int)> onChange;
+    /// Told the index of each segment chosen by a click, a key or `chooseSegment`.
+    [[nodiscard]] Connection connectChange(std::function<void(int)> listener) {
+        return changed_.connect(std::move(listener));
+    }
 
     /// The segment under `x` for a control `width` wide with `count` segments; -1 outside.
     static int segmentAt(double x, double width, int count);
@@ -53,6 +60,7 @@ private:
     QStringList segmentHelp_;
     QStringList spoken_;
     int current_ = 0;
+    Signal<int> changed_;
 };
 
 }  // namespace velmorant

@@ -5,7 +5,7 @@ namespace velmorant {
 Sheet::Sheet(QWidget* window) : QDialog(window, Qt::Sheet) {
     setWindowModality(Qt::WindowModal);
     connect(this, &QDialog::finished, this, [this](int result) {
-        if (onClose) onClose(result);
+        closed_.emit(result);
     });
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 // A sheet: a dialog modal to its window only, opened without a nested event loop so that tests
-// (and the rest of the application) keep running while it is up. `onClose` hears how it ended.
+// (and the rest of the application) keep running while it is up. Its close listeners hear how it
+// ended.
 #include <functional>
 
 #include <QDialog>
+
+#include "base/Connection.h"
 
 namespace velmorant {
 
@@ -13,8 +16,13 @@ public:
     /// Shows the sheet over its window; returns at once.
     void present();
     bool isPresented() const { return isVisible(); }
-    /// Called once per presentation with QDialog::Accepted or Rejected.
-    std::function<void(int)> onClose;
+    /// Told once per presentation with QDialog::Accepted or Rejected.
+    [[nodiscard]] Connection connectClose(std::function<void(int)> listener) {
+        return closed_.connect(std::move(listener));
+    }
+
+private:
+    Signal<int> closed_;
 };
 
 }  // namespace velmorant

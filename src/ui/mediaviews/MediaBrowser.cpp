@@ -212,9 +212,7 @@ MediaBrowser::MediaBrowser(MediaWorkspaceState& pane, bool snapshot, ThumbnailIm
     addButton_ = new QPushButton("Add Media\u2026", empty_);
     addButton_->setToolTip(plainToolTip(QString::fromStdString(
         "Add Media (" + shortcutText("Ctrl+Shift+I") + "). Adds videos, images or whole folders.")));
-    connect(addButton_, &QPushButton::clicked, this, [this] {
-        if (inputs_.onAddMedia) inputs_.onAddMedia();
-    });
+    connect(addButton_, &QPushButton::clicked, this, [this] { addMediaListeners_.emit(); });
     emptyLayout->addWidget(symbol);
     emptyLayout->addWidget(emptyTitle_);
     emptyLayout->addWidget(emptyDetail_);
@@ -422,7 +420,7 @@ void MediaBrowser::cueOrToggleTarget() {
 }
 
 void MediaBrowser::removeSelection() {
-    if (inputs_.onRemove) inputs_.onRemove(pane_.selectedAssets());
+    removeListeners_.emit(pane_.selectedAssets());
 }
 
 void MediaBrowser::buildContextMenu(QMenu& menu, const MediaAsset& asset) {
@@ -448,9 +446,8 @@ void MediaBrowser::buildContextMenu(QMenu& menu, const MediaAsset& asset) {
                    [file = QString::fromStdString(asset.url.string())] { FileManager::reveal(file); });
     if (asset.missing) menu.addAction("Locate\u2026", this, [this, id = asset.id] { state_.chooseRelink(id); });
     menu.addSeparator();
-    QAction* remove = menu.addAction("Remove from Media\u2026", this, [this, targetSet] {
-        if (inputs_.onRemove) inputs_.onRemove(targetSet);
-    });
+    QAction* remove =
+        menu.addAction("Remove from Media\u2026", this, [this, targetSet] { removeListeners_.emit(targetSet); });
     remove->setProperty("destructive", true);
 }
 

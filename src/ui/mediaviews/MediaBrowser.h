@@ -75,8 +75,6 @@ public:
         std::string emptyTitle;
         std::string emptyDetail;
         bool showsAddButton = false;
-        std::function<void(const std::set<Uuid>&)> onRemove;
-        std::function<void()> onAddMedia;
     };
 
     MediaBrowser(MediaWorkspaceState& pane, bool snapshot, ThumbnailImageCache& cache, MediaGridKeys& keys,
@@ -87,6 +85,14 @@ public:
 
     void setInputs(Inputs inputs);
     const Inputs& inputs() const { return inputs_; }
+    /// Told the assets the operator asked to remove (the selection, or a context menu's targets).
+    [[nodiscard]] Connection connectRemove(std::function<void(const std::set<Uuid>&)> listener) {
+        return removeListeners_.connect(std::move(listener));
+    }
+    /// Told when the empty pool's Add Media button is pressed.
+    [[nodiscard]] Connection connectAddMedia(std::function<void()> listener) {
+        return addMediaListeners_.connect(std::move(listener));
+    }
 
     // The rules, over the inputs and the pane's selection.
     int columns() const;
@@ -146,6 +152,8 @@ private:
     const bool snapshot_;
     MediaGridKeys& keys_;
     Inputs inputs_;
+    Signal<const std::set<Uuid>&> removeListeners_;
+    Signal<> addMediaListeners_;
     bool focused_ = false;
     std::optional<Uuid> publishedTarget_;
     std::optional<Uuid> pendingScroll_;

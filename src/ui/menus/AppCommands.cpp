@@ -14,8 +14,8 @@ AppCommands::AppCommands(AppState& state, Environment environment, QObject* pare
       environment_(std::move(environment)),
       commands_(AppStateMenus::commands(state, environment_.commands)) {
     adapter_ = new MenuBarAdapter(environment_.bindShortcut, this);
-    adapter_->onTriggered = [this] { scheduleRebuild(); };
-    adapter_->onAboutToShow = [this] { rebuild(); };
+    adapterTriggers_ = adapter_->connectTriggered([this] { scheduleRebuild(); });
+    adapterShows_ = adapter_->connectAboutToShow([this] { rebuild(); });
     watch_ = AppStateMenus::watch(state_, [this] { scheduleRebuild(); });
     // The items that need a focused deck window follow the focus.
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))

@@ -70,6 +70,9 @@ private:
     std::vector<Connection> watch_;
     bool pending_ = false;
     int rebuildCount_ = 0;
+    // The adapter's triggers and menus showing, which rebuild the menus.
+    Connection adapterTriggers_;
+    Connection adapterShows_;
 };
 
 }  // namespace velmorant

@@ -46,9 +46,7 @@ QMenu* MenuBarAdapter::topMenu(const std::string& title) {
         if (name == title) return menu;
     auto* menu = new QMenu(text(title));
     menu->setToolTipsVisible(true);
-    connect(menu, &QMenu::aboutToShow, this, [this] {
-        if (onAboutToShow) onAboutToShow();
-    });
+    connect(menu, &QMenu::aboutToShow, this, [this] { aboutToShow_.emit(); });
     if (bar_) bar_->insertMenu(before_, menu);
     menus_.emplace_back(title, menu);
     return menu;
@@ -65,7 +63,7 @@ QAction* MenuBarAdapter::actionFor(const MenuItem& item) {
         const Trigger trigger = found->second;
         if (trigger.toggle) trigger.toggle(checked);
         else if (trigger.run) trigger.run();
-        if (onTriggered) onTriggered();
+        triggered_.emit();
     });
     if (!item.shortcut.empty()) {
         const QKeySequence keys(text(item.shortcut), QKeySequence::PortableText);

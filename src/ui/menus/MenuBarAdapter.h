@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include "base/Connection.h"
 #include "ui/menus/MenuSpec.h"
 
 class QAction;
@@ -33,10 +34,14 @@ public:
     void setMenuBar(QMenuBar* bar, QAction* before = nullptr);
     void apply(const std::vector<MenuSpec>& menus);
 
-    /// Called after an item's trigger ran (the model it acted on may have changed).
-    std::function<void()> onTriggered;
-    /// Called when a menu is about to show.
-    std::function<void()> onAboutToShow;
+    /// Told after an item's trigger ran (the model it acted on may have changed).
+    [[nodiscard]] Connection connectTriggered(std::function<void()> listener) {
+        return triggered_.connect(std::move(listener));
+    }
+    /// Told when a menu is about to show.
+    [[nodiscard]] Connection connectAboutToShow(std::function<void()> listener) {
+        return aboutToShow_.connect(std::move(listener));
+    }
 
     QAction* action(const std::string& id) const;
     QMenu* menu(const std::string& title) const;
@@ -52,6 +57,8 @@ private:
     QMenu* topMenu(const std::string& title);
 
     ShortcutBinder bind_;
+    Signal<> triggered_;
+    Signal<> aboutToShow_;
     QPointer<QMenuBar> bar_;
     QPointer<QAction> before_;
     std::vector<std::pair<std::string, QMenu*>> menus_;

@@ -59,9 +59,9 @@ AudioInputSettingsView::AudioInputSettingsView(AppState& state, Uuid inputID, Au
     selector_ = new SegmentedControl(titles, this);
     selector_->setAccessibleName("Page");
     selector_->setFixedWidth(360);
-    selector_->onChange = [this](int index) {
+    connections_.push_back(selector_->connectChange([this](int index) {
         if (index >= 0 && index < int(std::size(allPages))) pages_->setPage(allPages[index]);
-    };
+    }));
     header->addWidget(selector_);
     layout->addLayout(header);
     layout->addWidget(divider(this));

@@ -15,6 +15,7 @@ ConfidenceMonitors::ConfidenceMonitors(ScreenDirectory& screens, const OutputWin
 ConfidenceMonitors::~ConfidenceMonitors() {
     screensChanged_.disconnect();
     for (auto& [id, window] : windows_) closeFullScreenWindow(*window);
+    escapes_.clear();
 }
 
 std::vector<ConfidenceMonitors::Display> ConfidenceMonitors::displays(const AppState& state) const {
@@ -53,11 +54,12 @@ bool ConfidenceMonitors::show(ConfidenceSource source, const std::string& onDisp
     if (display == connected.end()) return false;
     FullScreenWindowPtr<ConfidenceWindow> window(new ConfidenceWindow(state, source, previewInputs));
     window->setWindowTitle(QString::fromUtf8(title(source).data(), qsizetype(title(source).size())));
-    window->onEscape = [this, onDisplay] { hide(onDisplay); };
+    Connection escape = window->connectEscape([this, onDisplay] { hide(onDisplay); });
     if (!screens_.placeFullScreen(*window, *display)) return false;
     window->raise();
     if (display == connected.begin()) window->activateWindow();
     windows_[onDisplay] = std::move(window);
+    escapes_[onDisplay] = std::move(escape);
     shown.mutate([&](auto& map) { map[onDisplay] = source; });
     AppLog::shared().notice(LogCategory::ui,
                             [&] { return "Confidence " + std::string(title(source)) + " on " + display->name; });
@@ -70,6 +72,7 @@ void ConfidenceMonitors::hide(const std::string& display) {
     auto window = std::move(found->second);
     windows_.erase(found);
     closeFullScreenWindow(*window);
+    escapes_.erase(display);
     window.reset();
     shown.mutate([&](auto& map) { map.erase(display); });
 }

@@ -61,6 +61,8 @@ private:
     ScreenDirectory& screens_;
     const OutputWindowController* outputWindow_;
     std::map<std::string, FullScreenWindowPtr<ConfidenceWindow>> windows_;
+    // Esc in each open window, by display.
+    std::map<std::string, Connection> escapes_;
     Connection screensChanged_;
 };
 

@@ -20,8 +20,8 @@ void FullScreenWindow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     event->accept();
-    // A copy: the handler may close this window and clear the member it runs from.
-    if (auto handler = onEscape) handler();
+    // A listener may close this window, which ends the listeners while it runs.
+    escapeListeners_.emit();
 }
 
 void FullScreenWindow::DeleteLater::operator()(QWidget* window) const {
@@ -29,7 +29,7 @@ void FullScreenWindow::DeleteLater::operator()(QWidget* window) const {
 }
 
 void closeFullScreenWindow(FullScreenWindow& window) {
-    window.onEscape = nullptr;
+    window.escapeListeners_.disconnectAll();
     window.hide();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // A borderless window that covers one display and stays above ordinary windows: the base of the
-// Program output window and of the confidence windows. Esc calls `onEscape` when set and is
+// Program output window and of the confidence windows. Esc tells the escape listeners and is
 // consumed in any case; other keys take the usual way.
 //
 // Window levels become "stays on top"; spaces and full-screen collection behaviours have no
@@ -11,13 +11,18 @@
 
 #include <QWidget>
 
+#include "base/Connection.h"
+
 namespace velmorant {
 
 class FullScreenWindow : public QWidget {
 public:
     FullScreenWindow();
 
-    std::function<void()> onEscape;
+    /// Told when Esc is pressed in the window, until `closeFullScreenWindow`.
+    [[nodiscard]] Connection connectEscape(std::function<void()> listener) {
+        return escapeListeners_.connect(std::move(listener));
+    }
 
     /// Releases a window from the event loop, so that a window may be closed from inside its
     /// own key handling.
@@ -27,6 +32,11 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    friend void closeFullScreenWindow(FullScreenWindow& window);
+
+    Signal<> escapeListeners_;
 };
 
 template <class Window>

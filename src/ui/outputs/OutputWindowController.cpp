@@ -6,9 +6,7 @@ namespace velmorant {
 
 OutputWindowController::OutputWindowController(VideoFrameStore& store, ScreenDirectory& screens)
     : store_(store), screens_(screens) {
-    screensChanged_ = screens_.connectChanged([this] {
-        if (auto handler = onScreensChanged) handler();
-    });
+    screensChanged_ = screens_.connectChanged([this] { emitScreensChanged(); });
 }
 
 OutputWindowController::~OutputWindowController() {
@@ -54,14 +52,15 @@ bool OutputWindowController::show(const std::optional<std::string>& onDisplayID,
     shownOn_ = display->name;
     FullScreenWindowPtr<ProgramOutputWindow> window(new ProgramOutputWindow(store_));
     window->setWindowTitle(QStringLiteral("Program"));
-    window->onEscape = [this] {
+    Connection escape = window->connectEscape([this] {
         hide();
-        if (auto handler = onDismiss) handler();
-    };
+        emitDismiss();
+    });
     if (!screens_.placeFullScreen(*window, *display)) return false;
     window->raise();
     window->activateWindow();
     window_ = std::move(window);
+    escape_ = std::move(escape);
     windowDisplayID_ = display->id;
     AppLog::shared().notice(LogCategory::ui, [&] { return "Program output window on " + display->name; });
     return true;
@@ -70,6 +69,7 @@ bool OutputWindowController::show(const std::optional<std::string>& onDisplayID,
 void OutputWindowController::hide() {
     if (!window_) return;
     closeFullScreenWindow(*window_);
+    escape_.disconnect();
     window_.reset();
     windowDisplayID_.reset();
 }

@@ -32,8 +32,8 @@ public:
     VideoFrameStore& store() const { return store_; }
     ScreenDirectory& screens() const { return screens_; }
 
-    // `onDismiss` is called after the operator closed the window with Esc, `onScreensChanged`
-    // after every change of the displays.
+    // Dismiss is told after the operator closed the window with Esc, screens changed after
+    // every change of the displays.
 
     /// Closes any open window, then opens one full screen on the display `screen` chooses.
     /// False (and no window) when no display qualifies.
@@ -56,6 +56,7 @@ private:
     VideoFrameStore& store_;
     ScreenDirectory& screens_;
     FullScreenWindowPtr<ProgramOutputWindow> window_;
+    Connection escape_;
     std::optional<std::string> shownOn_, windowDisplayID_;
     Connection screensChanged_;
 };

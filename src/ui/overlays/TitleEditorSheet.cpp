@@ -103,11 +103,11 @@ TitleEditorSheet::TitleEditorSheet(AppState& state, int number, std::shared_ptr<
     layout_ = new SegmentedControl({"Lower Third", "Centre"}, this);
     layout_->setObjectName("Layout");
     layout_->setAccessibleName("Layout");
-    layout_->onChange = [this](int index) {
+    connections_.push_back(layout_->connectChange([this](int index) {
         TitleContent next = title_;
         next.template_ = allTitleTemplates[size_t(std::clamp(index, 0, 1))];
         setTitle(std::move(next));
-    };
+    }));
     column->addWidget(layout_, 0, Qt::AlignLeft);
 
     line1_ = new QLineEdit(this);

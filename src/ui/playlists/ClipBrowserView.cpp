@@ -139,9 +139,9 @@ RenameClipSheet::RenameClipSheet(QWidget* window, const QString& name, std::func
     QObject::connect(field_, &QLineEdit::textEdited, this, [onEdit](const QString& text) { onEdit(text); });
     QObject::connect(cancel_, &QPushButton::clicked, this, [this] { reject(); });
     QObject::connect(rename_, &QPushButton::clicked, this, [onRename] { onRename(); });
-    onClose = [onCancel](int result) {
+    cancelOnReject_ = connectClose([onCancel](int result) {
         if (result == QDialog::Rejected) onCancel();
-    };
+    });
 }
 
 ClipBrowserView::Desktop ClipBrowserView::standardDesktop() {
@@ -437,7 +437,7 @@ void ClipBrowserView::closeRenameSheet(int result) {
     if (!sheet_) return;
     RenameClipSheet* sheet = sheet_;
     sheet_ = nullptr;
-    sheet->onClose = nullptr;  // closing from here is not a second cancel
+    sheet->detachCancel();  // closing from here is not a second cancel
     sheet->done(result);
     sheet->deleteLater();
 }

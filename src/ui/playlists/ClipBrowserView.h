@@ -46,11 +46,14 @@ public:
     QLineEdit* field() const { return field_; }
     QPushButton* cancelButton() const { return cancel_; }
     QPushButton* renameButton() const { return rename_; }
+    /// From now on a rejected close no longer calls the cancel handler.
+    void detachCancel() { cancelOnReject_.disconnect(); }
 
 private:
     QLineEdit* field_;
     QPushButton* cancel_;
     QPushButton* rename_;
+    Connection cancelOnReject_;
 };
 
 class ClipBrowserView : public QWidget {

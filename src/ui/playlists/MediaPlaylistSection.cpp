@@ -166,26 +166,26 @@ void MediaPlaylistSection::build() {
     body->addWidget(bar_);
     column->addWidget(body_, 1);
 
-    items_->onSelect = [this](const std::optional<Uuid>& id) { setSelectedItemID(id); };
-    items_->onClick = [this](int row) {
+    connections_.push_back(items_->connectSelect([this](const std::optional<Uuid>& id) { setSelectedItemID(id); }));
+    connections_.push_back(items_->connectClick([this](int row) {
         if (playlist_ && row < int(playlist_->items.size())) cueItem(*playlist_, playlist_->items[size_t(row)], row);
-    };
-    items_->onLocate = [this](int row) {
+    }));
+    connections_.push_back(items_->connectLocate([this](int row) {
         if (auto asset = items_->itemsModel().asset(row)) state_.chooseRelink(asset->id);
-    };
-    items_->onContextMenu = [this](int row, const QPoint& global) {
+    }));
+    connections_.push_back(items_->connectContextMenu([this](int row, const QPoint& global) {
         auto* menu = new QMenu(this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         buildRowMenu(*menu, row);
         menu->popup(global);
-    };
-    items_->onMove = [this](const std::set<int>& offsets, int destination) {
+    }));
+    connections_.push_back(items_->connectMove([this](const std::set<int>& offsets, int destination) {
         if (playlist_) state_.movePlaylistItems(playlist_->id, offsets, destination);
-    };
-    items_->onDrop = [this](std::vector<std::filesystem::path> files, std::vector<Uuid> ids) {
+    }));
+    connections_.push_back(items_->connectDrop([this](std::vector<std::filesystem::path> files, std::vector<Uuid> ids) {
         drop(std::move(files), std::move(ids));
-    };
-    items_->onDropTargeted = [this](bool targeted) { setDropTargeted(targeted); };
+    }));
+    connections_.push_back(items_->connectDropTargeted([this](bool targeted) { setDropTargeted(targeted); }));
 }
 
 void MediaPlaylistSection::buildHeader(QWidget* header) {
@@ -282,14 +282,14 @@ void MediaPlaylistSection::setSelectedPlaylistID(const std::optional<Uuid>& id) 
     if (id == selectedPlaylistID_) return;
     selectedPlaylistID_ = id;
     setSelectedItemID(std::nullopt);
-    if (onSelectedPlaylistIDChanged) onSelectedPlaylistIDChanged(id);
+    bindings_.selectedPlaylistID.emit(id);
     refresh();
 }
 
 void MediaPlaylistSection::setExpanded(bool expanded) {
     if (expanded == expanded_) return;
     expanded_ = expanded;
-    if (onExpandedChanged) onExpandedChanged(expanded);
+    bindings_.expanded.emit(expanded);
     refresh();
 }
 
@@ -628,7 +628,7 @@ void MediaPlaylistSection::editItem(const PlaylistItem& item) {
     editingItem_ = item;
     if (sheet_) sheet_->deleteLater();
     sheet_ = new PlaylistItemSheet(state_, playlist_->id, item, this);
-    sheet_->onClose = [this](int) { editingItem_.reset(); };
+    sheetClosed_ = sheet_->connectClose([this](int) { editingItem_.reset(); });
     sheet_->present();
 }
 

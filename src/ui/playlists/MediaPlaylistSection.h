@@ -47,10 +47,17 @@ public:
     // ---- What the host binds.
     void setSelectedPlaylistID(const std::optional<Uuid>& id);
     const std::optional<Uuid>& selectedPlaylistID() const { return selectedPlaylistID_; }
-    std::function<void(const std::optional<Uuid>&)> onSelectedPlaylistIDChanged;
+    /// Told the playlist chosen here, after the change.
+    [[nodiscard]] Connection connectSelectedPlaylistIDChanged(
+        std::function<void(const std::optional<Uuid>&)> listener) {
+        return bindings_.selectedPlaylistID.connect(std::move(listener));
+    }
     void setExpanded(bool expanded);
     bool expanded() const { return expanded_; }
-    std::function<void(bool)> onExpandedChanged;
+    /// Told each fold or unfold, after the change.
+    [[nodiscard]] Connection connectExpandedChanged(std::function<void(bool)> listener) {
+        return bindings_.expanded.connect(std::move(listener));
+    }
     void setGridSelection(std::vector<Uuid> assetIDs);
     void setFolderID(const std::optional<Uuid>& folderID);
     /// False while the pane is kept alive behind another tab: the time left stops following.
@@ -136,6 +143,11 @@ private:
     void fitCaption();
 
     AppState& state_;
+    struct Bindings {
+        Signal<const std::optional<Uuid>&> selectedPlaylistID;
+        Signal<bool> expanded;
+    };
+    Bindings bindings_;
     const bool collapsible_;
     const bool snapshot_;
     std::optional<Uuid> selectedPlaylistID_;
@@ -181,6 +193,7 @@ private:
     QPointer<PlaylistItemSheet> sheet_;
     MediaClockFollower clock_;
     std::vector<Connection> connections_;
+    Connection sheetClosed_;
 };
 
 }  // namespace velmorant

@@ -309,7 +309,7 @@ PlaylistItemsView::PlaylistItemsView(ThumbnailImageCache& cache, bool snapshot, 
         setContextMenuPolicy(Qt::CustomContextMenu);
         connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
             const QModelIndex index = indexAt(point);
-            if (index.isValid() && onContextMenu) onContextMenu(index.row(), viewport()->mapToGlobal(point));
+            if (index.isValid()) handOn_.contextMenu.emit(index.row(), viewport()->mapToGlobal(point));
         });
         connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
             if (showing_) return;
@@ -317,7 +317,7 @@ PlaylistItemsView::PlaylistItemsView(ThumbnailImageCache& cache, bool snapshot, 
             std::optional<Uuid> id;
             if (!rows.isEmpty() && rows.first().row() < model_.rowCount())
                 id = model_.playlist().items[size_t(rows.first().row())].id;
-            if (onSelect) onSelect(id);
+            handOn_.select.emit(id);
         });
     }
 }
@@ -350,14 +350,14 @@ void PlaylistItemsView::mousePressEvent(QMouseEvent* event) {
     const QModelIndex index = indexAt(point);
     if (index.isValid() && event->button() == Qt::LeftButton) {
         if (PlaylistItemDelegate::locateRect(visualRect(index), model_, index.row()).contains(point)) {
-            if (onLocate) onLocate(index.row());
+            handOn_.locate.emit(index.row());
             return;
         }
     }
     QListView::mousePressEvent(event);
-    if (index.isValid() && event->button() == Qt::LeftButton && !PlaylistItemRules::isMissing(model_.asset(index.row())) &&
-        onClick)
-        onClick(index.row());
+    if (index.isValid() && event->button() == Qt::LeftButton &&
+        !PlaylistItemRules::isMissing(model_.asset(index.row())))
+        handOn_.click.emit(index.row());
 }
 
 bool PlaylistItemsView::accepts(const QMimeData* data) const {
@@ -378,7 +378,7 @@ void PlaylistItemsView::dragEnterEvent(QDragEnterEvent* event) {
         return;
     }
     event->acceptProposedAction();
-    if (!PlaylistItemsModel::draggedRows(*event->mimeData()) && onDropTargeted) onDropTargeted(true);
+    if (!PlaylistItemsModel::draggedRows(*event->mimeData())) handOn_.dropTargeted.emit(true);
 }
 
 void PlaylistItemsView::dragMoveEvent(QDragMoveEvent* event) {
@@ -391,11 +391,11 @@ void PlaylistItemsView::dragMoveEvent(QDragMoveEvent* event) {
 
 void PlaylistItemsView::dragLeaveEvent(QDragLeaveEvent* event) {
     event->accept();
-    if (onDropTargeted) onDropTargeted(false);
+    handOn_.dropTargeted.emit(false);
 }
 
 void PlaylistItemsView::dropEvent(QDropEvent* event) {
-    if (onDropTargeted) onDropTargeted(false);
+    handOn_.dropTargeted.emit(false);
     const QMimeData* data = event->mimeData();
     if (!accepts(data)) {
         event->ignore();
@@ -404,14 +404,14 @@ void PlaylistItemsView::dropEvent(QDropEvent* event) {
     // Handled here rather than by Qt's row-by-row internal move: one reorder is one move of the
     // whole block, at the destination counted before the move.
     if (auto rows = PlaylistItemsModel::draggedRows(*data)) {
-        if (!rows->empty() && onMove) onMove(*rows, dropDestination(event->position().toPoint()));
+        if (!rows->empty()) handOn_.move.emit(*rows, dropDestination(event->position().toPoint()));
         event->setDropAction(Qt::CopyAction);  // nothing for the drag's source to remove
         event->accept();
         return;
     }
     auto files = MediaPoolDrop::fileURLs(*data);
     auto ids = MediaPoolDrop::assetIDs(*data);
-    if (onDrop && (!files.empty() || !ids.empty())) onDrop(std::move(files), std::move(ids));
+    if (!files.empty() || !ids.empty()) handOn_.drop.emit(std::move(files), std::move(ids));
     // Always accepted, even when nothing in it was usable.
     event->acceptProposedAction();
 }

@@ -3,6 +3,7 @@
 // missing badge, Locate…, tally badges and, on the Program row, the time left). Reorders and
 // drops are read from the drop's mime data and handed on as one call each; the list itself
 // changes nothing in the library.
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <set>
@@ -13,6 +14,7 @@
 #include <QListView>
 #include <QStyledItemDelegate>
 
+#include "base/Connection.h"
 #include "media/MediaPlaylist.h"
 #include "ui/mediaviews/MediaPoolModel.h"
 #include "ui/playlists/PlaylistRules.h"
@@ -97,19 +99,38 @@ public:
     PlaylistItemDelegate& delegate() { return delegate_; }
     bool isSnapshot() const { return snapshot_; }
 
-    /// Selects the item's row (none clears) without telling `onSelect`.
+    /// Selects the item's row (none clears) without telling the select listeners.
     void showSelection(const std::optional<Uuid>& itemID);
 
     // What the list hands on.
-    std::function<void(const std::optional<Uuid>&)> onSelect;
+    /// The item the operator selected; none when the selection was cleared.
+    [[nodiscard]] Connection connectSelect(std::function<void(const std::optional<Uuid>&)> listener) {
+        return handOn_.select.connect(std::move(listener));
+    }
     /// A click on a row whose media is there.
-    std::function<void(int row)> onClick;
-    std::function<void(int row)> onLocate;
-    std::function<void(int row, const QPoint& global)> onContextMenu;
-    std::function<void(const std::set<int>& offsets, int destination)> onMove;
+    [[nodiscard]] Connection connectClick(std::function<void(int row)> listener) {
+        return handOn_.click.connect(std::move(listener));
+    }
+    /// A click on the locate mark of a row whose media is missing.
+    [[nodiscard]] Connection connectLocate(std::function<void(int row)> listener) {
+        return handOn_.locate.connect(std::move(listener));
+    }
+    [[nodiscard]] Connection connectContextMenu(std::function<void(int row, const QPoint& global)> listener) {
+        return handOn_.contextMenu.connect(std::move(listener));
+    }
+    /// The rows dragged within the list and where they were dropped.
+    [[nodiscard]] Connection connectMove(std::function<void(const std::set<int>& offsets, int destination)> listener) {
+        return handOn_.move.connect(std::move(listener));
+    }
     /// Files and asset ids of an external drop.
-    std::function<void(std::vector<std::filesystem::path>, std::vector<Uuid>)> onDrop;
-    std::function<void(bool)> onDropTargeted;
+    [[nodiscard]] Connection connectDrop(
+        std::function<void(std::vector<std::filesystem::path>, std::vector<Uuid>)> listener) {
+        return handOn_.drop.connect(std::move(listener));
+    }
+    /// An external drag entered (true) or left or dropped (false).
+    [[nodiscard]] Connection connectDropTargeted(std::function<void(bool)> listener) {
+        return handOn_.dropTargeted.connect(std::move(listener));
+    }
 
     /// The destination of a drop at `point`: before the row under it, or after it when in its
     /// lower half; the count below the last row.
@@ -127,6 +148,16 @@ protected:
 private:
     bool accepts(const QMimeData* data) const;
 
+    struct HandOn {
+        Signal<const std::optional<Uuid>&> select;
+        Signal<int> click, locate;
+        Signal<int, const QPoint&> contextMenu;
+        Signal<const std::set<int>&, int> move;
+        Signal<std::vector<std::filesystem::path>, std::vector<Uuid>> drop;
+        Signal<bool> dropTargeted;
+    };
+
+    HandOn handOn_;
     PlaylistItemsModel model_;
     PlaylistItemDelegate delegate_;
     const bool snapshot_;

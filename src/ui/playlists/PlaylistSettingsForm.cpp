@@ -36,10 +36,10 @@ TransitionLengthStepper::TransitionLengthStepper(QWidget* parent) : QWidget(pare
     setToolTip("Transition duration, 0.25 to 3 seconds.");
     setAccessibleName("Transition duration");
     connect(up_, &QToolButton::clicked, this, [this] {
-        if (onStep) onStep(length_ + PlaylistTransition::lengthStep);
+        stepListeners_.emit(length_ + PlaylistTransition::lengthStep);
     });
     connect(down_, &QToolButton::clicked, this, [this] {
-        if (onStep) onStep(length_ - PlaylistTransition::lengthStep);
+        stepListeners_.emit(length_ - PlaylistTransition::lengthStep);
     });
 }
 
@@ -112,12 +112,12 @@ PlaylistSettingsForm::PlaylistSettingsForm(AppState& state, const Uuid& playlist
         const auto style = PlaylistTransition::picked(shown_.transitionEntries[index], current->transition);
         edit([style](MediaPlaylist& p) { p.transition = style; });
     });
-    stepper_->onStep = [this](double length) {
+    connections_.push_back(stepper_->connectStep([this](double length) {
         const auto current = playlist();
         if (!current) return;
         const auto style = PlaylistTransition::stepped(current->transition, length);
         edit([style](MediaPlaylist& p) { p.transition = style; });
-    };
+    }));
     connect(end_, &QComboBox::activated, this, [this](int index) {
         state_.setPlaylistEndAction(playlistID_,
                                     index == 1 ? PlaylistEndAction::backToDelay : PlaylistEndAction::holdLastFrame);

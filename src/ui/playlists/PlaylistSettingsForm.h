@@ -27,10 +27,13 @@ public:
     QLabel* label() const { return label_; }
     QToolButton* upButton() const { return up_; }
     QToolButton* downButton() const { return down_; }
-    /// The length a step asks for (its caller holds it to the range).
-    std::function<void(double)> onStep;
+    /// Told the length a step asks for (its listener holds it to the range).
+    [[nodiscard]] Connection connectStep(std::function<void(double)> listener) {
+        return stepListeners_.connect(std::move(listener));
+    }
 
 private:
+    Signal<double> stepListeners_;
     double length_ = 0;
     QLabel* label_ = nullptr;
     QToolButton* up_ = nullptr;

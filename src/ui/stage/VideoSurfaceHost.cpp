@@ -10,11 +10,9 @@ namespace velmorant {
 
 namespace {
 // Only the live channel's surface reports how late its frames are drawn, for the diagnostics.
-void reportLatencyOfLive(VideoSurfaceView& surface, AppState& state, MonitorChannel channel) {
-    if (channel == MonitorChannel::live)
-        surface.onFrameDrawn = [&state](double ms) { state.reportLiveLatency(ms); };
-    else
-        surface.onFrameDrawn = nullptr;
+Connection reportLatencyOfLive(VideoSurfaceView& surface, AppState& state, MonitorChannel channel) {
+    if (channel != MonitorChannel::live) return {};
+    return surface.connectFrameDrawn([&state](double ms) { state.reportLiveLatency(ms); });
 }
 }  // namespace
 
@@ -28,7 +26,7 @@ VideoSurfaceHost::VideoSurfaceHost(AppState& state, MonitorChannel channel, bool
     surface_ = new VideoSurfaceView(this);
     surface_->setStore(&frameStore(state_, channel_));
     surface_->needsRedraw = true;
-    reportLatencyOfLive(*surface_, state_, channel_);
+    latency_ = reportLatencyOfLive(*surface_, state_, channel_);
 }
 
 void VideoSurfaceHost::setChannel(MonitorChannel channel) {
@@ -37,7 +35,7 @@ void VideoSurfaceHost::setChannel(MonitorChannel channel) {
         update();
         return;
     }
-    reportLatencyOfLive(*surface_, state_, channel);
+    latency_ = reportLatencyOfLive(*surface_, state_, channel);
     VideoFrameStore* store = &frameStore(state_, channel);
     if (surface_->store() == store) return;
     surface_->setStore(store);

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "app/AppState.h"
+#include "base/Connection.h"
 #include "ui/stage/MonitorChannel.h"
 #include "ui/stage/VideoSurfaceView.h"
 
@@ -38,6 +39,8 @@ private:
     AppState& state_;
     MonitorChannel channel_;
     VideoSurfaceView* surface_ = nullptr;
+    // The live surface's latency reports into the model; none for the other channels.
+    Connection latency_;
 };
 
 }  // namespace velmorant

@@ -41,8 +41,8 @@ bool VideoSurfaceView::tick() {
     needsRedraw = false;
     if (!drew) return false;
     update();
-    if (snapshot.frame && onFrameDrawn)
-        onFrameDrawn((HostTime::toSeconds(HostTime::now()) - snapshot.frame->hostTime.seconds()) * 1000.0);
+    if (snapshot.frame && !frameDrawn_.empty())
+        frameDrawn_.emit((HostTime::toSeconds(HostTime::now()) - snapshot.frame->hostTime.seconds()) * 1000.0);
     return true;
 }
 

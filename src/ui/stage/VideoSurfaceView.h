@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "base/Connection.h"
 #include "capture/VideoFrameStore.h"
 #include "program/VideoRenderer.h"
 
@@ -36,7 +37,9 @@ public:
 
     /// Told the latency in milliseconds (host clock now − the picture's host time) of each
     /// newly drawn picture.
-    std::function<void(double)> onFrameDrawn;
+    [[nodiscard]] Connection connectFrameDrawn(std::function<void(double)> listener) {
+        return frameDrawn_.connect(std::move(listener));
+    }
     /// Skip drawing while the window is not exposed (the full-screen output turns it off).
     bool pausesWhenOccluded = true;
     /// Forces the next refresh to draw even when the sequence is unchanged.
@@ -70,6 +73,7 @@ private:
     QTimer refresh_;
     QPointer<QWindow> watchedWindow_;
     QMetaObject::Connection screenChanged_;
+    Signal<double> frameDrawn_;
 };
 
 }  // namespace velmorant

@@ -76,7 +76,7 @@ LampValueLabel::LampValueLabel(AppState& state, LampMoving moving, QWidget* pare
 void LampValueLabel::show(const QString& text) {
     if (text == this->text()) return;
     setText(text);
-    if (onText) onText(text);
+    textListeners_.emit(text);
 }
 
 bool DroppedFramesWatcher::observe(int64_t count) {

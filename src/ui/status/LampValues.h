@@ -42,17 +42,20 @@ ClockLeafFunction lampValueLeaf(LampMoving moving);
 
 /// The live value of one moving lamp, bound to its source alone: the clock positions it
 /// depends on (and the delay status for the delay figures), or the diagnostics' dropped count.
-/// It sets its text only when the text changed, and tells `onText` after each change.
+/// It sets its text only when the text changed, and tells its text listeners after each change.
 class LampValueLabel : public ElidingLabel {
 public:
     LampValueLabel(AppState& state, LampMoving moving, QWidget* parent = nullptr);
     LampMoving moving() const { return moving_; }
-    /// Runs after each change of the text (the chip's spoken label follows it).
-    std::function<void(const QString&)> onText;
+    /// Told after each change of the text (the chip's spoken label follows it).
+    [[nodiscard]] Connection connectText(std::function<void(const QString&)> listener) {
+        return textListeners_.connect(std::move(listener));
+    }
 
 private:
     void show(const QString& text);
 
+    Signal<const QString&> textListeners_;
     LampMoving moving_;
     std::unique_ptr<ClockLeafBinding> binding_;
     std::vector<Connection> connections_;

@@ -136,6 +136,7 @@ void LampView::updateValue() {
     title_->setVisible(titleShown);
     const bool liveShown = showValue_ && lamp_.moving;
     if (live_ && (!liveShown || live_->moving() != *lamp_.moving)) {
+        liveText_.disconnect();
         delete live_;
         live_ = nullptr;
     }
@@ -144,7 +145,7 @@ void LampView::updateValue() {
         live_->setFont(Fonts::text(Fonts::subheadline().pointSizeF()));
         live_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         live_->setAttribute(Qt::WA_TransparentForMouseEvents);
-        live_->onText = [this](const QString&) { applyAccessibility(); };
+        liveText_ = live_->connectText([this](const QString&) { applyAccessibility(); });
         row_->addWidget(live_);
         applyStyle();
     }

@@ -86,6 +86,7 @@ private:
     QLabel* title_ = nullptr;
     QLabel* value_ = nullptr;
     LampValueLabel* live_ = nullptr;
+    Connection liveText_;
     QPointer<QMenu> menu_;
     bool showsRecordingMenu_ = false;
     int paints_ = 0;

@@ -29,11 +29,11 @@ WorkspacePicker::WorkspacePicker(AppState& state, QWidget* parent)
     setAccessibleName("Workspace");
     setToolTip(QString::fromUtf8(WorkspaceLayout::pickerHelp));
     setSegmentHelp(workspaceHelp());
-    onChange = [this](int index) {
+    choices_ = connectChange([this](int index) {
         WorkspaceSwitcher::select(allWorkspaces.at(size_t(index)), &state_);
         // The stored value decides, whatever the switch made of the choice.
         refresh();
-    };
+    });
     selections_ = WorkspaceSwitcher::selected().connect([this] { refresh(); });
     refresh();
 }

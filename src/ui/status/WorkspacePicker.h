@@ -22,6 +22,7 @@ public:
 
 private:
     AppState& state_;
+    Connection choices_;
     Connection selections_;
 };
 

@@ -41,7 +41,7 @@ StreamFormModel::StreamFormModel(AppState& state, QObject* parent)
 StreamFormModel::~StreamFormModel() { *alive_ = false; }
 
 void StreamFormModel::changed() {
-    if (onChange) onChange();
+    changeListeners_.emit();
 }
 
 bool StreamFormModel::isDirty() const { return StreamFormRules::isDirty(draft_, state_.selectedPreset()); }

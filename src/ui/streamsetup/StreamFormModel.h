@@ -87,8 +87,10 @@ public:
     std::string testTitle() const;
     std::string testTooltip() const;
 
-    /// Runs after every change of the form's own state.
-    std::function<void()> onChange;
+    /// Told after every change of the form's own state.
+    [[nodiscard]] Connection connectChange(std::function<void()> listener) {
+        return changeListeners_.connect(std::move(listener));
+    }
     /// Replaces the background read (tests).
     void setSecretFetch(SecretFetch fetch) { fetch_ = std::move(fetch); }
     static SecretFetch backgroundFetch();
@@ -109,6 +111,7 @@ private:
     bool active_ = true;
     bool dirtyWhenHidden_ = false;
     SecretFetch fetch_;
+    Signal<> changeListeners_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     Connection selectionConnection_;
     Connection presetsConnection_;

@@ -119,7 +119,7 @@ StreamSetupForm::StreamSetupForm(AppState& state, Environment environment, QWidg
     setObjectName("StreamSetupForm");
     setAccessibleName("Stream setup and status");
     build();
-    model_->onChange = [this] { refreshForm(); };
+    modelChanges_ = model_->connectChange([this] { refreshForm(); });
 
     connections_.push_back(state_.stream.connect([this](const StreamStatus& status) {
         refreshStatus();
@@ -165,7 +165,7 @@ StreamSetupForm::StreamSetupForm(AppState& state, Environment environment, QWidg
 
 StreamSetupForm::~StreamSetupForm() {
     // Leaving the screen commits a changed key as losing focus would.
-    model_->onChange = nullptr;
+    modelChanges_.disconnect();
     model_->commitKey(false);
     connections_.clear();
 }

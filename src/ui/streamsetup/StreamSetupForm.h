@@ -149,6 +149,8 @@ private:
     std::optional<std::pair<StreamState::Kind, bool>> formStreamFacts_;
     std::optional<bool> revealShowsKey_;
     std::vector<Connection> connections_;
+    // The form's own changes; ended before the key is committed at teardown.
+    Connection modelChanges_;
 
     InspectorPaneHeader* header_ = nullptr;
     QLabel* headerWord_ = nullptr;

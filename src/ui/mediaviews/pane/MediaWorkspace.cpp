@@ -211,8 +211,11 @@ MediaWorkspace::MediaWorkspace(AppState& state, bool compact, QWidget* parent, O
     }
 
     // The playlist panel is bound to the pane's playlist and, in the drawer, its fold state.
-    playlists_->onSelectedPlaylistIDChanged = [this](const std::optional<Uuid>& id) { pane_.setSelectedPlaylistID(id); };
-    if (compact_) playlists_->onExpandedChanged = [this](bool expanded) { pane_.setPlaylistExpanded(expanded); };
+    connections_.push_back(playlists_->connectSelectedPlaylistIDChanged(
+        [this](const std::optional<Uuid>& id) { pane_.setSelectedPlaylistID(id); }));
+    if (compact_)
+        connections_.push_back(
+            playlists_->connectExpandedChanged([this](bool expanded) { pane_.setPlaylistExpanded(expanded); }));
     connect(&pane_, &MediaWorkspaceState::playlistChanged, this, &MediaWorkspace::applyPlaylistSection);
     connect(&pane_, &MediaWorkspaceState::selectionChanged, this,
             [this] { playlists_->setGridSelection(pane_.orderedSelection(pool_)); });
@@ -220,6 +223,9 @@ MediaWorkspace::MediaWorkspace(AppState& state, bool compact, QWidget* parent, O
     for (auto signal : {&MediaWorkspaceState::sourceChanged, &MediaWorkspaceState::searchChanged,
                         &MediaWorkspaceState::sortChanged, &MediaWorkspaceState::layoutChanged})
         connect(&pane_, signal, this, &MediaWorkspace::scheduleRebuild);
+    connections_.push_back(browser_->connectRemove([this](const std::set<Uuid>& ids) { pane_.requestRemove(ids); }));
+    connections_.push_back(
+        browser_->connectAddMedia([this] { state_.chooseAndImportMedia(pane_.source().folderID, std::nullopt); }));
     connections_.push_back(state_.mediaModel.mediaDocument.connect([this](const auto&) { scheduleRebuild(); }));
     connections_.push_back(state_.services.connect([this](const auto&) { scheduleRebuild(); }));
     youTubeWatcher_ = std::make_unique<MediaYouTubeFinishWatcher>(state_, [this](const Uuid& id) {
@@ -278,8 +284,6 @@ void MediaWorkspace::rebuild() {
     inputs.emptyTitle = empty.title;
     inputs.emptyDetail = empty.detail;
     inputs.showsAddButton = MediaPaneRules::showsAddButton(pane_.source());
-    inputs.onRemove = [this](const std::set<Uuid>& ids) { pane_.requestRemove(ids); };
-    inputs.onAddMedia = [this] { state_.chooseAndImportMedia(pane_.source().folderID, std::nullopt); };
     browser_->setInputs(std::move(inputs));
     selectionBar_->setAssets(pool_);
     playlists_->setGridSelection(pane_.orderedSelection(pool_));
@@ -363,10 +367,10 @@ void MediaWorkspace::presentPrompts() {
     if (pane_.showYouTube() && !youTube_) {
         auto* sheet = new AddFromYouTubeSheet(state_, pane_.source().folderID, false, "", window());
         youTube_ = sheet;
-        sheet->onClose = [this, sheet](int) {
+        youTubeClosed_ = sheet->connectClose([this, sheet](int) {
             sheet->deleteLater();
             pane_.setShowYouTube(false);
-        };
+        });
         sheet->present();
     }
     if (pane_.pendingRemoval() && !removal_) presentRemoval();

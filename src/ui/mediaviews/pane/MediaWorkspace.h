@@ -168,6 +168,8 @@ private:
     QPointer<QLineEdit> nameField_;
     std::unique_ptr<MediaYouTubeFinishWatcher> youTubeWatcher_;
     std::vector<Connection> connections_;
+    // The open YouTube sheet's close, which clears `pane_`'s request; the sheet may outlive this.
+    Connection youTubeClosed_;
 };
 
 }  // namespace velmorant
