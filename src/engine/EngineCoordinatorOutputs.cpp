@@ -30,7 +30,7 @@ void EngineCoordinator::buildOutputs() {
     outputs_.connections.add(outputs_.service->connectSnapshot([this](const std::shared_ptr<const OutputsSnapshot>& outputs) {
         state_.hardwareOutput.set(outputs->hardware);
         state_.ndiOutput.set(ndiOutputStatus(outputs->ndi));
-        if (state_.hardwareOutputDevices() != outputs->devices) state_.hardwareOutputDevices.set(outputs->devices);
+        state_.hardwareOutputDevices.set(outputs->devices);
     }));
     outputs_.connections.add(outputs_.service->connectAlert([this](const OutputsAlert& alert) {
         state_.alertsModel.post(OperatorAlert::Severity::critical, alert.title, alert.detail);

@@ -20,8 +20,6 @@ namespace {
 /// More than this many frames per second apart, two rates differ.
 constexpr double rateTolerance = 0.01;
 
-double framesPerSecond(const FrameRate& rate) { return double(rate.timescale) / double(rate.duration); }
-
 }  // namespace
 
 std::shared_ptr<OutputsService> OutputsService::create(Environment environment) {
@@ -148,7 +146,7 @@ void OutputsService::followProgramFormat(const CaptureFormat& format) {
     if (!wanted.enabled || wanted.modeID || !hardware_) return;
     const HardwareOutputMode& mode = hardware_->mode();
     const bool sameSize = mode.width == format.width && mode.height == format.height;
-    const bool sameRate = std::abs(framesPerSecond(mode.frameRate) - framesPerSecond(format.frameRate)) <= rateTolerance;
+    const bool sameRate = std::abs(mode.frameRate.fps() - format.frameRate.fps()) <= rateTolerance;
     if (!sameSize || !sameRate) applyHardwareOutput();
 }
 
