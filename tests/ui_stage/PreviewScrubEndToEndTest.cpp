@@ -115,7 +115,12 @@ TEST_F(PreviewScrubEndToEndTest, ADragSeeksThePlayerAndTheSliderReturnsToItsCloc
     const double dragged = *hold.value();
     EXPECT_NEAR(dragged, 2.0, frame) << "the drag ended at the middle";
     EXPECT_TRUE(timer->isActive());
-    ASSERT_TRUE(settles([&] { return std::abs(preview().statusAndSeconds().second - dragged) < 1e-6; }));
+    // The clocks read the player at each publication, so the player can reach the position
+    // just after one: wait for both.
+    ASSERT_TRUE(settles([&] {
+        return std::abs(preview().statusAndSeconds().second - dragged) < 1e-6 &&
+               std::abs(state->clocks.mediaPreviewPosition() - dragged) < 1e-6;
+    }));
     EXPECT_NEAR(preview().statusAndSeconds().second, 2.0, frame);
     EXPECT_NEAR(state->clocks.mediaPreviewPosition(), 2.0, frame);
 
