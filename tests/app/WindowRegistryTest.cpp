@@ -15,6 +15,10 @@ protected:
     std::shared_ptr<InMemoryDefaultsStore> store_ = std::make_shared<InMemoryDefaultsStore>();
     std::unique_ptr<AppState> state_ = test::makeState(store_);
     std::unique_ptr<WindowRegistry> registry_ = std::make_unique<WindowRegistry>(*state_);
+
+    // A window closed in a test is deleted by the event loop, which tests do not run: without
+    // this it stays a hidden top-level window for the tests that follow in the same process.
+    void TearDown() override { QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 };
 
 TEST_F(Windows, ASingleWindowOpensOnceAndDeckWindowsOpenEachTime) {
