@@ -72,8 +72,12 @@ function(velmorant_test module)
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${module}/*.cpp)
   add_executable(test_${module} ${sources})
-  target_link_libraries(test_${module} PRIVATE velmorant_${module} ${ARG_DEPS} velmorant_testsupport
-                        GTest::gtest GTest::gmock GTest::gtest_main)
+  # A test module may cover a library named otherwise (passed in DEPS).
+  if(TARGET velmorant_${module})
+    target_link_libraries(test_${module} PRIVATE velmorant_${module})
+  endif()
+  target_link_libraries(test_${module} PRIVATE ${ARG_DEPS} velmorant_testsupport GTest::gtest GTest::gmock
+                        GTest::gtest_main)
   gtest_discover_tests(test_${module} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   if(NOT qt)
