@@ -49,24 +49,35 @@ function(velmorant_links_matching out regex)
   endif()
 endfunction()
 
-# velmorant_test(<module> [NO_WIDGETS] [DEPS <targets>...]): tests/<module>/*.cpp as test_<module>.
-# A module whose tests do not link Qt is an engine module: its tests join the target
-# engine_tests, which is all that a VELMORANT_ENGINE_TESTS_ONLY build (ThreadSanitizer's, and
-# the sanitizer run in CI) adds to CTest. NO_WIDGETS: the tests link Qt but make no widget and
-# run no Qt thread, so they join engine_tests too.
+# velmorant_test(<module> [NO_WIDGETS | QT_THREADS] [DEPS <targets>...]): tests/<module>/*.cpp
+# as test_<module>. A module whose tests do not link Qt is an engine module: its tests join the
+# target engine_tests, which is all that a VELMORANT_ENGINE_TESTS_ONLY build (ThreadSanitizer's,
+# and the sanitizer run in CI) adds to CTest. NO_WIDGETS: the tests link Qt but make no widget
+# and run no Qt thread, so they join engine_tests too. QT_THREADS: they make no widget but run
+# Qt's own threads (a QThread, Qt's painter pool), so the ThreadSanitizer build leaves them out:
+# Qt hands work between its threads through futexes inside the uninstrumented Qt libraries,
+# which ThreadSanitizer cannot see, and Qt's frames sit on the stack of every call it makes into
+# our code, so no suppression could tell its hand-offs from ours. ASan and UBSan run them.
 function(velmorant_test module)
-  cmake_parse_arguments(ARG "NO_WIDGETS" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_WIDGETS;QT_THREADS" "" "DEPS" ${ARGN})
   velmorant_links_matching(qt "^Qt6::" velmorant_${module} ${ARG_DEPS})
-  if(ARG_NO_WIDGETS)
+  if(ARG_NO_WIDGETS OR ARG_QT_THREADS)
     set(qt OFF)
   endif()
   if(VELMORANT_ENGINE_TESTS_ONLY AND qt)
     return()
   endif()
+  if(VELMORANT_TSAN AND ARG_QT_THREADS)
+    return()
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${module}/*.cpp)
   add_executable(test_${module} ${sources})
-  target_link_libraries(test_${module} PRIVATE velmorant_${module} ${ARG_DEPS} velmorant_testsupport
-                        GTest::gtest GTest::gmock GTest::gtest_main)
+  # A test module may cover a library named otherwise (passed in DEPS).
+  if(TARGET velmorant_${module})
+    target_link_libraries(test_${module} PRIVATE velmorant_${module})
+  endif()
+  target_link_libraries(test_${module} PRIVATE ${ARG_DEPS} velmorant_testsupport GTest::gtest GTest::gmock
+                        GTest::gtest_main)
   gtest_discover_tests(test_${module} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   if(NOT qt)
