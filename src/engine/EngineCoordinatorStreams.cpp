@@ -59,7 +59,7 @@ void EngineCoordinator::goLiveOnStream(const StreamPreset& preset, const std::st
     cancelPendingTake();
 
     if (!keepProgram) {
-        if (MediaPlayer* player = media().programPlayer(); state_.media().player.isPlaying && player) player->pause();
+        if (state_.media().player.isPlaying && media().programPlayer()) media().programPlayer()->pause();
         const std::optional<ReturnToLiveState> returning = state_.delayEditsModel.returnToLiveProgress();
         const bool afterMedia = returning && std::holds_alternative<ReturnToLiveState::AfterMedia>(returning->method);
         const AppSettings& settings = state_.settings();
