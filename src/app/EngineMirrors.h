@@ -18,8 +18,10 @@
 #include "program/TransitionStyle.h"
 #include "replay/ProgramMode.h"
 #include "replay/ReplaySpeed.h"
+#include "media/MediaCue.h"
 #include "media/MediaPlayerStatus.h"
 #include "media/MediaPlaylist.h"
+#include "media/MediaStatus.h"
 #include "settings/SettingsEnums.h"
 #include "streaming/StreamHealth.h"
 #include "streaming/StreamPreset.h"
@@ -70,30 +72,6 @@ struct ExtraStreamStatus {
     bool isIncluded = false;
     bool isConfigured = false;
     bool operator==(const ExtraStreamStatus&) const = default;
-};
-
-/// The Program media player and the playlist the coordinator last started on it.
-struct MediaStatus {
-    MediaPlayerStatus player;
-    std::optional<PlaylistKind> playlistKind;
-    std::string playlistName;
-    int itemCount = 0;
-    PlaylistEndAction endAction = PlaylistEndAction::holdLastFrame;
-    bool hasNextItem = false;
-    bool autoAdvances = false;
-    bool itemLoops = false;
-    bool operator==(const MediaStatus&) const = default;
-};
-
-/// The media item cued in Preview.
-struct MediaCue {
-    Uuid assetID;
-    /// The playlist it was cued from.
-    std::optional<Uuid> playlistID;
-    int itemIndex = 0;
-    std::string name;
-    bool isImage = false;
-    bool operator==(const MediaCue&) const = default;
 };
 
 /// One recording folder on disk; `id` is the row's key.

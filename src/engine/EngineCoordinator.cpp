@@ -17,14 +17,15 @@
 #include "diagnostics/AppLog.h"
 #include "engine/CoordinatorConfiguration.h"
 #include "engine/FrameStoreOutput.h"
+#include "engine/ModelMediaSettings.h"
 #include "engine/LiveMonitorSink.h"
-#include "engine/MonitorAudioOutput.h"
+#include "replay/MonitorAudioOutput.h"
 #include "engine/OnDutyActivity.h"
 #include "engine/ProgramMeterOutput.h"
 #include "engine/Unowned.h"
 #include "media/MediaLibrary.h"
 #include "media/MediaPlayer.h"
-#include "media/ThumbnailService.h"
+#include "mediaservice/MediaService.h"
 #include "media/WaveformStore.h"
 #include "outputservice/OutputsService.h"
 #include "outputservice/OutputsSettings.h"
@@ -101,11 +102,10 @@ EngineCoordinator::EngineCoordinator(AppState& state, std::shared_ptr<Credential
     constructionStep("srtSecret");
     // The stream preset store comes with the streaming setup; until then there are no presets.
     constructionStep("presetStore");
-    media_.thumbnails = std::make_shared<ThumbnailService>(
-        folders_.mediaDirectory ? std::optional(*folders_.mediaDirectory / "thumbnails") : std::nullopt);
+    media_.settings = std::make_unique<ModelMediaSettings>(state_);
+    media_.service = std::make_unique<MediaService>(
+        MediaService::Environment{environment_.mainExecutor, folders_.mediaDirectory, media_.settings.get()});
     constructionStep("thumbnails");
-    media_.mediaLibrary =
-        std::make_shared<MediaLibrary>(folders_.mediaDirectory, media_.thumbnails, *environment_.mainExecutor);
     constructionStep("mediaLibrary");
     buildOutputWindow();
     constructionStep("outputWindow");
@@ -245,45 +245,36 @@ void EngineCoordinator::installSessionSinks() {
 }
 
 void EngineCoordinator::buildMedia() {
-    auto assets = [library = std::weak_ptr<MediaLibrary>(media_.mediaLibrary)] {
-        auto held = library.lock();
-        return held ? held->assetsByID() : std::map<Uuid, MediaAsset>{};
-    };
-    auto makePlayer = [&](std::shared_ptr<ProgramBus> bus, const std::string& name, bool isPreview) {
-        if (environment_.makeMediaPlayer) return environment_.makeMediaPlayer(std::move(bus), name, isPreview, assets);
-        return MediaPlayer::create(std::move(bus), name, isPreview, assets);
-    };
-    media_.mediaPlayer = makePlayer(program_.programBus, "Media", false);
+    MediaService& media = *media_.service;
+    media.buildPlayers(MediaService::Players{program_.programBus, &state_.mediaPreviewFrameStore,
+                                             players_.previewSoloPlayer, environment_.makeMediaPlayer});
     constructionStep("mediaPlayer");
-    media_.mediaPreviewBus = std::make_shared<ProgramBus>(unowned(state_.mediaPreviewFrameStore));
-    media_.mediaPreviewBus->switchTo(ProgramSource::media, TransitionStyle::cut());
     constructionStep("mediaPreviewBus");
-    media_.previewPlayer = makePlayer(media_.mediaPreviewBus, "Media Preview", true);
     constructionStep("previewPlayer");
-    media_.previewSolo = std::make_shared<MonitorAudioOutput>(players_.previewSoloPlayer);
-    connections_.add(media_.mediaPreviewBus->connect(media_.previewSolo));
     constructionStep("previewSolo");
     // Media inputs play what the library holds unless a test gives its own sources.
     if (!switcherSide_.mediaSources)
-        switcherSide_.mediaSources = std::make_shared<LibraryMediaInputSources>(media_.mediaLibrary);
+        switcherSide_.mediaSources = std::make_shared<LibraryMediaInputSources>(media.sharedLibrary());
     {
-        const MediaLibrary::Document document = media_.mediaLibrary->document();
+        const MediaLibrary::Document document = media.library().document();
         state_.mediaModel.mediaDocument.forceSet(MediaDocument{document.assets, document.playlists});
     }
-    connections_.add(media_.mediaLibrary->connectChange([hop = mainHop()](const MediaLibrary::Document& document) {
-        // The library announces on the main executor; the coordinator may be gone by then.
+    connections_.add(media.connectDocumentChange([hop = mainHop()](const MediaLibrary::Document& document) {
+        // Told on the main executor; the coordinator may be gone by the time the hop runs.
         hop([assets = document.assets, playlists = document.playlists](EngineCoordinator& self) {
             self.state_.mediaModel.mediaDocument.forceSet(MediaDocument{assets, playlists});
             self.mediaLibraryChanged();
         });
     }));
-    connections_.add(media_.mediaPlayer->connectPlaylistEnded([hop = mainHop()](const Uuid& id) {
-        hop([id](EngineCoordinator& self) { self.playlistEnded(id); });
+    // Told on the main thread while the service runs; the connection ends before the
+    // coordinator's state goes.
+    connections_.add(media.connectPlaylistEnded([this](const Uuid& id) {
+        if (!shutDown_) playlistEnded(id);
     }));
     constructionStep("media.callbacks");
     // Called on the main thread, by the coordinator's own delay channel only.
     holding_.automation = std::make_unique<HoldingAutomation>(
-        state_, *media_.mediaLibrary,
+        state_, media.library(),
         [this](const MediaPlaylist& playlist, int startAt) { return playHoldingAutomatically(playlist, startAt); });
     constructionStep("holdingAutomation");
 }
@@ -383,8 +374,8 @@ void EngineCoordinator::stopEngines() {
     stopReplaySources();
     if (outputs_.service) outputs_.service->shutdown();
     if (mediaProgram_.overlays) mediaProgram_.overlays->stopAll();
-    if (media_.mediaPlayer) media_.mediaPlayer->shutdown();
-    if (media_.previewPlayer) media_.previewPlayer->shutdown();
+    // The players first, the library with them.
+    if (media_.service) media_.service->shutdown();
     if (program_.programClock) program_.programClock->shutdown();
     if (capture_.monitorSink) capture_.monitorSink->shutdown();
     if (capture_.idleMonitorSink) capture_.idleMonitorSink->shutdown();
@@ -392,7 +383,6 @@ void EngineCoordinator::stopEngines() {
     if (capture_.recorder) capture_.recorder->shutdown();
     if (capture_.exporter) capture_.exporter->shutdown();
     if (capture_.storage) capture_.storage->shutdown();
-    if (media_.mediaLibrary) media_.mediaLibrary->shutdown();
 }
 
 // ---- Engines and stores.
@@ -402,9 +392,9 @@ ProgramBus* EngineCoordinator::programBus() { return program_.programBus.get(); 
 ProgramClock* EngineCoordinator::programClock() { return program_.programClock.get(); }
 RecordingEngine* EngineCoordinator::recorder() { return capture_.recorder.get(); }
 InputRecorders* EngineCoordinator::inputRecorders() { return capture_.inputRecorders.get(); }
-MediaLibrary* EngineCoordinator::mediaLibrary() { return media_.mediaLibrary.get(); }
-MediaPlayer* EngineCoordinator::mediaPlayer() { return media_.mediaPlayer.get(); }
-MediaPlayer* EngineCoordinator::previewPlayer() { return media_.previewPlayer.get(); }
+MediaLibrary* EngineCoordinator::mediaLibrary() { return &media_.service->library(); }
+MediaPlayer* EngineCoordinator::mediaPlayer() { return media_.service->programPlayer(); }
+MediaPlayer* EngineCoordinator::previewPlayer() { return media_.service->previewPlayer(); }
 StreamPresetStore* EngineCoordinator::presetStore() { return streams_.presetStore.get(); }
 
 }  // namespace velmorant

@@ -95,6 +95,8 @@ class ReplayAudioFeeder;
 class ReplayInputDevice;
 class VarispeedAudioStage;
 class DelayChannelService;
+class MediaService;
+class MediaSettings;
 struct SafetyBuffer;
 struct ProgramDelayStatus;
 struct ClocksSnapshot;
@@ -218,8 +220,8 @@ public:
     MediaLibrary* mediaLibrary() override;
     MediaPlayer* mediaPlayer() override;
     MediaPlayer* previewPlayer() override;
-    std::optional<PlaylistKind> currentPlaylistKind() const override { return media_.currentPlaylistKind; }
-    void setCurrentPlaylistKind(std::optional<PlaylistKind> kind) override { media_.currentPlaylistKind = kind; }
+    std::optional<PlaylistKind> currentPlaylistKind() const override;
+    void setCurrentPlaylistKind(std::optional<PlaylistKind> kind) override;
     StreamPresetStore* presetStore() override;
     CredentialStore& credentialStore() override { return *folders_.credentialStore; }
 
@@ -504,8 +506,6 @@ public:
 
     /// How long a take waits for the Program player's first picture before it decides.
     static constexpr double takeWait = 0.5;
-    /// A stopped preview this close to its end starts again from the beginning.
-    static constexpr double previewEndWindow = 0.1;
     /// What Program showed before a media take, recorded when it played a known playlist item.
     struct TakeRestore {
         MediaPlaylist playlist;
@@ -521,18 +521,13 @@ public:
     /// The playlist with that id in the model's library document, else the ad-hoc playlist on
     /// Program when it has that id.
     std::optional<MediaPlaylist> programPlaylist(const Uuid& id) const;
-    /// The same without a copy; valid until the document or the ad-hoc playlist changes.
-    const MediaPlaylist* programPlaylistRef(const Uuid& id) const;
-    /// Item `item` of `playlist` alone, kept with the playlist's id: no looping, no advancing,
-    /// the last frame held. None for an index outside the items.
-    static std::optional<MediaPlaylist> previewCopy(const MediaPlaylist& playlist, int item);
-    /// Loads the previewed item again from 0 s, when it is still in its playlist.
-    void recueMediaPreview(bool autoplay);
     /// A playlist on Program that the library does not hold.
-    const std::optional<MediaPlaylist>& programAdHocPlaylist() const { return mediaProgram_.programAdHocPlaylist; }
+    const std::optional<MediaPlaylist>& programAdHocPlaylist() const;
     /// The playlist the previewed item was cued from, and that item's id.
-    const std::optional<MediaPlaylist>& previewPlaylist() const { return mediaProgram_.previewPlaylist; }
-    const std::optional<Uuid>& previewItemID() const { return mediaProgram_.previewItemID; }
+    const std::optional<MediaPlaylist>& previewPlaylist() const;
+    const std::optional<Uuid>& previewItemID() const;
+    /// Media and playlists: the library, the players and what plays on Program.
+    MediaService& media() const { return *media_.service; }
     /// The media input on the switcher's Preview, and its position in seconds.
     std::pair<std::optional<SwitcherMediaCue>, double> switcherMediaCueNow();
     /// The media input that is live, and its position; none for a still.
@@ -553,7 +548,7 @@ public:
     LiveMonitorSink& monitorSink() { return *capture_.monitorSink; }
     /// The running hardware Program output, if any.
     HardwareProgramOutput* hardwareOutput() const;
-    ThumbnailService* thumbnailsForTests() const { return media_.thumbnails.get(); }
+    ThumbnailService* thumbnailsForTests() const;
     MonitorAudioOutput& monitorAudio() { return *program_.monitorAudio; }
     const std::shared_ptr<CaptureSession>& session() const { return capture_.session; }
     const std::shared_ptr<CaptureSession>& idleSession() const { return capture_.idleSession; }
@@ -790,10 +785,6 @@ private:
                    const MediaPlayerStatus& preview, double seconds);
     void finishTake(const Uuid& id, const MediaCue& cue, const Uuid& itemID, const TransitionStyle& transition,
                     bool firstFrame);
-    /// The model's library document holds a playlist with that id.
-    bool documentHoldsPlaylist(const Uuid& id) const;
-    /// Stops the preview player and, once it stopped, blanks the preview's picture.
-    void stopMediaPreview();
     /// The library's document changed: cached file paths are looked up again.
     void mediaLibraryChanged();
     /// The text that identifies what an overlay slot shows; its layer is rebuilt when it changes.
@@ -807,9 +798,6 @@ private:
                                              const std::map<Uuid, MediaAsset>& assets);
 
     struct MediaOnProgram {
-        std::optional<MediaPlaylist> programAdHocPlaylist;
-        std::optional<MediaPlaylist> previewPlaylist;
-        std::optional<Uuid> previewItemID;
         std::optional<TakeRestore> takeRestore;
         /// The time limits of the switcher media cues still waiting, by cue number.
         std::map<uint64_t, std::unique_ptr<ScheduledWork>> cueLimits;
@@ -877,12 +865,9 @@ private:
     } players_;
 
     struct Media {
-        std::shared_ptr<ThumbnailService> thumbnails;
-        std::shared_ptr<MediaLibrary> mediaLibrary;
-        std::shared_ptr<MediaPlayer> mediaPlayer, previewPlayer;
-        std::shared_ptr<ProgramBus> mediaPreviewBus;
-        std::shared_ptr<MonitorAudioOutput> previewSolo;
-        std::optional<PlaylistKind> currentPlaylistKind;
+        /// What the service reads of the settings and the model; outlives it.
+        std::unique_ptr<MediaSettings> settings;
+        std::unique_ptr<MediaService> service;
     } media_;
 
     struct ReplaySide {

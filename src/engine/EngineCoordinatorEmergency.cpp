@@ -9,6 +9,7 @@
 #include "delaychannel/DelayChannelService.h"
 #include "diagnostics/AppLog.h"
 #include "engine/EngineCoordinator.h"
+#include "mediaservice/MediaService.h"
 #include "media/MediaLibrary.h"
 #include "media/MediaPlayer.h"
 #include "program/ProgramBus.h"
@@ -66,7 +67,7 @@ void EngineCoordinator::emergencyCut() {
     case EmergencyFallback::Kind::media: {
         const auto assets = state_.mediaModel.assetsByID();
         const Uuid assetID = fallback.assetID();
-        if (assets.find(assetID) == assets.end() || !media_.mediaLibrary->checkAvailable(assetID)) {
+        if (assets.find(assetID) == assets.end() || !media_.service->library().checkAvailable(assetID)) {
             // Program stays on the held frame.
             mediaUnavailable = true;
             break;
@@ -81,11 +82,11 @@ void EngineCoordinator::emergencyCut() {
         playlist.append(assetID);
         parts.emergencyMediaPlaylist = playlist;
         // Program's media status names the playlist on air: this one, not the one played before.
-        mediaProgram_.programAdHocPlaylist = playlist;
-        media_.currentPlaylistKind.reset();
+        media_.service->setProgramAdHocPlaylist(playlist);
+        media_.service->setCurrentPlaylistKind(std::nullopt);
         program_.programBus->switchTo(ProgramSource::media, TransitionStyle::cut());
         state_.program.mutate([](ProgramStatus& program) { program.source = ProgramSource::media; });
-        media_.mediaPlayer->play(playlist, 0);
+        media_.service->programPlayer()->play(playlist, 0);
         break;
     }
     }
@@ -108,7 +109,7 @@ void EngineCoordinator::clearEmergency() {
     state_.delayEditsModel.isEmergencyActive.set(false);
     program_.programClock->setSlate(std::nullopt);
     if (parts.emergencyMediaPlaylist) {
-        media_.mediaPlayer->stop();
+        media_.service->programPlayer()->stop();
         parts.emergencyMediaPlaylist.reset();
         program_.programBus->switchTo(ProgramSource::editedDelay, TransitionStyle::cut());
         state_.program.mutate([](ProgramStatus& program) { program.source = ProgramSource::editedDelay; });
@@ -125,7 +126,7 @@ void EngineCoordinator::endStaleEmergency() {
     program_.programClock->setSlate(std::nullopt);
     if (parts.emergencyMediaPlaylist) {
         parts.emergencyMediaPlaylist.reset();
-        media_.mediaPlayer->stop();
+        media_.service->programPlayer()->stop();
         if (program_.programBus->current() == ProgramSource::media) {
             const ProgramSource to = state_.settings().programDelayEnabled() && delayChannel_->engine()
                                          ? ProgramSource::editedDelay

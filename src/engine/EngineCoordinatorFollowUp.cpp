@@ -11,9 +11,10 @@
 #include "diagnostics/AppLog.h"
 #include "control/DeckCue.h"
 #include "engine/EngineCoordinator.h"
-#include "engine/PlaylistEnd.h"
+#include "mediaservice/PlaylistEnd.h"
 #include "media/MediaLibrary.h"
 #include "media/MediaPlayer.h"
+#include "mediaservice/MediaService.h"
 #include "program/ProgramBus.h"
 #include "recording/UnmountWatcher.h"
 #include "settings/AppSettings.h"
@@ -25,17 +26,11 @@ ProgramSource EngineCoordinator::normalProgramSource() const { return state_.nor
 bool EngineCoordinator::isDelayBuilding() const { return state_.isDelayBuilding(); }
 
 void EngineCoordinator::playlistEnded(const Uuid& playlistID) {
-    PlaylistEnd::Input input;
-    input.id = playlistID;
-    input.status = media_.mediaPlayer->status();
+    PlaylistEnd::Input input = media_.service->endInput(playlistID);
     input.busSource = program_.programBus->current();
     input.pendingTake = replayDelay_.pendingTake.has_value();
     input.emergency = state_.delayEditsModel.isEmergencyActive();
     if (replayDelay_.emergencyMediaPlaylist) input.emergencyPlaylist = replayDelay_.emergencyMediaPlaylist->id;
-    input.currentKind = media_.currentPlaylistKind;
-    input.playlist = media_.mediaLibrary->playlist(playlistID);
-    // A playlist played on Program without being in the library (an ad-hoc one) is still named.
-    if (!input.playlist) input.playlist = programPlaylist(playlistID);
     input.normalSource = normalProgramSource();
     input.delayBuilding = isDelayBuilding();
     const PlaylistEnd::Decision decision = PlaylistEnd::decide(input);
@@ -111,13 +106,13 @@ void EngineCoordinator::delayFollowsProgram(ProgramSource source) {
 }
 
 void EngineCoordinator::refreshMissingMedia() {
-    if (media_.mediaLibrary) media_.mediaLibrary->refreshMissing();
+    media_.service->refreshMissing();
 }
 
 void EngineCoordinator::observeVolumes() {
     // Drives coming and going change the mount table; the media library then looks again. The
     // watcher's thread hands over to the main thread, where the coordinator may be gone.
-    std::weak_ptr<MediaLibrary> library = media_.mediaLibrary;
+    std::weak_ptr<MediaLibrary> library = media_.service->sharedLibrary();
     MainExecutor* main = environment_.mainExecutor;
     auto refresh = [library, main] {
         main->post([library] {

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "diagnostics/AppLog.h"
 #include "engine/EngineCoordinator.h"
+#include "mediaservice/MediaService.h"
 #include "media/MediaLibrary.h"
 #include "media/ThumbnailImageCache.h"
 
@@ -34,7 +35,7 @@ void EngineCoordinator::runDeferredStartup() {
     reloadClips();
     status_.recordingsScanTick = 0;
     scanRecordings();
-    media_.mediaLibrary->refreshMissing();
+    media_.service->library().refreshMissing();
     auto files = thumbnailsToWarm(state_.mediaModel.mediaDocument().assets);
     // The cache decodes on its own workers, off the main thread.
     if (!files.empty()) ThumbnailImageCache::shared().warm(std::move(files), thumbnailWarmPixels);

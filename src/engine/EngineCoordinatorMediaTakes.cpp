@@ -8,6 +8,7 @@
 #include "engine/EngineCoordinator.h"
 #include "media/MediaLibrary.h"
 #include "media/MediaPlayer.h"
+#include "mediaservice/MediaService.h"
 #include "program/ProgramBus.h"
 
 namespace velmorant {
@@ -15,12 +16,12 @@ namespace velmorant {
 void EngineCoordinator::takeMediaPreview() {
     if (replayDelay_.pendingTake) return;
     const std::optional<MediaCue> cue = state_.mediaPreviewCue();
-    const auto& preview = mediaProgram_;
-    if (!cue || !preview.previewPlaylist || !preview.previewItemID) return;
+    const MediaService& preview = *media_.service;
+    if (!cue || !preview.previewPlaylist() || !preview.previewItemID()) return;
     const Uuid id = Uuid::random();
     replayDelay_.pendingTake = id;
-    media_.previewPlayer->snapshot([hop = mainHop(), id, cue = *cue, cued = *preview.previewPlaylist,
-                                    itemID = *preview.previewItemID](const MediaPlayerStatus& status, double seconds) {
+    preview.previewPlayer()->snapshot([hop = mainHop(), id, cue = *cue, cued = *preview.previewPlaylist(),
+                                       itemID = *preview.previewItemID()](const MediaPlayerStatus& status, double seconds) {
         hop([=](EngineCoordinator& self) { self.beginTake(id, cue, cued, itemID, status, seconds); });
     });
 }
@@ -28,12 +29,12 @@ void EngineCoordinator::takeMediaPreview() {
 void EngineCoordinator::beginTake(const Uuid& id, const MediaCue& cue, const MediaPlaylist& cued, const Uuid& itemID,
                                   const MediaPlayerStatus& preview, double seconds) {
     if (replayDelay_.pendingTake != id) return;
-    auto& media = mediaProgram_;
+    MediaService& media = *media_.service;
     // An edit that reached the preview meanwhile is what plays.
     const MediaPlaylist playlist =
-        media.previewPlaylist && media.previewPlaylist->id == cued.id ? *media.previewPlaylist : cued;
+        media.previewPlaylist() && media.previewPlaylist()->id == cued.id ? *media.previewPlaylist() : cued;
     const std::optional<int> index = playlist.indexOfItem(itemID);
-    const bool available = media_.mediaLibrary->checkAvailable(cue.assetID);
+    const bool available = media.library().checkAvailable(cue.assetID);
     if (!index || preview.assetID != cue.assetID || preview.unplayable || !available) {
         replayDelay_.pendingTake.reset();
         state_.alertsModel.post(OperatorAlert::Severity::warning, "Can't play " + cue.name,
@@ -43,28 +44,29 @@ void EngineCoordinator::beginTake(const Uuid& id, const MediaCue& cue, const Med
     }
     const double start = cue.isImage ? 0 : seconds;
 
-    media.takeRestore.reset();
-    const auto [program, position] = media_.mediaPlayer->statusAndSeconds();
+    std::optional<TakeRestore>& takeRestore = mediaProgram_.takeRestore;
+    takeRestore.reset();
+    const auto [program, position] = media.programPlayer()->statusAndSeconds();
     if (program_.programBus->current() == ProgramSource::media && program.playlistID && program.itemIndex &&
         !program.ended) {
         const std::optional<MediaPlaylist> playing = programPlaylist(*program.playlistID);
         if (playing && *program.itemIndex >= 0 && size_t(*program.itemIndex) < playing->items.size())
-            media.takeRestore = TakeRestore{*playing,
-                                            playing->items[size_t(*program.itemIndex)].id,
-                                            program.assetName,
-                                            position,
-                                            program.isPlaying,
-                                            statusNow(),
-                                            media_.currentPlaylistKind,
-                                            media.programAdHocPlaylist};
+            takeRestore = TakeRestore{*playing,
+                                      playing->items[size_t(*program.itemIndex)].id,
+                                      program.assetName,
+                                      position,
+                                      program.isPlaying,
+                                      statusNow(),
+                                      media.currentPlaylistKind(),
+                                      media.programAdHocPlaylist()};
     }
 
-    media_.currentPlaylistKind = playlist.kind;
-    media.programAdHocPlaylist = documentHoldsPlaylist(playlist.id) ? std::nullopt : std::optional(playlist);
+    media.setCurrentPlaylistKind(playlist.kind);
+    media.setProgramAdHocPlaylist(media.documentHoldsPlaylist(playlist.id) ? std::nullopt : std::optional(playlist));
     const TransitionStyle transition = playlist.transition;
 
     auto hop = mainHop();
-    media_.mediaPlayer->cue(playlist, *index, start, false, false, [hop, id, cue, itemID, transition] {
+    media.programPlayer()->cue(playlist, *index, start, false, false, [hop, id, cue, itemID, transition] {
         hop([=](EngineCoordinator& self) { self.finishTake(id, cue, itemID, transition, true); });
     });
     std::weak_ptr<EngineCoordinator*> alive = alive_;
@@ -82,12 +84,12 @@ void EngineCoordinator::finishTake(const Uuid& id, const MediaCue& cue, const Uu
         replayDelay_.takeTimeout->cancel();
         replayDelay_.takeTimeout.reset();
     }
-    auto& media = mediaProgram_;
-    MediaPlayer& player = *media_.mediaPlayer;
+    MediaService& media = *media_.service;
+    MediaPlayer& player = *media.programPlayer();
     ProgramBus& bus = *program_.programBus;
     const MediaPlayerStatus status = player.status();
-    const std::optional<TakeRestore> restore = std::move(media.takeRestore);
-    media.takeRestore.reset();
+    const std::optional<TakeRestore> restore = std::move(mediaProgram_.takeRestore);
+    mediaProgram_.takeRestore.reset();
     const bool onMedia = bus.current() == ProgramSource::media;
 
     if (status.assetID == cue.assetID && !status.unplayable) {
@@ -96,9 +98,9 @@ void EngineCoordinator::finishTake(const Uuid& id, const MediaCue& cue, const Uu
         bus.switchTo(ProgramSource::media, transition);
         state_.program.mutate([](ProgramStatus& program) { program.source = ProgramSource::media; });
         player.play();
-        media_.mediaLibrary->markUsed(cue.assetID);
+        media.library().markUsed(cue.assetID);
         const std::optional<MediaCue> previewed = state_.mediaPreviewCue();
-        if (media.previewItemID == itemID && previewed && previewed->assetID == cue.assetID) clearMediaPreview();
+        if (media.previewItemID() == itemID && previewed && previewed->assetID == cue.assetID) clearMediaPreview();
         AppLog::shared().notice(LogCategory::ui, [&] { return "Took " + cue.name + " to Program"; });
         return;
     }
@@ -114,8 +116,8 @@ void EngineCoordinator::finishTake(const Uuid& id, const MediaCue& cue, const Uu
         backIndex = back->indexOfItem(restore->itemID);
     }
     if (onMedia && restore && backIndex) {
-        media_.currentPlaylistKind = restore->kind;
-        media.programAdHocPlaylist = restore->adHoc;
+        media.setCurrentPlaylistKind(restore->kind);
+        media.setProgramAdHocPlaylist(restore->adHoc);
         // Time that passed is measured on the monotonic clock: a change of the wall clock must
         // not move the point Program resumes at.
         const double elapsed = restore->playing ? std::max(0.0, statusNow() - restore->at) : 0.0;
@@ -125,7 +127,7 @@ void EngineCoordinator::finishTake(const Uuid& id, const MediaCue& cue, const Uu
         detail = "The file could not be loaded. Program went back to " + restore->name + ".";
     } else if (onMedia) {
         player.stop();
-        media_.currentPlaylistKind.reset();
+        media.setCurrentPlaylistKind(std::nullopt);
         detail = "The file could not be loaded. Program holds the last media frame; take another source.";
     } else {
         player.pause();

@@ -12,7 +12,8 @@
 #include "diagnostics/AppLog.h"
 #include "engine/CoordinatorConfiguration.h"
 #include "engine/EngineCoordinator.h"
-#include "engine/MonitorAudioOutput.h"
+#include "mediaservice/MediaService.h"
+#include "replay/MonitorAudioOutput.h"
 #include "program/ProgramClock.h"
 #include "program/Switcher.h"
 #include "replay/AudioPlaybackEngine.h"
@@ -54,7 +55,7 @@ AudioPlaybackEngine* EngineCoordinator::busPlayer(AudioBus bus) const {
 }
 
 bool EngineCoordinator::programMonitorEnabled() const { return program_.monitorAudio->enabled(); }
-bool EngineCoordinator::previewSoloEnabled() const { return media_.previewSolo->enabled(); }
+bool EngineCoordinator::previewSoloEnabled() const { return media_.service->previewSolo().enabled(); }
 
 AudioDevices* EngineCoordinator::audioDeviceList() {
     if (!switcherSide_.audioDevices && environment_.audioOutputs)
@@ -128,7 +129,7 @@ void EngineCoordinator::updateMonitoring() {
     }
 
     program_.monitorAudio->setEnabled(program);
-    media_.previewSolo->setEnabled(soloPreview);
+    media_.service->previewSolo().setEnabled(soloPreview);
 }
 
 void EngineCoordinator::setSolo(const std::set<Uuid>& inputs, bool) {

@@ -11,6 +11,7 @@
 #include "engine/MediaInputSources.h"
 #include "media/MediaInputDevice.h"
 #include "media/MediaLibrary.h"
+#include "mediaservice/MediaService.h"
 #include "program/OverlayPictureReader.h"
 #include "program/OverlaySetting.h"
 #include "program/ProgramBus.h"
@@ -63,7 +64,7 @@ std::optional<CpuProgramOverlays::Layer> EngineCoordinator::overlayLayer(const s
     if (asset.kind != MediaKind::video) return std::nullopt;
     // Neither the item nor the playlist loops: the video plays once and holds its last picture.
     auto device = MediaInputDevice::create(Uuid::random(), asset.name, singleAssetPlaylist(asset),
-                                           [library = std::weak_ptr<MediaLibrary>(media_.mediaLibrary)] {
+                                           [library = std::weak_ptr<MediaLibrary>(media_.service->sharedLibrary())] {
                                                const auto held = library.lock();
                                                return held ? held->assetsByID() : std::map<Uuid, MediaAsset>{};
                                            });

@@ -6,6 +6,7 @@
 #include "delay/ProgramDelayEngine.h"
 #include "delaychannel/DelayChannelService.h"
 #include "engine/EngineCoordinator.h"
+#include "mediaservice/MediaService.h"
 #include "media/MediaLibrary.h"
 #include "media/MediaPlayer.h"
 #include "program/ProgramBus.h"
@@ -14,7 +15,8 @@
 namespace velmorant {
 
 void EngineCoordinator::pauseProgramMedia() {
-    if (media_.mediaPlayer && media_.mediaPlayer->status().isPlaying) media_.mediaPlayer->pause();
+    MediaPlayer* player = media_.service->programPlayer();
+    if (player && player->status().isPlaying) player->pause();
 }
 
 int64_t EngineCoordinator::configuredDelayFrames(const FrameRate& rate) const {
@@ -46,13 +48,13 @@ void EngineCoordinator::setProgramSource(ProgramSource source, const TransitionS
         break;
     }
     case ProgramSource::media: {
-        const MediaPlayerStatus player = media_.mediaPlayer->status();
+        const MediaPlayerStatus player = media_.service->programPlayer()->status();
         if (player.playlistID && !player.ended) {
             bus.switchTo(ProgramSource::media, transition);
-            media_.mediaPlayer->play();
+            media_.service->programPlayer()->play();
             break;
         }
-        const std::optional<MediaPlaylist> preShow = media_.mediaLibrary->playlist(PlaylistKind::preShow);
+        const std::optional<MediaPlaylist> preShow = media_.service->library().playlist(PlaylistKind::preShow);
         if (preShow && !preShow->items.empty()) {
             playPlaylist(*preShow, 0, transition, false);
             break;

@@ -8,6 +8,7 @@
 #include "capture/CaptureSession.h"
 #include "diagnostics/AppLog.h"
 #include "engine/EngineCoordinator.h"
+#include "mediaservice/MediaService.h"
 #include "engine/OnDutyActivity.h"
 #include "app/ProgramWindowControl.h"
 #include "media/MediaLibrary.h"
@@ -49,9 +50,9 @@ void EngineCoordinator::stopForShutdown() {
     }
     // Nothing starts them again while quitting, not even a change of their settings.
     outputs_.service->shutdown();
-    media_.mediaPlayer->stop();
+    media_.service->programPlayer()->stop();
     shutdownStep("mediaPlayer.stop");
-    media_.previewPlayer->stop();
+    media_.service->previewPlayer()->stop();
     shutdownStep("previewPlayer.stop");
     if (mediaProgram_.overlays) {
         mediaProgram_.overlays->stopAll();
@@ -96,7 +97,8 @@ void EngineCoordinator::shutdown(std::function<void()> completion) {
     if (!waits.libraryPersisted) {
         duty_.shutdownQueue = std::make_shared<SerialQueue>(std::string(RunMode::builtAppID()) + ".shutdown",
                                                             SerialQueue::Priority::userInitiated);
-        waits.libraryPersisted = [library = media_.mediaLibrary, queue = duty_.shutdownQueue](std::function<void()> then) {
+        waits.libraryPersisted = [library = media_.service->sharedLibrary(),
+                                  queue = duty_.shutdownQueue](std::function<void()> then) {
             // Waits off the main thread until the library's queued saves have run.
             queue->async([library, then = std::move(then)] {
                 library->waitForPendingSaves();

@@ -14,7 +14,6 @@
 #include "engine/EngineCoordinator.h"
 #include "engine/LiveMonitorSink.h"
 #include "engine/StatusPublication.h"
-#include "media/ThumbnailService.h"
 #include "program/ProgramClock.h"
 #include "recording/RecordingEngine.h"
 #include "recording/StorageMonitor.h"
@@ -28,8 +27,6 @@ namespace {
 
 // The tick's once-a-second work runs on every this many ticks.
 constexpr int64_t ticksPerSecond = 20;
-// The thumbnail service shows a still for no less than this.
-constexpr double shortestImageDuration = 1.0;
 
 }  // namespace
 
@@ -175,13 +172,8 @@ void EngineCoordinator::publishDiagnostics(const EngineStatus& status, const Rec
 }
 
 void EngineCoordinator::syncMediaSettings() {
+    // The still duration is the media service's own setting, followed there.
     const AppSettings& settings = state_.settings();
-    if (media_.thumbnails) {
-        // Compared with the value the service is given, so a setting below the least is not
-        // written again on every tick.
-        const double wanted = std::max(settings.defaultImageDuration(), shortestImageDuration);
-        if (media_.thumbnails->defaultImageDuration() != wanted) media_.thumbnails->setDefaultImageDuration(wanted);
-    }
     const CaptureFormat& mockFormat = settings.mockFormat();
     if (status_.mockProviderFormat != mockFormat) {
         status_.mockProviderFormat = mockFormat;

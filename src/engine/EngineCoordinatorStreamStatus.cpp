@@ -5,10 +5,9 @@
 // positions travel in the clocks. Nothing here asks the secret store.
 #include "app/AppState.h"
 #include "engine/EngineCoordinator.h"
-#include "engine/MediaStatusFigures.h"
+#include "mediaservice/MediaService.h"
 #include "app/ProgramWindowControl.h"
 #include "engine/StreamAlerts.h"
-#include "media/MediaPlayer.h"
 #include "outputservice/OutputsService.h"
 #include "program/ProgramBus.h"
 #include "settings/AppSettings.h"
@@ -73,10 +72,10 @@ void EngineCoordinator::publishStreamAndMedia(double now, ClocksSnapshot& clocks
 }
 
 void EngineCoordinator::publishMediaStatus(double now, ClocksSnapshot& clocks) {
-    if (media_.mediaPlayer) {
-        const MediaPlayerStatus player = media_.mediaPlayer->status();
-        const MediaPlaylist* playlist = player.playlistID ? programPlaylistRef(*player.playlistID) : nullptr;
-        MediaStatus media = mediaStatusFigures(state_.media(), player, media_.currentPlaylistKind, playlist);
+    media_.service->publishStatus();
+    const std::shared_ptr<const MediaSnapshot> snapshot = media_.service->snapshot();
+    {
+        MediaStatus media = snapshot->program;
         clocks.mediaPosition = media.player.position;
         if (state_.media() != media) {
             MediaStatus held = state_.media();
@@ -91,8 +90,8 @@ void EngineCoordinator::publishMediaStatus(double now, ClocksSnapshot& clocks) {
             }
         }
     }
-    if (media_.previewPlayer) {
-        MediaPlayerStatus preview = media_.previewPlayer->status();
+    {
+        MediaPlayerStatus preview = snapshot->preview;
         clocks.mediaPreviewPosition = preview.position;
         MediaPlayerStatus shown = state_.mediaPreview();
         shown.position = preview.position;

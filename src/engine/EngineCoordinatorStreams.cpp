@@ -10,6 +10,7 @@
 #include "base/MainExecutor.h"
 #include "delaychannel/DelayChannelService.h"
 #include "engine/EngineCoordinator.h"
+#include "mediaservice/MediaService.h"
 #include "engine/StreamAlerts.h"
 #include "media/MediaPlayer.h"
 #include "program/ProgramBus.h"
@@ -58,7 +59,7 @@ void EngineCoordinator::goLiveOnStream(const StreamPreset& preset, const std::st
     cancelPendingTake();
 
     if (!keepProgram) {
-        if (state_.media().player.isPlaying && media_.mediaPlayer) media_.mediaPlayer->pause();
+        if (state_.media().player.isPlaying && media().programPlayer()) media().programPlayer()->pause();
         const std::optional<ReturnToLiveState> returning = state_.delayEditsModel.returnToLiveProgress();
         const bool afterMedia = returning && std::holds_alternative<ReturnToLiveState::AfterMedia>(returning->method);
         const AppSettings& settings = state_.settings();

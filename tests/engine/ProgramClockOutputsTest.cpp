@@ -4,7 +4,7 @@
 #include "audio/AudioMeterEngine.h"
 #include "audio/MeterLevelStore.h"
 #include "engine/FrameStoreOutput.h"
-#include "engine/MonitorAudioOutput.h"
+#include "replay/MonitorAudioOutput.h"
 #include "engine/ProgramMeterOutput.h"
 #include "program/ProgramBus.h"
 #include "program/ProgramClock.h"

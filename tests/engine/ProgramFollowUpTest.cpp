@@ -4,7 +4,7 @@
 
 #include "ReplayFixture.h"
 #include "control/DeckCue.h"
-#include "engine/PlaylistEnd.h"
+#include "mediaservice/PlaylistEnd.h"
 #include "support/TestSupport.h"
 #include "settings/AppSettings.h"
 

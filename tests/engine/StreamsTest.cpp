@@ -11,7 +11,7 @@
 #include "capture/CaptureSession.h"
 #include "capture/MockCaptureDevice.h"
 #include "capture/MockCaptureProvider.h"
-#include "engine/MediaStatusFigures.h"
+#include "mediaservice/MediaStatusFigures.h"
 #include "engine/StreamAlerts.h"
 #include "program/ProgramBus.h"
 #include "settings/AppSettings.h"

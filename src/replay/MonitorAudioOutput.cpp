@@ -1,4 +1,4 @@
-#include "engine/MonitorAudioOutput.h"
+#include "replay/MonitorAudioOutput.h"
 
 #include <span>
 

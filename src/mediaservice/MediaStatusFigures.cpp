@@ -1,4 +1,4 @@
-#include "engine/MediaStatusFigures.h"
+#include "mediaservice/MediaStatusFigures.h"
 
 namespace velmorant {
 

@@ -3,7 +3,7 @@
 // the playlist it plays.
 #include <optional>
 
-#include "app/EngineMirrors.h"
+#include "media/MediaStatus.h"
 #include "media/MediaPlaylist.h"
 
 namespace velmorant {

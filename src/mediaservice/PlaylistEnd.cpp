@@ -1,4 +1,4 @@
-#include "engine/PlaylistEnd.h"
+#include "mediaservice/PlaylistEnd.h"
 
 #include "program/ProgramSourceName.h"
 
