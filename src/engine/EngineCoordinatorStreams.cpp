@@ -5,15 +5,12 @@
 #include <variant>
 
 #include "app/AppState.h"
-#include "base/MainExecutor.h"
 #include "delaychannel/DelayChannelService.h"
 #include "engine/EngineCoordinator.h"
 #include "engine/ModelStreamsSettings.h"
 #include "media/MediaPlayer.h"
 #include "program/ProgramBus.h"
-#include "program/ProgramClock.h"
 #include "settings/AppSettings.h"
-#include "streaming/StreamingService.h"
 #include "streamservice/StreamsService.h"
 
 namespace velmorant {

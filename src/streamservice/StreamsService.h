@@ -10,6 +10,7 @@
 //
 // Main thread, except `snapshot()`, which any thread may read. The snapshot, the events and the
 // alerts are emitted on the main thread, from within the call or the report that caused them.
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -18,7 +19,6 @@
 #include <string>
 
 #include "base/Connection.h"
-#include "base/Json.h"
 #include "base/Snapshot.h"
 #include "base/Uuid.h"
 #include "streaming/StreamHealth.h"
@@ -163,7 +163,7 @@ private:
     StreamState lastMainState_ = StreamState::offline();
     /// When the main stream first reported `live` since its Go Live: the date and the monotonic
     /// seconds for its running time.
-    std::optional<Date> liveSince_;
+    std::optional<std::chrono::system_clock::time_point> liveSince_;
     std::optional<double> liveSinceSeconds_;
     StreamWarningWatch warningWatch_;
     int64_t encoderRestartsSeen_ = 0;
