@@ -36,6 +36,8 @@
 #include "recording/SignalGapStore.h"
 #include "settings/AppSettings.h"
 #include "settings/CredentialStore.h"
+#include "streamservice/StreamsService.h"
+#include "streamservice/StreamsSettings.h"
 #include "timeline/TimelineDataSource.h"
 #include "timeline/TimelineVersionCoalescer.h"
 #include "recording/StorageMonitor.h"
@@ -117,12 +119,7 @@ EngineCoordinator::EngineCoordinator(AppState& state, std::shared_ptr<Credential
 
     observeVolumes();
     // The operator's stream presets (the built-in ones on a first run) from the presets folder.
-    if (folders_.presetDirectory) streams_.presetStore = std::make_unique<StreamPresetStore>(*folders_.presetDirectory);
-    if (streams_.presetStore && streams_.presetStore->readProblem())
-        state_.alertsModel.post(OperatorAlert::Severity::warning, "Stream presets could not be read",
-                                *streams_.presetStore->readProblem() +
-                                    ". The built-in presets are used, and preset changes are not saved over the file.");
-    state_.streamPresets.set(streams_.presetStore ? streams_.presetStore->presets() : std::vector<StreamPreset>{});
+    buildStreams();
     const auto selection = CoordinatorConfiguration::launchPresetSelection(state_.streamPresets.get(),
                                                                            settings.selectedStreamPresetID());
     if (selection != settings.selectedStreamPresetID()) settings.selectedStreamPresetID.set(selection);
@@ -373,6 +370,7 @@ void EngineCoordinator::stopEngines() {
     connections_.clear();
     stopReplaySources();
     if (outputs_.service) outputs_.service->shutdown();
+    if (streams_.service) streams_.service->shutdown();
     if (mediaProgram_.overlays) mediaProgram_.overlays->stopAll();
     // The players first, the library with them.
     if (media_.service) media_.service->shutdown();
@@ -395,6 +393,6 @@ InputRecorders* EngineCoordinator::inputRecorders() { return capture_.inputRecor
 MediaLibrary* EngineCoordinator::mediaLibrary() { return &media_.service->library(); }
 MediaPlayer* EngineCoordinator::mediaPlayer() { return media_.service->programPlayer(); }
 MediaPlayer* EngineCoordinator::previewPlayer() { return media_.service->previewPlayer(); }
-StreamPresetStore* EngineCoordinator::presetStore() { return streams_.presetStore.get(); }
+StreamPresetStore* EngineCoordinator::presetStore() { return streams_.service->presetStore(); }
 
 }  // namespace velmorant

@@ -38,7 +38,6 @@
 #include "engine/HoldingAutomation.h"
 #include "engine/PublishThrottle.h"
 #include "engine/RecordingAlertWatch.h"
-#include "engine/StreamKeyCache.h"
 #include "app/EngineMirrors.h"
 #include "program/MediaInputOptions.h"
 #include "program/OverlaySetting.h"
@@ -104,6 +103,8 @@ struct EngineStatus;
 class HardwareProgramOutput;
 class OutputsService;
 class OutputsSettings;
+class StreamsService;
+class StreamsSettings;
 struct MediaAsset;
 class VideoFrameStore;
 class WaveformStore;
@@ -354,7 +355,7 @@ public:
     /// Stops that destination, also one that failed; nothing when none is held for `id`.
     void stopExtraStream(const Uuid& id) override;
     /// The main stream's service, while one is held.
-    StreamingService* streamService() const { return streams_.main.service.get(); }
+    StreamingService* streamService() const;
     /// The extra destinations' services by preset id.
     std::map<Uuid, StreamingService*> extraStreamServices() const;
     /// Connects the clock output that keeps `AppState::onAirFrameStore` showing what airs.
@@ -916,52 +917,22 @@ private:
     } switcherSide_;
 
     // ---- Streams: the main stream, the extra destinations and their status (main thread).
-    /// One running streaming service: hung on the Program clock and listened to. `generation`
-    /// names it in its state reports, so a report of a service that was replaced or stopped
-    /// changes nothing.
-    struct StreamSlot {
-        std::shared_ptr<StreamingService> service;
-        Connection clock;
-        Connection listener;
-        uint64_t generation = 0;
-    };
-    /// Stops the slot's service, takes it off the clock and stops listening; the slot is then empty.
-    static void dropStreamSlot(StreamSlot& slot);
-    /// A new service for `preset`, listened to: `report` runs on the main thread, while the
-    /// coordinator lives, with the slot's generation and each state the service reports. Not
-    /// yet on the clock, not started; empty when no service could be made.
-    StreamSlot makeStreamSlot(const StreamPreset& preset,
-                              std::function<void(EngineCoordinator&, uint64_t, const StreamState&)> report);
-    void streamStateChanged(uint64_t generation, const StreamState& state);
-    void extraStreamStateChanged(const Uuid& id, uint64_t generation, const std::string& name, const StreamState& state);
-    void reportStreamTrouble(const StreamHealth& health, bool live, double now);
+    /// Makes the streams service, reads the presets' file into the model and copies what the
+    /// service tells into the model.
+    void buildStreams();
     void publishMediaStatus(double now, ClocksSnapshot& clocks);
     /// The model's post-show playlist: the library's playlist of that kind; none without one.
     std::optional<MediaPlaylist> postShowPlaylist() const;
     /// Stops every destination; true when the main stream was running. Nothing follows it (no
     /// post-show, no stop of the recording): quitting ends the streams this way.
     bool endStreamServices();
-    /// Whether any stream service is held, whatever the model shows.
-    bool holdsStreamServices() const { return streams_.main.service || !streams_.extras.empty(); }
-    /// The presets' key presence read again from the credential store.
-    void refreshStreamKeys();
 
     struct Streams {
-        StreamState lastStreamState = StreamState::offline();
-        StreamSlot main;
-        /// When the main stream first reported `live` since its Go Live: the date for display,
-        /// the monotonic seconds for its running time.
-        std::optional<Date> startedAt;
-        std::optional<double> startedAtSeconds;
-        StreamWarningWatch warningWatch;
-        int64_t encoderRestartsSeen = 0;
-        std::map<Uuid, StreamSlot> extras;
-        std::map<Uuid, StreamState> extraStates;
-        uint64_t nextGeneration = 0;
-        /// Which credential ids have a key stored; the tick reads only this.
-        StreamKeyCache keys;
-        /// The presets' file; none when the coordinator was given no presets folder.
-        std::unique_ptr<StreamPresetStore> presetStore;
+        /// What the service reads of the settings and the keys; outlives it.
+        std::unique_ptr<StreamsSettings> settings;
+        std::shared_ptr<StreamsService> service;
+        /// Its states, events and alerts into the model.
+        ConnectionBag connections;
     } streams_;
 
     struct Status {

@@ -6,6 +6,7 @@
 #include "ingest/srt/SRTInputSetting.h"
 #include "settings/AppSettings.h"
 #include "settings/CredentialStore.h"
+#include "streamservice/StreamsService.h"
 
 namespace velmorant {
 
@@ -28,7 +29,7 @@ void EngineCoordinator::streamConfigurationChanged() {
     const std::optional<StreamPreset> preset = state_.selectedPreset();
     const SecretLookup key = preset ? credentialStore().secret(preset->credentialID) : SecretLookup::notFound();
     state_.stream.set(CoordinatorConfiguration::configuredStreamStatus(state_.stream(), preset ? &*preset : nullptr, key));
-    refreshStreamKeys();
+    streams_.service->refreshKeys();
     publishExtraStreams();
 }
 

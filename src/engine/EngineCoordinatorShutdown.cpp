@@ -18,6 +18,7 @@
 #include "program/ProgramClock.h"
 #include "recording/InputRecorders.h"
 #include "recording/RecordingEngine.h"
+#include "streamservice/StreamsService.h"
 
 namespace velmorant {
 
@@ -36,7 +37,7 @@ void EngineCoordinator::stopForShutdown() {
     shutdownStep("onDuty.retire");
     // The streams end before any output stops; a post-show or a stop of the recording after
     // the stream has no place while quitting, and a failed service is still let go of.
-    if (state_.anyStreamActive() || holdsStreamServices()) {
+    if (state_.anyStreamActive() || streams_.service->holdsServices()) {
         endStreamServices();
         shutdownStep("endStream");
     }

@@ -21,6 +21,7 @@
 #include "program/ProgramClock.h"
 #include "replay/ReplayEngine.h"
 #include "settings/AppSettings.h"
+#include "streamservice/StreamsService.h"
 
 namespace velmorant {
 
@@ -192,7 +193,7 @@ void EngineCoordinator::programDelayEnabledChanged() {
 
     // On air means a running stream service whose last report was live: a stale live state of a
     // service already gone does not hold the delay.
-    if (state_.stream().state.kind == StreamState::Kind::live && streams_.main.service &&
+    if (state_.stream().state.kind == StreamState::Kind::live && streams_.service->holdsMainStream() &&
         bus.current() == ProgramSource::editedDelay) {
         // Viewers would see a jump: the delay stays until the stream ends or Program returns to
         // live by catching up.

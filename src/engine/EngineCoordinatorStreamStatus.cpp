@@ -1,32 +1,33 @@
-// The status tick's stream and media step: the main stream's status and health, lasting stream
-// trouble as alerts, the extra destinations, the outputs service's status read, the media
-// players and the switcher's media cues, the Program status and the bus's default transition.
+// The status tick's stream and media step: the main stream's status and health as the streams
+// service reads them (it tells of lasting trouble), the extra destinations, the outputs
+// service's status read, the media players and the switcher's media cues, the Program status and the bus's default transition.
 // The model is written only where a value changed; the stream's running time and the media
 // positions travel in the clocks. Nothing here asks the secret store.
 #include "app/AppState.h"
 #include "engine/EngineCoordinator.h"
 #include "mediaservice/MediaService.h"
 #include "app/ProgramWindowControl.h"
-#include "engine/StreamAlerts.h"
 #include "outputservice/OutputsService.h"
 #include "program/ProgramBus.h"
 #include "settings/AppSettings.h"
-#include "streaming/StreamingService.h"
+#include "streamservice/StreamsService.h"
 
 namespace velmorant {
 
 void EngineCoordinator::publishStreamAndMedia(double now, ClocksSnapshot& clocks) {
     PublishThrottles& throttles = status_.throttles;
 
-    // The main stream.
+    // The main stream, as the streams service read it, after it told of lasting trouble.
+    streams_.service->publishStatus(now);
+    const std::shared_ptr<const StreamsSnapshot> streams = streams_.service->snapshot();
     StreamStatus status = state_.stream();
     double elapsed = 0;
     status.durationSeconds = 0;
-    if (StreamingService* service = streams_.main.service.get()) {
-        status.state = service->state();
-        status.health = service->health();
-        if (streams_.startedAtSeconds && status.state.kind == StreamState::Kind::live) {
-            elapsed = std::max(0.0, now - *streams_.startedAtSeconds);
+    if (streams->holdsMain) {
+        status.state = streams->main;
+        status.health = streams->mainHealth;
+        if (streams->liveSinceSeconds && status.state.kind == StreamState::Kind::live) {
+            elapsed = std::max(0.0, now - *streams->liveSinceSeconds);
             status.durationSeconds = elapsed;
         }
         if (status.state.kind == StreamState::Kind::failed) status.lastError = status.state.failure;
@@ -36,7 +37,6 @@ void EngineCoordinator::publishStreamAndMedia(double now, ClocksSnapshot& clocks
     }
     status.sourcePolicy = StreamSourcePolicy::program;
     status.isMock = false;
-    reportStreamTrouble(status.health, status.state.kind == StreamState::Kind::live, now);
 
     StreamHealth full = status.health;
     status.health = status.slowProjection().health;
@@ -52,7 +52,7 @@ void EngineCoordinator::publishStreamAndMedia(double now, ClocksSnapshot& clocks
         state_.stream.set(std::move(status));
     }
 
-    if (!streams_.extras.empty() && throttles.extraStreams.isDue(now)) {
+    if (!streams->extras.empty() && throttles.extraStreams.isDue(now)) {
         throttles.extraStreams.stamp(now);
         publishExtraStreams();
     }
@@ -103,28 +103,6 @@ void EngineCoordinator::publishMediaStatus(double now, ClocksSnapshot& clocks) {
     auto [liveCue, livePosition] = switcherLiveMediaCueNow();
     if (state_.switcherLiveMediaCue() != liveCue) state_.switcherLiveMediaCue.set(std::move(liveCue));
     clocks.switcherLiveMediaPosition = livePosition;
-}
-
-void EngineCoordinator::reportStreamTrouble(const StreamHealth& health, bool live, double now) {
-    if (!streams_.main.service) return;
-    if (live) {
-        StreamWarningWatch& watch = streams_.warningWatch;
-        for (StreamWarning warning : watch.update(health.warnings, now)) {
-            std::optional<StreamAlerts::Alert> alert = StreamAlerts::lastingWarning(warning);
-            if (!alert) continue;
-            AppLog::shared().warning(LogCategory::app, [&] {
-                return "Stream warning has lasted " + std::to_string(int64_t(watch.after)) + " s: " +
-                       std::string(toString(warning));
-            });
-            state_.alertsModel.post(alert->severity, std::move(alert->title), std::move(alert->detail));
-        }
-    }
-    if (health.encoderRestarts > streams_.encoderRestartsSeen) {
-        streams_.encoderRestartsSeen = health.encoderRestarts;
-        state_.alertsModel.post(
-            OperatorAlert::Severity::warning, "Stream encoder restarted",
-            "The stream's video encoder stopped working and was started again. Viewers lost the picture for a moment.");
-    }
 }
 
 }  // namespace velmorant

@@ -1,61 +1,64 @@
-// The main live stream: the service made for a preset, Go Live, the states the service reports
-// and the alerts they raise, Reconnect, the connection test and End Stream.
-//
-// Every service is named by a generation number in its state reports; a report that reaches
-// the main thread after its service was replaced or stopped changes nothing. A service is
-// always stopped and taken off the Program clock before it is let go.
+// The main live stream as the streams service runs it, and what follows it here: Go Live
+// brings Program to air first, the service's states and alerts reach the model, a failed
+// stream is gone live on again, and End Stream starts the post-show and stops the recording
+// when the settings ask for it.
 #include <variant>
 
 #include "app/AppState.h"
-#include "base/MainExecutor.h"
 #include "delaychannel/DelayChannelService.h"
 #include "engine/EngineCoordinator.h"
 #include "mediaservice/MediaService.h"
-#include "engine/StreamAlerts.h"
+#include "engine/ModelStreamsSettings.h"
 #include "media/MediaPlayer.h"
 #include "program/ProgramBus.h"
-#include "program/ProgramClock.h"
 #include "settings/AppSettings.h"
-#include "streaming/StreamServiceFactory.h"
-#include "streaming/StreamingService.h"
+#include "streamservice/StreamsService.h"
 
 namespace velmorant {
 
+namespace {
+
+OperatorAlert::Severity severityOf(StreamsAlert::Severity severity) {
+    switch (severity) {
+        case StreamsAlert::Severity::info: return OperatorAlert::Severity::info;
+        case StreamsAlert::Severity::warning: return OperatorAlert::Severity::warning;
+        case StreamsAlert::Severity::critical: return OperatorAlert::Severity::critical;
+    }
+    return OperatorAlert::Severity::info;
+}
+
+}  // namespace
+
+void EngineCoordinator::buildStreams() {
+    streams_.settings = std::make_unique<ModelStreamsSettings>(state_, folders_.credentialStore);
+    streams_.service = StreamsService::create({environment_.mainExecutor, program_.programClock,
+                                               streams_.settings.get(), environment_.makeStreamService,
+                                               environment_.clock, folders_.presetDirectory});
+    StreamPresetStore* store = streams_.service->presetStore();
+    if (store && store->readProblem())
+        state_.alertsModel.post(OperatorAlert::Severity::warning, "Stream presets could not be read",
+                                *store->readProblem() +
+                                    ". The built-in presets are used, and preset changes are not saved over the file.");
+    state_.streamPresets.set(store ? store->presets() : std::vector<StreamPreset>{});
+    // All are emitted on the main thread, within the service's own calls and reports.
+    streams_.connections.add(streams_.service->connectMainState([this](const StreamState& state) {
+        state_.stream.mutate([&](StreamStatus& status) { status.state = state; });
+    }));
+    streams_.connections.add(streams_.service->connectExtrasChanged([this] { publishExtraStreams(); }));
+    streams_.connections.add(streams_.service->connectAlert([this](const StreamsAlert& alert) {
+        state_.alertsModel.post(severityOf(alert.severity), alert.title, alert.detail);
+    }));
+}
+
 std::shared_ptr<StreamingService> EngineCoordinator::makeStreamService(const StreamPreset& preset) {
-    if (environment_.makeStreamService) return environment_.makeStreamService(preset);
-    return velmorant::makeStreamService(preset, false, false);
+    return streams_.service->makeService(preset);
 }
 
-EngineCoordinator::StreamSlot EngineCoordinator::makeStreamSlot(
-    const StreamPreset& preset, std::function<void(EngineCoordinator&, uint64_t, const StreamState&)> report) {
-    StreamSlot slot;
-    slot.service = makeStreamService(preset);
-    if (!slot.service) return slot;
-    slot.generation = ++streams_.nextGeneration;
-    // The listener holds neither the service nor the coordinator: it only posts the report.
-    slot.listener = slot.service->connectStateChange(
-        [hop = mainHop(), generation = slot.generation, report = std::move(report)](const StreamState& state) {
-            hop([generation, report, state](EngineCoordinator& self) { report(self, generation, state); });
-        });
-    return slot;
-}
-
-void EngineCoordinator::dropStreamSlot(StreamSlot& slot) {
-    slot.listener.disconnect();
-    if (slot.service) slot.service->stop();
-    slot.clock.disconnect();
-    slot.service.reset();
-    slot.generation = 0;
-}
+StreamingService* EngineCoordinator::streamService() const { return streams_.service->mainService(); }
 
 void EngineCoordinator::goLiveOnStream(const StreamPreset& preset, const std::string& streamKey, bool keepProgram) {
     if (shutDown_) return;
-    if (streams_.main.service) {
-        if (streams_.main.service->state().isActive()) return;
-        dropStreamSlot(streams_.main);
-    }
-    streams_.warningWatch.reset();
-    streams_.encoderRestartsSeen = 0;
+    if (!streams_.service->makeWayForMainStream()) return;
     cancelPendingTake();
 
     if (!keepProgram) {
@@ -70,68 +73,18 @@ void EngineCoordinator::goLiveOnStream(const StreamPreset& preset, const std::st
         state_.replay.mutate([](ReplayStatus& replay) { replay.mode = ProgramMode::live; });
     }
 
-    streams_.main = makeStreamSlot(preset, [](EngineCoordinator& self, uint64_t generation, const StreamState& state) {
-        self.streamStateChanged(generation, state);
-    });
-    streams_.startedAt.reset();
-    streams_.startedAtSeconds.reset();
-    streams_.lastStreamState = StreamState::offline();
-    if (!streams_.main.service) return;
-    streams_.main.clock = program_.programClock->connect(streams_.main.service);
     attachOnAirTap();
-    streams_.main.service->start(preset, streamKey, state_.engine().format);
-    AppLog::shared().notice(LogCategory::app, [&] { return StreamAlerts::goLiveLine(preset); });
-
-    for (const Uuid& id : state_.settings().alsoStreamToPresetIDs())
-        if (id != preset.id) startExtraStream(id);
-}
-
-void EngineCoordinator::streamStateChanged(uint64_t generation, const StreamState& state) {
-    if (!streams_.main.service || streams_.main.generation != generation) return;
-    state_.stream.mutate([&](StreamStatus& status) { status.state = state; });
-    if (state.kind == StreamState::Kind::live && !streams_.startedAt) {
-        streams_.startedAt = std::chrono::system_clock::now();
-        streams_.startedAtSeconds = statusNow();
-    }
-    const StreamHealth health = streams_.main.service->health();
-    if (auto alert = StreamAlerts::mainStream(state, streams_.lastStreamState, &health, streams_.startedAt.has_value()))
-        state_.alertsModel.post(alert->severity, std::move(alert->title), std::move(alert->detail));
-    streams_.lastStreamState = state;
+    streams_.service->startMainStream(preset, streamKey);
 }
 
 void EngineCoordinator::reconnectStream() {
-    if (!streams_.main.service) return;
-    if (streams_.main.service->state().kind != StreamState::Kind::failed) {
-        streams_.main.service->reconnect();
-        return;
-    }
-    const std::optional<StreamPreset> preset = streams_.main.service->activePreset();
-    if (!preset) return;
-    const std::optional<std::string> key = storedStreamKey(&credentialStore(), *preset, state_.alertsModel);
-    if (!key) return;
-    // The failed service may still hold its encoder, its socket or a listening port.
-    dropStreamSlot(streams_.main);
-    goLiveOnStream(*preset, *key, false);
+    if (std::optional<StreamsService::Relaunch> relaunch = streams_.service->reconnectMainStream())
+        goLiveOnStream(relaunch->preset, relaunch->streamKey, false);
 }
 
 void EngineCoordinator::testStream(const StreamPreset& preset, const std::string& streamKey,
                                    std::function<void(std::optional<std::string>)> completion) {
-    std::shared_ptr<StreamingService> service = makeStreamService(preset);
-    MainExecutor* main = environment_.mainExecutor;
-    if (!service) {
-        if (completion)
-            main->post([completion = std::move(completion)] { completion(std::string("Streaming is not available")); });
-        return;
-    }
-    // The test holds its service until it ends; the service is let go on the main thread, never
-    // on its own queue, where its shutdown could not wait for that queue.
-    auto held = std::make_shared<std::shared_ptr<StreamingService>>(service);
-    service->testConnection(preset, streamKey,
-                            [held, main, completion = std::move(completion)](const StreamTestResult& result) {
-                                if (completion) completion(result ? std::optional<std::string>(result->message())
-                                                                  : std::nullopt);
-                                main->post([held] { held->reset(); });
-                            });
+    streams_.service->testStream(preset, streamKey, std::move(completion));
 }
 
 void EngineCoordinator::endStream() {
@@ -145,14 +98,7 @@ void EngineCoordinator::endStream() {
 }
 
 bool EngineCoordinator::endStreamServices() {
-    std::vector<Uuid> extras;
-    for (const auto& [id, slot] : streams_.extras) extras.push_back(id);
-    for (const Uuid& id : extras) stopExtraStream(id);
-    if (!streams_.main.service) return false;
-
-    dropStreamSlot(streams_.main);
-    streams_.startedAt.reset();
-    streams_.startedAtSeconds.reset();
+    if (!streams_.service->endStreams()) return false;
     state_.stream.mutate([](StreamStatus& status) { status.state = StreamState::offline(); });
     state_.stream.mutate([](StreamStatus& status) { status.health = StreamHealth{}; });
     state_.streamHealth.set(StreamHealth{});

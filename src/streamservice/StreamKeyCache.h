@@ -11,14 +11,12 @@
 
 namespace velmorant {
 
-class CredentialStore;
 struct StreamPreset;
 
 class StreamKeyCache {
 public:
-    /// Asks the store once for each credential id of `presets` and forgets the others; a store
-    /// that cannot be read counts as no key.
-    void refresh(const CredentialStore& store, const std::vector<StreamPreset>& presets);
+    /// Asks `stored` once for each credential id of `presets` and forgets the others.
+    void refresh(const std::vector<StreamPreset>& presets, const std::function<bool(const std::string&)>& stored);
     /// Records what a read of `credentialID` found.
     void note(const std::string& credentialID, bool stored) { stored_[credentialID] = stored; }
     /// Whether a key was stored at the last read; false for an id never read.

@@ -1,4 +1,4 @@
-#include "engine/StreamAlerts.h"
+#include "streamservice/StreamAlerts.h"
 #include "format/AlertTitles.h"
 
 #include <charconv>
@@ -9,7 +9,7 @@ namespace velmorant::StreamAlerts {
 
 namespace {
 
-using Severity = OperatorAlert::Severity;
+using Severity = StreamsAlert::Severity;
 
 constexpr const char* reconnectingText = "Reconnecting\u2026 ";
 

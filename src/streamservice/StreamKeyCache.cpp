@@ -1,15 +1,15 @@
-#include "engine/StreamKeyCache.h"
+#include "streamservice/StreamKeyCache.h"
 
-#include "settings/CredentialStore.h"
 #include "streaming/StreamPreset.h"
 
 namespace velmorant {
 
-void StreamKeyCache::refresh(const CredentialStore& store, const std::vector<StreamPreset>& presets) {
+void StreamKeyCache::refresh(const std::vector<StreamPreset>& presets,
+                             const std::function<bool(const std::string&)>& stored) {
     std::map<std::string, bool, std::less<>> fresh;
     for (const StreamPreset& preset : presets) {
         if (fresh.count(preset.credentialID)) continue;
-        fresh[preset.credentialID] = store.secret(preset.credentialID).isFound();
+        fresh[preset.credentialID] = stored(preset.credentialID);
     }
     stored_ = std::move(fresh);
 }

@@ -6,19 +6,14 @@
 #include <optional>
 #include <string>
 
-#include "app/OperatorAlert.h"
 #include "streaming/StreamHealth.h"
 #include "streaming/StreamPreset.h"
 #include "streaming/StreamState.h"
+#include "streamservice/StreamsSnapshot.h"
 
 namespace velmorant::StreamAlerts {
 
-struct Alert {
-    OperatorAlert::Severity severity = OperatorAlert::Severity::info;
-    std::string title;
-    std::string detail;
-    bool operator==(const Alert&) const = default;
-};
+using Alert = StreamsAlert;
 
 /// The alert for `state`, reported by the main stream right after `previous`: "Stream
 /// reconnected" for `live` after `reconnecting`; at the first attempt of a reconnection a
