@@ -11,7 +11,7 @@
 
 #include "capture/CaptureConfiguration.h"
 #include "capture/RecordingSeries.h"
-#include "engine/RecordingsScan.h"
+#include "clipservice/RecordingsScan.h"
 #include "support/TestSupport.h"
 
 namespace velmorant {

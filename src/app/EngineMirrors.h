@@ -16,6 +16,7 @@
 #include "program/ProgramSource.h"
 #include "program/SwitcherState.h"
 #include "program/TransitionStyle.h"
+#include "recording/RecordingSessionInfo.h"
 #include "replay/ProgramMode.h"
 #include "replay/ReplaySpeed.h"
 #include "media/MediaCue.h"
@@ -72,21 +73,6 @@ struct ExtraStreamStatus {
     bool isIncluded = false;
     bool isConfigured = false;
     bool operator==(const ExtraStreamStatus&) const = default;
-};
-
-/// One recording folder on disk; `id` is the row's key.
-struct RecordingSessionInfo {
-    std::string id;
-    std::filesystem::path url;
-    std::string name;
-    Date date;
-    int segmentCount = 0;
-    int64_t byteSize = 0;
-    /// The folder of the recording in progress.
-    bool isCurrent = false;
-    /// The codec's label, such as "H.264 (all-intra)".
-    std::string formatName;
-    bool operator==(const RecordingSessionInfo&) const = default;
 };
 
 /// The state of a Program output: failed(text), off or running.

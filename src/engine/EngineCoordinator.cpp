@@ -13,7 +13,8 @@
 #include "capture/CaptureSession.h"
 #include "program/Switcher.h"
 #include "clips/ClipExporter.h"
-#include "clips/ClipLibrary.h"
+#include "clipservice/RecordingsAndClipsService.h"
+#include "clipservice/RecordingsAndClipsSettings.h"
 #include "diagnostics/AppLog.h"
 #include "engine/CoordinatorConfiguration.h"
 #include "engine/FrameStoreOutput.h"
@@ -191,9 +192,9 @@ void EngineCoordinator::buildRecording() {
         StorageMonitor::create(configuration.rootURL, configuration.minimumFreeBytes, std::move(providers));
     constructionStep("storage");
     constructionStep("storage.providers");
-    capture_.exporter = ClipExporter::create(capture_.recorder, settings.clipDirectoryURL());
+    // The service makes the show's clip exporter and the clip library.
+    buildListings();
     constructionStep("exporter");
-    capture_.library = std::make_shared<ClipLibrary>(settings.clipDirectoryURL());
     constructionStep("clipLibrary");
 }
 
@@ -369,6 +370,7 @@ void EngineCoordinator::stopEngines() {
     }
     connections_.clear();
     stopReplaySources();
+    if (listings_.service) listings_.service->shutdown();
     if (outputs_.service) outputs_.service->shutdown();
     if (streams_.service) streams_.service->shutdown();
     if (mediaProgram_.overlays) mediaProgram_.overlays->stopAll();
@@ -379,7 +381,6 @@ void EngineCoordinator::stopEngines() {
     if (capture_.idleMonitorSink) capture_.idleMonitorSink->shutdown();
     if (capture_.inputRecorders) capture_.inputRecorders->shutdown();
     if (capture_.recorder) capture_.recorder->shutdown();
-    if (capture_.exporter) capture_.exporter->shutdown();
     if (capture_.storage) capture_.storage->shutdown();
 }
 

@@ -63,7 +63,8 @@ class AppState;
 class AudioMeterEngine;
 class AudioOutput;
 class AudioPlaybackEngine;
-class ClipLibrary;
+class RecordingsAndClipsService;
+class RecordingsAndClipsSettings;
 class ThumbnailService;
 class TimelineDataSource;
 class TimelineVersionCoalescer;
@@ -633,7 +634,7 @@ public:
     ReplayEngine* archiveEngine() { return archiveReplayEngine(); }
     /// The exporter of the open earlier recording; none while none is open.
     ClipExporter* archiveExporter() const { return replaySources_.archiveExporter.get(); }
-    ClipExporter* liveExporter() const { return capture_.exporter.get(); }
+    ClipExporter* liveExporter() const;
     /// The input of the selected camera angle; none while replay plays the show.
     std::optional<Uuid> angleInput() const;
     /// Waits until the markers saves asked for so far are on disk and their outcome is posted.
@@ -696,10 +697,8 @@ private:
     /// Empties the live figures of the model after a recording ends.
     void clearLiveFigures();
     void leaveReplayAfterAnEvent();
-    void reloadClips();
     /// Places the Program window again after the displays changed.
     void outputWindowScreensChanged();
-    void scanRecordings();
 
     // The switcher side's own steps.
     /// The calls of `setSwitcherCalls`, each empty one filled with the coordinator's own.
@@ -830,8 +829,6 @@ private:
         std::shared_ptr<RecordingEngine> recorder;
         std::shared_ptr<InputRecorders> inputRecorders;
         std::shared_ptr<StorageMonitor> storage;
-        std::shared_ptr<ClipExporter> exporter;
-        std::shared_ptr<ClipLibrary> library;
         std::shared_ptr<LiveMonitorSink> monitorSink;
         /// The idle monitor's sink: the live store, bus and meters, nothing recorded.
         std::shared_ptr<LiveMonitorSink> idleMonitorSink;
@@ -981,26 +978,16 @@ private:
     void publishListingsAndTally();
     /// Sets the NDI tally of every NDI input received (see `NDITally`).
     void updateNDITally();
-    /// Points the clip library and the exporter at the clip folder setting when it changed;
-    /// true when it did.
-    bool followClipFolder();
-    SerialQueue& listingQueue();
+    /// The recordings and clips service over the recorder, copied into the model by its
+    /// snapshots; it makes the show's clip exporter and the clip library.
+    void buildListings();
 
     struct Listings {
-        /// Reads the disk for the recordings scans and the clip reloads, one at a time; made on
-        /// first use. Its closures hold what they read, never the coordinator.
-        std::shared_ptr<SerialQueue> queue;
-        /// The recordings scan asked for and not yet started: a waiting scan takes the newest
-        /// request, so a slow disk never piles scans up.
-        struct ScanRequest {
-            std::filesystem::path root;
-            std::optional<std::filesystem::path> current;
-        };
-        struct PendingScan {
-            std::mutex lock;
-            std::optional<ScanRequest> request;  // under lock
-        };
-        std::shared_ptr<PendingScan> pendingScan = std::make_shared<PendingScan>();
+        /// What the service reads of the settings; outlives it.
+        std::unique_ptr<RecordingsAndClipsSettings> settings;
+        std::shared_ptr<RecordingsAndClipsService> service;
+        /// Its snapshots, alerts and ended export requests into the model.
+        ConnectionBag connections;
     } listings_;
 
     // ---- Monitoring and mixer routing (main thread).
@@ -1027,10 +1014,6 @@ private:
     /// else the recorder's current session; none without either.
     std::optional<std::filesystem::path> markersFolder() const;
     void markersSaved(const std::optional<std::string>& failure);
-    /// Exports on `exporter` and reports the outcome on the main thread.
-    void runClipExport(ClipExporter& exporter, const ClipExportRequest& request, const RecordingSeries& series);
-    void clipExportFinished(const Uuid& requestID, const ClipExportResult& result);
-    void removePendingExport(const Uuid& requestID);
     /// Opens earlier recordings and lets exporters go, one at a time; made on first use.
     SerialQueue& archiveQueue();
     /// Lets an exporter finish and go off the main thread.
@@ -1057,10 +1040,6 @@ private:
         std::shared_ptr<SerialQueue> markersWriter;
         /// A markers save failed since the last one that worked (one alert per streak).
         bool markersFailing = false;
-        /// Copies clips out of the clip folder.
-        std::shared_ptr<SerialQueue> clipCopier;
-        /// The exporters made for one camera-angle export each, by request.
-        std::map<Uuid, std::shared_ptr<ClipExporter>> angleExporters;
     } replaySources_;
 
     bool shutDown_ = false;

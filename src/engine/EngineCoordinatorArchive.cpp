@@ -184,7 +184,6 @@ void EngineCoordinator::stopReplaySources() {
     if (parts.angleEngine) parts.angleEngine->shutdown();
     if (parts.archiveReplay) parts.archiveReplay->shutdown();
     if (parts.archiveExporter) parts.archiveExporter->shutdown();
-    for (auto& [id, exporter] : parts.angleExporters) exporter->shutdown();
 }
 
 }  // namespace velmorant

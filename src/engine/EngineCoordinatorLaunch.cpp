@@ -1,6 +1,7 @@
 // The launch tasks' work and the deferred start-up: what runs a moment after the coordinator is
 // built, once the first window is on its way. Main thread.
 #include "app/AppState.h"
+#include "clipservice/RecordingsAndClipsService.h"
 #include "diagnostics/AppLog.h"
 #include "engine/EngineCoordinator.h"
 #include "mediaservice/MediaService.h"
@@ -32,9 +33,9 @@ std::vector<std::filesystem::path> EngineCoordinator::thumbnailsToWarm(const std
 void EngineCoordinator::runDeferredStartup() {
     if (status_.deferredStartupDone) return;
     status_.deferredStartupDone = true;
-    reloadClips();
+    listings_.service->reloadClips();
     status_.recordingsScanTick = 0;
-    scanRecordings();
+    listings_.service->scanRecordings();
     media_.service->library().refreshMissing();
     auto files = thumbnailsToWarm(state_.mediaModel.mediaDocument().assets);
     // The cache decodes on its own workers, off the main thread.

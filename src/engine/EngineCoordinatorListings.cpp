@@ -1,20 +1,16 @@
-// The lists the model takes from the disk (the recording sessions and the exported clips),
-// read on the coordinator's listing queue and written into the model by one main-thread task
-// each; and the NDI tally of the NDI inputs received, kept current by the status tick.
-#include <chrono>
+// The lists the model takes from the disk (the recording sessions and the saved clips), kept by
+// the recordings and clips service and copied into the model from its snapshots, with its alerts
+// and the end of each export request; the rescan of the recordings by the status tick; and the
+// NDI tally of the NDI inputs received, kept current by the status tick.
+#include <algorithm>
 
 #include "app/AppState.h"
-#include "app/InputFamilies.h"
-#include "base/MainExecutor.h"
-#include "base/SerialQueue.h"
-#include "clips/ClipExporter.h"
-#include "clips/ClipLibrary.h"
+#include "clipservice/RecordingsAndClipsService.h"
 #include "devices/ndi/NDICaptureProvider.h"
 #include "engine/EngineCoordinator.h"
+#include "engine/ModelRecordingsAndClipsSettings.h"
 #include "engine/NDITally.h"
 #include "outputservice/OutputsService.h"
-#include "engine/RecordingsScan.h"
-#include "recording/RecordingEngine.h"
 #include "settings/AppSettings.h"
 
 namespace velmorant {
@@ -23,72 +19,51 @@ namespace {
 
 // Every this many ticks after the deferred start-up the recordings are scanned again: 5 s.
 constexpr int64_t recordingsScanEvery = 100;
-constexpr const char* listingQueueLabel = "com.torvanel.Velmorant.engine.listings";
+
+OperatorAlert::Severity severityOf(ClipsAlert::Severity severity) {
+    return severity == ClipsAlert::Severity::warning ? OperatorAlert::Severity::warning : OperatorAlert::Severity::info;
+}
 
 }  // namespace
 
+void EngineCoordinator::buildListings() {
+    listings_.settings = std::make_unique<ModelRecordingsAndClipsSettings>(state_);
+    listings_.service =
+        RecordingsAndClipsService::create({environment_.mainExecutor, capture_.recorder, listings_.settings.get()});
+    // All three are emitted on the main thread, within the service's own calls and tasks.
+    listings_.connections.add(listings_.service->connectSnapshot(
+        [this](const std::shared_ptr<const RecordingsAndClipsSnapshot>& lists) {
+            using Change = RecordingsAndClipsSnapshot::Change;
+            switch (lists->change) {
+            case Change::none:
+                break;
+            case Change::recordingsListed:
+                state_.recordings.set(lists->recordings);
+                break;
+            case Change::clipsLoaded:
+                state_.clips.set(lists->clips);
+                break;
+            case Change::clipSaved:
+            case Change::clipRemoved:
+            case Change::clipRenamed:
+                // The model's own list takes the same change.
+                state_.clips.mutate([&](std::vector<ReplayClip>& clips) { lists->applyClipChange(clips); });
+                break;
+            }
+        }));
+    listings_.connections.add(listings_.service->connectAlert([this](const ClipsAlert& alert) {
+        state_.alertsModel.post(severityOf(alert.severity), alert.title, alert.detail);
+    }));
+    listings_.connections.add(listings_.service->connectExportEnded([this](const Uuid& requestID) {
+        state_.replayModel.pendingExports.mutate([&](std::vector<ClipExportRequest>& pending) {
+            std::erase_if(pending, [&](const ClipExportRequest& request) { return request.id == requestID; });
+        });
+    }));
+}
+
 void EngineCoordinator::waitForListings() {
-    if (listings_.queue) listings_.queue->drain();
+    listings_.service->waitForListings();
     if (outputs_.service) outputs_.service->waitForDevices();
-}
-
-SerialQueue& EngineCoordinator::listingQueue() {
-    if (!listings_.queue) listings_.queue = std::make_shared<SerialQueue>(listingQueueLabel, SerialQueue::Priority::utility);
-    return *listings_.queue;
-}
-
-void EngineCoordinator::scanRecordings() {
-    // The recorder names its last session's folder also after it stopped: only a running
-    // recording is the current session, which the list offers neither to open nor to trash.
-    const bool recording = capture_.recorder && capture_.recorder->statistics().isRecording;
-    Listings::ScanRequest request{state_.settings().recordingRootURL(),
-                                  recording ? capture_.recorder->sessionDirectory() : std::nullopt};
-    const std::shared_ptr<Listings::PendingScan> pending = listings_.pendingScan;
-    {
-        std::lock_guard guard(pending->lock);
-        const bool waiting = pending->request.has_value();
-        pending->request = std::move(request);
-        // The scan already queued will take this request.
-        if (waiting) return;
-    }
-    std::weak_ptr<EngineCoordinator*> alive = alive_;
-    MainExecutor* main = environment_.mainExecutor;
-    listingQueue().async([pending, alive, main] {
-        std::optional<Listings::ScanRequest> taken;
-        {
-            std::lock_guard guard(pending->lock);
-            taken.swap(pending->request);
-        }
-        if (!taken) return;
-        std::optional<std::vector<RecordingSessionInfo>> sessions =
-            RecordingsScan::scan(taken->root, taken->current, std::chrono::system_clock::now());
-        // A root that cannot be listed leaves the model's list as it is.
-        if (!sessions) return;
-        main->post([alive, sessions = std::move(*sessions)]() mutable {
-            if (auto self = alive.lock()) (*self)->state_.recordings.set(std::move(sessions));
-        });
-    });
-}
-
-void EngineCoordinator::reloadClips() {
-    if (!capture_.library) return;
-    std::weak_ptr<EngineCoordinator*> alive = alive_;
-    MainExecutor* main = environment_.mainExecutor;
-    listingQueue().async([library = capture_.library, alive, main] {
-        std::vector<ReplayClip> clips = library->load();
-        main->post([alive, clips = std::move(clips)]() mutable {
-            if (auto self = alive.lock()) (*self)->state_.clips.set(std::move(clips));
-        });
-    });
-}
-
-bool EngineCoordinator::followClipFolder() {
-    if (!capture_.library) return false;
-    const std::filesystem::path& wanted = state_.settings().clipDirectoryURL();
-    if (capture_.library->directory() == wanted) return false;
-    capture_.library->setDirectory(wanted);
-    if (capture_.exporter) capture_.exporter->setClipDirectory(wanted);
-    return true;
 }
 
 void EngineCoordinator::updateNDITally() {
@@ -97,10 +72,11 @@ void EngineCoordinator::updateNDITally() {
 }
 
 void EngineCoordinator::publishListingsAndTally() {
-    if (followClipFolder()) reloadClips();
+    listings_.service->reloadClipsIfFolderChanged();
     if (state_.settings().ndiDiscovery() || (state_.ndiProvider && state_.ndiProvider->isDiscoveryWanted()))
         updateNDITally();
-    if (status_.deferredStartupDone && ++status_.recordingsScanTick % recordingsScanEvery == 0) scanRecordings();
+    if (status_.deferredStartupDone && ++status_.recordingsScanTick % recordingsScanEvery == 0)
+        listings_.service->scanRecordings();
 }
 
 }  // namespace velmorant

@@ -6,6 +6,7 @@
 #include "app/AppState.h"
 #include "base/MainExecutor.h"
 #include "capture/CaptureSession.h"
+#include "clipservice/RecordingsAndClipsService.h"
 #include "diagnostics/AppLog.h"
 #include "engine/EngineCoordinator.h"
 #include "mediaservice/MediaService.h"
@@ -80,6 +81,8 @@ void EngineCoordinator::shutdown(std::function<void()> completion) {
         return;
     }
     shutDown_ = true;
+    // Exports and copies that end from now on change nothing, as no other engine's late event does.
+    listings_.service->stopReporting();
     // Nothing may start again: neither the status tick nor a launch task runs from now on.
     status_.timer.reset();
     status_.launchTasks.clear();

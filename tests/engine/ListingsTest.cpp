@@ -8,7 +8,7 @@
 #include "CoordinatorFixture.h"
 #include "capture/CaptureSession.h"
 #include "clips/ClipLibrary.h"
-#include "engine/RecordingsScan.h"
+#include "clipservice/RecordingsScan.h"
 #include "recording/RecordingEngine.h"
 #include "settings/AppSettings.h"
 #include "capture/MockCaptureProvider.h"

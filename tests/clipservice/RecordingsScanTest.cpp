@@ -10,7 +10,7 @@
 
 #include "capture/RecordingSeries.h"
 #include "capture/TimeFormatter.h"
-#include "engine/RecordingsScan.h"
+#include "clipservice/RecordingsScan.h"
 #include "support/TestSupport.h"
 
 namespace velmorant {

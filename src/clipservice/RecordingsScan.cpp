@@ -1,4 +1,4 @@
-#include "engine/RecordingsScan.h"
+#include "clipservice/RecordingsScan.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/EngineMirrors.h"
+#include "recording/RecordingSessionInfo.h"
 #include "base/Json.h"
 
 namespace velmorant {
