@@ -237,6 +237,8 @@ void AppState::showChanged(const std::string& networkLink) {
         engines->syncOverlays();
         if (ProgramBus* bus = engines->programBus()) bus->refresh();
         engines->audioMixerChanged();
+        // The show brings its own stream preset and extra destinations.
+        engines->streamConfigurationChanged();
     }
     refreshSwitcherFromSettings();
 }

@@ -192,7 +192,7 @@ TEST_F(ProjectActionsTest, newProjectClearsTheShowAndTellsTheEngines) {
     EXPECT_TRUE(state->mediaModel.soloInputs().empty());
     EXPECT_FALSE(state->projectModel.projectURL());
     EXPECT_TRUE(log.contains("Project: new (clean slate)"));
-    for (const char* call : {"restartMonitor", "syncOverlays", "audioMixerChanged", "setSolo"})
+    for (const char* call : {"restartMonitor", "syncOverlays", "audioMixerChanged", "setSolo", "streamConfigurationChanged"})
         EXPECT_EQ(services->count(call), 1u) << call;
 }
 
@@ -225,8 +225,11 @@ TEST_F(ProjectActionsTest, openingAppliesTheShowLogsItAndWarnsOfMissingMediaInpu
     writeShow("Gala", show);
 
     test::LogCapture log;
+    services->clearCalls();
     state->openProject(file("Gala"));
     EXPECT_TRUE(log.contains("Project: opened Gala.velmorantproject (3 inputs)"));
+    // The show's stream preset and extra destinations reach the streams.
+    EXPECT_EQ(services->count("streamConfigurationChanged"), 1u);
     EXPECT_EQ(state->settings().selectedDeviceID(), projectMediaDevice(gone1));
     EXPECT_EQ(state->settings().networkSourceURL(), "https://example.invalid/live.m3u8");
     EXPECT_EQ(state->projectModel.projectURL(), file("Gala"));

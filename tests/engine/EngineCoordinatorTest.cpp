@@ -214,6 +214,35 @@ TEST_F(EngineCoordinatorTest, StreamStatusAndSRTPassphrasesComeFromTheCoordinato
     EXPECT_TRUE(state->stream().isConfigured);
 }
 
+TEST_F(EngineCoordinatorTest, OpeningAShowTellsTheStreamsItsPreset) {
+    build();
+    state->services.forceSet(coordinator);
+    StreamPreset unkeyed, keyed;
+    unkeyed.name = "Rehearsal";
+    keyed.name = "Gala";
+    for (StreamPreset* preset : {&unkeyed, &keyed}) {
+        preset->serverURL = "rtmps://live.example.net/app";
+        preset->credentialID = preset->name + "-key";
+    }
+    credentials->store("k", "Gala-key");
+    state->streamPresets.set({unkeyed, keyed});
+    state->settings().selectedStreamPresetID.set(keyed.id);
+    const auto show = folder.path() / "Gala.velmorantproject";
+    ASSERT_TRUE(state->writeProject(show));
+
+    state->settings().selectedStreamPresetID.set(unkeyed.id);
+    coordinator->streamConfigurationChanged();
+    ASSERT_EQ(state->stream().presetName, "Rehearsal");
+    ASSERT_FALSE(state->stream().hasKey);
+
+    state->openProject(show);
+    executor.drain();
+    EXPECT_EQ(state->settings().selectedStreamPresetID(), keyed.id);
+    EXPECT_EQ(state->stream().presetName, "Gala");
+    EXPECT_TRUE(state->stream().hasKey);
+    EXPECT_TRUE(state->stream().isConfigured);
+}
+
 TEST_F(EngineCoordinatorTest, ShutdownStopsTheEnginesAndCompletesOnTheMainThreadOnce) {
     build();
     int completions = 0;
