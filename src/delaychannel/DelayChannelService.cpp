@@ -11,6 +11,7 @@
 #include "delay/ProgramDelayEngine.h"
 #include "delay/ProgramTimeline.h"
 #include "delaychannel/DelaySoundFrames.h"
+#include "delaychannel/HoldingAutomation.h"
 #include "delaychannel/VarispeedAudioStage.h"
 #include "program/ProgramBus.h"
 #include "recording/FrameSource.h"
@@ -87,7 +88,13 @@ void DelayChannelService::build(const RecordingSeries& series, std::function<std
     engine_ = engine;
     wireEngine(series, std::move(liveFrames));
     stoppedWithCapture_ = false;
+    if (holding_) holding_->reset();
     publish();
+}
+
+void DelayChannelService::holdWith(std::shared_ptr<HoldingShow> show) {
+    if (shutDown_) return;
+    holding_ = std::make_unique<HoldingAutomation>(std::move(show));
 }
 
 void DelayChannelService::wireEngine(const RecordingSeries& series,
@@ -149,6 +156,8 @@ void DelayChannelService::wireEngine(const RecordingSeries& series,
                 const bool current = held == service.engine_;
                 if (current) service.publish();
                 service.stateChanged_.emit(status, next, current);
+                if (current && service.holding_ && !service.shutDown_)
+                    service.holding_->delayStateChanged(next, std::chrono::system_clock::now());
             });
         }));
 }
@@ -246,6 +255,7 @@ void DelayChannelService::shutdown() {
     connections_.clear();
     if (engine_) engine_->shutdown();
     alive_.reset();
+    holding_.reset();
     snapshotChanged_.disconnectAll();
     stateChanged_.disconnectAll();
     skippedExpired_.disconnectAll();

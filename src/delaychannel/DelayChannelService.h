@@ -4,7 +4,8 @@
 // feeder in front of a time-stretch stage) that lets the delay play faster or slower with its
 // pitch kept, and the steering of that play rate toward the set delay or, on a return, toward
 // live. The service owns the engine, the feeder, the stage, their connections, the steering's
-// memory and the queue that writes the edit list into the session folder.
+// memory, the queue that writes the edit list into the session folder and the holding
+// automation, which hears every state of the current engine.
 //
 // Main thread, apart from `snapshot()`. The engine's picture and sound callbacks stay on their
 // queues and touch only the bus, the feeder, the stage (under its lock) and the edit list (under
@@ -31,6 +32,8 @@ class ProgramBus;
 class ProgramDelayEngine;
 class ProgramTimeline;
 class FrameSource;
+class HoldingAutomation;
+class HoldingShow;
 class ReplayAudioFeeder;
 class SerialQueue;
 class VarispeedAudioStage;
@@ -102,6 +105,13 @@ public:
     /// Stops the engine, if there is one (queued).
     void stopEngine();
 
+    /// Puts the holding slide on Program through `show` while a delay builds, from the next
+    /// state the current engine reports; each new series starts its memory again. Ignored after
+    /// shutdown.
+    void holdWith(std::shared_ptr<HoldingShow> show);
+    /// None until `holdWith`.
+    HoldingAutomation* holding() const { return holding_.get(); }
+
     /// None before the first series.
     ProgramDelayEngine* engine() const { return engine_.get(); }
     ProgramTimeline* timeline() const { return timeline_.get(); }
@@ -144,8 +154,8 @@ public:
     bool missingTooFast(bool programOnDelay, const FrameRate& rate);
 
     /// Ends the engine's listeners and shuts it down (its queued operations run first); events
-    /// already on their way to the main thread are dropped. Idempotent; the engine stays
-    /// readable and its operations do nothing.
+    /// already on their way to the main thread are dropped and the holding automation goes.
+    /// Idempotent; the engine stays readable and its operations do nothing.
     void shutdown();
 
     /// The state last published; from any thread.
@@ -156,7 +166,8 @@ public:
     [[nodiscard]] Connection connectSnapshot(
         std::function<void(const std::shared_ptr<const DelayChannelSnapshot>&)> listener);
     /// A state the engine reported, with the engine's status on the main thread; `current` is
-    /// false for an engine that a later series replaced.
+    /// false for an engine that a later series replaced. The holding automation hears a
+    /// current state after the listeners.
     [[nodiscard]] Connection connectStateChange(
         std::function<void(const ProgramDelayStatus& status, const ProgramDelayState& next, bool current)> listener);
     /// Footage the recording deleted before it aired was skipped: its length in seconds.
@@ -191,6 +202,7 @@ private:
     std::optional<double> returnFinishingSince_;
     int64_t lastMissing_ = 0;
     bool shutDown_ = false;
+    std::unique_ptr<HoldingAutomation> holding_;
 
     Snapshot<DelayChannelSnapshot> snapshot_;
     Signal<const std::shared_ptr<const DelayChannelSnapshot>&> snapshotChanged_;

@@ -18,6 +18,7 @@
 #include "diagnostics/AppLog.h"
 #include "engine/CoordinatorConfiguration.h"
 #include "engine/FrameStoreOutput.h"
+#include "engine/ModelHoldingShow.h"
 #include "engine/ModelMediaSettings.h"
 #include "engine/LiveMonitorSink.h"
 #include "replay/MonitorAudioOutput.h"
@@ -270,10 +271,11 @@ void EngineCoordinator::buildMedia() {
         if (!shutDown_) playlistEnded(id);
     }));
     constructionStep("media.callbacks");
-    // Called on the main thread, by the coordinator's own delay channel only.
-    holding_.automation = std::make_unique<HoldingAutomation>(
+    // Called on the main thread, by the coordinator's own delay channel only, which lets its
+    // automation go at shutdown before the coordinator's state goes.
+    delayChannel_->holdWith(std::make_shared<ModelHoldingShow>(
         state_, media.library(),
-        [this](const MediaPlaylist& playlist, int startAt) { return playHoldingAutomatically(playlist, startAt); });
+        [this](const MediaPlaylist& playlist, int startAt) { return playHoldingAutomatically(playlist, startAt); }));
     constructionStep("holdingAutomation");
 }
 

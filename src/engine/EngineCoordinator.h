@@ -35,7 +35,6 @@
 #include "capture/RecordingCodec.h"
 #include "capture/RecordingSeries.h"
 #include "capture/SignalStatus.h"
-#include "engine/HoldingAutomation.h"
 #include "engine/PublishThrottle.h"
 #include "engine/RecordingAlertWatch.h"
 #include "app/EngineMirrors.h"
@@ -958,11 +957,6 @@ private:
         std::shared_ptr<UnmountWatcher> volumeWatch;
     } steering_;
 
-    // ---- The holding slide while the delay builds.
-    struct Holding {
-        /// Hears every state of the current delay engine; made with the media library.
-        std::unique_ptr<HoldingAutomation> automation;
-    } holding_;
     /// The delay engine's published status, or none without an engine.
     std::optional<ProgramDelayStatus> delayStatus() const;
     /// The recording session's newest frame; −1 before the first.

@@ -128,7 +128,6 @@ void EngineCoordinator::buildChannelTwo(const RecordingSeries& series) {
     if (!channel.engine()) return;
     const std::shared_ptr<ProgramTimeline>& timeline = channel.sharedTimeline();
     ProgramDelayEngine& engine = *channel.engine();
-    if (holding_.automation) holding_.automation->reset();
 
     buildReviewEngine(series);
 
@@ -163,12 +162,11 @@ void EngineCoordinator::delayStateChanged(const ProgramDelayStatus& status, cons
                                           bool current) {
     if (status != state_.programDelay()) state_.programDelay.set(status);
     applyProgramClocks(status);
-    // The alert comes first: what the holding automation does next follows it in the list.
+    // The alert comes first: the delay channel's holding automation hears the state after this
+    // listener, so what it does next follows the alert in the list.
     if (next == ProgramDelayState::hold(HoldReason::safety))
         state_.alertsModel.post(OperatorAlert::Severity::warning, AlertTitles::programDelayLow,
                                 "Holding the last clean frame until the safety buffer recovers.");
-    if (holding_.automation && current)
-        holding_.automation->delayStateChanged(next, std::chrono::system_clock::now());
 }
 
 void EngineCoordinator::buildReviewEngine(const RecordingSeries& series) {

@@ -17,6 +17,7 @@
 #include "program/ProgramBus.h"
 #include "replay/ReplayAudioFeeder.h"
 #include "replay/support/ReplayFixtures.h"
+#include "delaychannel/support/DelayChannelFixtures.h"
 #include "support/TestSupport.h"
 
 namespace velmorant {
@@ -58,13 +59,7 @@ protected:
             [this](const std::shared_ptr<const DelayChannelSnapshot>& snapshot) { snapshots.push_back(snapshot); }));
     }
 
-    RecordingSeries series(FrameRate rate) const {
-        RecordingSeries made;
-        made.id = Uuid::random();
-        made.format = test::fixtureFormat(rate);
-        made.audio = AudioFormat{48000, 2, 32};
-        return made;
-    }
+    RecordingSeries series(FrameRate rate) const { return test::delaySeries(rate); }
 
     /// Lets the engine's queue finish what it was asked, then runs what it told the main thread.
     void settle() {

@@ -4,9 +4,11 @@
 
 #include "AppTestSupport.h"
 #include "control/DeckCue.h"
-#include "engine/HoldingAutomation.h"
+#include "delaychannel/HoldingAutomation.h"
+#include "engine/ModelHoldingShow.h"
 #include "media/MediaLibrary.h"
 #include "media/ThumbnailService.h"
+#include "delaychannel/support/DelayChannelFixtures.h"
 #include "support/TestSupport.h"
 #include "settings/AppSettings.h"
 #include "app/AppServices.h"
@@ -16,13 +18,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const ProgramDelayState off = ProgramDelayState::off();
-const ProgramDelayState onAir = ProgramDelayState::onAir();
-const ProgramDelayState building = ProgramDelayState::hold(HoldReason::waitingForFrames);
-const ProgramDelayState safety = ProgramDelayState::hold(HoldReason::safety);
-const ProgramDelayState operatorHold = ProgramDelayState::hold(HoldReason::operatorPause);
-const ProgramDelayState emergencyHold = ProgramDelayState::hold(HoldReason::emergency);
-const ProgramDelayState mediaHold = ProgramDelayState::hold(HoldReason::mediaOnProgram);
+const ProgramDelayState off = test::delayOff;
+const ProgramDelayState onAir = test::delayOnAir;
+const ProgramDelayState building = test::delayBuilding;
+const ProgramDelayState safety = test::safetyHold;
+using test::emergencyHold;
+using test::mediaHold;
+using test::operatorHold;
 
 const std::string missingDetail =
     "Its file was moved, renamed or is on a drive that isn't connected. Use Locate\u2026 in Media to find it.";
@@ -41,10 +43,11 @@ protected:
         setSource(ProgramSource::editedDelay);
         library = std::make_shared<MediaLibrary>(std::nullopt, std::make_shared<ThumbnailService>(),
                                                  test::mainExecutor());
-        automation = std::make_unique<HoldingAutomation>(*state, *library, [this](const MediaPlaylist& playlist, int at) {
-            played.push_back({playlist.kind, at});
-            return playWorks;
-        });
+        automation = std::make_unique<HoldingAutomation>(
+            std::make_shared<ModelHoldingShow>(*state, *library, [this](const MediaPlaylist& playlist, int at) {
+                played.push_back({playlist.kind, at});
+                return playWorks;
+            }));
     }
     void TearDown() override {
         automation.reset();

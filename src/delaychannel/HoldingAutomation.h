@@ -6,9 +6,9 @@
 // comes during the settling after Clear Emergency, is left to the operator. The automation
 // never replaces Input, Vazaro or Media on Program.
 //
-// Owned by the engine coordinator, which reports every state of its current delay engine.
-// Main thread only.
-#include <functional>
+// Owned by the delay channel, which reports every state of its current delay engine; what it
+// reads and does elsewhere in the show goes through a `HoldingShow`. Main thread only.
+#include <memory>
 #include <optional>
 
 #include "base/Json.h"
@@ -16,18 +16,14 @@
 
 namespace velmorant {
 
-class AppState;
-class MediaLibrary;
-struct MediaPlaylist;
+class HoldingShow;
 
 class HoldingAutomation {
 public:
-    /// Puts `playlist` on Program from that item as the automatic holding take; false when it
-    /// could not.
-    using Play = std::function<bool(const MediaPlaylist& playlist, int startAt)>;
-
-    /// `state` and `library` must outlive this.
-    HoldingAutomation(AppState& state, MediaLibrary& library, Play play);
+    explicit HoldingAutomation(std::shared_ptr<HoldingShow> show);
+    ~HoldingAutomation();
+    HoldingAutomation(const HoldingAutomation&) = delete;
+    HoldingAutomation& operator=(const HoldingAutomation&) = delete;
 
     /// The delay engine reported `next` at `now`.
     void delayStateChanged(const ProgramDelayState& next, Date now);
@@ -40,9 +36,7 @@ public:
 private:
     void holdIfWanted(bool captureStart);
 
-    AppState& state_;
-    MediaLibrary& library_;
-    Play play_;
+    std::shared_ptr<HoldingShow> show_;
     ProgramDelayState last_ = ProgramDelayState::off();
     std::optional<Date> operatorHoldEndedAt_;
 };

@@ -1,0 +1,61 @@
+#include "engine/ModelHoldingShow.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "app/AppState.h"
+#include "control/DeckCue.h"
+#include "media/MediaLibrary.h"
+#include "settings/AppSettings.h"
+
+namespace velmorant {
+
+ModelHoldingShow::ModelHoldingShow(AppState& state, MediaLibrary& library, Play play)
+    : state_(state), library_(library), play_(std::move(play)) {}
+
+bool ModelHoldingShow::holdingEnabled() const {
+    const AppSettings& settings = state_.settings();
+    if (!settings.programDelayEnabled() || !settings.holdWhileBuilding()) return false;
+    if (!state_.engine().captureState.isActive()) return false;
+    return !state_.streamsModel.pendingProgramSource() && !state_.delayEditsModel.isEmergencyActive();
+}
+
+bool ModelHoldingShow::cuesDelay() const { return state_.settings().showAfterHolding(); }
+
+bool ModelHoldingShow::holdingOnAir() const { return state_.holdingOnAir().has_value(); }
+
+bool ModelHoldingShow::programOnDelay() const { return state_.program().source == ProgramSource::editedDelay; }
+
+bool ModelHoldingShow::settlingBuild() const { return DeckCue::shared().settlingBuild(); }
+
+std::optional<HoldingShow::Playlist> ModelHoldingShow::holdingPlaylist() {
+    playlist_ = library_.playlist(PlaylistKind::holding);
+    if (!playlist_) return std::nullopt;
+    std::set<Uuid> checked;
+    for (const auto& item : playlist_->items)
+        if (checked.insert(item.assetID).second) library_.checkAvailable(item.assetID);
+    const std::map<Uuid, MediaAsset> assets = library_.assetsByID();
+    Playlist seen;
+    seen.firstPlayable = playlist_->firstPlayableIndex(0, assets);
+    seen.slideName = "The holding slide";
+    if (!playlist_->items.empty())
+        if (auto asset = assets.find(playlist_->items.front().assetID); asset != assets.end())
+            seen.slideName = asset->second.name;
+    return seen;
+}
+
+void ModelHoldingShow::slideMissing(const std::string& name) {
+    const std::string title = "Holding slide unavailable: " + name + " is missing.";
+    const auto& listed = state_.alertsModel.alerts();
+    if (std::none_of(listed.begin(), listed.end(), [&](const OperatorAlert& alert) { return alert.title == title; }))
+        state_.alertsModel.post(OperatorAlert::Severity::info, title,
+                                "Its file was moved, renamed or is on a drive that isn't connected. Use Locate\u2026 "
+                                "in Media to find it.");
+}
+
+bool ModelHoldingShow::playOnProgram(int startAt) { return playlist_ && play_(*playlist_, startAt); }
+
+void ModelHoldingShow::cueDelay() { DeckCue::shared().delayCued.set(true); }
+
+}  // namespace velmorant
