@@ -2,6 +2,7 @@
 // and how the channel reports its engines' states to it, starts it again per series and lets it
 // go at shutdown.
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
