@@ -735,9 +735,9 @@ private:
     /// What a recording stop does to the delay channel: the delay stops (and is not started
     /// again by a Program switch), review returns to live, Program as aired is finished.
     void stopDelayChannel();
-    /// A state of a delay engine reached the main thread; `current` when no later series
-    /// replaced that engine.
-    void delayStateChanged(const ProgramDelayStatus& status, const ProgramDelayState& delayState, bool current);
+    /// A state of a delay engine reached the main thread: into the model, the clocks and the
+    /// safety alert.
+    void delayStateChanged(const ProgramDelayStatus& status, const ProgramDelayState& delayState);
     /// Builds the delay channel service over the recording and the Program bus, and follows it
     /// and the settings it reads.
     void buildDelayChannel();

@@ -91,8 +91,8 @@ void EngineCoordinator::buildDelayChannel() {
 
     // Its events arrive on the main thread.
     delayChannelConnections_.add(delayChannel_->connectStateChange(
-        [this](const ProgramDelayStatus& status, const ProgramDelayState& next, bool current) {
-            delayStateChanged(status, next, current);
+        [this](const ProgramDelayStatus& status, const ProgramDelayState& next, bool) {
+            delayStateChanged(status, next);
         }));
     delayChannelConnections_.add(delayChannel_->connectSkippedExpired([this](double seconds) {
         state_.alertsModel.post(
@@ -158,8 +158,7 @@ void EngineCoordinator::buildChannelTwo(const RecordingSeries& series) {
     state_.program.mutate([](ProgramStatus& program) { program.source = ProgramSource::editedDelay; });
 }
 
-void EngineCoordinator::delayStateChanged(const ProgramDelayStatus& status, const ProgramDelayState& next,
-                                          bool current) {
+void EngineCoordinator::delayStateChanged(const ProgramDelayStatus& status, const ProgramDelayState& next) {
     if (status != state_.programDelay()) state_.programDelay.set(status);
     applyProgramClocks(status);
     // The alert comes first: the delay channel's holding automation hears the state after this
