@@ -109,6 +109,14 @@ TEST_F(AudioMonitoringServiceTest, OneHeadphonePlayerPlaysForWhatIsListenedTo) {
         EXPECT_EQ(playing(), c.playing) << c.listen << c.listening.soloInputs << c.listening.soloPreview << c.listening.review;
         EXPECT_EQ(program, c.playing == "P");
     }
+    // Every headphone player, playing or not, is at the chosen volume; a bus plays at full
+    // level, as the mix applies the bus's own.
+    settings.volume = 0.35;
+    service->route({});
+    service->applyBusOutputs();
+    for (Headphone which : {Headphone::program, Headphone::solo, Headphone::previewSolo, Headphone::review})
+        EXPECT_FLOAT_EQ(float(service->headphonePlayer(which)->volume()), 0.35f);
+    EXPECT_DOUBLE_EQ(service->busPlayer(AudioBus::a)->volume(), 1.0);
 }
 
 TEST_F(AudioMonitoringServiceTest, TheHeadphonesPlayOnTheDefaultOutputWhileTheChosenDeviceIsAway) {
