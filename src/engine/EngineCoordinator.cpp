@@ -18,6 +18,7 @@
 #include "diagnostics/AppLog.h"
 #include "engine/CoordinatorConfiguration.h"
 #include "engine/FrameStoreOutput.h"
+#include "audioservice/AudioMonitoringSettings.h"
 #include "engine/ModelHoldingShow.h"
 #include "engine/ModelMediaSettings.h"
 #include "engine/LiveMonitorSink.h"
@@ -78,12 +79,7 @@ EngineCoordinator::EngineCoordinator(AppState& state, std::shared_ptr<Credential
     capture_.session = CaptureSession::create();
     capture_.idleSession = CaptureSession::create();
     capture_.meters = std::make_shared<AudioMeterEngine>();
-    players_.player = makeAudioPlayer();
-    players_.soloPlayer = makeAudioPlayer();
-    players_.previewSoloPlayer = makeAudioPlayer();
-    players_.reviewPlayer = makeAudioPlayer();
-    players_.busPlayers[AudioBus::a] = makeAudioPlayer();
-    players_.busPlayers[AudioBus::b] = makeAudioPlayer();
+    makeMonitoring();
     program_.programMeters = std::make_shared<AudioMeterEngine>();
     // The editing timeline's one data source, shared with the model; the monitor sink fills its
     // sound peaks and gaps, each new series refills the rest.
@@ -213,7 +209,7 @@ void EngineCoordinator::buildProgram() {
     constructionStep("programClock.gain");
     program_.programClock->setBus(program_.programBus);
     constructionStep("programBus->programClock");
-    program_.monitorAudio = std::make_shared<MonitorAudioOutput>(players_.player);
+    program_.monitorAudio = std::make_shared<MonitorAudioOutput>(monitoring_.service->headphonePlayer(HeadphonePlayer::program));
     connections_.add(program_.programClock->connect(program_.monitorAudio));
     constructionStep("monitorAudio");
     program_.programMeters->setOutput(state_.meters.programStore());
@@ -246,7 +242,7 @@ void EngineCoordinator::installSessionSinks() {
 void EngineCoordinator::buildMedia() {
     MediaService& media = *media_.service;
     media.buildPlayers(MediaService::Players{program_.programBus, &state_.mediaPreviewFrameStore,
-                                             players_.previewSoloPlayer, environment_.makeMediaPlayer});
+                                             monitoring_.service->headphonePlayer(HeadphonePlayer::previewSolo), environment_.makeMediaPlayer});
     constructionStep("mediaPlayer");
     constructionStep("mediaPreviewBus");
     constructionStep("previewPlayer");
@@ -378,6 +374,7 @@ void EngineCoordinator::stopEngines() {
     if (mediaProgram_.overlays) mediaProgram_.overlays->stopAll();
     // The players first, the library with them.
     if (media_.service) media_.service->shutdown();
+    if (monitoring_.service) monitoring_.service->shutdown();
     if (program_.programClock) program_.programClock->shutdown();
     if (capture_.monitorSink) capture_.monitorSink->shutdown();
     if (capture_.idleMonitorSink) capture_.idleMonitorSink->shutdown();

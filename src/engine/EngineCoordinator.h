@@ -28,6 +28,7 @@
 #include "app/EngineFolders.h"
 #include "app/MainScheduler.h"
 #include "audio/AudioBus.h"
+#include "audioservice/AudioMonitoringService.h"
 #include "base/Connection.h"
 #include "base/MainExecutor.h"
 #include "capture/CaptureFormat.h"
@@ -78,7 +79,7 @@ class SerialQueue;
 class SwitcherDevice;
 class Switcher;
 class CaptureDevice;
-class AudioDevices;
+class AudioMonitoringSettings;
 class AudioOutputDirectory;
 class MediaInputDevice;
 class MediaInputSources;
@@ -573,15 +574,15 @@ public:
     /// skipped and make no room for later ones.
     static std::vector<std::filesystem::path> thumbnailsToWarm(const std::vector<MediaAsset>& assets);
     // ---- What the operator hears: headphones and the mixer's buses (main thread).
-    enum class HeadphonePlayer { program, solo, previewSolo, review };
+    using HeadphonePlayer = AudioMonitoringService::HeadphonePlayer;
     AudioPlaybackEngine& headphonePlayer(HeadphonePlayer which) const;
     /// The player of bus A or B; none for the master bus.
     AudioPlaybackEngine* busPlayer(AudioBus bus) const;
     /// The headphone device last given to the four headphone players: none before the first
     /// time, then the device's unique id, or none inside for the system's default output.
-    const std::optional<std::optional<std::string>>& monitorDeviceApplied() const { return monitoring_.deviceApplied; }
+    std::optional<std::optional<std::string>> monitorDeviceApplied() const;
     /// The device each bus player plays on; a bus without an entry plays nowhere.
-    const std::map<AudioBus, std::string>& busPlayerDevices() const { return monitoring_.busPlayerDevices; }
+    std::map<AudioBus, std::string> busPlayerDevices() const;
     /// Whether Program's sound and the media preview's reach their headphone players.
     bool programMonitorEnabled() const;
     bool previewSoloEnabled() const;
@@ -702,8 +703,9 @@ private:
     // The switcher side's own steps.
     /// The calls of `setSwitcherCalls`, each empty one filled with the coordinator's own.
     SwitcherCalls switcherCalls();
-    /// The sound output devices changed (monitoring routes the buses again).
-    void audioOutputsChanged();
+    /// The monitoring service followed a change of the sound output devices: routes again
+    /// when the headphones moved, and applies the mixer.
+    void audioOutputsChanged(bool headphonesMoved);
     /// A saved input's device: its media device, the listed device, or a placeholder.
     std::shared_ptr<CaptureDevice> savedInputDevice(const SwitcherInputSetting& setting);
     /// A media source's stored options; the defaults when none are stored.
@@ -856,10 +858,15 @@ private:
         std::shared_ptr<FrameStoreOutput> onAirTap;
     } program_;
 
-    struct AudioPlayers {
-        std::shared_ptr<AudioPlaybackEngine> player, soloPlayer, previewSoloPlayer, reviewPlayer;
-        std::map<AudioBus, std::shared_ptr<AudioPlaybackEngine>> busPlayers;
-    } players_;
+    /// Makes the monitoring service and hears the output devices' changes it followed.
+    void makeMonitoring();
+    struct Monitoring {
+        /// What the service reads of the settings; outlives it.
+        std::unique_ptr<AudioMonitoringSettings> settings;
+        std::shared_ptr<AudioMonitoringService> service;
+        /// The output devices' changes it followed, routed here again.
+        ConnectionBag connections;
+    } monitoring_;
 
     struct Media {
         /// What the service reads of the settings and the model; outlives it.
@@ -905,8 +912,6 @@ private:
         /// One device per media source id, kept for the coordinator's life.
         std::map<Uuid, std::shared_ptr<MediaInputDevice>> mediaInputDevices;
         std::shared_ptr<MediaInputSources> mediaSources;
-        std::shared_ptr<AudioDevices> audioDevices;
-        std::optional<Connection> audioDevicesObserver;
         SwitcherCalls calls;
         /// Each switcher's listeners, kept while the switcher lives.
         std::vector<std::pair<std::weak_ptr<Switcher>, std::shared_ptr<ConnectionBag>>> links;
@@ -983,20 +988,6 @@ private:
         /// Its snapshots, alerts and ended export requests into the model.
         ConnectionBag connections;
     } listings_;
-
-    // ---- Monitoring and mixer routing (main thread).
-    std::shared_ptr<AudioPlaybackEngine> makeAudioPlayer() const;
-    /// Starts watching the sound output devices once; later calls do nothing.
-    void observeAudioOutputs();
-    /// The system's sound output devices; none where there is no such list.
-    AudioDevices* audioDeviceList();
-    /// Whether a sound output device with this unique id is connected (asks the system).
-    bool audioOutputConnected(const std::string& uid);
-
-    struct Monitoring {
-        std::optional<std::optional<std::string>> deviceApplied;
-        std::map<AudioBus, std::string> busPlayerDevices;
-    } monitoring_;
 
     // ---- Markers, angles, archives and clips (main thread).
     ReplaySourceCalls replaySourceCalls() const;

@@ -179,7 +179,7 @@ void EngineCoordinator::buildReviewEngine(const RecordingSeries& series) {
         return held ? held->removedRanges() : std::vector<HalfOpenFrameRange>{};
     });
     auto feeder = std::make_shared<ReplayAudioFeeder>(capture_.recorder);
-    parts.reviewConnections.add(feeder->connectOutput([player = players_.reviewPlayer](const CaptureAudioPacket& packet) {
+    parts.reviewConnections.add(feeder->connectOutput([player = monitoring_.service->headphonePlayer(HeadphonePlayer::review)](const CaptureAudioPacket& packet) {
         if (player->running()) player->enqueue(packet);
     }));
     const std::optional<AudioFormat> audio = series.audio;

@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "app/AppState.h"
-#include "audio/AudioDevices.h"
 #include "audio/AudioMixerSettings.h"
 #include "base/MainExecutor.h"
 #include "capture/CaptureDeviceManager.h"
@@ -103,10 +102,10 @@ std::shared_ptr<Switcher> EngineCoordinator::newSwitcher() {
     // The listeners live as long as the switcher; those of switchers gone are let go here.
     std::erase_if(switcherSide_.links, [](const auto& link) { return link.first.expired(); });
     auto links = std::make_shared<ConnectionBag>();
-    links->add(switcher->connectSoloAudio([player = players_.soloPlayer](const CaptureAudioPacket& packet) {
+    links->add(switcher->connectSoloAudio([player = monitoring_.service->headphonePlayer(HeadphonePlayer::solo)](const CaptureAudioPacket& packet) {
         if (player) player->enqueue(packet);
     }));
-    links->add(switcher->connectBusAudio([players = players_.busPlayers](AudioBus bus, const CaptureAudioPacket& packet) {
+    links->add(switcher->connectBusAudio([players = monitoring_.service->busPlayers()](AudioBus bus, const CaptureAudioPacket& packet) {
         if (const auto found = players.find(bus); found != players.end() && found->second) found->second->enqueue(packet);
     }));
     const AudioMixerSettings mixer = settings.audioMixer();
@@ -128,7 +127,7 @@ std::shared_ptr<Switcher> EngineCoordinator::newSwitcher() {
     switcherSide_.links.emplace_back(switcher, std::move(links));
 
     audioMixerChanged();
-    observeAudioOutputs();
+    monitoring_.service->observeOutputs();
     return switcher;
 }
 

@@ -14,6 +14,7 @@
 
 #include "SwitcherFixture.h"
 #include "audio/AudioMixerSettings.h"
+#include "audio/support/DeviceListAudioOutput.h"
 #include "audio/support/FakeAudioOutputDirectory.h"
 #include "program/ProgramClock.h"
 #include "replay/AudioPlaybackEngine.h"
@@ -35,43 +36,7 @@ bool mentions(const test::LogCapture& log, const std::string& text) {
                        [&](const std::string& message) { return message.find(text) != std::string::npos; });
 }
 
-/// A sound output that plays on the devices of a fake list and records what it was told.
-class RecordingOutput final : public AudioOutput {
-public:
-    struct State {
-        /// The chosen device; none: the default output.
-        std::optional<std::string> device;
-        int selects = 0, starts = 0;
-        bool failStart = false;
-        std::function<void()> configurationChanged;
-    };
-    RecordingOutput(std::shared_ptr<State> state, std::shared_ptr<test::FakeAudioOutputDirectory> devices)
-        : state_(std::move(state)), devices_(std::move(devices)) {}
-
-    void setRender(Render) override {}
-    void setConfigurationChangeHandler(std::function<void()> handler) override {
-        state_->configurationChanged = std::move(handler);
-    }
-    std::optional<std::string> start() override {
-        if (state_->failStart) return "the device is busy";
-        ++state_->starts;
-        return std::nullopt;
-    }
-    void stop() override {}
-    bool selectDevice(const std::optional<std::string>& uid) override {
-        ++state_->selects;
-        const auto connected = [&](const test::FakeAudioOutputDirectory::Device& device) { return device.uid == uid; };
-        if (uid && std::none_of(devices_->devices.begin(), devices_->devices.end(), connected)) return false;
-        state_->device = uid;
-        return true;
-    }
-    void reconnect() override {}
-    void setVolume(double) override {}
-
-private:
-    std::shared_ptr<State> state_;
-    std::shared_ptr<test::FakeAudioOutputDirectory> devices_;
-};
+using RecordingOutput = test::DeviceListAudioOutput;
 
 class MonitoringTest : public test::SwitcherFixture {
 protected:
