@@ -9,7 +9,7 @@
 #include "settings/AppSettings.h"
 #include "settings/CredentialStore.h"
 #include "ui/kit/ShortcutText.h"
-#include "ui/streamsetup/StreamFormRules.h"
+#include "ui/streamsetup/model/StreamFormRules.h"
 
 namespace velmorant {
 

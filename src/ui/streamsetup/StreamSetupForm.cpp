@@ -36,7 +36,7 @@
 #include "ui/kit/InspectorPane.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/streamsetup/StreamFormModel.h"
-#include "ui/streamsetup/StreamFormRules.h"
+#include "ui/streamsetup/model/StreamFormRules.h"
 #include "ui/streamsetup/StreamStatusViews.h"
 #include "ui/kit/QtText.h"
 

@@ -17,7 +17,7 @@
 #include "ui/kit/ShortcutText.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/Theme.h"
-#include "ui/mixer/AudioMixerRules.h"
+#include "ui/mixer/model/AudioMixerRules.h"
 #include "ui/switching/TransitionRules.h"
 
 namespace velmorant {
