@@ -31,7 +31,7 @@
 #include "settings/AppSettings.h"
 #include "streaming/SRTOptions.h"
 #include "ui/kit/AccessibilitySettings.h"
-#include "ui/kit/DisplayTitles.h"
+#include "ui/kit/model/DisplayTitles.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/InspectorPane.h"
 #include "ui/kit/SymbolIcon.h"

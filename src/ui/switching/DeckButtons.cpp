@@ -14,7 +14,7 @@
 #include "settings/DefaultsStore.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/Fonts.h"
-#include "ui/kit/ShortcutText.h"
+#include "ui/kit/model/ShortcutText.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/Theme.h"
 #include "ui/mixer/model/AudioMixerRules.h"
