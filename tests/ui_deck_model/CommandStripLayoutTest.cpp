@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "ui/deck/CommandStripLayout.h"
+#include "ui/deck/model/CommandStripLayout.h"
 
 namespace velmorant {
 namespace {

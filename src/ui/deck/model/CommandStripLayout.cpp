@@ -1,4 +1,4 @@
-#include "ui/deck/CommandStripLayout.h"
+#include "ui/deck/model/CommandStripLayout.h"
 
 #include "app/AppState.h"
 #include "settings/AppSettings.h"

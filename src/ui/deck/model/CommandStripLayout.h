@@ -4,7 +4,7 @@
 // measures with.
 #include <functional>
 
-#include "ui/editpoints/StripStep.h"
+#include "ui/deck/model/StripStep.h"
 
 namespace velmorant {
 
