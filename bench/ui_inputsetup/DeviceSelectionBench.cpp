@@ -17,7 +17,7 @@
 #include "capture/MockCaptureProvider.h"
 #include "settings/AppSettings.h"
 #include "ui/inputsetup/DeviceListView.h"
-#include "ui/inputsetup/DeviceSelectionRules.h"
+#include "ui/inputsetup/model/DeviceSelectionRules.h"
 #include "ui/inputsetup/DeviceSelectionView.h"
 
 namespace velmorant {

@@ -12,7 +12,7 @@
 
 #include "OffscreenApplication.h"
 #include "ui/playlists/ClipTable.h"
-#include "ui/playlists/ClipTexts.h"
+#include "ui/playlists/model/ClipTexts.h"
 #include "ui/playlists/ClipThumbnail.h"
 
 namespace velmorant {

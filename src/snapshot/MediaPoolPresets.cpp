@@ -8,7 +8,7 @@
 #include "app/AppState.h"
 #include "media/MediaLibrary.h"
 #include "media/ThumbnailImageCache.h"
-#include "snapshot/SnapshotArgs.h"
+#include "snapshot/model/SnapshotArgs.h"
 #include "snapshot/TestMedia.h"
 #include "snapshot/TestMediaFolder.h"
 #include "snapshot/flag/DebugSnapshot.h"

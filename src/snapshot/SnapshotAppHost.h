@@ -1,7 +1,7 @@
 #pragma once
 // The snapshot run over the real application: the model, the engines behind `AppState.services`,
 // the performance monitor, the trace and the final render.
-#include "snapshot/SnapshotRunner.h"
+#include "snapshot/model/SnapshotRunner.h"
 
 namespace velmorant {
 

@@ -20,7 +20,7 @@
 #include "capture/CaptureDeviceInfo.h"
 #include "capture/CaptureDeviceManager.h"
 #include "settings/AppSettings.h"
-#include "snapshot/SnapshotArgs.h"
+#include "snapshot/model/SnapshotArgs.h"
 #include "snapshot/flag/DebugSnapshot.h"
 
 namespace velmorant::SnapshotComposite {

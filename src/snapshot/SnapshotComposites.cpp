@@ -1,6 +1,6 @@
 #include "snapshot/SnapshotComposites.h"
 
-#include "snapshot/SnapshotArgs.h"
+#include "snapshot/model/SnapshotArgs.h"
 #include "snapshot/SnapshotExit.h"
 #include "snapshot/SnapshotRecordingSetup.h"
 #include "snapshot/SnapshotToolbar.h"

@@ -13,7 +13,7 @@
 #include <QWindow>
 
 #include "app/WindowRegistry.h"
-#include "snapshot/SnapshotArgs.h"
+#include "snapshot/model/SnapshotArgs.h"
 #include "snapshot/SnapshotRender.h"
 #include "ui/kit/PopupAppearance.h"
 #include "ui/stage/ProgramMenu.h"

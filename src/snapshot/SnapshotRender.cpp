@@ -19,7 +19,7 @@
 #include "snapshot/SnapshotComposite.h"
 #include "snapshot/SnapshotMenuGrab.h"
 #include "snapshot/SnapshotSheetPreviews.h"
-#include "snapshot/SnapshotStatusText.h"
+#include "snapshot/model/SnapshotStatusText.h"
 #include "snapshot/TextCheck.h"
 #include "ui/alerts/DiagnosticsView.h"
 #include "ui/deck/DeckSurface.h"

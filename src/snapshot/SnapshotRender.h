@@ -14,7 +14,7 @@
 #include <QWidget>
 
 #include "settings/SettingsEnums.h"
-#include "snapshot/SnapshotArgs.h"
+#include "snapshot/model/SnapshotArgs.h"
 #include "ui/kit/Theme.h"
 
 namespace velmorant {

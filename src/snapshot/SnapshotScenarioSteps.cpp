@@ -11,8 +11,8 @@
 #include "replay/ReplayEngine.h"
 #include "settings/AppSettings.h"
 #include "snapshot/MediaPoolPresets.h"
-#include "snapshot/SnapshotFormatArg.h"
-#include "snapshot/SnapshotRunner.h"
+#include "snapshot/model/SnapshotFormatArg.h"
+#include "snapshot/model/SnapshotRunner.h"
 #include "snapshot/SnapshotScenario.h"
 
 namespace velmorant {

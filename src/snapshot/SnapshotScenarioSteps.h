@@ -11,7 +11,7 @@
 #include "base/Json.h"
 #include "media/MediaAsset.h"
 #include "replay/ReplayEngineStatus.h"
-#include "snapshot/SnapshotArgs.h"
+#include "snapshot/model/SnapshotArgs.h"
 #include "snapshot/SnapshotMediaPacing.h"
 #include "snapshot/TestMedia.h"
 

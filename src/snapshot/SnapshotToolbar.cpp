@@ -23,7 +23,7 @@
 #include "ui/frame/StreamControls.h"
 #include "ui/frame/WindowSheets.h"
 #include "ui/golive/GoLiveSheet.h"
-#include "snapshot/SnapshotArgs.h"
+#include "snapshot/model/SnapshotArgs.h"
 #include "ui/kit/Fonts.h"
 #include "ui/settingsviews/KeyboardSettings.h"
 #include "ui/kit/QtText.h"

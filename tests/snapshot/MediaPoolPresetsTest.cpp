@@ -4,7 +4,7 @@
 
 #include "SnapshotMediaFixture.h"
 #include "snapshot/MediaPoolPresets.h"
-#include "snapshot/SnapshotArgs.h"
+#include "snapshot/model/SnapshotArgs.h"
 #include "snapshot/TestMedia.h"
 #include "snapshot/TestMovie.h"
 

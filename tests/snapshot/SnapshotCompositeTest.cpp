@@ -5,7 +5,7 @@
 #include <QImageReader>
 
 #include "SnapshotTestSupport.h"
-#include "snapshot/SnapshotArgs.h"
+#include "snapshot/model/SnapshotArgs.h"
 #include "snapshot/flag/DebugSnapshot.h"
 
 namespace velmorant::test {

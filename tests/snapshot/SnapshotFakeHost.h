@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "snapshot/SnapshotRunner.h"
+#include "snapshot/model/SnapshotRunner.h"
 
 namespace velmorant::test {
 

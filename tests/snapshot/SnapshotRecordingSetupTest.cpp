@@ -6,7 +6,7 @@
 
 #include "SnapshotTestSupport.h"
 #include "snapshot/SnapshotRecordingSetup.h"
-#include "snapshot/SnapshotStatusText.h"
+#include "snapshot/model/SnapshotStatusText.h"
 
 namespace velmorant::test {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "ViewTestSupport.h"
 #include "format/UIFormat.h"
-#include "ui/kit/ShortcutText.h"
+#include "ui/kit/model/ShortcutText.h"
 
 namespace velmorant {
 namespace {

@@ -12,7 +12,7 @@
 #include "app/support/FakeServices.h"
 #include "settings/AppSettings.h"
 #include "ui/delay/DeckButton.h"
-#include "ui/kit/ShortcutText.h"
+#include "ui/kit/model/ShortcutText.h"
 
 namespace velmorant {
 namespace {

@@ -6,7 +6,7 @@
 #include "ViewTestSupport.h"
 #include "settings/AppSettings.h"
 #include "ui/frame/RootView.h"
-#include "ui/kit/ShelfTab.h"
+#include "ui/kit/model/ShelfTab.h"
 #include "ui/kit/SymbolIcon.h"
 
 namespace velmorant {

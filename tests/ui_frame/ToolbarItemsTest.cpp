@@ -25,7 +25,7 @@
 #include "ui/frame/MainWindow.h"
 #include "ui/frame/OutputToggle.h"
 #include "ui/frame/ProjectMenu.h"
-#include "ui/frame/ToolbarArrangement.h"
+#include "ui/frame/model/ToolbarArrangement.h"
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/FileManager.h"
 #include "ui/menus/AppCommands.h"

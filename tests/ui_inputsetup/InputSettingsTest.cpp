@@ -19,7 +19,7 @@
 #include "ui/kit/SegmentedControl.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/mixer/AudioSettingsPages.h"
-#include "ui/kit/ShortcutText.h"
+#include "ui/kit/model/ShortcutText.h"
 #include "ui/kit/ToggleSwitch.h"
 
 namespace velmorant {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ViewTestSupport.h"
-#include "ui/kit/DisplayTitles.h"
+#include "ui/kit/model/DisplayTitles.h"
 #include "ui/kit/SafetyBadge.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/TallyBadge.h"

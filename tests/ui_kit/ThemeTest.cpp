@@ -8,7 +8,7 @@
 #include <QFontMetricsF>
 
 #include "ui/kit/AccessibilityHeading.h"
-#include "ui/kit/DisplayTitles.h"
+#include "ui/kit/model/DisplayTitles.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Theme.h"
 

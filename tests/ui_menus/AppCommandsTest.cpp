@@ -12,7 +12,7 @@
 #include "app/Workspace.h"
 #include "ui/menus/AppCommands.h"
 #include "ui/menus/AppStateCommands.h"
-#include "ui/menus/DeckMenu.h"
+#include "ui/menus/model/DeckMenu.h"
 #include "ui/menus/MenuBarAdapter.h"
 
 namespace velmorant {

@@ -20,7 +20,7 @@
 #include "ui/mixer/LevelMeterView.h"
 #include "ui/mixer/MeterPainting.h"
 #include "ui/mixer/MeterRefresh.h"
-#include "ui/mixer/MixerMeterRules.h"
+#include "ui/mixer/model/MixerMeterRules.h"
 #include "ui/mixer/MixerMeterView.h"
 #include "ui/mixer/SoloButton.h"
 

@@ -9,7 +9,7 @@
 #include "ViewTestSupport.h"
 #include "ui/kit/Theme.h"
 #include "ui/mixer/CollapsedMixerStrip.h"
-#include "ui/mixer/MixerMeterRules.h"
+#include "ui/mixer/model/MixerMeterRules.h"
 
 using namespace velmorant;
 

@@ -9,7 +9,7 @@
 #include "settings/DefaultsKeyChanges.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/settingsviews/DelayDriveRows.h"
-#include "ui/settingsviews/SettingsSection.h"
+#include "ui/settingsviews/model/SettingsSection.h"
 #include "ui/settingsviews/SettingsView.h"
 #include "settings/AppSettings.h"
 #include "app/DelayDiskEstimate.h"

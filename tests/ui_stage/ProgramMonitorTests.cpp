@@ -15,7 +15,7 @@
 #include "ViewTestSupport.h"
 #include "control/DeckCue.h"
 #include "settings/AppSettings.h"
-#include "ui/kit/DisplayTitles.h"
+#include "ui/kit/model/DisplayTitles.h"
 #include "ui/kit/Theme.h"
 #include "ui/stage/LiveMonitor.h"
 #include "ui/stage/MonitorFrame.h"

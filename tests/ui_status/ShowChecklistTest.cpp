@@ -13,7 +13,7 @@
 #include "ViewTestSupport.h"
 #include "capture/CaptureFormat.h"
 #include "settings/AppSettings.h"
-#include "ui/kit/ShortcutText.h"
+#include "ui/kit/model/ShortcutText.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/outputs/FakeScreenDirectory.h"
 #include "ui/status/ShowChecklist.h"

@@ -19,7 +19,7 @@
 #include "settings/CredentialStore.h"
 #include "support/TestSupport.h"
 #include "ui/streamsetup/StreamFormModel.h"
-#include "ui/streamsetup/StreamFormRules.h"
+#include "ui/streamsetup/model/StreamFormRules.h"
 
 namespace velmorant {
 namespace {

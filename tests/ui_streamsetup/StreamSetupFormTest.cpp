@@ -36,7 +36,7 @@
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/Theme.h"
 #include "ui/streamsetup/StreamFormModel.h"
-#include "ui/streamsetup/StreamFormRules.h"
+#include "ui/streamsetup/model/StreamFormRules.h"
 #include "ui/streamsetup/StreamSetupForm.h"
 #include "ui/streamsetup/StreamStatusViews.h"
 

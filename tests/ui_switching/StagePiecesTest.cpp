@@ -16,11 +16,11 @@
 #include "control/DeckSpeech.h"
 #include "recording/ArchiveStatus.h"
 #include "ui/kit/OpacityFade.h"
-#include "ui/kit/ShortcutText.h"
+#include "ui/kit/model/ShortcutText.h"
 #include "ui/kit/Theme.h"
 #include "ui/kit/CountdownBar.h"
 #include "ui/switching/StagePieces.h"
-#include "ui/switching/StageTexts.h"
+#include "ui/switching/model/StageTexts.h"
 #include "settings/AppSettings.h"
 
 namespace velmorant {

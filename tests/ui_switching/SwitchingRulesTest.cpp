@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/kit/ShortcutText.h"
+#include "ui/kit/model/ShortcutText.h"
 #include "ui/switching/DeckButtons.h"
 #include "ui/switching/TBarDrag.h"
 #include "ui/switching/TransitionRules.h"

@@ -11,7 +11,7 @@
 
 #include "app/AppState.h"
 #include "ui/alerts/AlertListPopover.h"
-#include "ui/alerts/AlertRanking.h"
+#include "ui/alerts/model/AlertRanking.h"
 #include "ui/alerts/AlertRowParts.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/ElidingLabel.h"

@@ -10,7 +10,7 @@
 
 #include "app/AlertText.h"
 #include "app/AppState.h"
-#include "ui/alerts/AlertRanking.h"
+#include "ui/alerts/model/AlertRanking.h"
 #include "ui/alerts/AlertRowParts.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/Fonts.h"

@@ -5,7 +5,7 @@
 #include <QToolButton>
 
 #include "app/AppState.h"
-#include "ui/alerts/AlertRanking.h"
+#include "ui/alerts/model/AlertRanking.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SymbolIcon.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "ui/editpoints/StripStep.h"
+#include "ui/deck/model/StripStep.h"
 
 namespace velmorant {
 

@@ -17,7 +17,7 @@
 #include <QWidget>
 
 #include "base/Connection.h"
-#include "ui/deck/CommandStripLayout.h"
+#include "ui/deck/model/CommandStripLayout.h"
 #include "ui/deck/DeckLayout.h"
 
 namespace velmorant {

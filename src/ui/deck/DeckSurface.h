@@ -20,7 +20,7 @@
 #include "ui/timeline/EditingTimelineView.h"
 #include "ui/deck/DeckSizing.h"
 #include "ui/deck/StageView.h"
-#include "ui/kit/ShelfTab.h"
+#include "ui/kit/model/ShelfTab.h"
 #include "ui/mixer/AudioMixerView.h"
 #include "ui/tiles/InputsBar.h"
 

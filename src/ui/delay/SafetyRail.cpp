@@ -14,7 +14,7 @@
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/KeepsFocusAcrossRestyle.h"
-#include "ui/kit/ShortcutText.h"
+#include "ui/kit/model/ShortcutText.h"
 #include "ui/kit/Theme.h"
 
 namespace velmorant {

@@ -8,7 +8,7 @@
 
 #include "app/AppState.h"
 #include "ui/editpoints/EditPointsGroup.h"
-#include "ui/kit/ColorHex.h"
+#include "ui/kit/model/ColorHex.h"
 #include "ui/kit/Theme.h"
 
 namespace velmorant {

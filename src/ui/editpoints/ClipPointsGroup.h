@@ -14,7 +14,7 @@
 #include "base/Connection.h"
 #include "replay/ReplayMarker.h"
 #include "ui/editpoints/PointControls.h"
-#include "ui/editpoints/StripStep.h"
+#include "ui/deck/model/StripStep.h"
 
 namespace velmorant {
 

@@ -16,7 +16,7 @@
 
 #include "base/Connection.h"
 #include "ui/editpoints/PointControls.h"
-#include "ui/editpoints/StripStep.h"
+#include "ui/deck/model/StripStep.h"
 #include "ui/kit/AccessibilitySettings.h"
 
 namespace velmorant {

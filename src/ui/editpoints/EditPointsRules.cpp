@@ -6,7 +6,7 @@
 #include "app/ReplayRules.h"
 #include "format/NumberText.h"
 #include "format/UIFormat.h"
-#include "ui/menus/DeckMenu.h"
+#include "ui/menus/model/DeckMenu.h"
 
 namespace velmorant::EditPointsRules {
 

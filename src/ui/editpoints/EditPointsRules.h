@@ -11,7 +11,7 @@
 
 #include "capture/FrameRate.h"
 #include "replay/ReplayMarker.h"
-#include "ui/editpoints/StripStep.h"
+#include "ui/deck/model/StripStep.h"
 #include "ui/kit/StableLabel.h"
 
 namespace velmorant::EditPointsRules {

@@ -3,7 +3,7 @@
 // to the menu commands (which reach the frontmost deck window through it).
 #include <functional>
 
-#include "ui/kit/ShelfTab.h"
+#include "ui/kit/model/ShelfTab.h"
 #include "ui/status/ChecklistFollowUp.h"
 
 namespace velmorant {

@@ -4,7 +4,7 @@
 
 #include "app/AppState.h"
 #include "settings/AppSettings.h"
-#include "ui/kit/ShortcutText.h"
+#include "ui/kit/model/ShortcutText.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/QtText.h"
 

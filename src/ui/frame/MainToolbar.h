@@ -18,7 +18,7 @@
 #include "base/Connection.h"
 #include "ui/frame/DeckShellActions.h"
 #include "ui/frame/LibraryMenu.h"
-#include "ui/frame/ToolbarArrangement.h"
+#include "ui/frame/model/ToolbarArrangement.h"
 
 class QListWidget;
 class QPushButton;

@@ -7,7 +7,7 @@
 #include "diagnostics/PerfMonitor.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsReaders.h"
-#include "ui/kit/DisplayTitles.h"
+#include "ui/kit/model/DisplayTitles.h"
 #include "ui/frame/WindowQuestions.h"
 
 namespace velmorant {

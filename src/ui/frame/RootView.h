@@ -16,7 +16,7 @@
 #include "app/Workspace.h"
 #include "base/Connection.h"
 #include "ui/frame/DeckShellActions.h"
-#include "ui/kit/ShelfTab.h"
+#include "ui/kit/model/ShelfTab.h"
 #include "ui/kit/OpenQuestionClock.h"
 
 namespace velmorant {

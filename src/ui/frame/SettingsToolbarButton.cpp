@@ -3,7 +3,7 @@
 #include <QEvent>
 #include <QIcon>
 
-#include "ui/kit/ShortcutText.h"
+#include "ui/kit/model/ShortcutText.h"
 #include "ui/kit/SymbolIcon.h"
 
 namespace velmorant {

@@ -11,7 +11,7 @@
 #include "settings/AppSettings.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/CapsuleButton.h"
-#include "ui/kit/DisplayTitles.h"
+#include "ui/kit/model/DisplayTitles.h"
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/KeepsFocusAcrossRestyle.h"

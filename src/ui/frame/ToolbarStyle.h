@@ -7,7 +7,7 @@
 
 #include <QColor>
 
-#include "ui/kit/ShortcutText.h"
+#include "ui/kit/model/ShortcutText.h"
 #include "ui/kit/Theme.h"
 
 class QWidget;

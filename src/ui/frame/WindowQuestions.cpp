@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/kit/DisplayTitles.h"
+#include "ui/kit/model/DisplayTitles.h"
 
 namespace velmorant::WindowQuestions {
 

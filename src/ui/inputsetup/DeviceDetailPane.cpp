@@ -17,7 +17,7 @@
 #include "app/AppState.h"
 #include "capture/CaptureConnection.h"
 #include "capture/CaptureDeviceInfo.h"
-#include "ui/inputsetup/DeviceSelectionRules.h"
+#include "ui/inputsetup/model/DeviceSelectionRules.h"
 #include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/EmptyStateView.h"
 #include "ui/kit/Fonts.h"

@@ -22,7 +22,7 @@
 
 #include "capture/CaptureDeviceInfo.h"
 #include "devices/ndi/NDIRuntime.h"
-#include "ui/inputsetup/DeviceSelectionRules.h"
+#include "ui/inputsetup/model/DeviceSelectionRules.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SettingsRows.h"

@@ -19,7 +19,7 @@
 #include <QPointer>
 
 #include "base/Connection.h"
-#include "ui/inputsetup/DeviceSelectionRules.h"
+#include "ui/inputsetup/model/DeviceSelectionRules.h"
 #include "ui/inputsetup/NetworkStreamRow.h"
 #include "youtube/YouTubeLiveResolver.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "program/SwitcherInputSetting.h"
-#include "ui/kit/ShortcutText.h"
+#include "ui/kit/model/ShortcutText.h"
 
 namespace velmorant::InputSettingsRules {
 

@@ -14,7 +14,7 @@
 #include "ui/kit/SegmentedControl.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/mixer/AudioSettingsPages.h"
-#include "ui/mixer/AudioSettingsRules.h"
+#include "ui/mixer/model/AudioSettingsRules.h"
 #include "ui/mixer/MixNoteFooter.h"
 
 namespace velmorant {

@@ -11,7 +11,7 @@
 namespace velmorant {
 
 namespace {
-constexpr int gap = 4;
+constexpr int anchorGap = 4;
 }
 
 Popover::Popover(QWidget* parent) : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint) {
@@ -22,9 +22,9 @@ Popover::Popover(QWidget* parent) : QFrame(parent, Qt::Popup | Qt::FramelessWind
 
 QPoint Popover::placement(const QRect& anchor, const QSize& size, const QRect& screen) {
     int x = anchor.x() + anchor.width() / 2 - size.width() / 2;
-    int y = anchor.bottom() + 1 + gap;
-    if (y + size.height() > screen.bottom() + 1 && anchor.top() - gap - size.height() >= screen.top())
-        y = anchor.top() - gap - size.height();
+    int y = anchor.bottom() + 1 + anchorGap;
+    if (y + size.height() > screen.bottom() + 1 && anchor.top() - anchorGap - size.height() >= screen.top())
+        y = anchor.top() - anchorGap - size.height();
     x = std::max(screen.left(), std::min(x, screen.right() + 1 - size.width()));
     return {x, y};
 }

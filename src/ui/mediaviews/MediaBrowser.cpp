@@ -18,7 +18,7 @@
 #include "app/AppState.h"
 #include "media/MediaLibrary.h"
 #include "ui/kit/Fonts.h"
-#include "ui/kit/ShortcutText.h"
+#include "ui/kit/model/ShortcutText.h"
 #include "ui/kit/FileManager.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/mediaviews/MediaCellAccessibility.h"

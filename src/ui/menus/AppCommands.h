@@ -13,7 +13,7 @@
 #include "base/Connection.h"
 #include "ui/menus/AppStateCommands.h"
 #include "ui/menus/MenuBarAdapter.h"
-#include "ui/menus/MenuSpec.h"
+#include "ui/menus/model/MenuSpec.h"
 #include "ui/menus/ViewMenus.h"
 
 class QMenuBar;

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "base/Connection.h"
-#include "ui/menus/DeckMenu.h"
-#include "ui/menus/FileMenus.h"
+#include "ui/menus/model/DeckMenu.h"
+#include "ui/menus/model/FileMenus.h"
 #include "ui/menus/MediaMenu.h"
 #include "ui/frame/DeckShellActions.h"
-#include "ui/menus/ProgramMenu.h"
-#include "ui/menus/StreamMenu.h"
+#include "ui/menus/model/ProgramMenu.h"
+#include "ui/menus/model/StreamMenu.h"
 #include "ui/menus/TimelineMenu.h"
 #include "ui/menus/ViewMenus.h"
 

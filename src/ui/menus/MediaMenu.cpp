@@ -1,7 +1,7 @@
 #include "ui/menus/MediaMenu.h"
 
 #include "app/MediaPlayButton.h"
-#include "ui/kit/ShortcutText.h"
+#include "ui/kit/model/ShortcutText.h"
 
 namespace velmorant::MediaMenu {
 

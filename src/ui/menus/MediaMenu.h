@@ -4,8 +4,8 @@
 // values in, MenuSpec out.
 #include <string>
 
-#include "ui/menus/MenuCommands.h"
-#include "ui/menus/MenuSpec.h"
+#include "ui/menus/model/MenuCommands.h"
+#include "ui/menus/model/MenuSpec.h"
 
 namespace velmorant {
 

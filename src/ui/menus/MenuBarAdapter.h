@@ -13,7 +13,7 @@
 #include <QPointer>
 
 #include "base/Connection.h"
-#include "ui/menus/MenuSpec.h"
+#include "ui/menus/model/MenuSpec.h"
 
 class QAction;
 class QActionGroup;

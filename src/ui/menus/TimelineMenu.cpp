@@ -5,7 +5,7 @@
 #include <string>
 
 #include "format/UIFormat.h"
-#include "ui/kit/ShortcutText.h"
+#include "ui/kit/model/ShortcutText.h"
 
 namespace velmorant::TimelineMenu {
 

@@ -7,8 +7,8 @@
 
 #include "delay/DelayFigures.h"
 #include "timeline/EditTool.h"
-#include "ui/menus/MenuCommands.h"
-#include "ui/menus/MenuSpec.h"
+#include "ui/menus/model/MenuCommands.h"
+#include "ui/menus/model/MenuSpec.h"
 
 namespace velmorant {
 

@@ -1,7 +1,7 @@
 #include "ui/menus/ViewMenus.h"
 
 #include "app/Workspace.h"
-#include "ui/kit/ShelfTab.h"
+#include "ui/kit/model/ShelfTab.h"
 #include "ui/tiles/InputTileSize.h"
 
 namespace velmorant::ViewMenus {

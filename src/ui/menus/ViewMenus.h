@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "ui/menus/MenuCommands.h"
-#include "ui/menus/MenuSpec.h"
+#include "ui/menus/model/MenuCommands.h"
+#include "ui/menus/model/MenuSpec.h"
 
 namespace velmorant {
 

@@ -8,7 +8,7 @@
 #include "base/Connection.h"
 #include "base/Uuid.h"
 #include "ui/kit/Sheet.h"
-#include "ui/mixer/AudioSettingsRules.h"
+#include "ui/mixer/model/AudioSettingsRules.h"
 
 class QLabel;
 class QPushButton;

@@ -21,7 +21,7 @@
 #include "ui/kit/KeepsFocusAcrossRestyle.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/Theme.h"
-#include "ui/mixer/LevelMeterLayout.h"
+#include "ui/mixer/model/LevelMeterLayout.h"
 #include "ui/mixer/LevelMeterView.h"
 #include "ui/mixer/MeterPainting.h"
 #include "ui/mixer/SoloButton.h"

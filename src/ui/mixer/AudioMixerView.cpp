@@ -28,7 +28,7 @@
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/Theme.h"
 #include "ui/mixer/AudioInputSettingsView.h"
-#include "ui/mixer/AudioMixerRules.h"
+#include "ui/mixer/model/AudioMixerRules.h"
 #include "ui/mixer/CollapsedMixerStrip.h"
 #include "ui/mixer/MixerBusStrip.h"
 #include "ui/mixer/MixerControls.h"

@@ -22,7 +22,7 @@
 #include "audio/AudioBus.h"
 #include "base/Connection.h"
 #include "base/Uuid.h"
-#include "ui/mixer/AudioSettingsRules.h"
+#include "ui/mixer/model/AudioSettingsRules.h"
 
 class QHBoxLayout;
 class QLabel;

@@ -12,7 +12,7 @@
 #include <QWidget>
 
 #include "program/SwitcherState.h"
-#include "ui/mixer/AudioSettingsRules.h"
+#include "ui/mixer/model/AudioSettingsRules.h"
 
 class QComboBox;
 class QLabel;

@@ -13,7 +13,7 @@
 #include <QWidget>
 
 #include "audio/MeterLevelStore.h"
-#include "ui/mixer/LevelMeterLayout.h"
+#include "ui/mixer/model/LevelMeterLayout.h"
 #include "ui/mixer/MeterRefresh.h"
 
 namespace velmorant {

@@ -17,7 +17,7 @@
 #include <QWidget>
 
 #include "ui/mixer/MixerAccessibility.h"
-#include "ui/mixer/MixerControlRules.h"
+#include "ui/mixer/model/MixerControlRules.h"
 
 namespace velmorant {
 

@@ -16,7 +16,7 @@
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Theme.h"
 #include "ui/kit/PaintedText.h"
-#include "ui/mixer/AudioSettingsRules.h"
+#include "ui/mixer/model/AudioSettingsRules.h"
 #include "ui/mixer/MixerControls.h"
 #include "ui/mixer/MixerMeterView.h"
 #include "ui/mixer/SoloButton.h"

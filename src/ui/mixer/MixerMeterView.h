@@ -17,7 +17,7 @@
 #include "audio/StereoMeter.h"
 #include "ui/mixer/MeterRefresh.h"
 #include "ui/mixer/MixerAccessibility.h"
-#include "ui/mixer/MixerMeterRules.h"
+#include "ui/mixer/model/MixerMeterRules.h"
 
 
 

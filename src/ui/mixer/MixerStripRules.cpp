@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "ui/mixer/AudioSettingsRules.h"
-#include "ui/mixer/MixerControlRules.h"
+#include "ui/mixer/model/AudioSettingsRules.h"
+#include "ui/mixer/model/MixerControlRules.h"
 
 namespace velmorant {
 

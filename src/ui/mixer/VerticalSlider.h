@@ -5,7 +5,7 @@
 // assistive technology. Any rounding is the owner's, through the setter.
 #include <string>
 
-#include "ui/mixer/AudioSettingsRules.h"
+#include "ui/mixer/model/AudioSettingsRules.h"
 #include "ui/mixer/MixerControls.h"
 
 namespace velmorant {

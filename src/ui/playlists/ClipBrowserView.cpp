@@ -27,7 +27,7 @@
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/Theme.h"
 #include "ui/playlists/ClipTable.h"
-#include "ui/playlists/ClipTexts.h"
+#include "ui/playlists/model/ClipTexts.h"
 
 namespace velmorant {
 

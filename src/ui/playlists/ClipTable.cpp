@@ -11,7 +11,7 @@
 #include "capture/TimeFormatter.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Theme.h"
-#include "ui/playlists/ClipTexts.h"
+#include "ui/playlists/model/ClipTexts.h"
 #include "ui/playlists/ClipThumbnail.h"
 
 namespace velmorant {

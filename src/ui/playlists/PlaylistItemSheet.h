@@ -7,7 +7,7 @@
 #include "base/Uuid.h"
 #include "media/PlaylistItem.h"
 #include "ui/kit/Sheet.h"
-#include "ui/playlists/PlaylistRules.h"
+#include "ui/playlists/model/PlaylistRules.h"
 
 class QCheckBox;
 class QLineEdit;

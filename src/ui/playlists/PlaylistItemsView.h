@@ -17,7 +17,7 @@
 #include "base/Connection.h"
 #include "media/MediaPlaylist.h"
 #include "ui/mediaviews/MediaPoolModel.h"
-#include "ui/playlists/PlaylistRules.h"
+#include "ui/playlists/model/PlaylistRules.h"
 
 class QMimeData;
 

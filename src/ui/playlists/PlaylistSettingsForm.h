@@ -8,7 +8,7 @@
 
 #include "base/Connection.h"
 #include "base/Uuid.h"
-#include "ui/playlists/PlaylistRules.h"
+#include "ui/playlists/model/PlaylistRules.h"
 
 class QCheckBox;
 class QComboBox;

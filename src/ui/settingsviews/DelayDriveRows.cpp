@@ -11,7 +11,7 @@
 #include "ui/delay/DelayModelWatch.h"
 #include "ui/delay/DelayPopoverNotes.h"
 #include "ui/kit/SettingsRows.h"
-#include "ui/settingsviews/SettingsSection.h"
+#include "ui/settingsviews/model/SettingsSection.h"
 
 namespace velmorant {
 

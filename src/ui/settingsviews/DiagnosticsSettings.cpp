@@ -6,7 +6,7 @@
 #include "app/AlertText.h"
 #include "app/AppState.h"
 #include "ui/kit/SettingsRows.h"
-#include "ui/kit/ShortcutText.h"
+#include "ui/kit/model/ShortcutText.h"
 
 namespace velmorant {
 

@@ -12,7 +12,7 @@
 #include "settings/SettingsReaders.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SettingsRows.h"
-#include "ui/kit/ShortcutText.h"
+#include "ui/kit/model/ShortcutText.h"
 #include "ui/settingsviews/SettingsControls.h"
 #include "ui/kit/QtText.h"
 

@@ -13,7 +13,7 @@
 #include "settings/AppSettings.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SettingsRows.h"
-#include "ui/kit/ShortcutText.h"
+#include "ui/kit/model/ShortcutText.h"
 #include "ui/settingsviews/NDIOutputSection.h"
 #include "ui/settingsviews/SettingsControls.h"
 

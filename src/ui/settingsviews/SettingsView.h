@@ -13,7 +13,7 @@
 
 #include "base/Connection.h"
 #include "ui/settingsviews/SettingsPageEnvironment.h"
-#include "ui/settingsviews/SettingsSection.h"
+#include "ui/settingsviews/model/SettingsSection.h"
 
 class QListWidget;
 class QSplitter;

@@ -18,7 +18,7 @@
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/kit/SymbolIcon.h"
-#include "ui/settingsviews/SettingsSection.h"
+#include "ui/settingsviews/model/SettingsSection.h"
 
 namespace velmorant {
 

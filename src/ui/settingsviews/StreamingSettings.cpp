@@ -9,9 +9,9 @@
 #include "app/AppState.h"
 #include "settings/AppSettings.h"
 #include "settings/RunMode.h"
-#include "ui/kit/DisplayTitles.h"
+#include "ui/kit/model/DisplayTitles.h"
 #include "ui/kit/SettingsRows.h"
-#include "ui/kit/ShortcutText.h"
+#include "ui/kit/model/ShortcutText.h"
 #include "ui/settingsviews/GeneralSettings.h"
 #include "ui/settingsviews/SettingsControls.h"
 

@@ -10,7 +10,7 @@
 
 #include "app/AppState.h"
 #include "ui/kit/AccessibilitySettings.h"
-#include "ui/kit/ShortcutText.h"
+#include "ui/kit/model/ShortcutText.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/Theme.h"
 #include "ui/kit/QtText.h"

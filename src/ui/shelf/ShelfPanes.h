@@ -8,7 +8,7 @@
 
 #include <QWidget>
 
-#include "ui/kit/ShelfTab.h"
+#include "ui/kit/model/ShelfTab.h"
 
 namespace velmorant {
 

@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "base/Connection.h"
-#include "ui/stage/PreviewControlRules.h"
+#include "ui/stage/model/PreviewControlRules.h"
 
 class QLabel;
 

@@ -16,7 +16,7 @@
 #include "ui/mixer/ModelMonitorOutputChooser.h"
 #include "base/Connection.h"
 #include "program/SwitcherState.h"
-#include "ui/stage/PreviewControlRules.h"
+#include "ui/stage/model/PreviewControlRules.h"
 #include "ui/stage/PreviewControls.h"
 #include "ui/stage/ScrubHold.h"
 

@@ -14,7 +14,7 @@
 
 #include "ui/mixer/ModelMonitorOutputChooser.h"
 #include "base/Connection.h"
-#include "ui/stage/PreviewControlRules.h"
+#include "ui/stage/model/PreviewControlRules.h"
 
 class QButtonGroup;
 class QHBoxLayout;

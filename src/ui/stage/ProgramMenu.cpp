@@ -11,7 +11,7 @@
 #include "format/UIFormat.h"
 #include "program/TransitionPresets.h"
 #include "settings/AppSettings.h"
-#include "ui/kit/DisplayTitles.h"
+#include "ui/kit/model/DisplayTitles.h"
 #include "ui/stage/ProgramMonitorRules.h"
 #include "ui/stage/ProgramStageRules.h"
 #include "ui/kit/QtText.h"

@@ -18,7 +18,7 @@
 #include "ui/kit/Theme.h"
 #include "ui/stage/ClockLeaf.h"
 #include "ui/stage/ProgramStageRules.h"
-#include "ui/switching/StageTexts.h"
+#include "ui/switching/model/StageTexts.h"
 #include "ui/switching/TransitionControls.h"
 
 namespace velmorant {

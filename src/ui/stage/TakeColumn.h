@@ -16,7 +16,7 @@
 
 #include "base/Connection.h"
 #include "base/Json.h"
-#include "ui/stage/PreviewControlRules.h"
+#include "ui/stage/model/PreviewControlRules.h"
 
 class QPushButton;
 class QTimer;

@@ -1,6 +1,6 @@
 #pragma once
 // What the show checklist asks its presenter to do once the sheet has gone.
-#include "ui/kit/ShelfTab.h"
+#include "ui/kit/model/ShelfTab.h"
 
 namespace velmorant {
 

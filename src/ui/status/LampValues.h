@@ -17,7 +17,7 @@
 #include "delay/DelayFigures.h"
 #include "ui/kit/ElidingLabel.h"
 #include "ui/stage/ClockLeaf.h"
-#include "ui/status/StatusLamp.h"
+#include "ui/status/model/StatusLamp.h"
 
 class QWidget;
 

@@ -13,7 +13,7 @@
 
 #include "app/AppState.h"
 #include "base/Connection.h"
-#include "ui/status/StatusLamp.h"
+#include "ui/status/model/StatusLamp.h"
 
 class QHBoxLayout;
 class QLabel;

@@ -17,7 +17,7 @@
 #include "ui/kit/SymbolIcon.h"
 #include "ui/outputs/QScreenDirectory.h"
 #include "ui/playlists/HoldingSlide.h"
-#include "ui/settingsviews/SettingsSection.h"
+#include "ui/settingsviews/model/SettingsSection.h"
 #include "ui/stage/ClockLeaf.h"
 #include "ui/status/BusySpinner.h"
 #include "ui/kit/QtText.h"

@@ -7,10 +7,10 @@
 #include "format/RecordingEstimateText.h"
 #include "format/UIFormat.h"
 #include "settings/AppSettings.h"
-#include "ui/kit/ShortcutText.h"
+#include "ui/kit/model/ShortcutText.h"
 #include "ui/outputs/OutputDisplayName.h"
 #include "ui/outputs/ScreenDirectory.h"
-#include "ui/status/StatusLampTable.h"
+#include "ui/status/model/StatusLampTable.h"
 
 namespace velmorant {
 

@@ -16,10 +16,10 @@
 
 #include "app/AppState.h"
 #include "base/Connection.h"
-#include "ui/kit/ShelfTab.h"
+#include "ui/kit/model/ShelfTab.h"
 #include "ui/status/LampValues.h"
 #include "ui/status/LampView.h"
-#include "ui/status/StatusLampTable.h"
+#include "ui/status/model/StatusLampTable.h"
 
 class QHBoxLayout;
 class QToolButton;

@@ -8,8 +8,8 @@
 #include "app/AppState.h"
 #include "settings/AppSettings.h"
 #include "settings/CredentialStore.h"
-#include "ui/kit/ShortcutText.h"
-#include "ui/streamsetup/StreamFormRules.h"
+#include "ui/kit/model/ShortcutText.h"
+#include "ui/streamsetup/model/StreamFormRules.h"
 
 namespace velmorant {
 

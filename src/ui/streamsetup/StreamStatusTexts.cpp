@@ -4,7 +4,7 @@
 
 #include "capture/TimeFormatter.h"
 #include "format/UIFormat.h"
-#include "ui/kit/DisplayTitles.h"
+#include "ui/kit/model/DisplayTitles.h"
 
 namespace velmorant {
 

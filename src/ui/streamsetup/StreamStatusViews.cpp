@@ -11,7 +11,7 @@
 
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/Fonts.h"
-#include "ui/kit/ShortcutText.h"
+#include "ui/kit/model/ShortcutText.h"
 #include "ui/kit/StatusDot.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/QtText.h"

@@ -14,10 +14,10 @@
 #include "settings/DefaultsStore.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/Fonts.h"
-#include "ui/kit/ShortcutText.h"
+#include "ui/kit/model/ShortcutText.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/Theme.h"
-#include "ui/mixer/AudioMixerRules.h"
+#include "ui/mixer/model/AudioMixerRules.h"
 #include "ui/switching/TransitionRules.h"
 
 namespace velmorant {

@@ -20,7 +20,7 @@
 #include "ui/kit/RoundedPanel.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/Theme.h"
-#include "ui/switching/StageTexts.h"
+#include "ui/switching/model/StageTexts.h"
 
 namespace velmorant {
 

@@ -16,7 +16,7 @@
 #include "audio/StereoMeter.h"
 #include "audio/SwitcherAudioSetting.h"
 #include "program/MediaInputOptions.h"
-#include "ui/tiles/InputTileRules.h"
+#include "ui/tiles/model/InputTileRules.h"
 #include "ui/tiles/StoreVideoSurface.h"
 
 class QMenu;

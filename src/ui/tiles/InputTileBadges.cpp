@@ -13,7 +13,7 @@
 #include "ui/kit/PaintedText.h"
 #include "ui/mixer/SoloButton.h"
 #include "ui/tiles/InputTile.h"
-#include "ui/tiles/InputTileRules.h"
+#include "ui/tiles/model/InputTileRules.h"
 
 namespace velmorant {
 

@@ -15,7 +15,7 @@
 #include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/RoleInk.h"
-#include "ui/kit/ShortcutText.h"
+#include "ui/kit/model/ShortcutText.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/Theme.h"
 #include "ui/overlays/DeckTransportControls.h"

@@ -11,7 +11,7 @@
 #include "format/UIFormat.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/Fonts.h"
-#include "ui/kit/ShortcutText.h"
+#include "ui/kit/model/ShortcutText.h"
 #include "ui/timeline/TimelineViewport.h"
 
 namespace velmorant {
