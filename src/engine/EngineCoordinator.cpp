@@ -112,6 +112,7 @@ EngineCoordinator::EngineCoordinator(AppState& state, std::shared_ptr<Credential
     buildRecording();
     buildProgram();
     buildDelayChannel();
+    buildReplayTransport();
     installSessionSinks();
     buildMedia();
 

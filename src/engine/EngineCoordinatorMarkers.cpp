@@ -9,11 +9,12 @@
 #include "engine/MarkersFile.h"
 #include "recording/ArchivedRecording.h"
 #include "recording/RecordingEngine.h"
+#include "replayservice/ReplayTransportService.h"
 
 namespace velmorant {
 
 std::optional<std::filesystem::path> EngineCoordinator::markersFolder() const {
-    if (replaySources_.archive) return replaySources_.archive->directory();
+    if (const ArchivedRecording* archive = replayTransport_->archive()) return archive->directory();
     return capture_.recorder ? capture_.recorder->sessionDirectory() : std::nullopt;
 }
 

@@ -6,6 +6,7 @@
 #include "delaychannel/DelayChannelService.h"
 #include "engine/EngineCoordinator.h"
 #include "engine/StatusPublication.h"
+#include "replayservice/ReplayTransportService.h"
 
 namespace velmorant {
 
@@ -21,7 +22,7 @@ void EngineCoordinator::publishPlayoutStatus(ClocksSnapshot& clocks, const Engin
         StatusPublication::putReplayPositions(clocks, nullptr);
     }
 
-    ReplayEngine* review = replayDelay_.reviewEngine.get();
+    ReplayEngine* review = replayTransport_->review();
     if (state_.replayModel.isReviewing() && review) {
         const ReplayStatus next =
             StatusPublication::reviewStatusFromEngine(state_.review(), review->status(), clocks, footage);
@@ -39,13 +40,14 @@ void EngineCoordinator::publishPlayoutStatus(ClocksSnapshot& clocks, const Engin
 }
 
 std::optional<int64_t> EngineCoordinator::playoutReaderFloor() {
-    ReplayDelay& parts = replayDelay_;
+    const ReplayTransportService& transport = *replayTransport_;
     const std::optional<int64_t> delayFrame =
         delayChannel_->engine() ? delayChannel_->engine()->status().programFrame : std::nullopt;
     const std::optional<int64_t> replayFrame =
-        parts.replay && state_.replay().mode != ProgramMode::live ? parts.replay->status().currentFrame : std::nullopt;
+        transport.show() && state_.replay().mode != ProgramMode::live ? transport.show()->status().currentFrame
+                                                                       : std::nullopt;
     const std::optional<int64_t> reviewFrame =
-        parts.reviewEngine && state_.replayModel.isReviewing() ? parts.reviewEngine->status().currentFrame
+        transport.review() && state_.replayModel.isReviewing() ? transport.review()->status().currentFrame
                                                                 : std::nullopt;
     return StatusPublication::readerFloor(delayFrame, replayFrame, reviewFrame);
 }

@@ -1,0 +1,308 @@
+// The replay transport service on its own: recordings written by the recording's own segment
+// writer, a Program bus, engines ticked by hand on a clock that moves only when told, and a main
+// thread drained by hand.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/HostTime.h"
+#include "base/MainExecutor.h"
+#include "capture/CaptureConfiguration.h"
+#include "capture/RecordingSeries.h"
+#include "capture/VideoFrameStore.h"
+#include "program/ProgramBus.h"
+#include "replay/ReplayInputDevice.h"
+#include "replayservice/ReplayTransportService.h"
+#include "replay/support/ReplayFixtures.h"
+#include "support/TestSupport.h"
+
+namespace velmorant {
+namespace {
+
+using Event = ReplayEngine::Event;
+
+struct Heard {
+    ReplayEngineKind kind;
+    Event event;
+};
+
+/// A recording of frames 0…39 in two finished segment files at `rate`, with its series.
+struct Recording {
+    Recording(const std::filesystem::path& folder, FrameRate rate) : frames(rate) {
+        series.id = Uuid::random();
+        series.format = test::fixtureFormat(rate);
+        series.audio = AudioFormat{48000, 2, 32};
+        std::vector<RecordingSegment> segments;
+        for (int i = 0; i < 2; ++i)
+            segments.push_back(test::writeSegment(folder, i + 1, i * 20, i * 20 + 19, frames, series.format,
+                                                  series.audio, series.id));
+        source->setIndex(test::fixtureIndex(segments, series.format));
+    }
+    test::ProResFrames frames;
+    RecordingSeries series;
+    std::shared_ptr<test::FakeFrameSource> source = std::make_shared<test::FakeFrameSource>();
+};
+
+class ReplayTransportServiceTest : public ::testing::Test {
+protected:
+    void make(std::shared_ptr<FrameSource> recording) {
+        ReplayTransportService::Dependencies dependencies;
+        dependencies.main = &main;
+        dependencies.recording = std::move(recording);
+        dependencies.liveFrames = [] { return std::optional<int64_t>(); };
+        dependencies.bus = bus;
+        dependencies.replayPictures = replayPictures;
+        dependencies.reviewPictures = reviewPictures;
+        dependencies.playout.clock = &clock;
+        dependencies.playout.runsTimer = false;
+        service = std::make_unique<ReplayTransportService>(std::move(dependencies));
+        connections.add(service->connectEngineEvent(
+            [this](ReplayEngineKind kind, const Event& event) { heard.push_back({kind, event}); }));
+        connections.add(service->connectInputShown([this] { ++shown; }));
+        connections.add(service->connectInputHidden([this] { ++hidden; }));
+    }
+
+    /// Waits for what `engine` was asked, then runs `ticks` ticks half a frame of `rate` apart.
+    void run(ReplayEngine& engine, const FrameRate& rate, int ticks = 0) {
+        engine.queue().drain();
+        for (int i = 0; i < ticks; ++i) {
+            clock.advance(int64_t(rate.seconds(1) * 5e8));
+            engine.queue().sync([&] { engine.tick(); });
+        }
+    }
+
+    /// The frame number carried by the picture in `store` (its luma), −1 without one.
+    static int64_t pictureCounter(const VideoFrameStore& store) {
+        const auto frame = store.frame();
+        if (!frame) return -1;
+        const auto& picture = *frame->pixelBuffer;
+        return test::lumaToFrameMod25(picture.data(0)[picture.stride(0) * 10 + 2 * 10 + 1]);
+    }
+
+    test::TemporaryFolder folder;
+    TestHostClock clock;
+    ManualExecutor main;
+    std::shared_ptr<ProgramBus> bus = std::make_shared<ProgramBus>(std::make_shared<VideoFrameStore>());
+    std::shared_ptr<VideoFrameStore> replayPictures = std::make_shared<VideoFrameStore>();
+    std::shared_ptr<VideoFrameStore> reviewPictures = std::make_shared<VideoFrameStore>();
+    std::unique_ptr<ReplayTransportService> service;
+    std::vector<Heard> heard;
+    int shown = 0;
+    int hidden = 0;
+    ConnectionBag connections;
+};
+
+const FrameRate rates[] = {FrameRate{1001, 60000}, FrameRate{1001, 30000}};
+
+TEST_F(ReplayTransportServiceTest, TheShowsEngineReplaysTheRecordedPicturesOntoTheBusAndTheReplayInput) {
+    for (const FrameRate rate : rates) {
+        SCOPED_TRACE(rate.fps());
+        test::TemporaryFolder recorded;
+        Recording recording(recorded.path(), rate);
+        make(recording.source);
+        EXPECT_EQ(service->active(), nullptr);
+        service->replayInput()->start(CaptureConfiguration::standard());
+
+        service->buildShow(recording.series);
+        ReplayEngine* engine = service->show();
+        ASSERT_NE(engine, nullptr);
+        EXPECT_EQ(service->active(), engine);
+        struct Step {
+            const char* what;
+            std::function<void()> act;
+            int64_t frame;
+        } steps[] = {
+            {"enter", [&] { engine->enter(10, true); }, 10},
+            {"step", [&] { engine->step(3); }, 13},
+            {"step back", [&] { engine->step(-5); }, 8},
+            {"seek", [&] { engine->seek(31); }, 31},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            step.act();
+            run(*engine, rate);
+            ASSERT_TRUE(replayPictures->frame());
+            EXPECT_EQ(replayPictures->frame()->frameIndex, step.frame);
+            EXPECT_EQ(pictureCounter(*replayPictures), step.frame % 25) << "the recorded picture itself";
+            const auto onBus = bus->lastFrame(ProgramSource::replay);
+            ASSERT_TRUE(onBus);
+            EXPECT_EQ(onBus->source, ProgramSource::replay);
+        }
+        EXPECT_TRUE(service->replayInput()->activeFormat()) << "the replay input got the pictures too";
+        EXPECT_FALSE(reviewPictures->frame()) << "replay shows nothing on review";
+
+        service->sample();
+        const ReplayTransportSnapshot& snapshot = *service->snapshot();
+        EXPECT_EQ(snapshot.active, ReplayEngineKind::show);
+        ASSERT_TRUE(snapshot.activeStatus);
+        EXPECT_EQ(snapshot.activeStatus->currentFrame, 31);
+        EXPECT_EQ(snapshot.showStatus, snapshot.activeStatus);
+        service.reset();
+        connections.clear();
+    }
+}
+
+TEST_F(ReplayTransportServiceTest, ReviewShowsTheUnairedFootageWithoutTouchingProgram) {
+    for (const FrameRate rate : rates) {
+        SCOPED_TRACE(rate.fps());
+        test::TemporaryFolder recorded;
+        Recording recording(recorded.path(), rate);
+        make(recording.source);
+        service->buildShow(recording.series);
+        service->buildReview(recording.series, [] { return std::vector<HalfOpenFrameRange>{}; });
+        ReplayEngine* review = service->review();
+        ASSERT_NE(review, nullptr);
+        EXPECT_NE(service->active(), review) << "the transport never addresses review";
+        review->enter(17, true);
+        run(*review, rate);
+        ASSERT_TRUE(reviewPictures->frame());
+        EXPECT_EQ(reviewPictures->frame()->frameIndex, 17);
+        EXPECT_EQ(pictureCounter(*reviewPictures), 17);
+        EXPECT_FALSE(bus->lastFrame(ProgramSource::replay)) << "review reached Program";
+        EXPECT_FALSE(replayPictures->frame());
+        service->sample();
+        ASSERT_TRUE(service->snapshot()->reviewStatus);
+        EXPECT_EQ(service->snapshot()->reviewStatus->currentFrame, 17);
+        service.reset();
+        connections.clear();
+    }
+}
+
+TEST_F(ReplayTransportServiceTest, OnlyTheCurrentEngineOfEachKindIsHeard) {
+    // Each case plays its engine into the newest frame, then (or not) replaces it before the
+    // event reaches the main thread.
+    struct Case {
+        const char* what;
+        ReplayEngineKind kind;
+        bool replaced;
+    } cases[] = {
+        {"the show's engine", ReplayEngineKind::show, false},
+        {"a replaced series' engine", ReplayEngineKind::show, true},
+        {"the angle's engine", ReplayEngineKind::angle, false},
+        {"a replaced angle's engine", ReplayEngineKind::angle, true},
+    };
+    for (const FrameRate rate : rates)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << " at " << rate.fps());
+            test::TemporaryFolder recorded, angleRecorded;
+            Recording recording(recorded.path(), rate);
+            Recording angleRecording(angleRecorded.path(), rate);
+            make(recording.source);
+            heard.clear();
+            service->buildShow(recording.series);
+            const Uuid angle = Uuid::random();
+            const ReplayTransportService::AngleSource source{angleRecording.source, angleRecording.series, std::nullopt};
+            if (c.kind == ReplayEngineKind::angle) {
+                service->selectAngle(angle, source);
+                EXPECT_EQ(service->active(), service->angle());
+                EXPECT_EQ(service->angleInput(), angle);
+            }
+            ReplayEngine* engine = service->active();
+            ASSERT_NE(engine, nullptr);
+            engine->enter(36, false);
+            run(*engine, rate, 20);
+            engine->queue().drain();
+            ASSERT_GT(main.pending(), 0u) << "the newest frame was reached";
+            EXPECT_TRUE(heard.empty()) << "told on the main thread only";
+            if (c.replaced) {
+                if (c.kind == ReplayEngineKind::show) service->buildShow(recording.series);
+                else service->selectAngle(Uuid::random(), source);
+                EXPECT_NE(service->active(), engine);
+            }
+            main.drain();
+            if (c.replaced) {
+                EXPECT_TRUE(heard.empty());
+            } else {
+                ASSERT_EQ(heard.size(), 1u);
+                EXPECT_EQ(heard[0].kind, c.kind);
+                EXPECT_EQ(heard[0].event, Event::reachedLive());
+            }
+            service.reset();
+            connections.clear();
+        }
+}
+
+TEST_F(ReplayTransportServiceTest, AnAngleTakesOverTheTransportAndTheEngineItReplacedReturnsToLive) {
+    const FrameRate rate{1001, 60000};
+    test::TemporaryFolder angleRecorded;
+    Recording recording(folder.path(), rate);
+    Recording angleRecording(angleRecorded.path(), rate);
+    make(recording.source);
+    service->buildShow(recording.series);
+    ReplayEngine* show = service->show();
+    show->enter(20, true);
+    run(*show, rate);
+    ASSERT_EQ(show->status().mode, ProgramMode::replay);
+    const Uuid angle = Uuid::random();
+    service->selectAngle(angle, ReplayTransportService::AngleSource{angleRecording.source, angleRecording.series,
+                                                                    std::nullopt});
+    ReplayEngine* angleEngine = service->angle();
+    ASSERT_NE(angleEngine, nullptr);
+    show->queue().drain();
+    EXPECT_EQ(show->status().mode, ProgramMode::live) << "the engine the angle replaced";
+    EXPECT_EQ(service->angleSource(), angleRecording.source);
+    EXPECT_EQ(service->snapshot()->active, ReplayEngineKind::angle);
+    EXPECT_EQ(service->snapshot()->angleInput, angle);
+    angleEngine->enter(12, true);
+    run(*angleEngine, rate);
+    EXPECT_EQ(angleEngine->status().mode, ProgramMode::replay);
+
+    service->selectAngle(std::nullopt, std::nullopt);
+    EXPECT_EQ(service->angle(), nullptr);
+    EXPECT_EQ(service->angleSource(), nullptr);
+    EXPECT_EQ(service->active(), show);
+    EXPECT_EQ(service->snapshot()->active, ReplayEngineKind::show);
+    EXPECT_FALSE(service->snapshot()->angleInput);
+}
+
+TEST_F(ReplayTransportServiceTest, AfterShutdownEventsOnTheirWayAreDroppedAndNothingIsBuilt) {
+    for (const FrameRate rate : rates) {
+        SCOPED_TRACE(rate.fps());
+        test::TemporaryFolder recorded;
+        Recording recording(recorded.path(), rate);
+        make(recording.source);
+        service->buildShow(recording.series);
+        ReplayEngine* engine = service->show();
+        engine->enter(36, false);
+        run(*engine, rate, 20);
+        engine->queue().drain();
+        service->replayInput()->switcherWillShow();
+        service->replayInput()->switcherDidHide();
+        ASSERT_GT(main.pending(), 1u);
+
+        service->shutdown();
+        service->shutdown();
+        main.drain();
+        EXPECT_TRUE(heard.empty());
+        EXPECT_EQ(shown, 0);
+        EXPECT_EQ(hidden, 0);
+        service->buildShow(recording.series);
+        EXPECT_EQ(service->show(), engine) << "nothing is built after shutdown";
+        service->selectAngle(Uuid::random(), ReplayTransportService::AngleSource{recording.source, recording.series,
+                                                                                 std::nullopt});
+        EXPECT_EQ(service->angle(), nullptr);
+        service.reset();
+        connections.clear();
+    }
+}
+
+TEST_F(ReplayTransportServiceTest, TheReplayInputsShowAndHideAreToldOnTheMainThread) {
+    Recording recording(folder.path(), FrameRate{1001, 30000});
+    make(recording.source);
+    const std::shared_ptr<ReplayInputDevice> input = service->replayInput();
+    EXPECT_EQ(service->replayInput(), input) << "one input for the service's life";
+    input->switcherWillShow();
+    input->switcherDidHide();
+    input->switcherWillShow();
+    EXPECT_EQ(shown, 0);
+    main.drain();
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(hidden, 1);
+}
+
+}  // namespace
+}  // namespace velmorant
