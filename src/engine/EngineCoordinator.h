@@ -97,6 +97,7 @@ class ReplayInputDevice;
 class VarispeedAudioStage;
 class DelayChannelService;
 class ReplayTransportService;
+class ReplayTransportHost;
 class MediaService;
 class MediaSettings;
 struct SafetyBuffer;
@@ -1000,8 +1001,10 @@ private:
     void buildReplayTransport();
     /// An event of a current replay engine, on the main thread.
     void replayEngineEvent(ReplayEngineKind kind, const ReplayEngine::Event& event);
-    // The replay transport: the show's, review, angle and earlier-recording engines and the
-    // replay input; built with the Program bus. What the coordinator hears of it goes first.
+    // The replay transport: the show's, review, angle and earlier-recording engines, the replay
+    // input and the operator's transport on them, over its host (the model); built with the
+    // Program bus. What the coordinator hears of it goes first, the host last.
+    std::unique_ptr<ReplayTransportHost> replayTransportHost_;
     std::unique_ptr<ReplayTransportService> replayTransport_;
     ConnectionBag replayTransportConnections_;
 

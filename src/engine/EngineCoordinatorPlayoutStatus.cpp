@@ -1,6 +1,7 @@
 // The status tick's step for the engines that play the recording back: replay, review and the
-// delay. Each engine's status is copied under its own lock; what the interface shows goes into
-// the model by the publication rules, the positions into `Clocks`. Main thread.
+// delay. The replay transport's snapshot carries the replay and review engines' statuses, read
+// once per tick; the delay engine's status is copied under its own lock. What the interface
+// shows goes into the model by the publication rules, the positions into `Clocks`. Main thread.
 #include "app/AppState.h"
 #include "delay/ProgramDelayEngine.h"
 #include "delaychannel/DelayChannelService.h"
@@ -12,20 +13,21 @@ namespace velmorant {
 
 void EngineCoordinator::publishPlayoutStatus(ClocksSnapshot& clocks, const EngineStatus& status, double now) {
     const StatusPublication::Footage footage{status.seriesStartDate, status.frameRate, status.liveFrame};
-    ReplayEngine* replay = activeReplay();
-    if (state_.replay().mode != ProgramMode::live && replay) {
+    // The replay engines' statuses, read once for this tick.
+    replayTransport_->sample();
+    const std::shared_ptr<const ReplayTransportSnapshot> transport = replayTransport_->snapshot();
+    if (state_.replay().mode != ProgramMode::live && transport->activeStatus) {
         const ReplayStatus next =
-            StatusPublication::replayStatusFromEngine(state_.replay(), replay->status(), clocks, footage);
+            StatusPublication::replayStatusFromEngine(state_.replay(), *transport->activeStatus, clocks, footage);
         StatusPublication::publishPlayback(state_.replay, next, now, status_.throttles.replay);
         StatusPublication::putReplayPositions(clocks, &next);
     } else if (state_.replay().mode == ProgramMode::live) {
         StatusPublication::putReplayPositions(clocks, nullptr);
     }
 
-    ReplayEngine* review = replayTransport_->review();
-    if (state_.replayModel.isReviewing() && review) {
+    if (state_.replayModel.isReviewing() && transport->reviewStatus) {
         const ReplayStatus next =
-            StatusPublication::reviewStatusFromEngine(state_.review(), review->status(), clocks, footage);
+            StatusPublication::reviewStatusFromEngine(state_.review(), *transport->reviewStatus, clocks, footage);
         StatusPublication::publishPlayback(state_.review, next, now, status_.throttles.review);
         StatusPublication::putReviewPositions(clocks, &next);
     } else {

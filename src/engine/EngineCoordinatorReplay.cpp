@@ -10,6 +10,7 @@
 #include "delaychannel/DelayChannelService.h"
 #include "diagnostics/AppLog.h"
 #include "engine/EngineCoordinator.h"
+#include "engine/ModelReplayTransport.h"
 #include "engine/Unowned.h"
 #include "program/ProgramBus.h"
 #include "recording/RecordingEngine.h"
@@ -29,8 +30,16 @@ std::function<std::optional<int64_t>()> EngineCoordinator::liveFrameProvider() c
 }
 
 void EngineCoordinator::buildReplayTransport() {
+    ModelReplayTransport::Operations operations;
+    operations.chooseDefaultAngle = [this] { chooseDefaultReplayAngle(); };
+    operations.closeArchiveAndLeave = [this](bool restoringFeed) {
+        detachArchive();
+        leaveReplay(restoringFeed);
+    };
+    replayTransportHost_ = std::make_unique<ModelReplayTransport>(state_, std::move(operations));
     ReplayTransportService::Dependencies dependencies;
     dependencies.main = environment_.mainExecutor;
+    dependencies.host = replayTransportHost_.get();
     dependencies.recording = capture_.recorder;
     dependencies.liveFrames = liveFrameProvider();
     dependencies.bus = program_.programBus;
@@ -114,109 +123,21 @@ ReplayEngine* EngineCoordinator::replay() { return replayTransport_->show(); }
 
 ReplayEngine* EngineCoordinator::activeReplay() { return replayTransport_->active(); }
 
-ReplayEngine* EngineCoordinator::ensureReplayAvailable() {
-    if (ReplayEngine* archive = archiveReplayEngine()) return archive;
-    if (!replayTransport_->show() || !state_.clocks.availableRange()) {
-        state_.alertsModel.post(OperatorAlert::Severity::info, "Nothing to replay yet",
-                                "Start recording and wait for the first frames.");
-        return nullptr;
-    }
-    if (ReplayEngine* angle = angleReplayEngine()) return angle;
-    if (state_.settings().replayIncludesProgram()) return replayTransport_->show();
-    state_.alertsModel.post(OperatorAlert::Severity::info, "Nothing is recorded for replay",
-                            "Turn on Record for Vazaro in an input's menu (its tile), or let replay play Program in "
-                            "Settings › Recording.");
-    return nullptr;
-}
+ReplayEngine* EngineCoordinator::ensureReplayAvailable() { return replayTransport_->ensureAvailable(); }
 
-// ---- Transport.
+// ---- Transport: the service's, on its active engine.
 
-void EngineCoordinator::enterReplayOn(ReplayEngine& engine) {
-    state_.replay.mutate([](ReplayStatus& replay) {
-        replay.mode = ProgramMode::replay;
-        replay.speed = ReplaySpeed::normal;
-    });
-    engine.enterReplay(state_.replay().delayFrames, state_.settings().pauseOnEnterReplay());
-}
-
-bool EngineCoordinator::enterPausedAtLive() {
-    ReplayEngine* engine = ensureReplayAvailable();
-    if (!engine) return false;
-    state_.replay.mutate([](ReplayStatus& replay) { replay.mode = ProgramMode::replay; });
-    // Pausing at live freezes the live edge itself, not the replay delay behind it.
-    engine->enterReplay(0, true);
-    return true;
-}
-
-void EngineCoordinator::enterReplay() {
-    chooseDefaultReplayAngle();
-    if (ReplayEngine* engine = ensureReplayAvailable()) enterReplayOn(*engine);
-}
-
-void EngineCoordinator::play() {
-    const ProgramMode mode = state_.replay().mode;
-    if (mode == ProgramMode::delayedLive) return;
-    if (mode == ProgramMode::live) {
-        enterReplay();
-        if (state_.replay().mode == ProgramMode::live) return;
-    }
-    if (ReplayEngine* engine = activeReplay()) engine->play();
-}
-
-void EngineCoordinator::pause() {
-    if (state_.replay().mode != ProgramMode::live) {
-        if (ReplayEngine* engine = activeReplay()) engine->pause();
-        return;
-    }
-    enterPausedAtLive();
-}
-
-void EngineCoordinator::setSpeed(ReplaySpeed speed) {
-    if (state_.replay().mode == ProgramMode::live) {
-        enterReplay();
-        if (state_.replay().mode == ProgramMode::live) return;
-    }
-    state_.replay.mutate([&](ReplayStatus& replay) { replay.speed = speed; });
-    if (ReplayEngine* engine = activeReplay()) engine->setSpeed(rawValue(speed));
-}
-
-void EngineCoordinator::step(int64_t frames) {
-    if (state_.replay().mode != ProgramMode::replay) {
-        pause();
-        if (state_.replay().mode == ProgramMode::live) return;
-    }
-    if (ReplayEngine* engine = activeReplay()) engine->step(frames);
-}
-
-void EngineCoordinator::seek(int64_t toFrame) {
-    if (state_.replay().mode != ProgramMode::replay && !enterPausedAtLive()) return;
-    if (ReplayEngine* engine = activeReplay()) engine->seek(toFrame);
-}
-
-void EngineCoordinator::enterDelayedLive() {
-    if (archiveReplayEngine()) {
-        const bool replayOnProgram = program_.programBus->current() == ProgramSource::replay;
-        detachArchive();
-        leaveReplay(replayOnProgram);
-    }
-    ReplayEngine* engine = ensureReplayAvailable();
-    if (!engine) return;
-    state_.replay.mutate([](ReplayStatus& replay) { replay.mode = ProgramMode::delayedLive; });
-    engine->enterDelayedLive(state_.replay().delayFrames);
-}
-
+void EngineCoordinator::enterReplayOn(ReplayEngine& engine) { replayTransport_->enterReplayOn(engine); }
+bool EngineCoordinator::enterPausedAtLive() { return replayTransport_->enterPausedAtLive(); }
+void EngineCoordinator::enterReplay() { replayTransport_->enterReplay(); }
+void EngineCoordinator::play() { replayTransport_->play(); }
+void EngineCoordinator::pause() { replayTransport_->pause(); }
+void EngineCoordinator::setSpeed(ReplaySpeed speed) { replayTransport_->setSpeed(speed); }
+void EngineCoordinator::step(int64_t frames) { replayTransport_->step(frames); }
+void EngineCoordinator::seek(int64_t toFrame) { replayTransport_->seek(toFrame); }
+void EngineCoordinator::enterDelayedLive() { replayTransport_->enterDelayedLive(); }
 void EngineCoordinator::setDelay(int64_t frames) { replayTransport_->setDelay(frames); }
-
-void EngineCoordinator::playRange(int64_t from, int64_t to, bool loops) {
-    ReplayEngine* engine = ensureReplayAvailable();
-    if (!engine) return;
-    if (state_.replay().mode != ProgramMode::replay) {
-        engine->enter(from, true);
-        state_.replay.mutate([](ReplayStatus& replay) { replay.mode = ProgramMode::replay; });
-    }
-    engine->play(from, to, loops);
-    state_.replay.mutate([](ReplayStatus& replay) { replay.isPlaying = true; });
-}
+void EngineCoordinator::playRange(int64_t from, int64_t to, bool loops) { replayTransport_->playRange(from, to, loops); }
 
 // ---- Leaving replay.
 

@@ -13,11 +13,13 @@
 #include "replay/ReplayAudioFeeder.h"
 #include "replay/ReplayInputDevice.h"
 #include "replayservice/ReplaySoundGate.h"
+#include "replayservice/ReplayTransportHost.h"
 
 namespace velmorant {
 
 ReplayTransportService::ReplayTransportService(Dependencies dependencies)
     : main_(dependencies.main),
+      host_(dependencies.host),
       recording_(std::move(dependencies.recording)),
       liveFrames_(std::move(dependencies.liveFrames)),
       bus_(std::move(dependencies.bus)),
@@ -222,6 +224,101 @@ ReplayEngine* ReplayTransportService::active() const {
     if (archiveEngine_.engine) return archiveEngine_.engine.get();
     if (angle_.engine) return angle_.engine.get();
     return show_.engine.get();
+}
+
+ReplayEngine* ReplayTransportService::ensureAvailable() {
+    if (ReplayEngine* archive = archiveEngine_.engine.get()) return archive;
+    if (!show_.engine || !host_->hasFootage()) {
+        host_->inform("Nothing to replay yet", "Start recording and wait for the first frames.");
+        return nullptr;
+    }
+    if (ReplayEngine* angle = angle_.engine.get()) return angle;
+    if (host_->replaysProgram()) return show_.engine.get();
+    host_->inform("Nothing is recorded for replay",
+                  "Turn on Record for Vazaro in an input's menu (its tile), or let replay play Program in "
+                  "Settings › Recording.");
+    return nullptr;
+}
+
+void ReplayTransportService::enterReplayOn(ReplayEngine& engine) {
+    host_->changeTransport([](ReplayTransportState& transport) {
+        transport.mode = ProgramMode::replay;
+        transport.speed = ReplaySpeed::normal;
+    });
+    engine.enterReplay(host_->transport().delayFrames, host_->pausesOnEnter());
+}
+
+bool ReplayTransportService::enterPausedAtLive() {
+    ReplayEngine* engine = ensureAvailable();
+    if (!engine) return false;
+    host_->changeTransport([](ReplayTransportState& transport) { transport.mode = ProgramMode::replay; });
+    // Pausing at live freezes the live edge itself, not the replay delay behind it.
+    engine->enterReplay(0, true);
+    return true;
+}
+
+void ReplayTransportService::enterReplay() {
+    host_->chooseDefaultAngle();
+    if (ReplayEngine* engine = ensureAvailable()) enterReplayOn(*engine);
+}
+
+void ReplayTransportService::play() {
+    const ProgramMode mode = host_->transport().mode;
+    if (mode == ProgramMode::delayedLive) return;
+    if (mode == ProgramMode::live) {
+        enterReplay();
+        if (host_->transport().mode == ProgramMode::live) return;
+    }
+    if (ReplayEngine* engine = active()) engine->play();
+}
+
+void ReplayTransportService::pause() {
+    if (host_->transport().mode != ProgramMode::live) {
+        if (ReplayEngine* engine = active()) engine->pause();
+        return;
+    }
+    enterPausedAtLive();
+}
+
+void ReplayTransportService::setSpeed(ReplaySpeed speed) {
+    if (host_->transport().mode == ProgramMode::live) {
+        enterReplay();
+        if (host_->transport().mode == ProgramMode::live) return;
+    }
+    host_->changeTransport([&](ReplayTransportState& transport) { transport.speed = speed; });
+    if (ReplayEngine* engine = active()) engine->setSpeed(rawValue(speed));
+}
+
+void ReplayTransportService::step(int64_t frames) {
+    if (host_->transport().mode != ProgramMode::replay) {
+        pause();
+        if (host_->transport().mode == ProgramMode::live) return;
+    }
+    if (ReplayEngine* engine = active()) engine->step(frames);
+}
+
+void ReplayTransportService::seek(int64_t toFrame) {
+    if (host_->transport().mode != ProgramMode::replay && !enterPausedAtLive()) return;
+    if (ReplayEngine* engine = active()) engine->seek(toFrame);
+}
+
+void ReplayTransportService::enterDelayedLive() {
+    if (archiveEngine_.engine) host_->closeArchiveAndLeave(bus_->current() == ProgramSource::replay);
+    ReplayEngine* engine = ensureAvailable();
+    if (!engine) return;
+    host_->changeTransport([](ReplayTransportState& transport) { transport.mode = ProgramMode::delayedLive; });
+    engine->enterDelayedLive(host_->transport().delayFrames);
+}
+
+void ReplayTransportService::playRange(int64_t from, int64_t to, bool loops) {
+    ReplayEngine* engine = ensureAvailable();
+    if (!engine) return;
+    if (host_->transport().mode != ProgramMode::replay) {
+        engine->enter(from, true);
+        host_->changeTransport([](ReplayTransportState& transport) { transport.mode = ProgramMode::replay; });
+    }
+    engine->play(from, to, loops);
+    host_->changeTransport([](ReplayTransportState& transport) { transport.isPlaying = true; });
 }
 
 void ReplayTransportService::setDelay(int64_t frames) {

@@ -26,6 +26,7 @@
 #include "capture/RecordingSeries.h"
 #include "replay/PlayoutOptions.h"
 #include "replay/ReplayEngine.h"
+#include "replay/ReplaySpeed.h"
 #include "replayservice/ReplayTransportSnapshot.h"
 
 namespace velmorant {
@@ -37,6 +38,7 @@ class MainExecutor;
 class ProgramBus;
 class ReplayAudioFeeder;
 class ReplayInputDevice;
+class ReplayTransportHost;
 class SerialQueue;
 class VideoFrameStore;
 struct CaptureAudioPacket;
@@ -46,6 +48,8 @@ public:
     struct Dependencies {
         /// Where the engines' events are told; must outlive the service.
         MainExecutor* main = nullptr;
+        /// What the transport reads and changes elsewhere in the show; must outlive the service.
+        ReplayTransportHost* host = nullptr;
         /// The show's recording: what the show's engine and the review engine read.
         std::shared_ptr<FrameSource> recording;
         /// The recording session's newest frame; none before the first. Any thread.
@@ -114,6 +118,24 @@ public:
 
     /// The earlier recording's engine, else the angle's, else the show's; none without any.
     ReplayEngine* active() const;
+    // ---- The operator's transport, on the active engine. Each step that needs replay entered
+    // enters it first; what cannot be replayed is told to the operator through the host.
+    /// The engine that answers a replay command, or none after telling the operator why.
+    ReplayEngine* ensureAvailable();
+    /// Enters replay on `engine` at the replay delay at normal speed, paused when the settings say so.
+    void enterReplayOn(ReplayEngine& engine);
+    /// Enters replay paused at the live edge; false when nothing can be replayed.
+    bool enterPausedAtLive();
+    void enterReplay();
+    void play();
+    void pause();
+    void setSpeed(ReplaySpeed speed);
+    void step(int64_t frames);
+    void seek(int64_t toFrame);
+    /// Plays live behind the replay delay; an open earlier recording is closed first.
+    void enterDelayedLive();
+    void playRange(int64_t from, int64_t to, bool loops);
+
     /// Every replay engine (show, angle, earlier recording) takes the replay delay.
     void setDelay(int64_t frames);
     /// The show's and the angle's engines return to live and the show's sound starts afresh.
@@ -156,6 +178,7 @@ private:
     void publish();
 
     MainExecutor* main_;
+    ReplayTransportHost* host_;
     std::shared_ptr<FrameSource> recording_;
     std::function<std::optional<int64_t>()> liveFrames_;
     std::shared_ptr<ProgramBus> bus_;

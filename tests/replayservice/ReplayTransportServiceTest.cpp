@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "capture/VideoFrameStore.h"
 #include "program/ProgramBus.h"
 #include "replay/ReplayInputDevice.h"
+#include "replayservice/ReplayTransportHost.h"
 #include "replayservice/ReplayTransportService.h"
 #include "replay/support/ReplayFixtures.h"
 #include "support/TestSupport.h"
@@ -47,11 +49,37 @@ struct Recording {
     std::shared_ptr<test::FakeFrameSource> source = std::make_shared<test::FakeFrameSource>();
 };
 
+/// The show around the transport: its state, footage and settings as the test sets them, with
+/// what the transport told and asked of it.
+struct FakeHost final : ReplayTransportHost {
+    ReplayTransportState transport() const override { return state; }
+    void changeTransport(const std::function<void(ReplayTransportState&)>& change) override {
+        change(state);
+        ++changes;
+    }
+    bool hasFootage() const override { return footage; }
+    bool pausesOnEnter() const override { return pauses; }
+    bool replaysProgram() const override { return program; }
+    void inform(const std::string& title, const std::string&) override { told.push_back(title); }
+    void chooseDefaultAngle() override { ++angleChoices; }
+    void closeArchiveAndLeave(bool restoringFeed) override { leaves.push_back(restoringFeed); }
+
+    ReplayTransportState state;
+    bool footage = true;
+    bool pauses = false;
+    bool program = true;
+    int changes = 0;
+    int angleChoices = 0;
+    std::vector<std::string> told;
+    std::vector<bool> leaves;
+};
+
 class ReplayTransportServiceTest : public ::testing::Test {
 protected:
     void make(std::shared_ptr<FrameSource> recording) {
         ReplayTransportService::Dependencies dependencies;
         dependencies.main = &main;
+        dependencies.host = &host;
         dependencies.recording = std::move(recording);
         dependencies.liveFrames = [] { return std::optional<int64_t>(); };
         dependencies.bus = bus;
@@ -84,6 +112,7 @@ protected:
     }
 
     test::TemporaryFolder folder;
+    FakeHost host;
     TestHostClock clock;
     ManualExecutor main;
     std::shared_ptr<ProgramBus> bus = std::make_shared<ProgramBus>(std::make_shared<VideoFrameStore>());
@@ -143,6 +172,89 @@ TEST_F(ReplayTransportServiceTest, TheShowsEngineReplaysTheRecordedPicturesOntoT
         EXPECT_EQ(snapshot.showStatus, snapshot.activeStatus);
         service.reset();
         connections.clear();
+    }
+}
+
+TEST_F(ReplayTransportServiceTest, TheTransportEntersReplayWhereEachCommandNeedsItOnTheActiveEngine) {
+    // Each command given at live; the recording holds frames 0…39, so the live edge is 39.
+    struct Case {
+        const char* what;
+        std::function<void(ReplayTransportService&)> command;
+        bool pauses;
+        int64_t delayFrames;
+        ProgramMode mode;
+        bool playing;
+        int64_t frame;
+    } cases[] = {
+        {"play", [](ReplayTransportService& s) { s.play(); }, false, 9, ProgramMode::replay, true, 30},
+        {"play, entering paused", [](ReplayTransportService& s) { s.play(); }, true, 9, ProgramMode::replay, true, 30},
+        {"enter replay", [](ReplayTransportService& s) { s.enterReplay(); }, false, 4, ProgramMode::replay, true, 35},
+        {"enter replay paused", [](ReplayTransportService& s) { s.enterReplay(); }, true, 4, ProgramMode::replay, false,
+         35},
+        {"pause freezes the live edge", [](ReplayTransportService& s) { s.pause(); }, false, 9, ProgramMode::replay,
+         false, 39},
+        {"step back from live", [](ReplayTransportService& s) { s.step(-3); }, false, 9, ProgramMode::replay, false,
+         36},
+        {"seek", [](ReplayTransportService& s) { s.seek(12); }, false, 9, ProgramMode::replay, false, 12},
+        {"delayed live", [](ReplayTransportService& s) { s.enterDelayedLive(); }, false, 6, ProgramMode::delayedLive,
+         true, 33},
+        {"range", [](ReplayTransportService& s) { s.playRange(5, 15, false); }, false, 9, ProgramMode::replay, true, 5},
+    };
+    for (const FrameRate rate : rates)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << " at " << rate.fps());
+            test::TemporaryFolder recorded;
+            Recording recording(recorded.path(), rate);
+            host = FakeHost{};
+            host.pauses = c.pauses;
+            host.state.delayFrames = c.delayFrames;
+            make(recording.source);
+            service->buildShow(recording.series);
+            ReplayEngine* engine = service->show();
+            c.command(*service);
+            engine->queue().drain();
+            EXPECT_EQ(host.state.mode, c.mode);
+            EXPECT_TRUE(host.told.empty()) << host.told.front();
+            const ReplayEngineStatus status = engine->status();
+            EXPECT_EQ(status.mode, c.mode);
+            EXPECT_EQ(status.isPlaying, c.playing);
+            EXPECT_EQ(status.currentFrame, c.frame);
+            service.reset();
+            connections.clear();
+        }
+}
+
+TEST_F(ReplayTransportServiceTest, WhatCannotBeReplayedIsToldAndReplayIsNotEntered) {
+    struct Case {
+        const char* what;
+        bool footage;
+        bool program;
+        bool built;
+        const char* told;
+    } cases[] = {
+        {"no series yet", true, true, false, "Nothing to replay yet"},
+        {"no footage yet", false, true, true, "Nothing to replay yet"},
+        {"neither an angle nor Program", true, false, true, "Nothing is recorded for replay"},
+    };
+    Recording recording(folder.path(), FrameRate{1001, 30000});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& command : std::vector<std::function<void(ReplayTransportService&)>>{
+                 [](ReplayTransportService& s) { s.play(); }, [](ReplayTransportService& s) { s.seek(3); },
+                 [](ReplayTransportService& s) { s.setSpeed(ReplaySpeed::half); },
+                 [](ReplayTransportService& s) { s.playRange(1, 4, true); }}) {
+            host = FakeHost{};
+            host.footage = c.footage;
+            host.program = c.program;
+            make(recording.source);
+            if (c.built) service->buildShow(recording.series);
+            command(*service);
+            EXPECT_EQ(host.state, ReplayTransportState{});
+            EXPECT_EQ(host.told, std::vector<std::string>{c.told});
+            if (c.built) EXPECT_EQ(service->show()->status().mode, ProgramMode::live);
+            service.reset();
+            connections.clear();
+        }
     }
 }
 
