@@ -985,16 +985,13 @@ private:
     /// The folder whose "markers.json" a markers change goes to: the open earlier recording's,
     /// else the recorder's current session; none without either.
     std::optional<std::filesystem::path> markersFolder() const;
+    /// The start of a run of failed markers saves: the operator's alert.
     void markersSaved(const std::optional<std::string>& failure);
     /// At quit: the angle and archive engines return to live, the archive exporter finishes.
     void stopReplaySources();
 
     struct ReplaySources {
         ReplaySourceCalls calls;
-        /// Writes "markers.json", one save after another in call order.
-        std::shared_ptr<SerialQueue> markersWriter;
-        /// A markers save failed since the last one that worked (one alert per streak).
-        bool markersFailing = false;
     } replaySources_;
 
     /// Builds the replay transport over the recording and the Program bus, and hears its events.

@@ -11,7 +11,7 @@
 #include "capture/CaptureSession.h"
 #include "diagnostics/AppLog.h"
 #include "engine/EngineCoordinator.h"
-#include "engine/MarkersFile.h"
+#include "replayservice/MarkersFile.h"
 #include "recording/ArchiveStatus.h"
 #include "recording/ArchivedRecording.h"
 #include "recording/RecordingEngine.h"

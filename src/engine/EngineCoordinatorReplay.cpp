@@ -45,6 +45,7 @@ void EngineCoordinator::buildReplayTransport() {
     dependencies.bus = program_.programBus;
     dependencies.replayPictures = unowned(state_.replayFrameStore);
     dependencies.reviewPictures = unowned(state_.reviewFrameStore);
+    dependencies.sessionFolder = [recorder = capture_.recorder] { return recorder->sessionDirectory(); };
     dependencies.reviewSound = [player = monitoring_.service->headphonePlayer(HeadphonePlayer::review)](
                                    const CaptureAudioPacket& packet) {
         if (player->running()) player->enqueue(packet);
@@ -56,6 +57,8 @@ void EngineCoordinator::buildReplayTransport() {
     ReplayTransportService& transport = *replayTransport_;
     replayTransportConnections_.add(transport.connectEngineEvent(
         [this](ReplayEngineKind kind, const ReplayEngine::Event& event) { replayEngineEvent(kind, event); }));
+    replayTransportConnections_.add(
+        transport.connectMarkersFailed([this](const std::string& failure) { markersSaved(failure); }));
     replayTransportConnections_.add(transport.connectInputShown([this] { replayInputWentLive(); }));
     replayTransportConnections_.add(transport.connectInputHidden([this] {
         if (state_.replay().isPlaying) switcherCalls().pause();

@@ -5,6 +5,7 @@
 #include "base/MainExecutor.h"
 #include "base/SerialQueue.h"
 #include "capture/VideoFrameStore.h"
+#include "diagnostics/AppLog.h"
 #include "clips/ClipExporter.h"
 #include "program/ProgramBus.h"
 #include "recording/ArchivedRecording.h"
@@ -12,6 +13,7 @@
 #include "replay/FrameLocator.h"
 #include "replay/ReplayAudioFeeder.h"
 #include "replay/ReplayInputDevice.h"
+#include "replayservice/MarkersFile.h"
 #include "replayservice/ReplaySoundGate.h"
 #include "replayservice/ReplayTransportHost.h"
 
@@ -25,6 +27,7 @@ ReplayTransportService::ReplayTransportService(Dependencies dependencies)
       bus_(std::move(dependencies.bus)),
       replayPictures_(std::move(dependencies.replayPictures)),
       reviewPictures_(std::move(dependencies.reviewPictures)),
+      sessionFolder_(std::move(dependencies.sessionFolder)),
       reviewSound_(std::move(dependencies.reviewSound)),
       playout_(std::move(dependencies.playout)),
       alive_(std::make_shared<ReplayTransportService*>(this)) {
@@ -321,6 +324,46 @@ void ReplayTransportService::playRange(int64_t from, int64_t to, bool loops) {
     host_->changeTransport([](ReplayTransportState& transport) { transport.isPlaying = true; });
 }
 
+std::optional<std::filesystem::path> ReplayTransportService::markersFolder() const {
+    if (archive_) return archive_->directory();
+    return sessionFolder_ ? sessionFolder_() : std::nullopt;
+}
+
+void ReplayTransportService::saveMarkers(const std::vector<ReplayMarker>& markers) {
+    const auto folder = markersFolder();
+    if (!folder) return;
+    if (!markersWriter_)
+        markersWriter_ = std::make_shared<SerialQueue>("com.torvanel.Ombrel.markers", SerialQueue::Priority::utility);
+    MainExecutor* main = main_;
+    markersWriter_->async([folder = *folder, markers, main, alive = std::weak_ptr<ReplayTransportService*>(alive_)] {
+        std::optional<std::string> failure;
+        try {
+            MarkersFile::write(folder, markers);
+        } catch (const std::exception& error) {
+            failure = error.what();
+            AppLog::shared().error(LogCategory::storage, [&] { return "Cannot save markers: " + *failure; });
+        }
+        main->post([alive, failure] {
+            if (auto self = alive.lock()) (*self)->markersSaved(failure);
+        });
+    });
+}
+
+void ReplayTransportService::markersSaved(const std::optional<std::string>& failure) {
+    if (!failure) {
+        markersFailing_ = false;
+        return;
+    }
+    // The operator hears of a run of failures once, when it begins.
+    if (markersFailing_) return;
+    markersFailing_ = true;
+    markersFailed_.emit(*failure);
+}
+
+void ReplayTransportService::waitForMarkerWrites() {
+    if (markersWriter_) markersWriter_->drain();
+}
+
 void ReplayTransportService::setDelay(int64_t frames) {
     if (show_.engine) show_.engine->setDelay(frames);
     if (angle_.engine) angle_.engine->setDelay(frames);
@@ -372,6 +415,10 @@ Connection ReplayTransportService::connectSnapshot(
 Connection ReplayTransportService::connectEngineEvent(
     std::function<void(ReplayEngineKind, const ReplayEngine::Event&)> listener) {
     return engineEvent_.connect(std::move(listener));
+}
+
+Connection ReplayTransportService::connectMarkersFailed(std::function<void(const std::string&)> listener) {
+    return markersFailed_.connect(std::move(listener));
 }
 
 Connection ReplayTransportService::connectInputShown(std::function<void()> listener) {

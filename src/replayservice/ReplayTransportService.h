@@ -26,6 +26,7 @@
 #include "capture/RecordingSeries.h"
 #include "replay/PlayoutOptions.h"
 #include "replay/ReplayEngine.h"
+#include "replay/ReplayMarker.h"
 #include "replay/ReplaySpeed.h"
 #include "replayservice/ReplayTransportSnapshot.h"
 
@@ -59,6 +60,8 @@ public:
         /// Where the replay engines and the review engine keep the picture they show.
         std::shared_ptr<VideoFrameStore> replayPictures;
         std::shared_ptr<VideoFrameStore> reviewPictures;
+        /// The folder of the live recording's session; none while it has none. Main thread.
+        std::function<std::optional<std::filesystem::path>()> sessionFolder;
         /// Where review's sound goes; called on the review feeder's queue.
         std::function<void(const CaptureAudioPacket&)> reviewSound;
         PlayoutOptions playout;
@@ -136,6 +139,16 @@ public:
     void enterDelayedLive();
     void playRange(int64_t from, int64_t to, bool loops);
 
+    // ---- Markers.
+    /// The folder whose "markers.json" a markers change goes to: the open earlier recording's,
+    /// else the live session's; none without either.
+    std::optional<std::filesystem::path> markersFolder() const;
+    /// Saves `markers` whole into the markers folder, off the main thread and one save after
+    /// another, so the file always ends with the newest list; nothing without a folder.
+    void saveMarkers(const std::vector<ReplayMarker>& markers);
+    /// Waits until the saves asked for so far are on disk and their outcome is posted.
+    void waitForMarkerWrites();
+
     /// Every replay engine (show, angle, earlier recording) takes the replay delay.
     void setDelay(int64_t frames);
     /// The show's and the angle's engines return to live and the show's sound starts afresh.
@@ -159,6 +172,9 @@ public:
     /// An event of the current engine of its kind.
     [[nodiscard]] Connection connectEngineEvent(
         std::function<void(ReplayEngineKind kind, const ReplayEngine::Event& event)> listener);
+    /// A markers save failed after the last one that worked (one call per run of failures),
+    /// with the reason; every failure is logged.
+    [[nodiscard]] Connection connectMarkersFailed(std::function<void(const std::string& failure)> listener);
     /// The replay input went live on the switcher, or left it.
     [[nodiscard]] Connection connectInputShown(std::function<void()> listener);
     [[nodiscard]] Connection connectInputHidden(std::function<void()> listener);
@@ -176,6 +192,7 @@ private:
     void engineEvent(ReplayEngineKind kind, const std::weak_ptr<ReplayEngine>& engine,
                      const ReplayEngine::Event& event);
     void publish();
+    void markersSaved(const std::optional<std::string>& failure);
 
     MainExecutor* main_;
     ReplayTransportHost* host_;
@@ -184,6 +201,7 @@ private:
     std::shared_ptr<ProgramBus> bus_;
     std::shared_ptr<VideoFrameStore> replayPictures_;
     std::shared_ptr<VideoFrameStore> reviewPictures_;
+    std::function<std::optional<std::filesystem::path>()> sessionFolder_;
     std::function<void(const CaptureAudioPacket&)> reviewSound_;
     PlayoutOptions playout_;
     bool shutDown_ = false;
@@ -205,10 +223,15 @@ private:
     Wired archiveEngine_;
     std::shared_ptr<ClipExporter> archiveExporter_;
     std::shared_ptr<SerialQueue> archiveQueue_;
+    /// Writes "markers.json", one save after another in call order; made on first use.
+    std::shared_ptr<SerialQueue> markersWriter_;
+    /// A markers save failed since the last one that worked.
+    bool markersFailing_ = false;
 
     Snapshot<ReplayTransportSnapshot> snapshot_;
     Signal<const std::shared_ptr<const ReplayTransportSnapshot>&> snapshotChanged_;
     Signal<ReplayEngineKind, const ReplayEngine::Event&> engineEvent_;
+    Signal<const std::string&> markersFailed_;
     Signal<> inputShown_;
     Signal<> inputHidden_;
 

@@ -2,6 +2,9 @@
 // writer, a Program bus, engines ticked by hand on a clock that moves only when told, and a main
 // thread drained by hand.
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +20,7 @@
 #include "capture/VideoFrameStore.h"
 #include "program/ProgramBus.h"
 #include "replay/ReplayInputDevice.h"
+#include "replayservice/MarkersFile.h"
 #include "replayservice/ReplayTransportHost.h"
 #include "replayservice/ReplayTransportService.h"
 #include "replay/support/ReplayFixtures.h"
@@ -82,6 +86,7 @@ protected:
         dependencies.host = &host;
         dependencies.recording = std::move(recording);
         dependencies.liveFrames = [] { return std::optional<int64_t>(); };
+        dependencies.sessionFolder = [this] { return sessionFolder; };
         dependencies.bus = bus;
         dependencies.replayPictures = replayPictures;
         dependencies.reviewPictures = reviewPictures;
@@ -90,6 +95,8 @@ protected:
         service = std::make_unique<ReplayTransportService>(std::move(dependencies));
         connections.add(service->connectEngineEvent(
             [this](ReplayEngineKind kind, const Event& event) { heard.push_back({kind, event}); }));
+        connections.add(service->connectMarkersFailed(
+            [this](const std::string& failure) { markerFailures.push_back(failure); }));
         connections.add(service->connectInputShown([this] { ++shown; }));
         connections.add(service->connectInputHidden([this] { ++hidden; }));
     }
@@ -118,8 +125,10 @@ protected:
     std::shared_ptr<ProgramBus> bus = std::make_shared<ProgramBus>(std::make_shared<VideoFrameStore>());
     std::shared_ptr<VideoFrameStore> replayPictures = std::make_shared<VideoFrameStore>();
     std::shared_ptr<VideoFrameStore> reviewPictures = std::make_shared<VideoFrameStore>();
+    std::optional<std::filesystem::path> sessionFolder;
     std::unique_ptr<ReplayTransportService> service;
     std::vector<Heard> heard;
+    std::vector<std::string> markerFailures;
     int shown = 0;
     int hidden = 0;
     ConnectionBag connections;
@@ -400,6 +409,47 @@ TEST_F(ReplayTransportServiceTest, AfterShutdownEventsOnTheirWayAreDroppedAndNot
         service.reset();
         connections.clear();
     }
+}
+
+TEST_F(ReplayTransportServiceTest, MarkersAreSavedWholeIntoTheSessionAndARunOfFailuresIsToldOnce) {
+    Recording recording(folder.path(), FrameRate{1001, 60000});
+    make(recording.source);
+    ReplayMarker marker;
+    marker.id = Uuid::random();
+    marker.seriesID = recording.series.id;
+    marker.frame = 12;
+    marker.label = "Goal";
+    marker.colorHex = "#FF0000";
+    std::vector<ReplayMarker> markers{marker};
+
+    service->saveMarkers(markers);
+    service->waitForMarkerWrites();
+    EXPECT_EQ(main.pending(), 0u) << "nothing is saved without a session";
+
+    test::TemporaryFolder session;
+    // A file where the folder should be: every save there fails.
+    const std::filesystem::path blocked = session.path() / "blocked";
+    std::ofstream(blocked) << "x";
+    // Each step: the folder saved into, and whether a failure is told after it.
+    struct Step {
+        std::filesystem::path folder;
+        bool told;
+    } steps[] = {{blocked, true}, {blocked, false}, {session.path(), false}, {blocked, true}};
+    size_t expected = 0;
+    for (const Step& step : steps) {
+        sessionFolder = step.folder;
+        markers.back().frame += 1;
+        service->saveMarkers(markers);
+        service->waitForMarkerWrites();
+        main.drain();
+        expected += step.told ? 1 : 0;
+        ASSERT_EQ(markerFailures.size(), expected) << step.folder;
+    }
+    std::ifstream file(session.path() / ReplayMarker::fileName);
+    std::stringstream text;
+    text << file.rdbuf();
+    markers.back().frame = 15;
+    EXPECT_EQ(text.str(), MarkersFile::encode(markers)) << "the list of the save that worked, whole";
 }
 
 TEST_F(ReplayTransportServiceTest, TheReplayInputsShowAndHideAreToldOnTheMainThread) {
