@@ -220,8 +220,8 @@ public:
     ArchivedRecording* archive() override;
     ProgramDelayEngine* delayEngine() override;
     ProgramTimeline* programTimeline() override;
-    bool previewingCut() const override { return replaySide_.previewingCut; }
-    void setPreviewingCut(bool previewing) override { replaySide_.previewingCut = previewing; }
+    bool previewingCut() const override;
+    void setPreviewingCut(bool previewing) override;
     MediaLibrary* mediaLibrary() override;
     MediaPlayer* mediaPlayer() override;
     MediaPlayer* previewPlayer() override;
@@ -872,10 +872,6 @@ private:
         std::unique_ptr<MediaSettings> settings;
         std::unique_ptr<MediaService> service;
     } media_;
-
-    struct ReplaySide {
-        bool previewingCut = false;
-    } replaySide_;
 
     // Replay transport, the delay channel, the emergency cut and the Program source.
     struct ReplayDelay {

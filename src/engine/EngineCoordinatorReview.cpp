@@ -4,7 +4,6 @@
 #include "app/AppState.h"
 #include "delay/ProgramDelayEngine.h"
 #include "engine/EngineCoordinator.h"
-#include "replay/ReplayAudioFeeder.h"
 #include "replayservice/ReplayTransportService.h"
 
 namespace velmorant {
@@ -25,9 +24,7 @@ void EngineCoordinator::reviewEnter(std::optional<int64_t> atFrame) {
 
 void EngineCoordinator::reviewExit() {
     ReplayTransportService& transport = *replayTransport_;
-    if (ReplayEngine* review = transport.review()) review->setPreviewSkip(std::nullopt);
-    replaySide_.previewingCut = false;
-    if (ReplayAudioFeeder* feeder = transport.reviewFeeder()) feeder->requestReset();
+    transport.setPreviewSkip(std::nullopt);
     updateMonitoring();
     if (ReplayEngine* review = transport.review()) review->exitToLive();
     state_.review.set(ReplayStatus{});
@@ -43,12 +40,12 @@ void EngineCoordinator::reviewSetSpeed(ReplaySpeed speed) {
 }
 
 void EngineCoordinator::reviewSetPreviewSkip(std::optional<HalfOpenFrameRange> range) {
-    ReplayTransportService& transport = *replayTransport_;
-    if (ReplayEngine* review = transport.review()) review->setPreviewSkip(range);
-    replaySide_.previewingCut = range.has_value();
-    if (ReplayAudioFeeder* feeder = transport.reviewFeeder(); !range && feeder) feeder->requestReset();
+    replayTransport_->setPreviewSkip(range);
     updateMonitoring();
 }
+
+bool EngineCoordinator::previewingCut() const { return replayTransport_->previewingCut(); }
+void EngineCoordinator::setPreviewingCut(bool previewing) { replayTransport_->setPreviewingCut(previewing); }
 
 std::optional<int64_t> EngineCoordinator::reviewCurrentFrame() const {
     const ReplayEngine* review = replayTransport_->review();

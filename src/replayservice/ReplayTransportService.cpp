@@ -169,6 +169,12 @@ void ReplayTransportService::buildReview(const RecordingSeries& series,
     publish();
 }
 
+void ReplayTransportService::setPreviewSkip(std::optional<HalfOpenFrameRange> range) {
+    if (review_) review_->setPreviewSkip(range);
+    previewingCut_ = range.has_value();
+    if (!range && reviewFeeder_) reviewFeeder_->requestReset();
+}
+
 void ReplayTransportService::selectAngle(std::optional<Uuid> input, std::optional<AngleSource> recording) {
     if (shutDown_) return;
     Wired wired;

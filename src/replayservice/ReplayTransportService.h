@@ -93,6 +93,12 @@ public:
     ReplayAudioFeeder* showFeeder() const { return show_.feeder.get(); }
     ReplayEngine* review() const { return review_.get(); }
     ReplayAudioFeeder* reviewFeeder() const { return reviewFeeder_.get(); }
+    /// Review plays a proposed cut as it would air: `range` is skipped (none: nothing is), and
+    /// review's sound starts afresh when the preview ends.
+    void setPreviewSkip(std::optional<HalfOpenFrameRange> range);
+    /// A cut is previewed on review (its sound is then heard).
+    bool previewingCut() const { return previewingCut_; }
+    void setPreviewingCut(bool previewing) { previewingCut_ = previewing; }
 
     /// The switcher's replay input, made on first use.
     const std::shared_ptr<ReplayInputDevice>& replayInput();
@@ -214,6 +220,7 @@ private:
     std::shared_ptr<ReplayEngine> review_;
     std::shared_ptr<ReplayAudioFeeder> reviewFeeder_;
     ConnectionBag reviewConnections_;
+    bool previewingCut_ = false;
 
     Wired angle_;
     std::optional<Uuid> angleInput_;

@@ -14,11 +14,14 @@
 #include <gtest/gtest.h>
 
 #include "base/HostTime.h"
+#include "base/Json.h"
+#include "base/SerialQueue.h"
 #include "base/MainExecutor.h"
 #include "capture/CaptureConfiguration.h"
 #include "capture/RecordingSeries.h"
 #include "capture/VideoFrameStore.h"
 #include "program/ProgramBus.h"
+#include "recording/ArchivedRecording.h"
 #include "replay/ReplayInputDevice.h"
 #include "replayservice/MarkersFile.h"
 #include "replayservice/ReplayTransportHost.h"
@@ -47,6 +50,12 @@ struct Recording {
             segments.push_back(test::writeSegment(folder, i + 1, i * 20, i * 20 + 19, frames, series.format,
                                                   series.audio, series.id));
         source->setIndex(test::fixtureIndex(segments, series.format));
+    }
+    /// Leaves `folder` as the recorder does at the end of a session: its series and index.
+    void finishSession(const std::filesystem::path& folder) const {
+        SegmentIndex index(series, source->index()->segments);
+        index.write(folder);
+        writeJsonAtomically(folder / ArchivedRecording::seriesFileName, toJson(series));
     }
     test::ProResFrames frames;
     RecordingSeries series;
@@ -85,7 +94,7 @@ protected:
         dependencies.main = &main;
         dependencies.host = &host;
         dependencies.recording = std::move(recording);
-        dependencies.liveFrames = [] { return std::optional<int64_t>(); };
+        dependencies.liveFrames = [this] { return liveEdge; };
         dependencies.sessionFolder = [this] { return sessionFolder; };
         dependencies.bus = bus;
         dependencies.replayPictures = replayPictures;
@@ -126,6 +135,8 @@ protected:
     std::shared_ptr<VideoFrameStore> replayPictures = std::make_shared<VideoFrameStore>();
     std::shared_ptr<VideoFrameStore> reviewPictures = std::make_shared<VideoFrameStore>();
     std::optional<std::filesystem::path> sessionFolder;
+    /// The live recording's newest frame as the session tells it; none: the recording's own end.
+    std::optional<int64_t> liveEdge;
     std::unique_ptr<ReplayTransportService> service;
     std::vector<Heard> heard;
     std::vector<std::string> markerFailures;
@@ -288,6 +299,18 @@ TEST_F(ReplayTransportServiceTest, ReviewShowsTheUnairedFootageWithoutTouchingPr
         service->sample();
         ASSERT_TRUE(service->snapshot()->reviewStatus);
         EXPECT_EQ(service->snapshot()->reviewStatus->currentFrame, 17);
+
+        // A proposed cut of 18…24 plays as it would air: a few frames on from 17, review is
+        // past it.
+        service->setPreviewSkip(HalfOpenFrameRange{18, 25});
+        EXPECT_TRUE(service->previewingCut());
+        EXPECT_EQ(review->previewSkip(), (HalfOpenFrameRange{18, 25}));
+        review->play();
+        run(*review, rate, 6);
+        EXPECT_GE(reviewPictures->frame()->frameIndex, 25);
+        service->setPreviewSkip(std::nullopt);
+        EXPECT_FALSE(service->previewingCut());
+        EXPECT_FALSE(review->previewSkip());
         service.reset();
         connections.clear();
     }
@@ -408,6 +431,62 @@ TEST_F(ReplayTransportServiceTest, AfterShutdownEventsOnTheirWayAreDroppedAndNot
         EXPECT_EQ(service->angle(), nullptr);
         service.reset();
         connections.clear();
+    }
+}
+
+TEST_F(ReplayTransportServiceTest, AnOpenedEarlierRecordingIsReplayedInFrontOfTheShowUntilItIsDetached) {
+    for (const FrameRate rate : rates) {
+        SCOPED_TRACE(rate.fps());
+        test::TemporaryFolder live, earlier, clips;
+        Recording recording(live.path(), rate);
+        Recording archived(earlier.path(), rate);
+        archived.finishSession(earlier.path());
+        sessionFolder = live.path();
+        make(recording.source);
+        service->buildShow(recording.series);
+        std::shared_ptr<ArchivedRecording> opened;
+        ArchivedRecording::open(earlier.path(), service->archiveQueue(), main,
+                                [&](std::shared_ptr<ArchivedRecording> archive, std::exception_ptr) {
+                                    opened = std::move(archive);
+                                });
+        service->archiveQueue().drain();
+        main.drain();
+        ASSERT_TRUE(opened);
+
+        service->attachArchive(opened, clips.path());
+        ReplayEngine* engine = service->archiveEngine();
+        ASSERT_NE(engine, nullptr);
+        EXPECT_EQ(service->active(), engine);
+        EXPECT_NE(service->archiveExporter(), nullptr);
+        EXPECT_TRUE(service->snapshot()->archiveOpen);
+        EXPECT_EQ(service->snapshot()->active, ReplayEngineKind::archive);
+        EXPECT_EQ(service->markersFolder(), earlier.path()) << "markers go into the earlier recording";
+        // The live recording's edge is not an earlier one's: replay there enters behind its own
+        // newest frame, 39.
+        liveEdge = 5;
+        engine->enterReplay(3, true);
+        run(*engine, rate);
+        EXPECT_EQ(replayPictures->frame()->frameIndex, 36);
+        EXPECT_EQ(pictureCounter(*replayPictures), 36 % 25);
+        engine->enter(37, false);
+        run(*engine, rate, 20);
+        engine->queue().drain();
+        main.drain();
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_EQ(heard[0].kind, ReplayEngineKind::archive);
+        EXPECT_EQ(heard[0].event, Event::reachedLive());
+
+        EXPECT_EQ(service->detachArchive(), opened);
+        EXPECT_EQ(service->archive(), nullptr);
+        EXPECT_EQ(service->archiveEngine(), nullptr);
+        EXPECT_EQ(service->archiveExporter(), nullptr);
+        EXPECT_EQ(service->active(), service->show());
+        EXPECT_FALSE(service->snapshot()->archiveOpen);
+        EXPECT_EQ(service->markersFolder(), live.path());
+        service.reset();
+        connections.clear();
+        heard.clear();
+        liveEdge.reset();
     }
 }
 
