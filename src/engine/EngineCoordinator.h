@@ -717,8 +717,7 @@ private:
     void adoptedSwitcherTakesInput(const std::shared_ptr<Switcher>& switcher, const SwitcherInputSetting& input);
 
     // ---- Replay transport, the delay channel and the Program source (main thread).
-    /// Wires a replay engine's live edge, pictures, sound and events; `events` runs on the main
-    /// thread while the coordinator lives.
+    /// What an event of the show's current replay engine does.
     void showEngineEvent(const ReplayEngine::Event& event);
     /// The recording session's newest frame; none before the first.
     std::function<std::optional<int64_t>()> liveFrameProvider() const;

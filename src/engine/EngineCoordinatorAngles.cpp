@@ -1,7 +1,7 @@
 // Camera angles: a switcher input recorded on its own can be replayed instead of the show.
 // Switching keeps the replay's position, mode and speed; an angle whose recording stopped ends
-// there instead of counting as live. Main thread; the angle engine's events hop over with a
-// task and are ignored once another angle replaced it.
+// there instead of counting as live. Main thread; the replay transport service owns the angle's
+// engine and tells only the current angle engine's events.
 #include <algorithm>
 #include <cmath>
 
@@ -12,6 +12,7 @@
 #include "diagnostics/AppLog.h"
 #include "engine/EngineCoordinator.h"
 #include "recording/RecordingEngine.h"
+#include "replayservice/ReplayTransportHost.h"
 #include "replayservice/ReplayTransportService.h"
 
 namespace velmorant {
@@ -75,10 +76,9 @@ void EngineCoordinator::selectReplayAngle(std::optional<Uuid> id) {
         state_.replayAngle.set(id);
         return;
     }
-    std::optional<int64_t> position;
-    if (ReplayEngine* active = activeReplay()) position = active->status().currentFrame;
+    std::optional<int64_t> position = transport.shownFrame();
     if (!position) position = state_.clocks.replayFrame();
-    const ReplayStatus noted = state_.replay();
+    const ReplayTransportState noted = replayTransportHost_->transport();
 
     std::optional<ReplayTransportService::AngleSource> angle;
     if (id) {
@@ -97,20 +97,7 @@ void EngineCoordinator::selectReplayAngle(std::optional<Uuid> id) {
         return "Vazaro angle: " + name.value_or("the show");
     });
 
-    ReplayEngine* now = activeReplay();
-    if (!now) return;
-    switch (noted.mode) {
-    case ProgramMode::live:
-        break;
-    case ProgramMode::delayedLive:
-        now->enterDelayedLive(noted.delayFrames);
-        break;
-    case ProgramMode::replay:
-        if (position) now->enter(*position, !noted.isPlaying);
-        else now->enterReplay(noted.delayFrames, !noted.isPlaying);
-        if (noted.isPlaying) now->setSpeed(rawValue(noted.speed));
-        break;
-    }
+    transport.carryOver(noted, position);
 }
 
 void EngineCoordinator::angleEvent(const ReplayEngine::Event& event) {

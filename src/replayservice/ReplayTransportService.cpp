@@ -194,6 +194,28 @@ void ReplayTransportService::selectAngle(std::optional<Uuid> input, std::optiona
     publish();
 }
 
+std::optional<int64_t> ReplayTransportService::shownFrame() const {
+    const ReplayEngine* engine = active();
+    return engine ? engine->status().currentFrame : std::nullopt;
+}
+
+void ReplayTransportService::carryOver(const ReplayTransportState& noted, std::optional<int64_t> position) {
+    ReplayEngine* now = active();
+    if (!now) return;
+    switch (noted.mode) {
+    case ProgramMode::live:
+        break;
+    case ProgramMode::delayedLive:
+        now->enterDelayedLive(noted.delayFrames);
+        break;
+    case ProgramMode::replay:
+        if (position) now->enter(*position, !noted.isPlaying);
+        else now->enterReplay(noted.delayFrames, !noted.isPlaying);
+        if (noted.isPlaying) now->setSpeed(rawValue(noted.speed));
+        break;
+    }
+}
+
 SerialQueue& ReplayTransportService::archiveQueue() {
     if (!archiveQueue_)
         archiveQueue_ =

@@ -40,6 +40,7 @@ class ProgramBus;
 class ReplayAudioFeeder;
 class ReplayInputDevice;
 class ReplayTransportHost;
+struct ReplayTransportState;
 class SerialQueue;
 class VideoFrameStore;
 struct CaptureAudioPacket;
@@ -107,6 +108,12 @@ public:
     /// Replays `input` from its own recording, or the show when none: the active engine
     /// returns to live, the previous angle's listeners end, the new engine is installed.
     void selectAngle(std::optional<Uuid> input, std::optional<AngleSource> recording);
+    /// The frame the active engine shows; none at live or without an engine.
+    std::optional<int64_t> shownFrame() const;
+    /// Puts the active engine where `noted` had the transport before an engine change: live
+    /// stays live, delayed live is entered again, replay resumes at `position` (else at the
+    /// replay delay), playing at its speed if it played.
+    void carryOver(const ReplayTransportState& noted, std::optional<int64_t> position);
     ReplayEngine* angle() const { return angle_.engine.get(); }
     const std::optional<Uuid>& angleInput() const { return angleInput_; }
     /// What the selected angle's engine reads; none while replay plays the show.

@@ -119,6 +119,27 @@ protected:
         }
     }
 
+    /// A recording at `rate` in a folder of its own, kept for the test's life.
+    const Recording& record(FrameRate rate) {
+        folders.push_back(std::make_unique<test::TemporaryFolder>());
+        recordings.push_back(std::make_unique<Recording>(folders.back()->path(), rate));
+        return *recordings.back();
+    }
+
+    /// A service with the show's engine over a recording at `rate`, and the source of an
+    /// angle recorded at that rate.
+    struct ShowAndAngle {
+        const Recording& show;
+        ReplayTransportService::AngleSource angle;
+    };
+    ShowAndAngle showWithAngle(FrameRate rate) {
+        const Recording& show = record(rate);
+        const Recording& angle = record(rate);
+        make(show.source);
+        service->buildShow(show.series);
+        return {show, {angle.source, angle.series, std::nullopt}};
+    }
+
     /// The frame number carried by the picture in `store` (its luma), −1 without one.
     static int64_t pictureCounter(const VideoFrameStore& store) {
         const auto frame = store.frame();
@@ -128,6 +149,8 @@ protected:
     }
 
     test::TemporaryFolder folder;
+    std::vector<std::unique_ptr<test::TemporaryFolder>> folders;
+    std::vector<std::unique_ptr<Recording>> recordings;
     FakeHost host;
     TestHostClock clock;
     ManualExecutor main;
@@ -332,14 +355,9 @@ TEST_F(ReplayTransportServiceTest, OnlyTheCurrentEngineOfEachKindIsHeard) {
     for (const FrameRate rate : rates)
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.what << " at " << rate.fps());
-            test::TemporaryFolder recorded, angleRecorded;
-            Recording recording(recorded.path(), rate);
-            Recording angleRecording(angleRecorded.path(), rate);
-            make(recording.source);
             heard.clear();
-            service->buildShow(recording.series);
+            const auto [recording, source] = showWithAngle(rate);
             const Uuid angle = Uuid::random();
-            const ReplayTransportService::AngleSource source{angleRecording.source, angleRecording.series, std::nullopt};
             if (c.kind == ReplayEngineKind::angle) {
                 service->selectAngle(angle, source);
                 EXPECT_EQ(service->active(), service->angle());
@@ -401,6 +419,44 @@ TEST_F(ReplayTransportServiceTest, AnAngleTakesOverTheTransportAndTheEngineItRep
     EXPECT_EQ(service->active(), show);
     EXPECT_EQ(service->snapshot()->active, ReplayEngineKind::show);
     EXPECT_FALSE(service->snapshot()->angleInput);
+}
+
+TEST_F(ReplayTransportServiceTest, TheNewAngleTakesTheTransportOverWhereItWas) {
+    struct Case {
+        const char* what;
+        ReplayTransportState noted;
+        std::optional<int64_t> position;
+        ProgramMode mode;
+        bool playing;
+        double speed;
+        std::optional<int64_t> frame;
+    } cases[] = {
+        {"live", {ProgramMode::live, false, ReplaySpeed::normal, 4}, std::nullopt, ProgramMode::live, false, 1,
+         std::nullopt},
+        {"delayed live", {ProgramMode::delayedLive, true, ReplaySpeed::normal, 6}, 30, ProgramMode::delayedLive, true,
+         1, 33},
+        {"paused replay", {ProgramMode::replay, false, ReplaySpeed::half, 4}, 20, ProgramMode::replay, false, 1, 20},
+        {"playing replay", {ProgramMode::replay, true, ReplaySpeed::half, 4}, 20, ProgramMode::replay, true, 0.5, 20},
+        {"replay nowhere yet", {ProgramMode::replay, false, ReplaySpeed::normal, 4}, std::nullopt,
+         ProgramMode::replay, false, 1, 35},
+    };
+    for (const FrameRate rate : rates)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << " at " << rate.fps());
+            const ReplayTransportService::AngleSource angleSource = showWithAngle(rate).angle;
+            service->selectAngle(Uuid::random(), angleSource);
+            service->carryOver(c.noted, c.position);
+            ReplayEngine* angle = service->angle();
+            angle->queue().drain();
+            const ReplayEngineStatus status = angle->status();
+            EXPECT_EQ(status.mode, c.mode);
+            EXPECT_EQ(status.isPlaying, c.playing);
+            EXPECT_EQ(status.speed, c.speed);
+            EXPECT_EQ(status.currentFrame, c.frame);
+            EXPECT_EQ(service->shownFrame(), c.frame);
+            service.reset();
+            connections.clear();
+        }
 }
 
 TEST_F(ReplayTransportServiceTest, AfterShutdownEventsOnTheirWayAreDroppedAndNothingIsBuilt) {
