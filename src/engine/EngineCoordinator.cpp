@@ -45,6 +45,8 @@
 #include "timeline/TimelineVersionCoalescer.h"
 #include "recording/StorageMonitor.h"
 #include "replay/AudioPlaybackEngine.h"
+#include "replayservice/ReplayTransportHost.h"
+#include "replayservice/ReplayTransportService.h"
 
 namespace velmorant {
 
@@ -112,6 +114,7 @@ EngineCoordinator::EngineCoordinator(AppState& state, std::shared_ptr<Credential
     buildRecording();
     buildProgram();
     buildDelayChannel();
+    buildReplayTransport();
     installSessionSinks();
     buildMedia();
 

@@ -47,6 +47,7 @@
 #include "delay/ProgramDelayState.h"
 #include "replay/PlayoutOptions.h"
 #include "replay/ReplayEngine.h"
+#include "replayservice/ReplayTransportSnapshot.h"
 #include "clips/ClipExporter.h"
 #include "recording/InputRecorders.h"
 #include "recording/StorageMonitor.h"
@@ -95,6 +96,8 @@ class ReplayAudioFeeder;
 class ReplayInputDevice;
 class VarispeedAudioStage;
 class DelayChannelService;
+class ReplayTransportService;
+class ReplayTransportHost;
 class MediaService;
 class MediaSettings;
 struct SafetyBuffer;
@@ -217,8 +220,8 @@ public:
     ArchivedRecording* archive() override;
     ProgramDelayEngine* delayEngine() override;
     ProgramTimeline* programTimeline() override;
-    bool previewingCut() const override { return replaySide_.previewingCut; }
-    void setPreviewingCut(bool previewing) override { replaySide_.previewingCut = previewing; }
+    bool previewingCut() const override;
+    void setPreviewingCut(bool previewing) override;
     MediaLibrary* mediaLibrary() override;
     MediaPlayer* mediaPlayer() override;
     MediaPlayer* previewPlayer() override;
@@ -633,7 +636,7 @@ public:
     ReplayEngine* angleEngine() { return angleReplayEngine(); }
     ReplayEngine* archiveEngine() { return archiveReplayEngine(); }
     /// The exporter of the open earlier recording; none while none is open.
-    ClipExporter* archiveExporter() const { return replaySources_.archiveExporter.get(); }
+    ClipExporter* archiveExporter() const;
     ClipExporter* liveExporter() const;
     /// The input of the selected camera angle; none while replay plays the show.
     std::optional<Uuid> angleInput() const;
@@ -714,12 +717,7 @@ private:
     void adoptedSwitcherTakesInput(const std::shared_ptr<Switcher>& switcher, const SwitcherInputSetting& input);
 
     // ---- Replay transport, the delay channel and the Program source (main thread).
-    /// Wires a replay engine's live edge, pictures, sound and events; `events` runs on the main
-    /// thread while the coordinator lives.
-    void wireReplayEngine(ReplayEngine& engine, ConnectionBag& connections, std::shared_ptr<FrameSource> source,
-                          std::optional<AudioFormat> audio, const FrameRate& rate,
-                          std::function<void(EngineCoordinator&, const ReplayEngine::Event&)> events,
-                          std::shared_ptr<ReplayAudioFeeder>& feeder);
+    /// What an event of the show's current replay engine does.
     void showEngineEvent(const ReplayEngine::Event& event);
     /// The recording session's newest frame; none before the first.
     std::function<std::optional<int64_t>()> liveFrameProvider() const;
@@ -874,22 +872,8 @@ private:
         std::unique_ptr<MediaService> service;
     } media_;
 
-    struct ReplaySide {
-        bool previewingCut = false;
-    } replaySide_;
-
     // Replay transport, the delay channel, the emergency cut and the Program source.
     struct ReplayDelay {
-        // The show's replay engine of the current series and what it reads and feeds.
-        std::shared_ptr<ReplayEngine> replay;
-        std::shared_ptr<FrameLocator> locator;
-        std::shared_ptr<ReplayAudioFeeder> audioFeeder;
-        ConnectionBag replayConnections;
-        std::shared_ptr<ReplayInputDevice> replayInput;
-        ConnectionBag replayInputConnections;
-        std::shared_ptr<ReplayEngine> reviewEngine;
-        std::shared_ptr<ReplayAudioFeeder> reviewFeeder;
-        ConnectionBag reviewConnections;
         std::shared_ptr<ProgramRecorder> programRecorder;
         Connection programRecorderTicks;
         // The emergency cut and the media take it abandons.
@@ -991,41 +975,30 @@ private:
 
     // ---- Markers, angles, archives and clips (main thread).
     ReplaySourceCalls replaySourceCalls() const;
-    /// A wired replay engine over an angle's recording; not installed.
-    std::shared_ptr<ReplayEngine> makeAngleEngine(const AngleRecording& recording, ConnectionBag& connections);
-    void angleEvent(const std::weak_ptr<ReplayEngine>& engine, const ReplayEngine::Event& event);
+    void angleEvent(const ReplayEngine::Event& event);
     void archiveEvent(const ReplayEngine::Event& event);
     /// The folder whose "markers.json" a markers change goes to: the open earlier recording's,
     /// else the recorder's current session; none without either.
     std::optional<std::filesystem::path> markersFolder() const;
+    /// The start of a run of failed markers saves: the operator's alert.
     void markersSaved(const std::optional<std::string>& failure);
-    /// Opens earlier recordings and lets exporters go, one at a time; made on first use.
-    SerialQueue& archiveQueue();
-    /// Lets an exporter finish and go off the main thread.
-    void retireExporter(std::shared_ptr<ClipExporter> exporter);
     /// At quit: the angle and archive engines return to live, the archive exporter finishes.
     void stopReplaySources();
 
     struct ReplaySources {
         ReplaySourceCalls calls;
-        // The selected camera angle and its engine.
-        std::optional<Uuid> angleInput;
-        std::shared_ptr<ReplayEngine> angleEngine;
-        std::shared_ptr<FrameSource> angleSource;
-        std::shared_ptr<ConnectionBag> angleConnections;
-        // The open earlier recording.
-        std::shared_ptr<ArchivedRecording> archive;
-        std::shared_ptr<ReplayEngine> archiveReplay;
-        std::shared_ptr<ReplayAudioFeeder> archiveFeeder;
-        std::shared_ptr<ClipExporter> archiveExporter;
-        ConnectionBag archiveConnections;
-        /// Opens earlier recordings, one at a time.
-        std::shared_ptr<SerialQueue> archiveQueue;
-        /// Writes "markers.json", one save after another in call order.
-        std::shared_ptr<SerialQueue> markersWriter;
-        /// A markers save failed since the last one that worked (one alert per streak).
-        bool markersFailing = false;
     } replaySources_;
+
+    /// Builds the replay transport over the recording and the Program bus, and hears its events.
+    void buildReplayTransport();
+    /// An event of a current replay engine, on the main thread.
+    void replayEngineEvent(ReplayEngineKind kind, const ReplayEngine::Event& event);
+    // The replay transport: the show's, review, angle and earlier-recording engines, the replay
+    // input and the operator's transport on them, over its host (the model); built with the
+    // Program bus. What the coordinator hears of it goes first, the host last.
+    std::unique_ptr<ReplayTransportHost> replayTransportHost_;
+    std::unique_ptr<ReplayTransportService> replayTransport_;
+    ConnectionBag replayTransportConnections_;
 
     bool shutDown_ = false;
     // The delay channel of each series; built with the Program bus.

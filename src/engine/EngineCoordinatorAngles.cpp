@@ -1,7 +1,7 @@
 // Camera angles: a switcher input recorded on its own can be replayed instead of the show.
 // Switching keeps the replay's position, mode and speed; an angle whose recording stopped ends
-// there instead of counting as live. Main thread; the angle engine's events hop over with a
-// task and are ignored once another angle replaced it.
+// there instead of counting as live. Main thread; the replay transport service owns the angle's
+// engine and tells only the current angle engine's events.
 #include <algorithm>
 #include <cmath>
 
@@ -11,10 +11,9 @@
 #include "capture/CaptureSession.h"
 #include "diagnostics/AppLog.h"
 #include "engine/EngineCoordinator.h"
-#include "engine/Unowned.h"
 #include "recording/RecordingEngine.h"
-#include "replay/FrameLocator.h"
-#include "replay/ReplayAudioFeeder.h"
+#include "replayservice/ReplayTransportHost.h"
+#include "replayservice/ReplayTransportService.h"
 
 namespace velmorant {
 
@@ -60,8 +59,8 @@ EngineCoordinator::ReplaySourceCalls EngineCoordinator::replaySourceCalls() cons
     return calls;
 }
 
-ReplayEngine* EngineCoordinator::angleReplayEngine() { return replaySources_.angleEngine.get(); }
-std::optional<Uuid> EngineCoordinator::angleInput() const { return replaySources_.angleInput; }
+ReplayEngine* EngineCoordinator::angleReplayEngine() { return replayTransport_->angle(); }
+std::optional<Uuid> EngineCoordinator::angleInput() const { return replayTransport_->angleInput(); }
 
 int64_t EngineCoordinator::angleLiveBound(double framesPerSecond) {
     const double half = framesPerSecond * 0.5;
@@ -69,39 +68,19 @@ int64_t EngineCoordinator::angleLiveBound(double framesPerSecond) {
     return half > 5.0 ? int64_t(std::min(half, 1e9)) : 5;
 }
 
-std::shared_ptr<ReplayEngine> EngineCoordinator::makeAngleEngine(const AngleRecording& recording,
-                                                                 ConnectionBag& connections) {
-    const RecordingSeries& series = recording.series;
-    auto locator = std::make_shared<FrameLocator>(recording.source);
-    auto engine = ReplayEngine::create(locator, unowned(state_.replayFrameStore), series.format, environment_.playout);
-    const std::optional<AudioFormat> audio = series.audio ? series.audio : state_.engine().audioFormat;
-    std::shared_ptr<ReplayAudioFeeder> feeder;  // held by the engine's wiring, not here
-    std::weak_ptr<ReplayEngine> weak = engine;
-    wireReplayEngine(
-        *engine, connections, recording.source, audio, series.format.frameRate,
-        [weak, source = recording.source](EngineCoordinator& self, const ReplayEngine::Event& event) {
-            self.angleEvent(weak, event);
-        },
-        feeder);
-    return engine;
-}
-
 void EngineCoordinator::selectReplayAngle(std::optional<Uuid> id) {
     // Angles belong to the live recording.
     if (archive()) return;
-    ReplaySources& parts = replaySources_;
-    if (id == parts.angleInput) {
+    ReplayTransportService& transport = *replayTransport_;
+    if (id == transport.angleInput()) {
         state_.replayAngle.set(id);
         return;
     }
-    std::optional<int64_t> position;
-    if (ReplayEngine* active = activeReplay()) position = active->status().currentFrame;
+    std::optional<int64_t> position = transport.shownFrame();
     if (!position) position = state_.clocks.replayFrame();
-    const ReplayStatus noted = state_.replay();
+    const ReplayTransportState noted = replayTransportHost_->transport();
 
-    std::shared_ptr<ReplayEngine> engine;
-    std::shared_ptr<FrameSource> source;
-    auto connections = std::make_shared<ConnectionBag>();
+    std::optional<ReplayTransportService::AngleSource> angle;
     if (id) {
         const auto recording = replaySourceCalls().angleRecording(*id);
         if (!recording) {
@@ -109,42 +88,20 @@ void EngineCoordinator::selectReplayAngle(std::optional<Uuid> id) {
                                     "Camera angles come from inputs recorded on their own (Settings › Recording).");
             return;
         }
-        engine = makeAngleEngine(*recording, *connections);
-        source = recording->source;
+        angle = ReplayTransportService::AngleSource{recording->source, recording->series, state_.engine().audioFormat};
     }
-    if (ReplayEngine* previous = activeReplay()) previous->exitToLive();
-    // The replaced engine's events end before the new one's can arrive.
-    if (parts.angleConnections) parts.angleConnections->clear();
-    parts.angleConnections = id ? connections : nullptr;
-    parts.angleEngine = std::move(engine);
-    parts.angleSource = std::move(source);
-    parts.angleInput = id;
+    transport.selectAngle(id, std::move(angle));
     state_.replayAngle.set(id);
     AppLog::shared().info(LogCategory::replay, [&] {
         const auto name = id ? angleName(state_, *id) : std::nullopt;
         return "Vazaro angle: " + name.value_or("the show");
     });
 
-    ReplayEngine* now = activeReplay();
-    if (!now) return;
-    switch (noted.mode) {
-    case ProgramMode::live:
-        break;
-    case ProgramMode::delayedLive:
-        now->enterDelayedLive(noted.delayFrames);
-        break;
-    case ProgramMode::replay:
-        if (position) now->enter(*position, !noted.isPlaying);
-        else now->enterReplay(noted.delayFrames, !noted.isPlaying);
-        if (noted.isPlaying) now->setSpeed(rawValue(noted.speed));
-        break;
-    }
+    transport.carryOver(noted, position);
 }
 
-void EngineCoordinator::angleEvent(const std::weak_ptr<ReplayEngine>& weak, const ReplayEngine::Event& event) {
-    ReplaySources& parts = replaySources_;
-    const std::shared_ptr<ReplayEngine> engine = weak.lock();
-    if (!engine || engine != parts.angleEngine) return;
+void EngineCoordinator::angleEvent(const ReplayEngine::Event& event) {
+    const ReplayTransportService& transport = *replayTransport_;
     switch (event.kind) {
     case ReplayEngine::Event::Kind::missingFrame:
         AppLog::shared().warning(LogCategory::replay, [&] {
@@ -159,11 +116,12 @@ void EngineCoordinator::angleEvent(const std::weak_ptr<ReplayEngine>& weak, cons
     }
     const ReplaySourceCalls calls = replaySourceCalls();
     const int64_t live = std::max<int64_t>(capture_.session ? capture_.session->latestFrame() : 0, 0);
-    const int64_t delivered = parts.angleInput ? calls.lastDelivered(*parts.angleInput) : -1;
-    const auto recording = parts.angleInput ? calls.angleRecording(*parts.angleInput) : std::nullopt;
+    const std::optional<Uuid>& input = transport.angleInput();
+    const int64_t delivered = input ? calls.lastDelivered(*input) : -1;
+    const auto recording = input ? calls.angleRecording(*input) : std::nullopt;
     const int64_t bound = angleLiveBound(state_.engine().frameRate.fps());
     // In double: the frame numbers may be far apart.
-    if (recording && recording->source == parts.angleSource && double(live) - double(delivered) <= double(bound)) {
+    if (recording && recording->source == transport.angleSource() && double(live) - double(delivered) <= double(bound)) {
         replayReachedLive();
         return;
     }

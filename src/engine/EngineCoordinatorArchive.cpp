@@ -11,14 +11,11 @@
 #include "capture/CaptureSession.h"
 #include "diagnostics/AppLog.h"
 #include "engine/EngineCoordinator.h"
-#include "engine/MarkersFile.h"
-#include "engine/Unowned.h"
-#include "program/ProgramBus.h"
+#include "replayservice/MarkersFile.h"
 #include "recording/ArchiveStatus.h"
 #include "recording/ArchivedRecording.h"
 #include "recording/RecordingEngine.h"
-#include "replay/FrameLocator.h"
-#include "replay/ReplayAudioFeeder.h"
+#include "replayservice/ReplayTransportService.h"
 #include "settings/AppSettings.h"
 
 namespace velmorant {
@@ -44,17 +41,12 @@ std::string describe(const std::exception_ptr& error) {
 
 }  // namespace
 
-SerialQueue& EngineCoordinator::archiveQueue() {
-    auto& queue = replaySources_.archiveQueue;
-    if (!queue) queue = std::make_shared<SerialQueue>("com.torvanel.Ombrel.archive", SerialQueue::Priority::userInitiated);
-    return *queue;
-}
-
-ArchivedRecording* EngineCoordinator::archive() { return replaySources_.archive.get(); }
-ReplayEngine* EngineCoordinator::archiveReplayEngine() { return replaySources_.archiveReplay.get(); }
+ArchivedRecording* EngineCoordinator::archive() { return replayTransport_->archive(); }
+ReplayEngine* EngineCoordinator::archiveReplayEngine() { return replayTransport_->archiveEngine(); }
+ClipExporter* EngineCoordinator::archiveExporter() const { return replayTransport_->archiveExporter(); }
 
 void EngineCoordinator::openArchive(const std::string& folder) {
-    ArchivedRecording::open(folder, archiveQueue(), *environment_.mainExecutor,
+    ArchivedRecording::open(folder, replayTransport_->archiveQueue(), *environment_.mainExecutor,
                             [hop = mainHop(), name = folderName(folder)](std::shared_ptr<ArchivedRecording> archive,
                                                                          std::exception_ptr error) {
                                 if (!archive) {
@@ -73,26 +65,14 @@ void EngineCoordinator::openArchive(const std::string& folder) {
 
 void EngineCoordinator::attach(std::shared_ptr<ArchivedRecording> archive) {
     if (!archive) return;
-    ReplaySources& parts = replaySources_;
-    if (parts.archive) detachArchive();
+    ReplayTransportService& transport = *replayTransport_;
+    if (transport.archive()) detachArchive();
     if (state_.replay().mode != ProgramMode::live) leaveReplayAfterAnEvent();
 
-    const RecordingSeries& series = archive->series();
-    auto locator = std::make_shared<FrameLocator>(archive);
-    auto engine = ReplayEngine::create(locator, unowned(state_.replayFrameStore), series.format, environment_.playout);
-    parts.archiveConnections.clear();
-    std::shared_ptr<ReplayAudioFeeder> feeder;
-    wireReplayEngine(*engine, parts.archiveConnections, archive, series.audio, series.format.frameRate,
-                     [](EngineCoordinator& self, const ReplayEngine::Event& event) { self.archiveEvent(event); },
-                     feeder);
-    // The recording has no live edge: its end is its newest frame.
-    engine->setLiveFrameProvider(nullptr);
-
-    parts.archive = archive;
+    transport.attachArchive(archive, state_.settings().clipDirectoryURL());
+    ReplayEngine* engine = transport.archiveEngine();
+    if (!engine) return;
     if (capture_.recorder) capture_.recorder->protectSession(archive->directory());
-    parts.archiveReplay = engine;
-    parts.archiveFeeder = std::move(feeder);
-    parts.archiveExporter = ClipExporter::create(archive, state_.settings().clipDirectoryURL());
 
     const ArchiveStatus status = ArchiveStatus::of(*archive);
     state_.archiveDidOpen(status, MarkersFile::decode(archive->markers()));
@@ -126,32 +106,19 @@ void EngineCoordinator::archiveEvent(const ReplayEngine::Event& event) {
 }
 
 void EngineCoordinator::detachArchive() {
-    ReplaySources& parts = replaySources_;
-    if (parts.archiveReplay) parts.archiveReplay->exitToLive();
-    if (parts.archiveFeeder) parts.archiveFeeder->requestReset();
-    parts.archiveConnections.clear();
-    parts.archiveReplay.reset();
-    parts.archiveFeeder.reset();
-    retireExporter(std::move(parts.archiveExporter));
+    const std::shared_ptr<ArchivedRecording> closed = replayTransport_->detachArchive();
     std::string name;
-    if (parts.archive) {
-        if (capture_.recorder) capture_.recorder->releaseSession(parts.archive->directory());
-        name = parts.archive->name();
-        parts.archive.reset();
+    if (closed) {
+        if (capture_.recorder) capture_.recorder->releaseSession(closed->directory());
+        name = closed->name();
     }
     state_.archiveDidClose();
     AppLog::shared().notice(LogCategory::replay, [&] { return "Closed archive " + name; });
     syncReplayInput();
 }
 
-void EngineCoordinator::retireExporter(std::shared_ptr<ClipExporter> exporter) {
-    if (!exporter) return;
-    // Its end waits for an export still running: never on the main thread.
-    archiveQueue().async([exporter = std::move(exporter)]() mutable { exporter.reset(); });
-}
-
 void EngineCoordinator::keepFinishedRecording(const std::filesystem::path& folder) {
-    ArchivedRecording::open(folder, archiveQueue(), *environment_.mainExecutor,
+    ArchivedRecording::open(folder, replayTransport_->archiveQueue(), *environment_.mainExecutor,
                             [hop = mainHop()](std::shared_ptr<ArchivedRecording> archive, std::exception_ptr) {
                                 if (!archive) {
                                     AppLog::shared().notice(LogCategory::replay, [] {
@@ -162,7 +129,7 @@ void EngineCoordinator::keepFinishedRecording(const std::filesystem::path& folde
                                 }
                                 hop([archive](EngineCoordinator& self) {
                                     // Capture started again, or the operator opened a session meanwhile.
-                                    if (self.state_.engine().captureState.isActive() || self.replaySources_.archive)
+                                    if (self.state_.engine().captureState.isActive() || self.replayTransport_->archive())
                                         return;
                                     self.attach(archive);
                                     self.capture_.keptRecordingURL = archive->directory();
@@ -177,13 +144,6 @@ void EngineCoordinator::keepFinishedRecording(const std::filesystem::path& folde
                             });
 }
 
-void EngineCoordinator::stopReplaySources() {
-    ReplaySources& parts = replaySources_;
-    if (parts.angleConnections) parts.angleConnections->clear();
-    parts.archiveConnections.clear();
-    if (parts.angleEngine) parts.angleEngine->shutdown();
-    if (parts.archiveReplay) parts.archiveReplay->shutdown();
-    if (parts.archiveExporter) parts.archiveExporter->shutdown();
-}
+void EngineCoordinator::stopReplaySources() { replayTransport_->shutdown(); }
 
 }  // namespace velmorant

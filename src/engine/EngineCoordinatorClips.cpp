@@ -11,6 +11,7 @@
 #include "engine/EngineCoordinator.h"
 #include "recording/ArchivedRecording.h"
 #include "recording/StorageMonitor.h"
+#include "replayservice/ReplayTransportService.h"
 
 namespace velmorant {
 
@@ -19,16 +20,16 @@ std::string EngineCoordinator::writeSpeedTitle(double bytesPerSecond) {
 }
 
 void EngineCoordinator::exportClip(const ClipExportRequest& request) {
-    const ReplaySources& parts = replaySources_;
+    const ReplayTransportService& transport = *replayTransport_;
     const ReplaySourceCalls calls = replaySourceCalls();
     RecordingsAndClipsService::ExportSources sources;
-    if (parts.archive) {
-        sources.archiveExporter = parts.archiveExporter.get();
-        sources.archiveSeries = &parts.archive->series();
+    if (const ArchivedRecording* archive = transport.archive()) {
+        sources.archiveExporter = transport.archiveExporter();
+        sources.archiveSeries = &archive->series();
     }
     sources.liveSeries = calls.liveSeries;
     sources.angle = [this, &calls]() -> std::optional<RecordingsAndClipsService::AngleSource> {
-        const std::optional<Uuid>& input = replaySources_.angleInput;
+        const std::optional<Uuid>& input = replayTransport_->angleInput();
         if (state_.replay().mode == ProgramMode::live || !input) return std::nullopt;
         const std::optional<AngleRecording> angle = calls.angleRecording(*input);
         if (!angle) return std::nullopt;

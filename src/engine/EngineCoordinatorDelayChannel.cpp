@@ -18,7 +18,6 @@
 #include "diagnostics/AppLog.h"
 #include "engine/EngineCoordinator.h"
 #include "engine/StatusPublication.h"
-#include "engine/Unowned.h"
 #include "media/WaveformStore.h"
 #include "program/ProgramBus.h"
 #include "program/ProgramClock.h"
@@ -28,14 +27,13 @@
 #include "timeline/TimelineDataSource.h"
 #include "timeline/TimelineThumbnailService.h"
 #include "timeline/TimelineVersionCoalescer.h"
-#include "replay/AudioPlaybackEngine.h"
-#include "replay/FrameLocator.h"
 #include "replay/ProgramRecorder.h"
 #include "replay/ReplayAudioFeeder.h"
+#include "replayservice/ReplayTransportService.h"
 
 namespace velmorant {
 
-ReplayEngine* EngineCoordinator::reviewEngine() { return replayDelay_.reviewEngine.get(); }
+ReplayEngine* EngineCoordinator::reviewEngine() { return replayTransport_->review(); }
 ProgramDelayEngine* EngineCoordinator::delayEngine() { return delayChannel_->engine(); }
 ProgramTimeline* EngineCoordinator::programTimeline() { return delayChannel_->timeline(); }
 VarispeedAudioStage* EngineCoordinator::delaySpeedStage() const { return delayChannel_->speedStage(); }
@@ -113,14 +111,13 @@ void EngineCoordinator::applyProgramClocks(const ProgramDelayStatus& status) {
 }
 
 void EngineCoordinator::buildChannelTwo(const RecordingSeries& series) {
-    ReplayDelay& parts = replayDelay_;
     DelayChannelService& channel = *delayChannel_;
     const AppSettings& settings = state_.settings();
     const FrameRate rate = series.format.frameRate;
 
     endStaleEmergency();
     channel.stopEngine();
-    if (parts.reviewEngine) parts.reviewEngine->exitToLive();
+    if (ReplayEngine* review = replayTransport_->review()) review->exitToLive();
 
     state_.delayEditsModel.returnToLiveProgress.set(std::nullopt);
     channel.build(series, liveFrameProvider());
@@ -169,31 +166,10 @@ void EngineCoordinator::delayStateChanged(const ProgramDelayStatus& status, cons
 }
 
 void EngineCoordinator::buildReviewEngine(const RecordingSeries& series) {
-    ReplayDelay& parts = replayDelay_;
-    auto locator = std::make_shared<FrameLocator>(capture_.recorder);
-    auto review = ReplayEngine::create(locator, unowned(state_.reviewFrameStore), series.format, environment_.playout);
-    parts.reviewConnections.clear();
-    review->setLiveFrameProvider(liveFrameProvider());
-    review->setCommittedSkips([list = std::weak_ptr<ProgramTimeline>(delayChannel_->sharedTimeline())] {
+    replayTransport_->buildReview(series, [list = std::weak_ptr<ProgramTimeline>(delayChannel_->sharedTimeline())] {
         const auto held = list.lock();
         return held ? held->removedRanges() : std::vector<HalfOpenFrameRange>{};
     });
-    auto feeder = std::make_shared<ReplayAudioFeeder>(capture_.recorder);
-    parts.reviewConnections.add(feeder->connectOutput([player = monitoring_.service->headphonePlayer(HeadphonePlayer::review)](const CaptureAudioPacket& packet) {
-        if (player->running()) player->enqueue(packet);
-    }));
-    const std::optional<AudioFormat> audio = series.audio;
-    const FrameRate rate = series.format.frameRate;
-    parts.reviewConnections.add(review->connectFrameShown([feeder, audio, rate](int64_t frame, double speed) {
-        if (!audio) return;
-        if (speed != 1.0) {
-            feeder->requestReset();
-            return;
-        }
-        feeder->feed(frame, rate, *audio);
-    }));
-    parts.reviewFeeder = std::move(feeder);
-    parts.reviewEngine = std::move(review);
 }
 
 void EngineCoordinator::finishProgramRecorder() {
@@ -205,23 +181,22 @@ void EngineCoordinator::finishProgramRecorder() {
 }
 
 void EngineCoordinator::stopDelayChannel() {
-    ReplayDelay& parts = replayDelay_;
     DelayChannelService& channel = *delayChannel_;
     state_.delayEditsModel.returnToLiveProgress.set(std::nullopt);
     channel.setSafetyOverride(std::nullopt);
     channel.setStoppedWithCapture(channel.engine() != nullptr);
     channel.stopEngine();
-    if (parts.reviewEngine) parts.reviewEngine->exitToLive();
+    if (ReplayEngine* review = replayTransport_->review()) review->exitToLive();
     finishProgramRecorder();
 }
 
 void EngineCoordinator::stopPlayout() {
-    ReplayDelay& parts = replayDelay_;
+    ReplayTransportService& transport = *replayTransport_;
     delayChannel_->stopEngine();
-    if (parts.reviewEngine) parts.reviewEngine->exitToLive();
+    if (ReplayEngine* review = transport.review()) review->exitToLive();
     finishProgramRecorder();
-    if (parts.replay) parts.replay->exitToLive();
-    if (ReplayEngine* angle = angleReplayEngine()) angle->exitToLive();
+    if (ReplayEngine* show = transport.show()) show->exitToLive();
+    if (ReplayEngine* angle = transport.angle()) angle->exitToLive();
 }
 
 void EngineCoordinator::replaceProgramRecorder(const RecordingSeries& series) {

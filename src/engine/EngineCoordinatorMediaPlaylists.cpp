@@ -6,7 +6,7 @@
 #include "engine/EngineCoordinator.h"
 #include "mediaservice/MediaService.h"
 #include "program/ProgramBus.h"
-#include "replay/ReplayAudioFeeder.h"
+#include "replayservice/ReplayTransportService.h"
 
 namespace velmorant {
 
@@ -22,9 +22,7 @@ void EngineCoordinator::playPlaylist(const MediaPlaylist& playlist, int startAt,
     cancelPendingTake();
     ProgramBus& bus = *program_.programBus;
     if (!keepsReplayDesk || bus.current() == ProgramSource::replay) {
-        if (replayDelay_.replay) replayDelay_.replay->exitToLive();
-        if (ReplayEngine* angle = angleReplayEngine()) angle->exitToLive();
-        if (replayDelay_.audioFeeder) replayDelay_.audioFeeder->requestReset();
+        replayTransport_->showAndAngleToLive();
         state_.replay.mutate([](ReplayStatus& replay) { replay.mode = ProgramMode::live; });
     }
     media.beginOnProgram(playlist);

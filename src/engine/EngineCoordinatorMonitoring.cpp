@@ -16,6 +16,7 @@
 #include "engine/ModelAudioMonitoringSettings.h"
 #include "mediaservice/MediaService.h"
 #include "replay/MonitorAudioOutput.h"
+#include "replayservice/ReplayTransportService.h"
 #include "program/ProgramClock.h"
 #include "program/Switcher.h"
 #include "settings/AppSettings.h"
@@ -79,7 +80,7 @@ void EngineCoordinator::updateMonitoring() {
     AudioMonitoringService::Listening listening;
     listening.soloInputs = !media.soloInputs().empty() && switcher;
     listening.soloPreview = media.soloPreview() && state_.mediaPreviewCue();
-    listening.review = replaySide_.previewingCut && state_.replayModel.isReviewing();
+    listening.review = replayTransport_->previewingCut() && state_.replayModel.isReviewing();
     const bool program = monitoring.route(listening);
 
     program_.monitorAudio->setEnabled(program);

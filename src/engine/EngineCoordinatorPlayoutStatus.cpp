@@ -1,30 +1,33 @@
 // The status tick's step for the engines that play the recording back: replay, review and the
-// delay. Each engine's status is copied under its own lock; what the interface shows goes into
-// the model by the publication rules, the positions into `Clocks`. Main thread.
+// delay. The replay transport's snapshot carries the replay and review engines' statuses, read
+// once per tick; the delay engine's status is copied under its own lock. What the interface
+// shows goes into the model by the publication rules, the positions into `Clocks`. Main thread.
 #include "app/AppState.h"
 #include "delay/ProgramDelayEngine.h"
 #include "delaychannel/DelayChannelService.h"
 #include "engine/EngineCoordinator.h"
 #include "engine/StatusPublication.h"
+#include "replayservice/ReplayTransportService.h"
 
 namespace velmorant {
 
 void EngineCoordinator::publishPlayoutStatus(ClocksSnapshot& clocks, const EngineStatus& status, double now) {
     const StatusPublication::Footage footage{status.seriesStartDate, status.frameRate, status.liveFrame};
-    ReplayEngine* replay = activeReplay();
-    if (state_.replay().mode != ProgramMode::live && replay) {
+    // The replay engines' statuses, read once for this tick.
+    replayTransport_->sample();
+    const std::shared_ptr<const ReplayTransportSnapshot> transport = replayTransport_->snapshot();
+    if (state_.replay().mode != ProgramMode::live && transport->activeStatus) {
         const ReplayStatus next =
-            StatusPublication::replayStatusFromEngine(state_.replay(), replay->status(), clocks, footage);
+            StatusPublication::replayStatusFromEngine(state_.replay(), *transport->activeStatus, clocks, footage);
         StatusPublication::publishPlayback(state_.replay, next, now, status_.throttles.replay);
         StatusPublication::putReplayPositions(clocks, &next);
     } else if (state_.replay().mode == ProgramMode::live) {
         StatusPublication::putReplayPositions(clocks, nullptr);
     }
 
-    ReplayEngine* review = replayDelay_.reviewEngine.get();
-    if (state_.replayModel.isReviewing() && review) {
+    if (state_.replayModel.isReviewing() && transport->reviewStatus) {
         const ReplayStatus next =
-            StatusPublication::reviewStatusFromEngine(state_.review(), review->status(), clocks, footage);
+            StatusPublication::reviewStatusFromEngine(state_.review(), *transport->reviewStatus, clocks, footage);
         StatusPublication::publishPlayback(state_.review, next, now, status_.throttles.review);
         StatusPublication::putReviewPositions(clocks, &next);
     } else {
@@ -39,13 +42,14 @@ void EngineCoordinator::publishPlayoutStatus(ClocksSnapshot& clocks, const Engin
 }
 
 std::optional<int64_t> EngineCoordinator::playoutReaderFloor() {
-    ReplayDelay& parts = replayDelay_;
+    const ReplayTransportService& transport = *replayTransport_;
     const std::optional<int64_t> delayFrame =
         delayChannel_->engine() ? delayChannel_->engine()->status().programFrame : std::nullopt;
     const std::optional<int64_t> replayFrame =
-        parts.replay && state_.replay().mode != ProgramMode::live ? parts.replay->status().currentFrame : std::nullopt;
+        transport.show() && state_.replay().mode != ProgramMode::live ? transport.show()->status().currentFrame
+                                                                       : std::nullopt;
     const std::optional<int64_t> reviewFrame =
-        parts.reviewEngine && state_.replayModel.isReviewing() ? parts.reviewEngine->status().currentFrame
+        transport.review() && state_.replayModel.isReviewing() ? transport.review()->status().currentFrame
                                                                 : std::nullopt;
     return StatusPublication::readerFloor(delayFrame, replayFrame, reviewFrame);
 }

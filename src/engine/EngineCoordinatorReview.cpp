@@ -4,12 +4,12 @@
 #include "app/AppState.h"
 #include "delay/ProgramDelayEngine.h"
 #include "engine/EngineCoordinator.h"
-#include "replay/ReplayAudioFeeder.h"
+#include "replayservice/ReplayTransportService.h"
 
 namespace velmorant {
 
 void EngineCoordinator::reviewEnter(std::optional<int64_t> atFrame) {
-    ReplayEngine* review = replayDelay_.reviewEngine.get();
+    ReplayEngine* review = replayTransport_->review();
     if (!review) return;
     int64_t frame = 0;
     if (atFrame) {
@@ -23,12 +23,10 @@ void EngineCoordinator::reviewEnter(std::optional<int64_t> atFrame) {
 }
 
 void EngineCoordinator::reviewExit() {
-    ReplayDelay& parts = replayDelay_;
-    if (parts.reviewEngine) parts.reviewEngine->setPreviewSkip(std::nullopt);
-    replaySide_.previewingCut = false;
-    if (parts.reviewFeeder) parts.reviewFeeder->requestReset();
+    ReplayTransportService& transport = *replayTransport_;
+    transport.setPreviewSkip(std::nullopt);
     updateMonitoring();
-    if (parts.reviewEngine) parts.reviewEngine->exitToLive();
+    if (ReplayEngine* review = transport.review()) review->exitToLive();
     state_.review.set(ReplayStatus{});
     ClocksSnapshot clocks = state_.clocks.snapshot();
     clocks.reviewFrame.reset();
@@ -38,20 +36,21 @@ void EngineCoordinator::reviewExit() {
 
 void EngineCoordinator::reviewSetSpeed(ReplaySpeed speed) {
     state_.review.mutate([&](ReplayStatus& review) { review.speed = speed; });
-    if (replayDelay_.reviewEngine) replayDelay_.reviewEngine->setSpeed(rawValue(speed));
+    if (ReplayEngine* review = replayTransport_->review()) review->setSpeed(rawValue(speed));
 }
 
 void EngineCoordinator::reviewSetPreviewSkip(std::optional<HalfOpenFrameRange> range) {
-    ReplayDelay& parts = replayDelay_;
-    if (parts.reviewEngine) parts.reviewEngine->setPreviewSkip(range);
-    replaySide_.previewingCut = range.has_value();
-    if (!range && parts.reviewFeeder) parts.reviewFeeder->requestReset();
+    replayTransport_->setPreviewSkip(range);
     updateMonitoring();
 }
 
+bool EngineCoordinator::previewingCut() const { return replayTransport_->previewingCut(); }
+void EngineCoordinator::setPreviewingCut(bool previewing) { replayTransport_->setPreviewingCut(previewing); }
+
 std::optional<int64_t> EngineCoordinator::reviewCurrentFrame() const {
-    if (!replayDelay_.reviewEngine) return std::nullopt;
-    return replayDelay_.reviewEngine->status().currentFrame;
+    const ReplayEngine* review = replayTransport_->review();
+    if (!review) return std::nullopt;
+    return review->status().currentFrame;
 }
 
 }  // namespace velmorant

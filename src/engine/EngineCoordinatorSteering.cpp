@@ -20,6 +20,7 @@
 #include "program/ProgramBus.h"
 #include "program/ProgramClock.h"
 #include "replay/ReplayEngine.h"
+#include "replayservice/ReplayTransportService.h"
 #include "settings/AppSettings.h"
 #include "streamservice/StreamsService.h"
 
@@ -170,7 +171,6 @@ void EngineCoordinator::cancelReturnToLive() {
 }
 
 void EngineCoordinator::programDelayEnabledChanged() {
-    ReplayDelay& parts = replayDelay_;
     AppSettings& settings = state_.settings();
     ProgramBus& bus = *program_.programBus;
     if (settings.programDelayEnabled()) {
@@ -208,7 +208,7 @@ void EngineCoordinator::programDelayEnabledChanged() {
     state_.delayEditsModel.returnToLiveProgress.set(std::nullopt);
     delayChannel_->setSafetyOverride(std::nullopt);
     if (delayChannel_->engine()) delayChannel_->engine()->stop();
-    if (parts.reviewEngine) parts.reviewEngine->exitToLive();
+    if (ReplayEngine* review = replayTransport_->review()) review->exitToLive();
     state_.replayModel.isReviewing.set(false);
     if (bus.current() == ProgramSource::editedDelay) {
         cancelPendingTake();

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "base/Json.h"
-#include "engine/MarkersFile.h"
+#include "replayservice/MarkersFile.h"
 #include "support/TestSupport.h"
 
 using namespace velmorant;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "ReplayFixture.h"
-#include "engine/MarkersFile.h"
+#include "replayservice/MarkersFile.h"
 #include "recording/RecordingEngine.h"
 #include "settings/AppSettings.h"
 #include "capture/MockCaptureProvider.h"

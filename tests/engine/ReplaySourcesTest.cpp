@@ -9,7 +9,7 @@
 #include "app/AppState.h"
 #include "base/Json.h"
 #include "clips/ClipExporter.h"
-#include "engine/MarkersFile.h"
+#include "replayservice/MarkersFile.h"
 #include "recording/ArchivedRecording.h"
 #include "recording/RecordingEngine.h"
 #include "recording/support/SampleSeries.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ReplayFixture.h"
-#include "engine/ReplaySoundGate.h"
+#include "replayservice/ReplaySoundGate.h"
 #include "replay/ReplayInputDevice.h"
 #include "support/TestSupport.h"
 #include "settings/AppSettings.h"

@@ -1,4 +1,4 @@
-#include "engine/MarkersFile.h"
+#include "replayservice/MarkersFile.h"
 
 #include "base/Json.h"
 
