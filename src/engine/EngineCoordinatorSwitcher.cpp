@@ -2,14 +2,11 @@
 // it tells into the model, the calls the switcher side makes of the replay side, and the build
 // with the replay input last. Main thread.
 #include "app/AppState.h"
-#include "base/MainExecutor.h"
 #include "engine/EngineCoordinator.h"
 #include "engine/ModelSwitcherSettings.h"
 #include "engine/Unowned.h"
-#include "media/MediaInputDevice.h"
 #include "program/Switcher.h"
 #include "recording/InputRecorders.h"
-#include "switcherservice/MediaInputSources.h"
 #include "switcherservice/SwitcherService.h"
 
 namespace velmorant {
