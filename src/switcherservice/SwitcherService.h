@@ -175,6 +175,8 @@ private:
     explicit SwitcherService(Environment environment);
     std::shared_ptr<CaptureDevice> savedInputDevice(const SwitcherInputSetting& setting);
     MediaInputOptions storedMediaInputOptions(const Uuid& sourceID) const;
+    /// The kept device behind the input `inputID` of `shown`.
+    MediaInputDevice* mediaDeviceIn(const SwitcherState& shown, const Uuid& inputID) const;
     CaptureDeviceManager* deviceList() const;
     /// A report of `switcher`: told when it is the running one.
     void published(const std::shared_ptr<Switcher>& switcher, const SwitcherState& state);

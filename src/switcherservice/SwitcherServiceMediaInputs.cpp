@@ -74,7 +74,10 @@ void SwitcherService::mediaInputOptionsChanged(const Uuid& sourceID) {
 }
 
 MediaInputDevice* SwitcherService::mediaDevice(const Uuid& inputID) {
-    const SwitcherState shown = environment_.settings->shownSwitcher();
+    return mediaDeviceIn(environment_.settings->shownSwitcher(), inputID);
+}
+
+MediaInputDevice* SwitcherService::mediaDeviceIn(const SwitcherState& shown, const Uuid& inputID) const {
     const auto input = std::find_if(shown.inputs.begin(), shown.inputs.end(),
                                     [&](const SwitcherInputState& candidate) { return candidate.id == inputID; });
     if (input == shown.inputs.end()) return nullptr;
@@ -86,13 +89,13 @@ MediaInputDevice* SwitcherService::mediaDevice(const Uuid& inputID) {
 
 std::pair<std::optional<SwitcherMediaCue>, double> SwitcherService::mediaCueNow() {
     const SwitcherState shown = environment_.settings->shownSwitcher();
-    MediaInputDevice* device = shown.previewID ? mediaDevice(*shown.previewID) : nullptr;
+    MediaInputDevice* device = shown.previewID ? mediaDeviceIn(shown, *shown.previewID) : nullptr;
     return mediaCueOf(shown, shown.previewID, device, false);
 }
 
 std::pair<std::optional<SwitcherMediaCue>, double> SwitcherService::liveMediaCueNow() {
     const SwitcherState shown = environment_.settings->shownSwitcher();
-    MediaInputDevice* device = shown.liveID ? mediaDevice(*shown.liveID) : nullptr;
+    MediaInputDevice* device = shown.liveID ? mediaDeviceIn(shown, *shown.liveID) : nullptr;
     return mediaCueOf(shown, shown.liveID, device, true);
 }
 
