@@ -45,4 +45,12 @@ std::set<Uuid> ModelSwitcherSettings::soloInputs() const { return state_.mediaMo
 
 SwitcherState ModelSwitcherSettings::shownSwitcher() const { return state_.switcher(); }
 
+Connection ModelSwitcherSettings::connectRecordedInput(std::function<void()> changed) {
+    return state_.settings().recordedInputID.connect([changed = std::move(changed)](const std::optional<Uuid>&) { changed(); });
+}
+
+Connection ModelSwitcherSettings::connectAudioMixer(std::function<void()> changed) {
+    return state_.settings().audioMixer.connect([changed = std::move(changed)](const AudioMixerSettings&) { changed(); });
+}
+
 }  // namespace velmorant

@@ -10,7 +10,7 @@ class AppState;
 class ModelSwitcherSettings final : public SwitcherSettings {
 public:
     /// `state` outlives this.
-    explicit ModelSwitcherSettings(const AppState& state) : state_(state) {}
+    explicit ModelSwitcherSettings(AppState& state) : state_(state) {}
 
     bool inputsStartInPreview() const override;
     std::vector<SwitcherInputSetting> switcherInputs() const override;
@@ -26,9 +26,11 @@ public:
     MediaInputOptionsMap mediaInputOptions() const override;
     std::set<Uuid> soloInputs() const override;
     SwitcherState shownSwitcher() const override;
+    Connection connectRecordedInput(std::function<void()> changed) override;
+    Connection connectAudioMixer(std::function<void()> changed) override;
 
 private:
-    const AppState& state_;
+    AppState& state_;
 };
 
 }  // namespace velmorant

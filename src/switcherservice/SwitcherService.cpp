@@ -46,7 +46,11 @@ std::shared_ptr<SwitcherService> SwitcherService::create(Environment environment
 }
 
 SwitcherService::SwitcherService(Environment environment)
-    : environment_(std::move(environment)), snapshot_(std::make_shared<const SwitcherSnapshot>()) {}
+    : environment_(std::move(environment)), snapshot_(std::make_shared<const SwitcherSnapshot>()) {
+    // Told on the main thread; the connections end at shutdown, before anything they reach.
+    settingsLinks_.add(environment_.settings->connectRecordedInput([this] { recordedInputChanged(); }));
+    settingsLinks_.add(environment_.settings->connectAudioMixer([this] { applyBusOutputs(); }));
+}
 
 SwitcherService::~SwitcherService() { shutdown(); }
 
@@ -314,6 +318,7 @@ void SwitcherService::shutdown() {
     shutDown_ = true;
     answersCues_ = false;
     // The listeners end before anything they reach goes.
+    settingsLinks_.clear();
     links_.clear();
     cueLimits_.clear();
 }

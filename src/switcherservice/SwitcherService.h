@@ -120,10 +120,11 @@ public:
     /// Below 0 and not a number give 0, above 1 gives 1.
     void setManualPosition(double position);
     void releaseManualTransition(double seconds);
-    /// Takes the recorded input from the settings.
+    /// Takes the recorded input from the settings; the service also follows its changes itself.
     void recordedInputChanged();
     void setSolo(const std::set<Uuid>& inputs);
-    /// Gives the running switcher the mixer's bus outputs from the settings.
+    /// Gives the running switcher the mixer's bus outputs from the settings; the service also
+    /// follows the mixer's changes itself.
     void applyBusOutputs();
     /// The running switcher's meter of `bus`; none while no switcher runs.
     StereoMeter* busMeter(AudioBus bus);
@@ -199,6 +200,8 @@ private:
     Signal<const SwitcherAlert&> alerts_;
     /// Each switcher's listeners, kept while the switcher lives; last, so they end first.
     std::vector<std::pair<std::weak_ptr<Switcher>, std::shared_ptr<ConnectionBag>>> links_;
+    /// The settings the running switcher follows.
+    ConnectionBag settingsLinks_;
 };
 
 }  // namespace velmorant

@@ -2,8 +2,9 @@
 // What the switcher service reads of the operator's settings and of what the operator's screens
 // show of the switcher: the inputs to build, input 1's name and strip, the output format, the
 // recorded input, the mixer's buses, the media inputs' stored options, the soloed inputs and
-// the switcher as last shown. Implemented over the stored settings and the model by their
-// owner; main thread.
+// the switcher as last shown, and how it hears that the settings the running switcher follows
+// changed. Implemented over the stored settings and the model by their owner; main thread.
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "audio/AudioMixerSettings.h"
 #include "audio/SwitcherAudioSetting.h"
+#include "base/Connection.h"
 #include "base/Uuid.h"
 #include "capture/CaptureConfiguration.h"
 #include "capture/CaptureDeviceID.h"
@@ -48,6 +50,11 @@ public:
     virtual std::set<Uuid> soloInputs() const = 0;
     /// The switcher as the operator's screens show it now.
     virtual SwitcherState shownSwitcher() const = 0;
+
+    /// `changed` hears every change of the recorded input until the connection ends.
+    [[nodiscard]] virtual Connection connectRecordedInput(std::function<void()> changed) = 0;
+    /// Likewise for the mixer's settings.
+    [[nodiscard]] virtual Connection connectAudioMixer(std::function<void()> changed) = 0;
 };
 
 }  // namespace velmorant

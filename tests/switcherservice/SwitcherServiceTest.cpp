@@ -41,6 +41,9 @@ struct FixedSettings final : SwitcherSettings {
     std::optional<std::string> primaryName;
     MediaInputOptionsMap mediaOptions;
     SwitcherState shown;
+    std::optional<Uuid> recorded;
+    AudioMixerSettings mixer;
+    Signal<> recordedChanges, mixerChanges;
 
     bool inputsStartInPreview() const override { return startInPreview; }
     std::vector<SwitcherInputSetting> switcherInputs() const override { return inputs; }
@@ -51,11 +54,15 @@ struct FixedSettings final : SwitcherSettings {
     SwitcherAudioSetting switcherPrimaryAudio() const override { return {}; }
     std::optional<CaptureFormat> switcherOutputFormat() const override { return std::nullopt; }
     bool recordInputs() const override { return false; }
-    std::optional<Uuid> recordedInputID() const override { return std::nullopt; }
-    AudioMixerSettings audioMixer() const override { return {}; }
+    std::optional<Uuid> recordedInputID() const override { return recorded; }
+    AudioMixerSettings audioMixer() const override { return mixer; }
     MediaInputOptionsMap mediaInputOptions() const override { return mediaOptions; }
     std::set<Uuid> soloInputs() const override { return {}; }
     SwitcherState shownSwitcher() const override { return shown; }
+    Connection connectRecordedInput(std::function<void()> changed) override {
+        return recordedChanges.connect(std::move(changed));
+    }
+    Connection connectAudioMixer(std::function<void()> changed) override { return mixerChanges.connect(std::move(changed)); }
 };
 
 /// The smallest progressive pattern picture at `rate`.
@@ -257,6 +264,33 @@ TEST_F(SwitcherServiceTest, AnAdoptedSwitcherIsToldAtOnceAndTakesInputsWhileItRu
     service->reconnectInputs();
     EXPECT_EQ(deviceOf(cam2.id), second);
     EXPECT_EQ(namesOf(*fresh), (std::vector<std::string>{"Stage", "Cam 2", "Wide"}));
+}
+
+TEST_F(SwitcherServiceTest, TheRunningSwitcherFollowsTheRecordedInputAndTheBusesUntilShutdown) {
+    const auto cam2 = saved("Cam 2", second->info().id);
+    settings.inputs = {cam2};
+    auto waiting = service->makeSwitcher(camera, settings.configuration);
+    auto running = service->makeSwitcher(camera, settings.configuration);
+    service->hold(running);
+
+    settings.recorded = cam2.id;
+    settings.recordedChanges.emit();
+    settings.mixer.busA.gainDB = -6;
+    settings.mixer.busB.muted = true;
+    settings.mixerChanges.emit();
+    EXPECT_EQ(running->recordedInputID(), cam2.id);
+    EXPECT_EQ(running->busOutputs().at(AudioBus::a).gainDB, -6);
+    EXPECT_TRUE(running->busOutputs().at(AudioBus::b).muted);
+    EXPECT_EQ(waiting->recordedInputID(), std::nullopt) << "only the running switcher follows";
+    EXPECT_EQ(waiting->busOutputs().at(AudioBus::a).gainDB, 0);
+
+    service->shutdown();
+    settings.recorded = SwitcherInputSetting::primaryID;
+    settings.recordedChanges.emit();
+    settings.mixer.busA.gainDB = -12;
+    settings.mixerChanges.emit();
+    EXPECT_EQ(running->recordedInputID(), cam2.id);
+    EXPECT_EQ(running->busOutputs().at(AudioBus::a).gainDB, -6);
 }
 
 class SwitcherServiceRates : public SwitcherServiceTest, public ::testing::WithParamInterface<FrameRate> {};
