@@ -47,6 +47,8 @@
 #include "replay/AudioPlaybackEngine.h"
 #include "replayservice/ReplayTransportHost.h"
 #include "replayservice/ReplayTransportService.h"
+#include "switcherservice/SwitcherService.h"
+#include "switcherservice/SwitcherSettings.h"
 
 namespace velmorant {
 
@@ -113,6 +115,7 @@ EngineCoordinator::EngineCoordinator(AppState& state, std::shared_ptr<Credential
     constructionStep("outputWindow");
     buildRecording();
     buildProgram();
+    buildSwitcher();
     buildDelayChannel();
     buildReplayTransport();
     installSessionSinks();
@@ -251,8 +254,8 @@ void EngineCoordinator::buildMedia() {
     constructionStep("previewPlayer");
     constructionStep("previewSolo");
     // Media inputs play what the library holds unless a test gives its own sources.
-    if (!switcherSide_.mediaSources)
-        switcherSide_.mediaSources = std::make_shared<LibraryMediaInputSources>(media.sharedLibrary());
+    if (!switcherSide_.service->mediaSources())
+        switcherSide_.service->setMediaSources(std::make_shared<LibraryMediaInputSources>(media.sharedLibrary()));
     {
         const MediaLibrary::Document document = media.library().document();
         state_.mediaModel.mediaDocument.forceSet(MediaDocument{document.assets, document.playlists});
@@ -378,6 +381,7 @@ void EngineCoordinator::stopEngines() {
     // The players first, the library with them.
     if (media_.service) media_.service->shutdown();
     if (monitoring_.service) monitoring_.service->shutdown();
+    if (switcherSide_.service) switcherSide_.service->shutdown();
     if (program_.programClock) program_.programClock->shutdown();
     if (capture_.monitorSink) capture_.monitorSink->shutdown();
     if (capture_.idleMonitorSink) capture_.idleMonitorSink->shutdown();
@@ -388,7 +392,7 @@ void EngineCoordinator::stopEngines() {
 
 // ---- Engines and stores.
 
-SwitcherDevice* EngineCoordinator::switcher() { return capture_.switcher.get(); }
+SwitcherDevice* EngineCoordinator::switcher() { return runningSwitcher().get(); }
 ProgramBus* EngineCoordinator::programBus() { return program_.programBus.get(); }
 ProgramClock* EngineCoordinator::programClock() { return program_.programClock.get(); }
 RecordingEngine* EngineCoordinator::recorder() { return capture_.recorder.get(); }

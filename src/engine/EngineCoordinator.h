@@ -84,6 +84,8 @@ class AudioMonitoringSettings;
 class AudioOutputDirectory;
 class MediaInputDevice;
 class MediaInputSources;
+class SwitcherService;
+class SwitcherSettings;
 class ReplayInputDevice;
 class HardwareOutputBackend;
 class ProgramWindowControl;
@@ -397,10 +399,10 @@ public:
     std::shared_ptr<CaptureDevice> inputOneDevice(const CaptureDeviceID& id);
     /// Input 1's name: the stored name, the device's listed name, or the engine's device name.
     std::string primaryInputName() const;
-    /// A wired switcher without inputs.
+    /// A wired switcher without inputs, the mixer applied and the sound outputs watched.
     std::shared_ptr<Switcher> newSwitcher();
     /// The complete switcher around `primary`: input 1, the saved inputs, Live and Preview
-    /// carried over from the model, the replay input last when wanted. Not stored.
+    /// carried over from the model, the replay input last when wanted. Not held.
     std::shared_ptr<Switcher> makeSwitcher(std::shared_ptr<CaptureDevice> primary,
                                            const CaptureConfiguration& configuration);
     /// Adds a saved input with its strip; a refusal becomes a warning alert.
@@ -706,13 +708,18 @@ private:
     // The switcher side's own steps.
     /// The calls of `setSwitcherCalls`, each empty one filled with the coordinator's own.
     SwitcherCalls switcherCalls();
+    /// Makes the switcher service over the Program bus and clock and the monitoring players,
+    /// and copies what it tells into the model.
+    void buildSwitcher();
+    /// The running switcher, held by the switcher service; none while none runs.
+    const std::shared_ptr<Switcher>& runningSwitcher() const;
+    /// `switcher` runs from now on; its reports reach the model.
+    void holdSwitcher(std::shared_ptr<Switcher> switcher);
+    /// The running switcher is let go; its late reports change nothing.
+    void dropSwitcher();
     /// The monitoring service followed a change of the sound output devices: routes again
     /// when the headphones moved, and applies the mixer.
     void audioOutputsChanged(bool headphonesMoved);
-    /// A saved input's device: its media device, the listed device, or a placeholder.
-    std::shared_ptr<CaptureDevice> savedInputDevice(const SwitcherInputSetting& setting);
-    /// A media source's stored options; the defaults when none are stored.
-    MediaInputOptions storedMediaInputOptions(const Uuid& sourceID) const;
     /// The switcher made by an adoption gets input 1's strip and the new input, and is shown.
     void adoptedSwitcherTakesInput(const std::shared_ptr<Switcher>& switcher, const SwitcherInputSetting& input);
 
@@ -798,9 +805,6 @@ private:
 
     struct MediaOnProgram {
         std::optional<TakeRestore> takeRestore;
-        /// The time limits of the switcher media cues still waiting, by cue number.
-        std::map<uint64_t, std::unique_ptr<ScheduledWork>> cueLimits;
-        uint64_t nextCue = 0;
         /// The overlay slots: their layers and fades, and the key of the layer last built per slot.
         std::shared_ptr<CpuProgramOverlays> overlays;
         /// Reads overlay pictures, one at a time; its closures hold no coordinator.
@@ -831,8 +835,6 @@ private:
         std::shared_ptr<LiveMonitorSink> monitorSink;
         /// The idle monitor's sink: the live store, bus and meters, nothing recorded.
         std::shared_ptr<LiveMonitorSink> idleMonitorSink;
-        /// The switcher around input 1 and the other inputs, when one is in use.
-        std::shared_ptr<Switcher> switcher;
         std::shared_ptr<WaveformStore> waveforms;
         std::shared_ptr<SignalGapStore> gaps;
         /// Nominal recording inputs read by the storage monitor off the main thread.
@@ -893,12 +895,13 @@ private:
     } outputs_;
 
     struct SwitcherSide {
-        /// One device per media source id, kept for the coordinator's life.
-        std::map<Uuid, std::shared_ptr<MediaInputDevice>> mediaInputDevices;
-        std::shared_ptr<MediaInputSources> mediaSources;
         SwitcherCalls calls;
-        /// Each switcher's listeners, kept while the switcher lives.
-        std::vector<std::pair<std::weak_ptr<Switcher>, std::shared_ptr<ConnectionBag>>> links;
+        /// What the service reads of the settings and the model; outlives it.
+        std::unique_ptr<SwitcherSettings> settings;
+        /// The switcher around input 1 and the other inputs, the media inputs and the tally.
+        std::shared_ptr<SwitcherService> service;
+        /// Its states and alerts into the model, and the switchers it makes.
+        ConnectionBag connections;
     } switcherSide_;
 
     // ---- Streams: the main stream, the extra destinations and their status (main thread).

@@ -39,8 +39,8 @@ void EngineCoordinator::captureStateChanged(const CaptureState& newState) {
         break;
     case CaptureState::Kind::error:
         state_.alertsModel.post(OperatorAlert::Severity::critical, "Recording error", newState.message());
-        if (capture_.switcher) {
-            capture_.switcher.reset();
+        if (runningSwitcher()) {
+            dropSwitcher();
             state_.refreshSwitcherFromSettings();
         }
         break;
@@ -52,7 +52,7 @@ void EngineCoordinator::captureStateChanged(const CaptureState& newState) {
 }
 
 void EngineCoordinator::captureWarning(const std::string& message) {
-    if (capture_.switcher)
+    if (runningSwitcher())
         state_.alertsModel.post(OperatorAlert::Severity::warning, AlertTitles::switcherInputProblem,
                                 message + " Recording continues; cut to another input if it is Live.");
     else

@@ -9,7 +9,7 @@
 #include "capture/CaptureSession.h"
 #include "diagnostics/AppLog.h"
 #include "engine/EngineCoordinator.h"
-#include "engine/MediaInputSources.h"
+#include "switcherservice/MediaInputSources.h"
 #include "engine/OnDutyActivity.h"
 #include "program/ProgramClock.h"
 #include "recording/RecordingDrives.h"

@@ -9,7 +9,7 @@
 #include "devices/ndi/NDICaptureProvider.h"
 #include "engine/EngineCoordinator.h"
 #include "engine/ModelRecordingsAndClipsSettings.h"
-#include "engine/NDITally.h"
+#include "switcherservice/SwitcherService.h"
 #include "outputservice/OutputsService.h"
 #include "settings/AppSettings.h"
 
@@ -68,7 +68,7 @@ void EngineCoordinator::waitForListings() {
 
 void EngineCoordinator::updateNDITally() {
     if (!state_.ndiProvider) return;
-    NDITally::apply(state_.ndiProvider->devices(), state_.switcher(), state_.program().source, state_.engine().deviceID);
+    switcherSide_.service->applyTally(state_.ndiProvider->devices(), state_.program().source, state_.engine().deviceID);
 }
 
 void EngineCoordinator::publishListingsAndTally() {

@@ -20,6 +20,7 @@
 #include "program/ProgramClock.h"
 #include "program/Switcher.h"
 #include "settings/AppSettings.h"
+#include "switcherservice/SwitcherService.h"
 
 namespace velmorant {
 
@@ -74,7 +75,7 @@ void EngineCoordinator::updateMonitoring() {
         }
     }
     if (media.soloPreview() && !state_.mediaPreviewCue()) media.soloPreview.set(false);
-    const std::shared_ptr<Switcher>& switcher = capture_.switcher;
+    const std::shared_ptr<Switcher>& switcher = runningSwitcher();
     if (switcher && switcher->soloIDs() != media.soloInputs()) switcher->setSoloIDs(media.soloInputs());
 
     AudioMonitoringService::Listening listening;
@@ -88,7 +89,7 @@ void EngineCoordinator::updateMonitoring() {
 }
 
 void EngineCoordinator::setSolo(const std::set<Uuid>& inputs, bool) {
-    if (capture_.switcher) capture_.switcher->setSoloIDs(inputs);
+    switcherSide_.service->setSolo(inputs);
     // The media preview's solo is read from the model.
     updateMonitoring();
 }
@@ -112,13 +113,12 @@ void EngineCoordinator::audioMixerChanged() {
     const AudioMixerSettings mixer = settings.audioMixer();
     program_.programClock->setGain(CoordinatorConfiguration::masterGain(mixer.masterDB));
     program_.programClock->setFtbAudio(settings.fadeToBlackIncludesAudio());
-    if (capture_.switcher) capture_.switcher->setBusOutputs({{AudioBus::a, mixer.busA}, {AudioBus::b, mixer.busB}});
+    if (switcherSide_.service) switcherSide_.service->applyBusOutputs();
     monitoring_.service->applyBusOutputs();
 }
 
 StereoMeter* EngineCoordinator::busMeter(AudioBus bus) {
-    if (!capture_.switcher) return nullptr;
-    return &capture_.switcher->busMeter(bus);
+    return switcherSide_.service->busMeter(bus);
 }
 
 }  // namespace velmorant

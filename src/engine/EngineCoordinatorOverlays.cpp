@@ -8,7 +8,7 @@
 #include "base/SerialQueue.h"
 #include "diagnostics/AppLog.h"
 #include "engine/EngineCoordinator.h"
-#include "engine/MediaInputSources.h"
+#include "switcherservice/MediaInputSources.h"
 #include "media/MediaInputDevice.h"
 #include "media/MediaLibrary.h"
 #include "mediaservice/MediaService.h"

@@ -52,8 +52,8 @@ void EngineCoordinator::wireMonitorSession() {
     connections_.add(capture_.idleSession->connectStateChange([hop = mainHop()](const CaptureState& captureState) {
         hop([captureState](EngineCoordinator& self) {
             self.state_.engine.mutate([&](EngineStatus& status) { status.monitorState = captureState; });
-            if (captureState.kind() == CaptureState::Kind::error && self.capture_.switcher && !self.recordingActive()) {
-                self.capture_.switcher.reset();
+            if (captureState.kind() == CaptureState::Kind::error && self.runningSwitcher() && !self.recordingActive()) {
+                self.dropSwitcher();
                 self.state_.refreshSwitcherFromSettings();
             }
         });
@@ -82,7 +82,7 @@ void EngineCoordinator::startMonitor() {
     std::shared_ptr<CaptureDevice> running = device;
     if (inputOneNeedsSwitcher()) {
         if (auto switcher = makeSwitcher(device, configuration)) {
-            capture_.switcher = switcher;
+            holdSwitcher(switcher);
             running = std::move(switcher);
         }
     }
@@ -92,7 +92,7 @@ void EngineCoordinator::startMonitor() {
 
 void EngineCoordinator::stopMonitor(std::function<void()> then) {
     capture_.idleSessionRunning = false;
-    std::shared_ptr<SwitcherDevice> remembered = capture_.switcher;
+    std::shared_ptr<SwitcherDevice> remembered = runningSwitcher();
     std::weak_ptr<EngineCoordinator*> alive = alive_;
     MainExecutor* main = environment_.mainExecutor;
     capture_.idleSession->stop([alive, main, remembered, then = std::move(then)] {
@@ -101,7 +101,7 @@ void EngineCoordinator::stopMonitor(std::function<void()> then) {
             if (!self) return;
             EngineCoordinator& coordinator = **self;
             // A switcher built meanwhile by someone else stays.
-            if (remembered && remembered == coordinator.capture_.switcher) coordinator.capture_.switcher.reset();
+            if (remembered && remembered == coordinator.runningSwitcher()) coordinator.dropSwitcher();
             // The deck must not keep showing the stopped input's last picture.
             coordinator.state_.liveFrameStore.publish(std::nullopt);
             if (then) then();
@@ -135,7 +135,7 @@ void EngineCoordinator::startCapture(const CaptureDeviceID& deviceID, const Capt
     closeKeptRecordingForRecord();
     const bool needsSwitcher = inputOneNeedsSwitcher();
     const auto matches = [this, needsSwitcher, deviceID](const std::shared_ptr<CaptureDevice>& device) {
-        if (needsSwitcher) return capture_.switcher && device == capture_.switcher;
+        if (needsSwitcher) return runningSwitcher() && device == runningSwitcher();
         return device->info().id == deviceID && !std::dynamic_pointer_cast<SwitcherDevice>(device);
     };
     if (takeOverMonitor(configuration, matches)) return;
@@ -178,10 +178,10 @@ void EngineCoordinator::beginRecording(const CaptureDeviceID& deviceID, const Ca
         startMonitor();
         return;
     }
-    capture_.switcher.reset();
+    dropSwitcher();
     if (inputOneNeedsSwitcher()) {
         if (auto switcher = makeSwitcher(device, configuration)) {
-            capture_.switcher = switcher;
+            holdSwitcher(switcher);
             device = std::move(switcher);
         }
     }
@@ -225,7 +225,7 @@ void EngineCoordinator::startSwitcherWithoutInputOne() {
     ++capture_.recordStarts;
     closeKeptRecordingForRecord();
     const auto matches = [this](const std::shared_ptr<CaptureDevice>& device) {
-        return capture_.switcher && device == capture_.switcher;
+        return runningSwitcher() && device == runningSwitcher();
     };
     if (takeOverMonitor(state_.settings().captureConfiguration(), matches)) return;
     if (capture_.idleSessionRunning) {
@@ -248,7 +248,7 @@ void EngineCoordinator::beginSwitcherWithoutInputOne() {
     const CaptureConfiguration configuration = settings.captureConfiguration();
     std::shared_ptr<CaptureDevice> device = inputOnePlaceholder(*selected);
     if (auto switcher = makeSwitcher(device, configuration)) {
-        capture_.switcher = switcher;
+        holdSwitcher(switcher);
         device = std::move(switcher);
     }
     state_.alertsModel.post(OperatorAlert::Severity::warning, AlertTitles::inputOneNotConnected,
@@ -298,7 +298,7 @@ void EngineCoordinator::stopCapture() {
             if (keep) keepWhenWritten(false);
         });
     });
-    capture_.switcher.reset();
+    dropSwitcher();
     state_.refreshSwitcherFromSettings();
     state_.liveFrameStore.publish(std::nullopt);
     if (!state_.anyStreamActive() && !state_.programIsOnAir()) program_.programClock->clearPicture();

@@ -53,7 +53,7 @@ void EngineCoordinator::addReplayInput(Switcher& switcher) {
 }
 
 void EngineCoordinator::syncReplayInput() {
-    const std::shared_ptr<Switcher> switcher = capture_.switcher;
+    const std::shared_ptr<Switcher> switcher = runningSwitcher();
     if (!switcher) return;
     const bool has = hasInput(*switcher, ReplayInputDevice::inputID);
     const bool wanted = wantsReplayInput();

@@ -20,6 +20,7 @@
 #include "recording/InputRecorders.h"
 #include "recording/RecordingEngine.h"
 #include "streamservice/StreamsService.h"
+#include "switcherservice/SwitcherService.h"
 
 namespace velmorant {
 
@@ -83,6 +84,8 @@ void EngineCoordinator::shutdown(std::function<void()> completion) {
     shutDown_ = true;
     // Exports and copies that end from now on change nothing, as no other engine's late event does.
     listings_.service->stopReporting();
+    // A switcher media cue still waiting gets no answer from now on.
+    switcherSide_.service->stopCueAnswers();
     // Nothing may start again: neither the status tick nor a launch task runs from now on.
     status_.timer.reset();
     status_.launchTasks.clear();

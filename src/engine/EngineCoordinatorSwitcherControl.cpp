@@ -1,27 +1,23 @@
 // The switcher while the system runs: adding an input (moving a running input 1 into a new
 // switcher without stopping it when it ran alone), Preview, cuts, the T-bar, a media input's
-// changed options and the recorded input. Every operation does nothing while there is no
-// switcher, except adding an input. Main thread.
-#include <algorithm>
-#include <cmath>
-
+// changed options and the recorded input, through the switcher service. Every operation does
+// nothing while there is no switcher, except adding an input. Main thread.
 #include "app/AppState.h"
 #include "capture/CaptureDeviceManager.h"
 #include "capture/CaptureSession.h"
 #include "engine/EngineCoordinator.h"
-#include "engine/MediaInputSources.h"
-#include "media/MediaInputDevice.h"
-#include "program/MediaInputOptions.h"
 #include "program/Switcher.h"
 #include "program/SwitcherInputSetting.h"
 #include "settings/AppSettings.h"
+#include "switcherservice/SwitcherService.h"
 
 namespace velmorant {
 
 void EngineCoordinator::switcherAddInput(const SwitcherInputSetting& input) {
     const AppSettings& settings = state_.settings();
-    if (capture_.switcher) {
-        if (recordingActive() || capture_.idleSessionRunning) addSaved(input, *capture_.switcher);
+    SwitcherService& service = *switcherSide_.service;
+    if (const std::shared_ptr<Switcher>& running = service.current()) {
+        if (recordingActive() || capture_.idleSessionRunning) service.addSaved(input, *running);
         return;
     }
     if (recordingActive()) {
@@ -57,51 +53,24 @@ void EngineCoordinator::switcherAddInput(const SwitcherInputSetting& input) {
 
 void EngineCoordinator::adoptedSwitcherTakesInput(const std::shared_ptr<Switcher>& switcher,
                                                   const SwitcherInputSetting& input) {
-    switcher->setAudio(SwitcherInputSetting::primaryID, state_.settings().switcherPrimaryAudio());
-    capture_.switcher = switcher;
-    addSaved(input, *switcher);
-    state_.switcher.set(switcher->state());
+    switcherSide_.service->adopt(switcher, input);
     syncReplayInput();
 }
 
-void EngineCoordinator::switcherPreview(const Uuid& input) {
-    // The switcher publishes its state when the Preview changed.
-    if (capture_.switcher) capture_.switcher->setPreview(input);
-}
+void EngineCoordinator::switcherPreview(const Uuid& input) { switcherSide_.service->preview(input); }
 
-void EngineCoordinator::switcherCut(std::optional<Uuid> to) {
-    if (!capture_.switcher) return;
-    if (to) capture_.switcher->cutTo(*to);
-    else capture_.switcher->cut();
-}
+void EngineCoordinator::switcherCut(std::optional<Uuid> to) { switcherSide_.service->cut(to); }
 
-void EngineCoordinator::switcherSetManualPosition(double position) {
-    if (!capture_.switcher) return;
-    // Below 0 and not a number give 0, above 1 (infinity too) gives 1.
-    capture_.switcher->setManualPosition(std::isnan(position) ? 0.0 : std::clamp(position, 0.0, 1.0));
-}
+void EngineCoordinator::switcherSetManualPosition(double position) { switcherSide_.service->setManualPosition(position); }
 
 void EngineCoordinator::switcherReleaseManualTransition(double seconds) {
-    if (capture_.switcher) capture_.switcher->releaseManualTransition(seconds);
+    switcherSide_.service->releaseManualTransition(seconds);
 }
 
-void EngineCoordinator::recordedInputChanged() {
-    if (capture_.switcher) capture_.switcher->setRecordedInputID(state_.settings().recordedInputID());
-}
+void EngineCoordinator::recordedInputChanged() { switcherSide_.service->recordedInputChanged(); }
 
 void EngineCoordinator::mediaInputOptionsChanged(const Uuid& sourceID) {
-    const auto found = switcherSide_.mediaInputDevices.find(sourceID);
-    if (found == switcherSide_.mediaInputDevices.end()) return;
-    MediaInputDevice& device = *found->second;
-    const MediaInputOptions options = storedMediaInputOptions(sourceID);
-    device.setAutoPlay(options.autoPlay);
-    const bool loops = switcherSide_.mediaSources
-                           ? mediaSourceLoops(sourceID, *switcherSide_.mediaSources, options)
-                           : options.loops.value_or(false);
-    MediaPlaylist playlist = device.playlist();
-    playlist.loopAll = loops;
-    device.setPlaylist(std::move(playlist));
-    device.player()->setLoopAll(loops);
+    switcherSide_.service->mediaInputOptionsChanged(sourceID);
 }
 
 }  // namespace velmorant

@@ -3,7 +3,7 @@
 // devices that play through their own media player.
 #include <memory>
 
-#include "engine/MediaInputSources.h"
+#include "switcherservice/MediaInputSources.h"
 
 namespace velmorant {
 

@@ -9,7 +9,7 @@
 #include "devices/ndi/NDIRuntime.h"
 #include "devices/ndi/NDISimulatedRuntime.h"
 #include "devices/ndi/VVNDI.h"
-#include "engine/NDITally.h"
+#include "switcherservice/NDITally.h"
 #include "app/InputFamilies.h"
 
 namespace velmorant {

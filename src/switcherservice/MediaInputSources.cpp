@@ -1,4 +1,4 @@
-#include "engine/MediaInputSources.h"
+#include "switcherservice/MediaInputSources.h"
 
 namespace velmorant {
 

@@ -1,4 +1,4 @@
-#include "engine/NDITally.h"
+#include "switcherservice/NDITally.h"
 
 #include <algorithm>
 
