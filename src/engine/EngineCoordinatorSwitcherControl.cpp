@@ -21,7 +21,7 @@ namespace velmorant {
 void EngineCoordinator::switcherAddInput(const SwitcherInputSetting& input) {
     const AppSettings& settings = state_.settings();
     if (capture_.switcher) {
-        if (recordingActive() || capture_.idleSessionRunning) addSaved(input, *capture_.switcher);
+        if (recordingActive() || idleSessionRunning()) addSaved(input, *capture_.switcher);
         return;
     }
     if (recordingActive()) {
@@ -43,7 +43,7 @@ void EngineCoordinator::switcherAddInput(const SwitcherInputSetting& input) {
                                         input.name + " is recorded from the next recording on.");
         return;
     }
-    if (!capture_.idleSessionRunning) return;  // the next start builds the switcher with it
+    if (!idleSessionRunning()) return;  // the next start builds the switcher with it
     auto fresh = newSwitcher();
     if (!capture_.idleSession->adoptIntoSwitcher(fresh, SwitcherInputSetting::primaryID, primaryInputName())) {
         // A full build from the settings brings the new input in.

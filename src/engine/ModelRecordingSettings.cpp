@@ -1,0 +1,36 @@
+#include "engine/ModelRecordingSettings.h"
+
+#include "app/AppState.h"
+#include "engine/CoordinatorConfiguration.h"
+#include "settings/AppSettings.h"
+
+namespace velmorant {
+
+bool ModelRecordingSettings::monitorInputsWhenIdle() const { return state_.settings().monitorInputsWhenIdle(); }
+
+std::optional<CaptureDeviceID> ModelRecordingSettings::selectedDeviceID() const {
+    return state_.settings().selectedDeviceID();
+}
+
+CaptureConfiguration ModelRecordingSettings::captureConfiguration() const {
+    return state_.settings().captureConfiguration();
+}
+
+RecordingCodec ModelRecordingSettings::codec() const { return state_.settings().codec(); }
+
+RecordingConfiguration ModelRecordingSettings::recordingConfiguration() const {
+    return CoordinatorConfiguration::recordingConfiguration(state_.settings());
+}
+
+InputRecorders::Settings ModelRecordingSettings::inputRecorderSettings() const {
+    return CoordinatorConfiguration::inputRecorderSettings(state_.settings());
+}
+
+CaptureFormat ModelRecordingSettings::nominalFormat() const {
+    const std::optional<CaptureFormat>& format = state_.engine().format;
+    return format ? *format : state_.settings().mockFormat();
+}
+
+bool ModelRecordingSettings::hasSavedInputs() const { return !state_.settings().switcherInputs().empty(); }
+
+}  // namespace velmorant
