@@ -94,7 +94,7 @@ EngineCoordinator::EngineCoordinator(AppState& state, std::shared_ptr<Credential
     capture_.inputs = makeRecordingInputs();
     capture_.service = RecordingService::create(RecordingService::Environment{
         environment_.mainExecutor, capture_.settings.get(), capture_.inputs.get(), unowned(state_.liveFrameStore),
-        timeline_.data->waveforms, timeline_.data->gaps, AppSettings::defaultCaptureConfiguration().format});
+        timeline_.data->waveforms, timeline_.data->gaps});
     capture_.session = capture_.service->session();
     capture_.idleSession = capture_.service->idleSession();
     connectRecording();

@@ -649,7 +649,6 @@ private:
     void installSessionCallbacks();
     void startStatusTimer();
     // Steps of the status tick, in their order.
-    void syncEngineSettings();
     EngineStatus tickEngineStatus(const RecordingStatistics& recording, double now);
     void everySecond();
     /// The performance monitor's figures into the model, and a system-statistics sample taken

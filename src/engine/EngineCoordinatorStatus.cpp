@@ -42,7 +42,6 @@ void EngineCoordinator::publishStatus() {
     ++status_.publications;
     const double now = statusNow();
 
-    syncEngineSettings();
     const RecordingStatistics recording = capture_.recorder ? capture_.recorder->statistics() : RecordingStatistics{};
     // Program as aired pauses with the recording when the drive is below its minimum, so that
     // "nothing new is being written" holds for the whole drive.
@@ -70,10 +69,6 @@ void EngineCoordinator::publishStatus() {
 
     state_.clocks.apply(clocks);
     PerfSignpost::end(signpostName, signpost);
-}
-
-void EngineCoordinator::syncEngineSettings() {
-    capture_.service->applySettings();
 }
 
 EngineStatus EngineCoordinator::tickEngineStatus(const RecordingStatistics& recording, double now) {

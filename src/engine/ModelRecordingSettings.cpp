@@ -33,4 +33,23 @@ CaptureFormat ModelRecordingSettings::nominalFormat() const {
 
 bool ModelRecordingSettings::hasSavedInputs() const { return !state_.settings().switcherInputs().empty(); }
 
+std::vector<Connection> ModelRecordingSettings::connectChanges(std::function<void()> changed) {
+    AppSettings& settings = state_.settings();
+    std::vector<Connection> connections;
+    const auto hear = [&](auto& setting) {
+        connections.push_back(setting.connect([changed](const auto&) { changed(); }));
+    };
+    hear(settings.recordingRootURL);
+    hear(settings.codec);
+    hear(settings.segmentDurationSeconds);
+    hear(settings.bufferDurationSeconds);
+    hear(settings.minimumFreeSpaceGB);
+    hear(settings.ramRingBudgetMB);
+    hear(settings.keepWholeRecording);
+    hear(settings.recordInputs);
+    hear(settings.inputRecordingCodec);
+    hear(settings.mockFormat);
+    return connections;
+}
+
 }  // namespace velmorant

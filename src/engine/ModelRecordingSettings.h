@@ -21,6 +21,7 @@ public:
     InputRecorders::Settings inputRecorderSettings() const override;
     CaptureFormat nominalFormat() const override;
     bool hasSavedInputs() const override;
+    std::vector<Connection> connectChanges(std::function<void()> changed) override;
 
 private:
     AppState& state_;

@@ -28,7 +28,7 @@ RecordingService::RecordingService(Environment environment)
       idleSession_(CaptureSession::create()),
       meters_(std::make_shared<AudioMeterEngine>()),
       nominalInputs_(std::make_shared<LockBox<std::pair<RecordingCodec, CaptureFormat>>>(
-          std::pair{RecordingCodec::proRes422, environment_.initialNominalFormat})),
+          std::pair{environment_.settings->codec(), environment_.settings->nominalFormat()})),
       estimateInputs_(std::make_shared<LockBox<RecordingEstimate::Inputs>>()) {}
 
 RecordingService::~RecordingService() {
@@ -131,8 +131,23 @@ void RecordingService::listen() {
             hop([series](RecordingService& self) {
                 self.publish([&](RecordingSnapshot& snapshot) { snapshot.series = series; });
                 self.series_.emit(series);
+                // The new series' format, as its listeners made it the running one.
+                self.applyNominalFormat();
             });
         }));
+
+    for (Connection& connection : environment_.settings->connectChanges([weak = weak_from_this()] {
+             auto self = weak.lock();
+             if (!self || self->shutDown_ || self->settingsChanged_) return;
+             self->settingsChanged_ = true;
+             self->onMain([](RecordingService& service) {
+                 service.settingsChanged_ = false;
+                 service.applySettings();
+             });
+         }))
+        settingsConnections_.add(std::move(connection));
+    // What changed while the engines were made.
+    applySettings();
 }
 
 // ---- The state and its events.
@@ -405,7 +420,11 @@ void RecordingService::applySettings() {
         InputRecorders::Settings recorders = settings.inputRecorderSettings();
         if (!(recorders == inputRecorders_->settings())) inputRecorders_->update(std::move(recorders));
     }
-    nominalInputs_->set({settings.codec(), settings.nominalFormat()});
+    applyNominalFormat();
+}
+
+void RecordingService::applyNominalFormat() {
+    nominalInputs_->set({environment_.settings->codec(), environment_.settings->nominalFormat()});
 }
 
 void RecordingService::resetMeters(int channelCount) { meters_->reset(channelCount); }
@@ -424,6 +443,7 @@ void RecordingService::stopSessions() {
 void RecordingService::shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
+    settingsConnections_.clear();
     connections_.clear();
     if (monitorSink_) monitorSink_->shutdown();
     if (idleMonitorSink_) idleMonitorSink_->shutdown();

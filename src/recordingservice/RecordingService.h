@@ -62,9 +62,6 @@ public:
         /// The recording's sound peaks and signal gaps, filled by its live sink.
         std::shared_ptr<WaveformStore> waveforms;
         std::shared_ptr<SignalGapStore> gaps;
-        /// The format the storage monitor's nominal rate assumes until the settings are first
-        /// applied (in ProRes 422).
-        CaptureFormat initialNominalFormat;
     };
 
     /// Makes the two sessions and the input meters; the recorders come with `makeRecorders`.
@@ -83,7 +80,8 @@ public:
     void connectSinks();
     /// Starts watching the recording drive.
     void startStorage();
-    /// Starts hearing both sessions and the per-input recorders, and makes the monitor's sink.
+    /// Starts hearing both sessions, the per-input recorders and the settings, and makes the
+    /// monitor's sink.
     void listen();
 
     // ---- The state and its events (main thread).
@@ -133,7 +131,8 @@ public:
     /// At quit: the monitor session stops, not waited for.
     void stopMonitorForShutdown();
 
-    /// The recorders and the storage monitor follow the settings now.
+    /// The recorders, the storage monitor and the nominal format follow the settings now; each
+    /// change of them is applied so on the main thread, once however many came before.
     void applySettings();
     void resetMeters(int channelCount);
     void setEstimateInputs(RecordingEstimate::Inputs inputs) { estimateInputs_->set(std::move(inputs)); }
@@ -163,6 +162,7 @@ private:
     void beginRecordingWithoutInputOne();
     bool prepareRecordingStart();
     bool handBackToMonitor();
+    void applyNominalFormat();
     /// Runs `work` on the main thread while the service runs.
     void onMain(std::function<void(RecordingService&)> work);
     std::function<void(std::function<void(RecordingService&)>)> mainHop();
@@ -179,6 +179,8 @@ private:
     Signal<const RecordingAlert&> alerts_;
     Signal<RecordingCodec> starting_;
     bool shutDown_ = false;
+    /// A change of the settings waits to be applied.
+    bool settingsChanged_ = false;
 
     std::shared_ptr<CaptureSession> session_, idleSession_;
     bool idleSessionRunning_ = false;
@@ -197,6 +199,7 @@ private:
     std::shared_ptr<LockBox<RecordingEstimate::Inputs>> estimateInputs_;
     // Last: they end first, before the state their listeners touch.
     ConnectionBag connections_;
+    ConnectionBag settingsConnections_;
 };
 
 }  // namespace velmorant

@@ -1,9 +1,13 @@
 #pragma once
 // What the recording service reads of the operator's settings: input 1 and its configuration,
 // the recording's and the per-input recorders' configurations, and whether the inputs run while
-// nothing records. Implemented over the stored settings by their owner; main thread.
+// nothing records, and how it hears that they changed. Implemented over the stored settings by
+// their owner; main thread.
+#include <functional>
 #include <optional>
+#include <vector>
 
+#include "base/Connection.h"
 #include "capture/CaptureConfiguration.h"
 #include "capture/CaptureDeviceID.h"
 #include "capture/CaptureFormat.h"
@@ -29,6 +33,10 @@ public:
     virtual CaptureFormat nominalFormat() const = 0;
     /// Other inputs are saved beside input 1.
     virtual bool hasSavedInputs() const = 0;
+
+    /// `changed` hears every change of a setting the recorders, the storage monitor or the
+    /// nominal format read, until the connections end.
+    [[nodiscard]] virtual std::vector<Connection> connectChanges(std::function<void()> changed) = 0;
 };
 
 }  // namespace velmorant

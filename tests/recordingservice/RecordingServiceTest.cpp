@@ -51,23 +51,33 @@ public:
         RecordingConfiguration recording;
         recording.rootURL = root;
         recording.codec = RecordingCodec::proRes422;
-        recording.segmentSeconds = 2;
+        recording.segmentSeconds = segmentSeconds;
         recording.bufferSeconds = 60;
         recording.minimumFreeBytes = 0;
         return recording;
     }
     InputRecorders::Settings inputRecorderSettings() const override {
+        ++inputSettingsReads;
         InputRecorders::Settings settings;
         settings.rootURL = root;
+        settings.segmentSeconds = segmentSeconds;
         return settings;
     }
     CaptureFormat nominalFormat() const override { return configuration.format; }
     bool hasSavedInputs() const override { return savedInputs; }
+    std::vector<Connection> connectChanges(std::function<void()> changed) override {
+        std::vector<Connection> connections;
+        connections.push_back(changes.connect([changed = std::move(changed)] { changed(); }));
+        return connections;
+    }
 
+    Signal<> changes;
     bool monitor = true;
     std::optional<CaptureDeviceID> selected;
     CaptureConfiguration configuration = CaptureConfiguration::standard();
     std::filesystem::path root;
+    double segmentSeconds = 2;
+    mutable int inputSettingsReads = 0;
     bool savedInputs = false;
 };
 
@@ -117,7 +127,7 @@ protected:
 
         service = RecordingService::create(RecordingService::Environment{
             &executor, &settings, &inputs, liveFrames, std::make_shared<WaveformStore>(rate, 60.0),
-            std::make_shared<SignalGapStore>(), settings.configuration.format});
+            std::make_shared<SignalGapStore>()});
         connections.add(service->connectCaptureState([this](const CaptureState& state) {
             inputs.captureState = state;
             states.push_back(state);
@@ -309,6 +319,37 @@ TEST_F(RecordingServiceTest, AMissingInputOneIsToldAndKeptInItsPlaceOnlyBesideSa
             EXPECT_TRUE(drainUntil([&] { return service->idleSession()->device() == inputs.lastPlaceholder; }));
         finish();
     }
+}
+
+TEST_F(RecordingServiceTest, TheRecordersFollowTheirSettingsOnceOnTheMainThreadUntilShutdown) {
+    build(rate2997);
+    executor.drain();
+    const std::filesystem::path first = folder.path();
+    EXPECT_EQ(service->recorder()->configuration().rootURL, first);
+
+    const std::filesystem::path second = folder.path() / "second";
+    settings.root = second;
+    settings.segmentSeconds = 6;
+    const int reads = settings.inputSettingsReads;
+    settings.changes.emit();
+    settings.changes.emit();
+    // Applied on the main thread, once for both changes.
+    EXPECT_EQ(service->recorder()->configuration().rootURL, first);
+    executor.drain();
+    EXPECT_EQ(settings.inputSettingsReads, reads + 1);
+    // The recorder takes it on its own queue.
+    EXPECT_TRUE(drainUntil([&] { return service->recorder()->configuration().rootURL == second; }));
+    EXPECT_EQ(service->recorder()->configuration().segmentSeconds, 6);
+    EXPECT_EQ(service->inputRecorders()->settings().rootURL, second);
+    EXPECT_EQ(service->inputRecorders()->settings().segmentSeconds, 6);
+
+    service->stopSessions();
+    service->shutdown();
+    settings.root = first;
+    settings.changes.emit();
+    executor.drain();
+    EXPECT_EQ(settings.inputSettingsReads, reads + 1);
+    EXPECT_EQ(service->inputRecorders()->settings().rootURL, second);
 }
 
 TEST_F(RecordingServiceTest, AfterShutdownEventsOnTheirWayAreNotToldAndTheDeviceIsReleased) {
