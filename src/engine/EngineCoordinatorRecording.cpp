@@ -8,7 +8,6 @@
 #include "program/MediaInputSource.h"
 #include "program/ProgramBus.h"
 #include "program/ProgramClock.h"
-#include "program/Switcher.h"
 #include "recording/ArchivedRecording.h"
 #include "recording/RecordingEngine.h"
 #include "recordingservice/RecordingService.h"
