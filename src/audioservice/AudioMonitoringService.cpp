@@ -5,7 +5,6 @@
 
 #include "audio/AudioDevices.h"
 #include "audioservice/AudioMonitoringSettings.h"
-#include "base/MainExecutor.h"
 #include "diagnostics/AppLog.h"
 #include "replay/AudioPlaybackEngine.h"
 
@@ -29,7 +28,9 @@ std::shared_ptr<AudioMonitoringService> AudioMonitoringService::create(Environme
 }
 
 AudioMonitoringService::AudioMonitoringService(Environment environment)
-    : environment_(std::move(environment)), snapshot_(std::make_shared<const AudioMonitoringSnapshot>()) {
+    : environment_(std::move(environment)),
+      snapshot_(std::make_shared<const AudioMonitoringSnapshot>()),
+      hop_(*environment_.mainExecutor) {
     program_ = makePlayer();
     solo_ = makePlayer();
     previewSolo_ = makePlayer();
@@ -76,13 +77,10 @@ bool AudioMonitoringService::outputConnected(const std::string& uid) const {
 
 void AudioMonitoringService::observeOutputs() {
     if (shutDown_ || devicesWatch_ || !devices_) return;
-    // The task holds the service weakly: a change announced after it is gone or shut down
-    // does nothing.
-    devicesWatch_ = devices_->observeChanges([weak = weak_from_this(), main = environment_.mainExecutor] {
-        main->post([weak] {
-            const auto self = weak.lock();
-            if (self && !self->shutDown_) self->outputsChanged();
-        });
+    // The task goes through the hop: a change announced after the service is gone or shut
+    // down does nothing.
+    devicesWatch_ = devices_->observeChanges([this, hop = hop_.handle()] {
+        hop.post([this] { outputsChanged(); });
     });
 }
 
@@ -192,6 +190,7 @@ void AudioMonitoringService::publish() {
 void AudioMonitoringService::shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
+    hop_.end();
     devicesWatch_.reset();
     outputsChanged_.disconnectAll();
     snapshots_.disconnectAll();

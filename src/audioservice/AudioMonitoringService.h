@@ -15,6 +15,7 @@
 
 #include "audio/AudioBus.h"
 #include "base/Connection.h"
+#include "base/MainHop.h"
 #include "base/Snapshot.h"
 #include "audioservice/AudioMonitoringSnapshot.h"
 
@@ -27,7 +28,7 @@ class AudioOutputDirectory;
 class AudioPlaybackEngine;
 class MainExecutor;
 
-class AudioMonitoringService final : public std::enable_shared_from_this<AudioMonitoringService> {
+class AudioMonitoringService final {
 public:
     struct Environment {
         /// Where the device list's changes are brought; outlives the service.
@@ -104,6 +105,8 @@ private:
     Signal<const std::shared_ptr<const AudioMonitoringSnapshot>&> snapshots_;
     Signal<bool> outputsChanged_;
     bool shutDown_ = false;
+    /// How the device watch's changes reach the main thread; ends at shutdown.
+    MainHop hop_;
     // Last: it ends first, before the state its task touches.
     std::optional<Connection> devicesWatch_;
 };

@@ -24,7 +24,16 @@ bool ConnectionSlot::enter(RunningCall& call) {
         return false;
     }
     call = RunningCall{this, runningHere};
+    // The record lives on the caller's stack until its `leave`, which unlinks it; inlined into a
+    // caller, GCC cannot see that and warns of a dangling pointer.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
     runningHere = &call;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     return true;
 }
 

@@ -4,7 +4,6 @@
 #include <exception>
 #include <vector>
 
-#include "base/MainExecutor.h"
 #include "base/SerialQueue.h"
 #include "clips/ClipLibrary.h"
 #include "clipservice/RecordingsAndClipsSettings.h"
@@ -23,7 +22,9 @@ std::shared_ptr<RecordingsAndClipsService> RecordingsAndClipsService::create(Env
 }
 
 RecordingsAndClipsService::RecordingsAndClipsService(Environment environment)
-    : environment_(std::move(environment)), snapshot_(std::make_shared<const RecordingsAndClipsSnapshot>()) {
+    : environment_(std::move(environment)),
+      snapshot_(std::make_shared<const RecordingsAndClipsSnapshot>()),
+      hop_(*environment_.mainExecutor) {
     const std::filesystem::path clips = environment_.settings->clipDirectory();
     liveExporter_ = ClipExporter::create(environment_.recorder, clips);
     library_ = std::make_shared<ClipLibrary>(clips);
@@ -92,7 +93,7 @@ void RecordingsAndClipsService::scanRecordings() {
         // The scan already queued will take this request.
         if (waiting) return;
     }
-    listingQueue().async([pending = pendingScan_, weak = weak_from_this(), main = environment_.mainExecutor] {
+    listingQueue().async([this, pending = pendingScan_, hop = hop_.handle()] {
         std::optional<ScanRequest> taken;
         {
             std::lock_guard guard(pending->lock);
@@ -103,23 +104,19 @@ void RecordingsAndClipsService::scanRecordings() {
             RecordingsScan::scan(taken->root, taken->current, std::chrono::system_clock::now());
         // A root that cannot be listed leaves the list as it is.
         if (!sessions) return;
-        main->post([weak, sessions = std::move(*sessions)]() mutable {
-            const auto self = weak.lock();
-            if (!self || self->shutDown_) return;
-            self->publish(Change::recordingsListed,
-                          [&](RecordingsAndClipsSnapshot& snapshot) { snapshot.recordings = std::move(sessions); });
+        hop.post([this, sessions = std::move(*sessions)]() mutable {
+            publish(Change::recordingsListed,
+                    [&](RecordingsAndClipsSnapshot& snapshot) { snapshot.recordings = std::move(sessions); });
         });
     });
 }
 
 void RecordingsAndClipsService::reloadClips() {
     if (shutDown_) return;
-    listingQueue().async([library = library_, weak = weak_from_this(), main = environment_.mainExecutor] {
+    listingQueue().async([this, library = library_, hop = hop_.handle()] {
         std::vector<ReplayClip> clips = library->load();
-        main->post([weak, clips = std::move(clips)]() mutable {
-            const auto self = weak.lock();
-            if (!self || self->shutDown_) return;
-            self->publish(Change::clipsLoaded, [&](RecordingsAndClipsSnapshot& snapshot) { snapshot.clips = std::move(clips); });
+        hop.post([this, clips = std::move(clips)]() mutable {
+            publish(Change::clipsLoaded, [&](RecordingsAndClipsSnapshot& snapshot) { snapshot.clips = std::move(clips); });
         });
     });
 }
@@ -155,10 +152,9 @@ void RecordingsAndClipsService::exportClip(const ClipExportRequest& request, con
 
 void RecordingsAndClipsService::run(ClipExporter& exporter, const ClipExportRequest& request,
                                     const RecordingSeries& series, const ExportRunner& runner) {
-    auto completion = [weak = weak_from_this(), main = environment_.mainExecutor, id = request.id](const ClipExportResult& result) {
-        main->post([weak, id, result] {
-            const auto self = weak.lock();
-            if (self && self->mayReport()) self->exportFinished(id, result);
+    auto completion = [this, hop = hop_.handle(), id = request.id](const ClipExportResult& result) {
+        hop.post([this, id, result] {
+            if (mayReport()) exportFinished(id, result);
         });
     };
     if (runner)
@@ -197,20 +193,19 @@ void RecordingsAndClipsService::exportClipCopy(const ReplayClip& clip, const std
     if (shutDown_) return;
     if (!copyQueue_) copyQueue_ = std::make_shared<SerialQueue>(copyQueueLabel, SerialQueue::Priority::userInitiated);
     // A movie may be gigabytes: the copy never holds up the interface.
-    copyQueue_->async([library = library_, clip, destination, weak = weak_from_this(), main = environment_.mainExecutor] {
+    copyQueue_->async([this, library = library_, clip, destination, hop = hop_.handle()] {
         std::optional<std::string> failure;
         try {
             library->exportCopy(clip, destination);
         } catch (const std::exception& error) {
             failure = error.what();
         }
-        main->post([weak, failure, name = destination.filename().string()] {
-            const auto self = weak.lock();
-            if (!self || !self->mayReport()) return;
+        hop.post([this, failure, name = destination.filename().string()] {
+            if (!mayReport()) return;
             if (failure)
-                self->alert(ClipsAlert::Severity::warning, "Clip export failed", *failure);
+                alert(ClipsAlert::Severity::warning, "Clip export failed", *failure);
             else
-                self->alert(ClipsAlert::Severity::info, "Clip exported", name);
+                alert(ClipsAlert::Severity::info, "Clip exported", name);
         });
     });
 }
@@ -251,6 +246,7 @@ void RecordingsAndClipsService::renameClip(const ReplayClip& clip, const std::st
 void RecordingsAndClipsService::shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
+    hop_.end();
     settingsConnections_.clear();
     for (auto& [id, exporter] : angleExporters_) exporter->shutdown();
     liveExporter_->shutdown();

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "base/Connection.h"
+#include "base/MainHop.h"
 #include "base/Snapshot.h"
 #include "base/Uuid.h"
 #include "capture/RecordingSeries.h"
@@ -35,7 +36,7 @@ class RecordingEngine;
 class RecordingsAndClipsSettings;
 class SerialQueue;
 
-class RecordingsAndClipsService final : public std::enable_shared_from_this<RecordingsAndClipsService> {
+class RecordingsAndClipsService final {
 public:
     struct Environment {
         /// Where the listings and the outcomes are brought; outlives the service.
@@ -162,6 +163,8 @@ private:
     Signal<const Uuid&> exportsEnded_;
     bool shutDown_ = false;
     bool reporting_ = true;
+    /// How the listings, exports and copies reach the main thread; ends at shutdown.
+    MainHop hop_;
     /// The clip folder changed and its clips are not yet asked for.
     bool clipFolderChanged_ = false;
 
@@ -170,7 +173,7 @@ private:
     /// The exporters made for one camera-angle export each, by request.
     std::map<Uuid, std::shared_ptr<ClipExporter>> angleExporters_;
     const std::shared_ptr<PendingScan> pendingScan_ = std::make_shared<PendingScan>();
-    /// Each made on first use. Their closures hold what they read and the service weakly.
+    /// Each made on first use. Their closures hold what they read and post through the hop.
     std::shared_ptr<SerialQueue> listingQueue_, copyQueue_, retireQueue_;
     // Last: it ends first, before the state its listener touches.
     ConnectionBag settingsConnections_;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "base/MainExecutor.h"
+#include "base/MainHop.h"
 #include "base/SerialQueue.h"
 #include "capture/RecordingSeries.h"
 #include "capture/VideoFrameStore.h"
@@ -21,13 +21,12 @@
 namespace velmorant {
 
 DelayChannelService::DelayChannelService(Dependencies dependencies)
-    : main_(dependencies.main),
-      recording_(std::move(dependencies.recording)),
+    : recording_(std::move(dependencies.recording)),
       sessionFolder_(std::move(dependencies.sessionFolder)),
       bus_(std::move(dependencies.bus)),
       playout_(std::move(dependencies.playout)),
       configuration_(dependencies.configuration),
-      alive_(std::make_shared<DelayChannelService*>(this)) {
+      hop_(*dependencies.main) {
     publish();
 }
 
@@ -70,13 +69,10 @@ void DelayChannelService::build(const RecordingSeries& series, std::function<std
     auto timeline = std::make_shared<ProgramTimeline>(rate);
     if (!editWriter_)
         editWriter_ = std::make_shared<SerialQueue>("com.torvanel.Velmorant.editlist", SerialQueue::Priority::utility);
-    MainExecutor* main = main_;
-    timeline->setOnChange([alive = std::weak_ptr<DelayChannelService*>(alive_), main,
+    timeline->setOnChange([this, hop = hop_.handle(),
                            list = std::weak_ptr<ProgramTimeline>(timeline)](const std::vector<EditDecision>& decisions) {
         const int64_t count = int64_t(decisions.size());
-        main->post([alive, list, count] {
-            if (auto self = alive.lock()) (*self)->editListChanged(list, count);
-        });
+        hop.post([this, list, count] { editListChanged(list, count); });
     });
 
     safetyOverride_.reset();
@@ -135,29 +131,25 @@ void DelayChannelService::wireEngine(const RecordingSeries& series,
         for (int64_t fed : frames) held->feed(fed, rate, *audio);
     }));
 
-    const std::weak_ptr<DelayChannelService*> alive = alive_;
-    MainExecutor* main = main_;
+    // The tasks below reach the service only while its hop has not ended.
+    const MainHop::Handle hop = hop_.handle();
     const double frameSeconds = rate.seconds(1);
-    connections_.add(engine.connectEvent([alive, main, frameSeconds](const ProgramDelayEngine::Event& event) {
+    connections_.add(engine.connectEvent([this, hop, frameSeconds](const ProgramDelayEngine::Event& event) {
         if (event.kind != ProgramDelayEngine::Event::Kind::skippedExpired) return;
         const double seconds = double(event.frames) * frameSeconds;
-        main->post([alive, seconds] {
-            if (auto self = alive.lock()) (*self)->skippedExpired_.emit(seconds);
-        });
+        hop.post([this, seconds] { skippedExpired_.emit(seconds); });
     }));
     connections_.add(engine.connectStateChange(
-        [alive, main, weakEngine = std::weak_ptr<ProgramDelayEngine>(engine_)](const ProgramDelayState& next) {
-            main->post([alive, weakEngine, next] {
-                auto self = alive.lock();
+        [this, hop, weakEngine = std::weak_ptr<ProgramDelayEngine>(engine_)](const ProgramDelayState& next) {
+            hop.post([this, weakEngine, next] {
                 auto held = weakEngine.lock();
-                if (!self || !held) return;
-                DelayChannelService& service = **self;
+                if (!held) return;
                 const ProgramDelayStatus status = held->status();
-                const bool current = held == service.engine_;
-                if (current) service.publish();
-                service.stateChanged_.emit(status, next, current);
-                if (current && service.holding_ && !service.shutDown_)
-                    service.holding_->delayStateChanged(next, std::chrono::system_clock::now());
+                const bool current = held == engine_;
+                if (current) publish();
+                stateChanged_.emit(status, next, current);
+                if (current && holding_ && !shutDown_)
+                    holding_->delayStateChanged(next, std::chrono::system_clock::now());
             });
         }));
 }
@@ -250,11 +242,11 @@ bool DelayChannelService::missingTooFast(bool programOnDelay, const FrameRate& r
 void DelayChannelService::shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
-    // The listeners end first, then the engine; only then goes the token of the tasks they
+    // The listeners end first, then the engine; only then ends the hop of the tasks they
     // posted, so those that are still queued find no one.
     connections_.clear();
     if (engine_) engine_->shutdown();
-    alive_.reset();
+    hop_.end();
     holding_.reset();
     snapshotChanged_.disconnectAll();
     stateChanged_.disconnectAll();

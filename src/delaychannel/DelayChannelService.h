@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "base/Connection.h"
+#include "base/MainHop.h"
 #include "base/Snapshot.h"
 #include "delay/ReturnToLiveState.h"
 #include "delay/SafetyBuffer.h"
@@ -180,7 +181,6 @@ private:
     void editListChanged(const std::weak_ptr<ProgramTimeline>& list, int64_t count);
     void publish();
 
-    MainExecutor* main_;
     std::shared_ptr<FrameSource> recording_;
     std::function<std::optional<std::filesystem::path>()> sessionFolder_;
     std::shared_ptr<ProgramBus> bus_;
@@ -210,8 +210,8 @@ private:
     Signal<double> skippedExpired_;
     Signal<int64_t> editCountChanged_;
 
-    // What the main-thread tasks of the engine's listeners hold; gone at shutdown.
-    std::shared_ptr<DelayChannelService*> alive_;
+    // How the engine's listeners and the edit list reach the main thread; ends at shutdown.
+    MainHop hop_;
     // Declared last: the engine's listeners end before anything they reach.
     ConnectionBag connections_;
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <set>
 
-#include "base/MainExecutor.h"
 #include "capture/VideoFrameStore.h"
 #include "diagnostics/AppLog.h"
 #include "media/MediaPlayer.h"
@@ -46,7 +45,7 @@ std::string refusalDetail(const MediaPlaylist& playlist, const std::map<Uuid, Me
 }  // namespace
 
 MediaService::MediaService(Environment environment)
-    : environment_(std::move(environment)), alive_(std::make_shared<MediaService*>(this)) {
+    : environment_(std::move(environment)), hop_(*environment_.mainExecutor) {
     const auto& directory = environment_.mediaDirectory;
     thumbnails_ = std::make_shared<ThumbnailService>(directory ? std::optional(*directory / "thumbnails")
                                                                : std::nullopt);
@@ -86,14 +85,9 @@ void MediaService::buildPlayers(Players players) {
     connections_.add(library_->connectChange([this](const MediaLibrary::Document& document) {
         if (!shutDown_) documents_.emit(document);
     }));
-    MainExecutor* main = environment_.mainExecutor;
-    connections_.add(programPlayer_->connectPlaylistEnded(
-        [alive = std::weak_ptr<MediaService*>(alive_), main](const Uuid& id) {
-            main->post([alive, id] {
-                auto self = alive.lock();
-                if (self && !(*self)->shutDown_) (*self)->playlistEnded_.emit(id);
-            });
-        }));
+    connections_.add(programPlayer_->connectPlaylistEnded([this, hop = hop_.handle()](const Uuid& id) {
+        hop.post([this, id] { playlistEnded_.emit(id); });
+    }));
 }
 
 // ---- What plays on Program.
@@ -286,8 +280,9 @@ Connection MediaService::connectPlaylistEnded(std::function<void(const Uuid&)> l
 void MediaService::shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
-    // The listeners end first, then the players and the library; only then goes the token of
-    // the tasks already posted, which find nothing to do.
+    // Tasks already posted find nothing to do; the listeners end, then the players and the
+    // library.
+    hop_.end();
     connections_.clear();
     snapshots_.disconnectAll();
     documents_.disconnectAll();
@@ -295,7 +290,6 @@ void MediaService::shutdown() {
     if (programPlayer_) programPlayer_->shutdown();
     if (previewPlayer_) previewPlayer_->shutdown();
     library_->shutdown();
-    alive_.reset();
 }
 
 }  // namespace velmorant

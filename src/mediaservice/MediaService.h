@@ -16,6 +16,7 @@
 #include <string>
 
 #include "base/Connection.h"
+#include "base/MainHop.h"
 #include "base/Snapshot.h"
 #include "base/Uuid.h"
 #include "media/MediaLibrary.h"
@@ -189,8 +190,8 @@ private:
     Signal<const MediaLibrary::Document&> documents_;
     Signal<const Uuid&> playlistEnded_;
     bool shutDown_ = false;
-    /// Held weakly by the tasks the players' events post; dropped at shutdown.
-    std::shared_ptr<MediaService*> alive_;
+    /// How the players' events reach the main thread; ends at shutdown.
+    MainHop hop_;
     // Last: they end first, before the state their listeners touch.
     ConnectionBag connections_;
 };

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "base/MainExecutor.h"
 #include "base/SerialQueue.h"
 #include "capture/CaptureFormat.h"
 #include "devices/ndi/NDIRuntime.h"
@@ -29,7 +28,9 @@ std::shared_ptr<OutputsService> OutputsService::create(Environment environment) 
 }
 
 OutputsService::OutputsService(Environment environment)
-    : environment_(std::move(environment)), snapshot_(std::make_shared<const OutputsSnapshot>()) {}
+    : environment_(std::move(environment)),
+      snapshot_(std::make_shared<const OutputsSnapshot>()),
+      hop_(*environment_.mainExecutor) {}
 
 OutputsService::~OutputsService() { shutdown(); }
 
@@ -46,9 +47,8 @@ void OutputsService::applyLater(bool OutputsService::*wanted, void (OutputsServi
     // it at once and this later task finds nothing left to do.
     if (shutDown_ || this->*wanted) return;
     this->*wanted = true;
-    environment_.mainExecutor->post([weak = weak_from_this(), wanted, apply] {
-        const auto self = weak.lock();
-        if (self && (*self).*wanted) ((*self).*apply)();
+    hop_.post([this, wanted, apply] {
+        if (this->*wanted) (this->*apply)();
     });
 }
 
@@ -186,13 +186,11 @@ void OutputsService::refreshDevices() {
     // Asking the driver can take a while: the list is gathered off the main thread and brought
     // back by one main-thread task.
     if (!deviceQueue_) deviceQueue_ = std::make_shared<SerialQueue>(deviceQueueLabel, SerialQueue::Priority::userInitiated);
-    deviceQueue_->async([backend = environment_.hardwareOutputs, weak = weak_from_this(), main = environment_.mainExecutor] {
+    deviceQueue_->async([this, backend = environment_.hardwareOutputs, hop = hop_.handle()] {
         // Without a playout family there is nothing to list.
         std::vector<HardwareOutputDevice> devices = backend ? backend->devices() : std::vector<HardwareOutputDevice>{};
-        main->post([weak, devices = std::move(devices)]() mutable {
-            const auto self = weak.lock();
-            if (!self || self->shutDown_) return;
-            self->publish([&](OutputsSnapshot& snapshot) { snapshot.devices = std::move(devices); });
+        hop.post([this, devices = std::move(devices)]() mutable {
+            publish([&](OutputsSnapshot& snapshot) { snapshot.devices = std::move(devices); });
         });
     });
 }
@@ -220,6 +218,7 @@ void OutputsService::publishStatus(double now) {
 void OutputsService::shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
+    hop_.end();
     settingsConnections_.clear();
     stopHardwareOutput();
     stopNDIOutput();

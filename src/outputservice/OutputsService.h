@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "base/Connection.h"
+#include "base/MainHop.h"
 #include "base/PublishThrottle.h"
 #include "base/Snapshot.h"
 #include "outputservice/OutputsSnapshot.h"
@@ -27,7 +28,7 @@ class ProgramClock;
 class SerialQueue;
 struct CaptureFormat;
 
-class OutputsService final : public std::enable_shared_from_this<OutputsService> {
+class OutputsService final {
 public:
     struct Environment {
         /// Where the settings' changes and the device list are brought; outlives the service.
@@ -106,6 +107,8 @@ private:
     Signal<const std::shared_ptr<const OutputsSnapshot>&> snapshots_;
     Signal<const OutputsAlert&> alerts_;
     bool shutDown_ = false;
+    /// How the settings' changes and the device lists reach the main thread; ends at shutdown.
+    MainHop hop_;
 
     std::shared_ptr<HardwareProgramOutput> hardware_;
     Connection hardwareTicks_;
@@ -115,7 +118,7 @@ private:
     bool hardwareChanged_ = false, ndiChanged_ = false;
     PublishThrottle hardwareStatus_{statusInterval}, ndiStatus_{statusInterval};
     /// Asks the playout family for its devices; made on first use. Its closures hold the
-    /// family and the service weakly.
+    /// family and post through the hop.
     std::shared_ptr<SerialQueue> deviceQueue_;
     // Last: they end first, before the state their listeners touch.
     ConnectionBag settingsConnections_;

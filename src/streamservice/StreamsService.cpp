@@ -29,7 +29,9 @@ std::shared_ptr<StreamsService> StreamsService::create(Environment environment) 
 }
 
 StreamsService::StreamsService(Environment environment)
-    : environment_(std::move(environment)), snapshot_(std::make_shared<const StreamsSnapshot>()) {
+    : environment_(std::move(environment)),
+      snapshot_(std::make_shared<const StreamsSnapshot>()),
+      hop_(*environment_.mainExecutor) {
     // The operator's stream presets (the built-in ones on a first run) from the presets folder.
     if (environment_.presetDirectory)
         presetStore_ = std::make_unique<StreamPresetStore>(*environment_.presetDirectory);
@@ -68,12 +70,8 @@ StreamsService::Slot StreamsService::makeSlot(
     // The listener holds neither the streaming service nor this one: it only posts the report,
     // which finds nothing once this service is gone or shut down.
     slot.listener = slot.service->connectStateChange(
-        [weak = weak_from_this(), main = environment_.mainExecutor, generation = slot.generation,
-         report = std::move(report)](const StreamState& state) {
-            main->post([weak, generation, report, state] {
-                const auto self = weak.lock();
-                if (self && !self->shutDown_) report(*self, generation, state);
-            });
+        [this, hop = hop_.handle(), generation = slot.generation, report = std::move(report)](const StreamState& state) {
+            hop.post([this, generation, report, state] { report(*this, generation, state); });
         });
     return slot;
 }
@@ -328,6 +326,7 @@ void StreamsService::reportTrouble(const StreamHealth& health, bool live, double
 void StreamsService::shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
+    hop_.end();
     // The listeners end before the services they hear are stopped and let go.
     for (auto& [id, slot] : extras_) slot.listener.disconnect();
     main_.listener.disconnect();

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "base/Connection.h"
+#include "base/MainHop.h"
 #include "base/Snapshot.h"
 #include "base/Uuid.h"
 #include "streaming/StreamHealth.h"
@@ -35,7 +36,7 @@ class HostClock;
 class StreamingService;
 class StreamsSettings;
 
-class StreamsService final : public std::enable_shared_from_this<StreamsService> {
+class StreamsService final {
 public:
     struct Environment {
         /// Where the services' reports are brought; outlives the service.
@@ -156,6 +157,8 @@ private:
     Signal<> extrasChanged_;
     Signal<const StreamsAlert&> alerts_;
     bool shutDown_ = false;
+    /// How the services' reports reach the main thread; ends at shutdown.
+    MainHop hop_;
 
     std::unique_ptr<StreamPresetStore> presetStore_;
     StreamKeyCache keys_;
