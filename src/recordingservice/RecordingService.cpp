@@ -29,7 +29,8 @@ RecordingService::RecordingService(Environment environment)
       meters_(std::make_shared<AudioMeterEngine>()),
       nominalInputs_(std::make_shared<LockBox<std::pair<RecordingCodec, CaptureFormat>>>(
           std::pair{environment_.settings->codec(), environment_.settings->nominalFormat()})),
-      estimateInputs_(std::make_shared<LockBox<RecordingEstimate::Inputs>>()) {}
+      estimateInputs_(std::make_shared<LockBox<RecordingEstimate::Inputs>>()),
+      hop_(*environment_.mainExecutor) {}
 
 RecordingService::~RecordingService() {
     if (shutDown_) return;
@@ -74,75 +75,61 @@ void RecordingService::connectSinks() {
 
 void RecordingService::startStorage() { storage_->start(); }
 
-std::function<void(std::function<void(RecordingService&)>)> RecordingService::mainHop() {
-    std::weak_ptr<RecordingService> weak = weak_from_this();
-    MainExecutor* main = environment_.mainExecutor;
-    return [weak, main](std::function<void(RecordingService&)> work) {
-        main->post([weak, work = std::move(work)] {
-            // After shutdown the sessions' late events change nothing.
-            if (auto self = weak.lock(); self && !self->shutDown_) work(*self);
-        });
-    };
-}
-
-void RecordingService::onMain(std::function<void(RecordingService&)> work) { mainHop()(std::move(work)); }
-
 void RecordingService::listen() {
-    connections_.add(inputRecorders_->connectChange([hop = mainHop()](const std::vector<InputRecorders::Recorded>& recorded) {
-        hop([recorded](RecordingService& self) { self.recordedInputs_.emit(recorded); });
+    connections_.add(inputRecorders_->connectChange([hop = hop_.handle(), this](const std::vector<InputRecorders::Recorded>& recorded) {
+        hop.post([this, recorded] { recordedInputs_.emit(recorded); });
     }));
-    connections_.add(session_->connectStateChange([hop = mainHop()](const CaptureState& state) {
-        hop([state](RecordingService& self) {
-            self.publish([&](RecordingSnapshot& snapshot) { snapshot.captureState = state; });
-            self.captureStates_.emit(state);
+    connections_.add(session_->connectStateChange([hop = hop_.handle(), this](const CaptureState& state) {
+        hop.post([this, state] {
+            publish([&](RecordingSnapshot& snapshot) { snapshot.captureState = state; });
+            captureStates_.emit(state);
         });
     }));
-    connections_.add(session_->connectSignalChange([hop = mainHop()](const SignalStatus& signal) {
-        hop([signal](RecordingService& self) {
-            self.publish([&](RecordingSnapshot& snapshot) { snapshot.signal = signal; });
-            self.signals_.emit(signal);
+    connections_.add(session_->connectSignalChange([hop = hop_.handle(), this](const SignalStatus& signal) {
+        hop.post([this, signal] {
+            publish([&](RecordingSnapshot& snapshot) { snapshot.signal = signal; });
+            signals_.emit(signal);
         });
     }));
 
     idleMonitorSink_ = std::make_shared<LiveMonitorSink>(environment_.liveFrames, bus_, meters_);
     connections_.add(idleSession_->connect(idleMonitorSink_));
     connections_.add(idleSession_->connectSeriesChange(
-        [hop = mainHop()](const std::optional<RecordingSeries>& series, const std::shared_ptr<FrameTimeline>&) {
-            hop([series](RecordingService& self) { self.monitorSeries_.emit(series); });
+        [hop = hop_.handle(), this](const std::optional<RecordingSeries>& series, const std::shared_ptr<FrameTimeline>&) {
+            hop.post([this, series] { monitorSeries_.emit(series); });
         }));
-    connections_.add(idleSession_->connectStateChange([hop = mainHop()](const CaptureState& state) {
-        hop([state](RecordingService& self) {
-            self.publish([&](RecordingSnapshot& snapshot) { snapshot.monitorState = state; });
-            self.monitorStates_.emit(state);
+    connections_.add(idleSession_->connectStateChange([hop = hop_.handle(), this](const CaptureState& state) {
+        hop.post([this, state] {
+            publish([&](RecordingSnapshot& snapshot) { snapshot.monitorState = state; });
+            monitorStates_.emit(state);
         });
     }));
-    connections_.add(idleSession_->connectSignalChange([hop = mainHop()](const SignalStatus& signal) {
-        hop([signal](RecordingService& self) {
-            self.publish([&](RecordingSnapshot& snapshot) { snapshot.monitorSignal = signal; });
-            self.monitorSignals_.emit(signal);
+    connections_.add(idleSession_->connectSignalChange([hop = hop_.handle(), this](const SignalStatus& signal) {
+        hop.post([this, signal] {
+            publish([&](RecordingSnapshot& snapshot) { snapshot.monitorSignal = signal; });
+            monitorSignals_.emit(signal);
         });
     }));
 
-    connections_.add(session_->connectWarning([hop = mainHop()](const std::string& message) {
-        hop([message](RecordingService& self) { self.warnings_.emit(message); });
+    connections_.add(session_->connectWarning([hop = hop_.handle(), this](const std::string& message) {
+        hop.post([this, message] { warnings_.emit(message); });
     }));
     connections_.add(session_->connectSeriesChange(
-        [hop = mainHop()](const std::optional<RecordingSeries>& series, const std::shared_ptr<FrameTimeline>&) {
-            hop([series](RecordingService& self) {
-                self.publish([&](RecordingSnapshot& snapshot) { snapshot.series = series; });
-                self.series_.emit(series);
+        [hop = hop_.handle(), this](const std::optional<RecordingSeries>& series, const std::shared_ptr<FrameTimeline>&) {
+            hop.post([this, series] {
+                publish([&](RecordingSnapshot& snapshot) { snapshot.series = series; });
+                series_.emit(series);
                 // The new series' format, as its listeners made it the running one.
-                self.applyNominalFormat();
+                applyNominalFormat();
             });
         }));
 
-    for (Connection& connection : environment_.settings->connectChanges([weak = weak_from_this()] {
-             auto self = weak.lock();
-             if (!self || self->shutDown_ || self->settingsChanged_) return;
-             self->settingsChanged_ = true;
-             self->onMain([](RecordingService& service) {
-                 service.settingsChanged_ = false;
-                 service.applySettings();
+    for (Connection& connection : environment_.settings->connectChanges([this] {
+             if (settingsChanged_) return;
+             settingsChanged_ = true;
+             hop_.post([this] {
+                 settingsChanged_ = false;
+                 applySettings();
              });
          }))
         settingsConnections_.add(std::move(connection));
@@ -227,12 +214,12 @@ void RecordingService::stopMonitor(std::function<void()> then) {
     idleSessionRunning_ = false;
     publish([](RecordingSnapshot&) {});
     std::shared_ptr<CaptureDevice> remembered = environment_.inputs->runningSwitcher();
-    idleSession_->stop([hop = mainHop(), remembered, then = std::move(then)] {
-        hop([remembered, then](RecordingService& self) {
+    idleSession_->stop([hop = hop_.handle(), this, remembered, then = std::move(then)] {
+        hop.post([this, remembered, then] {
             // A switcher built meanwhile by someone else stays.
-            if (remembered && remembered == self.environment_.inputs->runningSwitcher()) self.environment_.inputs->dropSwitcher();
+            if (remembered && remembered == environment_.inputs->runningSwitcher()) environment_.inputs->dropSwitcher();
             // The deck must not keep showing the stopped input's last picture.
-            self.environment_.liveFrames->publish(std::nullopt);
+            environment_.liveFrames->publish(std::nullopt);
             if (then) then();
         });
     });
@@ -240,19 +227,18 @@ void RecordingService::stopMonitor(std::function<void()> then) {
 
 void RecordingService::restartMonitor() {
     if (environment_.inputs->recording()) return;
-    auto restart = [](RecordingService& self) {
-        const RecordingSettings& settings = *self.environment_.settings;
+    auto restart = [this] {
+        const RecordingSettings& settings = *environment_.settings;
         if (settings.monitorInputsWhenIdle() && settings.selectedDeviceID())
-            self.startMonitor();
+            startMonitor();
         else
-            self.environment_.inputs->showSavedInputs();
+            environment_.inputs->showSavedInputs();
     };
+    // The restart runs within the monitor's stop task, while the hop is open.
     if (idleSessionRunning_)
-        stopMonitor([weak = weak_from_this(), restart] {
-            if (auto self = weak.lock()) restart(*self);
-        });
+        stopMonitor(restart);
     else
-        restart(*this);
+        restart();
 }
 
 void RecordingService::stopMonitorForShutdown() {
@@ -275,9 +261,8 @@ void RecordingService::startRecording(const CaptureDeviceID& deviceID, const Cap
     };
     if (takeOverMonitor(configuration, matches)) return;
     if (idleSessionRunning_) {
-        stopMonitor([weak = weak_from_this(), deviceID, configuration] {
-            if (auto self = weak.lock()) self->beginRecording(deviceID, configuration);
-        });
+        // Runs within the monitor's stop task, while the hop is open.
+        stopMonitor([this, deviceID, configuration] { beginRecording(deviceID, configuration); });
     } else {
         beginRecording(deviceID, configuration);
     }
@@ -342,9 +327,7 @@ void RecordingService::startRecordingWithoutInputOne() {
     };
     if (takeOverMonitor(environment_.settings->captureConfiguration(), matches)) return;
     if (idleSessionRunning_) {
-        stopMonitor([weak = weak_from_this()] {
-            if (auto self = weak.lock()) self->beginRecordingWithoutInputOne();
-        });
+        stopMonitor([this] { beginRecordingWithoutInputOne(); });
     } else {
         beginRecordingWithoutInputOne();
     }
@@ -370,10 +353,10 @@ void RecordingService::beginRecordingWithoutInputOne() {
 bool RecordingService::stopRecording(std::function<void()> stopped) {
     if (handBackToMonitor()) return true;
     const int64_t startCount = recordStarts_;
-    session_->stop([hop = mainHop(), startCount, stopped = std::move(stopped)] {
-        hop([startCount, stopped](RecordingService& self) {
-            if (self.recordStarts_ != startCount || self.environment_.inputs->recording()) return;
-            self.startMonitor();
+    session_->stop([hop = hop_.handle(), this, startCount, stopped = std::move(stopped)] {
+        hop.post([this, startCount, stopped] {
+            if (recordStarts_ != startCount || environment_.inputs->recording()) return;
+            startMonitor();
             if (stopped) stopped();
         });
     });
@@ -396,10 +379,10 @@ bool RecordingService::handBackToMonitor() {
 }
 
 void RecordingService::whenWritten(int64_t startCount, bool unlessRecording, std::function<void()> then) {
-    recorder_->whenWriterIdle([hop = mainHop(), startCount, unlessRecording, then = std::move(then)] {
-        hop([startCount, unlessRecording, then](RecordingService& self) {
-            if (self.recordStarts_ != startCount) return;
-            if (unlessRecording && self.environment_.inputs->recording()) return;
+    recorder_->whenWriterIdle([hop = hop_.handle(), this, startCount, unlessRecording, then = std::move(then)] {
+        hop.post([this, startCount, unlessRecording, then] {
+            if (recordStarts_ != startCount) return;
+            if (unlessRecording && environment_.inputs->recording()) return;
             then();
         });
     });
@@ -443,6 +426,7 @@ void RecordingService::stopSessions() {
 void RecordingService::shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
+    hop_.end();
     settingsConnections_.clear();
     connections_.clear();
     if (monitorSink_) monitorSink_->shutdown();

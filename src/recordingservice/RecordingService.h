@@ -6,11 +6,12 @@
 // Input 1's running device (or the switcher around it) belongs to exactly one session at a time:
 // the monitor session while idle, the recording session while recording. Starting a recording
 // takes the monitor's running device over when it is the same device in the same configuration;
-// stopping hands it back when the inputs should keep running. Every deferred step holds the
-// service weakly, and the stop's steps also check that no new start has happened since.
+// stopping hands it back when the inputs should keep running. Every deferred step runs only while
+// the service runs, and the stop's steps also check that no new start has happened since.
 //
 // Main thread, except `snapshot()`, which any thread may read. Events are told on the main thread
-// from the task that brought them there, never after `shutdown()`.
+// from the task that brought them there, never after `shutdown()`. Its tasks may hold the service
+// itself: they run only while its hop is open.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -23,6 +24,7 @@
 
 #include "base/Connection.h"
 #include "base/LockBox.h"
+#include "base/MainHop.h"
 #include "base/Snapshot.h"
 #include "capture/CaptureConfiguration.h"
 #include "capture/CaptureDeviceID.h"
@@ -49,7 +51,7 @@ class StorageMonitor;
 class VideoFrameStore;
 class WaveformStore;
 
-class RecordingService final : public std::enable_shared_from_this<RecordingService> {
+class RecordingService final {
 public:
     struct Environment {
         /// Where the sessions' events are brought; outlives the service.
@@ -163,9 +165,6 @@ private:
     bool prepareRecordingStart();
     bool handBackToMonitor();
     void applyNominalFormat();
-    /// Runs `work` on the main thread while the service runs.
-    void onMain(std::function<void(RecordingService&)> work);
-    std::function<void(std::function<void(RecordingService&)>)> mainHop();
     void publish(const std::function<void(RecordingSnapshot&)>& change);
 
     Environment environment_;
@@ -179,6 +178,8 @@ private:
     Signal<const RecordingAlert&> alerts_;
     Signal<RecordingCodec> starting_;
     bool shutDown_ = false;
+    /// The sessions' and the recorder's events reach the main thread through it until shutdown.
+    MainHop hop_;
     /// A change of the settings waits to be applied.
     bool settingsChanged_ = false;
 
