@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "delay/AllocationCounter.h"
-#include "engine/LiveMonitorSink.h"
+#include "recordingservice/LiveMonitorSink.h"
 #include "program/ProgramBus.h"
 #include "recording/SignalGapStore.h"
 

@@ -10,7 +10,6 @@
 #include "audio/AudioMeterEngine.h"
 #include "base/MainExecutor.h"
 #include "base/MainScheduler.h"
-#include "capture/CaptureSession.h"
 #include "program/Switcher.h"
 #include "clips/ClipExporter.h"
 #include "clipservice/RecordingsAndClipsService.h"
@@ -21,7 +20,7 @@
 #include "audioservice/AudioMonitoringSettings.h"
 #include "engine/ModelHoldingShow.h"
 #include "engine/ModelMediaSettings.h"
-#include "engine/LiveMonitorSink.h"
+#include "engine/ModelRecordingSettings.h"
 #include "replay/MonitorAudioOutput.h"
 #include "engine/OnDutyActivity.h"
 #include "engine/ProgramMeterOutput.h"
@@ -43,12 +42,14 @@
 #include "streamservice/StreamsSettings.h"
 #include "timeline/TimelineDataSource.h"
 #include "timeline/TimelineVersionCoalescer.h"
-#include "recording/StorageMonitor.h"
 #include "replay/AudioPlaybackEngine.h"
 #include "replayservice/ReplayTransportHost.h"
 #include "replayservice/ReplayTransportService.h"
 #include "switcherservice/SwitcherService.h"
 #include "switcherservice/SwitcherSettings.h"
+#include "recordingservice/RecordingInputs.h"
+#include "recordingservice/RecordingService.h"
+#include "recordingservice/RecordingSettings.h"
 
 namespace velmorant {
 
@@ -80,9 +81,6 @@ EngineCoordinator::EngineCoordinator(AppState& state, std::shared_ptr<Credential
 
     // The fields' initial values: both capture sessions, the audio players and meters, the
     // timeline data and the lock boxes.
-    capture_.session = CaptureSession::create();
-    capture_.idleSession = CaptureSession::create();
-    capture_.meters = std::make_shared<AudioMeterEngine>();
     makeMonitoring();
     program_.programMeters = std::make_shared<AudioMeterEngine>();
     // The editing timeline's one data source, shared with the model; the monitor sink fills its
@@ -92,10 +90,15 @@ EngineCoordinator::EngineCoordinator(AppState& state, std::shared_ptr<Credential
         *environment_.scheduler, [this] { state_.clocks.raiseTimelineDataVersion(); });
     state_.timelineData = timeline_.data;
     capture_.waveforms = timeline_.data->waveforms;
-    capture_.gaps = timeline_.data->gaps;
-    capture_.cachedNominalInputs = std::make_shared<LockBox<std::pair<RecordingCodec, CaptureFormat>>>(
-        std::pair{RecordingCodec::proRes422, AppSettings::defaultCaptureConfiguration().format});
-    capture_.estimateInputs = std::make_shared<LockBox<RecordingEstimate::Inputs>>();
+    // The recording service's capture sessions and input meters; its recorders come later.
+    capture_.settings = std::make_unique<ModelRecordingSettings>(state_);
+    capture_.inputs = makeRecordingInputs();
+    capture_.service = RecordingService::create(RecordingService::Environment{
+        environment_.mainExecutor, capture_.settings.get(), capture_.inputs.get(), unowned(state_.liveFrameStore),
+        timeline_.data->waveforms, timeline_.data->gaps});
+    capture_.session = capture_.service->session();
+    capture_.idleSession = capture_.service->idleSession();
+    connectRecording();
     duty_.onDuty = std::make_unique<OnDutyActivity>(environment_.stayAwake);
     constructionStep("fields");
 
@@ -175,24 +178,12 @@ std::function<void(std::function<void(EngineCoordinator&)>)> EngineCoordinator::
 }
 
 void EngineCoordinator::buildRecording() {
-    const AppSettings& settings = state_.settings();
-    capture_.recorder = RecordingEngine::create(recordingConfiguration(settings));
+    capture_.service->makeRecorders();
+    capture_.recorder = capture_.service->recorder();
     constructionStep("recorder");
-    capture_.inputRecorders = std::make_shared<InputRecorders>(capture_.session, capture_.recorder,
-                                                               inputRecorderSettings(settings), *environment_.mainExecutor);
+    capture_.inputRecorders = capture_.service->inputRecorders();
     constructionStep("inputRecorders");
-    // The providers read copies and the recorder's statistics; they never wait for the main thread.
-    StorageMonitorProviders providers;
-    providers.writeRate = [recorder = capture_.recorder] { return recorder->statistics().writeBytesPerSecond; };
-    providers.droppedFrames = [recorder = capture_.recorder] { return recorder->statistics().writerDropped; };
-    providers.nominalRate = [box = capture_.cachedNominalInputs] {
-        const auto [codec, format] = box->get();
-        return double(estimatedBytesPerSecond(codec, format));
-    };
-    providers.estimateInputs = [box = capture_.estimateInputs] { return box->get(); };
-    const RecordingConfiguration configuration = recordingConfiguration(settings);
-    capture_.storage =
-        StorageMonitor::create(configuration.rootURL, configuration.minimumFreeBytes, std::move(providers));
+    capture_.storage = capture_.service->storage();
     constructionStep("storage");
     constructionStep("storage.providers");
     // The service makes the show's clip exporter and the clip library.
@@ -225,21 +216,15 @@ void EngineCoordinator::buildProgram() {
     constructionStep("programMeterOutput");
     program_.programClock->start();
     constructionStep("programClock.start");
-    capture_.meters->setOutput(state_.meters.store());
-    capture_.monitorSink =
-        std::make_shared<LiveMonitorSink>(unowned(state_.liveFrameStore), program_.programBus, capture_.meters);
-    capture_.monitorSink->setWaveforms(capture_.waveforms);
-    capture_.monitorSink->setGaps(capture_.gaps);
+    capture_.service->attachProgram(program_.programBus, state_.meters.store());
     constructionStep("monitorSink");
 }
 
 void EngineCoordinator::installSessionSinks() {
     // The session has no device yet: nothing is delivered while the sinks are connected.
-    connections_.add(capture_.session->connect(capture_.monitorSink));
+    capture_.service->connectSinks();
     constructionStep("session.addSink(monitorSink)");
-    connections_.add(capture_.session->connect(capture_.recorder));
     constructionStep("session.addSink(recorder)");
-    connections_.add(capture_.session->connectInputSink(capture_.inputRecorders));
     constructionStep("session.setInputSink(inputRecorders)");
     // The monitor volume is the playback engine's own until monitor output devices are chosen.
     constructionStep("monitorVolume");
@@ -311,30 +296,13 @@ std::vector<std::string> EngineCoordinator::pendingLaunchTasks() const {
 }
 
 void EngineCoordinator::startStorage() {
-    capture_.storage->start();
+    capture_.service->startStorage();
     constructionStep("storage.start");
 }
 
 void EngineCoordinator::installSessionCallbacks() {
-    connections_.add(capture_.inputRecorders->connectChange([hop = mainHop()](const std::vector<InputRecorders::Recorded>& recorded) {
-        hop([recorded](EngineCoordinator& self) { self.state_.replayModel.replayAngles.set(recorded); });
-    }));
-    connections_.add(capture_.session->connectStateChange([hop = mainHop()](const CaptureState& captureState) {
-        hop([captureState](EngineCoordinator& self) { self.captureStateChanged(captureState); });
-    }));
-    connections_.add(capture_.session->connectSignalChange([hop = mainHop()](const SignalStatus& signal) {
-        hop([signal](EngineCoordinator& self) {
-            self.state_.engine.mutate([&](EngineStatus& status) { status.signal = signal; });
-        });
-    }));
-    wireMonitorSession();
-    connections_.add(capture_.session->connectWarning([hop = mainHop()](const std::string& message) {
-        hop([message](EngineCoordinator& self) { self.captureWarning(message); });
-    }));
-    connections_.add(capture_.session->connectSeriesChange(
-        [hop = mainHop()](const std::optional<RecordingSeries>& series, const std::shared_ptr<FrameTimeline>&) {
-            hop([series](EngineCoordinator& self) { self.seriesChanged(series); });
-        }));
+    // The service tells what it hears through the signals `connectRecording` connected.
+    capture_.service->listen();
     constructionStep("session.callbacks");
 }
 
@@ -364,14 +332,7 @@ void EngineCoordinator::stopEngines() {
     // Each session releases its device, ending its series, before it stops taking work, and
     // while the recorders are still connected to it: the series' end reaches them, so the open
     // segment is closed and indexed instead of being left unfinished.
-    if (capture_.idleSession) {
-        capture_.idleSession->stop();
-        capture_.idleSession->shutdown();
-    }
-    if (capture_.session) {
-        capture_.session->stop();
-        capture_.session->shutdown();
-    }
+    if (capture_.service) capture_.service->stopSessions();
     connections_.clear();
     stopReplaySources();
     if (listings_.service) listings_.service->shutdown();
@@ -383,11 +344,8 @@ void EngineCoordinator::stopEngines() {
     if (monitoring_.service) monitoring_.service->shutdown();
     if (switcherSide_.service) switcherSide_.service->shutdown();
     if (program_.programClock) program_.programClock->shutdown();
-    if (capture_.monitorSink) capture_.monitorSink->shutdown();
-    if (capture_.idleMonitorSink) capture_.idleMonitorSink->shutdown();
-    if (capture_.inputRecorders) capture_.inputRecorders->shutdown();
-    if (capture_.recorder) capture_.recorder->shutdown();
-    if (capture_.storage) capture_.storage->shutdown();
+    // The live sinks, the recorders and the storage monitor, in that order.
+    if (capture_.service) capture_.service->shutdown();
 }
 
 // ---- Engines and stores.

@@ -123,25 +123,9 @@ class StayAwake;
 class OverlayPictureReader;
 class TitleRenderer;
 class CpuProgramOverlays;
-
-/// A value behind a lock: every read copies it under the lock, every write replaces it there.
-template <class T>
-class LockBox {
-public:
-    explicit LockBox(T value = {}) : value_(std::move(value)) {}
-    T get() const {
-        std::lock_guard guard(lock_);
-        return value_;
-    }
-    void set(T value) {
-        std::lock_guard guard(lock_);
-        value_ = std::move(value);
-    }
-
-private:
-    mutable std::mutex lock_;
-    T value_;
-};
+class RecordingInputs;
+class RecordingService;
+class RecordingSettings;
 
 class EngineCoordinator final : public AppServices {
 public:
@@ -367,7 +351,8 @@ public:
     /// Connects the clock output that keeps `AppState::onAirFrameStore` showing what airs.
     void attachOnAirTap();
     void observeVolumes();
-    void wireMonitorSession();
+    /// Brings the recording service's events into the model.
+    void connectRecording();
     void startMonitor();
     void captureStateChanged(const CaptureState& state);
     void seriesChanged(const std::optional<RecordingSeries>& series);
@@ -503,7 +488,7 @@ public:
     /// recorder's `index` (none when nothing records). Once per status tick.
     void updateEstimateInputs(const EngineStatus& status, const SegmentIndex* index);
     /// The estimate inputs the storage monitor reads.
-    RecordingEstimate::Inputs estimateInputs() const { return capture_.estimateInputs->get(); }
+    RecordingEstimate::Inputs estimateInputs() const;
     /// The keeper of this computer's wakefulness during the show.
     const OnDutyActivity& onDuty() const { return *duty_.onDuty; }
     /// The status timer runs (earlier coordinators of a test process have theirs stopped).
@@ -552,7 +537,7 @@ public:
 
     /// Status publications so far.
     int64_t statusTickCountForTests() const { return status_.publications; }
-    LiveMonitorSink& monitorSink() { return *capture_.monitorSink; }
+    LiveMonitorSink& monitorSink();
     /// The running hardware Program output, if any.
     HardwareProgramOutput* hardwareOutput() const;
     ThumbnailService* thumbnailsForTests() const;
@@ -560,9 +545,9 @@ public:
     const std::shared_ptr<CaptureSession>& session() const { return capture_.session; }
     const std::shared_ptr<CaptureSession>& idleSession() const { return capture_.idleSession; }
     /// The monitor session owns a running device.
-    bool idleSessionRunning() const { return capture_.idleSessionRunning; }
+    bool idleSessionRunning() const;
     /// Start requests so far; late completions of a stop compare against it.
-    int64_t recordStarts() const { return capture_.recordStarts; }
+    int64_t recordStarts() const;
     const std::optional<std::filesystem::path>& keptRecordingURL() const { return capture_.keptRecordingURL; }
     const std::optional<std::filesystem::path>& presetDirectory() const { return folders_.presetDirectory; }
     const std::optional<std::filesystem::path>& mediaDirectory() const { return folders_.mediaDirectory; }
@@ -669,7 +654,6 @@ private:
     void installSessionCallbacks();
     void startStatusTimer();
     // Steps of the status tick, in their order.
-    void syncEngineSettings();
     EngineStatus tickEngineStatus(const RecordingStatistics& recording, double now);
     void everySecond();
     /// The performance monitor's figures into the model, and a system-statistics sample taken
@@ -686,18 +670,9 @@ private:
     void stopEngines();
 
     // Recording and the idle monitor of input 1 (main thread).
-    /// Stops the monitor session, then (on the main thread, while the coordinator lives) drops
-    /// the switcher it ran, empties the live store and runs `then`.
-    void stopMonitor(std::function<void()> then);
     void closeKeptRecordingForRecord();
-    bool takeOverMonitor(const CaptureConfiguration& configuration,
-                         const std::function<bool(const std::shared_ptr<CaptureDevice>&)>& matches);
-    void beginRecording(const CaptureDeviceID& deviceID, const CaptureConfiguration& configuration);
-    bool prepareRecordingStart();
-    void beginSwitcherWithoutInputOne();
-    bool handBackToMonitor();
-    /// The placeholder that stands for a missing input 1, named after its switcher input.
-    std::shared_ptr<CaptureDevice> inputOnePlaceholder(const CaptureDeviceID& id) const;
+    /// What the recording service asks about input 1 and its switcher, answered here.
+    std::unique_ptr<RecordingInputs> makeRecordingInputs();
     bool recordingActive() const;
     /// Empties the live figures of the model after a recording ends.
     void clearLiveFigures();
@@ -824,22 +799,19 @@ private:
     EngineFolders folders_;
 
     struct Capture {
+        /// What the service reads of the settings and asks about input 1; outlive it.
+        std::unique_ptr<RecordingSettings> settings;
+        std::unique_ptr<RecordingInputs> inputs;
+        /// Runs both capture sessions, the recorders, the storage monitor and the live sinks.
+        std::shared_ptr<RecordingService> service;
+        /// The service's engines, as the replay, delay and status code read them; the service
+        /// made them and shuts them down.
         std::shared_ptr<CaptureSession> session, idleSession;
-        bool idleSessionRunning = false;
-        int64_t recordStarts = 0;
-        std::optional<std::filesystem::path> keptRecordingURL;
-        std::shared_ptr<AudioMeterEngine> meters;
         std::shared_ptr<RecordingEngine> recorder;
         std::shared_ptr<InputRecorders> inputRecorders;
         std::shared_ptr<StorageMonitor> storage;
-        std::shared_ptr<LiveMonitorSink> monitorSink;
-        /// The idle monitor's sink: the live store, bus and meters, nothing recorded.
-        std::shared_ptr<LiveMonitorSink> idleMonitorSink;
+        std::optional<std::filesystem::path> keptRecordingURL;
         std::shared_ptr<WaveformStore> waveforms;
-        std::shared_ptr<SignalGapStore> gaps;
-        /// Nominal recording inputs read by the storage monitor off the main thread.
-        std::shared_ptr<LockBox<std::pair<RecordingCodec, CaptureFormat>>> cachedNominalInputs;
-        std::shared_ptr<LockBox<RecordingEstimate::Inputs>> estimateInputs;
     } capture_;
 
     /// The editing timeline's data source (shared with the model) and the coalescer of its

@@ -3,11 +3,11 @@
 // meters and the replay delay that follow from it. Main thread.
 #include "app/AppState.h"
 #include "format/AlertTitles.h"
-#include "audio/AudioMeterEngine.h"
 #include "capture/TimeFormatter.h"
 #include "engine/EngineCoordinator.h"
 #include "outputservice/OutputsService.h"
 #include "program/ProgramClock.h"
+#include "recordingservice/RecordingService.h"
 
 namespace velmorant {
 
@@ -76,7 +76,7 @@ void EngineCoordinator::seriesChanged(const std::optional<RecordingSeries>& seri
         program_.programClock->setFrameRate(series->format.frameRate);
         if (previousFormat != series->format) outputs_.service->followProgramFormat(series->format);
         if (series->audio) {
-            capture_.meters->reset(int(series->audio->channelCount));
+            capture_.service->resetMeters(int(series->audio->channelCount));
             state_.meters.resetSeries(int(series->audio->channelCount));
         }
     }

@@ -16,6 +16,7 @@
 #include "recording/RecordingEngine.h"
 #include "recording/SegmentIndex.h"
 #include "recording/StorageMonitor.h"
+#include "recordingservice/RecordingService.h"
 #include "settings/AppSettings.h"
 
 namespace velmorant {
@@ -60,7 +61,7 @@ void EngineCoordinator::devicesChanged(const std::vector<CaptureDeviceInfo>&) {
                 }
             }
         }
-        if (!resumed && !capture_.idleSessionRunning) startMonitor();
+        if (!resumed && !idleSessionRunning()) startMonitor();
     }
     // A recording that waits for its device resumes on it when the operator wants that.
     if (capture_.session->state().kind() != CaptureState::Kind::reconnecting) return;
@@ -112,7 +113,7 @@ void EngineCoordinator::updateEstimateInputs(const EngineStatus& status, const S
             for (const RecordingSegment& segment : index->segments) inputs.currentISOBytes += segment.byteSize;
         inputs.bufferHeldSeconds = status.bufferHeldSeconds();
     }
-    capture_.estimateInputs->set(inputs);
+    capture_.service->setEstimateInputs(inputs);
 }
 
 void EngineCoordinator::measureReclaimableIfDue(const std::filesystem::path& root, bool active) {

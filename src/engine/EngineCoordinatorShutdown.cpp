@@ -19,6 +19,7 @@
 #include "program/ProgramClock.h"
 #include "recording/InputRecorders.h"
 #include "recording/RecordingEngine.h"
+#include "recordingservice/RecordingService.h"
 #include "streamservice/StreamsService.h"
 #include "switcherservice/SwitcherService.h"
 
@@ -69,8 +70,7 @@ void EngineCoordinator::stopForShutdown() {
     stopPlayout();
     shutdownStep("playout.stop");
     // The monitor is not waited for: it records nothing.
-    capture_.idleSessionRunning = false;
-    capture_.idleSession->stop();
+    capture_.service->stopMonitorForShutdown();
     shutdownStep("monitorSession.stop");
 }
 

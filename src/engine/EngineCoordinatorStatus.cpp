@@ -12,13 +12,14 @@
 #include "diagnostics/PerfMonitor.h"
 #include "diagnostics/PerfSignpost.h"
 #include "engine/EngineCoordinator.h"
-#include "engine/LiveMonitorSink.h"
+#include "recordingservice/LiveMonitorSink.h"
 #include "engine/StatusPublication.h"
 #include "program/ProgramClock.h"
 #include "recording/RecordingEngine.h"
 #include "recording/StorageMonitor.h"
 #include "replay/ProgramRecorder.h"
 #include "replay/SegmentAssetCache.h"
+#include "recordingservice/RecordingService.h"
 #include "settings/AppSettings.h"
 
 namespace velmorant {
@@ -41,7 +42,6 @@ void EngineCoordinator::publishStatus() {
     ++status_.publications;
     const double now = statusNow();
 
-    syncEngineSettings();
     const RecordingStatistics recording = capture_.recorder ? capture_.recorder->statistics() : RecordingStatistics{};
     // Program as aired pauses with the recording when the drive is below its minimum, so that
     // "nothing new is being written" holds for the whole drive.
@@ -69,25 +69,6 @@ void EngineCoordinator::publishStatus() {
 
     state_.clocks.apply(clocks);
     PerfSignpost::end(signpostName, signpost);
-}
-
-void EngineCoordinator::syncEngineSettings() {
-    const AppSettings& settings = state_.settings();
-    if (capture_.recorder) {
-        RecordingConfiguration configuration = recordingConfiguration(settings);
-        if (!(configuration == capture_.recorder->configuration())) {
-            capture_.recorder->update(configuration);
-            if (capture_.storage) capture_.storage->update(configuration.rootURL, configuration.minimumFreeBytes);
-        }
-    }
-    if (capture_.inputRecorders) {
-        InputRecorders::Settings recorders = inputRecorderSettings(settings);
-        if (!(recorders == capture_.inputRecorders->settings())) capture_.inputRecorders->update(std::move(recorders));
-    }
-    if (capture_.cachedNominalInputs) {
-        const std::optional<CaptureFormat>& format = state_.engine().format;
-        capture_.cachedNominalInputs->set({settings.codec(), format ? *format : settings.mockFormat()});
-    }
 }
 
 EngineStatus EngineCoordinator::tickEngineStatus(const RecordingStatistics& recording, double now) {
@@ -166,7 +147,7 @@ void EngineCoordinator::publishDiagnostics(const EngineStatus& status, const Rec
         next.gpuUsage = sample->gpuPercent;
     }
     if (program_.programClock) next.programClock = program_.programClock->stats();
-    if (capture_.monitorSink) next.liveCoalesced = capture_.monitorSink->coalesced();
+    next.liveCoalesced = capture_.service->monitorSink().coalesced();
     next.liveLatencyMs = state_.latestLiveLatencyMs;
     StatusPublication::publishDiagnostics(state_.diagnostics, next, now, status_.throttles.diagnostics);
 }

@@ -17,7 +17,7 @@ void EngineCoordinator::switcherAddInput(const SwitcherInputSetting& input) {
     const AppSettings& settings = state_.settings();
     SwitcherService& service = *switcherSide_.service;
     if (const std::shared_ptr<Switcher>& running = service.current()) {
-        if (recordingActive() || capture_.idleSessionRunning) service.addSaved(input, *running);
+        if (recordingActive() || idleSessionRunning()) service.addSaved(input, *running);
         return;
     }
     if (recordingActive()) {
@@ -39,7 +39,7 @@ void EngineCoordinator::switcherAddInput(const SwitcherInputSetting& input) {
                                         input.name + " is recorded from the next recording on.");
         return;
     }
-    if (!capture_.idleSessionRunning) return;  // the next start builds the switcher with it
+    if (!idleSessionRunning()) return;  // the next start builds the switcher with it
     auto fresh = newSwitcher();
     if (!capture_.idleSession->adoptIntoSwitcher(fresh, SwitcherInputSetting::primaryID, primaryInputName())) {
         // A full build from the settings brings the new input in.

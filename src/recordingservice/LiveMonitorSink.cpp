@@ -1,4 +1,4 @@
-#include "engine/LiveMonitorSink.h"
+#include "recordingservice/LiveMonitorSink.h"
 
 #include "audio/AudioMeterEngine.h"
 #include "capture/CaptureSession.h"

@@ -1,4 +1,4 @@
-#include "engine/LiveMonitorSink.h"
+#include "recordingservice/LiveMonitorSink.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,53 @@
+// What the recording service asks of the coordinator about input 1: its device, the switcher
+// around it (made, kept and let go here, where the rest of the show works it), the placeholder
+// that keeps its place, and whether the model counts a recording as running.
+#include "app/AppState.h"
+#include "capture/PlaceholderCaptureDevice.h"
+#include "engine/EngineCoordinator.h"
+#include "program/Switcher.h"
+#include "program/SwitcherInputSetting.h"
+#include "recordingservice/RecordingInputs.h"
+#include "settings/AppSettings.h"
+
+namespace velmorant {
+
+std::unique_ptr<RecordingInputs> EngineCoordinator::makeRecordingInputs() {
+    class Inputs final : public RecordingInputs {
+    public:
+        explicit Inputs(EngineCoordinator& coordinator) : coordinator_(coordinator) {}
+
+        std::shared_ptr<CaptureDevice> device(const CaptureDeviceID& id) override { return coordinator_.inputOneDevice(id); }
+
+        std::shared_ptr<CaptureDevice> placeholder(const CaptureDeviceID& id) override {
+            // Named after its switcher input.
+            std::string name = coordinator_.state_.engine().deviceName;
+            for (const auto& input : coordinator_.state_.settings().switcherInputs())
+                if (input.id == SwitcherInputSetting::primaryID) name = input.name;
+            return std::make_shared<PlaceholderCaptureDevice>(id, std::move(name), "Not connected");
+        }
+
+        bool needsSwitcher() const override { return coordinator_.inputOneNeedsSwitcher(); }
+
+        std::shared_ptr<CaptureDevice> runSwitcherAround(std::shared_ptr<CaptureDevice> device,
+                                                         const CaptureConfiguration& configuration) override {
+            std::shared_ptr<Switcher> switcher = coordinator_.makeSwitcher(std::move(device), configuration);
+            if (!switcher) return nullptr;
+            coordinator_.holdSwitcher(switcher);
+            return switcher;
+        }
+
+        std::shared_ptr<CaptureDevice> runningSwitcher() const override { return coordinator_.runningSwitcher(); }
+
+        void dropSwitcher() override { coordinator_.dropSwitcher(); }
+
+        void showSavedInputs() override { coordinator_.state_.refreshSwitcherFromSettings(); }
+
+        bool recording() const override { return coordinator_.recordingActive(); }
+
+    private:
+        EngineCoordinator& coordinator_;
+    };
+    return std::make_unique<Inputs>(*this);
+}
+
+}  // namespace velmorant
