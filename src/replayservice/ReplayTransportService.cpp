@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "base/MainExecutor.h"
 #include "base/SerialQueue.h"
 #include "capture/VideoFrameStore.h"
 #include "diagnostics/AppLog.h"
@@ -20,8 +19,7 @@
 namespace velmorant {
 
 ReplayTransportService::ReplayTransportService(Dependencies dependencies)
-    : main_(dependencies.main),
-      host_(dependencies.host),
+    : host_(dependencies.host),
       recording_(std::move(dependencies.recording)),
       liveFrames_(std::move(dependencies.liveFrames)),
       bus_(std::move(dependencies.bus)),
@@ -30,7 +28,7 @@ ReplayTransportService::ReplayTransportService(Dependencies dependencies)
       sessionFolder_(std::move(dependencies.sessionFolder)),
       reviewSound_(std::move(dependencies.reviewSound)),
       playout_(std::move(dependencies.playout)),
-      alive_(std::make_shared<ReplayTransportService*>(this)) {
+      hop_(*dependencies.main) {
     publish();
 }
 
@@ -45,17 +43,11 @@ ReplayTransportService::~ReplayTransportService() {
 const std::shared_ptr<ReplayInputDevice>& ReplayTransportService::replayInput() {
     if (input_) return input_;
     input_ = std::make_shared<ReplayInputDevice>();
-    std::weak_ptr<ReplayTransportService*> alive = alive_;
-    MainExecutor* main = main_;
-    inputConnections_.add(input_->connectShow([alive, main] {
-        main->post([alive] {
-            if (auto self = alive.lock()) (*self)->inputShown_.emit();
-        });
+    inputConnections_.add(input_->connectShow([this, hop = hop_.handle()] {
+        hop.post([this] { inputShown_.emit(); });
     }));
-    inputConnections_.add(input_->connectHide([alive, main] {
-        main->post([alive] {
-            if (auto self = alive.lock()) (*self)->inputHidden_.emit();
-        });
+    inputConnections_.add(input_->connectHide([this, hop = hop_.handle()] {
+        hop.post([this] { inputHidden_.emit(); });
     }));
     return input_;
 }
@@ -100,13 +92,9 @@ ReplayTransportService::Wired ReplayTransportService::makeEngine(ReplayEngineKin
             break;
         }
     }));
-    std::weak_ptr<ReplayTransportService*> alive = alive_;
-    MainExecutor* main = main_;
     connections.add(engine.connectEvent(
-        [alive, main, kind, weak = std::weak_ptr<ReplayEngine>(wired.engine)](const ReplayEngine::Event& event) {
-            main->post([alive, kind, weak, event] {
-                if (auto self = alive.lock()) (*self)->engineEvent(kind, weak, event);
-            });
+        [this, hop = hop_.handle(), kind, weak = std::weak_ptr<ReplayEngine>(wired.engine)](const ReplayEngine::Event& event) {
+            hop.post([this, kind, weak, event] { engineEvent(kind, weak, event); });
         }));
     wired.feeder = std::move(feeder);
     return wired;
@@ -362,8 +350,7 @@ void ReplayTransportService::saveMarkers(const std::vector<ReplayMarker>& marker
     if (!folder) return;
     if (!markersWriter_)
         markersWriter_ = std::make_shared<SerialQueue>("com.torvanel.Ombrel.markers", SerialQueue::Priority::utility);
-    MainExecutor* main = main_;
-    markersWriter_->async([folder = *folder, markers, main, alive = std::weak_ptr<ReplayTransportService*>(alive_)] {
+    markersWriter_->async([this, folder = *folder, markers, hop = hop_.handle()] {
         std::optional<std::string> failure;
         try {
             MarkersFile::write(folder, markers);
@@ -371,9 +358,7 @@ void ReplayTransportService::saveMarkers(const std::vector<ReplayMarker>& marker
             failure = error.what();
             AppLog::shared().error(LogCategory::storage, [&] { return "Cannot save markers: " + *failure; });
         }
-        main->post([alive, failure] {
-            if (auto self = alive.lock()) (*self)->markersSaved(failure);
-        });
+        hop.post([this, failure] { markersSaved(failure); });
     });
 }
 
@@ -427,7 +412,7 @@ void ReplayTransportService::shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
     // Events already on their way find no one.
-    alive_.reset();
+    hop_.end();
     if (angle_.connections) angle_.connections->clear();
     if (archiveEngine_.connections) archiveEngine_.connections->clear();
     if (angle_.engine) angle_.engine->shutdown();

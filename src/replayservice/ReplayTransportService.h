@@ -21,6 +21,7 @@
 
 #include "base/Connection.h"
 #include "base/FrameRange.h"
+#include "base/MainHop.h"
 #include "base/Snapshot.h"
 #include "base/Uuid.h"
 #include "capture/RecordingSeries.h"
@@ -207,7 +208,6 @@ private:
     void publish();
     void markersSaved(const std::optional<std::string>& failure);
 
-    MainExecutor* main_;
     ReplayTransportHost* host_;
     std::shared_ptr<FrameSource> recording_;
     std::function<std::optional<int64_t>()> liveFrames_;
@@ -249,8 +249,9 @@ private:
     Signal<> inputShown_;
     Signal<> inputHidden_;
 
-    // What the main-thread tasks of the engines' listeners hold; gone at shutdown.
-    std::shared_ptr<ReplayTransportService*> alive_;
+    // Carries the engines' and the replay input's events and the markers' outcome to the main
+    // thread; ended at shutdown.
+    MainHop hop_;
 };
 
 }  // namespace velmorant

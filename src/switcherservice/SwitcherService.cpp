@@ -46,7 +46,9 @@ std::shared_ptr<SwitcherService> SwitcherService::create(Environment environment
 }
 
 SwitcherService::SwitcherService(Environment environment)
-    : environment_(std::move(environment)), snapshot_(std::make_shared<const SwitcherSnapshot>()) {
+    : environment_(std::move(environment)),
+      snapshot_(std::make_shared<const SwitcherSnapshot>()),
+      hop_(*environment_.mainExecutor) {
     // Told on the main thread; the connections end at shutdown, before anything they reach.
     settingsLinks_.add(environment_.settings->connectRecordedInput([this] { recordedInputChanged(); }));
     settingsLinks_.add(environment_.settings->connectAudioMixer([this] { applyBusOutputs(); }));
@@ -132,11 +134,9 @@ std::shared_ptr<Switcher> SwitcherService::newSwitcher() {
     switcher->setBusOutputs(busOutputs(settings.audioMixer()));
     std::weak_ptr<Switcher> weakSwitcher = switcher;
     links->add(switcher->connectStateChange(
-        [weak = weak_from_this(), weakSwitcher, main = environment_.mainExecutor](const SwitcherState& state) {
-            main->post([weak, weakSwitcher, state] {
-                const auto self = weak.lock();
-                const auto switcher = weakSwitcher.lock();
-                if (self && switcher && !self->shutDown_) self->published(switcher, state);
+        [this, hop = hop_.handle(), weakSwitcher](const SwitcherState& state) {
+            hop.post([this, weakSwitcher, state] {
+                if (const auto switcher = weakSwitcher.lock()) published(switcher, state);
             });
         }));
     // After shutdown the switcher is made but never heard.
@@ -317,6 +317,8 @@ void SwitcherService::shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
     answersCues_ = false;
+    // Reports and answers already on their way find no one.
+    hop_.end();
     // The listeners end before anything they reach goes.
     settingsLinks_.clear();
     links_.clear();

@@ -20,6 +20,7 @@
 
 #include "audio/AudioBus.h"
 #include "base/Connection.h"
+#include "base/MainHop.h"
 #include "base/Snapshot.h"
 #include "base/Uuid.h"
 #include "capture/CaptureConfiguration.h"
@@ -48,7 +49,7 @@ class VideoFrameStore;
 struct CaptureDeviceID;
 struct SwitcherInputSetting;
 
-class SwitcherService final : public std::enable_shared_from_this<SwitcherService> {
+class SwitcherService final {
 public:
     struct Environment {
         /// Where the switchers' reports and the media cues' answers are brought; outlives the service.
@@ -198,6 +199,8 @@ private:
     Signal<const SwitcherState&> states_;
     Signal<Switcher&> made_;
     Signal<const SwitcherAlert&> alerts_;
+    /// Carries the switchers' reports and the cues' answers to the main thread; ended at shutdown.
+    MainHop hop_;
     /// Each switcher's listeners, kept while the switcher lives; last, so they end first.
     std::vector<std::pair<std::weak_ptr<Switcher>, std::shared_ptr<ConnectionBag>>> links_;
     /// The settings the running switcher follows.

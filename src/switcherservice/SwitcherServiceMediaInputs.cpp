@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 
-#include "base/MainExecutor.h"
 #include "base/MainScheduler.h"
 #include "capture/CaptureDevice.h"
 #include "media/MediaInputDevice.h"
@@ -133,21 +132,16 @@ void SwitcherService::mediaCue(const Uuid& inputID, int item, double at, bool pl
     auto waiting = std::make_shared<Waiting>();
     waiting->completion = std::move(completion);
     const uint64_t number = nextCue_++;
-    MainExecutor* main = environment_.mainExecutor;
-    auto resume = [waiting, number, main](const std::weak_ptr<SwitcherService>& weak, bool value) {
-        const auto self = weak.lock();
-        if (!self || !self->answersCues_ || waiting->claimed.exchange(true)) return;
+    auto resume = [this, waiting, number](bool value) {
+        if (!answersCues_ || waiting->claimed.exchange(true)) return;
         // The time limit's handle is let go later, never while it fires.
-        main->post([weak, number] {
-            if (const auto later = weak.lock()) later->cueLimits_.erase(number);
-        });
+        hop_.post([this, number] { cueLimits_.erase(number); });
         if (waiting->completion) waiting->completion(value);
     };
     device->player()->cue(device->playlist(), item, at >= 0 ? at : 0, playing, true,
-                          [weak = weak_from_this(), main, resume] {
-                              main->post([weak, resume] { resume(weak, true); });
-                          });
-    cueLimits_[number] = environment_.scheduler->after(timeout, [weak = weak_from_this(), resume] { resume(weak, false); });
+                          [hop = hop_.handle(), resume] { hop.post([resume] { resume(true); }); });
+    // The limits are the service's own: they go, and stop firing, with it.
+    cueLimits_[number] = environment_.scheduler->after(timeout, [resume] { resume(false); });
 }
 
 void SwitcherService::applyTally(const std::vector<std::shared_ptr<CaptureDevice>>& devices, ProgramSource source,
