@@ -96,8 +96,6 @@ EngineCoordinator::EngineCoordinator(AppState& state, std::shared_ptr<Credential
     capture_.service = RecordingService::create(RecordingService::Environment{
         environment_.mainExecutor, capture_.settings.get(), capture_.inputs.get(), unowned(state_.liveFrameStore),
         timeline_.data->waveforms, timeline_.data->gaps});
-    capture_.session = capture_.service->session();
-    capture_.idleSession = capture_.service->idleSession();
     connectRecording();
     duty_.onDuty = std::make_unique<OnDutyActivity>(environment_.stayAwake);
     constructionStep("fields");
@@ -179,11 +177,8 @@ std::function<void(std::function<void(EngineCoordinator&)>)> EngineCoordinator::
 
 void EngineCoordinator::buildRecording() {
     capture_.service->makeRecorders();
-    capture_.recorder = capture_.service->recorder();
     constructionStep("recorder");
-    capture_.inputRecorders = capture_.service->inputRecorders();
     constructionStep("inputRecorders");
-    capture_.storage = capture_.service->storage();
     constructionStep("storage");
     constructionStep("storage.providers");
     // The service makes the show's clip exporter and the clip library.
@@ -353,8 +348,10 @@ void EngineCoordinator::stopEngines() {
 SwitcherDevice* EngineCoordinator::switcher() { return runningSwitcher().get(); }
 ProgramBus* EngineCoordinator::programBus() { return program_.programBus.get(); }
 ProgramClock* EngineCoordinator::programClock() { return program_.programClock.get(); }
-RecordingEngine* EngineCoordinator::recorder() { return capture_.recorder.get(); }
-InputRecorders* EngineCoordinator::inputRecorders() { return capture_.inputRecorders.get(); }
+const std::shared_ptr<CaptureSession>& EngineCoordinator::session() const { return capture_.service->session(); }
+const std::shared_ptr<CaptureSession>& EngineCoordinator::idleSession() const { return capture_.service->idleSession(); }
+RecordingEngine* EngineCoordinator::recorder() { return capture_.service->recorder().get(); }
+InputRecorders* EngineCoordinator::inputRecorders() { return capture_.service->inputRecorders().get(); }
 MediaLibrary* EngineCoordinator::mediaLibrary() { return &media_.service->library(); }
 MediaPlayer* EngineCoordinator::mediaPlayer() { return media_.service->programPlayer(); }
 MediaPlayer* EngineCoordinator::previewPlayer() { return media_.service->previewPlayer(); }

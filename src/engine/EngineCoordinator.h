@@ -542,8 +542,8 @@ public:
     HardwareProgramOutput* hardwareOutput() const;
     ThumbnailService* thumbnailsForTests() const;
     MonitorAudioOutput& monitorAudio() { return *program_.monitorAudio; }
-    const std::shared_ptr<CaptureSession>& session() const { return capture_.session; }
-    const std::shared_ptr<CaptureSession>& idleSession() const { return capture_.idleSession; }
+    const std::shared_ptr<CaptureSession>& session() const;
+    const std::shared_ptr<CaptureSession>& idleSession() const;
     /// The monitor session owns a running device.
     bool idleSessionRunning() const;
     /// Start requests so far; late completions of a stop compare against it.
@@ -804,12 +804,6 @@ private:
         std::unique_ptr<RecordingInputs> inputs;
         /// Runs both capture sessions, the recorders, the storage monitor and the live sinks.
         std::shared_ptr<RecordingService> service;
-        /// The service's engines, as the replay, delay and status code read them; the service
-        /// made them and shuts them down.
-        std::shared_ptr<CaptureSession> session, idleSession;
-        std::shared_ptr<RecordingEngine> recorder;
-        std::shared_ptr<InputRecorders> inputRecorders;
-        std::shared_ptr<StorageMonitor> storage;
         std::optional<std::filesystem::path> keptRecordingURL;
         std::shared_ptr<WaveformStore> waveforms;
     } capture_;

@@ -11,6 +11,7 @@
 #include "capture/CaptureSession.h"
 #include "diagnostics/AppLog.h"
 #include "engine/EngineCoordinator.h"
+#include "recordingservice/RecordingService.h"
 #include "recording/RecordingEngine.h"
 #include "replayservice/ReplayTransportHost.h"
 #include "replayservice/ReplayTransportService.h"
@@ -32,7 +33,7 @@ void EngineCoordinator::setReplaySourceCalls(ReplaySourceCalls calls) { replaySo
 
 EngineCoordinator::ReplaySourceCalls EngineCoordinator::replaySourceCalls() const {
     ReplaySourceCalls calls = replaySources_.calls;
-    const std::shared_ptr<InputRecorders> recorders = capture_.inputRecorders;
+    const std::shared_ptr<InputRecorders> recorders = capture_.service->inputRecorders();
     if (!calls.angleRecording)
         calls.angleRecording = [recorders](const Uuid& input) -> std::optional<AngleRecording> {
             auto recording = recorders ? recorders->recording(input) : std::nullopt;
@@ -40,7 +41,7 @@ EngineCoordinator::ReplaySourceCalls EngineCoordinator::replaySourceCalls() cons
             return AngleRecording{recording->engine, recording->series};
         };
     if (!calls.liveSeries)
-        calls.liveSeries = [session = capture_.session]() -> std::shared_ptr<const RecordingSeries> {
+        calls.liveSeries = [session = capture_.service->session()]() -> std::shared_ptr<const RecordingSeries> {
             return session ? session->series() : nullptr;
         };
     if (!calls.lastDelivered)
@@ -53,7 +54,7 @@ EngineCoordinator::ReplaySourceCalls EngineCoordinator::replaySourceCalls() cons
             exporter.exportClip(request, series, std::move(completion));
         };
     if (!calls.measureWriteSpeed)
-        calls.measureWriteSpeed = [storage = capture_.storage](std::function<void(WriteSpeedResult)> completion) {
+        calls.measureWriteSpeed = [storage = capture_.service->storage()](std::function<void(WriteSpeedResult)> completion) {
             storage->measureWriteSpeed(std::move(completion));
         };
     return calls;
@@ -115,7 +116,7 @@ void EngineCoordinator::angleEvent(const ReplayEngine::Event& event) {
         break;
     }
     const ReplaySourceCalls calls = replaySourceCalls();
-    const int64_t live = std::max<int64_t>(capture_.session ? capture_.session->latestFrame() : 0, 0);
+    const int64_t live = std::max<int64_t>(capture_.service->session() ? capture_.service->session()->latestFrame() : 0, 0);
     const std::optional<Uuid>& input = transport.angleInput();
     const int64_t delivered = input ? calls.lastDelivered(*input) : -1;
     const auto recording = input ? calls.angleRecording(*input) : std::nullopt;

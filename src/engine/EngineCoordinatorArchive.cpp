@@ -11,6 +11,7 @@
 #include "capture/CaptureSession.h"
 #include "diagnostics/AppLog.h"
 #include "engine/EngineCoordinator.h"
+#include "recordingservice/RecordingService.h"
 #include "replayservice/MarkersFile.h"
 #include "recording/ArchiveStatus.h"
 #include "recording/ArchivedRecording.h"
@@ -72,7 +73,7 @@ void EngineCoordinator::attach(std::shared_ptr<ArchivedRecording> archive) {
     transport.attachArchive(archive, state_.settings().clipDirectoryURL());
     ReplayEngine* engine = transport.archiveEngine();
     if (!engine) return;
-    if (capture_.recorder) capture_.recorder->protectSession(archive->directory());
+    if (capture_.service->recorder()) capture_.service->recorder()->protectSession(archive->directory());
 
     const ArchiveStatus status = ArchiveStatus::of(*archive);
     state_.archiveDidOpen(status, MarkersFile::decode(archive->markers()));
@@ -109,7 +110,7 @@ void EngineCoordinator::detachArchive() {
     const std::shared_ptr<ArchivedRecording> closed = replayTransport_->detachArchive();
     std::string name;
     if (closed) {
-        if (capture_.recorder) capture_.recorder->releaseSession(closed->directory());
+        if (capture_.service->recorder()) capture_.service->recorder()->releaseSession(closed->directory());
         name = closed->name();
     }
     state_.archiveDidClose();

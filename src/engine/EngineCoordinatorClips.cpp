@@ -9,6 +9,7 @@
 #include "clipservice/RecordingsAndClipsService.h"
 #include "diagnostics/AppLog.h"
 #include "engine/EngineCoordinator.h"
+#include "recordingservice/RecordingService.h"
 #include "recording/ArchivedRecording.h"
 #include "recording/StorageMonitor.h"
 #include "replayservice/ReplayTransportService.h"
@@ -67,7 +68,7 @@ void EngineCoordinator::renameClip(const ReplayClip& clip, const std::string& to
 ClipExporter* EngineCoordinator::liveExporter() const { return listings_.service->liveExporter(); }
 
 void EngineCoordinator::testWriteSpeed() {
-    const std::string volume = capture_.storage->status().volumeName;
+    const std::string volume = capture_.service->storage()->status().volumeName;
     state_.alertsModel.post(OperatorAlert::Severity::info, "Testing write speed…", "Writing 512 MB to " + volume);
     replaySourceCalls().measureWriteSpeed([hop = mainHop()](WriteSpeedResult result) {
         hop([result](EngineCoordinator& self) {

@@ -17,6 +17,7 @@
 #include "delay/ProgramTimeline.h"
 #include "diagnostics/AppLog.h"
 #include "engine/EngineCoordinator.h"
+#include "recordingservice/RecordingService.h"
 #include "engine/StatusPublication.h"
 #include "media/WaveformStore.h"
 #include "program/ProgramBus.h"
@@ -70,8 +71,8 @@ void EngineCoordinator::buildDelayChannel() {
     AppSettings& settings = state_.settings();
     DelayChannelService::Dependencies dependencies;
     dependencies.main = environment_.mainExecutor;
-    dependencies.recording = capture_.recorder;
-    dependencies.sessionFolder = [recorder = capture_.recorder] { return recorder->sessionDirectory(); };
+    dependencies.recording = capture_.service->recorder();
+    dependencies.sessionFolder = [recorder = capture_.service->recorder()] { return recorder->sessionDirectory(); };
     dependencies.bus = program_.programBus;
     dependencies.playout = environment_.playout;
     dependencies.configuration = delayChannelConfiguration(settings);
@@ -132,7 +133,7 @@ void EngineCoordinator::buildChannelTwo(const RecordingSeries& series) {
     // and edit list; its sound peaks and signal gaps start again at the new rate.
     std::weak_ptr<EngineCoordinator*> alive = alive_;
     MainExecutor* main = environment_.mainExecutor;
-    auto thumbnails = TimelineThumbnailService::create(capture_.recorder, series.format);
+    auto thumbnails = TimelineThumbnailService::create(capture_.service->recorder(), series.format);
     thumbnails->setOnThumbnail([alive, main](int64_t) {
         main->post([alive] {
             if (auto self = alive.lock()) (*self)->timeline_.version->report();
@@ -205,7 +206,7 @@ void EngineCoordinator::replaceProgramRecorder(const RecordingSeries& series) {
     const AppSettings& settings = state_.settings();
     if (!settings.recordProgramOutput()) return;
     std::filesystem::path folder;
-    if (const auto session = capture_.recorder->sessionDirectory())
+    if (const auto session = capture_.service->recorder()->sessionDirectory())
         folder = *session;
     else
         folder = settings.recordingRootURL() / ("Session " + TimeFormatter::sessionStamp(series.startDate));
@@ -217,7 +218,7 @@ void EngineCoordinator::replaceProgramRecorder(const RecordingSeries& series) {
         });
         return;
     }
-    parts.programRecorder = ProgramRecorder::make(capture_.recorder, folder, series.format, series.codec);
+    parts.programRecorder = ProgramRecorder::make(capture_.service->recorder(), folder, series.format, series.codec);
     parts.programRecorderTicks = program_.programClock->connect(parts.programRecorder);
 }
 

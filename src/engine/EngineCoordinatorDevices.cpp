@@ -53,10 +53,10 @@ void EngineCoordinator::devicesChanged(const std::vector<CaptureDeviceInfo>&) {
     // While recording, capture owns the device and the monitor is left alone.
     if (!engine.captureState.isActive()) {
         bool resumed = false;
-        if (capture_.idleSession->state().kind() == CaptureState::Kind::reconnecting) {
+        if (capture_.service->idleSession()->state().kind() == CaptureState::Kind::reconnecting) {
             if (const auto selected = settings.selectedDeviceID()) {
                 if (auto device = present(*selected)) {
-                    capture_.idleSession->resume(std::move(device));
+                    capture_.service->idleSession()->resume(std::move(device));
                     resumed = true;
                 }
             }
@@ -64,16 +64,16 @@ void EngineCoordinator::devicesChanged(const std::vector<CaptureDeviceInfo>&) {
         if (!resumed && !idleSessionRunning()) startMonitor();
     }
     // A recording that waits for its device resumes on it when the operator wants that.
-    if (capture_.session->state().kind() != CaptureState::Kind::reconnecting) return;
+    if (capture_.service->session()->state().kind() != CaptureState::Kind::reconnecting) return;
     if (!settings.resumeOnReconnect() || !engine.deviceID) return;
-    if (auto device = present(*engine.deviceID)) capture_.session->resume(std::move(device));
+    if (auto device = present(*engine.deviceID)) capture_.service->session()->resume(std::move(device));
 }
 
 // ---- The status tick's part.
 
 void EngineCoordinator::tickDuty(const EngineStatus& status) {
     duty_.onDuty->set(state_.anyStreamActive() || status.captureState.isActive() || state_.programIsOnAir());
-    const std::shared_ptr<const SegmentIndex> index = capture_.recorder ? capture_.recorder->index() : nullptr;
+    const std::shared_ptr<const SegmentIndex> index = capture_.service->recorder() ? capture_.service->recorder()->index() : nullptr;
     updateEstimateInputs(status, index.get());
 }
 
@@ -160,7 +160,7 @@ void EngineCoordinator::retireAsEarlierCoordinator() {
     status_.timer.reset();
     duty_.onDuty->retire();
     program_.programClock->stop();
-    capture_.storage->shutdown();
+    capture_.service->storage()->shutdown();
 }
 
 }  // namespace velmorant

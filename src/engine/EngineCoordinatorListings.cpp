@@ -8,6 +8,7 @@
 #include "clipservice/RecordingsAndClipsService.h"
 #include "devices/ndi/NDICaptureProvider.h"
 #include "engine/EngineCoordinator.h"
+#include "recordingservice/RecordingService.h"
 #include "engine/ModelRecordingsAndClipsSettings.h"
 #include "switcherservice/SwitcherService.h"
 #include "outputservice/OutputsService.h"
@@ -29,7 +30,7 @@ OperatorAlert::Severity severityOf(ClipsAlert::Severity severity) {
 void EngineCoordinator::buildListings() {
     listings_.settings = std::make_unique<ModelRecordingsAndClipsSettings>(state_);
     listings_.service =
-        RecordingsAndClipsService::create({environment_.mainExecutor, capture_.recorder, listings_.settings.get()});
+        RecordingsAndClipsService::create({environment_.mainExecutor, capture_.service->recorder(), listings_.settings.get()});
     // All three are emitted on the main thread, within the service's own calls and tasks.
     listings_.connections.add(listings_.service->connectSnapshot(
         [this](const std::shared_ptr<const RecordingsAndClipsSnapshot>& lists) {

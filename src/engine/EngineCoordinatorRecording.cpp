@@ -121,7 +121,7 @@ void EngineCoordinator::stopCapture() {
     stopDelayChannel();
     RecordingService& recording = *capture_.service;
     const std::optional<std::filesystem::path> folder =
-        recordingActive() ? capture_.recorder->sessionDirectory() : std::nullopt;
+        recordingActive() ? capture_.service->recorder()->sessionDirectory() : std::nullopt;
     const int64_t startCount = recording.recordStarts();
     const bool keep = folder && state_.settings().keepRecordingAfterStop();
     // Keeps the finished recording open for replay once its files are complete, unless a new

@@ -10,6 +10,7 @@
 #include "delaychannel/DelayChannelService.h"
 #include "diagnostics/AppLog.h"
 #include "engine/EngineCoordinator.h"
+#include "recordingservice/RecordingService.h"
 #include "engine/ModelReplayTransport.h"
 #include "engine/Unowned.h"
 #include "program/ProgramBus.h"
@@ -22,7 +23,7 @@
 namespace velmorant {
 
 std::function<std::optional<int64_t>()> EngineCoordinator::liveFrameProvider() const {
-    return [session = std::weak_ptr<CaptureSession>(capture_.session)]() -> std::optional<int64_t> {
+    return [session = std::weak_ptr<CaptureSession>(capture_.service->session())]() -> std::optional<int64_t> {
         const auto held = session.lock();
         const int64_t latest = held ? held->latestFrame() : -1;
         return latest < 0 ? std::nullopt : std::optional(latest);
@@ -40,12 +41,12 @@ void EngineCoordinator::buildReplayTransport() {
     ReplayTransportService::Dependencies dependencies;
     dependencies.main = environment_.mainExecutor;
     dependencies.host = replayTransportHost_.get();
-    dependencies.recording = capture_.recorder;
+    dependencies.recording = capture_.service->recorder();
     dependencies.liveFrames = liveFrameProvider();
     dependencies.bus = program_.programBus;
     dependencies.replayPictures = unowned(state_.replayFrameStore);
     dependencies.reviewPictures = unowned(state_.reviewFrameStore);
-    dependencies.sessionFolder = [recorder = capture_.recorder] { return recorder->sessionDirectory(); };
+    dependencies.sessionFolder = [recorder = capture_.service->recorder()] { return recorder->sessionDirectory(); };
     dependencies.reviewSound = [player = monitoring_.service->headphonePlayer(HeadphonePlayer::review)](
                                    const CaptureAudioPacket& packet) {
         if (player->running()) player->enqueue(packet);

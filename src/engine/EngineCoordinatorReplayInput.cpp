@@ -7,6 +7,7 @@
 #include "app/AppState.h"
 #include "diagnostics/AppLog.h"
 #include "engine/EngineCoordinator.h"
+#include "recordingservice/RecordingService.h"
 #include "program/Switcher.h"
 #include "program/SwitcherInputSetting.h"
 #include "recording/InputRecorders.h"
@@ -75,8 +76,8 @@ void EngineCoordinator::replayPicksChanged() {
     for (const auto& saved : settings.switcherInputs())
         if (!saved.recordsForReplay) picked.push_back(saved.id);
     const std::unordered_set<Uuid> next(picked.begin(), picked.end());
-    const std::unordered_set<Uuid> old = capture_.inputRecorders->notRecorded();
-    capture_.inputRecorders->setNotRecorded(next);
+    const std::unordered_set<Uuid> old = capture_.service->inputRecorders()->notRecorded();
+    capture_.service->inputRecorders()->setNotRecorded(next);
 
     const SwitcherCalls calls = switcherCalls();
     for (const auto& id : picked) {

@@ -94,11 +94,11 @@ void EngineCoordinator::shutdown(std::function<void()> completion) {
 
     ShutdownWaits waits = duty_.shutdownWaits;
     if (!waits.writerIdle)
-        waits.writerIdle = [recorder = capture_.recorder](std::function<void()> then) {
+        waits.writerIdle = [recorder = capture_.service->recorder()](std::function<void()> then) {
             recorder->whenWriterIdle(std::move(then));
         };
     if (!waits.inputRecordersIdle)
-        waits.inputRecordersIdle = [recorders = capture_.inputRecorders](std::function<void()> then) {
+        waits.inputRecordersIdle = [recorders = capture_.service->inputRecorders()](std::function<void()> then) {
             recorders->whenIdle(std::move(then));
         };
     if (!waits.libraryPersisted) {
@@ -135,7 +135,7 @@ void EngineCoordinator::shutdown(std::function<void()> completion) {
     // The recording session stops last, with the recorders still connected: its series' end
     // reaches them, so the open segment is finished; the waits start from there.
     shutdownStep("session.stop");
-    capture_.session->stop([waits, step, finish = std::move(finish)]() mutable {
+    capture_.service->session()->stop([waits, step, finish = std::move(finish)]() mutable {
         step("session.stopped");
         waits.writerIdle([waits, step, finish = std::move(finish)]() mutable {
             step("writerIdle");

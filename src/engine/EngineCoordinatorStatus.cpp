@@ -42,7 +42,7 @@ void EngineCoordinator::publishStatus() {
     ++status_.publications;
     const double now = statusNow();
 
-    const RecordingStatistics recording = capture_.recorder ? capture_.recorder->statistics() : RecordingStatistics{};
+    const RecordingStatistics recording = capture_.service->recorder() ? capture_.service->recorder()->statistics() : RecordingStatistics{};
     // Program as aired pauses with the recording when the drive is below its minimum, so that
     // "nothing new is being written" holds for the whole drive.
     if (replayDelay_.programRecorder) replayDelay_.programRecorder->setPaused(recording.storageHalted);
@@ -73,8 +73,8 @@ void EngineCoordinator::publishStatus() {
 
 EngineStatus EngineCoordinator::tickEngineStatus(const RecordingStatistics& recording, double now) {
     EngineStatus status = state_.engine();
-    std::shared_ptr<const SegmentIndex> index = capture_.recorder ? capture_.recorder->index() : nullptr;
-    const int64_t latest = capture_.session ? capture_.session->latestFrame() : -1;
+    std::shared_ptr<const SegmentIndex> index = capture_.service->recorder() ? capture_.service->recorder()->index() : nullptr;
+    const int64_t latest = capture_.service->session() ? capture_.service->session()->latestFrame() : -1;
 
     status.hasFrames = latest >= 0;
     status.liveFrame = status.hasFrames ? std::optional<int64_t>(latest) : std::nullopt;
@@ -84,13 +84,13 @@ EngineStatus EngineCoordinator::tickEngineStatus(const RecordingStatistics& reco
     }
     status.segmentCount = recording.segmentCount;
     status.oldestFrame = index ? index->oldestFrame() : std::nullopt;
-    if (!status.oldestFrame && capture_.recorder) {
-        if (const std::optional<FrameRange> ring = capture_.recorder->ringRange()) status.oldestFrame = ring->lowerBound;
+    if (!status.oldestFrame && capture_.service->recorder()) {
+        if (const std::optional<FrameRange> ring = capture_.service->recorder()->ringRange()) status.oldestFrame = ring->lowerBound;
     }
 
     const AppSettings& settings = state_.settings();
     std::vector<OperatorAlert> alerts = status_.recordingAlerts.update(
-        status, {recording, capture_.storage ? capture_.storage->status() : DiskStatus{}, now,
+        status, {recording, capture_.service->storage() ? capture_.service->storage()->status() : DiskStatus{}, now,
                  settings.bufferDurationSeconds(), settings.keepWholeRecording()});
     for (OperatorAlert& alert : alerts) state_.alertsModel.append(std::move(alert));
     return status;
@@ -98,11 +98,11 @@ EngineStatus EngineCoordinator::tickEngineStatus(const RecordingStatistics& reco
 
 void EngineCoordinator::everySecond() {
     publishPerformance();
-    if (!capture_.recorder) return;
-    capture_.recorder->setReaderFloor(playoutReaderFloor());
+    if (!capture_.service->recorder()) return;
+    capture_.service->recorder()->setReaderFloor(playoutReaderFloor());
     // Decoding handles of segments the rolling buffer deleted are let go.
-    const std::shared_ptr<const SegmentIndex> index = capture_.recorder->index();
-    const std::optional<std::filesystem::path> folder = capture_.recorder->sessionDirectory();
+    const std::shared_ptr<const SegmentIndex> index = capture_.service->recorder()->index();
+    const std::optional<std::filesystem::path> folder = capture_.service->recorder()->sessionDirectory();
     if (index && folder)
         SegmentAssetCache::shared().evict([&](const std::filesystem::path& file) {
             return StatusPublication::isDroppedSegment(file, *folder, *index);
@@ -124,7 +124,7 @@ void EngineCoordinator::publishPerformance() {
 
 void EngineCoordinator::publishDiagnostics(const EngineStatus& status, const RecordingStatistics& recording, double now) {
     DiagnosticsSnapshot next = state_.diagnostics();
-    const CaptureStatistics capture = capture_.session ? capture_.session->statistics() : CaptureStatistics{};
+    const CaptureStatistics capture = capture_.service->session() ? capture_.service->session()->statistics() : CaptureStatistics{};
     next.captureFPS = capture.measuredFPS;
     const bool capturing = status.captureState.kind() == CaptureState::Kind::capturing;
     const double frameSeconds = EngineStatus::frameSeconds(status.frameRate);

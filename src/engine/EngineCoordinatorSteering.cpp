@@ -16,6 +16,7 @@
 #include "delaychannel/DelaySteering.h"
 #include "diagnostics/AppLog.h"
 #include "engine/EngineCoordinator.h"
+#include "recordingservice/RecordingService.h"
 #include "media/WaveformStore.h"
 #include "program/ProgramBus.h"
 #include "program/ProgramClock.h"
@@ -39,7 +40,7 @@ std::optional<ProgramDelayStatus> EngineCoordinator::delayStatus() const {
     return delayChannel_->engine()->status();
 }
 
-int64_t EngineCoordinator::liveFrame() const { return capture_.session ? capture_.session->latestFrame() : -1; }
+int64_t EngineCoordinator::liveFrame() const { return capture_.service->session() ? capture_.service->session()->latestFrame() : -1; }
 
 void EngineCoordinator::cutProgramTo(ProgramSource source) {
     program_.programBus->switchTo(source, TransitionStyle::cut());
@@ -174,7 +175,7 @@ void EngineCoordinator::programDelayEnabledChanged() {
     AppSettings& settings = state_.settings();
     ProgramBus& bus = *program_.programBus;
     if (settings.programDelayEnabled()) {
-        const std::shared_ptr<const RecordingSeries> series = capture_.session ? capture_.session->series() : nullptr;
+        const std::shared_ptr<const RecordingSeries> series = capture_.service->session() ? capture_.service->session()->series() : nullptr;
         if (series && delayChannel_->engine()) {
             const FrameRate rate = series->format.frameRate;
             if (delayChannel_->engine()->status().state == ProgramDelayState::off() && !delayChannel_->stoppedWithCapture()) {

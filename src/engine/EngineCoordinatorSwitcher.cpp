@@ -3,6 +3,7 @@
 // with the replay input last. Main thread.
 #include "app/AppState.h"
 #include "engine/EngineCoordinator.h"
+#include "recordingservice/RecordingService.h"
 #include "engine/ModelSwitcherSettings.h"
 #include "engine/Unowned.h"
 #include "program/Switcher.h"
@@ -57,8 +58,8 @@ EngineCoordinator::SwitcherCalls EngineCoordinator::switcherCalls() {
     if (!calls.pause) calls.pause = [this] { pause(); };
     if (!calls.restartMonitor) calls.restartMonitor = [this] { restartMonitor(); };
     if (!calls.selectReplayAngle) calls.selectReplayAngle = [this](std::optional<Uuid> angle) { selectReplayAngle(angle); };
-    if (!calls.endInput) calls.endInput = [this](const Uuid& input) { capture_.inputRecorders->endInput(input); };
-    if (!calls.resumeInput) calls.resumeInput = [this](const Uuid& input) { capture_.inputRecorders->resumeInput(input); };
+    if (!calls.endInput) calls.endInput = [this](const Uuid& input) { capture_.service->inputRecorders()->endInput(input); };
+    if (!calls.resumeInput) calls.resumeInput = [this](const Uuid& input) { capture_.service->inputRecorders()->resumeInput(input); };
     return calls;
 }
 

@@ -6,6 +6,7 @@
 #include "capture/CaptureDeviceManager.h"
 #include "capture/CaptureSession.h"
 #include "engine/EngineCoordinator.h"
+#include "recordingservice/RecordingService.h"
 #include "program/Switcher.h"
 #include "program/SwitcherInputSetting.h"
 #include "settings/AppSettings.h"
@@ -23,7 +24,7 @@ void EngineCoordinator::switcherAddInput(const SwitcherInputSetting& input) {
     if (recordingActive()) {
         // Input 1 records alone: the session moves its running device into a new switcher.
         auto fresh = newSwitcher();
-        if (!capture_.session->adoptIntoSwitcher(fresh, SwitcherInputSetting::primaryID, primaryInputName())) {
+        if (!capture_.service->session()->adoptIntoSwitcher(fresh, SwitcherInputSetting::primaryID, primaryInputName())) {
             state_.alertsModel.post(OperatorAlert::Severity::info, input.name + " joins when recording restarts",
                                     "Stop and start recording to switch to it now.");
             return;
@@ -41,7 +42,7 @@ void EngineCoordinator::switcherAddInput(const SwitcherInputSetting& input) {
     }
     if (!idleSessionRunning()) return;  // the next start builds the switcher with it
     auto fresh = newSwitcher();
-    if (!capture_.idleSession->adoptIntoSwitcher(fresh, SwitcherInputSetting::primaryID, primaryInputName())) {
+    if (!capture_.service->idleSession()->adoptIntoSwitcher(fresh, SwitcherInputSetting::primaryID, primaryInputName())) {
         // A full build from the settings brings the new input in.
         switcherCalls().restartMonitor();
         return;
