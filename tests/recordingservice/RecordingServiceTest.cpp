@@ -215,7 +215,8 @@ TEST_P(RecordingServiceRateTest, ARecordingTakesTheMonitorsDeviceOverAndHandsItB
     ASSERT_TRUE(seriesTold.back());
     EXPECT_EQ(seriesTold.back()->id, service->snapshot()->series->id);
     EXPECT_GE(pattern->frameCount(), before);
-    ASSERT_TRUE(service->recorder()->sessionDirectory());
+    // The recorder opens the session folder on its own queue, after the session's first frames.
+    ASSERT_TRUE(drainUntil([&] { return service->recorder()->sessionDirectory().has_value(); }));
     EXPECT_EQ(service->recorder()->sessionDirectory()->parent_path(), folder.path());
 
     int stopped = 0;
