@@ -3,6 +3,7 @@
 // a media file not found), so the input keeps its slot, name and settings. It delivers nothing
 // and refuses to start; the real device is swapped in once it is listed again.
 #include <string>
+#include <string_view>
 
 #include "capture/CaptureDevice.h"
 
@@ -10,6 +11,9 @@ namespace velmorant {
 
 class PlaceholderCaptureDevice final : public CaptureDevice {
 public:
+    /// The reason of a device that is not listed; its input's start fails with it.
+    static constexpr std::string_view notConnected = "Not connected";
+
     /// `reason` says why the real device is missing ("Not connected", "Missing from Media");
     /// pickers show it as the model name.
     PlaceholderCaptureDevice(CaptureDeviceID id, std::string name, std::string reason);

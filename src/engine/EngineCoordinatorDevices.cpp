@@ -6,6 +6,7 @@
 #include "base/MainExecutor.h"
 #include "capture/CaptureDeviceInfo.h"
 #include "capture/CaptureDeviceManager.h"
+#include "capture/PlaceholderCaptureDevice.h"
 #include "capture/CaptureSession.h"
 #include "diagnostics/AppLog.h"
 #include "engine/EngineCoordinator.h"
@@ -17,6 +18,7 @@
 #include "recording/SegmentIndex.h"
 #include "recording/StorageMonitor.h"
 #include "recordingservice/RecordingService.h"
+#include "replay/ReplayInputDevice.h"
 #include "settings/AppSettings.h"
 
 namespace velmorant {
@@ -25,12 +27,6 @@ namespace {
 
 /// 30 s of status ticks between two measurements of the reclaimable bytes.
 constexpr int64_t reclaimableRemeasureTicks = 600;
-/// The failure text of a switcher input whose device is not there: such an input records nothing.
-constexpr std::string_view notConnected = "Not connected";
-
-bool isReplayInput(const CaptureDeviceID& id) {
-    return id.manufacturer == CaptureManufacturer::mock && id.persistentID == "replay";
-}
 
 /// The coordinators of this test process, newest last, held weakly; main thread only.
 std::vector<std::weak_ptr<EngineCoordinator*>>& testCoordinators() {
@@ -92,11 +88,12 @@ void EngineCoordinator::updateEstimateInputs(const EngineStatus& status, const S
     inputs.bytesPerSecond = double(estimatedBytesPerSecond(codec, format));
     const std::vector<SwitcherInputState>& switcherInputs = state_.switcher().inputs;
     const auto inputCount = std::count_if(switcherInputs.begin(), switcherInputs.end(),
-                                          [](const SwitcherInputState& input) { return !isReplayInput(input.deviceID); });
+                                          [](const SwitcherInputState& input) { return input.deviceID != ReplayInputDevice::deviceID; });
     if (settings.recordInputs() && inputCount >= 2) {
         // Every input recorded on its own is taken to run at the main format.
         const auto recorded = std::count_if(switcherInputs.begin(), switcherInputs.end(), [&](const SwitcherInputState& input) {
-            return !isMediaInput(input.deviceID) && !isReplayInput(input.deviceID) && input.failure != notConnected &&
+            return !isMediaInput(input.deviceID) && input.deviceID != ReplayInputDevice::deviceID &&
+                   input.failure != PlaceholderCaptureDevice::notConnected &&
                    state_.recordsForReplay(input.id);
         });
         inputs.bytesPerSecond += double(estimatedBytesPerSecond(settings.inputRecordingCodec(), format)) * double(recorded);

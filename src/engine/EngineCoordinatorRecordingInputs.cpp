@@ -23,7 +23,7 @@ std::unique_ptr<RecordingInputs> EngineCoordinator::makeRecordingInputs() {
             std::string name = coordinator_.state_.engine().deviceName;
             for (const auto& input : coordinator_.state_.settings().switcherInputs())
                 if (input.id == SwitcherInputSetting::primaryID) name = input.name;
-            return std::make_shared<PlaceholderCaptureDevice>(id, std::move(name), "Not connected");
+            return std::make_shared<PlaceholderCaptureDevice>(id, std::move(name), std::string(PlaceholderCaptureDevice::notConnected));
         }
 
         bool needsSwitcher() const override { return coordinator_.inputOneNeedsSwitcher(); }

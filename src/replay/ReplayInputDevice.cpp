@@ -8,10 +8,11 @@
 namespace velmorant {
 
 const Uuid ReplayInputDevice::inputID = *Uuid::parse("5C0F0000-0000-4000-8000-0000000000AA");
+const CaptureDeviceID ReplayInputDevice::deviceID{CaptureManufacturer::mock, "replay"};
 
 CaptureDeviceInfo ReplayInputDevice::info() const {
     CaptureDeviceInfo i;
-    i.id = CaptureDeviceID{CaptureManufacturer::mock, "replay"};
+    i.id = deviceID;
     i.name = "Vazaro";
     i.modelName = "Vazaro";
     i.busName = "Vazaro";

@@ -27,6 +27,8 @@ class ReplayInputDevice final : public CaptureDevice, public SwitcherLiveAware, 
 public:
     /// The fixed id under which the switcher and the model know the replay input.
     static const Uuid inputID;
+    /// The fixed device id (mock, "replay") that tells the replay input from the other inputs.
+    static const CaptureDeviceID deviceID;
 
     ReplayInputDevice() = default;
 

@@ -18,6 +18,7 @@
 #include "program/ProgramClock.h"
 #include "program/Switcher.h"
 #include "program/SwitcherInputSetting.h"
+#include "replay/ReplayInputDevice.h"
 #include "replay/AudioPlaybackEngine.h"
 #include "switcherservice/MediaInputSources.h"
 #include "switcherservice/SwitcherSettings.h"
@@ -26,14 +27,9 @@ namespace velmorant {
 
 namespace {
 
-constexpr std::string_view notConnected = "Not connected";
 constexpr std::string_view missingFromMedia = "Missing from Media";
 
 bool isPlaceholder(const CaptureDevice& device) { return dynamic_cast<const PlaceholderCaptureDevice*>(&device); }
-
-bool isReplayInputDevice(const CaptureDeviceID& id) {
-    return id.manufacturer == CaptureManufacturer::mock && id.persistentID == "replay";
-}
 
 std::map<AudioBus, AudioBusOutput> busOutputs(const AudioMixerSettings& mixer) {
     return {{AudioBus::a, mixer.busA}, {AudioBus::b, mixer.busB}};
@@ -208,7 +204,7 @@ std::shared_ptr<CaptureDevice> SwitcherService::savedInputDevice(const SwitcherI
     if (CaptureDeviceManager* devices = deviceList())
         if (auto device = devices->device(setting.deviceID)) return device;
     return std::make_shared<PlaceholderCaptureDevice>(
-        setting.deviceID, setting.name, std::string(isMediaInput(setting.deviceID) ? missingFromMedia : notConnected));
+        setting.deviceID, setting.name, std::string(isMediaInput(setting.deviceID) ? missingFromMedia : PlaceholderCaptureDevice::notConnected));
 }
 
 // ---- The running switcher.
@@ -294,7 +290,7 @@ void SwitcherService::reconnectInputs() {
     const SwitcherSettings& settings = *environment_.settings;
     for (const auto& input : switcher->inputs()) {
         const CaptureDeviceID current = input->device->info().id;
-        if (isMediaInput(current) || isReplayInputDevice(current)) continue;
+        if (isMediaInput(current) || current == ReplayInputDevice::deviceID) continue;
         CaptureDeviceID wanted = current;
         if (input->id == SwitcherInputSetting::primaryID) {
             if (const auto selected = settings.selectedDeviceID()) wanted = *selected;
@@ -306,7 +302,7 @@ void SwitcherService::reconnectInputs() {
             if (found != input->device) switcher->replaceDevice(input->id, std::move(found));
         } else if (!isPlaceholder(*input->device)) {
             switcher->replaceDevice(input->id, std::make_shared<PlaceholderCaptureDevice>(wanted, input->name(),
-                                                                                          std::string(notConnected)));
+                                                                                          std::string(PlaceholderCaptureDevice::notConnected)));
         }
     }
 }
