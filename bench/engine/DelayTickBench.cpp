@@ -11,7 +11,7 @@
 #include "base/HostTime.h"
 #include "delay/ProgramTimeline.h"
 #include "delaychannel/DelaySteering.h"
-#include "engine/DelayEditPlan.h"
+#include "delaychannel/DelayEditPlan.h"
 #include "engine/EngineCoordinator.h"
 #include "media/WaveformStore.h"
 #include "support/TestSupport.h"

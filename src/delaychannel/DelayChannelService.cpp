@@ -26,6 +26,7 @@ DelayChannelService::DelayChannelService(Dependencies dependencies)
       bus_(std::move(dependencies.bus)),
       playout_(std::move(dependencies.playout)),
       configuration_(dependencies.configuration),
+      show_(std::move(dependencies.show)),
       hop_(*dependencies.main) {
     publish();
 }
@@ -248,10 +249,15 @@ void DelayChannelService::shutdown() {
     if (engine_) engine_->shutdown();
     hop_.end();
     holding_.reset();
+    show_.reset();
     snapshotChanged_.disconnectAll();
     stateChanged_.disconnectAll();
     skippedExpired_.disconnectAll();
     editCountChanged_.disconnectAll();
+    editFigures_.disconnectAll();
+    alert_.disconnectAll();
+    returnFinishing_.disconnectAll();
+    returnReached_.disconnectAll();
 }
 
 void DelayChannelService::publish() {
@@ -285,6 +291,22 @@ Connection DelayChannelService::connectSkippedExpired(std::function<void(double)
 
 Connection DelayChannelService::connectEditCount(std::function<void(int64_t)> listener) {
     return editCountChanged_.connect(std::move(listener));
+}
+
+Connection DelayChannelService::connectEditFigures(std::function<void(const EditListFigures&)> listener) {
+    return editFigures_.connect(std::move(listener));
+}
+
+Connection DelayChannelService::connectAlert(std::function<void(const DelayChannelAlert&)> listener) {
+    return alert_.connect(std::move(listener));
+}
+
+Connection DelayChannelService::connectReturnFinishing(std::function<void()> listener) {
+    return returnFinishing_.connect(std::move(listener));
+}
+
+Connection DelayChannelService::connectReturnReached(std::function<void()> listener) {
+    return returnReached_.connect(std::move(listener));
 }
 
 }  // namespace velmorant

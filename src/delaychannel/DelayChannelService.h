@@ -5,7 +5,10 @@
 // pitch kept, and the steering of that play rate toward the set delay or, on a return, toward
 // live. The service owns the engine, the feeder, the stage, their connections, the steering's
 // memory, the queue that writes the edit list into the session folder and the holding
-// automation, which hears every state of the current engine.
+// automation, which hears every state of the current engine. Its status tick catches up at
+// pauses, watches the Program buffer and steers the speed; its edits change the edit list of the
+// current series, never what has aired. What they read of the show comes through the
+// `DelayChannelShow` it is given; what they change there goes out through its signals.
 //
 // Main thread, apart from `snapshot()`. The engine's picture and sound callbacks stay on their
 // queues and touch only the bus, the feeder, the stage (under its lock) and the edit list (under
@@ -16,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "base/Connection.h"
 #include "base/MainHop.h"
@@ -28,6 +32,7 @@
 
 namespace velmorant {
 
+class DelayChannelShow;
 class MainExecutor;
 class ProgramBus;
 class ProgramDelayEngine;
@@ -38,6 +43,8 @@ class HoldingShow;
 class ReplayAudioFeeder;
 class SerialQueue;
 class VarispeedAudioStage;
+class EditAction;
+class WaveformStore;
 struct ProgramDelayState;
 struct RecordingSeries;
 
@@ -56,6 +63,8 @@ public:
         double delaySeconds = 0;
         bool changesBySpeed = false;
         double speedPercent = 0;
+        /// The delay comes down by itself at pauses in the sound.
+        bool catchUpAtPauses = false;
 
         bool operator==(const Configuration&) const = default;
     };
@@ -72,6 +81,8 @@ public:
         std::shared_ptr<ProgramBus> bus;
         PlayoutOptions playout;
         Configuration configuration;
+        /// What the status tick and the edits read of the show; without it they do nothing.
+        std::shared_ptr<DelayChannelShow> show;
     };
 
     /// The longest sound fade after an edit, in milliseconds.
@@ -153,9 +164,30 @@ public:
     /// Whether frames went missing too fast since the last watch, while the delay is on air and
     /// on Program (`programOnDelay`); every watch remembers the count it saw.
     bool missingTooFast(bool programOnDelay, const FrameRate& rate);
+    /// Program's sound in `waveforms` is quiet at a recorded frame; no frame, or no sound, is
+    /// never quiet.
+    static bool isQuiet(const WaveformStore* waveforms, std::optional<int64_t> frame);
+
+    /// The status tick's delay step at `now` (monotonic seconds), in order: the pause catch-up,
+    /// the missing-frame watch and the speed steering.
+    void tick(double now);
+
+    // The operator's edits on the delayed Program, trimmed to the frames after the one on
+    // Program; without an edit list (before the first series) or after shutdown they do nothing.
+    /// Removes from…to (to not included); needs the engine too.
+    void applyRemoval(int64_t from, int64_t to, const std::string& reason);
+    /// Puts removed frames of from…to back; how many came back.
+    int64_t applyRestore(int64_t from, int64_t to, const std::string& reason);
+    /// Re-applies the last undone edit unless it has aired since.
+    void redoEdit();
+    /// Removes the last `seconds` before live; needs the engine too.
+    void killLast(double seconds);
+    /// Tells the edit list's figures.
+    void syncEditStatus();
 
     /// Ends the engine's listeners and shuts it down (its queued operations run first); events
-    /// already on their way to the main thread are dropped and the holding automation goes.
+    /// already on their way to the main thread are dropped, and the holding automation and the
+    /// show go.
     /// Idempotent; the engine stays readable and its operations do nothing.
     void shutdown();
 
@@ -175,17 +207,32 @@ public:
     [[nodiscard]] Connection connectSkippedExpired(std::function<void(double seconds)> listener);
     /// The edit list changed and now holds `count` decisions.
     [[nodiscard]] Connection connectEditCount(std::function<void(int64_t count)> listener);
+    /// The edit list's figures after an edit of the service's, or when asked.
+    [[nodiscard]] Connection connectEditFigures(std::function<void(const EditListFigures&)> listener);
+    /// What the operator is to be told.
+    [[nodiscard]] Connection connectAlert(std::function<void(const DelayChannelAlert&)> listener);
+    /// A catch-up came within half a second of live: the return is finishing.
+    [[nodiscard]] Connection connectReturnFinishing(std::function<void()> listener);
+    /// A catch-up reached live at a quiet moment, or waited for one long enough: Program is to
+    /// cut to live and the return to end.
+    [[nodiscard]] Connection connectReturnReached(std::function<void()> listener);
 
 private:
     void wireEngine(const RecordingSeries& series, std::function<std::optional<int64_t>()> liveFrames);
     void editListChanged(const std::weak_ptr<ProgramTimeline>& list, int64_t count);
     void publish();
+    void catchUpAtPauses();
+    void watchProgramBuffer();
+    void steerSpeed(double now);
+    void applyOperatorEdit(int64_t from, int64_t end, EditAction action, const std::string& reason);
+    void tell(DelayChannelAlert::Severity severity, std::string title, std::string detail);
 
     std::shared_ptr<FrameSource> recording_;
     std::function<std::optional<std::filesystem::path>()> sessionFolder_;
     std::shared_ptr<ProgramBus> bus_;
     PlayoutOptions playout_;
     Configuration configuration_;
+    std::shared_ptr<DelayChannelShow> show_;
 
     std::shared_ptr<ProgramTimeline> timeline_;
     std::shared_ptr<ProgramDelayEngine> engine_;
@@ -209,6 +256,10 @@ private:
     Signal<const ProgramDelayStatus&, const ProgramDelayState&, bool> stateChanged_;
     Signal<double> skippedExpired_;
     Signal<int64_t> editCountChanged_;
+    Signal<const EditListFigures&> editFigures_;
+    Signal<const DelayChannelAlert&> alert_;
+    Signal<> returnFinishing_;
+    Signal<> returnReached_;
 
     // How the engine's listeners and the edit list reach the main thread; ends at shutdown.
     MainHop hop_;

@@ -115,7 +115,6 @@ struct MediaAsset;
 class VideoFrameStore;
 class WaveformStore;
 class UnmountWatcher;
-class EditAction;
 struct SRTInputSetting;
 struct SegmentIndex;
 class OnDutyActivity;
@@ -447,17 +446,9 @@ public:
 
     // ---- Delay steering, edits on the delayed Program, the delay switch and review (main thread).
 
-    /// The status tick's delay step, in order: the pause catch-up, the missing-frame watch and
-    /// the speed steering. `now` is monotonic seconds.
+    /// The status tick's delay step, the delay channel's: the pause catch-up, the missing-frame
+    /// watch and the speed steering. `now` is monotonic seconds.
     void tickDelay(double now);
-    /// One pass of the play-rate steering toward the set delay or, on a return, toward live.
-    void steerDelaySpeed(double now);
-    /// Program's sound is quiet at a recorded frame (no frame is never quiet).
-    bool programIsQuiet(std::optional<int64_t> frame) const;
-    /// One pass of the automatic shortening of pauses while the delay is over its target.
-    void catchUpAtPauses();
-    /// Warns when the delayed footage stops reading back fast enough.
-    void watchProgramBuffer();
     /// The source Program returns to when media or replay leave it.
     ProgramSource normalProgramSource() const;
     /// The delay is on and still building up.
@@ -919,8 +910,6 @@ private:
     std::optional<ProgramDelayStatus> delayStatus() const;
     /// The recording session's newest frame; −1 before the first.
     int64_t liveFrame() const;
-    /// Applies an operator removal that is known to be left after trimming.
-    void applyOperatorEdit(int64_t from, int64_t end, EditAction action, const std::string& reason);
     /// Puts Program on `source` with a cut and tells the model.
     void cutProgramTo(ProgramSource source);
 

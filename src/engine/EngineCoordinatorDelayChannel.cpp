@@ -17,6 +17,7 @@
 #include "delay/ProgramTimeline.h"
 #include "diagnostics/AppLog.h"
 #include "engine/EngineCoordinator.h"
+#include "engine/ModelDelayChannelShow.h"
 #include "recordingservice/RecordingService.h"
 #include "engine/StatusPublication.h"
 #include "media/WaveformStore.h"
@@ -62,7 +63,16 @@ DelayChannelService::Configuration delayChannelConfiguration(const AppSettings& 
     configuration.delaySeconds = settings.programDelaySeconds();
     configuration.changesBySpeed = settings.delayChangesBySpeed();
     configuration.speedPercent = settings.delaySpeedPercent();
+    configuration.catchUpAtPauses = settings.catchUpAtPauses();
     return configuration;
+}
+
+OperatorAlert::Severity severityOf(DelayChannelAlert::Severity severity) {
+    switch (severity) {
+        case DelayChannelAlert::Severity::info: return OperatorAlert::Severity::info;
+        case DelayChannelAlert::Severity::warning: return OperatorAlert::Severity::warning;
+    }
+    return OperatorAlert::Severity::info;
 }
 
 }  // namespace
@@ -76,6 +86,10 @@ void EngineCoordinator::buildDelayChannel() {
     dependencies.bus = program_.programBus;
     dependencies.playout = environment_.playout;
     dependencies.configuration = delayChannelConfiguration(settings);
+    // Called on the main thread by the coordinator's own status tick and edits; the channel
+    // lets it go at shutdown, before the coordinator's state goes.
+    dependencies.show = std::make_shared<ModelDelayChannelShow>(state_, program_.programBus, capture_.waveforms,
+                                                                [this] { return liveFrame(); });
     delayChannel_ = std::make_unique<DelayChannelService>(std::move(dependencies));
 
     // The channel follows the settings it reads as they change.
@@ -87,6 +101,7 @@ void EngineCoordinator::buildDelayChannel() {
     delayChannelConnections_.add(settings.programDelaySeconds.connect([follow](double) { follow(); }));
     delayChannelConnections_.add(settings.delayChangesBySpeed.connect([follow](bool) { follow(); }));
     delayChannelConnections_.add(settings.delaySpeedPercent.connect([follow](double) { follow(); }));
+    delayChannelConnections_.add(settings.catchUpAtPauses.connect([follow](bool) { follow(); }));
 
     // Its events arrive on the main thread.
     delayChannelConnections_.add(delayChannel_->connectStateChange(
@@ -103,6 +118,29 @@ void EngineCoordinator::buildDelayChannel() {
     delayChannelConnections_.add(delayChannel_->connectEditCount([this](int64_t count) {
         state_.programDelay.mutate([&](ProgramDelayStatus& status) { status.editCount = count; });
     }));
+    // What its tick and edits change in the show, told within its own calls on the main thread.
+    delayChannelConnections_.add(delayChannel_->connectEditFigures([this](const EditListFigures& figures) {
+        const ProgramDelayStatus& current = state_.programDelay();
+        if (current.editCount == figures.editCount && current.removedFrames == figures.removedFrames &&
+            current.canUndo == figures.canUndo && current.canRedo == figures.canRedo)
+            return;
+        state_.programDelay.mutate([&](ProgramDelayStatus& status) {
+            status.editCount = figures.editCount;
+            status.removedFrames = figures.removedFrames;
+            status.canUndo = figures.canUndo;
+            status.canRedo = figures.canRedo;
+        });
+    }));
+    delayChannelConnections_.add(delayChannel_->connectAlert([this](const DelayChannelAlert& alert) {
+        state_.alertsModel.post(severityOf(alert.severity), alert.title, alert.detail);
+    }));
+    delayChannelConnections_.add(delayChannel_->connectReturnFinishing([this] {
+        state_.delayEditsModel.returnToLiveProgress.mutate([](std::optional<ReturnToLiveState>& progress) {
+            if (progress) progress->finishing = true;
+        });
+    }));
+    delayChannelConnections_.add(
+        delayChannel_->connectReturnReached([this] { finishReturnToLive(TransitionStyle::cut()); }));
 }
 
 void EngineCoordinator::applyProgramClocks(const ProgramDelayStatus& status) {

@@ -1,9 +1,8 @@
-// The delayed Program's steering and its switch: the play rate that moves the delay to its set
-// length or to live without a jump (stepped by the delay channel, which keeps the steering's
-// memory; the coordinator hands it what the show is doing and carries out its answer), the
-// return to live that ends at a quiet moment with the delay switched off, the delay switch
-// itself, a changed length or margin reaching the running engine, the missing-frame watch, and
-// Program's mute and fade to black. Main thread; the status tick runs the per-tick steps.
+// The delayed Program's return to live and its switch: the status tick's delay step (the delay
+// channel's own: the pause catch-up, the missing-frame watch and the speed steering, which
+// tells when a catch-up return finishes), the return to live that ends with Program cut to the
+// input and the delay switched off, the delay switch itself, a changed length or margin reaching
+// the running engine, and Program's mute and fade to black. Main thread.
 #include <cmath>
 #include <variant>
 
@@ -17,7 +16,6 @@
 #include "diagnostics/AppLog.h"
 #include "engine/EngineCoordinator.h"
 #include "recordingservice/RecordingService.h"
-#include "media/WaveformStore.h"
 #include "program/ProgramBus.h"
 #include "program/ProgramClock.h"
 #include "replay/ReplayEngine.h"
@@ -47,47 +45,7 @@ void EngineCoordinator::cutProgramTo(ProgramSource source) {
     state_.program.mutate([&](ProgramStatus& program) { program.source = source; });
 }
 
-void EngineCoordinator::tickDelay(double now) {
-    catchUpAtPauses();
-    watchProgramBuffer();
-    steerDelaySpeed(now);
-}
-
-bool EngineCoordinator::programIsQuiet(std::optional<int64_t> frame) const {
-    if (!frame || !capture_.waveforms) return false;
-    const int64_t last = *frame > INT64_MAX - 2 ? INT64_MAX : *frame + 2;
-    const auto [left, right] = capture_.waveforms->samples(FrameRange{*frame, last}, 1);
-    const float l = left.empty() ? 0.0f : left.front();
-    const float r = right.empty() ? 0.0f : right.front();
-    return std::max(l, r) < DelaySteering::quietLevel;
-}
-
-void EngineCoordinator::steerDelaySpeed(double now) {
-    DelayChannelService& channel = *delayChannel_;
-    DelayChannelService::SteeringContext context;
-    context.rate = state_.engine().frameRate;
-    context.programOnDelay = program_.programBus->current() == ProgramSource::editedDelay;
-    context.emergency = state_.delayEditsModel.isEmergencyActive();
-    if (const auto& returning = state_.delayEditsModel.returnToLiveProgress()) context.returning = returning->method;
-    const DelaySteering::Outcome outcome =
-        channel.steer(now, context, [this](std::optional<int64_t> frame) { return programIsQuiet(frame); });
-    if (outcome.beganFinishing)
-        state_.delayEditsModel.returnToLiveProgress.mutate([](std::optional<ReturnToLiveState>& progress) {
-            if (progress) progress->finishing = true;
-        });
-    if (outcome.finishReturn) {
-        finishReturnToLive(TransitionStyle::cut());
-        return;
-    }
-    if (!outcome.newSpeed) return;
-    const double rate = *outcome.newSpeed;
-    channel.setSpeed(rate);
-    const bool toLive = state_.delayEditsModel.returnToLiveProgress().has_value();
-    AppLog::shared().notice(LogCategory::replay, [&] {
-        if (rate == 1) return std::string("Delay reached; Program plays at normal speed");
-        return fmt::format("Program plays at {:.0f} % to reach {}", rate * 100, toLive ? "Live" : "the delay set");
-    });
-}
+void EngineCoordinator::tickDelay(double now) { delayChannel_->tick(now); }
 
 void EngineCoordinator::startReturnToLive(double speedPercent) {
     const std::optional<ProgramDelayStatus> status = delayStatus();
@@ -230,14 +188,6 @@ void EngineCoordinator::programDelaySettingsChanged() {
                                                       status.state == ProgramDelayState::onAir());
     if (bySpeed) delayChannel_->setGrowing(true);
     delayChannel_->engine()->setConfiguredDelay(wanted, !bySpeed);
-}
-
-void EngineCoordinator::watchProgramBuffer() {
-    if (delayChannel_->missingTooFast(program_.programBus->current() == ProgramSource::editedDelay,
-                                      state_.engine().frameRate))
-        state_.alertsModel.post(OperatorAlert::Severity::warning, "Program is missing frames",
-                                "The delayed footage is not reading back fast enough. Check the recording drive in "
-                                "Diagnostics.");
 }
 
 void EngineCoordinator::setProgramMuted(bool muted) {

@@ -1,4 +1,4 @@
-#include "engine/DelayEditPlan.h"
+#include "delaychannel/DelayEditPlan.h"
 
 #include <algorithm>
 #include <cmath>
