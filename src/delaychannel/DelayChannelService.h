@@ -154,9 +154,9 @@ public:
     };
     /// One pass of the play-rate steering at `now` (monotonic seconds); too soon after the last
     /// one, or without an engine, it reads nothing. A lowered minimum no longer needed is let go
-    /// here (the engine gets the margins without it); the owner carries out the rest of the
-    /// answer, a new speed through `setSpeed`. `isQuiet` is asked about the Program frame only
-    /// while a catch-up is finishing.
+    /// here (the engine gets the margins without it); the caller carries out the rest of the
+    /// answer, as `tick` does (a new speed through `setSpeed`, a return's finish told).
+    /// `isQuiet` is asked about the Program frame only while a catch-up is finishing.
     DelaySteering::Outcome steer(double now, const SteeringContext& context,
                                  const std::function<bool(std::optional<int64_t>)>& isQuiet);
     /// Forgets when a catch-up began finishing: a return started, ended or was given up.
@@ -167,6 +167,12 @@ public:
     /// Program's sound in `waveforms` is quiet at a recorded frame; no frame, or no sound, is
     /// never quiet.
     static bool isQuiet(const WaveformStore* waveforms, std::optional<int64_t> frame);
+
+    /// A changed delay length or margin reaches the running engine, counted at `rate`: the
+    /// margins in force, and the set length, which a raise of at most a minute on air is reached
+    /// by playing slower (when changes by speed are on; the steering grows it), any other
+    /// change by holding Program until it is reached. Nothing without an engine.
+    void applyDelayLength(const FrameRate& rate);
 
     /// The status tick's delay step at `now` (monotonic seconds), in order: the pause catch-up,
     /// the missing-frame watch and the speed steering.

@@ -1,5 +1,6 @@
 // The delay channel's status tick: the pause catch-up, the watch on the Program buffer and the
-// play-rate steering toward the set delay or, on a return, toward live. Main thread.
+// play-rate steering toward the set delay or, on a return, toward live; and a changed delay
+// length reaching the running engine. Main thread.
 #include <algorithm>
 #include <string>
 
@@ -57,6 +58,18 @@ void DelayChannelService::steerSpeed(double now) {
         if (rate == 1) return std::string("Delay reached; Program plays at normal speed");
         return fmt::format("Program plays at {:.0f} % to reach {}", rate * 100, toLive ? "Live" : "the delay set");
     });
+}
+
+void DelayChannelService::applyDelayLength(const FrameRate& rate) {
+    if (!engine_) return;
+    engine_->setSafety(safety(rate));
+    const int64_t wanted = rate.frames(configuration_.delaySeconds);
+    const ProgramDelayStatus status = engine_->status();
+    const bool bySpeed = DelaySteering::raisesBySpeed(wanted, status.effectiveDelayFrames, rate.fps(),
+                                                      configuration_.changesBySpeed,
+                                                      status.state == ProgramDelayState::onAir());
+    if (bySpeed) setGrowing(true);
+    engine_->setConfiguredDelay(wanted, !bySpeed);
 }
 
 }  // namespace velmorant

@@ -1,8 +1,8 @@
 #pragma once
 // The play-rate steering of the delayed Program, as one pure step: it reads what the delay
 // engine and the model say, decides the play rate and whether a return to live is to finish,
-// and remembers the little it needs between steps. The coordinator reads the inputs, runs the
-// step on every status tick and carries out what it answers.
+// and remembers the little it needs between steps. The delay channel reads the inputs, runs the
+// step on every status tick and carries out what it answers, telling its owner a return's end.
 //
 // Hysteresis: a speed change starts only when the delay is more than a quarter of a second off
 // and, once running, continues until it is within 0.05 s.
@@ -66,7 +66,7 @@ struct DelaySteering {
         std::optional<double> finishingSince;
     };
 
-    /// What the coordinator is to do after a step.
+    /// What is to be done after a step.
     struct Outcome {
         /// False when the step did nothing at all (too soon, or no engine).
         bool ran = false;

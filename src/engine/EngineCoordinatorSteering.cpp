@@ -177,17 +177,8 @@ void EngineCoordinator::programDelayEnabledChanged() {
 }
 
 void EngineCoordinator::programDelaySettingsChanged() {
-    if (!delayChannel_->engine() || !state_.engine().format) return;
-    const FrameRate rate = state_.engine().frameRate;
-    const AppSettings& settings = state_.settings();
-    delayChannel_->engine()->setSafety(currentSafety(rate));
-    const int64_t wanted = rate.frames(settings.programDelaySeconds());
-    const ProgramDelayStatus status = delayChannel_->engine()->status();
-    const int64_t effective = status.effectiveDelayFrames;
-    const bool bySpeed = DelaySteering::raisesBySpeed(wanted, effective, rate.fps(), settings.delayChangesBySpeed(),
-                                                      status.state == ProgramDelayState::onAir());
-    if (bySpeed) delayChannel_->setGrowing(true);
-    delayChannel_->engine()->setConfiguredDelay(wanted, !bySpeed);
+    if (!state_.engine().format) return;
+    delayChannel_->applyDelayLength(state_.engine().frameRate);
 }
 
 void EngineCoordinator::setProgramMuted(bool muted) {

@@ -259,6 +259,39 @@ TEST_F(DelayChannelEditsTest, ACatchUpReturnPlaysFasterThenEndsAtAQuietMomentOrA
     }
 }
 
+TEST_F(DelayChannelEditsTest, ARaiseOfAMinuteAtMostOnAirGrowsBySpeedAnyOtherHoldsProgram) {
+    struct Case {
+        const char* name;
+        bool bySpeed;
+        double toSeconds;
+        bool grows;
+    };
+    const Case cases[] = {
+        {"a raise within a minute", true, 40, true},
+        {"a raise beyond a minute", true, 80, false},
+        {"changes by speed off", false, 12, false},
+        {"a lowered delay", true, 5, false},
+    };
+    for (const FrameRate rate : {rate5994, rate2997}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(rate.fps()));
+            putOnAir(rate, 20, 10);
+            DelayChannelService::Configuration configuration = service->configuration();
+            configuration.changesBySpeed = c.bySpeed;
+            configuration.delaySeconds = c.toSeconds;
+            service->configure(configuration);
+            service->applyDelayLength(rate);
+            service->engine()->queue().sync([] {});
+            EXPECT_EQ(service->snapshot()->growing, c.grows);
+            const ProgramDelayStatus status = service->engine()->status();
+            EXPECT_EQ(status.configuredDelayFrames, rate.frames(c.toSeconds));
+            // Held to build the longer delay only when it is not grown by speed.
+            const bool holds = !c.grows && c.toSeconds > 10;
+            EXPECT_EQ(status.state, holds ? test::delayBuilding : test::delayOnAir);
+        }
+    }
+}
+
 TEST_F(DelayChannelEditsTest, AfterShutdownEditsAndTicksChangeNothingAndTheShowIsLetGo) {
     putOnAir(rate2997, 20, 10, 0);
     show->redo = true;
