@@ -294,19 +294,30 @@ TEST_F(DelayChannelEditsTest, ARaiseOfAMinuteAtMostOnAirGrowsBySpeedAnyOtherHold
 
 TEST_F(DelayChannelEditsTest, AfterShutdownEditsAndTicksChangeNothingAndTheShowIsLetGo) {
     putOnAir(rate2997, 20, 10, 0);
+    // Something to restore and something to redo.
+    service->applyRemoval(program + 100, program + 200, "Cut");
+    service->applyRemoval(program + 300, program + 400, "Cut");
+    timeline().undo();
+    const std::vector<EditDecision> edits = timeline().edits();
+    const int64_t removed = timeline().removedFrames();
+    ASSERT_TRUE(timeline().canRedo());
     show->redo = true;
     const std::weak_ptr<SetShow> held = show;
     show.reset();
+    figures.clear();
+    alerts.clear();
+
     service->shutdown();
     EXPECT_TRUE(held.expired()) << "the show reaches the owner's state, which may go next";
-
-    service->applyRemoval(program + 1, program + 100, "Cut");
+    service->applyRemoval(program + 1, program + 50, "Cut");
     service->killLast(5);
-    EXPECT_EQ(service->applyRestore(program + 1, program + 100, "Back"), 0);
+    EXPECT_EQ(service->applyRestore(program + 100, program + 200, "Back"), 0);
     service->redoEdit();
     service->syncEditStatus();
     service->tick(100);
-    EXPECT_EQ(timeline().editCount(), 0);
+    EXPECT_EQ(timeline().edits(), edits);
+    EXPECT_EQ(timeline().removedFrames(), removed);
+    EXPECT_TRUE(timeline().canRedo());
     EXPECT_TRUE(figures.empty());
     EXPECT_TRUE(alerts.empty());
 }
