@@ -169,13 +169,13 @@ public:
     static bool isQuiet(const WaveformStore* waveforms, std::optional<int64_t> frame);
 
     /// A changed delay length or margin reaches the running engine, counted at `rate`: the
-    /// margins in force, and the set length, which a raise of at most a minute on air is reached
-    /// by playing slower (when changes by speed are on; the steering grows it), any other
-    /// change by holding Program until it is reached. Nothing without an engine.
+    /// margins in force and the set length. A raise of at most a minute while on air is reached
+    /// by playing slower when changes by speed are on (the steering grows it); any other change
+    /// holds Program until it is reached. Nothing without an engine.
     void applyDelayLength(const FrameRate& rate);
 
     /// The status tick's delay step at `now` (monotonic seconds), in order: the pause catch-up,
-    /// the missing-frame watch and the speed steering.
+    /// the missing-frame watch and the speed steering. Nothing without a show or after shutdown.
     void tick(double now);
 
     // The operator's edits on the delayed Program, trimmed to the frames after the one on
