@@ -517,7 +517,6 @@ public:
     /// The media input that is live, and its position; none for a still.
     std::pair<std::optional<SwitcherMediaCue>, double> switcherLiveMediaCueNow();
     /// The overlay slots drawn over Program.
-    OverlayService& overlaySlots() const { return *overlays_.service; }
     CpuProgramOverlays& overlays() const;
     /// Waits until the overlay pictures asked for so far are read; their layers are then
     /// posted to the main thread.
