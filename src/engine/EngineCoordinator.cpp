@@ -28,9 +28,12 @@
 #include "media/MediaLibrary.h"
 #include "media/MediaPlayer.h"
 #include "mediaservice/MediaService.h"
+#include "mediaservice/MediaTakeHost.h"
 #include "media/WaveformStore.h"
 #include "outputservice/OutputsService.h"
 #include "outputservice/OutputsSettings.h"
+#include "overlayservice/OverlayService.h"
+#include "overlayservice/OverlaySettings.h"
 #include "program/ProgramBus.h"
 #include "program/ProgramClock.h"
 #include "recording/InputRecorders.h"
@@ -233,6 +236,10 @@ void EngineCoordinator::buildMedia() {
     constructionStep("mediaPreviewBus");
     constructionStep("previewPlayer");
     constructionStep("previewSolo");
+    media_.takeHost = makeMediaTakeHost();
+    media_.take = std::make_unique<MediaTake>(MediaTake::Environment{
+        environment_.mainExecutor, environment_.scheduler, environment_.clock, &media, media_.settings.get(),
+        program_.programBus, media_.takeHost.get()});
     // Media inputs play what the library holds unless a test gives its own sources.
     if (!switcherSide_.service->mediaSources())
         switcherSide_.service->setMediaSources(std::make_shared<LibraryMediaInputSources>(media.sharedLibrary()));
@@ -244,7 +251,6 @@ void EngineCoordinator::buildMedia() {
         // Told on the main executor; the coordinator may be gone by the time the hop runs.
         hop([assets = document.assets, playlists = document.playlists](EngineCoordinator& self) {
             self.state_.mediaModel.mediaDocument.forceSet(MediaDocument{assets, playlists});
-            self.mediaLibraryChanged();
         });
     }));
     // Told on the main thread while the service runs; the connection ends before the
@@ -333,7 +339,8 @@ void EngineCoordinator::stopEngines() {
     if (listings_.service) listings_.service->shutdown();
     if (outputs_.service) outputs_.service->shutdown();
     if (streams_.service) streams_.service->shutdown();
-    if (mediaProgram_.overlays) mediaProgram_.overlays->stopAll();
+    if (overlays_.service) overlays_.service->shutdown();
+    if (media_.take) media_.take->shutdown();
     // The players first, the library with them.
     if (media_.service) media_.service->shutdown();
     if (monitoring_.service) monitoring_.service->shutdown();

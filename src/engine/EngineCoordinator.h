@@ -44,6 +44,7 @@
 #include "program/SwitcherState.h"
 #include "program/CpuProgramOverlays.h"
 #include "media/MediaPlaylist.h"
+#include "mediaservice/MediaTake.h"
 #include "delay/ProgramDelayState.h"
 #include "replay/PlayoutOptions.h"
 #include "replay/ReplayEngine.h"
@@ -102,6 +103,7 @@ class ReplayTransportService;
 class ReplayTransportHost;
 class MediaService;
 class MediaSettings;
+class MediaTakeHost;
 struct SafetyBuffer;
 struct ProgramDelayStatus;
 struct ClocksSnapshot;
@@ -125,6 +127,8 @@ class CpuProgramOverlays;
 class RecordingInputs;
 class RecordingService;
 class RecordingSettings;
+class OverlayService;
+class OverlaySettings;
 
 class EngineCoordinator final : public AppServices {
 public:
@@ -438,7 +442,7 @@ public:
     /// The delay channel: its engine, sound path and edit list of the current series.
     DelayChannelService& delayChannel() const { return *delayChannel_; }
     /// The media take waiting to reach Program.
-    const std::optional<Uuid>& pendingTake() const { return replayDelay_.pendingTake; }
+    const std::optional<Uuid>& pendingTake() const { return media_.take->pending(); }
     /// Marks a media take as waiting to reach Program, with its timeout.
     void setPendingTake(std::optional<Uuid> take, std::unique_ptr<ScheduledWork> timeout);
     /// The playlist an emergency cut plays on Program, while it plays.
@@ -488,19 +492,7 @@ public:
     // overlay slots (main thread).
 
     /// How long a take waits for the Program player's first picture before it decides.
-    static constexpr double takeWait = 0.5;
-    /// What Program showed before a media take, recorded when it played a known playlist item.
-    struct TakeRestore {
-        MediaPlaylist playlist;
-        Uuid itemID;
-        std::string name;
-        double seconds = 0;
-        bool playing = false;
-        /// Monotonic seconds (`statusNow`) when recorded, so a clock change cannot move the resume point.
-        double at = 0;
-        std::optional<PlaylistKind> kind;
-        std::optional<MediaPlaylist> adHoc;
-    };
+    static constexpr double takeWait = MediaTake::wait;
     /// The playlist with that id in the model's library document, else the ad-hoc playlist on
     /// Program when it has that id.
     std::optional<MediaPlaylist> programPlaylist(const Uuid& id) const;
@@ -516,13 +508,13 @@ public:
     /// The media input that is live, and its position; none for a still.
     std::pair<std::optional<SwitcherMediaCue>, double> switcherLiveMediaCueNow();
     /// The overlay slots drawn over Program.
-    CpuProgramOverlays& overlays() const { return *mediaProgram_.overlays; }
+    CpuProgramOverlays& overlays() const;
     /// Waits until the overlay pictures asked for so far are read; their layers are then
     /// posted to the main thread.
     void waitForOverlayPictures();
     /// File-system lookups the overlay synchronisation has made (link resolution); an
     /// unchanged synchronisation makes none.
-    int64_t overlayFileLookups() const { return mediaProgram_.fileLookups; }
+    int64_t overlayFileLookups() const;
 
     // ---- Read by tests and by the status publication.
 
@@ -752,34 +744,20 @@ private:
         /// Waits for the media library's saves at shutdown; made then.
         std::shared_ptr<SerialQueue> shutdownQueue;
     } duty_;
-    // ---- Media on Program: the steps of a take and the overlay slots.
-    void beginTake(const Uuid& id, const MediaCue& cue, const MediaPlaylist& cued, const Uuid& itemID,
-                   const MediaPlayerStatus& preview, double seconds);
-    void finishTake(const Uuid& id, const MediaCue& cue, const Uuid& itemID, const TransitionStyle& transition,
-                    bool firstFrame);
-    /// The library's document changed: cached file paths are looked up again.
-    void mediaLibraryChanged();
-    /// The text that identifies what an overlay slot shows; its layer is rebuilt when it changes.
-    std::string overlayKey(const std::optional<OverlayContent>& content, const std::map<Uuid, MediaAsset>& assets);
-    /// The layer for a slot's content; none draws nothing.
-    /// Makes the overlays that the Program bus draws over every picture.
+    // ---- Media on Program: takes and the overlay slots.
+    /// What a media take asks of the coordinator: the model's Program source and the alerts.
+    std::unique_ptr<MediaTakeHost> makeMediaTakeHost();
+    /// Makes the overlay slots that the Program bus draws over every picture, and copies the
+    /// slots on air and their alerts into the model.
     void installOverlays();
-    /// Reads a slot's picture off the main thread; the layer is set when the slot still shows it.
-    void readOverlayPicture(int number, const std::string& key, const MediaAsset& asset);
-    std::optional<CpuProgramOverlays::Layer> overlayLayer(const std::optional<OverlayContent>& content,
-                                             const std::map<Uuid, MediaAsset>& assets);
 
-    struct MediaOnProgram {
-        std::optional<TakeRestore> takeRestore;
-        /// The overlay slots: their layers and fades, and the key of the layer last built per slot.
-        std::shared_ptr<CpuProgramOverlays> overlays;
-        /// Reads overlay pictures, one at a time; its closures hold no coordinator.
-        std::shared_ptr<SerialQueue> overlayReads;
-        std::map<int, std::string> overlayKeys;
-        /// Asset file paths with symbolic links resolved, by path; emptied when the library changes.
-        std::map<std::filesystem::path, std::string> resolvedPaths;
-        int64_t fileLookups = 0;
-    } mediaProgram_;
+    struct Overlays {
+        /// What the service reads of the settings and the library; outlives it.
+        std::unique_ptr<OverlaySettings> settings;
+        std::shared_ptr<OverlayService> service;
+        /// Its snapshots and alerts into the model.
+        ConnectionBag connections;
+    } overlays_;
 
     AppState& state_;
     Environment environment_;
@@ -829,16 +807,17 @@ private:
         /// What the service reads of the settings and the model; outlives it.
         std::unique_ptr<MediaSettings> settings;
         std::unique_ptr<MediaService> service;
+        /// The take from the preview to Program, over the service; told through its host.
+        std::unique_ptr<MediaTakeHost> takeHost;
+        std::unique_ptr<MediaTake> take;
     } media_;
 
     // Replay transport, the delay channel, the emergency cut and the Program source.
     struct ReplayDelay {
         std::shared_ptr<ProgramRecorder> programRecorder;
         Connection programRecorderTicks;
-        // The emergency cut and the media take it abandons.
+        // The emergency cut.
         std::optional<MediaPlaylist> emergencyMediaPlaylist;
-        std::optional<Uuid> pendingTake;
-        std::unique_ptr<ScheduledWork> takeTimeout;
     } replayDelay_;
 
     struct Outputs {

@@ -34,22 +34,6 @@ std::string fallbackLogWord(const EmergencyFallback& fallback) {
 
 }  // namespace
 
-void EngineCoordinator::setPendingTake(std::optional<Uuid> take, std::unique_ptr<ScheduledWork> timeout) {
-    replayDelay_.pendingTake = take;
-    replayDelay_.takeTimeout = std::move(timeout);
-}
-
-void EngineCoordinator::cancelPendingTake() {
-    ReplayDelay& parts = replayDelay_;
-    if (!parts.pendingTake) return;
-    parts.pendingTake.reset();
-    if (parts.takeTimeout) {
-        parts.takeTimeout->cancel();
-        parts.takeTimeout.reset();
-    }
-    AppLog::shared().info(LogCategory::ui, [] { return std::string("Media take cancelled: Program changed first"); });
-}
-
 void EngineCoordinator::emergencyCut() {
     ReplayDelay& parts = replayDelay_;
     if (!delayChannel_->engine()) return;

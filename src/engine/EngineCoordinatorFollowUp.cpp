@@ -28,7 +28,7 @@ bool EngineCoordinator::isDelayBuilding() const { return state_.isDelayBuilding(
 void EngineCoordinator::playlistEnded(const Uuid& playlistID) {
     PlaylistEnd::Input input = media_.service->endInput(playlistID);
     input.busSource = program_.programBus->current();
-    input.pendingTake = replayDelay_.pendingTake.has_value();
+    input.pendingTake = pendingTake().has_value();
     input.emergency = state_.delayEditsModel.isEmergencyActive();
     if (replayDelay_.emergencyMediaPlaylist) input.emergencyPlaylist = replayDelay_.emergencyMediaPlaylist->id;
     input.normalSource = normalProgramSource();
@@ -71,7 +71,7 @@ void EngineCoordinator::playlistEnded(const Uuid& playlistID) {
 }
 
 bool EngineCoordinator::playHoldingAutomatically(const MediaPlaylist& playlist, int startAt) {
-    if (replayDelay_.pendingTake) {
+    if (pendingTake()) {
         AppLog::shared().info(LogCategory::ui, [] {
             return std::string("Holding: a media take is on its way to Program; no automatic hold");
         });

@@ -58,6 +58,4 @@ void EngineCoordinator::setCurrentPlaylistKind(std::optional<PlaylistKind> kind)
 
 ThumbnailService* EngineCoordinator::thumbnailsForTests() const { return &media_.service->thumbnails(); }
 
-void EngineCoordinator::mediaLibraryChanged() { mediaProgram_.resolvedPaths.clear(); }
-
 }  // namespace velmorant

@@ -15,7 +15,7 @@
 #include "media/MediaLibrary.h"
 #include "media/MediaPlayer.h"
 #include "outputservice/OutputsService.h"
-#include "program/CpuProgramOverlays.h"
+#include "overlayservice/OverlayService.h"
 #include "program/ProgramClock.h"
 #include "recording/InputRecorders.h"
 #include "recording/RecordingEngine.h"
@@ -58,8 +58,8 @@ void EngineCoordinator::stopForShutdown() {
     shutdownStep("mediaPlayer.stop");
     media_.service->previewPlayer()->stop();
     shutdownStep("previewPlayer.stop");
-    if (mediaProgram_.overlays) {
-        mediaProgram_.overlays->stopAll();
+    if (overlays_.service) {
+        overlays_.service->stopAll();
         shutdownStep("overlays.stopAll");
     }
     if (environment_.outputWindow) {

@@ -65,7 +65,6 @@ void EngineCoordinator::publishStatus() {
     publishStreamAndMedia(now, clocks);
     publishListingsAndTally();
     updateMonitoring();
-    syncOverlays();
 
     state_.clocks.apply(clocks);
     PerfSignpost::end(signpostName, signpost);

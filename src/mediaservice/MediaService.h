@@ -2,8 +2,8 @@
 // Media and playlists: the media library with its thumbnails, the Program media player, the
 // media preview player with its own bus and solo output, the playlist kind and the ad-hoc
 // playlist on Program, and the playlist and item the preview was cued from. Taking media onto
-// Program (the bus, the replay desk, a pending take, the emergency cut) is the owner's: it asks
-// the service what can start and tells it what went on air.
+// Program (the bus, the replay desk, the emergency cut) is the owner's: it asks the service what
+// can start and tells it what went on air; the take from the preview is `MediaTake`'s.
 //
 // Main thread, apart from `snapshot()`, which any thread may read. The players announce a
 // playlist's end on their queues; it is told on the main thread through the executor the

@@ -10,6 +10,7 @@
 #include "program/OverlaySetting.h"
 #include "program/titles/QtOverlayPictureReader.h"
 #include "settings/AppSettings.h"
+#include "support/OverlaySlotContent.h"
 
 namespace velmorant {
 namespace {
@@ -25,16 +26,8 @@ public:
     QtOverlayPictureReader reader;
 };
 
-TitleContent title(std::string line1, std::string line2 = "") {
-    TitleContent content;
-    content.line1 = std::move(line1);
-    content.line2 = std::move(line2);
-    return content;
-}
-
-OverlaySetting slot(int number, std::optional<OverlayContent> content, bool fades = true) {
-    return OverlaySetting{number, std::move(content), fades};
-}
+using test::slot;
+using test::title;
 
 class OverlaySlotsTest : public test::MediaFixture {
 protected:

@@ -1,7 +1,8 @@
 // The media service over real players driven by hand (a test clock, ticks fired by the test),
 // the real library in a scratch folder, settings of its own and a manual main thread: a playlist
 // played on Program to its end at 59.94 and 29.97, the preview following edits of its playlist,
-// the still duration following its setting, and the shutdown.
+// the still duration following its setting, the shutdown, and the take from the preview to
+// Program (at 59.94 and 29.97), cancelled or shut down on its way.
 #include "mediaservice/MediaService.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +12,13 @@
 
 #include "base/HostTime.h"
 #include "base/MainExecutor.h"
+#include "base/MainScheduler.h"
 #include "capture/VideoFrameStore.h"
 #include "media/MediaPlayer.h"
 #include "media/ThumbnailService.h"
 #include "mediaservice/MediaSettings.h"
+#include "mediaservice/MediaTake.h"
+#include "mediaservice/MediaTakeHost.h"
 #include "program/ProgramBus.h"
 #include "replay/AudioPlaybackEngine.h"
 #include "support/PlayerHarness.h"
@@ -242,6 +246,134 @@ TEST_F(MediaServiceTest, AfterShutdownNothingOnItsWayIsToldAndTheSettingIsNoLong
     const double applied = service->thumbnails().defaultImageDuration();
     settings.setImageDuration(applied + 5);
     EXPECT_EQ(service->thumbnails().defaultImageDuration(), applied);
+}
+
+/// The take over the service's real players, with a hand-moved time limit and a host that
+/// records what it is told.
+class MediaTakeTest : public MediaServiceTest {
+protected:
+    class Host final : public MediaTakeHost {
+    public:
+        void programShowsMedia() override { ++shown; }
+        void warn(const std::string& title, const std::string& detail) override { warnings.push_back(title + ": " + detail); }
+        int shown = 0;
+        std::vector<std::string> warnings;
+    };
+
+    void SetUp() override {
+        MediaServiceTest::SetUp();
+        if (IsSkipped()) return;
+        take = std::make_unique<MediaTake>(MediaTake::Environment{&executor, &scheduler, &clock, service.get(),
+                                                                  &settings, programBus, &host});
+    }
+    void TearDown() override {
+        if (take) take->shutdown();
+        MediaServiceTest::TearDown();
+    }
+    /// Item `item` of `playlist` cued in the preview, as the model cues it.
+    void preview(const MediaPlaylist& playlist, int item, const std::string& name) {
+        settings.document = {playlist};
+        settings.cue = MediaCue{playlist.items[size_t(item)].assetID, playlist.id, item, name, false};
+        service->cueInPreview(playlist, item);
+        run(0.1);
+    }
+    /// The players' queues and the main thread run until nothing is left on them.
+    void settle() {
+        for (int pass = 0; pass < 3; ++pass) {
+            service->previewPlayer()->drain();
+            service->programPlayer()->drain();
+            executor.drain();
+        }
+    }
+
+    ManualScheduler scheduler;
+    Host host;
+    std::unique_ptr<MediaTake> take;
+};
+
+TEST_F(MediaTakeTest, ThePreviewedItemGoesToProgramAtItsPositionOnTheFirstPicture) {
+    struct Case {
+        const char* name;
+        std::filesystem::path file;
+        double seconds;
+    };
+    const Case cases[] = {{"59.94", media->h264_5994, 3}, {"29.97", media->prores, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        programBus->switchTo(ProgramSource::live);
+        const Uuid asset = addAsset(c.file, c.seconds, c.name);
+        const MediaPlaylist playlist = playlistOf(std::string("Show ") + c.name, {asset});
+        preview(playlist, 0, c.name);
+        service->previewSeek(1.0);
+        run(0.1);
+        const int shown = host.shown;
+
+        take->start();
+        ASSERT_TRUE(take->pending());
+        const Uuid id = *take->pending();
+        // A second take while one is on its way does nothing.
+        take->start();
+        EXPECT_EQ(take->pending(), id);
+        settle();
+        run(0.2);
+        settle();
+
+        EXPECT_FALSE(take->pending());
+        EXPECT_EQ(scheduler.pending(), 0u);
+        EXPECT_EQ(host.shown, shown + 1);
+        EXPECT_TRUE(host.warnings.empty());
+        EXPECT_EQ(programBus->current(), ProgramSource::media);
+        const auto [status, position] = service->programPlayer()->statusAndSeconds();
+        EXPECT_EQ(status.assetID, asset);
+        EXPECT_TRUE(status.isPlaying);
+        EXPECT_NEAR(position, 1.0, 0.1);
+        // The taken item leaves the preview; the library marks it used.
+        EXPECT_FALSE(settings.cue);
+        EXPECT_TRUE(service->library().assetsByID().at(asset).lastUsed);
+    }
+}
+
+TEST_F(MediaTakeTest, ACancelledOrShutDownTakeNeverActs) {
+    const Uuid asset = addAsset(media->prores, 2, "Clip");
+    const MediaPlaylist playlist = playlistOf("Show", {asset});
+    programBus->switchTo(ProgramSource::live);
+
+    // Cancelled before the preview's position came back: the Program player is never asked.
+    preview(playlist, 0, "Clip");
+    take->start();
+    take->cancel();
+    settle();
+    run(0.2);
+    settle();
+    EXPECT_FALSE(service->programPlayer()->status().assetID);
+
+    // Cancelled while the Program player loads: it keeps the item, paused; nothing else follows.
+    take->start();
+    settle();
+    ASSERT_TRUE(take->pending());
+    EXPECT_EQ(scheduler.pending(), 1u);
+    take->cancel();
+    EXPECT_EQ(scheduler.pending(), 0u);
+    run(0.2);
+    settle();
+    scheduler.advance(MediaTake::wait);
+    EXPECT_EQ(service->programPlayer()->status().assetID, asset);
+    EXPECT_FALSE(service->programPlayer()->status().isPlaying);
+
+    // Shut down while loading: the first picture and the time limit find nothing to do.
+    take->start();
+    settle();
+    ASSERT_TRUE(take->pending());
+    take->shutdown();
+    take->shutdown();
+    EXPECT_EQ(scheduler.pending(), 0u);
+    run(0.2);
+    settle();
+    scheduler.advance(MediaTake::wait);
+    EXPECT_EQ(host.shown, 0);
+    EXPECT_TRUE(host.warnings.empty());
+    EXPECT_EQ(programBus->current(), ProgramSource::live);
+    EXPECT_FALSE(service->programPlayer()->status().isPlaying);
 }
 
 }  // namespace
