@@ -145,6 +145,9 @@ EngineCoordinator::EngineCoordinator(AppState& state, std::shared_ptr<Credential
     createLaunchTasks();
     startStorage();
     installSessionCallbacks();
+    followMockFormat();
+    followNDITally();
+    followListening();
     startStatusTimer();
     if (environment_.underTest) quietEarlierTestCoordinators();
 }
@@ -329,6 +332,7 @@ void EngineCoordinator::stopEngines() {
     // segment is closed and indexed instead of being left unfinished.
     if (capture_.service) capture_.service->stopSessions();
     connections_.clear();
+    listings_.tallyTimer.reset();
     stopReplaySources();
     if (listings_.service) listings_.service->shutdown();
     if (outputs_.service) outputs_.service->shutdown();

@@ -31,7 +31,6 @@
 #include "audioservice/AudioMonitoringService.h"
 #include "base/Connection.h"
 #include "base/MainExecutor.h"
-#include "capture/CaptureFormat.h"
 #include "capture/CaptureState.h"
 #include "capture/RecordingCodec.h"
 #include "capture/RecordingSeries.h"
@@ -660,7 +659,6 @@ private:
     /// on its own queue for the next diagnostics.
     void publishPerformance();
     void publishDiagnostics(const EngineStatus& status, const RecordingStatistics& recording, double now);
-    void syncMediaSettings();
 
     /// Posts `work` to the main thread from any thread; it runs there while the coordinator
     /// lives and is not shut down. The hop holds the coordinator weakly and reads none of its
@@ -746,6 +744,8 @@ private:
     void shutdownStep(std::string_view name) const;
     /// Steps this coordinator down from driving the process's shared machinery.
     void retireAsEarlierCoordinator();
+    /// Gives the test pattern devices the stored format now and each one set later.
+    void followMockFormat();
 
     struct DutyParts {
         std::unique_ptr<OnDutyActivity> onDuty;
@@ -826,6 +826,14 @@ private:
 
     /// Makes the monitoring service and hears the output devices' changes it followed.
     void makeMonitoring();
+    /// Hears what the headphones listen to (the solo choices, the media preview, the review,
+    /// Listen and its volume, the running switcher) and routes again at each change.
+    void followListening();
+    /// Ends the solo choices whose inputs left, the media preview solo without a preview, and
+    /// gives the running switcher the solo choices.
+    void keepSoloChoices();
+    /// Plays the headphone player of what is listened to now.
+    void routeHeadphones();
     struct Monitoring {
         /// What the service reads of the settings; outlives it.
         std::unique_ptr<AudioMonitoringSettings> settings;
@@ -898,7 +906,6 @@ private:
         /// Monotonic seconds at construction: the base of the diagnostics' uptime.
         double launchTime = 0;
         std::optional<std::string> programRecorderFailureShown;
-        std::optional<CaptureFormat> mockProviderFormat;
         bool deferredStartupDone = false;
         int64_t recordingsScanTick = 0;
         std::map<std::string, std::unique_ptr<ScheduledWork>, std::less<>> launchTasks;
@@ -925,11 +932,16 @@ private:
     void cutProgramTo(ProgramSource source);
 
     // ---- Recordings list, clip list and NDI tally (main thread).
-    /// The tick's part: the NDI tally while discovery is on, the recordings rescan every
-    /// `recordingsScanEvery`th tick after the deferred start-up, the clips when their folder changed.
+    /// The tick's part: the recordings rescan every `recordingsScanEvery`th tick after the
+    /// deferred start-up.
     void publishListingsAndTally();
     /// Sets the NDI tally of every NDI input received (see `NDITally`).
     void updateNDITally();
+    /// The NDI tally while discovery is on, at each change of what decides it, and every
+    /// `tallyCatchUpSeconds` for the inputs that began receiving since, of which nothing tells.
+    void followNDITally();
+    /// `updateNDITally` while discovery is on.
+    void tallyWhileDiscovering();
     /// The recordings and clips service over the recorder, copied into the model by its
     /// snapshots; it makes the show's clip exporter and the clip library.
     void buildListings();
@@ -938,8 +950,11 @@ private:
         /// What the service reads of the settings; outlives it.
         std::unique_ptr<RecordingsAndClipsSettings> settings;
         std::shared_ptr<RecordingsAndClipsService> service;
-        /// Its snapshots, alerts and ended export requests into the model.
+        /// Its snapshots, alerts and ended export requests into the model, and the clip
+        /// folder's changes.
         ConnectionBag connections;
+        /// The NDI tally's catch-up.
+        std::unique_ptr<ScheduledWork> tallyTimer;
     } listings_;
 
     // ---- Markers, angles, archives and clips (main thread).

@@ -1,10 +1,12 @@
 // The lists the model takes from the disk (the recording sessions and the saved clips), kept by
 // the recordings and clips service and copied into the model from its snapshots, with its alerts
-// and the end of each export request; the rescan of the recordings by the status tick; and the
-// NDI tally of the NDI inputs received, kept current by the status tick.
+// and the end of each export request; the clips of a new clip folder; the rescan of the
+// recordings by the status tick; and the NDI tally of the NDI inputs received, told at each
+// change of the switcher, of Program's source and of the recorded input.
 #include <algorithm>
 
 #include "app/AppState.h"
+#include "base/MainScheduler.h"
 #include "clipservice/RecordingsAndClipsService.h"
 #include "devices/ndi/NDICaptureProvider.h"
 #include "engine/EngineCoordinator.h"
@@ -20,6 +22,8 @@ namespace {
 
 // Every this many ticks after the deferred start-up the recordings are scanned again: 5 s.
 constexpr int64_t recordingsScanEvery = 100;
+// How often the NDI inputs are told their tally without a change of what decides it.
+constexpr double tallyCatchUpSeconds = 1.0;
 
 OperatorAlert::Severity severityOf(ClipsAlert::Severity severity) {
     return severity == ClipsAlert::Severity::warning ? OperatorAlert::Severity::warning : OperatorAlert::Severity::info;
@@ -55,6 +59,11 @@ void EngineCoordinator::buildListings() {
     listings_.connections.add(listings_.service->connectAlert([this](const ClipsAlert& alert) {
         state_.alertsModel.post(severityOf(alert.severity), alert.title, alert.detail);
     }));
+    // The clips of a new folder are listed as soon as the service has followed it: the
+    // service heard the change first, having connected at its creation.
+    listings_.connections.add(listings_.settings->connectClipDirectory([this] {
+        if (!shutDown_) listings_.service->reloadClipsIfFolderChanged();
+    }));
     listings_.connections.add(listings_.service->connectExportEnded([this](const Uuid& requestID) {
         state_.replayModel.pendingExports.mutate([&](std::vector<ClipExportRequest>& pending) {
             std::erase_if(pending, [&](const ClipExportRequest& request) { return request.id == requestID; });
@@ -72,10 +81,32 @@ void EngineCoordinator::updateNDITally() {
     switcherSide_.service->applyTally(state_.ndiProvider->devices(), state_.program().source, state_.engine().deviceID);
 }
 
-void EngineCoordinator::publishListingsAndTally() {
-    listings_.service->reloadClipsIfFolderChanged();
+void EngineCoordinator::tallyWhileDiscovering() {
+    if (shutDown_) return;
     if (state_.settings().ndiDiscovery() || (state_.ndiProvider && state_.ndiProvider->isDiscoveryWanted()))
         updateNDITally();
+}
+
+void EngineCoordinator::followNDITally() {
+    const auto hear = [this](auto& property) {
+        connections_.add(property.connect([this](const auto&) { tallyWhileDiscovering(); }));
+    };
+    hear(state_.switcher);
+    hear(state_.program);
+    hear(state_.settings().ndiDiscovery);
+    // The recorded input's device is read from the engine status.
+    connections_.add(state_.engine.connect([this, told = std::optional<CaptureDeviceID>()](const EngineStatus& engine) mutable {
+        if (engine.deviceID == told) return;
+        told = engine.deviceID;
+        tallyWhileDiscovering();
+    }));
+    listings_.tallyTimer = environment_.scheduler->every(tallyCatchUpSeconds, [hop = mainHop()] {
+        hop([](EngineCoordinator& self) { self.tallyWhileDiscovering(); });
+    });
+    tallyWhileDiscovering();
+}
+
+void EngineCoordinator::publishListingsAndTally() {
     if (status_.deferredStartupDone && ++status_.recordingsScanTick % recordingsScanEvery == 0)
         listings_.service->scanRecordings();
 }
