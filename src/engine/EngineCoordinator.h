@@ -31,6 +31,7 @@
 #include "audioservice/AudioMonitoringService.h"
 #include "base/Connection.h"
 #include "base/MainExecutor.h"
+#include "capture/CaptureFormat.h"
 #include "capture/CaptureState.h"
 #include "capture/RecordingCodec.h"
 #include "capture/RecordingSeries.h"
@@ -829,6 +830,9 @@ private:
     /// Hears what the headphones listen to (the solo choices, the media preview, the review,
     /// Listen and its volume, the running switcher) and routes again at each change.
     void followListening();
+    /// What the headphones listen to may have changed: the solo choices are kept in step and
+    /// the headphones routed again once they have their device.
+    void listeningChanged();
     /// Ends the solo choices whose inputs left, the media preview solo without a preview, and
     /// gives the running switcher the solo choices.
     void keepSoloChoices();
@@ -840,6 +844,8 @@ private:
         std::shared_ptr<AudioMonitoringService> service;
         /// The output devices' changes it followed, routed here again.
         ConnectionBag connections;
+        /// A look at a change of the switcher is posted and has not run yet.
+        bool switcherChangePosted = false;
     } monitoring_;
 
     struct Media {
@@ -933,7 +939,7 @@ private:
 
     // ---- Recordings list, clip list and NDI tally (main thread).
     /// The tick's part: the recordings rescan every `recordingsScanEvery`th tick after the
-    /// deferred start-up.
+    /// deferred start-up, the clips when their folder changed.
     void publishListingsAndTally();
     /// Sets the NDI tally of every NDI input received (see `NDITally`).
     void updateNDITally();
@@ -950,8 +956,7 @@ private:
         /// What the service reads of the settings; outlives it.
         std::unique_ptr<RecordingsAndClipsSettings> settings;
         std::shared_ptr<RecordingsAndClipsService> service;
-        /// Its snapshots, alerts and ended export requests into the model, and the clip
-        /// folder's changes.
+        /// Its snapshots, alerts and ended export requests into the model.
         ConnectionBag connections;
         /// The NDI tally's catch-up.
         std::unique_ptr<ScheduledWork> tallyTimer;

@@ -1,9 +1,11 @@
 // The lists the model takes from the disk (the recording sessions and the saved clips), kept by
 // the recordings and clips service and copied into the model from its snapshots, with its alerts
-// and the end of each export request; the clips of a new clip folder; the rescan of the
+// and the end of each export request; the listing of a new clip folder and the rescan of the
 // recordings by the status tick; and the NDI tally of the NDI inputs received, told at each
 // change of the switcher, of Program's source and of the recorded input.
 #include <algorithm>
+#include <optional>
+#include <tuple>
 
 #include "app/AppState.h"
 #include "base/MainScheduler.h"
@@ -59,11 +61,6 @@ void EngineCoordinator::buildListings() {
     listings_.connections.add(listings_.service->connectAlert([this](const ClipsAlert& alert) {
         state_.alertsModel.post(severityOf(alert.severity), alert.title, alert.detail);
     }));
-    // The clips of a new folder are listed as soon as the service has followed it: the
-    // service heard the change first, having connected at its creation.
-    listings_.connections.add(listings_.settings->connectClipDirectory([this] {
-        if (!shutDown_) listings_.service->reloadClipsIfFolderChanged();
-    }));
     listings_.connections.add(listings_.service->connectExportEnded([this](const Uuid& requestID) {
         state_.replayModel.pendingExports.mutate([&](std::vector<ClipExportRequest>& pending) {
             std::erase_if(pending, [&](const ClipExportRequest& request) { return request.id == requestID; });
@@ -94,10 +91,13 @@ void EngineCoordinator::followNDITally() {
     hear(state_.switcher);
     hear(state_.program);
     hear(state_.settings().ndiDiscovery);
-    // The recorded input's device is read from the engine status.
-    connections_.add(state_.engine.connect([this, told = std::optional<CaptureDeviceID>()](const EngineStatus& engine) mutable {
-        if (engine.deviceID == told) return;
-        told = engine.deviceID;
+    // The recorded input's device is read from the engine status; its sessions starting on it
+    // is when an NDI input 1 begins receiving.
+    using Input = std::tuple<std::optional<CaptureDeviceID>, CaptureState, CaptureState>;
+    connections_.add(state_.engine.connect([this, told = std::optional<Input>()](const EngineStatus& engine) mutable {
+        Input input{engine.deviceID, engine.captureState, engine.monitorState};
+        if (input == told) return;
+        told = std::move(input);
         tallyWhileDiscovering();
     }));
     listings_.tallyTimer = environment_.scheduler->every(tallyCatchUpSeconds, [hop = mainHop()] {
@@ -107,6 +107,9 @@ void EngineCoordinator::followNDITally() {
 }
 
 void EngineCoordinator::publishListingsAndTally() {
+    // The service follows the clip folder itself; the clips of a new one are listed here, at
+    // the tick's pace, so that a list the model was given since is not overwritten sooner.
+    listings_.service->reloadClipsIfFolderChanged();
     if (status_.deferredStartupDone && ++status_.recordingsScanTick % recordingsScanEvery == 0)
         listings_.service->scanRecordings();
 }

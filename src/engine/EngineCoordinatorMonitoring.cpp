@@ -81,26 +81,36 @@ void EngineCoordinator::routeHeadphones() {
 void EngineCoordinator::followListening() {
     MediaModel& media = state_.mediaModel;
     AppSettings& settings = state_.settings();
-    const auto listeningChanged = [this] {
-        if (shutDown_) return;
-        keepSoloChoices();
-        // Until the headphones have their device the status tick's first routing waits.
-        if (monitoring_.service->snapshot()->headphoneDevice) routeHeadphones();
-    };
     const auto hear = [&](auto& property) {
-        connections_.add(property.connect([listeningChanged](const auto&) { listeningChanged(); }));
+        connections_.add(property.connect([this](const auto&) { listeningChanged(); }));
     };
-    hear(state_.switcher);
     hear(media.soloInputs);
     hear(media.soloPreview);
     hear(state_.mediaPreviewCue);
     hear(state_.replayModel.isReviewing);
     hear(settings.monitorLive);
     hear(settings.monitorVolume);
-    // A switcher that starts or stops running changes what a solo choice plays on.
+    // The switcher's inputs, and whether one runs, are looked at once the task that changed
+    // them is over: a switcher rebuilt in one go is seen whole, as the operator sees it.
+    const auto switcherChanged = [this] {
+        if (monitoring_.switcherChangePosted) return;
+        monitoring_.switcherChangePosted = true;
+        mainHop()([](EngineCoordinator& self) {
+            self.monitoring_.switcherChangePosted = false;
+            self.listeningChanged();
+        });
+    };
+    connections_.add(state_.switcher.connect([switcherChanged](const SwitcherState&) { switcherChanged(); }));
     connections_.add(switcherSide_.service->connectSnapshot(
-        [listeningChanged](const std::shared_ptr<const SwitcherSnapshot>&) { listeningChanged(); }));
+        [switcherChanged](const std::shared_ptr<const SwitcherSnapshot>&) { switcherChanged(); }));
     keepSoloChoices();
+}
+
+void EngineCoordinator::listeningChanged() {
+    if (shutDown_) return;
+    keepSoloChoices();
+    // Until the headphones have their device the status tick's first routing waits.
+    if (monitoring_.service->snapshot()->headphoneDevice) routeHeadphones();
 }
 
 void EngineCoordinator::keepSoloChoices() {

@@ -131,31 +131,6 @@ TEST_F(ListingsTest, ANewClipFolderIsListedAtTheNextTick) {
     EXPECT_EQ(clipNames(state->clips()), std::vector<std::string>{"Goal"});
 }
 
-TEST_F(ListingsTest, EachNewClipFolderIsListedOnceAsItIsSetWithoutATick) {
-    build();
-    coordinator->runDeferredStartup();
-    settle();
-    const fs::path first = folder.path() / "first clips", second = folder.path() / "second clips";
-    writeClip(first, "Goal", Date(std::chrono::seconds(1'740'000'000)));
-    writeClip(second, "Save", Date(std::chrono::seconds(1'740'000'100)));
-    int writes = 0;
-    const Connection counted = state->clips.connect([&](const auto&) { ++writes; });
-
-    struct Step {
-        fs::path folder;
-        std::vector<std::string> listed;
-        int writes;
-    };
-    for (const Step& step : {Step{first, {"Goal"}, 1}, Step{second, {"Save"}, 2}, Step{second, {"Save"}, 2},
-                             Step{first, {"Goal"}, 3}}) {
-        state->settings().clipDirectoryURL.set(step.folder);
-        settle();
-        EXPECT_EQ(clipNames(state->clips()), step.listed) << step.folder;
-        EXPECT_EQ(writes, step.writes) << step.folder;
-    }
-    EXPECT_EQ(coordinator->statusTickCountForTests(), 0);
-}
-
 TEST_F(ListingsTest, AListingThatArrivesAfterTheCoordinatorWentWritesNothing) {
     makeSession("Session 2025-03-01 10.00.00");
     writeClip(state->settings().clipDirectoryURL(), "Goal", Date(std::chrono::seconds(1'740'000'000)));

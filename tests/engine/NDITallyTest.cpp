@@ -219,5 +219,28 @@ TEST_F(NDITallyThroughTheTick, EachChangeOfWhatDecidesTheTallyReachesTheSourceWi
     EXPECT_EQ(coordinator->statusTickCountForTests(), 0);
 }
 
+TEST_F(NDITallyThroughTheTick, AnInputThatBeganReceivingUnannouncedIsToldWithinASecond) {
+    SwitcherState switcher;
+    switcher.inputs = {input(inputA, device->info().id)};
+    switcher.liveID = inputA;
+    state->switcher.set(switcher);
+    ASSERT_TRUE(sourceSeesWithoutATick({true, false}));
+
+    // Stopped, its pair is left alone; started again, nothing in the model changes.
+    device->stop();
+    switcher.liveID.reset();
+    switcher.previewID = inputA;
+    state->switcher.set(switcher);
+    executor.drain();
+    EXPECT_EQ(device->tally(), (Tally{true, false}));
+    device->start(CaptureConfiguration{});
+    ASSERT_TRUE(drainUntil([&] { return sim().receivers(sim().fullName("Camera")) > 0; }));
+    EXPECT_EQ(device->tally(), (Tally{true, false}));
+
+    scheduler.advance(1.0);
+    EXPECT_TRUE(sourceSeesWithoutATick({false, true}));
+    EXPECT_EQ(device->tally(), (Tally{false, true}));
+}
+
 }  // namespace
 }  // namespace velmorant
