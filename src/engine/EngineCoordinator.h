@@ -960,6 +960,8 @@ private:
         ConnectionBag connections;
         /// The NDI tally's catch-up.
         std::unique_ptr<ScheduledWork> tallyTimer;
+        /// A tally after a change of the model is posted and has not run yet.
+        bool tallyPosted = false;
     } listings_;
 
     // ---- Markers, angles, archives and clips (main thread).

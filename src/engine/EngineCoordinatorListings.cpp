@@ -85,8 +85,18 @@ void EngineCoordinator::tallyWhileDiscovering() {
 }
 
 void EngineCoordinator::followNDITally() {
-    const auto hear = [this](auto& property) {
-        connections_.add(property.connect([this](const auto&) { tallyWhileDiscovering(); }));
+    // Told once the task that changed the model is over: a switcher rebuilt in one go is told
+    // whole, never a step of it.
+    const auto changed = [this] {
+        if (listings_.tallyPosted) return;
+        listings_.tallyPosted = true;
+        mainHop()([](EngineCoordinator& self) {
+            self.listings_.tallyPosted = false;
+            self.tallyWhileDiscovering();
+        });
+    };
+    const auto hear = [&](auto& property) {
+        connections_.add(property.connect([changed](const auto&) { changed(); }));
     };
     hear(state_.switcher);
     hear(state_.program);
@@ -94,11 +104,11 @@ void EngineCoordinator::followNDITally() {
     // The recorded input's device is read from the engine status; its sessions starting on it
     // is when an NDI input 1 begins receiving.
     using Input = std::tuple<std::optional<CaptureDeviceID>, CaptureState, CaptureState>;
-    connections_.add(state_.engine.connect([this, told = std::optional<Input>()](const EngineStatus& engine) mutable {
+    connections_.add(state_.engine.connect([changed, told = std::optional<Input>()](const EngineStatus& engine) mutable {
         Input input{engine.deviceID, engine.captureState, engine.monitorState};
         if (input == told) return;
         told = std::move(input);
-        tallyWhileDiscovering();
+        changed();
     }));
     listings_.tallyTimer = environment_.scheduler->every(tallyCatchUpSeconds, [hop = mainHop()] {
         hop([](EngineCoordinator& self) { self.tallyWhileDiscovering(); });
