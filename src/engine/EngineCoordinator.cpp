@@ -178,6 +178,18 @@ std::function<void(std::function<void(EngineCoordinator&)>)> EngineCoordinator::
     };
 }
 
+std::function<void()> EngineCoordinator::onceThisTaskIsOver(void (EngineCoordinator::*work)()) {
+    auto posted = std::make_shared<bool>(false);
+    return [this, posted, work] {
+        if (*posted) return;
+        *posted = true;
+        mainHop()([posted, work](EngineCoordinator& self) {
+            *posted = false;
+            (self.*work)();
+        });
+    };
+}
+
 void EngineCoordinator::buildRecording() {
     capture_.service->makeRecorders();
     constructionStep("recorder");

@@ -665,6 +665,9 @@ private:
     /// lives and is not shut down. The hop holds the coordinator weakly and reads none of its
     /// state when called, so an engine's listener takes it when it connects, never `this`.
     std::function<void(std::function<void(EngineCoordinator&)>)> mainHop() const;
+    /// A call that runs `work` once the current main-thread task is over, through the hop;
+    /// calls made before then join that one run. Main thread.
+    std::function<void()> onceThisTaskIsOver(void (EngineCoordinator::*work)());
     void constructionStep(std::string_view name);
     void stopEngines();
 
@@ -844,8 +847,6 @@ private:
         std::shared_ptr<AudioMonitoringService> service;
         /// The output devices' changes it followed, routed here again.
         ConnectionBag connections;
-        /// A look at a change of the switcher is posted and has not run yet.
-        bool switcherChangePosted = false;
     } monitoring_;
 
     struct Media {
@@ -960,8 +961,6 @@ private:
         ConnectionBag connections;
         /// The NDI tally's catch-up.
         std::unique_ptr<ScheduledWork> tallyTimer;
-        /// A tally after a change of the model is posted and has not run yet.
-        bool tallyPosted = false;
     } listings_;
 
     // ---- Markers, angles, archives and clips (main thread).

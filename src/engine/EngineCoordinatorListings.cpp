@@ -87,14 +87,7 @@ void EngineCoordinator::tallyWhileDiscovering() {
 void EngineCoordinator::followNDITally() {
     // Told once the task that changed the model is over: a switcher rebuilt in one go is told
     // whole, never a step of it.
-    const auto changed = [this] {
-        if (listings_.tallyPosted) return;
-        listings_.tallyPosted = true;
-        mainHop()([](EngineCoordinator& self) {
-            self.listings_.tallyPosted = false;
-            self.tallyWhileDiscovering();
-        });
-    };
+    const std::function<void()> changed = onceThisTaskIsOver(&EngineCoordinator::tallyWhileDiscovering);
     const auto hear = [&](auto& property) {
         connections_.add(property.connect([changed](const auto&) { changed(); }));
     };

@@ -92,14 +92,7 @@ void EngineCoordinator::followListening() {
     hear(settings.monitorVolume);
     // The switcher's inputs, and whether one runs, are looked at once the task that changed
     // them is over: a switcher rebuilt in one go is seen whole, as the operator sees it.
-    const auto switcherChanged = [this] {
-        if (monitoring_.switcherChangePosted) return;
-        monitoring_.switcherChangePosted = true;
-        mainHop()([](EngineCoordinator& self) {
-            self.monitoring_.switcherChangePosted = false;
-            self.listeningChanged();
-        });
-    };
+    const std::function<void()> switcherChanged = onceThisTaskIsOver(&EngineCoordinator::listeningChanged);
     connections_.add(state_.switcher.connect([switcherChanged](const SwitcherState&) { switcherChanged(); }));
     connections_.add(switcherSide_.service->connectSnapshot(
         [switcherChanged](const std::shared_ptr<const SwitcherSnapshot>&) { switcherChanged(); }));
