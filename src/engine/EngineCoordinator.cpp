@@ -148,6 +148,9 @@ EngineCoordinator::EngineCoordinator(AppState& state, std::shared_ptr<Credential
     createLaunchTasks();
     startStorage();
     installSessionCallbacks();
+    followMockFormat();
+    followNDITally();
+    followListening();
     startStatusTimer();
     if (environment_.underTest) quietEarlierTestCoordinators();
 }
@@ -174,6 +177,18 @@ std::function<void(std::function<void(EngineCoordinator&)>)> EngineCoordinator::
         main->post([alive, work = std::move(work)] {
             // Once the engines are shut down, their late events change nothing.
             if (auto self = alive.lock(); self && !(*self)->shutDown_) work(**self);
+        });
+    };
+}
+
+std::function<void()> EngineCoordinator::onceThisTaskIsOver(void (EngineCoordinator::*work)()) {
+    auto posted = std::make_shared<bool>(false);
+    return [this, posted, work] {
+        if (*posted) return;
+        *posted = true;
+        mainHop()([posted, work](EngineCoordinator& self) {
+            *posted = false;
+            (self.*work)();
         });
     };
 }
@@ -335,6 +350,7 @@ void EngineCoordinator::stopEngines() {
     // segment is closed and indexed instead of being left unfinished.
     if (capture_.service) capture_.service->stopSessions();
     connections_.clear();
+    listings_.tallyTimer.reset();
     stopReplaySources();
     if (listings_.service) listings_.service->shutdown();
     if (outputs_.service) outputs_.service->shutdown();

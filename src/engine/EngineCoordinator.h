@@ -643,12 +643,14 @@ private:
     /// on its own queue for the next diagnostics.
     void publishPerformance();
     void publishDiagnostics(const EngineStatus& status, const RecordingStatistics& recording, double now);
-    void syncMediaSettings();
 
     /// Posts `work` to the main thread from any thread; it runs there while the coordinator
     /// lives and is not shut down. The hop holds the coordinator weakly and reads none of its
     /// state when called, so an engine's listener takes it when it connects, never `this`.
     std::function<void(std::function<void(EngineCoordinator&)>)> mainHop() const;
+    /// A call that runs `work` once the current main-thread task is over, through the hop;
+    /// calls made before then join that one run. Main thread.
+    std::function<void()> onceThisTaskIsOver(void (EngineCoordinator::*work)());
     void constructionStep(std::string_view name);
     void stopEngines();
 
@@ -729,6 +731,8 @@ private:
     void shutdownStep(std::string_view name) const;
     /// Steps this coordinator down from driving the process's shared machinery.
     void retireAsEarlierCoordinator();
+    /// Gives the test pattern devices the stored format now and each one set later.
+    void followMockFormat();
 
     struct DutyParts {
         std::unique_ptr<OnDutyActivity> onDuty;
@@ -795,6 +799,17 @@ private:
 
     /// Makes the monitoring service and hears the output devices' changes it followed.
     void makeMonitoring();
+    /// Hears what the headphones listen to (the solo choices, the media preview, the review,
+    /// Listen and its volume, the running switcher) and routes again at each change.
+    void followListening();
+    /// What the headphones listen to may have changed: the solo choices are kept in step and
+    /// the headphones routed again once they have their device.
+    void listeningChanged();
+    /// Ends the solo choices whose inputs left, the media preview solo without a preview, and
+    /// gives the running switcher the solo choices.
+    void keepSoloChoices();
+    /// Plays the headphone player of what is listened to now.
+    void routeHeadphones();
     struct Monitoring {
         /// What the service reads of the settings; outlives it.
         std::unique_ptr<AudioMonitoringSettings> settings;
@@ -868,7 +883,6 @@ private:
         /// Monotonic seconds at construction: the base of the diagnostics' uptime.
         double launchTime = 0;
         std::optional<std::string> programRecorderFailureShown;
-        std::optional<CaptureFormat> mockProviderFormat;
         bool deferredStartupDone = false;
         int64_t recordingsScanTick = 0;
         std::map<std::string, std::unique_ptr<ScheduledWork>, std::less<>> launchTasks;
@@ -893,11 +907,16 @@ private:
     void cutProgramTo(ProgramSource source);
 
     // ---- Recordings list, clip list and NDI tally (main thread).
-    /// The tick's part: the NDI tally while discovery is on, the recordings rescan every
-    /// `recordingsScanEvery`th tick after the deferred start-up, the clips when their folder changed.
+    /// The tick's part: the recordings rescan every `recordingsScanEvery`th tick after the
+    /// deferred start-up, the clips when their folder changed.
     void publishListingsAndTally();
     /// Sets the NDI tally of every NDI input received (see `NDITally`).
     void updateNDITally();
+    /// The NDI tally while discovery is on, at each change of what decides it, and every
+    /// `tallyCatchUpSeconds` for the inputs that began receiving since, of which nothing tells.
+    void followNDITally();
+    /// `updateNDITally` while discovery is on.
+    void tallyWhileDiscovering();
     /// The recordings and clips service over the recorder, copied into the model by its
     /// snapshots; it makes the show's clip exporter and the clip library.
     void buildListings();
@@ -908,6 +927,8 @@ private:
         std::shared_ptr<RecordingsAndClipsService> service;
         /// Its snapshots, alerts and ended export requests into the model.
         ConnectionBag connections;
+        /// The NDI tally's catch-up.
+        std::unique_ptr<ScheduledWork> tallyTimer;
     } listings_;
 
     // ---- Markers, angles, archives and clips (main thread).

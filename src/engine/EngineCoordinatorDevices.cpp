@@ -8,6 +8,8 @@
 #include "capture/CaptureDeviceManager.h"
 #include "capture/PlaceholderCaptureDevice.h"
 #include "capture/CaptureSession.h"
+#include "capture/MockCaptureDevice.h"
+#include "capture/MockCaptureProvider.h"
 #include "diagnostics/AppLog.h"
 #include "engine/EngineCoordinator.h"
 #include "switcherservice/MediaInputSources.h"
@@ -37,6 +39,17 @@ std::vector<std::weak_ptr<EngineCoordinator*>>& testCoordinators() {
 }  // namespace
 
 // ---- Device changes.
+
+void EngineCoordinator::followMockFormat() {
+    // The test pattern devices start in the stored format, then in each one the operator sets.
+    const auto apply = [this](const CaptureFormat& format) {
+        if (shutDown_ || !state_.mockProvider) return;
+        if (auto device = state_.mockProvider->patternDevice()) device->setDefaultFormat(format);
+        if (auto device = state_.mockProvider->secondPatternDevice()) device->setDefaultFormat(format);
+    };
+    apply(state_.settings().mockFormat());
+    connections_.add(state_.settings().mockFormat.connect(apply));
+}
 
 void EngineCoordinator::devicesChanged(const std::vector<CaptureDeviceInfo>&) {
     if (shutDown_) return;
@@ -155,6 +168,7 @@ void EngineCoordinator::quietEarlierTestCoordinators() {
 
 void EngineCoordinator::retireAsEarlierCoordinator() {
     status_.timer.reset();
+    listings_.tallyTimer.reset();
     duty_.onDuty->retire();
     program_.programClock->stop();
     capture_.service->storage()->shutdown();

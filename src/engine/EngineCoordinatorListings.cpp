@@ -1,10 +1,14 @@
 // The lists the model takes from the disk (the recording sessions and the saved clips), kept by
 // the recordings and clips service and copied into the model from its snapshots, with its alerts
-// and the end of each export request; the rescan of the recordings by the status tick; and the
-// NDI tally of the NDI inputs received, kept current by the status tick.
+// and the end of each export request; the listing of a new clip folder and the rescan of the
+// recordings by the status tick; and the NDI tally of the NDI inputs received, told at each
+// change of the switcher, of Program's source and of the recorded input.
 #include <algorithm>
+#include <optional>
+#include <tuple>
 
 #include "app/AppState.h"
+#include "base/MainScheduler.h"
 #include "clipservice/RecordingsAndClipsService.h"
 #include "devices/ndi/NDICaptureProvider.h"
 #include "engine/EngineCoordinator.h"
@@ -20,6 +24,8 @@ namespace {
 
 // Every this many ticks after the deferred start-up the recordings are scanned again: 5 s.
 constexpr int64_t recordingsScanEvery = 100;
+// How often the NDI inputs are told their tally without a change of what decides it.
+constexpr double tallyCatchUpSeconds = 1.0;
 
 OperatorAlert::Severity severityOf(ClipsAlert::Severity severity) {
     return severity == ClipsAlert::Severity::warning ? OperatorAlert::Severity::warning : OperatorAlert::Severity::info;
@@ -72,10 +78,41 @@ void EngineCoordinator::updateNDITally() {
     switcherSide_.service->applyTally(state_.ndiProvider->devices(), state_.program().source, state_.engine().deviceID);
 }
 
-void EngineCoordinator::publishListingsAndTally() {
-    listings_.service->reloadClipsIfFolderChanged();
+void EngineCoordinator::tallyWhileDiscovering() {
+    if (shutDown_) return;
     if (state_.settings().ndiDiscovery() || (state_.ndiProvider && state_.ndiProvider->isDiscoveryWanted()))
         updateNDITally();
+}
+
+void EngineCoordinator::followNDITally() {
+    // Told once the task that changed the model is over: a switcher rebuilt in one go is told
+    // whole, never a step of it.
+    const std::function<void()> changed = onceThisTaskIsOver(&EngineCoordinator::tallyWhileDiscovering);
+    const auto hear = [&](auto& property) {
+        connections_.add(property.connect([changed](const auto&) { changed(); }));
+    };
+    hear(state_.switcher);
+    hear(state_.program);
+    hear(state_.settings().ndiDiscovery);
+    // The recorded input's device is read from the engine status; its sessions starting on it
+    // is when an NDI input 1 begins receiving.
+    using Input = std::tuple<std::optional<CaptureDeviceID>, CaptureState, CaptureState>;
+    connections_.add(state_.engine.connect([changed, told = std::optional<Input>()](const EngineStatus& engine) mutable {
+        Input input{engine.deviceID, engine.captureState, engine.monitorState};
+        if (input == told) return;
+        told = std::move(input);
+        changed();
+    }));
+    listings_.tallyTimer = environment_.scheduler->every(tallyCatchUpSeconds, [hop = mainHop()] {
+        hop([](EngineCoordinator& self) { self.tallyWhileDiscovering(); });
+    });
+    tallyWhileDiscovering();
+}
+
+void EngineCoordinator::publishListingsAndTally() {
+    // The service follows the clip folder itself; the clips of a new one are listed here, at
+    // the tick's pace, so that a list the model was given since is not overwritten sooner.
+    listings_.service->reloadClipsIfFolderChanged();
     if (status_.deferredStartupDone && ++status_.recordingsScanTick % recordingsScanEvery == 0)
         listings_.service->scanRecordings();
 }

@@ -2,9 +2,10 @@
 // media preview, the review) plays, on which device, at which volume; where buses A and B play;
 // and the Program level and fade of the mixer. The monitoring service owns the players, their
 // devices and the watch on the output devices; here the other domains' state says what is
-// listened to. The status tick routes on every firing, so the headphones follow the model
-// within one tick; in steady state that asks the system nothing and rebuilds no output. Main
-// thread.
+// listened to. The headphones follow the model and the settings as they change; the status
+// tick routes again on every firing as well, which starts a player that failed to start or that
+// stopped when its device changed under it (neither is told here); in steady state that asks
+// the system nothing and rebuilds no output. Main thread.
 #include <algorithm>
 #include <iterator>
 
@@ -21,6 +22,7 @@
 #include "program/Switcher.h"
 #include "settings/AppSettings.h"
 #include "switcherservice/SwitcherService.h"
+#include "switcherservice/SwitcherSnapshot.h"
 
 namespace velmorant {
 
@@ -60,8 +62,52 @@ void EngineCoordinator::updateMonitoring() {
         monitorOutputChanged();
         return;
     }
-    MediaModel& media = state_.mediaModel;
+    routeHeadphones();
+}
 
+void EngineCoordinator::routeHeadphones() {
+    AudioMonitoringService& monitoring = *monitoring_.service;
+    const MediaModel& media = state_.mediaModel;
+    AudioMonitoringService::Listening listening;
+    listening.soloInputs = !media.soloInputs().empty() && runningSwitcher();
+    listening.soloPreview = media.soloPreview() && state_.mediaPreviewCue();
+    listening.review = replayTransport_->previewingCut() && state_.replayModel.isReviewing();
+    const bool program = monitoring.route(listening);
+
+    program_.monitorAudio->setEnabled(program);
+    media_.service->previewSolo().setEnabled(listening.soloPreview);
+}
+
+void EngineCoordinator::followListening() {
+    MediaModel& media = state_.mediaModel;
+    AppSettings& settings = state_.settings();
+    const auto hear = [&](auto& property) {
+        connections_.add(property.connect([this](const auto&) { listeningChanged(); }));
+    };
+    hear(media.soloInputs);
+    hear(media.soloPreview);
+    hear(state_.mediaPreviewCue);
+    hear(state_.replayModel.isReviewing);
+    hear(settings.monitorLive);
+    hear(settings.monitorVolume);
+    // The switcher's inputs, and whether one runs, are looked at once the task that changed
+    // them is over: a switcher rebuilt in one go is seen whole, as the operator sees it.
+    const std::function<void()> switcherChanged = onceThisTaskIsOver(&EngineCoordinator::listeningChanged);
+    connections_.add(state_.switcher.connect([switcherChanged](const SwitcherState&) { switcherChanged(); }));
+    connections_.add(switcherSide_.service->connectSnapshot(
+        [switcherChanged](const std::shared_ptr<const SwitcherSnapshot>&) { switcherChanged(); }));
+    keepSoloChoices();
+}
+
+void EngineCoordinator::listeningChanged() {
+    if (shutDown_) return;
+    keepSoloChoices();
+    // Until the headphones have their device the status tick's first routing waits.
+    if (monitoring_.service->snapshot()->headphoneDevice) routeHeadphones();
+}
+
+void EngineCoordinator::keepSoloChoices() {
+    MediaModel& media = state_.mediaModel;
     // Solo choices that no longer have anything to solo end here.
     if (const std::set<Uuid>& soloed = media.soloInputs(); !soloed.empty()) {
         const auto& inputs = state_.switcher().inputs;
@@ -71,21 +117,13 @@ void EngineCoordinator::updateMonitoring() {
         if (!std::all_of(soloed.begin(), soloed.end(), present)) {
             std::set<Uuid> kept;
             std::copy_if(soloed.begin(), soloed.end(), std::inserter(kept, kept.end()), present);
+            // Heard again here: the rest of this call finds the choices already kept.
             media.soloInputs.set(std::move(kept));
         }
     }
     if (media.soloPreview() && !state_.mediaPreviewCue()) media.soloPreview.set(false);
     const std::shared_ptr<Switcher>& switcher = runningSwitcher();
     if (switcher && switcher->soloIDs() != media.soloInputs()) switcher->setSoloIDs(media.soloInputs());
-
-    AudioMonitoringService::Listening listening;
-    listening.soloInputs = !media.soloInputs().empty() && switcher;
-    listening.soloPreview = media.soloPreview() && state_.mediaPreviewCue();
-    listening.review = replayTransport_->previewingCut() && state_.replayModel.isReviewing();
-    const bool program = monitoring.route(listening);
-
-    program_.monitorAudio->setEnabled(program);
-    media_.service->previewSolo().setEnabled(listening.soloPreview);
 }
 
 void EngineCoordinator::setSolo(const std::set<Uuid>& inputs, bool) {

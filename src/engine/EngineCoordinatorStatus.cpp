@@ -7,8 +7,6 @@
 #include "base/HostTime.h"
 #include "base/MainExecutor.h"
 #include "capture/CaptureSession.h"
-#include "capture/MockCaptureDevice.h"
-#include "capture/MockCaptureProvider.h"
 #include "diagnostics/PerfMonitor.h"
 #include "diagnostics/PerfSignpost.h"
 #include "engine/EngineCoordinator.h"
@@ -61,7 +59,6 @@ void EngineCoordinator::publishStatus() {
     publishDiagnostics(status, recording, now);
     state_.meters.refresh(status.captureState.isActive(), now);
     state_.alertsModel.pruneAlerts(std::chrono::system_clock::now());
-    syncMediaSettings();
     publishStreamAndMedia(now, clocks);
     publishListingsAndTally();
     updateMonitoring();
@@ -149,19 +146,6 @@ void EngineCoordinator::publishDiagnostics(const EngineStatus& status, const Rec
     next.liveCoalesced = capture_.service->monitorSink().coalesced();
     next.liveLatencyMs = state_.latestLiveLatencyMs;
     StatusPublication::publishDiagnostics(state_.diagnostics, next, now, status_.throttles.diagnostics);
-}
-
-void EngineCoordinator::syncMediaSettings() {
-    // The still duration is the media service's own setting, followed there.
-    const AppSettings& settings = state_.settings();
-    const CaptureFormat& mockFormat = settings.mockFormat();
-    if (status_.mockProviderFormat != mockFormat) {
-        status_.mockProviderFormat = mockFormat;
-        if (state_.mockProvider) {
-            if (auto device = state_.mockProvider->patternDevice()) device->setDefaultFormat(mockFormat);
-            if (auto device = state_.mockProvider->secondPatternDevice()) device->setDefaultFormat(mockFormat);
-        }
-    }
 }
 
 }  // namespace velmorant

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <future>
+#include <stdexcept>
 
 #include "CoordinatorFixture.h"
 #include "DutyFakes.h"
@@ -111,6 +112,37 @@ TEST_F(DeviceChangesTest, ARecordingWaitingForItsDeviceResumesOnlyWhenWantedAndK
         coordinator.reset();
         executor.drain();
     }
+}
+
+TEST_F(DeviceChangesTest, ThePatternDevicesTakeTheStoredTestFormatAndEachOneSetWithoutATick) {
+    const auto at = [](FrameRate rate) {
+        const auto& formats = CaptureFormat::commonFormats();
+        const auto found = std::find_if(formats.begin(), formats.end(),
+                                        [&](const CaptureFormat& format) { return format.frameRate == rate; });
+        if (found == formats.end()) throw std::runtime_error("no common format at this rate");
+        return *found;
+    };
+    const CaptureFormat at5994 = at(FrameRate(1001, 60000)), at2997 = at(FrameRate(1001, 30000));
+    const auto second = state->mockProvider->secondPatternDevice();
+    state->settings().mockFormat.set(at2997);
+    pattern->setDefaultFormat(at5994);
+    second->setDefaultFormat(at5994);
+    build();
+    EXPECT_EQ(pattern->defaultFormat(), at2997);
+    EXPECT_EQ(second->defaultFormat(), at2997);
+
+    for (const CaptureFormat& format : {at5994, at2997}) {
+        state->settings().mockFormat.set(format);
+        EXPECT_EQ(pattern->defaultFormat(), format);
+        EXPECT_EQ(second->defaultFormat(), format);
+    }
+    EXPECT_EQ(coordinator->statusTickCountForTests(), 0);
+
+    // Once the coordinator is gone the setting reaches no device.
+    coordinator.reset();
+    executor.drain();
+    state->settings().mockFormat.set(at5994);
+    EXPECT_EQ(pattern->defaultFormat(), at2997);
 }
 
 // ---- Earlier coordinators of a test process.

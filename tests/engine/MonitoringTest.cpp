@@ -6,7 +6,9 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -128,6 +130,83 @@ TEST_F(MonitoringTest, TheHeadphonePlayersFollowListenSoloPreviewSoloAndReview) 
         EXPECT_EQ(coordinator->previewSoloEnabled(), p);
         EXPECT_EQ(switcher()->soloIDs(), state->mediaModel.soloInputs());
     }
+}
+
+TEST_F(MonitoringTest, TheHeadphonesFollowEachChangeOfTheModelAndTheSettingsWithoutATick) {
+    const Uuid cam2 = monitorTwoInputs();
+    // The first tick gives the headphones their device; nothing after it is a tick.
+    coordinator->publishStatus();
+    const int64_t ticks = coordinator->statusTickCountForTests();
+    ASSERT_EQ(playing(), "");
+    const MediaCue cue{Uuid::random(), std::nullopt, 0, "Opener", false};
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::string playing;
+        std::set<Uuid> soloed;
+    };
+    const std::vector<Step> steps{
+        {"Listen", [&] { state->settings().monitorLive.set(true); }, "P", {}},
+        {"an input soloed", [&] { state->mediaModel.soloInputs.set({cam2, SwitcherInputSetting::primaryID}); }, "S",
+         {cam2, SwitcherInputSetting::primaryID}},
+        {"the media preview soloed",
+         [&] {
+             state->mediaPreviewCue.set(cue);
+             state->mediaModel.soloPreview.set(true);
+         },
+         "SM", {cam2, SwitcherInputSetting::primaryID}},
+        {"the media preview emptied", [&] { state->mediaPreviewCue.set(std::nullopt); }, "S",
+         {cam2, SwitcherInputSetting::primaryID}},
+        {"a media preview solo without a preview", [&] { state->mediaModel.soloPreview.set(true); }, "S",
+         {cam2, SwitcherInputSetting::primaryID}},
+        {"a soloed input left the switcher",
+         [&] {
+             switcher()->removeInput(cam2);
+             ASSERT_TRUE(drainUntil([&] { return state->switcher().inputs.size() == 1; }));
+         },
+         "S", {SwitcherInputSetting::primaryID}},
+        {"the review of a previewed cut",
+         [&] {
+             coordinator->setPreviewingCut(true);
+             state->replayModel.isReviewing.set(true);
+         },
+         "R", {SwitcherInputSetting::primaryID}},
+        {"the review ended", [&] { state->replayModel.isReviewing.set(false); }, "S", {SwitcherInputSetting::primaryID}},
+        {"the last soloed input left",
+         [&] {
+             switcher()->removeInput(SwitcherInputSetting::primaryID);
+             ASSERT_TRUE(drainUntil([&] { return state->switcher().inputs.empty(); }));
+         },
+         "P", {}},
+        {"Listen off", [&] { state->settings().monitorLive.set(false); }, "", {}},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(playing(), step.playing) << step.what;
+        EXPECT_EQ(state->mediaModel.soloInputs(), step.soloed) << step.what;
+        EXPECT_EQ(switcher()->soloIDs(), step.soloed) << step.what;
+        EXPECT_FALSE(state->mediaModel.soloPreview() && !state->mediaPreviewCue()) << step.what;
+        EXPECT_EQ(coordinator->programMonitorEnabled(), step.playing == "P") << step.what;
+        EXPECT_EQ(coordinator->previewSoloEnabled(), step.playing.find('M') != std::string::npos) << step.what;
+    }
+
+    for (const double volume : {0.3, 0.65}) {
+        state->settings().monitorVolume.set(volume);
+        for (Headphone which : {Headphone::program, Headphone::solo, Headphone::previewSolo, Headphone::review})
+            EXPECT_FLOAT_EQ(player(which).volume(), float(volume)) << volume << " player " << int(which);
+    }
+    EXPECT_EQ(coordinator->statusTickCountForTests(), ticks);
+}
+
+TEST_F(MonitoringTest, BeforeTheFirstTickGivesTheHeadphonesTheirDeviceAChangeRoutesNothing) {
+    buildSwitching();
+    state->settings().monitorLive.set(true);
+    EXPECT_EQ(playing(), "");
+    EXPECT_EQ(coordinator->monitorDeviceApplied(), std::nullopt);
+    coordinator->publishStatus();
+    EXPECT_EQ(playing(), "P");
+    EXPECT_EQ(output(Headphone::program).starts, 1);
 }
 
 TEST_F(MonitoringTest, ReviewNeedsBothThePreviewedCutAndTheReviewPlayer) {

@@ -1,7 +1,10 @@
 // The tally told to NDI sources: the decision for one device from the switcher, Program's source
 // and the recorded input; which devices are told; and, over the simulated runtime, a source
-// received through the model's NDI provider seeing each change the status tick makes.
+// received through the model's NDI provider seeing each change, with status ticks and without them.
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 #include "CoordinatorFixture.h"
 #include "capture/MockCaptureDevice.h"
@@ -128,6 +131,15 @@ protected:
         });
     }
 
+    /// Waits, running no tick, until the sender has been told `expected`.
+    bool sourceSeesWithoutATick(Tally expected) {
+        const std::string source = sim().fullName("Camera");
+        return drainUntil([&] {
+            const NDISimulatedRuntime::Tally seen = sim().tally(source);
+            return seen.onProgram == expected.onProgram && seen.onPreview == expected.onPreview;
+        });
+    }
+
     std::shared_ptr<NDICaptureDevice> device;
     void* sender = nullptr;
 };
@@ -157,6 +169,76 @@ TEST_F(NDITallyThroughTheTick, TheSourceSeesEachChangeOfSwitcherAndProgram) {
     switcher.liveID = inputA;
     state->switcher.set(switcher);
     coordinator->publishStatus();
+    EXPECT_EQ(device->tally(), (Tally{false, true}));
+}
+
+TEST_F(NDITallyThroughTheTick, EachChangeOfWhatDecidesTheTallyReachesTheSourceWithoutATick) {
+    const CaptureDeviceID camera = device->info().id;
+    SwitcherState switcher;
+    switcher.inputs = {input(inputA, camera), input(inputB, other)};
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        Tally expected;
+    };
+    const std::vector<Step> steps{
+        {"live on the switcher",
+         [&] {
+             switcher.liveID = inputA;
+             switcher.previewID = inputB;
+             state->switcher.set(switcher);
+         },
+         {true, false}},
+        {"Program on replay", [&] { state->program.mutate([](ProgramStatus& status) { status.source = ProgramSource::replay; }); },
+         {false, false}},
+        {"Program live again", [&] { state->program.mutate([](ProgramStatus& status) { status.source = ProgramSource::live; }); },
+         {true, false}},
+        {"on preview",
+         [&] {
+             switcher.liveID = inputB;
+             switcher.previewID = inputA;
+             state->switcher.set(switcher);
+         },
+         {false, true}},
+        {"off the switcher but recorded",
+         [&] {
+             switcher.inputs = {input(inputB, other)};
+             state->switcher.set(switcher);
+             state->engine.mutate([&](EngineStatus& engine) { engine.deviceID = camera; });
+         },
+         {true, false}},
+        {"recording another device",
+         [&] { state->engine.mutate([&](EngineStatus& engine) { engine.deviceID = other; }); },
+         {false, false}},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_TRUE(sourceSeesWithoutATick(step.expected)) << step.what;
+        EXPECT_EQ(device->tally(), step.expected) << step.what;
+    }
+    EXPECT_EQ(coordinator->statusTickCountForTests(), 0);
+}
+
+TEST_F(NDITallyThroughTheTick, AnInputThatBeganReceivingUnannouncedIsToldWithinASecond) {
+    SwitcherState switcher;
+    switcher.inputs = {input(inputA, device->info().id)};
+    switcher.liveID = inputA;
+    state->switcher.set(switcher);
+    ASSERT_TRUE(sourceSeesWithoutATick({true, false}));
+
+    // Stopped, its pair is left alone; started again, nothing in the model changes.
+    device->stop();
+    switcher.liveID.reset();
+    switcher.previewID = inputA;
+    state->switcher.set(switcher);
+    executor.drain();
+    EXPECT_EQ(device->tally(), (Tally{true, false}));
+    device->start(CaptureConfiguration{});
+    ASSERT_TRUE(drainUntil([&] { return sim().receivers(sim().fullName("Camera")) > 0; }));
+    EXPECT_EQ(device->tally(), (Tally{true, false}));
+
+    scheduler.advance(1.0);
+    EXPECT_TRUE(sourceSeesWithoutATick({false, true}));
     EXPECT_EQ(device->tally(), (Tally{false, true}));
 }
 
