@@ -13,7 +13,7 @@
 #include "ui/menus/model/ProgramMenu.h"
 #include "ui/menus/model/StreamMenu.h"
 #include "ui/menus/TimelineMenu.h"
-#include "ui/menus/ViewMenus.h"
+#include "ui/menus/model/ViewMenus.h"
 
 class QWidget;
 

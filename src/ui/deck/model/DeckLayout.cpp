@@ -1,4 +1,4 @@
-#include "ui/deck/DeckLayout.h"
+#include "ui/deck/model/DeckLayout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,7 @@
-#include "ui/tiles/InputTileSize.h"
+#include "ui/tiles/model/InputTileSize.h"
 
 #include <algorithm>
 #include <cmath>
-
-#include <QActionGroup>
-#include <QMenu>
 
 #include "settings/DefaultsStore.h"
 #include "settings/SettingsReaders.h"
@@ -58,19 +55,6 @@ double maxTileWidth(double barHeight) { return std::max(minimumMaxWidth, std::ro
 double readChosenHeight(const DefaultsStore& store) {
     const auto stored = SettingsReaders::number(store.object(heightKey));
     return stored && std::isfinite(*stored) ? *stored : 0;
-}
-
-void fillMenu(QMenu& menu, DefaultsStore& store) {
-    const std::optional<InputTileSize> current = matching(readChosenHeight(store));
-    for (InputTileSize size : all) {
-        QAction* action = menu.addAction(QString::fromStdString(label(size)));
-        action->setCheckable(true);
-        action->setChecked(current == size);
-        // Turning a checked size off does nothing: the three are one choice.
-        QObject::connect(action, &QAction::triggered, &menu, [&store, size](bool checked) {
-            if (checked) store.set(heightKey, storedHeight(size));
-        });
-    }
 }
 
 }  // namespace velmorant::InputTileSizes

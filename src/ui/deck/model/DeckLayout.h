@@ -15,7 +15,7 @@
 #include <QRectF>
 
 #include "app/Workspace.h"
-#include "ui/tiles/InputTileSize.h"
+#include "ui/tiles/model/InputTileSize.h"
 
 class QWidget;
 

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "settings/DefaultsStore.h"
-#include "ui/deck/DeckLayout.h"
+#include "ui/deck/model/DeckLayout.h"
 
 namespace velmorant {
 namespace {

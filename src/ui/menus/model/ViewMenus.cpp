@@ -1,8 +1,8 @@
-#include "ui/menus/ViewMenus.h"
+#include "ui/menus/model/ViewMenus.h"
 
 #include "app/Workspace.h"
 #include "ui/kit/model/ShelfTab.h"
-#include "ui/tiles/InputTileSize.h"
+#include "ui/tiles/model/InputTileSize.h"
 
 namespace velmorant::ViewMenus {
 

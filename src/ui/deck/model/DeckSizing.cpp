@@ -1,4 +1,4 @@
-#include "ui/deck/DeckSizing.h"
+#include "ui/deck/model/DeckSizing.h"
 
 #include <algorithm>
 

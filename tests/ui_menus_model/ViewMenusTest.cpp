@@ -3,7 +3,7 @@
 #include <QUrl>
 
 #include "RecordingCommands.h"
-#include "ui/menus/ViewMenus.h"
+#include "ui/menus/model/ViewMenus.h"
 
 namespace velmorant {
 namespace {

@@ -3,7 +3,7 @@
 #include "base/Json.h"
 #include "settings/DefaultsStore.h"
 #include "support/TestSupport.h"
-#include "ui/deck/DeckSizing.h"
+#include "ui/deck/model/DeckSizing.h"
 
 namespace velmorant {
 namespace {

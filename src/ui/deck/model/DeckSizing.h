@@ -7,7 +7,7 @@
 // automatic value (0, 0, 380) rather than removing the key. Main thread only.
 #include <optional>
 
-#include "ui/deck/DeckLayout.h"
+#include "ui/deck/model/DeckLayout.h"
 
 namespace velmorant {
 

@@ -7,8 +7,6 @@
 #include <optional>
 #include <string>
 
-class QMenu;
-
 namespace velmorant {
 
 class DefaultsStore;
@@ -43,10 +41,6 @@ double maxTileWidth(double barHeight);
 
 /// The stored height as a number; 0 when absent or unreadable.
 double readChosenHeight(const DefaultsStore& store);
-
-/// Fills `menu` with the three sizes, the one matching the stored height checked; choosing an
-/// unchecked one writes its height to the store.
-void fillMenu(QMenu& menu, DefaultsStore& store);
 
 }  // namespace InputTileSizes
 }  // namespace velmorant
