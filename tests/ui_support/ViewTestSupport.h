@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "AppTestSupport.h"
+#include "ModelTestSupport.h"
 #include "support/QtApplicationEnvironment.h"
 #include "ui/kit/AccessibilitySettings.h"
 
@@ -19,15 +20,6 @@ namespace velmorant::test {
 /// The application object of a view test program (register once per program).
 inline testing::Environment* const viewApplication =
     testing::AddGlobalTestEnvironment(new QtApplicationEnvironment<QApplication>);
-
-/// A real model over an in-memory defaults store, as a test run builds it, with no engines.
-/// `drain()` delivers what the model posted to the main thread.
-struct FakeAppState {
-    std::unique_ptr<AppState> state = makeState();
-    AppState& operator*() { return *state; }
-    AppState* operator->() { return state.get(); }
-    void drain() { mainExecutor().drain(); }
-};
 
 /// The widget drawn at its size hint (or its current size), one device pixel per pixel.
 inline QImage grabbed(QWidget& widget) {

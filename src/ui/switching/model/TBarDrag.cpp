@@ -1,4 +1,4 @@
-#include "ui/switching/TBarDrag.h"
+#include "ui/switching/model/TBarDrag.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // later, with no deck window anywhere, the take cancels itself and says so once.
 #include <gtest/gtest.h>
 
-#include "ViewTestSupport.h"
+#include "ModelTestSupport.h"
 #include "app/ArmedTakeWatch.h"
 #include "base/MainScheduler.h"
 #include "control/AnnouncementSink.h"

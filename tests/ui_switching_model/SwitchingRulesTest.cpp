@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "ui/kit/model/ShortcutText.h"
-#include "ui/switching/DeckButtons.h"
-#include "ui/switching/TBarDrag.h"
-#include "ui/switching/TransitionRules.h"
+#include "ui/switching/model/DeckButtonRules.h"
+#include "ui/switching/model/TBarDrag.h"
+#include "ui/switching/model/TransitionRules.h"
 
 namespace velmorant {
 namespace {

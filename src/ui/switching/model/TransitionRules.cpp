@@ -1,4 +1,4 @@
-#include "ui/switching/TransitionRules.h"
+#include "ui/switching/model/TransitionRules.h"
 
 #include <cmath>
 #include <string>

@@ -1,0 +1,19 @@
+#pragma once
+// The test model of the interface's tests that make no widget: no application object is made,
+// so a test program that includes only this runs without a QApplication.
+#include <memory>
+
+#include "AppTestSupport.h"
+
+namespace velmorant::test {
+
+/// A real model over an in-memory defaults store, as a test run builds it, with no engines.
+/// `drain()` delivers what the model posted to the main thread.
+struct FakeAppState {
+    std::unique_ptr<AppState> state = makeState();
+    AppState& operator*() { return *state; }
+    AppState* operator->() { return state.get(); }
+    void drain() { mainExecutor().drain(); }
+};
+
+}  // namespace velmorant::test
