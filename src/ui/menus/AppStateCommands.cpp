@@ -25,9 +25,9 @@
 #include "settings/DefaultsKeyChanges.h"
 #include "settings/DefaultsStore.h"
 #include "ui/tiles/model/InputTileSize.h"
-#include "ui/timeline/TimelineFraming.h"
-#include "ui/timeline/TimelineNavigator.h"
-#include "ui/timeline/TimelineViewport.h"
+#include "ui/timeline/model/TimelineFraming.h"
+#include "ui/timeline/model/TimelineNavigator.h"
+#include "ui/timeline/model/TimelineViewport.h"
 
 namespace velmorant::AppStateMenus {
 

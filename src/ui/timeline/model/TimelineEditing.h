@@ -21,8 +21,8 @@
 #include "capture/FrameRate.h"
 #include "replay/ReplayMarker.h"
 #include "timeline/EditTool.h"
-#include "ui/timeline/TimelineSpeech.h"
-#include "ui/timeline/TimelineViewport.h"
+#include "ui/timeline/model/TimelineSpeech.h"
+#include "ui/timeline/model/TimelineViewport.h"
 
 namespace velmorant {
 

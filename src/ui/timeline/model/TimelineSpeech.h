@@ -12,7 +12,7 @@
 #include "base/Json.h"
 #include "capture/FrameRate.h"
 #include "delay/DelayFigures.h"
-#include "ui/timeline/TimelineFraming.h"
+#include "ui/timeline/model/TimelineFraming.h"
 
 namespace velmorant {
 

@@ -1,4 +1,4 @@
-#include "ui/timeline/TimelineScene.h"
+#include "ui/timeline/model/TimelineScene.h"
 
 #include <algorithm>
 #include <cmath>

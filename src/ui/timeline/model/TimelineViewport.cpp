@@ -1,11 +1,11 @@
-#include "ui/timeline/TimelineViewport.h"
+#include "ui/timeline/model/TimelineViewport.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "app/AppState.h"
 #include "base/Rounding.h"
-#include "ui/timeline/TimelineInteraction.h"
+#include "ui/timeline/model/TimelineInteraction.h"
 
 namespace velmorant {
 

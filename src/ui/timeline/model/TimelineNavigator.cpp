@@ -1,4 +1,4 @@
-#include "ui/timeline/TimelineNavigator.h"
+#include "ui/timeline/model/TimelineNavigator.h"
 
 #include <QWheelEvent>
 
@@ -8,8 +8,8 @@
 
 #include "app/AppState.h"
 #include "app/ReplayRules.h"
-#include "ui/timeline/TimelineInteraction.h"
-#include "ui/timeline/TimelineViewport.h"
+#include "ui/timeline/model/TimelineInteraction.h"
+#include "ui/timeline/model/TimelineViewport.h"
 
 namespace velmorant {
 

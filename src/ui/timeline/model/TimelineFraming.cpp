@@ -1,4 +1,4 @@
-#include "ui/timeline/TimelineFraming.h"
+#include "ui/timeline/model/TimelineFraming.h"
 
 #include "settings/DefaultsStore.h"
 

@@ -1,4 +1,4 @@
-#include "ui/timeline/TimelineEditing.h"
+#include "ui/timeline/model/TimelineEditing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +10,8 @@
 #include "control/DeckSpeech.h"
 #include "delay/ProgramTimeline.h"
 #include "format/UIFormat.h"
-#include "ui/timeline/TimelineInteraction.h"
-#include "ui/timeline/TimelineScene.h"
+#include "ui/timeline/model/TimelineInteraction.h"
+#include "ui/timeline/model/TimelineScene.h"
 
 namespace velmorant {
 

@@ -1,4 +1,4 @@
-#include "ui/timeline/TimelineSpeech.h"
+#include "ui/timeline/model/TimelineSpeech.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,8 +12,8 @@
 #include "recording/SignalGapStore.h"
 #include "timeline/TimelineCuts.h"
 #include "timeline/TimelineDataSource.h"
-#include "ui/timeline/TimelineScene.h"
-#include "ui/timeline/TimelineViewport.h"
+#include "ui/timeline/model/TimelineScene.h"
+#include "ui/timeline/model/TimelineViewport.h"
 
 namespace velmorant {
 

@@ -1,4 +1,4 @@
-#include "ui/timeline/TimelineInteraction.h"
+#include "ui/timeline/model/TimelineInteraction.h"
 
 #include <algorithm>
 

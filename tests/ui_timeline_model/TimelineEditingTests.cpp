@@ -4,10 +4,10 @@
 #include <limits>
 
 #include "TimelineEditRecorder.h"
-#include "TimelineTestModel.h"
+#include "ModelTestSupport.h"
 #include "capture/TimeFormatter.h"
-#include "ui/timeline/TimelineEditing.h"
-#include "ui/timeline/TimelineInteraction.h"
+#include "ui/timeline/model/TimelineEditing.h"
+#include "ui/timeline/model/TimelineInteraction.h"
 
 namespace velmorant {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "TimelineTestModel.h"
+#include "ModelTestSupport.h"
 #include "settings/DefaultsStore.h"
-#include "ui/timeline/TimelineViewport.h"
+#include "ui/timeline/model/TimelineViewport.h"
 
 namespace velmorant {
 namespace {

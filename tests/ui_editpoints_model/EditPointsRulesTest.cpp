@@ -2,8 +2,9 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
-#include "ui/editpoints/EditPointsRules.h"
+#include "ui/editpoints/model/EditPointsRules.h"
 
 namespace velmorant {
 namespace {
@@ -157,6 +158,8 @@ TEST(EditPointsRules, saveClipTexts) {
         const char* value;
     };
     const char* preRoll = "Save Clip (S). Without In and Out, saves the pre-roll and post-roll around the playhead.";
+    // Kept here: the cases below only point at its text, and live on into the loop's body.
+    const std::string preRollExporting = std::string(preRoll) + " · 2 exporting";
     for (const Case& c :
          {Case{0.04, 0, "Save Clip 0.0 s", "Save 0.0 s as a Clip (S)", "Save 0.0 seconds as a clip", ""},
           Case{std::nullopt, 0, "Save Clip", preRoll, "Save Clip", ""},
@@ -165,7 +168,7 @@ TEST(EditPointsRules, saveClipTexts) {
                "1 clip export in progress"},
           Case{8.2, 3, "Save Clip 8.2 s", "Save 8.2 s as a Clip (S) · 3 exporting", "Save 8.2 seconds as a clip",
                "3 clip exports in progress"},
-          Case{std::nullopt, 2, "Save Clip", (std::string(preRoll) + " · 2 exporting").c_str(), "Save Clip",
+          Case{std::nullopt, 2, "Save Clip", preRollExporting.c_str(), "Save Clip",
                "2 clip exports in progress"},
           Case{59.94, 0, "Save Clip 59.9 s", "Save 59.9 s as a Clip (S)", "Save 59.9 seconds as a clip", ""},
           Case{61, 0, "Save Clip 1:01", "Save 1:01 as a Clip (S)", "Save 1 minute, 1 second as a clip", ""}}) {

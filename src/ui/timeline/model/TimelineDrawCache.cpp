@@ -1,4 +1,4 @@
-#include "ui/timeline/TimelineDrawCache.h"
+#include "ui/timeline/model/TimelineDrawCache.h"
 
 #include <algorithm>
 #include <cmath>

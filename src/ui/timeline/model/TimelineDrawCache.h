@@ -15,7 +15,7 @@
 #include <QSizeF>
 
 #include "base/FrameRange.h"
-#include "ui/timeline/TimelineScene.h"
+#include "ui/timeline/model/TimelineScene.h"
 
 namespace velmorant {
 

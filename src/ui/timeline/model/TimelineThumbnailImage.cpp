@@ -1,4 +1,4 @@
-#include "ui/timeline/TimelineThumbnailImage.h"
+#include "ui/timeline/model/TimelineThumbnailImage.h"
 
 namespace velmorant {
 

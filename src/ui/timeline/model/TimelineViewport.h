@@ -7,7 +7,7 @@
 
 #include "base/FrameRange.h"
 #include "capture/FrameRate.h"
-#include "ui/timeline/TimelineFraming.h"
+#include "ui/timeline/model/TimelineFraming.h"
 
 namespace velmorant {
 

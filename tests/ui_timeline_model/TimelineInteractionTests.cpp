@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "TimelineTestModel.h"
-#include "ui/timeline/TimelineInteraction.h"
-#include "ui/timeline/TimelineThumbnailImage.h"
+#include "ModelTestSupport.h"
+#include "ui/timeline/model/TimelineInteraction.h"
+#include "ui/timeline/model/TimelineThumbnailImage.h"
 
 namespace velmorant {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/menus/TimelineMenu.h"
+#include "ui/menus/model/TimelineMenu.h"
 
 #include <algorithm>
 #include <cmath>

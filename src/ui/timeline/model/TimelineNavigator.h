@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "ui/timeline/TimelineFraming.h"
+#include "ui/timeline/model/TimelineFraming.h"
 
 class QWheelEvent;
 

@@ -12,7 +12,7 @@
 #include "capture/FrameRate.h"
 #include "replay/ReplayMarker.h"
 #include "ui/deck/model/StripStep.h"
-#include "ui/kit/StableLabel.h"
+#include "ui/kit/model/StableLabel.h"
 
 namespace velmorant::EditPointsRules {
 

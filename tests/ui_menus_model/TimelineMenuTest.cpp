@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "RecordingCommands.h"
-#include "ui/menus/TimelineMenu.h"
-#include "ui/timeline/TimelineViewport.h"
+#include "ui/menus/model/TimelineMenu.h"
+#include "ui/timeline/model/TimelineViewport.h"
 
 namespace velmorant {
 namespace {

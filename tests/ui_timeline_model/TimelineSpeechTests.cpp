@@ -2,10 +2,10 @@
 
 #include <functional>
 
-#include "TimelineTestModel.h"
+#include "ModelTestSupport.h"
 #include "capture/TimeFormatter.h"
-#include "ui/timeline/TimelineInteraction.h"
-#include "ui/timeline/TimelineSpeech.h"
+#include "ui/timeline/model/TimelineInteraction.h"
+#include "ui/timeline/model/TimelineSpeech.h"
 
 namespace velmorant {
 namespace {

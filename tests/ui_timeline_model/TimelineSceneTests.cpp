@@ -3,10 +3,10 @@
 #include <cmath>
 #include <limits>
 
-#include "TimelineTestModel.h"
+#include "ModelTestSupport.h"
 #include "app/AppState.h"
 #include "settings/AppSettings.h"
-#include "ui/timeline/TimelineScene.h"
+#include "ui/timeline/model/TimelineScene.h"
 
 namespace velmorant {
 namespace {

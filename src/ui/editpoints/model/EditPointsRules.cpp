@@ -1,4 +1,4 @@
-#include "ui/editpoints/EditPointsRules.h"
+#include "ui/editpoints/model/EditPointsRules.h"
 
 #include <cmath>
 #include <cstdio>

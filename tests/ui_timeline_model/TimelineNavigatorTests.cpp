@@ -6,10 +6,10 @@
 
 #include <cmath>
 
-#include "TimelineTestModel.h"
-#include "ui/timeline/TimelineInteraction.h"
-#include "ui/timeline/TimelineNavigator.h"
-#include "ui/timeline/TimelineViewport.h"
+#include "ModelTestSupport.h"
+#include "ui/timeline/model/TimelineInteraction.h"
+#include "ui/timeline/model/TimelineNavigator.h"
+#include "ui/timeline/model/TimelineViewport.h"
 
 namespace velmorant {
 namespace {

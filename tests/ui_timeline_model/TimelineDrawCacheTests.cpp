@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "TimelineTestModel.h"
-#include "ui/timeline/TimelineDrawCache.h"
+#include "ModelTestSupport.h"
+#include "ui/timeline/model/TimelineDrawCache.h"
 
 namespace velmorant {
 namespace {
