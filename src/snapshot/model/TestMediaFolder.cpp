@@ -1,4 +1,4 @@
-#include "snapshot/TestMediaFolder.h"
+#include "snapshot/model/TestMediaFolder.h"
 
 #include <cerrno>
 #include <cstdlib>

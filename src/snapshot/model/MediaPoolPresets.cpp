@@ -1,4 +1,4 @@
-#include "snapshot/MediaPoolPresets.h"
+#include "snapshot/model/MediaPoolPresets.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,8 +9,8 @@
 #include "media/MediaLibrary.h"
 #include "media/ThumbnailImageCache.h"
 #include "snapshot/model/SnapshotArgs.h"
-#include "snapshot/TestMedia.h"
-#include "snapshot/TestMediaFolder.h"
+#include "snapshot/model/TestMedia.h"
+#include "snapshot/model/TestMediaFolder.h"
 #include "snapshot/flag/DebugSnapshot.h"
 
 namespace velmorant::DebugSnapshot {

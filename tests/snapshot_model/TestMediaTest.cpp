@@ -9,10 +9,10 @@
 #include <QImage>
 
 #include "SnapshotMediaFixture.h"
-#include "snapshot/SnapshotPalette.h"
-#include "snapshot/TestMedia.h"
-#include "snapshot/TestMovie.h"
-#include "snapshot/TestPictures.h"
+#include "snapshot/model/SnapshotPalette.h"
+#include "snapshot/model/TestMedia.h"
+#include "snapshot/model/TestMovie.h"
+#include "snapshot/model/TestPictures.h"
 
 namespace velmorant::test {
 namespace {

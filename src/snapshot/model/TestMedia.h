@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "snapshot/SnapshotMediaPacing.h"
+#include "snapshot/model/SnapshotMediaPacing.h"
 
 namespace velmorant {
 class AppServices;

@@ -8,9 +8,9 @@
 #include <sys/stat.h>
 
 #include "SnapshotMediaFixture.h"
-#include "snapshot/SnapshotPalette.h"
-#include "snapshot/TestMediaFolder.h"
-#include "snapshot/TestPictures.h"
+#include "snapshot/model/SnapshotPalette.h"
+#include "snapshot/model/TestMediaFolder.h"
+#include "snapshot/model/TestPictures.h"
 
 namespace velmorant::test {
 namespace {

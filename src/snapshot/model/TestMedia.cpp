@@ -1,4 +1,4 @@
-#include "snapshot/TestMedia.h"
+#include "snapshot/model/TestMedia.h"
 
 #include <thread>
 #include <utility>
@@ -8,10 +8,10 @@
 #include "base/MainExecutor.h"
 #include "media/MediaFolder.h"
 #include "media/MediaLibrary.h"
-#include "snapshot/SnapshotPalette.h"
-#include "snapshot/TestMediaFolder.h"
-#include "snapshot/TestMovie.h"
-#include "snapshot/TestPictures.h"
+#include "snapshot/model/SnapshotPalette.h"
+#include "snapshot/model/TestMediaFolder.h"
+#include "snapshot/model/TestMovie.h"
+#include "snapshot/model/TestPictures.h"
 
 namespace velmorant::DebugSnapshot {
 

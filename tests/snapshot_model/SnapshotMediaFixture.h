@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "MediaLibraryFixture.h"
-#include "snapshot/SnapshotMediaPacing.h"
-#include "snapshot/TestMediaFolder.h"
+#include "snapshot/model/SnapshotMediaPacing.h"
+#include "snapshot/model/TestMediaFolder.h"
 #include "snapshot/pooloptions/MediaPoolSnapshotOptions.h"
 
 namespace velmorant::test {

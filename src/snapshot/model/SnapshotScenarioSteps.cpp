@@ -1,4 +1,4 @@
-#include "snapshot/SnapshotScenarioSteps.h"
+#include "snapshot/model/SnapshotScenarioSteps.h"
 
 #include <algorithm>
 #include <chrono>
@@ -10,10 +10,10 @@
 #include "engine/EngineCoordinator.h"
 #include "replay/ReplayEngine.h"
 #include "settings/AppSettings.h"
-#include "snapshot/MediaPoolPresets.h"
+#include "snapshot/model/MediaPoolPresets.h"
 #include "snapshot/model/SnapshotFormatArg.h"
 #include "snapshot/model/SnapshotRunner.h"
-#include "snapshot/SnapshotScenario.h"
+#include "snapshot/model/SnapshotScenario.h"
 
 namespace velmorant {
 

@@ -8,8 +8,8 @@
 
 #include "SnapshotFakeHost.h"
 #include "SnapshotMediaFixture.h"
-#include "snapshot/SnapshotScenarioSteps.h"
-#include "snapshot/TestMovie.h"
+#include "snapshot/model/SnapshotScenarioSteps.h"
+#include "snapshot/model/TestMovie.h"
 
 namespace velmorant::test {
 namespace {

@@ -1,10 +1,10 @@
-#include "snapshot/TestPictures.h"
+#include "snapshot/model/TestPictures.h"
 
 #include <QBuffer>
 #include <QImageWriter>
 #include <QPainter>
 
-#include "snapshot/TestMediaFolder.h"
+#include "snapshot/model/TestMediaFolder.h"
 
 namespace velmorant::DebugSnapshot::TestPictures {
 

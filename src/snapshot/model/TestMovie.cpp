@@ -1,4 +1,4 @@
-#include "snapshot/TestMovie.h"
+#include "snapshot/model/TestMovie.h"
 
 #include <array>
 #include <atomic>
@@ -10,7 +10,7 @@
 
 #include "base/FFmpeg.h"
 #include "base/SwsConverter.h"
-#include "snapshot/SnapshotPalette.h"
+#include "snapshot/model/SnapshotPalette.h"
 
 extern "C" {
 #include <libavutil/opt.h>

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "SnapshotMediaFixture.h"
-#include "snapshot/MediaPoolPresets.h"
+#include "snapshot/model/MediaPoolPresets.h"
 #include "snapshot/model/SnapshotArgs.h"
-#include "snapshot/TestMedia.h"
-#include "snapshot/TestMovie.h"
+#include "snapshot/model/TestMedia.h"
+#include "snapshot/model/TestMovie.h"
 
 namespace velmorant::test {
 namespace {

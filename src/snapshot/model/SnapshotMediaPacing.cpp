@@ -1,4 +1,4 @@
-#include "snapshot/SnapshotMediaPacing.h"
+#include "snapshot/model/SnapshotMediaPacing.h"
 
 #include <algorithm>
 #include <chrono>

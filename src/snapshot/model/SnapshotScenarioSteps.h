@@ -12,8 +12,8 @@
 #include "media/MediaAsset.h"
 #include "replay/ReplayEngineStatus.h"
 #include "snapshot/model/SnapshotArgs.h"
-#include "snapshot/SnapshotMediaPacing.h"
-#include "snapshot/TestMedia.h"
+#include "snapshot/model/SnapshotMediaPacing.h"
+#include "snapshot/model/TestMedia.h"
 
 namespace velmorant {
 

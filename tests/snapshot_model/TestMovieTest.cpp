@@ -8,8 +8,8 @@
 #include <QColor>
 
 #include "SnapshotMediaFixture.h"
-#include "snapshot/SnapshotPalette.h"
-#include "snapshot/TestMovie.h"
+#include "snapshot/model/SnapshotPalette.h"
+#include "snapshot/model/TestMovie.h"
 #include "support/TestSupport.h"
 
 namespace velmorant::test {

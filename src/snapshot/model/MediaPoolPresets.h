@@ -14,7 +14,7 @@
 #include "media/MediaAsset.h"
 #include "media/MediaFolder.h"
 #include "media/MediaPlaylist.h"
-#include "snapshot/SnapshotMediaPacing.h"
+#include "snapshot/model/SnapshotMediaPacing.h"
 #include "snapshot/pooloptions/MediaPoolSnapshotOptions.h"
 
 namespace velmorant {
