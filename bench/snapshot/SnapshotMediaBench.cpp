@@ -13,8 +13,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include "snapshot/TestMedia.h"
-#include "snapshot/TestMovie.h"
+#include "snapshot/model/TestMedia.h"
+#include "snapshot/model/TestMovie.h"
 
 using namespace velmorant;
 

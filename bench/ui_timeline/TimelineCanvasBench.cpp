@@ -9,7 +9,7 @@
 #include "OffscreenApplication.h"
 #include "TimelineEditRecorder.h"
 #include "ui/timeline/TimelineCanvas.h"
-#include "ui/timeline/TimelineInteraction.h"
+#include "ui/timeline/model/TimelineInteraction.h"
 
 namespace velmorant {
 namespace {

@@ -19,7 +19,7 @@
 #include "recording/SignalGapStore.h"
 #include "timeline/TimelineDataSource.h"
 #include "ui/timeline/TimelineRenderer.h"
-#include "ui/timeline/TimelineViewport.h"
+#include "ui/timeline/model/TimelineViewport.h"
 
 namespace velmorant {
 namespace {

@@ -16,7 +16,7 @@
 #include "snapshot/SnapshotComposites.h"
 #include "snapshot/SnapshotExit.h"
 #include "snapshot/SnapshotRender.h"
-#include "snapshot/SnapshotScenario.h"
+#include "snapshot/model/SnapshotScenario.h"
 
 namespace velmorant {
 

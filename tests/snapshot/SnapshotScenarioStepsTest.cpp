@@ -9,7 +9,7 @@
 #include "capture/CaptureDeviceManager.h"
 #include "program/SwitcherInputSetting.h"
 #include "snapshot/SnapshotCredentials.h"
-#include "snapshot/SnapshotScenarioSteps.h"
+#include "snapshot/model/SnapshotScenarioSteps.h"
 #include "streaming/StreamPreset.h"
 
 namespace velmorant::test {

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "MediaLibraryFixture.h"
+#include "ViewTestSupport.h"
 #include "ui/mediaviews/AddFromYouTubeSheet.h"
 
 namespace velmorant {

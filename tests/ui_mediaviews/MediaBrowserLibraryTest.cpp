@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "MediaLibraryFixture.h"
+#include "ViewTestSupport.h"
 #include "ui/mediaviews/MediaBrowser.h"
 #include "ui/mediaviews/MediaGridKeys.h"
 #include "ui/mediaviews/MediaPoolModel.h"

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "MediaLibraryFixture.h"
+#include "ViewTestSupport.h"
 #include "app/AppStateKeyboard.h"
 #include "app/MediaPanels.h"
 #include "base/Connection.h"

@@ -3,7 +3,7 @@
 // committed library document reaches the model, as the engine coordinator hands it on.
 #include <gtest/gtest.h>
 
-#include "ViewTestSupport.h"
+#include "ModelTestSupport.h"
 #include "app/support/FakeServices.h"
 #include "media/MediaLibrary.h"
 #include "media/ThumbnailService.h"

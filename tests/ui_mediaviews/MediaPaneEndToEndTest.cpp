@@ -7,6 +7,7 @@
 #include <QLocale>
 
 #include "MediaLibraryFixture.h"
+#include "ViewTestSupport.h"
 #include "ui/mediaviews/MediaTake.h"
 #include "ui/mediaviews/MediaWorkspaceState.h"
 #include "ui/mediaviews/model/MediaPoolFormat.h"

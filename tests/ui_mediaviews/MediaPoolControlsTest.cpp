@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include "MediaLibraryFixture.h"
+#include "ViewTestSupport.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/mediaviews/MediaPoolControls.h"
 #include "ui/mediaviews/model/MediaTallies.h"

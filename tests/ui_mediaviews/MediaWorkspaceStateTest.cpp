@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "MediaLibraryFixture.h"
+#include "ViewTestSupport.h"
 #include "ui/mediaviews/MediaTake.h"
 #include "ui/mediaviews/MediaWorkspaceState.h"
 #include "app/MediaPanels.h"

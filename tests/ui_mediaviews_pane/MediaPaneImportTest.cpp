@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "MediaLibraryFixture.h"
+#include "ViewTestSupport.h"
 #include "support/PrivateDBus.h"
 #include "ui/kit/FileManager.h"
 #include "ui/mediaviews/MediaImportSummaryView.h"

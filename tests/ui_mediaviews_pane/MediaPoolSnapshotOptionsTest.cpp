@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 
 #include "MediaLibraryFixture.h"
+#include "ViewTestSupport.h"
 #include "snapshot/pooloptions/MediaPoolSnapshotOptions.h"
 #include "ui/mediaviews/pane/MediaWorkspace.h"
 

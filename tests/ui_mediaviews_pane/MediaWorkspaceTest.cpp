@@ -22,6 +22,7 @@
 #include <QUrl>
 
 #include "MediaLibraryFixture.h"
+#include "ViewTestSupport.h"
 #include "ui/kit/InspectorPane.h"
 #include "ui/mediaviews/AddFromYouTubeSheet.h"
 #include "ui/mediaviews/MediaBrowser.h"

@@ -26,6 +26,7 @@
 #include <QUrl>
 
 #include "../ui_mediaviews/MediaLibraryFixture.h"
+#include "ViewTestSupport.h"
 #include "app/AppServices.h"
 #include "app/AppState.h"
 #include "media/MediaLibrary.h"

@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include "../ui_mediaviews/MediaLibraryFixture.h"
+#include "ViewTestSupport.h"
 #include "app/AppState.h"
 #include "media/MediaLibrary.h"
 #include "ui/kit/Popover.h"

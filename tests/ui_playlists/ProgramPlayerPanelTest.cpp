@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "../ui_mediaviews/MediaLibraryFixture.h"
+#include "ViewTestSupport.h"
 #include "PlayerHarness.h"
 #include "app/AppServices.h"
 #include "app/AppState.h"

@@ -2,15 +2,14 @@
 // Helpers of the interface's tests. Every view is tested the same way: table tests call its pure
 // `derive` with plain inputs; a few widget tests build it offscreen over a test model, `grab()`
 // it and probe pixels at known points, and QTest drives a handful of clicks and keys.
-#include <cstdlib>
 #include <memory>
 
 #include <QApplication>
-#include <QColor>
 #include <QImage>
 #include <QWidget>
 
 #include "AppTestSupport.h"
+#include "ModelTestSupport.h"
 #include "support/QtApplicationEnvironment.h"
 #include "ui/kit/AccessibilitySettings.h"
 
@@ -20,26 +19,11 @@ namespace velmorant::test {
 inline testing::Environment* const viewApplication =
     testing::AddGlobalTestEnvironment(new QtApplicationEnvironment<QApplication>);
 
-/// A real model over an in-memory defaults store, as a test run builds it, with no engines.
-/// `drain()` delivers what the model posted to the main thread.
-struct FakeAppState {
-    std::unique_ptr<AppState> state = makeState();
-    AppState& operator*() { return *state; }
-    AppState* operator->() { return state.get(); }
-    void drain() { mainExecutor().drain(); }
-};
-
 /// The widget drawn at its size hint (or its current size), one device pixel per pixel.
 inline QImage grabbed(QWidget& widget) {
     widget.ensurePolished();
     if (widget.size().isEmpty() || widget.size() != widget.sizeHint()) widget.resize(widget.sizeHint());
     return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-}
-
-/// Each channel within `tolerance`.
-inline bool near(const QColor& a, const QColor& b, int tolerance = 8) {
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
 /// Accessibility values installed for the life of the object (a fake of the system's).

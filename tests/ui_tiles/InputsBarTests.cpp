@@ -13,7 +13,7 @@
 #include "TileTestSupport.h"
 #include "ViewTestSupport.h"
 #include "ui/tiles/AddInputTile.h"
-#include "ui/tiles/InputTileSize.h"
+#include "ui/tiles/model/InputTileSize.h"
 #include "ui/tiles/InputsBar.h"
 #include "ui/tiles/YouTubeInputDownloadTile.h"
 #include "settings/AppSettings.h"

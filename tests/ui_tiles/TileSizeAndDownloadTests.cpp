@@ -11,7 +11,8 @@
 #include "MenuOutline.h"
 #include "ViewTestSupport.h"
 #include "settings/DefaultsStore.h"
-#include "ui/tiles/InputTileSize.h"
+#include "ui/tiles/InputTileSizeMenu.h"
+#include "ui/tiles/model/InputTileSize.h"
 #include "ui/tiles/YouTubeInputDownloadTile.h"
 
 namespace velmorant {

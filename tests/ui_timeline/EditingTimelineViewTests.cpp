@@ -23,9 +23,9 @@
 #include "ui/timeline/TimelineBar.h"
 #include "ui/timeline/TimelineCanvas.h"
 #include "ui/timeline/TimelineGutter.h"
-#include "ui/timeline/TimelineInteraction.h"
-#include "ui/timeline/TimelineNavigator.h"
-#include "ui/timeline/TimelineViewport.h"
+#include "ui/timeline/model/TimelineInteraction.h"
+#include "ui/timeline/model/TimelineNavigator.h"
+#include "ui/timeline/model/TimelineViewport.h"
 #include "settings/AppSettings.h"
 #include "app/AppServices.h"
 

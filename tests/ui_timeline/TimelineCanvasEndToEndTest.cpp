@@ -17,7 +17,7 @@
 #include "delay/ProgramTimeline.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/timeline/TimelineCanvas.h"
-#include "ui/timeline/TimelineInteraction.h"
+#include "ui/timeline/model/TimelineInteraction.h"
 #include "ui/timeline/TimelineRenderer.h"
 #include "settings/AppSettings.h"
 #include "app/AppServices.h"

@@ -18,7 +18,7 @@
 #include "support/TestSupport.h"
 #include "ui/timeline/TimelineCanvas.h"
 #include "ui/timeline/TimelineHoverReadout.h"
-#include "ui/timeline/TimelineInteraction.h"
+#include "ui/timeline/model/TimelineInteraction.h"
 
 namespace velmorant {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/timeline/TimelineEditing.h"
+#include "ui/timeline/model/TimelineEditing.h"
 
 namespace velmorant::test {
 

@@ -20,7 +20,7 @@ namespace {
 using Kind = TimelineDrawOp::Kind;
 using Dash = TimelineDrawOp::Dash;
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-const FrameRate fps30{1, 30};
+const FrameRate thirtyFps{1, 30};
 
 /// 6 points per byte, 12 high; symbols 12 square.
 QSizeF fakeMeasure(std::string_view text, TimelineTextStyle style) {
@@ -34,15 +34,15 @@ bool near(const QColor& a, const QColor& b) {
 }
 
 struct Fixture {
-    std::shared_ptr<TimelineDataSource> data = std::make_shared<TimelineDataSource>(fps30);
-    std::shared_ptr<ProgramTimeline> timeline = std::make_shared<ProgramTimeline>(fps30);
+    std::shared_ptr<TimelineDataSource> data = std::make_shared<TimelineDataSource>(thirtyFps);
+    std::shared_ptr<ProgramTimeline> timeline = std::make_shared<ProgramTimeline>(thirtyFps);
     TimelineSceneInputs in;
     TimelineDrawCache cache;
     TimelineAppearance appearance{true, false};
 
     Fixture() {
         data->timeline = timeline;
-        in.frameRate = fps30;
+        in.frameRate = thirtyFps;
         in.data = data;
     }
     void remove(int64_t from, int64_t to, bool automatic = false) {
@@ -408,8 +408,8 @@ TEST(TimelineRenderer, waveformsFollowThePeaksAndLeaveCollapsedLanesEmpty) {
     EXPECT_TRUE(waveforms(s).empty());
     // 1001 points wide: 1001 buckets of a point. A peak of 0.25 reaches half the lane's amplitude
     // (43 / 2 − 3) each way; one above 1 the whole of it.
-    test::putLevel(*f.data->waveforms, fps30, 500, 0.25);
-    test::putLevel(*f.data->waveforms, fps30, 600, 1.0);
+    test::putLevel(*f.data->waveforms, thirtyFps, 500, 0.25);
+    test::putLevel(*f.data->waveforms, thirtyFps, 600, 1.0);
     auto bars = waveforms(s);
     ASSERT_EQ(bars.size(), 2u);
     EXPECT_TRUE(near(bars[0].color, withOpacity(Qt::white, 0.55)));
@@ -428,7 +428,7 @@ TEST(TimelineRenderer, waveformsFollowThePeaksAndLeaveCollapsedLanesEmpty) {
     f.in.availableRange = FrameRange{1000, 1000};
     EXPECT_TRUE(waveforms(f.scene(1)).empty());
     // Many frames: at most 2000 buckets, however wide.
-    for (int64_t frame = 0; frame < 100000; frame += 10) test::putLevel(*f.data->waveforms, fps30, frame, 0.5);
+    for (int64_t frame = 0; frame < 100000; frame += 10) test::putLevel(*f.data->waveforms, thirtyFps, frame, 0.5);
     f.in.availableRange = FrameRange{0, 100000};
     bars = waveforms(f.scene(0.05, {0, 100000}));
     ASSERT_EQ(bars.size(), 2u);

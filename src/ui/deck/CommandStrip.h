@@ -18,7 +18,7 @@
 
 #include "base/Connection.h"
 #include "ui/deck/model/CommandStripLayout.h"
-#include "ui/deck/DeckLayout.h"
+#include "ui/deck/model/DeckLayout.h"
 
 namespace velmorant {
 

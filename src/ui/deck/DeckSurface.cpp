@@ -1,7 +1,7 @@
 #include "ui/deck/DeckSurface.h"
 
 #include "settings/DefaultsKeyChanges.h"
-#include "ui/tiles/InputTileSize.h"
+#include "ui/tiles/model/InputTileSize.h"
 
 #include <limits>
 

@@ -13,7 +13,7 @@
 #include <QWidget>
 
 #include "app/AppState.h"
-#include "ui/deck/DeckLayout.h"
+#include "ui/deck/model/DeckLayout.h"
 #include "ui/stage/StageLayout.h"
 
 namespace velmorant {

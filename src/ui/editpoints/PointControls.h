@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "ui/editpoints/EditPointsRules.h"
+#include "ui/editpoints/model/EditPointsRules.h"
 #include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/StableLabel.h"
 #include "ui/kit/Theme.h"

@@ -1,23 +1,12 @@
 #pragma once
-// A label (title and symbol) that keeps the width of its widest variant, so a control does not
-// change size when its text changes among known variants. Only the current variant is shown and
-// read by accessibility.
-#include <string>
-#include <vector>
-
+// The view of a label (title and symbol) that keeps the width of its widest variant, so a
+// control does not change size when its text changes among known variants. Only the current
+// variant is shown and read by accessibility.
 #include <QWidget>
 
-namespace velmorant {
+#include "ui/kit/model/StableLabel.h"
 
-struct StableLabel {
-    struct Variant {
-        std::string title;
-        std::string systemImage;
-        bool operator==(const Variant&) const = default;
-    };
-    Variant current;
-    std::vector<Variant> variants;
-};
+namespace velmorant {
 
 class StableLabelView : public QWidget {
 public:

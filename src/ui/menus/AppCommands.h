@@ -14,7 +14,7 @@
 #include "ui/menus/AppStateCommands.h"
 #include "ui/menus/MenuBarAdapter.h"
 #include "ui/menus/model/MenuSpec.h"
-#include "ui/menus/ViewMenus.h"
+#include "ui/menus/model/ViewMenus.h"
 
 class QMenuBar;
 

@@ -24,10 +24,10 @@
 #include "settings/AppSettings.h"
 #include "settings/DefaultsKeyChanges.h"
 #include "settings/DefaultsStore.h"
-#include "ui/tiles/InputTileSize.h"
-#include "ui/timeline/TimelineFraming.h"
-#include "ui/timeline/TimelineNavigator.h"
-#include "ui/timeline/TimelineViewport.h"
+#include "ui/tiles/model/InputTileSize.h"
+#include "ui/timeline/model/TimelineFraming.h"
+#include "ui/timeline/model/TimelineNavigator.h"
+#include "ui/timeline/model/TimelineViewport.h"
 
 namespace velmorant::AppStateMenus {
 

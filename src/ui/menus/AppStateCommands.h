@@ -12,8 +12,8 @@
 #include "ui/frame/DeckShellActions.h"
 #include "ui/menus/model/ProgramMenu.h"
 #include "ui/menus/model/StreamMenu.h"
-#include "ui/menus/TimelineMenu.h"
-#include "ui/menus/ViewMenus.h"
+#include "ui/menus/model/TimelineMenu.h"
+#include "ui/menus/model/ViewMenus.h"
 
 class QWidget;
 

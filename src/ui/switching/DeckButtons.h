@@ -1,6 +1,6 @@
 #pragma once
-// The fade-to-black and audio mixer buttons of the deck: their rules, free of widgets, and the
-// buttons that draw them over the model.
+// The fade-to-black and audio mixer buttons of the deck, drawn over the model from their rules
+// (model/DeckButtonRules.h).
 #include <functional>
 #include <optional>
 #include <string>
@@ -12,48 +12,12 @@
 #include "base/Connection.h"
 #include "base/Json.h"
 #include "ui/mixer/MixerAccessibility.h"
+#include "ui/switching/model/DeckButtonRules.h"
 
 namespace velmorant {
 
 class AppState;
 class DefaultsStore;
-
-struct FadeToBlackState {
-    bool lit = false;
-    /// Lit and reduce motion is off.
-    bool blinks = false;
-    std::string help;
-    std::string accessibleName;
-    std::string accessibleValue;
-
-    bool operator==(const FadeToBlackState&) const = default;
-
-    static FadeToBlackState derive(bool fadedToBlack, double fadeSeconds, bool reduceMotion);
-    /// The blink's opacity at `now`: 0.45 in the half seconds whose count since 1 January 2001
-    /// is odd, else 1, so every lit button blinks in step.
-    static double blinkOpacity(Date now);
-};
-
-struct MixerButtonState {
-    std::string label;
-    std::string help;
-    std::string accessibleName;
-    /// Drawn in the accent colour (the mixer shows).
-    bool accent = false;
-
-    bool operator==(const MixerButtonState&) const = default;
-
-    /// Any stored placement but "hidden" (also an unknown one) counts as shown.
-    static MixerButtonState derive(const std::string& placement);
-
-    struct Press {
-        /// The placement to store; none: unchanged.
-        std::optional<std::string> store;
-        bool opensWindow = false;
-    };
-    /// "docked" → "hidden"; "window" stays and its window comes forward; anything else → "docked".
-    static Press press(const std::string& placement);
-};
 
 /// "FTB": the standard button while Program shows, lit in the on-air colour and blinking every
 /// half second (steady with reduce motion) while Program is black.

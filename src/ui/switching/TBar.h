@@ -8,7 +8,7 @@
 
 #include <QWidget>
 
-#include "ui/switching/TBarDrag.h"
+#include "ui/switching/model/TBarDrag.h"
 
 namespace velmorant {
 

@@ -10,7 +10,7 @@
 #include <QWidget>
 
 #include "base/Connection.h"
-#include "ui/switching/TransitionRules.h"
+#include "ui/switching/model/TransitionRules.h"
 
 class QMenu;
 class QPushButton;

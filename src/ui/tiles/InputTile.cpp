@@ -18,7 +18,8 @@
 #include "ui/kit/Theme.h"
 #include "ui/mixer/MixerMeterView.h"
 #include "ui/tiles/InputTileBadges.h"
-#include "ui/tiles/InputTileSize.h"
+#include "ui/tiles/InputTileSizeMenu.h"
+#include "ui/tiles/model/InputTileSize.h"
 
 namespace velmorant {
 

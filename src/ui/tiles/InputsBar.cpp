@@ -27,7 +27,7 @@
 #include "ui/inputsetup/InputSettingsView.h"
 #include "ui/kit/AccessibilityHeading.h"
 #include "ui/tiles/AddInputTile.h"
-#include "ui/tiles/InputTileSize.h"
+#include "ui/tiles/model/InputTileSize.h"
 #include "ui/tiles/YouTubeInputDownloadTile.h"
 
 namespace velmorant {

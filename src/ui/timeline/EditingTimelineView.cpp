@@ -27,10 +27,10 @@
 #include "ui/timeline/TimelineGutter.h"
 #include "ui/timeline/TimelineHint.h"
 #include "ui/timeline/TimelineHoverReadout.h"
-#include "ui/timeline/TimelineInteraction.h"
-#include "ui/timeline/TimelineNavigator.h"
-#include "ui/timeline/TimelineSpeech.h"
-#include "ui/timeline/TimelineViewport.h"
+#include "ui/timeline/model/TimelineInteraction.h"
+#include "ui/timeline/model/TimelineNavigator.h"
+#include "ui/timeline/model/TimelineSpeech.h"
+#include "ui/timeline/model/TimelineViewport.h"
 
 namespace velmorant {
 

@@ -21,9 +21,9 @@
 #include "base/Connection.h"
 #include "base/Uuid.h"
 #include "ui/timeline/EditReceipt.h"
-#include "ui/timeline/TimelineFraming.h"
+#include "ui/timeline/model/TimelineFraming.h"
 #include "ui/timeline/TimelineInterfaceSettings.h"
-#include "ui/timeline/TimelineScene.h"
+#include "ui/timeline/model/TimelineScene.h"
 
 class QLabel;
 class QStackedWidget;

@@ -15,7 +15,7 @@
 
 #include "base/Connection.h"
 #include "timeline/EditTool.h"
-#include "ui/timeline/TimelineFraming.h"
+#include "ui/timeline/model/TimelineFraming.h"
 #include "ui/timeline/TimelineWindowPicker.h"
 
 class QButtonGroup;

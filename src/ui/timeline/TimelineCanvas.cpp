@@ -18,7 +18,7 @@
 #include "timeline/TimelineDataSource.h"
 #include "timeline/TimelineThumbnailService.h"
 #include "ui/kit/AccessibilitySettings.h"
-#include "ui/timeline/TimelineInteraction.h"
+#include "ui/timeline/model/TimelineInteraction.h"
 
 namespace velmorant {
 

@@ -18,11 +18,11 @@
 #include "base/Connection.h"
 #include "base/FrameRange.h"
 #include "ui/timeline/TimelineDrawingView.h"
-#include "ui/timeline/TimelineEditing.h"
-#include "ui/timeline/TimelineNavigator.h"
-#include "ui/timeline/TimelineScene.h"
-#include "ui/timeline/TimelineSpeech.h"
-#include "ui/timeline/TimelineViewport.h"
+#include "ui/timeline/model/TimelineEditing.h"
+#include "ui/timeline/model/TimelineNavigator.h"
+#include "ui/timeline/model/TimelineScene.h"
+#include "ui/timeline/model/TimelineSpeech.h"
+#include "ui/timeline/model/TimelineViewport.h"
 
 class QMenu;
 class QGestureEvent;

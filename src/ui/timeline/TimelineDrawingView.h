@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-#include "ui/timeline/TimelineDrawCache.h"
+#include "ui/timeline/model/TimelineDrawCache.h"
 #include "ui/timeline/TimelineRenderer.h"
 
 namespace velmorant {

@@ -11,7 +11,7 @@
 
 #include <QWidget>
 
-#include "ui/timeline/TimelineScene.h"
+#include "ui/timeline/model/TimelineScene.h"
 
 class QLabel;
 class QToolButton;

@@ -4,8 +4,8 @@
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Theme.h"
-#include "ui/timeline/TimelineInteraction.h"
-#include "ui/timeline/TimelineSpeech.h"
+#include "ui/timeline/model/TimelineInteraction.h"
+#include "ui/timeline/model/TimelineSpeech.h"
 
 namespace velmorant {
 

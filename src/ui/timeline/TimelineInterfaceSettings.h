@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "base/Connection.h"
-#include "ui/timeline/TimelineFraming.h"
+#include "ui/timeline/model/TimelineFraming.h"
 
 namespace velmorant {
 

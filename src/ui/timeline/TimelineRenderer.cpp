@@ -23,7 +23,7 @@
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/Theme.h"
-#include "ui/timeline/TimelineThumbnailImage.h"
+#include "ui/timeline/model/TimelineThumbnailImage.h"
 
 namespace velmorant {
 

@@ -18,8 +18,8 @@
 #include <QPainterPath>
 #include <QRectF>
 
-#include "ui/timeline/TimelineDrawCache.h"
-#include "ui/timeline/TimelineScene.h"
+#include "ui/timeline/model/TimelineDrawCache.h"
+#include "ui/timeline/model/TimelineScene.h"
 
 class QPainter;
 

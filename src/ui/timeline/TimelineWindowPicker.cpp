@@ -12,7 +12,7 @@
 #include "settings/AppSettings.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/model/ShortcutText.h"
-#include "ui/timeline/TimelineViewport.h"
+#include "ui/timeline/model/TimelineViewport.h"
 
 namespace velmorant {
 

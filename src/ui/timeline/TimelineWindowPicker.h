@@ -15,7 +15,7 @@
 #include "base/Connection.h"
 #include "capture/FrameRate.h"
 #include "ui/kit/SlowValueProbe.h"
-#include "ui/timeline/TimelineFraming.h"
+#include "ui/timeline/model/TimelineFraming.h"
 
 class QAction;
 class QActionGroup;
