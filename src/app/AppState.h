@@ -95,8 +95,7 @@ struct OverlayContent;
 struct OverlaySetting;
 struct ProblemSpot;
 
-/// The engine mirrors and the plain state fields sit in the domain states it derives from, so a
-/// view that reads one domain takes that state alone.
+/// A view that reads one domain takes that domain's state (a base below) alone.
 class AppState final : public OperatorActions,
                        public RecordingState,
                        public SwitchingState,
@@ -148,7 +147,6 @@ public:
     // ---- Engine access: absent until the application assigns the engine coordinator; every
     // assignment is announced.
     ModelProperty<std::shared_ptr<AppServices>> services;
-
 
     /// The positions that change with every frame, each observed on its own.
     Clocks clocks;
