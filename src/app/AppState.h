@@ -4,7 +4,8 @@
 // `OperatorActions`, the actions the menus, the deck's buttons and the keys call. Main thread
 // only. It owns the settings; its fields are grouped into components (alerts, replay actions,
 // delay edits, streams, media, project) that can each be used and tested alone; the engine
-// mirrors and the engine access sit here.
+// mirrors and the other plain state sit in small domain states (RecordingState, ProgramState, …)
+// that it derives from, and the engine access sits here.
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -18,22 +19,34 @@
 
 #include "app/AlertsModel.h"
 #include "app/Clocks.h"
+#include "app/DeckSectionState.h"
 #include "app/DeckSections.h"
 #include "app/DelayEditsModel.h"
 #include "app/DelaySwitchRules.h"
 #include "app/DiagnosticsSnapshot.h"
+#include "app/DiagnosticsState.h"
 #include "app/EditConfirmations.h"
 #include "app/EngineMirrors.h"
 #include "app/HardwareOutputDeviceList.h"
+#include "app/ListingsState.h"
 #include "app/MediaActions.h"
 #include "app/MediaImportState.h"
 #include "app/MediaModel.h"
+#include "app/MediaState.h"
 #include "app/ModelProperty.h"
+#include "app/OutputsState.h"
+#include "app/ProgramState.h"
 #include "app/ProgramStatusTexts.h"
 #include "app/ProjectModel.h"
+#include "app/RecordingState.h"
 #include "app/ReplayActionsModel.h"
+#include "app/ReplayState.h"
 #include "app/SheetRequests.h"
+#include "app/StreamingState.h"
 #include "app/StreamsModel.h"
+#include "app/SwitchingState.h"
+#include "app/UpdateState.h"
+#include "app/WindowState.h"
 #include "app/YouTubeModel.h"
 #include "audio/AudioBus.h"
 #include "audio/Meters.h"
@@ -82,7 +95,20 @@ struct OverlayContent;
 struct OverlaySetting;
 struct ProblemSpot;
 
-class AppState final : public OperatorActions {
+/// A view that reads one domain takes that domain's state (a base below) alone.
+class AppState final : public OperatorActions,
+                       public RecordingState,
+                       public SwitchingState,
+                       public ReplayState,
+                       public StreamingState,
+                       public OutputsState,
+                       public ProgramState,
+                       public MediaState,
+                       public DiagnosticsState,
+                       public UpdateState,
+                       public ListingsState,
+                       public WindowState,
+                       public DeckSectionState {
 public:
     /// The quit confirmation: the question, its explanation and the confirming button's title.
     struct QuitPrompt {
@@ -122,74 +148,8 @@ public:
     // assignment is announced.
     ModelProperty<std::shared_ptr<AppServices>> services;
 
-    // ---- Engine mirrors, written by the engine coordinator.
-    /// Capture and recording status of input 1 and the recording.
-    ModelProperty<EngineStatus> engine;
-    ModelProperty<SwitcherState> switcher;
-    ModelProperty<ReplayStatus> replay;
-    /// The camera angle replay plays; none: the show recording.
-    ModelProperty<std::optional<Uuid>> replayAngle;
-    /// The review player.
-    ModelProperty<ReplayStatus> review;
-    ModelProperty<StreamStatus> stream;
-    /// The saved stream presets, as the engine coordinator loaded them.
-    ModelProperty<std::vector<StreamPreset>> streamPresets;
-    ModelProperty<std::vector<ExtraStreamStatus>> extraStreams;
-    ModelProperty<HardwareOutputStatus> hardwareOutput;
-    /// The playout devices found; none until the first listing arrives.
-    ModelProperty<HardwareOutputDeviceList> hardwareOutputDevices;
-    ModelProperty<NDIOutputStatus> ndiOutput;
-    ModelProperty<ProgramStatus> program;
-    /// The main stream's full health; `stream.health` holds only its coarse part.
-    ModelProperty<StreamHealth> streamHealth;
-    /// The Program media player and the playlist it plays.
-    ModelProperty<MediaStatus> media;
-    /// The media preview player.
-    ModelProperty<MediaPlayerStatus> mediaPreview;
-    /// The media input on the switcher's Preview, and the one that is live.
-    ModelProperty<std::optional<SwitcherMediaCue>> switcherMediaCue, switcherLiveMediaCue;
-    /// The media item cued in the media preview; none while the preview is empty.
-    ModelProperty<std::optional<MediaCue>> mediaPreviewCue;
-    ModelProperty<ProgramDelayStatus> programDelay;
-    /// The figures of the diagnostics window.
-    ModelProperty<DiagnosticsSnapshot> diagnostics;
-    /// The main thread's responsiveness and the process's cost, rounded, once a second.
-    ModelProperty<PerfSnapshot> perf;
-    /// How long the recording drive lasts; absent until the storage monitor first estimated it.
-    ModelProperty<std::optional<RecordingEstimate>> recordingEstimate;
     /// The positions that change with every frame, each observed on its own.
     Clocks clocks;
-    /// Numbers of the overlays on air.
-    ModelProperty<std::set<int>> overlaysOn;
-    /// Present when updates run.
-    ModelProperty<std::shared_ptr<UpdateController>> updateController;
-    /// An update version held back until the show allows it.
-    ModelProperty<std::optional<std::string>> deferredUpdateVersion;
-    /// A YouTube download in progress.
-    ModelProperty<std::optional<YouTubeImportJob>> youTubeImport;
-    /// The session folders of the recording root, newest first, as the last scan found them.
-    ModelProperty<std::vector<RecordingSessionInfo>> recordings;
-    /// The clips of the clip folder, newest first, as the last reload found them.
-    ModelProperty<std::vector<ReplayClip>> clips;
-
-    // ---- Windows and sheets.
-    ModelProperty<int> mainWindowsOpen{0};
-    ModelProperty<bool> isDeviceSheetPresented{false};
-    ModelProperty<bool> isStopCaptureConfirmPresented{false};
-
-    // ---- The deck window's other sheets.
-    ModelProperty<bool> isYouTubeInputSheetPresented{false};
-    /// The address the YouTube input sheet starts from; one showing of the sheet consumes it.
-    ModelProperty<std::optional<std::string>> youTubeInputPrefill;
-    /// While present, the SRT input sheet shows for this request.
-    ModelProperty<std::optional<SRTInputSheetRequest>> srtInputSheet;
-
-    // ---- Deck sections.
-    /// The selected sidebar section; `replay` means the deck is in replay mode.
-    ModelProperty<SidebarItem> sidebar{SidebarItem::dashboard};
-    ModelProperty<DeckFocus> deckFocus{DeckFocus::program};
-    /// A take has just happened on this model; the argument is the model that took.
-    Signal<const AppState*> deckDidTake;
 
     // ---- Diagnostics export and live latency.
     /// The live picture's latency in milliseconds, smoothed; the status tick publishes it.
@@ -414,9 +374,6 @@ public:
     /// The waiting request, cleared in the same step, so that of several media panes only the
     /// one that takes it carries it out.
     std::optional<MediaPoolRequest> takeMediaPoolRequest();
-    /// The link placed in the input sheet's network field, and whether it opens on it.
-    ModelProperty<std::optional<std::string>> deviceSheetNetworkPrefill;
-    ModelProperty<bool> deviceSheetPrefersNetwork{false};
 
     /// "Add Media": files and folders from the open panel, into that folder and onto that playlist.
     void chooseAndImportMedia(std::optional<Uuid> into, std::optional<Uuid> addTo);
@@ -774,7 +731,6 @@ public:
     void zoomTimeline(double factor);
     /// Scrolls the timeline's right edge by `delta` frames, between the oldest and the live frame.
     void panTimeline(int64_t delta);
-    ModelProperty<EditTool> editTool{EditTool::pointer};
     void setEditTool(EditTool tool) override;
     /// The timeline's feed: made once by the engine coordinator and refilled for each series;
     /// not observed.

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/EngineMirrors.h"
+#include "media/MediaStatus.h"
 #include "program/ProgramSource.h"
 
 namespace velmorant::HoldingMedia {

@@ -6,9 +6,10 @@
 #include <set>
 #include <string>
 
-#include "app/EngineMirrors.h"
 #include "base/Uuid.h"
 #include "media/MediaAsset.h"
+#include "media/MediaCue.h"
+#include "media/MediaPlayerStatus.h"
 #include "program/ProgramSource.h"
 
 namespace velmorant::MediaActions {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/EngineMirrors.h"
 #include "base/Uuid.h"
 #include "media/MediaAsset.h"
+#include "media/MediaCue.h"
 #include "media/MediaPlaylist.h"
 #include "program/TransitionStyle.h"
 

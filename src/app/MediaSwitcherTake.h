@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "app/EngineMirrors.h"
 #include "base/MainScheduler.h"
 #include "base/Uuid.h"
+#include "media/MediaCue.h"
 #include "media/MediaPlaylist.h"
 
 namespace velmorant {

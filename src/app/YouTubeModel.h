@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/EngineMirrors.h"
 #include "app/ModelProperty.h"
 #include "app/OperatorAlert.h"
+#include "app/YouTubeImportJob.h"
 #include "base/MainExecutor.h"
 #include "base/MainScheduler.h"
 #include "base/Uuid.h"

@@ -10,7 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/EngineMirrors.h"
+#include "app/YouTubeImportJob.h"
+#include "base/Uuid.h"
 #include "media/MediaAsset.h"
 #include "media/MediaFolder.h"
 #include "media/MediaPlaylist.h"

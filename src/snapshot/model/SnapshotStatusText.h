@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/DiagnosticsSnapshot.h"
-#include "app/EngineMirrors.h"
+#include "app/ReplayStatus.h"
 #include "diagnostics/AppLog.h"
 #include "recording/EngineStatus.h"
 

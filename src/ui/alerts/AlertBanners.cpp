@@ -72,7 +72,7 @@ AlertBanners::AlertBanners(AppState& state, QWidget* parent) : QWidget(parent), 
     more_->setIconSize(QSize(10, 10));
     connect(more_, &QToolButton::clicked, this, [this] { setShowsMore(true); });
     dismiss_ = AlertRowParts::dismissButton("", [this] {
-        if (shown_) AlertRowParts::dismissTitle(state_, shown_->title);
+        if (shown_) AlertRowParts::dismissTitle(state_.alertsModel, shown_->title);
     }, this);
 
     row_->addWidget(textColumn_, 1);

@@ -123,7 +123,7 @@ void AlertListPopover::rebuild() {
         }
         row->addLayout(column, 1);
         entry.dismiss = AlertRowParts::dismissButton(title, [this, raw = alert.title] {
-            AlertRowParts::dismissTitle(state_, raw);
+            AlertRowParts::dismissTitle(state_.alertsModel, raw);
         }, entry.row);
         row->addWidget(entry.dismiss, 0, Qt::AlignTop);
         list->addWidget(entry.row);

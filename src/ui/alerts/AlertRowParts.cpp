@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "app/AppState.h"
+#include "app/AlertsModel.h"
 #include "ui/alerts/model/AlertRanking.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/Fonts.h"
@@ -50,9 +50,9 @@ std::string toolTip(const std::string& title, const std::string& detail) {
     return detail.empty() ? title : title + ". " + detail;
 }
 
-void dismissTitle(AppState& state, const std::string& rawTitle) {
-    const std::vector<OperatorAlert> copy = state.alertsModel.alerts();
-    for (const Uuid& id : AlertRanking::idsWithTitle(copy, rawTitle)) state.alertsModel.dismissAlert(id);
+void dismissTitle(AlertsModel& alerts, const std::string& rawTitle) {
+    const std::vector<OperatorAlert> copy = alerts.alerts();
+    for (const Uuid& id : AlertRanking::idsWithTitle(copy, rawTitle)) alerts.dismissAlert(id);
 }
 
 QToolButton* dismissButton(const std::string& shownTitle, std::function<void()> dismiss, QWidget* parent) {

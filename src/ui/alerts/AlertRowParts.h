@@ -14,7 +14,7 @@ class QWidget;
 
 namespace velmorant {
 
-class AppState;
+class AlertsModel;
 
 namespace AlertRowParts {
 
@@ -25,7 +25,7 @@ QLabel* severityIcon(OperatorAlert::Severity severity, QWidget* parent);
 /// The title alone, or "title. detail" when the detail is not empty.
 std::string toolTip(const std::string& title, const std::string& detail);
 /// Removes every alert titled `rawTitle` from a copy of the list taken now.
-void dismissTitle(AppState& state, const std::string& rawTitle);
+void dismissTitle(AlertsModel& alerts, const std::string& rawTitle);
 /// The borderless "xmark" button (at least 24 by 24) that dismisses `shownTitle`'s alerts.
 QToolButton* dismissButton(const std::string& shownTitle, std::function<void()> dismiss, QWidget* parent);
 /// A bordered small button titled `title`.

@@ -90,7 +90,7 @@ NowPlaying::NowPlaying(AppState& state, StripStep step, QWidget* parent)
     column->addWidget(name_);
     auto* timeRow = new QHBoxLayout;
     timeRow->setSpacing(0);
-    time_ = new NowPlayingTime(state_, titleColumn_);
+    time_ = new NowPlayingTime(state_.clocks, titleColumn_);
     time_->setBackground(panelFill(palette()));
     then_ = new ElidingLabel(titleColumn_);
     then_->setElideMode(Qt::ElideRight);

@@ -6,7 +6,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-#include "app/AppState.h"
+#include "app/Clocks.h"
 #include "ui/commandstrip/NowPlayingRules.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/Fonts.h"
@@ -14,14 +14,14 @@
 
 namespace velmorant {
 
-NowPlayingTime::NowPlayingTime(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+NowPlayingTime::NowPlayingTime(Clocks& clocks, QWidget* parent) : QWidget(parent), clocks_(clocks) {
     setObjectName("NowPlayingTime");
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFont(Fonts::caption());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     background_ = palette().color(QPalette::Window);
     template_ = QString::fromStdString(templateText(0));
-    position_ = state_.clocks.connect(Clocks::Field::mediaPosition, [this] { refresh(); });
+    position_ = clocks_.connect(Clocks::Field::mediaPosition, [this] { refresh(); });
     refresh();
 }
 
@@ -49,7 +49,7 @@ int NowPlayingTime::measuredWidth() const {
 }
 
 void NowPlayingTime::refresh() {
-    const double position = state_.clocks.mediaPosition();
+    const double position = clocks_.mediaPosition();
     const QString next = QString::fromStdString(text(position, duration_));
     if (next == text_) return;
     text_ = next;

@@ -13,11 +13,11 @@
 
 namespace velmorant {
 
-class AppState;
+class Clocks;
 
 class NowPlayingTime final : public QWidget {
 public:
-    NowPlayingTime(AppState& state, QWidget* parent = nullptr);
+    NowPlayingTime(Clocks& clocks, QWidget* parent = nullptr);
 
     /// "0:42 · −2:48"; the position alone without a duration.
     static std::string text(double position, double duration);
@@ -47,7 +47,7 @@ private:
     void refresh();
     int measuredWidth() const;
 
-    AppState& state_;
+    Clocks& clocks_;
     double duration_ = 0;
     QString text_, template_;
     QColor background_;

@@ -25,7 +25,7 @@ QColor bandFill(const QWidget* widget) {
                             float(window.blueF() * (1 - a) + veil.blueF() * a));
 }
 
-BandLeaf::BandLeaf(AppState& state, QFont font, ClocksSnapshot::FieldSet fields, std::function<BandLine()> compute,
+BandLeaf::BandLeaf(Clocks& clocks, QFont font, ClocksSnapshot::FieldSet fields, std::function<BandLine()> compute,
                    QWidget* parent)
     : QWidget(parent), compute_(std::move(compute)) {
     setFont(font);
@@ -33,7 +33,7 @@ BandLeaf::BandLeaf(AppState& state, QFont font, ClocksSnapshot::FieldSet fields,
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     for (ClocksSnapshot::Field field : allClocksFields)
-        if (fields.contains(field)) connections_.push_back(state.clocks.connect(field, [this] { refresh(); }));
+        if (fields.contains(field)) connections_.push_back(clocks.connect(field, [this] { refresh(); }));
     refresh();
 }
 

@@ -12,7 +12,8 @@
 #include <QFont>
 #include <QWidget>
 
-#include "app/AppState.h"
+#include "app/Clocks.h"
+#include "base/Connection.h"
 
 namespace velmorant {
 
@@ -31,7 +32,7 @@ QColor bandFill(const QWidget* widget);
 
 class BandLeaf : public QWidget {
 public:
-    BandLeaf(AppState& state, QFont font, ClocksSnapshot::FieldSet fields, std::function<BandLine()> compute,
+    BandLeaf(Clocks& clocks, QFont font, ClocksSnapshot::FieldSet fields, std::function<BandLine()> compute,
              QWidget* parent = nullptr);
 
     /// Works the line out again (the band saw a model value change).

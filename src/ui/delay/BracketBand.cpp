@@ -93,13 +93,13 @@ BracketBand::BracketBand(AppState& state, QWidget* parent, std::function<void()>
     };
 
     inputLabel_ = caption("Input", this);
-    inputValue_ = new BandLeaf(state_, QFont(), {Field::liveDate}, [this, clockLine] {
+    inputValue_ = new BandLeaf(state_.clocks, QFont(), {Field::liveDate}, [this, clockLine] {
         return clockLine(state_.footageLiveDate(), std::nullopt, texts_.idle);
     }, this);
     inputValue_->setObjectName("inputClock");
     playheadLabel_ = caption("Playhead", this);
     playheadLabel_->setToolTip("Playhead. Where you're editing or replaying.");
-    playheadValue_ = new BandLeaf(state_, QFont(),
+    playheadValue_ = new BandLeaf(state_.clocks, QFont(),
                                   {Field::replayDate, Field::reviewDate, Field::replayFrame, Field::reviewFrame,
                                    Field::liveDate, Field::liveFrame},
                                   [this, clockLine] { return clockLine(state_.deckHeadDate(), texts_.playheadRole, false); },
@@ -109,7 +109,7 @@ BracketBand::BracketBand(AppState& state, QWidget* parent, std::function<void()>
     busRow_ = new ProgramBusRow(state_, false, false, this);
     programLabel_ = caption("Program", this);
     programLabel_->setToolTip("Program. What viewers see.");
-    programValue_ = new BandLeaf(state_, QFont(), {Field::programDate, Field::liveDate, Field::replayDate},
+    programValue_ = new BandLeaf(state_.clocks, QFont(), {Field::programDate, Field::liveDate, Field::replayDate},
                                  [this, clockLine] {
                                      return clockLine(BandClock::programClockDate(state_, texts_.centre.delayOn),
                                                       texts_.programRole, texts_.idle);
@@ -120,7 +120,7 @@ BracketBand::BracketBand(AppState& state, QWidget* parent, std::function<void()>
     switchLabel_ = caption("Program Delay", this);
     switch_ = new DelaySwitch(state_, this);
     figureLabel_ = caption("Delay", this);
-    figure_ = new BandLeaf(state_, QFont(),
+    figure_ = new BandLeaf(state_.clocks, QFont(),
                            {Field::delayFrames, Field::programFrame, Field::programLiveFrame, Field::liveFrame},
                            [this, colourOf] {
                                const DelayFigure f = DelayFigure::figure(DelayFigure::Inputs::of(state_), texts_.centre.kind);

@@ -75,8 +75,8 @@ InputButton::ViewState InputButton::derive(const InputButton& in) {
     return view;
 }
 
-InputButton InputButton::read(const AppState& state) {
-    const EngineStatus& engine = state.engine();
+InputButton InputButton::read(const RecordingState& recording) {
+    const EngineStatus& engine = recording.engine();
     return {.hasDevice = engine.deviceID.has_value(),
             .deviceName = engine.deviceName,
             .captureState = engine.captureState,

@@ -18,6 +18,7 @@ namespace velmorant {
 
 class AppState;
 class ElidingLabel;
+struct RecordingState;
 
 struct InputButton {
     bool hasDevice = false;
@@ -45,7 +46,7 @@ struct InputButton {
     std::string formatText() const;
     std::string signalText() const;
     static ViewState derive(const InputButton& inputs);
-    static InputButton read(const AppState& state);
+    static InputButton read(const RecordingState& recording);
 };
 
 class InputButtonView : public QAbstractButton {

@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <QTimer>
 
-#include "app/AppState.h"
+#include "app/RecordingState.h"
 #include "format/UIFormat.h"
 #include "recording/EngineStatus.h"
 #include "ui/kit/AccessibilitySettings.h"
@@ -66,7 +66,7 @@ std::string RecordingElapsedLabel::accessible(double elapsed) {
     return "Recording, " + UIFormat::spokenDuration(elapsed);
 }
 
-RecordingElapsedPillView::RecordingElapsedPillView(AppState& state, QWidget* parent)
+RecordingElapsedPillView::RecordingElapsedPillView(RecordingState& state, QWidget* parent)
     : QWidget(parent), state_(state), now_([] { return std::chrono::system_clock::now(); }) {
     setObjectName("RecordingElapsedPill");
     setFixedHeight(pillHeight);

@@ -18,10 +18,10 @@ class QTimer;
 
 namespace velmorant {
 
-class AppState;
 class ElidingLabel;
 class StatusMarkView;
 struct EngineStatus;
+struct RecordingState;
 
 struct RecordingElapsedPill {
     bool isRecording = false;
@@ -62,7 +62,7 @@ struct RecordingElapsedLabel {
 /// The pill's widget, over the model's engine status.
 class RecordingElapsedPillView : public QWidget {
 public:
-    explicit RecordingElapsedPillView(AppState& state, QWidget* parent = nullptr);
+    explicit RecordingElapsedPillView(RecordingState& state, QWidget* parent = nullptr);
     ~RecordingElapsedPillView() override;
 
     /// The clock the label reads at each tick (tests set their own).
@@ -89,7 +89,7 @@ private:
     void apply(const RecordingElapsedPill::ViewState& next, bool force);
     void updateTimer();
 
-    AppState& state_;
+    RecordingState& state_;
     std::function<Date()> now_;
     RecordingElapsedPill::ViewState shown_;
     bool everApplied_ = false;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/EngineMirrors.h"
+#include "app/YouTubeImportJob.h"
 #include "base/Connection.h"
 #include "base/Uuid.h"
 #include "media/MediaFolder.h"

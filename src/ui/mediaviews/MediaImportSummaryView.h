@@ -9,7 +9,7 @@
 
 #include <QWidget>
 
-#include "app/EngineMirrors.h"
+#include "app/YouTubeImportJob.h"
 #include "base/Connection.h"
 #include "media/MediaImport.h"
 

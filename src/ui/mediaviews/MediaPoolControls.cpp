@@ -321,11 +321,11 @@ MediaPoolMenuButton* makeMoveToFolderMenu(AppState& state, std::set<Uuid> assetI
 
 // ---- The YouTube finish watcher.
 
-MediaYouTubeFinishWatcher::MediaYouTubeFinishWatcher(AppState& state, std::function<void(const Uuid&)> onFinished)
+MediaYouTubeFinishWatcher::MediaYouTubeFinishWatcher(MediaState& media, std::function<void(const Uuid&)> onFinished)
     : onFinished_(std::move(onFinished)) {
-    const auto& job = state.youTubeImport();
+    const auto& job = media.youTubeImport();
     last_ = job ? job->finishedAssetID : std::nullopt;
-    watch_ = state.youTubeImport.connect([this](const std::optional<YouTubeImportJob>& job) {
+    watch_ = media.youTubeImport.connect([this](const std::optional<YouTubeImportJob>& job) {
         const std::optional<Uuid> finished = job ? job->finishedAssetID : std::nullopt;
         const bool fresh = finished && finished != last_;
         last_ = finished;

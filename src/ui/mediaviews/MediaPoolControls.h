@@ -23,6 +23,7 @@ class QMimeData;
 namespace velmorant {
 
 class AppState;
+struct MediaState;
 
 /// While the interface snapshot harness runs ("--snapshot"): no focus, drops or working menus.
 bool mediaSnapshotActive();
@@ -119,7 +120,7 @@ MediaPoolMenuButton* makeMoveToFolderMenu(AppState& state, std::set<Uuid> assetI
 /// present when it is made, a change to none and the same id again call nothing.
 class MediaYouTubeFinishWatcher {
 public:
-    MediaYouTubeFinishWatcher(AppState& state, std::function<void(const Uuid&)> onFinished);
+    MediaYouTubeFinishWatcher(MediaState& media, std::function<void(const Uuid&)> onFinished);
 
 private:
     std::optional<Uuid> last_;

@@ -126,14 +126,14 @@ ProgramPlayerActions ProgramPlayerActions::forModel(AppState& state) {
 
 // ---- The clock.
 
-MediaClockFollower::MediaClockFollower(AppState& state, std::function<void()> changed)
-    : state_(state), changed_(std::move(changed)) {}
+MediaClockFollower::MediaClockFollower(Clocks& clocks, std::function<void()> changed)
+    : clocks_(clocks), changed_(std::move(changed)) {}
 
 void MediaClockFollower::setActive(bool active) {
     if (active == active_) return;
     active_ = active;
     if (active)
-        clock_ = state_.clocks.connect(ClocksSnapshot::Field::mediaPosition, [this] { changed_(); });
+        clock_ = clocks_.connect(ClocksSnapshot::Field::mediaPosition, [this] { changed_(); });
     else
         clock_.disconnect();
     changed_();
@@ -141,14 +141,14 @@ void MediaClockFollower::setActive(bool active) {
 
 double MediaClockFollower::position() const {
     if (!active_) return 0;
-    const double position = state_.clocks.mediaPosition();
+    const double position = clocks_.mediaPosition();
     return std::isfinite(position) ? position : 0;
 }
 
 // ---- The time text.
 
-MediaProgramTimeText::MediaProgramTimeText(AppState& state, QWidget* parent)
-    : ClockedLabel(parent), clock_(state, [this] { refresh(); }) {
+MediaProgramTimeText::MediaProgramTimeText(Clocks& clocks, QWidget* parent)
+    : ClockedLabel(parent), clock_(clocks, [this] { refresh(); }) {
     QFont font = Fonts::callout();
     font.setStyleHint(QFont::Monospace);
     setFont(font);
@@ -185,7 +185,7 @@ void ClockedLabel::paintEvent(QPaintEvent* event) {
 // ---- The scrubber.
 
 MediaProgramScrubber::MediaProgramScrubber(AppState& state, std::function<void(double)> seek, QWidget* parent)
-    : QSlider(Qt::Horizontal, parent), clock_(state, [this] { refresh(); }), seek_(std::move(seek)) {
+    : QSlider(Qt::Horizontal, parent), clock_(state.clocks, [this] { refresh(); }), seek_(std::move(seek)) {
     setToolTip("Position. Drag to move the media on Program; viewers see the jump.");
     setAccessibleName("Media position");
     setMinimumWidth(60);
@@ -264,21 +264,21 @@ void MediaProgramScrubber::paintEvent(QPaintEvent* event) {
 
 // ---- The time left.
 
-MediaProgramRemaining::MediaProgramRemaining(AppState& state, QWidget* parent)
-    : ClockedLabel(parent), state_(state), clock_(state, [this] { refresh(); }) {
+MediaProgramRemaining::MediaProgramRemaining(MediaState& media, Clocks& clocks, QWidget* parent)
+    : ClockedLabel(parent), media_(media), clock_(clocks, [this] { refresh(); }) {
     setFont(Fonts::monospacedCaption());
     setTextFormat(Qt::PlainText);
     useSecondaryText(this);
     setFixedSize(fontMetrics().horizontalAdvance(QStringLiteral("\u221200:00:00")), fontMetrics().height());
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    media_ = state.media.connect([this](const MediaStatus&) { refresh(); });
+    mediaChanged_ = media.media.connect([this](const MediaStatus&) { refresh(); });
     clock_.setActive(true);
 }
 
 void MediaProgramRemaining::setActive(bool active) { clock_.setActive(active); }
 
 void MediaProgramRemaining::refresh() {
-    const QString next = QString::fromStdString(MediaPlayerTexts::programRemaining(state_.media().player, clock_.position()));
+    const QString next = QString::fromStdString(MediaPlayerTexts::programRemaining(media_.media().player, clock_.position()));
     if (next != text()) setText(next);
 }
 
@@ -337,7 +337,7 @@ void MediaPlayerControls::build() {
     position_->setFont(Fonts::monospacedCaption());
     position_->setTextFormat(Qt::PlainText);
     useSecondaryText(position_);
-    time_ = new MediaProgramTimeText(state_, headerRow);
+    time_ = new MediaProgramTimeText(state_.clocks, headerRow);
     header_->addWidget(onAirSymbol_);
     header_->addWidget(label_);
     header_->addWidget(dot);

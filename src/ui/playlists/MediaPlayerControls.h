@@ -19,6 +19,8 @@ class QToolButton;
 namespace velmorant {
 
 class AppState;
+class Clocks;
+struct MediaState;
 
 /// What the panel does to the Program player; `forModel` reaches it through the model's services.
 struct ProgramPlayerActions {
@@ -35,14 +37,14 @@ struct ProgramPlayerActions {
 /// Follows the media clock while active; shows 0 and is disconnected while not.
 class MediaClockFollower {
 public:
-    MediaClockFollower(AppState& state, std::function<void()> changed);
+    MediaClockFollower(Clocks& clocks, std::function<void()> changed);
     void setActive(bool active);
     bool isActive() const { return active_; }
     /// The clock's media position while active, else 0.
     double position() const;
 
 private:
-    AppState& state_;
+    Clocks& clocks_;
     std::function<void()> changed_;
     bool active_ = false;
     Connection clock_;
@@ -64,7 +66,7 @@ private:
 /// "0:12 / 1:02:05" in the callout font with digits of equal width.
 class MediaProgramTimeText : public ClockedLabel {
 public:
-    explicit MediaProgramTimeText(AppState& state, QWidget* parent = nullptr);
+    explicit MediaProgramTimeText(Clocks& clocks, QWidget* parent = nullptr);
     void setDuration(double duration);
     void setActive(bool active);
 
@@ -110,14 +112,14 @@ private:
 /// The time left of the media on Program: "−0:12", or "Still".
 class MediaProgramRemaining : public ClockedLabel {
 public:
-    explicit MediaProgramRemaining(AppState& state, QWidget* parent = nullptr);
+    MediaProgramRemaining(MediaState& media, Clocks& clocks, QWidget* parent = nullptr);
     void setActive(bool active);
 
 private:
     void refresh();
-    AppState& state_;
+    MediaState& media_;
     MediaClockFollower clock_;
-    Connection media_;
+    Connection mediaChanged_;
 };
 
 class MediaPlayerControls : public QWidget {

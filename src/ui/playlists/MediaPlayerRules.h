@@ -4,7 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "app/EngineMirrors.h"
+#include "media/MediaPlayerStatus.h"
+#include "media/MediaStatus.h"
 #include "program/ProgramSource.h"
 
 namespace velmorant {

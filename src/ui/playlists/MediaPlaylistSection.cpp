@@ -70,7 +70,7 @@ MediaPlaylistSection::MediaPlaylistSection(AppState& state, bool collapsible, QW
       state_(state),
       collapsible_(collapsible),
       snapshot_(snapshot),
-      clock_(state, [this] { refreshRemaining(); }) {
+      clock_(state.clocks, [this] { refreshRemaining(); }) {
     items_ = new PlaylistItemsView(cache, snapshot, this);
     build();
     auto later = [this](const auto&) { refresh(); };

@@ -15,8 +15,9 @@
 #include <QAbstractTableModel>
 #include <QWidget>
 
-#include "app/EngineMirrors.h"
 #include "base/Connection.h"
+#include "base/Json.h"
+#include "recording/RecordingSessionInfo.h"
 #include "ui/kit/InspectorPane.h"
 #include "ui/recordings/DriveListLoader.h"
 

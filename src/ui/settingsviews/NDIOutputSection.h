@@ -11,7 +11,7 @@
 
 #include <QWidget>
 
-#include "app/EngineMirrors.h"
+#include "app/OutputStatus.h"
 #include "base/Connection.h"
 #include "ui/settingsviews/SettingsPageEnvironment.h"
 

@@ -13,7 +13,7 @@
 
 #include <QWidget>
 
-#include "app/EngineMirrors.h"
+#include "app/OutputStatus.h"
 #include "base/Connection.h"
 #include "capture/CaptureFormat.h"
 #include "devices/outputs/HardwareOutputDevice.h"

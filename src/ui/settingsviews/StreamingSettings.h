@@ -8,7 +8,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "app/EngineMirrors.h"
+#include "app/StreamStatus.h"
 #include "base/Connection.h"
 #include "program/TransitionStyle.h"
 

@@ -11,7 +11,6 @@
 
 #include <QWidget>
 
-#include "app/EngineMirrors.h"
 #include "base/Connection.h"
 #include "program/SwitcherState.h"
 #include "recording/EngineStatus.h"

@@ -8,7 +8,7 @@
 
 #include <QWidget>
 
-#include "app/EngineMirrors.h"
+#include "app/OutputStatus.h"
 #include "base/Connection.h"
 #include "streaming/StreamState.h"
 

@@ -85,9 +85,9 @@ bool DroppedFramesWatcher::observe(int64_t count) {
     return rose;
 }
 
-void DroppedFramesWatcher::watch(AppState& state, std::function<void()> rose) {
-    observe(state.diagnostics().droppedFrames);
-    connection_ = state.diagnostics.connect([this, rose = std::move(rose)](const DiagnosticsSnapshot& snapshot) {
+void DroppedFramesWatcher::watch(DiagnosticsState& diagnostics, std::function<void()> rose) {
+    observe(diagnostics.diagnostics().droppedFrames);
+    connection_ = diagnostics.diagnostics.connect([this, rose = std::move(rose)](const DiagnosticsSnapshot& snapshot) {
         if (observe(snapshot.droppedFrames) && rose) rose();
     });
 }

@@ -70,7 +70,7 @@ public:
     /// The count now; answers whether it is a rise over the last count seen.
     bool observe(int64_t count);
     /// Watches the model's count; `rose` runs on each rise.
-    void watch(AppState& state, std::function<void()> rose);
+    void watch(DiagnosticsState& diagnostics, std::function<void()> rose);
 
 private:
     std::optional<int64_t> last_;

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "app/EngineMirrors.h"
 #include "capture/CaptureState.h"
 #include "capture/SignalStatus.h"
 #include "media/MediaKind.h"
 #include "recording/DiskStatus.h"
 #include "recording/RecordingEstimate.h"
+#include "streaming/StreamState.h"
 
 namespace velmorant {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/EngineMirrors.h"
+#include "app/StreamStatus.h"
 #include "base/Uuid.h"
 #include "streaming/StreamHealth.h"
 #include "streaming/StreamState.h"

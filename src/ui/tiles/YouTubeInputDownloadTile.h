@@ -7,7 +7,7 @@
 
 #include <QAbstractButton>
 
-#include "app/EngineMirrors.h"
+#include "app/YouTubeImportJob.h"
 
 class QToolButton;
 

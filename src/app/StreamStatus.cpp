@@ -1,4 +1,4 @@
-#include "app/EngineMirrors.h"
+#include "app/StreamStatus.h"
 
 namespace velmorant {
 

@@ -1,0 +1,19 @@
+#pragma once
+// The listings of the model: the recording root's session folders and the clip folder's clips,
+// as the last scan found them. Main thread only.
+#include <vector>
+
+#include "app/ModelProperty.h"
+#include "clips/ReplayClip.h"
+#include "recording/RecordingSessionInfo.h"
+
+namespace velmorant {
+
+struct ListingsState {
+    /// The session folders of the recording root, newest first, as the last scan found them.
+    ModelProperty<std::vector<RecordingSessionInfo>> recordings;
+    /// The clips of the clip folder, newest first, as the last reload found them.
+    ModelProperty<std::vector<ReplayClip>> clips;
+};
+
+}  // namespace velmorant

@@ -1,0 +1,17 @@
+#pragma once
+// The Program outputs' mirrors in the model: the hardware output, the playout devices found and
+// the NDI output. The engine coordinator writes them; main thread only.
+#include "app/HardwareOutputDeviceList.h"
+#include "app/ModelProperty.h"
+#include "app/OutputStatus.h"
+
+namespace velmorant {
+
+struct OutputsState {
+    ModelProperty<HardwareOutputStatus> hardwareOutput;
+    /// The playout devices found; none until the first listing arrives.
+    ModelProperty<HardwareOutputDeviceList> hardwareOutputDevices;
+    ModelProperty<NDIOutputStatus> ndiOutput;
+};
+
+}  // namespace velmorant
