@@ -161,9 +161,20 @@ TEST_F(ListingsTest, TwoRecordedSessionsAreListedNewestFirstWithTheirMoviesAndFo
                    coordinator->session()->latestFrame() > 20;
         });
     };
+    // The recorder makes the running series' folder on its own queue, which can lag behind the
+    // capture session's frames; until then it still names the folder of the series before.
+    auto runningSeriesFolder = [&] {
+        std::optional<fs::path> folder;
+        drainUntil([&] {
+            const std::shared_ptr<const RecordingSeries> series = coordinator->session()->series();
+            folder = series ? coordinator->recorder()->sessionDirectory(series->id) : std::nullopt;
+            return folder.has_value();
+        });
+        return folder;
+    };
 
     ASSERT_TRUE(recordSome());
-    const std::optional<fs::path> first = coordinator->recorder()->sessionDirectory();
+    const std::optional<fs::path> first = runningSeriesFolder();
     ASSERT_TRUE(first);
     coordinator->stopCapture();
     ASSERT_TRUE(drainUntil([&] { return coordinator->keptRecordingURL() == first; }));
@@ -177,7 +188,7 @@ TEST_F(ListingsTest, TwoRecordedSessionsAreListedNewestFirstWithTheirMoviesAndFo
     fs::copy_file(aMovie, perInput);
 
     ASSERT_TRUE(recordSome());
-    const std::optional<fs::path> second = coordinator->recorder()->sessionDirectory();
+    const std::optional<fs::path> second = runningSeriesFolder();
     ASSERT_TRUE(second);
     ASSERT_NE(second, first);
 
