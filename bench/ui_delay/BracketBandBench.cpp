@@ -14,7 +14,7 @@
 #include "capture/TimeFormatter.h"
 #include "settings/AppSettings.h"
 #include "ui/delay/BracketBand.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 
 namespace velmorant {
 namespace {

@@ -13,8 +13,8 @@
 #include "OffscreenApplication.h"
 #include "settings/AppSettings.h"
 #include "ui/delay/DelayMetricsViews.h"
-#include "ui/kit/Fonts.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Fonts.h"
+#include "ui/kit/model/Theme.h"
 
 namespace velmorant {
 namespace {

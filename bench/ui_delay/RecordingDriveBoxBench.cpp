@@ -13,7 +13,7 @@
 #include "AppTestSupport.h"
 #include "OffscreenApplication.h"
 #include "ui/kit/ElidingLabel.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/recordings/RecordingDriveBox.h"
 
 namespace velmorant {

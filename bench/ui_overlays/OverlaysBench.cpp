@@ -15,7 +15,7 @@
 #include "OffscreenApplication.h"
 #include "capture/TimeFormatter.h"
 #include "program/titles/QtTitleRenderer.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/overlays/ProgramStateBanner.h"
 #include "ui/overlays/TitleEditorSheet.h"
 

@@ -60,7 +60,7 @@
 #include "control/qt/SpeechAnnouncementSink.h"
 #include "ui/deck/DeckSurface.h"
 #include "ui/frame/MainWindow.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/mixer/AudioMixerView.h"
 #include "base/MainThread.h"
 #include "diagnostics/AppLog.h"

@@ -17,7 +17,7 @@
 #include <QWidget>
 
 #include "settings/SettingsEnums.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 
 namespace velmorant {
 

@@ -5,7 +5,7 @@
 // screen (an X server without a compositor, for one).
 #include <QImage>
 
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 
 namespace velmorant {
 

@@ -15,7 +15,7 @@
 
 #include "settings/SettingsEnums.h"
 #include "snapshot/model/SnapshotArgs.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 
 namespace velmorant {
 

@@ -24,7 +24,7 @@
 #include "ui/frame/WindowSheets.h"
 #include "ui/golive/GoLiveSheet.h"
 #include "snapshot/model/SnapshotArgs.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/settingsviews/KeyboardSettings.h"
 #include "ui/kit/QtText.h"
 

@@ -23,7 +23,7 @@
 #include "ui/alerts/DiagnosticsLogModel.h"
 #include "ui/alerts/DiagnosticsLogRow.h"
 #include "ui/alerts/DiagnosticsView.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/PaintedText.h"
 #include "ui/kit/RoleInk.h"
 

@@ -22,7 +22,7 @@
 #include "ui/delay/DelaySwitch.h"
 #include "ui/kit/SafetyBadge.h"
 #include "ui/delay/ProgramBusRow.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "app/AppServices.h"
 
 namespace velmorant {

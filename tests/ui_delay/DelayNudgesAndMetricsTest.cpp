@@ -9,7 +9,7 @@
 #include "DelayTestModel.h"
 #include "settings/AppSettings.h"
 #include "ui/delay/DelayMetricsViews.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 
 namespace velmorant {
 namespace {

@@ -14,7 +14,7 @@
 #include "control/DeckCue.h"
 #include "format/UIFormat.h"
 #include "settings/AppSettings.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 
 namespace velmorant {
 namespace {

@@ -7,7 +7,7 @@
 #include "ViewTestSupport.h"
 #include "app/support/FakeServices.h"
 #include "ui/editpoints/ClipPointsGroup.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "app/AppServices.h"
 
 namespace velmorant {

@@ -9,7 +9,7 @@
 #include "ViewTestSupport.h"
 #include "app/support/FakeServices.h"
 #include "ui/editpoints/EditPointsGroup.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/timeline/EditHistory.h"
 #include "settings/AppSettings.h"
 #include "app/AppServices.h"

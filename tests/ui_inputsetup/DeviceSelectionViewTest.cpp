@@ -31,7 +31,7 @@
 #include "ui/kit/EmptyStateView.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/kit/StatusDot.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 
 namespace velmorant {
 namespace {

@@ -10,7 +10,7 @@
 #include <QToolButton>
 
 #include "ViewTestSupport.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 
 namespace velmorant {
 namespace {

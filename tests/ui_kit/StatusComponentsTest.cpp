@@ -12,7 +12,7 @@
 #include "ui/kit/SafetyBadge.h"
 #include "ui/kit/StatusDot.h"
 #include "ui/kit/TallyBadge.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 
 #include <QFileDialog>
 

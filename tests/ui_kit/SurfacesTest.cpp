@@ -6,7 +6,7 @@
 
 #include "ViewTestSupport.h"
 #include "app/WindowRegistry.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/InkFollower.h"
 #include "ui/kit/RoleInk.h"
 #include "ui/kit/TranslucentSurface.h"

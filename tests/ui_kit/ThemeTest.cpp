@@ -9,8 +9,8 @@
 
 #include "ui/kit/AccessibilityHeading.h"
 #include "ui/kit/model/DisplayTitles.h"
-#include "ui/kit/Fonts.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Fonts.h"
+#include "ui/kit/model/Theme.h"
 
 namespace velmorant {
 namespace {

@@ -22,7 +22,7 @@
 #include "app/MediaPanels.h"
 #include "base/Connection.h"
 #include "control/qt/DeckKeyFilter.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/TranslucentSurface.h"
 #include "ui/mediaviews/MediaBrowser.h"
 #include "ui/mediaviews/MediaGridKeys.h"

@@ -15,7 +15,7 @@
 #include "ViewTestSupport.h"
 #include "audio/AudioMeterEngine.h"
 #include "audio/AudioStripProcessor.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/mixer/AudioMetersPanel.h"
 #include "ui/mixer/LevelMeterView.h"
 #include "ui/mixer/MeterPainting.h"

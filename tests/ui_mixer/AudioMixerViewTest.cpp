@@ -24,7 +24,7 @@
 #include "audio/support/FakeAudioOutputDirectory.h"
 #include "settings/AppSettings.h"
 #include "settings/DefaultsStore.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/mixer/AudioInputSettingsView.h"
 #include "ui/mixer/AudioMixerView.h"
 #include "ui/mixer/CollapsedMixerStrip.h"

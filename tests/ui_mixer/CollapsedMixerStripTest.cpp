@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "ViewTestSupport.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/mixer/CollapsedMixerStrip.h"
 #include "ui/mixer/model/MixerMeterRules.h"
 

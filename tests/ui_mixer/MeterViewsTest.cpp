@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "ViewTestSupport.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/mixer/LevelMeterView.h"
 #include "ui/mixer/MeterPainting.h"
 #include "ui/mixer/MeterRefresh.h"

@@ -19,7 +19,7 @@
 #include "audio/MeterLevelStore.h"
 #include "audio/support/FakeAudioOutputDirectory.h"
 #include "settings/AppSettings.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/mixer/MixerBusStrip.h"
 #include "ui/mixer/MixerControls.h"
 #include "ui/mixer/MixerInputStrip.h"

@@ -10,7 +10,7 @@
 
 #include "MixerTestSupport.h"
 #include "ViewTestSupport.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/mixer/MixerControls.h"
 #include "ui/mixer/SoloButton.h"
 

@@ -11,7 +11,7 @@
 #include "ViewTestSupport.h"
 #include "app/AppState.h"
 #include "settings/AppSettings.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/mixer/MixerControls.h"
 #include "ui/mixer/MixerInputStrip.h"
 #include "ui/mixer/MixerMeterView.h"

@@ -13,7 +13,7 @@
 #include "ViewTestSupport.h"
 #include "app/support/FakeServices.h"
 #include "ui/kit/SegmentedControl.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/overlays/OverlayBar.h"
 #include "ui/overlays/OverlayTile.h"
 #include "ui/overlays/TitleEditorSheet.h"

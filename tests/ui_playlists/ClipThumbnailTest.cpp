@@ -16,7 +16,7 @@
 #include <mutex>
 
 #include "ViewTestSupport.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/playlists/ClipTable.h"
 
 namespace velmorant {

@@ -9,7 +9,7 @@
 
 #include "ViewTestSupport.h"
 #include "app/RecordingSetupQueries.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/recordingsetup/RecordingEstimateHeadline.h"
 
 namespace velmorant {

@@ -24,7 +24,7 @@
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/EmptyStateView.h"
 #include "ui/kit/SettingsRows.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/playlists/HoldingMediaPicker.h"
 #include "ui/settingsviews/HoldingSettingsSection.h"
 #include "ui/playlists/HoldingSlide.h"

@@ -14,7 +14,7 @@
 #include "ViewTestSupport.h"
 #include "app/support/FakeServices.h"
 #include "ui/kit/RoleInk.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/settingsviews/NDIOutputSection.h"
 #include "settings/AppSettings.h"
 #include "app/AppServices.h"

@@ -10,7 +10,7 @@
 #include <QLabel>
 
 #include "ViewTestSupport.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/stage/ClockLeaf.h"
 #include "ui/stage/FitChooser.h"
 #include "ui/stage/MonitorFrame.h"

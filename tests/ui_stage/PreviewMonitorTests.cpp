@@ -17,7 +17,7 @@
 #include "app/AppServices.h"
 #include "app/support/FakeServices.h"
 #include "settings/AppSettings.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/stage/FitChooser.h"
 #include "ui/stage/PreviewMonitor.h"
 #include "ui/stage/StageLayout.h"

@@ -16,7 +16,7 @@
 #include "control/DeckCue.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/model/DisplayTitles.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/stage/LiveMonitor.h"
 #include "ui/stage/MonitorFrame.h"
 #include "ui/stage/ProgramChips.h"

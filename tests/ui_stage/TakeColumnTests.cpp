@@ -12,8 +12,8 @@
 #include <QTimer>
 
 #include "ViewTestSupport.h"
-#include "ui/kit/Fonts.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Fonts.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/stage/TakeColumn.h"
 #include "ui/switching/TransitionControls.h"
 

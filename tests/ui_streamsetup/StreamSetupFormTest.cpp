@@ -34,7 +34,7 @@
 #include "settings/CredentialStore.h"
 #include "support/TestSupport.h"
 #include "ui/kit/AccessibilitySettings.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/streamsetup/StreamFormModel.h"
 #include "ui/streamsetup/model/StreamFormRules.h"
 #include "ui/streamsetup/StreamSetupForm.h"

@@ -17,7 +17,7 @@
 #include "recording/ArchiveStatus.h"
 #include "ui/kit/OpacityFade.h"
 #include "ui/kit/model/ShortcutText.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/kit/CountdownBar.h"
 #include "ui/switching/StagePieces.h"
 #include "ui/switching/model/StageTexts.h"

@@ -16,7 +16,7 @@
 #include "ViewTestSupport.h"
 #include "app/support/FakeServices.h"
 #include "settings/DefaultsStore.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/switching/DeckButtons.h"
 #include "ui/switching/TBar.h"
 #include "ui/switching/TransitionControls.h"

@@ -12,7 +12,7 @@
 #include "TileTestSupport.h"
 #include "ViewTestSupport.h"
 #include "capture/CaptureFormat.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/mixer/MixerMeterView.h"
 #include "ui/tiles/InputTile.h"
 #include "ui/tiles/InputTileBadges.h"

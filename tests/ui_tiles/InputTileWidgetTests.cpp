@@ -15,7 +15,7 @@
 #include "VideoPictures.h"
 #include "ViewTestSupport.h"
 #include "ui/kit/AccessibilitySettings.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/tiles/InputTile.h"
 
 namespace velmorant {

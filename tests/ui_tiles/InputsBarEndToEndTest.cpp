@@ -11,7 +11,7 @@
 #include "MenuOutline.h"
 #include "SwitcherFixture.h"
 #include "ViewTestSupport.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/tiles/AddInputMenu.h"
 #include "ui/tiles/AddInputTile.h"
 #include "ui/tiles/InputsBar.h"

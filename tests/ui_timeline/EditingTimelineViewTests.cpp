@@ -18,7 +18,7 @@
 #include "timeline/TimelineDataSource.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/OpacityFade.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/timeline/EditingTimelineView.h"
 #include "ui/timeline/TimelineBar.h"
 #include "ui/timeline/TimelineCanvas.h"

@@ -3,7 +3,7 @@
 
 #include "TimelineTestModel.h"
 #include "ui/kit/AccessibilitySettings.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/timeline/TimelineHint.h"
 
 namespace velmorant {

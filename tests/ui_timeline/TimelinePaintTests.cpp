@@ -7,7 +7,7 @@
 #include "support/TestSupport.h"
 #include "timeline/TimelineDataSource.h"
 #include "delay/ProgramTimeline.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/timeline/TimelineDrawingView.h"
 #include "ui/timeline/TimelineRenderer.h"
 

@@ -11,7 +11,7 @@
 #include "media/WaveformStore.h"
 #include "recording/SignalGapStore.h"
 #include "timeline/TimelineDataSource.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/timeline/TimelineRenderer.h"
 
 namespace velmorant {

@@ -13,8 +13,8 @@
 #include "ui/alerts/model/AlertRanking.h"
 #include "ui/alerts/AlertRowParts.h"
 #include "ui/kit/AccessibilitySettings.h"
-#include "ui/kit/Fonts.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Fonts.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/kit/QtText.h"
 
 namespace velmorant {

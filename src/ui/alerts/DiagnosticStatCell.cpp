@@ -9,8 +9,8 @@
 #include <QPainterPath>
 #include <QVariantAnimation>
 
-#include "ui/kit/FontFit.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/FontFit.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/PaintedText.h"
 #include "ui/kit/RoleInk.h"
 #include "ui/kit/SymbolIcon.h"

@@ -7,7 +7,7 @@
 // thread only.
 #include <QWidget>
 
-#include "ui/alerts/DiagnosticStats.h"
+#include "ui/alerts/model/DiagnosticStats.h"
 
 class QVariantAnimation;
 

@@ -8,7 +8,7 @@
 #include <QPainter>
 
 #include "ui/alerts/DiagnosticsLogModel.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/RoleInk.h"
 
 namespace velmorant {

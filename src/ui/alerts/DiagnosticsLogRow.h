@@ -10,7 +10,7 @@
 #include <QStyledItemDelegate>
 
 #include "diagnostics/AppLog.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 
 namespace velmorant {
 

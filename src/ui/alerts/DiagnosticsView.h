@@ -14,7 +14,7 @@
 #include "base/Connection.h"
 #include "control/DiagnosticsFocusInbox.h"
 #include "diagnostics/AppLog.h"
-#include "ui/alerts/DiagnosticStats.h"
+#include "ui/alerts/model/DiagnosticStats.h"
 #include "ui/shelf/ShelfPanes.h"
 
 class QButtonGroup;

@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 
 #include "ui/kit/AccessibilitySettings.h"
-#include "ui/kit/Fonts.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Fonts.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/kit/QtText.h"
 
 namespace velmorant {

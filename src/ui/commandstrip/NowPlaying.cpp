@@ -21,8 +21,8 @@
 #include "ui/kit/RoundedPanel.h"
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/AccessibilitySettings.h"
-#include "ui/kit/Fonts.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Fonts.h"
+#include "ui/kit/model/Theme.h"
 
 namespace velmorant {
 

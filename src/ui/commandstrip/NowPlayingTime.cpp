@@ -9,8 +9,8 @@
 #include "app/Clocks.h"
 #include "ui/commandstrip/NowPlayingRules.h"
 #include "ui/kit/AccessibilitySettings.h"
-#include "ui/kit/Fonts.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Fonts.h"
+#include "ui/kit/model/Theme.h"
 
 namespace velmorant {
 

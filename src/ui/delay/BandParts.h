@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/AppState.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 
 namespace velmorant {
 

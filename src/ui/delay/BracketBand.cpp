@@ -20,7 +20,7 @@
 #include "ui/kit/AccessibilityHeading.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/ControlAccessibility.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/OpacityFade.h"
 #include "ui/kit/Popover.h"
 #include "ui/kit/RoleInk.h"

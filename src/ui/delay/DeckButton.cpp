@@ -8,7 +8,7 @@
 
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/SymbolIcon.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 
 namespace velmorant {
 

@@ -7,7 +7,7 @@
 
 #include "app/AppState.h"
 #include "app/InterfaceRecords.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 
 namespace velmorant {
 

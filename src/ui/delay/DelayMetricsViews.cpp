@@ -8,7 +8,7 @@
 
 #include "ui/delay/DelayModelWatch.h"
 #include "ui/kit/AccessibilitySettings.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 
 namespace velmorant {
 

@@ -10,7 +10,7 @@
 #include "format/UIFormat.h"
 #include "settings/AppSettings.h"
 #include "ui/delay/DelayModelWatch.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/RoleInk.h"
 #include "ui/kit/SymbolIcon.h"
 

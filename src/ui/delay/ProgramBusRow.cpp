@@ -18,7 +18,7 @@
 #include "ui/kit/AccessibilityHeading.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/RoleInk.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 
 namespace velmorant {
 

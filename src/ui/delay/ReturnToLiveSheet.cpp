@@ -15,7 +15,7 @@
 #include "format/UIFormat.h"
 #include "settings/AppSettings.h"
 #include "ui/delay/BandModelWatch.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/SegmentedControl.h"
 
 namespace velmorant {

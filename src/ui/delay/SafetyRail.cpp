@@ -12,10 +12,10 @@
 #include "ui/delay/DeckButton.h"
 #include "ui/kit/AccessibilityHeading.h"
 #include "ui/kit/AccessibilitySettings.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/KeepsFocusAcrossRestyle.h"
 #include "ui/kit/model/ShortcutText.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 
 namespace velmorant {
 

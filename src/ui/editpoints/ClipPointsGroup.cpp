@@ -9,7 +9,7 @@
 #include "app/AppState.h"
 #include "ui/editpoints/EditPointsGroup.h"
 #include "ui/kit/model/ColorHex.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 
 namespace velmorant {
 

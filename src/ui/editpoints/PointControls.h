@@ -15,7 +15,7 @@
 #include "ui/editpoints/model/EditPointsRules.h"
 #include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/StableLabel.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 
 namespace velmorant {
 

@@ -8,7 +8,7 @@
 #include "ui/kit/InkFollower.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/ElidingLabel.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/QtText.h"
 

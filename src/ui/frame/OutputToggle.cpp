@@ -3,9 +3,9 @@
 #include "app/AppState.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/AccessibilitySettings.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/KeepsFocusAcrossRestyle.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/outputs/QScreenDirectory.h"
 #include "ui/kit/QtText.h"
 

@@ -15,7 +15,7 @@
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/FileManager.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/QtText.h"
 

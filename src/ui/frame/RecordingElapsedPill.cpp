@@ -14,7 +14,7 @@
 #include "recording/EngineStatus.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/ElidingLabel.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/StatusDot.h"
 #include "ui/kit/QtText.h"
 

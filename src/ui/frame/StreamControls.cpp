@@ -13,7 +13,7 @@
 #include "ui/kit/CapsuleButton.h"
 #include "ui/kit/model/DisplayTitles.h"
 #include "ui/kit/ElidingLabel.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/KeepsFocusAcrossRestyle.h"
 #include "ui/kit/StatusDot.h"
 #include "ui/kit/QtText.h"

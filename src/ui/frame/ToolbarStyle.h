@@ -8,7 +8,7 @@
 #include <QColor>
 
 #include "ui/kit/model/ShortcutText.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 
 class QWidget;
 

@@ -21,7 +21,7 @@
 #include "format/UIFormat.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/AccessibilitySettings.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/playlists/HoldingSlide.h"

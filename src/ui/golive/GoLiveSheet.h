@@ -19,7 +19,7 @@
 #include "program/ProgramSource.h"
 #include "streaming/StreamPreset.h"
 #include "streaming/StreamState.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 
 class QButtonGroup;
 class QLabel;

@@ -20,7 +20,7 @@
 #include "ui/inputsetup/model/DeviceSelectionRules.h"
 #include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/EmptyStateView.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/RoleInk.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/kit/SymbolIcon.h"

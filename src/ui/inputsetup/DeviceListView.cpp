@@ -24,11 +24,11 @@
 #include "devices/ndi/NDIRuntime.h"
 #include "ui/inputsetup/model/DeviceSelectionRules.h"
 #include "ui/kit/AccessibilitySettings.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/kit/StatusDot.h"
 #include "ui/kit/SymbolIcon.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/kit/QtText.h"
 
 namespace velmorant {

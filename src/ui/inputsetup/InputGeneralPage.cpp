@@ -9,7 +9,7 @@
 #include "app/AppState.h"
 #include "program/MediaInputOptions.h"
 #include "ui/inputsetup/InputSourceSection.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/kit/ToggleSwitch.h"
 #include "ui/kit/QtText.h"

@@ -10,7 +10,7 @@
 #include "app/AppState.h"
 #include "ui/inputsetup/InputGeneralPage.h"
 #include "ui/kit/ElidingLabel.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/SegmentedControl.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/mixer/AudioSettingsPages.h"

@@ -13,7 +13,7 @@
 #include "capture/CaptureDevice.h"
 #include "capture/CaptureDeviceInfo.h"
 #include "capture/CaptureDeviceManager.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/ToggleSwitch.h"

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "base/TrimmedText.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/RoleInk.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/kit/SymbolIcon.h"

@@ -22,7 +22,7 @@
 #include "settings/AppSettings.h"
 #include "streaming/SRTEndpoint.h"
 #include "streaming/SRTOptions.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/RoleInk.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/kit/SymbolIcon.h"

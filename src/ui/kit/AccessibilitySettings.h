@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "base/Connection.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 
 class QWidget;
 

@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 
 #include "ui/kit/ElidingLabel.h"
-#include "ui/kit/Fonts.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Fonts.h"
+#include "ui/kit/model/Theme.h"
 
 namespace velmorant {
 

@@ -5,7 +5,7 @@
 #include <QGridLayout>
 #include <QPushButton>
 
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 
 namespace velmorant {
 

@@ -7,7 +7,7 @@
 #include <QColor>
 
 #include "ui/kit/AccessibilitySettings.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 
 class QLabel;
 class QToolButton;

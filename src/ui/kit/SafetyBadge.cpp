@@ -4,7 +4,7 @@
 #include <QPainter>
 
 #include "ui/kit/AccessibilitySettings.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/SymbolIcon.h"
 
 namespace velmorant {

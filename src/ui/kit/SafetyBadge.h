@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "delay/ProgramDelayState.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 
 namespace velmorant {
 

@@ -17,7 +17,7 @@
 #include "app/AppServices.h"
 #include "app/AppState.h"
 #include "media/MediaLibrary.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/ShortcutText.h"
 #include "ui/kit/FileManager.h"
 #include "ui/kit/SymbolIcon.h"

@@ -7,7 +7,7 @@
 #include <QPainterPath>
 
 #include "ui/kit/AccessibilitySettings.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/TranslucentSurface.h"
 #include "ui/kit/PaintedText.h"

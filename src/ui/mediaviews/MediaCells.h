@@ -12,7 +12,7 @@
 #include <QStyledItemDelegate>
 
 #include "media/MediaAsset.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/mediaviews/model/MediaTallies.h"
 
 namespace velmorant {

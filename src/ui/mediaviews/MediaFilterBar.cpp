@@ -10,7 +10,7 @@
 #include "app/AppState.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/SymbolIcon.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/mediaviews/MediaPoolControls.h"
 #include "ui/mediaviews/MediaWorkspaceState.h"
 #include "ui/mediaviews/model/MediaPaneRules.h"

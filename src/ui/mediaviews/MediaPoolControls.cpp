@@ -15,7 +15,7 @@
 #include "app/AppState.h"
 #include "media/MediaLibrary.h"
 #include "settings/RunMode.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/PaintedText.h"
 #include "ui/mediaviews/model/MediaPoolDrop.h"

@@ -11,9 +11,9 @@
 #include "ui/kit/InkFollower.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/ElidingLabel.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/SegmentedControl.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/mixer/AudioSettingsPages.h"
 #include "ui/mixer/MixNoteFooter.h"
 

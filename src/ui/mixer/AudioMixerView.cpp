@@ -26,7 +26,7 @@
 #include "settings/SettingsReaders.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/SymbolIcon.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/mixer/AudioInputSettingsView.h"
 #include "ui/mixer/model/AudioMixerRules.h"
 #include "ui/mixer/CollapsedMixerStrip.h"

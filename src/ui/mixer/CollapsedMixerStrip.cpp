@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 
 namespace velmorant {
 

@@ -5,10 +5,10 @@
 #include <QPushButton>
 
 #include "ui/kit/AccessibilitySettings.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/kit/SymbolIcon.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 
 namespace velmorant {
 

@@ -9,7 +9,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 
 namespace velmorant {
 

@@ -7,9 +7,9 @@
 
 #include "audio/ListenOnMenuItems.h"
 #include "audio/qt/ListenOnMenu.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/SymbolIcon.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 
 namespace velmorant {
 

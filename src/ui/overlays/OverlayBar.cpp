@@ -7,8 +7,8 @@
 
 #include "ui/kit/InkFollower.h"
 #include "ui/kit/AccessibilitySettings.h"
-#include "ui/kit/Fonts.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Fonts.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/overlays/OverlayTile.h"
 #include "ui/overlays/TitleEditorSheet.h"
 

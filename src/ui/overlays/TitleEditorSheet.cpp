@@ -13,10 +13,10 @@
 #include "app/AppState.h"
 #include "program/OverlaySetting.h"
 #include "program/titles/QtTitleRenderer.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/SegmentedControl.h"
 #include "ui/kit/SymbolIcon.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 
 namespace velmorant {
 

@@ -21,11 +21,11 @@
 #include "ui/kit/AccessibilityHeading.h"
 #include "ui/kit/EmptyStateView.h"
 #include "ui/kit/FileManager.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/InspectorPane.h"
 #include "ui/kit/RoleInk.h"
 #include "ui/kit/SymbolIcon.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/playlists/ClipTable.h"
 #include "ui/playlists/model/ClipTexts.h"
 

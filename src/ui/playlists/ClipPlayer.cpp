@@ -20,9 +20,9 @@
 #include "replay/qtaudio/QtAudioOutput.h"
 #include "capture/TimeFormatter.h"
 #include "capture/VideoFrameStore.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/SymbolIcon.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/stage/VideoSurfaceView.h"
 
 namespace velmorant {

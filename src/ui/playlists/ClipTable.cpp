@@ -9,8 +9,8 @@
 #include <QUrl>
 
 #include "capture/TimeFormatter.h"
-#include "ui/kit/Fonts.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Fonts.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/playlists/model/ClipTexts.h"
 #include "ui/playlists/ClipThumbnail.h"
 

@@ -13,7 +13,7 @@
 
 #include "media/ThumbnailImageCache.h"
 #include "ui/kit/SymbolIcon.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 
 namespace velmorant {
 

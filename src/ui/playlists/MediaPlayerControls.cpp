@@ -21,10 +21,10 @@
 #include "media/MediaPlayer.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/ElidingLabel.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/kit/SymbolIcon.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 
 namespace velmorant {
 

@@ -11,9 +11,9 @@
 #include "app/AppState.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/ControlAccessibility.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/SettingsRows.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 
 namespace velmorant {
 

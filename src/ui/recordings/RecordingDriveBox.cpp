@@ -17,7 +17,7 @@
 #include "recording/MountTable.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/ElidingLabel.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/RoleInk.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/recordings/RecordingCautionText.h"

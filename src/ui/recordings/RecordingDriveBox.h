@@ -18,7 +18,7 @@
 #include "capture/RecordingCodec.h"
 #include "recording/DiskStatus.h"
 #include "recording/RecordingDrives.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/recordings/DriveListLoader.h"
 
 class QGridLayout;

@@ -8,7 +8,7 @@
 #include "ui/recordings/RecordingDestination.h"
 #include "ui/kit/InspectorPane.h"
 #include "ui/kit/SymbolIcon.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/kit/QtText.h"
 
 namespace velmorant {

@@ -25,10 +25,10 @@
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/EmptyStateView.h"
 #include "ui/kit/FileManager.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/StatusDot.h"
 #include "ui/kit/SymbolIcon.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/recordings/RecordingDriveBox.h"
 #include "ui/kit/QtText.h"
 

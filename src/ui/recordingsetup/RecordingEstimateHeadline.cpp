@@ -7,7 +7,7 @@
 
 #include "format/RecordingEstimateText.h"
 #include "ui/kit/AccessibilitySettings.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/QtText.h"
 

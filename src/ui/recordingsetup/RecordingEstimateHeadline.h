@@ -11,7 +11,7 @@
 #include "capture/RecordingCodec.h"
 #include "recording/RecordingEstimate.h"
 #include "ui/kit/AccessibilitySettings.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 
 class QLabel;
 

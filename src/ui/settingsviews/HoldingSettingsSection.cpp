@@ -9,7 +9,7 @@
 #include "app/AppState.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/ElidingLabel.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/playlists/HoldingSlide.h"
 #include "ui/playlists/HoldingTexts.h"

@@ -10,7 +10,7 @@
 #include "settings/AppSettings.h"
 #include "settings/DefaultsKeyChanges.h"
 #include "settings/SettingsReaders.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/kit/model/ShortcutText.h"
 #include "ui/settingsviews/SettingsControls.h"

@@ -10,7 +10,7 @@
 #include "app/AppState.h"
 #include "devices/ndi/NDIRuntime.h"
 #include "settings/AppSettings.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/RoleInk.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/settingsviews/SettingsControls.h"

@@ -11,7 +11,7 @@
 #include "app/AppState.h"
 #include "base/SerialQueue.h"
 #include "settings/AppSettings.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/kit/model/ShortcutText.h"
 #include "ui/settingsviews/NDIOutputSection.h"

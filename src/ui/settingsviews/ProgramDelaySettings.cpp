@@ -17,7 +17,7 @@
 #include "settings/AppSettings.h"
 #include "ui/delay/DelayModelWatch.h"
 #include "ui/delay/DelayQuestion.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/RoleInk.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/kit/SymbolIcon.h"

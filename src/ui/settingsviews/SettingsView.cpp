@@ -15,7 +15,7 @@
 #include "settings/SettingsReaders.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/SymbolIcon.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/settingsviews/CaptureSettings.h"
 #include "ui/settingsviews/GeneralSettings.h"
 

@@ -15,7 +15,7 @@
 #include "capture/TimeFormatter.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/ElidingLabel.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/settingsviews/model/SettingsSection.h"

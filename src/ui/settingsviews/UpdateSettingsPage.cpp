@@ -12,11 +12,11 @@
 #include "app/UpdateController.h"
 #include "app/UpdateWiring.h"
 #include "settings/AppSettings.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/InkFollower.h"
 #include "ui/kit/RoleInk.h"
 #include "ui/kit/SymbolIcon.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/kit/ToggleSwitch.h"
 
 namespace velmorant {

@@ -12,7 +12,7 @@
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/model/ShortcutText.h"
 #include "ui/kit/SymbolIcon.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/kit/QtText.h"
 
 namespace velmorant {

@@ -6,8 +6,8 @@
 #include <QPainterPath>
 
 #include "app/AppState.h"
-#include "ui/kit/Fonts.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Fonts.h"
+#include "ui/kit/model/Theme.h"
 
 namespace velmorant {
 

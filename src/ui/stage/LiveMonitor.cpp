@@ -7,7 +7,7 @@
 #include "app/AppState.h"
 #include "capture/TimeFormatter.h"
 #include "settings/AppSettings.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/RoleInk.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/stage/MonitorFrame.h"

@@ -14,7 +14,7 @@
 #include "base/Connection.h"
 #include "program/SwitcherState.h"
 #include "recording/EngineStatus.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/stage/MonitorSlate.h"
 
 class QMenu;

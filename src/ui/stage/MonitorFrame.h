@@ -14,7 +14,7 @@
 #include <QWidget>
 
 #include "base/Connection.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/stage/ClockLeaf.h"
 #include "ui/stage/MonitorSlate.h"
 #include "ui/stage/MonitorTally.h"

@@ -11,11 +11,11 @@
 #include <QVBoxLayout>
 
 #include "ui/kit/AccessibilitySettings.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/KeepsFocusAcrossRestyle.h"
 #include "ui/kit/Popover.h"
 #include "ui/kit/SymbolIcon.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/kit/TranslucentSurface.h"
 #include "ui/stage/ClockLeaf.h"
 #include "ui/stage/FitChooser.h"

@@ -7,9 +7,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/SymbolIcon.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/kit/TranslucentSurface.h"
 
 namespace velmorant {

@@ -14,7 +14,7 @@
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/TallyBadge.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/stage/FitChooser.h"
 #include "ui/stage/MonitorFrame.h"
 #include "ui/stage/ProgramChips.h"

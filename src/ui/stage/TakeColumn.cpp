@@ -10,12 +10,12 @@
 #include <QTimer>
 
 #include "app/AppState.h"
-#include "ui/kit/FontFit.h"
+#include "ui/kit/model/FontFit.h"
 #include "settings/AppSettings.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/KeepsFocusAcrossRestyle.h"
 #include "ui/kit/SymbolIcon.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/stage/ClockLeaf.h"
 #include "ui/stage/ProgramStageRules.h"
 #include "ui/switching/model/StageTexts.h"

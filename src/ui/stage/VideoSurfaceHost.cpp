@@ -3,8 +3,8 @@
 #include <QPainter>
 
 #include "settings/RunMode.h"
-#include "ui/kit/Fonts.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Fonts.h"
+#include "ui/kit/model/Theme.h"
 
 namespace velmorant {
 

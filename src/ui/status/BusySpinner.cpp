@@ -3,7 +3,7 @@
 #include <QPainter>
 
 #include "ui/kit/AccessibilitySettings.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 
 namespace velmorant {
 

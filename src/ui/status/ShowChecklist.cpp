@@ -12,7 +12,7 @@
 #include "settings/AppSettings.h"
 #include "ui/kit/AccessibilityHeading.h"
 #include "ui/kit/AccessibilitySettings.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/RoleInk.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/outputs/QScreenDirectory.h"

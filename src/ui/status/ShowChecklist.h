@@ -14,7 +14,7 @@
 
 #include "app/AppState.h"
 #include "base/Connection.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/status/ChecklistFollowUp.h"
 #include "ui/status/ShowChecklistItems.h"
 

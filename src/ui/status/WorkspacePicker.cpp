@@ -3,7 +3,7 @@
 #include "app/AppState.h"
 #include "app/Workspace.h"
 #include "settings/AppSettings.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 
 namespace velmorant {
 

@@ -32,7 +32,7 @@
 #include "streaming/SRTOptions.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/model/DisplayTitles.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/InspectorPane.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/streamsetup/StreamFormModel.h"

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "ui/kit/AccessibilitySettings.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/ShortcutText.h"
 #include "ui/kit/StatusDot.h"
 #include "ui/kit/SymbolIcon.h"

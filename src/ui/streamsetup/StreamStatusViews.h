@@ -8,7 +8,7 @@
 
 #include <QWidget>
 
-#include "ui/streamsetup/StreamStatusTexts.h"
+#include "ui/streamsetup/model/StreamStatusTexts.h"
 
 class QCheckBox;
 class QFormLayout;

@@ -13,9 +13,9 @@
 #include "settings/DefaultsKeyChanges.h"
 #include "settings/DefaultsStore.h"
 #include "ui/kit/AccessibilitySettings.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/SymbolIcon.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/mixer/model/AudioMixerRules.h"
 
 namespace velmorant {

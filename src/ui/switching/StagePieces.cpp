@@ -15,11 +15,11 @@
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/CountdownBar.h"
 #include "settings/AppSettings.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/OpacityFade.h"
 #include "ui/kit/RoundedPanel.h"
 #include "ui/kit/SymbolIcon.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/switching/model/StageTexts.h"
 
 namespace velmorant {

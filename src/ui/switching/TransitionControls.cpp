@@ -10,7 +10,7 @@
 #include "app/AppServices.h"
 #include "app/AppState.h"
 #include "settings/AppSettings.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/switching/DeckButtons.h"
 #include "ui/switching/TBar.h"
 

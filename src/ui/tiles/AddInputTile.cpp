@@ -4,9 +4,9 @@
 #include <QPainter>
 
 #include "ui/kit/AccessibilitySettings.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/SymbolIcon.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/tiles/AddInputMenu.h"
 #include "ui/tiles/TileOutline.h"
 

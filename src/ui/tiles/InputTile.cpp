@@ -14,8 +14,8 @@
 
 #include "program/SwitcherInputSetting.h"
 #include "ui/kit/AccessibilitySettings.h"
-#include "ui/kit/Fonts.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Fonts.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/mixer/MixerMeterView.h"
 #include "ui/tiles/InputTileBadges.h"
 #include "ui/tiles/InputTileSizeMenu.h"

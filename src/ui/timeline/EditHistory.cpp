@@ -17,10 +17,10 @@
 #include "delay/ProgramTimeline.h"
 #include "format/UIFormat.h"
 #include "ui/kit/AccessibilitySettings.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/ShortcutText.h"
 #include "ui/kit/SymbolIcon.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 
 namespace velmorant {
 

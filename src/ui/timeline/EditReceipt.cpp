@@ -18,7 +18,7 @@
 #include "format/UIFormat.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/AccessibilitySettings.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/ShortcutText.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/timeline/TimelineInterfaceSettings.h"

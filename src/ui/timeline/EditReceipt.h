@@ -16,7 +16,7 @@
 
 #include "base/Uuid.h"
 #include "capture/FrameRate.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 
 class QLabel;
 class QPushButton;

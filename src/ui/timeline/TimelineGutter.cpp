@@ -8,8 +8,8 @@
 #include <QToolButton>
 
 #include "ui/kit/AccessibilitySettings.h"
-#include "ui/kit/Fonts.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Fonts.h"
+#include "ui/kit/model/Theme.h"
 
 namespace velmorant {
 

@@ -2,8 +2,8 @@
 
 #include "app/AppState.h"
 #include "ui/kit/AccessibilitySettings.h"
-#include "ui/kit/Fonts.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Fonts.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/timeline/model/TimelineInteraction.h"
 #include "ui/timeline/model/TimelineSpeech.h"
 

@@ -20,9 +20,9 @@
 #include "timeline/TimelineThumbnailService.h"
 #include "ui/kit/model/ColorHex.h"
 #include "ui/kit/model/DisplayTitles.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/SymbolIcon.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/timeline/model/TimelineThumbnailImage.h"
 
 namespace velmorant {

@@ -10,7 +10,7 @@
 #include "app/AppState.h"
 #include "format/UIFormat.h"
 #include "settings/AppSettings.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/ShortcutText.h"
 #include "ui/timeline/model/TimelineViewport.h"
 

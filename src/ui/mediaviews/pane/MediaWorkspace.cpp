@@ -18,7 +18,7 @@
 #include <QVBoxLayout>
 
 #include "app/AppState.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/InspectorPane.h"
 #include "ui/mediaviews/AddFromYouTubeSheet.h"
 #include "ui/mediaviews/MediaBrowser.h"

@@ -7,7 +7,7 @@
 
 #include "control/DeckRequests.h"
 #include "control/DiagnosticsFocusInbox.h"
-#include "ui/alerts/DiagnosticStats.h"
+#include "ui/alerts/model/DiagnosticStats.h"
 
 namespace velmorant {
 namespace {

@@ -11,7 +11,7 @@
 #include "app/DiagnosticsSnapshot.h"
 #include "diagnostics/PerfSnapshot.h"
 #include "recording/EngineStatus.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 
 namespace velmorant {
 

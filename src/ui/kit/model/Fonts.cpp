@@ -1,4 +1,4 @@
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 
 namespace velmorant::Fonts {
 

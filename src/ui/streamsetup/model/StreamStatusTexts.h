@@ -10,7 +10,7 @@
 #include "base/Uuid.h"
 #include "streaming/StreamHealth.h"
 #include "streaming/StreamState.h"
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 
 namespace velmorant {
 

@@ -1,4 +1,4 @@
-#include "ui/streamsetup/StreamStatusTexts.h"
+#include "ui/streamsetup/model/StreamStatusTexts.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "ui/kit/FontFit.h"
+#include "ui/kit/model/FontFit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "ui/kit/Theme.h"
+#include "ui/kit/model/Theme.h"
 
 #include <mutex>
 
 #include "settings/DefaultsStore.h"
 #include "settings/SettingsReaders.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/Fonts.h"
 
 namespace velmorant {
 

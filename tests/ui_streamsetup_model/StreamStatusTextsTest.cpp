@@ -1,7 +1,7 @@
 // The Stream pane's status, health and extra-destination rows as derived from plain records.
 #include <gtest/gtest.h>
 
-#include "ui/streamsetup/StreamStatusTexts.h"
+#include "ui/streamsetup/model/StreamStatusTexts.h"
 
 namespace velmorant {
 namespace {

@@ -5,8 +5,8 @@
 #include <QFontMetricsF>
 #include <QString>
 
-#include "ui/kit/FontFit.h"
-#include "ui/kit/Fonts.h"
+#include "ui/kit/model/FontFit.h"
+#include "ui/kit/model/Fonts.h"
 
 namespace velmorant {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/alerts/DiagnosticStats.h"
+#include "ui/alerts/model/DiagnosticStats.h"
 
 #include <algorithm>
 #include <charconv>
