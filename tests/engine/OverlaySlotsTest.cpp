@@ -7,6 +7,7 @@
 #include "MediaFixture.h"
 #include "app/AppState.h"
 #include "media/MediaInputDevice.h"
+#include "program/CpuProgramOverlays.h"
 #include "program/OverlaySetting.h"
 #include "program/titles/QtOverlayPictureReader.h"
 #include "settings/AppSettings.h"
