@@ -63,7 +63,7 @@ void DelayChannelService::applyRemoval(int64_t from, int64_t to, const std::stri
         return;
     }
     applyOperatorEdit(plan.from, plan.end, EditAction::remove(), reason);
-    editFigures_.emit(figuresOf(*timeline_));
+    syncEditStatus();
     const double left = DelayEditPlan::delayLeftSeconds(plan, to, program, live, show_->frameRate());
     const double minimum = configuration_.minimumSafetySeconds;
     if (minimum > left)
