@@ -147,7 +147,7 @@ void DelayChannelService::wireEngine(const RecordingSeries& series,
                 if (!held) return;
                 const ProgramDelayStatus status = held->status();
                 const bool current = held == engine_;
-                if (current) publish();
+                if (current) publish(&status);
                 stateChanged_.emit(status, next, current);
                 if (current && holding_ && !shutDown_)
                     holding_->delayStateChanged(next, std::chrono::system_clock::now());
@@ -260,9 +260,10 @@ void DelayChannelService::shutdown() {
     returnReached_.disconnectAll();
 }
 
-void DelayChannelService::publish() {
+void DelayChannelService::publish(const ProgramDelayStatus* status) {
     DelayChannelSnapshot next;
-    if (engine_) next.status = engine_->status();
+    if (status) next.status = *status;
+    else if (engine_) next.status = engine_->status();
     next.editCount = editCount_;
     next.speed = speed_;
     next.growing = growing_;

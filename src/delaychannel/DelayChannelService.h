@@ -226,7 +226,9 @@ public:
 private:
     void wireEngine(const RecordingSeries& series, std::function<std::optional<int64_t>()> liveFrames);
     void editListChanged(const std::weak_ptr<ProgramTimeline>& list, int64_t count);
-    void publish();
+    /// Publishes with `status` when given (the reading an event was told with), otherwise
+    /// with the engine's status now.
+    void publish(const ProgramDelayStatus* status = nullptr);
     void catchUpAtPauses();
     void watchProgramBuffer();
     void steerSpeed(double now);

@@ -154,8 +154,9 @@ TEST_F(DelayChannelServiceTest, EngineStatesReachTheMainThreadWithTheStatusAndAR
     ASSERT_FALSE(changes.empty());
     EXPECT_TRUE(changes.back().current);
     EXPECT_NE(changes.back().next, ProgramDelayState::off());
-    EXPECT_EQ(changes.back().status, service->engine()->status());
-    EXPECT_EQ(service->snapshot()->status, service->engine()->status());
+    // The engine runs on: its live head may have moved since, its state has not.
+    EXPECT_EQ(changes.back().status.state, service->engine()->status().state);
+    EXPECT_EQ(service->snapshot()->status, changes.back().status) << "published with the status told";
 
     // The state of an engine that a new series replaced while it was on the way is not told.
     changes.clear();
