@@ -29,6 +29,8 @@
 #include "media/MediaPlayer.h"
 #include "mediaservice/MediaService.h"
 #include "mediaservice/MediaTakeHost.h"
+#include "delaychannel/EmergencyCut.h"
+#include "delaychannel/EmergencyCutHost.h"
 #include "media/WaveformStore.h"
 #include "outputservice/OutputsService.h"
 #include "outputservice/OutputsSettings.h"
@@ -255,6 +257,9 @@ void EngineCoordinator::buildMedia() {
     media_.take = std::make_unique<MediaTake>(MediaTake::Environment{
         environment_.mainExecutor, environment_.scheduler, environment_.clock, &media, media_.settings.get(),
         program_.programBus, media_.takeHost.get()});
+    replayDelay_.emergencyHost = makeEmergencyCutHost();
+    replayDelay_.emergency = std::make_unique<EmergencyCut>(EmergencyCut::Environment{
+        delayChannel_.get(), program_.programBus, program_.programClock, replayDelay_.emergencyHost.get()});
     // Media inputs play what the library holds unless a test gives its own sources.
     if (!switcherSide_.service->mediaSources())
         switcherSide_.service->setMediaSources(std::make_shared<LibraryMediaInputSources>(media.sharedLibrary()));

@@ -126,6 +126,8 @@ class RecordingService;
 class RecordingSettings;
 class OverlayService;
 class OverlaySettings;
+class EmergencyCut;
+class EmergencyCutHost;
 
 class EngineCoordinator final : public AppServices {
 public:
@@ -443,7 +445,7 @@ public:
     /// Marks a media take as waiting to reach Program, with its timeout.
     void setPendingTake(std::optional<Uuid> take, std::unique_ptr<ScheduledWork> timeout);
     /// The playlist an emergency cut plays on Program, while it plays.
-    const std::optional<MediaPlaylist>& emergencyMediaPlaylist() const { return replayDelay_.emergencyMediaPlaylist; }
+    const std::optional<MediaPlaylist>& emergencyMediaPlaylist() const;
 
     // ---- Delay steering, edits on the delayed Program, the delay switch and review (main thread).
 
@@ -824,12 +826,16 @@ private:
         std::unique_ptr<MediaTake> take;
     } media_;
 
+    /// What the emergency cut reads and tells of the show: the model, the settings, the media.
+    std::unique_ptr<EmergencyCutHost> makeEmergencyCutHost();
+
     // Replay transport, the delay channel, the emergency cut and the Program source.
     struct ReplayDelay {
         std::shared_ptr<ProgramRecorder> programRecorder;
         Connection programRecorderTicks;
-        // The emergency cut.
-        std::optional<MediaPlaylist> emergencyMediaPlaylist;
+        // The emergency cut, over the delay channel and the media service; told through its host.
+        std::unique_ptr<EmergencyCutHost> emergencyHost;
+        std::unique_ptr<EmergencyCut> emergency;
     } replayDelay_;
 
     struct Outputs {

@@ -30,7 +30,7 @@ void EngineCoordinator::playlistEnded(const Uuid& playlistID) {
     input.busSource = program_.programBus->current();
     input.pendingTake = pendingTake().has_value();
     input.emergency = state_.delayEditsModel.isEmergencyActive();
-    if (replayDelay_.emergencyMediaPlaylist) input.emergencyPlaylist = replayDelay_.emergencyMediaPlaylist->id;
+    if (emergencyMediaPlaylist()) input.emergencyPlaylist = emergencyMediaPlaylist()->id;
     input.normalSource = normalProgramSource();
     input.delayBuilding = isDelayBuilding();
     const PlaylistEnd::Decision decision = PlaylistEnd::decide(input);

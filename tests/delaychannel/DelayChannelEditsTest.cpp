@@ -62,41 +62,13 @@ protected:
         show->rate = rate;
         show->live = rate.frames(liveSeconds);
         show->sound = std::make_shared<WaveformStore>(rate, liveSeconds + 10);
-        const auto description = std::make_shared<CodecDescription>();
-        description->fourcc = fourCC("apcn");
-        description->codecName = "prores";
-        description->width = description->height = 2;
         const int64_t samplesPerFrame = int64_t(48000 / rate.fps());
-        for (int64_t frame = 0; frame <= show->live; ++frame) {
-            EncodedSample sample;
-            sample.data = std::make_shared<std::vector<uint8_t>>(8);
-            sample.pts = rate.time(frame);
-            sample.dts = sample.pts;
-            sample.duration = rate.time(1);
-            sample.description = description;
-            recording->putInRing(frame, sample);
+        test::recordInRing(*recording, rate, show->live, [&](int64_t frame) {
             const bool silent = quiet && quiet->contains(frame);
             show->sound->ingest(test::stereoPacket(samplesPerFrame, silent ? 0 : level).packet, rate.time(frame));
-        }
+        });
 
-        DelayChannelService::Dependencies dependencies;
-        dependencies.main = &main;
-        dependencies.recording = recording;
-        dependencies.bus = bus;
-        dependencies.playout.clock = &clock;
-        dependencies.playout.runsTimer = false;
-        dependencies.playout.decoderSessions = [](const CodecDescription&, PixelFormat, int& status) {
-            struct Session final : FrameDecoder::Session {
-                Answer decode(std::span<const EncodedSample>) override {
-                    return Answer{0, 0, PixelBuffer::create(PixelFormat::uyvy422, 4, 2)};
-                }
-            };
-            status = 0;
-            return std::unique_ptr<FrameDecoder::Session>(std::make_unique<Session>());
-        };
-        dependencies.configuration.minimumSafetySeconds = 0.1;
-        dependencies.configuration.delayEnabled = true;
-        dependencies.configuration.delaySeconds = 2;
+        DelayChannelService::Dependencies dependencies = test::inMemoryChannel(main, recording, bus, clock, 2);
         dependencies.show = show;
         service = std::make_unique<DelayChannelService>(std::move(dependencies));
         connections.add(service->connectEditFigures([this](const EditListFigures& told) { figures.push_back(told); }));

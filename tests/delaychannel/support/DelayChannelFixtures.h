@@ -1,7 +1,16 @@
 #pragma once
-// What the delay channel's tests share: the delay states by name and a series to build.
+// What the delay channel's tests share: the delay states by name, a series to build, a recording
+// held in memory and a stand-in decoder of its pictures.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "base/PixelBuffer.h"
 #include "capture/RecordingSeries.h"
 #include "delay/ProgramDelayState.h"
+#include "delaychannel/DelayChannelService.h"
+#include "replay/PlayoutOptions.h"
 #include "replay/support/ReplayFixtures.h"
 
 namespace velmorant::test {
@@ -21,6 +30,58 @@ inline RecordingSeries delaySeries(FrameRate rate) {
     made.format = fixtureFormat(rate);
     made.audio = AudioFormat{48000, 2, 32};
     return made;
+}
+
+/// Puts frames 0…`last` at `rate` into the recording's ring, each a small sample of a stand-in
+/// codec; `each` is called with every frame put in.
+inline void recordInRing(FakeFrameSource& recording, FrameRate rate, int64_t last,
+                         const std::function<void(int64_t)>& each = {}) {
+    const auto description = std::make_shared<CodecDescription>();
+    description->fourcc = fourCC("apcn");
+    description->codecName = "prores";
+    description->width = description->height = 2;
+    for (int64_t frame = 0; frame <= last; ++frame) {
+        EncodedSample sample;
+        sample.data = std::make_shared<std::vector<uint8_t>>(8);
+        sample.pts = rate.time(frame);
+        sample.dts = sample.pts;
+        sample.duration = rate.time(1);
+        sample.description = description;
+        recording.putInRing(frame, sample);
+        if (each) each(frame);
+    }
+}
+
+/// Decoder sessions that answer every sample with a small picture.
+inline FrameDecoder::SessionFactory stillDecoders() {
+    return [](const CodecDescription&, PixelFormat, int& status) {
+        struct Session final : FrameDecoder::Session {
+            Answer decode(std::span<const EncodedSample>) override {
+                return Answer{0, 0, PixelBuffer::create(PixelFormat::uyvy422, 4, 2)};
+            }
+        };
+        status = 0;
+        return std::unique_ptr<FrameDecoder::Session>(std::make_unique<Session>());
+    };
+}
+
+/// A channel over `recording`, held in memory, with pictures from `stillDecoders`, its time from
+/// `clock` and its ticks by hand, telling `main`; the delay on, `delaySeconds` long, with a
+/// minimum safety of 0.1 s.
+inline DelayChannelService::Dependencies inMemoryChannel(MainExecutor& main, std::shared_ptr<FakeFrameSource> recording,
+                                                         std::shared_ptr<ProgramBus> bus, HostClock& clock,
+                                                         double delaySeconds) {
+    DelayChannelService::Dependencies dependencies;
+    dependencies.main = &main;
+    dependencies.recording = std::move(recording);
+    dependencies.bus = std::move(bus);
+    dependencies.playout.clock = &clock;
+    dependencies.playout.runsTimer = false;
+    dependencies.playout.decoderSessions = stillDecoders();
+    dependencies.configuration.minimumSafetySeconds = 0.1;
+    dependencies.configuration.delayEnabled = true;
+    dependencies.configuration.delaySeconds = delaySeconds;
+    return dependencies;
 }
 
 }  // namespace velmorant::test
