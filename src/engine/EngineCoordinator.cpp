@@ -31,6 +31,8 @@
 #include "mediaservice/MediaTakeHost.h"
 #include "delaychannel/EmergencyCut.h"
 #include "delaychannel/EmergencyCutHost.h"
+#include "delaychannel/ReturnToLive.h"
+#include "delaychannel/ReturnToLiveHost.h"
 #include "media/WaveformStore.h"
 #include "outputservice/OutputsService.h"
 #include "outputservice/OutputsSettings.h"

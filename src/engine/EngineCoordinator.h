@@ -128,6 +128,8 @@ class OverlayService;
 class OverlaySettings;
 class EmergencyCut;
 class EmergencyCutHost;
+class ReturnToLive;
+class ReturnToLiveHost;
 
 class EngineCoordinator final : public AppServices {
 public:
@@ -968,6 +970,13 @@ private:
     // the coordinator goes, so that the channel's last states after the engines stop still
     // reach the model.
     ConnectionBag delayChannelConnections_;
+    /// What the return to live reads and tells of the show: the model, the settings, the media
+    /// on Program and the delay switch.
+    std::unique_ptr<ReturnToLiveHost> makeReturnToLiveHost();
+    // The return to live over the channel, told through its host; built with the channel, it
+    // goes before it.
+    std::unique_ptr<ReturnToLiveHost> returnToLiveHost_;
+    std::unique_ptr<ReturnToLive> returnToLive_;
     // Listeners go before the state they touch.
     ConnectionBag connections_;
 };

@@ -10,6 +10,8 @@
 #include "app/AppState.h"
 #include "base/MainExecutor.h"
 #include "delaychannel/DelayChannelService.h"
+#include "delaychannel/ReturnToLive.h"
+#include "delaychannel/ReturnToLiveHost.h"
 #include "format/AlertTitles.h"
 #include "capture/CaptureSession.h"
 #include "capture/TimeFormatter.h"
@@ -134,13 +136,10 @@ void EngineCoordinator::buildDelayChannel() {
     delayChannelConnections_.add(delayChannel_->connectAlert([this](const DelayChannelAlert& alert) {
         state_.alertsModel.post(severityOf(alert.severity), alert.title, alert.detail);
     }));
-    delayChannelConnections_.add(delayChannel_->connectReturnFinishing([this] {
-        state_.delayEditsModel.returnToLiveProgress.mutate([](std::optional<ReturnToLiveState>& progress) {
-            if (progress) progress->finishing = true;
-        });
-    }));
-    delayChannelConnections_.add(
-        delayChannel_->connectReturnReached([this] { finishReturnToLive(TransitionStyle::cut()); }));
+    // The return to live hears the channel's catch-up finishing and reaching live itself.
+    returnToLiveHost_ = makeReturnToLiveHost();
+    returnToLive_ = std::make_unique<ReturnToLive>(
+        ReturnToLive::Environment{delayChannel_.get(), program_.programBus, returnToLiveHost_.get()});
 }
 
 void EngineCoordinator::applyProgramClocks(const ProgramDelayStatus& status) {

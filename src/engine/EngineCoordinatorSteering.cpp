@@ -1,10 +1,10 @@
 // The delayed Program's return to live and its switch: the status tick's delay step (the delay
 // channel's own: the pause catch-up, the missing-frame watch and the speed steering, which
-// tells when a catch-up return finishes), the return to live that ends with Program cut to the
-// input and the delay switched off, the delay switch itself, a changed length or margin reaching
-// the running engine, and Program's mute and fade to black. Main thread.
+// tells when a catch-up return finishes), the return to live (run beside the delay channel,
+// reading and telling the show through the host answered here), the delay switch itself, a
+// changed length or margin reaching the running engine, and Program's mute and fade to black.
+// Main thread.
 #include <cmath>
-#include <variant>
 
 #include <fmt/format.h>
 
@@ -12,7 +12,8 @@
 #include "capture/CaptureSession.h"
 #include "delay/ProgramDelayEngine.h"
 #include "delaychannel/DelayChannelService.h"
-#include "delaychannel/DelaySteering.h"
+#include "delaychannel/ReturnToLive.h"
+#include "delaychannel/ReturnToLiveHost.h"
 #include "diagnostics/AppLog.h"
 #include "engine/EngineCoordinator.h"
 #include "recordingservice/RecordingService.h"
@@ -24,14 +25,6 @@
 #include "streamservice/StreamsService.h"
 
 namespace velmorant {
-
-namespace {
-
-bool isCatchUp(const std::optional<ReturnToLiveState>& returning) {
-    return returning && std::holds_alternative<ReturnToLiveState::CatchUp>(returning->method);
-}
-
-}  // namespace
 
 std::optional<ProgramDelayStatus> EngineCoordinator::delayStatus() const {
     if (!delayChannel_->engine()) return std::nullopt;
@@ -47,87 +40,59 @@ void EngineCoordinator::cutProgramTo(ProgramSource source) {
 
 void EngineCoordinator::tickDelay(double now) { delayChannel_->tick(now); }
 
-void EngineCoordinator::startReturnToLive(double speedPercent) {
-    const std::optional<ProgramDelayStatus> status = delayStatus();
-    if (!status || status->state != ProgramDelayState::onAir()) return;
-    if (program_.programBus->current() != ProgramSource::editedDelay || !state_.engine().format) return;
-    const FrameRate rate = state_.engine().frameRate;
-    const double startDelay = rate.seconds(status->effectiveDelayFrames);
-    ReturnToLiveState progress;
-    progress.method = ReturnToLiveState::CatchUp{speedPercent};
-    progress.startDelaySeconds = startDelay;
-    progress.startedAt = std::chrono::system_clock::now();
-    state_.delayEditsModel.returnToLiveProgress.set(progress);
-    delayChannel_->forgetReturnFinishing();
-    delayChannel_->setSafetyOverride(0.2);
-    delayChannel_->engine()->setSafety(currentSafety(rate));
-    AppLog::shared().notice(LogCategory::replay, [&] {
-        return fmt::format("Return to Live: catching up from {:.1f} s at {:.0f} %", startDelay, speedPercent + 100);
-    });
+std::unique_ptr<ReturnToLiveHost> EngineCoordinator::makeReturnToLiveHost() {
+    // Called on the main thread by the coordinator's own delay channel and operations; the
+    // return goes before the channel and the coordinator's state.
+    class Host final : public ReturnToLiveHost {
+    public:
+        explicit Host(EngineCoordinator& coordinator) : coordinator_(coordinator), state_(coordinator.state_) {}
+
+        FrameRate frameRate() const override { return state_.engine().frameRate; }
+        bool formatKnown() const override { return state_.engine().format.has_value(); }
+        bool delayEnabled() const override { return state_.settings().programDelayEnabled(); }
+        double minimumSafetySeconds() const override { return state_.settings().minimumSafetySeconds(); }
+        double delaySeconds() const override { return state_.settings().programDelaySeconds(); }
+        void setDelaySeconds(double seconds) override { state_.settings().programDelaySeconds.set(seconds); }
+
+        std::optional<ReturnToLiveState> progress() const override {
+            return state_.delayEditsModel.returnToLiveProgress();
+        }
+        void setProgress(const std::optional<ReturnToLiveState>& progress) override {
+            state_.delayEditsModel.returnToLiveProgress.set(progress);
+        }
+        void markFinishing() override {
+            state_.delayEditsModel.returnToLiveProgress.mutate([](std::optional<ReturnToLiveState>& progress) {
+                if (progress) progress->finishing = true;
+            });
+        }
+        void programShows(ProgramSource source) override {
+            state_.program.mutate([&](ProgramStatus& program) { program.source = source; });
+        }
+        void inform(const std::string& title, const std::string& detail) override {
+            state_.alertsModel.post(OperatorAlert::Severity::info, title, detail);
+        }
+
+        void cancelPendingTake() override { coordinator_.cancelPendingTake(); }
+        void pauseProgramMedia() override { coordinator_.pauseProgramMedia(); }
+        void switchDelayOff() override {
+            state_.settings().programDelayEnabled.set(false);
+            coordinator_.programDelayEnabledChanged();
+        }
+
+    private:
+        EngineCoordinator& coordinator_;
+        AppState& state_;
+    };
+    return std::make_unique<Host>(*this);
 }
 
-void EngineCoordinator::armReturnToLiveAfterMedia() {
-    const std::optional<ProgramDelayStatus> status = delayStatus();
-    if (!state_.settings().programDelayEnabled() || !status || !state_.engine().format) return;
-    ReturnToLiveState progress;
-    progress.method = ReturnToLiveState::AfterMedia{};
-    progress.startDelaySeconds = state_.engine().frameRate.seconds(status->effectiveDelayFrames);
-    progress.startedAt = std::chrono::system_clock::now();
-    state_.delayEditsModel.returnToLiveProgress.set(progress);
-    AppLog::shared().notice(LogCategory::replay,
-                            [] { return std::string("Return to Live: armed for the end of the Media on Program"); });
-}
+void EngineCoordinator::startReturnToLive(double speedPercent) { returnToLive_->start(speedPercent); }
 
-void EngineCoordinator::finishReturnToLive(const TransitionStyle& transition) {
-    const FrameRate rate = state_.engine().frameRate;
-    const std::optional<ProgramDelayStatus> status = delayStatus();
-    const double skipped = status ? rate.seconds(status->effectiveDelayFrames) : 0;
-    ProgramBus& bus = *program_.programBus;
-    const bool wasOnDelay = bus.current() == ProgramSource::editedDelay;
+void EngineCoordinator::armReturnToLiveAfterMedia() { returnToLive_->armAfterMedia(); }
 
-    state_.delayEditsModel.returnToLiveProgress.set(std::nullopt);
-    delayChannel_->forgetReturnFinishing();
-    delayChannel_->setSafetyOverride(std::nullopt);
-    cancelPendingTake();
+void EngineCoordinator::finishReturnToLive(const TransitionStyle& transition) { returnToLive_->finish(transition); }
 
-    if (bus.current() != ProgramSource::live) {
-        pauseProgramMedia();
-        bus.switchTo(ProgramSource::live, transition);
-        state_.program.mutate([](ProgramStatus& program) { program.source = ProgramSource::live; });
-    }
-    delayChannel_->resetStageSpeed();
-    if (delayChannel_->engine()) {
-        delayChannel_->engine()->setPlaybackRate(1);
-        delayChannel_->engine()->setSafety(currentSafety(rate));
-    }
-    state_.settings().programDelayEnabled.set(false);
-    programDelayEnabledChanged();
-
-    state_.alertsModel.post(OperatorAlert::Severity::info, "Program is Live",
-                            DelaySteering::liveDetail(wasOnDelay, skipped));
-    AppLog::shared().notice(LogCategory::replay, [&] {
-        return fmt::format("Return to Live: Program is the input ({:.2f} s skipped)", wasOnDelay ? skipped : 0.0);
-    });
-}
-
-void EngineCoordinator::cancelReturnToLive() {
-    const std::optional<ReturnToLiveState> returning = state_.delayEditsModel.returnToLiveProgress();
-    if (!returning) return;
-    state_.delayEditsModel.returnToLiveProgress.set(std::nullopt);
-    delayChannel_->forgetReturnFinishing();
-    const std::optional<ProgramDelayStatus> status = delayStatus();
-    if (!isCatchUp(returning) || !status || !state_.engine().format) return;
-    const FrameRate rate = state_.engine().frameRate;
-    AppSettings& settings = state_.settings();
-    const double current = rate.seconds(status->effectiveDelayFrames);
-    const DelaySteering::Kept kept = DelaySteering::keptAfterCancel(current, settings.minimumSafetySeconds());
-    settings.programDelaySeconds.set(kept.delaySeconds);
-    delayChannel_->setSafetyOverride(kept.safetyOverride);
-    delayChannel_->engine()->setSafety(currentSafety(rate));
-    delayChannel_->engine()->setConfiguredDelay(rate.frames(settings.programDelaySeconds()), false);
-    AppLog::shared().notice(LogCategory::replay,
-                            [&] { return fmt::format("Return to Live stopped: staying {:.1f} s behind", current); });
-}
+void EngineCoordinator::cancelReturnToLive() { returnToLive_->cancel(); }
 
 void EngineCoordinator::programDelayEnabledChanged() {
     AppSettings& settings = state_.settings();

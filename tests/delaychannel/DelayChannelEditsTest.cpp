@@ -30,27 +30,7 @@ namespace {
 const FrameRate rate5994{1001, 60000};
 const FrameRate rate2997{1001, 30000};
 
-/// A show whose every answer the test sets.
-class SetShow final : public DelayChannelShow {
-public:
-    FrameRate frameRate() const override { return rate; }
-    bool busOnDelay() const override { return onBus; }
-    bool programOnDelay() const override { return onProgram; }
-    bool emergencyActive() const override { return emergency; }
-    std::optional<ReturnToLiveState::Method> returning() const override { return returnMethod; }
-    int64_t liveFrame() const override { return live; }
-    const WaveformStore* waveforms() const override { return sound.get(); }
-    bool redoShown() const override { return redo; }
-
-    FrameRate rate;
-    bool onBus = true;
-    bool onProgram = true;
-    bool emergency = false;
-    std::optional<ReturnToLiveState::Method> returnMethod;
-    int64_t live = -1;
-    std::shared_ptr<WaveformStore> sound;
-    bool redo = false;
-};
+using SetShow = test::SetChannelShow;
 
 class DelayChannelEditsTest : public ::testing::Test {
 protected:

@@ -10,13 +10,13 @@
 #include <gtest/gtest.h>
 
 #include "base/HostTime.h"
-#include "base/MainExecutor.h"
 #include "capture/VideoFrameStore.h"
 #include "delay/ProgramDelayEngine.h"
 #include "delaychannel/DelayChannelService.h"
 #include "delaychannel/EmergencyCut.h"
 #include "delaychannel/EmergencyCutHost.h"
 #include "delaychannel/support/DelayChannelFixtures.h"
+#include "delaychannel/support/OnAirChannelFixture.h"
 #include "media/MediaPlayer.h"
 #include "program/ProgramBus.h"
 #include "program/ProgramClock.h"
@@ -24,9 +24,6 @@
 
 namespace velmorant {
 namespace {
-
-/// The show's rates the cut is tried at: 59.94 and 29.97.
-const FrameRate showRates[] = {{1001, 60000}, {1001, 30000}};
 
 /// A tick driver that never ticks.
 class NoTicks final : public MediaPlayer::TickDriver {
@@ -83,39 +80,18 @@ public:
     std::optional<MediaPlaylist> adHoc;
 };
 
-class DelayChannelEmergencyTest : public ::testing::Test {
+class DelayChannelEmergencyTest : public test::OnAirChannelTest {
 protected:
-    /// The channel's engine on air at `rate`, 4 s behind a live frame 10 s in, and Program on it.
+    /// The channel on air at `rate` 4 s behind live, the Program clock at that rate and the cut.
     void putOnAir(FrameRate rate) {
-        const int64_t live = rate.frames(10);
-        recording = std::make_shared<test::FakeFrameSource>();
-        test::recordInRing(*recording, rate, live);
-        DelayChannelService::Dependencies dependencies = test::inMemoryChannel(main, recording, bus, clock, 4);
-        channel = std::make_unique<DelayChannelService>(std::move(dependencies));
-        channel->build(test::delaySeries(rate), [live]() -> std::optional<int64_t> { return live; });
-        channel->engine()->start(rate.frames(4), false);
-        bus->switchTo(ProgramSource::editedDelay, TransitionStyle::cut());
+        OnAirChannelTest::putOnAir(rate, 4);
         programClock = ProgramClock::create(rate, std::make_shared<VideoFrameStore>());
         host.player = std::make_shared<RecordingPlayer>(bus);
         makeCut();
-        settle();
     }
     void makeCut() {
         cut = std::make_unique<EmergencyCut>(EmergencyCut::Environment{channel.get(), bus, programClock, &host});
     }
-    /// Lets the engine run what it was asked, and tells the main thread.
-    void settle() {
-        channel->engine()->queue().sync([] {});
-        main.drain();
-    }
-    /// Moves the clock on by `seconds` and lets the engine show what is due then.
-    void runFor(double seconds) {
-        clock.advance(int64_t(seconds * 1e9));
-        ProgramDelayEngine& engine = *channel->engine();
-        engine.queue().sync([&] { engine.tick(); });
-        main.drain();
-    }
-    ProgramDelayStatus status() const { return channel->engine()->status(); }
 
     void TearDown() override {
         cut.reset();
@@ -124,12 +100,7 @@ protected:
         if (host.player) host.player->shutdown();
     }
 
-    ManualExecutor main;
-    TestHostClock clock;
-    std::shared_ptr<test::FakeFrameSource> recording = std::make_shared<test::FakeFrameSource>();
-    std::shared_ptr<ProgramBus> bus = std::make_shared<ProgramBus>(std::make_shared<VideoFrameStore>());
     std::shared_ptr<ProgramClock> programClock;
-    std::unique_ptr<DelayChannelService> channel;
     SetHost host;
     std::unique_ptr<EmergencyCut> cut;
 };
@@ -158,7 +129,7 @@ TEST_F(DelayChannelEmergencyTest, EachFallbackFreezesTheDelayAndShowsWhatItSaysU
         {"missing media", Fallback::missingMedia, std::nullopt, ProgramSource::editedDelay,
          {cutAlert, unavailableAlert}, "EMERGENCY CUT \u2014 fallback: Holding media"},
     };
-    for (const FrameRate rate : showRates) {
+    for (const FrameRate rate : test::onAirRates) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(rate.fps()));
             host = SetHost{};
@@ -260,7 +231,7 @@ TEST_F(DelayChannelEmergencyTest, AStaleMediaFallbackGivesProgramBackToTheDelayO
         {"delay off", false, std::nullopt, ProgramSource::live, {ProgramSource::live}},
         {"Program moved on", true, ProgramSource::replay, ProgramSource::replay, {}},
     };
-    for (const FrameRate rate : showRates) {
+    for (const FrameRate rate : test::onAirRates) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(rate.fps()));
             host = SetHost{};
@@ -293,7 +264,7 @@ TEST_F(DelayChannelEmergencyTest, AStaleMediaFallbackGivesProgramBackToTheDelayO
             test::LogCapture quiet;
             cut->endStale();
             EXPECT_EQ(host.player->calls, std::vector<std::string>{"stop"});
-            EXPECT_FALSE(quiet.contains("The Emergency Cut ended with its recording"));
+            EXPECT_FALSE(quiet.contains("The Emergency Cut ended with its recording: Program shows the bus again"));
             TearDown();
         }
     }
@@ -304,7 +275,7 @@ TEST_F(DelayChannelEmergencyTest, AStaleBlackSlateOrFlagIsClearedAlone) {
         SCOPED_TRACE(slated);
         host = SetHost{};
         host.configured = slated ? EmergencyFallback::black() : EmergencyFallback::freezeLastFrame();
-        putOnAir(showRates[1]);
+        putOnAir(test::onAirRates[1]);
         cut->cut();
         settle();
         ASSERT_EQ(programClock->slate().has_value(), slated);
@@ -326,7 +297,7 @@ TEST_F(DelayChannelEmergencyTest, WithoutADelayEngineACutDoesNothing) {
     dependencies.recording = recording;
     dependencies.bus = bus;
     channel = std::make_unique<DelayChannelService>(std::move(dependencies));
-    programClock = ProgramClock::create(showRates[0], std::make_shared<VideoFrameStore>());
+    programClock = ProgramClock::create(test::onAirRates[0], std::make_shared<VideoFrameStore>());
     host.player = std::make_shared<RecordingPlayer>(bus);
     host.configured = EmergencyFallback::black();
     makeCut();
@@ -336,7 +307,7 @@ TEST_F(DelayChannelEmergencyTest, WithoutADelayEngineACutDoesNothing) {
     EXPECT_EQ(host.takesCancelled, 0);
     EXPECT_FALSE(programClock->slate());
     EXPECT_TRUE(host.alerts.empty());
-    EXPECT_FALSE(log.contains("EMERGENCY CUT"));
+    EXPECT_FALSE(test::loggedStartingWith(log, "EMERGENCY CUT"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "capture/RecordingSeries.h"
 #include "delay/ProgramDelayState.h"
 #include "delaychannel/DelayChannelService.h"
+#include "delaychannel/DelayChannelShow.h"
 #include "replay/PlayoutOptions.h"
 #include "replay/support/ReplayFixtures.h"
 
@@ -31,6 +32,28 @@ inline RecordingSeries delaySeries(FrameRate rate) {
     made.audio = AudioFormat{48000, 2, 32};
     return made;
 }
+
+/// A show whose every answer the test sets.
+class SetChannelShow final : public DelayChannelShow {
+public:
+    FrameRate frameRate() const override { return rate; }
+    bool busOnDelay() const override { return onBus; }
+    bool programOnDelay() const override { return onProgram; }
+    bool emergencyActive() const override { return emergency; }
+    std::optional<ReturnToLiveState::Method> returning() const override { return returnMethod; }
+    int64_t liveFrame() const override { return live; }
+    const WaveformStore* waveforms() const override { return sound.get(); }
+    bool redoShown() const override { return redo; }
+
+    FrameRate rate;
+    bool onBus = true;
+    bool onProgram = true;
+    bool emergency = false;
+    std::optional<ReturnToLiveState::Method> returnMethod;
+    int64_t live = -1;
+    std::shared_ptr<WaveformStore> sound;
+    bool redo = false;
+};
 
 /// Puts frames 0…`last` at `rate` into the recording's ring, each a small sample of a stand-in
 /// codec; `each` is called with every frame put in.
