@@ -1,6 +1,7 @@
 #pragma once
 // Program's mirrors in the model: what Program shows, the program delay and the overlays on air.
 // The engine coordinator writes them; main thread only.
+#include <cstdint>
 #include <set>
 
 #include "app/ModelProperty.h"
@@ -9,9 +10,16 @@
 
 namespace velmorant {
 
+struct EditListFigures;
+
 struct ProgramState {
     ModelProperty<ProgramStatus> program;
     ModelProperty<ProgramDelayStatus> programDelay;
+    /// Mirrors the delay channel: its engine's status as told with a change of state, the edit
+    /// list's count of decisions, and the edit list's figures after an edit.
+    void takeDelayStatus(const ProgramDelayStatus& status);
+    void takeEditCount(int64_t count);
+    void take(const EditListFigures& figures);
     /// Numbers of the overlays on air.
     ModelProperty<std::set<int>> overlaysOn;
 };

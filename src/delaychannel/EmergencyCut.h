@@ -26,8 +26,8 @@ public:
         DelayChannelService* channel = nullptr;
         std::shared_ptr<ProgramBus> programBus;
         std::shared_ptr<ProgramClock> programClock;
-        /// Read and told; outlives the cut.
-        EmergencyCutHost* host = nullptr;
+        /// Read and told.
+        std::shared_ptr<EmergencyCutHost> host;
     };
 
     explicit EmergencyCut(Environment environment);

@@ -37,9 +37,13 @@ ReturnToLive::ReturnToLive(Environment environment) : environment_(std::move(env
 
 ReturnToLive::~ReturnToLive() { shutdown(); }
 
-void ReturnToLive::shutdown() { connections_.clear(); }
+void ReturnToLive::shutdown() {
+    connections_.clear();
+    environment_.host.reset();
+}
 
 void ReturnToLive::start(double speedPercent) {
+    if (!environment_.host) return;
     DelayChannelService& channel = *environment_.channel;
     ReturnToLiveHost& host = *environment_.host;
     const std::optional<ProgramDelayStatus> status = statusOf(channel);
@@ -61,6 +65,7 @@ void ReturnToLive::start(double speedPercent) {
 }
 
 void ReturnToLive::armAfterMedia() {
+    if (!environment_.host) return;
     ReturnToLiveHost& host = *environment_.host;
     const std::optional<ProgramDelayStatus> status = statusOf(*environment_.channel);
     if (!host.delayEnabled() || !status || !host.formatKnown()) return;
@@ -74,6 +79,7 @@ void ReturnToLive::armAfterMedia() {
 }
 
 void ReturnToLive::finish(const TransitionStyle& transition) {
+    if (!environment_.host) return;
     DelayChannelService& channel = *environment_.channel;
     ReturnToLiveHost& host = *environment_.host;
     const FrameRate rate = host.frameRate();
@@ -106,6 +112,7 @@ void ReturnToLive::finish(const TransitionStyle& transition) {
 }
 
 void ReturnToLive::cancel() {
+    if (!environment_.host) return;
     DelayChannelService& channel = *environment_.channel;
     ReturnToLiveHost& host = *environment_.host;
     const std::optional<ReturnToLiveState> returning = host.progress();

@@ -25,8 +25,8 @@ public:
         /// The delay channel whose current engine returns; outlives the return.
         DelayChannelService* channel = nullptr;
         std::shared_ptr<ProgramBus> programBus;
-        /// Read and told; outlives the return.
-        ReturnToLiveHost* host = nullptr;
+        /// Read and told; let go at shutdown.
+        std::shared_ptr<ReturnToLiveHost> host;
     };
 
     explicit ReturnToLive(Environment environment);
@@ -46,7 +46,7 @@ public:
     /// Takes Program to the live input with `transition` and switches the delay off.
     void finish(const TransitionStyle& transition);
 
-    /// Stops hearing the channel. Idempotent.
+    /// Stops hearing the channel and lets the host go; later calls do nothing. Idempotent.
     void shutdown();
 
 private:

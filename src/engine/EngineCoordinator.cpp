@@ -259,9 +259,8 @@ void EngineCoordinator::buildMedia() {
     media_.take = std::make_unique<MediaTake>(MediaTake::Environment{
         environment_.mainExecutor, environment_.scheduler, environment_.clock, &media, media_.settings.get(),
         program_.programBus, media_.takeHost.get()});
-    replayDelay_.emergencyHost = makeEmergencyCutHost();
     replayDelay_.emergency = std::make_unique<EmergencyCut>(EmergencyCut::Environment{
-        delayChannel_.get(), program_.programBus, program_.programClock, replayDelay_.emergencyHost.get()});
+        delayChannel_.get(), program_.programBus, program_.programClock, makeEmergencyCutHost()});
     // Media inputs play what the library holds unless a test gives its own sources.
     if (!switcherSide_.service->mediaSources())
         switcherSide_.service->setMediaSources(std::make_shared<LibraryMediaInputSources>(media.sharedLibrary()));

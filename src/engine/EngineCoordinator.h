@@ -829,14 +829,13 @@ private:
     } media_;
 
     /// What the emergency cut reads and tells of the show: the model, the settings, the media.
-    std::unique_ptr<EmergencyCutHost> makeEmergencyCutHost();
+    std::shared_ptr<EmergencyCutHost> makeEmergencyCutHost();
 
     // Replay transport, the delay channel, the emergency cut and the Program source.
     struct ReplayDelay {
         std::shared_ptr<ProgramRecorder> programRecorder;
         Connection programRecorderTicks;
-        // The emergency cut, over the delay channel and the media service; told through its host.
-        std::unique_ptr<EmergencyCutHost> emergencyHost;
+        // The emergency cut, over the delay channel and the media service.
         std::unique_ptr<EmergencyCut> emergency;
     } replayDelay_;
 
@@ -972,10 +971,8 @@ private:
     ConnectionBag delayChannelConnections_;
     /// What the return to live reads and tells of the show: the model, the settings, the media
     /// on Program and the delay switch.
-    std::unique_ptr<ReturnToLiveHost> makeReturnToLiveHost();
-    // The return to live over the channel, told through its host; built with the channel, it
-    // goes before it.
-    std::unique_ptr<ReturnToLiveHost> returnToLiveHost_;
+    std::shared_ptr<ReturnToLiveHost> makeReturnToLiveHost();
+    // The return to live over the channel; built with the channel, it goes before it.
     std::unique_ptr<ReturnToLive> returnToLive_;
     // Listeners go before the state they touch.
     ConnectionBag connections_;

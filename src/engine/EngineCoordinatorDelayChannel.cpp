@@ -117,29 +117,19 @@ void EngineCoordinator::buildDelayChannel() {
                         "Raise Keep the last in Settings \u203a Recording.",
                         seconds));
     }));
-    delayChannelConnections_.add(delayChannel_->connectEditCount([this](int64_t count) {
-        state_.programDelay.mutate([&](ProgramDelayStatus& status) { status.editCount = count; });
-    }));
-    // What its tick and edits change in the show, told within its own calls on the main thread.
-    delayChannelConnections_.add(delayChannel_->connectEditFigures([this](const EditListFigures& figures) {
-        const ProgramDelayStatus& current = state_.programDelay();
-        if (current.editCount == figures.editCount && current.removedFrames == figures.removedFrames &&
-            current.canUndo == figures.canUndo && current.canRedo == figures.canRedo)
-            return;
-        state_.programDelay.mutate([&](ProgramDelayStatus& status) {
-            status.editCount = figures.editCount;
-            status.removedFrames = figures.removedFrames;
-            status.canUndo = figures.canUndo;
-            status.canRedo = figures.canRedo;
-        });
-    }));
+    // The model's Program state takes the edit list's count and, told within the channel's own
+    // tick and edits on the main thread, its figures.
+    ProgramState& program = state_;
+    delayChannelConnections_.add(
+        delayChannel_->connectEditCount([&program](int64_t count) { program.takeEditCount(count); }));
+    delayChannelConnections_.add(delayChannel_->connectEditFigures(
+        [&program](const EditListFigures& figures) { program.take(figures); }));
     delayChannelConnections_.add(delayChannel_->connectAlert([this](const DelayChannelAlert& alert) {
         state_.alertsModel.post(severityOf(alert.severity), alert.title, alert.detail);
     }));
     // The return to live hears the channel's catch-up finishing and reaching live itself.
-    returnToLiveHost_ = makeReturnToLiveHost();
     returnToLive_ = std::make_unique<ReturnToLive>(
-        ReturnToLive::Environment{delayChannel_.get(), program_.programBus, returnToLiveHost_.get()});
+        ReturnToLive::Environment{delayChannel_.get(), program_.programBus, makeReturnToLiveHost()});
 }
 
 void EngineCoordinator::applyProgramClocks(const ProgramDelayStatus& status) {
@@ -194,7 +184,7 @@ void EngineCoordinator::buildChannelTwo(const RecordingSeries& series) {
 }
 
 void EngineCoordinator::delayStateChanged(const ProgramDelayStatus& status, const ProgramDelayState& next) {
-    if (status != state_.programDelay()) state_.programDelay.set(status);
+    static_cast<ProgramState&>(state_).takeDelayStatus(status);
     applyProgramClocks(status);
     // The alert comes first: the delay channel's holding automation hears the state after this
     // listener, so what it does next follows the alert in the list.

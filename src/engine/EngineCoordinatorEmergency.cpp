@@ -12,7 +12,7 @@
 
 namespace velmorant {
 
-std::unique_ptr<EmergencyCutHost> EngineCoordinator::makeEmergencyCutHost() {
+std::shared_ptr<EmergencyCutHost> EngineCoordinator::makeEmergencyCutHost() {
     class Host final : public EmergencyCutHost {
     public:
         Host(AppState& state, MediaService& media, MediaTake& take) : state_(state), media_(media), take_(take) {}
@@ -56,7 +56,7 @@ std::unique_ptr<EmergencyCutHost> EngineCoordinator::makeEmergencyCutHost() {
         MediaService& media_;
         MediaTake& take_;
     };
-    return std::make_unique<Host>(state_, *media_.service, *media_.take);
+    return std::make_shared<Host>(state_, *media_.service, *media_.take);
 }
 
 void EngineCoordinator::emergencyCut() { replayDelay_.emergency->cut(); }

@@ -40,7 +40,7 @@ void EngineCoordinator::cutProgramTo(ProgramSource source) {
 
 void EngineCoordinator::tickDelay(double now) { delayChannel_->tick(now); }
 
-std::unique_ptr<ReturnToLiveHost> EngineCoordinator::makeReturnToLiveHost() {
+std::shared_ptr<ReturnToLiveHost> EngineCoordinator::makeReturnToLiveHost() {
     // Called on the main thread by the coordinator's own delay channel and operations; the
     // return goes before the channel and the coordinator's state.
     class Host final : public ReturnToLiveHost {
@@ -83,7 +83,7 @@ std::unique_ptr<ReturnToLiveHost> EngineCoordinator::makeReturnToLiveHost() {
         EngineCoordinator& coordinator_;
         AppState& state_;
     };
-    return std::make_unique<Host>(*this);
+    return std::make_shared<Host>(*this);
 }
 
 void EngineCoordinator::startReturnToLive(double speedPercent) { returnToLive_->start(speedPercent); }

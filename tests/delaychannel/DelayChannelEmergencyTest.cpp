@@ -90,7 +90,7 @@ protected:
         makeCut();
     }
     void makeCut() {
-        cut = std::make_unique<EmergencyCut>(EmergencyCut::Environment{channel.get(), bus, programClock, &host});
+        cut = std::make_unique<EmergencyCut>(EmergencyCut::Environment{channel.get(), bus, programClock, sharedHost});
     }
 
     void TearDown() override {
@@ -101,7 +101,8 @@ protected:
     }
 
     std::shared_ptr<ProgramClock> programClock;
-    SetHost host;
+    std::shared_ptr<SetHost> sharedHost = std::make_shared<SetHost>();
+    SetHost& host = *sharedHost;
     std::unique_ptr<EmergencyCut> cut;
 };
 

@@ -71,14 +71,15 @@ protected:
         host.rate = rate;
         host.delay = delaySeconds;
         OnAirChannelTest::putOnAir(rate, delaySeconds, std::move(show));
-        returnToLive = std::make_unique<ReturnToLive>(ReturnToLive::Environment{channel.get(), bus, &host});
+        returnToLive = std::make_unique<ReturnToLive>(ReturnToLive::Environment{channel.get(), bus, sharedHost});
     }
     void TearDown() override {
         returnToLive.reset();
         channel.reset();
     }
 
-    ReturnHost host;
+    std::shared_ptr<ReturnHost> sharedHost = std::make_shared<ReturnHost>();
+    ReturnHost& host = *sharedHost;
     std::unique_ptr<ReturnToLive> returnToLive;
 };
 
@@ -286,14 +287,30 @@ TEST_F(DelayChannelReturnTest, TheChannelsCatchUpReachingLiveFinishesTheReturn) 
         ASSERT_EQ(host.notices.size(), 1u);
         EXPECT_EQ(host.notices[0].rfind("Program is Live: Viewers skipped ", 0), 0u);
 
-        // Gone, the return hears nothing more.
-        putOnAir(rate, 0.3, show);
-        returnToLive.reset();
-        channel->tick(100);
-        channel->tick(104.1);
-        EXPECT_TRUE(host.told.empty());
-        EXPECT_EQ(bus->current(), ProgramSource::editedDelay);
     }
+}
+
+TEST_F(DelayChannelReturnTest, AfterShutdownItHearsAndDoesNothingAndLetsTheShowGo) {
+    const FrameRate rate = test::onAirRates[1];
+    auto show = std::make_shared<test::SetChannelShow>();
+    show->rate = rate;
+    show->live = rate.frames(10);
+    putOnAir(rate, 0.3, show);
+    returnToLive->start(10);
+    show->returnMethod = host.returning->method;
+    host.told.clear();
+
+    returnToLive->shutdown();
+    returnToLive->shutdown();
+    EXPECT_EQ(sharedHost.use_count(), 1) << "the show reaches the owner's state, which may go next";
+    channel->tick(100);
+    channel->tick(104.1);
+    returnToLive->finish(TransitionStyle::cut());
+    returnToLive->cancel();
+    returnToLive->armAfterMedia();
+    EXPECT_TRUE(host.told.empty());
+    EXPECT_TRUE(host.notices.empty());
+    EXPECT_EQ(bus->current(), ProgramSource::editedDelay);
 }
 
 }  // namespace

@@ -1,0 +1,29 @@
+// What the model's Program state takes of the delay channel. Main thread.
+#include "app/ProgramState.h"
+
+#include "delaychannel/DelayChannelSnapshot.h"
+
+namespace velmorant {
+
+void ProgramState::takeDelayStatus(const ProgramDelayStatus& status) {
+    if (status != programDelay()) programDelay.set(status);
+}
+
+void ProgramState::takeEditCount(int64_t count) {
+    programDelay.mutate([&](ProgramDelayStatus& status) { status.editCount = count; });
+}
+
+void ProgramState::take(const EditListFigures& figures) {
+    const ProgramDelayStatus& current = programDelay();
+    if (current.editCount == figures.editCount && current.removedFrames == figures.removedFrames &&
+        current.canUndo == figures.canUndo && current.canRedo == figures.canRedo)
+        return;
+    programDelay.mutate([&](ProgramDelayStatus& status) {
+        status.editCount = figures.editCount;
+        status.removedFrames = figures.removedFrames;
+        status.canUndo = figures.canUndo;
+        status.canRedo = figures.canRedo;
+    });
+}
+
+}  // namespace velmorant
