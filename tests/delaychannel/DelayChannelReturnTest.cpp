@@ -73,6 +73,17 @@ protected:
         OnAirChannelTest::putOnAir(rate, delaySeconds, std::move(show));
         returnToLive = std::make_unique<ReturnToLive>(ReturnToLive::Environment{channel.get(), bus, sharedHost});
     }
+    /// A catch-up started within half a second of live at `rate`, the channel's tick reading it
+    /// from a show with no sound to find a quiet moment in.
+    void catchUpNearLive(FrameRate rate) {
+        auto show = std::make_shared<test::SetChannelShow>();
+        show->rate = rate;
+        show->live = rate.frames(10);
+        putOnAir(rate, 0.3, show);
+        returnToLive->start(10);
+        ASSERT_TRUE(host.returning);
+        show->returnMethod = host.returning->method;
+    }
     void TearDown() override {
         returnToLive.reset();
         channel.reset();
@@ -267,14 +278,7 @@ TEST_F(DelayChannelReturnTest, AnAfterMediaReturnIsArmedOnlyWithTheDelayOnAndThe
 TEST_F(DelayChannelReturnTest, TheChannelsCatchUpReachingLiveFinishesTheReturn) {
     for (const FrameRate rate : test::onAirRates) {
         SCOPED_TRACE(rate.fps());
-        // Within half a second of live, with no sound to find a quiet moment in.
-        auto show = std::make_shared<test::SetChannelShow>();
-        show->rate = rate;
-        show->live = rate.frames(10);
-        putOnAir(rate, 0.3, show);
-        returnToLive->start(10);
-        show->returnMethod = host.returning->method;
-
+        catchUpNearLive(rate);
         channel->tick(100);
         EXPECT_EQ(host.told, std::vector<std::string>{"finishing"});
         ASSERT_TRUE(host.returning);
@@ -286,18 +290,11 @@ TEST_F(DelayChannelReturnTest, TheChannelsCatchUpReachingLiveFinishesTheReturn) 
         EXPECT_FALSE(host.delayOn);
         ASSERT_EQ(host.notices.size(), 1u);
         EXPECT_EQ(host.notices[0].rfind("Program is Live: Viewers skipped ", 0), 0u);
-
     }
 }
 
 TEST_F(DelayChannelReturnTest, AfterShutdownItHearsAndDoesNothingAndLetsTheShowGo) {
-    const FrameRate rate = test::onAirRates[1];
-    auto show = std::make_shared<test::SetChannelShow>();
-    show->rate = rate;
-    show->live = rate.frames(10);
-    putOnAir(rate, 0.3, show);
-    returnToLive->start(10);
-    show->returnMethod = host.returning->method;
+    catchUpNearLive(test::onAirRates[1]);
     host.told.clear();
 
     returnToLive->shutdown();
