@@ -5,8 +5,8 @@
 // operator's check, or why there are none; "What's New" from the release notes). The switch and
 // the button act on the model's `UpdateController`.
 //
-// The settings window lists it as its "Updates" page and gives it the model (and the notes, the
-// compiled-in ones by default).
+// The settings window lists it as its "Updates" page and gives it the settings and the model's
+// update state (and the notes, the compiled-in ones by default).
 #include <vector>
 
 #include <QWidget>
@@ -33,7 +33,7 @@ public:
     /// The automatic-check switch's value as last read from the updater (on without a controller).
     bool automatic() const { return automatic_; }
 
-    /// The page's inputs from the model.
+    /// The page's inputs from the settings and the model's update state.
     static UpdateSettingsInput inputs(const AppSettings& settings, const UpdateState& updates,
                                       const std::vector<ReleaseNote>& notes);
     /// A check's date as the page shows it: the abbreviated date and the short time, local.
