@@ -8,9 +8,9 @@ namespace velmorant {
 
 namespace AlertText {
 
-void openInspectorLeavingOperatorMode(AppState& state, SidebarItem item) {
-    if (state.settings().operatorMode()) state.settings().operatorMode.set(false);
-    state.sidebar.set(item);
+void openInspectorLeavingOperatorMode(AppSettings& settings, DeckSectionState& sections, SidebarItem item) {
+    if (settings.operatorMode()) settings.operatorMode.set(false);
+    sections.sidebar.set(item);
 }
 
 LiveFacts liveFacts(const AppState& state) {
@@ -31,7 +31,7 @@ std::optional<Action> action(const OperatorAlert& alert, AppState& state) {
     if (!choice) return std::nullopt;
     AppState* model = &state;
     const auto open = [model](SidebarItem item) {
-        return [model, item] { openInspectorLeavingOperatorMode(*model, item); };
+        return [model, item] { openInspectorLeavingOperatorMode(model->settings(), *model, item); };
     };
     switch (choice->remedy) {
         case Remedy::openStream: return Action{choice->title, open(SidebarItem::stream)};

@@ -12,7 +12,9 @@
 
 namespace velmorant {
 
+class AppSettings;
 class AppState;
+struct DeckSectionState;
 
 namespace AlertText {
 
@@ -24,7 +26,7 @@ std::string displayDetail(const OperatorAlert& alert);
 
 /// Turns Operator Mode off so the inspector can show, then selects `item` on the sidebar (no
 /// change announced when it is already selected).
-void openInspectorLeavingOperatorMode(AppState& state, SidebarItem item);
+void openInspectorLeavingOperatorMode(AppSettings& settings, DeckSectionState& sections, SidebarItem item);
 
 /// What the model knows at display time that changes a row's detail.
 struct LiveFacts {

@@ -171,12 +171,12 @@ TEST(AlertTextTest, OpeningATabLeavesOperatorModeAndAnnouncesOnlyARealChange) {
     const Connection watch = state->sidebar.connect([&](SidebarItem) { ++sidebarChanges; });
 
     state->settings().operatorMode.set(true);
-    AlertText::openInspectorLeavingOperatorMode(*state, SidebarItem::stream);
+    AlertText::openInspectorLeavingOperatorMode(state->settings(), *state, SidebarItem::stream);
     EXPECT_FALSE(state->settings().operatorMode());
     EXPECT_EQ(state->sidebar(), SidebarItem::stream);
     EXPECT_EQ(sidebarChanges, 1);
 
-    AlertText::openInspectorLeavingOperatorMode(*state, SidebarItem::stream);
+    AlertText::openInspectorLeavingOperatorMode(state->settings(), *state, SidebarItem::stream);
     EXPECT_EQ(sidebarChanges, 1);
 
     // A remedy acts on the model it was made for, when it runs.

@@ -422,7 +422,7 @@ TEST(RecordingDriveMenu, ChoosingADriveOrAFolderMovesTheRecordingFolder) {
     test::FakeAppState model;
     std::vector<std::filesystem::path> askedFrom;
     std::optional<std::filesystem::path> answer;
-    RecordingDriveMenu menu(*model, "Change Drive\u2026", nullptr, [&](const std::filesystem::path& from) {
+    RecordingDriveMenu menu(model->settings(), "Change Drive\u2026", nullptr, [&](const std::filesystem::path& from) {
         askedFrom.push_back(from);
         return answer;
     });

@@ -395,7 +395,7 @@ TEST_F(SectionFixture, WhileRecordingTheControlsAreLockedButKeepWholeShowWorks) 
     EXPECT_EQ(section->wholeShowConfirmation(), nullptr);
 
     // The drive menu of the recordings pane is locked the same way.
-    RecordingDriveMenu menu(*model, "Change Drive\u2026");
+    RecordingDriveMenu menu(model->settings(), "Change Drive\u2026");
     menu.setDrives(section->drives(), model->settings().recordingRootURL(), true);
     EXPECT_FALSE(menu.isEnabled());
     EXPECT_EQ(menu.toolTip(), stop);

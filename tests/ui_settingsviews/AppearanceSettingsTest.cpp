@@ -26,7 +26,7 @@ TEST(AppearanceSettingsTest, DefaultsAndAnUnknownStoredAppearanceShowDark) {
     auto store = std::make_shared<InMemoryDefaultsStore>();
     store->set("appearance", std::string("sepia"));
     test::FakeAppState state{test::makeState(store)};
-    AppearanceSettings page(*state);
+    AppearanceSettings page(state->settings());
     EXPECT_EQ(state->settings().appearance(), AppearanceMode::dark);
     QStringList titles;
     for (QAbstractButton* button : page.appearancePicker()->buttons()) titles << button->text();
@@ -39,7 +39,7 @@ TEST(AppearanceSettingsTest, DefaultsAndAnUnknownStoredAppearanceShowDark) {
 TEST(AppearanceSettingsTest, SegmentsAndTogglesWriteOnlyWhenPressed) {
     test::FakeAppState state;
     test::ScopedAccessibility desktop;
-    AppearanceSettings page(*state);
+    AppearanceSettings page(state->settings());
     AppSettings& s = state->settings();
     int writes = 0;
     const Connection watch = s.appearance.connect([&](const AppearanceMode&) { ++writes; });

@@ -35,7 +35,7 @@ std::string contents(const std::filesystem::path& file) {
 TEST(DiagnosticsSettingsTest, ShowDiagnosticsInspectorLeavesOperatorModeAndSelectsTheTab) {
     test::FakeAppState state;
     state->settings().operatorMode.set(true);
-    DiagnosticsSettings page(*state);
+    DiagnosticsSettings page(state->settings(), *state, *state);
     EXPECT_EQ(test::widgetsOf<SettingsGroup>(page.form()).front()->footer()->text(), "Logs never contain stream keys.");
     QTest::mouseClick(page.inspectorButton(), Qt::LeftButton);
     EXPECT_FALSE(state->settings().operatorMode());
@@ -58,7 +58,7 @@ TEST(DiagnosticsSettingsTest, ACancelledSaveWritesNothing) {
         EXPECT_FALSE(name.empty());
         return std::nullopt;
     };
-    DiagnosticsSettings page(*state);
+    DiagnosticsSettings page(state->settings(), *state, *state);
     QTest::mouseClick(page.exportButton(), Qt::LeftButton);
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(std::filesystem::is_empty(folder.path().toStdString()));
@@ -102,7 +102,7 @@ TEST(DiagnosticsSettingsTest, TheExportedLogHoldsNoSecret) {
 
     const std::filesystem::path target = root / "log.txt";
     state->chooseExportFile = [&](const std::string&) -> std::optional<std::filesystem::path> { return target; };
-    DiagnosticsSettings page(*state);
+    DiagnosticsSettings page(state->settings(), *state, *state);
     QTest::mouseClick(page.exportButton(), Qt::LeftButton);
     const std::string text = contents(target);
     ASSERT_FALSE(text.empty());

@@ -91,7 +91,7 @@ TEST(KeyboardSettingsModelTest, KeyTextsJoinTheirAlternativesTwoSpacesApart) {
 
 TEST(KeyboardSettingsTest, TwelveSectionsAndOnlyTheLastAreaHasTheLongFooter) {
     test::FakeAppState state;
-    KeyboardSettings page(*state, KeyboardSettingsModel::sections(DeckKeyMap::table()));
+    KeyboardSettings page(state->settings(), KeyboardSettingsModel::sections(DeckKeyMap::table()));
     const std::vector<SettingsGroup*> groups = test::widgetsOf<SettingsGroup>(page.form());
     ASSERT_EQ(groups.size(), 12u);
     ASSERT_NE(groups[0]->footer(), nullptr);
@@ -126,14 +126,14 @@ TEST(KeyboardSettingsTest, SpaceAlwaysPlaysDefaultsOffAndPersists) {
     auto store = std::make_shared<InMemoryDefaultsStore>();
     {
         test::FakeAppState first{test::makeState(store)};
-        KeyboardSettings page(*first, {});
+        KeyboardSettings page(first->settings(), {});
         EXPECT_FALSE(page.spaceToggle()->isChecked());
-        EXPECT_FALSE(KeyboardSettings::spaceAlwaysPlays(*first));
+        EXPECT_FALSE(KeyboardSettings::spaceAlwaysPlays(first->settings()));
         page.spaceToggle()->click();
         EXPECT_EQ(SettingsReaders::flag(store->object("spaceAlwaysPlays")), true);
     }
     test::FakeAppState again{test::makeState(store)};
-    KeyboardSettings page(*again, {});
+    KeyboardSettings page(again->settings(), {});
     EXPECT_TRUE(page.spaceToggle()->isChecked());
     // A write from elsewhere shows at once.
     store->set("spaceAlwaysPlays", false);

@@ -40,7 +40,7 @@ TEST(MediaSettingsTest, OnlyPresentStillsAreOfferedInLibraryOrderEachByItsId) {
 
 TEST(MediaSettingsTest, TheDividerComesOnlyWithStillsAndCannotBePicked) {
     test::FakeAppState state;
-    MediaSettings page(*state);
+    MediaSettings page(state->settings(), state->mediaModel);
     auto* picker = page.soundPicker();
     EXPECT_EQ(picker->count(), 2) << "no divider without stills";
     EXPECT_EQ(picker->currentIndex(), 0) << "Black by default";
@@ -64,7 +64,7 @@ TEST(MediaSettingsTest, AStillThatGoesMissingLeavesNoSelectionAndTheSettingUncha
     MediaAsset still = test::libraryAsset("Slate", MediaKind::image);
     state->mediaModel.mediaDocument.forceSet(MediaDocument{{still}});
     state->settings().soundBackground.set(SoundBackground::picture(still.id));
-    MediaSettings page(*state);
+    MediaSettings page(state->settings(), state->mediaModel);
     EXPECT_EQ(page.soundPicker()->currentText(), "Slate");
 
     still.missing = true;
@@ -83,7 +83,7 @@ TEST(MediaSettingsTest, AStillThatGoesMissingLeavesNoSelectionAndTheSettingUncha
 
 TEST(MediaSettingsTest, ImageDurationIsStoredAsTypedUnlessItIsNoFiniteNumber) {
     test::FakeAppState state;
-    MediaSettings page(*state);
+    MediaSettings page(state->settings(), state->mediaModel);
     AppSettings& s = state->settings();
     EXPECT_EQ(s.defaultImageDuration(), 10);
     test::commitTyped(page.durationRow(), "0.5");

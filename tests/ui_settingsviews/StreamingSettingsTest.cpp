@@ -50,7 +50,7 @@ TEST(StreamingSettingsTest, TheSecretRowNamesWhatTheDestinationNeedsAndWhetherIt
 TEST(StreamingSettingsTest, ThePageFollowsTheMainStreamAsItChanges) {
     test::FakeAppState state;
     state->stream.set(streamTo(StreamDestinationKind::customRTMP, false, ""));
-    StreamingSettings page(*state, false);
+    StreamingSettings page(state->settings(), *state, *state, false);
     ASSERT_NE(page.secretTitle(), nullptr);
     EXPECT_EQ(page.presetValue()->text(), QString());
     EXPECT_EQ(page.secretTitle()->text(), "Stream key");
@@ -67,7 +67,7 @@ TEST(StreamingSettingsTest, ThePageFollowsTheMainStreamAsItChanges) {
 TEST(StreamingSettingsTest, TransitionPickerOffersFourChoicesAndLeavesAnUnofferedValueAlone) {
     test::FakeAppState state;
     state->settings().goLiveTransition.set(TransitionStyle::fade(1.0));
-    StreamingSettings page(*state, false);
+    StreamingSettings page(state->settings(), *state, *state, false);
     SettingsPicker<TransitionStyle>* picker = page.transitionPicker();
     QStringList labels;
     for (int i = 0; i < picker->count(); ++i) labels << picker->itemText(i);
@@ -82,7 +82,7 @@ TEST(StreamingSettingsTest, TransitionPickerOffersFourChoicesAndLeavesAnUnoffere
 
 TEST(StreamingSettingsTest, BehaviourSwitchesWriteTheirSettings) {
     test::FakeAppState state;
-    StreamingSettings page(*state, false);
+    StreamingSettings page(state->settings(), *state, *state, false);
     AppSettings& s = state->settings();
     struct Case {
         const char* title;
@@ -103,7 +103,7 @@ TEST(StreamingSettingsTest, BehaviourSwitchesWriteTheirSettings) {
 
 TEST(StreamingSettingsTest, TheDevelopmentSectionShowsOnlyUnderTest) {
     test::FakeAppState state;
-    StreamingSettings ordinary(*state, false);
+    StreamingSettings ordinary(state->settings(), *state, *state, false);
     const auto headers = [](const StreamingSettings& page) {
         QStringList texts;
         for (SettingsGroup* group : test::widgetsOf<SettingsGroup>(page.form())) texts << group->header()->text();
@@ -112,14 +112,14 @@ TEST(StreamingSettingsTest, TheDevelopmentSectionShowsOnlyUnderTest) {
     EXPECT_EQ(headers(ordinary), (QStringList{"Destination", "What Viewers See", "Behaviour"}));
     EXPECT_EQ(ordinary.toggle("Use mock streaming (no network)"), nullptr);
 
-    StreamingSettings underTest(*state, true);
+    StreamingSettings underTest(state->settings(), *state, *state, true);
     EXPECT_EQ(headers(underTest), (QStringList{"Destination", "What Viewers See", "Behaviour", "Development"}));
     QCheckBox* mock = underTest.toggle("Use mock streaming (no network)");
     ASSERT_NE(mock, nullptr);
     mock->click();
     EXPECT_TRUE(state->settings().useMockStreaming());
     // This program is a test run, so the page made by the window has the section too.
-    StreamingSettings standard(*state);
+    StreamingSettings standard(state->settings(), *state, *state);
     EXPECT_NE(standard.toggle("Use mock streaming (no network)"), nullptr);
 }
 
@@ -127,7 +127,7 @@ TEST(StreamingSettingsTest, ShowStreamInspectorLeavesOperatorModeForTheStreamTab
     test::FakeAppState state;
     state->settings().operatorMode.set(true);
     state->sidebar.set(SidebarItem::dashboard);
-    StreamingSettings page(*state, false);
+    StreamingSettings page(state->settings(), *state, *state, false);
     EXPECT_TRUE(page.inspectorButton()->toolTip().startsWith("Show Stream Inspector ("));
     QTest::mouseClick(page.inspectorButton(), Qt::LeftButton);
     EXPECT_FALSE(state->settings().operatorMode());

@@ -45,7 +45,7 @@ TEST(UpdateSettingsPage, TheAutomaticSectionFollowsTheController) {
         "playing media; a version found mid-show is announced quietly and offered once the show is over.";
     {
         test::FakeAppState model;
-        UpdateSettingsPage page(*model, notes);
+        UpdateSettingsPage page(model->settings(), *model, notes);
         page.show();
         EXPECT_EQ(automaticText(page), "Updates are turned off in this run.");
         EXPECT_EQ(part<ToggleSwitch>(page, "automatic"), nullptr);
@@ -55,7 +55,7 @@ TEST(UpdateSettingsPage, TheAutomaticSectionFollowsTheController) {
     }
     {
         Updating failed("The feed address is not valid.");
-        UpdateSettingsPage page(*failed.state, notes);
+        UpdateSettingsPage page(failed.state->settings(), *failed.state, notes);
         page.show();
         EXPECT_EQ(automaticText(page), "Updates are unavailable: The feed address is not valid.");
         EXPECT_EQ(part<ToggleSwitch>(page, "automatic"), nullptr);
@@ -63,7 +63,7 @@ TEST(UpdateSettingsPage, TheAutomaticSectionFollowsTheController) {
     }
     {
         Updating running;
-        UpdateSettingsPage page(*running.state, notes);
+        UpdateSettingsPage page(running.state->settings(), *running.state, notes);
         page.show();
         EXPECT_EQ(automaticText(page), "<none>");
         EXPECT_EQ(textOf(page, "footer"), footer);
@@ -76,7 +76,7 @@ TEST(UpdateSettingsPage, TheAutomaticSectionFollowsTheController) {
 
 TEST(UpdateSettingsPage, TheSwitchAndTheButtonActOnTheUpdater) {
     Updating running;
-    UpdateSettingsPage page(*running.state, notes);
+    UpdateSettingsPage page(running.state->settings(), *running.state, notes);
     page.show();
     ToggleSwitch* toggle = part<ToggleSwitch>(page, "automatic");
     ASSERT_NE(toggle, nullptr);
@@ -98,7 +98,7 @@ TEST(UpdateSettingsPage, TheSwitchAndTheButtonActOnTheUpdater) {
 
 TEST(UpdateSettingsPage, AnUpdateHeldBackDuringTheShowStaysNamedOnThePage) {
     Updating running;
-    UpdateSettingsPage page(*running.state, notes);
+    UpdateSettingsPage page(running.state->settings(), *running.state, notes);
     page.show();
     EXPECT_EQ(part<QWidget>(page, "waiting"), nullptr);
 
@@ -125,7 +125,7 @@ TEST(UpdateSettingsPage, AnUpdateHeldBackDuringTheShowStaysNamedOnThePage) {
 TEST(UpdateSettingsPage, ListsTheFactsAndTheReleaseNotes) {
     Updating running;
     running.updater->lastCheck = Date(std::chrono::sys_days(std::chrono::year(2026) / 12 / 17)) + std::chrono::hours(12);
-    UpdateSettingsPage page(*running.state, notes);
+    UpdateSettingsPage page(running.state->settings(), *running.state, notes);
     page.show();
     EXPECT_EQ(textOf(page, "installed"), installedVersionText(installedShortVersion(), installedBuildVersion()));
     EXPECT_EQ(textOf(page, "lastChecked"), UpdateSettingsPage::lastCheckedText(*running.updater->lastCheck));
@@ -142,7 +142,7 @@ TEST(UpdateSettingsPage, ListsTheFactsAndTheReleaseNotes) {
 
     // No check yet, and no notes: neither row shows.
     Updating fresh;
-    UpdateSettingsPage empty(*fresh.state, {});
+    UpdateSettingsPage empty(fresh.state->settings(), *fresh.state, {});
     empty.show();
     EXPECT_EQ(part(empty, "lastChecked"), nullptr);
     EXPECT_TRUE(empty.findChildren<QWidget*>("release").isEmpty());
@@ -161,7 +161,7 @@ TEST(UpdateSettingsPage, TheFeedRowShowsTheHostOfTheFeedSetting) {
     for (const Row& row : rows) {
         test::FakeAppState model;
         model->settings().defaults()->set(updateFeedKey, row.feed);
-        UpdateSettingsPage page(*model, {});
+        UpdateSettingsPage page(model->settings(), *model, {});
         page.show();
         EXPECT_EQ(textOf(page, "updateFeed"), row.host.value_or("<none>")) << row.feed;
     }

@@ -14,7 +14,6 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
 #include "capture/CaptureConnection.h"
 #include "capture/CaptureDeviceInfo.h"
 #include "ui/inputsetup/model/DeviceSelectionRules.h"

@@ -1,6 +1,5 @@
 #include "ui/recordings/RecordingDestination.h"
 
-#include "app/AppState.h"
 #include "recording/MountTable.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/FolderPicker.h"
@@ -27,8 +26,8 @@ ChooseFolder folderChooser(QWidget* parent) {
     return [parent](const std::filesystem::path& from) { return FolderPicker::chooseDirectory(from, parent); };
 }
 
-void chooseOtherFolder(AppState& state, const ChooseFolder& choose) {
-    if (const auto chosen = choose(state.settings().recordingRootURL())) state.settings().recordingRootURL.set(*chosen);
+void chooseOtherFolder(AppSettings& settings, const ChooseFolder& choose) {
+    if (const auto chosen = choose(settings.recordingRootURL())) settings.recordingRootURL.set(*chosen);
 }
 
 }  // namespace velmorant::RecordingDestination

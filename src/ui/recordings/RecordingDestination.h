@@ -13,7 +13,7 @@ class QWidget;
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
 
 namespace RecordingDestination {
 
@@ -31,7 +31,7 @@ bool isDefaultFolder(const std::filesystem::path& url, const std::vector<Recordi
 ChooseFolder folderChooser(QWidget* parent);
 /// Asks through `choose`, starting at the recording folder, and makes the chosen folder the
 /// recording folder; a cancelled chooser changes nothing.
-void chooseOtherFolder(AppState& state, const ChooseFolder& choose);
+void chooseOtherFolder(AppSettings& settings, const ChooseFolder& choose);
 
 }  // namespace RecordingDestination
 

@@ -251,7 +251,7 @@ RecordingDriveBox::RecordingDriveBox(AppState& state, int columns, bool boxed, Q
     headlineRow->addLayout(titleRow);
     headlineRow->addStretch(1);
     headlineRow->addSpacing(8);
-    menu_ = new RecordingDriveMenu(state_, QStringLiteral("Change Drive\u2026"), this);
+    menu_ = new RecordingDriveMenu(state_.settings(), QStringLiteral("Change Drive\u2026"), this);
     headlineRow->addWidget(menu_, 0, Qt::AlignVCenter);
     card->addLayout(headlineRow);
 

@@ -2,7 +2,6 @@
 
 #include <QMenu>
 
-#include "app/AppState.h"
 #include "format/ByteCount.h"
 #include "settings/AppSettings.h"
 #include "ui/recordings/RecordingDestination.h"
@@ -16,8 +15,9 @@ namespace velmorant {
 namespace {
 }  // namespace
 
-RecordingDriveMenu::RecordingDriveMenu(AppState& state, const QString& title, QWidget* parent, ChooseFolder choose)
-    : QToolButton(parent), state_(state), choose_(std::move(choose)) {
+RecordingDriveMenu::RecordingDriveMenu(AppSettings& settings, const QString& title, QWidget* parent,
+                                       ChooseFolder choose)
+    : QToolButton(parent), settings_(settings), choose_(std::move(choose)) {
     if (!choose_)
         choose_ = [this](const std::filesystem::path& from) {
             return RecordingDestination::folderChooser(window())(from);
@@ -72,13 +72,13 @@ void RecordingDriveMenu::rebuild() {
                 item->setChecked(true);
                 return;
             }
-            state_.settings().recordingRootURL.set(folderOn(drive));
+            settings_.recordingRootURL.set(folderOn(drive));
         });
     }
     menu_->addSeparator();
     QAction* other = menu_->addAction(QStringLiteral("Other Folder\u2026"));
     connect(other, &QAction::triggered, this, [this] {
-        if (const auto chosen = choose_(root_)) state_.settings().recordingRootURL.set(*chosen);
+        if (const auto chosen = choose_(root_)) settings_.recordingRootURL.set(*chosen);
     });
 }
 

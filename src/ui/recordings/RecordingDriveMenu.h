@@ -18,14 +18,15 @@ class QMenu;
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
 
 class RecordingDriveMenu : public QToolButton {
 public:
     /// Asks for a folder, starting at the given one; none: cancelled.
     using ChooseFolder = RecordingDestination::ChooseFolder;
 
-    RecordingDriveMenu(AppState& state, const QString& title, QWidget* parent = nullptr, ChooseFolder choose = {});
+    RecordingDriveMenu(AppSettings& settings, const QString& title, QWidget* parent = nullptr,
+                       ChooseFolder choose = {});
 
     /// The drives to offer, the recording folder and whether a recording runs.
     void setDrives(const std::vector<RecordingDrive>& drives, const std::filesystem::path& recordingRoot,
@@ -41,7 +42,7 @@ public:
 private:
     void rebuild();
 
-    AppState& state_;
+    AppSettings& settings_;
     ChooseFolder choose_;
     QMenu* menu_;
     std::vector<RecordingDrive> drives_;

@@ -401,7 +401,8 @@ void RecordingSetupSection::chooseRoot(int index) {
         }
         case RootItem::Kind::other:
             // The chooser opens once the picker has finished its own update.
-            QTimer::singleShot(0, this, [this] { RecordingDestination::chooseOtherFolder(state_, choose_); });
+            QTimer::singleShot(0, this,
+                               [this] { RecordingDestination::chooseOtherFolder(state_.settings(), choose_); });
             return;
         case RootItem::Kind::custom:
         case RootItem::Kind::divider: return;

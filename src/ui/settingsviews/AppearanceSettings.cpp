@@ -7,7 +7,6 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/settingsviews/SettingsControls.h"
@@ -20,12 +19,12 @@ QString AppearanceSettings::segmentTitle(AppearanceMode mode) {
     return title;
 }
 
-AppearanceSettings::AppearanceSettings(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+AppearanceSettings::AppearanceSettings(AppSettings& settings, QWidget* parent) : QWidget(parent), settings_(settings) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* form = new SettingsForm(this);
     layout->addWidget(form);
-    AppSettings& s = state_.settings();
+    AppSettings& s = settings_;
 
     SettingsGroup* look = form->addSection(
         {}, QStringLiteral("System follows the desktop. Video monitors, meters and the output window stay dark in "
@@ -72,7 +71,7 @@ QAbstractButton* AppearanceSettings::segment(AppearanceMode mode) const {
 }
 
 void AppearanceSettings::refresh() {
-    const AppSettings& s = state_.settings();
+    const AppSettings& s = settings_;
     if (QAbstractButton* shown = segment(s.appearance()); shown && !shown->isChecked()) {
         const QSignalBlocker quiet(picker_);
         shown->setChecked(true);

@@ -16,14 +16,14 @@ class QCheckBox;
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
 
 class AppearanceSettings : public QWidget {
 public:
     /// A segment's title: the raw value with its first letter capitalised ("System", "Dark", "Light").
     static QString segmentTitle(AppearanceMode mode);
 
-    explicit AppearanceSettings(AppState& state, QWidget* parent = nullptr);
+    explicit AppearanceSettings(AppSettings& settings, QWidget* parent = nullptr);
     ~AppearanceSettings() override;
 
     QButtonGroup* appearancePicker() const { return picker_; }
@@ -34,7 +34,7 @@ public:
 private:
     void refresh();
 
-    AppState& state_;
+    AppSettings& settings_;
     QButtonGroup* picker_;
     QCheckBox *timecode_, *safeAreas_;
     std::vector<Connection> connections_;

@@ -4,13 +4,16 @@
 #include <QVBoxLayout>
 
 #include "app/AlertText.h"
-#include "app/AppState.h"
+#include "app/DeckSectionState.h"
+#include "control/OperatorActions.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/kit/model/ShortcutText.h"
 
 namespace velmorant {
 
-DiagnosticsSettings::DiagnosticsSettings(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+DiagnosticsSettings::DiagnosticsSettings(AppSettings& settings, DeckSectionState& sections, OperatorActions& actions,
+                                         QWidget* parent)
+    : QWidget(parent), settings_(settings), sections_(sections), actions_(actions) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     form_ = new SettingsForm(this);
@@ -21,14 +24,14 @@ DiagnosticsSettings::DiagnosticsSettings(AppState& state, QWidget* parent) : QWi
     inspector_->setToolTip(QString::fromStdString("Show Diagnostics Inspector (" + shortcutText("Ctrl+Alt+5") +
                                                   "). Engine statistics and the log, on the deck."));
     connect(inspector_, &QPushButton::clicked, this,
-            [this] { AlertText::openInspectorLeavingOperatorMode(state_, SidebarItem::diagnostics); });
+            [this] { AlertText::openInspectorLeavingOperatorMode(settings_, sections_, SidebarItem::diagnostics); });
     section->addRow(inspector_);
 
     // The model asks where to save and reports a failure itself.
     export_ = new QPushButton(QStringLiteral("Export Diagnostics Log…"));
     export_->setToolTip(
         QStringLiteral("Export Diagnostics Log. Save the log as a text file to send with a support request."));
-    connect(export_, &QPushButton::clicked, this, [this] { state_.exportDiagnosticsLog(); });
+    connect(export_, &QPushButton::clicked, this, [this] { actions_.exportDiagnosticsLog(); });
     section->addRow(export_);
 }
 

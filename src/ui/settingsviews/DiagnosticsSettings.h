@@ -7,19 +7,24 @@ class QPushButton;
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
+class OperatorActions;
+struct DeckSectionState;
 class SettingsForm;
 
 class DiagnosticsSettings : public QWidget {
 public:
-    explicit DiagnosticsSettings(AppState& state, QWidget* parent = nullptr);
+    DiagnosticsSettings(AppSettings& settings, DeckSectionState& sections, OperatorActions& actions,
+                        QWidget* parent = nullptr);
 
     SettingsForm* form() const { return form_; }
     QPushButton* inspectorButton() const { return inspector_; }
     QPushButton* exportButton() const { return export_; }
 
 private:
-    AppState& state_;
+    AppSettings& settings_;
+    DeckSectionState& sections_;
+    OperatorActions& actions_;
     SettingsForm* form_;
     QPushButton *inspector_, *export_;
 };

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
 #include "control/KeyHelpGroups.h"
 #include "settings/AppSettings.h"
 #include "settings/DefaultsKeyChanges.h"
@@ -66,14 +65,15 @@ KeyRowView::KeyRowView(const KeyRow& row, QWidget* parent) : QWidget(parent) {
 
 // ---- The page
 
-bool KeyboardSettings::spaceAlwaysPlays(const AppState& state) {
-    const auto& defaults = state.settings().defaults();
+bool KeyboardSettings::spaceAlwaysPlays(const AppSettings& settings) {
+    const auto& defaults = settings.defaults();
     if (!defaults) return spaceAlwaysPlaysDefault;
     return SettingsReaders::flag(defaults->object(spaceAlwaysPlaysKey)).value_or(spaceAlwaysPlaysDefault);
 }
 
-KeyboardSettings::KeyboardSettings(AppState& state, std::vector<KeyboardSettingsModel::Group> sections, QWidget* parent)
-    : QWidget(parent), state_(state), sections_(std::move(sections)) {
+KeyboardSettings::KeyboardSettings(AppSettings& settings, std::vector<KeyboardSettingsModel::Group> sections,
+                                   QWidget* parent)
+    : QWidget(parent), settings_(settings), sections_(std::move(sections)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     form_ = new SettingsForm(this);
@@ -82,7 +82,7 @@ KeyboardSettings::KeyboardSettings(AppState& state, std::vector<KeyboardSettings
     SettingsGroup* space = form_->addSection(
         {}, QStringLiteral("Space presses the focused button unless this is on. K pauses and L plays from anywhere."));
     space_ = addToggle(space, QStringLiteral("Space always plays and pauses"), {}, [this](bool on) {
-        if (const auto& defaults = state_.settings().defaults()) defaults->set(spaceAlwaysPlaysKey, on);
+        if (const auto& defaults = settings_.defaults()) defaults->set(spaceAlwaysPlaysKey, on);
     });
 
     const QString lastFooter = QString::fromStdString(
@@ -100,13 +100,13 @@ KeyboardSettings::KeyboardSettings(AppState& state, std::vector<KeyboardSettings
         }
     }
 
-    if (const auto& defaults = state_.settings().defaults())
+    if (const auto& defaults = settings_.defaults())
         connection_ = DefaultsKeyChanges::observe(*defaults, spaceAlwaysPlaysKey, [this] { refresh(); });
     refresh();
 }
 
 KeyboardSettings::~KeyboardSettings() = default;
 
-void KeyboardSettings::refresh() { showToggle(space_, spaceAlwaysPlays(state_)); }
+void KeyboardSettings::refresh() { showToggle(space_, spaceAlwaysPlays(settings_)); }
 
 }  // namespace velmorant

@@ -14,7 +14,7 @@ class QLabel;
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
 class SettingsForm;
 
 /// One row of the reference as the page shows it.
@@ -61,9 +61,10 @@ public:
     /// The interface flag of the page and its default.
     static constexpr const char* spaceAlwaysPlaysKey = "spaceAlwaysPlays";
     static constexpr bool spaceAlwaysPlaysDefault = false;
-    static bool spaceAlwaysPlays(const AppState& state);
+    static bool spaceAlwaysPlays(const AppSettings& settings);
 
-    KeyboardSettings(AppState& state, std::vector<KeyboardSettingsModel::Group> sections, QWidget* parent = nullptr);
+    KeyboardSettings(AppSettings& settings, std::vector<KeyboardSettingsModel::Group> sections,
+                     QWidget* parent = nullptr);
     ~KeyboardSettings() override;
 
     SettingsForm* form() const { return form_; }
@@ -74,7 +75,7 @@ public:
 private:
     void refresh();
 
-    AppState& state_;
+    AppSettings& settings_;
     const std::vector<KeyboardSettingsModel::Group> sections_;
     SettingsForm* form_;
     QCheckBox* space_;

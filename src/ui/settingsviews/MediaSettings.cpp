@@ -4,7 +4,7 @@
 
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "app/MediaModel.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/SettingsRows.h"
 
@@ -62,12 +62,13 @@ void MediaSettings::SoundBackgroundPicker::showValue(const SoundBackground& valu
 
 // ---- The page
 
-MediaSettings::MediaSettings(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+MediaSettings::MediaSettings(AppSettings& settings, MediaModel& media, QWidget* parent)
+    : QWidget(parent), settings_(settings), media_(media) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* form = new SettingsForm(this);
     layout->addWidget(form);
-    AppSettings& s = state_.settings();
+    AppSettings& s = settings_;
 
     SettingsGroup* images = form->addSection(
         QStringLiteral("Images"),
@@ -93,15 +94,15 @@ MediaSettings::MediaSettings(AppState& state, QWidget* parent) : QWidget(parent)
     connections_.push_back(s.defaultImageDuration.connect([this](double) { duration_->refresh(); }));
     auto any = [this](const auto&) { refresh(); };
     connections_.push_back(s.soundBackground.connect(any));
-    connections_.push_back(state_.mediaModel.mediaDocument.connect(any));
+    connections_.push_back(media_.mediaDocument.connect(any));
     refresh();
 }
 
 MediaSettings::~MediaSettings() = default;
 
 void MediaSettings::refresh() {
-    picker_->setOptions(soundBackgroundOptions(state_.mediaModel.mediaDocument().assets));
-    picker_->showValue(state_.settings().soundBackground());
+    picker_->setOptions(soundBackgroundOptions(media_.mediaDocument().assets));
+    picker_->showValue(settings_.soundBackground());
 }
 
 }  // namespace velmorant

@@ -15,7 +15,8 @@
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
+class MediaModel;
 class NumberRow;
 
 class MediaSettings : public QWidget {
@@ -46,7 +47,7 @@ public:
         std::function<void(const SoundBackground&)> onPick_;
     };
 
-    explicit MediaSettings(AppState& state, QWidget* parent = nullptr);
+    MediaSettings(AppSettings& settings, MediaModel& media, QWidget* parent = nullptr);
     ~MediaSettings() override;
 
     NumberRow* durationRow() const { return duration_; }
@@ -55,7 +56,8 @@ public:
 private:
     void refresh();
 
-    AppState& state_;
+    AppSettings& settings_;
+    MediaModel& media_;
     NumberRow* duration_;
     SoundBackgroundPicker* picker_;
     std::vector<Connection> connections_;

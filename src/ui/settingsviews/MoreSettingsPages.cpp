@@ -1,5 +1,6 @@
 #include "ui/settingsviews/MoreSettingsPages.h"
 
+#include "app/AppState.h"
 #include "control/DeckKeyMap.h"
 #include "ui/settingsviews/AppearanceSettings.h"
 #include "ui/settingsviews/AudioSettings.h"
@@ -16,26 +17,26 @@ namespace velmorant {
 
 void registerMoreSettingsPages(std::shared_ptr<const AudioDevices> soundOutputs) {
     SettingsView::setPage(SettingsSection::streaming, [](AppState& state, const SettingsPageEnvironment&) {
-        return new StreamingSettings(state);
+        return new StreamingSettings(state.settings(), state, state);
     });
     SettingsView::setPage(SettingsSection::media, [](AppState& state, const SettingsPageEnvironment&) {
-        return new MediaSettings(state);
+        return new MediaSettings(state.settings(), state.mediaModel);
     });
     SettingsView::setPage(SettingsSection::audio,
                           [soundOutputs = std::move(soundOutputs)](AppState& state, const SettingsPageEnvironment&) {
                               return new AudioSettings(state, soundOutputs);
                           });
     SettingsView::setPage(SettingsSection::keyboard, [](AppState& state, const SettingsPageEnvironment&) {
-        return new KeyboardSettings(state, KeyboardSettingsModel::sections(DeckKeyMap::table()));
+        return new KeyboardSettings(state.settings(), KeyboardSettingsModel::sections(DeckKeyMap::table()));
     });
     SettingsView::setPage(SettingsSection::appearance, [](AppState& state, const SettingsPageEnvironment&) {
-        return new AppearanceSettings(state);
+        return new AppearanceSettings(state.settings());
     });
     SettingsView::setPage(SettingsSection::diagnostics, [](AppState& state, const SettingsPageEnvironment&) {
-        return new DiagnosticsSettings(state);
+        return new DiagnosticsSettings(state.settings(), state, state);
     });
     SettingsView::setPage(SettingsSection::updates, [](AppState& state, const SettingsPageEnvironment&) {
-        return new UpdateSettingsPage(state);
+        return new UpdateSettingsPage(state.settings(), state);
     });
 }
 

@@ -6,7 +6,8 @@
 #include <QVBoxLayout>
 
 #include "app/AlertText.h"
-#include "app/AppState.h"
+#include "app/DeckSectionState.h"
+#include "app/StreamingState.h"
 #include "settings/AppSettings.h"
 #include "settings/RunMode.h"
 #include "ui/kit/model/DisplayTitles.h"
@@ -30,16 +31,18 @@ StreamingSettings::ViewState StreamingSettings::derive(const StreamStatus& strea
     return view;
 }
 
-StreamingSettings::StreamingSettings(AppState& state, QWidget* parent)
-    : StreamingSettings(state, RunMode::isTestRun(), parent) {}
+StreamingSettings::StreamingSettings(AppSettings& settings, StreamingState& streaming, DeckSectionState& sections,
+                                     QWidget* parent)
+    : StreamingSettings(settings, streaming, sections, RunMode::isTestRun(), parent) {}
 
-StreamingSettings::StreamingSettings(AppState& state, bool development, QWidget* parent)
-    : QWidget(parent), state_(state) {
+StreamingSettings::StreamingSettings(AppSettings& settings, StreamingState& streaming, DeckSectionState& sections,
+                                     bool development, QWidget* parent)
+    : QWidget(parent), settings_(settings), streaming_(streaming), sections_(sections) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     form_ = new SettingsForm(this);
     layout->addWidget(form_);
-    AppSettings& s = state_.settings();
+    AppSettings& s = settings_;
 
     SettingsGroup* destination = form_->addSection(QStringLiteral("Destination"));
     preset_ = new QLabel;
@@ -54,7 +57,7 @@ StreamingSettings::StreamingSettings(AppState& state, bool development, QWidget*
     inspector_->setToolTip(QString::fromStdString("Show Stream Inspector (" + shortcutText("Ctrl+Alt+4") +
                                                   "). Set up the destination and stream key on the deck."));
     connect(inspector_, &QPushButton::clicked, this,
-            [this] { AlertText::openInspectorLeavingOperatorMode(state_, SidebarItem::stream); });
+            [this] { AlertText::openInspectorLeavingOperatorMode(settings_, sections_, SidebarItem::stream); });
     destination->addRow(inspector_);
 
     SettingsGroup* carries = form_->addSection(
@@ -91,7 +94,7 @@ StreamingSettings::StreamingSettings(AppState& state, bool development, QWidget*
     }
 
     auto any = [this](const auto&) { refresh(); };
-    connections_.push_back(state_.stream.connect(any));
+    connections_.push_back(streaming_.stream.connect(any));
     connections_.push_back(s.confirmBeforeStopStream.connect(any));
     connections_.push_back(s.autoStartPostShow.connect(any));
     connections_.push_back(s.stopRecordingAfterStream.connect(any));
@@ -109,11 +112,11 @@ QCheckBox* StreamingSettings::toggle(const QString& title) const {
 }
 
 void StreamingSettings::refresh() {
-    const ViewState view = derive(state_.stream());
+    const ViewState view = derive(streaming_.stream());
     if (preset_->text() != view.preset) preset_->setText(view.preset);
     if (secretTitle_ && secretTitle_->text() != view.secretTitle) secretTitle_->setText(view.secretTitle);
     if (secretValue_->text() != view.secretValue) secretValue_->setText(view.secretValue);
-    const AppSettings& s = state_.settings();
+    const AppSettings& s = settings_;
     showToggle(confirm_, s.confirmBeforeStopStream());
     showToggle(postShow_, s.autoStartPostShow());
     showToggle(stopRecording_, s.stopRecordingAfterStream());

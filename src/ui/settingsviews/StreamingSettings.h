@@ -18,7 +18,9 @@ class QPushButton;
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
+struct DeckSectionState;
+struct StreamingState;
 class SettingsForm;
 template <class T>
 class SettingsPicker;
@@ -37,8 +39,10 @@ public:
     static ViewState derive(const StreamStatus& stream);
 
     /// `development` adds the section that simulates streaming (the process runs under test).
-    explicit StreamingSettings(AppState& state, bool development, QWidget* parent = nullptr);
-    explicit StreamingSettings(AppState& state, QWidget* parent = nullptr);
+    StreamingSettings(AppSettings& settings, StreamingState& streaming, DeckSectionState& sections, bool development,
+                      QWidget* parent = nullptr);
+    StreamingSettings(AppSettings& settings, StreamingState& streaming, DeckSectionState& sections,
+                      QWidget* parent = nullptr);
     ~StreamingSettings() override;
 
     SettingsForm* form() const { return form_; }
@@ -52,7 +56,9 @@ public:
 private:
     void refresh();
 
-    AppState& state_;
+    AppSettings& settings_;
+    StreamingState& streaming_;
+    DeckSectionState& sections_;
     SettingsForm* form_;
     QLabel *preset_, *secretTitle_ = nullptr, *secretValue_;
     QPushButton* inspector_;

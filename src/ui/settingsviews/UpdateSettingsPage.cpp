@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
 #include "app/UpdateController.h"
+#include "app/UpdateState.h"
 #include "app/UpdateWiring.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/model/Fonts.h"
@@ -60,24 +60,26 @@ QWidget* cautionLine(std::string_view symbol, const std::string& text, const cha
 
 }  // namespace
 
-UpdateSettingsPage::UpdateSettingsPage(AppState& state, std::vector<ReleaseNote> notes, QWidget* parent)
-    : QWidget(parent), state_(state), notes_(std::move(notes)) {
+UpdateSettingsPage::UpdateSettingsPage(AppSettings& settings, UpdateState& updates, std::vector<ReleaseNote> notes,
+                                       QWidget* parent)
+    : QWidget(parent), settings_(settings), updates_(updates), notes_(std::move(notes)) {
     setObjectName("Updates");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
-    model_.add(state_.updateController.connect([this](const auto&) { refresh(); }));
-    model_.add(state_.deferredUpdateVersion.connect([this](const auto&) { refresh(); }));
+    model_.add(updates_.updateController.connect([this](const auto&) { refresh(); }));
+    model_.add(updates_.deferredUpdateVersion.connect([this](const auto&) { refresh(); }));
     refresh();
 }
 
-UpdateSettingsInput UpdateSettingsPage::inputs(const AppState& state, const std::vector<ReleaseNote>& notes) {
+UpdateSettingsInput UpdateSettingsPage::inputs(const AppSettings& settings, const UpdateState& updates,
+                                               const std::vector<ReleaseNote>& notes) {
     UpdateSettingsInput input;
     const std::string shortVersion = installedShortVersion(), build = installedBuildVersion();
     input.installed = installedVersionText(shortVersion.empty() ? std::nullopt : std::optional(shortVersion),
                                            build.empty() ? std::nullopt : std::optional(build));
-    input.feedURL = updateFeedURL(*state.settings().defaults());
-    input.deferredVersion = state.deferredUpdateVersion();
-    if (const auto& controller = state.updateController()) {
+    input.feedURL = updateFeedURL(*settings.defaults());
+    input.deferredVersion = updates.deferredUpdateVersion();
+    if (const auto& controller = updates.updateController()) {
         input.hasController = true;
         input.startError = controller->startError();
         if (auto date = controller->updater().lastUpdateCheckDate()) input.lastChecked = lastCheckedText(*date);
@@ -95,9 +97,9 @@ std::string UpdateSettingsPage::lastCheckedText(Date date) {
 }
 
 void UpdateSettingsPage::refresh() {
-    const auto& controller = state_.updateController();
+    const auto& controller = updates_.updateController();
     const bool automatic = controller ? controller->updater().automaticallyChecksForUpdates() : true;
-    UpdateSettingsContent content = deriveUpdateSettings(inputs(state_, notes_));
+    UpdateSettingsContent content = deriveUpdateSettings(inputs(settings_, updates_, notes_));
     if (body_ && content == content_ && automatic == automatic_) return;
     content_ = std::move(content);
     automatic_ = automatic;
@@ -151,7 +153,7 @@ QWidget* UpdateSettingsPage::build() {
             toggle->setChecked(automatic_);
             connect(toggle, &ToggleSwitch::toggled, this, [this](bool on) {
                 automatic_ = on;
-                if (const auto& controller = state_.updateController())
+                if (const auto& controller = updates_.updateController())
                     controller->updater().setAutomaticallyChecksForUpdates(on);
             });
             row->addWidget(new QLabel(UpdateSettingsContent::toggleTitle, body));
@@ -162,7 +164,7 @@ QWidget* UpdateSettingsPage::build() {
             check->setObjectName("checkForUpdates");
             check->setToolTip(UpdateSettingsContent::checkHelp);
             connect(check, &QPushButton::clicked, this, [this] {
-                if (const auto& controller = state_.updateController()) controller->checkForUpdates();
+                if (const auto& controller = updates_.updateController()) controller->checkForUpdates();
             });
             column->addWidget(check, 0, Qt::AlignLeft);
             break;

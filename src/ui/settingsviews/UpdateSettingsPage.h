@@ -5,8 +5,8 @@
 // operator's check, or why there are none; "What's New" from the release notes). The switch and
 // the button act on the model's `UpdateController`.
 //
-// The settings window lists it as its "Updates" page and gives it the model (and the notes, the
-// compiled-in ones by default).
+// The settings window lists it as its "Updates" page and gives it the settings and the model's
+// update state (and the notes, the compiled-in ones by default).
 #include <vector>
 
 #include <QWidget>
@@ -18,12 +18,13 @@
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
+struct UpdateState;
 
 class UpdateSettingsPage final : public QWidget {
 public:
-    explicit UpdateSettingsPage(AppState& state, std::vector<ReleaseNote> notes = ReleaseNote::bundledOnce(),
-                                QWidget* parent = nullptr);
+    UpdateSettingsPage(AppSettings& settings, UpdateState& updates,
+                       std::vector<ReleaseNote> notes = ReleaseNote::bundledOnce(), QWidget* parent = nullptr);
 
     /// Reads the controller and the model again, as each showing of the page does, and redraws
     /// the rows when what they show changed.
@@ -32,8 +33,9 @@ public:
     /// The automatic-check switch's value as last read from the updater (on without a controller).
     bool automatic() const { return automatic_; }
 
-    /// The page's inputs from the model.
-    static UpdateSettingsInput inputs(const AppState& state, const std::vector<ReleaseNote>& notes);
+    /// The page's inputs from the settings and the model's update state.
+    static UpdateSettingsInput inputs(const AppSettings& settings, const UpdateState& updates,
+                                      const std::vector<ReleaseNote>& notes);
     /// A check's date as the page shows it: the abbreviated date and the short time, local.
     static std::string lastCheckedText(Date date);
 
@@ -43,7 +45,8 @@ protected:
 private:
     QWidget* build();
 
-    AppState& state_;
+    AppSettings& settings_;
+    UpdateState& updates_;
     const std::vector<ReleaseNote> notes_;
     UpdateSettingsContent content_;
     bool automatic_ = true;

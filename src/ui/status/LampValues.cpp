@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 
+#include "app/AppState.h"
 #include "format/UIFormat.h"
 #include "ui/kit/QtText.h"
 

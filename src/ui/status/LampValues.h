@@ -12,7 +12,6 @@
 
 #include <QString>
 
-#include "app/AppState.h"
 #include "base/Connection.h"
 #include "delay/DelayFigures.h"
 #include "ui/kit/ElidingLabel.h"
@@ -22,6 +21,9 @@
 class QWidget;
 
 namespace velmorant {
+
+class AppState;
+struct DiagnosticsState;
 
 /// The texts of the live values, from their figures.
 namespace LampValueText {

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QTimer>
 
+#include "app/AppState.h"
 #include "control/DeckRequests.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/AccessibilityHeading.h"

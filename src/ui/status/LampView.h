@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "app/AppState.h"
 #include "base/Connection.h"
 #include "ui/status/model/StatusLamp.h"
 
@@ -20,6 +19,7 @@ class QLabel;
 
 namespace velmorant {
 
+class AppState;
 class LampValueLabel;
 
 class LampView : public QWidget {

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/AppState.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/AccessibilityHeading.h"
 #include "ui/kit/AccessibilitySettings.h"

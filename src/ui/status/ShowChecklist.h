@@ -12,7 +12,6 @@
 #include <QDialog>
 #include <QPointer>
 
-#include "app/AppState.h"
 #include "base/Connection.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/status/ChecklistFollowUp.h"
@@ -24,6 +23,7 @@ class QPushButton;
 
 namespace velmorant {
 
+class AppState;
 class ScreenDirectory;
 
 class ShowChecklist : public QDialog {

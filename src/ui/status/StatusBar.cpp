@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QToolButton>
 
+#include "app/AppState.h"
 #include "settings/AppSettings.h"
 #include "settings/DefaultsKeyChanges.h"
 #include "snapshot/flag/DebugSnapshot.h"

@@ -14,7 +14,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "app/AppState.h"
 #include "base/Connection.h"
 #include "ui/kit/model/ShelfTab.h"
 #include "ui/status/LampValues.h"
@@ -26,6 +25,7 @@ class QToolButton;
 
 namespace velmorant {
 
+class AppState;
 class WorkspacePicker;
 
 class StatusBar : public QWidget {
