@@ -15,7 +15,7 @@
 #include "app/AppState.h"
 #include "base/Connection.h"
 #include "ui/kit/model/Theme.h"
-#include "ui/status/ChecklistFollowUp.h"
+#include "ui/status/model/ChecklistFollowUp.h"
 #include "ui/status/ShowChecklistItems.h"
 
 class QGridLayout;
