@@ -17,7 +17,7 @@
 #include "ui/mediaviews/MediaBrowser.h"
 #include "ui/mediaviews/MediaGridKeys.h"
 #include "ui/mediaviews/MediaPoolModel.h"
-#include "ui/mediaviews/MediaWorkspaceState.h"
+#include "ui/mediaviews/model/MediaWorkspaceState.h"
 #include "ui/mediaviews/model/MediaBrowserRules.h"
 
 namespace velmorant {

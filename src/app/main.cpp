@@ -56,7 +56,7 @@
 #include "control/DeckSpeech.h"
 #include "control/qt/DeckKeyFilter.h"
 #include "ui/mediaviews/MediaGridKeys.h"
-#include "ui/mediaviews/MediaTake.h"
+#include "ui/mediaviews/model/MediaTake.h"
 #include "control/qt/SpeechAnnouncementSink.h"
 #include "ui/deck/DeckSurface.h"
 #include "ui/frame/MainWindow.h"

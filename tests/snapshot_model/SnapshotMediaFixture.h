@@ -16,7 +16,7 @@
 #include "MediaLibraryFixture.h"
 #include "snapshot/model/SnapshotMediaPacing.h"
 #include "snapshot/model/TestMediaFolder.h"
-#include "snapshot/pooloptions/MediaPoolSnapshotOptions.h"
+#include "ui/mediaviews/model/MediaPoolSnapshotOptions.h"
 
 namespace velmorant::test {
 

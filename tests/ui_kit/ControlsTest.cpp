@@ -11,7 +11,7 @@
 #include "ui/kit/AccessibilityHeading.h"
 #include "ui/kit/CapsuleButton.h"
 #include "ui/kit/ControlAccessibility.h"
-#include "ui/kit/OpenQuestionClock.h"
+#include "ui/kit/model/OpenQuestionClock.h"
 #include "ui/kit/Popover.h"
 #include "ui/kit/SegmentedControl.h"
 #include "ui/kit/Sheet.h"

@@ -15,7 +15,7 @@
 #include "ui/mediaviews/MediaBrowser.h"
 #include "ui/mediaviews/MediaGridKeys.h"
 #include "ui/mediaviews/MediaPoolModel.h"
-#include "ui/mediaviews/MediaWorkspaceState.h"
+#include "ui/mediaviews/model/MediaWorkspaceState.h"
 #include "ui/mediaviews/model/MediaPoolFormat.h"
 
 namespace velmorant {

@@ -27,8 +27,8 @@
 #include "ui/mediaviews/MediaBrowser.h"
 #include "ui/mediaviews/MediaGridKeys.h"
 #include "ui/mediaviews/MediaPoolModel.h"
-#include "ui/mediaviews/MediaTake.h"
-#include "ui/mediaviews/MediaWorkspaceState.h"
+#include "ui/mediaviews/model/MediaTake.h"
+#include "ui/mediaviews/model/MediaWorkspaceState.h"
 
 namespace velmorant {
 namespace {

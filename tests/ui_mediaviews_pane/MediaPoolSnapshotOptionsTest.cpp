@@ -7,7 +7,7 @@
 
 #include "MediaLibraryFixture.h"
 #include "ViewTestSupport.h"
-#include "snapshot/pooloptions/MediaPoolSnapshotOptions.h"
+#include "ui/mediaviews/model/MediaPoolSnapshotOptions.h"
 #include "ui/mediaviews/pane/MediaWorkspace.h"
 
 namespace velmorant {

@@ -19,7 +19,7 @@
 #include "capture/MockCaptureProvider.h"
 #include "settings/AppSettings.h"
 #include "support/StreamingPeers.h"
-#include "ui/streamsetup/StreamFormModel.h"
+#include "ui/streamsetup/model/StreamFormModel.h"
 #include "ui/streamsetup/StreamSetupForm.h"
 #include "ui/streamsetup/StreamStatusViews.h"
 

@@ -35,7 +35,7 @@
 #include "support/TestSupport.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/model/Theme.h"
-#include "ui/streamsetup/StreamFormModel.h"
+#include "ui/streamsetup/model/StreamFormModel.h"
 #include "ui/streamsetup/model/StreamFormRules.h"
 #include "ui/streamsetup/StreamSetupForm.h"
 #include "ui/streamsetup/StreamStatusViews.h"

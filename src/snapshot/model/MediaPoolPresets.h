@@ -16,7 +16,7 @@
 #include "media/MediaFolder.h"
 #include "media/MediaPlaylist.h"
 #include "snapshot/model/SnapshotMediaPacing.h"
-#include "snapshot/pooloptions/MediaPoolSnapshotOptions.h"
+#include "ui/mediaviews/model/MediaPoolSnapshotOptions.h"
 
 namespace velmorant {
 class AppServices;

@@ -8,7 +8,7 @@
 #include <QToolButton>
 
 #include "base/Connection.h"
-#include "ui/frame/DeckShellActions.h"
+#include "ui/frame/model/DeckShellActions.h"
 #include "ui/kit/CapsuleButton.h"
 
 class QAction;

@@ -16,7 +16,7 @@
 #include <QToolBar>
 
 #include "base/Connection.h"
-#include "ui/frame/DeckShellActions.h"
+#include "ui/frame/model/DeckShellActions.h"
 #include "ui/frame/LibraryMenu.h"
 #include "ui/frame/model/ToolbarArrangement.h"
 

@@ -12,7 +12,7 @@
 #include <QPointer>
 
 #include "base/Connection.h"
-#include "ui/frame/RootView.h"
+#include "ui/frame/model/RootView.h"
 #include "ui/kit/WindowShortcuts.h"
 #include "ui/shelf/ShelfPanes.h"
 

@@ -17,7 +17,7 @@
 
 #include "app/AppState.h"
 #include "base/Connection.h"
-#include "ui/frame/RootView.h"
+#include "ui/frame/model/RootView.h"
 
 class QWidget;
 

@@ -18,7 +18,7 @@
 #include "app/AppState.h"
 #include "base/Connection.h"
 #include "base/MainScheduler.h"
-#include "ui/frame/RootView.h"
+#include "ui/frame/model/RootView.h"
 
 class QWidget;
 

@@ -12,7 +12,7 @@
 #include "base/Connection.h"
 #include "streaming/StreamPreset.h"
 #include "streaming/StreamState.h"
-#include "ui/frame/DeckShellActions.h"
+#include "ui/frame/model/DeckShellActions.h"
 #include "ui/frame/ToolbarStyle.h"
 
 class QLabel;

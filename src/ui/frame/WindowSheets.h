@@ -11,7 +11,7 @@
 #include "app/AppState.h"
 #include "base/Connection.h"
 #include "ui/delay/ReturnToLiveSheet.h"
-#include "ui/frame/DeckShellActions.h"
+#include "ui/frame/model/DeckShellActions.h"
 #include "ui/golive/GoLiveSheet.h"
 // Adding or editing an SRT input, for one request.
 #include "ui/inputsetup/SRTInputSheet.h"

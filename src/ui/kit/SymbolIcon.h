@@ -1,16 +1,17 @@
 #pragma once
 // Named symbols drawn as glyphs of the Material Design icon font (Debian
-// fonts-material-design-icons-iconfont). One table maps every symbol name the interface uses to
-// a glyph; a name missing from the table draws one visible fallback glyph (a question mark in a
-// box), never a blank, and the kit's tests list every name in use against the table.
-#include <optional>
+// fonts-material-design-icons-iconfont). One table (`SymbolGlyphs.h`) maps every symbol name the
+// interface uses to a glyph; a name missing from the table draws one visible fallback glyph (a
+// question mark in a box), never a blank, and the kit's tests list every name in use against the
+// table.
 #include <string_view>
-#include <vector>
 
 #include <QColor>
 #include <QFont>
 #include <QPixmap>
 #include <QRectF>
+
+#include "ui/kit/model/SymbolGlyphs.h"
 
 class QPainter;
 
@@ -18,17 +19,6 @@ namespace velmorant::SymbolIcon {
 
 inline constexpr const char* fontFamily = "Material Icons";
 inline constexpr const char* fontFile = "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
-/// The glyph drawn for a name that has none: Material "help_center".
-inline constexpr char32_t fallbackGlyph = 0xF1C0;
-
-/// The glyph of `name`, or none when the table has no entry.
-std::optional<char32_t> glyph(std::string_view name);
-/// The glyph of `name`, or the fallback glyph.
-char32_t glyphOrFallback(std::string_view name);
-/// Every symbol name in the table.
-std::vector<std::string_view> names();
-/// Every symbol name the interface draws today; each must be in the table.
-std::vector<std::string_view> namesInUse();
 
 /// The icon font at `pixelSize` (loaded from its file on first use when the system does not
 /// list it). Needs a QGuiApplication.

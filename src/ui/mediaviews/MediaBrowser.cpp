@@ -25,8 +25,8 @@
 #include "ui/mediaviews/MediaGridKeys.h"
 #include "ui/mediaviews/MediaPoolControls.h"
 #include "ui/mediaviews/MediaPoolModel.h"
-#include "ui/mediaviews/MediaTake.h"
-#include "ui/mediaviews/MediaWorkspaceState.h"
+#include "ui/mediaviews/model/MediaTake.h"
+#include "ui/mediaviews/model/MediaWorkspaceState.h"
 #include "ui/mediaviews/model/MediaBrowserRules.h"
 #include "ui/mediaviews/model/MediaPoolDrop.h"
 

@@ -12,7 +12,7 @@
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/mediaviews/MediaPoolControls.h"
-#include "ui/mediaviews/MediaWorkspaceState.h"
+#include "ui/mediaviews/model/MediaWorkspaceState.h"
 #include "ui/mediaviews/model/MediaPaneRules.h"
 #include "ui/kit/QtText.h"
 

@@ -21,7 +21,7 @@
 #include "ui/kit/model/Theme.h"
 #include "ui/mediaviews/MediaFilterBar.h"
 #include "ui/mediaviews/MediaPoolControls.h"
-#include "ui/mediaviews/MediaWorkspaceState.h"
+#include "ui/mediaviews/model/MediaWorkspaceState.h"
 
 namespace velmorant {
 

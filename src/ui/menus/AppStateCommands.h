@@ -9,7 +9,7 @@
 #include "ui/menus/model/DeckMenu.h"
 #include "ui/menus/model/FileMenus.h"
 #include "ui/menus/MediaMenu.h"
-#include "ui/frame/DeckShellActions.h"
+#include "ui/frame/model/DeckShellActions.h"
 #include "ui/menus/model/ProgramMenu.h"
 #include "ui/menus/model/StreamMenu.h"
 #include "ui/menus/model/TimelineMenu.h"

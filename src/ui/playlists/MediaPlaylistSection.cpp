@@ -29,7 +29,7 @@
 #include "ui/kit/SettingsRows.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
-#include "ui/mediaviews/MediaTake.h"
+#include "ui/mediaviews/model/MediaTake.h"
 #include "ui/playlists/PlaylistItemSheet.h"
 #include "ui/playlists/PlaylistSettingsForm.h"
 

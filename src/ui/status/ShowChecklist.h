@@ -14,7 +14,7 @@
 
 #include "base/Connection.h"
 #include "ui/kit/model/Theme.h"
-#include "ui/status/ChecklistFollowUp.h"
+#include "ui/status/model/ChecklistFollowUp.h"
 #include "ui/status/ShowChecklistItems.h"
 
 class QGridLayout;

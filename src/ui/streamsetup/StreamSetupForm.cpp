@@ -35,7 +35,7 @@
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/InspectorPane.h"
 #include "ui/kit/SymbolIcon.h"
-#include "ui/streamsetup/StreamFormModel.h"
+#include "ui/streamsetup/model/StreamFormModel.h"
 #include "ui/streamsetup/model/StreamFormRules.h"
 #include "ui/streamsetup/StreamStatusViews.h"
 #include "ui/kit/QtText.h"

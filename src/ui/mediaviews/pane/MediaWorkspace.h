@@ -21,7 +21,7 @@
 #include "base/Connection.h"
 #include "media/MediaAsset.h"
 #include "ui/mediaviews/AddFromYouTubeSheet.h"
-#include "ui/mediaviews/MediaWorkspaceState.h"
+#include "ui/mediaviews/model/MediaWorkspaceState.h"
 #include "ui/mediaviews/model/MediaPaneRules.h"
 
 class QAction;

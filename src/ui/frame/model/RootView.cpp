@@ -1,4 +1,4 @@
-#include "ui/frame/RootView.h"
+#include "ui/frame/model/RootView.h"
 
 #include <utility>
 
@@ -8,7 +8,7 @@
 #include "settings/AppSettings.h"
 #include "settings/SettingsReaders.h"
 #include "ui/kit/model/DisplayTitles.h"
-#include "ui/frame/WindowQuestions.h"
+#include "ui/frame/model/WindowQuestions.h"
 
 namespace velmorant {
 

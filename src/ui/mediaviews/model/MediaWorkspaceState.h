@@ -17,9 +17,9 @@
 #include "base/Uuid.h"
 #include "media/MediaAsset.h"
 #include "media/MediaFolder.h"
-#include "snapshot/pooloptions/MediaPoolSnapshotOptions.h"
 #include "ui/mediaviews/model/MediaPool.h"
 #include "ui/mediaviews/model/MediaPoolNameRequest.h"
+#include "ui/mediaviews/model/MediaPoolSnapshotOptions.h"
 
 namespace velmorant {
 

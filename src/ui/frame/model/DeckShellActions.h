@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "ui/kit/model/ShelfTab.h"
-#include "ui/status/ChecklistFollowUp.h"
+#include "ui/status/model/ChecklistFollowUp.h"
 
 namespace velmorant {
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "ViewTestSupport.h"
+#include "ModelTestSupport.h"
 #include "app/AppServices.h"
 #include "app/support/FakeServices.h"
 #include "settings/AppSettings.h"
-#include "ui/frame/RootView.h"
-#include "ui/frame/WindowQuestions.h"
+#include "ui/frame/model/RootView.h"
+#include "ui/frame/model/WindowQuestions.h"
 
 namespace velmorant {
 namespace {

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "ViewTestSupport.h"
+#include "ModelTestSupport.h"
 #include "settings/AppSettings.h"
-#include "ui/frame/RootView.h"
+#include "ui/frame/model/RootView.h"
 #include "ui/kit/model/ShelfTab.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolGlyphs.h"
 
 namespace velmorant {
 namespace {

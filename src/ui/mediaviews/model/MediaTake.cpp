@@ -1,4 +1,4 @@
-#include "ui/mediaviews/MediaTake.h"
+#include "ui/mediaviews/model/MediaTake.h"
 
 #include "app/AppState.h"
 #include "program/ProgramSourceName.h"

@@ -1,4 +1,4 @@
-#include "ui/streamsetup/StreamFormModel.h"
+#include "ui/streamsetup/model/StreamFormModel.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -7,9 +7,9 @@
 #include <QLocale>
 
 #include "MediaLibraryFixture.h"
-#include "ViewTestSupport.h"
-#include "ui/mediaviews/MediaTake.h"
-#include "ui/mediaviews/MediaWorkspaceState.h"
+#include "ModelTestSupport.h"
+#include "ui/mediaviews/model/MediaTake.h"
+#include "ui/mediaviews/model/MediaWorkspaceState.h"
 #include "ui/mediaviews/model/MediaPoolFormat.h"
 
 namespace velmorant {

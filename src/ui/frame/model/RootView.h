@@ -15,9 +15,9 @@
 #include "app/AppState.h"
 #include "app/Workspace.h"
 #include "base/Connection.h"
-#include "ui/frame/DeckShellActions.h"
+#include "ui/frame/model/DeckShellActions.h"
+#include "ui/kit/model/OpenQuestionClock.h"
 #include "ui/kit/model/ShelfTab.h"
-#include "ui/kit/OpenQuestionClock.h"
 
 namespace velmorant {
 

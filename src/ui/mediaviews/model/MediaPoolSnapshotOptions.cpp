@@ -1,4 +1,4 @@
-#include "snapshot/pooloptions/MediaPoolSnapshotOptions.h"
+#include "ui/mediaviews/model/MediaPoolSnapshotOptions.h"
 
 #include <utility>
 

@@ -10,15 +10,15 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "ModelTestSupport.h"
 #include "StreamTestSupport.h"
-#include "ViewTestSupport.h"
 #include "app/AppServices.h"
 #include "app/AppState.h"
 #include "app/support/FakeServices.h"
 #include "settings/AppSettings.h"
 #include "settings/CredentialStore.h"
 #include "support/TestSupport.h"
-#include "ui/streamsetup/StreamFormModel.h"
+#include "ui/streamsetup/model/StreamFormModel.h"
 #include "ui/streamsetup/model/StreamFormRules.h"
 
 namespace velmorant {

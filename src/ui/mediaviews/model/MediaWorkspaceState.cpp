@@ -1,4 +1,4 @@
-#include "ui/mediaviews/MediaWorkspaceState.h"
+#include "ui/mediaviews/model/MediaWorkspaceState.h"
 
 #include <QPointer>
 #include <QString>
@@ -9,7 +9,7 @@
 #include "media/MediaLibrary.h"
 #include "settings/AppSettings.h"
 #include "settings/DefaultsStore.h"
-#include "ui/mediaviews/MediaTake.h"
+#include "ui/mediaviews/model/MediaTake.h"
 
 namespace velmorant {
 

@@ -1,4 +1,4 @@
-#include "ui/frame/WindowQuestions.h"
+#include "ui/frame/model/WindowQuestions.h"
 
 #include <algorithm>
 #include <cmath>

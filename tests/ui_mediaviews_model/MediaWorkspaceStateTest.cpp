@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "MediaLibraryFixture.h"
-#include "ViewTestSupport.h"
-#include "ui/mediaviews/MediaTake.h"
-#include "ui/mediaviews/MediaWorkspaceState.h"
+#include "ModelTestSupport.h"
+#include "ui/mediaviews/model/MediaTake.h"
+#include "ui/mediaviews/model/MediaWorkspaceState.h"
 #include "app/MediaPanels.h"
 #include "settings/AppSettings.h"
 #include "app/AppServices.h"
