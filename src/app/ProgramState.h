@@ -9,11 +9,16 @@
 
 namespace velmorant {
 
+struct OverlaySnapshot;
+
 struct ProgramState {
     ModelProperty<ProgramStatus> program;
     ModelProperty<ProgramDelayStatus> programDelay;
     /// Numbers of the overlays on air.
     ModelProperty<std::set<int>> overlaysOn;
+
+    /// Mirrors the overlay slots on air as the overlay service published them.
+    void take(const OverlaySnapshot& overlays);
 };
 
 }  // namespace velmorant
