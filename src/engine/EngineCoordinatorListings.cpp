@@ -1,6 +1,6 @@
 // The lists the model takes from the disk (the recording sessions and the saved clips), kept by
-// the recordings and clips service, whose snapshots the model's listings follow, with its alerts
-// and the end of each export request; the listing of a new clip folder and the rescan of the
+// the recordings and clips service, whose snapshots the model's listings follow and whose alerts
+// its alert list takes, with the end of each export request; the listing of a new clip folder and the rescan of the
 // recordings by the status tick; and the NDI tally of the NDI inputs received, told at each
 // change of the switcher, of Program's source and of the recorded input.
 #include <algorithm>
@@ -28,10 +28,6 @@ constexpr int64_t recordingsScanEvery = 100;
 // How often the NDI inputs are told their tally without a change of what decides it.
 constexpr double tallyCatchUpSeconds = 1.0;
 
-OperatorAlert::Severity severityOf(ClipsAlert::Severity severity) {
-    return severity == ClipsAlert::Severity::warning ? OperatorAlert::Severity::warning : OperatorAlert::Severity::info;
-}
-
 }  // namespace
 
 void EngineCoordinator::buildListings() {
@@ -40,9 +36,7 @@ void EngineCoordinator::buildListings() {
         RecordingsAndClipsService::create({environment_.mainExecutor, capture_.service->recorder(), listings_.settings.get()});
     // All three are emitted on the main thread, within the service's own calls and tasks.
     listings_.connections.add(followSnapshots<ListingsState>(*listings_.service, state_));
-    listings_.connections.add(listings_.service->connectAlert([this](const ClipsAlert& alert) {
-        state_.alertsModel.post(severityOf(alert.severity), alert.title, alert.detail);
-    }));
+    listings_.connections.add(followAlerts(*listings_.service, state_.alertsModel));
     listings_.connections.add(listings_.service->connectExportEnded([this](const Uuid& requestID) {
         state_.replayModel.pendingExports.mutate([&](std::vector<ClipExportRequest>& pending) {
             std::erase_if(pending, [&](const ClipExportRequest& request) { return request.id == requestID; });

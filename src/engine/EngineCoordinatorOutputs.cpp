@@ -1,7 +1,7 @@
 // The Program outputs beside the streams: the full-screen Program window, which follows its
 // setting and the displays, and the outputs service (the hardware playout card and the NDI
-// sender), whose snapshots the model's outputs state follows and whose alerts are posted here,
-// on the main thread.
+// sender), whose snapshots the model's outputs state follows and whose alerts its alert list
+// takes, on the main thread.
 #include "app/AppState.h"
 #include "app/FollowSnapshots.h"
 #include "app/OutputWindowFollower.h"
@@ -29,9 +29,7 @@ void EngineCoordinator::buildOutputs() {
         {environment_.mainExecutor, program_.programClock, environment_.hardwareOutputs, outputs_.settings.get()});
     // Both are emitted on the main thread, within the service's own calls.
     outputs_.connections.add(followSnapshots<OutputsState>(*outputs_.service, state_));
-    outputs_.connections.add(outputs_.service->connectAlert([this](const OutputsAlert& alert) {
-        state_.alertsModel.post(OperatorAlert::Severity::critical, alert.title, alert.detail);
-    }));
+    outputs_.connections.add(followAlerts(*outputs_.service, state_.alertsModel));
 }
 
 HardwareProgramOutput* EngineCoordinator::hardwareOutput() const { return outputs_.service->hardwareOutput(); }

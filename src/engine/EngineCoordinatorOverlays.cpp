@@ -1,5 +1,5 @@
 // The overlay slots over Program: the service keeps them in step with their settings and the
-// library; the model's Program state follows the slots on air, and the alerts are posted here.
+// library; the model's Program state follows the slots on air and its alert list the alerts.
 // Main thread.
 #include "app/AppState.h"
 #include "app/FollowSnapshots.h"
@@ -26,9 +26,7 @@ void EngineCoordinator::installOverlays() {
     environment.programBus = program_.programBus;
     overlays_.service = std::make_shared<OverlayService>(std::move(environment));
     overlays_.connections.add(followSnapshots<ProgramState>(*overlays_.service, state_));
-    overlays_.connections.add(overlays_.service->connectAlert([this](const OverlayAlert& alert) {
-        state_.alertsModel.post(OperatorAlert::Severity::info, alert.title, alert.detail);
-    }));
+    overlays_.connections.add(followAlerts(*overlays_.service, state_.alertsModel));
 }
 
 CpuProgramOverlays& EngineCoordinator::overlays() const { return overlays_.service->overlays(); }

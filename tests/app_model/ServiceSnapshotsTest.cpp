@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "app/AlertsModel.h"
 #include "app/FollowSnapshots.h"
 #include "app/ListingsState.h"
 #include "app/OutputsState.h"
@@ -14,6 +15,8 @@
 #include "clipservice/RecordingsAndClipsSnapshot.h"
 #include "outputservice/OutputsSnapshot.h"
 #include "overlayservice/OverlaySnapshot.h"
+#include "streamservice/StreamsSnapshot.h"
+#include "switcherservice/SwitcherAlert.h"
 
 namespace velmorant {
 namespace {
@@ -129,6 +132,56 @@ TEST(ServiceSnapshots, ClipChangesApplyToTheModelsOwnListNotTheServicesCopy) {
     listings.take(none);
     EXPECT_TRUE(listings.recordings().empty());
     EXPECT_EQ(listings.clips().size(), 2u);
+}
+
+// Raises one service's alerts the way it does, on the calling (main) thread.
+template <class Alert>
+struct Raiser {
+    Signal<const Alert&> alerts;
+
+    [[nodiscard]] Connection connectAlert(std::function<void(const Alert&)> listener) {
+        return alerts.connect(std::move(listener));
+    }
+};
+
+// Raises `alert` through a service's alert signal that `model` follows.
+template <class Alert>
+std::function<void(AlertsModel&)> raising(Alert alert) {
+    return [alert](AlertsModel& model) {
+        Raiser<Alert> raiser;
+        const Connection following = followAlerts(raiser, model);
+        raiser.alerts.emit(alert);
+    };
+}
+
+TEST(ServiceSnapshots, EachServicesAlertsReachTheAlertListAtTheirSeverityWithTheirTexts) {
+    using Severity = OperatorAlert::Severity;
+    struct Case {
+        const char* name;
+        std::function<void(AlertsModel&)> raise;
+        Severity severity;
+    };
+    const Case cases[] = {
+        {"outputs", raising(OutputsAlert{"Title", "Detail"}), Severity::critical},
+        {"overlays", raising(OverlayAlert{"Title", "Detail"}), Severity::info},
+        {"switcher", raising(SwitcherAlert{"Title", "Detail"}), Severity::warning},
+        {"clips, warning", raising(ClipsAlert{ClipsAlert::Severity::warning, "Title", "Detail"}), Severity::warning},
+        {"clips, info", raising(ClipsAlert{ClipsAlert::Severity::info, "Title", "Detail"}), Severity::info},
+        {"streams, critical", raising(StreamsAlert{StreamsAlert::Severity::critical, "Title", "Detail"}),
+         Severity::critical},
+        {"streams, warning", raising(StreamsAlert{StreamsAlert::Severity::warning, "Title", "Detail"}),
+         Severity::warning},
+        {"streams, info", raising(StreamsAlert{StreamsAlert::Severity::info, "Title", "Detail"}), Severity::info},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AlertsModel model;
+        c.raise(model);
+        ASSERT_EQ(model.alerts().size(), 1u);
+        EXPECT_EQ(model.alerts()[0].severity, c.severity);
+        EXPECT_EQ(model.alerts()[0].title, "Title");
+        EXPECT_EQ(model.alerts()[0].detail, "Detail");
+    }
 }
 
 }  // namespace
