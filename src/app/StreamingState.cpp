@@ -44,4 +44,29 @@ double StreamingState::take(const StreamsSnapshot& streams, double now, PublishT
     return elapsed;
 }
 
+void StreamingState::takeExtras(const StreamsSnapshot& streams, const std::optional<StreamPreset>& main,
+                                const std::vector<Uuid>& included,
+                                const std::function<bool(const StreamPreset&)>& isConfigured) {
+    const std::vector<StreamPreset>& presets = streamPresets();
+    std::vector<ExtraStreamStatus> rows;
+    rows.reserve(presets.size());
+    for (const StreamPreset& preset : presets) {
+        const auto held = streams.extras.find(preset.id);
+        const bool running = held != streams.extras.end();
+        if (main && preset.id == main->id && !running) continue;
+        ExtraStreamStatus row;
+        row.id = preset.id;
+        row.name = preset.name;
+        row.destination = preset.destination;
+        if (running) {
+            row.state = held->second.state;
+            row.health = held->second.health;
+        }
+        row.isIncluded = std::find(included.begin(), included.end(), preset.id) != included.end();
+        row.isConfigured = isConfigured(preset);
+        rows.push_back(std::move(row));
+    }
+    if (extraStreams() != rows) extraStreams.set(std::move(rows));
+}
+
 }  // namespace velmorant
