@@ -16,6 +16,12 @@
 
 namespace velmorant {
 
+struct ClipsAlert;
+struct OutputsAlert;
+struct OverlayAlert;
+struct StreamsAlert;
+struct SwitcherAlert;
+
 class AlertsModel {
 public:
     static constexpr size_t capacity = 6;
@@ -38,6 +44,15 @@ public:
     void post(OperatorAlert::Severity severity, std::string title, std::string detail) {
         append(OperatorAlert::make(severity, std::move(title), std::move(detail)));
     }
+    // ---- What the engine services tell the operator, posted at the severity each one's alerts
+    // carry: the outputs' always critical, the overlays' info, the switcher's warnings, the
+    // clips' and the streams' their own.
+    void take(const OutputsAlert& alert);
+    void take(const OverlayAlert& alert);
+    void take(const SwitcherAlert& alert);
+    void take(const ClipsAlert& alert);
+    void take(const StreamsAlert& alert);
+
     /// Removes every alert with `id`; the list's listeners hear of it even when none was listed.
     void dismissAlert(const Uuid& id);
     /// Removes the alerts whose display time has passed at `now`. Touches nothing, and

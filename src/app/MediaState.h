@@ -1,6 +1,7 @@
 #pragma once
 // The media mirrors of the model: the Program media player, the media preview and its cue, and
-// a YouTube download. The engine coordinator writes them; main thread only.
+// a YouTube download. The players are read from the media service's snapshot at the status
+// tick; the engine coordinator writes the rest. Main thread only.
 #include <optional>
 
 #include "app/ModelProperty.h"
@@ -11,6 +12,10 @@
 
 namespace velmorant {
 
+struct ClocksSnapshot;
+struct MediaSnapshot;
+struct PublishThrottle;
+
 struct MediaState {
     /// The Program media player and the playlist it plays.
     ModelProperty<MediaStatus> media;
@@ -20,6 +25,11 @@ struct MediaState {
     ModelProperty<std::optional<MediaCue>> mediaPreviewCue;
     /// A YouTube download in progress.
     ModelProperty<std::optional<YouTubeImportJob>> youTubeImport;
+
+    /// Mirrors the Program media player and the preview player as the media service read them at
+    /// `now`; their positions go into `clocks` instead, so a change of position alone writes
+    /// nothing. `programThrottle` is stamped at each change of the Program player written.
+    void take(const MediaSnapshot& players, double now, PublishThrottle& programThrottle, ClocksSnapshot& clocks);
 };
 
 }  // namespace velmorant

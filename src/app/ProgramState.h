@@ -11,6 +11,7 @@
 namespace velmorant {
 
 struct EditListFigures;
+struct OverlaySnapshot;
 
 struct ProgramState {
     ModelProperty<ProgramStatus> program;
@@ -22,6 +23,9 @@ struct ProgramState {
     void take(const EditListFigures& figures);
     /// Numbers of the overlays on air.
     ModelProperty<std::set<int>> overlaysOn;
+
+    /// Mirrors the overlay slots on air as the overlay service published them.
+    void take(const OverlaySnapshot& overlays);
 };
 
 }  // namespace velmorant

@@ -1,6 +1,9 @@
 #pragma once
 // The streaming mirrors of the model: the main stream, its presets and full health, and the
-// extra destinations. The engine coordinator writes them; main thread only.
+// extra destinations. The main stream and the extra destinations' rows are read from the
+// streams service's snapshot; the engine coordinator writes the rest. Main thread only.
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "app/ModelProperty.h"
@@ -10,6 +13,9 @@
 
 namespace velmorant {
 
+struct PublishThrottle;
+struct StreamsSnapshot;
+
 struct StreamingState {
     ModelProperty<StreamStatus> stream;
     /// The saved stream presets, as the engine coordinator loaded them.
@@ -17,6 +23,19 @@ struct StreamingState {
     ModelProperty<std::vector<ExtraStreamStatus>> extraStreams;
     /// The main stream's full health; `stream.health` holds only its coarse part.
     ModelProperty<StreamHealth> streamHealth;
+
+    /// Mirrors the main stream as the streams service read it at `now` (monotonic seconds): its
+    /// state and failure, and its health, whose coarse part shows at once and whose measured
+    /// figures at most as often as `healthThrottle` allows; `streamThrottle` is stamped at each
+    /// change of the stream written. Gives the seconds the stream has been live (0 unless live).
+    double take(const StreamsSnapshot& streams, double now, PublishThrottle& streamThrottle,
+                PublishThrottle& healthThrottle);
+    /// Rebuilds the extra destinations' rows from the streams service's snapshot: one per saved
+    /// preset in order, leaving out the main stream's preset `main` unless it also runs as an
+    /// extra, each with its state and health while it runs, whether `included` lists it and
+    /// whether it `isConfigured`.
+    void takeExtras(const StreamsSnapshot& streams, const std::optional<StreamPreset>& main,
+                    const std::vector<Uuid>& included, const std::function<bool(const StreamPreset&)>& isConfigured);
 };
 
 }  // namespace velmorant

@@ -1,6 +1,6 @@
 // The lists the model takes from the disk (the recording sessions and the saved clips), kept by
-// the recordings and clips service and copied into the model from its snapshots, with its alerts
-// and the end of each export request; the listing of a new clip folder and the rescan of the
+// the recordings and clips service, whose snapshots the model's listings follow and whose alerts
+// its alert list takes, with the end of each export request; the listing of a new clip folder and the rescan of the
 // recordings by the status tick; and the NDI tally of the NDI inputs received, told at each
 // change of the switcher, of Program's source and of the recorded input.
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "app/AppState.h"
+#include "app/FollowSnapshots.h"
 #include "base/MainScheduler.h"
 #include "clipservice/RecordingsAndClipsService.h"
 #include "devices/ndi/NDICaptureProvider.h"
@@ -27,10 +28,6 @@ constexpr int64_t recordingsScanEvery = 100;
 // How often the NDI inputs are told their tally without a change of what decides it.
 constexpr double tallyCatchUpSeconds = 1.0;
 
-OperatorAlert::Severity severityOf(ClipsAlert::Severity severity) {
-    return severity == ClipsAlert::Severity::warning ? OperatorAlert::Severity::warning : OperatorAlert::Severity::info;
-}
-
 }  // namespace
 
 void EngineCoordinator::buildListings() {
@@ -38,29 +35,8 @@ void EngineCoordinator::buildListings() {
     listings_.service =
         RecordingsAndClipsService::create({environment_.mainExecutor, capture_.service->recorder(), listings_.settings.get()});
     // All three are emitted on the main thread, within the service's own calls and tasks.
-    listings_.connections.add(listings_.service->connectSnapshot(
-        [this](const std::shared_ptr<const RecordingsAndClipsSnapshot>& lists) {
-            using Change = RecordingsAndClipsSnapshot::Change;
-            switch (lists->change) {
-            case Change::none:
-                break;
-            case Change::recordingsListed:
-                state_.recordings.set(lists->recordings);
-                break;
-            case Change::clipsLoaded:
-                state_.clips.set(lists->clips);
-                break;
-            case Change::clipSaved:
-            case Change::clipRemoved:
-            case Change::clipRenamed:
-                // The model's own list takes the same change.
-                state_.clips.mutate([&](std::vector<ReplayClip>& clips) { lists->applyClipChange(clips); });
-                break;
-            }
-        }));
-    listings_.connections.add(listings_.service->connectAlert([this](const ClipsAlert& alert) {
-        state_.alertsModel.post(severityOf(alert.severity), alert.title, alert.detail);
-    }));
+    listings_.connections.add(followSnapshots<ListingsState>(*listings_.service, state_));
+    listings_.connections.add(followAlerts(*listings_.service, state_.alertsModel));
     listings_.connections.add(listings_.service->connectExportEnded([this](const Uuid& requestID) {
         state_.replayModel.pendingExports.mutate([&](std::vector<ClipExportRequest>& pending) {
             std::erase_if(pending, [&](const ClipExportRequest& request) { return request.id == requestID; });

@@ -1,12 +1,13 @@
 // The Program outputs beside the streams: the full-screen Program window, which follows its
 // setting and the displays, and the outputs service (the hardware playout card and the NDI
-// sender), whose snapshots and alerts are copied into the model here, on the main thread.
+// sender), whose snapshots the model's outputs state follows and whose alerts its alert list
+// takes, on the main thread.
 #include "app/AppState.h"
+#include "app/FollowSnapshots.h"
 #include "app/OutputWindowFollower.h"
 #include "app/ProgramWindowControl.h"
 #include "engine/EngineCoordinator.h"
 #include "engine/ModelOutputsSettings.h"
-#include "engine/NDIOutputStatus.h"
 #include "outputservice/OutputsService.h"
 
 namespace velmorant {
@@ -27,14 +28,8 @@ void EngineCoordinator::buildOutputs() {
     outputs_.service = OutputsService::create(
         {environment_.mainExecutor, program_.programClock, environment_.hardwareOutputs, outputs_.settings.get()});
     // Both are emitted on the main thread, within the service's own calls.
-    outputs_.connections.add(outputs_.service->connectSnapshot([this](const std::shared_ptr<const OutputsSnapshot>& outputs) {
-        state_.hardwareOutput.set(outputs->hardware);
-        state_.ndiOutput.set(ndiOutputStatus(outputs->ndi));
-        state_.hardwareOutputDevices.set(outputs->devices);
-    }));
-    outputs_.connections.add(outputs_.service->connectAlert([this](const OutputsAlert& alert) {
-        state_.alertsModel.post(OperatorAlert::Severity::critical, alert.title, alert.detail);
-    }));
+    outputs_.connections.add(followSnapshots<OutputsState>(*outputs_.service, state_));
+    outputs_.connections.add(followAlerts(*outputs_.service, state_.alertsModel));
 }
 
 HardwareProgramOutput* EngineCoordinator::hardwareOutput() const { return outputs_.service->hardwareOutput(); }

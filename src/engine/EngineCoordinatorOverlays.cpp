@@ -1,6 +1,8 @@
 // The overlay slots over Program: the service keeps them in step with their settings and the
-// library; the coordinator copies the slots on air and the alerts into the model. Main thread.
+// library; the model's Program state follows the slots on air and its alert list the alerts.
+// Main thread.
 #include "app/AppState.h"
+#include "app/FollowSnapshots.h"
 #include "engine/EngineCoordinator.h"
 #include "engine/ModelOverlaySettings.h"
 #include "media/MediaLibrary.h"
@@ -23,11 +25,8 @@ void EngineCoordinator::installOverlays() {
     environment.pictures = environment_.overlayPictures;
     environment.programBus = program_.programBus;
     overlays_.service = std::make_shared<OverlayService>(std::move(environment));
-    overlays_.connections.add(overlays_.service->connectSnapshot(
-        [this](const std::shared_ptr<const OverlaySnapshot>& snapshot) { state_.overlaysOn.set(snapshot->onAir); }));
-    overlays_.connections.add(overlays_.service->connectAlert([this](const OverlayAlert& alert) {
-        state_.alertsModel.post(OperatorAlert::Severity::info, alert.title, alert.detail);
-    }));
+    overlays_.connections.add(followSnapshots<ProgramState>(*overlays_.service, state_));
+    overlays_.connections.add(followAlerts(*overlays_.service, state_.alertsModel));
 }
 
 CpuProgramOverlays& EngineCoordinator::overlays() const { return overlays_.service->overlays(); }

@@ -1,8 +1,9 @@
-// The status tick's stream and media step: the main stream's status and health as the streams
-// service reads them (it tells of lasting trouble), the extra destinations, the outputs
-// service's status read, the media players and the switcher's media cues, the Program status and the bus's default transition.
-// The model is written only where a value changed; the stream's running time and the media
-// positions travel in the clocks. Nothing here asks the secret store.
+// The status tick's stream and media step: the streams service reads the main stream (it tells
+// of lasting trouble) and the model's streaming state takes its snapshot, then the extra
+// destinations, the outputs service's status read, the media service's players (the model's
+// media state takes them) and the switcher's media cues, the Program status and the bus's
+// default transition. The model is written only where a value changed; the stream's running
+// time and the media positions travel in the clocks. Nothing here asks the secret store.
 #include "app/AppState.h"
 #include "engine/EngineCoordinator.h"
 #include "mediaservice/MediaService.h"
@@ -20,37 +21,7 @@ void EngineCoordinator::publishStreamAndMedia(double now, ClocksSnapshot& clocks
     // The main stream, as the streams service read it, after it told of lasting trouble.
     streams_.service->publishStatus(now);
     const std::shared_ptr<const StreamsSnapshot> streams = streams_.service->snapshot();
-    StreamStatus status = state_.stream();
-    double elapsed = 0;
-    status.durationSeconds = 0;
-    if (streams->holdsMain) {
-        status.state = streams->main;
-        status.health = streams->mainHealth;
-        if (streams->liveSinceSeconds && status.state.kind == StreamState::Kind::live) {
-            elapsed = std::max(0.0, now - *streams->liveSinceSeconds);
-            status.durationSeconds = elapsed;
-        }
-        if (status.state.kind == StreamState::Kind::failed) status.lastError = status.state.failure;
-    } else {
-        status.state = StreamState::offline();
-        status.health = StreamHealth{};
-    }
-    status.sourcePolicy = StreamSourcePolicy::program;
-    status.isMock = false;
-
-    StreamHealth full = status.health;
-    status.health = status.slowProjection().health;
-    if (state_.streamHealth() != full) {
-        // A change of the coarse part shows at once, the measured figures at most twice a second.
-        if (!(state_.stream().health == status.health && !throttles.streamHealth.isDue(now))) {
-            throttles.streamHealth.stamp(now);
-            state_.streamHealth.set(std::move(full));
-        }
-    }
-    if (state_.stream() != status && !(state_.stream().slowProjection() == status.slowProjection())) {
-        throttles.stream.stamp(now);
-        state_.stream.set(std::move(status));
-    }
+    const double elapsed = state_.StreamingState::take(*streams, now, throttles.stream, throttles.streamHealth);
 
     if (!streams->extras.empty() && throttles.extraStreams.isDue(now)) {
         throttles.extraStreams.stamp(now);
@@ -73,30 +44,7 @@ void EngineCoordinator::publishStreamAndMedia(double now, ClocksSnapshot& clocks
 
 void EngineCoordinator::publishMediaStatus(double now, ClocksSnapshot& clocks) {
     media_.service->publishStatus();
-    const std::shared_ptr<const MediaSnapshot> snapshot = media_.service->snapshot();
-    {
-        MediaStatus media = snapshot->program;
-        clocks.mediaPosition = media.player.position;
-        if (state_.media() != media) {
-            MediaStatus held = state_.media();
-            held.player.position = 0;
-            const double position = media.player.position;
-            media.player.position = 0;
-            const bool onlyPosition = held == media;
-            media.player.position = position;
-            if (!onlyPosition) {
-                status_.throttles.media.stamp(now);
-                state_.media.set(std::move(media));
-            }
-        }
-    }
-    {
-        MediaPlayerStatus preview = snapshot->preview;
-        clocks.mediaPreviewPosition = preview.position;
-        MediaPlayerStatus shown = state_.mediaPreview();
-        shown.position = preview.position;
-        if (shown != preview) state_.mediaPreview.set(std::move(preview));
-    }
+    state_.MediaState::take(*media_.service->snapshot(), now, status_.throttles.media, clocks);
     auto [cue, position] = switcherMediaCueNow();
     if (state_.switcherMediaCue() != cue) state_.switcherMediaCue.set(std::move(cue));
     clocks.switcherMediaPosition = position;

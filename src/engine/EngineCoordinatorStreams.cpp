@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "app/AppState.h"
+#include "app/FollowSnapshots.h"
 #include "delaychannel/DelayChannelService.h"
 #include "engine/EngineCoordinator.h"
 #include "mediaservice/MediaService.h"
@@ -15,19 +16,6 @@
 #include "streamservice/StreamsService.h"
 
 namespace velmorant {
-
-namespace {
-
-OperatorAlert::Severity severityOf(StreamsAlert::Severity severity) {
-    switch (severity) {
-        case StreamsAlert::Severity::info: return OperatorAlert::Severity::info;
-        case StreamsAlert::Severity::warning: return OperatorAlert::Severity::warning;
-        case StreamsAlert::Severity::critical: return OperatorAlert::Severity::critical;
-    }
-    return OperatorAlert::Severity::info;
-}
-
-}  // namespace
 
 void EngineCoordinator::buildStreams() {
     streams_.settings = std::make_unique<ModelStreamsSettings>(state_, folders_.credentialStore);
@@ -45,9 +33,7 @@ void EngineCoordinator::buildStreams() {
         state_.stream.mutate([&](StreamStatus& status) { status.state = state; });
     }));
     streams_.connections.add(streams_.service->connectExtrasChanged([this] { publishExtraStreams(); }));
-    streams_.connections.add(streams_.service->connectAlert([this](const StreamsAlert& alert) {
-        state_.alertsModel.post(severityOf(alert.severity), alert.title, alert.detail);
-    }));
+    streams_.connections.add(followAlerts(*streams_.service, state_.alertsModel));
 }
 
 std::shared_ptr<StreamingService> EngineCoordinator::makeStreamService(const StreamPreset& preset) {

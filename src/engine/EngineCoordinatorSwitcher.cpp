@@ -2,6 +2,7 @@
 // it tells into the model, the calls the switcher side makes of the replay side, and the build
 // with the replay input last. Main thread.
 #include "app/AppState.h"
+#include "app/FollowSnapshots.h"
 #include "engine/EngineCoordinator.h"
 #include "recordingservice/RecordingService.h"
 #include "engine/ModelSwitcherSettings.h"
@@ -30,9 +31,7 @@ void EngineCoordinator::buildSwitcher() {
     switcherSide_.connections.add(service.connectState([this](const SwitcherState& published) {
         if (state_.switcher() != published) state_.switcher.set(published);
     }));
-    switcherSide_.connections.add(service.connectAlert([this](const SwitcherAlert& alert) {
-        state_.alertsModel.post(OperatorAlert::Severity::warning, alert.title, alert.detail);
-    }));
+    switcherSide_.connections.add(followAlerts(service, state_.alertsModel));
     switcherSide_.connections.add(service.connectMade([this](Switcher&) {
         audioMixerChanged();
         monitoring_.service->observeOutputs();

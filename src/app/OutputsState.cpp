@@ -1,7 +1,12 @@
-#include "engine/NDIOutputStatus.h"
+#include "app/OutputsState.h"
+
+#include "outputservice/OutputsSnapshot.h"
 
 namespace velmorant {
 
+namespace {
+
+// The NDI sender's status in the model's terms.
 NDIOutputStatus ndiOutputStatus(const NDIProgramOutput::Status& status) {
     NDIOutputStatus copy;
     switch (status.state) {
@@ -14,6 +19,14 @@ NDIOutputStatus ndiOutputStatus(const NDIProgramOutput::Status& status) {
     copy.framesSent = status.framesSent;
     copy.framesSkipped = status.framesSkipped;
     return copy;
+}
+
+}  // namespace
+
+void OutputsState::take(const OutputsSnapshot& outputs) {
+    hardwareOutput.set(outputs.hardware);
+    ndiOutput.set(ndiOutputStatus(outputs.ndi));
+    hardwareOutputDevices.set(outputs.devices);
 }
 
 }  // namespace velmorant

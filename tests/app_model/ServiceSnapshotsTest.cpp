@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "app/AlertsModel.h"
+#include "app/FollowSnapshots.h"
+#include "app/ListingsState.h"
+#include "app/OutputsState.h"
+#include "app/ProgramState.h"
+#include "base/Connection.h"
+#include "clipservice/RecordingsAndClipsSnapshot.h"
+#include "outputservice/OutputsSnapshot.h"
+#include "overlayservice/OverlaySnapshot.h"
+#include "streamservice/StreamsSnapshot.h"
+#include "switcherservice/SwitcherAlert.h"
+
+namespace velmorant {
+namespace {
+
+// Publishes snapshots of one type the way a service does, on the calling (main) thread.
+template <class Snapshot>
+struct Publisher {
+    Signal<const std::shared_ptr<const Snapshot>&> snapshots;
+
+    [[nodiscard]] Connection connectSnapshot(std::function<void(const std::shared_ptr<const Snapshot>&)> listener) {
+        return snapshots.connect(std::move(listener));
+    }
+    void publish(Snapshot snapshot) { snapshots.emit(std::make_shared<const Snapshot>(std::move(snapshot))); }
+};
+
+// The domain states that follow a service, held together as the model holds them.
+struct Model : OutputsState, ProgramState, ListingsState {};
+
+struct Publishers {
+    Publisher<OutputsSnapshot> outputs;
+    Publisher<OverlaySnapshot> overlays;
+    Publisher<RecordingsAndClipsSnapshot> lists;
+};
+
+OutputsSnapshot outputsNumbered(int n) {
+    OutputsSnapshot outputs;
+    outputs.hardware.state = HardwareProgramOutputStatus::State::running;
+    outputs.hardware.deviceName = "Card " + std::to_string(n);
+    outputs.ndi.state = NDIProgramOutput::Status::State::running;
+    outputs.ndi.sourceName = "Program " + std::to_string(n);
+    outputs.ndi.receivers = n;
+    outputs.devices = {HardwareOutputDevice{"device-" + std::to_string(n), "Card " + std::to_string(n)}};
+    return outputs;
+}
+
+bool showsOutputs(const Model& model, int n) {
+    const NDIOutputStatus& ndi = model.ndiOutput();
+    return model.hardwareOutput() == outputsNumbered(n).hardware && ndi.state == OutputState::running() &&
+           ndi.sourceName == "Program " + std::to_string(n) && ndi.receivers == n &&
+           model.hardwareOutputDevices() == outputsNumbered(n).devices;
+}
+
+// The first snapshot lists a session; the second saves a clip, which the model's own list takes.
+RecordingsAndClipsSnapshot listsNumbered(int n) {
+    RecordingsAndClipsSnapshot lists;
+    if (n == 1) {
+        lists.change = RecordingsAndClipsSnapshot::Change::recordingsListed;
+        lists.recordings.push_back(RecordingSessionInfo{.id = "session-1", .name = "Session 1"});
+    } else {
+        lists.change = RecordingsAndClipsSnapshot::Change::clipSaved;
+        lists.changedClip.name = "Clip " + std::to_string(n);
+        lists.clips = {lists.changedClip};
+    }
+    return lists;
+}
+
+bool showsLists(const Model& model, int n) {
+    if (n == 1) return model.recordings().size() == 1 && model.recordings()[0].name == "Session 1";
+    return !model.clips().empty() && model.clips()[0].name == "Clip " + std::to_string(n);
+}
+
+TEST(ServiceSnapshots, EachDomainStateTakesItsServicesSnapshotsUntilItsConnectionEnds) {
+    struct Case {
+        const char* name;
+        std::function<Connection(Publishers&, Model&)> follow;
+        std::function<void(Publishers&, int)> publish;
+        std::function<bool(const Model&, int)> shows;
+    };
+    const Case cases[] = {
+        {"outputs", [](Publishers& p, Model& m) { return followSnapshots<OutputsState>(p.outputs, m); },
+         [](Publishers& p, int n) { p.outputs.publish(outputsNumbered(n)); }, showsOutputs},
+        {"overlays on air", [](Publishers& p, Model& m) { return followSnapshots<ProgramState>(p.overlays, m); },
+         [](Publishers& p, int n) { p.overlays.publish(OverlaySnapshot{{n, n + 2}}); },
+         [](const Model& m, int n) { return m.overlaysOn() == std::set<int>{n, n + 2}; }},
+        {"recordings and clips", [](Publishers& p, Model& m) { return followSnapshots<ListingsState>(p.lists, m); },
+         [](Publishers& p, int n) { p.lists.publish(listsNumbered(n)); }, showsLists},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Model model;
+        Publishers publishers;
+        EXPECT_FALSE(c.shows(model, 1));
+        {
+            const Connection following = c.follow(publishers, model);
+            c.publish(publishers, 1);
+            EXPECT_TRUE(c.shows(model, 1));
+            c.publish(publishers, 2);
+            EXPECT_TRUE(c.shows(model, 2));
+        }
+        // Once the connection has ended the model keeps what it last took.
+        c.publish(publishers, 3);
+        EXPECT_TRUE(c.shows(model, 2));
+        EXPECT_FALSE(c.shows(model, 3));
+    }
+}
+
+TEST(ServiceSnapshots, ClipChangesApplyToTheModelsOwnListNotTheServicesCopy) {
+    ListingsState listings;
+    ReplayClip kept;
+    kept.name = "Kept";
+    listings.clips.set({kept});
+    RecordingsAndClipsSnapshot saved;
+    saved.change = RecordingsAndClipsSnapshot::Change::clipSaved;
+    saved.changedClip.name = "New";
+    listings.take(saved);
+    ASSERT_EQ(listings.clips().size(), 2u);
+    EXPECT_EQ(listings.clips()[0].name, "New");
+    EXPECT_EQ(listings.clips()[1].name, "Kept");
+    // A snapshot that changed nothing of the lists leaves the model's alone.
+    RecordingsAndClipsSnapshot none;
+    none.change = RecordingsAndClipsSnapshot::Change::none;
+    none.recordings.push_back(RecordingSessionInfo{.id = "unlisted"});
+    listings.take(none);
+    EXPECT_TRUE(listings.recordings().empty());
+    EXPECT_EQ(listings.clips().size(), 2u);
+}
+
+// Raises one service's alerts the way it does, on the calling (main) thread.
+template <class Alert>
+struct Raiser {
+    Signal<const Alert&> alerts;
+
+    [[nodiscard]] Connection connectAlert(std::function<void(const Alert&)> listener) {
+        return alerts.connect(std::move(listener));
+    }
+};
+
+// Raises `alert` through a service's alert signal that `model` follows.
+template <class Alert>
+std::function<void(AlertsModel&)> raising(Alert alert) {
+    return [alert](AlertsModel& model) {
+        Raiser<Alert> raiser;
+        const Connection following = followAlerts(raiser, model);
+        raiser.alerts.emit(alert);
+    };
+}
+
+TEST(ServiceSnapshots, EachServicesAlertsReachTheAlertListAtTheirSeverityWithTheirTexts) {
+    using Severity = OperatorAlert::Severity;
+    struct Case {
+        const char* name;
+        std::function<void(AlertsModel&)> raise;
+        Severity severity;
+    };
+    const Case cases[] = {
+        {"outputs", raising(OutputsAlert{"Title", "Detail"}), Severity::critical},
+        {"overlays", raising(OverlayAlert{"Title", "Detail"}), Severity::info},
+        {"switcher", raising(SwitcherAlert{"Title", "Detail"}), Severity::warning},
+        {"clips, warning", raising(ClipsAlert{ClipsAlert::Severity::warning, "Title", "Detail"}), Severity::warning},
+        {"clips, info", raising(ClipsAlert{ClipsAlert::Severity::info, "Title", "Detail"}), Severity::info},
+        {"streams, critical", raising(StreamsAlert{StreamsAlert::Severity::critical, "Title", "Detail"}),
+         Severity::critical},
+        {"streams, warning", raising(StreamsAlert{StreamsAlert::Severity::warning, "Title", "Detail"}),
+         Severity::warning},
+        {"streams, info", raising(StreamsAlert{StreamsAlert::Severity::info, "Title", "Detail"}), Severity::info},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AlertsModel model;
+        c.raise(model);
+        ASSERT_EQ(model.alerts().size(), 1u);
+        EXPECT_EQ(model.alerts()[0].severity, c.severity);
+        EXPECT_EQ(model.alerts()[0].title, "Title");
+        EXPECT_EQ(model.alerts()[0].detail, "Detail");
+    }
+}
+
+}  // namespace
+}  // namespace velmorant
