@@ -8,9 +8,7 @@
 // `TallyBadgeView` only draws it.
 #include <functional>
 #include <optional>
-#include <string>
 
-#include <QColor>
 #include <QTimer>
 #include <QWidget>
 
