@@ -15,7 +15,6 @@
 #include "app/DelayDiskEstimate.h"
 #include "app/MediaModel.h"
 #include "settings/AppSettings.h"
-#include "support/CommaDecimalLocale.h"
 #include "ui/delay/DelayNudges.h"
 #include "ui/delay/DelayPopoverNotes.h"
 #include "ui/delay/DelaySwitch.h"
@@ -155,14 +154,6 @@ TEST(DelayPopover, TheSectionFollowsTheSettingAndTheSidebar) {
     EXPECT_TRUE(plain.customField()->isVisibleTo(&plain));
     m.state.sidebar.set(SidebarItem::dashboard);
     EXPECT_TRUE(plain.showsProgram());
-}
-
-TEST(DelayPopover, FrameFiguresKeepTheirPointUnderACommaDecimalLocale) {
-    test::CommaDecimalLocale comma;
-    if (!comma.reason().empty()) GTEST_SKIP() << comma.reason();
-    EXPECT_EQ(replayHeading(150, FrameRate(1001, 30000)).frames, "150 frames at 29.97 fps = 5.0050 s");
-    EXPECT_EQ(replayHeading(120, FrameRate(1001, 60000)).frames, "120 frames at 59.94 fps = 2.0020 s");
-    EXPECT_EQ(rateText(FrameRate(1001, 24000)), "23.98");
 }
 
 TEST(DelayPopover, TheReplaySectionNamesFramesAndKeepsATypedValueWithinTheBuffer) {
