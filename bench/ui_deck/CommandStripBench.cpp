@@ -13,6 +13,7 @@
 #include "OffscreenApplication.h"
 #include "ui/commandstrip/NowPlaying.h"
 #include "ui/commandstrip/NowPlayingTime.h"
+#include "ui/commandstrip/model/NowPlayingRules.h"
 #include "ui/deck/CommandStrip.h"
 
 namespace velmorant {
@@ -62,7 +63,7 @@ void BM_NowPlaying_BareLabelTick(benchmark::State& state) {
     double seconds = 0;
     for (auto _ : state) {
         seconds += 1.0;
-        label.setText(QString::fromStdString(NowPlayingTime::text(seconds, 7200)));
+        label.setText(QString::fromStdString(NowPlayingRules::timeText(seconds, 7200)));
         label.repaint();
     }
 }

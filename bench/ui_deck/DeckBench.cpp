@@ -14,7 +14,7 @@
 #include "settings/AppSettings.h"
 #include "ui/deck/DeckSurface.h"
 #include "ui/kit/TranslucentSurface.h"
-#include "ui/stage/StageLayout.h"
+#include "ui/stage/model/StageLayout.h"
 #include "ui/stage/VideoSurfaceView.h"
 
 namespace velmorant {

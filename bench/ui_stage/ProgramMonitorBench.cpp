@@ -16,7 +16,7 @@
 #include "ui/stage/LiveMonitor.h"
 #include "ui/stage/ProgramChips.h"
 #include "ui/stage/ProgramMonitor.h"
-#include "ui/stage/ProgramMonitorRules.h"
+#include "ui/stage/model/ProgramMonitorRules.h"
 
 namespace velmorant {
 namespace {

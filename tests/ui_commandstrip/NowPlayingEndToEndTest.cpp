@@ -16,6 +16,7 @@
 #include "media/MediaPlayer.h"
 #include "ui/commandstrip/NowPlaying.h"
 #include "ui/commandstrip/NowPlayingTime.h"
+#include "ui/commandstrip/model/NowPlayingRules.h"
 #include "ui/kit/ElidingLabel.h"
 
 namespace velmorant {
@@ -71,7 +72,7 @@ TEST_F(NowPlayingEndToEndTest, followsAndDrivesTheProgramPlayer) {
     view.show();
     const auto shownMatchesThePlayer = [&] {
         const QString expected = QString::fromStdString(
-            NowPlayingTime::text(state->clocks.mediaPosition(), state->media().player.duration));
+            NowPlayingRules::timeText(state->clocks.mediaPosition(), state->media().player.duration));
         return view.time()->shownText() == expected;
     };
     ASSERT_TRUE(settles([&] { return state->clocks.mediaPosition() > 0.5 && shownMatchesThePlayer(); }));

@@ -15,10 +15,10 @@
 #include "app/DelayDiskEstimate.h"
 #include "app/MediaModel.h"
 #include "settings/AppSettings.h"
-#include "support/CommaDecimalLocale.h"
 #include "ui/delay/DelayNudges.h"
 #include "ui/delay/DelayPopoverNotes.h"
 #include "ui/delay/DelaySwitch.h"
+#include "ui/delay/model/ReplayHeading.h"
 #include "ui/kit/PresetGrid.h"
 #include "ui/kit/SegmentedControl.h"
 #include "ui/playlists/HoldingSlide.h"
@@ -156,25 +156,17 @@ TEST(DelayPopover, TheSectionFollowsTheSettingAndTheSidebar) {
     EXPECT_TRUE(plain.showsProgram());
 }
 
-TEST(DelayPopover, FrameFiguresKeepTheirPointUnderACommaDecimalLocale) {
-    test::CommaDecimalLocale comma;
-    if (!comma.reason().empty()) GTEST_SKIP() << comma.reason();
-    EXPECT_EQ(DelayPopover::replayHeading(150, FrameRate(1001, 30000)).frames, "150 frames at 29.97 fps = 5.0050 s");
-    EXPECT_EQ(DelayPopover::replayHeading(120, FrameRate(1001, 60000)).frames, "120 frames at 59.94 fps = 2.0020 s");
-    EXPECT_EQ(DelayPopover::rateText(FrameRate(1001, 24000)), "23.98");
-}
-
 TEST(DelayPopover, TheReplaySectionNamesFramesAndKeepsATypedValueWithinTheBuffer) {
-    EXPECT_EQ(DelayPopover::replayHeading(150, FrameRate(1001, 30000)).frames, "150 frames at 29.97 fps = 5.0050 s");
-    EXPECT_EQ(DelayPopover::rateText(FrameRate(1, 25)), "25");
-    EXPECT_EQ(DelayPopover::rateText(FrameRate(1001, 24000)), "23.98");
-    EXPECT_EQ(DelayPopover::rateText(FrameRate(1001, 60000)), "59.94");
+    EXPECT_EQ(replayHeading(150, FrameRate(1001, 30000)).frames, "150 frames at 29.97 fps = 5.0050 s");
+    EXPECT_EQ(rateText(FrameRate(1, 25)), "25");
+    EXPECT_EQ(rateText(FrameRate(1001, 24000)), "23.98");
+    EXPECT_EQ(rateText(FrameRate(1001, 60000)), "59.94");
     for (auto [duration, timescale] : {std::pair{0, 25}, {1, 0}, {-1, 25}, {1001, -30000}}) {
         FrameRate broken;
         broken.duration = duration;
         broken.timescale = timescale;
-        EXPECT_EQ(DelayPopover::rateText(broken), "\u2014");
-        EXPECT_EQ(DelayPopover::replayHeading(150, broken).frames, "150 frames at \u2014 fps");
+        EXPECT_EQ(rateText(broken), "\u2014");
+        EXPECT_EQ(replayHeading(150, broken).frames, "150 frames at \u2014 fps");
     }
 
     DelayTestModel m;

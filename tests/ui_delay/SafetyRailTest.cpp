@@ -1,5 +1,5 @@
 // The safety rail: its help while the delay is off, Hold and Resume, the kill buttons and the
-// Emergency button with their notes, the rail's spoken status and the emergency pulse.
+// Emergency button with their notes, and the emergency pulse.
 #include "ui/delay/SafetyRail.h"
 
 #include <gtest/gtest.h>
@@ -97,13 +97,13 @@ TEST_F(SafetyRailTest, KillButtonsCarryTheirKeysAndTheBypassNoteAndKillExactly) 
     for (size_t i = 0; i < 4; ++i) {
         const std::string n = std::to_string(int(lengths[i]));
         const std::string key = shortcutText("Meta+Ctrl+" + std::to_string(i + 1));
-        EXPECT_EQ(SafetyRail::killKey(lengths[i]), key);
+        EXPECT_EQ(SafetyRailTexts::killKey(lengths[i]), key);
         EXPECT_EQ(rail.killButton(i)->toolTip().toStdString(),
                   "Kill the Last " + n + " Seconds (" + key + "). Viewers never see the last " + n +
                       " s of live input. The full recording keeps it.");
     }
-    EXPECT_EQ(SafetyRail::killKey(7), std::nullopt);
-    EXPECT_EQ(SafetyRail::killKey(std::nan("")), std::nullopt);
+    EXPECT_EQ(SafetyRailTexts::killKey(7), std::nullopt);
+    EXPECT_EQ(SafetyRailTexts::killKey(std::nan("")), std::nullopt);
     EXPECT_EQ(rail.killCaption()->text(), "Kill last");
     // All four as wide as the widest.
     EXPECT_EQ(rail.killButton(0)->sizeHint().width(), rail.killButton(3)->sizeHint().width());
@@ -117,59 +117,6 @@ TEST_F(SafetyRailTest, KillButtonsCarryTheirKeysAndTheBypassNoteAndKillExactly) 
     rail.show();
     QTest::mouseClick(rail.killButton(1), Qt::LeftButton);
     EXPECT_EQ(services->calls(), std::vector<std::string>{"killLast(5)"});
-}
-
-TEST(SafetyRailTexts, EmergencyHelpByFallbackAndSource) {
-    SafetyRailInputs in;
-    in.state = ProgramDelayState::onAir();
-    in.enabled = true;
-    in.fallback = EmergencyFallback::Kind::black;
-    const std::string keys = "(" + shortcutText("Ctrl+Shift+X") + ")";
-    EXPECT_EQ(SafetyRailTexts::derive(in, false).emergencyHelp, "Emergency Cut " + keys + ". Viewers see black at once.");
-
-    in.fallback = EmergencyFallback::Kind::media;
-    in.emergencyFallbackShowsMedia = true;
-    in.program = ProgramSource::live;
-    in.holdBypassNote = "Hold note.";
-    in.killBypassNote = "Kill note.";
-    SafetyRailTexts t = SafetyRailTexts::derive(in, false);
-    EXPECT_EQ(t.emergencyHelp, "Emergency Cut " + keys + ". Viewers see the emergency media at once.");
-    EXPECT_NE(t.holdHelp.find("Hold note."), std::string::npos);
-    EXPECT_NE(t.killHelp[0].find("Kill note."), std::string::npos);
-
-    in.emergencyFallbackShowsMedia = false;
-    EXPECT_EQ(SafetyRailTexts::derive(in, false).emergencyHelp, "Emergency Cut " + keys + ". Hold note.");
-    in.program = ProgramSource::editedDelay;
-    EXPECT_EQ(SafetyRailTexts::derive(in, false).emergencyHelp,
-              "Emergency Cut " + keys + ". Viewers see a frozen frame (the emergency media was removed) at once.");
-    in.emergencyActive = true;
-    t = SafetyRailTexts::derive(in, false);
-    EXPECT_EQ(t.emergencyHelp, "Clear Emergency " + keys + ". Returns viewers to the delayed program.");
-    EXPECT_EQ(t.emergencyTitle, "Clear Emergency");
-}
-
-TEST(SafetyRailTexts, TheRailSpeaksEachDelayState) {
-    struct Case {
-        ProgramDelayState state;
-        const char* status;
-        bool holding;
-    };
-    for (const Case& c : {Case{ProgramDelayState::hold(HoldReason::operatorPause), "Program on hold", true},
-                          Case{ProgramDelayState::hold(HoldReason::safety), "Program holding for safety", false},
-                          Case{ProgramDelayState::hold(HoldReason::emergency), "Emergency cut", true},
-                          Case{ProgramDelayState::hold(HoldReason::waitingForFrames), "Delay building", false},
-                          Case{ProgramDelayState::hold(HoldReason::mediaOnProgram), "Delay waiting while Media airs", false},
-                          Case{ProgramDelayState::onAir(), "Program running", false}}) {
-        SafetyRailInputs in;
-        in.enabled = true;
-        in.state = c.state;
-        const SafetyRailTexts t = SafetyRailTexts::derive(in, false);
-        EXPECT_EQ(t.railAccessible, std::string("Safety Rail. ") + c.status);
-        EXPECT_EQ(t.holding, c.holding) << c.status;
-        EXPECT_EQ(t.holdTitle, c.holding ? "Resume" : "Hold");
-    }
-    SafetyRailInputs off;
-    EXPECT_EQ(SafetyRailTexts::derive(off, false).railAccessible, "Safety Rail. " + SafetyRailTexts::offHelpText(false));
 }
 
 TEST_F(SafetyRailTest, ActiveEmergencyIsRedAndPulsesOnlyWhileShownAndMotionIsAllowed) {

@@ -23,7 +23,7 @@
 #include "ui/stage/ProgramMenu.h"
 #include "ui/stage/ProgramMonitor.h"
 #include "ui/stage/ProgramOutputsChip.h"
-#include "ui/stage/ProgramStageRules.h"
+#include "ui/stage/model/ProgramStageRules.h"
 #include "ui/stage/ProgramBannerView.h"
 #include "ui/stage/VideoSurfaceHost.h"
 

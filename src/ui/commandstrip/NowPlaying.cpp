@@ -269,7 +269,7 @@ void NowPlaying::fillMoreMenu(const Shown& s) {
 void NowPlaying::fillIconMenu(const Shown& s) {
     iconMenu_->clear();
     iconMenu_->addAction(qs(s.name))->setEnabled(false);
-    menuTime_ = iconMenu_->addAction(qs(NowPlayingTime::text(state_.clocks.mediaPosition(), s.duration)));
+    menuTime_ = iconMenu_->addAction(qs(NowPlayingRules::timeText(state_.clocks.mediaPosition(), s.duration)));
     menuTime_->setEnabled(false);
     if (s.then) iconMenu_->addAction(qs(*s.then))->setEnabled(false);
     iconMenu_->addSeparator();
@@ -287,7 +287,7 @@ void NowPlaying::fillIconMenu(const Shown& s) {
 
 void NowPlaying::refreshMenuTime() {
     if (!menuTime_ || !shown_ || NowPlayingRules::form(shown_->step) != NowPlayingForm::icon) return;
-    const QString text = qs(NowPlayingTime::text(state_.clocks.mediaPosition(), shown_->duration));
+    const QString text = qs(NowPlayingRules::timeText(state_.clocks.mediaPosition(), shown_->duration));
     if (menuTime_->text() != text) menuTime_->setText(text);
 }
 

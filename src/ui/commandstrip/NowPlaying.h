@@ -12,7 +12,7 @@
 #include <QWidget>
 
 #include "base/Connection.h"
-#include "ui/commandstrip/NowPlayingRules.h"
+#include "ui/commandstrip/model/NowPlayingRules.h"
 
 class QAction;
 class QActionGroup;

@@ -7,7 +7,7 @@
 #include <QPainter>
 
 #include "app/Clocks.h"
-#include "ui/commandstrip/NowPlayingRules.h"
+#include "ui/commandstrip/model/NowPlayingRules.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/Theme.h"
@@ -20,19 +20,15 @@ NowPlayingTime::NowPlayingTime(Clocks& clocks, QWidget* parent) : QWidget(parent
     setFont(Fonts::caption());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     background_ = palette().color(QPalette::Window);
-    template_ = QString::fromStdString(templateText(0));
+    template_ = QString::fromStdString(NowPlayingRules::timeTemplate(0));
     position_ = clocks_.connect(Clocks::Field::mediaPosition, [this] { refresh(); });
     refresh();
 }
 
-std::string NowPlayingTime::text(double position, double duration) { return NowPlayingRules::timeText(position, duration); }
-std::string NowPlayingTime::templateText(double duration) { return NowPlayingRules::timeTemplate(duration); }
-std::string NowPlayingTime::spoken(double position, double duration) { return NowPlayingRules::timeSpoken(position, duration); }
-
 void NowPlayingTime::setDuration(double duration) {
     if (duration == duration_) return;
     duration_ = duration;
-    template_ = QString::fromStdString(templateText(duration));
+    template_ = QString::fromStdString(NowPlayingRules::timeTemplate(duration));
     text_.clear();
     refresh();
 }
@@ -50,10 +46,10 @@ int NowPlayingTime::measuredWidth() const {
 
 void NowPlayingTime::refresh() {
     const double position = clocks_.mediaPosition();
-    const QString next = QString::fromStdString(text(position, duration_));
+    const QString next = QString::fromStdString(NowPlayingRules::timeText(position, duration_));
     if (next == text_) return;
     text_ = next;
-    setAccessibleName(QString::fromStdString(spoken(position, duration_)));
+    setAccessibleName(QString::fromStdString(NowPlayingRules::timeSpoken(position, duration_)));
     // Only a text wider than the template (a position beyond any duration) changes the width.
     if (const int width = measuredWidth(); width != width_) {
         width_ = width;

@@ -3,8 +3,6 @@
 // from the media position clock and redrawn for it alone. Its width is that of the duration's
 // template (every digit a zero), so the digits advancing never lay the strip out again. Opaque,
 // so a tick repaints this widget and nothing under it.
-#include <string>
-
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -18,13 +16,6 @@ class Clocks;
 class NowPlayingTime final : public QWidget {
 public:
     NowPlayingTime(Clocks& clocks, QWidget* parent = nullptr);
-
-    /// "0:42 · −2:48"; the position alone without a duration.
-    static std::string text(double position, double duration);
-    /// The widest text of the duration: "0:00 · −0:00", "0:00:00" without a duration.
-    static std::string templateText(double duration);
-    /// "42 seconds played, 2 minutes, 48 seconds left".
-    static std::string spoken(double position, double duration);
 
     /// The item's duration (seconds); no-op when equal.
     void setDuration(double duration);

@@ -15,7 +15,7 @@
 #include "ui/stage/MeterStrip.h"
 #include "ui/stage/PreviewMonitor.h"
 #include "ui/stage/ProgramMonitor.h"
-#include "ui/stage/ProgramStageRules.h"
+#include "ui/stage/model/ProgramStageRules.h"
 #include "ui/alerts/AlertBanners.h"
 #include "ui/switching/StagePieces.h"
 #include "ui/stage/TakeColumn.h"

@@ -14,7 +14,7 @@
 
 #include "app/AppState.h"
 #include "ui/deck/model/DeckLayout.h"
-#include "ui/stage/StageLayout.h"
+#include "ui/stage/model/StageLayout.h"
 
 namespace velmorant {
 

@@ -13,7 +13,7 @@
 #include <QWidget>
 
 #include "app/AppState.h"
-#include "ui/delay/BandParts.h"
+#include "ui/delay/model/BandParts.h"
 
 class QLabel;
 class QPushButton;

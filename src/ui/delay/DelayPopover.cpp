@@ -13,6 +13,7 @@
 #include "settings/AppSettings.h"
 #include "ui/delay/DelayModelWatch.h"
 #include "ui/delay/DelayPopoverNotes.h"
+#include "ui/delay/model/ReplayHeading.h"
 #include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/PresetGrid.h"
@@ -376,22 +377,6 @@ std::string DelayPopover::changeHintWithoutValue(const AppState& state) {
     }
     if (asksFirst) return "On air: raising the delay freezes what viewers see until the extra time has recorded. It asks first.";
     return "Raising the delay freezes Program until the extra time has recorded.";
-}
-
-std::string DelayPopover::rateText(const FrameRate& rate) {
-    if (rate.duration < 1 || rate.timescale < 1) return "\u2014";
-    const double q = double(rate.timescale) / double(rate.duration);
-    const double m = std::round(q);
-    if (std::abs(q - m) < 0.0005) return std::to_string(static_cast<long long>(m));
-    return UIFormat::fixed(q, 2);
-}
-
-DelayPopover::ReplayHeading DelayPopover::replayHeading(int64_t frames, const FrameRate& rate) {
-    if (rate.duration < 1 || rate.timescale < 1)
-        return {"\u2014", "unknown", std::to_string(frames) + " frames at \u2014 fps"};
-    const double s = double(rate.duration) / double(rate.timescale) * double(frames);
-    return {UIFormat::duration(s), UIFormat::spokenDuration(s),
-            std::to_string(frames) + " frames at " + rateText(rate) + " fps = " + UIFormat::fixed(s, 4) + " s"};
 }
 
 std::string DelayPopover::holdingHelp(const std::optional<MediaAsset>& asset) {

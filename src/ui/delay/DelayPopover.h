@@ -66,15 +66,6 @@ public:
     static int presetIndex(const std::vector<double>& presets, double seconds);
     /// The hint under the custom row when the field holds no valid value.
     static std::string changeHintWithoutValue(const AppState& state);
-    /// The frame rate "25", "29.97"; "—" for a rate with a field that is not positive.
-    static std::string rateText(const FrameRate& rate);
-    /// The replay delay's figure and its line "150 frames at 29.97 fps = 5.0050 s".
-    struct ReplayHeading {
-        std::string duration;
-        std::string spoken;
-        std::string frames;
-    };
-    static ReplayHeading replayHeading(int64_t frames, const FrameRate& rate);
     /// The holding row's help for the first asset of the Holding playlist.
     static std::string holdingHelp(const std::optional<MediaAsset>& asset);
 

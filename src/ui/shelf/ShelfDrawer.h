@@ -15,7 +15,7 @@
 
 #include "base/Connection.h"
 #include "ui/shelf/ShelfPanes.h"
-#include "ui/shelf/TabStatus.h"
+#include "ui/shelf/TabBadge.h"
 
 class QStackedWidget;
 class QToolButton;

@@ -3,7 +3,7 @@
 // once the delay has passed. Its title says whether the recording follows an input chosen in the
 // Record menu, its subtitle names the source, a slate stands in while there is nothing to show,
 // the recording mark sits at the right of the header, and the live media bar and the timecode
-// chip lie over the picture. `LiveMonitorRules` words it from plain values.
+// chip lie over the picture. `LiveMonitorRules` (the model library) words it from plain values.
 #include <functional>
 #include <optional>
 #include <string>
@@ -12,10 +12,7 @@
 #include <QWidget>
 
 #include "base/Connection.h"
-#include "program/SwitcherState.h"
-#include "recording/EngineStatus.h"
-#include "ui/kit/model/Theme.h"
-#include "ui/stage/MonitorSlate.h"
+#include "ui/stage/model/LiveMonitorRules.h"
 
 class QMenu;
 class QToolButton;
@@ -27,52 +24,6 @@ class ClockChip;
 class LiveMediaBar;
 class MonitorFrame;
 class VideoSurfaceHost;
-
-struct LiveMonitorInputs {
-    std::optional<SwitcherInputState> recordedInput;
-    /// The switcher can switch and its live input is among its inputs.
-    std::optional<SwitcherInputState> liveInput;
-    bool hasDevice = false;
-    std::string deviceName;
-    CaptureState captureState;
-    CaptureState monitorState;
-    SignalStatus::Kind signal = SignalStatus::Kind::unknown;
-    SignalStatus::Kind monitorSignal = SignalStatus::Kind::unknown;
-    std::optional<std::string> recordingFailure;
-    bool isRecording = false;
-    bool showTimecodeOverlay = true;
-    std::optional<SwitcherMediaCue> liveMediaCue;
-
-    static LiveMonitorInputs from(const AppState& state);
-    bool operator==(const LiveMonitorInputs&) const = default;
-};
-
-namespace LiveMonitorRules {
-
-struct Actions {
-    std::function<void()> selectInput, startRecording;
-};
-
-std::string title(const LiveMonitorInputs& in);
-std::string titleHelp(const LiveMonitorInputs& in);
-std::string subtitle(const LiveMonitorInputs& in);
-/// None: the live picture shows.
-std::optional<MonitorSlate> slate(const LiveMonitorInputs& in, const Actions& actions = {});
-
-struct RecordingMark {
-    std::string text;
-    std::string symbol;
-    enum class Ink { caution, recording, secondary } ink = Ink::secondary;
-    bool semibold = false;
-    std::string help;
-    bool operator==(const RecordingMark&) const = default;
-};
-/// The recording failure wins over recording.
-RecordingMark recordingMark(const LiveMonitorInputs& in);
-/// The live frame's timecode; "--:--:--:--" before the first frame.
-std::string timecodeText(std::optional<int64_t> liveFrame, const FrameRate& rate);
-
-}  // namespace LiveMonitorRules
 
 class LiveMonitor final : public QWidget {
 public:

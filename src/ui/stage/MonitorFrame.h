@@ -17,7 +17,7 @@
 #include "ui/kit/model/Theme.h"
 #include "ui/stage/ClockLeaf.h"
 #include "ui/stage/MonitorSlate.h"
-#include "ui/stage/MonitorTally.h"
+#include "ui/stage/model/MonitorTally.h"
 
 class QHBoxLayout;
 class QLabel;

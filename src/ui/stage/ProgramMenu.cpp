@@ -12,8 +12,8 @@
 #include "program/TransitionPresets.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/model/DisplayTitles.h"
-#include "ui/stage/ProgramMonitorRules.h"
-#include "ui/stage/ProgramStageRules.h"
+#include "ui/stage/model/ProgramMonitorRules.h"
+#include "ui/stage/model/ProgramStageRules.h"
 #include "ui/kit/QtText.h"
 
 namespace velmorant {

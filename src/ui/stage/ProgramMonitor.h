@@ -17,7 +17,7 @@
 
 #include "base/Connection.h"
 #include "base/Json.h"
-#include "ui/stage/ProgramMonitorRules.h"
+#include "ui/stage/model/ProgramMonitorRules.h"
 
 class QMenu;
 class QMessageBox;

@@ -17,7 +17,7 @@
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/stage/ClockLeaf.h"
-#include "ui/stage/ProgramStageRules.h"
+#include "ui/stage/model/ProgramStageRules.h"
 #include "ui/switching/model/StageTexts.h"
 #include "ui/switching/TransitionControls.h"
 

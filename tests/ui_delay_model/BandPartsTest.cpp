@@ -1,10 +1,9 @@
 // The delay band's rules: what its centre is about, the time the Program clock shows, the delay
 // figure by kind, and the band's texts, roles and elements.
-#include "ui/delay/BandParts.h"
+#include "ui/delay/model/BandParts.h"
 
 #include <gtest/gtest.h>
 
-#include "ViewTestSupport.h"
 #include "format/UIFormat.h"
 #include "ui/kit/model/ShortcutText.h"
 

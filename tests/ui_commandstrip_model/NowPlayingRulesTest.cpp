@@ -3,8 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "ui/commandstrip/NowPlayingRules.h"
-#include "ui/commandstrip/NowPlayingTime.h"
+#include "ui/commandstrip/model/NowPlayingRules.h"
 
 namespace velmorant {
 namespace {
@@ -23,11 +22,11 @@ TEST(NowPlayingTimeTexts, elapsedAndRemainingSwitchToHoursEachOnItsOwn) {
                           Case{250, 210, "3:30 \u00B7 \u22120:00"}, Case{210, 210, "3:30 \u00B7 \u22120:00"},
                           Case{65, 0, "1:05"}, Case{0.4, 0.5, "0:00 \u00B7 \u22120:01"},
                           Case{-5, 10, "0:00 \u00B7 \u22120:10"}})
-        EXPECT_EQ(NowPlayingTime::text(c.position, c.duration), c.text) << c.position << " of " << c.duration;
+        EXPECT_EQ(R::timeText(c.position, c.duration), c.text) << c.position << " of " << c.duration;
 }
 
 TEST(NowPlayingTimeTexts, theSeparatorIsAMiddleDotAndAMinusSign) {
-    const QString text = QString::fromStdString(NowPlayingTime::text(1, 10));
+    const QString text = QString::fromStdString(R::timeText(1, 10));
     ASSERT_EQ(text, QString::fromUtf8("0:01 \u00B7 \u22120:09"));
     EXPECT_EQ(text.at(5).unicode(), 0x00B7);
     EXPECT_EQ(text.at(7).unicode(), 0x2212);
@@ -41,7 +40,7 @@ TEST(NowPlayingTimeTexts, theTemplateFollowsTheDigitsOfTheDuration) {
     for (const Case& c : {Case{210, "0:00 \u00B7 \u22120:00"}, Case{600, "00:00 \u00B7 \u221200:00"},
                           Case{3599.5, "0:00:00 \u00B7 \u22120:00:00"}, Case{4000, "0:00:00 \u00B7 \u22120:00:00"},
                           Case{36000, "00:00:00 \u00B7 \u221200:00:00"}, Case{0, "0:00:00"}, Case{-3, "0:00:00"}})
-        EXPECT_EQ(NowPlayingTime::templateText(c.duration), c.text) << c.duration;
+        EXPECT_EQ(R::timeTemplate(c.duration), c.text) << c.duration;
 }
 
 TEST(NowPlayingTimeTexts, spokenLeftCountsFromTheSamePositionAsTheText) {
@@ -53,7 +52,7 @@ TEST(NowPlayingTimeTexts, spokenLeftCountsFromTheSamePositionAsTheText) {
                           Case{65, 0, "1 minute, 5 seconds"}, Case{250, 210, "4 minutes, 10 seconds played, 0 seconds left"},
                           // Before the start the whole item is left, as the text shows −0:10.
                           Case{-5, 10, "0 seconds played, 10 seconds left"}})
-        EXPECT_EQ(NowPlayingTime::spoken(c.position, c.duration), c.text) << c.position << " of " << c.duration;
+        EXPECT_EQ(R::timeSpoken(c.position, c.duration), c.text) << c.position << " of " << c.duration;
 }
 
 TEST(NowPlayingTimeTexts, valuesNoWholeNumberHoldsReadAsZeroOrTheLargest) {
@@ -66,16 +65,16 @@ TEST(NowPlayingTimeTexts, valuesNoWholeNumberHoldsReadAsZeroOrTheLargest) {
                           Case{inf, 210, "0:00 \u00B7 \u22123:30", "0:00 \u00B7 \u22120:00"},
                           Case{-inf, 0, "0:00", "0:00:00"}, Case{42, nan, "0:42", "0:00:00"},
                           Case{42, inf, "0:42", "0:00:00"}, Case{42, -inf, "0:42", "0:00:00"}})
-        EXPECT_EQ(NowPlayingTime::text(c.position, c.duration), c.text) << c.position << " of " << c.duration;
+        EXPECT_EQ(R::timeText(c.position, c.duration), c.text) << c.position << " of " << c.duration;
     // Huge finite values are held below the largest whole number of seconds.
     for (double huge : {1e300, std::numeric_limits<double>::max(), 9.3e18}) {
-        EXPECT_FALSE(NowPlayingTime::text(huge, 0).empty());
-        EXPECT_FALSE(NowPlayingTime::text(1, huge).empty());
-        EXPECT_FALSE(NowPlayingTime::templateText(huge).empty());
-        EXPECT_FALSE(NowPlayingTime::spoken(huge, huge).empty());
-        EXPECT_EQ(NowPlayingTime::text(huge, 10), "0:10 \u00B7 \u22120:00");
+        EXPECT_FALSE(R::timeText(huge, 0).empty());
+        EXPECT_FALSE(R::timeText(1, huge).empty());
+        EXPECT_FALSE(R::timeTemplate(huge).empty());
+        EXPECT_FALSE(R::timeSpoken(huge, huge).empty());
+        EXPECT_EQ(R::timeText(huge, 10), "0:10 \u00B7 \u22120:00");
     }
-    EXPECT_EQ(NowPlayingTime::spoken(nan, inf), "0 seconds");
+    EXPECT_EQ(R::timeSpoken(nan, inf), "0 seconds");
 }
 
 TEST(NowPlayingVolume, iconThresholdsAreStrict) {

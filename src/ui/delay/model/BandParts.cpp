@@ -1,4 +1,4 @@
-#include "ui/delay/BandParts.h"
+#include "ui/delay/model/BandParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "format/NumberText.h"
 #include "format/UIFormat.h"
 #include "settings/AppSettings.h"
-#include "ui/delay/DelayPopover.h"
+#include "ui/delay/model/ReplayHeading.h"
 #include "ui/kit/model/ShortcutText.h"
 
 namespace velmorant {
@@ -214,7 +214,7 @@ std::optional<std::string> BandTexts::specialLine(const Inputs& in, BandCentre::
 std::optional<std::string> BandTexts::replayDetailLine(int64_t frames, const FrameRate& rate) {
     const auto s = replaySeconds(frames, rate);
     if (!s) return std::nullopt;
-    return DelayPopover::replayHeading(frames, rate).frames;
+    return replayHeading(frames, rate).frames;
 }
 
 BandTexts BandTexts::derive(const Inputs& in) {

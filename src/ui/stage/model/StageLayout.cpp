@@ -1,4 +1,4 @@
-#include "ui/stage/StageLayout.h"
+#include "ui/stage/model/StageLayout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ui/stage/ProgramStageRules.h"
+#include "ui/stage/model/ProgramStageRules.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "ui/commandstrip/NowPlayingRules.h"
+#include "ui/commandstrip/model/NowPlayingRules.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ui/stage/MonitorTally.h"
+#include "ui/stage/model/MonitorTally.h"
 
 #include <algorithm>
 

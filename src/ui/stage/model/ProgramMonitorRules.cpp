@@ -1,4 +1,4 @@
-#include "ui/stage/ProgramMonitorRules.h"
+#include "ui/stage/model/ProgramMonitorRules.h"
 
 #include <chrono>
 #include <cmath>

@@ -11,7 +11,7 @@
 #include "delay/DelayFigures.h"
 #include "delay/ProgramDelayState.h"
 #include "program/ProgramSource.h"
-#include "ui/stage/MonitorSlate.h"
+#include "ui/stage/model/MonitorSlate.h"
 
 namespace velmorant {
 

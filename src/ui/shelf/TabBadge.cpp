@@ -1,43 +1,14 @@
-#include "ui/shelf/TabStatus.h"
+#include "ui/shelf/TabBadge.h"
 
 #include <algorithm>
 
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/AppState.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/Theme.h"
 
 namespace velmorant {
-
-TabStatus TabStatus::derive(ShelfTab tab, const Inputs& in) {
-    switch (tab) {
-        case ShelfTab::clips:
-            if (in.pendingExports <= 0) break;
-            return {Count{in.pendingExports},
-                    in.pendingExports == 1 ? "1 export in progress"
-                                           : std::to_string(in.pendingExports) + " exports in progress",
-                    " \u00B7 " + std::to_string(in.pendingExports) + " exporting"};
-        case ShelfTab::media:
-            if (!in.mediaPlaying) break;
-            return {Dot{Theme::media()}, "Playing", " \u00B7 Playing"};
-        case ShelfTab::stream:
-            if (!in.streamLive) break;
-            return {Dot{Theme::onAir()}, "Live", " \u00B7 Live"};
-        case ShelfTab::recordings:
-        case ShelfTab::diagnostics: break;
-    }
-    return {};
-}
-
-TabStatus::Inputs TabStatus::read(const AppState& state) {
-    return {.pendingExports = static_cast<long long>(state.replayModel.pendingExports().size()),
-            .mediaPlaying = state.media().player.isPlaying,
-            .streamLive = state.stream().state.kind == StreamState::Kind::live};
-}
-
-// ---- The badge.
 
 namespace {
 constexpr int dotSize = 6, dotPadding = 3;

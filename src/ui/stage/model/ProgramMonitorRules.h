@@ -11,9 +11,9 @@
 #include "capture/FrameRate.h"
 #include "delay/ProgramDelayState.h"
 #include "program/ProgramSource.h"
-#include "ui/kit/TallyBadge.h"
-#include "ui/stage/MonitorSlate.h"
-#include "ui/stage/MonitorTally.h"
+#include "ui/kit/model/TallyBadge.h"
+#include "ui/stage/model/MonitorSlate.h"
+#include "ui/stage/model/MonitorTally.h"
 
 namespace velmorant {
 

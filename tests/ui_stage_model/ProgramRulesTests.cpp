@@ -7,12 +7,11 @@
 #include <cmath>
 #include <limits>
 
-#include "ViewTestSupport.h"
 #include "capture/TimeFormatter.h"
-#include "ui/stage/LiveMonitor.h"
-#include "ui/stage/ProgramMonitorRules.h"
-#include "ui/stage/ProgramOutputsChip.h"
-#include "ui/stage/ProgramStageRules.h"
+#include "ui/stage/model/LiveMonitorRules.h"
+#include "ui/stage/model/ProgramMonitorRules.h"
+#include "ui/stage/model/ProgramOutputsRules.h"
+#include "ui/stage/model/ProgramStageRules.h"
 
 namespace velmorant {
 namespace {
@@ -324,12 +323,12 @@ TEST(ProgramMonitorRules, ChipRowBypassTextsAndAudienceBadge) {
 
 TEST(ProgramOutputsChip, LightsListEveryPlaceProgramGoesInOrder) {
     using K = StreamState::Kind;
-    using Ink = ProgramOutputsChip::Ink;
-    using Light = ProgramOutputsChip::Light;
+    using Ink = ProgramOutputsRules::Ink;
+    using Light = ProgramOutputsRules::Light;
     auto lights = [](auto change) {
-        ProgramOutputsChip::Inputs in;
+        ProgramOutputsRules::Inputs in;
         change(in);
-        return ProgramOutputsChip::lights(in);
+        return ProgramOutputsRules::lights(in);
     };
     EXPECT_TRUE(lights([](auto&) {}).empty());
     EXPECT_EQ(lights([](auto& in) { in.streams = {K::live, K::reconnecting, K::live}; }),
@@ -388,9 +387,9 @@ TEST(ProgramOutputsChip, LightsListEveryPlaceProgramGoesInOrder) {
     EXPECT_EQ(ids, (std::vector<std::string>{"stream", "window", "rec", "ftb", "mute"}));
     EXPECT_EQ(all[3].colour, Ink::onAir);
     EXPECT_EQ(all[4].colour, Ink::onAir);
-    EXPECT_EQ(ProgramOutputsChip::help(all),
+    EXPECT_EQ(ProgramOutputsRules::help(all),
               "Program is streaming, in the Output Window, recorded (Program.mov), faded to black, audio muted.");
-    EXPECT_EQ(ProgramOutputsChip::accessibilityLabel(all),
+    EXPECT_EQ(ProgramOutputsRules::accessibilityLabel(all),
               "Program is streaming, in the Output Window, recorded (Program.mov), faded to black, audio muted");
 }
 
