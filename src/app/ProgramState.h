@@ -10,8 +10,11 @@
 
 namespace velmorant {
 
+struct ClocksSnapshot;
 struct EditListFigures;
+struct EngineStatus;
 struct OverlaySnapshot;
+struct PublishThrottle;
 
 struct ProgramState {
     ModelProperty<ProgramStatus> program;
@@ -21,6 +24,10 @@ struct ProgramState {
     void takeDelayStatus(const ProgramDelayStatus& status);
     void takeEditCount(int64_t count);
     void take(const EditListFigures& figures);
+    /// Mirrors the delay engine's status as the status tick read it at `now`, by the delay rule
+    /// under `throttle`; its Program positions go into `clocks`, dated from `recording`'s series.
+    void takeDelayTick(const ProgramDelayStatus& status, const EngineStatus& recording, double now,
+                       PublishThrottle& throttle, ClocksSnapshot& clocks);
     /// Numbers of the overlays on air.
     ModelProperty<std::set<int>> overlaysOn;
 

@@ -1,6 +1,8 @@
-// What the model's Program state takes of the delay channel. Main thread.
+// What the model's Program state takes of the delay channel and, at the status tick, of its
+// engine. Main thread.
 #include "app/ProgramState.h"
 
+#include "app/StatusPublication.h"
 #include "delaychannel/DelayChannelSnapshot.h"
 
 namespace velmorant {
@@ -24,6 +26,12 @@ void ProgramState::take(const EditListFigures& figures) {
         status.canUndo = figures.canUndo;
         status.canRedo = figures.canRedo;
     });
+}
+
+void ProgramState::takeDelayTick(const ProgramDelayStatus& status, const EngineStatus& recording, double now,
+                                 PublishThrottle& throttle, ClocksSnapshot& clocks) {
+    StatusPublication::publishDelay(programDelay, status, now, throttle);
+    StatusPublication::putProgramPositions(clocks, status, recording);
 }
 
 }  // namespace velmorant

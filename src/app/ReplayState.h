@@ -1,6 +1,7 @@
 #pragma once
 // The replay mirrors of the model: the replay player, the camera angle it plays and the review
-// player. The engine coordinator writes them; main thread only.
+// player. The players are read from the replay transport's snapshot at the status tick; the
+// engine coordinator writes the angle. Main thread only.
 #include <optional>
 
 #include "app/ModelProperty.h"
@@ -9,12 +10,27 @@
 
 namespace velmorant {
 
+struct ClocksSnapshot;
+struct PublishThrottle;
+struct ReplayTransportSnapshot;
+namespace StatusPublication {
+struct Footage;
+}
+
 struct ReplayState {
     ModelProperty<ReplayStatus> replay;
     /// The camera angle replay plays; none: the show recording.
     ModelProperty<std::optional<Uuid>> replayAngle;
     /// The review player.
     ModelProperty<ReplayStatus> review;
+
+    /// Mirrors the replay player (unless Program is live) and, while `reviewing`, the review
+    /// player as the replay transport read their engines at `now`, dated from `footage`; each
+    /// written by the playback rule under its throttle. Their positions go into `clocks`: the
+    /// replay's cleared while Program is live, the review's while not reviewing or without a
+    /// review engine's reading.
+    void take(const ReplayTransportSnapshot& transport, bool reviewing, const StatusPublication::Footage& footage,
+              double now, PublishThrottle& replayThrottle, PublishThrottle& reviewThrottle, ClocksSnapshot& clocks);
 };
 
 }  // namespace velmorant

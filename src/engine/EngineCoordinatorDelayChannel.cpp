@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "app/AppState.h"
+#include "app/StatusPublication.h"
 #include "base/MainExecutor.h"
 #include "delaychannel/DelayChannelService.h"
 #include "delaychannel/ReturnToLive.h"
@@ -21,7 +22,6 @@
 #include "engine/EngineCoordinator.h"
 #include "engine/ModelDelayChannelShow.h"
 #include "recordingservice/RecordingService.h"
-#include "engine/StatusPublication.h"
 #include "media/WaveformStore.h"
 #include "program/ProgramBus.h"
 #include "program/ProgramClock.h"

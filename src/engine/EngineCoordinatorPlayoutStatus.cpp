@@ -1,8 +1,10 @@
 // The status tick's step for the engines that play the recording back: replay, review and the
 // delay. The replay transport's snapshot carries the replay and review engines' statuses, read
-// once per tick; the delay engine's status is copied under its own lock. What the interface
-// shows goes into the model by the publication rules, the positions into `Clocks`. Main thread.
+// once per tick and handed to the model's replay state; the delay engine's status is copied
+// under its own lock and handed to the model's Program state. They write what the interface
+// shows by the publication rules and put the positions into `Clocks`. Main thread.
 #include "app/AppState.h"
+#include "app/StatusPublication.h"
 #include "delay/ProgramDelayEngine.h"
 #include "delaychannel/DelayChannelService.h"
 #include "engine/EngineCoordinator.h"
@@ -15,30 +17,10 @@ void EngineCoordinator::publishPlayoutStatus(ClocksSnapshot& clocks, const Engin
     const StatusPublication::Footage footage{status.seriesStartDate, status.frameRate, status.liveFrame};
     // The replay engines' statuses, read once for this tick.
     replayTransport_->sample();
-    const std::shared_ptr<const ReplayTransportSnapshot> transport = replayTransport_->snapshot();
-    if (state_.replay().mode != ProgramMode::live && transport->activeStatus) {
-        const ReplayStatus next =
-            StatusPublication::replayStatusFromEngine(state_.replay(), *transport->activeStatus, clocks, footage);
-        StatusPublication::publishPlayback(state_.replay, next, now, status_.throttles.replay);
-        StatusPublication::putReplayPositions(clocks, &next);
-    } else if (state_.replay().mode == ProgramMode::live) {
-        StatusPublication::putReplayPositions(clocks, nullptr);
-    }
-
-    if (state_.replayModel.isReviewing() && transport->reviewStatus) {
-        const ReplayStatus next =
-            StatusPublication::reviewStatusFromEngine(state_.review(), *transport->reviewStatus, clocks, footage);
-        StatusPublication::publishPlayback(state_.review, next, now, status_.throttles.review);
-        StatusPublication::putReviewPositions(clocks, &next);
-    } else {
-        StatusPublication::putReviewPositions(clocks, nullptr);
-    }
-
-    if (ProgramDelayEngine* delay = delayChannel_->engine()) {
-        const ProgramDelayStatus next = delay->status();
-        StatusPublication::publishDelay(state_.programDelay, next, now, status_.throttles.programDelay);
-        StatusPublication::putProgramPositions(clocks, next, status);
-    }
+    state_.ReplayState::take(*replayTransport_->snapshot(), state_.replayModel.isReviewing(), footage, now,
+                             status_.throttles.replay, status_.throttles.review, clocks);
+    if (ProgramDelayEngine* delay = delayChannel_->engine())
+        state_.ProgramState::takeDelayTick(delay->status(), status, now, status_.throttles.programDelay, clocks);
 }
 
 std::optional<int64_t> EngineCoordinator::playoutReaderFloor() {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/AppState.h"
+#include "app/StatusPublication.h"
 #include "base/HostTime.h"
 #include "base/MainExecutor.h"
 #include "capture/CaptureSession.h"

@@ -1,23 +1,21 @@
 #pragma once
-// The write rules of the status tick: each takes the model property, the newly built record,
-// the tick's monotonic time and the group's throttle, and writes only what the interface can
-// tell apart. A change that the interface shows is written at once (and stamps the throttle so
-// that a counter change right after waits its turn), a change of counters only when the
-// throttle is due, and a change of positions never: those travel in `Clocks`. Each returns
-// whether it wrote.
+// The write rules of the status tick for the recording, its estimate and the diagnostics (those
+// of the engines that play the recording back are the model's, in app/StatusPublication.h):
+// each takes the model property, the newly built record, the tick's monotonic time and the
+// group's throttle, and writes only what the interface can tell apart. A change that the
+// interface shows is written at once (and stamps the throttle so that a counter change right
+// after waits its turn), a change of counters only when the throttle is due, and a change of
+// positions never: those travel in `Clocks`. Each returns whether it wrote.
 #include <filesystem>
 #include <optional>
 
 #include "app/Clocks.h"
 #include "app/DiagnosticsSnapshot.h"
-#include "app/EngineMirrors.h"
 #include "app/ModelProperty.h"
-#include "delay/ProgramDelayStatus.h"
 #include "engine/PublishThrottle.h"
 #include "recording/EngineStatus.h"
 #include "recording/RecordingEstimate.h"
 #include "recording/SegmentIndex.h"
-#include "replay/ReplayEngineStatus.h"
 
 namespace velmorant::StatusPublication {
 
@@ -31,15 +29,6 @@ bool publishEngine(ModelProperty<EngineStatus>& model, const EngineStatus& next,
 bool publishEstimate(ModelProperty<std::optional<RecordingEstimate>>& model, const std::optional<RecordingEstimate>& next,
                      double now, PublishThrottle& throttle);
 
-/// A replay or review status: mode, playing, speed and delay figures at once; `lateFrames`
-/// under `throttle`; the shown frame, its date and offset never by themselves.
-bool publishPlayback(ModelProperty<ReplayStatus>& model, const ReplayStatus& next, double now, PublishThrottle& throttle);
-
-/// The delay status: a change of its slow projection at once; of the missing or late frame
-/// counts under `throttle`; of positions and timings never by themselves.
-bool publishDelay(ModelProperty<ProgramDelayStatus>& model, const ProgramDelayStatus& next, double now,
-                  PublishThrottle& throttle);
-
 /// The diagnostics figures, at most once per `throttle` interval.
 bool publishDiagnostics(ModelProperty<DiagnosticsSnapshot>& model, const DiagnosticsSnapshot& next, double now,
                         PublishThrottle& throttle);
@@ -47,36 +36,6 @@ bool publishDiagnostics(ModelProperty<DiagnosticsSnapshot>& model, const Diagnos
 /// The live positions of `status` into `clocks`: the live frame and its date, the oldest
 /// frame, the seconds held and the seconds recorded (0 and absent without a live frame).
 void putLivePositions(ClocksSnapshot& clocks, const EngineStatus& status);
-
-/// The date of `frame` of a series that started at `start`; absent when the rate has no
-/// positive frame duration.
-std::optional<Date> dateOfFrame(Date start, int64_t frame, const FrameRate& rate);
-
-/// What the replay and review steps read of the footage they play: the open archive's, else
-/// the live recording's.
-struct Footage {
-    std::optional<Date> seriesStartDate;
-    FrameRate frameRate;
-    /// The frame replay's offset is measured from: the archive's last frame when one is open,
-    /// else this tick's live frame.
-    std::optional<int64_t> liveReference;
-};
-
-/// The replay status the tick publishes from the engine's status: playing, speed (a speed that
-/// is not one of the listed ones keeps the previous), shown frame and late frames from the
-/// engine; the date and the offset from live follow the shown frame when the footage allows,
-/// else keep the previous tick's values (read from `clocks`).
-ReplayStatus replayStatusFromEngine(const ReplayStatus& previous, const ReplayEngineStatus& engine,
-                                    const ClocksSnapshot& clocks, const Footage& footage);
-/// The review status likewise, in mode `replay`; its late frames and offset are left alone.
-ReplayStatus reviewStatusFromEngine(const ReplayStatus& previous, const ReplayEngineStatus& engine,
-                                    const ClocksSnapshot& clocks, const Footage& footage);
-/// The replay positions into `clocks`; absent and 0 when `status` is absent (replay is live).
-void putReplayPositions(ClocksSnapshot& clocks, const ReplayStatus* status);
-/// The review positions into `clocks`; absent when `status` is absent (not reviewing).
-void putReviewPositions(ClocksSnapshot& clocks, const ReplayStatus* status);
-/// The delay's Program positions into `clocks`, dated from the live series' start.
-void putProgramPositions(ClocksSnapshot& clocks, const ProgramDelayStatus& delay, const EngineStatus& status);
 
 /// The frame below which the recording may be deleted: the smallest of the frames the delay,
 /// replay and review readers show; absent when none shows one.

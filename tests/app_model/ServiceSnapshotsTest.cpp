@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <set>
@@ -11,10 +12,13 @@
 #include "app/ListingsState.h"
 #include "app/OutputsState.h"
 #include "app/ProgramState.h"
+#include "app/ReplayState.h"
+#include "app/StatusPublication.h"
 #include "base/Connection.h"
 #include "clipservice/RecordingsAndClipsSnapshot.h"
 #include "outputservice/OutputsSnapshot.h"
 #include "overlayservice/OverlaySnapshot.h"
+#include "replayservice/ReplayTransportSnapshot.h"
 #include "streamservice/StreamsSnapshot.h"
 #include "switcherservice/SwitcherAlert.h"
 
@@ -181,6 +185,77 @@ TEST(ServiceSnapshots, EachServicesAlertsReachTheAlertListAtTheirSeverityWithThe
         EXPECT_EQ(model.alerts()[0].severity, c.severity);
         EXPECT_EQ(model.alerts()[0].title, "Title");
         EXPECT_EQ(model.alerts()[0].detail, "Detail");
+    }
+}
+
+// One tick's reading of a replay engine showing `frame`, playing at double speed.
+ReplayEngineStatus playingAt(int64_t frame) {
+    ReplayEngineStatus engine;
+    engine.mode = ProgramMode::replay;
+    engine.isPlaying = true;
+    engine.speed = 2.0;
+    engine.currentFrame = frame;
+    return engine;
+}
+
+TEST(ServiceSnapshots, TheReplayStateTakesTheTransportsReadingsOnlyForThePlayersShowing) {
+    using namespace std::chrono;
+    const Date start = sys_days{year{2026} / 3 / 1};
+    struct Case {
+        const char* name;
+        ProgramMode mode;
+        bool reviewing;
+        bool hasActive, hasReview;
+        FrameRate rate;
+        bool replayWritten, replayCleared, reviewWritten;
+    };
+    const FrameRate r5994(1001, 60000), r2997(1001, 30000);
+    const Case cases[] = {
+        {"replay and review, 59.94", ProgramMode::replay, true, true, true, r5994, true, false, true},
+        {"replay and review, 29.97", ProgramMode::replay, true, true, true, r2997, true, false, true},
+        {"live: the replay reading is ignored", ProgramMode::live, false, true, false, r5994, false, true, false},
+        {"replay before a reading keeps the clocks", ProgramMode::replay, false, false, false, r2997, false, false,
+         false},
+        {"a review reading while not reviewing", ProgramMode::replay, false, true, true, r5994, true, false, false},
+        {"reviewing without a review reading", ProgramMode::delayedLive, true, true, false, r2997, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReplayState state;
+        state.replay.mutate([&](ReplayStatus& status) { status.mode = c.mode; });
+        ReplayTransportSnapshot transport;
+        if (c.hasActive) transport.activeStatus = playingAt(600);
+        if (c.hasReview) transport.reviewStatus = playingAt(300);
+        // What the previous tick left in the clocks.
+        ClocksSnapshot clocks;
+        clocks.replayFrame = 1;
+        clocks.reviewFrame = 2;
+        PublishThrottle replayThrottle{0.5}, reviewThrottle{0.5};
+        const StatusPublication::Footage footage{start, c.rate, 1200};
+        state.take(transport, c.reviewing, footage, 10.0, replayThrottle, reviewThrottle, clocks);
+
+        const double frameSeconds = double(c.rate.duration) / double(c.rate.timescale);
+        EXPECT_EQ(state.replay().isPlaying, c.replayWritten);
+        if (c.replayWritten) {
+            EXPECT_EQ(state.replay().mode, c.mode);
+            EXPECT_EQ(state.replay().speed, ReplaySpeed::double_);
+            EXPECT_EQ(state.replay().currentFrame, 600);
+            EXPECT_EQ(clocks.replayFrame, 600);
+            EXPECT_EQ(clocks.replayDate, start + duration_cast<Date::duration>(duration<double>(600 * frameSeconds)));
+            EXPECT_NEAR(clocks.replayOffsetFromLiveSeconds, -600 * frameSeconds, 1e-9);
+        } else {
+            EXPECT_EQ(clocks.replayFrame, c.replayCleared ? std::nullopt : std::optional<int64_t>(1));
+        }
+        EXPECT_EQ(state.review().isPlaying, c.reviewWritten);
+        if (c.reviewWritten) {
+            EXPECT_EQ(state.review().mode, ProgramMode::replay);
+            EXPECT_EQ(state.review().currentFrame, 300);
+            EXPECT_EQ(clocks.reviewFrame, 300);
+            EXPECT_EQ(clocks.reviewDate, start + duration_cast<Date::duration>(duration<double>(300 * frameSeconds)));
+        } else {
+            EXPECT_EQ(clocks.reviewFrame, std::nullopt);
+            EXPECT_EQ(clocks.reviewDate, std::nullopt);
+        }
     }
 }
 

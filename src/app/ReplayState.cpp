@@ -1,0 +1,31 @@
+// What the model's replay state takes of the replay transport at the status tick. Main thread.
+#include "app/ReplayState.h"
+
+#include "app/StatusPublication.h"
+#include "replayservice/ReplayTransportSnapshot.h"
+
+namespace velmorant {
+
+void ReplayState::take(const ReplayTransportSnapshot& transport, bool reviewing,
+                       const StatusPublication::Footage& footage, double now, PublishThrottle& replayThrottle,
+                       PublishThrottle& reviewThrottle, ClocksSnapshot& clocks) {
+    if (replay().mode != ProgramMode::live && transport.activeStatus) {
+        const ReplayStatus next =
+            StatusPublication::replayStatusFromEngine(replay(), *transport.activeStatus, clocks, footage);
+        StatusPublication::publishPlayback(replay, next, now, replayThrottle);
+        StatusPublication::putReplayPositions(clocks, &next);
+    } else if (replay().mode == ProgramMode::live) {
+        StatusPublication::putReplayPositions(clocks, nullptr);
+    }
+
+    if (reviewing && transport.reviewStatus) {
+        const ReplayStatus next =
+            StatusPublication::reviewStatusFromEngine(review(), *transport.reviewStatus, clocks, footage);
+        StatusPublication::publishPlayback(review, next, now, reviewThrottle);
+        StatusPublication::putReviewPositions(clocks, &next);
+    } else {
+        StatusPublication::putReviewPositions(clocks, nullptr);
+    }
+}
+
+}  // namespace velmorant
