@@ -28,9 +28,8 @@ void EngineCoordinator::buildSwitcher() {
     switcherSide_.service = SwitcherService::create(std::move(environment));
     SwitcherService& service = *switcherSide_.service;
     // All three are told on the main thread, within the service's own calls and tasks.
-    switcherSide_.connections.add(service.connectState([this](const SwitcherState& published) {
-        if (state_.switcher() != published) state_.switcher.set(published);
-    }));
+    switcherSide_.connections.add(
+        service.connectState([this](const SwitcherState& published) { state_.SwitchingState::take(published); }));
     switcherSide_.connections.add(followAlerts(service, state_.alertsModel));
     switcherSide_.connections.add(service.connectMade([this](Switcher&) {
         audioMixerChanged();
