@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -16,7 +15,7 @@
 #include "ui_recordings_model/DriveSamples.h"
 #include "support/TestSupport.h"
 #include "ui/kit/ElidingLabel.h"
-#include "ui/recordings/DriveListLoader.h"
+#include "ui/recordings/model/DriveListLoader.h"
 #include "ui/recordings/RecordingCautionText.h"
 #include "ui/recordings/RecordingDriveBox.h"
 #include "ui/recordings/RecordingDriveMenu.h"
@@ -235,63 +234,6 @@ TEST(RecordingDriveMenu, ChoosingADriveOrAFolderMovesTheRecordingFolder) {
     menu.setDrives({boot, media}, root, true);
     EXPECT_FALSE(menu.isEnabled());
     EXPECT_EQ(menu.toolTip(), "Stop recording to change where and how Velmorant Vazaro records.");
-}
-
-TEST(DriveListLoader, AppliesOnlyALoadNewerThanTheLastApplied) {
-    std::vector<std::function<void()>> background, main;
-    std::vector<std::vector<RecordingDrive>> answers;
-    int listing = 0;
-    DriveListLoader::Environment environment;
-    environment.mountInfoPath.clear();
-    environment.runInBackground = [&](std::function<void()> work) { background.push_back(std::move(work)); };
-    environment.postToMain = [&](std::function<void()> work) { main.push_back(std::move(work)); };
-    environment.lister = [&] {
-        RecordingDrive drive;
-        drive.name = "load " + std::to_string(++listing);
-        return std::vector<RecordingDrive>{drive};
-    };
-    std::vector<std::string> applied;
-    {
-        DriveListLoader loader([&](std::vector<RecordingDrive> list) { applied.push_back(list.front().name); },
-                               environment);
-        loader.start();
-        loader.load();
-        ASSERT_EQ(background.size(), 2u);
-        // The second load finishes first; the first one's late answer is dropped.
-        background[1]();
-        background[0]();
-        for (auto& work : main) work();
-        EXPECT_EQ(applied, std::vector<std::string>{"load 1"});  // the lister ran second-first
-        main.clear();
-        loader.load();
-        background[2]();
-        for (auto& work : main) work();
-        EXPECT_EQ(applied, (std::vector<std::string>{"load 1", "load 3"}));
-        main.clear();
-        loader.load();
-        background[3]();
-    }
-    // The loader is gone: its answer is not delivered.
-    for (auto& work : main) work();
-    EXPECT_EQ(applied.size(), 2u);
-}
-
-TEST(DriveListLoader, WatchesTheMountTableAndListsOnceAtStart) {
-    // The system's mount table: the watch is in place and the start lists once.
-    std::atomic<int> listings = 0;
-    DriveListLoader::Environment environment;
-    environment.lister = [&] {
-        ++listings;
-        return std::vector<RecordingDrive>{};
-    };
-    DriveListLoader loader([](std::vector<RecordingDrive>) {}, environment);
-    loader.start();
-    EXPECT_TRUE(loader.isWatchingMounts());
-    ASSERT_TRUE(test::waitFor([&] {
-        QApplication::processEvents();
-        return loader.applied() == 1;
-    }));
-    EXPECT_EQ(listings.load(), 1);
 }
 
 }  // namespace

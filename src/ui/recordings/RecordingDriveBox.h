@@ -12,7 +12,7 @@
 
 #include "base/Connection.h"
 #include "recording/RecordingDrives.h"
-#include "ui/recordings/DriveListLoader.h"
+#include "ui/recordings/model/DriveListLoader.h"
 #include "ui/recordings/model/RecordingDriveRules.h"
 
 class QGridLayout;
