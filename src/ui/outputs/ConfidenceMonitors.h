@@ -14,7 +14,7 @@
 #include "ui/outputs/model/ConfidenceSource.h"
 #include "ui/outputs/ConfidenceWindow.h"
 #include "ui/outputs/OutputWindowController.h"
-#include "ui/outputs/ScreenDirectory.h"
+#include "ui/outputs/model/ScreenDirectory.h"
 
 namespace velmorant {
 
