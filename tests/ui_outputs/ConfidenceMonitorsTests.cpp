@@ -1,5 +1,5 @@
 // Confidence windows: one per display, replaced by another source, closed with their display and
-// by Esc; the menu that opens them; and which monitor the Preview copy follows.
+// by Esc; and the menu that opens them.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -17,28 +17,6 @@ using test::dp;
 using test::hdmi;
 using test::laptop;
 using Map = std::map<std::string, ConfidenceSource>;
-
-TEST(ConfidenceSource, PreviewFollowsThePreviewMonitor) {
-    struct Case {
-        ConfidenceSource source;
-        PreviewMonitorInputs inputs;
-        MonitorChannel channel;
-    };
-    const Case cases[] = {
-        {ConfidenceSource::preview, {true, true}, MonitorChannel::mediaPreview},
-        {ConfidenceSource::preview, {true, false}, MonitorChannel::mediaPreview},
-        {ConfidenceSource::preview, {false, true}, MonitorChannel::switcherPreview},
-        {ConfidenceSource::preview, {false, false}, MonitorChannel::live},
-        {ConfidenceSource::live, {true, true}, MonitorChannel::live},
-        {ConfidenceSource::program, {true, true}, MonitorChannel::onAir},
-    };
-    for (const auto& c : cases) EXPECT_EQ(channel(c.source, c.inputs), c.channel) << rawValue(c.source);
-
-    EXPECT_EQ(cornerLabel(ConfidenceSource::preview), "PREVIEW · not on air");
-    EXPECT_EQ(cornerLabel(ConfidenceSource::live), "LIVE · REC");
-    EXPECT_EQ(cornerLabel(ConfidenceSource::program), "PROGRAM");
-    for (auto source : allConfidenceSources) EXPECT_EQ(confidenceSourceFromRaw(rawValue(source)), source);
-}
 
 TEST(ConfidenceMonitors, ReplacesAndClosesWindowsWithTheirDisplays) {
     test::FakeAppState state;

@@ -1,4 +1,4 @@
-// The full-screen Program window: which display it opens on, how Esc closes it, and, on three
+// The full-screen Program window: how Esc closes it, and, on three
 // real offscreen screens, that it covers its screen and shows Program's picture letterboxed.
 #include <gtest/gtest.h>
 
@@ -19,34 +19,6 @@ namespace {
 using test::dp;
 using test::hdmi;
 using test::laptop;
-
-TEST(OutputWindowController, ChoosesTheDisplay) {
-    DisplayInfo zeroSize = dp();
-    zeroSize.geometry = QRect(3520, 0, 0, 0);
-    struct Case {
-        const char* what;
-        std::vector<DisplayInfo> displays;
-        std::optional<std::string> id;
-        bool mayUseMain;
-        std::optional<std::string> chosen;
-    };
-    const Case cases[] = {
-        {"one display, not allowed", {laptop()}, std::nullopt, false, std::nullopt},
-        {"one display, allowed", {laptop()}, std::nullopt, true, "eDP-1"},
-        {"three displays: the last", {laptop(), hdmi(), dp()}, std::nullopt, false, "DP-2"},
-        {"a stored display", {laptop(), hdmi(), dp()}, "HDMI-1", false, "HDMI-1"},
-        {"the main display by id", {laptop(), hdmi()}, "eDP-1", false, "eDP-1"},
-        {"a stored display not connected", {laptop()}, "HDMI-1", true, std::nullopt},
-        {"no displays", {}, std::nullopt, true, std::nullopt},
-        {"a zero-size display is passed over", {laptop(), hdmi(), zeroSize}, std::nullopt, false, "HDMI-1"},
-        {"a zero-size display by id", {laptop(), zeroSize}, "DP-2", true, std::nullopt},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const auto chosen = OutputWindowController::screen(c.displays, c.id, c.mayUseMain);
-        EXPECT_EQ(chosen ? std::optional(chosen->id) : std::nullopt, c.chosen);
-    }
-}
 
 TEST(OutputWindowController, ShowsOneWindowAndEscClosesIt) {
     VideoFrameStore store;

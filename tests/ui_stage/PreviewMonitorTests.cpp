@@ -1,4 +1,4 @@
-// The slates (resolving, the progress bar, the buttons and their confirmations, the variants at
+// The slates (the buttons and their confirmations, the variants at
 // small sizes), the Preview monitor's rules (mode, header, tally, slate, header controls, what
 // lies over the picture) and its spoken mode changes.
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "ViewTestSupport.h"
+#include "ui_stage_model/SlateSamples.h"
 #include "app/AppServices.h"
 #include "app/support/FakeServices.h"
 #include "settings/AppSettings.h"
@@ -24,43 +25,6 @@
 
 namespace velmorant {
 namespace {
-
-MonitorSlate slateWith(std::vector<MonitorSlate::Action> actions = {}) {
-    MonitorSlate slate;
-    slate.title = "Ready to record";
-    slate.systemImage = "record.circle";
-    slate.message = "Start recording to see Camera.";
-    slate.actions = std::move(actions);
-    return slate;
-}
-
-TEST(MonitorSlate, ResolveTakesOnlyTheChangingParts) {
-    test::FakeAppState model;
-    MonitorSlate given = slateWith();
-    given.resolve = [](const AppState&) {
-        MonitorSlate live = slateWith({{"Retry", std::nullopt, true, false, std::nullopt, {}}});
-        live.title = "Other";
-        live.message = "live";
-        live.showsSpinner = true;
-        live.progress = 0.5;
-        live.style = MonitorSlate::Style::card;
-        return live;
-    };
-    const MonitorSlate shown = MonitorSlate::resolved(given, &*model);
-    EXPECT_EQ(shown.title, "Ready to record");
-    EXPECT_EQ(shown.style, MonitorSlate::Style::slate);
-    EXPECT_EQ(shown.message, "live");
-    EXPECT_TRUE(shown.showsSpinner);
-    EXPECT_EQ(shown.progress, 0.5);
-    ASSERT_EQ(shown.actions.size(), 1u);
-    EXPECT_EQ(MonitorSlate::resolved(given, nullptr), given);
-
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    struct Case {
-        std::optional<double> progress, bar;
-    } cases[] = {{1.5, 1.0}, {-0.2, 0.0}, {nan, 0.0}, {0.25, 0.25}, {std::nullopt, std::nullopt}};
-    for (const Case& c : cases) EXPECT_EQ(MonitorSlate::barValue(c.progress), c.bar);
-}
 
 struct SlateFixture {
     test::FakeAppState model;

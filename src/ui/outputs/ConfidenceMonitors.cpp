@@ -4,6 +4,7 @@
 
 #include "diagnostics/AppLog.h"
 #include "settings/AppSettings.h"
+#include "ui/outputs/model/OutputDisplay.h"
 
 namespace velmorant {
 
@@ -26,7 +27,7 @@ std::vector<ConfidenceMonitors::Display> ConfidenceMonitors::displays(const AppS
         // since does not move it.
         outputDisplay = outputWindow_->windowDisplayID();
     } else if (state.program().outputWindowShowing) {
-        if (auto display = OutputWindowController::screen(connected, state.settings().outputDisplayID(), true))
+        if (auto display = chooseOutputDisplay(connected, state.settings().outputDisplayID(), true))
             outputDisplay = display->id;
     }
     std::vector<Display> list;

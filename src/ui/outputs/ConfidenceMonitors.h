@@ -11,10 +11,10 @@
 
 #include "app/AppState.h"
 #include "app/ModelProperty.h"
-#include "ui/outputs/ConfidenceSource.h"
+#include "ui/outputs/model/ConfidenceSource.h"
 #include "ui/outputs/ConfidenceWindow.h"
 #include "ui/outputs/OutputWindowController.h"
-#include "ui/outputs/ScreenDirectory.h"
+#include "ui/outputs/model/ScreenDirectory.h"
 
 namespace velmorant {
 

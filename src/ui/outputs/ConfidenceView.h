@@ -10,7 +10,7 @@
 
 #include "app/AppState.h"
 #include "base/Uuid.h"
-#include "ui/outputs/ConfidenceSource.h"
+#include "ui/outputs/model/ConfidenceSource.h"
 #include "ui/stage/VideoSurfaceHost.h"
 
 namespace velmorant {

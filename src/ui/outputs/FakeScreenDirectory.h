@@ -1,7 +1,7 @@
 #pragma once
 // Displays that a test plugs in and pulls out. Windows are shown at the display's geometry;
 // every change is announced at once, as one notice.
-#include "ui/outputs/ScreenDirectory.h"
+#include "ui/outputs/model/ScreenDirectory.h"
 
 namespace velmorant {
 

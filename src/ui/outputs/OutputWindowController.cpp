@@ -1,6 +1,7 @@
 #include "ui/outputs/OutputWindowController.h"
 
 #include "diagnostics/AppLog.h"
+#include "ui/outputs/model/OutputDisplay.h"
 
 namespace velmorant {
 
@@ -23,22 +24,6 @@ bool OutputWindowController::isOnConnectedDisplay() const {
     return display && screens_.display(*display).has_value();
 }
 
-std::optional<DisplayInfo> OutputWindowController::screen(const std::vector<DisplayInfo>& displays,
-                                                          const std::optional<std::string>& forDisplayID,
-                                                          bool mayUseMainDisplay) {
-    auto usable = [](const DisplayInfo& display) { return !display.geometry.isEmpty(); };
-    if (forDisplayID) {
-        for (auto& display : displays)
-            if (display.id == *forDisplayID) return usable(display) ? std::optional(display) : std::nullopt;
-        return std::nullopt;
-    }
-    if (displays.empty()) return std::nullopt;
-    for (auto it = displays.rbegin(); it != displays.rend(); ++it)
-        if (it != std::prev(displays.rend()) && usable(*it)) return *it;
-    if (mayUseMainDisplay && usable(displays.front())) return displays.front();
-    return std::nullopt;
-}
-
 std::vector<std::pair<std::string, std::string>> OutputWindowController::displayNames() const {
     std::vector<std::pair<std::string, std::string>> names;
     for (auto& display : screens_.displays()) names.emplace_back(display.id, display.name);
@@ -47,7 +32,7 @@ std::vector<std::pair<std::string, std::string>> OutputWindowController::display
 
 bool OutputWindowController::show(const std::optional<std::string>& onDisplayID, bool mayUseMainDisplay) {
     hide();
-    const auto display = screen(screens_.displays(), onDisplayID, mayUseMainDisplay);
+    const auto display = chooseOutputDisplay(screens_.displays(), onDisplayID, mayUseMainDisplay);
     if (!display) return false;
     shownOn_ = display->name;
     FullScreenWindowPtr<ProgramOutputWindow> window(new ProgramOutputWindow(store_));

@@ -11,7 +11,7 @@
 #include "app/ProgramWindowControl.h"
 #include "capture/VideoFrameStore.h"
 #include "ui/outputs/ProgramOutputWindow.h"
-#include "ui/outputs/ScreenDirectory.h"
+#include "ui/outputs/model/ScreenDirectory.h"
 
 namespace velmorant {
 
@@ -35,7 +35,7 @@ public:
     // Dismiss is told after the operator closed the window with Esc, screens changed after
     // every change of the displays.
 
-    /// Closes any open window, then opens one full screen on the display `screen` chooses.
+    /// Closes any open window, then opens one full screen on the display `chooseOutputDisplay` chooses.
     /// False (and no window) when no display qualifies.
     bool show(const std::optional<std::string>& onDisplayID, bool mayUseMainDisplay) override;
     /// Closes the window when one is open.
@@ -43,12 +43,6 @@ public:
     bool isShowing() const override { return window_ != nullptr; }
     bool isOnConnectedDisplay() const override;
 
-    /// The display for the window: with an identifier, the display that has it (none when
-    /// none has, whatever `mayUseMainDisplay` says); without, the last display that is not the
-    /// primary one, else the primary display when `mayUseMainDisplay`. A display of zero size
-    /// never qualifies.
-    static std::optional<DisplayInfo> screen(const std::vector<DisplayInfo>& displays,
-                                             const std::optional<std::string>& forDisplayID, bool mayUseMainDisplay);
     /// (identifier, name) of every display, primary first: the choices of the settings.
     std::vector<std::pair<std::string, std::string>> displayNames() const;
 

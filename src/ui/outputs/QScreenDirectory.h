@@ -7,7 +7,7 @@
 #include <QObject>
 #include <QTimer>
 
-#include "ui/outputs/ScreenDirectory.h"
+#include "ui/outputs/model/ScreenDirectory.h"
 
 class QScreen;
 

@@ -1,25 +1,19 @@
 #pragma once
 // The recording drive box: how much recording time the drive holds, what state it is in, what
 // is filling it and how fast it writes, with the menu that moves recording to another drive.
-// The rules are pure functions of plain values (table-tested); the widget reads the model,
-// derives one `ViewState` and applies only what changed. The write rate is the one figure that
+// The rules are `RecordingDriveRules` (the model library); the widget reads the model, derives
+// one `ViewState` and applies only what changed. The write rate is the one figure that
 // follows the diagnostics tick, in a leaf of its own, so the tick repaints nothing else.
-#include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <QColor>
 #include <QGroupBox>
 
 #include "base/Connection.h"
-#include "capture/CaptureFormat.h"
-#include "capture/RecordingCodec.h"
-#include "recording/DiskStatus.h"
 #include "recording/RecordingDrives.h"
-#include "ui/kit/model/Theme.h"
-#include "ui/recordings/DriveListLoader.h"
+#include "ui/recordings/model/DriveListLoader.h"
+#include "ui/recordings/model/RecordingDriveRules.h"
 
 class QGridLayout;
 class QLabel;
@@ -33,99 +27,11 @@ class RecordingCautionText;
 class RecordingDriveMenu;
 class StatCell;
 
-/// One figure of the stat grid with its caption.
-struct Stat {
-    std::string title;
-    std::string value;
-    std::string detail;
-    /// None: the primary text colour.
-    std::optional<Theme::Role> role;
-    /// Value and detail are shortened in the middle (a path), else at the end.
-    bool middleTruncate = false;
-    /// When set, the figure is this text of the model, kept live by a leaf of its own.
-    std::function<std::string(const AppState&)> valueLeaf;
-
-    /// Compares everything but the leaf function (only whether there is one).
-    bool operator==(const Stat& other) const {
-        return title == other.title && value == other.value && detail == other.detail && role == other.role &&
-               middleTruncate == other.middleTruncate && bool(valueLeaf) == bool(other.valueLeaf);
-    }
-};
-
 class RecordingDriveBox : public QGroupBox {
 public:
-    struct Headline {
-        std::string text;
-        /// None: the primary colour, or the secondary one when `secondary`.
-        std::optional<Theme::Role> role;
-        bool secondary = false;
-        /// A symbol name; empty: none.
-        std::string symbol;
-        std::string accessibleLabel;
-        std::string toolTip;
-        bool operator==(const Headline&) const = default;
-    };
-    struct StatusText {
-        std::string text;
-        std::optional<Theme::Role> role;
-        bool operator==(const StatusText&) const = default;
-    };
-    struct Caution {
-        std::string line;
-        std::string full;
-        bool operator==(const Caution&) const = default;
-    };
-    struct Gauge {
-        std::string label;
-        bool labelMissing = false;
-        std::string valueText;
-        /// Used bytes over capacity, 0…1; a drive of no capacity reads as empty.
-        double fraction = 0;
-        QColor tint;
-        std::string accessibleLabel;
-        std::string accessibleValue;
-        bool operator==(const Gauge&) const = default;
-    };
-
-    /// Everything the box shows, read from the model.
-    struct Inputs {
-        std::optional<RecordingEstimate> estimate;
-        std::optional<std::string> missingDrive;
-        std::string driveName;
-        RecordingCodec codec = RecordingCodec::proRes422;
-        /// Capturing in any active state (starting, capturing, reconnecting).
-        bool recording = false;
-        /// The list holds a session that is not the running one.
-        bool olderRecordingListed = false;
-        DiskStatus disk;
-        /// The format the codec's data rate is estimated for.
-        CaptureFormat format;
-        std::filesystem::path recordingRoot;
-        bool operator==(const Inputs&) const = default;
-    };
-    struct ViewState {
-        Headline headline;
-        std::optional<std::string> detail;
-        std::optional<Caution> caution;
-        Gauge gauge;
-        std::vector<Stat> stats;
-        bool operator==(const ViewState&) const = default;
-    };
-
-    static Headline headline(const std::optional<RecordingEstimate>& estimate,
-                             const std::optional<std::string>& missingDrive);
-    static std::optional<Caution> caution(const std::optional<RecordingEstimate>& estimate, bool recording,
-                                          bool olderRecordingListed);
-    static StatusText status(const DiskStatus& disk);
-    static QColor diskColour(const DiskStatus& disk);
-    static Gauge gauge(const DiskStatus& disk);
-    static std::vector<Stat> statCells(const DiskStatus& disk, RecordingCodec codec, const CaptureFormat& format,
-                                       const std::filesystem::path& recordingRoot);
-    /// "%.0f MB/s" of a byte rate.
-    static std::string writeRate(double bytesPerSecond);
-    static ViewState derive(const Inputs& in);
-    /// The inputs as the model holds them now, with the box's drive list.
-    static Inputs read(const AppState& state, const std::vector<RecordingDrive>& drives);
+    using Gauge = RecordingDriveRules::Gauge;
+    using Inputs = RecordingDriveRules::Inputs;
+    using ViewState = RecordingDriveRules::ViewState;
 
     /// `columns` cells per row of the stat grid (at least 1); `boxed` frames the box in a group
     /// box titled "Recording Drive".

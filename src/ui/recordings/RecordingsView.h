@@ -19,7 +19,7 @@
 #include "base/Json.h"
 #include "recording/RecordingSessionInfo.h"
 #include "ui/kit/InspectorPane.h"
-#include "ui/recordings/DriveListLoader.h"
+#include "ui/recordings/model/DriveListLoader.h"
 
 class QLabel;
 class QMenu;

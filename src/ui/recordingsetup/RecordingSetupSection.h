@@ -19,7 +19,7 @@
 #include "capture/RecordingCodec.h"
 #include "recording/RecordingDrives.h"
 #include "recording/RecordingEstimate.h"
-#include "ui/recordings/DriveListLoader.h"
+#include "ui/recordings/model/DriveListLoader.h"
 #include "ui/recordings/RecordingDestination.h"
 
 class QCheckBox;

@@ -19,7 +19,7 @@
 #include "devices/outputs/HardwareOutputDevice.h"
 #include "devices/outputs/HardwareOutputMode.h"
 #include "devices/outputs/HardwareOutputSettings.h"
-#include "ui/outputs/ScreenDirectory.h"
+#include "ui/outputs/model/ScreenDirectory.h"
 #include "ui/settingsviews/SettingsPageEnvironment.h"
 
 class QCheckBox;

@@ -16,7 +16,7 @@
 
 #include "app/AppState.h"
 #include "ui/kit/TallyBadge.h"
-#include "ui/stage/MonitorChannel.h"
+#include "ui/stage/model/MonitorChannel.h"
 #include "ui/stage/MonitorFrame.h"
 
 class QMenu;

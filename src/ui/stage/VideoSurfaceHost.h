@@ -5,7 +5,7 @@
 
 #include "app/AppState.h"
 #include "base/Connection.h"
-#include "ui/stage/MonitorChannel.h"
+#include "ui/stage/model/MonitorChannel.h"
 #include "ui/stage/VideoSurfaceView.h"
 
 namespace velmorant {

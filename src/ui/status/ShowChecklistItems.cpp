@@ -9,7 +9,7 @@
 #include "settings/AppSettings.h"
 #include "ui/kit/model/ShortcutText.h"
 #include "ui/outputs/OutputDisplayName.h"
-#include "ui/outputs/ScreenDirectory.h"
+#include "ui/outputs/model/ScreenDirectory.h"
 #include "ui/status/model/StatusLampTable.h"
 
 namespace velmorant {

@@ -1,4 +1,4 @@
-#include "ui/outputs/ConfidenceSource.h"
+#include "ui/outputs/model/ConfidenceSource.h"
 
 namespace velmorant {
 

@@ -1,4 +1,4 @@
-#include "ui/recordings/DriveListLoader.h"
+#include "ui/recordings/model/DriveListLoader.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,4 +1,4 @@
-#include "ui/stage/MonitorChannel.h"
+#include "ui/stage/model/MonitorChannel.h"
 
 namespace velmorant {
 

@@ -1,4 +1,4 @@
-#include "ui/outputs/ScreenDirectory.h"
+#include "ui/outputs/model/ScreenDirectory.h"
 
 namespace velmorant {
 

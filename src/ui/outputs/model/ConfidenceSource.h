@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "ui/stage/MonitorChannel.h"
+#include "ui/stage/model/MonitorChannel.h"
 
 namespace velmorant {
 
