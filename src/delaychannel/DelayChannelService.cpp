@@ -230,9 +230,13 @@ DelaySteering::Outcome DelayChannelService::steer(double now, const SteeringCont
     return outcome;
 }
 
+std::optional<ProgramDelayStatus> DelayChannelService::engineStatus() const {
+    if (!engine_) return std::nullopt;
+    return engine_->status();
+}
+
 bool DelayChannelService::missingTooFast(bool programOnDelay, const FrameRate& rate) {
-    const std::optional<ProgramDelayStatus> status =
-        engine_ ? std::optional<ProgramDelayStatus>(engine_->status()) : std::nullopt;
+    const std::optional<ProgramDelayStatus> status = engineStatus();
     const int64_t missing = status ? status->missingFrames : 0;
     const bool tooFast = status && status->state == ProgramDelayState::onAir() && programOnDelay &&
                          DelaySteering::missingTooFast(lastMissing_, missing, rate.fps());

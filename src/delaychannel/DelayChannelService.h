@@ -126,6 +126,8 @@ public:
 
     /// None before the first series.
     ProgramDelayEngine* engine() const { return engine_.get(); }
+    /// The current engine's status; none before the first series.
+    std::optional<ProgramDelayStatus> engineStatus() const;
     ProgramTimeline* timeline() const { return timeline_.get(); }
     const std::shared_ptr<ProgramTimeline>& sharedTimeline() const { return timeline_; }
     ReplayAudioFeeder* feeder() const { return feeder_.get(); }

@@ -22,11 +22,6 @@ bool isCatchUp(const std::optional<ReturnToLiveState>& returning) {
     return returning && std::holds_alternative<ReturnToLiveState::CatchUp>(returning->method);
 }
 
-std::optional<ProgramDelayStatus> statusOf(const DelayChannelService& channel) {
-    if (!channel.engine()) return std::nullopt;
-    return channel.engine()->status();
-}
-
 }  // namespace
 
 ReturnToLive::ReturnToLive(Environment environment) : environment_(std::move(environment)) {
@@ -46,7 +41,7 @@ void ReturnToLive::start(double speedPercent) {
     if (!environment_.host) return;
     DelayChannelService& channel = *environment_.channel;
     ReturnToLiveHost& host = *environment_.host;
-    const std::optional<ProgramDelayStatus> status = statusOf(channel);
+    const std::optional<ProgramDelayStatus> status = channel.engineStatus();
     if (!status || status->state != ProgramDelayState::onAir()) return;
     if (environment_.programBus->current() != ProgramSource::editedDelay || !host.formatKnown()) return;
     const FrameRate rate = host.frameRate();
@@ -67,7 +62,7 @@ void ReturnToLive::start(double speedPercent) {
 void ReturnToLive::armAfterMedia() {
     if (!environment_.host) return;
     ReturnToLiveHost& host = *environment_.host;
-    const std::optional<ProgramDelayStatus> status = statusOf(*environment_.channel);
+    const std::optional<ProgramDelayStatus> status = environment_.channel->engineStatus();
     if (!host.delayEnabled() || !status || !host.formatKnown()) return;
     ReturnToLiveState progress;
     progress.method = ReturnToLiveState::AfterMedia{};
@@ -83,7 +78,7 @@ void ReturnToLive::finish(const TransitionStyle& transition) {
     DelayChannelService& channel = *environment_.channel;
     ReturnToLiveHost& host = *environment_.host;
     const FrameRate rate = host.frameRate();
-    const std::optional<ProgramDelayStatus> status = statusOf(channel);
+    const std::optional<ProgramDelayStatus> status = channel.engineStatus();
     const double skipped = status ? rate.seconds(status->effectiveDelayFrames) : 0;
     ProgramBus& bus = *environment_.programBus;
     const bool wasOnDelay = bus.current() == ProgramSource::editedDelay;
@@ -119,7 +114,7 @@ void ReturnToLive::cancel() {
     if (!returning) return;
     host.setProgress(std::nullopt);
     channel.forgetReturnFinishing();
-    const std::optional<ProgramDelayStatus> status = statusOf(channel);
+    const std::optional<ProgramDelayStatus> status = channel.engineStatus();
     if (!isCatchUp(returning) || !status || !host.formatKnown()) return;
     const FrameRate rate = host.frameRate();
     const double current = rate.seconds(status->effectiveDelayFrames);

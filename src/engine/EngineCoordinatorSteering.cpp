@@ -26,10 +26,7 @@
 
 namespace velmorant {
 
-std::optional<ProgramDelayStatus> EngineCoordinator::delayStatus() const {
-    if (!delayChannel_->engine()) return std::nullopt;
-    return delayChannel_->engine()->status();
-}
+std::optional<ProgramDelayStatus> EngineCoordinator::delayStatus() const { return delayChannel_->engineStatus(); }
 
 int64_t EngineCoordinator::liveFrame() const { return capture_.service->session() ? capture_.service->session()->latestFrame() : -1; }
 
