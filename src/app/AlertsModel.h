@@ -17,6 +17,7 @@
 namespace velmorant {
 
 struct ClipsAlert;
+struct DelayChannelAlert;
 struct OutputsAlert;
 struct OverlayAlert;
 struct StreamsAlert;
@@ -46,12 +47,13 @@ public:
     }
     // ---- What the engine services tell the operator, posted at the severity each one's alerts
     // carry: the outputs' always critical, the overlays' info, the switcher's warnings, the
-    // clips' and the streams' their own.
+    // clips', the streams' and the delay channel's their own.
     void take(const OutputsAlert& alert);
     void take(const OverlayAlert& alert);
     void take(const SwitcherAlert& alert);
     void take(const ClipsAlert& alert);
     void take(const StreamsAlert& alert);
+    void take(const DelayChannelAlert& alert);
 
     /// Removes every alert with `id`; the list's listeners hear of it even when none was listed.
     void dismissAlert(const Uuid& id);

@@ -2,6 +2,7 @@
 #include "app/AlertsModel.h"
 
 #include "clipservice/RecordingsAndClipsSnapshot.h"
+#include "delaychannel/DelayChannelSnapshot.h"
 #include "outputservice/OutputsSnapshot.h"
 #include "overlayservice/OverlaySnapshot.h"
 #include "streamservice/StreamsSnapshot.h"
@@ -24,6 +25,11 @@ OperatorAlert::Severity severityOf(StreamsAlert::Severity severity) {
     return OperatorAlert::Severity::info;
 }
 
+OperatorAlert::Severity severityOf(DelayChannelAlert::Severity severity) {
+    return severity == DelayChannelAlert::Severity::warning ? OperatorAlert::Severity::warning
+                                                            : OperatorAlert::Severity::info;
+}
+
 }  // namespace
 
 void AlertsModel::take(const OutputsAlert& alert) { post(OperatorAlert::Severity::critical, alert.title, alert.detail); }
@@ -35,5 +41,7 @@ void AlertsModel::take(const SwitcherAlert& alert) { post(OperatorAlert::Severit
 void AlertsModel::take(const ClipsAlert& alert) { post(severityOf(alert.severity), alert.title, alert.detail); }
 
 void AlertsModel::take(const StreamsAlert& alert) { post(severityOf(alert.severity), alert.title, alert.detail); }
+
+void AlertsModel::take(const DelayChannelAlert& alert) { post(severityOf(alert.severity), alert.title, alert.detail); }
 
 }  // namespace velmorant

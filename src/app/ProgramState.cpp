@@ -4,6 +4,10 @@
 
 namespace velmorant {
 
+void ProgramState::showSource(ProgramSource source) {
+    program.mutate([source](ProgramStatus& status) { status.source = source; });
+}
+
 void ProgramState::take(const OverlaySnapshot& overlays) { overlaysOn.set(overlays.onAir); }
 
 }  // namespace velmorant

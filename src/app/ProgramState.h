@@ -19,6 +19,8 @@ struct PublishThrottle;
 struct ProgramState {
     ModelProperty<ProgramStatus> program;
     ModelProperty<ProgramDelayStatus> programDelay;
+    /// What Program shows, as the Program bus was just switched to it.
+    void showSource(ProgramSource source);
     /// Mirrors the delay channel: its engine's status as told with a change of state, the edit
     /// list's count of decisions, and the edit list's figures after an edit.
     void takeDelayStatus(const ProgramDelayStatus& status);

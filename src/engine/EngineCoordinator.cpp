@@ -141,7 +141,7 @@ EngineCoordinator::EngineCoordinator(AppState& state, std::shared_ptr<Credential
         hop([](EngineCoordinator& self) {
             // Read again when the task runs: the bus may have switched since.
             const ProgramSource source = self.program_.programBus->current();
-            self.state_.program.mutate([&](ProgramStatus& status) { status.source = source; });
+            self.state_.showSource(source);
             self.delayFollowsProgram(self.program_.programBus->current());
         });
     }));

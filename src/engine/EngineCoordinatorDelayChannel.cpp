@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "app/AppState.h"
+#include "app/FollowSnapshots.h"
 #include "app/StatusPublication.h"
 #include "base/MainExecutor.h"
 #include "delaychannel/DelayChannelService.h"
@@ -69,14 +70,6 @@ DelayChannelService::Configuration delayChannelConfiguration(const AppSettings& 
     return configuration;
 }
 
-OperatorAlert::Severity severityOf(DelayChannelAlert::Severity severity) {
-    switch (severity) {
-        case DelayChannelAlert::Severity::info: return OperatorAlert::Severity::info;
-        case DelayChannelAlert::Severity::warning: return OperatorAlert::Severity::warning;
-    }
-    return OperatorAlert::Severity::info;
-}
-
 }  // namespace
 
 void EngineCoordinator::buildDelayChannel() {
@@ -124,9 +117,7 @@ void EngineCoordinator::buildDelayChannel() {
         delayChannel_->connectEditCount([&program](int64_t count) { program.takeEditCount(count); }));
     delayChannelConnections_.add(delayChannel_->connectEditFigures(
         [&program](const EditListFigures& figures) { program.take(figures); }));
-    delayChannelConnections_.add(delayChannel_->connectAlert([this](const DelayChannelAlert& alert) {
-        state_.alertsModel.post(severityOf(alert.severity), alert.title, alert.detail);
-    }));
+    delayChannelConnections_.add(followAlerts(*delayChannel_, state_.alertsModel));
     // The return to live hears the channel's catch-up finishing and reaching live itself.
     returnToLive_ = std::make_unique<ReturnToLive>(
         ReturnToLive::Environment{delayChannel_.get(), program_.programBus, makeReturnToLiveHost()});
@@ -180,7 +171,7 @@ void EngineCoordinator::buildChannelTwo(const RecordingSeries& series) {
     }
     cancelPendingTake();
     program_.programBus->switchTo(ProgramSource::editedDelay, TransitionStyle::cut());
-    state_.program.mutate([](ProgramStatus& program) { program.source = ProgramSource::editedDelay; });
+    state_.showSource(ProgramSource::editedDelay);
 }
 
 void EngineCoordinator::delayStateChanged(const ProgramDelayStatus& status, const ProgramDelayState& next) {

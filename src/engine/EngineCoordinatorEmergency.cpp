@@ -31,7 +31,7 @@ std::shared_ptr<EmergencyCutHost> EngineCoordinator::makeEmergencyCutHost() {
         void setEmergencyActive(bool active) override { state_.delayEditsModel.isEmergencyActive.set(active); }
 
         void programShows(ProgramSource source) override {
-            state_.program.mutate([&](ProgramStatus& program) { program.source = source; });
+            state_.showSource(source);
         }
 
         void critical(const std::string& title, const std::string& detail) override {

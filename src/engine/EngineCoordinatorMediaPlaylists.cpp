@@ -30,7 +30,7 @@ void EngineCoordinator::playPlaylist(const MediaPlaylist& playlist, int startAt,
     // Program yet must not flash its old picture first.
     if (bus.current() != ProgramSource::media) bus.forgetLastFrame(ProgramSource::media);
     bus.switchTo(ProgramSource::media, transition);
-    state_.program.mutate([](ProgramStatus& program) { program.source = ProgramSource::media; });
+    state_.showSource(ProgramSource::media);
     media.playOnProgram(playlist, *start.index);
 }
 

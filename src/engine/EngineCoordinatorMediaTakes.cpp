@@ -12,7 +12,7 @@ std::unique_ptr<MediaTakeHost> EngineCoordinator::makeMediaTakeHost() {
         explicit Host(AppState& state) : state_(state) {}
 
         void programShowsMedia() override {
-            state_.program.mutate([](ProgramStatus& program) { program.source = ProgramSource::media; });
+            state_.showSource(ProgramSource::media);
         }
 
         void warn(const std::string& title, const std::string& detail) override {

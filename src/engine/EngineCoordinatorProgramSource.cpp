@@ -33,7 +33,7 @@ void EngineCoordinator::setProgramSource(ProgramSource source, const TransitionS
         bus.switchTo(ProgramSource::live, transition);
         const auto& returning = state_.delayEditsModel.returnToLiveProgress();
         if (returning && std::holds_alternative<ReturnToLiveState::AfterMedia>(returning->method)) {
-            state_.program.mutate([](ProgramStatus& program) { program.source = ProgramSource::live; });
+            state_.showSource(ProgramSource::live);
             finishReturnToLive(transition);
         }
         break;
@@ -77,7 +77,7 @@ void EngineCoordinator::setProgramSource(ProgramSource source, const TransitionS
     }
     }
     const ProgramSource shown = bus.current();
-    state_.program.mutate([&](ProgramStatus& program) { program.source = shown; });
+    state_.showSource(shown);
 }
 
 }  // namespace velmorant

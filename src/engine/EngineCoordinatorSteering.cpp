@@ -32,7 +32,7 @@ int64_t EngineCoordinator::liveFrame() const { return capture_.service->session(
 
 void EngineCoordinator::cutProgramTo(ProgramSource source) {
     program_.programBus->switchTo(source, TransitionStyle::cut());
-    state_.program.mutate([&](ProgramStatus& program) { program.source = source; });
+    state_.showSource(source);
 }
 
 void EngineCoordinator::tickDelay(double now) { delayChannel_->tick(now); }
@@ -63,7 +63,7 @@ std::shared_ptr<ReturnToLiveHost> EngineCoordinator::makeReturnToLiveHost() {
             });
         }
         void programShows(ProgramSource source) override {
-            state_.program.mutate([&](ProgramStatus& program) { program.source = source; });
+            state_.showSource(source);
         }
         void inform(const std::string& title, const std::string& detail) override {
             state_.alertsModel.post(OperatorAlert::Severity::info, title, detail);

@@ -16,6 +16,7 @@
 #include "app/StatusPublication.h"
 #include "base/Connection.h"
 #include "clipservice/RecordingsAndClipsSnapshot.h"
+#include "delaychannel/DelayChannelSnapshot.h"
 #include "outputservice/OutputsSnapshot.h"
 #include "overlayservice/OverlaySnapshot.h"
 #include "replayservice/ReplayTransportSnapshot.h"
@@ -176,6 +177,10 @@ TEST(ServiceSnapshots, EachServicesAlertsReachTheAlertListAtTheirSeverityWithThe
         {"streams, warning", raising(StreamsAlert{StreamsAlert::Severity::warning, "Title", "Detail"}),
          Severity::warning},
         {"streams, info", raising(StreamsAlert{StreamsAlert::Severity::info, "Title", "Detail"}), Severity::info},
+        {"delay channel, warning",
+         raising(DelayChannelAlert{DelayChannelAlert::Severity::warning, "Title", "Detail"}), Severity::warning},
+        {"delay channel, info", raising(DelayChannelAlert{DelayChannelAlert::Severity::info, "Title", "Detail"}),
+         Severity::info},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
