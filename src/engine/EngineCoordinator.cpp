@@ -129,7 +129,8 @@ EngineCoordinator::EngineCoordinator(AppState& state, std::shared_ptr<Credential
     installSessionSinks();
     buildMedia();
 
-    observeVolumes();
+    // Drives coming and going change the mount table; the media library then looks again.
+    media_.service->followDrives();
     // The operator's stream presets (the built-in ones on a first run) from the presets folder.
     buildStreams();
     const auto selection = CoordinatorConfiguration::launchPresetSelection(state_.streamPresets.get(),

@@ -113,7 +113,6 @@ class StreamsSettings;
 struct MediaAsset;
 class VideoFrameStore;
 class WaveformStore;
-class UnmountWatcher;
 struct SRTInputSetting;
 struct SegmentIndex;
 class OnDutyActivity;
@@ -354,7 +353,6 @@ public:
     std::map<Uuid, StreamingService*> extraStreamServices() const;
     /// Connects the clock output that keeps `AppState::onAirFrameStore` showing what airs.
     void attachOnAirTap();
-    void observeVolumes();
     /// Brings the recording service's events into the model.
     void connectRecording();
     void startMonitor();
@@ -895,13 +893,6 @@ private:
         std::unique_ptr<SerialQueue> systemStatsQueue;
         std::optional<SystemStats::Sample> systemSample;
     } status_;
-
-    // ---- Delay steering, edits on the delayed Program, the delay switch and review.
-    /// The steering's memory lives with the delay channel.
-    struct Steering {
-        /// Tells when drives are mounted or unmounted.
-        std::shared_ptr<UnmountWatcher> volumeWatch;
-    } steering_;
 
     /// The delay engine's published status, or none without an engine.
     std::optional<ProgramDelayStatus> delayStatus() const;

@@ -1,22 +1,19 @@
 // What follows media on Program: a playlist running out (back to the normal source, the last
 // frame held, or the delay cued while it builds), the holding slide put on Program while the
 // delay builds, the delay pausing behind media and continuing after it, and the media library
-// looking again for its files when drives come or go. Main thread.
+// looking again for its files. Main thread.
 #include <variant>
 
 #include "app/AppState.h"
-#include "base/MainExecutor.h"
 #include "delay/ProgramDelayEngine.h"
 #include "delaychannel/DelayChannelService.h"
 #include "diagnostics/AppLog.h"
 #include "control/DeckCue.h"
 #include "engine/EngineCoordinator.h"
 #include "mediaservice/PlaylistEnd.h"
-#include "media/MediaLibrary.h"
 #include "media/MediaPlayer.h"
 #include "mediaservice/MediaService.h"
 #include "program/ProgramBus.h"
-#include "recording/UnmountWatcher.h"
 #include "settings/AppSettings.h"
 
 namespace velmorant {
@@ -107,19 +104,6 @@ void EngineCoordinator::delayFollowsProgram(ProgramSource source) {
 
 void EngineCoordinator::refreshMissingMedia() {
     media_.service->refreshMissing();
-}
-
-void EngineCoordinator::observeVolumes() {
-    // Drives coming and going change the mount table; the media library then looks again. The
-    // watcher's thread hands over to the main thread, where the coordinator may be gone.
-    std::weak_ptr<MediaLibrary> library = media_.service->sharedLibrary();
-    MainExecutor* main = environment_.mainExecutor;
-    auto refresh = [library, main] {
-        main->post([library] {
-            if (auto held = library.lock()) held->refreshMissing();
-        });
-    };
-    steering_.volumeWatch = std::make_shared<UnmountWatcher>(refresh, "/proc/self/mountinfo", refresh);
 }
 
 }  // namespace velmorant

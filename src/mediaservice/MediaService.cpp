@@ -10,6 +10,7 @@
 #include "mediaservice/MediaSettings.h"
 #include "mediaservice/MediaStatusFigures.h"
 #include "program/ProgramBus.h"
+#include "recording/UnmountWatcher.h"
 #include "replay/MonitorAudioOutput.h"
 
 namespace velmorant {
@@ -172,6 +173,13 @@ PlaylistEnd::Input MediaService::endInput(const Uuid& id) const {
 
 void MediaService::refreshMissing() { library_->refreshMissing(); }
 
+void MediaService::followDrives(std::string mountTable) {
+    if (shutDown_ || drives_) return;
+    // The watcher's thread only posts; the task finds nothing to do once the service shut down.
+    auto refresh = [hop = hop_.handle(), this] { hop.post([this] { refreshMissing(); }); };
+    drives_ = std::make_unique<UnmountWatcher>(refresh, std::move(mountTable), refresh);
+}
+
 // ---- The preview.
 
 std::optional<MediaPlaylist> MediaService::previewCopy(const MediaPlaylist& playlist, int item) {
@@ -280,9 +288,10 @@ Connection MediaService::connectPlaylistEnded(std::function<void(const Uuid&)> l
 void MediaService::shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
-    // Tasks already posted find nothing to do; the listeners end, then the players and the
-    // library.
+    // Tasks already posted find nothing to do; the drive watch stops, the listeners end, then
+    // the players and the library.
     hop_.end();
+    drives_.reset();
     connections_.clear();
     snapshots_.disconnectAll();
     documents_.disconnectAll();

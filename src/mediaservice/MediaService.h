@@ -33,6 +33,7 @@ class MediaSettings;
 class MonitorAudioOutput;
 class ProgramBus;
 class ThumbnailService;
+class UnmountWatcher;
 class VideoFrameStore;
 struct MediaAsset;
 
@@ -161,8 +162,12 @@ public:
     /// The Program player ran out of playlist `id`; on the main thread.
     [[nodiscard]] Connection connectPlaylistEnded(std::function<void(const Uuid&)> listener);
 
-    /// Ends the listeners' connections, lets the events on their way go unheard, shuts the
-    /// players down, then the library. Idempotent; main thread.
+    /// From now on the library looks again for its missing files whenever a drive is mounted or
+    /// unmounted (the mount table at `mountTable` changes). Once; main thread.
+    void followDrives(std::string mountTable = "/proc/self/mountinfo");
+
+    /// Ends the listeners' connections, lets the events on their way go unheard, stops watching
+    /// the drives, shuts the players down, then the library. Idempotent; main thread.
     void shutdown();
 
 private:
@@ -190,8 +195,10 @@ private:
     Signal<const MediaLibrary::Document&> documents_;
     Signal<const Uuid&> playlistEnded_;
     bool shutDown_ = false;
-    /// How the players' events reach the main thread; ends at shutdown.
+    /// How the players' and the drive watch's events reach the main thread; ends at shutdown.
     MainHop hop_;
+    /// Tells when drives come and go, on its own thread; none until `followDrives`.
+    std::unique_ptr<UnmountWatcher> drives_;
     // Last: they end first, before the state their listeners touch.
     ConnectionBag connections_;
 };
