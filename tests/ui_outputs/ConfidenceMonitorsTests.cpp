@@ -9,6 +9,7 @@
 #include "ViewTestSupport.h"
 #include "ui/outputs/ConfidenceMenu.h"
 #include "ui/outputs/ConfidenceMonitors.h"
+#include "ui/stage/VideoSurfaceHost.h"
 
 namespace velmorant {
 namespace {
@@ -49,7 +50,7 @@ TEST(ConfidenceMonitors, EscClosesTheWindowOnTheOnlyDisplay) {
     test::FakeAppState state;
     FakeScreenDirectory screens({laptop()});
     ConfidenceMonitors monitors(screens);
-    const auto menu = ConfidenceMenu::derive(ConfidenceSource::live, monitors.displays(*state), monitors.shown());
+    const auto menu = ConfidenceMenu::derive(ConfidenceSource::live, monitors.displays(state->settings(), *state), monitors.shown());
     ASSERT_EQ(menu.toggles.size(), 1u);
     EXPECT_EQ(menu.toggles[0].label, "Built-in Panel (this display)");
 
@@ -88,7 +89,7 @@ TEST(ConfidenceMenu, ActsOnTheRegistryAndKnowsTheOutputWindow) {
     ConfidenceMonitors monitors(screens, &output);
     ASSERT_TRUE(output.show("HDMI-1", false));
     screens.plug({"DP-3", "Spare", QRect(4800, 0, 800, 600), false});
-    auto displays = monitors.displays(*state);
+    auto displays = monitors.displays(state->settings(), *state);
     ASSERT_EQ(displays.size(), 4u);
     EXPECT_TRUE(displays[1].hasOutputWindow) << "where the window is, not where the settings would put it now";
     EXPECT_FALSE(displays[3].hasOutputWindow);

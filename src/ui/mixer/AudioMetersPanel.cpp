@@ -175,8 +175,8 @@ int AudioMetersPanel::visibleChannelCount(const AppState& state, bool showAll) {
     return Rules::visibleChannelCount(state.meters.signalChannelCount(), state.settings().meterChannelCount(), showAll);
 }
 
-std::string AudioMetersPanel::help(const AppState& state) {
-    return Rules::help(state.settings().programDelayEnabled(), state.settings().programDelaySeconds());
+std::string AudioMetersPanel::help(const AppSettings& settings) {
+    return Rules::help(settings.programDelayEnabled(), settings.programDelaySeconds());
 }
 
 AudioMetersPanel::AudioMetersPanel(AppState& state, bool compact, QWidget* parent)
@@ -336,7 +336,7 @@ void AudioMetersPanel::applyHeadphones() {
     listenToggle_->setVisible(!shown.solo);
 }
 
-void AudioMetersPanel::applyHelp() { setToolTip(QString::fromStdString(help(state_))); }
+void AudioMetersPanel::applyHelp() { setToolTip(QString::fromStdString(help(state_.settings()))); }
 
 void AudioMetersPanel::applyChannels() {
     const int channels = visibleChannelCount(state_, showAll());

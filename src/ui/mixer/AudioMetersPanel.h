@@ -22,6 +22,7 @@ class QMenu;
 
 namespace velmorant {
 
+class AppSettings;
 class AppState;
 class AudioDevices;
 class KeepsFocusAcrossRestyle;
@@ -52,7 +53,7 @@ public:
     static constexpr const char* programMeterHelp = "Program audio: what viewers hear, after the delay, on every output.";
 
     static int visibleChannelCount(const AppState& state, bool showAll);
-    static std::string help(const AppState& state);
+    static std::string help(const AppSettings& settings);
 
     AudioMetersPanel(AppState& state, bool compact, QWidget* parent = nullptr);
     ~AudioMetersPanel() override;

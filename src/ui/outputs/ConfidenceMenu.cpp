@@ -1,5 +1,7 @@
 #include "ui/outputs/ConfidenceMenu.h"
 
+#include "app/AppState.h"
+
 namespace velmorant {
 
 ConfidenceMenu::ViewState ConfidenceMenu::derive(ConfidenceSource source,
@@ -29,7 +31,7 @@ ConfidenceMenu::ViewState ConfidenceMenu::derive(ConfidenceSource source,
 }
 
 void ConfidenceMenu::addTo(QMenu& menu, ConfidenceSource source, ConfidenceMonitors& monitors, AppState& state) {
-    const ViewState view = derive(source, monitors.displays(state), monitors.shown());
+    const ViewState view = derive(source, monitors.displays(state.settings(), state), monitors.shown());
     QMenu* submenu = menu.addMenu(QString::fromStdString(view.menuTitle));
     submenu->setToolTipsVisible(true);
     submenu->menuAction()->setToolTip(QString::fromStdString(view.help));

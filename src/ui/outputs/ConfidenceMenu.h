@@ -13,6 +13,8 @@
 
 namespace velmorant {
 
+class AppState;
+
 struct ConfidenceMenu {
     struct Toggle {
         std::string displayID;

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "app/ProgramState.h"
 #include "diagnostics/AppLog.h"
 #include "settings/AppSettings.h"
 #include "ui/outputs/model/OutputDisplay.h"
@@ -19,15 +20,16 @@ ConfidenceMonitors::~ConfidenceMonitors() {
     escapes_.clear();
 }
 
-std::vector<ConfidenceMonitors::Display> ConfidenceMonitors::displays(const AppState& state) const {
+std::vector<ConfidenceMonitors::Display> ConfidenceMonitors::displays(const AppSettings& settings,
+                                                                      const ProgramState& program) const {
     const auto connected = screens_.displays();
     std::optional<std::string> outputDisplay;
     if (outputWindow_) {
         // Where the window is, not where the settings would put it now: a display plugged in
         // since does not move it.
         outputDisplay = outputWindow_->windowDisplayID();
-    } else if (state.program().outputWindowShowing) {
-        if (auto display = chooseOutputDisplay(connected, state.settings().outputDisplayID(), true))
+    } else if (program.program().outputWindowShowing) {
+        if (auto display = chooseOutputDisplay(connected, settings.outputDisplayID(), true))
             outputDisplay = display->id;
     }
     std::vector<Display> list;

@@ -9,14 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "app/AppState.h"
 #include "app/ModelProperty.h"
+#include "base/Connection.h"
 #include "ui/outputs/model/ConfidenceSource.h"
 #include "ui/outputs/ConfidenceWindow.h"
 #include "ui/outputs/OutputWindowController.h"
 #include "ui/outputs/model/ScreenDirectory.h"
 
 namespace velmorant {
+
+class AppSettings;
+class AppState;
+struct ProgramState;
 
 class ConfidenceMonitors {
 public:
@@ -44,7 +48,7 @@ public:
     /// Every connected display, primary first. The output window's display is the one its
     /// open window is on; without a controller, the display the settings choose while the model
     /// says the window shows.
-    std::vector<Display> displays(const AppState& state) const;
+    std::vector<Display> displays(const AppSettings& settings, const ProgramState& program) const;
     std::optional<ConfidenceSource> source(const std::string& on) const;
     /// Opens `source` on the display (replacing what it showed). False when no connected display
     /// has that identifier. The window becomes the key window only on the primary display.

@@ -4,7 +4,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "app/AppState.h"
 #include "ui/kit/model/Fonts.h"
+#include "ui/stage/VideoSurfaceHost.h"
 
 namespace velmorant {
 namespace {

@@ -8,12 +8,15 @@
 
 #include <QWidget>
 
-#include "app/AppState.h"
+#include "base/Connection.h"
 #include "base/Uuid.h"
 #include "ui/outputs/model/ConfidenceSource.h"
-#include "ui/stage/VideoSurfaceHost.h"
+#include "ui/stage/model/MonitorChannel.h"
 
 namespace velmorant {
+
+class AppState;
+class VideoSurfaceHost;
 
 class ConfidenceView : public QWidget {
 public:
