@@ -37,7 +37,7 @@ void tick(AppState& state, int step) {
 void BM_DiagnosticsStats_Tick(benchmark::State& bench) {
     test::offscreenApplication();
     auto model = test::makeState();
-    DiagnosticsView view(*model);
+    DiagnosticsView view(*model, *model, model->alertsModel, *model);
     view.resize(900, 700);
     view.show();
     QApplication::processEvents();
@@ -55,7 +55,7 @@ BENCHMARK(BM_DiagnosticsStats_Tick)->Unit(benchmark::kMicrosecond);
 void BM_DiagnosticsStats_TickHidden(benchmark::State& bench) {
     test::offscreenApplication();
     auto model = test::makeState();
-    DiagnosticsView view(*model);
+    DiagnosticsView view(*model, *model, model->alertsModel, *model);
     view.setActive(false);
     const int writes = view.labelWrites();
     int step = 0;
@@ -93,7 +93,7 @@ void BM_DiagnosticsLog_Append(benchmark::State& bench) {
     test::offscreenApplication();
     auto model = test::makeState();
     model->alertsModel.recentLog.set(fullLog());
-    DiagnosticsView view(*model);
+    DiagnosticsView view(*model, *model, model->alertsModel, *model);
     view.resize(900, 700);
     view.show();
     QApplication::processEvents();

@@ -227,7 +227,7 @@ int main(int argc, char** argv) {
     // The panes that read the model are made here, the others by the shelf's standard factory.
     const auto makePane = [](AppState& state) -> ShelfPaneFactory {
         return [&state](ShelfTab tab, bool compact) -> ShelfPane* {
-            if (tab == ShelfTab::diagnostics) return new DiagnosticsView(state);
+            if (tab == ShelfTab::diagnostics) return new DiagnosticsView(state, state, state.alertsModel, state);
             return ShelfPanes::standard(state)(tab, compact);
         };
     };

@@ -61,7 +61,7 @@ namespace {
 // The shelf panes as the tab windows have them: the diagnostics view over the model.
 ShelfPaneFactory panes(AppState& state) {
     return [&state](ShelfTab tab, bool compact) -> ShelfPane* {
-        if (tab == ShelfTab::diagnostics) return new DiagnosticsView(state);
+        if (tab == ShelfTab::diagnostics) return new DiagnosticsView(state, state, state.alertsModel, state);
         return ShelfPanes::standard(state)(tab, compact);
     };
 }

@@ -40,7 +40,7 @@ TEST_F(AlertsDiagnosticsEndToEndTest, FiguresFollowTheTicksWhileShownAndTheModel
     state->services.forceSet(coordinator);
     executor.drain();
 
-    DiagnosticsView view(*state);
+    DiagnosticsView view(*state, *state, state->alertsModel, *state);
     coordinator->startCapture(pattern->info().id, configuration);
     ASSERT_TRUE(stepStatusAndDelayUntil([&] {
         return state->diagnostics().writtenFrames > 0 && state->diagnostics().captureFPS > 0;

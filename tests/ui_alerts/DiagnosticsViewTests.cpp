@@ -57,7 +57,7 @@ protected:
 
     test::ScopedAccessibility accessibility{{.reduceMotion = true}};
     test::FakeAppState model;
-    std::unique_ptr<DiagnosticsView> view = std::make_unique<DiagnosticsView>(*model);
+    std::unique_ptr<DiagnosticsView> view = std::make_unique<DiagnosticsView>(*model, *model, model->alertsModel, *model);
 };
 
 TEST_F(DiagnosticsViewTest, LevelSegmentsListEntriesAtOrAboveTheirLevel) {
@@ -93,7 +93,7 @@ TEST_F(DiagnosticsViewTest, TheFirstListingStartsAtTheTop) {
     std::vector<LogEntry> many;
     for (int i = 0; i < 200; ++i) many.push_back(entry(LogLevel::info, "line"));
     log(many);
-    DiagnosticsView fresh(*model);
+    DiagnosticsView fresh(*model, *model, model->alertsModel, *model);
     fresh.resize(800, 600);
     fresh.show();
     EXPECT_EQ(fresh.logList()->verticalScrollBar()->value(), 0);
@@ -163,7 +163,7 @@ TEST_F(DiagnosticsViewTest, AFocusRequestCentresItsFigureAtOnceUnderReduceMotion
 TEST(DiagnosticsViewMotionTest, ANewerHighlightKeepsItsOwnTime) {
     test::ScopedAccessibility accessibility{{.reduceMotion = false}};
     test::FakeAppState model;
-    DiagnosticsView view(*model);
+    DiagnosticsView view(*model, *model, model->alertsModel, *model);
     auto& inbox = DiagnosticsFocusInbox::shared();
     const auto now = DiagnosticsFocusInbox::Clock::now();
     inbox.post("dropped", now);
@@ -184,7 +184,7 @@ TEST(DiagnosticsViewMotionTest, ANewerHighlightKeepsItsOwnTime) {
 TEST(DiagnosticsViewMotionTest, TheScrollAndTheHighlightAnimate) {
     test::ScopedAccessibility accessibility{{.reduceMotion = false}};
     test::FakeAppState model;
-    DiagnosticsView view(*model);
+    DiagnosticsView view(*model, *model, model->alertsModel, *model);
     view.resize(800, 300);
     view.show();
     QApplication::processEvents();

@@ -110,7 +110,7 @@ TEST(RecordingsView, HeaderTellsWhatTheBufferKeeps) {
                                  {7200, "Vazaro keeps the last 2 h"}})
         EXPECT_EQ(RecordingsHeader::status(seconds), text);
     test::FakeAppState model;
-    RecordingsHeader header(*model);
+    RecordingsHeader header(model->settings());
     EXPECT_EQ(header.shownStatus(), "Vazaro keeps the last 30 min");
     model->settings().bufferDurationSeconds.set(5400);
     EXPECT_EQ(header.shownStatus(), "Vazaro keeps the last 1 h 30 min");

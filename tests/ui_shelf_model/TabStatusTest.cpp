@@ -50,7 +50,7 @@ TEST(TabStatus, OnlyALiveMainStreamCounts) {
         StreamStatus status;
         status.state = state;
         model->stream.set(status);
-        EXPECT_EQ(TabStatus::read(*model).streamLive, state.kind == StreamState::Kind::live) << int(state.kind);
+        EXPECT_EQ(TabStatus::read(model->replayModel, *model, *model).streamLive, state.kind == StreamState::Kind::live) << int(state.kind);
     }
 }
 

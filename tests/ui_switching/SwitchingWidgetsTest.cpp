@@ -198,7 +198,7 @@ TEST_F(SwitchingControls, CutFollowsTheDelayAndTheCompactDeckHidesTheTBar) {
 
 TEST_F(SwitchingControls, FadeToBlackLightsBlinksAndReadsAsBlack) {
     test::ScopedAccessibility accessibility;
-    FadeToBlackButton button(*model);
+    FadeToBlackButton button(model->settings(), model->delayEditsModel, *model);
     button.resize(80, 28);
     QAccessibleInterface* access = QAccessible::queryAccessibleInterface(&button);
     ASSERT_NE(access, nullptr);

@@ -19,9 +19,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "app/AlertsModel.h"
+#include "app/DiagnosticsState.h"
+#include "app/RecordingState.h"
 #include "capture/TimeFormatter.h"
 #include "control/DeckRequests.h"
+#include "control/OperatorActions.h"
 #include "ui/alerts/DiagnosticStatCell.h"
 #include "ui/alerts/DiagnosticsLogModel.h"
 #include "ui/alerts/DiagnosticsLogRow.h"
@@ -62,8 +65,14 @@ constexpr std::array<LevelSegment, 4> levelSegments{
 
 }  // namespace
 
-DiagnosticsView::DiagnosticsView(AppState& state, QWidget* parent)
-    : ShelfPane(parent), state_(state), clock_([] { return DiagnosticsFocusInbox::Clock::now(); }) {
+DiagnosticsView::DiagnosticsView(DiagnosticsState& diagnostics, RecordingState& recording, AlertsModel& alerts,
+                                 OperatorActions& actions, QWidget* parent)
+    : ShelfPane(parent),
+      diagnosticsState_(diagnostics),
+      recording_(recording),
+      alerts_(alerts),
+      actions_(actions),
+      clock_([] { return DiagnosticsFocusInbox::Clock::now(); }) {
     setObjectName("DiagnosticsView");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -162,22 +171,22 @@ DiagnosticsView::DiagnosticsView(AppState& state, QWidget* parent)
     auto* exportButton = new QPushButton("Export Log\u2026", bottom);
     exportButton->setToolTip("Export Log. Saves the diagnostics log to a file.");
     exportButton->setAccessibleDescription("Saves the diagnostics log to a file");
-    connect(exportButton, &QPushButton::clicked, this, [this] { state_.exportDiagnosticsLog(); });
+    connect(exportButton, &QPushButton::clicked, this, [this] { actions_.exportDiagnosticsLog(); });
     bottom->addControl(exportButton);
     column->addWidget(bottom);
 
-    diagnostics_ = state_.diagnostics.connect([this](const DiagnosticsSnapshot&) {
+    diagnostics_ = diagnosticsState_.diagnostics.connect([this](const DiagnosticsSnapshot&) {
         if (!isActive()) return;
         refreshStatus();
         refreshStats();
     });
-    perf_ = state_.perf.connect([this](const PerfSnapshot&) {
+    perf_ = diagnosticsState_.perf.connect([this](const PerfSnapshot&) {
         if (isActive()) refreshStats();
     });
-    engine_ = state_.engine.connect([this](const EngineStatus&) {
+    engine_ = recording_.engine.connect([this](const EngineStatus&) {
         if (isActive()) refreshStats();
     });
-    recentLog_ = state_.alertsModel.recentLog.connect([this](const std::vector<LogEntry>&) {
+    recentLog_ = alerts_.recentLog.connect([this](const std::vector<LogEntry>&) {
         if (isActive()) refreshLog();
     });
     // Posted on any thread; acted on in the main loop.
@@ -191,7 +200,7 @@ DiagnosticsView::DiagnosticsView(AppState& state, QWidget* parent)
     refreshStats();
     placeStats();
     // The first listing starts at the top.
-    logModel_->follow(state_.alertsModel.recentLog());
+    logModel_->follow(alerts_.recentLog());
 }
 
 DiagnosticsView::~DiagnosticsView() = default;
@@ -230,18 +239,18 @@ void DiagnosticsView::resizeEvent(QResizeEvent* event) {
 }
 
 void DiagnosticsView::refreshStatus() {
-    header_->setStatus("Uptime " + q(TimeFormatter::hms(state_.diagnostics().uptimeSeconds)));
+    header_->setStatus("Uptime " + q(TimeFormatter::hms(diagnosticsState_.diagnostics().uptimeSeconds)));
 }
 
 void DiagnosticsView::refreshStats() {
-    std::vector<DiagnosticStat> stats = DiagnosticStat::stats(state_.diagnostics(), state_.perf(), state_.engine());
+    std::vector<DiagnosticStat> stats = DiagnosticStat::stats(diagnosticsState_.diagnostics(), diagnosticsState_.perf(), recording_.engine());
     // A cell whose figure is unchanged does nothing; a changed one repaints itself alone.
     for (size_t i = 0; i < stats.size() && i < cells_.size(); ++i) labelWrites_ += cells_[i]->setStat(stats[i]);
     shown_ = std::move(stats);
 }
 
 void DiagnosticsView::refreshLog() {
-    const auto& log = state_.alertsModel.recentLog();
+    const auto& log = alerts_.recentLog();
     const int before = logModel_->rowCount();
     logModel_->follow(log);
     if (log.empty() || int(log.size()) == before) return;

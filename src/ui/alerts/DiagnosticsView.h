@@ -24,12 +24,15 @@ class QScrollArea;
 
 namespace velmorant {
 
-class AppState;
+class AlertsModel;
 class DiagnosticStatCell;
 class DiagnosticsLogDelegate;
 class DiagnosticsLogFilter;
 class DiagnosticsLogModel;
 class InspectorPaneHeader;
+class OperatorActions;
+struct DiagnosticsState;
+struct RecordingState;
 
 namespace DiagnosticsPaneGeometry {
 /// Narrow below 700 wide; an unmeasured pane (0) is wide.
@@ -41,7 +44,8 @@ double statsAreaHeight(double paneHeight, double contentHeight);
 
 class DiagnosticsView final : public ShelfPane {
 public:
-    explicit DiagnosticsView(AppState& state, QWidget* parent = nullptr);
+    DiagnosticsView(DiagnosticsState& diagnostics, RecordingState& recording, AlertsModel& alerts,
+                    OperatorActions& actions, QWidget* parent = nullptr);
     ~DiagnosticsView() override;
 
     void setActive(bool active) override;
@@ -81,7 +85,10 @@ private:
     void placeStats();
     void setHighlight(const std::optional<std::string>& id, bool animated);
 
-    AppState& state_;
+    DiagnosticsState& diagnosticsState_;
+    RecordingState& recording_;
+    AlertsModel& alerts_;
+    OperatorActions& actions_;
     std::function<DiagnosticsFocusInbox::Clock::time_point()> clock_;
     InspectorPaneHeader* header_;
     QScrollArea* statsArea_;

@@ -117,9 +117,9 @@ std::shared_ptr<Trasher> Trasher::system() { return std::make_shared<SystemTrash
 
 // ---- The header.
 
-RecordingsHeader::RecordingsHeader(AppState& state, QWidget* parent)
-    : InspectorPaneHeader(QStringLiteral("Recordings"), q(status(state.settings().bufferDurationSeconds())), parent) {
-    buffer_ = state.settings().bufferDurationSeconds.connect([this](double seconds) { setStatus(q(status(seconds))); });
+RecordingsHeader::RecordingsHeader(AppSettings& settings, QWidget* parent)
+    : InspectorPaneHeader(QStringLiteral("Recordings"), q(status(settings.bufferDurationSeconds())), parent) {
+    buffer_ = settings.bufferDurationSeconds.connect([this](double seconds) { setStatus(q(status(seconds))); });
 }
 
 std::string RecordingsHeader::status(double bufferSeconds) {
@@ -292,7 +292,7 @@ RecordingsView::RecordingsView(AppState& state, QWidget* parent, Environment env
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    header_ = new RecordingsHeader(state_, this);
+    header_ = new RecordingsHeader(state_.settings(), this);
     column->addWidget(header_);
 
     auto* boxRow = new QVBoxLayout;

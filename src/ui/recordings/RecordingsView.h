@@ -28,6 +28,7 @@ class QTableView;
 
 namespace velmorant {
 
+class AppSettings;
 class AppState;
 class EmptyStateView;
 class RecordingDriveBox;
@@ -46,7 +47,7 @@ public:
 /// The pane's header: "Recordings", and how much recording the replay buffer keeps.
 class RecordingsHeader : public InspectorPaneHeader {
 public:
-    explicit RecordingsHeader(AppState& state, QWidget* parent = nullptr);
+    explicit RecordingsHeader(AppSettings& settings, QWidget* parent = nullptr);
     /// "Vazaro keeps the last <hours and minutes>".
     static std::string status(double bufferSeconds);
 

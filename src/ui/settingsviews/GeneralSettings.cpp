@@ -20,8 +20,8 @@ bool storedFlag(const AppState& state, const char* key, bool fallback) {
     return defaults ? SettingsReaders::flag(defaults->object(key)).value_or(fallback) : fallback;
 }
 
-void storeFlag(AppState& state, const char* key, bool on) {
-    if (const auto& defaults = state.settings().defaults()) defaults->set(key, on);
+void storeFlag(AppSettings& settings, const char* key, bool on) {
+    if (const auto& defaults = settings.defaults()) defaults->set(key, on);
 }
 
 }  // namespace
@@ -32,12 +32,12 @@ const std::vector<TransitionStyle>& GeneralSettings::transitionPresets() {
     return presets;
 }
 
-void GeneralSettings::setTipsShown(AppState& state, bool on) {
+void GeneralSettings::setTipsShown(AppSettings& settings, bool on) {
     if (on) {
-        storeFlag(state, tipsRemoveLearnedKey, false);
-        storeFlag(state, tipsClipLearnedKey, false);
+        storeFlag(settings, tipsRemoveLearnedKey, false);
+        storeFlag(settings, tipsClipLearnedKey, false);
     }
-    storeFlag(state, tipsShowKey, on);
+    storeFlag(settings, tipsShowKey, on);
 }
 
 void GeneralSettings::setMonitorInputsWhenIdle(AppState& state, bool on) {
@@ -74,12 +74,12 @@ GeneralSettings::GeneralSettings(AppState& state, QWidget* parent) : QWidget(par
     tips_ = addToggle(deck, QStringLiteral("Show timeline tips"),
                       QStringLiteral("Hints under the timeline until you have removed something and saved a clip. "
                                      "Turning this on shows them all again."),
-                      [this](bool on) { setTipsShown(state_, on); });
+                      [this](bool on) { setTipsShown(state_.settings(), on); });
     meters_ = addToggle(deck, QStringLiteral("Show all meter channels"),
                         QStringLiteral("When off, a channel's meter appears once it carries sound."),
-                        [this](bool on) { storeFlag(state_, metersShowAllKey, on); });
+                        [this](bool on) { storeFlag(state_.settings(), metersShowAllKey, on); });
     status_ = addToggle(deck, QStringLiteral("Always show all status items"), {},
-                        [this](bool on) { storeFlag(state_, statusShowAllKey, on); });
+                        [this](bool on) { storeFlag(state_.settings(), statusShowAllKey, on); });
 
     SettingsGroup* program = form->addSection(
         QStringLiteral("Program"),

@@ -13,6 +13,7 @@ class QCheckBox;
 
 namespace velmorant {
 
+class AppSettings;
 class AppState;
 template <class T>
 class SettingsPicker;
@@ -36,7 +37,7 @@ public:
     SettingsPicker<TransitionStyle>* transitionPicker() const { return transition_; }
 
     /// Turns the timeline tips on (every learned hint comes back) or off (the learned flags stay).
-    static void setTipsShown(AppState& state, bool on);
+    static void setTipsShown(AppSettings& settings, bool on);
     /// Stores whether the idle monitor shows the inputs, then restarts it when the engines run.
     static void setMonitorInputsWhenIdle(AppState& state, bool on);
 

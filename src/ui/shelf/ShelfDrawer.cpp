@@ -97,8 +97,9 @@ std::string ShelfTabBar::help(ShelfTab tab, const TabStatus& status) {
     return std::string(ShelfTabs::title(tab)) + " (" + shortcutText(ShelfTabs::keyHint(tab)) + ")" + status.helpSuffix;
 }
 
-ShelfTabBar::ShelfTabBar(AppState& state, Environment environment, QWidget* parent)
-    : QWidget(parent), state_(state), environment_(std::move(environment)) {
+ShelfTabBar::ShelfTabBar(ReplayActionsModel& replay, MediaState& media, StreamingState& streaming,
+                         Environment environment, QWidget* parent)
+    : QWidget(parent), replay_(replay), media_(media), streaming_(streaming), environment_(std::move(environment)) {
     setObjectName("ShelfTabBar");
     setFixedHeight(barHeight);
     auto* outer = new QHBoxLayout(this);
@@ -143,9 +144,9 @@ ShelfTabBar::ShelfTabBar(AppState& state, Environment environment, QWidget* pare
     outer->addWidget(openInWindow_);
 
     const auto refresh = [this](const auto&) { refreshStatus(); };
-    connections_.push_back(state_.replayModel.pendingExports.connect(refresh));
-    connections_.push_back(state_.media.connect(refresh));
-    connections_.push_back(state_.stream.connect(refresh));
+    connections_.push_back(replay_.pendingExports.connect(refresh));
+    connections_.push_back(media_.media.connect(refresh));
+    connections_.push_back(streaming_.stream.connect(refresh));
     refreshStatus();
     applyTab();
 }
@@ -166,7 +167,7 @@ void ShelfTabBar::applyTab() {
 }
 
 void ShelfTabBar::refreshStatus() {
-    const TabStatus::Inputs inputs = TabStatus::read(state_);
+    const TabStatus::Inputs inputs = TabStatus::read(replay_, media_, streaming_);
     // The media and stream mirrors change often; the marks only when what they read does.
     if (shownInputs_ == inputs) return;
     shownInputs_ = inputs;
@@ -188,7 +189,7 @@ ShelfDrawer::ShelfDrawer(AppState& state, ShelfTab tab, Environment environment,
         else setTab(chosen);
     };
     barEnvironment.openWindow = environment_.openWindow;
-    bar_ = new ShelfTabBar(state, std::move(barEnvironment), this);
+    bar_ = new ShelfTabBar(state.replayModel, state, state, std::move(barEnvironment), this);
     layout->addWidget(bar_);
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);

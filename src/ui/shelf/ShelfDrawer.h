@@ -23,6 +23,9 @@ class QToolButton;
 namespace velmorant {
 
 class AppState;
+class ReplayActionsModel;
+struct MediaState;
+struct StreamingState;
 
 /// One tab's button: its symbol, tinted when selected on a rounded fill, with its mark at the
 /// top trailing corner.
@@ -59,7 +62,8 @@ public:
         std::function<void(std::string_view id)> openWindow;
     };
 
-    ShelfTabBar(AppState& state, Environment environment, QWidget* parent = nullptr);
+    ShelfTabBar(ReplayActionsModel& replay, MediaState& media, StreamingState& streaming, Environment environment,
+                QWidget* parent = nullptr);
     ~ShelfTabBar() override;
 
     void setTab(ShelfTab tab);
@@ -75,7 +79,9 @@ private:
     void refreshStatus();
     void applyTab();
 
-    AppState& state_;
+    ReplayActionsModel& replay_;
+    MediaState& media_;
+    StreamingState& streaming_;
     Environment environment_;
     ShelfTab tab_ = ShelfTab::clips;
     QWidget* row_ = nullptr;

@@ -7,8 +7,9 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
-#include "app/AppState.h"
+#include "app/DelayEditsModel.h"
 #include "app/Workspace.h"
+#include "control/OperatorActions.h"
 #include "settings/AppSettings.h"
 #include "settings/DefaultsKeyChanges.h"
 #include "settings/DefaultsStore.h"
@@ -22,23 +23,24 @@ namespace velmorant {
 
 // ---- Fade to black
 
-FadeToBlackButton::FadeToBlackButton(AppState& state, QWidget* parent)
-    : QAbstractButton(parent), state_(state), now_([] { return std::chrono::system_clock::now(); }) {
+FadeToBlackButton::FadeToBlackButton(AppSettings& settings, DelayEditsModel& edits, OperatorActions& actions,
+                                     QWidget* parent)
+    : QAbstractButton(parent), settings_(settings), edits_(edits), actions_(actions), now_([] { return std::chrono::system_clock::now(); }) {
     installMixerAccessibility();
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setText("FTB");
     blink_.setInterval(500);
     connect(&blink_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
-    connect(this, &QAbstractButton::clicked, this, [this] { state_.toggleFadeToBlack(); });
-    connections_.push_back(state_.delayEditsModel.programFadedToBlack.connect([this](const bool&) { refresh(); }));
-    connections_.push_back(state_.settings().fadeToBlackSeconds.connect([this](const double&) { refresh(); }));
+    connect(this, &QAbstractButton::clicked, this, [this] { actions_.toggleFadeToBlack(); });
+    connections_.push_back(edits_.programFadedToBlack.connect([this](const bool&) { refresh(); }));
+    connections_.push_back(settings_.fadeToBlackSeconds.connect([this](const double&) { refresh(); }));
     connections_.push_back(AccessibilitySettings::current().connect([this](const auto&) { refresh(); }));
     refresh();
 }
 
 void FadeToBlackButton::refresh() {
     const FadeToBlackState next =
-        FadeToBlackState::derive(state_.delayEditsModel.programFadedToBlack(), state_.settings().fadeToBlackSeconds(),
+        FadeToBlackState::derive(edits_.programFadedToBlack(), settings_.fadeToBlackSeconds(),
                                  AccessibilitySettings::current().reduceMotion());
     if (next.blinks && !blink_.isActive()) blink_.start();
     if (!next.blinks) blink_.stop();

@@ -16,14 +16,17 @@
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
 class DefaultsStore;
+class DelayEditsModel;
+class OperatorActions;
 
 /// "FTB": the standard button while Program shows, lit in the on-air colour and blinking every
 /// half second (steady with reduce motion) while Program is black.
 class FadeToBlackButton : public QAbstractButton, public AccessibleValueSource {
 public:
-    explicit FadeToBlackButton(AppState& state, QWidget* parent = nullptr);
+    FadeToBlackButton(AppSettings& settings, DelayEditsModel& edits, OperatorActions& actions,
+                      QWidget* parent = nullptr);
 
     const FadeToBlackState& viewState() const { return shown_; }
     /// The clock of the blink (the system clock unless set).
@@ -42,7 +45,9 @@ protected:
 private:
     void refresh();
 
-    AppState& state_;
+    AppSettings& settings_;
+    DelayEditsModel& edits_;
+    OperatorActions& actions_;
     FadeToBlackState shown_;
     QTimer blink_;
     std::function<Date()> now_;

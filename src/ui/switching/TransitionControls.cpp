@@ -71,7 +71,7 @@ TransitionControls::TransitionControls(AppState& state, bool showsTBar, bool sho
         column->addWidget(tbar_);
     }
 
-    ftb_ = new FadeToBlackButton(state_, this);
+    ftb_ = new FadeToBlackButton(state_.settings(), state_.delayEditsModel, state_, this);
     column->addWidget(ftb_);
 
     const auto queue = [this](const auto&) { scheduleRefresh(); };

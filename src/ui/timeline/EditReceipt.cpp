@@ -334,7 +334,8 @@ private:
 
 }  // namespace
 
-EditReceiptRow::EditReceiptRow(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+EditReceiptRow::EditReceiptRow(ProgramState& program, OperatorActions& actions, QWidget* parent)
+    : QWidget(parent), program_(program), actions_(actions) {
     setObjectName("EditReceiptRow");
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -350,7 +351,7 @@ EditReceiptRow::EditReceiptRow(AppState& state, QWidget* parent) : QWidget(paren
     undo_->setFlat(true);
     undo_->setFont(Fonts::caption());
     undo_->setToolTip(QString::fromStdString("Undo Edit (" + shortcutText("Ctrl+Z") + ")"));
-    connect(undo_, &QPushButton::clicked, this, [this] { state_.undoEdit(); });
+    connect(undo_, &QPushButton::clicked, this, [this] { actions_.undoEdit(); });
     row->addWidget(undo_);
 }
 
@@ -384,7 +385,7 @@ void EditReceiptRow::setReceipt(const std::optional<EditReceipt>& receipt) {
 QString EditReceiptRow::plainText() const { return static_cast<ReceiptLine*>(line_)->plain(); }
 
 void EditReceiptRow::refreshUndo() {
-    undo_->setVisible(receipt_ && !receipt_->isRestore && state_.programDelay().canUndo);
+    undo_->setVisible(receipt_ && !receipt_->isRestore && program_.programDelay().canUndo);
 }
 
 }  // namespace velmorant

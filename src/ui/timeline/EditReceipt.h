@@ -26,8 +26,10 @@ namespace velmorant {
 
 class AppState;
 class DeckSpeech;
+class OperatorActions;
 class ProgramTimeline;
 class TimelineInterfaceSettings;
+struct ProgramState;
 
 struct EditReceipt {
     Uuid id;
@@ -125,7 +127,7 @@ private:
 /// while undo is possible.
 class EditReceiptRow : public QWidget {
 public:
-    explicit EditReceiptRow(AppState& state, QWidget* parent = nullptr);
+    EditReceiptRow(ProgramState& program, OperatorActions& actions, QWidget* parent = nullptr);
     void setReceipt(const std::optional<EditReceipt>& receipt);
     /// The line's parts with their roles, for painting and tests.
     QString plainText() const;
@@ -134,7 +136,8 @@ public:
     void refreshUndo();
 
 private:
-    AppState& state_;
+    ProgramState& program_;
+    OperatorActions& actions_;
     std::optional<EditReceipt> receipt_;
     QLabel* icon_;
     QWidget* line_;

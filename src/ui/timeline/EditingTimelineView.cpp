@@ -81,8 +81,8 @@ std::array<bool, 2> EditingTimelineView::silentLanes(const SilentInputs& in) {
     return {s == 0, in.channels == 1 ? s == 0 : s < 2};
 }
 
-std::string EditingTimelineView::emptyMessage(const AppState& state) {
-    const EngineStatus& engine = state.engine();
+std::string EditingTimelineView::emptyMessage(const RecordingState& recording) {
+    const EngineStatus& engine = recording.engine();
     if (!engine.deviceID) return "Select an input to begin.";
     if (engine.captureState.isActive()) return "Waiting for the first frames from the input.";
     return "The timeline fills as Velmorant Vazaro records the input.";
@@ -154,7 +154,7 @@ EditingTimelineView::EditingTimelineView(AppState& state, DeckSpeech& speech, QW
     readout_ = new TimelineHoverReadout(state, *interaction_, footer_);
     footerRow->addWidget(readout_);
     stack_ = new QStackedWidget(footer_);
-    receiptRow_ = new EditReceiptRow(state, stack_);
+    receiptRow_ = new EditReceiptRow(state, state, stack_);
     receiptRow_->setFont(Fonts::caption());
     selectionPage_ = new QWidget(stack_);
     auto* selectionRow = new QHBoxLayout(selectionPage_);

@@ -42,6 +42,7 @@ class TimelineGutter;
 class TimelineHoverReadout;
 class TimelineInteraction;
 class TimelineNavigator;
+struct RecordingState;
 
 class EditingTimelineView final : public QWidget {
 public:
@@ -59,7 +60,7 @@ public:
     /// A1 and A2: whether each carries no sound.
     static std::array<bool, 2> silentLanes(const SilentInputs& in);
     /// The message while the footage has no frames, from the live engine's status.
-    static std::string emptyMessage(const AppState& state);
+    static std::string emptyMessage(const RecordingState& recording);
 
     explicit EditingTimelineView(AppState& state, QWidget* parent = nullptr);
     /// Receipts are spoken through `speech`.

@@ -1,6 +1,8 @@
 #include "ui/shelf/model/TabStatus.h"
 
-#include "app/AppState.h"
+#include "app/MediaState.h"
+#include "app/ReplayActionsModel.h"
+#include "app/StreamingState.h"
 #include "ui/kit/model/Theme.h"
 
 namespace velmorant {
@@ -25,10 +27,11 @@ TabStatus TabStatus::derive(ShelfTab tab, const Inputs& in) {
     return {};
 }
 
-TabStatus::Inputs TabStatus::read(const AppState& state) {
-    return {.pendingExports = static_cast<long long>(state.replayModel.pendingExports().size()),
-            .mediaPlaying = state.media().player.isPlaying,
-            .streamLive = state.stream().state.kind == StreamState::Kind::live};
+TabStatus::Inputs TabStatus::read(const ReplayActionsModel& replay, const MediaState& media,
+                                  const StreamingState& streaming) {
+    return {.pendingExports = static_cast<long long>(replay.pendingExports().size()),
+            .mediaPlaying = media.media().player.isPlaying,
+            .streamLive = streaming.stream().state.kind == StreamState::Kind::live};
 }
 
 }  // namespace velmorant

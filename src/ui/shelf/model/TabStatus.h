@@ -11,7 +11,9 @@
 
 namespace velmorant {
 
-class AppState;
+class ReplayActionsModel;
+struct MediaState;
+struct StreamingState;
 
 struct TabStatus {
     struct Count {
@@ -44,7 +46,7 @@ struct TabStatus {
     bool operator==(const TabStatus&) const = default;
 
     static TabStatus derive(ShelfTab tab, const Inputs& inputs);
-    static Inputs read(const AppState& state);
+    static Inputs read(const ReplayActionsModel& replay, const MediaState& media, const StreamingState& streaming);
 };
 
 }  // namespace velmorant
