@@ -355,7 +355,7 @@ public:
     /// Connects the clock output that keeps `AppState::onAirFrameStore` showing what airs.
     void attachOnAirTap();
     void observeVolumes();
-    /// Brings the recording service's events into the model.
+    /// Hands the recording service's events to the model and joins the other domains to them.
     void connectRecording();
     void startMonitor();
     void captureStateChanged(const CaptureState& state);
