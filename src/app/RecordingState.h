@@ -1,16 +1,30 @@
 #pragma once
 // The capture and recording mirrors of the model: input 1's and the recording's status and how
-// long the recording drive lasts. The recording service's events reach them through the takes;
-// the engine coordinator writes the rest. Main thread only.
+// long the recording drive lasts. The recording service's events and the status tick's readings
+// reach them through the takes; the engine coordinator writes the rest. Main thread only.
 #include <optional>
 
 #include "app/ModelProperty.h"
+#include "app/RecordingAlertWatch.h"
+#include "base/PublishThrottle.h"
 #include "recording/EngineStatus.h"
 #include "recording/RecordingEstimate.h"
 
 namespace velmorant {
 
+class AlertsModel;
+struct ClocksSnapshot;
 struct RecordingSeries;
+struct RecordingTick;
+
+/// The status tick's throttles of the recording's status and estimate.
+struct RecordingThrottles {
+    PublishThrottle engineCounters{0.5};
+    PublishThrottle disk{1.0};
+    PublishThrottle estimate{1.0};
+
+    bool operator==(const RecordingThrottles&) const = default;
+};
 
 struct RecordingState {
     /// Capture and recording status of input 1 and the recording.
@@ -31,6 +45,16 @@ struct RecordingState {
     /// (kept from the last series when it ends), its sound format; the oldest frame goes with
     /// the series.
     void takeSeries(const std::optional<RecordingSeries>& series);
+
+    /// One status tick's reading at monotonic `now`: the live, oldest and segment figures and the
+    /// recording's and drive's state and alerts (raised into `alerts` on their edges) make the
+    /// tick's status, which is written, with the estimate, by the write rules under the
+    /// recording's throttles; the live positions go into `clocks`. Returns the tick's status.
+    EngineStatus take(const RecordingTick& tick, double now, ClocksSnapshot& clocks, AlertsModel& alerts);
+
+private:
+    RecordingThrottles throttles_;
+    RecordingAlertWatch alertWatch_;
 };
 
 }  // namespace velmorant
