@@ -65,7 +65,8 @@ void EngineCoordinator::publishStatus() {
 
 RecordingTick EngineCoordinator::readRecording() const {
     const std::shared_ptr<RecordingEngine>& recorder = capture_.service->recorder();
-    RecordingTick tick{.statistics = recorder ? recorder->statistics() : RecordingStatistics{}};
+    RecordingTick tick;
+    if (recorder) tick.statistics = recorder->statistics();
     std::shared_ptr<const SegmentIndex> index = recorder ? recorder->index() : nullptr;
     tick.latestFrame = capture_.service->session() ? capture_.service->session()->latestFrame() : -1;
     tick.oldestFrame = index ? index->oldestFrame() : std::nullopt;

@@ -13,6 +13,7 @@
 #include "app/OutputsState.h"
 #include "app/ProgramState.h"
 #include "app/RecordingState.h"
+#include "app/RecordingTick.h"
 #include "app/ReplayState.h"
 #include "app/StatusPublication.h"
 #include "base/Connection.h"
@@ -290,6 +291,65 @@ TEST(ServiceSnapshots, TheRecordingStateTellsWhetherTheStateBeforeWasActive) {
     EXPECT_EQ(state.engine().captureState, CaptureState::reconnecting());
     EXPECT_TRUE(state.takeCaptureState(CaptureState::error("x")));
     EXPECT_FALSE(state.takeCaptureState(CaptureState::idle()));
+}
+
+TEST(ServiceSnapshots, TheRecordingStateMakesTheTicksStatusFromItsReading) {
+    using namespace std::chrono;
+    const Date start = sys_days{year{2026} / 3 / 1};
+    struct Case {
+        const char* name;
+        FrameRate rate;
+        int64_t latest;
+        std::optional<int64_t> oldest;
+    };
+    const Case cases[] = {
+        {"59.94, frames", FrameRate(1001, 60000), 599, 100},
+        {"29.97, frames", FrameRate(1001, 30000), 299, std::nullopt},
+        {"29.97, no frame yet", FrameRate(1001, 30000), -1, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingState state;
+        AlertsModel alerts;
+        state.engine.mutate([&](EngineStatus& status) {
+            status.captureState = CaptureState::capturing();
+            status.seriesStartDate = start;
+            status.frameRate = c.rate;
+        });
+        RecordingTick tick;
+        tick.statistics.isRecording = true;
+        tick.statistics.segmentCount = 3;
+        tick.statistics.failure = "The drive went away.";
+        tick.latestFrame = c.latest;
+        tick.oldestFrame = c.oldest;
+        ClocksSnapshot clocks;
+        const EngineStatus status = state.take(tick, 10.0, clocks, alerts);
+
+        const double frameSeconds = double(c.rate.duration) / double(c.rate.timescale);
+        const bool frames = c.latest >= 0;
+        EXPECT_EQ(status.hasFrames, frames);
+        EXPECT_EQ(status.segmentCount, 3);
+        EXPECT_EQ(status.oldestFrame, c.oldest);
+        EXPECT_EQ(clocks.oldestFrame, c.oldest);
+        EXPECT_EQ(clocks.liveFrame, frames ? std::optional<int64_t>(c.latest) : std::nullopt);
+        if (frames) {
+            EXPECT_EQ(clocks.liveDate,
+                      start + duration_cast<Date::duration>(duration<double>(double(c.latest) * frameSeconds)));
+            EXPECT_NEAR(clocks.recordedSeconds, double(c.latest + 1) * frameSeconds, 1e-9);
+        } else {
+            EXPECT_EQ(clocks.liveDate, std::nullopt);
+            EXPECT_EQ(clocks.recordedSeconds, 0);
+        }
+        // The failure is written into the model at once, with its one alert.
+        EXPECT_EQ(state.engine(), status);
+        EXPECT_FALSE(state.engine().isRecording);
+        EXPECT_EQ(state.engine().recordingFailure, "The drive went away.");
+        ASSERT_EQ(alerts.alerts().size(), 1u);
+        EXPECT_EQ(alerts.alerts()[0].severity, OperatorAlert::Severity::critical);
+        // The same reading again raises nothing more.
+        state.take(tick, 10.05, clocks, alerts);
+        EXPECT_EQ(alerts.alerts().size(), 1u);
+    }
 }
 
 // One tick's reading of a replay engine showing `frame`, playing at double speed.
