@@ -11,7 +11,7 @@
 #include "app/Clocks.h"
 #include "base/HostTime.h"
 #include "delay/AllocationCounter.h"
-#include "engine/DisplayBucket.h"
+#include "app/DisplayBucket.h"
 #include "engine/EngineCoordinator.h"
 #include "support/TestSupport.h"
 

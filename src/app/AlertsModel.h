@@ -8,6 +8,7 @@
 // alerts expire after 6 s and warnings after 15 s (`pruneAlerts`); critical ones stay until
 // dismissed. Main thread only.
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "app/ModelProperty.h"
@@ -16,10 +17,12 @@
 
 namespace velmorant {
 
+class CaptureState;
 struct ClipsAlert;
 struct DelayChannelAlert;
 struct OutputsAlert;
 struct OverlayAlert;
+struct RecordingAlert;
 struct StreamsAlert;
 struct SwitcherAlert;
 
@@ -54,6 +57,16 @@ public:
     void take(const ClipsAlert& alert);
     void take(const StreamsAlert& alert);
     void take(const DelayChannelAlert& alert);
+    /// A start of the recording service that could not go ahead; `deviceName` names input 1.
+    void take(const RecordingAlert& alert, const std::string& deviceName);
+    /// What a new state of the recording session tells: a warning while input 1 (`deviceName`)
+    /// reconnects, a critical "Recording error" on an error; nothing else.
+    void takeCaptureState(const CaptureState& state, const std::string& deviceName);
+    /// A warning of the recording's device, worded for a running switcher or for the network
+    /// input the recording waits for.
+    void takeCaptureWarning(const std::string& message, bool switcherRunning);
+    /// Removes the recording errors of earlier starts that failed (a recording now runs).
+    void clearRecordingStartFailures();
 
     /// Removes every alert with `id`; the list's listeners hear of it even when none was listed.
     void dismissAlert(const Uuid& id);

@@ -3,6 +3,9 @@
 #include <chrono>
 #include <cmath>
 
+#include "app/DisplayKeys.h"
+#include "app/RecordingState.h"
+
 namespace velmorant::StatusPublication {
 
 namespace {
@@ -107,6 +110,77 @@ void putProgramPositions(ClocksSnapshot& clocks, const ProgramDelayStatus& delay
     clocks.programDate = delay.programFrame && status.seriesStartDate
                              ? dateOfFrame(*status.seriesStartDate, *delay.programFrame, status.frameRate)
                              : std::nullopt;
+}
+
+// ---- The recording, its estimate and the diagnostics.
+
+namespace {
+
+// The status with the figures that move without the interface showing them at once.
+EngineStatus withoutFastFields(EngineStatus status) {
+    status.liveFrame.reset();
+    status.liveDate.reset();
+    status.oldestFrame.reset();
+    status.segmentCount = 0;
+    status.disk = DiskStatus{};
+    return status;
+}
+
+}  // namespace
+
+bool publishEngine(ModelProperty<EngineStatus>& model, const EngineStatus& next, double now, RecordingThrottles& throttles) {
+    const EngineStatus& old = model();
+    if (next == old) return false;
+    const bool diskChanged = !(DiskDisplayKey::of(old.disk) == DiskDisplayKey::of(next.disk));
+    bool write = false;
+    if (!(withoutFastFields(old) == withoutFastFields(next))) {
+        write = true;
+        throttles.engineCounters.stamp(now);
+        if (diskChanged) throttles.disk.stamp(now);
+    } else if (next.segmentCount != old.segmentCount && throttles.engineCounters.isDue(now)) {
+        write = true;
+        throttles.engineCounters.stamp(now);
+        if (diskChanged) throttles.disk.stamp(now);
+    } else if (diskChanged && throttles.disk.isDue(now)) {
+        write = true;
+        throttles.disk.stamp(now);
+    }
+    if (write) model.set(next);
+    return write;
+}
+
+bool publishEstimate(ModelProperty<std::optional<RecordingEstimate>>& model, const std::optional<RecordingEstimate>& next,
+                     double now, PublishThrottle& throttle) {
+    const std::optional<RecordingEstimate>& old = model();
+    if (old == next) return false;
+    if (old && next) {
+        if (EstimateDisplayKey::of(*old) == EstimateDisplayKey::of(*next) || !throttle.isDue(now)) return false;
+    }
+    model.set(next);
+    throttle.stamp(now);
+    return true;
+}
+
+bool publishDiagnostics(ModelProperty<DiagnosticsSnapshot>& model, const DiagnosticsSnapshot& next, double now,
+                        PublishThrottle& throttle) {
+    if (next == model() || !throttle.isDue(now)) return false;
+    throttle.stamp(now);
+    model.set(next);
+    return true;
+}
+
+void putLivePositions(ClocksSnapshot& clocks, const EngineStatus& status) {
+    clocks.liveFrame = status.liveFrame;
+    clocks.oldestFrame = status.oldestFrame;
+    if (!status.liveFrame) {
+        clocks.liveDate.reset();
+        clocks.bufferHeldSeconds = 0;
+        clocks.recordedSeconds = 0;
+        return;
+    }
+    clocks.liveDate = status.liveDate;
+    clocks.bufferHeldSeconds = status.bufferHeldSeconds();
+    clocks.recordedSeconds = EngineStatus::frameSeconds(status.frameRate) * (double(*status.liveFrame) + 1);
 }
 
 }  // namespace velmorant::StatusPublication

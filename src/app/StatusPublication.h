@@ -1,6 +1,7 @@
 #pragma once
-// The status tick's write rules for the engines that play the recording back (replay, review
-// and the delay), and the arithmetic that makes their records. Each write rule takes the model
+// The status tick's write rules for the recording, its estimate, the diagnostics and the engines
+// that play the recording back (replay, review and the delay), and the arithmetic that makes
+// their records. Each write rule takes the model
 // property, the newly built record, the tick's monotonic time and the group's throttle, and
 // writes only what the interface can tell apart: a change that the interface shows at once (and
 // stamps the throttle so that a counter change right after waits its turn), a change of
@@ -10,14 +11,38 @@
 #include <optional>
 
 #include "app/Clocks.h"
+#include "app/DiagnosticsSnapshot.h"
 #include "app/ModelProperty.h"
 #include "app/ReplayStatus.h"
 #include "base/PublishThrottle.h"
 #include "delay/ProgramDelayStatus.h"
 #include "recording/EngineStatus.h"
+#include "recording/RecordingEstimate.h"
 #include "replay/ReplayEngineStatus.h"
 
+namespace velmorant {
+struct RecordingThrottles;
+}
+
 namespace velmorant::StatusPublication {
+
+/// The capture and recording status: at once when something besides the live, oldest and
+/// segment figures and the drive changed; a `segmentCount` change under `engineCounters`; a
+/// drive display change (`DiskDisplayKey`) under `disk`.
+bool publishEngine(ModelProperty<EngineStatus>& model, const EngineStatus& next, double now, RecordingThrottles& throttles);
+
+/// The recording estimate: appearing or going at once; a change of its display key under
+/// `throttle`; a change below the display key never.
+bool publishEstimate(ModelProperty<std::optional<RecordingEstimate>>& model, const std::optional<RecordingEstimate>& next,
+                     double now, PublishThrottle& throttle);
+
+/// The diagnostics figures, at most once per `throttle` interval.
+bool publishDiagnostics(ModelProperty<DiagnosticsSnapshot>& model, const DiagnosticsSnapshot& next, double now,
+                        PublishThrottle& throttle);
+
+/// The live positions of `status` into `clocks`: the live frame and its date, the oldest
+/// frame, the seconds held and the seconds recorded (0 and absent without a live frame).
+void putLivePositions(ClocksSnapshot& clocks, const EngineStatus& status);
 
 /// A replay or review status: mode, playing, speed and delay figures at once; `lateFrames`
 /// under `throttle`; the shown frame, its date and offset never by themselves.

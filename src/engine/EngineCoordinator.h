@@ -36,7 +36,6 @@
 #include "capture/RecordingSeries.h"
 #include "capture/SignalStatus.h"
 #include "engine/PublishThrottle.h"
-#include "engine/RecordingAlertWatch.h"
 #include "app/EngineMirrors.h"
 #include "program/MediaInputOptions.h"
 #include "program/SwitcherState.h"
@@ -105,6 +104,8 @@ struct SafetyBuffer;
 struct ProgramDelayStatus;
 struct ClocksSnapshot;
 struct EngineStatus;
+struct RecordingTick;
+struct DiagnosticsTick;
 class HardwareProgramOutput;
 class OutputsService;
 class OutputsSettings;
@@ -353,7 +354,7 @@ public:
     std::map<Uuid, StreamingService*> extraStreamServices() const;
     /// Connects the clock output that keeps `AppState::onAirFrameStore` showing what airs.
     void attachOnAirTap();
-    /// Brings the recording service's events into the model.
+    /// Hands the recording service's events to the model and joins the other domains to them.
     void connectRecording();
     void startMonitor();
     void captureStateChanged(const CaptureState& state);
@@ -636,12 +637,14 @@ private:
     void installSessionCallbacks();
     void startStatusTimer();
     // Steps of the status tick, in their order.
-    EngineStatus tickEngineStatus(const RecordingStatistics& recording, double now);
+    /// What the tick reads of the recorder, the recording session and the drive for the model.
+    RecordingTick readRecording() const;
     void everySecond();
     /// The performance monitor's figures into the model, and a system-statistics sample taken
     /// on its own queue for the next diagnostics.
     void publishPerformance();
-    void publishDiagnostics(const EngineStatus& status, const RecordingStatistics& recording, double now);
+    /// What the diagnostics figures read beyond the recording's tick.
+    DiagnosticsTick readDiagnostics(double now) const;
 
     /// Posts `work` to the main thread from any thread; it runs there while the coordinator
     /// lives and is not shut down. The hop holds the coordinator weakly and reads none of its
@@ -881,7 +884,6 @@ private:
         int64_t tickCount = 0;
         int64_t publications = 0;
         PublishThrottles throttles;
-        RecordingAlertWatch recordingAlerts;
         /// Monotonic seconds at construction: the base of the diagnostics' uptime.
         double launchTime = 0;
         std::optional<std::string> programRecorderFailureShown;

@@ -1,8 +1,7 @@
-// What the recording session's events change in the model: the capture state and its alerts,
-// the device's warnings, and each new (or ended) recording series with the Program rate, the
-// meters and the replay delay that follow from it. Main thread.
+// What follows the recording session's events beyond the model's own takes: the replay input
+// and the switcher on a change of the capture state, and the Program rate, the outputs' format,
+// the meters, the replay engine and the replay delay on each new (or ended) series. Main thread.
 #include "app/AppState.h"
-#include "format/AlertTitles.h"
 #include "capture/TimeFormatter.h"
 #include "engine/EngineCoordinator.h"
 #include "outputservice/OutputsService.h"
@@ -11,67 +10,27 @@
 
 namespace velmorant {
 
-namespace {
-
-constexpr std::string_view startFailurePrefix = "Recording could not start";
-
-}  // namespace
-
 void EngineCoordinator::captureStateChanged(const CaptureState& newState) {
-    const bool wasActive = state_.engine().captureState.isActive();
-    state_.engine.mutate([&](EngineStatus& status) { status.captureState = newState; });
+    const bool wasActive = state_.RecordingState::takeCaptureState(newState);
     const bool isActive = newState.isActive();
-    if (isActive && !wasActive) {
-        // Capture is starting: the failures of earlier attempts are over.
-        state_.alertsModel.alerts.mutate([](std::vector<OperatorAlert>& alerts) {
-            std::erase_if(alerts, [](const OperatorAlert& alert) {
-                return alert.title == "Recording error" && alert.detail.starts_with(startFailurePrefix);
-            });
-        });
-    }
+    // Capture is starting: the failures of earlier attempts are over.
+    if (isActive && !wasActive) state_.alertsModel.clearRecordingStartFailures();
     // A drop-out of a running input is no change of recording; every other change of activity is.
     if (isActive != wasActive) syncReplayInput();
-    switch (newState.kind()) {
-    case CaptureState::Kind::reconnecting:
-        state_.alertsModel.post(OperatorAlert::Severity::warning, AlertTitles::inputDisconnected,
-                                "Waiting for " + state_.engine().deviceName +
-                                    " to reconnect. Recording resumes when it does.");
-        break;
-    case CaptureState::Kind::error:
-        state_.alertsModel.post(OperatorAlert::Severity::critical, "Recording error", newState.message());
-        if (runningSwitcher()) {
-            dropSwitcher();
-            state_.refreshSwitcherFromSettings();
-        }
-        break;
-    case CaptureState::Kind::idle:
-    case CaptureState::Kind::starting:
-    case CaptureState::Kind::capturing:
-        break;
+    state_.alertsModel.takeCaptureState(newState, state_.engine().deviceName);
+    if (newState.kind() == CaptureState::Kind::error && runningSwitcher()) {
+        dropSwitcher();
+        state_.refreshSwitcherFromSettings();
     }
 }
 
 void EngineCoordinator::captureWarning(const std::string& message) {
-    if (runningSwitcher())
-        state_.alertsModel.post(OperatorAlert::Severity::warning, AlertTitles::switcherInputProblem,
-                                message + " Recording continues; cut to another input if it is Live.");
-    else
-        state_.alertsModel.post(OperatorAlert::Severity::warning, "Waiting for the network input",
-                                message + " Velmorant Vazaro keeps trying.");
+    state_.alertsModel.takeCaptureWarning(message, runningSwitcher() != nullptr);
 }
 
 void EngineCoordinator::seriesChanged(const std::optional<RecordingSeries>& series) {
     const auto previousFormat = state_.engine().format;
-    state_.engine.mutate([&](EngineStatus& status) {
-        status.seriesID = series ? std::optional(series->id) : std::nullopt;
-        status.seriesStartDate = series ? std::optional(series->startDate) : std::nullopt;
-        if (series) {
-            status.format = series->format;
-            status.frameRate = series->format.frameRate;
-        }
-        status.audioFormat = series ? series->audio : std::nullopt;
-        if (!series) status.oldestFrame.reset();
-    });
+    state_.RecordingState::takeSeries(series);
     if (series) {
         program_.programClock->setFrameRate(series->format.frameRate);
         if (previousFormat != series->format) outputs_.service->followProgramFormat(series->format);

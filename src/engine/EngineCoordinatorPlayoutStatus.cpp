@@ -8,7 +8,7 @@
 #include "delay/ProgramDelayEngine.h"
 #include "delaychannel/DelayChannelService.h"
 #include "engine/EngineCoordinator.h"
-#include "engine/StatusPublication.h"
+#include "engine/RecordingUpkeep.h"
 #include "replayservice/ReplayTransportService.h"
 
 namespace velmorant {
@@ -33,7 +33,7 @@ std::optional<int64_t> EngineCoordinator::playoutReaderFloor() {
     const std::optional<int64_t> reviewFrame =
         transport.review() && state_.replayModel.isReviewing() ? transport.review()->status().currentFrame
                                                                 : std::nullopt;
-    return StatusPublication::readerFloor(delayFrame, replayFrame, reviewFrame);
+    return RecordingUpkeep::readerFloor(delayFrame, replayFrame, reviewFrame);
 }
 
 }  // namespace velmorant

@@ -1,11 +1,10 @@
 // Recording input 1 and monitoring it while nothing records, as the coordinator sees it: the
 // recording service runs both sessions; the coordinator closes a kept recording before a start,
-// keeps the finished one after a stop, and brings the service's events into the model (the
-// states and signals, the Program rate of the monitor's series, the start's alerts).
+// keeps the finished one after a stop, hands the service's events to the model's takes and joins
+// the other domains to them (the switcher, the replay picks, the Program rate of the monitor's
+// series).
 #include "app/AppState.h"
 #include "engine/EngineCoordinator.h"
-#include "format/AlertTitles.h"
-#include "program/MediaInputSource.h"
 #include "program/ProgramBus.h"
 #include "program/ProgramClock.h"
 #include "recording/ArchivedRecording.h"
@@ -36,7 +35,7 @@ void EngineCoordinator::connectRecording() {
         if (!shutDown_) captureStateChanged(captureState);
     }));
     connections_.add(recording.connectSignal([this](const SignalStatus& signal) {
-        if (!shutDown_) state_.engine.mutate([&](EngineStatus& status) { status.signal = signal; });
+        if (!shutDown_) state_.RecordingState::takeSignal(signal);
     }));
     connections_.add(recording.connectWarning([this](const std::string& message) {
         if (!shutDown_) captureWarning(message);
@@ -50,34 +49,20 @@ void EngineCoordinator::connectRecording() {
     }));
     connections_.add(recording.connectMonitorState([this](const CaptureState& captureState) {
         if (shutDown_) return;
-        state_.engine.mutate([&](EngineStatus& status) { status.monitorState = captureState; });
+        state_.RecordingState::takeMonitorState(captureState);
         if (captureState.kind() == CaptureState::Kind::error && runningSwitcher() && !recordingActive()) {
             dropSwitcher();
             state_.refreshSwitcherFromSettings();
         }
     }));
     connections_.add(recording.connectMonitorSignal([this](const SignalStatus& signal) {
-        if (!shutDown_) state_.engine.mutate([&](EngineStatus& status) { status.monitorSignal = signal; });
+        if (!shutDown_) state_.RecordingState::takeMonitorSignal(signal);
     }));
     connections_.add(recording.connectAlert([this](const RecordingAlert& alert) {
-        switch (alert.kind) {
-        case RecordingAlert::Kind::inputMissing:
-            state_.alertsModel.post(OperatorAlert::Severity::warning,
-                                    isMediaInput(alert.deviceID) ? "Missing from Media" : AlertTitles::deviceNotConnected,
-                                    state_.engine().deviceName);
-            break;
-        case RecordingAlert::Kind::driveUnavailable:
-            state_.alertsModel.post(OperatorAlert::Severity::critical, AlertTitles::recordingDriveUnavailable,
-                                    alert.drive.string());
-            break;
-        case RecordingAlert::Kind::recordingWithoutInputOne:
-            state_.alertsModel.post(OperatorAlert::Severity::warning, AlertTitles::inputOneNotConnected,
-                                    "Recording the other inputs. Input 1 joins the switcher when it is plugged in.");
-            break;
-        }
+        state_.alertsModel.take(alert, state_.engine().deviceName);
     }));
     connections_.add(recording.connectStarting([this](RecordingCodec codec) {
-        state_.engine.mutate([&](EngineStatus& status) { status.codec = codec; });
+        state_.RecordingState::takeCodec(codec);
         replayPicksChanged();
     }));
 }

@@ -1,10 +1,8 @@
 // The status tick: twenty times a second, on the main thread, engine state is read under each
 // engine's own short lock (never two at once) and written into the model only where the
 // interface can see a change; the positions that move with every frame go into `Clocks`.
-#include <algorithm>
-
 #include "app/AppState.h"
-#include "app/StatusPublication.h"
+#include "app/RecordingTick.h"
 #include "base/HostTime.h"
 #include "base/MainExecutor.h"
 #include "capture/CaptureSession.h"
@@ -12,7 +10,7 @@
 #include "diagnostics/PerfSignpost.h"
 #include "engine/EngineCoordinator.h"
 #include "recordingservice/LiveMonitorSink.h"
-#include "engine/StatusPublication.h"
+#include "engine/RecordingUpkeep.h"
 #include "program/ProgramClock.h"
 #include "recording/RecordingEngine.h"
 #include "recording/StorageMonitor.h"
@@ -41,23 +39,20 @@ void EngineCoordinator::publishStatus() {
     ++status_.publications;
     const double now = statusNow();
 
-    const RecordingStatistics recording = capture_.service->recorder() ? capture_.service->recorder()->statistics() : RecordingStatistics{};
+    const RecordingTick recording = readRecording();
     // Program as aired pauses with the recording when the drive is below its minimum, so that
     // "nothing new is being written" holds for the whole drive.
-    if (replayDelay_.programRecorder) replayDelay_.programRecorder->setPaused(recording.storageHalted);
+    if (replayDelay_.programRecorder) replayDelay_.programRecorder->setPaused(recording.statistics.storageHalted);
     ClocksSnapshot clocks = state_.clocks.snapshot();
 
-    const EngineStatus status = tickEngineStatus(recording, now);
-    StatusPublication::publishEngine(state_.engine, status, now, status_.throttles);
-    StatusPublication::publishEstimate(state_.recordingEstimate, status.disk.estimate, now, status_.throttles.estimate);
-    StatusPublication::putLivePositions(clocks, status);
+    const EngineStatus status = state_.RecordingState::take(recording, now, clocks, state_.alertsModel);
     tickDuty(status);
 
     if (++status_.tickCount % ticksPerSecond == 0) everySecond();
 
     tickDelay(now);
     publishPlayoutStatus(clocks, status, now);
-    publishDiagnostics(status, recording, now);
+    state_.DiagnosticsState::take(readDiagnostics(now), recording, status, now);
     state_.meters.refresh(status.captureState.isActive(), now);
     state_.alertsModel.pruneAlerts(std::chrono::system_clock::now());
     publishStreamAndMedia(now, clocks);
@@ -68,29 +63,21 @@ void EngineCoordinator::publishStatus() {
     PerfSignpost::end(signpostName, signpost);
 }
 
-EngineStatus EngineCoordinator::tickEngineStatus(const RecordingStatistics& recording, double now) {
-    EngineStatus status = state_.engine();
-    std::shared_ptr<const SegmentIndex> index = capture_.service->recorder() ? capture_.service->recorder()->index() : nullptr;
-    const int64_t latest = capture_.service->session() ? capture_.service->session()->latestFrame() : -1;
-
-    status.hasFrames = latest >= 0;
-    status.liveFrame = status.hasFrames ? std::optional<int64_t>(latest) : std::nullopt;
-    if (status.liveFrame && status.seriesStartDate) {
-        if (auto date = StatusPublication::dateOfFrame(*status.seriesStartDate, latest, status.frameRate))
-            status.liveDate = date;
+RecordingTick EngineCoordinator::readRecording() const {
+    const std::shared_ptr<RecordingEngine>& recorder = capture_.service->recorder();
+    RecordingTick tick;
+    if (recorder) tick.statistics = recorder->statistics();
+    std::shared_ptr<const SegmentIndex> index = recorder ? recorder->index() : nullptr;
+    tick.latestFrame = capture_.service->session() ? capture_.service->session()->latestFrame() : -1;
+    tick.oldestFrame = index ? index->oldestFrame() : std::nullopt;
+    if (!tick.oldestFrame && recorder) {
+        if (const std::optional<FrameRange> ring = recorder->ringRange()) tick.oldestFrame = ring->lowerBound;
     }
-    status.segmentCount = recording.segmentCount;
-    status.oldestFrame = index ? index->oldestFrame() : std::nullopt;
-    if (!status.oldestFrame && capture_.service->recorder()) {
-        if (const std::optional<FrameRange> ring = capture_.service->recorder()->ringRange()) status.oldestFrame = ring->lowerBound;
-    }
-
+    tick.disk = capture_.service->storage() ? capture_.service->storage()->status() : DiskStatus{};
     const AppSettings& settings = state_.settings();
-    std::vector<OperatorAlert> alerts = status_.recordingAlerts.update(
-        status, {recording, capture_.service->storage() ? capture_.service->storage()->status() : DiskStatus{}, now,
-                 settings.bufferDurationSeconds(), settings.keepWholeRecording()});
-    for (OperatorAlert& alert : alerts) state_.alertsModel.append(std::move(alert));
-    return status;
+    tick.bufferDurationSeconds = settings.bufferDurationSeconds();
+    tick.keepWholeRecording = settings.keepWholeRecording();
+    return tick;
 }
 
 void EngineCoordinator::everySecond() {
@@ -102,7 +89,7 @@ void EngineCoordinator::everySecond() {
     const std::optional<std::filesystem::path> folder = capture_.service->recorder()->sessionDirectory();
     if (index && folder)
         SegmentAssetCache::shared().evict([&](const std::filesystem::path& file) {
-            return StatusPublication::isDroppedSegment(file, *folder, *index);
+            return RecordingUpkeep::isDroppedSegment(file, *folder, *index);
         });
 }
 
@@ -119,34 +106,15 @@ void EngineCoordinator::publishPerformance() {
     });
 }
 
-void EngineCoordinator::publishDiagnostics(const EngineStatus& status, const RecordingStatistics& recording, double now) {
-    DiagnosticsSnapshot next = state_.diagnostics();
-    const CaptureStatistics capture = capture_.service->session() ? capture_.service->session()->statistics() : CaptureStatistics{};
-    next.captureFPS = capture.measuredFPS;
-    const bool capturing = status.captureState.kind() == CaptureState::Kind::capturing;
-    const double frameSeconds = EngineStatus::frameSeconds(status.frameRate);
-    next.expectedFPS = capturing && frameSeconds > 0 ? 1.0 / frameSeconds : 0;
-    next.droppedFrames = capture.framesDroppedBackpressure + recording.encoderDropped + recording.writerDropped;
-    next.deviceGapFrames = capture.deviceGapFrames;
-    next.encodedFrames = recording.encodedFrames;
-    next.writtenFrames = recording.writtenFrames;
-    next.encodeQueueDepth = recording.encodeQueueDepth;
-    next.writeQueueDepth = std::max<int64_t>(0, recording.encodedFrames - recording.writtenFrames);
-    next.diskWriteBytesPerSecond = recording.writeBytesPerSecond;
-    next.bufferHeldSeconds = status.bufferHeldSeconds();
-    next.bufferConfiguredSeconds = state_.settings().bufferDurationSeconds();
-    next.ramRingBytes = recording.ringBytes;
-    next.ramRingFrames = recording.ringFrames;
-    next.uptimeSeconds = now - status_.launchTime;
-    if (const std::optional<SystemStats::Sample>& sample = status_.systemSample) {
-        next.cpuUsage = sample->cpuPercent;
-        next.memoryBytes = sample->memoryBytes;
-        next.gpuUsage = sample->gpuPercent;
-    }
-    if (program_.programClock) next.programClock = program_.programClock->stats();
-    next.liveCoalesced = capture_.service->monitorSink().coalesced();
-    next.liveLatencyMs = state_.latestLiveLatencyMs;
-    StatusPublication::publishDiagnostics(state_.diagnostics, next, now, status_.throttles.diagnostics);
+DiagnosticsTick EngineCoordinator::readDiagnostics(double now) const {
+    DiagnosticsTick tick;
+    if (capture_.service->session()) tick.capture = capture_.service->session()->statistics();
+    tick.uptimeSeconds = now - status_.launchTime;
+    tick.system = status_.systemSample;
+    if (program_.programClock) tick.programClock = program_.programClock->stats();
+    tick.liveCoalesced = capture_.service->monitorSink().coalesced();
+    tick.liveLatencyMs = state_.latestLiveLatencyMs;
+    return tick;
 }
 
 }  // namespace velmorant

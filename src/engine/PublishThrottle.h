@@ -1,15 +1,12 @@
 #pragma once
-// The status tick's throttles, one per publishing group (see base/PublishThrottle.h).
+// The status tick's throttles of the groups the coordinator publishes, one per group (see
+// base/PublishThrottle.h; the model keeps those of the recording and the diagnostics).
 #include "base/PublishThrottle.h"
 
 namespace velmorant {
 
 /// One throttle per publishing group of the status tick.
 struct PublishThrottles {
-    PublishThrottle engineCounters{0.5};
-    PublishThrottle disk{1.0};
-    PublishThrottle estimate{1.0};
-    PublishThrottle diagnostics{0.5};
     PublishThrottle programDelay{0.5};
     PublishThrottle replay{0.5};
     PublishThrottle review{0.5};

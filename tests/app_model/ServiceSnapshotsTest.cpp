@@ -12,13 +12,17 @@
 #include "app/ListingsState.h"
 #include "app/OutputsState.h"
 #include "app/ProgramState.h"
+#include "app/RecordingState.h"
+#include "app/RecordingTick.h"
 #include "app/ReplayState.h"
 #include "app/StatusPublication.h"
 #include "base/Connection.h"
 #include "clipservice/RecordingsAndClipsSnapshot.h"
 #include "delaychannel/DelayChannelSnapshot.h"
 #include "outputservice/OutputsSnapshot.h"
+#include "capture/RecordingSeries.h"
 #include "overlayservice/OverlaySnapshot.h"
+#include "recordingservice/RecordingSnapshot.h"
 #include "replayservice/ReplayTransportSnapshot.h"
 #include "streamservice/StreamsSnapshot.h"
 #include "switcherservice/SwitcherAlert.h"
@@ -190,6 +194,166 @@ TEST(ServiceSnapshots, EachServicesAlertsReachTheAlertListAtTheirSeverityWithThe
         EXPECT_EQ(model.alerts()[0].severity, c.severity);
         EXPECT_EQ(model.alerts()[0].title, "Title");
         EXPECT_EQ(model.alerts()[0].detail, "Detail");
+    }
+}
+
+TEST(ServiceSnapshots, TheRecordingsAlertsReachTheAlertListAtTheirSeverityWithTheirTexts) {
+    using Severity = OperatorAlert::Severity;
+    const CaptureDeviceID camera{CaptureManufacturer::blackmagic, "camera-1"};
+    const CaptureDeviceID clip{CaptureManufacturer::mock, "media:1b4e28ba-2fa1-11d2-883f-0016d3cca427"};
+    struct Case {
+        const char* name;
+        std::function<void(AlertsModel&)> raise;
+        std::optional<Severity> severity;
+        std::string title, detail;
+    };
+    const auto alert = [](RecordingAlert::Kind kind, CaptureDeviceID id, std::filesystem::path drive) {
+        return [=](AlertsModel& model) { model.take(RecordingAlert{kind, id, drive}, "Cam A"); };
+    };
+    const auto state = [](CaptureState captureState) {
+        return [=](AlertsModel& model) { model.takeCaptureState(captureState, "Cam A"); };
+    };
+    const auto warning = [](bool switcherRunning) {
+        return [=](AlertsModel& model) { model.takeCaptureWarning("No packets.", switcherRunning); };
+    };
+    const Case cases[] = {
+        {"device missing", alert(RecordingAlert::Kind::inputMissing, camera, {}), Severity::warning,
+         "Device not connected", "Cam A"},
+        {"media input missing", alert(RecordingAlert::Kind::inputMissing, clip, {}), Severity::warning,
+         "Missing from Media", "Cam A"},
+        {"drive unavailable", alert(RecordingAlert::Kind::driveUnavailable, camera, "/media/show"), Severity::critical,
+         "Vazaro drive unavailable", "/media/show"},
+        {"without input 1", alert(RecordingAlert::Kind::recordingWithoutInputOne, camera, {}), Severity::warning,
+         "Input 1 is not connected", "Recording the other inputs. Input 1 joins the switcher when it is plugged in."},
+        {"reconnecting", state(CaptureState::reconnecting()), Severity::warning, "Input disconnected",
+         "Waiting for Cam A to reconnect. Recording resumes when it does."},
+        {"error", state(CaptureState::error("Disk gone")), Severity::critical, "Recording error", "Disk gone"},
+        {"capturing", state(CaptureState::capturing()), std::nullopt, "", ""},
+        {"idle", state(CaptureState::idle()), std::nullopt, "", ""},
+        {"warning with a switcher", warning(true), Severity::warning, "Switcher input problem",
+         "No packets. Recording continues; cut to another input if it is Live."},
+        {"warning without a switcher", warning(false), Severity::warning, "Waiting for the network input",
+         "No packets. Velmorant Vazaro keeps trying."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AlertsModel model;
+        c.raise(model);
+        ASSERT_EQ(model.alerts().size(), c.severity ? 1u : 0u);
+        if (!c.severity) continue;
+        EXPECT_EQ(model.alerts()[0].severity, *c.severity);
+        EXPECT_EQ(model.alerts()[0].title, c.title);
+        EXPECT_EQ(model.alerts()[0].detail, c.detail);
+    }
+}
+
+TEST(ServiceSnapshots, ARecordingStartClearsOnlyTheFailuresOfEarlierStarts) {
+    AlertsModel model;
+    model.post(OperatorAlert::Severity::critical, "Recording error", "Recording could not start: no device");
+    model.post(OperatorAlert::Severity::critical, "Recording error", "The drive is full");
+    model.post(OperatorAlert::Severity::warning, "Other", "Recording could not start: elsewhere");
+    model.clearRecordingStartFailures();
+    ASSERT_EQ(model.alerts().size(), 2u);
+    EXPECT_EQ(model.alerts()[0].detail, "The drive is full");
+    EXPECT_EQ(model.alerts()[1].title, "Other");
+}
+
+TEST(ServiceSnapshots, TheRecordingStateTakesTheSeriesAndKeepsItsFormatWhenItEnds) {
+    using namespace std::chrono;
+    for (const FrameRate rate : {FrameRate(1001, 60000), FrameRate(1001, 30000)}) {
+        SCOPED_TRACE(rate.timescale);
+        RecordingState state;
+        state.engine.mutate([](EngineStatus& status) { status.oldestFrame = 12; });
+        RecordingSeries series;
+        series.id = Uuid::random();
+        series.format.width = 1920;
+        series.format.height = 1080;
+        series.format.frameRate = rate;
+        series.audio = AudioFormat{};
+        series.startDate = sys_days{year{2026} / 3 / 1};
+        state.takeSeries(series);
+        EXPECT_EQ(state.engine().seriesID, series.id);
+        EXPECT_EQ(state.engine().seriesStartDate, series.startDate);
+        EXPECT_EQ(state.engine().format, series.format);
+        EXPECT_EQ(state.engine().frameRate, rate);
+        EXPECT_EQ(state.engine().audioFormat, series.audio);
+        EXPECT_EQ(state.engine().oldestFrame, 12);
+
+        state.takeSeries(std::nullopt);
+        EXPECT_EQ(state.engine().seriesID, std::nullopt);
+        EXPECT_EQ(state.engine().seriesStartDate, std::nullopt);
+        EXPECT_EQ(state.engine().audioFormat, std::nullopt);
+        EXPECT_EQ(state.engine().oldestFrame, std::nullopt);
+        EXPECT_EQ(state.engine().format, series.format);
+        EXPECT_EQ(state.engine().frameRate, rate);
+    }
+}
+
+TEST(ServiceSnapshots, TheRecordingStateTellsWhetherTheStateBeforeWasActive) {
+    RecordingState state;
+    EXPECT_FALSE(state.takeCaptureState(CaptureState::capturing()));
+    EXPECT_TRUE(state.takeCaptureState(CaptureState::reconnecting()));
+    EXPECT_EQ(state.engine().captureState, CaptureState::reconnecting());
+    EXPECT_TRUE(state.takeCaptureState(CaptureState::error("x")));
+    EXPECT_FALSE(state.takeCaptureState(CaptureState::idle()));
+}
+
+TEST(ServiceSnapshots, TheRecordingStateMakesTheTicksStatusFromItsReading) {
+    using namespace std::chrono;
+    const Date start = sys_days{year{2026} / 3 / 1};
+    struct Case {
+        const char* name;
+        FrameRate rate;
+        int64_t latest;
+        std::optional<int64_t> oldest;
+    };
+    const Case cases[] = {
+        {"59.94, frames", FrameRate(1001, 60000), 599, 100},
+        {"29.97, frames", FrameRate(1001, 30000), 299, std::nullopt},
+        {"29.97, no frame yet", FrameRate(1001, 30000), -1, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingState state;
+        AlertsModel alerts;
+        state.engine.mutate([&](EngineStatus& status) {
+            status.captureState = CaptureState::capturing();
+            status.seriesStartDate = start;
+            status.frameRate = c.rate;
+        });
+        RecordingTick tick;
+        tick.statistics.isRecording = true;
+        tick.statistics.segmentCount = 3;
+        tick.statistics.failure = "The drive went away.";
+        tick.latestFrame = c.latest;
+        tick.oldestFrame = c.oldest;
+        ClocksSnapshot clocks;
+        const EngineStatus status = state.take(tick, 10.0, clocks, alerts);
+
+        const double frameSeconds = double(c.rate.duration) / double(c.rate.timescale);
+        const bool frames = c.latest >= 0;
+        EXPECT_EQ(status.hasFrames, frames);
+        EXPECT_EQ(status.segmentCount, 3);
+        EXPECT_EQ(status.oldestFrame, c.oldest);
+        EXPECT_EQ(clocks.oldestFrame, c.oldest);
+        EXPECT_EQ(clocks.liveFrame, frames ? std::optional<int64_t>(c.latest) : std::nullopt);
+        if (frames) {
+            EXPECT_EQ(clocks.liveDate,
+                      start + duration_cast<Date::duration>(duration<double>(double(c.latest) * frameSeconds)));
+            EXPECT_NEAR(clocks.recordedSeconds, double(c.latest + 1) * frameSeconds, 1e-9);
+        } else {
+            EXPECT_EQ(clocks.liveDate, std::nullopt);
+            EXPECT_EQ(clocks.recordedSeconds, 0);
+        }
+        // The failure is written into the model at once, with its one alert.
+        EXPECT_EQ(state.engine(), status);
+        EXPECT_FALSE(state.engine().isRecording);
+        EXPECT_EQ(state.engine().recordingFailure, "The drive went away.");
+        ASSERT_EQ(alerts.alerts().size(), 1u);
+        EXPECT_EQ(alerts.alerts()[0].severity, OperatorAlert::Severity::critical);
+        // The same reading again raises nothing more.
+        state.take(tick, 10.05, clocks, alerts);
+        EXPECT_EQ(alerts.alerts().size(), 1u);
     }
 }
 

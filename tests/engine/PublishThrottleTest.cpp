@@ -3,8 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/DisplayBucket.h"
-#include "engine/DisplayKeys.h"
+#include "app/DisplayBucket.h"
+#include "app/DisplayKeys.h"
+#include "app/RecordingState.h"
 #include "engine/PublishThrottle.h"
 
 namespace velmorant {
@@ -68,10 +69,11 @@ TEST(PublishThrottle, IsDueOnceItsIntervalHasPassedSinceTheStamp) {
     EXPECT_FALSE(throttle.isDue(101.1));
     EXPECT_TRUE(throttle.isDue(101.6));
 
+    const RecordingThrottles recording;
+    EXPECT_EQ(recording.disk.minimumInterval, 1.0);
+    EXPECT_EQ(recording.estimate.minimumInterval, 1.0);
+    EXPECT_EQ(recording.engineCounters.minimumInterval, 0.5);
     const PublishThrottles groups;
-    EXPECT_EQ(groups.disk.minimumInterval, 1.0);
-    EXPECT_EQ(groups.estimate.minimumInterval, 1.0);
-    EXPECT_EQ(groups.engineCounters.minimumInterval, 0.5);
     EXPECT_FALSE(groups.media.lastPublish);
 }
 

@@ -1,9 +1,10 @@
-#include "engine/RecordingAlertWatch.h"
+#include "app/RecordingAlertWatch.h"
 #include "format/AlertTitles.h"
 
 #include <algorithm>
 
 #include "format/UIFormat.h"
+#include "recording/RecordingEngine.h"
 
 namespace velmorant {
 

@@ -1,8 +1,10 @@
-#include "engine/RecordingAlertWatch.h"
+#include "app/RecordingAlertWatch.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+#include "recording/RecordingEngine.h"
 
 namespace velmorant {
 namespace {

@@ -1,6 +1,6 @@
-#include "engine/DisplayKeys.h"
+#include "app/DisplayKeys.h"
 
-#include "engine/DisplayBucket.h"
+#include "app/DisplayBucket.h"
 
 namespace velmorant {
 

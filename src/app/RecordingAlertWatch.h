@@ -11,9 +11,10 @@
 
 #include "app/OperatorAlert.h"
 #include "recording/EngineStatus.h"
-#include "recording/RecordingEngine.h"
 
 namespace velmorant {
+
+struct RecordingStatistics;
 
 class RecordingAlertWatch {
 public:

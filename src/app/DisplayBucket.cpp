@@ -1,4 +1,4 @@
-#include "engine/DisplayBucket.h"
+#include "app/DisplayBucket.h"
 
 #include <cmath>
 #include <limits>
