@@ -11,6 +11,7 @@
 
 #include "app/AppState.h"
 #include "app/ModelProperty.h"
+#include "ui/outputs/model/ConfidenceDisplay.h"
 #include "ui/outputs/model/ConfidenceSource.h"
 #include "ui/outputs/ConfidenceWindow.h"
 #include "ui/outputs/OutputWindowController.h"
@@ -20,15 +21,7 @@ namespace velmorant {
 
 class ConfidenceMonitors {
 public:
-    struct Display {
-        std::string id;
-        std::string name;
-        /// The primary display (listed first).
-        bool isMain = false;
-        /// The Program output window is on it.
-        bool hasOutputWindow = false;
-        bool operator==(const Display&) const = default;
-    };
+    using Display = ConfidenceDisplay;
 
     /// `screens` and `outputWindow` (when given) must outlive the registry.
     explicit ConfidenceMonitors(ScreenDirectory& screens, const OutputWindowController* outputWindow = nullptr);
