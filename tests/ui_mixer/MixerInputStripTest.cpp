@@ -1,5 +1,6 @@
-// The mixer's input strip: its rules as tables, then the widget over a test model, where its
-// toggles and menu reach the model and its meter reads silence without an engine.
+// The mixer's input strip: its level, tally and layout (its tally colour is the widget's), then
+// the widget over a test model, where its toggles and menu reach the model and its meter reads
+// silence without an engine.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -9,6 +10,7 @@
 #include <QTest>
 
 #include "ViewTestSupport.h"
+#include "ui_mixer_model/StripInputSamples.h"
 #include "app/AppState.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/model/Theme.h"
@@ -21,40 +23,6 @@ using namespace velmorant;
 namespace {
 
 using Rules = MixerInputStripRules;
-
-Rules::Inputs cam(SwitcherAudioSetting audio = {}) {
-    Rules::Inputs inputs;
-    inputs.name = "Cam";
-    inputs.number = 2;
-    inputs.audio = audio;
-    inputs.heard = true;
-    return inputs;
-}
-
-TEST(MixerInputStripRulesTest, MuteHelpTakesTheFirstRuleThatHolds) {
-    struct Case {
-        SwitcherAudioMode mode;
-        bool muted;
-        bool heard;
-        const char* help;
-        bool lit;
-    } cases[] = {
-        {SwitcherAudioMode::off, true, true, "Cam is off. Click to hear it.", true},
-        {SwitcherAudioMode::off, false, false, "Cam is off. Click to hear it.", true},
-        {SwitcherAudioMode::on, true, false, "Cam is muted on every bus. Click to unmute.", true},
-        {SwitcherAudioMode::follow, false, false, "Cam is not heard now (it is not Live). Click to mute it.", false},
-        {SwitcherAudioMode::on, false, true, "Cam is heard. Click to mute it on every bus.", false},
-    };
-    for (const auto& c : cases) {
-        auto inputs = cam(SwitcherAudioSetting(c.mode, 0, c.muted));
-        inputs.heard = c.heard;
-        const auto view = Rules::derive(inputs);
-        EXPECT_EQ(view.muteHelp, c.help);
-        EXPECT_EQ(view.muteOn, c.lit) << c.help;
-        EXPECT_EQ(view.levelText, c.lit ? "MUTED" : "0 dB") << c.help;
-        EXPECT_EQ(view.muteSymbol, c.lit ? "speaker.slash.fill" : "speaker.wave.2.fill");
-    }
-}
 
 TEST(MixerInputStripRulesTest, LevelTallyAndLayout) {
     struct Level {
@@ -84,42 +52,6 @@ TEST(MixerInputStripRulesTest, LevelTallyAndLayout) {
     EXPECT_EQ(small.width, 72);
     EXPECT_FALSE(small.showsBalance || small.showsSettings || small.showsAutoMix || small.showsRouting);
     EXPECT_EQ(Rules::derive(cam()).width, 86);
-}
-
-TEST(MixerInputStripRulesTest, OnlyTheMixMakesTheStripTakeInput) {
-    struct Case {
-        bool applies, capture;
-        const char* helpStart;
-    } cases[] = {{true, true, ""}, {false, true, "This recording runs straight"}, {false, false, "With one input"}};
-    for (const auto& c : cases) {
-        auto inputs = cam();
-        inputs.mixApplies = c.applies, inputs.captureActive = c.capture;
-        const auto view = Rules::derive(inputs);
-        EXPECT_EQ(view.enabled, c.applies);
-        EXPECT_EQ(view.opacity, c.applies ? 1.0 : 0.45);
-        EXPECT_EQ(view.stripHelp.rfind(c.helpStart, 0), 0u) << c.helpStart;
-        EXPECT_EQ(view.stripHelp.empty(), c.applies);
-    }
-}
-
-TEST(ProgramReadingTest, OneChannelDrivesBothSidesAndTheFloorReadsSilent) {
-    const auto level = [](float peak, float hold) {
-        ChannelLevel channel;
-        channel.peak = peak, channel.holdPeak = hold;
-        return channel;
-    };
-    EXPECT_EQ(programReading({}), StereoMeter::Reading{});
-    const ChannelLevel one[] = {level(-20, 0)};
-    const auto mono = programReading(one);
-    EXPECT_FLOAT_EQ(mono.left, 0.1f);
-    EXPECT_FLOAT_EQ(mono.right, 0.1f);
-    EXPECT_FLOAT_EQ(mono.peakRight, 1.0f);
-    const ChannelLevel two[] = {level(-89, -89.5f), level(-88.9f, -6), level(0, 0)};
-    const auto stereo = programReading(two);
-    EXPECT_EQ(stereo.left, 0);
-    EXPECT_EQ(stereo.peakLeft, 0);
-    EXPECT_GT(stereo.right, 0);
-    EXPECT_NEAR(stereo.peakRight, 0.501, 0.001);
 }
 
 struct MixerInputStripTest : testing::Test {

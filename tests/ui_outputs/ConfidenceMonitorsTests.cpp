@@ -50,7 +50,7 @@ TEST(ConfidenceMonitors, EscClosesTheWindowOnTheOnlyDisplay) {
     test::FakeAppState state;
     FakeScreenDirectory screens({laptop()});
     ConfidenceMonitors monitors(screens);
-    const auto menu = ConfidenceMenu::derive(ConfidenceSource::live, monitors.displays(state->settings(), *state), monitors.shown());
+    const auto menu = ConfidenceMenuRules::derive(ConfidenceSource::live, monitors.displays(state->settings(), *state), monitors.shown());
     ASSERT_EQ(menu.toggles.size(), 1u);
     EXPECT_EQ(menu.toggles[0].label, "Built-in Panel (this display)");
 
@@ -60,26 +60,6 @@ TEST(ConfidenceMonitors, EscClosesTheWindowOnTheOnlyDisplay) {
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Escape);
     EXPECT_EQ(monitors.window("eDP-1"), nullptr);
     EXPECT_TRUE(monitors.shown().empty());
-}
-
-TEST(ConfidenceMenu, WordsTheTogglesAndTheCloseButton) {
-    const std::vector<ConfidenceMonitors::Display> displays = {
-        {"eDP-1", "Built-in Panel", true, false},
-        {"HDMI-1", "Acme Studio 24", false, true},
-        {"DP-2", "Contoso View", false, false},
-    };
-    const auto view = ConfidenceMenu::derive(ConfidenceSource::preview, displays,
-                                             {{"DP-2", ConfidenceSource::preview}, {"eDP-1", ConfidenceSource::live}});
-    EXPECT_EQ(view.menuTitle, "Show Preview Full Screen On");
-    EXPECT_EQ(view.toggles, (std::vector<ConfidenceMenu::Toggle>{
-                                {"eDP-1", "Built-in Panel (this display)", false, true},
-                                {"HDMI-1", "Acme Studio 24 — Output Window", false, false},
-                                {"DP-2", "Contoso View", true, true},
-                            }));
-    EXPECT_EQ(view.closeTitle, "Close Preview Full Screen");
-    EXPECT_EQ(ConfidenceMenu::derive(ConfidenceSource::program, displays, {{"DP-2", ConfidenceSource::preview}}).closeTitle,
-              std::nullopt)
-        << "no close button while nothing shows the source";
 }
 
 TEST(ConfidenceMenu, ActsOnTheRegistryAndKnowsTheOutputWindow) {

@@ -1,5 +1,5 @@
-// The monitor frame: the header's subtitle fallbacks and accessibility text, a drawn frame's
-// colours, the tally's easing, and clock leaves that redraw alone.
+// The monitor frame: the header's subtitle fallbacks as drawn, a drawn frame's colours, the
+// tally's easing, and clock leaves that redraw alone.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,18 +16,6 @@
 
 namespace velmorant {
 namespace {
-
-TEST(MonitorFrame, AccessibilityTextAndSubtitleCandidates) {
-    EXPECT_EQ(MonitorFrame::accessibilityText("A", "B", "C"), "A, B. C");
-    EXPECT_EQ(MonitorFrame::accessibilityText("A", "B", std::nullopt), "A, B");
-    EXPECT_EQ(MonitorFrame::accessibilityText("A", "", std::nullopt), "A");
-    using F = MonitorFrame::SubtitleForm;
-    EXPECT_EQ(MonitorFrame::subtitleForms(false), (std::vector<F>{F::full, F::symbolOnly, F::nothing}));
-    EXPECT_EQ(MonitorFrame::subtitleForms(true), (std::vector<F>{F::full, F::truncated, F::nothing}));
-    EXPECT_EQ(MonitorFrame::subtitleElideMode(Theme::Role::caution), Qt::ElideRight);
-    for (auto role : {std::optional<Theme::Role>{}, std::optional(Theme::Role::replay), std::optional(Theme::Role::media)})
-        EXPECT_EQ(MonitorFrame::subtitleElideMode(role), Qt::ElideMiddle);
-}
 
 struct FrameFixture {
     test::FakeAppState model;

@@ -6,7 +6,7 @@
 
 #include "format/UIFormat.h"
 #include "settings/AppSettings.h"
-#include "ui/delay/ReturnToLiveTexts.h"
+#include "ui/delay/model/ReturnToLiveTexts.h"
 
 namespace velmorant {
 

@@ -12,7 +12,7 @@
 #include <QDialog>
 
 #include "app/AppState.h"
-#include "ui/delay/ReturnToLiveTexts.h"
+#include "ui/delay/model/ReturnToLiveTexts.h"
 
 class QComboBox;
 class QLabel;

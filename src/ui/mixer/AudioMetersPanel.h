@@ -14,7 +14,7 @@
 #include <QWidget>
 
 #include "base/Connection.h"
-#include "ui/mixer/AudioMetersPanelRules.h"
+#include "ui/mixer/model/AudioMetersPanelRules.h"
 #include "ui/mixer/MixerAccessibility.h"
 
 class QLabel;

@@ -34,7 +34,7 @@
 #include "ui/mixer/MixerControls.h"
 #include "ui/mixer/MixerInputStrip.h"
 #include "ui/mixer/MixerMeterView.h"
-#include "ui/mixer/MixerStripRules.h"
+#include "ui/mixer/model/MixerStripRules.h"
 
 namespace velmorant {
 

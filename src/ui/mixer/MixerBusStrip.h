@@ -16,7 +16,7 @@
 #include "audio/StereoMeter.h"
 #include "base/Connection.h"
 #include "ui/mixer/MixerAccessibility.h"
-#include "ui/mixer/MixerStripRules.h"
+#include "ui/mixer/model/MixerStripRules.h"
 
 class QLabel;
 class QMenu;

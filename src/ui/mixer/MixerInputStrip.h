@@ -13,7 +13,7 @@
 
 #include "base/Connection.h"
 #include "program/SwitcherState.h"
-#include "ui/mixer/MixerStripRules.h"
+#include "ui/mixer/model/MixerStripRules.h"
 
 class QMenu;
 

@@ -4,34 +4,8 @@
 
 namespace velmorant {
 
-ConfidenceMenu::ViewState ConfidenceMenu::derive(ConfidenceSource source,
-                                                 const std::vector<ConfidenceMonitors::Display>& displays,
-                                                 const std::map<std::string, ConfidenceSource>& shown) {
-    const std::string name(title(source));
-    ViewState state;
-    state.menuTitle = "Show " + name + " Full Screen On";
-    state.help =
-        "A full-screen copy for the people around you (Esc on that display closes it). It is not an audience: "
-        "nothing turns red for it.";
-    bool anyShows = false;
-    for (auto& display : displays) {
-        Toggle toggle;
-        toggle.displayID = display.id;
-        toggle.label = display.name;
-        if (display.isMain) toggle.label += " (this display)";
-        if (display.hasOutputWindow) toggle.label += " — Output Window";
-        auto found = shown.find(display.id);
-        toggle.checked = found != shown.end() && found->second == source;
-        toggle.enabled = !display.hasOutputWindow;
-        state.toggles.push_back(std::move(toggle));
-    }
-    for (auto& [id, shownSource] : shown) anyShows = anyShows || shownSource == source;
-    if (anyShows) state.closeTitle = "Close " + name + " Full Screen";
-    return state;
-}
-
 void ConfidenceMenu::addTo(QMenu& menu, ConfidenceSource source, ConfidenceMonitors& monitors, AppState& state) {
-    const ViewState view = derive(source, monitors.displays(state.settings(), state), monitors.shown());
+    const ViewState view = ConfidenceMenuRules::derive(source, monitors.displays(state.settings(), state), monitors.shown());
     QMenu* submenu = menu.addMenu(QString::fromStdString(view.menuTitle));
     submenu->setToolTipsVisible(true);
     submenu->menuAction()->setToolTip(QString::fromStdString(view.help));

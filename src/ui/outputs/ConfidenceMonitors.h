@@ -11,6 +11,7 @@
 
 #include "app/ModelProperty.h"
 #include "base/Connection.h"
+#include "ui/outputs/model/ConfidenceDisplay.h"
 #include "ui/outputs/model/ConfidenceSource.h"
 #include "ui/outputs/ConfidenceWindow.h"
 #include "ui/outputs/OutputWindowController.h"
@@ -24,15 +25,7 @@ struct ProgramState;
 
 class ConfidenceMonitors {
 public:
-    struct Display {
-        std::string id;
-        std::string name;
-        /// The primary display (listed first).
-        bool isMain = false;
-        /// The Program output window is on it.
-        bool hasOutputWindow = false;
-        bool operator==(const Display&) const = default;
-    };
+    using Display = ConfidenceDisplay;
 
     /// `screens` and `outputWindow` (when given) must outlive the registry.
     explicit ConfidenceMonitors(ScreenDirectory& screens, const OutputWindowController* outputWindow = nullptr);

@@ -18,14 +18,9 @@
 
 #include "app/AppState.h"
 #include "ui/kit/ElidingLabel.h"
+#include "ui/stage/model/ClockLeafFunction.h"
 
 namespace velmorant {
-
-/// A text of the model that changes with the clock positions in `fields`.
-struct ClockLeafFunction {
-    ClocksSnapshot::FieldSet fields;
-    std::function<std::string(const AppState&)> text;
-};
 
 /// Watches the clock positions of one leaf function and re-evaluates it when one of them
 /// changed; calls `apply` with the text only when it differs from the last one applied.

@@ -96,15 +96,6 @@ void execContextEntries(QWidget* owner, const std::function<void(QMenu&)>& entri
 
 // ---- MonitorFrame
 
-bool MonitorFrame::Header::operator==(const Header& other) const {
-    return title == other.title && titleHelp == other.titleHelp &&
-           titleHelpLeaf.has_value() == other.titleHelpLeaf.has_value() &&
-           titleAccessoryPriority == other.titleAccessoryPriority && subtitle == other.subtitle &&
-           subtitleLeaf.has_value() == other.subtitleLeaf.has_value() && subtitleRole == other.subtitleRole &&
-           subtitleSymbol == other.subtitleSymbol && subtitleSymbolRole == other.subtitleSymbolRole &&
-           subtitleWins == other.subtitleWins;
-}
-
 MonitorFrame::MonitorFrame(AppState& state, Header header, bool compact, QWidget* video, QWidget* overlay,
                            QWidget* headerTrailing, QWidget* parent)
     : QWidget(parent), state_(state), header_(std::move(header)), compact_(compact), trailing_(headerTrailing) {
@@ -143,23 +134,6 @@ MonitorFrame::MonitorFrame(AppState& state, Header header, bool compact, QWidget
 MonitorFrame::~MonitorFrame() {
     ring_.stop();
     tallyChange_.stop();
-}
-
-std::string MonitorFrame::accessibilityText(const std::string& title, const std::string& subtitle,
-                                            const std::optional<std::string>& slateTitle) {
-    std::string text = title;
-    if (!subtitle.empty()) text += ", " + subtitle;
-    if (slateTitle) text += ". " + *slateTitle;
-    return text;
-}
-
-std::vector<MonitorFrame::SubtitleForm> MonitorFrame::subtitleForms(bool subtitleWins) {
-    if (subtitleWins) return {SubtitleForm::full, SubtitleForm::truncated, SubtitleForm::nothing};
-    return {SubtitleForm::full, SubtitleForm::symbolOnly, SubtitleForm::nothing};
-}
-
-Qt::TextElideMode MonitorFrame::subtitleElideMode(std::optional<Theme::Role> role) {
-    return role == Theme::Role::caution ? Qt::ElideRight : Qt::ElideMiddle;
 }
 
 QWidget* MonitorFrame::subtitleCandidate(SubtitleForm form) {
@@ -201,7 +175,7 @@ QWidget* MonitorFrame::subtitleCandidate(SubtitleForm form) {
         palette.setColor(QPalette::WindowText, color);
         text->setPalette(palette);
         if (form == SubtitleForm::truncated) {
-            text->setElideMode(subtitleElideMode(header_.subtitleRole));
+            text->setElideMode(MonitorHeader::subtitleElideMode(header_.subtitleRole));
             text->setMinimumWidth(truncatedWidth);
             text->setMaximumWidth(truncatedWidth);
         }
@@ -239,7 +213,8 @@ void MonitorFrame::buildHeader(QWidget* titleAccessory) {
         subtitleSlot_ = new FitChooser(FitChooser::Axis::horizontal, headerWidget_);
         subtitleSlot_->setObjectName("subtitleSlot");
         subtitleSlot_->setFont(subheadline());
-        for (SubtitleForm form : subtitleForms(header_.subtitleWins)) subtitleSlot_->add(subtitleCandidate(form));
+        for (SubtitleForm form : MonitorHeader::subtitleForms(header_.subtitleWins))
+            subtitleSlot_->add(subtitleCandidate(form));
         // Short of room the slot gives way (the candidates decide what it shows).
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHorizontalStretch(header_.subtitleWins ? 2 : 0);
@@ -265,12 +240,12 @@ void MonitorFrame::setHeader(Header header, QWidget* titleAccessory) {
 
 std::optional<MonitorFrame::SubtitleForm> MonitorFrame::shownSubtitleForm() const {
     if (!subtitleSlot_) return std::nullopt;
-    return subtitleForms(header_.subtitleWins)[size_t(subtitleSlot_->chosen())];
+    return MonitorHeader::subtitleForms(header_.subtitleWins)[size_t(subtitleSlot_->chosen())];
 }
 
 void MonitorFrame::updateAccessibility() {
-    setAccessibleName(QString::fromStdString(
-        accessibilityText(header_.title, header_.subtitle, slate_ ? std::optional(slate_->title) : std::nullopt)));
+    const std::optional<std::string> slateTitle = slate_ ? std::optional(slate_->title) : std::nullopt;
+    setAccessibleName(QString::fromStdString(MonitorHeader::accessibilityText(header_.title, header_.subtitle, slateTitle)));
 }
 
 std::vector<TallyStroke::Line> MonitorFrame::shownTallyLines() const {

@@ -17,6 +17,7 @@
 #include "ui/kit/model/Theme.h"
 #include "ui/stage/ClockLeaf.h"
 #include "ui/stage/MonitorSlate.h"
+#include "ui/stage/model/MonitorHeader.h"
 #include "ui/stage/model/MonitorTally.h"
 
 class QHBoxLayout;
@@ -50,46 +51,16 @@ private:
 
 class MonitorFrame : public QWidget {
 public:
-    /// The header's texts. Leaf functions are told apart by presence only: a header with the
-    /// same texts and the same leaves present counts as unchanged.
-    struct Header {
-        std::string title;
-        std::optional<std::string> titleHelp;
-        /// Replaces `titleHelp` when present.
-        std::optional<ClockLeafFunction> titleHelpLeaf;
-        double titleAccessoryPriority = 0;
-        /// The empty text means none.
-        std::string subtitle;
-        /// Shown instead of `subtitle` when present (the accessibility text keeps `subtitle`).
-        std::optional<ClockLeafFunction> subtitleLeaf;
-        std::optional<Theme::Role> subtitleRole;
-        std::optional<std::string> subtitleSymbol;
-        std::optional<Theme::Role> subtitleSymbolRole;
-        /// Short of room, true keeps a truncated subtitle; false falls back to its symbol.
-        bool subtitleWins = false;
+    /// The header's texts.
+    using Header = MonitorHeader;
 
-        bool operator==(const Header& other) const;
-        /// The subtitle slot exists.
-        bool hasSubtitleSlot() const { return !subtitle.empty() || subtitleSymbol || subtitleLeaf; }
-    };
-
-    /// The subtitle slot's candidates, in the order the slot tries them.
-    enum class SubtitleForm { full, truncated, symbolOnly, nothing };
+    using SubtitleForm = MonitorHeader::SubtitleForm;
 
     /// `video`, `overlay` and `headerTrailing` may be none; the frame takes them.
     MonitorFrame(AppState& state, Header header, bool compact, QWidget* video, QWidget* overlay,
                  QWidget* headerTrailing, QWidget* parent = nullptr);
     ~MonitorFrame() override;
 
-    /// The accessibility text: the title; ", " and the subtitle when it is not empty; ". " and
-    /// the slate's title when a slate shows.
-    static std::string accessibilityText(const std::string& title, const std::string& subtitle,
-                                         const std::optional<std::string>& slateTitle);
-    /// The candidates of the subtitle slot: full, then truncated to 64 points or the symbol
-    /// alone, then nothing.
-    static std::vector<SubtitleForm> subtitleForms(bool subtitleWins);
-    /// How a truncated subtitle loses text: at its end for the caution role, else in the middle.
-    static Qt::TextElideMode subtitleElideMode(std::optional<Theme::Role> role);
     /// Height of the header row.
     static int headerHeight(bool compact) { return compact ? 22 : 28; }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The left monitor of the stage: what the operator is about to put on air or is inspecting,
-// never what viewers see. `derive` works out from plain model values what it shows (its mode),
-// its header, picture, tally, slate, header controls and what lies over the picture;
-// `PreviewMonitorModel` gathers those values from the model; `PreviewMonitor` is the widget.
+// never what viewers see. `PreviewMonitorRules::derive` (the model library) works out from plain
+// model values what it shows (its mode), its header, picture, tally, slate, header controls and
+// what lies over the picture; `PreviewMonitor` is the widget that gathers and applies them.
 //
 // The media cued in Preview and its player, whether the deck is parked, and the switcher's media
 // cue and whether it can switch come from the model; `Extras` can stand in for them (a value set
@@ -18,6 +18,7 @@
 #include "ui/kit/TallyBadge.h"
 #include "ui/stage/model/MonitorChannel.h"
 #include "ui/stage/MonitorFrame.h"
+#include "ui/stage/model/PreviewMonitorRules.h"
 
 class QMenu;
 class QToolButton;
@@ -28,96 +29,12 @@ class ScrubHold;
 class TallyBadgeView;
 class VideoSurfaceHost;
 
-struct PreviewMonitorInputsFull {
-    std::optional<MediaCue> mediaPreviewCue;
-    bool programDelayEnabled = false;
-    bool switcherPreviewOnMonitor = false;
-    DeckFocus deckFocus = DeckFocus::program;
-    /// The archive's name while an archive recording is open.
-    std::optional<std::string> archiveName;
-    bool deckIsParked = true;
-    ProgramSource programSource = ProgramSource::live;
-    bool programIsOnAir = false;
-    std::optional<Uuid> switcherPreviewID;
-    /// The switcher's input with the Preview id, when there is one.
-    std::optional<SwitcherInputState> switcherPreviewInput;
-    std::optional<SwitcherMediaCue> switcherMediaCue;
-    /// Input 1 and its recording.
-    bool hasDevice = false;
-    std::string deviceName;
-    std::string inputName;
-    CaptureState captureState;
-    CaptureState monitorState;
-    SignalStatus::Kind signal = SignalStatus::Kind::unknown;
-    SignalStatus::Kind monitorSignal = SignalStatus::Kind::unknown;
-    /// The media preview player's item and whether it can be played.
-    std::optional<Uuid> mediaPreviewAssetID;
-    bool mediaPreviewUnplayable = false;
-    bool hasReplayAngleChoices = false;
-    TallyBadge::Kind tallyKind = TallyBadge::Kind::noOutput;
-    std::string emergencyBadgeTitle;
-    std::optional<std::string> stageBadgeHelp;
-    bool operator==(const PreviewMonitorInputsFull&) const = default;
-};
-
 class PreviewMonitor : public QWidget {
 public:
     using Inputs = PreviewMonitorInputsFull;
-    enum class Mode { live, review, replay, archive, media, switcher };
-
-    /// What the slate buttons and header buttons do.
-    struct Actions {
-        std::function<void()> selectInput, openProject, startRecording;
-    };
-
-    struct ViewState {
-        Mode mode = Mode::live;
-        bool replayIsOnProgram = false;
-        MonitorFrame::Header header;
-        MonitorTally tally = MonitorTally::preview;
-        MonitorChannel channel = MonitorChannel::live;
-        /// The picture's identity: a new surface whenever it changes.
-        std::optional<Uuid> videoIdentity;
-        std::string accessibilityValue;
-        std::optional<MonitorSlate> slate;
-        /// The mode picker beside the title (while the program delay is enabled).
-        bool showsModePicker = false;
-        // Header trailing controls.
-        bool showsAnglePicker = false;
-        std::optional<TallyBadge> badge;
-        bool showsMediaTime = false;
-        bool showsNotOnAir = false;
-        bool showsCloseArchive = false;
-        // Over the picture.
-        bool showsScrubBar = false;
-        bool showsLivePiP = false;
-        bool livePiPCompact = false;
-        bool showsChipCluster = false;
-        bool showsTransportChip = false;
-        bool transportCaution = false;
-        bool showsSwitcherCueBar = false;
-        bool operator==(const ViewState&) const = default;
-    };
-
-    static constexpr const char* previewHelp =
-        "Preview: what goes Live next. Viewers never see it until you Cut or Take it.";
-    static constexpr const char* inspectHelp =
-        "Inspect: the recording at the playhead, for editing or replay. Viewers never see it.";
-
-    static Mode mode(const Inputs& in);
-    static ViewState derive(const Inputs& in, bool compact, const Actions& actions = {});
-    /// The slate for the model values (none when the picture speaks for itself).
-    static std::optional<MonitorSlate> slate(const Inputs& in, Mode mode, const Actions& actions = {});
-    static std::optional<MonitorSlate> mediaSlate(const Inputs& in, const MediaCue& cue);
-    /// The replay subtitle: "Vazaro " and the offset from live; "--:--" when it is not finite.
-    static std::string replaySubtitle(double offsetFromLiveSeconds);
-    /// What is announced when the deck focus becomes `focus`.
-    static const char* spokenMode(DeckFocus focus);
-
-    /// The header's two buttons: nothing without services; Close Archive also nothing without
-    /// an open archive.
-    static void clearPreview(AppState& state);
-    static void closeArchive(AppState& state);
+    using Mode = PreviewMonitorRules::Mode;
+    using Actions = PreviewMonitorRules::Actions;
+    using ViewState = PreviewMonitorRules::ViewState;
 
     PreviewMonitor(AppState& state, bool compact, bool placeholderPictures, QWidget* parent = nullptr);
     ~PreviewMonitor() override;

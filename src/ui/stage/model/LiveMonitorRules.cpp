@@ -12,19 +12,6 @@ std::string inputLine(const SwitcherInputState& input) {
     return "Input " + std::to_string(input.number) + " \u00B7 " + input.name;
 }
 
-MonitorSlate liveSlate(std::string title, std::string symbol, std::optional<std::string> message, bool spinner,
-                       std::vector<MonitorSlate::Action> actions = {}) {
-    MonitorSlate slate;
-    slate.title = std::move(title);
-    slate.systemImage = std::move(symbol);
-    slate.message = std::move(message);
-    slate.showsSpinner = spinner;
-    slate.actions = std::move(actions);
-    slate.style = MonitorSlate::Style::slate;
-    slate.dimsVideo = true;
-    return slate;
-}
-
 }  // namespace
 
 LiveMonitorInputs LiveMonitorInputs::from(const AppState& state) {
@@ -67,32 +54,32 @@ std::optional<MonitorSlate> LiveMonitorRules::slate(const LiveMonitorInputs& in,
     const MonitorSlate::Action startRecording{"Start Recording",
                                               "Start Recording (Ctrl+Shift+R). Records Live and starts the delay.", true,
                                               true, std::nullopt, actions.startRecording};
-    if (!in.hasDevice) return liveSlate("No Input Selected", "cable.connector", std::nullopt, false, {selectInput});
+    if (!in.hasDevice) return MonitorSlate::dimming("No Input Selected", "cable.connector", std::nullopt, false, {selectInput});
     const std::string& d = in.deviceName;
     switch (in.captureState.kind()) {
         case CaptureState::Kind::idle:
             if (in.monitorState.isActive()) {
                 switch (in.monitorSignal) {
                     case SignalStatus::Kind::unknown:
-                        return liveSlate("Opening " + d + "\u2026", "cable.connector", std::nullopt, true);
+                        return MonitorSlate::dimming("Opening " + d + "\u2026", "cable.connector", std::nullopt, true);
                     case SignalStatus::Kind::noSignal:
-                        return liveSlate("No Signal", "antenna.radiowaves.left.and.right.slash", std::nullopt, false);
+                        return MonitorSlate::dimming("No Signal", "antenna.radiowaves.left.and.right.slash", std::nullopt, false);
                     case SignalStatus::Kind::locked: return std::nullopt;
                 }
             }
-            return liveSlate("Not Recording", "record.circle", "Live shows what is recorded once you start recording.",
-                             false, {startRecording});
+            return MonitorSlate::dimming("Not Recording", "record.circle", "Live shows what is recorded once you start recording.",
+                                         false, {startRecording});
         case CaptureState::Kind::starting:
-            return liveSlate("Starting Recording\u2026", "record.circle", std::nullopt, true);
+            return MonitorSlate::dimming("Starting Recording\u2026", "record.circle", std::nullopt, true);
         case CaptureState::Kind::capturing:
             if (in.signal == SignalStatus::Kind::locked) return std::nullopt;
-            return liveSlate("No Signal", "antenna.radiowaves.left.and.right.slash",
-                             "Check the cable and the input format.", false);
+            return MonitorSlate::dimming("No Signal", "antenna.radiowaves.left.and.right.slash",
+                                         "Check the cable and the input format.", false);
         case CaptureState::Kind::reconnecting:
-            return liveSlate("Reconnecting to " + d + "\u2026", "cable.connector", std::nullopt, true);
+            return MonitorSlate::dimming("Reconnecting to " + d + "\u2026", "cable.connector", std::nullopt, true);
         case CaptureState::Kind::error:
-            return liveSlate("Recording Stopped", "exclamationmark.triangle", in.captureState.message(), false,
-                             {startRecording});
+            return MonitorSlate::dimming("Recording Stopped", "exclamationmark.triangle", in.captureState.message(), false,
+                                         {startRecording});
     }
     return std::nullopt;
 }

@@ -1,6 +1,21 @@
 #include "ui/stage/model/MonitorSlate.h"
 
+#include <utility>
+
 namespace velmorant {
+
+MonitorSlate MonitorSlate::dimming(std::string title, std::string symbol, std::optional<std::string> message,
+                                   bool spinner, std::vector<Action> actions) {
+    MonitorSlate slate;
+    slate.title = std::move(title);
+    slate.systemImage = std::move(symbol);
+    slate.message = std::move(message);
+    slate.showsSpinner = spinner;
+    slate.actions = std::move(actions);
+    slate.style = Style::slate;
+    slate.dimsVideo = true;
+    return slate;
+}
 
 MonitorSlate MonitorSlate::resolved(const MonitorSlate& given, const AppState* state) {
     if (!given.resolve || !state) return given;

@@ -57,6 +57,9 @@ struct MonitorSlate {
                style == other.style && topInset == other.topInset && dimsVideo == other.dimsVideo;
     }
 
+    /// A slate in the slate style that dims the picture under it.
+    static MonitorSlate dimming(std::string title, std::string symbol, std::optional<std::string> message,
+                                bool spinner, std::vector<Action> actions = {});
     /// The slate shown for `given`: with a `resolve` and a model, message, spinner, progress and
     /// actions come from `resolve`, everything else from `given`; otherwise `given` unchanged.
     static MonitorSlate resolved(const MonitorSlate& given, const AppState* state);

@@ -1,4 +1,4 @@
-#include "ui/mixer/AudioMetersPanelRules.h"
+#include "ui/mixer/model/AudioMetersPanelRules.h"
 
 #include <algorithm>
 #include <cmath>

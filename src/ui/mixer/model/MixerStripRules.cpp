@@ -1,4 +1,4 @@
-#include "ui/mixer/MixerStripRules.h"
+#include "ui/mixer/model/MixerStripRules.h"
 
 #include <cmath>
 
