@@ -58,7 +58,8 @@ void BM_EngineCoordinator_UpdateMonitoring_Steady(benchmark::State& state) {
     }
     state.counters["deviceQueriesPerCall"] = double(devices->listQueries - queriesBefore) / double(calls);
     state.counters["allocationsPerCall"] = double(allocations) / double(calls);
-    state.counters["programPlaying"] = *coordinator->monitoring().headphonePlayer(AudioMonitoringService::HeadphonePlayer::program).running();
+    state.counters["programPlaying"] =
+        coordinator->monitoring().headphonePlayer(AudioMonitoringService::HeadphonePlayer::program)->running();
     state.counters["busAPlaying"] = coordinator->monitoring().busPlayer(AudioBus::a)->running();
 }
 BENCHMARK(BM_EngineCoordinator_UpdateMonitoring_Steady);
