@@ -19,6 +19,7 @@
 #include "engine/EngineCoordinator.h"
 #include "settings/AppSettings.h"
 #include "support/StreamingPeers.h"
+#include "recordingservice/RecordingService.h"
 
 namespace velmorant {
 namespace {
@@ -76,7 +77,7 @@ void BM_EngineCoordinator_GoLive(benchmark::State& state) {
         return false;
     };
     coordinator.restartMonitor();
-    if (!runMainUntil([&] { return coordinator.idleSessionRunning(); }, 10)) {
+    if (!runMainUntil([&] { return coordinator.recording().idleSessionRunning(); }, 10)) {
         state.SkipWithError("the input monitor did not start");
         return;
     }

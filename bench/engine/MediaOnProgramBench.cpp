@@ -21,6 +21,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include "overlayservice/OverlayService.h"
 }
 
 namespace velmorant {
@@ -137,9 +138,9 @@ void BM_EngineCoordinator_SyncOverlays_Steady(benchmark::State& state) {
                                             OverlaySetting{2, OverlayContent::media(clip), true},
                                             OverlaySetting{3, std::nullopt, true}, OverlaySetting{4, std::nullopt, true}});
     engines.coordinator->syncOverlays();
-    const int64_t lookups = engines.coordinator->overlayFileLookups();
+    const int64_t lookups = engines.coordinator->overlayService().fileLookups();
     for (auto _ : state) engines.coordinator->syncOverlays();
-    state.counters["fileLookups"] = double(engines.coordinator->overlayFileLookups() - lookups);
+    state.counters["fileLookups"] = double(engines.coordinator->overlayService().fileLookups() - lookups);
 }
 BENCHMARK(BM_EngineCoordinator_SyncOverlays_Steady)->Unit(benchmark::kMicrosecond);
 

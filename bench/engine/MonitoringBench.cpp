@@ -13,6 +13,7 @@
 #include "engine/EngineCoordinator.h"
 #include "replay/AudioPlaybackEngine.h"
 #include "support/TestSupport.h"
+#include "audioservice/AudioMonitoringService.h"
 
 namespace velmorant {
 namespace {
@@ -57,8 +58,9 @@ void BM_EngineCoordinator_UpdateMonitoring_Steady(benchmark::State& state) {
     }
     state.counters["deviceQueriesPerCall"] = double(devices->listQueries - queriesBefore) / double(calls);
     state.counters["allocationsPerCall"] = double(allocations) / double(calls);
-    state.counters["programPlaying"] = coordinator->headphonePlayer(EngineCoordinator::HeadphonePlayer::program).running();
-    state.counters["busAPlaying"] = coordinator->busPlayer(AudioBus::a)->running();
+    state.counters["programPlaying"] =
+        coordinator->monitoring().headphonePlayer(AudioMonitoringService::HeadphonePlayer::program)->running();
+    state.counters["busAPlaying"] = coordinator->monitoring().busPlayer(AudioBus::a)->running();
 }
 BENCHMARK(BM_EngineCoordinator_UpdateMonitoring_Steady);
 

@@ -67,6 +67,7 @@
 #include "snapshot/SnapshotAppHost.h"
 #include "snapshot/SnapshotCredentials.h"
 #include "snapshot/flag/DebugSnapshot.h"
+#include "mediaservice/MediaService.h"
 
 namespace {
 
@@ -176,7 +177,7 @@ int main(int argc, char** argv) {
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &activeWatch, [&controller](Qt::ApplicationState now) {
         if (now != Qt::ApplicationActive) return;
         if (auto* engines = dynamic_cast<EngineCoordinator*>(controller.state().services().get()))
-            engines->refreshMissingMedia();
+            engines->media().refreshMissing();
     });
     Theme::setDefaultsForChrome(controller.state().settings().defaults());
     auto requestQuit = [&](const std::optional<QuitEvent>& event) {

@@ -57,6 +57,8 @@
 #include "recordingservice/RecordingInputs.h"
 #include "recordingservice/RecordingService.h"
 #include "recordingservice/RecordingSettings.h"
+#include "audioservice/AudioMonitoringService.h"
+#include "mediaservice/MediaTake.h"
 
 namespace velmorant {
 
@@ -224,7 +226,8 @@ void EngineCoordinator::buildProgram() {
     constructionStep("programClock.gain");
     program_.programClock->setBus(program_.programBus);
     constructionStep("programBus->programClock");
-    program_.monitorAudio = std::make_shared<MonitorAudioOutput>(monitoring_.service->headphonePlayer(HeadphonePlayer::program));
+    program_.monitorAudio = std::make_shared<MonitorAudioOutput>(
+        monitoring_.service->headphonePlayer(AudioMonitoringService::HeadphonePlayer::program));
     connections_.add(program_.programClock->connect(program_.monitorAudio));
     constructionStep("monitorAudio");
     program_.programMeters->setOutput(state_.meters.programStore());
@@ -250,8 +253,10 @@ void EngineCoordinator::installSessionSinks() {
 
 void EngineCoordinator::buildMedia() {
     MediaService& media = *media_.service;
-    media.buildPlayers(MediaService::Players{program_.programBus, &state_.mediaPreviewFrameStore,
-                                             monitoring_.service->headphonePlayer(HeadphonePlayer::previewSolo), environment_.makeMediaPlayer});
+    media.buildPlayers(MediaService::Players{
+        program_.programBus, &state_.mediaPreviewFrameStore,
+        monitoring_.service->headphonePlayer(AudioMonitoringService::HeadphonePlayer::previewSolo),
+        environment_.makeMediaPlayer});
     constructionStep("mediaPlayer");
     constructionStep("mediaPreviewBus");
     constructionStep("previewPlayer");
@@ -358,7 +363,7 @@ void EngineCoordinator::stopEngines() {
     if (capture_.service) capture_.service->stopSessions();
     connections_.clear();
     listings_.tallyTimer.reset();
-    stopReplaySources();
+    replayTransport_->shutdown();
     if (listings_.service) listings_.service->shutdown();
     if (outputs_.service) outputs_.service->shutdown();
     if (streams_.service) streams_.service->shutdown();
@@ -378,8 +383,6 @@ void EngineCoordinator::stopEngines() {
 SwitcherDevice* EngineCoordinator::switcher() { return runningSwitcher().get(); }
 ProgramBus* EngineCoordinator::programBus() { return program_.programBus.get(); }
 ProgramClock* EngineCoordinator::programClock() { return program_.programClock.get(); }
-const std::shared_ptr<CaptureSession>& EngineCoordinator::session() const { return capture_.service->session(); }
-const std::shared_ptr<CaptureSession>& EngineCoordinator::idleSession() const { return capture_.service->idleSession(); }
 RecordingEngine* EngineCoordinator::recorder() { return capture_.service->recorder().get(); }
 InputRecorders* EngineCoordinator::inputRecorders() { return capture_.service->inputRecorders().get(); }
 MediaLibrary* EngineCoordinator::mediaLibrary() { return &media_.service->library(); }

@@ -15,64 +15,47 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "base/SerialQueue.h"
 #include "diagnostics/SystemStats.h"
 #include "app/AppServices.h"
 #include "app/EngineFolders.h"
-#include "app/MainScheduler.h"
+#include "base/MainScheduler.h"
 #include "audio/AudioBus.h"
-#include "audioservice/AudioMonitoringService.h"
 #include "base/Connection.h"
 #include "base/MainExecutor.h"
 #include "capture/CaptureState.h"
-#include "capture/RecordingCodec.h"
 #include "capture/RecordingSeries.h"
-#include "capture/SignalStatus.h"
 #include "engine/PublishThrottle.h"
 #include "app/EngineMirrors.h"
-#include "program/MediaInputOptions.h"
-#include "program/SwitcherState.h"
 #include "media/MediaPlaylist.h"
-#include "mediaservice/MediaTake.h"
 #include "delay/ProgramDelayState.h"
 #include "replay/PlayoutOptions.h"
 #include "replay/ReplayEngine.h"
 #include "replayservice/ReplayTransportSnapshot.h"
 #include "clips/ClipExporter.h"
-#include "recording/InputRecorders.h"
 #include "recording/StorageMonitor.h"
-#include "recording/RecordingEstimate.h"
 #include "settings/CredentialStore.h"
 #include "settings/RunMode.h"
-#include "streaming/StreamHealth.h"
 #include "streaming/StreamPreset.h"
-#include "streaming/StreamState.h"
 
 namespace velmorant {
 
 class AppState;
 class AudioMeterEngine;
 class AudioOutput;
-class AudioPlaybackEngine;
 class RecordingsAndClipsService;
 class RecordingsAndClipsSettings;
-class ThumbnailService;
 class TimelineDataSource;
 class TimelineVersionCoalescer;
-class CaptureSession;
 class FrameStoreOutput;
 class HostClock;
-class LiveMonitorSink;
 class MonitorAudioOutput;
 class ProgramMeterOutput;
-class SignalGapStore;
 class SerialQueue;
 class SwitcherDevice;
 class Switcher;
@@ -80,39 +63,29 @@ class CaptureDevice;
 class AudioMonitoringSettings;
 class AudioOutputDirectory;
 class MediaInputDevice;
-class MediaInputSources;
 class SwitcherService;
 class SwitcherSettings;
-class ReplayInputDevice;
 class HardwareOutputBackend;
 class ProgramWindowControl;
 class OutputWindowFollower;
-class FrameLocator;
 class ArchivedRecording;
-class SerialQueue;
 class ProgramRecorder;
-class ReplayAudioFeeder;
-class ReplayInputDevice;
-class VarispeedAudioStage;
 class DelayChannelService;
 class ReplayTransportService;
 class ReplayTransportHost;
 class MediaService;
 class MediaSettings;
 class MediaTakeHost;
-struct SafetyBuffer;
 struct ProgramDelayStatus;
 struct ClocksSnapshot;
 struct EngineStatus;
 struct RecordingTick;
 struct DiagnosticsTick;
-class HardwareProgramOutput;
 class OutputsService;
 class OutputsSettings;
 class StreamsService;
 class StreamsSettings;
 struct MediaAsset;
-class VideoFrameStore;
 class WaveformStore;
 struct SRTInputSetting;
 struct SegmentIndex;
@@ -120,7 +93,6 @@ class OnDutyActivity;
 class StayAwake;
 class OverlayPictureReader;
 class TitleRenderer;
-class CpuProgramOverlays;
 class RecordingInputs;
 class RecordingService;
 class RecordingSettings;
@@ -130,6 +102,9 @@ class EmergencyCut;
 class EmergencyCutHost;
 class ReturnToLive;
 class ReturnToLiveHost;
+class AudioMonitoringService;
+class MediaTake;
+class InputRecorders;
 
 class EngineCoordinator final : public AppServices {
 public:
@@ -326,10 +301,24 @@ public:
     void takeMediaPreview() override;
     void cancelPendingTake() override;
 
+    // ---- The services it composes, in the order it builds them, and the media take and the
+    // emergency cut made over them; each lives as long as the coordinator. Callers reach a
+    // service's own operations through these.
+    AudioMonitoringService& monitoring() const { return *monitoring_.service; }
+    RecordingService& recording() const { return *capture_.service; }
+    MediaService& media() const { return *media_.service; }
+    RecordingsAndClipsService& listings() const { return *listings_.service; }
+    OverlayService& overlayService() const { return *overlays_.service; }
+    SwitcherService& switcherService() const { return *switcherSide_.service; }
+    DelayChannelService& delayChannel() const { return *delayChannel_; }
+    ReplayTransportService& replayTransport() const { return *replayTransport_; }
+    StreamsService& streams() const { return *streams_.service; }
+    OutputsService& outputs() const { return *outputs_.service; }
+    MediaTake& mediaTake() const { return *media_.take; }
+    EmergencyCut& emergency() const { return *replayDelay_.emergency; }
+
     // ---- The coordinator's own operations, main thread.
 
-    /// The per-input recordings' settings derived from the settings.
-    static InputRecorders::Settings inputRecorderSettings(const AppSettings& settings);
     /// The SRT passphrase lookup handed to the SRT inputs: see
     /// `CoordinatorConfiguration::srtPassphrase`. Holds the store, not the coordinator.
     static std::function<std::optional<std::string>(const SRTInputSetting&)> srtPassphraseLookup(
@@ -348,15 +337,10 @@ public:
     void startExtraStream(const Uuid& id) override;
     /// Stops that destination, also one that failed; nothing when none is held for `id`.
     void stopExtraStream(const Uuid& id) override;
-    /// The main stream's service, while one is held.
-    StreamingService* streamService() const;
-    /// The extra destinations' services by preset id.
-    std::map<Uuid, StreamingService*> extraStreamServices() const;
     /// Connects the clock output that keeps `AppState::onAirFrameStore` showing what airs.
     void attachOnAirTap();
     /// Hands the recording service's events to the model and joins the other domains to them.
     void connectRecording();
-    void startMonitor();
     void captureStateChanged(const CaptureState& state);
     void seriesChanged(const std::optional<RecordingSeries>& series);
     void captureWarning(const std::string& message);
@@ -376,37 +360,16 @@ public:
         std::function<void(const Uuid&)> endInput, resumeInput;
     };
     void setSwitcherCalls(SwitcherCalls calls);
-    /// Where media inputs come from; without it a media input has no device.
-    void setMediaInputSources(std::shared_ptr<MediaInputSources> sources);
 
-    /// Input 1 runs inside the switcher: inputs start in Preview, other inputs are saved, or
-    /// input 1 is a media source.
-    bool inputOneNeedsSwitcher() const;
-    /// Input 1's device: a media source's device, or the device manager's device; none when
-    /// absent or unplayable.
-    std::shared_ptr<CaptureDevice> inputOneDevice(const CaptureDeviceID& id);
-    /// Input 1's name: the stored name, the device's listed name, or the engine's device name.
-    std::string primaryInputName() const;
-    /// A wired switcher without inputs, the mixer applied and the sound outputs watched.
-    std::shared_ptr<Switcher> newSwitcher();
     /// The complete switcher around `primary`: input 1, the saved inputs, Live and Preview
     /// carried over from the model, the replay input last when wanted. Not held.
     std::shared_ptr<Switcher> makeSwitcher(std::shared_ptr<CaptureDevice> primary,
                                            const CaptureConfiguration& configuration);
-    /// Adds a saved input with its strip; a refusal becomes a warning alert.
-    void addSaved(const SwitcherInputSetting& setting, Switcher& switcher);
-    /// The device that plays a media source input, made once per source and kept; none when
-    /// the entry is no media source or nothing of it can play.
-    std::shared_ptr<MediaInputDevice> mediaInputDevice(const SwitcherInputSetting& setting);
-    /// Swaps listed devices in for placeholders and placeholders in for devices now missing.
-    void reconnectSwitcherInputs();
     /// The delay is off and there is footage: a recording runs or an earlier one is open.
     bool wantsReplayInput();
     void addReplayInput(Switcher& switcher);
     /// Adds or removes the replay input of the switcher in use as `wantsReplayInput` says.
     void syncReplayInput();
-    /// The replay input, made on first use.
-    const std::shared_ptr<ReplayInputDevice>& replayInput();
     void replayInputWentLive();
     /// The first recorded angle when replay starts without one.
     void chooseDefaultReplayAngle();
@@ -417,36 +380,10 @@ public:
     void buildReplayEngine(const RecordingSeries& series);
     /// Builds the delay channel of a new series: edit list, delay engine, sound, review engine.
     void buildChannelTwo(const RecordingSeries& series);
-    /// The engine that answers a replay command, or none after telling the operator why.
-    ReplayEngine* ensureReplayAvailable();
-    /// The archive's engine, else the camera angle's, else the show's; none without any.
-    ReplayEngine* activeReplay();
     /// Reaction to the show engine catching up with the live edge.
     void replayReachedLive();
-    /// The safety margins in force at `rate`.
-    SafetyBuffer currentSafety(const FrameRate& rate) const;
-    /// The margins for the settings' `minimum` and `warning` seconds: a lower `override` stands
-    /// in for the minimum for a while, with the warning mark kept at or above the settings'
-    /// minimum (one and a half times it when no mark is set).
-    static SafetyBuffer safetyMargins(double minimum, double warning, std::optional<double> override,
-                                      const FrameRate& rate);
-    /// The sound fade after an edit, in 48 kHz sample frames, for the setting in milliseconds:
-    /// clamped to 0…250 ms (above every finite number: 250; not a number: 0), truncated.
-    static int64_t editFadeInSamples(double milliseconds);
     /// The Program positions of a delay status into `Clocks`.
     void applyProgramClocks(const ProgramDelayStatus& status);
-    /// The varispeed stage in front of the Program bus; none before the first series.
-    VarispeedAudioStage* delaySpeedStage() const;
-    /// The delay engine's sound reader; none before the first series.
-    ReplayAudioFeeder* delayFeeder() const;
-    /// The delay channel: its engine, sound path and edit list of the current series.
-    DelayChannelService& delayChannel() const { return *delayChannel_; }
-    /// The media take waiting to reach Program.
-    const std::optional<Uuid>& pendingTake() const { return media_.take->pending(); }
-    /// Marks a media take as waiting to reach Program, with its timeout.
-    void setPendingTake(std::optional<Uuid> take, std::unique_ptr<ScheduledWork> timeout);
-    /// The playlist an emergency cut plays on Program, while it plays.
-    const std::optional<MediaPlaylist>& emergencyMediaPlaylist() const;
 
     // ---- Delay steering, edits on the delayed Program, the delay switch and review (main thread).
 
@@ -457,9 +394,6 @@ public:
     ProgramSource normalProgramSource() const;
     /// The delay is on and still building up.
     bool isDelayBuilding() const;
-    /// The media library looks again for its files, as after a drive came or went or the
-    /// application became active.
-    void refreshMissingMedia();
 
     // ---- Duty, shutdown and devices (main thread).
 
@@ -482,55 +416,15 @@ public:
     /// Gathers the storage monitor's estimate inputs from `status` (just published) and the
     /// recorder's `index` (none when nothing records). Once per status tick.
     void updateEstimateInputs(const EngineStatus& status, const SegmentIndex* index);
-    /// The estimate inputs the storage monitor reads.
-    RecordingEstimate::Inputs estimateInputs() const;
     /// The keeper of this computer's wakefulness during the show.
     const OnDutyActivity& onDuty() const { return *duty_.onDuty; }
     /// The status timer runs (earlier coordinators of a test process have theirs stopped).
     bool statusTimerRuns() const { return status_.timer != nullptr; }
-    // ---- Media on Program: playlists, the media preview, takes, switcher media inputs and the
-    // overlay slots (main thread).
-
-    /// How long a take waits for the Program player's first picture before it decides.
-    static constexpr double takeWait = MediaTake::wait;
-    /// The playlist with that id in the model's library document, else the ad-hoc playlist on
-    /// Program when it has that id.
-    std::optional<MediaPlaylist> programPlaylist(const Uuid& id) const;
-    /// A playlist on Program that the library does not hold.
-    const std::optional<MediaPlaylist>& programAdHocPlaylist() const;
-    /// The playlist the previewed item was cued from, and that item's id.
-    const std::optional<MediaPlaylist>& previewPlaylist() const;
-    const std::optional<Uuid>& previewItemID() const;
-    /// Media and playlists: the library, the players and what plays on Program.
-    MediaService& media() const { return *media_.service; }
-    /// The media input on the switcher's Preview, and its position in seconds.
-    std::pair<std::optional<SwitcherMediaCue>, double> switcherMediaCueNow();
-    /// The media input that is live, and its position; none for a still.
-    std::pair<std::optional<SwitcherMediaCue>, double> switcherLiveMediaCueNow();
-    /// The overlay slots drawn over Program.
-    CpuProgramOverlays& overlays() const;
-    /// Waits until the overlay pictures asked for so far are read; their layers are then
-    /// posted to the main thread.
-    void waitForOverlayPictures();
-    /// File-system lookups the overlay synchronisation has made (link resolution); an
-    /// unchanged synchronisation makes none.
-    int64_t overlayFileLookups() const;
-
     // ---- Read by tests and by the status publication.
 
     /// Status publications so far.
     int64_t statusTickCountForTests() const { return status_.publications; }
-    LiveMonitorSink& monitorSink();
-    /// The running hardware Program output, if any.
-    HardwareProgramOutput* hardwareOutput() const;
-    ThumbnailService* thumbnailsForTests() const;
     MonitorAudioOutput& monitorAudio() { return *program_.monitorAudio; }
-    const std::shared_ptr<CaptureSession>& session() const;
-    const std::shared_ptr<CaptureSession>& idleSession() const;
-    /// The monitor session owns a running device.
-    bool idleSessionRunning() const;
-    /// Start requests so far; late completions of a stop compare against it.
-    int64_t recordStarts() const;
     const std::optional<std::filesystem::path>& keptRecordingURL() const { return capture_.keptRecordingURL; }
     const std::optional<std::filesystem::path>& presetDirectory() const { return folders_.presetDirectory; }
     const std::optional<std::filesystem::path>& mediaDirectory() const { return folders_.mediaDirectory; }
@@ -546,20 +440,6 @@ public:
     /// The thumbnail files of the first assets in document order; assets without one are
     /// skipped and make no room for later ones.
     static std::vector<std::filesystem::path> thumbnailsToWarm(const std::vector<MediaAsset>& assets);
-    // ---- What the operator hears: headphones and the mixer's buses (main thread).
-    using HeadphonePlayer = AudioMonitoringService::HeadphonePlayer;
-    AudioPlaybackEngine& headphonePlayer(HeadphonePlayer which) const;
-    /// The player of bus A or B; none for the master bus.
-    AudioPlaybackEngine* busPlayer(AudioBus bus) const;
-    /// The headphone device last given to the four headphone players: none before the first
-    /// time, then the device's unique id, or none inside for the system's default output.
-    std::optional<std::optional<std::string>> monitorDeviceApplied() const;
-    /// The device each bus player plays on; a bus without an entry plays nowhere.
-    std::map<AudioBus, std::string> busPlayerDevices() const;
-    /// Whether Program's sound and the media preview's reach their headphone players.
-    bool programMonitorEnabled() const;
-    bool previewSoloEnabled() const;
-
     /// Waits until the recordings scans, clip reloads and output device listings asked for so
     /// far have read the disk or the driver; their results are then posted to the main thread,
     /// not yet written.
@@ -603,17 +483,6 @@ public:
     /// Opens the folder of a recording that just stopped and keeps it open for replay, unless
     /// capture started again or a session is open by the time it is read.
     void keepFinishedRecording(const std::filesystem::path& folder);
-    ReplayEngine* angleEngine() { return angleReplayEngine(); }
-    ReplayEngine* archiveEngine() { return archiveReplayEngine(); }
-    /// The exporter of the open earlier recording; none while none is open.
-    ClipExporter* archiveExporter() const;
-    ClipExporter* liveExporter() const;
-    /// The input of the selected camera angle; none while replay plays the show.
-    std::optional<Uuid> angleInput() const;
-    /// Waits until the markers saves asked for so far are on disk and their outcome is posted.
-    void waitForMarkerWrites();
-    /// Waits until clip copies asked for so far are done and their outcome is posted.
-    void waitForClipCopies();
     /// The alert title of a finished speed test: "Write speed: 123 MB/s".
     static std::string writeSpeedTitle(double bytesPerSecond);
     /// The frames an angle may trail live by and still count as live at `framesPerSecond`.
@@ -675,8 +544,6 @@ private:
     void buildSwitcher();
     /// The running switcher, held by the switcher service; none while none runs.
     const std::shared_ptr<Switcher>& runningSwitcher() const;
-    /// `switcher` runs from now on; its reports reach the model.
-    void holdSwitcher(std::shared_ptr<Switcher> switcher);
     /// The running switcher is let go; its late reports change nothing.
     void dropSwitcher();
     /// The monitoring service followed a change of the sound output devices: routes again
@@ -710,17 +577,10 @@ private:
     /// Builds the delay channel service over the recording and the Program bus, and follows it
     /// and the settings it reads.
     void buildDelayChannel();
-    /// Enters replay on `engine` at the replay delay, as the operator's Enter Replay does.
-    void enterReplayOn(ReplayEngine& engine);
-    /// Enters replay paused at the live edge; false when nothing can be replayed.
-    bool enterPausedAtLive();
     /// The delay's frames for the configured seconds at `rate`.
     int64_t configuredDelayFrames(const FrameRate& rate) const;
     /// Pauses the Program media player when it plays.
     void pauseProgramMedia();
-    // Operations of the camera-angle and earlier-recording replay that this area calls.
-    ReplayEngine* angleReplayEngine();
-    ReplayEngine* archiveReplayEngine();
 
     // ---- Duty, shutdown and devices (main thread).
     /// The status tick's part: whether the show runs, and the estimate inputs.
@@ -896,8 +756,6 @@ private:
         std::optional<SystemStats::Sample> systemSample;
     } status_;
 
-    /// The delay engine's published status, or none without an engine.
-    std::optional<ProgramDelayStatus> delayStatus() const;
     /// The recording session's newest frame; −1 before the first.
     int64_t liveFrame() const;
     /// Puts Program on `source` with a cut and tells the model.
@@ -932,13 +790,8 @@ private:
     ReplaySourceCalls replaySourceCalls() const;
     void angleEvent(const ReplayEngine::Event& event);
     void archiveEvent(const ReplayEngine::Event& event);
-    /// The folder whose "markers.json" a markers change goes to: the open earlier recording's,
-    /// else the recorder's current session; none without either.
-    std::optional<std::filesystem::path> markersFolder() const;
     /// The start of a run of failed markers saves: the operator's alert.
     void markersSaved(const std::optional<std::string>& failure);
-    /// At quit: the angle and archive engines return to live, the archive exporter finishes.
-    void stopReplaySources();
 
     struct ReplaySources {
         ReplaySourceCalls calls;

@@ -60,9 +60,6 @@ EngineCoordinator::ReplaySourceCalls EngineCoordinator::replaySourceCalls() cons
     return calls;
 }
 
-ReplayEngine* EngineCoordinator::angleReplayEngine() { return replayTransport_->angle(); }
-std::optional<Uuid> EngineCoordinator::angleInput() const { return replayTransport_->angleInput(); }
-
 int64_t EngineCoordinator::angleLiveBound(double framesPerSecond) {
     const double half = framesPerSecond * 0.5;
     // Truncated; a rate that is no number gets the floor of 5 frames.

@@ -43,8 +43,6 @@ std::string describe(const std::exception_ptr& error) {
 }  // namespace
 
 ArchivedRecording* EngineCoordinator::archive() { return replayTransport_->archive(); }
-ReplayEngine* EngineCoordinator::archiveReplayEngine() { return replayTransport_->archiveEngine(); }
-ClipExporter* EngineCoordinator::archiveExporter() const { return replayTransport_->archiveExporter(); }
 
 void EngineCoordinator::openArchive(const std::string& folder) {
     ArchivedRecording::open(folder, replayTransport_->archiveQueue(), *environment_.mainExecutor,
@@ -88,7 +86,7 @@ void EngineCoordinator::attach(std::shared_ptr<ArchivedRecording> archive) {
 }
 
 void EngineCoordinator::archiveEvent(const ReplayEngine::Event& event) {
-    ReplayEngine* engine = archiveReplayEngine();
+    ReplayEngine* engine = replayTransport_->archiveEngine();
     if (!engine) return;
     switch (event.kind) {
     case ReplayEngine::Event::Kind::missingFrame:
@@ -144,7 +142,5 @@ void EngineCoordinator::keepFinishedRecording(const std::filesystem::path& folde
                                 });
                             });
 }
-
-void EngineCoordinator::stopReplaySources() { replayTransport_->shutdown(); }
 
 }  // namespace velmorant

@@ -57,15 +57,11 @@ void EngineCoordinator::exportClipCopy(const ReplayClip& clip) {
     listings_.service->exportClipCopy(clip, *destination);
 }
 
-void EngineCoordinator::waitForClipCopies() { listings_.service->waitForClipCopies(); }
-
 void EngineCoordinator::deleteClip(const ReplayClip& clip) { listings_.service->deleteClip(clip); }
 
 void EngineCoordinator::renameClip(const ReplayClip& clip, const std::string& to) {
     listings_.service->renameClip(clip, to);
 }
-
-ClipExporter* EngineCoordinator::liveExporter() const { return listings_.service->liveExporter(); }
 
 void EngineCoordinator::testWriteSpeed() {
     const std::string volume = capture_.service->storage()->status().volumeName;

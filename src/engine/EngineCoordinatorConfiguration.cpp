@@ -14,10 +14,6 @@ RecordingConfiguration EngineCoordinator::recordingConfiguration(const AppSettin
     return CoordinatorConfiguration::recordingConfiguration(settings);
 }
 
-InputRecorders::Settings EngineCoordinator::inputRecorderSettings(const AppSettings& settings) {
-    return CoordinatorConfiguration::inputRecorderSettings(settings);
-}
-
 std::function<std::optional<std::string>(const SRTInputSetting&)> EngineCoordinator::srtPassphraseLookup(
     std::shared_ptr<const CredentialStore> store) {
     return [store = std::move(store)](const SRTInputSetting& input) {

@@ -41,20 +41,6 @@ namespace velmorant {
 ReplayEngine* EngineCoordinator::reviewEngine() { return replayTransport_->review(); }
 ProgramDelayEngine* EngineCoordinator::delayEngine() { return delayChannel_->engine(); }
 ProgramTimeline* EngineCoordinator::programTimeline() { return delayChannel_->timeline(); }
-VarispeedAudioStage* EngineCoordinator::delaySpeedStage() const { return delayChannel_->speedStage(); }
-ReplayAudioFeeder* EngineCoordinator::delayFeeder() const { return delayChannel_->feeder(); }
-
-int64_t EngineCoordinator::editFadeInSamples(double milliseconds) {
-    return DelayChannelService::editFadeInSamples(milliseconds);
-}
-
-SafetyBuffer EngineCoordinator::currentSafety(const FrameRate& rate) const { return delayChannel_->safety(rate); }
-
-SafetyBuffer EngineCoordinator::safetyMargins(double minimum, double warning, std::optional<double> override,
-                                              const FrameRate& rate) {
-    return DelayChannelService::safetyMargins(minimum, warning, override, rate);
-}
-
 namespace {
 
 DelayChannelService::Configuration delayChannelConfiguration(const AppSettings& settings) {

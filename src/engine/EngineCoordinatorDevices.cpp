@@ -22,6 +22,7 @@
 #include "recordingservice/RecordingService.h"
 #include "replay/ReplayInputDevice.h"
 #include "settings/AppSettings.h"
+#include "switcherservice/SwitcherService.h"
 
 namespace velmorant {
 
@@ -53,7 +54,7 @@ void EngineCoordinator::followMockFormat() {
 
 void EngineCoordinator::devicesChanged(const std::vector<CaptureDeviceInfo>&) {
     if (shutDown_) return;
-    reconnectSwitcherInputs();
+    switcherSide_.service->reconnectInputs();
     const EngineStatus engine = state_.engine();
     const AppSettings& settings = state_.settings();
     auto present = [&](const CaptureDeviceID& id) -> std::shared_ptr<CaptureDevice> {
@@ -70,7 +71,7 @@ void EngineCoordinator::devicesChanged(const std::vector<CaptureDeviceInfo>&) {
                 }
             }
         }
-        if (!resumed && !idleSessionRunning()) startMonitor();
+        if (!resumed && !capture_.service->idleSessionRunning()) capture_.service->startMonitor();
     }
     // A recording that waits for its device resumes on it when the operator wants that.
     if (capture_.service->session()->state().kind() != CaptureState::Kind::reconnecting) return;

@@ -65,8 +65,4 @@ void EngineCoordinator::clearEmergency() { replayDelay_.emergency->clear(); }
 
 void EngineCoordinator::endStaleEmergency() { replayDelay_.emergency->endStale(); }
 
-const std::optional<MediaPlaylist>& EngineCoordinator::emergencyMediaPlaylist() const {
-    return replayDelay_.emergency->mediaPlaylist();
-}
-
 }  // namespace velmorant

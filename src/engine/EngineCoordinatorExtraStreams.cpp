@@ -8,10 +8,6 @@
 
 namespace velmorant {
 
-std::map<Uuid, StreamingService*> EngineCoordinator::extraStreamServices() const {
-    return streams_.service->extraServices();
-}
-
 void EngineCoordinator::startExtraStream(const Uuid& id) {
     if (shutDown_) return;
     streams_.service->startExtraStream(id);

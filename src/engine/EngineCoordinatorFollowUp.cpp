@@ -15,6 +15,8 @@
 #include "mediaservice/MediaService.h"
 #include "program/ProgramBus.h"
 #include "settings/AppSettings.h"
+#include "mediaservice/MediaTake.h"
+#include "delaychannel/EmergencyCut.h"
 
 namespace velmorant {
 
@@ -25,9 +27,9 @@ bool EngineCoordinator::isDelayBuilding() const { return state_.isDelayBuilding(
 void EngineCoordinator::playlistEnded(const Uuid& playlistID) {
     PlaylistEnd::Input input = media_.service->endInput(playlistID);
     input.busSource = program_.programBus->current();
-    input.pendingTake = pendingTake().has_value();
+    input.pendingTake = media_.take->pending().has_value();
     input.emergency = state_.delayEditsModel.isEmergencyActive();
-    if (emergencyMediaPlaylist()) input.emergencyPlaylist = emergencyMediaPlaylist()->id;
+    if (replayDelay_.emergency->mediaPlaylist()) input.emergencyPlaylist = replayDelay_.emergency->mediaPlaylist()->id;
     input.normalSource = normalProgramSource();
     input.delayBuilding = isDelayBuilding();
     const PlaylistEnd::Decision decision = PlaylistEnd::decide(input);
@@ -68,7 +70,7 @@ void EngineCoordinator::playlistEnded(const Uuid& playlistID) {
 }
 
 bool EngineCoordinator::playHoldingAutomatically(const MediaPlaylist& playlist, int startAt) {
-    if (pendingTake()) {
+    if (media_.take->pending()) {
         AppLog::shared().info(LogCategory::ui, [] {
             return std::string("Holding: a media take is on its way to Program; no automatic hold");
         });
@@ -100,10 +102,6 @@ void EngineCoordinator::delayFollowsProgram(ProgramSource source) {
     case ProgramSource::replay:
         return;
     }
-}
-
-void EngineCoordinator::refreshMissingMedia() {
-    media_.service->refreshMissing();
 }
 
 }  // namespace velmorant

@@ -7,6 +7,7 @@
 #include "mediaservice/MediaService.h"
 #include "media/MediaLibrary.h"
 #include "media/ThumbnailImageCache.h"
+#include "recordingservice/RecordingService.h"
 
 namespace velmorant {
 
@@ -19,7 +20,7 @@ void EngineCoordinator::autoStartIfIdle() {
 
 void EngineCoordinator::monitorIfIdle() {
     if (state_.engine().captureState.kind() != CaptureState::Kind::idle) return;
-    startMonitor();
+    capture_.service->startMonitor();
 }
 
 std::vector<std::filesystem::path> EngineCoordinator::thumbnailsToWarm(const std::vector<MediaAsset>& assets) {

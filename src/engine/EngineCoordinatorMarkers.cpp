@@ -7,10 +7,6 @@
 
 namespace velmorant {
 
-std::optional<std::filesystem::path> EngineCoordinator::markersFolder() const {
-    return replayTransport_->markersFolder();
-}
-
 void EngineCoordinator::markersChanged(const std::vector<ReplayMarker>& markers) {
     replayTransport_->saveMarkers(markers);
 }
@@ -22,7 +18,5 @@ void EngineCoordinator::markersSaved(const std::optional<std::string>& failure) 
                             "The markers could not be written to the session folder: " + *failure +
                                 ". They stay in the list and are written again with the next marker.");
 }
-
-void EngineCoordinator::waitForMarkerWrites() { replayTransport_->waitForMarkerWrites(); }
 
 }  // namespace velmorant

@@ -10,14 +10,6 @@ MediaInputDevice* EngineCoordinator::switcherMediaDevice(const Uuid& inputID) {
     return switcherSide_.service->mediaDevice(inputID);
 }
 
-std::pair<std::optional<SwitcherMediaCue>, double> EngineCoordinator::switcherMediaCueNow() {
-    return switcherSide_.service->mediaCueNow();
-}
-
-std::pair<std::optional<SwitcherMediaCue>, double> EngineCoordinator::switcherLiveMediaCueNow() {
-    return switcherSide_.service->liveMediaCueNow();
-}
-
 void EngineCoordinator::switcherMediaTogglePlay(const Uuid& inputID) { switcherSide_.service->mediaTogglePlay(inputID); }
 
 void EngineCoordinator::switcherMediaSeek(const Uuid& inputID, double to) {

@@ -34,20 +34,6 @@ void EngineCoordinator::playPlaylist(const MediaPlaylist& playlist, int startAt,
     media.playOnProgram(playlist, *start.index);
 }
 
-std::optional<MediaPlaylist> EngineCoordinator::programPlaylist(const Uuid& id) const {
-    return media_.service->programPlaylist(id);
-}
-
-const std::optional<MediaPlaylist>& EngineCoordinator::programAdHocPlaylist() const {
-    return media_.service->programAdHocPlaylist();
-}
-
-const std::optional<MediaPlaylist>& EngineCoordinator::previewPlaylist() const {
-    return media_.service->previewPlaylist();
-}
-
-const std::optional<Uuid>& EngineCoordinator::previewItemID() const { return media_.service->previewItemID(); }
-
 std::optional<PlaylistKind> EngineCoordinator::currentPlaylistKind() const {
     return media_.service->currentPlaylistKind();
 }
@@ -55,7 +41,5 @@ std::optional<PlaylistKind> EngineCoordinator::currentPlaylistKind() const {
 void EngineCoordinator::setCurrentPlaylistKind(std::optional<PlaylistKind> kind) {
     media_.service->setCurrentPlaylistKind(kind);
 }
-
-ThumbnailService* EngineCoordinator::thumbnailsForTests() const { return &media_.service->thumbnails(); }
 
 }  // namespace velmorant

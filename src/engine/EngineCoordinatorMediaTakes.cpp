@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "engine/EngineCoordinator.h"
 #include "mediaservice/MediaTakeHost.h"
+#include "mediaservice/MediaTake.h"
 
 namespace velmorant {
 
@@ -28,9 +29,5 @@ std::unique_ptr<MediaTakeHost> EngineCoordinator::makeMediaTakeHost() {
 void EngineCoordinator::takeMediaPreview() { media_.take->start(); }
 
 void EngineCoordinator::cancelPendingTake() { media_.take->cancel(); }
-
-void EngineCoordinator::setPendingTake(std::optional<Uuid> take, std::unique_ptr<ScheduledWork> timeout) {
-    media_.take->setPending(take, std::move(timeout));
-}
 
 }  // namespace velmorant

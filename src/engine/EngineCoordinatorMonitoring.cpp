@@ -35,23 +35,6 @@ void EngineCoordinator::makeMonitoring() {
     }));
 }
 
-AudioPlaybackEngine& EngineCoordinator::headphonePlayer(HeadphonePlayer which) const {
-    return *monitoring_.service->headphonePlayer(which);
-}
-
-AudioPlaybackEngine* EngineCoordinator::busPlayer(AudioBus bus) const { return monitoring_.service->busPlayer(bus); }
-
-std::optional<std::optional<std::string>> EngineCoordinator::monitorDeviceApplied() const {
-    return monitoring_.service->snapshot()->headphoneDevice;
-}
-
-std::map<AudioBus, std::string> EngineCoordinator::busPlayerDevices() const {
-    return monitoring_.service->snapshot()->busDevices;
-}
-
-bool EngineCoordinator::programMonitorEnabled() const { return program_.monitorAudio->enabled(); }
-bool EngineCoordinator::previewSoloEnabled() const { return media_.service->previewSolo().enabled(); }
-
 // ---- Routing.
 
 void EngineCoordinator::updateMonitoring() {

@@ -32,8 +32,6 @@ void EngineCoordinator::buildOutputs() {
     outputs_.connections.add(followAlerts(*outputs_.service, state_.alertsModel));
 }
 
-HardwareProgramOutput* EngineCoordinator::hardwareOutput() const { return outputs_.service->hardwareOutput(); }
-
 void EngineCoordinator::hardwareOutputChanged() { outputs_.service->applyHardwareOutput(); }
 
 void EngineCoordinator::refreshHardwareOutputDevices() { outputs_.service->refreshDevices(); }

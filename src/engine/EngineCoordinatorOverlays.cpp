@@ -29,12 +29,6 @@ void EngineCoordinator::installOverlays() {
     overlays_.connections.add(followAlerts(*overlays_.service, state_.alertsModel));
 }
 
-CpuProgramOverlays& EngineCoordinator::overlays() const { return overlays_.service->overlays(); }
-
-void EngineCoordinator::waitForOverlayPictures() { overlays_.service->waitForPictures(); }
-
-int64_t EngineCoordinator::overlayFileLookups() const { return overlays_.service->fileLookups(); }
-
 void EngineCoordinator::syncOverlays() { overlays_.service->sync(); }
 
 void EngineCoordinator::toggleOverlay(int number) { overlays_.service->toggle(number); }

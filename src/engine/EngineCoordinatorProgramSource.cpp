@@ -11,6 +11,7 @@
 #include "media/MediaPlayer.h"
 #include "program/ProgramBus.h"
 #include "settings/AppSettings.h"
+#include "replayservice/ReplayTransportService.h"
 
 namespace velmorant {
 
@@ -39,11 +40,11 @@ void EngineCoordinator::setProgramSource(ProgramSource source, const TransitionS
         break;
     }
     case ProgramSource::replay: {
-        ReplayEngine* engine = ensureReplayAvailable();
+        ReplayEngine* engine = replayTransport_->ensureAvailable();
         if (!engine) break;
         pauseProgramMedia();
         // Already in replay: the engine stays where the operator left it.
-        if (state_.replay().mode != ProgramMode::replay) enterReplayOn(*engine);
+        if (state_.replay().mode != ProgramMode::replay) replayTransport_->enterReplayOn(*engine);
         bus.switchTo(ProgramSource::replay, transition);
         break;
     }

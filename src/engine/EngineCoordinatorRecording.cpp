@@ -16,14 +16,6 @@ namespace velmorant {
 
 bool EngineCoordinator::recordingActive() const { return state_.engine().captureState.isActive(); }
 
-bool EngineCoordinator::idleSessionRunning() const { return capture_.service->idleSessionRunning(); }
-
-int64_t EngineCoordinator::recordStarts() const { return capture_.service->recordStarts(); }
-
-LiveMonitorSink& EngineCoordinator::monitorSink() { return capture_.service->monitorSink(); }
-
-RecordingEstimate::Inputs EngineCoordinator::estimateInputs() const { return capture_.service->estimateInputs(); }
-
 void EngineCoordinator::connectRecording() {
     RecordingService& recording = *capture_.service;
     // Told on the main thread by the service; the connections end before the coordinator's
@@ -68,8 +60,6 @@ void EngineCoordinator::connectRecording() {
 }
 
 // ---- The idle monitor.
-
-void EngineCoordinator::startMonitor() { capture_.service->startMonitor(); }
 
 void EngineCoordinator::restartMonitor() { capture_.service->restartMonitor(); }
 

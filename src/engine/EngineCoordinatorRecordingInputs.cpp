@@ -8,6 +8,7 @@
 #include "program/SwitcherInputSetting.h"
 #include "recordingservice/RecordingInputs.h"
 #include "settings/AppSettings.h"
+#include "switcherservice/SwitcherService.h"
 
 namespace velmorant {
 
@@ -16,7 +17,7 @@ std::unique_ptr<RecordingInputs> EngineCoordinator::makeRecordingInputs() {
     public:
         explicit Inputs(EngineCoordinator& coordinator) : coordinator_(coordinator) {}
 
-        std::shared_ptr<CaptureDevice> device(const CaptureDeviceID& id) override { return coordinator_.inputOneDevice(id); }
+        std::shared_ptr<CaptureDevice> device(const CaptureDeviceID& id) override { return coordinator_.switcherService().inputOneDevice(id); }
 
         std::shared_ptr<CaptureDevice> placeholder(const CaptureDeviceID& id) override {
             // Named after its switcher input.
@@ -26,13 +27,13 @@ std::unique_ptr<RecordingInputs> EngineCoordinator::makeRecordingInputs() {
             return std::make_shared<PlaceholderCaptureDevice>(id, std::move(name), std::string(PlaceholderCaptureDevice::notConnected));
         }
 
-        bool needsSwitcher() const override { return coordinator_.inputOneNeedsSwitcher(); }
+        bool needsSwitcher() const override { return coordinator_.switcherService().inputOneNeedsSwitcher(); }
 
         std::shared_ptr<CaptureDevice> runSwitcherAround(std::shared_ptr<CaptureDevice> device,
                                                          const CaptureConfiguration& configuration) override {
             std::shared_ptr<Switcher> switcher = coordinator_.makeSwitcher(std::move(device), configuration);
             if (!switcher) return nullptr;
-            coordinator_.holdSwitcher(switcher);
+            coordinator_.switcherService().hold(switcher);
             return switcher;
         }
 

@@ -19,6 +19,7 @@
 #include "replay/ReplayInputDevice.h"
 #include "replayservice/ReplayTransportService.h"
 #include "settings/AppSettings.h"
+#include "audioservice/AudioMonitoringService.h"
 
 namespace velmorant {
 
@@ -47,10 +48,11 @@ void EngineCoordinator::buildReplayTransport() {
     dependencies.replayPictures = unowned(state_.replayFrameStore);
     dependencies.reviewPictures = unowned(state_.reviewFrameStore);
     dependencies.sessionFolder = [recorder = capture_.service->recorder()] { return recorder->sessionDirectory(); };
-    dependencies.reviewSound = [player = monitoring_.service->headphonePlayer(HeadphonePlayer::review)](
-                                   const CaptureAudioPacket& packet) {
-        if (player->running()) player->enqueue(packet);
-    };
+    dependencies.reviewSound =
+        [player = monitoring_.service->headphonePlayer(AudioMonitoringService::HeadphonePlayer::review)](
+            const CaptureAudioPacket& packet) {
+            if (player->running()) player->enqueue(packet);
+        };
     dependencies.playout = environment_.playout;
     replayTransport_ = std::make_unique<ReplayTransportService>(std::move(dependencies));
 
@@ -88,7 +90,7 @@ void EngineCoordinator::buildReplayEngine(const RecordingSeries& series) {
     });
     replayTransport_->buildShow(series);
     // A new series returns replay to live, unless an earlier recording is being replayed.
-    if (!archiveReplayEngine() && state_.replay().mode != ProgramMode::live) leaveReplayAfterAnEvent();
+    if (!replayTransport_->archiveEngine() && state_.replay().mode != ProgramMode::live) leaveReplayAfterAnEvent();
     buildChannelTwo(series);
 }
 
@@ -121,18 +123,10 @@ void EngineCoordinator::replayReachedLive() {
     }
 }
 
-const std::shared_ptr<ReplayInputDevice>& EngineCoordinator::replayInput() { return replayTransport_->replayInput(); }
-
 ReplayEngine* EngineCoordinator::replay() { return replayTransport_->show(); }
-
-ReplayEngine* EngineCoordinator::activeReplay() { return replayTransport_->active(); }
-
-ReplayEngine* EngineCoordinator::ensureReplayAvailable() { return replayTransport_->ensureAvailable(); }
 
 // ---- Transport: the service's, on its active engine.
 
-void EngineCoordinator::enterReplayOn(ReplayEngine& engine) { replayTransport_->enterReplayOn(engine); }
-bool EngineCoordinator::enterPausedAtLive() { return replayTransport_->enterPausedAtLive(); }
 void EngineCoordinator::enterReplay() { replayTransport_->enterReplay(); }
 void EngineCoordinator::play() { replayTransport_->play(); }
 void EngineCoordinator::pause() { replayTransport_->pause(); }
@@ -154,7 +148,7 @@ void EngineCoordinator::leaveReplay(bool restoringFeed) {
     // close is reported rather than retried for ever.
     for (int attempt = 0;; ++attempt) {
         cancelPendingTake();
-        if (!archiveReplayEngine()) break;
+        if (!replayTransport_->archiveEngine()) break;
         if (attempt > 0) {
             AppLog::shared().error(LogCategory::replay, [] {
                 return std::string("The earlier recording did not close: replay of the show leaves it open");

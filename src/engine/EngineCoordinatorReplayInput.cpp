@@ -13,6 +13,7 @@
 #include "recording/InputRecorders.h"
 #include "replay/ReplayInputDevice.h"
 #include "settings/AppSettings.h"
+#include "replayservice/ReplayTransportService.h"
 
 namespace velmorant {
 
@@ -44,7 +45,7 @@ bool EngineCoordinator::wantsReplayInput() {
 void EngineCoordinator::addReplayInput(Switcher& switcher) {
     if (hasInput(switcher, ReplayInputDevice::inputID)) return;
     try {
-        switcher.addInput(replayInput(), replayInputConfiguration(), "Vazaro", ReplayInputDevice::inputID);
+        switcher.addInput(replayTransport_->replayInput(), replayInputConfiguration(), "Vazaro", ReplayInputDevice::inputID);
     } catch (const std::exception& error) {
         AppLog::shared().warning(LogCategory::replay,
                                  [&] { return std::string("Vazaro input not added: ") + error.what(); });

@@ -5,6 +5,7 @@
 #include "delay/ProgramDelayEngine.h"
 #include "engine/EngineCoordinator.h"
 #include "replayservice/ReplayTransportService.h"
+#include "delaychannel/DelayChannelService.h"
 
 namespace velmorant {
 
@@ -14,7 +15,7 @@ void EngineCoordinator::reviewEnter(std::optional<int64_t> atFrame) {
     int64_t frame = 0;
     if (atFrame) {
         frame = *atFrame;
-    } else if (const auto delay = delayStatus(); delay && delay->programFrame) {
+    } else if (const auto delay = delayChannel_->engineStatus(); delay && delay->programFrame) {
         frame = *delay->programFrame;
     } else {
         frame = std::max<int64_t>(liveFrame(), 0);

@@ -26,8 +26,6 @@
 
 namespace velmorant {
 
-std::optional<ProgramDelayStatus> EngineCoordinator::delayStatus() const { return delayChannel_->engineStatus(); }
-
 int64_t EngineCoordinator::liveFrame() const { return capture_.service->session() ? capture_.service->session()->latestFrame() : -1; }
 
 void EngineCoordinator::cutProgramTo(ProgramSource source) {
@@ -100,7 +98,7 @@ void EngineCoordinator::programDelayEnabledChanged() {
             const FrameRate rate = series->format.frameRate;
             if (delayChannel_->engine()->status().state == ProgramDelayState::off() && !delayChannel_->stoppedWithCapture()) {
                 delayChannel_->engine()->setPlaybackRate(delayChannel_->speed());
-                delayChannel_->engine()->setSafety(currentSafety(rate));
+                delayChannel_->engine()->setSafety(delayChannel_->safety(rate));
                 delayChannel_->engine()->start(rate.frames(settings.programDelaySeconds()), !settings.programStartsWhenBuilt());
             }
             if (bus.current() == ProgramSource::live && settings.programStartsWhenBuilt()) {

@@ -12,6 +12,7 @@
 #include "program/ProgramBus.h"
 #include "settings/AppSettings.h"
 #include "streamservice/StreamsService.h"
+#include "switcherservice/SwitcherService.h"
 
 namespace velmorant {
 
@@ -45,10 +46,10 @@ void EngineCoordinator::publishStreamAndMedia(double now, ClocksSnapshot& clocks
 void EngineCoordinator::publishMediaStatus(double now, ClocksSnapshot& clocks) {
     media_.service->publishStatus();
     state_.MediaState::take(*media_.service->snapshot(), now, status_.throttles.media, clocks);
-    auto [cue, position] = switcherMediaCueNow();
+    auto [cue, position] = switcherSide_.service->mediaCueNow();
     if (state_.switcherMediaCue() != cue) state_.switcherMediaCue.set(std::move(cue));
     clocks.switcherMediaPosition = position;
-    auto [liveCue, livePosition] = switcherLiveMediaCueNow();
+    auto [liveCue, livePosition] = switcherSide_.service->liveMediaCueNow();
     if (state_.switcherLiveMediaCue() != liveCue) state_.switcherLiveMediaCue.set(std::move(liveCue));
     clocks.switcherLiveMediaPosition = livePosition;
 }

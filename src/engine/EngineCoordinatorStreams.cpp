@@ -40,8 +40,6 @@ std::shared_ptr<StreamingService> EngineCoordinator::makeStreamService(const Str
     return streams_.service->makeService(preset);
 }
 
-StreamingService* EngineCoordinator::streamService() const { return streams_.service->mainService(); }
-
 void EngineCoordinator::goLiveOnStream(const StreamPreset& preset, const std::string& streamKey, bool keepProgram) {
     if (shutDown_) return;
     if (!streams_.service->makeWayForMainStream()) return;

@@ -10,6 +10,7 @@
 #include "program/Switcher.h"
 #include "recording/InputRecorders.h"
 #include "switcherservice/SwitcherService.h"
+#include "audioservice/AudioMonitoringService.h"
 
 namespace velmorant {
 
@@ -21,7 +22,7 @@ void EngineCoordinator::buildSwitcher() {
     environment.previewOutput = unowned(state_.previewBusFrameStore);
     environment.programBus = program_.programBus;
     environment.programClock = program_.programClock;
-    environment.soloPlayer = monitoring_.service->headphonePlayer(HeadphonePlayer::solo);
+    environment.soloPlayer = monitoring_.service->headphonePlayer(AudioMonitoringService::HeadphonePlayer::solo);
     environment.busPlayers = monitoring_.service->busPlayers();
     environment.deviceList = [&state = state_] { return state.deviceManager.get(); };
     environment.settings = switcherSide_.settings.get();
@@ -39,15 +40,9 @@ void EngineCoordinator::buildSwitcher() {
 
 const std::shared_ptr<Switcher>& EngineCoordinator::runningSwitcher() const { return switcherSide_.service->current(); }
 
-void EngineCoordinator::holdSwitcher(std::shared_ptr<Switcher> switcher) { switcherSide_.service->hold(std::move(switcher)); }
-
 void EngineCoordinator::dropSwitcher() { switcherSide_.service->drop(); }
 
 void EngineCoordinator::setSwitcherCalls(SwitcherCalls calls) { switcherSide_.calls = std::move(calls); }
-
-void EngineCoordinator::setMediaInputSources(std::shared_ptr<MediaInputSources> sources) {
-    switcherSide_.service->setMediaSources(std::move(sources));
-}
 
 EngineCoordinator::SwitcherCalls EngineCoordinator::switcherCalls() {
     SwitcherCalls calls = switcherSide_.calls;
@@ -61,31 +56,11 @@ EngineCoordinator::SwitcherCalls EngineCoordinator::switcherCalls() {
     return calls;
 }
 
-bool EngineCoordinator::inputOneNeedsSwitcher() const { return switcherSide_.service->inputOneNeedsSwitcher(); }
-
-std::shared_ptr<CaptureDevice> EngineCoordinator::inputOneDevice(const CaptureDeviceID& id) {
-    return switcherSide_.service->inputOneDevice(id);
-}
-
-std::string EngineCoordinator::primaryInputName() const { return switcherSide_.service->primaryInputName(); }
-
-std::shared_ptr<Switcher> EngineCoordinator::newSwitcher() { return switcherSide_.service->newSwitcher(); }
-
 std::shared_ptr<Switcher> EngineCoordinator::makeSwitcher(std::shared_ptr<CaptureDevice> primary,
                                                           const CaptureConfiguration& configuration) {
     auto switcher = switcherSide_.service->makeSwitcher(std::move(primary), configuration);
     if (wantsReplayInput()) addReplayInput(*switcher);
     return switcher;
 }
-
-void EngineCoordinator::addSaved(const SwitcherInputSetting& setting, Switcher& switcher) {
-    switcherSide_.service->addSaved(setting, switcher);
-}
-
-std::shared_ptr<MediaInputDevice> EngineCoordinator::mediaInputDevice(const SwitcherInputSetting& setting) {
-    return switcherSide_.service->mediaInputDevice(setting);
-}
-
-void EngineCoordinator::reconnectSwitcherInputs() { switcherSide_.service->reconnectInputs(); }
 
 }  // namespace velmorant

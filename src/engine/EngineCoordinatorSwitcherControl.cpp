@@ -18,13 +18,13 @@ void EngineCoordinator::switcherAddInput(const SwitcherInputSetting& input) {
     const AppSettings& settings = state_.settings();
     SwitcherService& service = *switcherSide_.service;
     if (const std::shared_ptr<Switcher>& running = service.current()) {
-        if (recordingActive() || idleSessionRunning()) service.addSaved(input, *running);
+        if (recordingActive() || capture_.service->idleSessionRunning()) service.addSaved(input, *running);
         return;
     }
     if (recordingActive()) {
         // Input 1 records alone: the session moves its running device into a new switcher.
-        auto fresh = newSwitcher();
-        if (!capture_.service->session()->adoptIntoSwitcher(fresh, SwitcherInputSetting::primaryID, primaryInputName())) {
+        auto fresh = service.newSwitcher();
+        if (!capture_.service->session()->adoptIntoSwitcher(fresh, SwitcherInputSetting::primaryID, service.primaryInputName())) {
             state_.alertsModel.post(OperatorAlert::Severity::info, input.name + " joins when recording restarts",
                                     "Stop and start recording to switch to it now.");
             return;
@@ -40,9 +40,9 @@ void EngineCoordinator::switcherAddInput(const SwitcherInputSetting& input) {
                                         input.name + " is recorded from the next recording on.");
         return;
     }
-    if (!idleSessionRunning()) return;  // the next start builds the switcher with it
-    auto fresh = newSwitcher();
-    if (!capture_.service->idleSession()->adoptIntoSwitcher(fresh, SwitcherInputSetting::primaryID, primaryInputName())) {
+    if (!capture_.service->idleSessionRunning()) return;  // the next start builds the switcher with it
+    auto fresh = service.newSwitcher();
+    if (!capture_.service->idleSession()->adoptIntoSwitcher(fresh, SwitcherInputSetting::primaryID, service.primaryInputName())) {
         // A full build from the settings brings the new input in.
         switcherCalls().restartMonitor();
         return;

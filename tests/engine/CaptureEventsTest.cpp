@@ -7,6 +7,7 @@
 #include "program/ProgramClock.h"
 #include "settings/AppSettings.h"
 #include "capture/MockCaptureProvider.h"
+#include "recordingservice/RecordingService.h"
 
 namespace velmorant {
 namespace {
@@ -127,7 +128,7 @@ TEST_F(CaptureEventsTest, LaunchTasksActOnlyWhileCaptureIsIdle) {
         state->engine.mutate([&](EngineStatus& status) { status.captureState = c.atFiring; });
         test::LogCapture log;
         scheduler.advance(EngineCoordinator::idleMonitorDelay);
-        EXPECT_EQ(coordinator->idleSessionRunning(), c.monitor);
+        EXPECT_EQ(coordinator->recording().idleSessionRunning(), c.monitor);
         EXPECT_EQ(log.contains("Auto-starting capture (Settings \u2192 General)"), c.autoStartLogged);
     }
 }

@@ -12,6 +12,7 @@
 #include "replay/ReplayAudioFeeder.h"
 #include "support/TestSupport.h"
 #include "settings/AppSettings.h"
+#include "delaychannel/DelayChannelService.h"
 
 namespace velmorant {
 namespace {
@@ -112,13 +113,13 @@ TEST_F(DelayChannelTest, TheFadeAfterAnEditFollowsTheSetting) {
     const Case cases[] = {{400, 12000}, {250, 12000}, {-5, 0},   {infinity, 12000}, {-infinity, 0},
                           {NAN, 0},     {5, 240},     {0.03, 1}, {10.01, 480}};
     for (const Case& c : cases)
-        EXPECT_EQ(EngineCoordinator::editFadeInSamples(c.milliseconds), c.samples) << c.milliseconds;
+        EXPECT_EQ(DelayChannelService::editFadeInSamples(c.milliseconds), c.samples) << c.milliseconds;
 
     state->settings().editAudioFadeMs.set(100);
     build();
     startSeries();
-    ASSERT_NE(coordinator->delayFeeder(), nullptr);
-    EXPECT_EQ(coordinator->delayFeeder()->fadeInSamples(), 4800);
+    ASSERT_NE(coordinator->delayChannel().feeder(), nullptr);
+    EXPECT_EQ(coordinator->delayChannel().feeder()->fadeInSamples(), 4800);
 }
 
 TEST_F(DelayChannelTest, FasterPlaybackFeedsTheSoundOfSkippedFramesUnlessRemoved) {
@@ -168,7 +169,7 @@ TEST_F(DelayChannelTest, ALowerSafetyOverrideKeepsTheWarningMarkOfTheSettings) {
     };
     const FrameRate rate{1001, 30000};
     for (const Case& c : cases) {
-        const SafetyBuffer safety = EngineCoordinator::safetyMargins(c.minimum, c.warning, c.override, rate);
+        const SafetyBuffer safety = DelayChannelService::safetyMargins(c.minimum, c.warning, c.override, rate);
         EXPECT_DOUBLE_EQ(safety.minimumSeconds, c.expectedMinimum) << c.name;
         EXPECT_DOUBLE_EQ(safety.warningSeconds, c.expectedWarning) << c.name;
         EXPECT_EQ(safety.frameRate, rate) << c.name;

@@ -7,6 +7,7 @@
 #include "program/ProgramClock.h"
 #include "support/TestSupport.h"
 #include "settings/AppSettings.h"
+#include "streamservice/StreamsService.h"
 
 namespace velmorant {
 namespace {
@@ -66,7 +67,7 @@ TEST_F(DelaySwitchTest, TheDelayStaysOnWhileAStreamShowsIt) {
             state->settings().selectedStreamPresetID.set(preset.id);
             coordinator->streamConfigurationChanged();
             coordinator->goLiveOnStream(preset, "sk-live", true);
-            ASSERT_NE(coordinator->streamService(), nullptr);
+            ASSERT_NE(coordinator->streams().mainService(), nullptr);
         }
         bus().switchTo(onProgram, TransitionStyle::cut());
         // Live as the model last heard it; without a service that is a stale report.

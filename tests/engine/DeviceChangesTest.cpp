@@ -16,6 +16,7 @@
 #include "settings/AppSettings.h"
 #include "capture/CaptureDeviceManager.h"
 #include "capture/MockCaptureProvider.h"
+#include "recordingservice/RecordingService.h"
 
 namespace velmorant {
 namespace {
@@ -37,13 +38,13 @@ protected:
     void devicesChanged() { coordinator->devicesChanged(state->deviceManager->deviceInfos()); }
     bool recording() {
         return drainUntil([&] {
-            return state->engine().captureState == CaptureState::capturing() && coordinator->session()->series();
+            return state->engine().captureState == CaptureState::capturing() && coordinator->recording().session()->series();
         });
     }
     /// Runs what the recording session has queued so far, and its hops to the main thread.
     void settle() {
         std::promise<void> done;
-        coordinator->session()->async([&] { done.set_value(); });
+        coordinator->recording().session()->async([&] { done.set_value(); });
         done.get_future().wait();
         executor.drain();
     }
@@ -57,14 +58,14 @@ protected:
 
 TEST_F(DeviceChangesTest, AnIdleMonitorThatIsNotRunningIsStartedOnce) {
     build();
-    ASSERT_FALSE(coordinator->idleSessionRunning());
+    ASSERT_FALSE(coordinator->recording().idleSessionRunning());
     test::LogCapture log;
     devicesChanged();
-    EXPECT_TRUE(coordinator->idleSessionRunning());
-    ASSERT_TRUE(drainUntil([&] { return coordinator->idleSession()->device() == pattern && pattern->isCapturing(); }));
+    EXPECT_TRUE(coordinator->recording().idleSessionRunning());
+    ASSERT_TRUE(drainUntil([&] { return coordinator->recording().idleSession()->device() == pattern && pattern->isCapturing(); }));
     devicesChanged();
     EXPECT_EQ(count(log.messages(), monitorStarted), 1);
-    EXPECT_EQ(coordinator->idleSession()->device(), pattern);
+    EXPECT_EQ(coordinator->recording().idleSession()->device(), pattern);
 }
 
 TEST_F(DeviceChangesTest, WhileRecordingTheMonitorIsLeftAlone) {
@@ -75,9 +76,9 @@ TEST_F(DeviceChangesTest, WhileRecordingTheMonitorIsLeftAlone) {
     state->settings().monitorInputsWhenIdle.set(true);
     test::LogCapture log;
     devicesChanged();
-    EXPECT_FALSE(coordinator->idleSessionRunning());
+    EXPECT_FALSE(coordinator->recording().idleSessionRunning());
     EXPECT_EQ(count(log.messages(), monitorStarted), 0);
-    EXPECT_EQ(coordinator->session()->device(), pattern);
+    EXPECT_EQ(coordinator->recording().session()->device(), pattern);
 }
 
 TEST_F(DeviceChangesTest, ARecordingWaitingForItsDeviceResumesOnlyWhenWantedAndKnown) {
@@ -96,18 +97,18 @@ TEST_F(DeviceChangesTest, ARecordingWaitingForItsDeviceResumesOnlyWhenWantedAndK
         coordinator->startCapture(patternID, state->settings().captureConfiguration());
         ASSERT_TRUE(recording());
         // The device goes away: the session waits for it.
-        coordinator->session()->captureDeviceWasRemoved(*pattern);
-        ASSERT_TRUE(drainUntil([&] { return coordinator->session()->state() == CaptureState::reconnecting(); }));
+        coordinator->recording().session()->captureDeviceWasRemoved(*pattern);
+        ASSERT_TRUE(drainUntil([&] { return coordinator->recording().session()->state() == CaptureState::reconnecting(); }));
         if (!c.publishedDevice) state->engine.mutate([](EngineStatus& status) { status.deviceID.reset(); });
 
         devicesChanged();
         settle();
         if (c.resumes) {
-            EXPECT_TRUE(drainUntil([&] { return coordinator->session()->state() == CaptureState::capturing(); }));
-            EXPECT_EQ(coordinator->session()->device(), pattern);
+            EXPECT_TRUE(drainUntil([&] { return coordinator->recording().session()->state() == CaptureState::capturing(); }));
+            EXPECT_EQ(coordinator->recording().session()->device(), pattern);
         } else {
-            EXPECT_EQ(coordinator->session()->state(), CaptureState::reconnecting());
-            EXPECT_EQ(coordinator->session()->device(), nullptr);
+            EXPECT_EQ(coordinator->recording().session()->state(), CaptureState::reconnecting());
+            EXPECT_EQ(coordinator->recording().session()->device(), nullptr);
         }
         coordinator.reset();
         executor.drain();

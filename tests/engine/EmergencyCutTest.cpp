@@ -8,6 +8,8 @@
 #include "program/ProgramClock.h"
 #include "support/TestSupport.h"
 #include "settings/AppSettings.h"
+#include "mediaservice/MediaService.h"
+#include "delaychannel/EmergencyCut.h"
 
 namespace velmorant {
 namespace {
@@ -68,7 +70,7 @@ TEST_F(EmergencyCutTest, EachFallbackHoldsProgramAndSaysWhatItShows) {
         EXPECT_EQ(delayState(), ProgramDelayState::hold(HoldReason::emergency));
         EXPECT_EQ(slate(), c.slate);
         EXPECT_EQ(bus().current(), ProgramSource::editedDelay);
-        EXPECT_FALSE(coordinator->emergencyMediaPlaylist());
+        EXPECT_FALSE(coordinator->emergency().mediaPlaylist());
         EXPECT_TRUE(log.contains(c.logLine));
         EXPECT_EQ(log.contains("Emergency media unavailable: holding the last frame"), c.unavailableNotice);
         std::vector<std::string> alerts{"EMERGENCY CUT"};
@@ -95,8 +97,8 @@ TEST_F(EmergencyCutTest, AMediaFallbackPlaysOnProgramUntilTheEmergencyIsCleared)
     EXPECT_EQ(bus().current(), ProgramSource::media);
     EXPECT_EQ(state->program().source, ProgramSource::media);
     EXPECT_EQ(delayState(), ProgramDelayState::hold(HoldReason::emergency));
-    ASSERT_TRUE(coordinator->emergencyMediaPlaylist());
-    const MediaPlaylist& playlist = *coordinator->emergencyMediaPlaylist();
+    ASSERT_TRUE(coordinator->emergency().mediaPlaylist());
+    const MediaPlaylist& playlist = *coordinator->emergency().mediaPlaylist();
     EXPECT_EQ(playlist.name, "Emergency");
     EXPECT_TRUE(playlist.loopAll);
     EXPECT_EQ(playlist.endAction, PlaylistEndAction::holdLastFrame);
@@ -105,8 +107,8 @@ TEST_F(EmergencyCutTest, AMediaFallbackPlaysOnProgramUntilTheEmergencyIsCleared)
     EXPECT_TRUE(log.contains("EMERGENCY CUT \u2014 fallback: Holding media"));
     EXPECT_FALSE(log.contains("Emergency media unavailable: holding the last frame"));
     // Program's media status names the emergency playlist, not the one played before.
-    ASSERT_TRUE(coordinator->programAdHocPlaylist());
-    EXPECT_EQ(coordinator->programAdHocPlaylist()->id, playlist.id);
+    ASSERT_TRUE(coordinator->media().programAdHocPlaylist());
+    EXPECT_EQ(coordinator->media().programAdHocPlaylist()->id, playlist.id);
     ASSERT_TRUE(drainUntil([&] {
         coordinator->publishStatus();
         return state->media().playlistName == "Emergency";
@@ -116,7 +118,7 @@ TEST_F(EmergencyCutTest, AMediaFallbackPlaysOnProgramUntilTheEmergencyIsCleared)
     // Back to the delay with a cut, whatever the media player did meanwhile.
     coordinator->mediaPlayer()->drain();
     coordinator->clearEmergency();
-    EXPECT_FALSE(coordinator->emergencyMediaPlaylist());
+    EXPECT_FALSE(coordinator->emergency().mediaPlaylist());
     EXPECT_EQ(bus().current(), ProgramSource::editedDelay);
     EXPECT_EQ(state->program().source, ProgramSource::editedDelay);
     EXPECT_EQ(delayState(), ProgramDelayState::hold(HoldReason::waitingForFrames));
@@ -131,7 +133,7 @@ TEST_F(EmergencyCutTest, AStaleMediaFallbackGivesProgramBackToTheBus) {
         ASSERT_EQ(bus().current(), ProgramSource::media);
         state->settings().programDelayEnabled.set(delayEnabled);
         startSeries();
-        EXPECT_FALSE(coordinator->emergencyMediaPlaylist());
+        EXPECT_FALSE(coordinator->emergency().mediaPlaylist());
         const ProgramSource expected = delayEnabled ? ProgramSource::editedDelay : ProgramSource::live;
         EXPECT_EQ(bus().current(), expected);
         EXPECT_EQ(state->program().source, expected);

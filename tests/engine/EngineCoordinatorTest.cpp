@@ -15,6 +15,7 @@
 #include "program/ProgramBus.h"
 #include "program/ProgramClock.h"
 #include "settings/AppSettings.h"
+#include "mediaservice/MediaService.h"
 
 namespace velmorant {
 namespace {
@@ -161,7 +162,7 @@ TEST_F(EngineCoordinatorTest, IdleTicksWriteOnlyWhatMovedWithinTheThrottlesAndKe
                                                       folder.path() / "media", std::move(environment));
     executor.drain();
     coordinator->publishStatus();
-    EXPECT_EQ(coordinator->thumbnailsForTests()->defaultImageDuration(), 1.0);
+    EXPECT_EQ(coordinator->media().thumbnails().defaultImageDuration(), 1.0);
 
     std::vector<std::string> writes;
     ConnectionBag bag;
@@ -184,7 +185,7 @@ TEST_F(EngineCoordinatorTest, IdleTicksWriteOnlyWhatMovedWithinTheThrottlesAndKe
     EXPECT_LE(count("engine"), 1);
     EXPECT_LE(count("estimate"), 1);
     EXPECT_EQ(count("diagnostics") + count("engine") + count("estimate"), std::ssize(writes));
-    EXPECT_EQ(coordinator->thumbnailsForTests()->defaultImageDuration(), 1.0);
+    EXPECT_EQ(coordinator->media().thumbnails().defaultImageDuration(), 1.0);
     EXPECT_FALSE(state->engine().liveFrame);
     EXPECT_FALSE(state->clocks.liveFrame());
 }

@@ -10,6 +10,7 @@
 #include "CoordinatorFixture.h"
 #include "recording/SegmentIndex.h"
 #include "settings/AppSettings.h"
+#include "recordingservice/RecordingService.h"
 
 namespace velmorant {
 namespace {
@@ -113,7 +114,7 @@ protected:
     bool measured(const EngineStatus& status, int64_t bytes) {
         return drainUntil([&] {
             coordinator->updateEstimateInputs(status, nullptr);
-            return coordinator->estimateInputs().reclaimableBytes == bytes;
+            return coordinator->recording().estimateInputs().reclaimableBytes == bytes;
         });
     }
 
@@ -128,7 +129,7 @@ TEST_F(EstimateInputsTest, TheRateFollowsTheRunningRecordingElseTheSettings) {
     const SegmentIndex index(RecordingSeries{}, {a, b});
 
     coordinator->updateEstimateInputs(EngineStatus{}, &index);
-    RecordingEstimate::Inputs idle = coordinator->estimateInputs();
+    RecordingEstimate::Inputs idle = coordinator->recording().estimateInputs();
     EXPECT_EQ(idle.bytesPerSecond, double(estimatedBytesPerSecond(RecordingCodec::proRes422Proxy, mock720p5994)));
     EXPECT_EQ(idle.currentISOBytes, 0);
     EXPECT_FALSE(idle.bufferHeldSeconds);
@@ -140,7 +141,7 @@ TEST_F(EstimateInputsTest, TheRateFollowsTheRunningRecordingElseTheSettings) {
     state->settings().recordProgramOutput.set(true);
     const EngineStatus running = capturing(RecordingCodec::proRes422HQ, hd1080i2997);
     coordinator->updateEstimateInputs(running, &index);
-    const RecordingEstimate::Inputs active = coordinator->estimateInputs();
+    const RecordingEstimate::Inputs active = coordinator->recording().estimateInputs();
     EXPECT_EQ(active.bytesPerSecond, double(estimatedBytesPerSecond(RecordingCodec::proRes422HQ, hd1080i2997)));
     EXPECT_EQ(active.currentISOBytes, 4'000'000'123);
     ASSERT_TRUE(active.bufferHeldSeconds);
@@ -152,9 +153,9 @@ TEST_F(EstimateInputsTest, TheRateFollowsTheRunningRecordingElseTheSettings) {
     EngineStatus noFormat = running;
     noFormat.format.reset();
     coordinator->updateEstimateInputs(noFormat, nullptr);
-    EXPECT_EQ(coordinator->estimateInputs().bytesPerSecond,
+    EXPECT_EQ(coordinator->recording().estimateInputs().bytesPerSecond,
               double(estimatedBytesPerSecond(RecordingCodec::proRes422HQ, mock720p5994)));
-    EXPECT_EQ(coordinator->estimateInputs().currentISOBytes, 0);
+    EXPECT_EQ(coordinator->recording().estimateInputs().currentISOBytes, 0);
 }
 
 TEST_F(EstimateInputsTest, RecordedInputsAddTheirRateByTheirOwnRules) {
@@ -196,7 +197,7 @@ TEST_F(EstimateInputsTest, RecordedInputsAddTheirRateByTheirOwnRules) {
         state->settings().recordInputs.set(c.recordInputs);
         state->switcher.mutate([&](SwitcherState& switcher) { switcher.inputs = c.inputs; });
         coordinator->updateEstimateInputs(EngineStatus{}, nullptr);
-        EXPECT_DOUBLE_EQ(coordinator->estimateInputs().bytesPerSecond, main + perInput * c.added);
+        EXPECT_DOUBLE_EQ(coordinator->recording().estimateInputs().bytesPerSecond, main + perInput * c.added);
     }
 }
 
@@ -208,14 +209,14 @@ TEST_F(EstimateInputsTest, ReclaimableBytesAreMeasuredForTheCurrentRootOnly) {
     coordinator->updateEstimateInputs(EngineStatus{}, nullptr);
     ASSERT_TRUE(drainUntil([&] { return measure.roots().size() == 1; }));
     EXPECT_EQ(measure.roots()[0], first);
-    EXPECT_EQ(coordinator->estimateInputs().reclaimableBytes, 0);
+    EXPECT_EQ(coordinator->recording().estimateInputs().reclaimableBytes, 0);
     measure.answer(0, 5'000);
     ASSERT_TRUE(measured(EngineStatus{}, 5'000));
 
     // The root changes: the old figure is not used, and a result for a root left meanwhile is dropped.
     state->settings().recordingRootURL.set(second);
     coordinator->updateEstimateInputs(EngineStatus{}, nullptr);
-    EXPECT_EQ(coordinator->estimateInputs().reclaimableBytes, 0);
+    EXPECT_EQ(coordinator->recording().estimateInputs().reclaimableBytes, 0);
     ASSERT_TRUE(drainUntil([&] { return measure.roots().size() == 2; }));
     EXPECT_EQ(measure.roots()[1], second);
     state->settings().recordingRootURL.set(first / "moved");
@@ -226,7 +227,7 @@ TEST_F(EstimateInputsTest, ReclaimableBytesAreMeasuredForTheCurrentRootOnly) {
         return measure.roots().size() == 3;
     }));
     EXPECT_EQ(measure.roots()[2], first / "moved");
-    EXPECT_EQ(coordinator->estimateInputs().reclaimableBytes, 0);
+    EXPECT_EQ(coordinator->recording().estimateInputs().reclaimableBytes, 0);
     measure.answer(2, 9'000);
     EXPECT_TRUE(measured(EngineStatus{}, 9'000));
 }
@@ -236,7 +237,7 @@ TEST_F(EstimateInputsTest, TheStatusTickRemeasuresEvery600TicksOnlyWhileIdle) {
     coordinator->publishStatus();
     ASSERT_TRUE(drainUntil([&] { return measure.roots().size() == 1; }));
     measure.answer(0, 1);
-    ASSERT_TRUE(drainUntil([&] { return coordinator->estimateInputs().reclaimableBytes == 1 || (coordinator->publishStatus(), false); }));
+    ASSERT_TRUE(drainUntil([&] { return coordinator->recording().estimateInputs().reclaimableBytes == 1 || (coordinator->publishStatus(), false); }));
     // The first publication was tick 0: ticks 1 to 599 measure nothing.
     const size_t published = size_t(coordinator->statusTickCountForTests());
     for (size_t tick = published; tick < 600; ++tick) coordinator->publishStatus();
@@ -245,14 +246,14 @@ TEST_F(EstimateInputsTest, TheStatusTickRemeasuresEvery600TicksOnlyWhileIdle) {
     coordinator->publishStatus();
     ASSERT_TRUE(drainUntil([&] { return measure.roots().size() == 2; }));
     measure.answer(1, 2);
-    ASSERT_TRUE(drainUntil([&] { return coordinator->estimateInputs().reclaimableBytes == 2 || (coordinator->publishStatus(), false); }));
+    ASSERT_TRUE(drainUntil([&] { return coordinator->recording().estimateInputs().reclaimableBytes == 2 || (coordinator->publishStatus(), false); }));
 
     // While recording the last figure for the same root stays, however long it runs.
     state->engine.mutate([](EngineStatus& status) { status.captureState = CaptureState::capturing(); });
     for (int tick = 0; tick < 1300; ++tick) coordinator->publishStatus();
     executor.drain();
     EXPECT_EQ(measure.roots().size(), 2u);
-    EXPECT_EQ(coordinator->estimateInputs().reclaimableBytes, 2);
+    EXPECT_EQ(coordinator->recording().estimateInputs().reclaimableBytes, 2);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "recording/RecordingEngine.h"
 #include "settings/AppSettings.h"
 #include "capture/MockCaptureProvider.h"
+#include "recordingservice/RecordingService.h"
 
 namespace velmorant {
 namespace {
@@ -157,8 +158,8 @@ TEST_F(ListingsTest, TwoRecordedSessionsAreListedNewestFirstWithTheirMoviesAndFo
     auto recordSome = [&] {
         coordinator->startCapture(pattern->info().id, configuration);
         return drainUntil([&] {
-            return state->engine().captureState == CaptureState::capturing() && coordinator->session()->series() &&
-                   coordinator->session()->latestFrame() > 20;
+            return state->engine().captureState == CaptureState::capturing() && coordinator->recording().session()->series() &&
+                   coordinator->recording().session()->latestFrame() > 20;
         });
     };
     // The recorder makes the running series' folder on its own queue, which can lag behind the
@@ -166,7 +167,7 @@ TEST_F(ListingsTest, TwoRecordedSessionsAreListedNewestFirstWithTheirMoviesAndFo
     auto runningSeriesFolder = [&] {
         std::optional<fs::path> folder;
         drainUntil([&] {
-            const std::shared_ptr<const RecordingSeries> series = coordinator->session()->series();
+            const std::shared_ptr<const RecordingSeries> series = coordinator->recording().session()->series();
             folder = series ? coordinator->recorder()->sessionDirectory(series->id) : std::nullopt;
             return folder.has_value();
         });

@@ -12,6 +12,7 @@
 #include "media/MediaPlayer.h"
 #include "program/ProgramBus.h"
 #include "support/TestSupport.h"
+#include "mediaservice/MediaTake.h"
 
 namespace velmorant {
 namespace {
@@ -175,9 +176,9 @@ TEST_F(MediaEndToEndTest, ATakeOfAFileCutShortGoesBackToWhatProgramPlayed) {
     // The time limit decides once the Program player has found it cannot load the file.
     ASSERT_TRUE(drainUntil([&] {
         const MediaPlayerStatus status = program().status();
-        return coordinator->pendingTake() && status.assetID == broken && status.unplayable;
+        return coordinator->mediaTake().pending() && status.assetID == broken && status.unplayable;
     }));
-    scheduler.advance(EngineCoordinator::takeWait);
+    scheduler.advance(MediaTake::wait);
     ASSERT_EQ(state->alertsModel.alerts().size(), 1u);
     EXPECT_EQ(state->alertsModel.alerts().front().title, "Can't play Broken");
     EXPECT_EQ(state->alertsModel.alerts().front().detail, "The file could not be loaded. Program went back to Opener.");

@@ -9,6 +9,8 @@
 #include "app/AppState.h"
 #include "base/MainScheduler.h"
 #include "settings/AppSettings.h"
+#include "mediaservice/MediaService.h"
+#include "mediaservice/MediaTake.h"
 
 namespace velmorant {
 namespace {
@@ -86,7 +88,7 @@ TEST_F(MediaOnProgramTest, APlaylistStartsAtItsFirstPlayableItem) {
         EXPECT_EQ(bus().current(), ProgramSource::media);
         EXPECT_EQ(state->program().source, ProgramSource::media);
         EXPECT_EQ(coordinator->currentPlaylistKind(), PlaylistKind::preShow);
-        EXPECT_FALSE(coordinator->programAdHocPlaylist());
+        EXPECT_FALSE(coordinator->media().programAdHocPlaylist());
         EXPECT_TRUE(log.contains("Playing PRE-SHOW List"));
         EXPECT_TRUE(alerts().empty());
     }
@@ -119,7 +121,7 @@ TEST_F(MediaOnProgramTest, APlaylistWithNothingPlayableIsRefusedAndProgramStaysA
         state->alertsModel.alerts.set({});
         state->replay.mutate([](ReplayStatus& replay) { replay.mode = ProgramMode::replay; });
         const Uuid take = Uuid::random();
-        coordinator->setPendingTake(take, nullptr);
+        coordinator->mediaTake().setPending(take, nullptr);
         program->clearCalls();
         test::LogCapture log;
         coordinator->playPlaylist(playlist, c.startAt, TransitionStyle::cut(), false);
@@ -129,7 +131,7 @@ TEST_F(MediaOnProgramTest, APlaylistWithNothingPlayableIsRefusedAndProgramStaysA
         EXPECT_TRUE(program->calls().empty());
         EXPECT_EQ(bus().current(), ProgramSource::live);
         EXPECT_EQ(state->replay().mode, ProgramMode::replay);
-        EXPECT_EQ(coordinator->pendingTake(), take);
+        EXPECT_EQ(coordinator->mediaTake().pending(), take);
     }
 }
 
@@ -150,10 +152,10 @@ TEST_F(MediaOnProgramTest, StartingAPlaylistLeavesReplayAndCancelsATake) {
         SCOPED_TRACE(c.name);
         bus().switchTo(c.on);
         state->replay.mutate([](ReplayStatus& replay) { replay.mode = ProgramMode::replay; });
-        coordinator->setPendingTake(Uuid::random(), nullptr);
+        coordinator->mediaTake().setPending(Uuid::random(), nullptr);
         coordinator->playPlaylist(playlist, 0, TransitionStyle::cut(), c.keepsReplayDesk);
         EXPECT_EQ(state->replay().mode, c.after);
-        EXPECT_FALSE(coordinator->pendingTake());
+        EXPECT_FALSE(coordinator->mediaTake().pending());
     }
 }
 
@@ -174,9 +176,9 @@ TEST_F(MediaOnProgramTest, APlaylistTheLibraryDoesNotHoldIsKeptToBeFoundById) {
     single.name = "One clip";
     single.append(addAsset("Clip"));
     coordinator->playPlaylist(single, 0, TransitionStyle::cut(), false);
-    EXPECT_EQ(coordinator->programAdHocPlaylist(), single);
-    EXPECT_EQ(coordinator->programPlaylist(single.id), single);
-    EXPECT_FALSE(coordinator->programPlaylist(Uuid::random()));
+    EXPECT_EQ(coordinator->media().programAdHocPlaylist(), single);
+    EXPECT_EQ(coordinator->media().programPlaylist(single.id), single);
+    EXPECT_FALSE(coordinator->media().programPlaylist(Uuid::random()));
 }
 
 TEST_F(MediaOnProgramTest, CueingLoadsOneItemPausedAndBlanksThePreview) {
@@ -197,13 +199,13 @@ TEST_F(MediaOnProgramTest, CueingLoadsOneItemPausedAndBlanksThePreview) {
     EXPECT_EQ(cued->at, 0);
     EXPECT_FALSE(cued->autoplay);
     EXPECT_TRUE(cued->skipsUnplayable);
-    EXPECT_EQ(coordinator->previewItemID(), playlist.items[1].id);
+    EXPECT_EQ(coordinator->media().previewItemID(), playlist.items[1].id);
 
     // An index past the items changes nothing.
     preview->clearCalls();
     coordinator->cueMediaInPreview(playlist, 3);
     EXPECT_TRUE(preview->calls().empty());
-    EXPECT_EQ(coordinator->previewItemID(), playlist.items[1].id);
+    EXPECT_EQ(coordinator->media().previewItemID(), playlist.items[1].id);
 }
 
 TEST_F(MediaOnProgramTest, PlayingThePreviewFollowsWhereThePlayerStands) {
@@ -291,21 +293,21 @@ TEST_F(MediaOnProgramTest, EditedPlaylistsReachBothPlayersAndKeepTheCueInStep) {
     EXPECT_EQ(preview->adopted()->items, std::vector<PlaylistItem>{previewed});
     ASSERT_TRUE(state->mediaPreviewCue());
     EXPECT_EQ(state->mediaPreviewCue()->itemIndex, 4);
-    EXPECT_EQ(coordinator->previewPlaylist(), playlist);
+    EXPECT_EQ(coordinator->media().previewPlaylist(), playlist);
 
     // The previewed item removed: the preview and the cue are emptied.
     playlist.items.pop_back();
     coordinator->playlistDidChange(playlist);
     EXPECT_FALSE(state->mediaPreviewCue());
-    EXPECT_FALSE(coordinator->previewPlaylist());
-    EXPECT_FALSE(coordinator->previewItemID());
+    EXPECT_FALSE(coordinator->media().previewPlaylist());
+    EXPECT_FALSE(coordinator->media().previewItemID());
 }
 
 TEST_F(MediaOnProgramTest, ProgramPlayFromTheInputSwitchesToMediaWithTheProgramTransition) {
     state->settings().programTransition.set(TransitionStyle::cut());
-    coordinator->setPendingTake(Uuid::random(), nullptr);
+    coordinator->mediaTake().setPending(Uuid::random(), nullptr);
     coordinator->mediaTogglePlayPause();
-    EXPECT_FALSE(coordinator->pendingTake());
+    EXPECT_FALSE(coordinator->mediaTake().pending());
     EXPECT_EQ(bus().current(), ProgramSource::media);
     EXPECT_EQ(program->calls(), std::vector<std::string>{"play"});
     executor.drain();
@@ -342,11 +344,11 @@ TEST_F(MediaOnProgramTest, ATakeGoesToProgramOnTheFirstPictureFromThePreviewPosi
     EXPECT_EQ(program->calls(), std::vector<std::string>{"play"});
     EXPECT_TRUE(library().assetsByID().at(playlist.items[1].assetID).lastUsed);
     EXPECT_FALSE(state->mediaPreviewCue());
-    EXPECT_FALSE(coordinator->pendingTake());
+    EXPECT_FALSE(coordinator->mediaTake().pending());
     EXPECT_TRUE(log.contains("Took Interview to Program"));
     EXPECT_TRUE(alerts().empty());
     // The time limit that follows finds nothing to do.
-    scheduler.advance(EngineCoordinator::takeWait);
+    scheduler.advance(MediaTake::wait);
     EXPECT_EQ(program->calls(), std::vector<std::string>{"play"});
 }
 
@@ -357,7 +359,7 @@ TEST_F(MediaOnProgramTest, ATakeWithoutAPictureSucceedsAtTheTimeLimitWhenTheItem
     // A preview that shows another item by now stays.
     const MediaPlaylist other = addPlaylist("Other", {addAsset("Other clip")});
     cue(other, 0);
-    scheduler.advance(EngineCoordinator::takeWait - 0.01);
+    scheduler.advance(MediaTake::wait - 0.01);
     EXPECT_EQ(bus().current(), ProgramSource::live);
     scheduler.advance(0.02);
     EXPECT_EQ(bus().current(), ProgramSource::media);
@@ -421,7 +423,7 @@ TEST_F(MediaOnProgramTest, ATakeOfWhatCannotPlayIsRefusedBeforeProgramIsTouched)
         EXPECT_EQ(alerts(), (Alerts{{"Can't play Interview", "The file is missing or can't be read. Program is unchanged."}}));
         EXPECT_TRUE(log.contains("Take refused: Interview cannot be played"));
         EXPECT_TRUE(program->calls().empty());
-        EXPECT_FALSE(coordinator->pendingTake());
+        EXPECT_FALSE(coordinator->mediaTake().pending());
     }
 }
 
@@ -466,7 +468,7 @@ TEST_F(MediaOnProgramTest, AFailedTakeTellsWhereProgramWent) {
         advanceClock(0.4);
         program->clearCalls();
         test::LogCapture log;
-        scheduler.advance(EngineCoordinator::takeWait);
+        scheduler.advance(MediaTake::wait);
         program->failsToLoad = false;
         EXPECT_EQ(program->calls(), c.calls);
         EXPECT_EQ(bus().current(), before);
@@ -489,7 +491,7 @@ TEST_F(MediaOnProgramTest, ARestoredItemResumesWhereItWouldBeNow) {
         EXPECT_EQ(coordinator->currentPlaylistKind(), PlaylistKind::custom);
         advanceClock(0.4);
         test::LogCapture log;
-        scheduler.advance(EngineCoordinator::takeWait);
+        scheduler.advance(MediaTake::wait);
         program->failsToLoad = false;
         const auto back = program->lastCue();
         ASSERT_TRUE(back);
@@ -512,7 +514,7 @@ TEST_F(MediaOnProgramTest, AFailedTakeThatHoldsForgetsThePlaylistKind) {
     cue(clips, 0);
     program->failsToLoad = true;
     take();
-    scheduler.advance(EngineCoordinator::takeWait);
+    scheduler.advance(MediaTake::wait);
     EXPECT_FALSE(coordinator->currentPlaylistKind());
 }
 

@@ -21,11 +21,15 @@
 #include "program/ProgramClock.h"
 #include "replay/AudioPlaybackEngine.h"
 #include "settings/AppSettings.h"
+#include "recordingservice/RecordingService.h"
+#include "mediaservice/MediaService.h"
+#include "audioservice/AudioMonitoringService.h"
+#include "replay/MonitorAudioOutput.h"
 
 namespace velmorant {
 namespace {
 
-using Headphone = EngineCoordinator::HeadphonePlayer;
+using Headphone = AudioMonitoringService::HeadphonePlayer;
 
 /// How often `message` was logged, and whether any line holds `text`.
 int count(const test::LogCapture& log, const std::string& message) {
@@ -56,8 +60,8 @@ protected:
     /// The output of a player, by the order the coordinator makes them.
     RecordingOutput::State& output(Headphone which) { return *outputs.at(size_t(which)); }
     RecordingOutput::State& output(AudioBus bus) { return *outputs.at(bus == AudioBus::a ? 4 : 5); }
-    AudioPlaybackEngine& player(Headphone which) { return coordinator->headphonePlayer(which); }
-    AudioPlaybackEngine& player(AudioBus bus) { return *coordinator->busPlayer(bus); }
+    AudioPlaybackEngine& player(Headphone which) { return *coordinator->monitoring().headphonePlayer(which); }
+    AudioPlaybackEngine& player(AudioBus bus) { return *coordinator->monitoring().busPlayer(bus); }
 
     /// The running headphone players: "P" Program, "S" solo, "M" media preview, "R" review.
     std::string playing() {
@@ -72,7 +76,7 @@ protected:
     Uuid monitorTwoInputs() {
         const auto cam2 = save("Cam 2", second->info().id);
         buildSwitching();
-        coordinator->startMonitor();
+        coordinator->recording().startMonitor();
         if (!switcher()) throw std::runtime_error("no switcher");
         EXPECT_TRUE(drainUntil([&] { return state->switcher().inputs.size() >= 2; }));
         return cam2.id;
@@ -105,7 +109,7 @@ TEST_F(MonitoringTest, TheHeadphonePlayersFollowListenSoloPreviewSoloAndReview) 
     const Uuid cam2 = monitorTwoInputs();
     coordinator->updateMonitoring();
     EXPECT_EQ(playing(), "");
-    EXPECT_FALSE(coordinator->programMonitorEnabled());
+    EXPECT_FALSE(coordinator->monitorAudio().enabled());
 
     state->mediaPreviewCue.set(MediaCue{Uuid::random(), std::nullopt, 0, "Opener", false});
     // Every combination of Listen (L), solo inputs (S), media preview solo (P) and review (R),
@@ -126,8 +130,8 @@ TEST_F(MonitoringTest, TheHeadphonePlayersFollowListenSoloPreviewSoloAndReview) 
         if (p && !r) expected += 'M';
         if (r) expected += 'R';
         EXPECT_EQ(playing(), expected);
-        EXPECT_EQ(coordinator->programMonitorEnabled(), l && !s && !p && !r);
-        EXPECT_EQ(coordinator->previewSoloEnabled(), p);
+        EXPECT_EQ(coordinator->monitorAudio().enabled(), l && !s && !p && !r);
+        EXPECT_EQ(coordinator->media().previewSolo().enabled(), p);
         EXPECT_EQ(switcher()->soloIDs(), state->mediaModel.soloInputs());
     }
 }
@@ -187,8 +191,8 @@ TEST_F(MonitoringTest, TheHeadphonesFollowEachChangeOfTheModelAndTheSettingsWith
         EXPECT_EQ(state->mediaModel.soloInputs(), step.soloed) << step.what;
         EXPECT_EQ(switcher()->soloIDs(), step.soloed) << step.what;
         EXPECT_FALSE(state->mediaModel.soloPreview() && !state->mediaPreviewCue()) << step.what;
-        EXPECT_EQ(coordinator->programMonitorEnabled(), step.playing == "P") << step.what;
-        EXPECT_EQ(coordinator->previewSoloEnabled(), step.playing.find('M') != std::string::npos) << step.what;
+        EXPECT_EQ(coordinator->monitorAudio().enabled(), step.playing == "P") << step.what;
+        EXPECT_EQ(coordinator->media().previewSolo().enabled(), step.playing.find('M') != std::string::npos) << step.what;
     }
 
     for (const double volume : {0.3, 0.65}) {
@@ -203,7 +207,7 @@ TEST_F(MonitoringTest, BeforeTheFirstTickGivesTheHeadphonesTheirDeviceAChangeRou
     buildSwitching();
     state->settings().monitorLive.set(true);
     EXPECT_EQ(playing(), "");
-    EXPECT_EQ(coordinator->monitorDeviceApplied(), std::nullopt);
+    EXPECT_EQ(coordinator->monitoring().snapshot()->headphoneDevice, std::nullopt);
     coordinator->publishStatus();
     EXPECT_EQ(playing(), "P");
     EXPECT_EQ(output(Headphone::program).starts, 1);
@@ -380,12 +384,12 @@ TEST_F(MonitoringTest, ABusPlaysOnItsDeviceWhileThatIsConnected) {
     EXPECT_TRUE(player(AudioBus::a).running());
     EXPECT_EQ(output(AudioBus::a).device, "usb-a");
     EXPECT_FLOAT_EQ(player(AudioBus::a).volume(), 1.0f);
-    EXPECT_EQ(coordinator->busPlayerDevices(), (std::map<AudioBus, std::string>{{AudioBus::a, "usb-a"}}));
+    EXPECT_EQ(coordinator->monitoring().snapshot()->busDevices, (std::map<AudioBus, std::string>{{AudioBus::a, "usb-a"}}));
     EXPECT_FALSE(player(AudioBus::b).running());
 
     unplug("usb-a");
     EXPECT_FALSE(player(AudioBus::a).running());
-    EXPECT_TRUE(coordinator->busPlayerDevices().empty());
+    EXPECT_TRUE(coordinator->monitoring().snapshot()->busDevices.empty());
     EXPECT_EQ(count(log, "Bus A: its output device was disconnected"), 1);
     EXPECT_EQ(count(log, "Bus A: its output device is not connected"), 1);
     // Each later change of the list tries it again.
@@ -396,7 +400,7 @@ TEST_F(MonitoringTest, ABusPlaysOnItsDeviceWhileThatIsConnected) {
 
     plug("usb-a", "Desk Interface");
     EXPECT_TRUE(player(AudioBus::a).running());
-    EXPECT_EQ(coordinator->busPlayerDevices().at(AudioBus::a), "usb-a");
+    EXPECT_EQ(coordinator->monitoring().snapshot()->busDevices.at(AudioBus::a), "usb-a");
     EXPECT_EQ(count(log, "Bus A: its output device is not connected"), 2);
     EXPECT_FALSE(mentions(log, "Bus B"));
 
@@ -409,7 +413,7 @@ TEST_F(MonitoringTest, ABusPlaysOnItsDeviceWhileThatIsConnected) {
     // Taking the device away in the mixer silences the bus.
     setBusDevice(AudioBus::a, std::nullopt);
     EXPECT_FALSE(player(AudioBus::a).running());
-    EXPECT_TRUE(coordinator->busPlayerDevices().empty());
+    EXPECT_TRUE(coordinator->monitoring().snapshot()->busDevices.empty());
 }
 
 TEST_F(MonitoringTest, ABusDeviceThatIsNotThereLeavesTheBusSilent) {
@@ -417,7 +421,7 @@ TEST_F(MonitoringTest, ABusDeviceThatIsNotThereLeavesTheBusSilent) {
     test::LogCapture log;
     setBusDevice(AudioBus::b, "usb-b");
     EXPECT_FALSE(player(AudioBus::b).running());
-    EXPECT_TRUE(coordinator->busPlayerDevices().empty());
+    EXPECT_TRUE(coordinator->monitoring().snapshot()->busDevices.empty());
     EXPECT_TRUE(log.contains("Bus B: its output device is not connected"));
     coordinator->updateMonitoring();
     EXPECT_FALSE(player(AudioBus::b).running());
@@ -430,13 +434,13 @@ TEST_F(MonitoringTest, TheHeadphonesFallBackToTheDefaultOutputAndTakeTheirDevice
     test::LogCapture log;
     coordinator->publishStatus();
     EXPECT_TRUE(log.contains("Headphones: the chosen device is not connected; playing on this computer's output"));
-    EXPECT_EQ(coordinator->monitorDeviceApplied(), std::optional<std::optional<std::string>>(std::in_place, std::nullopt));
+    EXPECT_EQ(coordinator->monitoring().snapshot()->headphoneDevice, std::optional<std::optional<std::string>>(std::in_place, std::nullopt));
     EXPECT_EQ(playing(), "P");
     EXPECT_EQ(devices->observerCount(), 1u);
 
     plug("usb-phones", "USB Phones");
     EXPECT_TRUE(log.contains("Headphones play on USB Phones"));
-    EXPECT_EQ(coordinator->monitorDeviceApplied(), std::optional<std::optional<std::string>>(std::in_place, "usb-phones"));
+    EXPECT_EQ(coordinator->monitoring().snapshot()->headphoneDevice, std::optional<std::optional<std::string>>(std::in_place, "usb-phones"));
     for (Headphone which : {Headphone::program, Headphone::solo, Headphone::previewSolo, Headphone::review})
         EXPECT_EQ(output(which).device, "usb-phones") << int(which);
     // The running Program player moved with it.

@@ -12,6 +12,7 @@
 #include "program/titles/QtOverlayPictureReader.h"
 #include "settings/AppSettings.h"
 #include "support/OverlaySlotContent.h"
+#include "overlayservice/OverlayService.h"
 
 namespace velmorant {
 namespace {
@@ -55,11 +56,11 @@ protected:
     /// One synchronisation with its pictures read and handed over.
     void sync() {
         coordinator->syncOverlays();
-        coordinator->waitForOverlayPictures();
+        coordinator->overlayService().waitForPictures();
         executor.drain();
     }
     std::optional<CpuProgramOverlays::Layer> layer(int number) {
-        const auto channel = coordinator->overlays().channel(number);
+        const auto channel = coordinator->overlayService().overlays().channel(number);
         return channel ? channel->layer : std::nullopt;
     }
     std::optional<TitleContent> titleOf(int number) {
@@ -96,9 +97,9 @@ TEST_F(OverlaySlotsTest, OnlyASlotWhoseContentChangedIsBuiltAgain) {
 
     // Nothing changed: nothing is built, the file system is not asked, the model is not written.
     writes = 0;
-    const int64_t lookups = coordinator->overlayFileLookups();
+    const int64_t lookups = coordinator->overlayService().fileLookups();
     sync();
-    EXPECT_EQ(coordinator->overlayFileLookups(), lookups);
+    EXPECT_EQ(coordinator->overlayService().fileLookups(), lookups);
     EXPECT_EQ(pictures->reads, 1);
     EXPECT_EQ(video(4), sting);
     EXPECT_EQ(writes, 0);
@@ -205,13 +206,13 @@ TEST_F(OverlaySlotsTest, TogglingASlotFadesItAndTellsTheModelAtOnce) {
 
     test::LogCapture log;
     coordinator->toggleOverlay(2);
-    EXPECT_EQ(coordinator->overlays().channel(2)->duration, 1.5);
+    EXPECT_EQ(coordinator->overlayService().overlays().channel(2)->duration, 1.5);
     EXPECT_EQ(state->overlaysOn(), std::set<int>{2});
     EXPECT_TRUE(log.contains("Overlay 2 on"));
     EXPECT_GT(coordinator->programBus()->outputStore()->sequence(), published);
 
     coordinator->toggleOverlay(1);
-    EXPECT_EQ(coordinator->overlays().channel(1)->duration, 0);
+    EXPECT_EQ(coordinator->overlayService().overlays().channel(1)->duration, 0);
     EXPECT_EQ(state->overlaysOn(), (std::set<int>{1, 2}));
     coordinator->toggleOverlay(2);
     EXPECT_TRUE(log.contains("Overlay 2 off"));
@@ -229,13 +230,13 @@ TEST_F(OverlaySlotsTest, AnEmptyOrUnknownSlotDoesNotTurnOn) {
     EXPECT_EQ(alert.title, "Overlay 3 is empty");
     EXPECT_EQ(alert.detail, "Choose what it shows: right-click its tile under Program.");
     EXPECT_TRUE(state->overlaysOn().empty());
-    EXPECT_FALSE(coordinator->overlays().isOn(3));
+    EXPECT_FALSE(coordinator->overlayService().overlays().isOn(3));
     EXPECT_FALSE(log.contains("Overlay 3 on"));
 
     state->alertsModel.alerts.set({});
     coordinator->toggleOverlay(5);
     EXPECT_TRUE(state->alertsModel.alerts().empty());
-    EXPECT_FALSE(coordinator->overlays().isOn(5));
+    EXPECT_FALSE(coordinator->overlayService().overlays().isOn(5));
 }
 
 }  // namespace

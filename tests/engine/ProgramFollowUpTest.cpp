@@ -7,6 +7,7 @@
 #include "mediaservice/PlaylistEnd.h"
 #include "support/TestSupport.h"
 #include "settings/AppSettings.h"
+#include "mediaservice/MediaTake.h"
 
 namespace velmorant {
 namespace {
@@ -114,7 +115,7 @@ protected:
 
 TEST_F(ProgramFollowUpTest, TheHoldingSlideWaitsForAMediaTakeOnItsWay) {
     build();
-    coordinator->setPendingTake(Uuid::random(), nullptr);
+    coordinator->mediaTake().setPending(Uuid::random(), nullptr);
     test::LogCapture log;
     EXPECT_FALSE(coordinator->playHoldingAutomatically(
         playlistOf(PlaylistKind::holding, PlaylistEndAction::holdLastFrame), 0));

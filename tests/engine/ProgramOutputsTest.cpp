@@ -14,6 +14,7 @@
 #include "devices/ndi/NDIRuntime.h"
 #include "app/ProgramWindowControl.h"
 #include "settings/AppSettings.h"
+#include "outputservice/OutputsService.h"
 
 namespace velmorant {
 namespace {
@@ -166,7 +167,7 @@ TEST_F(ProgramOutputsTest, EachHardwareFailureLeavesTheOutputOffWithOneAlert) {
         build();
         test::LogCapture log;
         coordinator->hardwareOutputChanged();
-        EXPECT_EQ(coordinator->hardwareOutput(), nullptr);
+        EXPECT_EQ(coordinator->outputs().hardwareOutput(), nullptr);
         EXPECT_EQ(state->hardwareOutput().state, HardwareOutputStatus::State::failed);
         const auto alerts = critical();
         ASSERT_EQ(alerts.size(), 1u);
@@ -255,7 +256,7 @@ TEST_F(ProgramOutputsTest, ModeDepthAndChannelsFollowTheSettingsAndTheCard) {
         state->alertsModel.alerts.set({});
         build();
         coordinator->hardwareOutputChanged();
-        ASSERT_NE(coordinator->hardwareOutput(), nullptr);
+        ASSERT_NE(coordinator->outputs().hardwareOutput(), nullptr);
         EXPECT_EQ(outputs->last->startedMode, c.mode);
         EXPECT_EQ(outputs->last->startedPixelFormat, c.pixelFormat);
         EXPECT_EQ(outputs->last->startedChannels, c.startedChannels);
@@ -297,7 +298,7 @@ TEST_F(ProgramOutputsTest, ARunningAutomaticOutputFollowsANewProgramFormatOnly) 
     // Turned off: the output stops and the status is empty.
     setOutput([](HardwareOutputSettings& s) { s.enabled = false; });
     coordinator->hardwareOutputChanged();
-    EXPECT_EQ(coordinator->hardwareOutput(), nullptr);
+    EXPECT_EQ(coordinator->outputs().hardwareOutput(), nullptr);
     EXPECT_EQ(state->hardwareOutput(), HardwareOutputStatus{});
 }
 
@@ -309,7 +310,7 @@ TEST_F(ProgramOutputsTest, TheHardwareOutputFollowsItsSettingsOnceWhetherOrNotIt
     EXPECT_EQ(outputs->opened, 0);
     executor.drain();
     ASSERT_EQ(outputs->opened, 1);
-    ASSERT_NE(coordinator->hardwareOutput(), nullptr);
+    ASSERT_NE(coordinator->outputs().hardwareOutput(), nullptr);
     EXPECT_EQ(state->hardwareOutput().state, HardwareOutputStatus::State::running);
 
     // The Outputs page writes and then tells the engines: one restart, not two.
@@ -325,7 +326,7 @@ TEST_F(ProgramOutputsTest, TheHardwareOutputFollowsItsSettingsOnceWhetherOrNotIt
     // Turned off in the settings alone: stopped, and the model's status is empty.
     setOutput([](HardwareOutputSettings& s) { s.enabled = false; });
     executor.drain();
-    EXPECT_EQ(coordinator->hardwareOutput(), nullptr);
+    EXPECT_EQ(coordinator->outputs().hardwareOutput(), nullptr);
     EXPECT_EQ(state->hardwareOutput(), HardwareOutputStatus{});
     EXPECT_TRUE(critical().empty());
 }
@@ -349,7 +350,7 @@ protected:
             tick.number = i;
             tick.frameRate = rate;
             tick.time = rate.time(i);
-            coordinator->hardwareOutput()->handleTickForTesting(tick);
+            coordinator->outputs().hardwareOutput()->handleTickForTesting(tick);
         }
     }
     static size_t lostAlertsLogged(const test::LogCapture& log) {
@@ -378,7 +379,7 @@ TEST_F(HardwareOutputLossTest, OnlyARunningOutputThatFailsRaisesOneAlert) {
         state->alertsModel.alerts.set({});
         build();
         coordinator->hardwareOutputChanged();
-        ASSERT_NE(coordinator->hardwareOutput(), nullptr);
+        ASSERT_NE(coordinator->outputs().hardwareOutput(), nullptr);
         outputs->last->setRunning(c.runningBeforeTheLoss);
         publishAfter(1);
         ASSERT_EQ(state->hardwareOutput().state, c.runningBeforeTheLoss ? State::running : State::off);
@@ -409,7 +410,7 @@ TEST_F(HardwareOutputLossTest, TheStatusIsReadAtMostTwiceASecond) {
     setOutput([](HardwareOutputSettings&) {});
     build();
     coordinator->hardwareOutputChanged();
-    ASSERT_NE(coordinator->hardwareOutput(), nullptr);
+    ASSERT_NE(coordinator->outputs().hardwareOutput(), nullptr);
     publishAfter(1);
     ASSERT_EQ(state->hardwareOutput().state, HardwareOutputStatus::State::running);
 

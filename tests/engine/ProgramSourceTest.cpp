@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 #include "app/MainScheduler.h"
 #include "settings/AppSettings.h"
+#include "mediaservice/MediaTake.h"
 
 namespace velmorant {
 namespace {
@@ -155,10 +156,10 @@ TEST_F(ProgramSourceTest, AnyProgramChangeAbandonsAPendingMediaTake) {
         bool& cancelled;
     };
     bool cancelled = false;
-    coordinator->setPendingTake(Uuid::random(), std::make_unique<Timeout>(cancelled));
+    coordinator->mediaTake().setPending(Uuid::random(), std::make_unique<Timeout>(cancelled));
     test::LogCapture log;
     coordinator->setProgramSource(ProgramSource::live, TransitionStyle::cut());
-    EXPECT_FALSE(coordinator->pendingTake());
+    EXPECT_FALSE(coordinator->mediaTake().pending());
     EXPECT_TRUE(cancelled);
     EXPECT_TRUE(log.contains("Media take cancelled: Program changed first"));
 

@@ -15,6 +15,7 @@
 #include "capture/MockCaptureDevice.h"
 #include "settings/AppSettings.h"
 #include "capture/MockCaptureProvider.h"
+#include "recordingservice/RecordingService.h"
 
 namespace velmorant {
 namespace {
@@ -32,13 +33,13 @@ protected:
 
     bool monitorRuns() {
         return drainUntil([&] {
-            return coordinator->idleSession()->device() == pattern && pattern->isCapturing() &&
+            return coordinator->recording().idleSession()->device() == pattern && pattern->isCapturing() &&
                    pattern->frameCount() > 3;
         });
     }
     bool recording() {
         return drainUntil([&] {
-            return state->engine().captureState == CaptureState::capturing() && coordinator->session()->series();
+            return state->engine().captureState == CaptureState::capturing() && coordinator->recording().session()->series();
         });
     }
 
@@ -51,16 +52,16 @@ TEST_F(RecordingControlTest, RecordingTakesTheMonitorsDeviceOverAndHandsItBackWi
     build();
     scheduler.advance(EngineCoordinator::idleMonitorDelay);
     ASSERT_TRUE(monitorRuns());
-    EXPECT_TRUE(coordinator->idleSessionRunning());
+    EXPECT_TRUE(coordinator->recording().idleSessionRunning());
     EXPECT_TRUE(state->engine().monitorState.isActive());
 
     test::LogCapture log;
     const int64_t before = pattern->frameCount();
     coordinator->startCapture(patternID, configuration);
     EXPECT_TRUE(log.contains("Recording takes over the running inputs"));
-    EXPECT_FALSE(coordinator->idleSessionRunning());
-    EXPECT_EQ(coordinator->session()->device(), pattern);
-    EXPECT_EQ(coordinator->idleSession()->device(), nullptr);
+    EXPECT_FALSE(coordinator->recording().idleSessionRunning());
+    EXPECT_EQ(coordinator->recording().session()->device(), pattern);
+    EXPECT_EQ(coordinator->recording().idleSession()->device(), nullptr);
     ASSERT_TRUE(recording());
     // A restart would count frame slots from zero again.
     EXPECT_GE(pattern->frameCount(), before);
@@ -68,8 +69,8 @@ TEST_F(RecordingControlTest, RecordingTakesTheMonitorsDeviceOverAndHandsItBackWi
 
     coordinator->stopCapture();
     EXPECT_TRUE(log.contains("Recording stopped; the inputs keep running"));
-    EXPECT_TRUE(coordinator->idleSessionRunning());
-    EXPECT_EQ(coordinator->idleSession()->device(), pattern);
+    EXPECT_TRUE(coordinator->recording().idleSessionRunning());
+    EXPECT_EQ(coordinator->recording().idleSession()->device(), pattern);
     EXPECT_FALSE(state->engine().hasFrames);
     const int64_t handedBack = pattern->frameCount();
     EXPECT_GE(handedBack, before);
@@ -83,7 +84,7 @@ TEST_F(RecordingControlTest, ARecordedSessionFolderOpensAsAnArchive) {
     build();
     coordinator->startCapture(patternID, configuration);
     ASSERT_TRUE(recording());
-    ASSERT_TRUE(drainUntil([&] { return coordinator->session()->latestFrame() > 30; }));
+    ASSERT_TRUE(drainUntil([&] { return coordinator->recording().session()->latestFrame() > 30; }));
     const auto folder = coordinator->recorder()->sessionDirectory();
     ASSERT_TRUE(folder);
 
@@ -102,7 +103,7 @@ TEST_F(RecordingControlTest, AShutdownWhileRecordingFinishesTheOpenSegment) {
     build();
     coordinator->startCapture(patternID, configuration);
     ASSERT_TRUE(recording());
-    ASSERT_TRUE(drainUntil([&] { return coordinator->session()->latestFrame() > 10; }));
+    ASSERT_TRUE(drainUntil([&] { return coordinator->recording().session()->latestFrame() > 10; }));
     const auto folder = coordinator->recorder()->sessionDirectory();
     ASSERT_TRUE(folder);
 
@@ -129,13 +130,13 @@ TEST_F(RecordingControlTest, ADifferentConfigurationStopsTheMonitorAndStartsAfre
     if (other.format == configuration.format) other.format.width = 1280, other.format.height = 720;
     coordinator->startCapture(patternID, other);
     EXPECT_FALSE(log.contains("Recording takes over the running inputs"));
-    EXPECT_FALSE(coordinator->idleSessionRunning());
+    EXPECT_FALSE(coordinator->recording().idleSessionRunning());
     // The recording session starts only once the monitor has stopped.
-    EXPECT_EQ(coordinator->session()->device(), nullptr);
+    EXPECT_EQ(coordinator->recording().session()->device(), nullptr);
     ASSERT_TRUE(recording());
-    EXPECT_EQ(coordinator->session()->device(), pattern);
-    EXPECT_EQ(coordinator->idleSession()->device(), nullptr);
-    EXPECT_EQ(coordinator->session()->configuration(), other);
+    EXPECT_EQ(coordinator->recording().session()->device(), pattern);
+    EXPECT_EQ(coordinator->recording().idleSession()->device(), nullptr);
+    EXPECT_EQ(coordinator->recording().session()->configuration(), other);
 }
 
 TEST_F(RecordingControlTest, AnUnusableDriveLeavesTheMonitorRunningAndRecordsNothing) {
@@ -151,9 +152,9 @@ TEST_F(RecordingControlTest, AnUnusableDriveLeavesTheMonitorRunningAndRecordsNot
     EXPECT_EQ(alerts.back().title, "Vazaro drive unavailable");
     EXPECT_EQ(alerts.back().severity, OperatorAlert::Severity::critical);
     EXPECT_EQ(alerts.back().detail, "/proc/velmorant-no-drive/recordings");
-    EXPECT_TRUE(coordinator->idleSessionRunning());
-    EXPECT_EQ(coordinator->idleSession()->device(), pattern);
-    EXPECT_EQ(coordinator->session()->device(), nullptr);
+    EXPECT_TRUE(coordinator->recording().idleSessionRunning());
+    EXPECT_EQ(coordinator->recording().idleSession()->device(), pattern);
+    EXPECT_EQ(coordinator->recording().session()->device(), nullptr);
 }
 
 TEST_F(RecordingControlTest, AQuickRestartMakesTheStopsLateStepsDoNothing) {
@@ -167,9 +168,9 @@ TEST_F(RecordingControlTest, AQuickRestartMakesTheStopsLateStepsDoNothing) {
     coordinator->startCapture(patternID, configuration);
     ASSERT_TRUE(recording());
     executor.drain();
-    EXPECT_EQ(coordinator->recordStarts(), 2);
-    EXPECT_FALSE(coordinator->idleSessionRunning());
-    EXPECT_EQ(coordinator->idleSession()->device(), nullptr);
+    EXPECT_EQ(coordinator->recording().recordStarts(), 2);
+    EXPECT_FALSE(coordinator->recording().idleSessionRunning());
+    EXPECT_EQ(coordinator->recording().idleSession()->device(), nullptr);
     EXPECT_FALSE(coordinator->keptRecordingURL().has_value());
 }
 
@@ -189,10 +190,10 @@ TEST_F(RecordingControlTest, AMissingInputOneIsReportedAndTheMonitorStartsInstea
             return !alerts.empty() && alerts.back().title == c.alert;
         }));
         EXPECT_EQ(state->alertsModel.alerts().back().detail, state->engine().deviceName);
-        EXPECT_EQ(coordinator->session()->device(), nullptr);
+        EXPECT_EQ(coordinator->recording().session()->device(), nullptr);
     }
     // The monitor runs the saved input 1.
-    EXPECT_TRUE(coordinator->idleSessionRunning());
+    EXPECT_TRUE(coordinator->recording().idleSessionRunning());
     ASSERT_TRUE(monitorRuns());
 }
 
@@ -218,7 +219,7 @@ TEST_F(RecordingControlTest, WithoutInputOneThePlaceholderIsRecordedWithAWarning
     // The recording session runs the switcher, with the placeholder in input 1's place.
     auto* switcher = dynamic_cast<Switcher*>(coordinator->switcher());
     ASSERT_NE(switcher, nullptr);
-    EXPECT_EQ(coordinator->session()->wantedDeviceID(), switcher->info().id);
+    EXPECT_EQ(coordinator->recording().session()->wantedDeviceID(), switcher->info().id);
     const auto inputs = switcher->inputs();
     // (The replay input joins last once the recording runs.)
     ASSERT_GE(inputs.size(), 2u);
@@ -230,15 +231,15 @@ TEST_F(RecordingControlTest, WithoutInputOneThePlaceholderIsRecordedWithAWarning
 TEST_F(RecordingControlTest, TheMonitorStartsOnlyWhenWantedAndOnce) {
     state->settings().monitorInputsWhenIdle.set(false);
     build();
-    coordinator->startMonitor();
+    coordinator->recording().startMonitor();
     coordinator->restartMonitor();
-    EXPECT_FALSE(coordinator->idleSessionRunning());
+    EXPECT_FALSE(coordinator->recording().idleSessionRunning());
 
     state->settings().monitorInputsWhenIdle.set(true);
     test::LogCapture log;
-    coordinator->startMonitor();
-    coordinator->startMonitor();
-    EXPECT_TRUE(coordinator->idleSessionRunning());
+    coordinator->recording().startMonitor();
+    coordinator->recording().startMonitor();
+    EXPECT_TRUE(coordinator->recording().idleSessionRunning());
     const auto messages = log.messages();
     EXPECT_EQ(std::count(messages.begin(), messages.end(), "Showing the inputs (not recording)"), 1);
     ASSERT_TRUE(monitorRuns());
@@ -247,11 +248,11 @@ TEST_F(RecordingControlTest, TheMonitorStartsOnlyWhenWantedAndOnce) {
     // between: the session's queue is held after the stop so that the new start waits.
     ASSERT_TRUE(drainUntil([&] { return state->liveFrameStore.frame().has_value(); }));
     coordinator->restartMonitor();
-    EXPECT_FALSE(coordinator->idleSessionRunning());
+    EXPECT_FALSE(coordinator->recording().idleSessionRunning());
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
-    coordinator->idleSession()->async([released] { released.wait(); });
-    ASSERT_TRUE(drainUntil([&] { return coordinator->idleSessionRunning(); }));
+    coordinator->recording().idleSession()->async([released] { released.wait(); });
+    ASSERT_TRUE(drainUntil([&] { return coordinator->recording().idleSessionRunning(); }));
     EXPECT_FALSE(state->liveFrameStore.frame().has_value());
     release.set_value();
     ASSERT_TRUE(monitorRuns());

@@ -11,6 +11,7 @@
 #include "settings/AppSettings.h"
 #include "capture/MockCaptureProvider.h"
 #include "app/AppServices.h"
+#include "replayservice/ReplayTransportService.h"
 
 namespace velmorant {
 namespace {
@@ -78,7 +79,7 @@ TEST_F(ReplayActionsEndToEndTest, PointsMarkerAndClipOfTheRecordedTestPatternRea
     EXPECT_EQ(clip.outFrame, out);
     EXPECT_EQ(test::ffprobeVideoPacketCount(clip.url), out - in + 1);
 
-    coordinator->waitForMarkerWrites();
+    coordinator->replayTransport().waitForMarkerWrites();
     const auto folder = coordinator->recorder()->sessionDirectory();
     ASSERT_TRUE(folder);
     const auto saved = MarkersFile::decode(Json::readFile(*folder / ReplayMarker::fileName));

@@ -14,6 +14,8 @@
 #include "recording/RecordingEngine.h"
 #include "recording/support/SampleSeries.h"
 #include "settings/AppSettings.h"
+#include "replayservice/ReplayTransportService.h"
+#include "clipservice/RecordingsAndClipsService.h"
 
 namespace velmorant::test {
 namespace {
@@ -111,7 +113,7 @@ protected:
 
 TEST_F(ReplaySourcesTest, MarkersWithoutFootageWriteNothing) {
     coordinator->markersChanged({aMarker(1, Uuid::random())});
-    coordinator->waitForMarkerWrites();
+    coordinator->replayTransport().waitForMarkerWrites();
     executor.drain();
     EXPECT_FALSE(fs::exists(folder.path() / "recordings"));
     EXPECT_TRUE(alertTitles().empty());
@@ -125,7 +127,7 @@ TEST_F(ReplaySourcesTest, MarkersGoToTheOpenSessionAndTheNewestListWins) {
     two.push_back(aMarker(20, series.id));
     coordinator->markersChanged(one);
     coordinator->markersChanged(two);
-    coordinator->waitForMarkerWrites();
+    coordinator->replayTransport().waitForMarkerWrites();
     EXPECT_EQ(MarkersFile::decode(Json::readFile(sessionFolder() / "markers.json")), two);
 }
 
@@ -137,7 +139,7 @@ TEST_F(ReplaySourcesTest, FailedMarkerSavesAreLoggedEachTimeAndAlertedOncePerRun
     LogCapture log;
     coordinator->markersChanged({aMarker(1, Uuid::random())});
     coordinator->markersChanged({aMarker(2, Uuid::random())});
-    coordinator->waitForMarkerWrites();
+    coordinator->replayTransport().waitForMarkerWrites();
     executor.drain();
     size_t logged = 0;
     for (const auto& message : log.messages()) logged += message.starts_with("Cannot save markers: ");
@@ -190,17 +192,17 @@ TEST_F(AngleTest, SwitchingKeepsPositionModeAndSpeed) {
     replaying(false, ReplaySpeed::normal, 500);
     coordinator->selectReplayAngle(cameraA);
     EXPECT_EQ(state->replayAngle(), cameraA);
-    auto status = settled(coordinator->angleEngine());
+    auto status = settled(coordinator->replayTransport().angle());
     EXPECT_EQ(status.mode, ProgramMode::replay);
     EXPECT_FALSE(status.isPlaying);
     EXPECT_EQ(status.targetFrame, 500);
 
     // Playing at 2×: it goes on playing at 2× on the next angle; the old angle is sent to live.
-    ReplayEngine* first = coordinator->angleEngine();
+    ReplayEngine* first = coordinator->replayTransport().angle();
     replaying(true, ReplaySpeed::double_, 300);
     coordinator->selectReplayAngle(cameraB);
-    status = settled(coordinator->angleEngine());
-    EXPECT_NE(coordinator->angleEngine(), first);
+    status = settled(coordinator->replayTransport().angle());
+    EXPECT_NE(coordinator->replayTransport().angle(), first);
     EXPECT_EQ(status.mode, ProgramMode::replay);
     EXPECT_TRUE(status.isPlaying);
     EXPECT_EQ(status.speed, 2.0);
@@ -208,35 +210,35 @@ TEST_F(AngleTest, SwitchingKeepsPositionModeAndSpeed) {
     // Delayed live stays delayed live.
     state->replay.mutate([](ReplayStatus& replay) { replay.mode = ProgramMode::delayedLive; });
     coordinator->selectReplayAngle(cameraA);
-    EXPECT_EQ(settled(coordinator->angleEngine()).mode, ProgramMode::delayedLive);
+    EXPECT_EQ(settled(coordinator->replayTransport().angle()).mode, ProgramMode::delayedLive);
 
     // Back to the show: the angle engine goes.
     coordinator->selectReplayAngle(std::nullopt);
-    EXPECT_EQ(coordinator->angleEngine(), nullptr);
+    EXPECT_EQ(coordinator->replayTransport().angle(), nullptr);
     EXPECT_EQ(state->replayAngle(), std::nullopt);
 
     // While live only the selection changes.
     state->replay.mutate([](ReplayStatus& replay) { replay.mode = ProgramMode::live; });
     coordinator->selectReplayAngle(cameraA);
-    EXPECT_EQ(settled(coordinator->angleEngine()).mode, ProgramMode::live);
+    EXPECT_EQ(settled(coordinator->replayTransport().angle()).mode, ProgramMode::live);
     EXPECT_EQ(state->replayAngle(), cameraA);
 }
 
 TEST_F(AngleTest, AnInputNotRecordedIsRefusedAndTheAngleStays) {
     coordinator->selectReplayAngle(cameraA);
-    ReplayEngine* engine = coordinator->angleEngine();
+    ReplayEngine* engine = coordinator->replayTransport().angle();
     coordinator->selectReplayAngle(unrecorded);
     EXPECT_TRUE(hasAlert("That input is not being recorded"));
     EXPECT_EQ(state->replayAngle(), cameraA);
-    EXPECT_EQ(coordinator->angleEngine(), engine);
-    EXPECT_EQ(coordinator->angleInput(), cameraA);
+    EXPECT_EQ(coordinator->replayTransport().angle(), engine);
+    EXPECT_EQ(coordinator->replayTransport().angleInput(), cameraA);
 }
 
 TEST_F(AngleTest, AnglesAreRefusedSilentlyWhileAnEarlierRecordingIsOpen) {
     writeSession(sessionFolder(), FrameRate{1001, 60000}, 0, 599);
     open(sessionFolder());
     coordinator->selectReplayAngle(cameraA);
-    EXPECT_EQ(coordinator->angleEngine(), nullptr);
+    EXPECT_EQ(coordinator->replayTransport().angle(), nullptr);
     EXPECT_EQ(state->replayAngle(), std::nullopt);
 }
 
@@ -270,7 +272,7 @@ TEST_F(AngleTest, ReachingTheEndOfAnAngleTellsLiveFromAStoppedRecording) {
         coordinator->selectReplayAngle(cameraA);
         // The recording the angle plays was replaced by another of the same input.
         if (!c.sameRecording) sources[cameraA] = std::make_shared<StillSource>(sources[cameraA]->index()->series);
-        ReplayEngine* engine = coordinator->angleEngine();
+        ReplayEngine* engine = coordinator->replayTransport().angle();
         ASSERT_TRUE(drainUntil([&] {
             engine->queue().sync([&] { engine->tick(); });
             return !alertTitles().empty();
@@ -310,7 +312,7 @@ TEST_F(AngleTest, ClipsOfTheLiveSeriesComeFromTheAngleOnlyWhileReplaying) {
     // Live: the show, even with an angle chosen.
     coordinator->exportClip(request);
     ASSERT_EQ(exports.size(), 1u);
-    EXPECT_EQ(exports[0].exporter, coordinator->liveExporter());
+    EXPECT_EQ(exports[0].exporter, coordinator->listings().liveExporter());
     EXPECT_EQ(exports[0].request, request);
     EXPECT_EQ(exports[0].series, show.id);
 
@@ -318,7 +320,7 @@ TEST_F(AngleTest, ClipsOfTheLiveSeriesComeFromTheAngleOnlyWhileReplaying) {
     replaying(false, ReplaySpeed::normal, 120);
     coordinator->exportClip(request);
     ASSERT_EQ(exports.size(), 2u);
-    EXPECT_NE(exports[1].exporter, coordinator->liveExporter());
+    EXPECT_NE(exports[1].exporter, coordinator->listings().liveExporter());
     EXPECT_EQ(exports[1].exporter->clipDirectory(), folder.path() / "clips");
     EXPECT_EQ(exports[1].request.name, "Save · Camera 2");
     EXPECT_EQ(exports[1].request.inFrame, 100);
@@ -359,7 +361,7 @@ TEST_F(ReplaySourcesTest, AnOpenedSessionIsShownPausedAtItsFirstFrame) {
     EXPECT_EQ(state->replayModel.archive()->range, (FrameRange{100, 699}));
     ASSERT_EQ(state->replayModel.markers().size(), 1u);
     EXPECT_EQ(state->replayModel.markers()[0].frame, 150);
-    const auto status = settled(coordinator->archiveEngine());
+    const auto status = settled(coordinator->replayTransport().archiveEngine());
     EXPECT_EQ(status.mode, ProgramMode::replay);
     EXPECT_FALSE(status.isPlaying);
     EXPECT_EQ(status.targetFrame, 100);
@@ -378,7 +380,7 @@ TEST_F(ReplaySourcesTest, PlayingToTheEndPausesThereAndStaysOnTheSession) {
     state->settings().returnToLiveAtBufferEnd.set(true);
     writeSession(sessionFolder(), FrameRate{1001, 60000}, 0, 299);
     open(sessionFolder());
-    ReplayEngine* engine = coordinator->archiveEngine();
+    ReplayEngine* engine = coordinator->replayTransport().archiveEngine();
     engine->enter(299, false);
     ASSERT_TRUE(drainUntil([&] {
         engine->queue().sync([&] { engine->tick(); });
@@ -386,7 +388,7 @@ TEST_F(ReplaySourcesTest, PlayingToTheEndPausesThereAndStaysOnTheSession) {
     }));
     EXPECT_FALSE(settled(engine).isPlaying);
     EXPECT_EQ(state->replay().mode, ProgramMode::replay);
-    EXPECT_EQ(coordinator->archiveEngine(), engine);
+    EXPECT_EQ(coordinator->replayTransport().archiveEngine(), engine);
 }
 
 TEST_F(ReplaySourcesTest, ClosingWithNothingOpenStillTellsTheModel) {
@@ -578,7 +580,7 @@ TEST_F(ClipSourceTest, TheOpenSessionExportsIntoTheCurrentClipFolderAndReports) 
     const auto saved = request(series.id);
     coordinator->exportClip(saved);
     ASSERT_EQ(exports.size(), 1u);
-    EXPECT_EQ(exports[0].exporter, coordinator->archiveExporter());
+    EXPECT_EQ(exports[0].exporter, coordinator->replayTransport().archiveExporter());
     EXPECT_EQ(exports[0].series.id, series.id);
     EXPECT_EQ(exports[0].directory, folder.path() / "other clips");
     EXPECT_EQ(exports[0].request, saved);
@@ -635,13 +637,13 @@ TEST_F(ClipSourceTest, ACopyRunsOffTheMainThreadAndACancelledPanelCopiesNothing)
     coordinator->setReplaySourceCalls(calls);
 
     coordinator->exportClipCopy(clip);
-    coordinator->waitForClipCopies();
+    coordinator->listings().waitForClipCopies();
     executor.drain();
     EXPECT_TRUE(alertTitles().empty());
 
     destination = folder.path() / "Desktop copy.mov";
     coordinator->exportClipCopy(clip);
-    coordinator->waitForClipCopies();
+    coordinator->listings().waitForClipCopies();
     executor.drain();
     EXPECT_EQ(readText(*destination), "movie");
     EXPECT_EQ(state->alertsModel.alerts().back().title, "Clip exported");
@@ -649,7 +651,7 @@ TEST_F(ClipSourceTest, ACopyRunsOffTheMainThreadAndACancelledPanelCopiesNothing)
 
     destination = folder.path() / "no such folder" / "copy.mov";
     coordinator->exportClipCopy(clip);
-    coordinator->waitForClipCopies();
+    coordinator->listings().waitForClipCopies();
     executor.drain();
     EXPECT_EQ(state->alertsModel.alerts().back().title, "Clip export failed");
 }

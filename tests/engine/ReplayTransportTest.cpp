@@ -8,6 +8,7 @@
 #include "replay/ReplayInputDevice.h"
 #include "support/TestSupport.h"
 #include "settings/AppSettings.h"
+#include "replayservice/ReplayTransportService.h"
 
 namespace velmorant {
 namespace {
@@ -297,7 +298,7 @@ TEST_F(ReplayTransportTest, TheReplayInputLeavingProgramPausesAPlayingReplay) {
     settle();
     coordinator->publishStatus();
     ASSERT_TRUE(state->replay().isPlaying);
-    coordinator->replayInput()->switcherDidHide();
+    coordinator->replayTransport().replayInput()->switcherDidHide();
     executor.drain();
     settle();
     EXPECT_FALSE(coordinator->replay()->status().isPlaying);

@@ -17,6 +17,7 @@
 #include "program/ProgramClock.h"
 #include "settings/AppSettings.h"
 #include "capture/MockCaptureProvider.h"
+#include "recordingservice/RecordingService.h"
 
 namespace velmorant {
 namespace {
@@ -116,7 +117,7 @@ protected:
 TEST_F(ShutdownTest, StepsRunInOrderWithTheStreamsEndedBeforeAnyOutputStops) {
     buildObserved();
     coordinator->restartMonitor();
-    ASSERT_TRUE(drainUntil([&] { return coordinator->idleSessionRunning() && pattern->isCapturing(); }));
+    ASSERT_TRUE(drainUntil([&] { return coordinator->recording().idleSessionRunning() && pattern->isCapturing(); }));
     state->stream.mutate([](StreamStatus& stream) { stream.state = StreamState::live(std::chrono::system_clock::now()); });
     coordinator->publishStatus();
     ASSERT_EQ(awake->held(), 1);
@@ -128,7 +129,7 @@ TEST_F(ShutdownTest, StepsRunInOrderWithTheStreamsEndedBeforeAnyOutputStops) {
     coordinator->shutdown([&] { ++completions; });
     // The activity ended before anything else was stopped, and the monitor is let go at once.
     EXPECT_EQ(awake->held(), 0);
-    EXPECT_FALSE(coordinator->idleSessionRunning());
+    EXPECT_FALSE(coordinator->recording().idleSessionRunning());
     ASSERT_TRUE(drainUntil([&] { return completions == 1; }));
     const std::vector<std::string> expected = {
         "onDuty.retire",      "endStream",        "mediaPlayer.stop", "previewPlayer.stop", "overlays.stopAll", "window hidden",

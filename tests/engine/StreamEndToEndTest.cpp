@@ -17,6 +17,8 @@
 #include "streaming/StreamingService.h"
 #include "support/StreamingPeers.h"
 #include "support/UDPRelay.h"
+#include "recordingservice/RecordingService.h"
+#include "streamservice/StreamsService.h"
 
 namespace velmorant {
 namespace {
@@ -75,7 +77,7 @@ protected:
     void buildShowing(int rtmpPort, std::vector<StreamPreset> extras = {}) {
         build();
         coordinator->restartMonitor();
-        ASSERT_TRUE(drainUntil([&] { return coordinator->idleSessionRunning(); }));
+        ASSERT_TRUE(drainUntil([&] { return coordinator->recording().idleSessionRunning(); }));
         main.name = "Local";
         main.destination = StreamDestinationKind::customRTMP;
         main.serverURL = fmt::format("rtmp://127.0.0.1:{}/live", rtmpPort);
@@ -162,7 +164,7 @@ TEST_F(StreamEndToEndTest, GoesLiveOnNginxAndEndsTheStream) {
     coordinator->endStream();
     EXPECT_TRUE(log.contains("END STREAM"));
     EXPECT_EQ(state->stream().state, StreamState::offline());
-    EXPECT_EQ(coordinator->streamService(), nullptr);
+    EXPECT_EQ(coordinator->streams().mainService(), nullptr);
     expectNoKeyIn(log);
 }
 
@@ -195,7 +197,7 @@ TEST_F(StreamEndToEndTest, AnExtraSRTDestinationRunsBesideAMainStreamThatNginxDr
     coordinator->goLiveOnStream(main, endToEndStreamKey, false);
     EXPECT_TRUE(log.contains("Also streaming to Relay (SRT)"));
     ASSERT_TRUE(mainReaches(Kind::live)) << state->stream().state.label();
-    const auto relayState = [&] { return coordinator->extraStreamServices().at(relay.id)->state().kind; };
+    const auto relayState = [&] { return coordinator->streams().extraServices().at(relay.id)->state().kind; };
     ASSERT_TRUE(drainUntil([&] { return relayState() == Kind::live; }, 15));
     // srt-live-transmit writes what it receives: a transport stream.
     EXPECT_TRUE(drainUntil([&] { return transportStream(test::readFile(received), 100); }, 15))
@@ -225,8 +227,8 @@ TEST_F(StreamEndToEndTest, AnExtraSRTDestinationRunsBesideAMainStreamThatNginxDr
     coordinator->endStream();
     EXPECT_TRUE(log.contains("Stopped streaming to Relay"));
     EXPECT_TRUE(log.contains("END STREAM"));
-    EXPECT_EQ(coordinator->streamService(), nullptr);
-    EXPECT_TRUE(coordinator->extraStreamServices().empty());
+    EXPECT_EQ(coordinator->streams().mainService(), nullptr);
+    EXPECT_TRUE(coordinator->streams().extraServices().empty());
     expectNoKeyIn(log);
 }
 

@@ -16,6 +16,8 @@
 #include "program/ProgramBus.h"
 #include "settings/AppSettings.h"
 #include "app/AppServices.h"
+#include "recordingservice/RecordingService.h"
+#include "streamservice/StreamsService.h"
 
 namespace velmorant {
 namespace {
@@ -170,7 +172,7 @@ TEST_F(StreamsTest, GoLiveAfterAFailureStopsAndLetsGoOfTheFailedServiceFirst) {
     EXPECT_EQ(callCount(*made(0), "stop"), 1u);
     // Neither the clock nor the coordinator holds the failed service any more.
     EXPECT_EQ(factory.made[0].use_count(), 1);
-    EXPECT_EQ(coordinator->streamService(), made(1).get());
+    EXPECT_EQ(coordinator->streams().mainService(), made(1).get());
     EXPECT_EQ(made(1)->calls(), std::vector<std::string>{"start"});
 }
 
@@ -308,7 +310,7 @@ TEST_F(StreamsTest, EndStreamWithOnlyExtrasStopsThemAndNothingElse) {
     EXPECT_EQ(callCount(*made(0), "stop"), 1u);
     EXPECT_TRUE(log.contains("Stopped streaming to Relay"));
     EXPECT_FALSE(log.contains("END STREAM"));
-    EXPECT_TRUE(coordinator->extraStreamServices().empty());
+    EXPECT_TRUE(coordinator->streams().extraServices().empty());
 }
 
 TEST_F(StreamsTest, EndStreamResetsTheStatusAndTheClock) {
@@ -330,7 +332,7 @@ TEST_F(StreamsTest, EndStreamResetsTheStatusAndTheClock) {
     coordinator->endStream();
     EXPECT_TRUE(log.contains("END STREAM"));
     EXPECT_EQ(callCount(*made(0), "stop"), 1u);
-    EXPECT_EQ(coordinator->streamService(), nullptr);
+    EXPECT_EQ(coordinator->streams().mainService(), nullptr);
     EXPECT_EQ(state->stream().state, StreamState::offline());
     EXPECT_EQ(state->stream().durationSeconds, 0);
     EXPECT_EQ(state->streamHealth(), StreamHealth{});
@@ -360,7 +362,7 @@ TEST_F(StreamsTest, EndStreamStopsTheRecordingOnlyWhenSetAndQuittingNever) {
         state->settings().stopRecordingAfterStream.set(c.stopRecordingAfterStream);
         coordinator->startCapture(patternID, state->settings().captureConfiguration());
         ASSERT_TRUE(drainUntil([&] {
-            return state->engine().captureState == CaptureState::capturing() && coordinator->session()->series();
+            return state->engine().captureState == CaptureState::capturing() && coordinator->recording().session()->series();
         }));
         goLive();
         report(*factory.made.back(), StreamState::live({}));
@@ -376,7 +378,7 @@ TEST_F(StreamsTest, EndStreamStopsTheRecordingOnlyWhenSetAndQuittingNever) {
         EXPECT_TRUE(log.contains("END STREAM"));
         EXPECT_EQ(log.contains("Recording stopped; the inputs keep running"), c.stopsRecording);
         if (c.quit) continue;
-        EXPECT_EQ(coordinator->idleSessionRunning(), c.stopsRecording);
+        EXPECT_EQ(coordinator->recording().idleSessionRunning(), c.stopsRecording);
         if (c.stopsRecording) {
             EXPECT_TRUE(drainUntil([&] { return state->engine().captureState != CaptureState::capturing(); }));
         } else {

@@ -14,6 +14,7 @@
 #include "capture/MockCaptureDevice.h"
 #include "settings/AppSettings.h"
 #include "capture/CaptureDeviceManager.h"
+#include "switcherservice/SwitcherService.h"
 
 namespace velmorant {
 namespace {
@@ -52,7 +53,7 @@ TEST_F(SwitcherConstructionTest, InputOneNeedsTheSwitcherForPreviewSavedInputsOr
         if (c.savedInput) save("Cam 2", second->info().id);
         state->settings().selectedDeviceID.set(c.mediaSelected ? mediaID(Uuid::random().toString())
                                                                : pattern->info().id);
-        EXPECT_EQ(coordinator->inputOneNeedsSwitcher(), c.needs);
+        EXPECT_EQ(coordinator->switcherService().inputOneNeedsSwitcher(), c.needs);
     }
 }
 
@@ -207,12 +208,12 @@ TEST_F(SwitcherConstructionTest, AMediaSourceAsInputOneRunsInTheSwitcher) {
     const auto& clip = media->add("Opener", MediaKind::video);
     state->settings().inputsStartInPreview.set(false);
     state->settings().selectedDeviceID.set(mediaID(clip.id.toString()));
-    EXPECT_TRUE(coordinator->inputOneNeedsSwitcher());
-    const auto device = coordinator->inputOneDevice(mediaID(clip.id.toString()));
+    EXPECT_TRUE(coordinator->switcherService().inputOneNeedsSwitcher());
+    const auto device = coordinator->switcherService().inputOneDevice(mediaID(clip.id.toString()));
     ASSERT_TRUE(std::dynamic_pointer_cast<MediaInputDevice>(device));
-    EXPECT_EQ(coordinator->inputOneDevice(mediaID(clip.id.toString())), device);
-    EXPECT_EQ(coordinator->inputOneDevice(mediaID("12345")), nullptr);
-    EXPECT_EQ(coordinator->inputOneDevice(mediaID(Uuid::random().toString())), nullptr);
+    EXPECT_EQ(coordinator->switcherService().inputOneDevice(mediaID(clip.id.toString())), device);
+    EXPECT_EQ(coordinator->switcherService().inputOneDevice(mediaID("12345")), nullptr);
+    EXPECT_EQ(coordinator->switcherService().inputOneDevice(mediaID(Uuid::random().toString())), nullptr);
 }
 
 TEST_F(SwitcherConstructionTest, TheFirstSwitcherStartsWatchingTheSoundOutputsOnce) {

@@ -16,6 +16,7 @@
 #include "replay/ReplayInputDevice.h"
 #include "settings/AppSettings.h"
 #include "capture/CaptureDeviceManager.h"
+#include "recordingservice/RecordingService.h"
 
 namespace velmorant {
 namespace {
@@ -42,8 +43,8 @@ protected:
     }
     bool recording() {
         return drainUntil([&] {
-            return state->engine().captureState == CaptureState::capturing() && coordinator->session()->series() &&
-                   coordinator->session()->latestFrame() > 10;
+            return state->engine().captureState == CaptureState::capturing() && coordinator->recording().session()->series() &&
+                   coordinator->recording().session()->latestFrame() > 10;
         });
     }
 };
@@ -74,12 +75,12 @@ TEST_F(SwitcherControlTest, AnInputAddedToARecordingOfInputOneAloneCostsNoFrame)
         ASSERT_TRUE(recording());
         ASSERT_EQ(coordinator->switcher(), nullptr);
         const int64_t countBefore = pattern->frameCount();
-        const int64_t adoptedAt = coordinator->session()->latestFrame();
+        const int64_t adoptedAt = coordinator->recording().session()->latestFrame();
 
         const auto cam2 = save("Cam 2", second->info().id);
         coordinator->switcherAddInput(cam2);
         ASSERT_NE(switcher(), nullptr);
-        EXPECT_EQ(coordinator->session()->device().get(), static_cast<CaptureDevice*>(switcher()));
+        EXPECT_EQ(coordinator->recording().session()->device().get(), static_cast<CaptureDevice*>(switcher()));
         EXPECT_EQ(input(*switcher(), SwitcherInputSetting::primaryID)->device, pattern);
         EXPECT_EQ(state->switcher().liveID, SwitcherInputSetting::primaryID);
         EXPECT_EQ(state->switcher().previewID, cam2.id);
@@ -89,11 +90,11 @@ TEST_F(SwitcherControlTest, AnInputAddedToARecordingOfInputOneAloneCostsNoFrame)
 
         // Half a second of pictures through the switcher.
         const int64_t rate = c.rate.timescale / c.rate.duration / 2;
-        ASSERT_TRUE(drainUntil([&] { return coordinator->session()->latestFrame() > adoptedAt + rate; }));
+        ASSERT_TRUE(drainUntil([&] { return coordinator->recording().session()->latestFrame() > adoptedAt + rate; }));
         const auto took = std::chrono::steady_clock::now() - began;
         // A restart would have counted the pattern's frame slots from zero again.
         EXPECT_GE(pattern->frameCount(), countBefore);
-        const CaptureStatistics statistics = coordinator->session()->statistics();
+        const CaptureStatistics statistics = coordinator->recording().session()->statistics();
         EXPECT_EQ(statistics.duplicateFrames, 0);
         EXPECT_EQ(statistics.framesDroppedBackpressure, 0);
         // The switcher's clocked frames follow the Program clock's ticks: a gap may only come
@@ -208,7 +209,7 @@ TEST_F(SwitcherControlTest, AnInputAddedToTheMonitorOfInputOneAloneJoinsItsRunni
     const auto cam2 = save("Cam 2", second->info().id);
     coordinator->switcherAddInput(cam2);
     ASSERT_NE(switcher(), nullptr);
-    EXPECT_EQ(coordinator->idleSession()->device().get(), static_cast<CaptureDevice*>(switcher()));
+    EXPECT_EQ(coordinator->recording().idleSession()->device().get(), static_cast<CaptureDevice*>(switcher()));
     EXPECT_EQ(switcher()->fixedOutputFormat(), configuration.format);
     EXPECT_FALSE(switcher()->recordsInputs());
     EXPECT_EQ(input(*switcher(), SwitcherInputSetting::primaryID)->device, pattern);

@@ -17,6 +17,7 @@
 #include "settings/AppSettings.h"
 #include "capture/CaptureDeviceManager.h"
 #include "capture/MockCaptureProvider.h"
+#include "switcherservice/SwitcherService.h"
 
 namespace velmorant::test {
 
@@ -79,7 +80,7 @@ protected:
         recorded.endInput = [this](const Uuid& input) { calls.push_back("end " + name(input)); };
         recorded.resumeInput = [this](const Uuid& input) { calls.push_back("resume " + name(input)); };
         coordinator->setSwitcherCalls(std::move(recorded));
-        coordinator->setMediaInputSources(media);
+        coordinator->switcherService().setMediaSources(media);
     }
 
     /// A saved input of `device`, stored after the others.

@@ -11,6 +11,7 @@
 #include "media/MediaInputDevice.h"
 #include "media/MediaPlayer.h"
 #include "settings/AppSettings.h"
+#include "switcherservice/SwitcherService.h"
 
 namespace velmorant {
 namespace {
@@ -79,10 +80,10 @@ TEST_F(SwitcherMediaInputsTest, AStillHasNoTransportLiveButACueOnPreview) {
     show(still.id, still.id);
     // The player tells the item and then that it is a still: wait for both.
     ASSERT_TRUE(drainUntil([&] { return coordinator->switcherMediaDevice(still.id)->player()->status().isImage; }));
-    const auto [live, livePosition] = coordinator->switcherLiveMediaCueNow();
+    const auto [live, livePosition] = coordinator->switcherService().liveMediaCueNow();
     EXPECT_FALSE(live);
     EXPECT_EQ(livePosition, 0);
-    const auto [cue, position] = coordinator->switcherMediaCueNow();
+    const auto [cue, position] = coordinator->switcherService().mediaCueNow();
     ASSERT_TRUE(cue);
     EXPECT_EQ(cue->inputID, still.id);
     EXPECT_EQ(cue->name, "Still");
@@ -109,7 +110,7 @@ TEST_F(SwitcherMediaInputsTest, PlayPauseAndSeekReachTheInputsPlayer) {
         coordinator->switcherMediaSeek(clip.id, to);
         EXPECT_TRUE(drainUntil([&] { return player.statusAndSeconds().second < 0.1; }));
     }
-    const auto [cue, position] = coordinator->switcherLiveMediaCueNow();
+    const auto [cue, position] = coordinator->switcherService().liveMediaCueNow();
     ASSERT_TRUE(cue);
     EXPECT_EQ(cue->name, "Clip");
     EXPECT_FALSE(cue->isImage);

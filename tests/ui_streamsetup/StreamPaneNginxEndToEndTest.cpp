@@ -22,6 +22,7 @@
 #include "ui/streamsetup/model/StreamFormModel.h"
 #include "ui/streamsetup/StreamSetupForm.h"
 #include "ui/streamsetup/StreamStatusViews.h"
+#include "recordingservice/RecordingService.h"
 
 namespace velmorant {
 namespace {
@@ -59,7 +60,7 @@ TEST_F(StreamPaneNginxEndToEndTest, APresetMadeInThePaneTestsGoesLiveAndReconnec
     ASSERT_TRUE(server->running()) << server->errorLog();
     build();
     coordinator->restartMonitor();
-    ASSERT_TRUE(drainUntil([&] { return coordinator->idleSessionRunning(); }));
+    ASSERT_TRUE(drainUntil([&] { return coordinator->recording().idleSessionRunning(); }));
     state->services.forceSet(coordinator);
     // The presets the application loads at start: the built-in ones on a first run.
     state->streamPresets.set(StreamPreset::builtIn());
