@@ -16,10 +16,13 @@
 #include <QObject>
 #include <QPointer>
 
-#include "app/AppState.h"
+#include "app/Clocks.h"
+#include "base/Connection.h"
 #include "ui/kit/ElidingLabel.h"
 
 namespace velmorant {
+
+class AppState;
 
 /// A text of the model that changes with the clock positions in `fields`.
 struct ClockLeafFunction {
