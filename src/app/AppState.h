@@ -749,9 +749,6 @@ public:
     // With a switcher device running these go to the engine, which publishes `switcher`;
     // without one, Preview and cuts edit `switcher` itself for the device to adopt later.
 
-    bool switcherCanSwitch() const;
-    std::optional<SwitcherInputState> switcherInput(int64_t number) const;
-    std::optional<SwitcherInputState> switcherInput(const std::optional<Uuid>& id) const;
     /// Puts an input on Preview; unknown ids, the Live input and Preview itself change nothing.
     void switcherPreview(const Uuid& id) override;
     void switcherPreview(int64_t number) override;
@@ -782,7 +779,6 @@ public:
 
     void setRecordedInput(const std::optional<Uuid>& id);
     std::optional<SwitcherInputState> recordedInput() const;
-    std::vector<SwitcherInputState> inputsThatCanRecord() const;
     void setRecordsForReplay(const Uuid& id, bool on);
     void selectReplayAngle(const std::optional<Uuid>& id);
     /// 0 for Program, any other number for the angle with that input number.
