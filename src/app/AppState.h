@@ -200,8 +200,6 @@ public:
 
     // ---- Outputs and on-air queries.
 
-    /// The main stream or an extra one is live, reconnecting, waiting or connecting.
-    bool anyStreamActive() const;
     /// "the stream", "the Output Window", "the hardware output", "NDI": those that carry
     /// Program to viewers now, in this order.
     std::vector<std::string> programAudienceOutputs() const;
@@ -211,8 +209,6 @@ public:
     std::optional<QuitPrompt> quitPrompt() const;
     /// A stream is live, the output window shows, hardware output runs, or NDI has a receiver.
     bool programIsOnAir() const;
-    /// The replay input is on Program or being transitioned to it.
-    bool replayTileOnAir() const;
     /// Shows or hides the full-screen Program window (the setting inverted).
     void toggleOutputWindow() override;
     /// The names joined as the current locale joins a list ("a, b, and c" in US English).

@@ -1,6 +1,7 @@
 #include "app/SwitchingState.h"
 
 #include "app/SwitchingActions.h"
+#include "replay/ReplayInputDevice.h"
 
 namespace velmorant {
 
@@ -16,6 +17,13 @@ std::optional<SwitcherInputState> SwitchingState::switcherInput(int64_t number) 
 
 std::optional<SwitcherInputState> SwitchingState::switcherInput(const std::optional<Uuid>& id) const {
     return switcherInputWithID(switcher(), id);
+}
+
+bool SwitchingState::replayTileOnAir() const {
+    const Uuid replayInput = ReplayInputDevice::inputID;
+    const auto& state = switcher();
+    if (state.liveID == replayInput) return true;
+    return state.isTransitioning && state.previewID == replayInput;
 }
 
 std::vector<SwitcherInputState> SwitchingState::inputsThatCanRecord() const {

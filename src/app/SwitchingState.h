@@ -26,6 +26,8 @@ struct SwitchingState {
     /// The input with that number, or with that id (none for none).
     std::optional<SwitcherInputState> switcherInput(int64_t number) const;
     std::optional<SwitcherInputState> switcherInput(const std::optional<Uuid>& id) const;
+    /// The replay input is on Program or being transitioned to it.
+    bool replayTileOnAir() const;
     /// The inputs offered for the recorded-input choice: all but the replay input, in order.
     std::vector<SwitcherInputState> inputsThatCanRecord() const;
 };
