@@ -200,8 +200,6 @@ public:
 
     // ---- Outputs and on-air queries.
 
-    /// The main stream or an extra one is live, reconnecting, waiting or connecting.
-    bool anyStreamActive() const;
     /// "the stream", "the Output Window", "the hardware output", "NDI": those that carry
     /// Program to viewers now, in this order.
     std::vector<std::string> programAudienceOutputs() const;
@@ -211,8 +209,6 @@ public:
     std::optional<QuitPrompt> quitPrompt() const;
     /// A stream is live, the output window shows, hardware output runs, or NDI has a receiver.
     bool programIsOnAir() const;
-    /// The replay input is on Program or being transitioned to it.
-    bool replayTileOnAir() const;
     /// Shows or hides the full-screen Program window (the setting inverted).
     void toggleOutputWindow() override;
     /// The names joined as the current locale joins a list ("a, b, and c" in US English).
@@ -749,9 +745,6 @@ public:
     // With a switcher device running these go to the engine, which publishes `switcher`;
     // without one, Preview and cuts edit `switcher` itself for the device to adopt later.
 
-    bool switcherCanSwitch() const;
-    std::optional<SwitcherInputState> switcherInput(int64_t number) const;
-    std::optional<SwitcherInputState> switcherInput(const std::optional<Uuid>& id) const;
     /// Puts an input on Preview; unknown ids, the Live input and Preview itself change nothing.
     void switcherPreview(const Uuid& id) override;
     void switcherPreview(int64_t number) override;
@@ -782,7 +775,6 @@ public:
 
     void setRecordedInput(const std::optional<Uuid>& id);
     std::optional<SwitcherInputState> recordedInput() const;
-    std::vector<SwitcherInputState> inputsThatCanRecord() const;
     void setRecordsForReplay(const Uuid& id, bool on);
     void selectReplayAngle(const std::optional<Uuid>& id);
     /// 0 for Program, any other number for the angle with that input number.

@@ -53,16 +53,6 @@ Switcher* AppState::engineSwitcher() const { return runningSwitcher(services.get
 
 // ---- Switching.
 
-bool AppState::switcherCanSwitch() const { return velmorant::switcherCanSwitch(switcher()); }
-
-std::optional<SwitcherInputState> AppState::switcherInput(int64_t number) const {
-    return switcherInputNumbered(switcher(), number);
-}
-
-std::optional<SwitcherInputState> AppState::switcherInput(const std::optional<Uuid>& id) const {
-    return switcherInputWithID(switcher(), id);
-}
-
 void AppState::switcherPreview(const Uuid& id) {
     const SwitcherState& state = switcher();
     if (!switcherInput(id) || state.previewID == id || state.liveID == id) return;
@@ -333,8 +323,6 @@ void AppState::setRecordedInput(const std::optional<Uuid>& id) {
 }
 
 std::optional<SwitcherInputState> AppState::recordedInput() const { return switcherInput(settings_->recordedInputID()); }
-
-std::vector<SwitcherInputState> AppState::inputsThatCanRecord() const { return velmorant::inputsThatCanRecord(switcher()); }
 
 void AppState::setRecordsForReplay(const Uuid& requested, bool on) {
     const Uuid id = requested;  // the caller's id may live in the records rewritten here

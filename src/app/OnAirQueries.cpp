@@ -8,7 +8,6 @@
 #include "app/AppServices.h"
 #include "app/AppState.h"
 #include "format/UIFormat.h"
-#include "replay/ReplayInputDevice.h"
 #include "settings/AppSettings.h"
 
 namespace velmorant {
@@ -17,12 +16,6 @@ namespace {
 constexpr const char* replayText = "The replay on Program ends for viewers. The recording ends here.";
 constexpr const char* carriesOnText = "Viewers are not affected: Program carries on. The recording and its replay end here.";
 }  // namespace
-
-bool AppState::anyStreamActive() const {
-    if (stream().state.isActive()) return true;
-    const auto& extras = extraStreams();
-    return std::any_of(extras.begin(), extras.end(), [](const ExtraStreamStatus& extra) { return extra.state.isActive(); });
-}
 
 std::vector<std::string> AppState::programAudienceOutputs() const {
     auto isLive = [](const StreamState& state) { return state.kind == StreamState::Kind::live; };
@@ -35,13 +28,6 @@ std::vector<std::string> AppState::programAudienceOutputs() const {
     if (hardwareOutput().state == HardwareOutputStatus::State::running) outputs.push_back("the hardware output");
     if (ndiOutput().state.kind == OutputState::Kind::running && ndiOutput().receivers > 0) outputs.push_back("NDI");
     return outputs;
-}
-
-bool AppState::replayTileOnAir() const {
-    const Uuid replayInput = ReplayInputDevice::inputID;
-    const auto& state = switcher();
-    if (state.liveID == replayInput) return true;
-    return state.isTransitioning && state.previewID == replayInput;
 }
 
 std::string AppState::stopRecordingOnAirMessage() const {

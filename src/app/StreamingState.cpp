@@ -8,6 +8,12 @@
 
 namespace velmorant {
 
+bool StreamingState::anyStreamActive() const {
+    if (stream().state.isActive()) return true;
+    const auto& extras = extraStreams();
+    return std::any_of(extras.begin(), extras.end(), [](const ExtraStreamStatus& extra) { return extra.state.isActive(); });
+}
+
 double StreamingState::take(const StreamsSnapshot& streams, double now, PublishThrottle& streamThrottle,
                             PublishThrottle& healthThrottle) {
     StreamStatus status = stream();

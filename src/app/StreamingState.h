@@ -36,6 +36,9 @@ struct StreamingState {
     /// whether it `isConfigured`.
     void takeExtras(const StreamsSnapshot& streams, const std::optional<StreamPreset>& main,
                     const std::vector<Uuid>& included, const std::function<bool(const StreamPreset&)>& isConfigured);
+
+    /// The main stream or an extra one is live, reconnecting, waiting or connecting.
+    bool anyStreamActive() const;
 };
 
 }  // namespace velmorant

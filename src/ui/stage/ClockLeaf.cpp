@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "app/AppState.h"
+
 namespace velmorant {
 
 ClockLeafBinding::ClockLeafBinding(AppState& state, ClockLeafFunction function,

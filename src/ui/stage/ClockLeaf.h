@@ -16,7 +16,8 @@
 #include <QObject>
 #include <QPointer>
 
-#include "app/AppState.h"
+#include "app/Clocks.h"
+#include "base/Connection.h"
 #include "ui/kit/ElidingLabel.h"
 #include "ui/stage/model/ClockLeafFunction.h"
 

@@ -11,6 +11,7 @@
 #include "media/MediaKind.h"
 #include "recording/DiskStatus.h"
 #include "recording/RecordingEstimate.h"
+#include "streaming/StreamPreset.h"
 #include "streaming/StreamState.h"
 
 namespace velmorant {

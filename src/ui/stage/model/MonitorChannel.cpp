@@ -1,5 +1,7 @@
 #include "ui/stage/model/MonitorChannel.h"
 
+#include "app/AppState.h"
+
 namespace velmorant {
 
 VideoFrameStore& frameStore(AppState& state, MonitorChannel channel) {

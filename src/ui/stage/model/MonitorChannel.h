@@ -2,10 +2,10 @@
 // What a monitor shows: one of the model's picture stores.
 #include <string_view>
 
-#include "app/AppState.h"
-#include "capture/VideoFrameStore.h"
-
 namespace velmorant {
+
+class AppState;
+class VideoFrameStore;
 
 enum class MonitorChannel { program, live, replay, review, onAir, mediaPreview, switcherPreview };
 
