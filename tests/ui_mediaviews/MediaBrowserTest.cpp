@@ -6,6 +6,8 @@
 
 #include <fstream>
 
+#include <fmt/format.h>
+
 #include <QAccessible>
 #include <QKeyEvent>
 #include <QLabel>
