@@ -16,7 +16,7 @@
 #include "control/DeckSpeech.h"
 #include "delay/ProgramTimeline.h"
 #include "timeline/TimelineDataSource.h"
-#include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/model/AccessibilitySettings.h"
 #include "ui/kit/OpacityFade.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/timeline/EditingTimelineView.h"

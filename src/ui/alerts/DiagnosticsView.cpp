@@ -28,7 +28,7 @@
 #include "ui/alerts/DiagnosticStatCell.h"
 #include "ui/alerts/DiagnosticsLogModel.h"
 #include "ui/alerts/DiagnosticsLogRow.h"
-#include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/model/AccessibilitySettings.h"
 #include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/InspectorPane.h"

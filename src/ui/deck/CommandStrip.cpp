@@ -16,7 +16,7 @@
 #include "ui/editpoints/ClipPointsGroup.h"
 #include "ui/editpoints/EditPointsGroup.h"
 #include "ui/kit/AccessibilityHeading.h"
-#include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/model/AccessibilitySettings.h"
 
 namespace velmorant {
 

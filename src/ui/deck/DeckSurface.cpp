@@ -14,7 +14,7 @@
 #include "ui/deck/DeckResizeHandle.h"
 #include "ui/deck/StageTimelineDivider.h"
 #include "ui/deck/StageView.h"
-#include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/model/AccessibilitySettings.h"
 #include "ui/overlays/OverlayBar.h"
 
 namespace velmorant {

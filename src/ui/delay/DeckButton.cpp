@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
-#include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/model/AccessibilitySettings.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
 

@@ -17,7 +17,7 @@
 #include "base/Connection.h"
 #include "ui/editpoints/PointControls.h"
 #include "ui/deck/model/StripStep.h"
-#include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/model/AccessibilitySettings.h"
 
 namespace velmorant {
 

@@ -23,7 +23,7 @@
 #include "capture/CaptureDeviceInfo.h"
 #include "devices/ndi/NDIRuntime.h"
 #include "ui/inputsetup/model/DeviceSelectionRules.h"
-#include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/model/AccessibilitySettings.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/kit/StatusDot.h"

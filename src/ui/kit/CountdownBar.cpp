@@ -7,7 +7,7 @@
 #include <QPainterPath>
 #include <QVariantAnimation>
 
-#include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/model/AccessibilitySettings.h"
 
 namespace velmorant {
 

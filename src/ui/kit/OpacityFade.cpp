@@ -6,7 +6,7 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
-#include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/model/AccessibilitySettings.h"
 
 namespace velmorant {
 

@@ -20,7 +20,7 @@
 #include <QWidget>
 
 #include "base/Connection.h"
-#include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/model/AccessibilitySettings.h"
 
 class QPainter;
 

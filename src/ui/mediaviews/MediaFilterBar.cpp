@@ -8,7 +8,7 @@
 #include <QToolButton>
 
 #include "app/AppState.h"
-#include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/model/AccessibilitySettings.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/mediaviews/MediaPoolControls.h"

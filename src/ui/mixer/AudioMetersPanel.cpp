@@ -16,7 +16,7 @@
 #include "settings/AppSettings.h"
 #include "settings/RunMode.h"
 #include "settings/SettingsReaders.h"
-#include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/model/AccessibilitySettings.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/KeepsFocusAcrossRestyle.h"
 #include "ui/kit/SymbolIcon.h"

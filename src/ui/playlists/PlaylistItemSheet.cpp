@@ -12,7 +12,7 @@
 #include "app/AppServices.h"
 #include "app/AppState.h"
 #include "media/MediaLibrary.h"
-#include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/model/AccessibilitySettings.h"
 #include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/SettingsRows.h"

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/AppState.h"
-#include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/model/AccessibilitySettings.h"
 #include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/SettingsRows.h"

@@ -10,7 +10,7 @@
 
 #include "capture/RecordingCodec.h"
 #include "recording/RecordingEstimate.h"
-#include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/model/AccessibilitySettings.h"
 #include "ui/kit/model/Theme.h"
 
 class QLabel;

@@ -13,7 +13,7 @@
 #include "settings/AppSettings.h"
 #include "settings/DefaultsKeyChanges.h"
 #include "settings/DefaultsStore.h"
-#include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/model/AccessibilitySettings.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"

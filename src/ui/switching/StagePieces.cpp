@@ -12,7 +12,7 @@
 
 #include "app/AppState.h"
 #include "control/ArmedTakeController.h"
-#include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/model/AccessibilitySettings.h"
 #include "ui/kit/CountdownBar.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/model/Fonts.h"

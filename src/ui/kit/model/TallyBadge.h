@@ -10,7 +10,7 @@
 
 #include "base/Json.h"
 #include "control/TallyKind.h"
-#include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/model/AccessibilitySettings.h"
 #include "ui/kit/model/Theme.h"
 
 namespace velmorant {
