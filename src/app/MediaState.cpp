@@ -3,13 +3,11 @@
 #include <utility>
 
 #include "app/Clocks.h"
-#include "base/PublishThrottle.h"
 #include "mediaservice/MediaSnapshot.h"
 
 namespace velmorant {
 
-void MediaState::take(const MediaSnapshot& players, double now, PublishThrottle& programThrottle,
-                      ClocksSnapshot& clocks) {
+void MediaState::take(const MediaSnapshot& players, double now, ClocksSnapshot& clocks) {
     {
         MediaStatus program = players.program;
         clocks.mediaPosition = program.player.position;
@@ -21,7 +19,7 @@ void MediaState::take(const MediaSnapshot& players, double now, PublishThrottle&
             const bool onlyPosition = held == program;
             program.player.position = position;
             if (!onlyPosition) {
-                programThrottle.stamp(now);
+                programThrottle_.stamp(now);
                 media.set(std::move(program));
             }
         }

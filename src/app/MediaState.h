@@ -6,6 +6,7 @@
 
 #include "app/ModelProperty.h"
 #include "app/YouTubeImportJob.h"
+#include "base/PublishThrottle.h"
 #include "media/MediaCue.h"
 #include "media/MediaPlayerStatus.h"
 #include "media/MediaStatus.h"
@@ -14,7 +15,6 @@ namespace velmorant {
 
 struct ClocksSnapshot;
 struct MediaSnapshot;
-struct PublishThrottle;
 
 struct MediaState {
     /// The Program media player and the playlist it plays.
@@ -28,8 +28,11 @@ struct MediaState {
 
     /// Mirrors the Program media player and the preview player as the media service read them at
     /// `now`; their positions go into `clocks` instead, so a change of position alone writes
-    /// nothing. `programThrottle` is stamped at each change of the Program player written.
-    void take(const MediaSnapshot& players, double now, PublishThrottle& programThrottle, ClocksSnapshot& clocks);
+    /// nothing. The Program player's throttle is stamped at each change of it written.
+    void take(const MediaSnapshot& players, double now, ClocksSnapshot& clocks);
+
+private:
+    PublishThrottle programThrottle_{0.5};
 };
 
 }  // namespace velmorant

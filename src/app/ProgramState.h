@@ -6,6 +6,7 @@
 
 #include "app/ModelProperty.h"
 #include "app/ProgramStatus.h"
+#include "base/PublishThrottle.h"
 #include "delay/ProgramDelayStatus.h"
 
 namespace velmorant {
@@ -14,7 +15,6 @@ struct ClocksSnapshot;
 struct EditListFigures;
 struct EngineStatus;
 struct OverlaySnapshot;
-struct PublishThrottle;
 
 struct ProgramState {
     ModelProperty<ProgramStatus> program;
@@ -27,14 +27,18 @@ struct ProgramState {
     void takeEditCount(int64_t count);
     void take(const EditListFigures& figures);
     /// Mirrors the delay engine's status as the status tick read it at `now`, by the delay rule
-    /// under `throttle`; its Program positions go into `clocks`, dated from `recording`'s series.
+    /// under its own throttle; its Program positions go into `clocks`, dated from `recording`'s
+    /// series.
     void takeDelayTick(const ProgramDelayStatus& status, const EngineStatus& recording, double now,
-                       PublishThrottle& throttle, ClocksSnapshot& clocks);
+                       ClocksSnapshot& clocks);
     /// Numbers of the overlays on air.
     ModelProperty<std::set<int>> overlaysOn;
 
     /// Mirrors the overlay slots on air as the overlay service published them.
     void take(const OverlaySnapshot& overlays);
+
+private:
+    PublishThrottle delayThrottle_{0.5};
 };
 
 }  // namespace velmorant

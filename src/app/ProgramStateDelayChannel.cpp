@@ -29,8 +29,8 @@ void ProgramState::take(const EditListFigures& figures) {
 }
 
 void ProgramState::takeDelayTick(const ProgramDelayStatus& status, const EngineStatus& recording, double now,
-                                 PublishThrottle& throttle, ClocksSnapshot& clocks) {
-    StatusPublication::publishDelay(programDelay, status, now, throttle);
+                                 ClocksSnapshot& clocks) {
+    StatusPublication::publishDelay(programDelay, status, now, delayThrottle_);
     StatusPublication::putProgramPositions(clocks, status, recording);
 }
 

@@ -7,12 +7,11 @@
 namespace velmorant {
 
 void ReplayState::take(const ReplayTransportSnapshot& transport, bool reviewing,
-                       const StatusPublication::Footage& footage, double now, PublishThrottle& replayThrottle,
-                       PublishThrottle& reviewThrottle, ClocksSnapshot& clocks) {
+                       const StatusPublication::Footage& footage, double now, ClocksSnapshot& clocks) {
     if (replay().mode != ProgramMode::live && transport.activeStatus) {
         const ReplayStatus next =
             StatusPublication::replayStatusFromEngine(replay(), *transport.activeStatus, clocks, footage);
-        StatusPublication::publishPlayback(replay, next, now, replayThrottle);
+        StatusPublication::publishPlayback(replay, next, now, replayThrottle_);
         StatusPublication::putReplayPositions(clocks, &next);
     } else if (replay().mode == ProgramMode::live) {
         StatusPublication::putReplayPositions(clocks, nullptr);
@@ -21,7 +20,7 @@ void ReplayState::take(const ReplayTransportSnapshot& transport, bool reviewing,
     if (reviewing && transport.reviewStatus) {
         const ReplayStatus next =
             StatusPublication::reviewStatusFromEngine(review(), *transport.reviewStatus, clocks, footage);
-        StatusPublication::publishPlayback(review, next, now, reviewThrottle);
+        StatusPublication::publishPlayback(review, next, now, reviewThrottle_);
         StatusPublication::putReviewPositions(clocks, &next);
     } else {
         StatusPublication::putReviewPositions(clocks, nullptr);

@@ -6,12 +6,12 @@
 
 #include "app/ModelProperty.h"
 #include "app/ReplayStatus.h"
+#include "base/PublishThrottle.h"
 #include "base/Uuid.h"
 
 namespace velmorant {
 
 struct ClocksSnapshot;
-struct PublishThrottle;
 struct ReplayTransportSnapshot;
 namespace StatusPublication {
 struct Footage;
@@ -26,11 +26,15 @@ struct ReplayState {
 
     /// Mirrors the replay player (unless Program is live) and, while `reviewing`, the review
     /// player as the replay transport read their engines at `now`, dated from `footage`; each
-    /// written by the playback rule under its throttle. Their positions go into `clocks`: the
-    /// replay's cleared while Program is live, the review's while not reviewing or without a
-    /// review engine's reading.
+    /// written by the playback rule under its own throttle. Their positions go into `clocks`:
+    /// the replay's cleared while Program is live, the review's while not reviewing or without
+    /// a review engine's reading.
     void take(const ReplayTransportSnapshot& transport, bool reviewing, const StatusPublication::Footage& footage,
-              double now, PublishThrottle& replayThrottle, PublishThrottle& reviewThrottle, ClocksSnapshot& clocks);
+              double now, ClocksSnapshot& clocks);
+
+private:
+    PublishThrottle replayThrottle_{0.5};
+    PublishThrottle reviewThrottle_{0.5};
 };
 
 }  // namespace velmorant

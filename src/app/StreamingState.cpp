@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "base/PublishThrottle.h"
 #include "streamservice/StreamsSnapshot.h"
 
 namespace velmorant {
@@ -14,8 +13,7 @@ bool StreamingState::anyStreamActive() const {
     return std::any_of(extras.begin(), extras.end(), [](const ExtraStreamStatus& extra) { return extra.state.isActive(); });
 }
 
-double StreamingState::take(const StreamsSnapshot& streams, double now, PublishThrottle& streamThrottle,
-                            PublishThrottle& healthThrottle) {
+double StreamingState::take(const StreamsSnapshot& streams, double now) {
     StreamStatus status = stream();
     double elapsed = 0;
     status.durationSeconds = 0;
@@ -38,13 +36,13 @@ double StreamingState::take(const StreamsSnapshot& streams, double now, PublishT
     status.health = status.slowProjection().health;
     if (streamHealth() != full) {
         // A change of the coarse part shows at once, the measured figures at most twice a second.
-        if (!(stream().health == status.health && !healthThrottle.isDue(now))) {
-            healthThrottle.stamp(now);
+        if (!(stream().health == status.health && !healthThrottle_.isDue(now))) {
+            healthThrottle_.stamp(now);
             streamHealth.set(std::move(full));
         }
     }
     if (stream() != status && !(stream().slowProjection() == status.slowProjection())) {
-        streamThrottle.stamp(now);
+        streamThrottle_.stamp(now);
         stream.set(std::move(status));
     }
     return elapsed;

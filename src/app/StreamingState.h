@@ -8,12 +8,12 @@
 
 #include "app/ModelProperty.h"
 #include "app/StreamStatus.h"
+#include "base/PublishThrottle.h"
 #include "streaming/StreamHealth.h"
 #include "streaming/StreamPreset.h"
 
 namespace velmorant {
 
-struct PublishThrottle;
 struct StreamsSnapshot;
 
 struct StreamingState {
@@ -26,10 +26,10 @@ struct StreamingState {
 
     /// Mirrors the main stream as the streams service read it at `now` (monotonic seconds): its
     /// state and failure, and its health, whose coarse part shows at once and whose measured
-    /// figures at most as often as `healthThrottle` allows; `streamThrottle` is stamped at each
-    /// change of the stream written. Gives the seconds the stream has been live (0 unless live).
-    double take(const StreamsSnapshot& streams, double now, PublishThrottle& streamThrottle,
-                PublishThrottle& healthThrottle);
+    /// figures at most as often as the health's throttle allows; the stream's throttle is stamped
+    /// at each change of the stream written. Gives the seconds the stream has been live (0 unless
+    /// live).
+    double take(const StreamsSnapshot& streams, double now);
     /// Rebuilds the extra destinations' rows from the streams service's snapshot: one per saved
     /// preset in order, leaving out the main stream's preset `main` unless it also runs as an
     /// extra, each with its state and health while it runs, whether `included` lists it and
@@ -39,6 +39,10 @@ struct StreamingState {
 
     /// The main stream or an extra one is live, reconnecting, waiting or connecting.
     bool anyStreamActive() const;
+
+private:
+    PublishThrottle streamThrottle_{0.5};
+    PublishThrottle healthThrottle_{0.5};
 };
 
 }  // namespace velmorant

@@ -30,7 +30,7 @@
 #include "base/MainExecutor.h"
 #include "capture/CaptureState.h"
 #include "capture/RecordingSeries.h"
-#include "engine/PublishThrottle.h"
+#include "base/PublishThrottle.h"
 #include "app/EngineMirrors.h"
 #include "media/MediaPlaylist.h"
 #include "delay/ProgramDelayState.h"
@@ -743,7 +743,9 @@ private:
         std::unique_ptr<ScheduledWork> timer;
         int64_t tickCount = 0;
         int64_t publications = 0;
-        PublishThrottles throttles;
+        /// The extra destinations' rows are rebuilt at most twice a second; the domain states
+        /// keep the throttles of what they take.
+        PublishThrottle extraStreamsThrottle{0.5};
         /// Monotonic seconds at construction: the base of the diagnostics' uptime.
         double launchTime = 0;
         std::optional<std::string> programRecorderFailureShown;

@@ -17,10 +17,9 @@ void EngineCoordinator::publishPlayoutStatus(ClocksSnapshot& clocks, const Engin
     const StatusPublication::Footage footage{status.seriesStartDate, status.frameRate, status.liveFrame};
     // The replay engines' statuses, read once for this tick.
     replayTransport_->sample();
-    state_.ReplayState::take(*replayTransport_->snapshot(), state_.replayModel.isReviewing(), footage, now,
-                             status_.throttles.replay, status_.throttles.review, clocks);
+    state_.ReplayState::take(*replayTransport_->snapshot(), state_.replayModel.isReviewing(), footage, now, clocks);
     if (ProgramDelayEngine* delay = delayChannel_->engine())
-        state_.ProgramState::takeDelayTick(delay->status(), status, now, status_.throttles.programDelay, clocks);
+        state_.ProgramState::takeDelayTick(delay->status(), status, now, clocks);
 }
 
 std::optional<int64_t> EngineCoordinator::playoutReaderFloor() {

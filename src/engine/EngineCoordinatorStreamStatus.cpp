@@ -17,15 +17,13 @@
 namespace velmorant {
 
 void EngineCoordinator::publishStreamAndMedia(double now, ClocksSnapshot& clocks) {
-    PublishThrottles& throttles = status_.throttles;
-
     // The main stream, as the streams service read it, after it told of lasting trouble.
     streams_.service->publishStatus(now);
     const std::shared_ptr<const StreamsSnapshot> streams = streams_.service->snapshot();
-    const double elapsed = state_.StreamingState::take(*streams, now, throttles.stream, throttles.streamHealth);
+    const double elapsed = state_.StreamingState::take(*streams, now);
 
-    if (!streams->extras.empty() && throttles.extraStreams.isDue(now)) {
-        throttles.extraStreams.stamp(now);
+    if (!streams->extras.empty() && status_.extraStreamsThrottle.isDue(now)) {
+        status_.extraStreamsThrottle.stamp(now);
         publishExtraStreams();
     }
 
@@ -45,7 +43,7 @@ void EngineCoordinator::publishStreamAndMedia(double now, ClocksSnapshot& clocks
 
 void EngineCoordinator::publishMediaStatus(double now, ClocksSnapshot& clocks) {
     media_.service->publishStatus();
-    state_.MediaState::take(*media_.service->snapshot(), now, status_.throttles.media, clocks);
+    state_.MediaState::take(*media_.service->snapshot(), now, clocks);
     auto [cue, position] = switcherSide_.service->mediaCueNow();
     if (state_.switcherMediaCue() != cue) state_.switcherMediaCue.set(std::move(cue));
     clocks.switcherMediaPosition = position;

@@ -399,9 +399,8 @@ TEST(ServiceSnapshots, TheReplayStateTakesTheTransportsReadingsOnlyForThePlayers
         ClocksSnapshot clocks;
         clocks.replayFrame = 1;
         clocks.reviewFrame = 2;
-        PublishThrottle replayThrottle{0.5}, reviewThrottle{0.5};
         const StatusPublication::Footage footage{start, c.rate, 1200};
-        state.take(transport, c.reviewing, footage, 10.0, replayThrottle, reviewThrottle, clocks);
+        state.take(transport, c.reviewing, footage, 10.0, clocks);
 
         const double frameSeconds = double(c.rate.duration) / double(c.rate.timescale);
         EXPECT_EQ(state.replay().isPlaying, c.replayWritten);

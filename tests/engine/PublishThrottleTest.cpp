@@ -5,8 +5,17 @@
 
 #include "app/DisplayBucket.h"
 #include "app/DisplayKeys.h"
+#include "app/Clocks.h"
+#include "app/ProgramState.h"
 #include "app/RecordingState.h"
-#include "engine/PublishThrottle.h"
+#include "app/ReplayState.h"
+#include "app/StatusPublication.h"
+#include "app/StreamingState.h"
+#include "base/PublishThrottle.h"
+#include "recording/EngineStatus.h"
+#include "replay/ReplayEngineStatus.h"
+#include "replayservice/ReplayTransportSnapshot.h"
+#include "streamservice/StreamsSnapshot.h"
 
 namespace velmorant {
 namespace {
@@ -73,8 +82,57 @@ TEST(PublishThrottle, IsDueOnceItsIntervalHasPassedSinceTheStamp) {
     EXPECT_EQ(recording.disk.minimumInterval, 1.0);
     EXPECT_EQ(recording.estimate.minimumInterval, 1.0);
     EXPECT_EQ(recording.engineCounters.minimumInterval, 0.5);
-    const PublishThrottles groups;
-    EXPECT_FALSE(groups.media.lastPublish);
+}
+
+// The domain states keep the throttles of what they take: a fresh state's first change of a
+// throttled figure goes at once, the next one waits out the interval since it.
+struct ThrottledTakes {
+    ProgramState program;
+    ReplayState replay;
+    StreamingState streaming;
+    ClocksSnapshot clocks;
+
+    ThrottledTakes() { replay.replay.mutate([](ReplayStatus& status) { status.mode = ProgramMode::replay; }); }
+
+    int64_t delayLateFrames(double now, int64_t late) {
+        ProgramDelayStatus status;
+        status.lateFrames = late;
+        program.takeDelayTick(status, EngineStatus{}, now, clocks);
+        return program.programDelay().lateFrames;
+    }
+    int64_t replayLateFrames(double now, int64_t late) {
+        ReplayTransportSnapshot transport;
+        transport.activeStatus = ReplayEngineStatus{};
+        transport.activeStatus->mode = ProgramMode::replay;
+        transport.activeStatus->lateFrames = late;
+        replay.take(transport, false, StatusPublication::Footage{}, now, clocks);
+        return replay.replay().lateFrames;
+    }
+    int64_t streamBitrate(double now, int64_t bitrate) {
+        StreamsSnapshot streams;
+        streams.holdsMain = true;
+        streams.mainHealth.measuredBitrate = double(bitrate);
+        streaming.take(streams, now);
+        return int64_t(streaming.streamHealth().measuredBitrate);
+    }
+};
+
+TEST(PublishThrottle, ADomainStatesFirstThrottledChangeGoesAtOnceAndTheNextWaitsItsInterval) {
+    struct Case {
+        const char* name;
+        int64_t (ThrottledTakes::*take)(double now, int64_t value);
+    } cases[] = {
+        {"the delay's late frames", &ThrottledTakes::delayLateFrames},
+        {"the replay's late frames", &ThrottledTakes::replayLateFrames},
+        {"the main stream's measured bit rate", &ThrottledTakes::streamBitrate},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ThrottledTakes takes;
+        EXPECT_EQ((takes.*c.take)(100.0, 3), 3);
+        EXPECT_EQ((takes.*c.take)(100.45, 4), 3);
+        EXPECT_EQ((takes.*c.take)(100.5, 4), 4);
+    }
 }
 
 TEST(DisplayKeys, LeaveOutFiguresBelowWhatTheInterfaceShows) {
