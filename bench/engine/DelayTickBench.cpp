@@ -1,6 +1,6 @@
 // The status tick's delay step with a delay on air: the speed steering (with its quiet check),
 // the pause catch-up over a 2 h unaired window at 59.94 fps against an edit list of 500 edits,
-// and the missing-frame check; beside the coordinator's own delay step with no delay at all.
+// and the missing-frame check; beside the delay channel's step with no delay at all.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include "engine/EngineTestSupport.h"
 #include "base/HostTime.h"
 #include "delay/ProgramTimeline.h"
+#include "delaychannel/DelayChannelService.h"
 #include "delaychannel/DelaySteering.h"
 #include "delaychannel/DelayEditPlan.h"
 #include "engine/EngineCoordinator.h"
@@ -26,7 +27,7 @@ void BM_DelayTick_noDelay(benchmark::State& state) {
     double now = 0;
     for (auto _ : state) {
         now += EngineCoordinator::statusInterval;
-        bench.coordinator->tickDelay(now);
+        bench.coordinator->delayChannel().tick(now);
     }
 }
 BENCHMARK(BM_DelayTick_noDelay)->Unit(benchmark::kMicrosecond);

@@ -232,6 +232,10 @@ public:
     void markersChanged(const std::vector<ReplayMarker>& markers) override;
     void exportClip(const ClipExportRequest& request) override;
     void renameClip(const ReplayClip& clip, const std::string& to) override;
+    /// Lets the operator save a copy of a clip's movie elsewhere; the copy runs on a worker.
+    void exportClipCopy(const ReplayClip& clip) override;
+    /// Moves a clip to the Trash and takes it out of the clip list.
+    void deleteClip(const ReplayClip& clip) override;
 
     // ---- AppServices: Program delay and edits.
     void programDelayEnabledChanged() override;
@@ -287,6 +291,10 @@ public:
     std::shared_ptr<StreamingService> makeStreamService(const StreamPreset& preset) override;
     void testStream(const StreamPreset& preset, const std::string& streamKey,
                     std::function<void(std::optional<std::string> error)> completion) override;
+    /// Starts streaming Program to the preset with `id` besides the main stream.
+    void startExtraStream(const Uuid& id) override;
+    /// Stops that destination, also one that failed; nothing when none is held for `id`.
+    void stopExtraStream(const Uuid& id) override;
 
     // ---- AppServices: media.
     void playPlaylist(const MediaPlaylist& playlist, int startAt, const TransitionStyle& transition,
@@ -316,41 +324,30 @@ public:
     OutputsService& outputs() const { return *outputs_.service; }
     MediaTake& mediaTake() const { return *media_.take; }
     EmergencyCut& emergency() const { return *replayDelay_.emergency; }
+    /// The keeper of this computer's wakefulness during the show.
+    const OnDutyActivity& onDuty() const { return *duty_.onDuty; }
+    MonitorAudioOutput& monitorAudio() { return *program_.monitorAudio; }
+    const std::optional<std::filesystem::path>& keptRecordingURL() const { return capture_.keptRecordingURL; }
+    const std::optional<std::filesystem::path>& presetDirectory() const { return folders_.presetDirectory; }
+    const std::optional<std::filesystem::path>& mediaDirectory() const { return folders_.mediaDirectory; }
 
-    // ---- The coordinator's own operations, main thread.
+    /// Copies engine state into the model; run by each firing of the status timer, and by tests
+    /// that fire it by hand. Main thread.
+    void publishStatus();
 
+    /// Where presets and media live and which credential store is used: in a snapshot run or a
+    /// development copy the private folders and a new in-memory store whatever was passed in;
+    /// otherwise the folders and the store passed in.
+    static EngineFolders chooseFolders(const RunMode& mode, std::shared_ptr<CredentialStore> credentialStore,
+                                       std::optional<std::filesystem::path> presetDirectory,
+                                       std::optional<std::filesystem::path> mediaDirectory);
     /// The SRT passphrase lookup handed to the SRT inputs: see
     /// `CoordinatorConfiguration::srtPassphrase`. Holds the store, not the coordinator.
     static std::function<std::optional<std::string>(const SRTInputSetting&)> srtPassphraseLookup(
         std::shared_ptr<const CredentialStore> store);
 
-    /// Copies engine state into the model; run by each firing of the status timer.
-    void publishStatus();
-    /// The tick's monotonic time in seconds.
-    double statusNow() const;
-    void publishExtraStreams();
-    /// The main stream's status, health and trouble, the outputs, the media players and cues,
-    /// the Program status and the bus's default transition: the status tick's step. `now` is
-    /// the tick's monotonic seconds.
-    void publishStreamAndMedia(double now, ClocksSnapshot& clocks);
-    /// Starts streaming Program to the preset with `id` besides the main stream.
-    void startExtraStream(const Uuid& id) override;
-    /// Stops that destination, also one that failed; nothing when none is held for `id`.
-    void stopExtraStream(const Uuid& id) override;
-    /// Connects the clock output that keeps `AppState::onAirFrameStore` showing what airs.
-    void attachOnAirTap();
-    /// Hands the recording service's events to the model and joins the other domains to them.
-    void connectRecording();
-    void captureStateChanged(const CaptureState& state);
-    void seriesChanged(const std::optional<RecordingSeries>& series);
-    void captureWarning(const std::string& message);
-    void playlistEnded(const Uuid& playlistID);
-    bool playHoldingAutomatically(const MediaPlaylist& playlist, int startAt);
-    void delayFollowsProgram(ProgramSource source);
-    void quietEarlierTestCoordinators();
-
-    // ---- The switcher around input 1, its inputs, the replay input and camera angles (main
-    // thread).
+    // ---- Hooks: what the application and tests put in place of the coordinator's own calls
+    // and waits, and what tests read of its timers and listings (main thread).
 
     /// What the switcher side asks of the replay side, the input recorders and the monitor.
     /// An empty function means the coordinator's own operation; tests record the calls.
@@ -360,92 +357,6 @@ public:
         std::function<void(const Uuid&)> endInput, resumeInput;
     };
     void setSwitcherCalls(SwitcherCalls calls);
-
-    /// The complete switcher around `primary`: input 1, the saved inputs, Live and Preview
-    /// carried over from the model, the replay input last when wanted. Not held.
-    std::shared_ptr<Switcher> makeSwitcher(std::shared_ptr<CaptureDevice> primary,
-                                           const CaptureConfiguration& configuration);
-    /// The delay is off and there is footage: a recording runs or an earlier one is open.
-    bool wantsReplayInput();
-    void addReplayInput(Switcher& switcher);
-    /// Adds or removes the replay input of the switcher in use as `wantsReplayInput` says.
-    void syncReplayInput();
-    void replayInputWentLive();
-    /// The first recorded angle when replay starts without one.
-    void chooseDefaultReplayAngle();
-
-    // ---- Replay transport, the delay channel on Program, the emergency cut (main thread).
-
-    /// Builds and installs the show's replay engine of a new series, then its delay channel.
-    void buildReplayEngine(const RecordingSeries& series);
-    /// Builds the delay channel of a new series: edit list, delay engine, sound, review engine.
-    void buildChannelTwo(const RecordingSeries& series);
-    /// Reaction to the show engine catching up with the live edge.
-    void replayReachedLive();
-    /// The Program positions of a delay status into `Clocks`.
-    void applyProgramClocks(const ProgramDelayStatus& status);
-
-    // ---- Delay steering, edits on the delayed Program, the delay switch and review (main thread).
-
-    /// The status tick's delay step, the delay channel's: the pause catch-up, the missing-frame
-    /// watch and the speed steering. `now` is monotonic seconds.
-    void tickDelay(double now);
-    /// The source Program returns to when media or replay leave it.
-    ProgramSource normalProgramSource() const;
-    /// The delay is on and still building up.
-    bool isDelayBuilding() const;
-
-    // ---- Duty, shutdown and devices (main thread).
-
-    /// The waits of a shutdown, each given what to run once its wait is over; an empty one is
-    /// the engines' own (tests hold them back).
-    struct ShutdownWaits {
-        /// The recorder's writer has written everything it was given.
-        std::function<void(std::function<void()>)> writerIdle;
-        /// Every per-input recorder is idle.
-        std::function<void(std::function<void()>)> inputRecordersIdle;
-        /// The media library has saved everything queued so far.
-        std::function<void(std::function<void()>)> libraryPersisted;
-    };
-    void setShutdownWaits(ShutdownWaits waits);
-    /// Told each step of a shutdown by name as it is taken, in order.
-    void setShutdownObserver(std::function<void(std::string_view)> observer);
-    /// Measures the reclaimable bytes under a recording root, off the main thread;
-    /// `RecordingDrives::reclaimableBytes` unless a test replaces it.
-    void setReclaimableMeasure(std::function<int64_t(const std::filesystem::path&)> measure);
-    /// Gathers the storage monitor's estimate inputs from `status` (just published) and the
-    /// recorder's `index` (none when nothing records). Once per status tick.
-    void updateEstimateInputs(const EngineStatus& status, const SegmentIndex* index);
-    /// The keeper of this computer's wakefulness during the show.
-    const OnDutyActivity& onDuty() const { return *duty_.onDuty; }
-    /// The status timer runs (earlier coordinators of a test process have theirs stopped).
-    bool statusTimerRuns() const { return status_.timer != nullptr; }
-    // ---- Read by tests and by the status publication.
-
-    /// Status publications so far.
-    int64_t statusTickCountForTests() const { return status_.publications; }
-    MonitorAudioOutput& monitorAudio() { return *program_.monitorAudio; }
-    const std::optional<std::filesystem::path>& keptRecordingURL() const { return capture_.keptRecordingURL; }
-    const std::optional<std::filesystem::path>& presetDirectory() const { return folders_.presetDirectory; }
-    const std::optional<std::filesystem::path>& mediaDirectory() const { return folders_.mediaDirectory; }
-    /// Where presets and media live and which credential store is used: in a snapshot run or a
-    /// development copy the private folders and a new in-memory store whatever was passed in;
-    /// otherwise the folders and the store passed in.
-    static EngineFolders chooseFolders(const RunMode& mode, std::shared_ptr<CredentialStore> credentialStore,
-                                       std::optional<std::filesystem::path> presetDirectory,
-                                       std::optional<std::filesystem::path> mediaDirectory);
-    /// The launch tasks not yet run or cancelled, by name ("deferredStartup", "autoStart",
-    /// "hardwareOutput", "idleMonitor").
-    std::vector<std::string> pendingLaunchTasks() const;
-    /// The thumbnail files of the first assets in document order; assets without one are
-    /// skipped and make no room for later ones.
-    static std::vector<std::filesystem::path> thumbnailsToWarm(const std::vector<MediaAsset>& assets);
-    /// Waits until the recordings scans, clip reloads and output device listings asked for so
-    /// far have read the disk or the driver; their results are then posted to the main thread,
-    /// not yet written.
-    void waitForListings();
-
-    // ---- Markers, angles, archives and clips (main thread).
 
     /// A camera angle's own recording: what replay reads and the series it belongs to.
     struct AngleRecording {
@@ -474,15 +385,74 @@ public:
     };
     void setReplaySourceCalls(ReplaySourceCalls calls);
 
-    /// Makes an opened session the replay source, in front of the show and any angle.
-    void attach(std::shared_ptr<ArchivedRecording> archive);
-    /// Lets the operator save a copy of a clip's movie elsewhere; the copy runs on a worker.
-    void exportClipCopy(const ReplayClip& clip) override;
-    /// Moves a clip to the Trash and takes it out of the clip list.
-    void deleteClip(const ReplayClip& clip) override;
+    /// The waits of a shutdown, each given what to run once its wait is over; an empty one is
+    /// the engines' own (tests hold them back).
+    struct ShutdownWaits {
+        /// The recorder's writer has written everything it was given.
+        std::function<void(std::function<void()>)> writerIdle;
+        /// Every per-input recorder is idle.
+        std::function<void(std::function<void()>)> inputRecordersIdle;
+        /// The media library has saved everything queued so far.
+        std::function<void(std::function<void()>)> libraryPersisted;
+    };
+    void setShutdownWaits(ShutdownWaits waits);
+    /// Told each step of a shutdown by name as it is taken, in order.
+    void setShutdownObserver(std::function<void(std::string_view)> observer);
+    /// Measures the reclaimable bytes under a recording root, off the main thread;
+    /// `RecordingDrives::reclaimableBytes` unless a test replaces it.
+    void setReclaimableMeasure(std::function<int64_t(const std::filesystem::path&)> measure);
+
+    /// The status timer runs (earlier coordinators of a test process have theirs stopped).
+    bool statusTimerRuns() const { return status_.timer != nullptr; }
+    /// Status publications so far.
+    int64_t statusTickCountForTests() const { return status_.publications; }
+    /// The launch tasks not yet run or cancelled, by name ("deferredStartup", "autoStart",
+    /// "hardwareOutput", "idleMonitor").
+    std::vector<std::string> pendingLaunchTasks() const;
+    /// Waits until the recordings scans, clip reloads and output device listings asked for so
+    /// far have read the disk or the driver; their results are then posted to the main thread,
+    /// not yet written.
+    void waitForListings();
+
+    // ---- For tests: the coordinator's own reactions and steps that tests call directly, where
+    // reaching them through the engines would take a running capture or player. Nothing else
+    // calls them from outside (main thread).
+
+    /// The recording session's state, warning and series, as its listeners take them.
+    void captureStateChanged(const CaptureState& state);
+    void captureWarning(const std::string& message);
+    void seriesChanged(const std::optional<RecordingSeries>& series);
+    /// A playlist of the Program media player ended; what follows on Program.
+    void playlistEnded(const Uuid& playlistID);
+    /// Plays a holding playlist on Program unless a media take is on its way; true when it airs.
+    bool playHoldingAutomatically(const MediaPlaylist& playlist, int startAt);
+    /// The complete switcher around `primary`: input 1, the saved inputs, Live and Preview
+    /// carried over from the model, the replay input last when wanted. Not held.
+    std::shared_ptr<Switcher> makeSwitcher(std::shared_ptr<CaptureDevice> primary,
+                                           const CaptureConfiguration& configuration);
+    /// The delay is off and there is footage: a recording runs or an earlier one is open.
+    bool wantsReplayInput();
+    /// Adds or removes the replay input of the switcher in use as `wantsReplayInput` says.
+    void syncReplayInput();
+    /// The first recorded angle when replay starts without one.
+    void chooseDefaultReplayAngle();
+    /// Reaction to the show engine catching up with the live edge.
+    void replayReachedLive();
+    /// Gathers the storage monitor's estimate inputs from `status` (just published) and the
+    /// recorder's `index` (none when nothing records). Once per status tick.
+    void updateEstimateInputs(const EngineStatus& status, const SegmentIndex* index);
     /// Opens the folder of a recording that just stopped and keeps it open for replay, unless
     /// capture started again or a session is open by the time it is read.
     void keepFinishedRecording(const std::filesystem::path& folder);
+    /// The tick's monotonic time in seconds.
+    double statusNow() const;
+    /// The main stream's status, health and trouble, the outputs, the media players and cues,
+    /// the Program status and the bus's default transition: the status tick's step. `now` is
+    /// the tick's monotonic seconds.
+    void publishStreamAndMedia(double now, ClocksSnapshot& clocks);
+    /// The thumbnail files of the first assets in document order; assets without one are
+    /// skipped and make no room for later ones.
+    static std::vector<std::filesystem::path> thumbnailsToWarm(const std::vector<MediaAsset>& assets);
     /// The alert title of a finished speed test: "Write speed: 123 MB/s".
     static std::string writeSpeedTitle(double bytesPerSecond);
     /// The frames an angle may trail live by and still count as live at `framesPerSecond`.
@@ -491,6 +461,10 @@ public:
 private:
     // The construction steps, in order.
     void buildRecording();
+    /// Connects the clock output that keeps `AppState::onAirFrameStore` showing what airs.
+    void attachOnAirTap();
+    /// Hands the recording service's events to the model and joins the other domains to them.
+    void connectRecording();
     void buildProgram();
     void installSessionSinks();
     void buildMedia();
@@ -523,6 +497,7 @@ private:
     /// calls made before then join that one run. Main thread.
     std::function<void()> onceThisTaskIsOver(void (EngineCoordinator::*work)());
     void constructionStep(std::string_view name);
+    void quietEarlierTestCoordinators();
     void stopEngines();
 
     // Recording and the idle monitor of input 1 (main thread).
@@ -551,8 +526,17 @@ private:
     void audioOutputsChanged(bool headphonesMoved);
     /// The switcher made by an adoption gets input 1's strip and the new input, and is shown.
     void adoptedSwitcherTakesInput(const std::shared_ptr<Switcher>& switcher, const SwitcherInputSetting& input);
+    void addReplayInput(Switcher& switcher);
+    void replayInputWentLive();
 
     // ---- Replay transport, the delay channel and the Program source (main thread).
+    /// Builds and installs the show's replay engine of a new series, then its delay channel.
+    void buildReplayEngine(const RecordingSeries& series);
+    /// Builds the delay channel of a new series: edit list, delay engine, sound, review engine.
+    void buildChannelTwo(const RecordingSeries& series);
+    /// The Program positions of a delay status into `Clocks`.
+    void applyProgramClocks(const ProgramDelayStatus& status);
+    void delayFollowsProgram(ProgramSource source);
     /// What an event of the show's current replay engine does.
     void showEngineEvent(const ReplayEngine::Event& event);
     /// The recording session's newest frame; none before the first.
@@ -724,6 +708,7 @@ private:
     /// Makes the streams service, reads the presets' file into the model and copies what the
     /// service tells into the model.
     void buildStreams();
+    void publishExtraStreams();
     void publishMediaStatus(double now, ClocksSnapshot& clocks);
     /// The model's post-show playlist: the library's playlist of that kind; none without one.
     std::optional<MediaPlaylist> postShowPlaylist() const;
@@ -790,6 +775,8 @@ private:
 
     // ---- Markers, angles, archives and clips (main thread).
     ReplaySourceCalls replaySourceCalls() const;
+    /// Makes an opened session the replay source, in front of the show and any angle.
+    void attach(std::shared_ptr<ArchivedRecording> archive);
     void angleEvent(const ReplayEngine::Event& event);
     void archiveEvent(const ReplayEngine::Event& event);
     /// The start of a run of failed markers saves: the operator's alert.

@@ -20,18 +20,14 @@
 
 namespace velmorant {
 
-ProgramSource EngineCoordinator::normalProgramSource() const { return state_.normalProgramSource(); }
-
-bool EngineCoordinator::isDelayBuilding() const { return state_.isDelayBuilding(); }
-
 void EngineCoordinator::playlistEnded(const Uuid& playlistID) {
     PlaylistEnd::Input input = media_.service->endInput(playlistID);
     input.busSource = program_.programBus->current();
     input.pendingTake = media_.take->pending().has_value();
     input.emergency = state_.delayEditsModel.isEmergencyActive();
     if (replayDelay_.emergency->mediaPlaylist()) input.emergencyPlaylist = replayDelay_.emergency->mediaPlaylist()->id;
-    input.normalSource = normalProgramSource();
-    input.delayBuilding = isDelayBuilding();
+    input.normalSource = state_.normalProgramSource();
+    input.delayBuilding = state_.isDelayBuilding();
     const PlaylistEnd::Decision decision = PlaylistEnd::decide(input);
     const std::string word = PlaylistEnd::sourceWord(decision.to);
     switch (decision.kind) {

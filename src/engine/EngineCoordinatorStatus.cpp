@@ -6,6 +6,7 @@
 #include "base/HostTime.h"
 #include "base/MainExecutor.h"
 #include "capture/CaptureSession.h"
+#include "delaychannel/DelayChannelService.h"
 #include "diagnostics/PerfMonitor.h"
 #include "diagnostics/PerfSignpost.h"
 #include "engine/EngineCoordinator.h"
@@ -50,7 +51,7 @@ void EngineCoordinator::publishStatus() {
 
     if (++status_.tickCount % ticksPerSecond == 0) everySecond();
 
-    tickDelay(now);
+    delayChannel_->tick(now);
     publishPlayoutStatus(clocks, status, now);
     state_.DiagnosticsState::take(readDiagnostics(now), recording, status, now);
     state_.meters.refresh(status.captureState.isActive(), now);

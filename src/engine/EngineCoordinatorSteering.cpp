@@ -33,8 +33,6 @@ void EngineCoordinator::cutProgramTo(ProgramSource source) {
     state_.showSource(source);
 }
 
-void EngineCoordinator::tickDelay(double now) { delayChannel_->tick(now); }
-
 std::shared_ptr<ReturnToLiveHost> EngineCoordinator::makeReturnToLiveHost() {
     // Called on the main thread by the coordinator's own delay channel and operations; the
     // return goes before the channel and the coordinator's state.

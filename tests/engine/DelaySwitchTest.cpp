@@ -123,7 +123,7 @@ TEST_F(DelaySwitchTest, AnArmedReturnFinishesWhenProgramIsSwitchedToTheInput) {
     coordinator->armReturnToLiveAfterMedia();
     ASSERT_TRUE(state->delayEditsModel.returnToLiveProgress());
     EXPECT_TRUE(log.contains("Return to Live: armed for the end of the Media on Program"));
-    EXPECT_EQ(coordinator->normalProgramSource(), ProgramSource::live);
+    EXPECT_EQ(state->normalProgramSource(), ProgramSource::live);
     coordinator->setProgramSource(ProgramSource::live, TransitionStyle::cut());
     EXPECT_FALSE(state->delayEditsModel.returnToLiveProgress());
     EXPECT_FALSE(state->settings().programDelayEnabled());

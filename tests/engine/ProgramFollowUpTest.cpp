@@ -135,13 +135,13 @@ TEST_F(ProgramFollowUpTest, AnEndThatIsNotProgramsChangesNothing) {
 
 TEST_F(ProgramFollowUpTest, TheNormalSourceAndTheBuildingDelayFollowTheSettings) {
     build();
-    EXPECT_EQ(coordinator->normalProgramSource(), ProgramSource::live);
-    EXPECT_FALSE(coordinator->isDelayBuilding());
+    EXPECT_EQ(state->normalProgramSource(), ProgramSource::live);
+    EXPECT_FALSE(state->isDelayBuilding());
     state->settings().programDelayEnabled.set(true);
-    EXPECT_EQ(coordinator->normalProgramSource(), ProgramSource::editedDelay);
+    EXPECT_EQ(state->normalProgramSource(), ProgramSource::editedDelay);
     state->programDelay.mutate(
         [](ProgramDelayStatus& status) { status.state = ProgramDelayState::hold(HoldReason::waitingForFrames); });
-    EXPECT_TRUE(coordinator->isDelayBuilding());
+    EXPECT_TRUE(state->isDelayBuilding());
 }
 
 TEST_F(ProgramFollowUpTest, MediaOnProgramHoldsTheDelayOnlyWhileItAirs) {

@@ -465,7 +465,7 @@ TEST_F(StreamsTest, ExtraStreamRowsLeaveOutTheMainPresetUnlessItRunsAsAnExtra) {
     coordinator->startExtraStream(presets[0].id);
     state->settings().selectedStreamPresetID.set(presets[0].id);
     made(0)->setState(StreamState::live({}));
-    coordinator->publishExtraStreams();
+    coordinator->streamConfigurationChanged();
     rows = state->extraStreams();
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].name, "Main");
