@@ -10,6 +10,7 @@
 #include "mediaservice/MediaSettings.h"
 #include "mediaservice/MediaStatusFigures.h"
 #include "program/ProgramBus.h"
+#include "recording/MountTable.h"
 #include "recording/UnmountWatcher.h"
 #include "replay/MonitorAudioOutput.h"
 
@@ -173,11 +174,11 @@ PlaylistEnd::Input MediaService::endInput(const Uuid& id) const {
 
 void MediaService::refreshMissing() { library_->refreshMissing(); }
 
-void MediaService::followDrives(std::string mountTable) {
+void MediaService::followDrives() {
     if (shutDown_ || drives_) return;
     // The watcher's thread only posts; the task finds nothing to do once the service shut down.
     auto refresh = [hop = hop_.handle(), this] { hop.post([this] { refreshMissing(); }); };
-    drives_ = std::make_unique<UnmountWatcher>(refresh, std::move(mountTable), refresh);
+    drives_ = std::make_unique<UnmountWatcher>(refresh, MountTable::mountInfoPath, refresh);
 }
 
 // ---- The preview.

@@ -163,8 +163,8 @@ public:
     [[nodiscard]] Connection connectPlaylistEnded(std::function<void(const Uuid&)> listener);
 
     /// From now on the library looks again for its missing files whenever a drive is mounted or
-    /// unmounted (the mount table at `mountTable` changes). Once; main thread.
-    void followDrives(std::string mountTable = "/proc/self/mountinfo");
+    /// unmounted (the kernel's mount table changes). Once; main thread.
+    void followDrives();
 
     /// Ends the listeners' connections, lets the events on their way go unheard, stops watching
     /// the drives, shuts the players down, then the library. Idempotent; main thread.
