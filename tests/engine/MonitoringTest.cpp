@@ -18,6 +18,7 @@
 #include "audio/AudioMixerSettings.h"
 #include "audio/support/DeviceListAudioOutput.h"
 #include "audio/support/FakeAudioOutputDirectory.h"
+#include "capture/CaptureState.h"
 #include "program/ProgramClock.h"
 #include "replay/AudioPlaybackEngine.h"
 #include "settings/AppSettings.h"
@@ -78,7 +79,11 @@ protected:
         buildSwitching();
         coordinator->recording().startMonitor();
         if (!switcher()) throw std::runtime_error("no switcher");
-        EXPECT_TRUE(drainUntil([&] { return state->switcher().inputs.size() >= 2; }));
+        // The monitor starts the switcher on its own queue; until it has, taking the inputs away
+        // fails that start, and the coordinator drops the switcher.
+        EXPECT_TRUE(drainUntil([&] {
+            return state->switcher().inputs.size() >= 2 && state->engine().monitorState == CaptureState::capturing();
+        }));
         return cam2.id;
     }
 
