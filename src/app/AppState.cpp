@@ -122,19 +122,4 @@ bool AppState::mediaSourceIsAvailable(const Uuid& id) {
                        [&](const MediaPlaylist& playlist) { return playlist.id == id && !playlist.items.empty(); });
 }
 
-bool AppState::recordsForReplay(const Uuid& id) const {
-    if (id == SwitcherInputSetting::primaryID) return settings_->switcherPrimaryRecordsForReplay();
-    bool picked = false;
-    for (const auto& saved : settings_->switcherInputs())
-        if (saved.id == id) picked = saved.recordsForReplay;
-    return picked;
-}
-
-std::vector<SwitcherInputState> AppState::replayAngleChoices() const {
-    std::vector<SwitcherInputState> choices;
-    for (const auto& input : switcher().inputs)
-        if (recordsForReplay(input.id)) choices.push_back(input);
-    return choices;
-}
-
 }  // namespace velmorant

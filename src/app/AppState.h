@@ -95,7 +95,7 @@ struct OverlayContent;
 struct OverlaySetting;
 struct ProblemSpot;
 
-/// A view that reads one domain takes that domain's state (a base below) alone.
+/// A view that reads one domain takes that domain's state (a base below), and the settings it reads.
 class AppState final : public OperatorActions,
                        public RecordingState,
                        public SwitchingState,
@@ -261,12 +261,11 @@ public:
     /// recording).
     void setBufferDuration(double seconds);
 
-    /// The camera angles: the switcher's inputs still picked to be recorded on their own for
-    /// replay, in input order (input 1 by its own flag, the others by their stored entries).
-    std::vector<SwitcherInputState> replayAngleChoices() const;
-    /// Whether the switcher input with this id is recorded on its own for replay: input 1 by its
-    /// own flag, the others by their stored entries; false for an id stored nowhere.
-    bool recordsForReplay(const Uuid& id) const;
+    /// The camera angles and whether an input is one, by the stored settings.
+    using SwitchingState::replayAngleChoices;
+    std::vector<SwitcherInputState> replayAngleChoices() const { return SwitchingState::replayAngleChoices(*settings_); }
+    using SwitchingState::recordsForReplay;
+    bool recordsForReplay(const Uuid& id) const { return SwitchingState::recordsForReplay(*settings_, id); }
 
     /// The preset's stream key: the stored secret; when none is stored, "" for an SRT preset
     /// (an unencrypted stream) and none for the others; without services likewise. When the
@@ -274,7 +273,8 @@ public:
     /// key": whatever needs the key (going live, a test) stops.
     std::optional<std::string> streamKey(const StreamPreset& preset);
     /// The preset whose id is the selected stream preset id, else the first; none without presets.
-    std::optional<StreamPreset> selectedPreset() const;
+    using StreamingState::selectedPreset;
+    std::optional<StreamPreset> selectedPreset() const { return StreamingState::selectedPreset(*settings_); }
     /// Adds the preset, or replaces the one with its id; writes the preset file; the first saved
     /// preset becomes the selection when there is none.
     void savePreset(const StreamPreset& preset);
@@ -450,6 +450,7 @@ public:
     /// Mutes or unmutes one input; an input switched off is switched on, unmuted.
     void toggleMute(const SwitcherInputState& input);
     /// The stored slot, or an empty fading one; the stored list is not changed.
+    using ProgramState::overlaySetting;
     OverlaySetting overlaySetting(int number) const;
     /// What the slot shows, as text; none when it is empty.
     std::optional<std::string> overlayName(int number) const;
@@ -497,7 +498,8 @@ public:
     /// The delay figures of this moment: status, clocks, settings and the engines' edit list.
     DelayFigures delayFigures() const;
     /// The delay is switched on and waits for frames.
-    bool isDelayBuilding() const;
+    using ProgramState::isDelayBuilding;
+    bool isDelayBuilding() const { return ProgramState::isDelayBuilding(*settings_); }
     /// Program is frozen by the operator or an emergency.
     bool programIsHeldByOperator() const;
     /// The timeline may frame what airs next.
@@ -768,13 +770,17 @@ public:
     void renameSwitcherInput(const Uuid& id, const std::string& name);
     void updateSwitcherInputConfiguration(const Uuid& id, const CaptureConfiguration& configuration);
     void setSwitcherAudio(const Uuid& id, const SwitcherAudioSetting& audio);
-    std::optional<SwitcherInputSetting> switcherInputSetting(const Uuid& id) const;
+    using SwitchingState::switcherInputSetting;
+    std::optional<SwitcherInputSetting> switcherInputSetting(const Uuid& id) const {
+        return SwitchingState::switcherInputSetting(*settings_, id);
+    }
     std::vector<CaptureDeviceInfo> switcherAddableDevices() const;
     /// Rebuilds `switcher` from the stored inputs while no switcher device runs.
     void refreshSwitcherFromSettings();
 
     void setRecordedInput(const std::optional<Uuid>& id);
-    std::optional<SwitcherInputState> recordedInput() const;
+    using SwitchingState::recordedInput;
+    std::optional<SwitcherInputState> recordedInput() const { return SwitchingState::recordedInput(*settings_); }
     void setRecordsForReplay(const Uuid& id, bool on);
     void selectReplayAngle(const std::optional<Uuid>& id);
     /// 0 for Program, any other number for the angle with that input number.
@@ -828,12 +834,16 @@ public:
     void setMonitorOutputDevice(const std::optional<std::string>& uid);
 
     /// The stored SRT input behind an SRT capture device.
-    std::optional<SRTInputSetting> srtInput(const CaptureDeviceID& deviceID) const;
+    using SwitchingState::srtInput;
+    std::optional<SRTInputSetting> srtInput(const CaptureDeviceID& deviceID) const {
+        return SwitchingState::srtInput(*settings_, deviceID);
+    }
     /// The input's stored passphrase, "" when none is stored (or without services); none, with
     /// the warning "Can't read the passphrase", when the secret store could not be read.
     std::optional<std::string> srtPassphrase(const SRTInputSetting& setting);
     /// A listening port of 9000…9999 no SRT input or SRT stream preset uses; none when all are.
-    std::optional<int64_t> nextFreeSRTPort() const;
+    using StreamingState::nextFreeSRTPort;
+    std::optional<int64_t> nextFreeSRTPort() const { return StreamingState::nextFreeSRTPort(*settings_); }
     /// Adds or replaces the setting and stores (trimmed) or removes its passphrase; `passphrase`
     /// none keeps the stored one. A new input joins the switcher when `addToSwitcher` and its
     /// device is listed; a changed one in use restarts the monitor.

@@ -96,18 +96,11 @@ void AppState::setMonitorOutputDevice(const std::optional<std::string>& uid) {
 
 // ---- SRT inputs.
 
-std::optional<SRTInputSetting> AppState::srtInput(const CaptureDeviceID& deviceID) const {
-    return srtInputFor(settings_->srtInputs(), deviceID);
-}
-
 std::optional<std::string> AppState::srtPassphrase(const SRTInputSetting& setting) {
     const auto& engines = services.get();
     return readSRTPassphrase(engines ? &engines->credentialStore() : nullptr, setting, alertsModel);
 }
 
-std::optional<int64_t> AppState::nextFreeSRTPort() const {
-    return velmorant::nextFreeSRTPort(settings_->srtInputs(), streamPresets());
-}
 
 void AppState::saveSRTInput(const SRTInputSetting& given, const std::optional<std::string>& passphrase,
                             bool addToSwitcher) {

@@ -44,9 +44,7 @@ void AppState::toggleMute(const SwitcherInputState& input) {
 
 // ---- Overlay slots.
 
-OverlaySetting AppState::overlaySetting(int number) const {
-    return MixerActions::overlaySetting(settings_->overlays(), number);
-}
+OverlaySetting AppState::overlaySetting(int number) const { return ProgramState::overlaySetting(*settings_, number); }
 
 std::optional<std::string> AppState::overlayName(int number) const {
     return MixerActions::overlayName(overlaySetting(number), mediaModel.mediaDocument().assets);

@@ -50,12 +50,6 @@ void AppState::setStreamKey(const std::string& key, const StreamPreset& preset) 
 
 // ---- Presets and destinations.
 
-std::optional<StreamPreset> AppState::selectedPreset() const {
-    const StreamPreset* preset = StreamPreset::selected(streamPresets.get(), settings().selectedStreamPresetID());
-    if (!preset) return std::nullopt;
-    return *preset;
-}
-
 void AppState::savePreset(const StreamPreset& preset) {
     streamPresets.set(presetsWithSaved(streamPresets.get(), preset));
     const auto engines = services.get();

@@ -277,12 +277,6 @@ void AppState::setSwitcherAudio(const Uuid& requested, const SwitcherAudioSettin
     if (Switcher* device = engineSwitcher()) device->setAudio(id, audio);
 }
 
-std::optional<SwitcherInputSetting> AppState::switcherInputSetting(const Uuid& id) const {
-    for (const auto& saved : settings_->switcherInputs())
-        if (saved.id == id) return saved;
-    return std::nullopt;
-}
-
 std::vector<CaptureDeviceInfo> AppState::switcherAddableDevices() const {
     std::vector<CaptureDeviceInfo> devices;
     const auto& inputs = switcher().inputs;
@@ -322,7 +316,6 @@ void AppState::setRecordedInput(const std::optional<Uuid>& id) {
     log().notice(LogCategory::capture, [&] { return recordedInputLogLine(recordedInput()); });
 }
 
-std::optional<SwitcherInputState> AppState::recordedInput() const { return switcherInput(settings_->recordedInputID()); }
 
 void AppState::setRecordsForReplay(const Uuid& requested, bool on) {
     const Uuid id = requested;  // the caller's id may live in the records rewritten here

@@ -39,10 +39,6 @@ DelayFigures AppState::delayFigures() const {
     return f;
 }
 
-bool AppState::isDelayBuilding() const {
-    return settings_->programDelayEnabled() && programDelay().state == ProgramDelayState::hold(HoldReason::waitingForFrames);
-}
-
 bool AppState::programIsHeldByOperator() const {
     const ProgramDelayState& delay = programDelay().state;
     return delayEditsModel.isEmergencyActive() || delay == ProgramDelayState::hold(HoldReason::operatorPause) ||

@@ -1,6 +1,6 @@
 #pragma once
 // Program's mirrors in the model: what Program shows, the program delay and the overlays on air.
-// The engine coordinator writes them; main thread only.
+// The engine coordinator writes them; main thread only. Queries that also read the settings take them.
 #include <cstdint>
 #include <set>
 
@@ -11,9 +11,11 @@
 
 namespace velmorant {
 
+class AppSettings;
 struct ClocksSnapshot;
 struct EditListFigures;
 struct EngineStatus;
+struct OverlaySetting;
 struct OverlaySnapshot;
 
 struct ProgramState {
@@ -31,11 +33,15 @@ struct ProgramState {
     /// series.
     void takeDelayTick(const ProgramDelayStatus& status, const EngineStatus& recording, double now,
                        ClocksSnapshot& clocks);
+    /// The delay is switched on in `settings` and waits for frames.
+    bool isDelayBuilding(const AppSettings& settings) const;
     /// Numbers of the overlays on air.
     ModelProperty<std::set<int>> overlaysOn;
 
     /// Mirrors the overlay slots on air as the overlay service published them.
     void take(const OverlaySnapshot& overlays);
+    /// The slot stored in `settings`, or an empty fading one; the stored list is not changed.
+    static OverlaySetting overlaySetting(const AppSettings& settings, int number);
 
 private:
     PublishThrottle delayThrottle_{0.5};

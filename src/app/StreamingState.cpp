@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/SRTInputActions.h"
+#include "settings/AppSettings.h"
 #include "streamservice/StreamsSnapshot.h"
 
 namespace velmorant {
@@ -11,6 +13,16 @@ bool StreamingState::anyStreamActive() const {
     if (stream().state.isActive()) return true;
     const auto& extras = extraStreams();
     return std::any_of(extras.begin(), extras.end(), [](const ExtraStreamStatus& extra) { return extra.state.isActive(); });
+}
+
+std::optional<StreamPreset> StreamingState::selectedPreset(const AppSettings& settings) const {
+    const StreamPreset* preset = StreamPreset::selected(streamPresets.get(), settings.selectedStreamPresetID());
+    if (!preset) return std::nullopt;
+    return *preset;
+}
+
+std::optional<int64_t> StreamingState::nextFreeSRTPort(const AppSettings& settings) const {
+    return velmorant::nextFreeSRTPort(settings.srtInputs(), streamPresets());
 }
 
 double StreamingState::take(const StreamsSnapshot& streams, double now) {

@@ -1,7 +1,8 @@
 #pragma once
-// The streaming mirrors of the model: the main stream, its presets and full health, and the
-// extra destinations. The main stream and the extra destinations' rows are read from the
-// streams service's snapshot; the engine coordinator writes the rest. Main thread only.
+// The streaming mirrors of the model: the main stream, its presets and full health, and the extra
+// destinations. The main stream and the extra destinations' rows are read from the streams service's
+// snapshot; the engine coordinator writes the rest. Main thread only. Queries that also read the settings take them.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -14,6 +15,7 @@
 
 namespace velmorant {
 
+class AppSettings;
 struct StreamsSnapshot;
 
 struct StreamingState {
@@ -39,6 +41,12 @@ struct StreamingState {
 
     /// The main stream or an extra one is live, reconnecting, waiting or connecting.
     bool anyStreamActive() const;
+    /// The preset whose id is the selected stream preset id in `settings`, else the first; none
+    /// without presets.
+    std::optional<StreamPreset> selectedPreset(const AppSettings& settings) const;
+    /// A listening port of 9000…9999 no SRT input in `settings` or SRT stream preset uses; none
+    /// when all are.
+    std::optional<int64_t> nextFreeSRTPort(const AppSettings& settings) const;
 
 private:
     PublishThrottle streamThrottle_{0.5};

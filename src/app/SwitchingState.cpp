@@ -1,7 +1,9 @@
 #include "app/SwitchingState.h"
 
+#include "app/SRTInputActions.h"
 #include "app/SwitchingActions.h"
 #include "replay/ReplayInputDevice.h"
+#include "settings/AppSettings.h"
 
 namespace velmorant {
 
@@ -28,6 +30,35 @@ bool SwitchingState::replayTileOnAir() const {
 
 std::vector<SwitcherInputState> SwitchingState::inputsThatCanRecord() const {
     return velmorant::inputsThatCanRecord(switcher());
+}
+
+std::optional<SwitcherInputState> SwitchingState::recordedInput(const AppSettings& settings) const {
+    return switcherInput(settings.recordedInputID());
+}
+
+bool SwitchingState::recordsForReplay(const AppSettings& settings, const Uuid& id) {
+    if (id == SwitcherInputSetting::primaryID) return settings.switcherPrimaryRecordsForReplay();
+    bool picked = false;
+    for (const auto& saved : settings.switcherInputs())
+        if (saved.id == id) picked = saved.recordsForReplay;
+    return picked;
+}
+
+std::vector<SwitcherInputState> SwitchingState::replayAngleChoices(const AppSettings& settings) const {
+    std::vector<SwitcherInputState> choices;
+    for (const auto& input : switcher().inputs)
+        if (recordsForReplay(settings, input.id)) choices.push_back(input);
+    return choices;
+}
+
+std::optional<SwitcherInputSetting> SwitchingState::switcherInputSetting(const AppSettings& settings, const Uuid& id) {
+    for (const auto& saved : settings.switcherInputs())
+        if (saved.id == id) return saved;
+    return std::nullopt;
+}
+
+std::optional<SRTInputSetting> SwitchingState::srtInput(const AppSettings& settings, const CaptureDeviceID& deviceID) {
+    return srtInputFor(settings.srtInputs(), deviceID);
 }
 
 }  // namespace velmorant

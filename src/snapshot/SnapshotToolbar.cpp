@@ -171,7 +171,7 @@ std::unique_ptr<QWidget> buildRow(AppState& state, const ToolbarSample& sample, 
     items->setSpacing(12);
     const DeckShellActions shell = sampleShell();
     items->addWidget(new RecordControlsView(state, panel), 0, Qt::AlignVCenter);
-    items->addWidget(new InputButtonView(state, panel), 0, Qt::AlignVCenter);
+    items->addWidget(new InputButtonView(state, state, panel), 0, Qt::AlignVCenter);
     items->addSpacerItem(new QSpacerItem(16, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     items->addWidget(new StreamControlsView(state, shell, panel), 0, Qt::AlignVCenter);
     auto* output = new OutputToggleView(state, nullptr, panel);

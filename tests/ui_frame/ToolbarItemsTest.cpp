@@ -256,7 +256,7 @@ TEST(InputButton, NamesTheInputWithItsSignal) {
 
 TEST(InputButtonView, ALongNameIsCutAt220PixelsAndTheFormatStaysWhole) {
     test::FakeAppState model;
-    InputButtonView view(*model);
+    InputButtonView view(*model, *model);
     EXPECT_EQ(view.nameLabel()->text(), "Select Input\u2026");
     EngineStatus engine = model->engine();
     engine.deviceID = CaptureDeviceID{CaptureManufacturer{}, "cam"};

@@ -4,7 +4,8 @@
 #include <QLabel>
 #include <QPainter>
 
-#include "app/AppState.h"
+#include "app/RecordingState.h"
+#include "app/WindowState.h"
 #include "ui/kit/InkFollower.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/ElidingLabel.h"
@@ -85,7 +86,8 @@ InputButton InputButton::read(const RecordingState& recording) {
             .monitorSignal = engine.monitorSignal};
 }
 
-InputButtonView::InputButtonView(AppState& state, QWidget* parent) : QAbstractButton(parent), state_(state) {
+InputButtonView::InputButtonView(RecordingState& recording, WindowState& windows, QWidget* parent)
+    : QAbstractButton(parent), recording_(recording), windows_(windows) {
     setObjectName("inputButton");
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
@@ -105,8 +107,8 @@ InputButtonView::InputButtonView(AppState& state, QWidget* parent) : QAbstractBu
     }
     // The format keeps its ideal size; the name gives way down to its own limit.
     format_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    connect(this, &QAbstractButton::clicked, this, [this] { state_.isDeviceSheetPresented.set(true); });
-    engine_ = state_.engine.connect([this](const EngineStatus&) { refresh(); });
+    connect(this, &QAbstractButton::clicked, this, [this] { windows_.isDeviceSheetPresented.set(true); });
+    engine_ = recording_.engine.connect([this](const EngineStatus&) { refresh(); });
     refresh();
 }
 
@@ -125,7 +127,7 @@ void InputButtonView::paintEvent(QPaintEvent*) {
 }
 
 void InputButtonView::refresh() {
-    const InputButton::ViewState next = InputButton::derive(InputButton::read(state_));
+    const InputButton::ViewState next = InputButton::derive(InputButton::read(recording_));
     if (everApplied_ && next == shown_) return;
     everApplied_ = true;
     shown_ = next;

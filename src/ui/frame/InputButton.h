@@ -16,9 +16,9 @@ class QLabel;
 
 namespace velmorant {
 
-class AppState;
 class ElidingLabel;
 struct RecordingState;
+struct WindowState;
 
 struct InputButton {
     bool hasDevice = false;
@@ -51,7 +51,8 @@ struct InputButton {
 
 class InputButtonView : public QAbstractButton {
 public:
-    explicit InputButtonView(AppState& state, QWidget* parent = nullptr);
+    /// Shows `recording`'s input; a click presents the input picker of `windows`.
+    InputButtonView(RecordingState& recording, WindowState& windows, QWidget* parent = nullptr);
     ~InputButtonView() override;
 
     const InputButton::ViewState& shown() const { return shown_; }
@@ -69,7 +70,8 @@ private:
 
     static constexpr int nameMaximumWidth = 220;
 
-    AppState& state_;
+    RecordingState& recording_;
+    WindowState& windows_;
     QLabel* symbol_ = nullptr;
     ElidingLabel* name_ = nullptr;
     QLabel* format_ = nullptr;

@@ -199,7 +199,7 @@ QWidget* MainToolbar::makeItem(const std::string& id) {
     } else if (id == "project") {
         widget = new ProjectMenuView(state_, environment_.revealProject);
     } else if (id == "input") {
-        widget = new InputButtonView(state_);
+        widget = new InputButtonView(state_, state_);
     } else if (id == "output") {
         widget = new OutputToggleView(state_, environment_.screens);
         ToolbarRowLayout::setLayoutPriority(widget, 3);

@@ -47,11 +47,12 @@ OutputToggle::ViewState OutputToggle::derive(const OutputToggle& in) {
     return view;
 }
 
-OutputToggle OutputToggle::read(const AppState& state, const ScreenDirectory& screens) {
+OutputToggle OutputToggle::read(const ProgramState& program, const AppSettings& settings,
+                                const ScreenDirectory& screens) {
     OutputToggle in;
-    in.showing = state.program().outputWindowShowing;
-    in.wanted = state.settings().showOutputWindow();
-    in.outputDisplayID = state.settings().outputDisplayID();
+    in.showing = program.program().outputWindowShowing;
+    in.wanted = settings.showOutputWindow();
+    in.outputDisplayID = settings.outputDisplayID();
     for (const DisplayInfo& display : screens.displays()) in.displays.emplace_back(display.id, display.name);
     return in;
 }
@@ -90,7 +91,7 @@ void OutputToggleView::setPreviewOn(std::optional<bool> on) {
 }
 
 void OutputToggleView::refresh() {
-    OutputToggle in = OutputToggle::read(state_, *screens_);
+    OutputToggle in = OutputToggle::read(state_, state_.settings(), *screens_);
     in.previewOn = previewOn_;
     const OutputToggle::ViewState next = OutputToggle::derive(in);
     if (everApplied_ && next == shown_) return;

@@ -17,9 +17,11 @@
 
 namespace velmorant {
 
+class AppSettings;
 class AppState;
 class KeepsFocusAcrossRestyle;
 class ScreenDirectory;
+struct ProgramState;
 
 struct OutputToggle {
     bool showing = false;
@@ -44,7 +46,7 @@ struct OutputToggle {
         bool operator==(const ViewState&) const = default;
     };
     static ViewState derive(const OutputToggle& inputs);
-    static OutputToggle read(const AppState& state, const ScreenDirectory& screens);
+    static OutputToggle read(const ProgramState& program, const AppSettings& settings, const ScreenDirectory& screens);
 };
 
 class OutputToggleView : public CapsuleButton {

@@ -86,14 +86,15 @@ std::vector<RecordedInputsMenu::Section> RecordedInputsMenu::sections(const Reco
     return result;
 }
 
-RecordedInputsMenu RecordedInputsMenu::read(const AppState& state) {
+RecordedInputsMenu RecordedInputsMenu::read(const SwitchingState& switching, const RecordingState& recording,
+                                             const AppSettings& settings) {
     RecordedInputsMenu menu;
-    menu.inputs = state.switcher().inputs;
-    menu.recordedInputID = state.settings().recordedInputID();
-    menu.recordInputs = state.settings().recordInputs();
-    menu.recording = state.engine().captureState.isActive();
+    menu.inputs = switching.switcher().inputs;
+    menu.recordedInputID = settings.recordedInputID();
+    menu.recordInputs = settings.recordInputs();
+    menu.recording = recording.engine().captureState.isActive();
     for (const SwitcherInputState& input : recordable(menu.inputs))
-        if (state.recordsForReplay(input.id)) menu.replayPicks.insert(input.id);
+        if (SwitchingState::recordsForReplay(settings, input.id)) menu.replayPicks.insert(input.id);
     return menu;
 }
 
@@ -104,7 +105,7 @@ QString RecordedInputsMenu::menuTitle(const std::string& title, const QMenu& men
 void RecordedInputsMenu::populate(QMenu& menu, AppState& state) {
     menu.clear();
     menu.setToolTipsVisible(true);
-    for (const Section& section : sections(read(state))) {
+    for (const Section& section : sections(read(state, state, state.settings()))) {
         if (section.header) menu.addSection(q(*section.header));
         else menu.addSeparator();
         // Of the check items of a section exactly one is on; choosing the one that is on does nothing.

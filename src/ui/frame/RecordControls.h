@@ -20,8 +20,11 @@ class QToolButton;
 
 namespace velmorant {
 
+class AppSettings;
 class AppState;
 class RecordingElapsedPillView;
+struct RecordingState;
+struct SwitchingState;
 
 struct RecordControls {
     CaptureState captureState;
@@ -69,8 +72,10 @@ struct RecordedInputsMenu {
     /// and without the replay input, in switcher order.
     static std::vector<SwitcherInputState> recordable(const std::vector<SwitcherInputState>& inputs);
     static std::vector<Section> sections(const RecordedInputsMenu& inputs);
-    /// The menu's inputs from the model.
-    static RecordedInputsMenu read(const AppState& state);
+    /// The menu's inputs from the model: the switcher's inputs, the stored choices and picks,
+    /// and whether the recording runs.
+    static RecordedInputsMenu read(const SwitchingState& switching, const RecordingState& recording,
+                                   const AppSettings& settings);
     /// Fills `menu` with the sections, wired to the model.
     static void populate(QMenu& menu, AppState& state);
     /// A row title for a menu: one line, elided in the middle past `maximumWidth` pixels of the

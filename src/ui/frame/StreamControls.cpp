@@ -108,14 +108,14 @@ StreamControls::ViewState StreamControls::derive(const StreamControls& inputs) {
     return view;
 }
 
-StreamControls StreamControls::read(const AppState& state) {
-    const StreamStatus& stream = state.stream();
+StreamControls StreamControls::read(const StreamingState& streaming, const AppSettings& settings) {
+    const StreamStatus& stream = streaming.stream();
     StreamControls inputs;
     inputs.state = stream.state;
     inputs.destination = stream.destination;
     inputs.isConfigured = stream.isConfigured;
     inputs.hasProblem = stream.health.problem.has_value();
-    inputs.confirmBeforeStopStream = state.settings().confirmBeforeStopStream();
+    inputs.confirmBeforeStopStream = settings.confirmBeforeStopStream();
     return inputs;
 }
 
@@ -187,7 +187,9 @@ StreamControlsView::StreamControlsView(AppState& state, DeckShellActions shell, 
 
 StreamControlsView::~StreamControlsView() = default;
 
-void StreamControlsView::refresh() { apply(StreamControls::derive(StreamControls::read(state_)), false); }
+void StreamControlsView::refresh() {
+    apply(StreamControls::derive(StreamControls::read(state_, state_.settings())), false);
+}
 
 void StreamControlsView::apply(const StreamControls::ViewState& next, bool force) {
     const bool first = !everApplied_ || force;

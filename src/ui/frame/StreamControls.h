@@ -19,12 +19,14 @@ class QLabel;
 
 namespace velmorant {
 
+class AppSettings;
 class AppState;
 class CapsuleButton;
 class ElidingLabel;
 class KeepsFocusAcrossRestyle;
 class StatusMarkView;
 class BusyIndicator;
+struct StreamingState;
 
 /// The running-time text of a live stream.
 struct StreamLiveText {
@@ -65,8 +67,8 @@ struct StreamControls {
     };
 
     static ViewState derive(const StreamControls& inputs);
-    /// The inputs from the model.
-    static StreamControls read(const AppState& state);
+    /// The inputs from the model: the main stream and the confirm setting.
+    static StreamControls read(const StreamingState& streaming, const AppSettings& settings);
 };
 
 /// The cluster's widget. Redraws on the stream status and the confirm setting; the live text

@@ -45,8 +45,8 @@ std::string elapsedText(std::optional<Date> since, Date now) {
 /// Seconds the build still has to record, rounded up, never below 0.
 double buildRemaining(const DelayBuild& build) { return std::max(0.0, std::ceil(build.target - build.built)); }
 
-const char* buildLead(const AppState& state) {
-    return state.isDelayBuilding() && state.programDelay().awaitingGo ? "ready in " : "starts in ";
+const char* buildLead(const ProgramState& program, const AppSettings& settings) {
+    return program.isDelayBuilding(settings) && program.programDelay().awaitingGo ? "ready in " : "starts in ";
 }
 
 const char* programSourceName(ProgramSource source) {
@@ -84,20 +84,20 @@ QAccessibleInterface* bannerAccessibleFactory(const QString&, QObject* object) {
 
 }  // namespace
 
-bool ProgramStateBanner::ready(const AppState& state) {
-    return state.isDelayBuilding() && state.programDelay().awaitingGo && state.programDelay().readyForGo;
+bool ProgramStateBanner::ready(const ProgramState& program, const AppSettings& settings) {
+    return program.isDelayBuilding(settings) && program.programDelay().awaitingGo && program.programDelay().readyForGo;
 }
 
-std::optional<std::string> ProgramStateBanner::liveName(const AppState& state) {
-    const SwitcherState& switcher = state.switcher();
-    if (state.switcherCanSwitch()) {
-        if (const auto input = state.switcherInput(switcher.liveID))
+std::optional<std::string> ProgramStateBanner::liveName(const SwitchingState& switching, const RecordingState& recording) {
+    const SwitcherState& switcher = switching.switcher();
+    if (switching.switcherCanSwitch()) {
+        if (const auto input = switching.switcherInput(switcher.liveID))
             return std::to_string(input->number) + " " + input->name;
     }
     // Inputs that start in Preview leave Live empty until a take, and Program black: there is
     // no input on Program to name, even when input 1 is the only one.
-    if (!switcher.inputs.empty() && !state.switcherInput(switcher.liveID)) return std::nullopt;
-    if (state.engine().deviceID) return state.engine().deviceName;
+    if (!switcher.inputs.empty() && !switching.switcherInput(switcher.liveID)) return std::nullopt;
+    if (recording.engine().deviceID) return recording.engine().deviceName;
     return std::nullopt;
 }
 
@@ -106,7 +106,7 @@ std::string ProgramStateBanner::clockDetail(const AppState& state, ProgramAirSta
         case ProgramAirState::building: {
             const auto build = state.delayFigures().delayBuild();
             if (!build) return "";
-            return buildLead(state) + UIFormat::delay(buildRemaining(*build));
+            return buildLead(state, state.settings()) + UIFormat::delay(buildRemaining(*build));
         }
         case ProgramAirState::delayed: return UIFormat::delay(state.delayFigures().viewerDelaySeconds());
         case ProgramAirState::replay: {
@@ -134,9 +134,10 @@ std::string ProgramStateBanner::helpText(const AppState& state, ProgramAirState 
             break;
         case ProgramAirState::building:
             if (state.isDelayBuilding() && state.programDelay().awaitingGo)
-                help = ready(state) ? "Ready: the delay has recorded. Go To Program (Ctrl+Return) puts it on Program."
-                                    : "Building: the delay is still recording. Then Go To Program (Ctrl+Return) puts "
-                                      "it on Program.";
+                help = ready(state, state.settings())
+                           ? "Ready: the delay has recorded. Go To Program (Ctrl+Return) puts it on Program."
+                           : "Building: the delay is still recording. Then Go To Program (Ctrl+Return) puts "
+                             "it on Program.";
             else
                 help = "Building: the delay is still recording. Program starts when it is full.";
             break;
@@ -164,12 +165,13 @@ std::string ProgramStateBanner::spoken(const AppState& state, ProgramAirState ai
         case ProgramAirState::safetyHold: line = "Held for safety"; break;
         case ProgramAirState::building: {
             const auto build = state.delayFigures().delayBuild();
-            if (ready(state))
+            if (ready(state, state.settings()))
                 line = "Ready, Go To Program";
             else if (!build)
                 line = "Building";
             else
-                line = std::string("Building, ") + buildLead(state) + UIFormat::spokenDuration(buildRemaining(*build));
+                line = std::string("Building, ") + buildLead(state, state.settings()) +
+                       UIFormat::spokenDuration(buildRemaining(*build));
             break;
         }
         case ProgramAirState::waitingForRecording: line = "Delay starts with recording"; break;
@@ -191,7 +193,7 @@ ProgramBannerLook ProgramStateBanner::derive(const AppState& state, std::optiona
                                              std::optional<Date> bypassSince) {
     ProgramBannerLook look;
     const ProgramAirState air = programAirState(state);
-    const bool isReady = air == ProgramAirState::building && ready(state);
+    const bool isReady = air == ProgramAirState::building && ready(state, state.settings());
     look.air = air;
     look.symbol = isReady ? "checkmark.circle" : std::string(symbol(air));
     look.title = isReady ? "READY" : std::string(word(air));
@@ -246,7 +248,7 @@ ProgramBannerLook ProgramStateBanner::derive(const AppState& state, std::optiona
             break;
         case ProgramAirState::waitingForRecording: text("starts with recording", false); break;
         case ProgramAirState::delayed: look.detail = Detail::clock; break;
-        case ProgramAirState::live: text(liveName(state).value_or(""), true); break;
+        case ProgramAirState::live: text(liveName(state, state).value_or(""), true); break;
         case ProgramAirState::liveBypassingDelay: elapsed(bypassSince); break;
         case ProgramAirState::replay:
             if (const auto& archive = state.replayModel.archive())

@@ -22,8 +22,12 @@ class QLabel;
 
 namespace velmorant {
 
+class AppSettings;
 class ClockLeafBinding;
 class ElidingLabel;
+struct ProgramState;
+struct RecordingState;
+struct SwitchingState;
 
 /// What the badge shows, from the model's values; the detail is described, not built.
 struct ProgramBannerLook {
@@ -55,9 +59,9 @@ public:
     ~ProgramStateBanner() override;
 
     /// The delay has recorded enough and waits for Go To Program.
-    static bool ready(const AppState& state);
+    static bool ready(const ProgramState& program, const AppSettings& settings);
     /// "2 Cam B" for the live switcher input, else the device's name, else none.
-    static std::optional<std::string> liveName(const AppState& state);
+    static std::optional<std::string> liveName(const SwitchingState& switching, const RecordingState& recording);
     static ProgramBannerLook derive(const AppState& state, std::optional<Date> heldSince, std::optional<Date> bypassSince);
     /// The clock-driven detail of `air` (the delay, the build countdown, the replay offset).
     static std::string clockDetail(const AppState& state, ProgramAirState air);

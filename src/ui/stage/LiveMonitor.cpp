@@ -64,7 +64,7 @@ LiveMonitor::LiveMonitor(AppState& state, bool compact, bool placeholderPictures
 LiveMonitor::~LiveMonitor() { connections_.clear(); }
 
 void LiveMonitor::modelChanged() {
-    LiveMonitorInputs next = LiveMonitorInputs::from(state_);
+    LiveMonitorInputs next = LiveMonitorInputs::from(state_, state_, state_.settings());
     if (derived_ && next == inputs_) return;
     const bool timecodeChanged = !derived_ || next.showTimecodeOverlay != inputs_.showTimecodeOverlay;
     inputs_ = std::move(next);

@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/AppState.h"
 #include "control/DeckSpeech.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/model/Fonts.h"

@@ -11,10 +11,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QWidget>
 
-#include "app/AppState.h"
+#include "base/Connection.h"
+#include "base/Uuid.h"
+#include "control/DeckFocus.h"
+#include "media/MediaCue.h"
+#include "program/SwitcherState.h"
 #include "ui/kit/TallyBadge.h"
 #include "ui/stage/model/MonitorChannel.h"
 #include "ui/stage/MonitorFrame.h"
@@ -25,6 +30,7 @@ class QToolButton;
 
 namespace velmorant {
 
+class AppState;
 class ScrubHold;
 class TallyBadgeView;
 class VideoSurfaceHost;

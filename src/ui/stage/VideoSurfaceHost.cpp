@@ -2,9 +2,11 @@
 
 #include <QPainter>
 
+#include "app/AppState.h"
 #include "settings/RunMode.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/Theme.h"
+#include "ui/stage/VideoSurfaceView.h"
 
 namespace velmorant {
 

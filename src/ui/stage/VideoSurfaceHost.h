@@ -1,14 +1,16 @@
 #pragma once
 // A monitor's picture: the store of one channel of the model, shown by a `VideoSurfaceView`.
 // In a snapshot run it shows a placeholder instead: a solid colour with the channel's caption.
+#include <QColor>
 #include <QWidget>
 
-#include "app/AppState.h"
 #include "base/Connection.h"
 #include "ui/stage/model/MonitorChannel.h"
-#include "ui/stage/VideoSurfaceView.h"
 
 namespace velmorant {
+
+class AppState;
+class VideoSurfaceView;
 
 class VideoSurfaceHost : public QWidget {
 public:

@@ -1,6 +1,7 @@
 #include "ui/stage/model/LiveMonitorRules.h"
 
-#include "app/AppState.h"
+#include "app/RecordingState.h"
+#include "app/SwitchingState.h"
 #include "capture/TimeFormatter.h"
 #include "settings/AppSettings.h"
 
@@ -14,11 +15,12 @@ std::string inputLine(const SwitcherInputState& input) {
 
 }  // namespace
 
-LiveMonitorInputs LiveMonitorInputs::from(const AppState& state) {
+LiveMonitorInputs LiveMonitorInputs::from(const RecordingState& recording, const SwitchingState& switching,
+                                          const AppSettings& settings) {
     LiveMonitorInputs in;
-    in.recordedInput = state.recordedInput();
-    if (state.switcherCanSwitch()) in.liveInput = state.switcherInput(state.switcher().liveID);
-    const EngineStatus& engine = state.engine();
+    in.recordedInput = switching.recordedInput(settings);
+    if (switching.switcherCanSwitch()) in.liveInput = switching.switcherInput(switching.switcher().liveID);
+    const EngineStatus& engine = recording.engine();
     in.hasDevice = engine.deviceID.has_value();
     in.deviceName = engine.deviceName;
     in.captureState = engine.captureState;
@@ -27,8 +29,8 @@ LiveMonitorInputs LiveMonitorInputs::from(const AppState& state) {
     in.monitorSignal = engine.monitorSignal.kind();
     in.recordingFailure = engine.recordingFailure;
     in.isRecording = engine.isRecording;
-    in.showTimecodeOverlay = state.settings().showTimecodeOverlay();
-    in.liveMediaCue = state.switcherLiveMediaCue();
+    in.showTimecodeOverlay = settings.showTimecodeOverlay();
+    in.liveMediaCue = switching.switcherLiveMediaCue();
     return in;
 }
 

@@ -15,7 +15,9 @@
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
+struct RecordingState;
+struct SwitchingState;
 
 struct LiveMonitorInputs {
     std::optional<SwitcherInputState> recordedInput;
@@ -32,7 +34,8 @@ struct LiveMonitorInputs {
     bool showTimecodeOverlay = true;
     std::optional<SwitcherMediaCue> liveMediaCue;
 
-    static LiveMonitorInputs from(const AppState& state);
+    static LiveMonitorInputs from(const RecordingState& recording, const SwitchingState& switching,
+                                  const AppSettings& settings);
     bool operator==(const LiveMonitorInputs&) const = default;
 };
 
