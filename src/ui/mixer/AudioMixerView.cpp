@@ -35,6 +35,7 @@
 #include "ui/mixer/MixerInputStrip.h"
 #include "ui/mixer/MixerMeterView.h"
 #include "ui/mixer/model/MixerStripRules.h"
+#include "ui/mixer/model/StripTallyColour.h"
 
 namespace velmorant {
 
@@ -432,7 +433,7 @@ void AudioMixerView::applyCollapsedContent() {
         if (switcher.liveID == input.id) tally = state_.switcherLiveIsOnAir() ? StripTally::liveOnAir : StripTally::live;
         else if (switcher.previewID == input.id) tally = StripTally::preview;
         found->second->setContent({std::to_string(input.number), input.name,
-                                   MixerInputStrip::tallyColour(tally, primary), state_.switcherInputIsHeard(input)});
+                                   tallyColour(tally, primary), state_.switcherInputIsHeard(input)});
     }
     const AudioMixerSettings mixer = state_.settings().audioMixer();
     for (auto& [bus, strip] : collapsedBusStrips_) {

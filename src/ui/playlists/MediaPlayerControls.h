@@ -11,7 +11,7 @@
 #include <QWidget>
 
 #include "base/Connection.h"
-#include "ui/playlists/MediaPlayerRules.h"
+#include "ui/playlists/model/MediaPlayerRules.h"
 
 class QHBoxLayout;
 class QToolButton;
