@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <QAbstractTableModel>
 #include <QWidget>
 
 #include "base/Connection.h"
@@ -20,6 +19,7 @@
 #include "recording/RecordingSessionInfo.h"
 #include "ui/kit/InspectorPane.h"
 #include "ui/recordings/model/DriveListLoader.h"
+#include "ui/recordings/model/RecordingsTableModel.h"
 
 class QLabel;
 class QMenu;
@@ -53,36 +53,6 @@ public:
 
 private:
     Connection buffer_;
-};
-
-/// The rows of the table, in the list's order.
-class RecordingsTableModel : public QAbstractTableModel {
-public:
-    enum class Column { session, date, format, segments, size };
-
-    explicit RecordingsTableModel(QObject* parent = nullptr);
-    void setRows(std::vector<RecordingSessionInfo> rows);
-    void setCompact(bool compact);
-    bool compact() const { return compact_; }
-    const std::vector<RecordingSessionInfo>& rows() const { return rows_; }
-    const RecordingSessionInfo* row(int index) const;
-    Column column(int section) const;
-    /// The table's column widths (0: shares the space left).
-    int fixedWidth(int section) const;
-
-    /// "d MMM" with the hour and minute as the locale writes the time (12 h with its marker).
-    static QString dateText(Date date, const QLocale& locale);
-    /// The Session cell's spoken label.
-    static QString sessionLabel(const RecordingSessionInfo& row, bool compact);
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-private:
-    std::vector<RecordingSessionInfo> rows_;
-    bool compact_ = false;
 };
 
 class RecordingsView : public QWidget {
