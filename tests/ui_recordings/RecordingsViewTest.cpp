@@ -1,18 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include "ScopedTrashHome.h"
 #include "ViewTestSupport.h"
 #include "ui_recordings_model/SessionSamples.h"
 #include "ui/kit/EmptyStateView.h"
@@ -24,71 +19,6 @@
 
 namespace velmorant {
 namespace {
-
-const std::string hint = "Select a finished session and open it on the deck to review it, mark it and export clips.";
-
-TEST(RecordingsView, LayoutSwitchesBelowSevenHundred) {
-    struct Row {
-        double width;
-        bool compact;
-        int columns;
-    };
-    for (const Row& row :
-         {Row{0, false, 4}, Row{320, true, 2}, Row{699.5, true, 2}, Row{700, false, 4}, Row{1200, false, 4}}) {
-        RecordingsView::Inputs in;
-        in.width = row.width;
-        const auto state = RecordingsView::derive(in);
-        EXPECT_EQ(state.compact, row.compact) << row.width;
-        EXPECT_EQ(state.driveColumns, row.columns) << row.width;
-    }
-}
-
-TEST(RecordingsView, HintAndOpenButtonFollowTheSelection) {
-    const std::filesystem::path root = "/rec";
-    const auto live = session(root, "Session 2026-12-18 10-00", true);
-    const auto older = session(root, "Session 2026-12-17 09-00");
-    struct Row {
-        std::vector<RecordingSessionInfo> list;
-        std::optional<std::string> selection;
-        std::optional<std::filesystem::path> archive;
-        bool placeholder, hinted, open, reviewing;
-    };
-    const std::vector<Row> table{
-        {{}, {}, {}, true, false, false, false},
-        {{live}, {}, {}, false, false, false, false},
-        {{live}, live.id, {}, false, false, false, false},
-        {{live, older}, {}, {}, false, true, false, false},
-        {{live, older}, live.id, {}, false, true, false, false},
-        {{live, older}, "/rec/gone", {}, false, true, false, false},
-        {{live, older}, older.id, {}, false, false, true, false},
-        {{live, older}, older.id, std::filesystem::path("/rec/Session 2026-12-17 09-00/"), false, false, true, true},
-        {{live, older}, older.id, std::filesystem::path("/rec/other"), false, false, true, false},
-    };
-    for (const Row& row : table) {
-        const auto state = RecordingsView::derive({row.list, row.selection, row.archive, 800});
-        EXPECT_EQ(state.placeholder, row.placeholder);
-        EXPECT_EQ(state.hint.has_value(), row.hinted) << row.list.size() << " " << row.selection.value_or("-");
-        if (state.hint) EXPECT_EQ(*state.hint, hint);
-        EXPECT_EQ(state.openVisible, row.open) << row.selection.value_or("-");
-        EXPECT_EQ(state.openAlreadyOpen, row.reviewing) << row.archive.value_or("-");
-    }
-}
-
-TEST(RecordingsView, MenuLeavesTheTrashOutForSessionsInUse) {
-    using Item = RecordingsView::MenuItem;
-    using A = RecordingsView::MenuAction;
-    const auto live = session("/rec", "Session B", true);
-    const auto older = session("/rec", "Session A");
-    const std::vector<Item> full{
-        {"Open on the Deck", A::open}, {"Show in File Manager", A::reveal}, {"Move to Trash", A::trash, true, true}};
-    const std::vector<Item> revealOnly{{"Show in File Manager", A::reveal}};
-    const std::vector<Item> openOnDeck{{"Open on the Deck", A::open}, {"Show in File Manager", A::reveal}};
-    EXPECT_EQ(RecordingsView::menuItems(older, std::nullopt), full);
-    EXPECT_EQ(RecordingsView::menuItems(older, std::filesystem::path("/rec/Session B")), full);
-    EXPECT_EQ(RecordingsView::menuItems(live, std::nullopt), revealOnly);
-    // The session open on the deck for review is being read by the replay engine.
-    EXPECT_EQ(RecordingsView::menuItems(older, std::filesystem::path("/rec/Session A")), openOnDeck);
-}
 
 TEST(RecordingsView, HeaderTellsWhatTheBufferKeeps) {
     for (auto [seconds, text] : {std::pair<double, const char*>{1800, "Vazaro keeps the last 30 min"},
@@ -277,28 +207,6 @@ TEST_F(PaneFixture, MoveToTrashRemovesTheRowOrWarns) {
     EXPECT_EQ(view->selection(), second.id);
     EXPECT_TRUE(view->openButton()->isHidden());
     EXPECT_FALSE(view->hintLabel()->isHidden());
-}
-
-TEST(RecordingsTrash, TheSystemTrashKeepsTheFolderAndItsInfo) {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    test::ScopedTrashHome trashHome(home.path().toStdString());
-    const std::filesystem::path root = home.path().toStdString() + "/Recordings";
-    const std::filesystem::path folder = root / "Session 2026-12-18 10-00-00";
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "segment-0001.mov") << "frames";
-
-    auto trasher = Trasher::system();
-    EXPECT_EQ(trasher->moveToTrash(folder), std::nullopt);
-    EXPECT_FALSE(std::filesystem::exists(folder));
-    const std::filesystem::path trash = home.path().toStdString() + "/Trash";
-    EXPECT_TRUE(std::filesystem::exists(trash / "files" / folder.filename() / "segment-0001.mov"));
-    EXPECT_TRUE(std::filesystem::exists(trash / "info" / (folder.filename().string() + ".trashinfo")));
-
-    // A folder that is gone already: an error text, and nothing else happens.
-    const auto gone = trasher->moveToTrash(folder);
-    ASSERT_TRUE(gone.has_value());
-    EXPECT_FALSE(gone->empty());
 }
 
 }  // namespace

@@ -1,16 +1,15 @@
 #pragma once
 // The input picker's network stream row: the address field with "Use", the status line of the
 // YouTube link check and the help text. The row only shows: the picker owns the check and says
-// what it did through `NetworkCheck`; `NetworkStreamRow::ViewState::derive` turns that, the
-// address and the yt-dlp support status into what the row shows.
+// what it did through `NetworkCheck`; `NetworkStreamRowView::derive` turns that, the address and
+// the yt-dlp support status into what the row shows.
 #include <functional>
 #include <string>
 
 #include <QWidget>
 
-#include "app/YouTubeModel.h"
 #include "base/Connection.h"
-#include "ui/inputsetup/model/NetworkCheck.h"
+#include "ui/inputsetup/model/NetworkStreamRowView.h"
 
 class QLabel;
 class QLineEdit;
@@ -21,23 +20,7 @@ namespace velmorant {
 
 class NetworkStreamRow : public QWidget {
 public:
-    struct ViewState {
-        bool useEnabled = false;
-        /// Nothing under the field when false.
-        bool showsStatus = false;
-        bool showsProgress = false;
-        std::string symbol;
-        std::string text;
-        /// The caution ink instead of the secondary one.
-        bool caution = false;
-        bool showsSupportButton = false;
-        bool showsVideoButtons = false;
-        bool operator==(const ViewState&) const = default;
-
-        /// `isYouTube`: the field's link is a YouTube http(s) address.
-        static ViewState derive(const std::string& address, const NetworkCheck& check, bool isYouTube,
-                                const YouTubeSupportStatus& support);
-    };
+    using ViewState = NetworkStreamRowView;
 
     explicit NetworkStreamRow(QWidget* parent = nullptr);
     void show(const ViewState& view);

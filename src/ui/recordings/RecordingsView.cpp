@@ -1,9 +1,6 @@
 #include "ui/recordings/RecordingsView.h"
 
-#include <algorithm>
-
 #include <QContextMenuEvent>
-#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -16,7 +13,6 @@
 #include "app/AppServices.h"
 #include "app/AppState.h"
 #include "format/RecordingEstimateText.h"
-#include "recording/MountTable.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/EmptyStateView.h"
@@ -32,25 +28,8 @@ namespace velmorant {
 
 namespace {
 
-constexpr const char* hintText =
-    "Select a finished session and open it on the deck to review it, mark it and export clips.";
 constexpr int symbolSize = 14;
 constexpr int symbolGap = 6;
-
-bool sameFolder(const std::filesystem::path& a, const std::filesystem::path& b) {
-    return standardizedPath(a) == standardizedPath(b);
-}
-
-class SystemTrasher final : public Trasher {
-public:
-    std::optional<std::string> moveToTrash(const std::filesystem::path& path) override {
-        QFile file(QString::fromStdString(path.string()));
-        if (file.moveToTrash()) return std::nullopt;
-        QString error = file.errorString();
-        if (error.isEmpty()) error = QStringLiteral("The Trash could not take this folder.");
-        return error.toStdString();
-    }
-};
 
 // The Session cell: the name (after the recording symbol of the running session), and in the
 // compact layout the format under it, in caption type and the secondary colour.
@@ -103,10 +82,6 @@ private:
 
 }  // namespace
 
-// ---- The Trash.
-
-std::shared_ptr<Trasher> Trasher::system() { return std::make_shared<SystemTrasher>(); }
-
 // ---- The header.
 
 RecordingsHeader::RecordingsHeader(AppSettings& settings, QWidget* parent)
@@ -116,45 +91,6 @@ RecordingsHeader::RecordingsHeader(AppSettings& settings, QWidget* parent)
 
 std::string RecordingsHeader::status(double bufferSeconds) {
     return "Vazaro keeps the last " + RecordingEstimateText::hoursMinutes(bufferSeconds);
-}
-
-// ---- The pane's rules.
-
-bool RecordingsView::isOpenOnDeck(const RecordingSessionInfo& row,
-                                  const std::optional<std::filesystem::path>& archiveURL) {
-    return archiveURL && sameFolder(*archiveURL, row.url);
-}
-
-RecordingsView::ViewState RecordingsView::derive(const Inputs& in) {
-    ViewState result;
-    result.compact = isCompact(in.width);
-    result.driveColumns = result.compact ? 2 : 4;
-    result.placeholder = in.recordings.empty();
-    const RecordingSessionInfo* selected = nullptr;
-    if (in.selection)
-        for (const auto& row : in.recordings)
-            if (row.id == *in.selection) {
-                selected = &row;
-                break;
-            }
-    const bool finishedSelected = selected && !selected->isCurrent;
-    const bool onlyCurrent =
-        std::all_of(in.recordings.begin(), in.recordings.end(), [](const auto& row) { return row.isCurrent; });
-    if (!in.recordings.empty() && !onlyCurrent && !finishedSelected) result.hint = hintText;
-    result.openVisible = finishedSelected;
-    result.openAlreadyOpen = finishedSelected && isOpenOnDeck(*selected, in.archiveURL);
-    return result;
-}
-
-std::vector<RecordingsView::MenuItem> RecordingsView::menuItems(
-    const RecordingSessionInfo& row, const std::optional<std::filesystem::path>& archiveURL) {
-    std::vector<MenuItem> items;
-    if (!row.isCurrent) items.push_back({"Open on the Deck", MenuAction::open});
-    items.push_back({"Show in File Manager", MenuAction::reveal});
-    // The running session is being written and the one open on the deck is being read.
-    if (!row.isCurrent && !isOpenOnDeck(row, archiveURL))
-        items.push_back({"Move to Trash", MenuAction::trash, true, true});
-    return items;
 }
 
 // ---- The pane.
@@ -322,12 +258,12 @@ void RecordingsView::placeRecordingSymbol() {
 }
 
 void RecordingsView::refresh() {
-    Inputs in;
+    RecordingsViewRules::Inputs in;
     in.recordings = state_.recordings();
     in.selection = selection_;
     if (const auto& archive = state_.replayModel.archive()) in.archiveURL = archive->url;
     in.width = width_;
-    const ViewState next = derive(in);
+    const RecordingsViewRules::ViewState next = RecordingsViewRules::derive(in);
     const bool first = !applied_;
     applied_ = true;
     if (first || next.compact != shown_.compact) {
@@ -371,8 +307,8 @@ void RecordingsView::reveal(const RecordingSessionInfo& row) { environment_.reve
 void RecordingsView::moveToTrash(const RecordingSessionInfo& target) {
     const RecordingSessionInfo row = target;  // the list may change under the reference
     if (row.isCurrent ||
-        isOpenOnDeck(row,
-                     state_.replayModel.archive() ? std::optional(state_.replayModel.archive()->url) : std::nullopt))
+        RecordingsViewRules::isOpenOnDeck(
+            row, state_.replayModel.archive() ? std::optional(state_.replayModel.archive()->url) : std::nullopt))
         return;
     if (const auto error = environment_.trasher->moveToTrash(row.url)) {
         state_.alertsModel.post(OperatorAlert::Severity::warning, "Could not move to Trash", *error);
@@ -397,15 +333,15 @@ std::unique_ptr<QMenu> RecordingsView::contextMenuFor(const std::vector<std::str
     std::optional<std::filesystem::path> archiveURL;
     if (const auto& archive = state_.replayModel.archive()) archiveURL = archive->url;
     auto menu = std::make_unique<QMenu>(this);
-    for (const MenuItem& item : menuItems(row, archiveURL)) {
+    for (const RecordingsViewRules::MenuItem& item : RecordingsViewRules::menuItems(row, archiveURL)) {
         if (item.dividerBefore) menu->addSeparator();
         QAction* action = menu->addAction(q(item.title));
         if (item.destructive) action->setProperty("destructive", true);
         connect(action, &QAction::triggered, this, [this, row, what = item.action] {
             switch (what) {
-                case MenuAction::open: openOnDeck(row); break;
-                case MenuAction::reveal: reveal(row); break;
-                case MenuAction::trash: moveToTrash(row); break;
+                case RecordingsViewRules::MenuAction::open: openOnDeck(row); break;
+                case RecordingsViewRules::MenuAction::reveal: reveal(row); break;
+                case RecordingsViewRules::MenuAction::trash: moveToTrash(row); break;
             }
         });
     }
