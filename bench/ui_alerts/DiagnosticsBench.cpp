@@ -16,7 +16,7 @@
 #include "AppTestSupport.h"
 #include "OffscreenApplication.h"
 #include "app/AppState.h"
-#include "ui/alerts/DiagnosticsLogModel.h"
+#include "ui/alerts/model/DiagnosticsLogModel.h"
 #include "ui/alerts/DiagnosticsView.h"
 
 namespace velmorant {

@@ -30,6 +30,7 @@
 #include "ui/mixer/MeterRefresh.h"
 #include "ui/mixer/MixerInputStrip.h"
 #include "ui/mixer/MixerMeterView.h"
+#include "ui/mixer/model/MixerBusReading.h"
 #include "ui/mixer/model/MixerStripRules.h"
 
 namespace velmorant {
@@ -118,7 +119,7 @@ void BM_MixerBusStrip_programReading(benchmark::State& state) {
     level.peak = -12, level.holdPeak = -6;
     const ChannelLevel levels[] = {level, level};
     model->meters.programStore()->publish(levels, 0);
-    for (auto _ : state) benchmark::DoNotOptimize(MixerBusStrip::programReading(*model));
+    for (auto _ : state) benchmark::DoNotOptimize(MixerBusReading::programReading(*model));
 }
 BENCHMARK(BM_MixerBusStrip_programReading);
 

@@ -1,5 +1,5 @@
-// The diagnostics pane over a test model: its geometry, the level filter and following the
-// newest entry, freezing while not shown, the figures' redraws and bringing a figure into view.
+// The diagnostics pane over a test model: the level filter and following the newest entry,
+// freezing while not shown, the figures' redraws and bringing a figure into view.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,10 +17,11 @@
 #include <QScrollBar>
 
 #include "ViewTestSupport.h"
+#include "ui_alerts_model/LogEntrySamples.h"
 #include "app/AppState.h"
 #include "control/DiagnosticsFocusInbox.h"
 #include "ui/alerts/DiagnosticStatCell.h"
-#include "ui/alerts/DiagnosticsLogModel.h"
+#include "ui/alerts/model/DiagnosticsLogModel.h"
 #include "ui/alerts/DiagnosticsLogRow.h"
 #include "ui/alerts/DiagnosticsView.h"
 #include "ui/kit/model/Fonts.h"
@@ -31,21 +32,6 @@ namespace velmorant {
 namespace {
 
 using namespace std::chrono_literals;
-
-LogEntry entry(LogLevel level, std::string message) {
-    return LogEntry{Uuid::random(), std::chrono::system_clock::now(), level, LogCategory::app, std::move(message)};
-}
-
-TEST(DiagnosticsPaneGeometryTest, WidthAndStatisticsHeight) {
-    EXPECT_FALSE(DiagnosticsPaneGeometry::narrow(700));
-    EXPECT_TRUE(DiagnosticsPaneGeometry::narrow(699));
-    EXPECT_FALSE(DiagnosticsPaneGeometry::narrow(0));
-    const std::tuple<double, double, double> cases[] = {
-        {300, 1000, 150}, {600, 1000, 281.6}, {700, 1000, 336.6}, {1000, 200, 200}, {0, 260, 260}, {0, 1000, 360},
-    };
-    for (const auto& [pane, content, expected] : cases)
-        EXPECT_NEAR(DiagnosticsPaneGeometry::statsAreaHeight(pane, content), expected, 1e-9) << pane << " " << content;
-}
 
 class DiagnosticsViewTest : public ::testing::Test {
 protected:
@@ -274,39 +260,6 @@ TEST(DiagnosticStatCellTest, ALongValueShrinksToFourFifthsOfItsSizeBeforeItIsCut
     }
 }
 
-TEST(LogRowLayoutTest, PlacesTheFourTextsInTheirColumns) {
-    const LogRowLayout::Measures m{.timeWidth = 70, .metaAscent = 10, .metaHeight = 13, .messageAscent = 12,
-                                   .messageHeight = 16};
-    const LogRowLayout wide = LogRowLayout::place(700, false, m);
-    EXPECT_EQ(wide.time, QRectF(8, 3, 70, 16));
-    EXPECT_EQ(wide.level, QRectF(86, 3, 54, 16));
-    EXPECT_EQ(wide.category, QRectF(148, 3, 78, 16));
-    EXPECT_EQ(wide.message, QRectF(234, 3, 458, 16)) << "the message takes the rest of the line";
-    EXPECT_EQ(wide.metaBaseline, 15) << "one first baseline for all four";
-    EXPECT_EQ(wide.messageBaseline, 15);
-    EXPECT_EQ(wide.height, 22);
-
-    const LogRowLayout narrow = LogRowLayout::place(400, true, m);
-    EXPECT_EQ(narrow.level, QRectF(86, 3, 54, 13)) << "the meta line keeps its columns";
-    EXPECT_EQ(narrow.message, QRectF(8, 18, 384, 16)) << "the message goes below, full width";
-    EXPECT_EQ(narrow.metaBaseline, 13);
-    EXPECT_EQ(narrow.messageBaseline, 30);
-    EXPECT_EQ(narrow.height, 37);
-
-    EXPECT_EQ(LogRowLayout::place(100, false, m).message.width(), 0) << "never a negative width";
-}
-
-TEST(LogRowLayoutTest, LevelColours) {
-    const std::pair<LogLevel, std::optional<Theme::Role>> cases[] = {
-        {LogLevel::debug, std::nullopt},
-        {LogLevel::info, std::nullopt},
-        {LogLevel::notice, Theme::Role::replay},
-        {LogLevel::warning, Theme::Role::caution},
-        {LogLevel::error, Theme::Role::destructive},
-    };
-    for (const auto& [level, role] : cases) EXPECT_EQ(DiagnosticsLogDelegate::levelRole(level), role) << int(level);
-}
-
 TEST_F(DiagnosticsViewTest, RowsTakeASecondLineWhenThePaneIsNarrow) {
     log({entry(LogLevel::error, "disk gone")});
     view->resize(700, 600);
@@ -369,29 +322,6 @@ TEST(DiagnosticsLogDelegateTest, DrawsTheLevelInItsInkAndElidesTheMessageInsideT
     EXPECT_TRUE(levelInk) << "an error's level is drawn in the destructive ink";
     for (int x = 600; x < 700; ++x)
         for (int y = 0; y < 40; ++y) ASSERT_EQ(image.pixelColor(x, y).alpha(), 0) << "drawn beyond the row at " << x;
-}
-
-TEST(DiagnosticsLogModelTest, FollowsTheBoundedLogWithoutResets) {
-    DiagnosticsLogModel model;
-    int resets = 0, inserted = 0, removed = 0;
-    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
-    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int a, int b) { inserted += b - a + 1; });
-    QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&](const QModelIndex&, int a, int b) { removed += b - a + 1; });
-    std::vector<LogEntry> log;
-    for (int i = 0; i < 600; ++i) {
-        log.push_back(entry(LogLevel::info, std::to_string(i)));
-        if (log.size() > 500) log.erase(log.begin());
-        model.follow(log);
-    }
-    EXPECT_EQ(model.rowCount(), 500);
-    EXPECT_EQ(resets, 0);
-    EXPECT_EQ(inserted, 600);
-    EXPECT_EQ(removed, 100);
-    EXPECT_EQ(model.entry(0).message, "100");
-    // A log replaced as a whole still ends up listed exactly.
-    model.follow({entry(LogLevel::error, "new")});
-    EXPECT_EQ(model.rowCount(), 1);
-    EXPECT_EQ(model.entry(0).message, "new");
 }
 
 }  // namespace

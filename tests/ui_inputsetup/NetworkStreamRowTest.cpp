@@ -1,7 +1,6 @@
-// The input picker's network stream row: what a finished link check leads to and what the row
-// shows, as tables; then the picker over stub families with a scripted link check: "Use" and
-// Return, stale answers, the ordinary video's two choices, the YouTube support button and a link
-// handed over by another screen.
+// The input picker's network stream row, the picker over stub families with a scripted link
+// check: "Use" and Return, stale answers, the ordinary video's two choices, the YouTube support
+// button and a link handed over by another screen.
 #include <algorithm>
 
 #include <gtest/gtest.h>
@@ -15,6 +14,7 @@
 #include <QTest>
 
 #include "InputPickerTestSupport.h"
+#include "ui_inputsetup_model/LinkCheckFailures.h"
 #include "capture/CaptureDeviceInfo.h"
 #include "settings/AppSettings.h"
 #include "ui/inputsetup/DeviceListView.h"
@@ -26,74 +26,6 @@ namespace {
 
 using Kind = NetworkCheck::Kind;
 using E = YouTubeResolveError;
-
-std::exception_ptr failure(const YouTubeResolveError& error) { return std::make_exception_ptr(error); }
-
-TEST(NetworkCheck, EachFailureClassSaysWhatItIsAndWhetherTheLinkIsUsedAnyway) {
-    const std::string retry = "Velmorant Vazaro couldn't check this link now. It tries again when recording starts.";
-    struct Case {
-        const char* what;
-        std::exception_ptr error;
-        Kind kind;
-        bool needsTool, applies;
-        std::string message;
-    };
-    const Case cases[] = {
-        {"live", nullptr, Kind::live, false, true, ""},
-        {"not live", failure(E::notLive()), Kind::video, false, false,
-         "This is a YouTube video, not a live stream. It can play here (downloaded once, then on a loop), or join as its "
-         "own input so a live stream can stay here."},
-        {"no tool", failure(E::needsTool()), Kind::failed, true, true, E::needsTool().errorDescription()},
-        {"network", failure(E::network()), Kind::failed, false, true, E::network().errorDescription()},
-        {"upcoming", failure(E::upcoming(std::nullopt)), Kind::failed, false, true, E::upcoming(std::nullopt).errorDescription()},
-        {"bot check", failure(E::botCheck()), Kind::failed, false, true, E::botCheck().errorDescription()},
-        {"private", failure(E::privateVideo()), Kind::failed, false, false, E::privateVideo().errorDescription()},
-        {"members only", failure(E::membersOnly()), Kind::failed, false, false, E::membersOnly().errorDescription()},
-        {"not one video", failure(E::notOneVideo()), Kind::failed, false, false, E::notOneVideo().errorDescription()},
-        {"anything else", std::make_exception_ptr(std::runtime_error("boom")), Kind::failed, false, true, retry},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const NetworkCheck::Outcome outcome = NetworkCheck::outcome(c.error);
-        EXPECT_EQ(outcome.check.kind, c.kind);
-        EXPECT_EQ(outcome.check.needsTool, c.needsTool);
-        EXPECT_EQ(outcome.applies, c.applies);
-        EXPECT_EQ(outcome.check.message, c.message);
-    }
-}
-
-TEST(NetworkStreamRowView, TheStatusLineFollowsTheCheckAndTheToolNoteWaitsForTheSupportCheck) {
-    using View = NetworkStreamRow::ViewState;
-    YouTubeSupportStatus missing;
-    missing.hasChecked = true;
-    YouTubeSupportStatus unchecked;
-    YouTubeSupportStatus present = missing;
-    present.info = YTDLPInfo{};
-
-    const View note = View::derive("youtube.com/live/x", {}, true, missing);
-    EXPECT_TRUE(note.showsStatus && note.showsSupportButton);
-    EXPECT_EQ(note.text, "YouTube links need the free yt-dlp tool. Install it in YouTube Support.");
-    EXPECT_FALSE(View::derive("youtube.com/live/x", {}, true, unchecked).showsStatus) << "before the check ends";
-    EXPECT_FALSE(View::derive("youtube.com/live/x", {}, true, present).showsStatus);
-    EXPECT_FALSE(View::derive("https://a.b/c.m3u8", {}, false, missing).showsStatus);
-
-    EXPECT_FALSE(View::derive(" \t\n", {}, false, missing).useEnabled);
-    EXPECT_TRUE(View::derive(" x ", {}, false, missing).useEnabled);
-
-    const View checking = View::derive("x", NetworkCheck{Kind::checking}, true, present);
-    EXPECT_TRUE(checking.showsProgress);
-    EXPECT_EQ(checking.text, "Checking the YouTube link\u2026");
-    const View video = View::derive("x", NetworkCheck::video("A video.", "https://youtu.be/x"), true, present);
-    EXPECT_TRUE(video.showsVideoButtons);
-    EXPECT_EQ(video.symbol, "play.rectangle");
-    const View failed = View::derive("x", NetworkCheck::failed("No tool.", true), true, present);
-    EXPECT_TRUE(failed.caution && failed.showsSupportButton);
-    EXPECT_EQ(failed.symbol, "exclamationmark.triangle.fill");
-    EXPECT_FALSE(View::derive("x", NetworkCheck::failed("Private.", false), true, present).showsSupportButton);
-    EXPECT_EQ(View::derive("x", NetworkCheck{Kind::videoHere}, true, present).text,
-              "Plays here: it downloads once when recording starts, then runs on a loop.");
-    EXPECT_EQ(View::derive("x", NetworkCheck{Kind::live}, true, present).text, "Found the live stream.");
-}
 
 class NetworkStreamRowTest : public test::InputPickerFixture {
 protected:

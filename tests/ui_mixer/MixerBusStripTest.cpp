@@ -156,20 +156,6 @@ TEST_F(MixerBusStripTest, CompactStripsDropTheDestinationOutputAndSpacer) {
     EXPECT_FALSE(a->outputButton()->isHidden());
 }
 
-TEST_F(MixerBusStripTest, ReadingsWithoutAnEngineAndFromTheProgramStore) {
-    // No engine: buses A and B are silent; the master still reads Program's store.
-    ChannelLevel level;
-    level.peak = -20, level.holdPeak = -6;
-    const ChannelLevel mono[] = {level};
-    state->meters.programStore()->publish(mono, 0);
-    EXPECT_EQ(MixerBusStrip::reading(AudioBus::a, *state), StereoMeter::Reading{});
-    EXPECT_EQ(MixerBusStrip::reading(AudioBus::b, *state), StereoMeter::Reading{});
-    const auto master = MixerBusStrip::reading(AudioBus::master, *state);
-    EXPECT_FLOAT_EQ(master.left, 0.1f);
-    EXPECT_FLOAT_EQ(master.right, 0.1f) << "one channel drives both sides";
-    EXPECT_NEAR(master.peakLeft, 0.501, 0.001);
-}
-
 struct MixerMonitorStripTest : MixerBusStripTest {
     const Uuid cam = Uuid::random();
 

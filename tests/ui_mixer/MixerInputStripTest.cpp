@@ -1,6 +1,5 @@
-// The mixer's input strip: its level, tally and layout (its tally colour is the widget's), then
-// the widget over a test model, where its toggles and menu reach the model and its meter reads
-// silence without an engine.
+// The mixer's input strip over a test model: its toggles and menu reach the model and its meter
+// reads silence without an engine.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -10,8 +9,8 @@
 #include <QTest>
 
 #include "ViewTestSupport.h"
-#include "ui_mixer_model/StripInputSamples.h"
 #include "app/AppState.h"
+#include "audio/SwitcherAudioSetting.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/mixer/MixerControls.h"
@@ -21,38 +20,6 @@
 using namespace velmorant;
 
 namespace {
-
-using Rules = MixerInputStripRules;
-
-TEST(MixerInputStripRulesTest, LevelTallyAndLayout) {
-    struct Level {
-        double db;
-        const char* text;
-    } levels[] = {{-60, "\u2212\u221E"}, {-75, "\u2212\u221E"}, {0, "0 dB"}, {-7.3, "\u22127.5 dB"}, {6, "+6 dB"}};
-    for (const auto& l : levels) EXPECT_EQ(Rules::derive(cam({SwitcherAudioMode::on, l.db, false})).levelText, l.text);
-
-    struct Tally {
-        bool live, preview, onAir;
-        StripTally tally;
-    } tallies[] = {{true, true, true, StripTally::liveOnAir},
-                   {true, true, false, StripTally::live},
-                   {false, true, true, StripTally::preview},
-                   {false, false, true, StripTally::none}};
-    for (const auto& t : tallies) {
-        auto inputs = cam();
-        inputs.isLive = t.live, inputs.isPreview = t.preview, inputs.liveIsOnAir = t.onAir;
-        EXPECT_EQ(Rules::derive(inputs).tally, t.tally) << t.live << t.preview << t.onAir;
-    }
-    EXPECT_NEAR(MixerInputStrip::tallyColour(StripTally::live, Qt::white)->alphaF(), 0.75, 0.001);
-    EXPECT_EQ(MixerInputStrip::tallyColour(StripTally::liveOnAir, Qt::white), Theme::onAir());
-
-    auto compact = cam();
-    compact.compact = true;
-    const auto small = Rules::derive(compact);
-    EXPECT_EQ(small.width, 72);
-    EXPECT_FALSE(small.showsBalance || small.showsSettings || small.showsAutoMix || small.showsRouting);
-    EXPECT_EQ(Rules::derive(cam()).width, 86);
-}
 
 struct MixerInputStripTest : testing::Test {
     test::FakeAppState state;

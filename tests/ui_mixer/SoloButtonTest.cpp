@@ -1,6 +1,5 @@
-// The solo button: its texts name the source and where the headphones listen, a left click
-// runs the caller's action, a right click opens the choice of the headphone output and never
-// solos.
+// The solo button: a left click runs the caller's action, a right click opens the choice of the
+// headphone output and never solos.
 #include <memory>
 #include <optional>
 
@@ -31,20 +30,6 @@ public:
     std::optional<std::string> uid;
     int sets = 0;
 };
-
-TEST(SoloButtonRules, HelpAndAccessibilityNameTheSourceAndTheOutput) {
-    auto off = SoloButtonState::derive(false, "Wide", "Studio Headphones");
-    EXPECT_EQ(off.help,
-              "Solo: hear Wide on Studio Headphones instead of Program, to cue it, without putting it on air. Viewers "
-              "and the recording never hear Solo. Right-click to choose where you listen.");
-    EXPECT_EQ(off.accessibleName, "Solo Wide");
-    EXPECT_EQ(off.accessibleValue, "Off");
-    auto on = SoloButtonState::derive(true, "Wide", "this computer's output");
-    EXPECT_EQ(on.help,
-              "Solo is on: you hear Wide on this computer's output instead of Program. Click to stop. Right-click to "
-              "choose where you listen.");
-    EXPECT_EQ(on.accessibleValue, "On");
-}
 
 TEST(SoloButtonWidget, LeftClickSolosRightClickChoosesWhereToListen) {
     int presses = 0;

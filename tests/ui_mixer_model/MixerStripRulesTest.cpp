@@ -1,5 +1,6 @@
 // The mixer strips' rules as tables: the bus and headphones strips' names, mutes, levels, menus
-// and volume texts, the input strip's help and whether it takes input, and the Program reading.
+// and volume texts, the input strip's level, tally, layout, help and whether it takes input, and
+// the Program reading.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +11,9 @@
 #include "StripInputSamples.h"
 #include "audio/AudioDevices.h"
 #include "audio/AudioMixerSettings.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/mixer/model/MixerStripRules.h"
+#include "ui/mixer/model/StripTallyColour.h"
 
 using namespace velmorant;
 
@@ -177,6 +180,36 @@ TEST(MixerInputStripRulesTest, OnlyTheMixMakesTheStripTakeInput) {
         EXPECT_EQ(view.stripHelp.rfind(c.helpStart, 0), 0u) << c.helpStart;
         EXPECT_EQ(view.stripHelp.empty(), c.applies);
     }
+}
+
+TEST(MixerInputStripRulesTest, LevelTallyAndLayout) {
+    struct Level {
+        double db;
+        const char* text;
+    } levels[] = {{-60, "\u2212\u221E"}, {-75, "\u2212\u221E"}, {0, "0 dB"}, {-7.3, "\u22127.5 dB"}, {6, "+6 dB"}};
+    for (const auto& l : levels) EXPECT_EQ(Rules::derive(cam({SwitcherAudioMode::on, l.db, false})).levelText, l.text);
+
+    struct Tally {
+        bool live, preview, onAir;
+        StripTally tally;
+    } tallies[] = {{true, true, true, StripTally::liveOnAir},
+                   {true, true, false, StripTally::live},
+                   {false, true, true, StripTally::preview},
+                   {false, false, true, StripTally::none}};
+    for (const auto& t : tallies) {
+        auto inputs = cam();
+        inputs.isLive = t.live, inputs.isPreview = t.preview, inputs.liveIsOnAir = t.onAir;
+        EXPECT_EQ(Rules::derive(inputs).tally, t.tally) << t.live << t.preview << t.onAir;
+    }
+    EXPECT_NEAR(tallyColour(StripTally::live, Qt::white)->alphaF(), 0.75, 0.001);
+    EXPECT_EQ(tallyColour(StripTally::liveOnAir, Qt::white), Theme::onAir());
+
+    auto compact = cam();
+    compact.compact = true;
+    const auto small = Rules::derive(compact);
+    EXPECT_EQ(small.width, 72);
+    EXPECT_FALSE(small.showsBalance || small.showsSettings || small.showsAutoMix || small.showsRouting);
+    EXPECT_EQ(Rules::derive(cam()).width, 86);
 }
 
 TEST(ProgramReadingTest, OneChannelDrivesBothSidesAndTheFloorReadsSilent) {

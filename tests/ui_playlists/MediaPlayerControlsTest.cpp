@@ -1,12 +1,9 @@
-// The Program media player panel: its state from the media status, the transport and volume it
-// drives (a recording set of actions, and the model's own stop sequence over faked services),
-// the scrubber's one seek per release, the time texts, the hidden pane that ignores the clock,
-// and the on-air label's colour in the light appearance.
+// The Program media player panel: the transport and volume it drives (a recording set of
+// actions), the scrubber's one seek per release, the hidden pane that ignores the clock, and the
+// on-air label's colour in the light appearance.
 #include "ui/playlists/MediaPlayerControls.h"
 
 #include <gtest/gtest.h>
-
-#include <limits>
 
 #include <QAccessible>
 #include <QApplication>
@@ -14,101 +11,11 @@
 #include <QToolButton>
 
 #include "ViewTestSupport.h"
-#include "app/AppServices.h"
+#include "ui_playlists_model/MediaStatusSamples.h"
 #include "app/AppState.h"
-#include "app/support/FakeServices.h"
-#include "media/MediaPlayer.h"
 
 namespace velmorant {
 namespace {
-
-MediaStatus loadedStatus(bool playing = false) {
-    MediaStatus media;
-    media.player.playlistID = Uuid::random();
-    media.player.itemIndex = 0;
-    media.player.assetName = "Opening Titles";
-    media.player.isPlaying = playing;
-    media.player.duration = 95;
-    media.player.volume = 0.8f;
-    media.playlistKind = PlaylistKind::preShow;
-    media.itemCount = 12;
-    return media;
-}
-
-TEST(PlayerPanelState, FromTheMediaStatus) {
-    const MediaStatus nothing;
-    auto state = PlayerPanelState::from(nothing, ProgramSource::live, false);
-    EXPECT_FALSE(state.loaded);
-    EXPECT_EQ(state.label, "Program player");
-    EXPECT_EQ(state.name, "Nothing loaded");
-    EXPECT_EQ(state.position, "");
-
-    MediaStatus ended = loadedStatus();
-    ended.player.ended = true;
-    EXPECT_FALSE(PlayerPanelState::from(ended, ProgramSource::live, true).loaded) << "ended while Program moved on";
-    state = PlayerPanelState::from(ended, ProgramSource::media, false);
-    EXPECT_TRUE(state.loaded) << "ended while Program still shows media";
-    EXPECT_EQ(state.name, "Opening Titles");
-    EXPECT_EQ(state.position, "Pre-Show 1/12");
-    EXPECT_EQ(state.label, "Program");
-    EXPECT_FALSE(state.onAir);
-
-    state = PlayerPanelState::from(loadedStatus(), ProgramSource::media, true);
-    EXPECT_TRUE(state.onAir);
-    EXPECT_EQ(state.label, "On Air");
-
-    MediaStatus noIndex = loadedStatus();
-    noIndex.player.itemIndex.reset();
-    EXPECT_EQ(PlayerPanelState::from(noIndex, ProgramSource::media, false).position, "Pre-Show 1/12");
-    noIndex.playlistKind.reset();
-    EXPECT_EQ(PlayerPanelState::from(noIndex, ProgramSource::media, false).position, " 1/12");
-    EXPECT_FALSE(PlayerPanelState::from(loadedStatus(), ProgramSource::live, true).onAir)
-        << "on air only counts while media is on Program";
-}
-
-TEST(PlayerPanelState, PlayButtonFollowsProgramAndThePlayer) {
-    const struct {
-        ProgramSource source;
-        bool playing;
-        const char* title;
-        bool showsTitle;
-    } cases[] = {
-        {ProgramSource::live, false, "Play on Program", true},
-        {ProgramSource::editedDelay, true, "Play on Program", true},
-        {ProgramSource::media, false, "Play Media", false},
-        {ProgramSource::media, true, "Pause Media", false},
-    };
-    for (const auto& c : cases) {
-        const auto state = PlayerPanelState::from(loadedStatus(c.playing), c.source, false);
-        EXPECT_EQ(state.playTitle, c.title);
-        EXPECT_EQ(state.playShowsTitle, c.showsTitle) << c.title;
-    }
-}
-
-TEST(MediaPlayerTexts, TimesRangesAndVolumes) {
-    constexpr double inf = std::numeric_limits<double>::infinity();
-    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_EQ(MediaPlayerTexts::timeText(12, 3725), "0:12 / 1:02:05");
-    EXPECT_EQ(MediaPlayerTexts::timeText(50, 10), "0:50 / 0:10") << "a late position is shown as it is";
-    EXPECT_EQ(MediaPlayerTexts::timeText(nan, 0), "0:00 / 0:00");
-    EXPECT_EQ(MediaPlayerTexts::spokenTime(65, 3600), "1 minute, 5 seconds of 1 hour");
-    for (auto [duration, range] : std::initializer_list<std::pair<double, double>>{
-             {0, 1}, {0.4, 1}, {30, 30}, {inf, 1}, {nan, 1}, {-5, 1}})
-        EXPECT_EQ(MediaPlayerTexts::scrubRange(duration), range) << duration;
-    for (auto [volume, percent] : std::initializer_list<std::pair<float, int>>{
-             {0.8f, 80}, {0.125f, 13}, {1.5f, 100}, {-1.0f, 0}, {std::numeric_limits<float>::quiet_NaN(), 0}})
-        EXPECT_EQ(MediaPlayerTexts::volumePercent(volume), percent) << volume;
-
-    MediaPlayerStatus still;
-    still.isImage = true;
-    EXPECT_EQ(MediaPlayerTexts::programRemaining(still, 3), "Still");
-    MediaPlayerStatus video;
-    video.duration = 95;
-    EXPECT_EQ(MediaPlayerTexts::programRemaining(video, 83), "\u22120:12");
-    EXPECT_EQ(MediaPlayerTexts::programRemaining(video, inf), "\u22121:35");
-    video.duration = nan;
-    EXPECT_EQ(MediaPlayerTexts::programRemaining(video, 3), "\u22120:00");
-}
 
 /// The actions the panel took, in order.
 struct ActionLog {
@@ -257,72 +164,6 @@ TEST(MediaProgramScrubberModel, WithoutServicesNothingSeeksAndTheScrubClears) {
     EXPECT_EQ(scrubber.scrub(), 20);
     scrubber.setSliderDown(false);
     EXPECT_EQ(scrubber.scrub(), std::nullopt);
-}
-
-/// A Program player that notes, when it is stopped, what the services had been told before.
-class StopWitness final : public MediaPlayer {
-public:
-    class NoTicks final : public TickDriver {
-    public:
-        std::unique_ptr<Handle> start(SerialQueue&, std::function<void()>) override { return std::make_unique<Handle>(); }
-    };
-    explicit StopWitness(FakeServices& services)
-        : MediaPlayer(nullptr, "Media", false, {}, Options{&HostClock::system(), std::make_shared<NoTicks>()}),
-          services_(services) {}
-    void stop(std::function<void()> then) override {
-        callsBeforeStop = services_.calls();
-        kindBeforeStop = services_.currentPlaylistKind();
-        stops += then ? 100 : 1;
-    }
-    std::vector<std::string> callsBeforeStop;
-    std::optional<PlaylistKind> kindBeforeStop;
-    int stops = 0;
-
-private:
-    FakeServices& services_;
-};
-
-TEST(ProgramPlayerActions, StopCancelsTheTakeThenStopsThenForgetsThePlaylist) {
-    test::FakeAppState model;
-    auto services = std::make_shared<FakeServices>();
-    auto player = std::make_shared<StopWitness>(*services);
-    services->player = player.get();
-    services->setCurrentPlaylistKind(PlaylistKind::preShow);
-    model->services.forceSet(services);
-    ProgramStatus program = model->program();
-    program.source = ProgramSource::media;
-    model->program.set(program);
-
-    ProgramPlayerActions::forModel(*model).stop();
-    EXPECT_EQ(player->stops, 1) << "stopped once, without a completion";
-    ASSERT_FALSE(player->callsBeforeStop.empty());
-    EXPECT_EQ(player->callsBeforeStop.back(), "cancelPendingTake()");
-    EXPECT_EQ(player->kindBeforeStop, PlaylistKind::preShow);
-    EXPECT_EQ(services->currentPlaylistKind(), std::nullopt);
-    EXPECT_EQ(model->program().source, ProgramSource::media) << "Program keeps its source";
-    model->services.forceSet(nullptr);
-    player->shutdown();
-}
-
-TEST(ProgramPlayerActions, WithoutServicesOnlyPlayOnProgramActs) {
-    test::FakeAppState model;
-    auto actions = ProgramPlayerActions::forModel(*model);
-    actions.previous();
-    actions.next();
-    actions.togglePlayPause();
-    actions.stop();
-    actions.seek(3);
-    actions.setVolume(0.5f);
-    actions.setMuted(true);
-    EXPECT_EQ(model->program().source, ProgramSource::live);
-
-    auto services = std::make_shared<FakeServices>();
-    model->services.forceSet(services);
-    ProgramPlayerActions::forModel(*model).playOnProgram();
-    ASSERT_FALSE(services->calls().empty());
-    EXPECT_EQ(services->calls().back().rfind("setProgramSource(", 0), 0u) << services->calls().back();
-    EXPECT_NE(services->calls().back().find("media"), std::string::npos) << services->calls().back();
-    model->services.forceSet(nullptr);
 }
 
 TEST_F(MediaPlayerControlsTest, AHiddenPaneIgnoresTheClockAndATickRepaintsOnlyTheClockedViews) {

@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 
 #include "ReplayFixture.h"
-#include "ScopedTrashHome.h"
+#include "ui_recordings_model/ScopedTrashHome.h"
 #include "ViewTestSupport.h"
 #include "ui/kit/StatusDot.h"
 #include "ui/recordings/RecordingsView.h"

@@ -1,20 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include "ScopedTrashHome.h"
 #include "ViewTestSupport.h"
+#include "ui_recordings_model/SessionSamples.h"
 #include "ui/kit/EmptyStateView.h"
 #include "ui/kit/StatusDot.h"
 #include "ui/recordings/RecordingDriveBox.h"
@@ -24,84 +19,6 @@
 
 namespace velmorant {
 namespace {
-
-const std::string hint = "Select a finished session and open it on the deck to review it, mark it and export clips.";
-
-RecordingSessionInfo session(const std::filesystem::path& root, const std::string& name, bool current = false) {
-    RecordingSessionInfo row;
-    row.url = root / name;
-    row.id = row.url.string();
-    row.name = name;
-    row.date = Date{} + std::chrono::hours(24 * 365 * 56);
-    row.segmentCount = 12;
-    row.byteSize = 2'500'000'000;
-    row.isCurrent = current;
-    row.formatName = "1080p59.94 \u00b7 ProRes 422";
-    return row;
-}
-
-TEST(RecordingsView, LayoutSwitchesBelowSevenHundred) {
-    struct Row {
-        double width;
-        bool compact;
-        int columns;
-    };
-    for (const Row& row :
-         {Row{0, false, 4}, Row{320, true, 2}, Row{699.5, true, 2}, Row{700, false, 4}, Row{1200, false, 4}}) {
-        RecordingsView::Inputs in;
-        in.width = row.width;
-        const auto state = RecordingsView::derive(in);
-        EXPECT_EQ(state.compact, row.compact) << row.width;
-        EXPECT_EQ(state.driveColumns, row.columns) << row.width;
-    }
-}
-
-TEST(RecordingsView, HintAndOpenButtonFollowTheSelection) {
-    const std::filesystem::path root = "/rec";
-    const auto live = session(root, "Session 2026-12-18 10-00", true);
-    const auto older = session(root, "Session 2026-12-17 09-00");
-    struct Row {
-        std::vector<RecordingSessionInfo> list;
-        std::optional<std::string> selection;
-        std::optional<std::filesystem::path> archive;
-        bool placeholder, hinted, open, reviewing;
-    };
-    const std::vector<Row> table{
-        {{}, {}, {}, true, false, false, false},
-        {{live}, {}, {}, false, false, false, false},
-        {{live}, live.id, {}, false, false, false, false},
-        {{live, older}, {}, {}, false, true, false, false},
-        {{live, older}, live.id, {}, false, true, false, false},
-        {{live, older}, "/rec/gone", {}, false, true, false, false},
-        {{live, older}, older.id, {}, false, false, true, false},
-        {{live, older}, older.id, std::filesystem::path("/rec/Session 2026-12-17 09-00/"), false, false, true, true},
-        {{live, older}, older.id, std::filesystem::path("/rec/other"), false, false, true, false},
-    };
-    for (const Row& row : table) {
-        const auto state = RecordingsView::derive({row.list, row.selection, row.archive, 800});
-        EXPECT_EQ(state.placeholder, row.placeholder);
-        EXPECT_EQ(state.hint.has_value(), row.hinted) << row.list.size() << " " << row.selection.value_or("-");
-        if (state.hint) EXPECT_EQ(*state.hint, hint);
-        EXPECT_EQ(state.openVisible, row.open) << row.selection.value_or("-");
-        EXPECT_EQ(state.openAlreadyOpen, row.reviewing) << row.archive.value_or("-");
-    }
-}
-
-TEST(RecordingsView, MenuLeavesTheTrashOutForSessionsInUse) {
-    using Item = RecordingsView::MenuItem;
-    using A = RecordingsView::MenuAction;
-    const auto live = session("/rec", "Session B", true);
-    const auto older = session("/rec", "Session A");
-    const std::vector<Item> full{
-        {"Open on the Deck", A::open}, {"Show in File Manager", A::reveal}, {"Move to Trash", A::trash, true, true}};
-    const std::vector<Item> revealOnly{{"Show in File Manager", A::reveal}};
-    const std::vector<Item> openOnDeck{{"Open on the Deck", A::open}, {"Show in File Manager", A::reveal}};
-    EXPECT_EQ(RecordingsView::menuItems(older, std::nullopt), full);
-    EXPECT_EQ(RecordingsView::menuItems(older, std::filesystem::path("/rec/Session B")), full);
-    EXPECT_EQ(RecordingsView::menuItems(live, std::nullopt), revealOnly);
-    // The session open on the deck for review is being read by the replay engine.
-    EXPECT_EQ(RecordingsView::menuItems(older, std::filesystem::path("/rec/Session A")), openOnDeck);
-}
 
 TEST(RecordingsView, HeaderTellsWhatTheBufferKeeps) {
     for (auto [seconds, text] : {std::pair<double, const char*>{1800, "Vazaro keeps the last 30 min"},
@@ -114,36 +31,6 @@ TEST(RecordingsView, HeaderTellsWhatTheBufferKeeps) {
     EXPECT_EQ(header.shownStatus(), "Vazaro keeps the last 30 min");
     model->settings().bufferDurationSeconds.set(5400);
     EXPECT_EQ(header.shownStatus(), "Vazaro keeps the last 1 h 30 min");
-}
-
-TEST(RecordingsTableModel, CellsReadAsThePaneShowsThem) {
-    RecordingsTableModel model;
-    auto live = session("/rec", "Session B", true);
-    live.byteSize = 999;
-    auto broken = session("/rec", std::string("Session \xff\xfe"));
-    model.setRows({live, broken});
-    EXPECT_EQ(model.columnCount(), 5);
-    EXPECT_EQ(model.data(model.index(0, 4), Qt::DisplayRole).toString(), "999 B");
-    EXPECT_EQ(model.data(model.index(1, 4), Qt::DisplayRole).toString(), "2.50 GB");
-    EXPECT_EQ(model.data(model.index(0, 3), Qt::DisplayRole).toString(), "12");
-    EXPECT_EQ(model.data(model.index(0, 0), Qt::AccessibleTextRole).toString(), "Session B, recording now");
-    // A name that is not UTF-8 still reads, with replacement marks.
-    EXPECT_TRUE(model.data(model.index(1, 0), Qt::DisplayRole).toString().startsWith("Session "));
-    const int widths[] = {0, 150, 0, 80, 90};
-    for (int section = 0; section < 5; ++section) EXPECT_EQ(model.fixedWidth(section), widths[section]);
-    model.setCompact(true);
-    EXPECT_EQ(model.columnCount(), 2);
-    EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "Size");
-    EXPECT_EQ(model.fixedWidth(1), 80);
-    EXPECT_EQ(model.data(model.index(0, 0), Qt::AccessibleTextRole).toString(),
-              "Session B, recording now, 1080p59.94 \u00b7 ProRes 422");
-
-    // The date: day, short month, the locale's hour and minute; no year, no seconds.
-    const QString english = RecordingsTableModel::dateText(live.date, QLocale(QLocale::English, QLocale::UnitedStates));
-    const QString german = RecordingsTableModel::dateText(live.date, QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_TRUE(english.contains("AM") || english.contains("PM")) << english.toStdString();
-    EXPECT_FALSE(german.contains("AM") || german.contains("PM")) << german.toStdString();
-    EXPECT_FALSE(english.contains("2026")) << english.toStdString();
 }
 
 // ---- The pane over a model.
@@ -320,28 +207,6 @@ TEST_F(PaneFixture, MoveToTrashRemovesTheRowOrWarns) {
     EXPECT_EQ(view->selection(), second.id);
     EXPECT_TRUE(view->openButton()->isHidden());
     EXPECT_FALSE(view->hintLabel()->isHidden());
-}
-
-TEST(RecordingsTrash, TheSystemTrashKeepsTheFolderAndItsInfo) {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    test::ScopedTrashHome trashHome(home.path().toStdString());
-    const std::filesystem::path root = home.path().toStdString() + "/Recordings";
-    const std::filesystem::path folder = root / "Session 2026-12-18 10-00-00";
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "segment-0001.mov") << "frames";
-
-    auto trasher = Trasher::system();
-    EXPECT_EQ(trasher->moveToTrash(folder), std::nullopt);
-    EXPECT_FALSE(std::filesystem::exists(folder));
-    const std::filesystem::path trash = home.path().toStdString() + "/Trash";
-    EXPECT_TRUE(std::filesystem::exists(trash / "files" / folder.filename() / "segment-0001.mov"));
-    EXPECT_TRUE(std::filesystem::exists(trash / "info" / (folder.filename().string() + ".trashinfo")));
-
-    // A folder that is gone already: an error text, and nothing else happens.
-    const auto gone = trasher->moveToTrash(folder);
-    ASSERT_TRUE(gone.has_value());
-    EXPECT_FALSE(gone->empty());
 }
 
 }  // namespace

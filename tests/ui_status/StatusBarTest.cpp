@@ -81,32 +81,6 @@ TEST_F(StatusBarTest, ShowsTheLampsThatMatterAndAllOfThemOnRequest) {
     EXPECT_EQ(bar->chip(program), nullptr);
 }
 
-TEST_F(StatusBarTest, StatusLampInputsReadTheOutputs) {
-    model->settings().showOutputWindow.set(true);
-    StatusLampInputs in = StatusLampInputs::read(*model);
-    EXPECT_FALSE(in.outputsShowing);
-    EXPECT_TRUE(in.outputProblem);
-    NDIOutputStatus ndi;
-    ndi.state = OutputState::running();
-    model->ndiOutput.set(ndi);
-    HardwareOutputStatus hardware;
-    hardware.state = HardwareProgramOutputStatus::State::failed;
-    model->hardwareOutput.set(hardware);
-    model->settings().showOutputWindow.set(false);
-    in = StatusLampInputs::read(*model);
-    EXPECT_TRUE(in.outputsShowing);
-    EXPECT_TRUE(in.outputProblem);
-
-    model->settings().programDelayEnabled.set(false);
-    ProgramDelayStatus delay;
-    delay.state = ProgramDelayState::hold(HoldReason::waitingForFrames);
-    delay.safety = SafetyLevel::warning;
-    model->programDelay.set(delay);
-    in = StatusLampInputs::read(*model);
-    EXPECT_FALSE(in.isBuilding) << "the delay is switched off";
-    EXPECT_FALSE(in.safetyCritical);
-}
-
 TEST_F(StatusBarTest, FitsThreeRowStylesToTheWidth) {
     model->settings().defaults()->set(StatusBar::showAllKey, true);
     model->replayModel.pendingExports.set(std::vector<ClipExportRequest>(1));
@@ -177,27 +151,6 @@ TEST_F(StatusBarTest, DroppedWarningHoldsAMinuteFromTheLatestRise) {
 
     bar->setDroppedRoseAt(now - 61s);
     EXPECT_EQ(bar->droppedRoseAt(), std::nullopt) << "a stale moment is cleared at once";
-}
-
-TEST_F(StatusBarTest, ChipHintsFollowTheirActions) {
-    Lamp settings;
-    settings.action = Lamp::Action::settings(SettingsSection::outputs);
-    settings.hint = "Something else";
-    EXPECT_EQ(LampView::hint(settings), "Opens Settings");
-    Lamp stream;
-    stream.action = Lamp::Action::openTab(ShelfTab::stream);
-    EXPECT_EQ(LampView::hint(stream), "Opens Stream in the inspector");
-    stream.hint = "Opens the stream";
-    EXPECT_EQ(LampView::hint(stream), "Opens the stream");
-    Lamp labelled;
-    labelled.title = "Disk";
-    labelled.value = "12 GB free";
-    EXPECT_EQ(LampView::label(labelled), "Disk: 12 GB free");
-    labelled.accessibility = "Disk: twelve";
-    EXPECT_EQ(LampView::label(labelled), "Disk: twelve");
-    labelled.title.reset();
-    labelled.accessibility.reset();
-    EXPECT_EQ(LampView::label(labelled), "12 GB free");
 }
 
 TEST_F(StatusBarTest, ChipsCarryOutTheirActions) {

@@ -7,40 +7,11 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
-#include "ui/alerts/DiagnosticsLogModel.h"
+#include "ui/alerts/model/DiagnosticsLogModel.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/RoleInk.h"
 
 namespace velmorant {
-
-LogRowLayout LogRowLayout::place(double width, bool narrow, const Measures& m) {
-    LogRowLayout row;
-    const double right = std::max(padding, width - padding);
-    double x = padding;
-    const double metaTop = verticalPadding;
-    row.time = {x, metaTop, m.timeWidth, m.metaHeight};
-    x += m.timeWidth + spacing;
-    row.level = {x, metaTop, m.levelWidth, m.metaHeight};
-    x += m.levelWidth + spacing;
-    row.category = {x, metaTop, m.categoryWidth, m.metaHeight};
-    x += m.categoryWidth + spacing;
-    if (narrow) {
-        row.metaBaseline = metaTop + m.metaAscent;
-        const double messageTop = metaTop + m.metaHeight + narrowSpacing;
-        row.message = {padding, messageTop, right - padding, m.messageHeight};
-        row.messageBaseline = messageTop + m.messageAscent;
-        row.height = messageTop + m.messageHeight + verticalPadding;
-    } else {
-        // One line, every text on the first baseline.
-        const double ascent = std::max(m.metaAscent, m.messageAscent);
-        row.metaBaseline = row.messageBaseline = metaTop + ascent;
-        const double lineHeight = ascent + std::max(m.metaHeight - m.metaAscent, m.messageHeight - m.messageAscent);
-        for (QRectF* meta : {&row.time, &row.level, &row.category}) meta->setHeight(lineHeight);
-        row.message = {x, metaTop, std::max(0.0, right - x), lineHeight};
-        row.height = metaTop + lineHeight + verticalPadding;
-    }
-    return row;
-}
 
 DiagnosticsLogDelegate::DiagnosticsLogDelegate(QObject* parent)
     : QStyledItemDelegate(parent),
@@ -72,17 +43,6 @@ void DiagnosticsLogDelegate::setNarrow(bool narrow) {
 
 LogRowLayout DiagnosticsLogDelegate::layout(double width) const { return LogRowLayout::place(width, narrow_, measures_); }
 
-std::optional<Theme::Role> DiagnosticsLogDelegate::levelRole(LogLevel level) {
-    switch (level) {
-        case LogLevel::notice: return Theme::Role::replay;
-        case LogLevel::warning: return Theme::Role::caution;
-        case LogLevel::error: return Theme::Role::destructive;
-        case LogLevel::debug:
-        case LogLevel::info: return std::nullopt;
-    }
-    return std::nullopt;
-}
-
 void DiagnosticsLogDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     // The style draws the row's background, alternation and selection; the texts are ours.
     QStyleOptionViewItem background = option;
@@ -99,7 +59,7 @@ void DiagnosticsLogDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     const QColor selectedInk = option.palette.color(QPalette::HighlightedText);
     const QColor secondary = selected ? selectedInk : Theme::secondary(scheme);
     const auto level = LogLevel(index.data(DiagnosticsLogModel::levelRole).toInt());
-    const auto role = levelRole(level);
+    const auto role = LogRowLayout::levelRole(level);
     const QColor levelInk = selected ? selectedInk : role ? RoleInk{*role}.resolve(scheme) : secondary;
     const QColor messageInk = selected ? selectedInk : option.palette.color(QPalette::Text);
 

@@ -26,7 +26,8 @@
 #include "control/DeckRequests.h"
 #include "control/OperatorActions.h"
 #include "ui/alerts/DiagnosticStatCell.h"
-#include "ui/alerts/DiagnosticsLogModel.h"
+#include "ui/alerts/model/DiagnosticsLogModel.h"
+#include "ui/alerts/model/DiagnosticsPaneGeometry.h"
 #include "ui/alerts/DiagnosticsLogRow.h"
 #include "ui/kit/model/AccessibilitySettings.h"
 #include "ui/kit/ControlAccessibility.h"
@@ -38,17 +39,6 @@
 #include "ui/kit/QtText.h"
 
 namespace velmorant {
-
-namespace DiagnosticsPaneGeometry {
-
-bool narrow(double width) { return width > 0 && width < 700; }
-
-double statsAreaHeight(double paneHeight, double contentHeight) {
-    const double cap = paneHeight <= 0 ? 360 : std::max((paneHeight - 36 - 52) * 0.55, 150.0);
-    return std::min(cap, contentHeight);
-}
-
-}  // namespace DiagnosticsPaneGeometry
 
 namespace {
 

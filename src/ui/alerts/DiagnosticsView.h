@@ -34,14 +34,6 @@ class OperatorActions;
 struct DiagnosticsState;
 struct RecordingState;
 
-namespace DiagnosticsPaneGeometry {
-/// Narrow below 700 wide; an unmeasured pane (0) is wide.
-bool narrow(double width);
-/// The statistics area's height: its content, capped at 55 % of what the pane has left after the
-/// header and the log's header (never below 150), or at 360 before the pane is measured.
-double statsAreaHeight(double paneHeight, double contentHeight);
-}  // namespace DiagnosticsPaneGeometry
-
 class DiagnosticsView final : public ShelfPane {
 public:
     DiagnosticsView(DiagnosticsState& diagnostics, RecordingState& recording, AlertsModel& alerts,

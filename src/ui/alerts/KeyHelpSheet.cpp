@@ -25,15 +25,6 @@ constexpr const char* bottomNote =
     "focus; click the timeline first. With Full Keyboard Access on, Tab, Space and the arrow keys move between and "
     "press controls; Ctrl+Alt+T switches mode.";
 
-/// Spaces and tabs off both ends; line breaks stay.
-QString trimmedBlanks(const QString& text) {
-    qsizetype begin = 0, end = text.size();
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (begin < end && blank(text[begin])) ++begin;
-    while (end > begin && blank(text[end - 1])) --end;
-    return text.mid(begin, end - begin);
-}
-
 QLabel* secondaryLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setFont(Fonts::caption());
@@ -50,23 +41,6 @@ KeyHelpWindowState& KeyHelpWindowState::shared() {
     static KeyHelpWindowState* state = new KeyHelpWindowState;  // lives as long as the process
     return *state;
 }
-
-std::vector<KeyHelpSheet::KeyGroup> KeyHelpSheet::filtered(const std::vector<KeyGroup>& groups, const QString& query) {
-    const QString needle = trimmedBlanks(query);
-    if (needle.isEmpty()) return groups;
-    std::vector<KeyGroup> result;
-    for (const KeyGroup& group : groups) {
-        KeyGroup kept{group.context, {}};
-        for (const auto& entry : group.keys) {
-            const auto matches = [&](const std::string& text) { return q(text).contains(needle, Qt::CaseInsensitive); };
-            if (matches(entry.key.action) || matches(entry.key.context) || matches(entry.key.key)) kept.keys.push_back(entry);
-        }
-        if (!kept.keys.empty()) result.push_back(std::move(kept));
-    }
-    return result;
-}
-
-QString KeyHelpSheet::keyText(const std::string& key) { return q(KeyHelpGroups::shownKeys(key)); }
 
 const char* KeyHelpSheet::notOnScreenContext() { return notOnScreen; }
 
@@ -123,7 +97,7 @@ void KeyHelpSheet::resizeEvent(QResizeEvent* event) {
 }
 
 void KeyHelpSheet::rebuild() {
-    shown_ = filtered(groups_, search_->text());
+    shown_ = KeyHelpRules::filtered(groups_, search_->text());
     if (QWidget* old = scroll_->takeWidget()) old->deleteLater();
     content_ = new QWidget;
     auto* list = new QVBoxLayout(content_);
@@ -148,7 +122,7 @@ void KeyHelpSheet::rebuild() {
             texts->addWidget(secondaryLabel(q(entry.key.context), row));
             line->addLayout(texts, 1);
             line->addSpacing(8);
-            auto* key = new QLabel(keyText(entry.key.key), row);
+            auto* key = new QLabel(KeyHelpRules::keyText(entry.key.key), row);
             key->setFont(Fonts::text(13));
             QPalette palette = key->palette();
             palette.setColor(QPalette::WindowText, Theme::secondary(colorSchemeOf(this)));
@@ -164,7 +138,8 @@ void KeyHelpSheet::rebuild() {
     list->addStretch(1);
     scroll_->setWidget(content_);
     const bool none = shown_.empty();
-    placeholder_->setText(none ? QString("No Results for \u201C%1\u201D").arg(trimmedBlanks(search_->text())) : QString());
+    placeholder_->setText(
+        none ? QString("No Results for \u201C%1\u201D").arg(KeyHelpRules::trimmedBlanks(search_->text())) : QString());
     placeholder_->setGeometry(scroll_->rect());
     placeholder_->setVisible(none);
     if (none) placeholder_->raise();

@@ -7,6 +7,7 @@
 
 #include "base/ModelProperty.h"
 #include "control/KeyHelpGroups.h"
+#include "ui/alerts/model/KeyHelpRules.h"
 
 class QLabel;
 class QLineEdit;
@@ -27,11 +28,6 @@ public:
 
     static std::vector<KeyGroup> group(const std::vector<DeckKey>& table) { return KeyHelpGroups::group(table); }
     static std::vector<std::string> glyphs(const std::string& key) { return KeyHelpGroups::glyphs(key); }
-    /// The entries whose action, context or key text contains `query` (trimmed of spaces and
-    /// tabs; any letter case); groups left empty go. An empty query keeps everything.
-    static std::vector<KeyGroup> filtered(const std::vector<KeyGroup>& groups, const QString& query);
-    /// The key text as shown: its alternative keys two spaces apart.
-    static QString keyText(const std::string& key);
     /// The section of keys without a button on the deck, and the note listed under its rows.
     static const char* notOnScreenContext();
     static const char* notOnScreenNote();

@@ -9,7 +9,7 @@
 
 #include "base/Connection.h"
 #include "base/Uuid.h"
-#include "ui/inputsetup/InputSettingsRules.h"
+#include "ui/inputsetup/model/InputSettingsRules.h"
 
 class QLabel;
 class QLineEdit;

@@ -7,7 +7,7 @@
 
 #include "base/Connection.h"
 #include "base/Uuid.h"
-#include "ui/inputsetup/InputSettingsRules.h"
+#include "ui/inputsetup/model/InputSettingsRules.h"
 #include "ui/kit/Sheet.h"
 
 class QLabel;

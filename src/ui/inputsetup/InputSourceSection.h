@@ -9,7 +9,7 @@
 
 #include "base/Connection.h"
 #include "program/SwitcherInputSetting.h"
-#include "ui/inputsetup/InputSettingsRules.h"
+#include "ui/inputsetup/model/InputSettingsRules.h"
 
 class QComboBox;
 class QLabel;

@@ -7,12 +7,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "base/TrimmedText.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/RoleInk.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/kit/SymbolIcon.h"
-#include "youtube/YouTubeResolveError.h"
 #include "ui/kit/QtText.h"
 
 namespace velmorant {
@@ -29,85 +27,6 @@ QPushButton* smallButton(const QString& title, const QString& help, QWidget* par
 }
 
 }  // namespace
-
-NetworkCheck::Outcome NetworkCheck::outcome(const std::exception_ptr& error) {
-    if (!error) return {NetworkCheck{Kind::live, {}, {}, false}, true};
-    try {
-        std::rethrow_exception(error);
-    } catch (const YouTubeResolveError& failure) {
-        std::string text = failure.errorDescription();
-        if (text.empty()) text = "Velmorant Vazaro couldn't read this YouTube link.";
-        using E = YouTubeResolveError::Kind;
-        switch (failure.kind()) {
-            case E::notLive:
-                return {video("This is a YouTube video, not a live stream. It can play here (downloaded once, then on "
-                              "a loop), or join as its own input so a live stream can stay here.",
-                              {}),
-                        false};
-            case E::needsTool: return {NetworkCheck::failed(text, true), true};
-            case E::upcoming:
-            case E::extractionFailed:
-            case E::botCheck:
-            case E::network: return {NetworkCheck::failed(text, false), true};
-            case E::privateVideo:
-            case E::ageRestricted:
-            case E::membersOnly:
-            case E::unavailable:
-            case E::notOneVideo: return {NetworkCheck::failed(text, false), false};
-        }
-    } catch (...) {
-    }
-    return {NetworkCheck::failed("Velmorant Vazaro couldn't check this link now. It tries again when recording starts.",
-                                 false),
-            true};
-}
-
-NetworkStreamRow::ViewState NetworkStreamRow::ViewState::derive(const std::string& address, const NetworkCheck& check,
-                                                                bool isYouTube, const YouTubeSupportStatus& support) {
-    ViewState view;
-    view.useEnabled = !trimmedText(address).empty();
-    using Kind = NetworkCheck::Kind;
-    switch (check.kind) {
-        case Kind::idle:
-            // The missing-tool note, only once the support check has finished without finding it.
-            if (isYouTube && support.hasChecked && !support.info) {
-                view.showsStatus = true;
-                view.symbol = "info.circle";
-                view.text = "YouTube links need the free yt-dlp tool. Install it in YouTube Support.";
-                view.showsSupportButton = true;
-            }
-            break;
-        case Kind::checking:
-            view.showsStatus = true;
-            view.showsProgress = true;
-            view.text = "Checking the YouTube link\u2026";
-            break;
-        case Kind::live:
-            view.showsStatus = true;
-            view.symbol = "checkmark.circle";
-            view.text = "Found the live stream.";
-            break;
-        case Kind::videoHere:
-            view.showsStatus = true;
-            view.symbol = "checkmark.circle";
-            view.text = "Plays here: it downloads once when recording starts, then runs on a loop.";
-            break;
-        case Kind::video:
-            view.showsStatus = true;
-            view.symbol = "play.rectangle";
-            view.text = check.message;
-            view.showsVideoButtons = true;
-            break;
-        case Kind::failed:
-            view.showsStatus = true;
-            view.symbol = "exclamationmark.triangle.fill";
-            view.text = check.message;
-            view.caution = true;
-            view.showsSupportButton = check.needsTool;
-            break;
-    }
-    return view;
-}
 
 NetworkStreamRow::NetworkStreamRow(QWidget* parent) : QWidget(parent) {
     setObjectName("network-stream-row");

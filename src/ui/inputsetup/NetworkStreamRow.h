@@ -1,16 +1,15 @@
 #pragma once
 // The input picker's network stream row: the address field with "Use", the status line of the
 // YouTube link check and the help text. The row only shows: the picker owns the check and says
-// what it did through `NetworkCheck`; `NetworkStreamRow::ViewState::derive` turns that, the
-// address and the yt-dlp support status into what the row shows.
-#include <exception>
+// what it did through `NetworkCheck`; `NetworkStreamRowView::derive` turns that, the address and
+// the yt-dlp support status into what the row shows.
 #include <functional>
 #include <string>
 
 #include <QWidget>
 
-#include "app/YouTubeModel.h"
 #include "base/Connection.h"
+#include "ui/inputsetup/model/NetworkStreamRowView.h"
 
 class QLabel;
 class QLineEdit;
@@ -19,51 +18,9 @@ class QPushButton;
 
 namespace velmorant {
 
-/// The link check of the row, as the picker keeps it.
-struct NetworkCheck {
-    enum class Kind { idle, checking, live, video, videoHere, failed };
-    Kind kind = Kind::idle;
-    /// The text of `video` and `failed`.
-    std::string message;
-    /// The checked link of `video`.
-    std::string link;
-    /// `failed` because yt-dlp is missing.
-    bool needsTool = false;
-
-    static NetworkCheck video(std::string message, std::string link) { return {Kind::video, std::move(message), std::move(link), false}; }
-    static NetworkCheck failed(std::string message, bool needsTool) { return {Kind::failed, std::move(message), {}, needsTool}; }
-    bool operator==(const NetworkCheck&) const = default;
-
-    struct Outcome;
-    /// What a finished check leads to (none: the link is live).
-    static Outcome outcome(const std::exception_ptr& error);
-};
-
-/// The check's new state, and whether the link is made the network source anyway.
-struct NetworkCheck::Outcome {
-    NetworkCheck check;
-    bool applies = false;
-};
-
 class NetworkStreamRow : public QWidget {
 public:
-    struct ViewState {
-        bool useEnabled = false;
-        /// Nothing under the field when false.
-        bool showsStatus = false;
-        bool showsProgress = false;
-        std::string symbol;
-        std::string text;
-        /// The caution ink instead of the secondary one.
-        bool caution = false;
-        bool showsSupportButton = false;
-        bool showsVideoButtons = false;
-        bool operator==(const ViewState&) const = default;
-
-        /// `isYouTube`: the field's link is a YouTube http(s) address.
-        static ViewState derive(const std::string& address, const NetworkCheck& check, bool isYouTube,
-                                const YouTubeSupportStatus& support);
-    };
+    using ViewState = NetworkStreamRowView;
 
     explicit NetworkStreamRow(QWidget* parent = nullptr);
     void show(const ViewState& view);

@@ -34,7 +34,9 @@
 #include "ui/mixer/MixerControls.h"
 #include "ui/mixer/MixerInputStrip.h"
 #include "ui/mixer/MixerMeterView.h"
+#include "ui/mixer/model/MixerBusReading.h"
 #include "ui/mixer/model/MixerStripRules.h"
+#include "ui/mixer/model/StripTallyColour.h"
 
 namespace velmorant {
 
@@ -220,7 +222,7 @@ AudioMixerView::AudioMixerView(AppState& state, bool inWindow, Hooks hooks, Laun
     symbol->setPixmap(SymbolIcon::pixmap("slider.vertical.3", 14, Theme::secondary(colorSchemeOf(this))));
     symbol->setToolTip("Audio Mixer (collapsed): Program's level. Double-click or the chevron expands it.");
     columnLayout->addWidget(symbol, 0, Qt::AlignHCenter);
-    programMeter_ = new MixerMeterView([this] { return MixerBusStrip::programReading(state_); }, true, "Program level",
+    programMeter_ = new MixerMeterView([this] { return MixerBusReading::programReading(state_); }, true, "Program level",
                                        column_);
     programMeter_->setFixedWidth(10);
     programMeter_->setMinimumHeight(40);
@@ -371,7 +373,7 @@ void AudioMixerView::rebuildOutputs(bool compact) {
         const std::string id = busID(bus);
         if (folded.contains(id)) {
             auto* strip = new CollapsedMixerStrip({id, std::string(displayName(bus)), std::nullopt, true},
-                                                  [this, bus] { return MixerBusStrip::reading(bus, state_); },
+                                                  [this, bus] { return MixerBusReading::reading(bus, state_); },
                                                   [this, id] { toggleStrip(id); }, content_);
             collapsedBusStrips_[bus] = strip;
             outputsRow_->addWidget(strip);
@@ -432,7 +434,7 @@ void AudioMixerView::applyCollapsedContent() {
         if (switcher.liveID == input.id) tally = state_.switcherLiveIsOnAir() ? StripTally::liveOnAir : StripTally::live;
         else if (switcher.previewID == input.id) tally = StripTally::preview;
         found->second->setContent({std::to_string(input.number), input.name,
-                                   MixerInputStrip::tallyColour(tally, primary), state_.switcherInputIsHeard(input)});
+                                   tallyColour(tally, primary), state_.switcherInputIsHeard(input)});
     }
     const AudioMixerSettings mixer = state_.settings().audioMixer();
     for (auto& [bus, strip] : collapsedBusStrips_) {

@@ -9,13 +9,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/AppServices.h"
 #include "app/AppState.h"
-#include "app/SwitcherMeters.h"
 #include "audio/AudioDevices.h"
 #include "audio/AudioMixerSettings.h"
 #include "audio/ListenOnMenuItems.h"
-#include "audio/MeterLevelStore.h"
 #include "audio/MonitorOutputChooser.h"
 #include "ui/mixer/ModelMonitorOutputChooser.h"
 #include "audio/qt/ListenOnMenu.h"
@@ -26,6 +23,7 @@
 #include "ui/mixer/MixerControls.h"
 #include "ui/mixer/MixerInputStrip.h"
 #include "ui/mixer/MixerMeterView.h"
+#include "ui/mixer/model/MixerBusReading.h"
 #include "ui/mixer/SoloButton.h"
 
 namespace velmorant {
@@ -104,7 +102,7 @@ MixerBusStrip::MixerBusStrip(AppState& state, AudioBus bus, bool compact, std::s
     fader_ = new MixerFaderView([this] { return level(); }, [this](double db) { setLevel(db); }, name, {-60, 10}, 12,
                                 this);
     controls->addWidget(fader_);
-    meter_ = new MixerMeterView([this] { return reading(bus_, state_); }, true, name + " level", this);
+    meter_ = new MixerMeterView([this] { return MixerBusReading::reading(bus_, state_); }, true, name + " level", this);
     meter_->setFixedWidth(10);
     controls->addWidget(meter_);
     column->addLayout(controls, 1);
@@ -123,18 +121,6 @@ MixerBusStrip::MixerBusStrip(AppState& state, AudioBus bus, bool compact, std::s
 }
 
 MixerBusStrip::~MixerBusStrip() = default;
-
-StereoMeter::Reading MixerBusStrip::programReading(const AppState& state) {
-    const auto snapshot = state.meters.programStore()->value();
-    return velmorant::programReading(snapshot.levels);
-}
-
-StereoMeter::Reading MixerBusStrip::reading(AudioBus bus, const AppState& state) {
-    if (bus == AudioBus::master) return programReading(state);
-    const auto& services = state.services.get();
-    StereoMeter* meter = services ? services->busMeter(bus) : nullptr;
-    return meter ? meter->reading(meterNow()) : StereoMeter::Reading{};
-}
 
 AudioBusOutput MixerBusStrip::output() const {
     const AudioMixerSettings mixer = state_.settings().audioMixer();

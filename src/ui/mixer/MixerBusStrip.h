@@ -44,12 +44,6 @@ public:
                   std::function<void()> onCollapse, std::function<void()> openSettings, QWidget* parent = nullptr);
     ~MixerBusStrip() override;
 
-    /// The bus's level now, asked on every meter redraw: Program's level store for the master,
-    /// the running switcher's bus meter for A and B, silence without one.
-    static StereoMeter::Reading reading(AudioBus bus, const AppState& state);
-    /// Program's level from its level store.
-    static StereoMeter::Reading programReading(const AppState& state);
-
     AudioBus bus() const { return bus_; }
     void setCompact(bool compact);
     /// The bus's stored level in dB, and its write (clamped by the model; the buses keep their

@@ -17,6 +17,7 @@
 #include "ui/kit/model/Theme.h"
 #include "ui/kit/PaintedText.h"
 #include "ui/mixer/model/AudioSettingsRules.h"
+#include "ui/mixer/model/StripTallyColour.h"
 #include "ui/mixer/MixerControls.h"
 #include "ui/mixer/MixerMeterView.h"
 #include "ui/mixer/SoloButton.h"
@@ -184,16 +185,6 @@ void MixerInputStrip::setCompact(bool compact) {
     if (compact == compact_) return;
     compact_ = compact;
     refresh();
-}
-
-std::optional<QColor> MixerInputStrip::tallyColour(StripTally tally, const QColor& primary) {
-    switch (tally) {
-    case StripTally::liveOnAir: return Theme::onAir();
-    case StripTally::live: return faded(primary, 0.75);
-    case StripTally::preview: return Theme::program();
-    case StripTally::none: break;
-    }
-    return std::nullopt;
 }
 
 void MixerInputStrip::write(const std::function<void(SwitcherAudioSetting&)>& change) {

@@ -65,8 +65,6 @@ public:
 
     void setCompact(bool compact);
     const MixerInputStripRules::ViewState& view() const { return view_; }
-    /// The title's tally colour for `tally` (none for `StripTally::none`).
-    static std::optional<QColor> tallyColour(StripTally tally, const QColor& primary);
 
     MixerStripTitle* title() const { return title_; }
     MixerFaderView* fader() const { return fader_; }

@@ -15,18 +15,6 @@ namespace velmorant {
 
 QColor SoloButton::colour() { return Theme::marker(); }
 
-SoloButtonState SoloButtonState::derive(bool isOn, const std::string& name, const std::string& output) {
-    SoloButtonState out;
-    out.accessibleName = "Solo " + name;
-    out.accessibleValue = isOn ? "On" : "Off";
-    out.help = isOn ? "Solo is on: you hear " + name + " on " + output +
-                          " instead of Program. Click to stop. Right-click to choose where you listen."
-                    : "Solo: hear " + name + " on " + output +
-                          " instead of Program, to cue it, without putting it on air. Viewers and the recording never "
-                          "hear Solo. Right-click to choose where you listen.";
-    return out;
-}
-
 SoloButton::SoloButton(std::string name, bool labelled, std::function<void()> action, QWidget* parent)
     : QAbstractButton(parent),
       name_(std::move(name)),

@@ -11,6 +11,7 @@
 #include <QColor>
 
 #include "ui/mixer/MixerAccessibility.h"
+#include "ui/mixer/model/SoloButtonState.h"
 
 class QMenu;
 
@@ -18,16 +19,6 @@ namespace velmorant {
 
 class AudioDevices;
 class MonitorOutputChooser;
-
-struct SoloButtonState {
-    std::string help;
-    std::string accessibleName;
-    std::string accessibleValue;
-    bool operator==(const SoloButtonState&) const = default;
-
-    /// `output` is where the headphones listen ("this computer's output" or a device's name).
-    static SoloButtonState derive(bool isOn, const std::string& name, const std::string& output);
-};
 
 class SoloButton : public QAbstractButton, public AccessibleValueSource {
 public:

@@ -15,10 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/AppServices.h"
 #include "app/AppState.h"
-#include "app/AppStateKeyboard.h"
-#include "media/MediaPlayer.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/model/Fonts.h"
@@ -29,13 +26,6 @@
 namespace velmorant {
 
 namespace {
-
-template <class Act>
-void withPlayer(AppState& state, Act&& act) {
-    auto services = state.services();
-    if (!services) return;
-    if (auto* player = services->mediaPlayer()) act(*player);
-}
 
 QColor secondaryOf(const QWidget* widget) { return Theme::secondary(colorSchemeOf(widget)); }
 
@@ -97,32 +87,6 @@ QAccessibleInterface* volumeFactory(const QString&, QObject* object) {
 }
 
 }  // namespace
-
-ProgramPlayerActions ProgramPlayerActions::forModel(AppState& state) {
-    ProgramPlayerActions actions;
-    AppState* model = &state;
-    actions.previous = [model] { withPlayer(*model, [](MediaPlayer& player) { player.previous(); }); };
-    actions.next = [model] { withPlayer(*model, [](MediaPlayer& player) { player.next(); }); };
-    actions.togglePlayPause = [model] {
-        if (auto services = model->services()) services->mediaTogglePlayPause();
-    };
-    actions.playOnProgram = [model] { setProgramSourceManually(*model, ProgramSource::media); };
-    actions.stop = [model] {
-        auto services = model->services();
-        if (!services) return;
-        services->cancelPendingTake();
-        if (auto* player = services->mediaPlayer()) player->stop(nullptr);
-        services->setCurrentPlaylistKind(std::nullopt);
-    };
-    actions.seek = [model](double to) { withPlayer(*model, [to](MediaPlayer& player) { player.seek(to); }); };
-    actions.setVolume = [model](float volume) {
-        withPlayer(*model, [volume](MediaPlayer& player) { player.setVolume(volume); });
-    };
-    actions.setMuted = [model](bool muted) {
-        withPlayer(*model, [muted](MediaPlayer& player) { player.setMuted(muted); });
-    };
-    return actions;
-}
 
 // ---- The clock.
 

@@ -11,7 +11,8 @@
 #include <QWidget>
 
 #include "base/Connection.h"
-#include "ui/playlists/MediaPlayerRules.h"
+#include "ui/playlists/model/MediaPlayerRules.h"
+#include "ui/playlists/model/ProgramPlayerActions.h"
 
 class QHBoxLayout;
 class QToolButton;
@@ -21,18 +22,6 @@ namespace velmorant {
 class AppState;
 class Clocks;
 struct MediaState;
-
-/// What the panel does to the Program player; `forModel` reaches it through the model's services.
-struct ProgramPlayerActions {
-    std::function<void()> previous, next, togglePlayPause, playOnProgram, stop;
-    std::function<void(double)> seek;
-    std::function<void(float)> setVolume;
-    std::function<void(bool)> setMuted;
-
-    /// Without services only Play on Program acts. Stop cancels a pending media take, stops
-    /// the player and forgets which playlist plays; Program's source stays.
-    static ProgramPlayerActions forModel(AppState& state);
-};
 
 /// Follows the media clock while active; shows 0 and is disconnected while not.
 class MediaClockFollower {

@@ -30,6 +30,7 @@
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/mediaviews/model/MediaTake.h"
+#include "ui/playlists/model/MediaPlayerRules.h"
 #include "ui/playlists/PlaylistItemSheet.h"
 #include "ui/playlists/PlaylistSettingsForm.h"
 

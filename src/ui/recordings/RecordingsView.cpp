@@ -1,26 +1,18 @@
 #include "ui/recordings/RecordingsView.h"
 
-#include <algorithm>
-
 #include <QContextMenuEvent>
-#include <QDateTime>
-#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <fmt/format.h>
 
 #include "app/AppServices.h"
 #include "app/AppState.h"
-#include "capture/TimeFormatter.h"
 #include "format/RecordingEstimateText.h"
-#include "recording/MountTable.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/EmptyStateView.h"
@@ -36,29 +28,8 @@ namespace velmorant {
 
 namespace {
 
-// Folder names come from the disk and need not be valid UTF-8: shown with replacement marks,
-// never used to find the folder again (the path is).
-QString shownName(const std::string& name) { return QString::fromUtf8(name.data(), qsizetype(name.size())); }
-
-constexpr const char* hintText =
-    "Select a finished session and open it on the deck to review it, mark it and export clips.";
 constexpr int symbolSize = 14;
 constexpr int symbolGap = 6;
-
-bool sameFolder(const std::filesystem::path& a, const std::filesystem::path& b) {
-    return standardizedPath(a) == standardizedPath(b);
-}
-
-class SystemTrasher final : public Trasher {
-public:
-    std::optional<std::string> moveToTrash(const std::filesystem::path& path) override {
-        QFile file(QString::fromStdString(path.string()));
-        if (file.moveToTrash()) return std::nullopt;
-        QString error = file.errorString();
-        if (error.isEmpty()) error = QStringLiteral("The Trash could not take this folder.");
-        return error.toStdString();
-    }
-};
 
 // The Session cell: the name (after the recording symbol of the running session), and in the
 // compact layout the format under it, in caption type and the secondary colour.
@@ -83,7 +54,7 @@ public:
             option.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text);
         painter->save();
         const QFontMetrics nameMetrics(option.font);
-        const QString name = nameMetrics.elidedText(shownName(row->name), Qt::ElideRight, text.width());
+        const QString name = nameMetrics.elidedText(q(row->name), Qt::ElideRight, text.width());
         if (!model_.compact()) {
             painter->setPen(primary);
             painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, name);
@@ -100,7 +71,7 @@ public:
             painter->setPen(secondary);
             painter->drawText(QRect(text.left(), top + nameMetrics.height() + 1, text.width(), captionMetrics.height()),
                               Qt::AlignLeft,
-                              captionMetrics.elidedText(shownName(row->formatName), Qt::ElideRight, text.width()));
+                              captionMetrics.elidedText(q(row->formatName), Qt::ElideRight, text.width()));
         }
         painter->restore();
     }
@@ -111,10 +82,6 @@ private:
 
 }  // namespace
 
-// ---- The Trash.
-
-std::shared_ptr<Trasher> Trasher::system() { return std::make_shared<SystemTrasher>(); }
-
 // ---- The header.
 
 RecordingsHeader::RecordingsHeader(AppSettings& settings, QWidget* parent)
@@ -124,151 +91,6 @@ RecordingsHeader::RecordingsHeader(AppSettings& settings, QWidget* parent)
 
 std::string RecordingsHeader::status(double bufferSeconds) {
     return "Vazaro keeps the last " + RecordingEstimateText::hoursMinutes(bufferSeconds);
-}
-
-// ---- The table's rows.
-
-RecordingsTableModel::RecordingsTableModel(QObject* parent) : QAbstractTableModel(parent) {}
-
-void RecordingsTableModel::setRows(std::vector<RecordingSessionInfo> rows) {
-    if (rows == rows_) return;
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
-}
-
-void RecordingsTableModel::setCompact(bool compact) {
-    if (compact == compact_) return;
-    beginResetModel();
-    compact_ = compact;
-    endResetModel();
-}
-
-const RecordingSessionInfo* RecordingsTableModel::row(int index) const {
-    return index >= 0 && size_t(index) < rows_.size() ? &rows_[size_t(index)] : nullptr;
-}
-
-RecordingsTableModel::Column RecordingsTableModel::column(int section) const {
-    if (compact_) return section == 0 ? Column::session : Column::size;
-    static constexpr Column full[] = {Column::session, Column::date, Column::format, Column::segments, Column::size};
-    return full[std::clamp(section, 0, 4)];
-}
-
-int RecordingsTableModel::fixedWidth(int section) const {
-    switch (column(section)) {
-        case Column::session:
-        case Column::format: return 0;
-        case Column::date: return 150;
-        case Column::segments: return 80;
-        case Column::size: return compact_ ? 80 : 90;
-    }
-    return 0;
-}
-
-QString RecordingsTableModel::dateText(Date date, const QLocale& locale) {
-    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(millis).toLocalTime();
-    // The locale's own hour: a 12-hour clock keeps its marker in the locale's case.
-    const QString time = locale.timeFormat(QLocale::ShortFormat);
-    QString hour = QStringLiteral("HH:mm");
-    if (time.contains(QStringLiteral("AP")))
-        hour = QStringLiteral("h:mm AP");
-    else if (time.contains(QStringLiteral("ap")))
-        hour = QStringLiteral("h:mm ap");
-    else if (!time.contains(QStringLiteral("HH")))
-        hour = QStringLiteral("H:mm");
-    return locale.toString(local, QStringLiteral("d MMM ") + hour);
-}
-
-QString RecordingsTableModel::sessionLabel(const RecordingSessionInfo& row, bool compact) {
-    QString label = shownName(row.name);
-    if (row.isCurrent) label += QStringLiteral(", recording now");
-    if (compact) label += QStringLiteral(", ") + shownName(row.formatName);
-    return label;
-}
-
-int RecordingsTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
-
-int RecordingsTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : compact_ ? 2 : 5;
-}
-
-QVariant RecordingsTableModel::data(const QModelIndex& index, int role) const {
-    const RecordingSessionInfo* r = row(index.row());
-    if (!r) return {};
-    const Column c = column(index.column());
-    switch (role) {
-        case Qt::DisplayRole:
-            switch (c) {
-                case Column::session: return shownName(r->name);
-                case Column::date: return dateText(r->date, QLocale());
-                case Column::format: return shownName(r->formatName);
-                case Column::segments: return q(fmt::format("{}", r->segmentCount));
-                case Column::size: return q(TimeFormatter::bytes(r->byteSize));
-            }
-            return {};
-        case Qt::AccessibleTextRole:
-            if (c == Column::session) return sessionLabel(*r, compact_);
-            return data(index, Qt::DisplayRole);
-        case Qt::FontRole:
-            if (c == Column::segments || c == Column::size) return Fonts::text(12);
-            return {};
-        case Qt::ToolTipRole:
-            if (c == Column::session) return q(r->url.string());
-            return {};
-        default: return {};
-    }
-}
-
-QVariant RecordingsTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    switch (column(section)) {
-        case Column::session: return QStringLiteral("Session");
-        case Column::date: return QStringLiteral("Date");
-        case Column::format: return QStringLiteral("Format");
-        case Column::segments: return QStringLiteral("Segments");
-        case Column::size: return QStringLiteral("Size");
-    }
-    return {};
-}
-
-// ---- The pane's rules.
-
-bool RecordingsView::isOpenOnDeck(const RecordingSessionInfo& row,
-                                  const std::optional<std::filesystem::path>& archiveURL) {
-    return archiveURL && sameFolder(*archiveURL, row.url);
-}
-
-RecordingsView::ViewState RecordingsView::derive(const Inputs& in) {
-    ViewState result;
-    result.compact = isCompact(in.width);
-    result.driveColumns = result.compact ? 2 : 4;
-    result.placeholder = in.recordings.empty();
-    const RecordingSessionInfo* selected = nullptr;
-    if (in.selection)
-        for (const auto& row : in.recordings)
-            if (row.id == *in.selection) {
-                selected = &row;
-                break;
-            }
-    const bool finishedSelected = selected && !selected->isCurrent;
-    const bool onlyCurrent =
-        std::all_of(in.recordings.begin(), in.recordings.end(), [](const auto& row) { return row.isCurrent; });
-    if (!in.recordings.empty() && !onlyCurrent && !finishedSelected) result.hint = hintText;
-    result.openVisible = finishedSelected;
-    result.openAlreadyOpen = finishedSelected && isOpenOnDeck(*selected, in.archiveURL);
-    return result;
-}
-
-std::vector<RecordingsView::MenuItem> RecordingsView::menuItems(
-    const RecordingSessionInfo& row, const std::optional<std::filesystem::path>& archiveURL) {
-    std::vector<MenuItem> items;
-    if (!row.isCurrent) items.push_back({"Open on the Deck", MenuAction::open});
-    items.push_back({"Show in File Manager", MenuAction::reveal});
-    // The running session is being written and the one open on the deck is being read.
-    if (!row.isCurrent && !isOpenOnDeck(row, archiveURL))
-        items.push_back({"Move to Trash", MenuAction::trash, true, true});
-    return items;
 }
 
 // ---- The pane.
@@ -436,12 +258,12 @@ void RecordingsView::placeRecordingSymbol() {
 }
 
 void RecordingsView::refresh() {
-    Inputs in;
+    RecordingsViewRules::Inputs in;
     in.recordings = state_.recordings();
     in.selection = selection_;
     if (const auto& archive = state_.replayModel.archive()) in.archiveURL = archive->url;
     in.width = width_;
-    const ViewState next = derive(in);
+    const RecordingsViewRules::ViewState next = RecordingsViewRules::derive(in);
     const bool first = !applied_;
     applied_ = true;
     if (first || next.compact != shown_.compact) {
@@ -485,8 +307,8 @@ void RecordingsView::reveal(const RecordingSessionInfo& row) { environment_.reve
 void RecordingsView::moveToTrash(const RecordingSessionInfo& target) {
     const RecordingSessionInfo row = target;  // the list may change under the reference
     if (row.isCurrent ||
-        isOpenOnDeck(row,
-                     state_.replayModel.archive() ? std::optional(state_.replayModel.archive()->url) : std::nullopt))
+        RecordingsViewRules::isOpenOnDeck(
+            row, state_.replayModel.archive() ? std::optional(state_.replayModel.archive()->url) : std::nullopt))
         return;
     if (const auto error = environment_.trasher->moveToTrash(row.url)) {
         state_.alertsModel.post(OperatorAlert::Severity::warning, "Could not move to Trash", *error);
@@ -511,15 +333,15 @@ std::unique_ptr<QMenu> RecordingsView::contextMenuFor(const std::vector<std::str
     std::optional<std::filesystem::path> archiveURL;
     if (const auto& archive = state_.replayModel.archive()) archiveURL = archive->url;
     auto menu = std::make_unique<QMenu>(this);
-    for (const MenuItem& item : menuItems(row, archiveURL)) {
+    for (const RecordingsViewRules::MenuItem& item : RecordingsViewRules::menuItems(row, archiveURL)) {
         if (item.dividerBefore) menu->addSeparator();
         QAction* action = menu->addAction(q(item.title));
         if (item.destructive) action->setProperty("destructive", true);
         connect(action, &QAction::triggered, this, [this, row, what = item.action] {
             switch (what) {
-                case MenuAction::open: openOnDeck(row); break;
-                case MenuAction::reveal: reveal(row); break;
-                case MenuAction::trash: moveToTrash(row); break;
+                case RecordingsViewRules::MenuAction::open: openOnDeck(row); break;
+                case RecordingsViewRules::MenuAction::reveal: reveal(row); break;
+                case RecordingsViewRules::MenuAction::trash: moveToTrash(row); break;
             }
         });
     }

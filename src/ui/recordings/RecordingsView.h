@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <QAbstractTableModel>
 #include <QWidget>
 
 #include "base/Connection.h"
@@ -20,6 +19,9 @@
 #include "recording/RecordingSessionInfo.h"
 #include "ui/kit/InspectorPane.h"
 #include "ui/recordings/model/DriveListLoader.h"
+#include "ui/recordings/model/RecordingsTableModel.h"
+#include "ui/recordings/model/RecordingsViewRules.h"
+#include "ui/recordings/model/Trasher.h"
 
 class QLabel;
 class QMenu;
@@ -34,16 +36,6 @@ class EmptyStateView;
 class RecordingDriveBox;
 class StatusMarkView;
 
-/// Moves files and folders to the desktop's Trash.
-class Trasher {
-public:
-    virtual ~Trasher() = default;
-    /// None when `path` is in the Trash now, else the reason it is not; never deletes.
-    virtual std::optional<std::string> moveToTrash(const std::filesystem::path& path) = 0;
-    /// The freedesktop.org Trash (the home trash, or the volume's own `.Trash-<uid>`).
-    static std::shared_ptr<Trasher> system();
-};
-
 /// The pane's header: "Recordings", and how much recording the replay buffer keeps.
 class RecordingsHeader : public InspectorPaneHeader {
 public:
@@ -53,36 +45,6 @@ public:
 
 private:
     Connection buffer_;
-};
-
-/// The rows of the table, in the list's order.
-class RecordingsTableModel : public QAbstractTableModel {
-public:
-    enum class Column { session, date, format, segments, size };
-
-    explicit RecordingsTableModel(QObject* parent = nullptr);
-    void setRows(std::vector<RecordingSessionInfo> rows);
-    void setCompact(bool compact);
-    bool compact() const { return compact_; }
-    const std::vector<RecordingSessionInfo>& rows() const { return rows_; }
-    const RecordingSessionInfo* row(int index) const;
-    Column column(int section) const;
-    /// The table's column widths (0: shares the space left).
-    int fixedWidth(int section) const;
-
-    /// "d MMM" with the hour and minute as the locale writes the time (12 h with its marker).
-    static QString dateText(Date date, const QLocale& locale);
-    /// The Session cell's spoken label.
-    static QString sessionLabel(const RecordingSessionInfo& row, bool compact);
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-private:
-    std::vector<RecordingSessionInfo> rows_;
-    bool compact_ = false;
 };
 
 class RecordingsView : public QWidget {
@@ -97,41 +59,7 @@ public:
         DriveListLoader::Environment drives;
     };
 
-    static constexpr double compactBelow = 700;
     static constexpr int minimumWidth = 320;
-
-    /// The pane's choices from plain values.
-    struct Inputs {
-        std::vector<RecordingSessionInfo> recordings;
-        std::optional<std::string> selection;
-        std::optional<std::filesystem::path> archiveURL;
-        double width = 0;
-    };
-    struct ViewState {
-        bool compact = false;
-        int driveColumns = 4;
-        bool placeholder = false;
-        std::optional<std::string> hint;
-        bool openVisible = false;
-        bool openAlreadyOpen = false;
-        bool operator==(const ViewState&) const = default;
-    };
-    enum class MenuAction { open, reveal, trash };
-    struct MenuItem {
-        std::string title;
-        MenuAction action;
-        bool destructive = false;
-        /// A divider comes before it.
-        bool dividerBefore = false;
-        bool operator==(const MenuItem&) const = default;
-    };
-
-    static bool isCompact(double width) { return width > 0 && width < compactBelow; }
-    static ViewState derive(const Inputs& in);
-    /// The session counts as open on the deck: an archive is open at its folder.
-    static bool isOpenOnDeck(const RecordingSessionInfo& row, const std::optional<std::filesystem::path>& archiveURL);
-    static std::vector<MenuItem> menuItems(const RecordingSessionInfo& row,
-                                           const std::optional<std::filesystem::path>& archiveURL);
 
     explicit RecordingsView(AppState& state, QWidget* parent = nullptr);
     RecordingsView(AppState& state, QWidget* parent, Environment environment);
@@ -139,7 +67,7 @@ public:
 
     const std::optional<std::string>& selection() const { return selection_; }
     void select(std::optional<std::string> id);
-    const ViewState& shown() const { return shown_; }
+    const RecordingsViewRules::ViewState& shown() const { return shown_; }
 
     // The actions, each for one row.
     void openOnDeck(const RecordingSessionInfo& row);
@@ -181,7 +109,7 @@ private:
     Environment environment_;
     std::optional<std::string> selection_;
     double width_ = 0;
-    ViewState shown_;
+    RecordingsViewRules::ViewState shown_;
     bool applied_ = false;
     bool restoringSelection_ = false;
 

@@ -175,7 +175,7 @@ void LampView::applyAccessibility() {
     if (!button_) return;
     QString name;
     if (!lamp_.moving || lamp_.accessibility) {
-        name = q(label(lamp_));
+        name = q(LampAccessibility::label(lamp_));
     } else {
         // A live value is read as drawn: the title and the value where they show.
         QStringList parts;
@@ -184,26 +184,8 @@ void LampView::applyAccessibility() {
         name = parts.join(' ');
     }
     if (button_->accessibleName() != name) button_->setAccessibleName(name);
-    const QString description = q(hint(lamp_));
+    const QString description = q(LampAccessibility::hint(lamp_));
     if (button_->accessibleDescription() != description) button_->setAccessibleDescription(description);
-}
-
-std::string LampView::label(const Lamp& lamp) {
-    if (lamp.accessibility) return *lamp.accessibility;
-    if (lamp.title) return *lamp.title + ": " + lamp.value;
-    return lamp.value;
-}
-
-std::string LampView::hint(const Lamp& lamp) {
-    switch (lamp.action.kind) {
-        case Lamp::Action::Kind::tab:
-            return lamp.hint.value_or("Opens " + std::string(ShelfTabs::title(lamp.action.tab)) + " in the inspector");
-        case Lamp::Action::Kind::settings: return "Opens Settings";
-        case Lamp::Action::Kind::diagnostics: return "Opens Diagnostics in the inspector";
-        case Lamp::Action::Kind::deviceSheet: return lamp.hint.value_or("Opens input selection");
-        case Lamp::Action::Kind::recordingMenu: return "Shows Stop Recording and Show Recordings";
-    }
-    return {};
 }
 
 void LampView::click() {

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "base/Connection.h"
+#include "ui/status/model/LampAccessibility.h"
 #include "ui/status/model/StatusLamp.h"
 
 class QHBoxLayout;
@@ -42,11 +43,6 @@ public:
     int widthFor(bool showTitle, bool showValue) const;
     const Lamp& lamp() const { return lamp_; }
     bool plain() const { return plain_; }
-
-    /// The spoken label: the accessibility text, else "<title>: <value>", else the value.
-    static std::string label(const Lamp& lamp);
-    /// The spoken hint of the lamp's action.
-    static std::string hint(const Lamp& lamp);
 
     /// The chip's button; none in the plain form.
     QAbstractButton* button() const { return button_; }

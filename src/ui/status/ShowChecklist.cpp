@@ -16,7 +16,9 @@
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/RoleInk.h"
 #include "ui/kit/SymbolIcon.h"
+#include "ui/outputs/OutputDisplayName.h"
 #include "ui/outputs/QScreenDirectory.h"
+#include "ui/outputs/model/ScreenDirectory.h"
 #include "ui/playlists/HoldingSlide.h"
 #include "ui/settingsviews/model/SettingsSection.h"
 #include "ui/stage/ClockLeaf.h"
@@ -35,6 +37,36 @@ QLabel* wrapped(const QString& text, const QFont& font, int maximumLines) {
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     if (maximumLines > 0) label->setMaximumHeight(QFontMetrics(font).lineSpacing() * maximumLines);
     return label;
+}
+
+/// The checklist's copy of the model and the displays; main thread.
+ShowChecklistInputs readChecklistInputs(AppState& state, const ScreenDirectory& screens) {
+    ShowChecklistInputs in;
+    const EngineStatus& engine = state.engine();
+    in.hasDevice = engine.deviceID.has_value();
+    in.deviceName = engine.deviceName;
+    in.captureState = engine.captureState;
+    in.signal = engine.signal;
+    in.disk = engine.disk;
+    in.estimate = state.recordingEstimate();
+    in.delayEnabled = state.settings().programDelayEnabled();
+    if (const auto asset = state.holdingFirstAsset())
+        in.holding = ShowChecklistInputs::HoldingAsset{asset->name, asset->kind, asset->missing};
+    const std::vector<DisplayInfo> displays = screens.displays();
+    in.screenCount = int(displays.size());
+    in.outputWindowShowing = state.program().outputWindowShowing;
+    DisplayNames names;
+    for (const DisplayInfo& display : displays) names.emplace_back(display.id, display.name);
+    in.displayName = OutputDisplayName::current(state.settings().outputDisplayID(), names);
+    const StreamStatus& stream = state.stream();
+    in.streamState = stream.state;
+    in.presetName = stream.presetName;
+    in.destination = stream.destination;
+    in.streamConfigured = stream.isConfigured;
+    in.hasKey = stream.hasKey;
+    in.streamTestResult = state.streamsModel.streamTestResult();
+    in.isTestingStream = state.streamsModel.isTestingStream();
+    return in;
 }
 
 }  // namespace
@@ -150,7 +182,7 @@ QPushButton* ShowChecklist::button(const QString& name) const {
 QLabel* ShowChecklist::delayValueLabel() const { return grid_->findChild<ClockLeafText*>("delayValue"); }
 
 void ShowChecklist::refresh() {
-    std::vector<ChecklistRow> rows = ShowChecklistItems::rows(ShowChecklistInputs::read(state_, *screens_));
+    std::vector<ChecklistRow> rows = ShowChecklistItems::rows(readChecklistInputs(state_, *screens_));
     if (rows == rows_) return;
     rows_ = std::move(rows);
     rebuild();

@@ -15,7 +15,7 @@
 #include "base/Connection.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/status/model/ChecklistFollowUp.h"
-#include "ui/status/ShowChecklistItems.h"
+#include "ui/status/model/ShowChecklistItems.h"
 
 class QGridLayout;
 class QLabel;

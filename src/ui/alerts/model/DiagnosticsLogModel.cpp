@@ -1,4 +1,4 @@
-#include "ui/alerts/DiagnosticsLogModel.h"
+#include "ui/alerts/model/DiagnosticsLogModel.h"
 
 #include <algorithm>
 

@@ -1,46 +1,14 @@
-#include "ui/status/ShowChecklistItems.h"
+#include "ui/status/model/ShowChecklistItems.h"
 
 #include <cmath>
 
-#include "app/AppState.h"
 #include "app/DelayDiskEstimate.h"
 #include "format/RecordingEstimateText.h"
 #include "format/UIFormat.h"
-#include "settings/AppSettings.h"
 #include "ui/kit/model/ShortcutText.h"
-#include "ui/outputs/OutputDisplayName.h"
-#include "ui/outputs/model/ScreenDirectory.h"
 #include "ui/status/model/StatusLampTable.h"
 
 namespace velmorant {
-
-ShowChecklistInputs ShowChecklistInputs::read(AppState& state, const ScreenDirectory& screens) {
-    ShowChecklistInputs in;
-    const EngineStatus& engine = state.engine();
-    in.hasDevice = engine.deviceID.has_value();
-    in.deviceName = engine.deviceName;
-    in.captureState = engine.captureState;
-    in.signal = engine.signal;
-    in.disk = engine.disk;
-    in.estimate = state.recordingEstimate();
-    in.delayEnabled = state.settings().programDelayEnabled();
-    if (const auto asset = state.holdingFirstAsset()) in.holding = HoldingAsset{asset->name, asset->kind, asset->missing};
-    const std::vector<DisplayInfo> displays = screens.displays();
-    in.screenCount = int(displays.size());
-    in.outputWindowShowing = state.program().outputWindowShowing;
-    DisplayNames names;
-    for (const DisplayInfo& display : displays) names.emplace_back(display.id, display.name);
-    in.displayName = OutputDisplayName::current(state.settings().outputDisplayID(), names);
-    const StreamStatus& stream = state.stream();
-    in.streamState = stream.state;
-    in.presetName = stream.presetName;
-    in.destination = stream.destination;
-    in.streamConfigured = stream.isConfigured;
-    in.hasKey = stream.hasKey;
-    in.streamTestResult = state.streamsModel.streamTestResult();
-    in.isTestingStream = state.streamsModel.isTestingStream();
-    return in;
-}
 
 namespace ShowChecklistItems {
 

@@ -1,4 +1,4 @@
-#include "ui/inputsetup/InputSettingsRules.h"
+#include "ui/inputsetup/model/InputSettingsRules.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The items of the "Get Ready for the Show" checklist as plain rows: each builder reads a plain
-// copy of the model and decides the item's status, its texts and its one button. The sheet draws
-// the rows; nothing here touches a widget.
+// copy of the model (the sheet fills it in) and decides the item's status, its texts and its one
+// button. The sheet draws the rows; nothing here touches a widget.
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,9 +15,6 @@
 #include "streaming/StreamState.h"
 
 namespace velmorant {
-
-class AppState;
-class ScreenDirectory;
 
 /// The state of one item.
 enum class ChecklistStatus { notReady, ready, needsAttention };
@@ -88,8 +85,6 @@ struct ShowChecklistInputs {
     std::optional<std::string> streamTestResult;
     bool isTestingStream = false;
 
-    /// Reads the model and the displays; main thread.
-    static ShowChecklistInputs read(AppState& state, const ScreenDirectory& screens);
     bool operator==(const ShowChecklistInputs&) const = default;
 };
 

@@ -1,4 +1,4 @@
-#include "ui/playlists/MediaPlayerRules.h"
+#include "ui/playlists/model/MediaPlayerRules.h"
 
 #include <algorithm>
 #include <cmath>
