@@ -1,10 +1,6 @@
-// The Storage page: the free-space clamp and the drive texts as pure rules, then the page over a
-// test model: typed free space (also text that is no finite number), the folder chooser answered
+// The Storage page over a test model: typed free space (also text that is no finite number), the folder chooser answered
 // without a dialog, the write test only with engines, the Recording page reached through the
 // stored page, and the folder button as the screen reader announces it.
-#include <cmath>
-#include <limits>
-
 #include <gtest/gtest.h>
 #include <QAccessible>
 #include <QLineEdit>
@@ -26,30 +22,6 @@ namespace velmorant {
 namespace {
 
 using Page = StorageSettings;
-
-TEST(StorageSettingsRulesTest, FreeSpaceIsClampedIntoItsRange) {
-    const double inf = std::numeric_limits<double>::infinity();
-    const std::pair<double, double> cases[] = {
-        {-5, 0},        {250000, 100000}, {100000, 100000},   {0, 0},     {12.5, 12.5},
-        {std::nan(""), 0}, {inf, 100000},  {-inf, 0},        {-0.0, 0},
-    };
-    for (const auto& [typed, stored] : cases) EXPECT_EQ(Page::clampedFreeSpace(typed), stored) << typed;
-}
-
-TEST(StorageSettingsRulesTest, DriveTextsUseTheSharedByteFormat) {
-    Page::Inputs in;
-    in.volumeName = "Recordings";
-    in.freeBytes = 1'234'567'890;
-    in.recordingRoot = "/media/show/recordings";
-    EXPECT_EQ(Page::derive(in).free, "1.23 GB");
-    EXPECT_EQ(Page::derive(in).volume, "Recordings");
-    EXPECT_EQ(Page::derive(in).recordTo, "/media/show/recordings");
-    in.freeBytes = 999;
-    EXPECT_EQ(Page::derive(in).free, "999 B");
-    EXPECT_FALSE(Page::derive(in).testEnabled);
-    in.hasServices = true;
-    EXPECT_TRUE(Page::derive(in).testEnabled);
-}
 
 class StorageSettingsPageTest : public testing::Test {
 protected:

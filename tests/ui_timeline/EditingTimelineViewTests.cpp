@@ -55,29 +55,6 @@ public:
     ~ScopedReduceMotion() { AccessibilitySettings::install(nullptr); }
 };
 
-TEST(EditingTimelineRules, silentLanes) {
-    using In = EditingTimelineView::SilentInputs;
-    struct Case {
-        const char* name;
-        In in;
-        std::array<bool, 2> silent;
-    };
-    const std::vector<Case> cases{
-        {"archive", {true, true, true, 0, 2}, {false, false}},
-        {"not capturing", {false, false, true, 0, 2}, {false, false}},
-        {"no timeline data", {false, true, false, 0, 2}, {false, false}},
-        {"mono, no signal", {false, true, true, 0, 1}, {true, true}},
-        {"mono, signal", {false, true, true, 1, 1}, {false, false}},
-        {"stereo, left only", {false, true, true, 1, 2}, {false, true}},
-        {"stereo, both", {false, true, true, 2, 2}, {false, false}},
-        {"stereo, none", {false, true, true, 0, 2}, {true, true}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(EditingTimelineView::silentLanes(c.in), c.silent);
-    }
-}
-
 class EditingTimelineViewTest : public ::testing::Test {
 protected:
     void SetUp() override { DeckSpeech::shared().reset(); }

@@ -26,26 +26,6 @@ protected:
     }
 };
 
-TEST(TimelineGutterRules, silentFlagsAndExpansion) {
-    const TimelineLaneLayout lanes(138, {true, false});
-    auto out = TimelineGutter::derive(lanes, {true, false}, {});
-    EXPECT_EQ(out[0].name, "V1");
-    EXPECT_FALSE(out[0].silent);
-    EXPECT_TRUE(out[1].silent);
-    EXPECT_FALSE(out[1].expanded);
-    EXPECT_FALSE(out[2].silent);
-    // A lane that stopped being silent shows a plain name though its index stays expanded.
-    out = TimelineGutter::derive(lanes, {false, false}, {0});
-    EXPECT_FALSE(out[1].silent);
-    EXPECT_FALSE(out[1].expanded);
-    // Fewer than two flags: the lane without one is plain.
-    out = TimelineGutter::derive(lanes, {true}, {});
-    EXPECT_TRUE(out[1].silent);
-    EXPECT_FALSE(out[2].silent);
-    out = TimelineGutter::derive(lanes, {}, {});
-    EXPECT_FALSE(out[1].silent);
-}
-
 TEST(TimelineGutterView, plainNamesPassClicksToTheCanvas) {
     SpyCanvas canvas;
     canvas.resize(400, 138);

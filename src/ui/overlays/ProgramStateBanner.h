@@ -4,6 +4,7 @@
 // state or its look changes; the texts that follow the clocks or the wall clock live in one
 // child leaf (a clock leaf, or a once-a-second elapsed time), so a clock tick repaints the leaf
 // alone. The accessible element is the badge: "Program state", the spoken line as its value.
+// What it shows comes from ProgramStateBannerRules.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,61 +14,23 @@
 #include <QColor>
 #include <QTimer>
 
-#include "app/ProgramAirState.h"
 #include "base/Connection.h"
 #include "ui/overlays/UseProgramStateBanner.h"
+#include "ui/overlays/model/ProgramStateBannerRules.h"
 #include "ui/stage/ProgramBannerView.h"
 
 class QLabel;
 
 namespace velmorant {
 
-class AppSettings;
 class ClockLeafBinding;
 class ElidingLabel;
-struct ProgramState;
-struct RecordingState;
-struct SwitchingState;
-
-/// What the badge shows, from the model's values; the detail is described, not built.
-struct ProgramBannerLook {
-    ProgramAirState air = ProgramAirState::live;
-    std::string symbol;
-    std::string title;
-    /// None: the neutral fill.
-    std::optional<QColor> fill;
-    /// White, black, or none for the primary text colour.
-    std::optional<QColor> ink;
-    bool innerBorder = false;
-    bool muted = false;
-    std::string help;
-
-    enum class Detail { none, text, clock, elapsed };
-    Detail detail = Detail::none;
-    /// The fixed detail text (`text`); elided in the middle when it is a name.
-    std::string detailText;
-    bool elideMiddle = false;
-    /// The date an elapsed detail counts from.
-    std::optional<Date> since;
-    bool operator==(const ProgramBannerLook&) const = default;
-};
 
 class ProgramStateBanner final : public ProgramBannerView {
 public:
     ProgramStateBanner(AppState& state, bool compact, std::optional<Date> heldSince, std::optional<Date> bypassSince,
                        QWidget* parent = nullptr);
     ~ProgramStateBanner() override;
-
-    /// The delay has recorded enough and waits for Go To Program.
-    static bool ready(const ProgramState& program, const AppSettings& settings);
-    /// "2 Cam B" for the live switcher input, else the device's name, else none.
-    static std::optional<std::string> liveName(const SwitchingState& switching, const RecordingState& recording);
-    static ProgramBannerLook derive(const AppState& state, std::optional<Date> heldSince, std::optional<Date> bypassSince);
-    /// The clock-driven detail of `air` (the delay, the build countdown, the replay offset).
-    static std::string clockDetail(const AppState& state, ProgramAirState air);
-    static std::string helpText(const AppState& state, ProgramAirState air);
-    /// The line a screen reader speaks, at `now`.
-    static std::string spoken(const AppState& state, ProgramAirState air, std::optional<Date> heldSince, Date now);
 
     void setCompact(bool compact) override;
     bool compact() const { return compact_; }

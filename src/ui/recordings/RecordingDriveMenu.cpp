@@ -2,18 +2,14 @@
 
 #include <QMenu>
 
-#include "format/ByteCount.h"
 #include "settings/AppSettings.h"
 #include "ui/recordings/RecordingDestination.h"
 #include "ui/kit/InspectorPane.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
-#include "ui/kit/QtText.h"
+#include "ui/recordings/model/RecordingDriveMenuRules.h"
 
 namespace velmorant {
-
-namespace {
-}  // namespace
 
 RecordingDriveMenu::RecordingDriveMenu(AppSettings& settings, const QString& title, QWidget* parent,
                                        ChooseFolder choose)
@@ -35,14 +31,6 @@ std::filesystem::path RecordingDriveMenu::folderOn(const RecordingDrive& drive) 
     return RecordingDestination::defaultFolder(drive, AppSettings::defaultRecordingRoot());
 }
 
-std::string_view RecordingDriveMenu::driveSymbol(const RecordingDrive& drive) {
-    return drive.isInternal && !drive.isRemovable ? "internaldrive" : "externaldrive";
-}
-
-QString RecordingDriveMenu::itemText(const RecordingDrive& drive) {
-    return q(drive.name + " \u2014 " + UIFormat::byteCount(drive.freeBytes) + " free");
-}
-
 void RecordingDriveMenu::setDrives(const std::vector<RecordingDrive>& drives,
                                    const std::filesystem::path& recordingRoot, bool recording) {
     if (built_ && drives == drives_ && recordingRoot == root_ && recording == recording_) return;
@@ -60,8 +48,8 @@ void RecordingDriveMenu::rebuild() {
     menu_->clear();
     const QColor ink = Theme::primary(ColorScheme::dark);
     for (const RecordingDrive& drive : drives_) {
-        QAction* item = menu_->addAction(itemText(drive));
-        item->setIcon(QIcon(SymbolIcon::pixmap(driveSymbol(drive), 16, ink)));
+        QAction* item = menu_->addAction(RecordingDriveMenuRules::itemText(drive));
+        item->setIcon(QIcon(SymbolIcon::pixmap(RecordingDriveMenuRules::driveSymbol(drive), 16, ink)));
         item->setCheckable(true);
         // Ticked only when recording goes to the drive's own default folder.
         const bool current = RecordingDestination::isSameFolder(folderOn(drive), root_);

@@ -2,11 +2,11 @@
 // The pull-down that moves recording to another drive: one check item per drive (its name and
 // free space, ticked for the drive whose default folder is the recording folder), then "Other Folder…".
 // Choosing a drive sets the recording folder: the default folder on the start-up drive, a
-// folder of the same name at the top of any other drive. Disabled while recording.
+// folder of the same name at the top of any other drive. Disabled while recording. Its items'
+// texts and symbols are RecordingDriveMenuRules.
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <string_view>
 #include <vector>
 
 #include <QToolButton>
@@ -33,10 +33,6 @@ public:
                    bool recording);
     /// The folder a recording on `drive` goes to.
     static std::filesystem::path folderOn(const RecordingDrive& drive);
-    /// "internaldrive" for an internal fixed drive, else "externaldrive".
-    static std::string_view driveSymbol(const RecordingDrive& drive);
-    /// "<name> — <free> free".
-    static QString itemText(const RecordingDrive& drive);
     QMenu* driveMenu() const { return menu_; }
 
 private:

@@ -2,44 +2,16 @@
 // How much recording the drive holds, at the top of the recording setup: the headline in the
 // tone of the time left (red below 10 minutes, amber below 30), read aloud with the spoken
 // figure, and under it the drive, its free space and the codec's rate. Before anything is known
-// it says it is checking the drive; a missing drive is named.
-#include <optional>
-#include <string>
-
+// it says it is checking the drive; a missing drive is named. What it shows is the model's
+// RecordingEstimateHeadline.
 #include <QWidget>
 
-#include "capture/RecordingCodec.h"
-#include "recording/RecordingEstimate.h"
 #include "ui/kit/model/AccessibilitySettings.h"
-#include "ui/kit/model/Theme.h"
+#include "ui/recordingsetup/model/RecordingEstimateHeadline.h"
 
 class QLabel;
 
 namespace velmorant {
-
-struct RecordingEstimateHeadline {
-    std::optional<RecordingEstimate> estimate;
-    std::string driveName;
-    RecordingCodec codec = RecordingCodec::proRes422;
-    std::optional<std::string> missingDrive;
-
-    struct ViewState {
-        QString title;
-        /// What accessibility reads for the title.
-        QString spokenTitle;
-        /// None: secondary text (checking) or the primary one (plain headline).
-        std::optional<Theme::Role> tone;
-        /// Empty: no icon.
-        std::string symbol;
-        bool secondaryTitle = false;
-        QString detail;
-        bool operator==(const ViewState&) const = default;
-    };
-    /// The tone of `secondsLeft`: destructive below 600 s, caution below 1800 s, else none.
-    static std::optional<Theme::Role> tone(std::optional<double> secondsLeft);
-    static ViewState derive(const RecordingEstimateHeadline& in);
-    bool operator==(const RecordingEstimateHeadline&) const = default;
-};
 
 class RecordingEstimateHeadlineView : public QWidget {
 public:

@@ -14,10 +14,7 @@
 
 #include "app/AppState.h"
 #include "app/RecordingSetupQueries.h"
-#include "format/ByteCount.h"
 #include "format/RecordingEstimateText.h"
-#include "format/UIFormat.h"
-#include "recording/MountTable.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/ElidingLabel.h"
@@ -26,139 +23,20 @@
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/recordings/RecordingCautionText.h"
-#include "ui/recordings/RecordingDriveMenu.h"
 #include "ui/recordingsetup/RecordingEstimateHeadline.h"
-#include "ui/kit/QtText.h"
 
 namespace velmorant {
 
 namespace {
 
-bool isKnownName(const std::string& name) { return !name.empty() && name != "\u2014"; }
-
-std::string folderName(const std::filesystem::path& folder) { return standardizedPath(folder).filename().string(); }
+using RootItem = RecordingSetupRules::RootItem;
+using BufferItem = RecordingSetupRules::BufferItem;
 
 QIcon symbolIcon(const std::string& name, const QWidget* where) {
     return QIcon(SymbolIcon::pixmap(name, 16, Theme::primary(colorSchemeOf(where))));
 }
 
 }  // namespace
-
-const QString RecordingSetupSection::stopRecordingText =
-    QStringLiteral("Stop recording to change where and how Velmorant Vazaro records.");
-
-QString RecordingSetupSection::loadingTitle(const Inputs& in) {
-    if (in.diskAvailable && isKnownName(in.diskVolumeName))
-        return q(in.diskVolumeName + " \u2014 " + UIFormat::byteCount(in.diskFreeBytes) + " free");
-    return q(folderName(in.recordingRoot));
-}
-
-double RecordingSetupSection::minimumBuffer(std::optional<double> footageDelay, double programDelaySeconds) {
-    const double delay = footageDelay ? *footageDelay : std::ceil(programDelaySeconds);
-    // A delay that is not a number asks for nothing beyond the two minutes.
-    return (std::isfinite(delay) && delay > 0 ? delay : 0) + 120;
-}
-
-std::vector<RecordingSetupSection::BufferItem> RecordingSetupSection::bufferItems(double current, double minimum) {
-    std::vector<BufferItem> items;
-    bool offered = false;
-    for (double v : bufferLengths) {
-        offered = offered || v == current;
-        items.push_back({q(UIFormat::seconds(v)), v, v == current || v >= minimum});
-    }
-    if (!offered) items.push_back({q("Custom (" + UIFormat::seconds(current) + ")"), current, true});
-    return items;
-}
-
-RecordingSetupSection::ViewState RecordingSetupSection::derive(const Inputs& in) {
-    ViewState view;
-    // Record to: the drives, then the folder when it is not a drive's default one.
-    for (const RecordingDrive& drive : in.drives)
-        view.rootItems.push_back({RootItem::Kind::drive, RecordingDriveMenu::itemText(drive),
-                                  std::string(RecordingDriveMenu::driveSymbol(drive)), drive.url});
-    const bool isDefault = RecordingDestination::isDefaultFolder(in.recordingRoot, in.drives, in.standardRoot);
-    std::optional<std::filesystem::path> selected;
-    if (isDefault)
-        if (const auto drive = RecordingDrives::drive(in.recordingRoot, in.drives)) selected = drive->url;
-    if (in.drives.empty())
-        view.rootItems.push_back({RootItem::Kind::custom, loadingTitle(in), "internaldrive", {}});
-    else if (!isDefault) {
-        const std::string name = folderName(in.recordingRoot);
-        if (in.missingDrive)
-            view.rootItems.push_back({RootItem::Kind::custom, q(name + " \u2014 " + *in.missingDrive + " missing"),
-                                      "externaldrive.badge.xmark", {}});
-        else
-            view.rootItems.push_back({RootItem::Kind::custom, q(name), "folder", {}});
-    }
-    view.rootItems.push_back({RootItem::Kind::divider, {}, {}, {}});
-    view.rootItems.push_back({RootItem::Kind::other, QStringLiteral("Other Folder\u2026"), {}, {}});
-    view.rootSelection = 0;
-    for (size_t i = 0; i < view.rootItems.size(); ++i) {
-        const RootItem& item = view.rootItems[i];
-        if (selected ? item.kind == RootItem::Kind::drive && item.url == *selected : item.kind == RootItem::Kind::custom)
-            view.rootSelection = int(i);
-    }
-
-    for (RecordingCodec codec : RecordingCodecs::allCases) {
-        const double hour = std::min(double(estimatedBytesPerSecond(codec, in.format)) * 3600, 9e18);
-        view.codecItems.push_back(
-            q(std::string(label(codec)) + " \u2014 " + UIFormat::byteCount(int64_t(std::max(hour, 0.0))) + " per hour"));
-        if (codec == in.codec) view.codecSelection = int(view.codecItems.size()) - 1;
-    }
-
-    view.bufferItems = bufferItems(in.buffer, minimumBuffer(in.footageDelay, in.programDelaySeconds));
-    for (size_t i = 0; i < view.bufferItems.size(); ++i)
-        if (view.bufferItems[i].seconds == in.buffer) view.bufferSelection = int(i);
-
-    view.controlsEnabled = !in.recording;
-    const QString locked = stopRecordingText;
-    view.rootTip = in.recording ? locked : QStringLiteral("Record to. The drive or folder Velmorant Vazaro records into.");
-    view.codecTip = in.recording ? locked
-                                 : QStringLiteral("Codec. ProRes keeps stepping and reverse play exact; ProRes 422 "
-                                                  "Proxy needs the least space.");
-    view.bufferTip = in.recording ? locked
-                                  : QStringLiteral("Keep the last. How much recording stays on the drive for Vazaro "
-                                                   "and the delay; older footage makes room for new.");
-    view.programTip = in.recording ? locked
-                                   : QStringLiteral("Also record Program. Writes a second file with Program as it aired, "
-                                                    "the same pictures and sound as the stream, for the whole recording.");
-    const std::string kept = UIFormat::seconds(in.buffer);
-    view.wholeShowTip =
-        in.keepWholeShow
-            ? q("Keep the whole show. Nothing is deleted while the drive has room; only if it runs nearly full does the "
-                "oldest footage go, never the last " + kept +
-                ". The show is kept until the recording after next starts. Turning this off while recording asks "
-                "first: it deletes everything older than the last " + kept + ".")
-            : q("Keep the whole show. Keeps every minute of this recording for replay, edits and clips instead of "
-                "only the last " + kept + ".");
-    view.keepWholeShow = in.keepWholeShow;
-    view.recordProgram = in.recordProgram;
-
-    view.folderPath = q(in.recordingRoot.string());
-    view.sizes = q("Sizes at " + in.format.standardName() + ". ") +
-                 QStringLiteral("Estimated at the codec's full rate; slides and simple pictures use less, so you'll "
-                                "usually get more.");
-    if (in.recording)
-        view.stopLine = locked;
-    else if (in.estimate && in.estimate->inputs.reclaimableBytes >= 1)
-        view.caution = q("Starting a recording deletes older recordings in this folder and frees " +
-                         UIFormat::byteCount(in.estimate->inputs.reclaimableBytes) +
-                         ". Only your most recent recording is kept. Move recordings elsewhere to keep them.");
-    return view;
-}
-
-QString RecordingSetupSection::wholeShowOffTitle(double deletes) {
-    return q("Delete the first " + AppState::footageAmount(deletes) + " of this recording?");
-}
-
-QString RecordingSetupSection::wholeShowOffButton(double deletes) {
-    return q("Delete " + AppState::footageAmount(deletes));
-}
-
-QString RecordingSetupSection::wholeShowOffMessage(double bufferSeconds) {
-    return q("Keep the whole show is being turned off. Everything older than the last " +
-             UIFormat::seconds(bufferSeconds) + " is deleted from the drive now and cannot be brought back.");
-}
 
 RecordingSetupSection::RecordingSetupSection(AppState& state, const QString& title,
                                              const std::optional<CaptureFormat>& format, QWidget* parent,
@@ -273,10 +151,10 @@ void RecordingSetupSection::hideEvent(QHideEvent* event) {
     loader_.stop();
 }
 
-RecordingSetupSection::Inputs RecordingSetupSection::inputs() {
+RecordingSetupRules::Inputs RecordingSetupSection::inputs() {
     const AppSettings& s = state_.settings();
     const EngineStatus& engine = state_.engine();
-    Inputs in;
+    RecordingSetupRules::Inputs in;
     in.recording = engine.captureState.isActive();
     in.drives = drives_;
     in.recordingRoot = s.recordingRootURL();
@@ -304,20 +182,20 @@ RecordingSetupSection::Inputs RecordingSetupSection::inputs() {
 }
 
 void RecordingSetupSection::refresh() {
-    const Inputs in = inputs();
+    const RecordingSetupRules::Inputs in = inputs();
     RecordingEstimateHeadline headline;
     headline.estimate = in.estimate;
     headline.driveName = recordingDriveName(state_, drives_);
     headline.codec = recordingSetupCodec(state_);
     headline.missingDrive = in.missingDrive;
     headline_->setHeadline(headline);
-    apply(derive(in));
+    apply(RecordingSetupRules::derive(in));
     updateWholeShowOff();
 }
 
-void RecordingSetupSection::apply(const ViewState& view) {
+void RecordingSetupSection::apply(const RecordingSetupRules::ViewState& view) {
     const bool first = !shown_;
-    const ViewState old = first ? ViewState{} : *shown_;
+    const RecordingSetupRules::ViewState old = first ? RecordingSetupRules::ViewState{} : *shown_;
     shown_ = view;
     if (first || view.rootItems != old.rootItems) {
         const QSignalBlocker quiet(root_);
@@ -435,7 +313,7 @@ void RecordingSetupSection::presentWholeShowOff(double deletes) {
     box->setObjectName("wholeShowOffConfirmation");
     box->setIcon(QMessageBox::Warning);
     box->setWindowModality(Qt::WindowModal);
-    deleteButton_ = box->addButton(wholeShowOffButton(deletes), QMessageBox::DestructiveRole);
+    deleteButton_ = box->addButton(RecordingSetupRules::wholeShowOffButton(deletes), QMessageBox::DestructiveRole);
     QPushButton* keep = box->addButton(QStringLiteral("Keep the Whole Show"), QMessageBox::RejectRole);
     box->setDefaultButton(keep);
     box->setEscapeButton(keep);
@@ -461,11 +339,11 @@ void RecordingSetupSection::presentWholeShowOff(double deletes) {
 void RecordingSetupSection::updateWholeShowOff() {
     if (!confirmation_) return;
     if (const auto deletes = state_.keepWholeShowOffDeletesSeconds()) wholeShowOffDeletes_ = *deletes;
-    const QString title = wholeShowOffTitle(wholeShowOffDeletes_);
+    const QString title = RecordingSetupRules::wholeShowOffTitle(wholeShowOffDeletes_);
     if (confirmation_->text() != title) confirmation_->setText(title);
-    const QString message = wholeShowOffMessage(state_.settings().bufferDurationSeconds());
+    const QString message = RecordingSetupRules::wholeShowOffMessage(state_.settings().bufferDurationSeconds());
     if (confirmation_->informativeText() != message) confirmation_->setInformativeText(message);
-    const QString button = wholeShowOffButton(wholeShowOffDeletes_);
+    const QString button = RecordingSetupRules::wholeShowOffButton(wholeShowOffDeletes_);
     if (deleteButton_->text() != button) deleteButton_->setText(button);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The Keyboard page: whether Space always plays and pauses, then the deck's key reference as
-// read-only rows, one section per area. The sections are computed once when the page is made.
+// read-only rows, one section per area. The sections (KeyboardSettingsModel) are computed once
+// when the page is made.
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 
 #include "base/Connection.h"
 #include "control/DeckKeyMap.h"
+#include "ui/settingsviews/model/KeyboardSettingsModel.h"
 
 class QCheckBox;
 class QLabel;
@@ -16,28 +18,6 @@ namespace velmorant {
 
 class AppSettings;
 class SettingsForm;
-
-/// One row of the reference as the page shows it.
-struct KeyRow {
-    /// The row's position in the key table, as decimal text; it only identifies the row.
-    std::string id;
-    /// The keys as displayed: the alternatives two spaces apart.
-    std::string keys;
-    std::string action;
-    /// When the keys work and where the same command lives; may be empty.
-    std::string context;
-    bool operator==(const KeyRow&) const = default;
-};
-
-struct KeyboardSettingsModel {
-    struct Group {
-        std::string title;
-        std::vector<KeyRow> rows;
-        bool operator==(const Group&) const = default;
-    };
-    /// The table grouped by area in the reference's order; no groups for an empty table.
-    static std::vector<Group> sections(const std::vector<DeckKey>& table);
-};
 
 /// One reference row: the action (and its note on a second line when there is one) leading,
 /// the keys trailing at full size. Read as one accessible element: "action, keys", the note as

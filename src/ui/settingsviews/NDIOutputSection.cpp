@@ -19,8 +19,6 @@ namespace velmorant {
 
 namespace {
 
-const QString separator = QStringLiteral(" \u00B7 ");
-
 QString trademarkNotice() {
     const QString site = QString::fromStdString(NDIRuntime::website()).toHtmlEscaped();
     return QString::fromUtf8(NDIRuntime::trademarkSentence).toHtmlEscaped() + QStringLiteral(" <a href=\"") + site +
@@ -29,38 +27,6 @@ QString trademarkNotice() {
 }
 
 }  // namespace
-
-QString NDIOutputSection::receiversText(int receivers) {
-    if (receivers == 0) return QStringLiteral("no receivers");
-    if (receivers == 1) return QStringLiteral("1 receiver");
-    return QString::number(receivers) + QStringLiteral(" receivers");
-}
-
-NDIOutputSection::StatusRows NDIOutputSection::derive(const NDIOutputStatus& status) {
-    StatusRows rows;
-    switch (status.state.kind) {
-        case OutputState::Kind::off: break;
-        case OutputState::Kind::failed:
-            rows.shown = true;
-            rows.failed = true;
-            rows.status = QString::fromStdString(status.state.failure);
-            break;
-        case OutputState::Kind::running:
-            rows.shown = true;
-            rows.status = QString::fromStdString(status.sourceName) + separator + receiversText(status.receivers);
-            rows.frames = QStringLiteral("Sent ") + QString::number(status.framesSent) + separator +
-                          QStringLiteral("Skipped ") + QString::number(status.framesSkipped);
-            break;
-    }
-    return rows;
-}
-
-std::optional<std::string> NDIOutputSection::nameToStore(const QString& typed, const std::string& stored) {
-    // QString::trimmed takes spaces, tabs and line breaks off both ends.
-    const std::string trimmed = typed.trimmed().toStdString();
-    if (trimmed.empty() || trimmed == stored) return std::nullopt;
-    return trimmed;
-}
 
 NDIOutputSection::NDIOutputSection(AppState& state, const SettingsPageEnvironment& environment, QWidget* parent)
     : QWidget(parent),
@@ -154,7 +120,7 @@ void NDIOutputSection::applyName() {
     pending_.reset();
     AppSettings& settings = state_.settings();
     NDIOutputSettings stored = settings.ndiOutput();
-    const std::optional<std::string> name = nameToStore(name_->text(), stored.name);
+    const std::optional<std::string> name = NDIOutputSectionRules::nameToStore(name_->text(), stored.name);
     if (!name) return;
     stored.name = *name;
     settings.ndiOutput.set(stored);
@@ -175,7 +141,7 @@ void NDIOutputSection::applyNameLater() {
 
 void NDIOutputSection::update() {
     showToggle(toggle_, state_.settings().ndiOutput().enabled);
-    const StatusRows rows = derive(state_.ndiOutput());
+    const NDIOutputSectionRules::StatusRows rows = NDIOutputSectionRules::derive(state_.ndiOutput());
     if (shown_ && *shown_ == rows) return;
     // Texts change in place; rows show or hide only when the state changes.
     if (!shown_ || shown_->shown != rows.shown || shown_->failed != rows.failed) {

@@ -2,7 +2,8 @@
 // The NDI part of the Outputs page: the switch that sends Program as an NDI source, the source
 // name, and what the running sender reports. A typed name is applied a second after the last
 // change, so typing does not restart the sender on every key; Return applies it at once, and so
-// does closing the section while a change still waits.
+// does closing the section while a change still waits. Its rows' texts and the name it stores
+// are NDIOutputSectionRules.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,9 +12,9 @@
 
 #include <QWidget>
 
-#include "app/OutputStatus.h"
 #include "base/Connection.h"
 #include "ui/settingsviews/SettingsPageEnvironment.h"
+#include "ui/settingsviews/model/NDIOutputSectionRules.h"
 
 class QCheckBox;
 class QLabel;
@@ -27,18 +28,6 @@ class SettingsGroup;
 class NDIOutputSection : public QWidget {
 public:
     static constexpr int applyDelayMs = 1000;
-
-    /// "no receivers", "1 receiver", "3 receivers".
-    static QString receiversText(int receivers);
-    struct StatusRows {
-        bool shown = false;
-        bool failed = false;
-        QString status, frames;
-        bool operator==(const StatusRows&) const = default;
-    };
-    static StatusRows derive(const NDIOutputStatus& status);
-    /// The name `typed` stores: trimmed; none when that leaves nothing or the stored name.
-    static std::optional<std::string> nameToStore(const QString& typed, const std::string& stored);
 
     NDIOutputSection(AppState& state, const SettingsPageEnvironment& environment, QWidget* parent = nullptr);
     ~NDIOutputSection() override;
@@ -76,7 +65,7 @@ private:
     uint64_t nextApply_ = 0;
     /// Lets a waiting apply find the section while it lives.
     std::shared_ptr<NDIOutputSection*> alive_;
-    std::optional<StatusRows> shown_;
+    std::optional<NDIOutputSectionRules::StatusRows> shown_;
     std::vector<Connection> connections_;
 };
 

@@ -21,8 +21,6 @@ namespace velmorant {
 
 namespace {
 
-const QString dotSeparator = QStringLiteral(" \u00B7 ");
-
 QComboBox* picker(const QString& title, QWidget* parent) {
     auto* box = new QComboBox(parent);
     box->setAccessibleName(title);
@@ -33,8 +31,8 @@ QComboBox* picker(const QString& title, QWidget* parent) {
 /// Puts `options` into `box` when they differ from what it lists, then selects `index` (-1: no
 /// entry shown), all without signals: only the operator's `activated` writes.
 template <class T>
-void showOptions(QComboBox* box, const std::vector<OutputSettings::Option<T>>& options,
-                 const std::vector<OutputSettings::Option<T>>* before, int index) {
+void showOptions(QComboBox* box, const std::vector<OutputSettingsRules::Option<T>>& options,
+                 const std::vector<OutputSettingsRules::Option<T>>* before, int index) {
     const QSignalBlocker quiet(box);
     if (!before || *before != options) {
         box->clear();
@@ -49,153 +47,6 @@ void showOptions(QComboBox* box, const std::vector<OutputSettings::Option<T>>& o
 }
 
 }  // namespace
-
-std::optional<HardwareOutputDevice> OutputSettings::chosenDevice(const std::vector<HardwareOutputDevice>& devices,
-                                                                 const std::optional<std::string>& deviceID) {
-    if (!deviceID) return std::nullopt;
-    for (const auto& device : devices)
-        if (device.id == *deviceID) return device;
-    return std::nullopt;
-}
-
-std::vector<OutputSettings::DeviceOption> OutputSettings::deviceOptions(const std::vector<HardwareOutputDevice>& devices,
-                                                                        const std::optional<std::string>& deviceID) {
-    std::vector<DeviceOption> options;
-    if (devices.empty())
-        options.push_back({QStringLiteral("No output device found"), std::nullopt});
-    else if (!deviceID)
-        options.push_back({QStringLiteral("Choose\u2026"), std::nullopt});
-    for (const auto& device : devices) options.push_back({QString::fromStdString(device.name), device.id});
-    // A stored device that is not listed stays the selection.
-    if (deviceID && !chosenDevice(devices, deviceID)) options.push_back({QStringLiteral("Not connected"), deviceID});
-    return options;
-}
-
-std::vector<OutputSettings::ConnectorOption> OutputSettings::connectorOptions(
-    const std::optional<HardwareOutputDevice>& chosen) {
-    return {{QStringLiteral("Automatic"), HardwareOutputConnection::automatic},
-            {QStringLiteral("SDI"), HardwareOutputConnection::sdi, !chosen || chosen->hasSDI},
-            {QStringLiteral("HDMI"), HardwareOutputConnection::hdmi, !chosen || chosen->hasHDMI}};
-}
-
-std::vector<OutputSettings::ChannelOption> OutputSettings::channelOptions(const std::optional<HardwareOutputDevice>& chosen) {
-    std::vector<ChannelOption> options{{QStringLiteral("2"), 2}};
-    if (!chosen || chosen->maxAudioChannels >= 8) {
-        options.push_back({QStringLiteral("8"), 8});
-        if (!chosen || chosen->maxAudioChannels >= 16) options.push_back({QStringLiteral("16"), 16});
-    }
-    return options;
-}
-
-QString OutputSettings::sameAsProgram(const std::optional<CaptureFormat>& engineFormat, const CaptureFormat& configured) {
-    return QStringLiteral("Same as Program (") + QString::fromStdString(engineFormat.value_or(configured).standardName()) +
-           QStringLiteral(")");
-}
-
-std::vector<OutputSettings::FormatOption> OutputSettings::formatOptions(const QString& sameAsProgram,
-                                                                        const std::vector<HardwareOutputMode>& modes) {
-    std::vector<FormatOption> options{{sameAsProgram, std::nullopt}};
-    for (const auto& mode : modes) options.push_back({QString::fromStdString(mode.name), mode.modeID});
-    return options;
-}
-
-std::vector<OutputSettings::DisplayOption> OutputSettings::displayOptions(const std::vector<DisplayInfo>& displays) {
-    std::vector<DisplayOption> options{{QStringLiteral("Any display but this one"), std::string()}};
-    for (const auto& display : displays) options.push_back({QString::fromStdString(display.name), display.id});
-    return options;
-}
-
-std::string OutputSettings::modesKey(const HardwareOutputSettings& hardware, size_t deviceCount) {
-    return hardware.deviceID.value_or(std::string()) + "-" + std::string(toString(hardware.connection)) + "-" +
-           std::to_string(deviceCount);
-}
-
-template <class T>
-OutputSettings::HardwareChange OutputSettings::change(const HardwareOutputSettings& stored,
-                                                      T HardwareOutputSettings::*field, const T& value,
-                                                      HardwareOutputStatus::State running) {
-    HardwareChange result;
-    if (stored.*field == value) return result;
-    HardwareOutputSettings next = stored;
-    next.*field = value;
-    result.writes.push_back(next);
-    // A new device or connector starts on Program's format.
-    if constexpr (std::is_same_v<T, std::optional<std::string>> || std::is_same_v<T, HardwareOutputConnection>) {
-        next.modeID.reset();
-        result.writes.push_back(next);
-    }
-    // Off and not running: nothing to stop and no failure to clear.
-    result.tellsEngines = next.enabled || running != HardwareOutputStatus::State::off;
-    return result;
-}
-
-template OutputSettings::HardwareChange OutputSettings::change(const HardwareOutputSettings&,
-                                                               bool HardwareOutputSettings::*, const bool&,
-                                                               HardwareOutputStatus::State);
-template OutputSettings::HardwareChange OutputSettings::change(const HardwareOutputSettings&,
-                                                               std::optional<std::string> HardwareOutputSettings::*,
-                                                               const std::optional<std::string>&,
-                                                               HardwareOutputStatus::State);
-template OutputSettings::HardwareChange OutputSettings::change(const HardwareOutputSettings&,
-                                                               HardwareOutputConnection HardwareOutputSettings::*,
-                                                               const HardwareOutputConnection&,
-                                                               HardwareOutputStatus::State);
-template OutputSettings::HardwareChange OutputSettings::change(const HardwareOutputSettings&,
-                                                               std::optional<uint32_t> HardwareOutputSettings::*,
-                                                               const std::optional<uint32_t>&,
-                                                               HardwareOutputStatus::State);
-template OutputSettings::HardwareChange OutputSettings::change(const HardwareOutputSettings&,
-                                                               int64_t HardwareOutputSettings::*, const int64_t&,
-                                                               HardwareOutputStatus::State);
-
-OutputSettings::HardwareStatusRows OutputSettings::hardwareStatus(const HardwareOutputStatus& status) {
-    HardwareStatusRows rows;
-    switch (status.state) {
-        case HardwareOutputStatus::State::off: break;
-        case HardwareOutputStatus::State::failed: rows.failure = QString::fromStdString(status.failure); break;
-        case HardwareOutputStatus::State::running:
-            rows.running = true;
-            rows.status = QStringLiteral("Playing ") + QString::fromStdString(status.modeName);
-            if (!status.reference.empty())
-                rows.status += dotSeparator + QStringLiteral("Reference ") + QString::fromStdString(status.reference).toLower();
-            rows.frames = QStringLiteral("Late ") + QString::number(status.framesLate) + dotSeparator +
-                          QStringLiteral("Dropped ") + QString::number(status.framesDropped) + dotSeparator +
-                          QStringLiteral("Clock corrections ") + QString::number(status.driftCorrections);
-            break;
-    }
-    return rows;
-}
-
-OutputSettings::ViewState OutputSettings::derive(const Inputs& in) {
-    ViewState view;
-    const HardwareOutputSettings& hardware = in.hardware;
-    const auto chosen = chosenDevice(in.devices, hardware.deviceID);
-    view.hardwareOn = hardware.enabled;
-    view.devices = deviceOptions(in.devices, hardware.deviceID);
-    auto indexOf = [](const auto& options, const auto& value) {
-        for (size_t i = 0; i < options.size(); ++i)
-            if (options[i].value == value) return int(i);
-        return -1;
-    };
-    view.device = indexOf(view.devices, hardware.deviceID);
-    view.connectors = connectorOptions(chosen);
-    view.connector = indexOf(view.connectors, hardware.connection);
-    view.formats = formatOptions(sameAsProgram(in.engineFormat, in.configuredFormat), in.modes);
-    view.format = indexOf(view.formats, hardware.modeID);
-    view.tenBit = hardware.tenBit;
-    view.channels = channelOptions(chosen);
-    view.channel = indexOf(view.channels, hardware.audioChannels);
-    view.status = hardwareStatus(in.status);
-    view.displays = displayOptions(in.displays);
-    view.display = indexOf(view.displays, in.outputDisplayID.value_or(std::string()));
-    view.showOutputWindow = in.showOutputWindow;
-    view.recordProgram = in.recordProgram;
-    view.recordProgramEnabled = !in.captureActive;
-    view.recordProgramHelp = in.captureActive
-                                 ? QStringLiteral("Stop recording to change where and how Velmorant Vazaro records.")
-                                 : QStringLiteral("Record Program. Writes Program as it aired beside each recording.");
-    return view;
-}
 
 OutputSettings::OutputSettings(AppState& state, const SettingsPageEnvironment& environment, QWidget* parent)
     : QWidget(parent),
@@ -334,7 +185,7 @@ void OutputSettings::refreshDevices() {
 template <class T>
 void OutputSettings::setHardware(T HardwareOutputSettings::*field, const T& value) {
     AppSettings& settings = state_.settings();
-    const HardwareChange result = change(settings.hardwareOutput(), field, value, state_.hardwareOutput().state);
+    const OutputSettingsRules::HardwareChange result = OutputSettingsRules::change(settings.hardwareOutput(), field, value, state_.hardwareOutput().state);
     for (const auto& write : result.writes) settings.hardwareOutput.set(write);
     if (result.tellsEngines)
         if (const auto services = state_.services()) services->hardwareOutputChanged();
@@ -350,7 +201,7 @@ void OutputSettings::chooseDisplay(const std::string& id) {
 
 void OutputSettings::loadModes() {
     const HardwareOutputSettings hardware = state_.settings().hardwareOutput();
-    const std::string key = modesKey(hardware, state_.hardwareOutputDevices().size());
+    const std::string key = OutputSettingsRules::modesKey(hardware, state_.hardwareOutputDevices().size());
     modesKey_ = key;
     if (!hardware.deviceID || !state_.services() || !environment_.outputModes) {
         modes_.clear();
@@ -376,9 +227,9 @@ void OutputSettings::loadModes() {
 void OutputSettings::update() {
     const AppSettings& s = state_.settings();
     const HardwareOutputSettings hardware = s.hardwareOutput();
-    if (modesKey_ != modesKey(hardware, state_.hardwareOutputDevices().size())) loadModes();
+    if (modesKey_ != OutputSettingsRules::modesKey(hardware, state_.hardwareOutputDevices().size())) loadModes();
 
-    Inputs in;
+    OutputSettingsRules::Inputs in;
     in.hardware = hardware;
     in.devices = state_.hardwareOutputDevices();
     in.modes = modes_;
@@ -391,15 +242,15 @@ void OutputSettings::update() {
     in.showOutputWindow = s.showOutputWindow();
     in.recordProgram = s.recordProgramOutput();
     in.captureActive = engine.captureState.isActive();
-    ViewState view = derive(in);
+    OutputSettingsRules::ViewState view = OutputSettingsRules::derive(in);
     if (shown_ && *shown_ == view) return;
     apply(view);
     shown_ = std::move(view);
 }
 
-void OutputSettings::apply(const ViewState& view) {
+void OutputSettings::apply(const OutputSettingsRules::ViewState& view) {
     ++applied_;
-    const ViewState* before = shown_ ? &*shown_ : nullptr;
+    const OutputSettingsRules::ViewState* before = shown_ ? &*shown_ : nullptr;
     showToggle(hardwareOn_, view.hardwareOn);
     showOptions(device_, view.devices, before ? &before->devices : nullptr, view.device);
     showOptions(connector_, view.connectors, before ? &before->connectors : nullptr, view.connector);
@@ -408,7 +259,7 @@ void OutputSettings::apply(const ViewState& view) {
     showOptions(channels_, view.channels, before ? &before->channels : nullptr, view.channel);
 
     // Status texts change in place; rows show or hide only when the output's state changes.
-    const HardwareStatusRows& rows = view.status;
+    const OutputSettingsRules::HardwareStatusRows& rows = view.status;
     if (!before || before->status.running != rows.running || before->status.failure.isEmpty() != rows.failure.isEmpty()) {
         showRow(hardwareGroup_, failure_, !rows.failure.isEmpty());
         showRow(hardwareGroup_, statusText_, rows.running);

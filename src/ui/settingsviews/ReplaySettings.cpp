@@ -1,8 +1,5 @@
 #include "ui/settingsviews/ReplaySettings.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -11,27 +8,9 @@
 #include "settings/AppSettings.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/settingsviews/SettingsControls.h"
+#include "ui/settingsviews/model/ReplaySettingsRules.h"
 
 namespace velmorant {
-
-namespace {
-
-/// `seconds` within `low`…`high`; +∞ gives `high`, -∞ and not a number `low`.
-double clampedTyped(double seconds, double low, double high) {
-    if (std::isnan(seconds)) return low;
-    return std::clamp(seconds, low, high);
-}
-
-}  // namespace
-
-double ReplaySettings::clampedDelay(double seconds) { return clampedTyped(seconds, 1, 86400); }
-
-double ReplaySettings::clampedRoll(double seconds) { return clampedTyped(seconds, 0, 600); }
-
-QString ReplaySettings::returnToLiveTitle(bool programDelayEnabled) {
-    return QStringLiteral("Back to %1 when Vazaro catches up to live")
-        .arg(programDelayEnabled ? QStringLiteral("Delay") : QStringLiteral("Input"));
-}
 
 ReplaySettings::ReplaySettings(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
     setObjectName(QStringLiteral("ReplaySettings"));
@@ -47,22 +26,24 @@ ReplaySettings::ReplaySettings(AppState& state, QWidget* parent) : QWidget(paren
                        "remembered for the next session."));
     delay_ = new NumberRow(
         QStringLiteral("Vazaro delay"), [&s] { return s.defaultDelaySeconds(); },
-        [this](double typed) { state_.setDelay(clampedDelay(typed)); }, QStringLiteral("s"), 80);
+        [this](double typed) { state_.setDelay(ReplaySettingsRules::clampedDelay(typed)); }, QStringLiteral("s"), 80);
     delay->addRow(QStringLiteral("Vazaro delay"), delay_);
 
     SettingsGroup* playback = form->addSection(QStringLiteral("Playback"));
     pause_ = addToggle(playback, QStringLiteral("Pause when entering Vazaro"), {},
                        [&s](bool on) { s.pauseOnEnterReplay.set(on); });
-    return_ = addToggle(playback, returnToLiveTitle(s.programDelayEnabled()), {},
+    return_ = addToggle(playback, ReplaySettingsRules::returnToLiveTitle(s.programDelayEnabled()), {},
                         [&s](bool on) { s.returnToLiveAtBufferEnd.set(on); });
 
     SettingsGroup* clips = form->addSection(QStringLiteral("Clips"));
     preRoll_ = new NumberRow(
         QStringLiteral("Pre-roll"), [&s] { return s.preRollSeconds(); },
-        [&s](double typed) { s.preRollSeconds.set(clampedRoll(typed)); }, QStringLiteral("s"), 80);
+        [&s](double typed) { s.preRollSeconds.set(ReplaySettingsRules::clampedRoll(typed)); }, QStringLiteral("s"),
+        80);
     postRoll_ = new NumberRow(
         QStringLiteral("Post-roll"), [&s] { return s.postRollSeconds(); },
-        [&s](double typed) { s.postRollSeconds.set(clampedRoll(typed)); }, QStringLiteral("s"), 80);
+        [&s](double typed) { s.postRollSeconds.set(ReplaySettingsRules::clampedRoll(typed)); }, QStringLiteral("s"),
+        80);
     clips->addRow(QStringLiteral("Pre-roll"), preRoll_);
     clips->addRow(QStringLiteral("Post-roll"), postRoll_);
 
@@ -82,7 +63,7 @@ void ReplaySettings::refresh() {
     const AppSettings& s = state_.settings();
     showToggle(pause_, s.pauseOnEnterReplay());
     showToggle(return_, s.returnToLiveAtBufferEnd());
-    const QString title = returnToLiveTitle(s.programDelayEnabled());
+    const QString title = ReplaySettingsRules::returnToLiveTitle(s.programDelayEnabled());
     if (return_->text() != title) {
         return_->setText(title);
         return_->setAccessibleName(title);

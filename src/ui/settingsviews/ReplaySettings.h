@@ -1,7 +1,8 @@
 #pragma once
 // The Vazaro page: how far behind live Enter Vazaro cues, how replay starts and ends, and the
 // pre- and post-roll of clips. Every commit writes, also when the clamped value equals the stored
-// one; the replay delay goes through the model so the running replay moves at once.
+// one; the replay delay goes through the model so the running replay moves at once. The ranges
+// and the return switch's title are ReplaySettingsRules.
 #include <vector>
 
 #include <QWidget>
@@ -17,13 +18,6 @@ class NumberRow;
 
 class ReplaySettings : public QWidget {
 public:
-    /// A typed replay delay as stored: 1…86400 s; -∞ and not a number give 1.
-    static double clampedDelay(double seconds);
-    /// A typed pre- or post-roll as stored: 0…600 s; -∞ and not a number give 0.
-    static double clampedRoll(double seconds);
-    /// "Back to Delay when Vazaro catches up to live", or "… Input …" with the delay off.
-    static QString returnToLiveTitle(bool programDelayEnabled);
-
     explicit ReplaySettings(AppState& state, QWidget* parent = nullptr);
     ~ReplaySettings() override;
 

@@ -1,8 +1,5 @@
 #include "ui/settingsviews/StorageSettings.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,7 +9,6 @@
 
 #include "app/AppServices.h"
 #include "app/AppState.h"
-#include "capture/TimeFormatter.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/model/Fonts.h"
@@ -43,24 +39,7 @@ QWidget* rowOf(QWidget* parent, std::initializer_list<QWidget*> items) {
     return row;
 }
 
-QString pathText(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
-
 }  // namespace
-
-double StorageSettings::clampedFreeSpace(double gigabytes) {
-    if (std::isfinite(gigabytes)) return std::min(std::max(gigabytes, 0.0), largestFreeSpaceGB);
-    return gigabytes > 0 ? largestFreeSpaceGB : 0;
-}
-
-StorageSettings::ViewState StorageSettings::derive(const Inputs& in) {
-    ViewState view;
-    view.volume = QString::fromStdString(in.volumeName);
-    view.free = QString::fromStdString(TimeFormatter::bytes(in.freeBytes));
-    view.recordTo = pathText(in.recordingRoot);
-    view.clipFolder = pathText(in.clipFolder);
-    view.testEnabled = in.hasServices;
-    return view;
-}
 
 StorageSettings::StorageSettings(AppState& state, const SettingsPageEnvironment& environment, QWidget* parent)
     : QWidget(parent), state_(state), environment_(SettingsPageEnvironment::completed(environment, state)) {
@@ -113,7 +92,7 @@ StorageSettings::StorageSettings(AppState& state, const SettingsPageEnvironment&
     minimumFree_ = new NumberRow(
         QStringLiteral("Minimum free space"), [&s] { return s.minimumFreeSpaceGB(); },
         [this](double typed) {
-            state_.settings().minimumFreeSpaceGB.set(clampedFreeSpace(typed));
+            state_.settings().minimumFreeSpaceGB.set(StorageSettingsRules::clampedFreeSpace(typed));
         },
         QStringLiteral("GB"), 80);
     space->addRow(QStringLiteral("Minimum free space"), minimumFree_);
@@ -152,13 +131,13 @@ StorageSettings::~StorageSettings() = default;
 void StorageSettings::update() {
     const EngineStatus& engine = state_.engine();
     const AppSettings& s = state_.settings();
-    Inputs in;
+    StorageSettingsRules::Inputs in;
     in.volumeName = engine.disk.volumeName;
     in.freeBytes = engine.disk.freeBytes;
     in.recordingRoot = s.recordingRootURL();
     in.clipFolder = s.clipDirectoryURL();
     in.hasServices = state_.services() != nullptr;
-    ViewState view = derive(in);
+    StorageSettingsRules::ViewState view = StorageSettingsRules::derive(in);
     if (shown_ && *shown_ == view) return;
     if (volume_->text() != view.volume) volume_->setText(view.volume);
     if (free_->text() != view.free) free_->setText(view.free);

@@ -2,7 +2,7 @@
 // The Storage page: what the engines last said of the recording drive, where recordings go (set
 // on the Recording page), the drive's write test, the clip folder and the free space kept on the
 // drive. It keeps nothing of its own: every row is read from the model again when it changes.
-#include <filesystem>
+// Its texts and the free-space clamp are StorageSettingsRules.
 #include <optional>
 #include <vector>
 
@@ -10,6 +10,7 @@
 
 #include "base/Connection.h"
 #include "ui/settingsviews/SettingsPageEnvironment.h"
+#include "ui/settingsviews/model/StorageSettingsRules.h"
 
 class QLabel;
 class QPushButton;
@@ -23,24 +24,6 @@ class NumberRow;
 
 class StorageSettings : public QWidget {
 public:
-    static constexpr double largestFreeSpaceGB = 100000;
-    /// The free space stored for a typed `gigabytes`: within 0…100000; positive infinity is the
-    /// most, negative infinity and not-a-number nothing.
-    static double clampedFreeSpace(double gigabytes);
-
-    struct Inputs {
-        std::string volumeName;
-        int64_t freeBytes = 0;
-        std::filesystem::path recordingRoot, clipFolder;
-        bool hasServices = false;
-    };
-    struct ViewState {
-        QString volume, free, recordTo, clipFolder;
-        bool testEnabled = false;
-        bool operator==(const ViewState&) const = default;
-    };
-    static ViewState derive(const Inputs& in);
-
     StorageSettings(AppState& state, const SettingsPageEnvironment& environment, QWidget* parent = nullptr);
     ~StorageSettings() override;
 
@@ -64,7 +47,7 @@ private:
     QPushButton *recordingSettings_, *testWriteSpeed_, *chooseClipFolder_;
     QToolButton* showClipFolder_;
     NumberRow* minimumFree_;
-    std::optional<ViewState> shown_;
+    std::optional<StorageSettingsRules::ViewState> shown_;
     std::vector<Connection> connections_;
 };
 

@@ -27,6 +27,7 @@
 #include "ui/timeline/TimelineGutter.h"
 #include "ui/timeline/TimelineHint.h"
 #include "ui/timeline/TimelineHoverReadout.h"
+#include "ui/timeline/model/EditingTimelineRules.h"
 #include "ui/timeline/model/TimelineInteraction.h"
 #include "ui/timeline/model/TimelineNavigator.h"
 #include "ui/timeline/model/TimelineSpeech.h"
@@ -63,23 +64,6 @@ bool reduceMotion() { return AccessibilitySettings::current().reduceMotion(); }
 }  // namespace
 
 // ---- Rules
-
-EditingTimelineView::SilentInputs EditingTimelineView::SilentInputs::of(const AppState& state) {
-    SilentInputs in;
-    in.isArchive = state.replayModel.archive().has_value();
-    in.captureActive = state.engine().captureState.isActive();
-    in.hasTimelineData = state.timelineData != nullptr;
-    in.signalChannels = state.meters.signalChannelCount();
-    in.channels = state.meters.channelCount();
-    return in;
-}
-
-std::array<bool, 2> EditingTimelineView::silentLanes(const SilentInputs& in) {
-    if (in.isArchive || !in.captureActive || !in.hasTimelineData) return {false, false};
-    const int s = in.signalChannels;
-    // A one-channel input's A2 follows A1.
-    return {s == 0, in.channels == 1 ? s == 0 : s < 2};
-}
 
 std::string EditingTimelineView::emptyMessage(const RecordingState& recording) {
     const EngineStatus& engine = recording.engine();
@@ -268,7 +252,9 @@ void EditingTimelineView::connectModel() {
 
 bool EditingTimelineView::isArchive() const { return state_.replayModel.archive().has_value(); }
 
-std::array<bool, 2> EditingTimelineView::silentLanes() const { return silentLanes(SilentInputs::of(state_)); }
+std::array<bool, 2> EditingTimelineView::silentLanes() const {
+    return EditingTimelineRules::silentLanes(EditingTimelineRules::SilentInputs::of(state_));
+}
 
 std::string EditingTimelineView::helpText() const {
     return TimelineHint::canvasHelp(state_.sidebar() != SidebarItem::replay, state_.editTool());

@@ -22,7 +22,7 @@
 #include "base/Uuid.h"
 #include "ui/timeline/EditReceipt.h"
 #include "ui/timeline/model/TimelineFraming.h"
-#include "ui/timeline/TimelineInterfaceSettings.h"
+#include "ui/timeline/model/TimelineInterfaceSettings.h"
 #include "ui/timeline/model/TimelineScene.h"
 
 class QLabel;
@@ -50,15 +50,6 @@ public:
     /// How long the bar and the empty state take to fade in or out.
     static constexpr double presenceFadeSeconds = 0.15;
 
-    struct SilentInputs {
-        bool isArchive = false;
-        bool captureActive = false;
-        bool hasTimelineData = false;
-        int signalChannels = 0, channels = 0;
-        static SilentInputs of(const AppState& state);
-    };
-    /// A1 and A2: whether each carries no sound.
-    static std::array<bool, 2> silentLanes(const SilentInputs& in);
     /// The message while the footage has no frames, from the live engine's status.
     static std::string emptyMessage(const RecordingState& recording);
 

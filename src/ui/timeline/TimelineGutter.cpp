@@ -13,23 +13,6 @@
 
 namespace velmorant {
 
-std::array<TimelineGutter::Lane, 3> TimelineGutter::derive(const TimelineLaneLayout& lanes,
-                                                           const std::vector<bool>& silent,
-                                                           const std::set<int>& expanded) {
-    std::array<Lane, 3> out;
-    out[0] = Lane{"V1", lanes.videoY, lanes.videoHeight};
-    const double ys[2] = {lanes.a1Y, lanes.a2Y}, heights[2] = {lanes.a1Height, lanes.a2Height};
-    for (int i = 0; i < 2; ++i) {
-        Lane& lane = out[i + 1];
-        lane.name = i == 0 ? "A1" : "A2";
-        lane.y = ys[i];
-        lane.height = heights[i];
-        lane.silent = size_t(i) < silent.size() && silent[size_t(i)];
-        lane.expanded = lane.silent && expanded.count(i) > 0;
-    }
-    return out;
-}
-
 TimelineGutter::TimelineGutter(QWidget* parent) : QWidget(parent) {
     setObjectName("TimelineGutter");
     setFixedWidth(gutterWidth);
@@ -38,7 +21,7 @@ TimelineGutter::TimelineGutter(QWidget* parent) : QWidget(parent) {
 
 void TimelineGutter::setLanes(const TimelineLaneLayout& lanes, const std::vector<bool>& silent,
                               const std::set<int>& expanded) {
-    const auto next = derive(lanes, silent, expanded);
+    const auto next = TimelineGutterRules::derive(lanes, silent, expanded);
     if (built_ && next == shown_) return;
     built_ = true;
     shown_ = next;

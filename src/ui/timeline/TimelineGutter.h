@@ -11,6 +11,7 @@
 
 #include <QWidget>
 
+#include "ui/timeline/model/TimelineGutterRules.h"
 #include "ui/timeline/model/TimelineScene.h"
 
 class QLabel;
@@ -22,16 +23,8 @@ class TimelineGutter final : public QWidget {
 public:
     static constexpr int gutterWidth = 28;
 
-    struct Lane {
-        QString name;
-        double y = 0, height = 0;
-        /// A silent lane's button (expanded or not); otherwise a plain name.
-        bool silent = false, expanded = false;
-        bool operator==(const Lane&) const = default;
-    };
-    /// V1, A1 and A2; an audio lane without a flag counts as not silent.
-    static std::array<Lane, 3> derive(const TimelineLaneLayout& lanes, const std::vector<bool>& silent,
-                                      const std::set<int>& expanded);
+    /// What each lane shows (`TimelineGutterRules::derive`).
+    using Lane = TimelineGutterRules::Lane;
 
     explicit TimelineGutter(QWidget* parent = nullptr);
     /// Called with the audio lane's index (0 = A1) when its button is clicked.

@@ -1,46 +1,17 @@
 #pragma once
-// The footer's one line of guidance: what the tool does, how to cut a mistake before it airs,
-// and warnings when a selection has partly aired or a removal would not change what went out
-// live. The rule is the pure `TimelineHint::hint`; `TimelineFooterHint` gathers its context
-// from the model and draws it on one line, cut at its end. Main thread.
+// The footer's one line of guidance. The rule is `TimelineHint::hint` of the model library;
+// `TimelineFooterHint` gathers its context from the model and draws it on one line, cut at its
+// end. Main thread.
 #include <optional>
-#include <string>
 
 #include <QLabel>
 
 #include "base/Connection.h"
-#include "timeline/EditTool.h"
+#include "ui/timeline/model/TimelineHint.h"
 
 namespace velmorant {
 
 class AppState;
-
-namespace TimelineHint {
-
-struct Context {
-    bool programFocus = true;
-    EditTool tool = EditTool::pointer;
-    bool hasSelection = false;
-    bool selectionAired = false;
-    std::optional<std::string> bypassNote;
-    bool tipsShow = true, removeLearned = false, clipLearned = false;
-
-    /// From the model, with the view's tip flags.
-    static Context of(const AppState& state, bool tipsShow, bool removeLearned, bool clipLearned);
-};
-
-struct Hint {
-    std::string text;
-    bool isWarning = false;
-    bool operator==(const Hint&) const = default;
-};
-
-std::optional<Hint> hint(const Context& context);
-
-/// The canvas's pointer help for the deck focus and tool.
-std::string canvasHelp(bool programFocus, EditTool tool);
-
-}  // namespace TimelineHint
 
 class TimelineFooterHint final : public QLabel {
 public:

@@ -4,8 +4,6 @@
 // a disabled row with the Up Next span. In Up Next the reading hangs on values that change at
 // every status tick, so it goes through a probe that stores it only when it changes; the button
 // and its menu change only with the reading. Main thread.
-#include <array>
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,9 +11,9 @@
 #include <QToolButton>
 
 #include "base/Connection.h"
-#include "capture/FrameRate.h"
 #include "ui/kit/SlowValueProbe.h"
 #include "ui/timeline/model/TimelineFraming.h"
+#include "ui/timeline/model/TimelineWindowPickerRules.h"
 
 class QAction;
 class QActionGroup;
@@ -25,34 +23,10 @@ namespace velmorant {
 
 class AppState;
 
-class TimelineWindowPicker final : public QToolButton {
+/// Its readings and texts are `TimelineWindowPickerRules`'.
+class TimelineWindowPicker final : public QToolButton, public TimelineWindowPickerRules {
 public:
-    static constexpr std::array<double, 9> levels{5, 10, 30, 60, 120, 300, 600, 900, 1800};
     static constexpr double upNextTag = -1, fitBufferTag = -2;
-
-    struct Shown {
-        bool beyond = false;
-        double nearest = 60;
-        double roundedSeconds = 0;
-        bool operator==(const Shown&) const = default;
-    };
-    /// What the Up Next span is made of.
-    struct UpNextInputs {
-        FrameRate frameRate{1001, 60000};
-        int64_t delayFrames = 0;
-        bool building = false;
-        static UpNextInputs of(const AppState& state);
-    };
-
-    /// The Up Next window's span for the delay, in seconds.
-    static double upNextSeconds(const UpNextInputs& in);
-    static double upNextSeconds(const AppState& state) { return upNextSeconds(UpNextInputs::of(state)); }
-    /// The zoom span in whole frames of the footage, in seconds.
-    static double zoomSeconds(const AppState& state);
-    static Shown shown(double windowSeconds, bool upNext);
-    /// The button's text: the nearest preset's, or "Up Next · 30:37" beyond the presets.
-    static std::string label(const Shown& shown);
-    static std::string presetLabel(double seconds);
 
     /// Where choices go.
     struct Actions {

@@ -7,13 +7,13 @@
 #include <QTest>
 #include <QTimer>
 
-#include "TimelineTestModel.h"
+#include "ModelTestSupport.h"
 #include "app/support/FakeServices.h"
 #include "control/DeckSpeech.h"
 #include "delay/ProgramTimeline.h"
 #include "settings/DefaultsStore.h"
-#include "ui/timeline/EditReceipt.h"
-#include "ui/timeline/TimelineInterfaceSettings.h"
+#include "ui/timeline/model/EditReceipts.h"
+#include "ui/timeline/model/TimelineInterfaceSettings.h"
 #include "settings/AppSettings.h"
 #include "app/AppServices.h"
 

@@ -1,4 +1,4 @@
-#include "ui/timeline/TimelineInterfaceSettings.h"
+#include "ui/timeline/model/TimelineInterfaceSettings.h"
 
 #include "settings/DefaultsKeyChanges.h"
 #include "settings/DefaultsStore.h"

@@ -1,0 +1,42 @@
+#pragma once
+// The timeline window picker's readings: the presets from five seconds to thirty minutes, the
+// Up Next span for the delay, the preset nearest a span, and the texts the button shows.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "capture/FrameRate.h"
+
+namespace velmorant {
+
+class AppState;
+
+struct TimelineWindowPickerRules {
+    static constexpr std::array<double, 9> levels{5, 10, 30, 60, 120, 300, 600, 900, 1800};
+
+    struct Shown {
+        bool beyond = false;
+        double nearest = 60;
+        double roundedSeconds = 0;
+        bool operator==(const Shown&) const = default;
+    };
+    /// What the Up Next span is made of.
+    struct UpNextInputs {
+        FrameRate frameRate{1001, 60000};
+        int64_t delayFrames = 0;
+        bool building = false;
+        static UpNextInputs of(const AppState& state);
+    };
+
+    /// The Up Next window's span for the delay, in seconds.
+    static double upNextSeconds(const UpNextInputs& in);
+    static double upNextSeconds(const AppState& state) { return upNextSeconds(UpNextInputs::of(state)); }
+    /// The zoom span in whole frames of the footage, in seconds.
+    static double zoomSeconds(const AppState& state);
+    static Shown shown(double windowSeconds, bool upNext);
+    /// The button's text: the nearest preset's, or "Up Next · 30:37" beyond the presets.
+    static std::string label(const Shown& shown);
+    static std::string presetLabel(double seconds);
+};
+
+}  // namespace velmorant
