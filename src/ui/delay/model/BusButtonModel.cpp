@@ -5,6 +5,7 @@
 
 #include "control/DeckCue.h"
 #include "format/UIFormat.h"
+#include "program/ProgramSourceName.h"
 #include "settings/AppSettings.h"
 
 namespace velmorant {
@@ -25,15 +26,7 @@ BusInputs BusInputs::of(const AppState& state) {
     return in;
 }
 
-std::string BusButtonModel::titleOf(ProgramSource source) {
-    switch (source) {
-        case ProgramSource::editedDelay: return "Delay";
-        case ProgramSource::live: return "Input";
-        case ProgramSource::replay: return "Vazaro";
-        case ProgramSource::media: return "Media";
-    }
-    return "";
-}
+std::string BusButtonModel::titleOf(ProgramSource source) { return programSourceName(source); }
 
 BusButtonModel BusButtonModel::of(const BusInputs& in, ProgramSource source) {
     BusButtonModel m;

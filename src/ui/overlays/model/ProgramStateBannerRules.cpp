@@ -8,6 +8,7 @@
 #include "app/AppState.h"
 #include "capture/TimeFormatter.h"
 #include "format/UIFormat.h"
+#include "program/ProgramSourceName.h"
 #include "ui/kit/model/Theme.h"
 
 namespace velmorant {
@@ -19,16 +20,6 @@ double buildRemaining(const DelayBuild& build) { return std::max(0.0, std::ceil(
 
 const char* buildLead(const ProgramState& program, const AppSettings& settings) {
     return program.isDelayBuilding(settings) && program.programDelay().awaitingGo ? "ready in " : "starts in ";
-}
-
-const char* programSourceName(ProgramSource source) {
-    switch (source) {
-        case ProgramSource::editedDelay: return "Delay";
-        case ProgramSource::live: return "Input";
-        case ProgramSource::replay: return "Vazaro";
-        case ProgramSource::media: return "Media";
-    }
-    return "";
 }
 
 }  // namespace
@@ -193,7 +184,7 @@ ProgramBannerLook derive(const AppState& state, std::optional<Date> heldSince, s
     switch (air) {
         case ProgramAirState::emergency:
             if (state.emergencyViewerNote())
-                text(std::string(programSourceName(state.program().source)) + " on Program", false);
+                text(programSourceName(state.program().source) + " on Program", false);
             break;
         case ProgramAirState::held: elapsed(heldSince); break;
         case ProgramAirState::building:
