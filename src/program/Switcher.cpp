@@ -383,10 +383,10 @@ std::shared_ptr<StripMeters> Switcher::meters(const Uuid& id) const {
     return it == strips_.end() ? nullptr : it->second->meters();
 }
 
-AudioStripProcessor& Switcher::stripLocked(const Uuid& id) {
+const std::shared_ptr<AudioStripProcessor>& Switcher::stripLocked(const Uuid& id) {
     auto& strip = strips_[id];
-    if (!strip) strip = std::make_unique<AudioStripProcessor>(clock_);
-    return *strip;
+    if (!strip) strip = std::make_shared<AudioStripProcessor>(clock_);
+    return strip;
 }
 
 // MARK: start, stop, take over

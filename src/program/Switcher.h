@@ -179,7 +179,7 @@ protected:
     /// Whether `input`'s pictures and sound pass through now; `lock_` held.
     bool passesThroughLocked(const SwitcherInput& input) const;
     /// The input's audio strip, made on first request. `lock_` held.
-    AudioStripProcessor& stripLocked(const Uuid& id);
+    const std::shared_ptr<AudioStripProcessor>& stripLocked(const Uuid& id);
     /// Neither a placeholder nor live-aware.
     static bool isRealInput(const SwitcherInput& input);
     double nowSeconds() const { return HostTime::toSeconds(clock_.now()); }
@@ -200,7 +200,9 @@ protected:
     double lastPassThroughAt_ = 0;
     std::optional<Transition> transition_;
     std::unique_ptr<RepeatingTimer> timer_;
-    std::unordered_map<Uuid, std::unique_ptr<AudioStripProcessor>> strips_;
+    // Shared with the tick that mixes through them, so removing an input while a tick runs frees
+    // its strip only after that tick.
+    std::unordered_map<Uuid, std::shared_ptr<AudioStripProcessor>> strips_;
     bool recordsInputs_ = false;
     std::optional<Uuid> recordedInputID_;
     std::set<Uuid> soloIDs_;

@@ -101,7 +101,7 @@ void Switcher::tick(bool driven, double dueAt) {
     SwitcherMixRouting routing;
     AudioFormat programFormat{48000, 2, 32};
     std::vector<std::shared_ptr<SwitcherInput>> inputs;
-    std::vector<AudioStripProcessor*> strips;
+    std::vector<std::shared_ptr<AudioStripProcessor>> strips;
     std::shared_ptr<VideoFrameStore> previewStore;
     std::shared_ptr<ProgramBus> bus;
     {
@@ -135,7 +135,7 @@ void Switcher::tick(bool driven, double dueAt) {
         programFormat.bitDepth = configuration_.audioBitDepth;
         inputs = inputs_;
         strips.reserve(inputs.size());
-        for (const auto& input : inputs) strips.push_back(&stripLocked(input->id));
+        for (const auto& input : inputs) strips.push_back(stripLocked(input->id));
         previewInput = findInput(inputs_, previewID_);
         previewStore = previewOutput_;
         bus = programBus_.lock();
@@ -272,7 +272,7 @@ void Switcher::tick(bool driven, double dueAt) {
             channel.id = input.id;
             channel.setting = input.audioSetting();
             channel.weight = SwitcherMix::positionWeight(channel.setting.mode, input.id, position);
-            channel.strip = strips[i];
+            channel.strip = strips[i].get();
             channel.sound = &run_.sounds[i];
             channel.keepsRaw = prepared[i] != nullptr;
         }

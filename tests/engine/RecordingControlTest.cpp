@@ -84,7 +84,9 @@ TEST_F(RecordingControlTest, ARecordedSessionFolderOpensAsAnArchive) {
     build();
     coordinator->startCapture(patternID, configuration);
     ASSERT_TRUE(recording());
-    ASSERT_TRUE(drainUntil([&] { return coordinator->recording().session()->latestFrame() > 30; }));
+    ASSERT_TRUE(drainUntil([&] {
+        return coordinator->recording().session()->latestFrame() > 30 && coordinator->recorder()->sessionDirectory();
+    }));
     const auto folder = coordinator->recorder()->sessionDirectory();
     ASSERT_TRUE(folder);
 
@@ -103,7 +105,10 @@ TEST_F(RecordingControlTest, AShutdownWhileRecordingFinishesTheOpenSegment) {
     build();
     coordinator->startCapture(patternID, configuration);
     ASSERT_TRUE(recording());
-    ASSERT_TRUE(drainUntil([&] { return coordinator->recording().session()->latestFrame() > 10; }));
+    // Capture counts frames before the recorder's writer has made the session's folder.
+    ASSERT_TRUE(drainUntil([&] {
+        return coordinator->recording().session()->latestFrame() > 10 && coordinator->recorder()->sessionDirectory();
+    }));
     const auto folder = coordinator->recorder()->sessionDirectory();
     ASSERT_TRUE(folder);
 
