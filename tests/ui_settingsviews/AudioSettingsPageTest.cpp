@@ -33,30 +33,6 @@ struct AudioPageTest : testing::Test {
     AppSettings& settings() { return state->settings(); }
 };
 
-TEST(AudioSettingsOptionsTest, BusOutputOptions) {
-    const std::vector<AudioDevices::Output> outputs{{"usb-1", "Desk Speakers"}, {"hdmi-2", "Monitor"}};
-    struct Case {
-        std::optional<std::string> stored;
-        bool connected;
-        QStringList labels;
-    };
-    const Case cases[] = {
-        {std::nullopt, false, {"No output", "Desk Speakers", "Monitor"}},
-        {"usb-1", true, {"No output", "Desk Speakers", "Monitor"}},
-        {"old-3", false, {"No output", "Desk Speakers", "Monitor", "Not connected"}},
-    };
-    for (const Case& c : cases) {
-        const auto options = AudioSettings::busOptions(c.stored, outputs, c.connected);
-        QStringList labels;
-        for (const auto& option : options) labels << option.label;
-        EXPECT_EQ(labels, c.labels);
-        EXPECT_EQ(options.front().value, "");
-        if (!c.connected && c.stored) {
-            EXPECT_EQ(options.back().value, *c.stored);
-        }
-    }
-}
-
 TEST_F(AudioPageTest, BusButtonsStoreAnySetAndAnEmptySetStillFeedsMaster) {
     AudioSettings page(*state, devices);
     QToolButton* m = page.busButton(AudioBus::master);

@@ -12,6 +12,7 @@
 #include "ui/kit/ElidingLabel.h"
 #include "ui/settingsviews/CaptureSettings.h"
 #include "ui/settingsviews/SettingsControls.h"
+#include "ui/settingsviews/model/CaptureSettingsRules.h"
 #include "settings/AppSettings.h"
 #include "capture/CaptureDeviceManager.h"
 #include "app/AppServices.h"
@@ -63,25 +64,6 @@ SwitcherState switcherWith(int inputs) {
     return switcher;
 }
 
-TEST(CaptureSettingsTest, TextsOfTheRows) {
-    EXPECT_EQ(CaptureSettings::inputsText(0), "None");
-    EXPECT_EQ(CaptureSettings::inputsText(3), "3 of 8");
-    EXPECT_EQ(CaptureSettings::inputsText(8), "8 of 8");
-    const std::vector<std::pair<double, std::string>> seconds{{0.25, "0.25 s"}, {0.5, "0.5 s"}, {1, "1 s"},
-                                                               {1.5, "1.5 s"},  {2, "2 s"},     {3, "3 s"}};
-    for (const auto& [value, text] : seconds) EXPECT_EQ(CaptureSettings::secondsLabel(value), text);
-
-    EXPECT_EQ(CaptureSettings::blackmagicText({false, "12.1"}), "Not installed");
-    EXPECT_EQ(CaptureSettings::blackmagicText({true, "12.1"}), "Installed \u00b7 API 12.1");
-    EXPECT_EQ(CaptureSettings::blackmagicText({true, ""}), "Installed \u00b7 API ");
-    EXPECT_EQ(CaptureSettings::ajaText({}), "\u2014");
-    EXPECT_EQ(CaptureSettings::ajaText({{CaptureManufacturer::aja, ProviderAvailability::available()}}), "\u2014");
-    EXPECT_EQ(CaptureSettings::ajaText({{CaptureManufacturer::aja, ProviderAvailability::unavailable("No AJA driver")}}),
-              "No AJA driver");
-    EXPECT_EQ(CaptureSettings::ajaText({{CaptureManufacturer::blackmagic, ProviderAvailability::unavailable("x")}}),
-              "\u2014");
-}
-
 TEST(CaptureSettingsTest, RowsShowTheInputTheSwitcherAndTheDrivers) {
     test::FakeAppState state;
     PageWorld world;
@@ -99,7 +81,7 @@ TEST(CaptureSettingsTest, RowsShowTheInputTheSwitcherAndTheDrivers) {
     EXPECT_EQ(rowText(page, "Format detection"), "Follows the signal");
     EXPECT_EQ(rowText(page, "Inputs"), "3 of 8");
     EXPECT_EQ(rowText(page, "Blackmagic Desktop Video"), "Installed \u00b7 API 12.4.1");
-    EXPECT_EQ(rowText(page, "AJA"), QString::fromStdString(CaptureSettings::ajaText(state->deviceManager->availability())));
+    EXPECT_EQ(rowText(page, "AJA"), QString::fromStdString(CaptureSettingsRules::ajaText(state->deviceManager->availability())));
 
     state->switcher.set(switcherWith(0));
     EXPECT_EQ(rowText(page, "Inputs"), "None");

@@ -1,9 +1,6 @@
-// The Recording page: the buffer rule (the delay plus two minutes, only growing while recording,
-// at most a day unless the minimum is more), the cautions and footers by delay and recording
-// state, the codec labels' per-hour figures for the engine's or the fallback format, and the
-// memory budget kept within what the engine can shift into bytes.
-#include <cmath>
-#include <limits>
+// The Recording page over a test model: a typed buffer through the buffer rule, the cautions
+// following the model, the codec labels' per-hour figures for the engine's or the fallback
+// format, and the memory budget kept within what the engine can shift into bytes.
 
 #include <gtest/gtest.h>
 #include <QCheckBox>
@@ -17,83 +14,11 @@
 #include "ui/kit/SettingsRows.h"
 #include "ui/settingsviews/RecordingSettings.h"
 #include "ui/settingsviews/SettingsControls.h"
+#include "ui/settingsviews/model/RecordingSettingsRules.h"
 #include "settings/AppSettings.h"
 
 namespace velmorant {
 namespace {
-
-constexpr double inf = std::numeric_limits<double>::infinity();
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-
-
-TEST(RecordingSettingsTest, TheBufferRule) {
-    struct Case {
-        double delay;
-        std::optional<double> running;
-        bool capturing;
-        double buffer;
-        double typed;
-        double stored;
-    };
-    const std::vector<Case> cases{
-        {30, std::nullopt, false, 1800, 60, 150},     // the delay plus two minutes
-        {30, std::nullopt, false, 1800, 600, 600},
-        {0, std::nullopt, false, 1800, 1, 120},       // no delay: two minutes
-        {-5, std::nullopt, false, 1800, 1, 120},
-        {29.2, std::nullopt, false, 1800, 60, 150},   // rounded up
-        {30, 45.0, false, 1800, 60, 165},             // the running delay is longer
-        {30, 10.0, false, 1800, 60, 150},             // the setting is longer
-        {30, std::nullopt, true, 1800, 900, 1800},    // recording: only grows
-        {30, std::nullopt, true, 1800, 3600, 3600},
-        {30, std::nullopt, false, 1800, 200000, 86400},
-        {30, std::nullopt, false, 1800, nan, 150},
-        {30, std::nullopt, false, 1800, -inf, 150},
-        {30, std::nullopt, false, 1800, inf, 86400},
-        {90000, std::nullopt, false, 1800, 100, 90120},  // the minimum is above a day
-        {90000, std::nullopt, false, 1800, inf, 90120},
-        {30, std::nullopt, true, 100000, 200000, 100000},  // recording with a buffer above a day
-    };
-    for (const Case& c : cases) {
-        RecordingSettings::BufferInputs in{c.delay, c.running, c.capturing, c.buffer};
-        EXPECT_EQ(RecordingSettings::storedBuffer(in, c.typed), c.stored)
-            << c.delay << " " << c.running.value_or(-1) << " " << c.capturing << " " << c.typed;
-    }
-}
-
-TEST(RecordingSettingsTest, CautionsAndFooterByDelayAndRecording) {
-    const QString shortIdle = "The buffer is shorter than the program delay plus 2 minutes. Choose a longer buffer so "
-                              "the delay always has footage.";
-    const QString shortRecording = "The buffer is shorter than the program delay plus 2 minutes. Raise the custom "
-                                   "buffer, or Resume Program (H), or Remove or Kill footage ahead of Program to catch "
-                                   "up.";
-    RecordingSettings::Inputs in;
-    in.delayOn = true;
-    in.coveredDelay = 30;
-    in.buffer = 140;
-    EXPECT_EQ(RecordingSettings::derive(in).shortBuffer, shortIdle);
-    EXPECT_EQ(RecordingSettings::derive(in).bufferHelp, "Custom buffer, in seconds.");
-    EXPECT_EQ(RecordingSettings::derive(in).bufferFooter,
-              "Velmorant Vazaro keeps this much recording for Vazaro and the 30 s delay. Buffers shorter than the "
-              "delay plus 2 minutes are unavailable.");
-    in.captureActive = true;
-    EXPECT_EQ(RecordingSettings::derive(in).shortBuffer, shortRecording);
-    EXPECT_EQ(RecordingSettings::derive(in).bufferHelp,
-              "Custom buffer. While recording it can only be raised; it applies at once.");
-    in.buffer = 150;
-    EXPECT_EQ(RecordingSettings::derive(in).shortBuffer, "") << "exactly the minimum is enough";
-    in.shortageWarning = "Not enough space.";
-    EXPECT_EQ(RecordingSettings::derive(in).shortage, "Not enough space.");
-
-    in.delayOn = false;
-    in.buffer = 10;
-    const auto off = RecordingSettings::derive(in);
-    EXPECT_EQ(off.shortBuffer, "");
-    EXPECT_EQ(off.shortage, "");
-    EXPECT_EQ(off.bufferFooter,
-              "Velmorant Vazaro keeps this much recording for Vazaro. Older footage makes room for new. Buffers "
-              "shorter than the 30 s program delay plus 2 minutes stay unavailable, so the delay has footage when you "
-              "turn it on.");
-}
 
 TEST(RecordingSettingsTest, TypedBufferGoesThroughTheRuleAndTheRowShowsTheStoredValue) {
     test::DelayTestModel m;  // delay on at 30 s, not running yet
@@ -146,7 +71,7 @@ TEST(RecordingSettingsTest, CodecLabelsUseTheEngineFormatElseTheFallbackFormat) 
     RecordingSettings page(*state);
     SettingsPicker<RecordingCodec>* picker = page.codecPicker();
     ASSERT_EQ(picker->count(), 6);
-    const std::vector<QString> fallback = RecordingSettings::codecLabels(s.mockFormat());
+    const std::vector<QString> fallback = RecordingSettingsRules::codecLabels(s.mockFormat());
     for (int i = 0; i < 6; ++i) EXPECT_EQ(picker->itemText(i), fallback[size_t(i)]);
     const int64_t hqHour = estimatedBytesPerSecond(RecordingCodec::proRes422HQ, s.mockFormat()) * 3600;
     EXPECT_EQ(picker->itemText(0), "ProRes 422 HQ \u2014 " + QString::fromStdString(DelayDiskEstimate::shortBytes(hqHour)) +
@@ -157,7 +82,7 @@ TEST(RecordingSettingsTest, CodecLabelsUseTheEngineFormatElseTheFallbackFormat) 
     small.width = 1280;
     small.height = 720;
     state->engine.mutate([&](EngineStatus& status) { status.format = small; });
-    const std::vector<QString> engine = RecordingSettings::codecLabels(small);
+    const std::vector<QString> engine = RecordingSettingsRules::codecLabels(small);
     ASSERT_NE(engine, fallback) << "the two formats must give different figures";
     for (int i = 0; i < 6; ++i) EXPECT_EQ(picker->itemText(i), engine[size_t(i)]);
 

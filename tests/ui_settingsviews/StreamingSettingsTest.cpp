@@ -1,7 +1,7 @@
-// The Streaming page: the secret row follows the destination and never shows the secret, the Go
-// Live transition picker shows no entry for a stored value it does not offer (and writes
-// nothing), the Development section appears only under test, and the inspector button leaves
-// Operator mode for the stream tab.
+// The Streaming page: it follows the main stream as it changes, the Go Live transition picker
+// shows no entry for a stored value it does not offer (and writes nothing), the Development
+// section appears only under test, and the inspector button leaves Operator mode for the stream
+// tab.
 #include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QLabel>
@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "PageTestSupport.h"
+#include "StreamStatuses.h"
 #include "ViewTestSupport.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/settingsviews/SettingsControls.h"
@@ -17,35 +18,7 @@
 namespace velmorant {
 namespace {
 
-StreamStatus streamTo(StreamDestinationKind destination, bool hasKey, std::string preset = "Main") {
-    StreamStatus stream;
-    stream.destination = destination;
-    stream.hasKey = hasKey;
-    stream.presetName = std::move(preset);
-    return stream;
-}
-
-TEST(StreamingSettingsTest, TheSecretRowNamesWhatTheDestinationNeedsAndWhetherItIsStored) {
-    struct Case {
-        StreamDestinationKind destination;
-        bool hasKey;
-        const char* title;
-        const char* value;
-    };
-    const Case cases[] = {
-        {StreamDestinationKind::srt, false, "Passphrase", "None (unencrypted)"},
-        {StreamDestinationKind::srt, true, "Passphrase", "Saved in the secret store"},
-        {StreamDestinationKind::customRTMP, false, "Stream key", "Not saved"},
-        {StreamDestinationKind::youtube, false, "Stream key", "Not saved"},
-        {StreamDestinationKind::youtube, true, "Stream key", "Saved in the secret store"},
-    };
-    for (const Case& c : cases) {
-        const auto view = StreamingSettings::derive(streamTo(c.destination, c.hasKey));
-        EXPECT_EQ(view.secretTitle, QString::fromUtf8(c.title));
-        EXPECT_EQ(view.secretValue, QString::fromUtf8(c.value));
-    }
-    EXPECT_EQ(StreamingSettings::derive(streamTo(StreamDestinationKind::srt, false, "")).preset, QString());
-}
+using test::streamTo;
 
 TEST(StreamingSettingsTest, ThePageFollowsTheMainStreamAsItChanges) {
     test::FakeAppState state;

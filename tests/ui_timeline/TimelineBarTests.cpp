@@ -1,5 +1,5 @@
-// The timeline bar: its layout's placement rule, the three forms by width, the tool and framing
-// pickers, and its heading for assistive technology.
+// The timeline bar: the three forms by width, the tool and framing pickers, and its heading for
+// assistive technology.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -12,29 +12,6 @@
 
 namespace velmorant {
 namespace {
-
-using Piece = TimelineBarLayout::Piece;
-
-TEST(TimelineBarLayoutRule, pinsTheEdgesAndCentresTheTransport) {
-    const QRect bar(0, 0, 800, 28);
-    auto rects = TimelineBarLayout::place(bar, 16, {{0, {150, 20}}, {1, {200, 20}}, {2, {300, 20}}});
-    EXPECT_EQ(rects[0], QRect(0, 4, 150, 20));
-    EXPECT_EQ(rects[1], QRect(284, 4, 200, 20));
-    EXPECT_EQ(rects[2], QRect(500, 4, 300, 20));
-
-    // Without a tool picker the transport is centred when there is room.
-    rects = TimelineBarLayout::place(bar, 16, {{1, {200, 20}}, {2, {100, 20}}});
-    EXPECT_EQ(rects[0].x(), 300);
-    // Too narrow: the left limit wins and the transport overlaps the right group.
-    rects = TimelineBarLayout::place(QRect(0, 0, 400, 28), 8, {{0, {150, 20}}, {1, {200, 20}}, {2, {300, 20}}});
-    EXPECT_EQ(rects[0].x(), 0);
-    EXPECT_EQ(rects[1].x(), 158);
-    EXPECT_EQ(rects[2].x(), 100);
-
-    EXPECT_EQ(TimelineBarLayout::idealSize(16, {{150, 20}, {200, 24}, {300, 20}}), QSize(682, 24));
-    EXPECT_EQ(TimelineBarLayout::idealSize(16, {{150, 20}}), QSize(150, 20));
-    EXPECT_EQ(TimelineBarLayout::idealSize(16, {}), QSize(0, 0));
-}
 
 class TimelineBarTest : public ::testing::Test {
 protected:

@@ -43,16 +43,6 @@ const std::vector<int64_t>& AudioSettings::meterChannelChoices() {
     return choices;
 }
 
-std::vector<AudioSettings::BusOption> AudioSettings::busOptions(const std::optional<std::string>& storedUID,
-                                                                const std::vector<AudioDevices::Output>& outputs,
-                                                                bool storedConnected) {
-    std::vector<BusOption> options{{QStringLiteral("No output"), std::string()}};
-    for (const AudioDevices::Output& output : outputs) options.push_back({QString::fromStdString(output.name), output.uid});
-    // A chosen device that is unplugged stays chosen, named for what it is now.
-    if (storedUID && !storedConnected) options.push_back({QStringLiteral("Not connected"), *storedUID});
-    return options;
-}
-
 bool AudioSettings::connected(const AudioDevices* devices, const std::string& uid) {
     if (!devices) return false;
     const std::optional<AudioDeviceID> device = devices->deviceID(uid);
@@ -223,7 +213,7 @@ void AudioSettings::refreshOutputs() {
         const std::optional<std::string>& stored = busOutput(mixer, bus).deviceUID;
         const bool storedConnected = stored && connected(devices_.get(), *stored);
         std::vector<SettingsPicker<std::string>::Entry> entries;
-        for (BusOption& option : busOptions(stored, outputs, storedConnected))
+        for (AudioSettingsRules::BusOption& option : AudioSettingsRules::busOptions(stored, outputs, storedConnected))
             entries.push_back({std::move(option.label), std::move(option.value)});
         SettingsPicker<std::string>* picker = outputPicker(bus);
         const std::string shown = stored.value_or(std::string());

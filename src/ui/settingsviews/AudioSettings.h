@@ -3,7 +3,7 @@
 // delay), whether Fade to Black fades the sound, the input meters, the output devices of buses A
 // and B, the meters' channel count and the operator's monitoring. The device list is read afresh
 // each time the page shows and whenever the mixer setting changes; the page does not watch the
-// system's devices itself.
+// system's devices itself. The bus output pickers' entries are AudioSettingsRules.
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +15,7 @@
 #include "audio/AudioBus.h"
 #include "audio/AudioDevices.h"
 #include "base/Connection.h"
+#include "ui/settingsviews/model/AudioSettingsRules.h"
 
 class QCheckBox;
 class QSlider;
@@ -32,16 +33,6 @@ public:
     /// The channel counts the meters offer, in order.
     static const std::vector<int64_t>& meterChannelChoices();
 
-    /// One entry of a bus output picker; its value is a device id, empty for no output.
-    struct BusOption {
-        QString label;
-        std::string value;
-        bool operator==(const BusOption&) const = default;
-    };
-    /// "No output", then `outputs` in their order, then "Not connected" for a stored device
-    /// that is not among the connected ones (`storedConnected` false).
-    static std::vector<BusOption> busOptions(const std::optional<std::string>& storedUID,
-                                             const std::vector<AudioDevices::Output>& outputs, bool storedConnected);
     /// The stored device can be found and its name read.
     static bool connected(const AudioDevices* devices, const std::string& uid);
 

@@ -18,6 +18,7 @@
 #include "ui/kit/SettingsRows.h"
 #include "ui/settingsviews/SettingsControls.h"
 #include "ui/settingsviews/YouTubeSupportSection.h"
+#include "ui/settingsviews/model/CaptureSettingsRules.h"
 
 namespace velmorant {
 
@@ -37,7 +38,8 @@ void showText(QLabel* label, const QString& text) {
 std::vector<SettingsPicker<double>::Entry> lengthEntries(const std::vector<double>& lengths) {
     std::vector<SettingsPicker<double>::Entry> entries;
     for (double seconds : lengths)
-        entries.push_back({seconds == 0 ? QStringLiteral("Cut") : QString::fromStdString(CaptureSettings::secondsLabel(seconds)),
+        entries.push_back({seconds == 0 ? QStringLiteral("Cut")
+                                        : QString::fromStdString(CaptureSettingsRules::secondsLabel(seconds)),
                            seconds});
     return entries;
 }
@@ -51,28 +53,7 @@ std::vector<SettingsPicker<CaptureFormat>::Entry> formatEntries() {
 
 }  // namespace
 
-std::string CaptureSettings::secondsLabel(double seconds) {
-    // Plain C-locale digits: these are labels, not number fields.
-    if (seconds == std::round(seconds)) return fmt::format("{} s", static_cast<long long>(std::round(seconds)));
-    return fmt::format("{:g} s", seconds);
-}
-
-std::string CaptureSettings::inputsText(int64_t count) {
-    if (count <= 0) return "None";
-    return fmt::format("{} of 8", count);
-}
-
-std::string CaptureSettings::blackmagicText(const DeckLinkDriverInfo& driver) {
-    return driver.installed ? "Installed \u00b7 API " + driver.apiVersion : "Not installed";
-}
-
 std::string CaptureSettings::sdkText() { return fmt::format("Adapter interface {}", decklink::interfaceVersion); }
-
-std::string CaptureSettings::ajaText(const CaptureDeviceManager::Availability& availability) {
-    const auto found = availability.find(CaptureManufacturer::aja);
-    if (found == availability.end() || found->second.isAvailable() || found->second.reason().empty()) return "\u2014";
-    return found->second.reason();
-}
 
 const std::vector<double>& CaptureSettings::transitionLengths() {
     static const std::vector<double> lengths{0.25, 0.5, 1, 1.5, 2, 3};
@@ -250,13 +231,14 @@ CaptureSettings::ViewState CaptureSettings::derive() const {
     view.connection = QString::fromUtf8(label(configuration.connection));
     view.format = QString::fromStdString(configuration.format.description());
     view.detection = configuration.autoDetectFormat ? QStringLiteral("Follows the signal") : QStringLiteral("Fixed");
-    view.inputs = QString::fromStdString(inputsText(state_.switcherInputCount()));
+    view.inputs = QString::fromStdString(CaptureSettingsRules::inputsText(state_.switcherInputCount()));
     const AppSettings::File& file = s.mockSampleFileURL();
     view.sampleFile = file ? QString::fromStdString(file->filename().string()) : QStringLiteral("No file chosen");
-    view.blackmagic = QString::fromStdString(blackmagicText(driver_));
+    view.blackmagic = QString::fromStdString(CaptureSettingsRules::blackmagicText(driver_));
     view.sdk = QString::fromStdString(sdkText());
-    view.aja = QString::fromStdString(state_.deviceManager ? ajaText(state_.deviceManager->availability())
-                                                           : ajaText({}));
+    view.aja = QString::fromStdString(state_.deviceManager
+                                          ? CaptureSettingsRules::ajaText(state_.deviceManager->availability())
+                                          : CaptureSettingsRules::ajaText({}));
     return view;
 }
 

@@ -2,7 +2,7 @@
 // The Input page: a summary of input 1 with the input picker's button, the switcher's look and
 // lengths, YouTube support, the test source and the capture-card drivers. Every control writes
 // its setting at once; the Preview toggle also restarts the input monitor, and the test-source
-// controls hand the test provider its sample file.
+// controls hand the test provider its sample file. The rows' texts are CaptureSettingsRules.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -32,15 +32,8 @@ class SettingsPicker;
 
 class CaptureSettings : public QWidget {
 public:
-    /// A length as its pickers label it: whole seconds as an integer, others as "%g" ("0.25 s").
-    static std::string secondsLabel(double seconds);
-    /// "None" without inputs, else "3 of 8".
-    static std::string inputsText(int64_t count);
-    static std::string blackmagicText(const DeckLinkDriverInfo& driver);
     /// What this build expects of the DeckLink adapter (no vendor kit is compiled in).
     static std::string sdkText();
-    /// The reason AJA cannot be used, or "—".
-    static std::string ajaText(const CaptureDeviceManager::Availability& availability);
 
     /// The lengths each picker offers.
     static const std::vector<double>& transitionLengths();

@@ -3,11 +3,12 @@
 // the delay around Media, the safety margins, editing, Emergency Cut and Kill, and Operator
 // mode. Changes that touch a running delay go through the model's delay operations (which may
 // ask first or raise the buffer); the answer they give shows under the typed delay. The page
-// redraws from a plain view state and touches only the widgets whose part of it changed.
+// redraws from a plain view state and touches only the widgets whose part of it changed; the
+// choices, texts and that state are ProgramDelaySettingsRules.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <QComboBox>
@@ -17,8 +18,7 @@
 #include <QWidget>
 
 #include "base/Connection.h"
-#include "base/Uuid.h"
-#include "delay/EmergencyFallback.h"
+#include "ui/settingsviews/model/ProgramDelaySettingsRules.h"
 
 class QCheckBox;
 class QLabel;
@@ -39,13 +39,7 @@ class SettingsPicker;
 
 class ProgramDelaySettings : public QWidget {
 public:
-    /// One entry of a picker: a choice with its value, or a heading (no value) over choices.
-    struct Choice {
-        QString label;
-        QVariant value;
-        bool operator==(const Choice&) const = default;
-        bool isHeading() const { return !value.isValid(); }
-    };
+    using Choice = ProgramDelaySettingsRules::Choice;
 
     /// A pop-up picker whose entries may be grouped under headings that cannot be picked. It
     /// rebuilds its list only when the choices differ, shows no entry for a value it does not
@@ -64,62 +58,6 @@ public:
         QVariant shownValue_;
         std::function<void(const QVariant&)> onPick_;
     };
-
-    struct Inputs {
-        bool enabled = false;
-        double delaySeconds = 30;
-        bool lockedByStream = false;
-        bool onAir = false;
-        /// Program is on the delay (rather than the input, Vazaro or Media).
-        bool programOnDelay = false;
-        bool onRewindsViewers = false;
-        bool startsWhenBuilt = false;
-        bool waitsForMedia = true;
-        bool changesBySpeed = true;
-        double speedPercent = 5;
-        bool catchUpAtPauses = true;
-        double minimumSafety = 15;
-        double warning = 0;
-        bool snapCuts = true;
-        double audioFadeMs = 5;
-        EmergencyFallback emergency;
-        bool emergencyMissing = false;
-        /// The library's assets in library order: id and name.
-        std::vector<std::pair<Uuid, std::string>> assets;
-        bool killAsks = false;
-        bool operatorMode = false;
-    };
-    struct ViewState {
-        bool switchOn = false, switchEnabled = true;
-        QString switchHelp, switchCaution;
-        std::vector<Choice> delayChoices;
-        double delaySeconds = 30;
-        bool startsWhenBuilt = false;
-        QString startFooter;
-        bool waitsForMedia = true, changesBySpeed = true, catchUpAtPauses = true;
-        double speedPercent = 5;
-        QString mediaFooter;
-        std::vector<Choice> minimumChoices, warningChoices;
-        double minimumSafety = 15, warning = 0;
-        bool warningCaution = false;
-        bool snapCuts = true;
-        double audioFadeMs = 5;
-        std::vector<Choice> emergencyChoices;
-        QString emergencyTag;
-        bool emergencyCaution = false;
-        bool killAsks = false, operatorMode = false;
-        bool operator==(const ViewState&) const = default;
-    };
-    static ViewState derive(const Inputs& in);
-
-    static std::vector<Choice> delayChoices(double delaySeconds);
-    static std::vector<Choice> minimumChoices(double minimumSafety);
-    static std::vector<Choice> warningChoices(double warning, double minimumSafety);
-    static std::vector<Choice> emergencyChoices(const Inputs& in);
-    static QString mediaFooter(bool waitsForMedia, bool changesBySpeed, bool catchUpAtPauses);
-    static QString turnOffTitle(bool onAir);
-    /// The setting a picked emergency tag stands for; none for a "media-" tag that names no UUID.
-    static std::optional<EmergencyFallback> emergencyFallback(const QString& tag);
 
     /// The line under the typed delay.
     static constexpr const char* invalidCustomText = "Enter seconds or m:ss, such as 45, 2:30 or 15:00.";
@@ -159,7 +97,7 @@ public:
 
 private:
     void update();
-    void apply(const ViewState& view);
+    void apply(const ProgramDelaySettingsRules::ViewState& view);
     void flip(bool on);
     void applyDelay(double seconds);
     void applyCustom();
@@ -187,7 +125,7 @@ private:
     bool customInvalid_ = false;
     QPointer<QMessageBox> offQuestion_, onQuestion_;
     std::unique_ptr<DelayChange> change_;
-    std::optional<ViewState> shown_;
+    std::optional<ProgramDelaySettingsRules::ViewState> shown_;
     int applied_ = 0;
     std::vector<Connection> connections_;
 };

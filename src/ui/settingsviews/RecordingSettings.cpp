@@ -8,7 +8,6 @@
 #include <QVBoxLayout>
 
 #include "app/AppState.h"
-#include "app/DelayDiskEstimate.h"
 #include "format/UIFormat.h"
 #include "settings/AppSettings.h"
 #include "ui/delay/DelayModelWatch.h"
@@ -20,9 +19,6 @@ namespace velmorant {
 
 namespace {
 
-constexpr double bufferMarginSeconds = 120;
-constexpr double longestBufferSeconds = 86400;
-
 /// The delay the footage must cover: the longer of the running delay and the setting, rounded up.
 double footageDelaySeconds(const AppState& state) {
     const double running = state.delayFigures().runningDelaySeconds().value_or(0);
@@ -30,67 +26,6 @@ double footageDelaySeconds(const AppState& state) {
 }
 
 }  // namespace
-
-int64_t RecordingSettings::clampedRamBudget(int64_t megabytes) {
-    return std::clamp<int64_t>(megabytes, 0, ramBudgetLimitMB);
-}
-
-double RecordingSettings::minimumBuffer(double programDelaySeconds, std::optional<double> runningDelaySeconds) {
-    if (runningDelaySeconds)
-        return std::ceil(std::max(*runningDelaySeconds, programDelaySeconds)) + bufferMarginSeconds;
-    // Not a number counts as no delay.
-    if (!(programDelaySeconds > 0)) return bufferMarginSeconds;
-    return std::ceil(programDelaySeconds) + bufferMarginSeconds;
-}
-
-double RecordingSettings::storedBuffer(const BufferInputs& in, double seconds) {
-    const double minimum = minimumBuffer(in.programDelaySeconds, in.runningDelaySeconds);
-    // A running recording's buffer only grows.
-    const double lower = in.captureActive ? std::max(in.buffer, minimum) : std::max(minimum, 5.0);
-    const double upper = std::max(lower, longestBufferSeconds);
-    if (std::isnan(seconds)) return lower;
-    return std::clamp(seconds, lower, upper);
-}
-
-RecordingSettings::ViewState RecordingSettings::derive(const Inputs& in) {
-    ViewState view;
-    view.bufferHelp = in.captureActive
-                          ? QStringLiteral("Custom buffer. While recording it can only be raised; it applies at once.")
-                          : QStringLiteral("Custom buffer, in seconds.");
-    const QString delay = QString::fromStdString(UIFormat::delay(in.coveredDelay));
-    if (in.delayOn) {
-        if (in.shortageWarning) view.shortage = QString::fromStdString(*in.shortageWarning);
-        if (in.coveredDelay + bufferMarginSeconds > in.buffer)
-            view.shortBuffer =
-                in.captureActive
-                    ? QStringLiteral("The buffer is shorter than the program delay plus 2 minutes. Raise the custom "
-                                     "buffer, or Resume Program (H), or Remove or Kill footage ahead of Program to "
-                                     "catch up.")
-                    : QStringLiteral("The buffer is shorter than the program delay plus 2 minutes. Choose a longer "
-                                     "buffer so the delay always has footage.");
-        view.bufferFooter = QStringLiteral("Velmorant Vazaro keeps this much recording for Vazaro and the ") + delay +
-                            QStringLiteral(" delay. Buffers shorter than the delay plus 2 minutes are unavailable.");
-    } else {
-        view.bufferFooter = QStringLiteral("Velmorant Vazaro keeps this much recording for Vazaro. Older footage makes "
-                                           "room for new. Buffers shorter than the ") +
-                            delay +
-                            QStringLiteral(" program delay plus 2 minutes stay unavailable, so the delay has footage "
-                                           "when you turn it on.");
-    }
-    view.codecEnabled = in.recordInputs;
-    return view;
-}
-
-std::vector<QString> RecordingSettings::codecLabels(const CaptureFormat& format) {
-    std::vector<QString> labels;
-    for (RecordingCodec codec : RecordingCodecs::allCases) {
-        const int64_t perHour = estimatedBytesPerSecond(codec, format) * 3600;
-        labels.push_back(QString::fromUtf8(label(codec).data(), qsizetype(label(codec).size())) +
-                         QStringLiteral(" \u2014 ") + QString::fromStdString(DelayDiskEstimate::shortBytes(perHour)) +
-                         QStringLiteral(" per hour"));
-    }
-    return labels;
-}
 
 RecordingSettings::RecordingSettings(AppState& state, QWidget* parent)
     : QWidget(parent),
@@ -132,12 +67,12 @@ RecordingSettings::RecordingSettings(AppState& state, QWidget* parent)
     buffer_ = new NumberRow(
         QStringLiteral("Custom buffer"), [this] { return drawnBuffer_; },
         [this](double typed) {
-            BufferInputs in;
+            RecordingSettingsRules::BufferInputs in;
             in.programDelaySeconds = state_.settings().programDelaySeconds();
             in.runningDelaySeconds = state_.delayFigures().runningDelaySeconds();
             in.captureActive = drawnCaptureActive_;
             in.buffer = drawnBuffer_;
-            state_.setBufferDuration(storedBuffer(in, typed));
+            state_.setBufferDuration(RecordingSettingsRules::storedBuffer(in, typed));
             // The row shows the stored value, also when the store kept the old one.
             drawnBuffer_ = state_.settings().bufferDurationSeconds();
         },
@@ -161,7 +96,7 @@ RecordingSettings::RecordingSettings(AppState& state, QWidget* parent)
     segments->addRow(QStringLiteral("Segment length"), segment_);
     ramBudget_ = new IntNumberRow(
         QStringLiteral("Memory ring budget"), [&s] { return s.ramRingBudgetMB(); },
-        [&s](int64_t typed) { s.ramRingBudgetMB.set(clampedRamBudget(typed)); }, QStringLiteral("MB"), 100);
+        [&s](int64_t typed) { s.ramRingBudgetMB.set(RecordingSettingsRules::clampedRamBudget(typed)); }, QStringLiteral("MB"), 100);
     segments->addRow(QStringLiteral("Memory ring budget"), ramBudget_);
 
     connections_ = watchDelayModel(state_, [this] { update(); });
@@ -193,20 +128,20 @@ void RecordingSettings::update() {
     drawnBuffer_ = s.bufferDurationSeconds();
     drawnCaptureActive_ = engine.captureState.isActive();
 
-    Inputs in;
+    RecordingSettingsRules::Inputs in;
     in.buffer = drawnBuffer_;
     in.captureActive = drawnCaptureActive_;
     in.delayOn = s.programDelayEnabled();
     in.coveredDelay = coveredDelay();
     in.shortageWarning = shortageWarning_;
     in.recordInputs = s.recordInputs();
-    const ViewState view = derive(in);
+    const RecordingSettingsRules::ViewState view = RecordingSettingsRules::derive(in);
     if (!shown_ || *shown_ != view) {
         apply(view);
         shown_ = view;
     }
 
-    std::vector<QString> labels = codecLabels(engine.format.value_or(s.mockFormat()));
+    std::vector<QString> labels = RecordingSettingsRules::codecLabels(engine.format.value_or(s.mockFormat()));
     if (labels != codecLabels_) {
         ++applied_;
         for (size_t i = 0; i < labels.size(); ++i) codec_->setItemText(int(i), labels[i]);
@@ -220,7 +155,7 @@ void RecordingSettings::update() {
         if (!row->field()->hasFocus()) row->refresh();
 }
 
-void RecordingSettings::apply(const ViewState& view) {
+void RecordingSettings::apply(const RecordingSettingsRules::ViewState& view) {
     ++applied_;
     if (buffer_->toolTip() != view.bufferHelp) {
         buffer_->setToolTip(view.bufferHelp);

@@ -3,6 +3,7 @@
 // recording buffer and the recording engine's segments and memory budget. The buffer must cover
 // the program delay plus two minutes: a typed buffer is raised to that (and, while recording,
 // never lowered), and while the delay is on the page warns when the stored one falls short.
+// That rule, the texts and the codec labels are RecordingSettingsRules.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "base/Connection.h"
 #include "capture/RecordingCodec.h"
 #include "ui/kit/SlowValueProbe.h"
+#include "ui/settingsviews/model/RecordingSettingsRules.h"
 
 class QCheckBox;
 class QLabel;
@@ -25,7 +27,6 @@ class FooterText;
 class IntNumberRow;
 class NumberRow;
 class SettingsGroup;
-struct CaptureFormat;
 template <class T>
 class SettingsPicker;
 
@@ -33,47 +34,6 @@ class RecordingSetupSection;
 
 class RecordingSettings : public QWidget {
 public:
-    /// The memory ring budget stored, in MB: the engine shifts it into bytes, so it stays
-    /// within 0…1,048,576 (1 TB).
-    static constexpr int64_t ramBudgetLimitMB = 1 << 20;
-    static int64_t clampedRamBudget(int64_t megabytes);
-
-    /// What the buffer rule reads: the delay setting and the running delay at the commit, and the
-    /// buffer and capture as the page last drew them.
-    struct BufferInputs {
-        double programDelaySeconds = 30;
-        /// None when no delay runs.
-        std::optional<double> runningDelaySeconds;
-        bool captureActive = false;
-        double buffer = 1800;
-    };
-    /// The shortest buffer the delay allows: the delay (or the longer running one) rounded up
-    /// to a whole second, plus two minutes; two minutes when there is no delay.
-    static double minimumBuffer(double programDelaySeconds, std::optional<double> runningDelaySeconds);
-    /// The buffer stored for a typed `seconds`.
-    static double storedBuffer(const BufferInputs& in, double seconds);
-
-    struct Inputs {
-        double buffer = 1800;
-        bool captureActive = false;
-        bool delayOn = false;
-        /// The delay the footage must cover, whole seconds.
-        double coveredDelay = 30;
-        std::optional<std::string> shortageWarning;
-        bool recordInputs = true;
-    };
-    struct ViewState {
-        QString bufferHelp;
-        /// Empty: the line is hidden.
-        QString shortage, shortBuffer;
-        QString bufferFooter;
-        bool codecEnabled = true;
-        bool operator==(const ViewState&) const = default;
-    };
-    static ViewState derive(const Inputs& in);
-    /// "ProRes 422 HQ — 59.8 GB per hour", … for each codec in order, for `format`.
-    static std::vector<QString> codecLabels(const CaptureFormat& format);
-
     explicit RecordingSettings(AppState& state, QWidget* parent = nullptr);
     ~RecordingSettings() override;
 
@@ -92,7 +52,7 @@ public:
 
 private:
     void update();
-    void apply(const ViewState& view);
+    void apply(const RecordingSettingsRules::ViewState& view);
     double coveredDelay() const;
 
     AppState& state_;
@@ -113,7 +73,7 @@ private:
     double drawnBuffer_ = 0;
     bool drawnCaptureActive_ = false;
     std::vector<QString> codecLabels_;
-    std::optional<ViewState> shown_;
+    std::optional<RecordingSettingsRules::ViewState> shown_;
     int applied_ = 0;
     std::vector<Connection> connections_;
 };

@@ -12,6 +12,7 @@
 
 #include "devices/outputs/HardwareOutputMode.h"
 #include "devices/outputs/HardwareOutputSettings.h"
+#include "ui/settingsviews/model/DeckLinkDriverInfo.h"
 
 class QWidget;
 
@@ -20,12 +21,6 @@ namespace velmorant {
 class AppState;
 class ScreenDirectory;
 struct CaptureFormat;
-
-struct DeckLinkDriverInfo {
-    bool installed = false;
-    /// The installed driver's API version; empty when it cannot be read.
-    std::string apiVersion;
-};
 
 struct SettingsPageEnvironment {
     /// Asks for a movie file; none when the operator cancels.

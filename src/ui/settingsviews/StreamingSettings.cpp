@@ -18,19 +18,6 @@
 
 namespace velmorant {
 
-StreamingSettings::ViewState StreamingSettings::derive(const StreamStatus& stream) {
-    ViewState view;
-    view.preset = QString::fromStdString(stream.presetName);
-    if (stream.destination == StreamDestinationKind::srt) {
-        view.secretTitle = QStringLiteral("Passphrase");
-        view.secretValue = stream.hasKey ? QString::fromUtf8(savedSecretText) : QStringLiteral("None (unencrypted)");
-    } else {
-        view.secretTitle = QStringLiteral("Stream key");
-        view.secretValue = stream.hasKey ? QString::fromUtf8(savedSecretText) : QStringLiteral("Not saved");
-    }
-    return view;
-}
-
 StreamingSettings::StreamingSettings(AppSettings& settings, StreamingState& streaming, DeckSectionState& sections,
                                      QWidget* parent)
     : StreamingSettings(settings, streaming, sections, RunMode::isTestRun(), parent) {}
@@ -112,7 +99,7 @@ QCheckBox* StreamingSettings::toggle(const QString& title) const {
 }
 
 void StreamingSettings::refresh() {
-    const ViewState view = derive(streaming_.stream());
+    const StreamingSettingsRules::ViewState view = StreamingSettingsRules::derive(streaming_.stream());
     if (preset_->text() != view.preset) preset_->setText(view.preset);
     if (secretTitle_ && secretTitle_->text() != view.secretTitle) secretTitle_->setText(view.secretTitle);
     if (secretValue_->text() != view.secretValue) secretValue_->setText(view.secretValue);

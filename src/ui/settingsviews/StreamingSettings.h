@@ -2,7 +2,7 @@
 // The Streaming page: which preset the main stream uses and whether its secret is stored (the
 // destination and the secret are edited in the deck's stream inspector, which the page opens),
 // what the stream carries, and the stream's behaviour switches. A test run adds the switch to
-// simulate streaming.
+// simulate streaming. What the Destination section shows is StreamingSettingsRules.
 #include <vector>
 
 #include <QString>
@@ -11,6 +11,7 @@
 #include "app/StreamStatus.h"
 #include "base/Connection.h"
 #include "program/TransitionStyle.h"
+#include "ui/settingsviews/model/StreamingSettingsRules.h"
 
 class QCheckBox;
 class QLabel;
@@ -27,16 +28,6 @@ class SettingsPicker;
 
 class StreamingSettings : public QWidget {
 public:
-    static constexpr const char* savedSecretText = "Saved in the secret store";
-
-    /// What the Destination section shows of the main stream.
-    struct ViewState {
-        QString preset;
-        /// "Stream key" or "Passphrase", and what is known of it.
-        QString secretTitle, secretValue;
-        bool operator==(const ViewState&) const = default;
-    };
-    static ViewState derive(const StreamStatus& stream);
 
     /// `development` adds the section that simulates streaming (the process runs under test).
     StreamingSettings(AppSettings& settings, StreamingState& streaming, DeckSectionState& sections, bool development,

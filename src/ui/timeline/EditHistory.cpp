@@ -1,7 +1,5 @@
 #include "ui/timeline/EditHistory.h"
 
-#include <algorithm>
-
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -13,14 +11,12 @@
 
 #include "app/AppServices.h"
 #include "app/AppState.h"
-#include "capture/TimeFormatter.h"
-#include "delay/ProgramTimeline.h"
-#include "format/UIFormat.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/ShortcutText.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
+#include "ui/timeline/model/EditHistoryRules.h"
 
 namespace velmorant {
 
@@ -46,73 +42,6 @@ QToolButton* iconButton(const char* name, const char* title, const char* symbol,
 }  // namespace
 
 // ---- EditHistoryList
-
-EditHistoryList::Inputs EditHistoryList::Inputs::of(const AppState& state) {
-    Inputs in;
-    in.removedFrames = state.programDelay().removedFrames;
-    in.frameRate = state.engine().frameRate;
-    in.programFrame = state.clocks.programFrame();
-    if (const auto& services = state.services()) {
-        if (ProgramTimeline* timeline = services->programTimeline()) {
-            in.edits = timeline->edits();
-            in.removedIn = [timeline](FrameRange range) { return timeline->removedFrames(range); };
-        }
-    }
-    return in;
-}
-
-std::string EditHistoryList::actionText(const EditDecision& edit, const FrameRate& rate) {
-    const char* word = "Restore";
-    switch (edit.action.kind()) {
-        case EditAction::Kind::cut: return "Blade";
-        case EditAction::Kind::keep: word = "Restore"; break;
-        case EditAction::Kind::remove: word = "Remove"; break;
-        case EditAction::Kind::replace: word = "Replace"; break;
-    }
-    const int64_t frames = std::max<int64_t>(edit.sourceEnd - edit.sourceStart, 0);
-    const double seconds = rate.timescale != 0 ? double(frames) * rate.duration / rate.timescale : 0;
-    return std::string(word) + " " + UIFormat::duration(seconds);
-}
-
-std::string EditHistoryList::displayReason(const EditDecision& edit) {
-    if (edit.action.kind() == EditAction::Kind::cut && edit.reason == "Blade") return "";
-    if (edit.reason == "Ripple delete") return "Removed";
-    return edit.reason;
-}
-
-double EditHistoryList::removedSeconds(int64_t removedFrames, const FrameRate& rate) {
-    const double fps = rate.duration != 0 ? double(rate.timescale) / rate.duration : 0;
-    return double(removedFrames) / std::max(fps, 1.0);
-}
-
-bool EditHistoryList::showsRestore(const EditDecision& edit, std::optional<int64_t> programFrame,
-                                   const std::function<int64_t(FrameRange)>& removedIn) {
-    if (!programFrame || !removedIn) return false;
-    const int64_t start = std::max(edit.sourceStart, *programFrame + 1);
-    if (start >= edit.sourceEnd) return false;
-    return removedIn(FrameRange{start, edit.sourceEnd - 1}) > 0;
-}
-
-EditHistoryList::ViewState EditHistoryList::derive(const Inputs& in) {
-    ViewState view;
-    view.removedText = UIFormat::duration(removedSeconds(in.removedFrames, in.frameRate)) + " removed";
-    const size_t count = std::min<size_t>(in.edits.size(), maxRows);
-    for (size_t i = 0; i < count; ++i) {
-        const EditDecision& edit = in.edits[in.edits.size() - 1 - i];
-        Row row;
-        row.id = edit.id;
-        row.time = TimeFormatter::clock(edit.createdAt);
-        row.action = actionText(edit, in.frameRate);
-        row.reason = displayReason(edit);
-        row.accessibleName = row.action + ", " + row.time + (row.reason.empty() ? "" : ", " + row.reason);
-        if (edit.action.kind() == EditAction::Kind::remove && showsRestore(edit, in.programFrame, in.removedIn)) {
-            row.restore = HalfOpenFrameRange{edit.sourceStart, std::max(edit.sourceStart, edit.sourceEnd)};
-            row.restoreAccessibleName = "Restore " + row.reason;
-        }
-        view.rows.push_back(std::move(row));
-    }
-    return view;
-}
 
 EditHistoryList::EditHistoryList(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
     setObjectName("EditHistoryList");
@@ -157,7 +86,7 @@ QPushButton* EditHistoryList::restoreButton(const Uuid& id) const {
 }
 
 void EditHistoryList::refresh() {
-    ViewState next = derive(Inputs::of(state_));
+    EditHistoryRules::ViewState next = EditHistoryRules::derive(EditHistoryRules::Inputs::of(state_));
     if (built_ && next == shown_) return;
     shown_ = std::move(next);
     built_ = true;
@@ -174,7 +103,7 @@ void EditHistoryList::rebuild() {
         delete item;
     }
     int r = 0;
-    for (const Row& row : shown_.rows) {
+    for (const EditHistoryRules::Row& row : shown_.rows) {
         auto* time = new QLabel(QString::fromStdString(row.time), grid_);
         time->setFont(Fonts::monospacedCaption(QFont::Medium));
         setSecondary(time);
@@ -213,10 +142,6 @@ void EditHistoryList::rebuild() {
 }
 
 // ---- EditHistoryPopover
-
-std::string EditHistoryPopover::countText(int64_t count) {
-    return std::to_string(count) + (count == 1 ? " edit" : " edits");
-}
 
 EditHistoryPopover::EditHistoryPopover(AppState& state, std::function<void()> dismiss, QWidget* parent)
     : QWidget(parent), state_(state) {
@@ -294,7 +219,7 @@ void EditHistoryPopover::refresh() {
     const ProgramDelayStatus& delay = state_.programDelay();
     undo_->setEnabled(delay.canUndo);
     redo_->setEnabled(delay.canRedo);
-    count_->setText(QString::fromStdString(countText(delay.editCount)));
+    count_->setText(QString::fromStdString(EditHistoryRules::countText(delay.editCount)));
     clear_->setVisible(state_.delayEditsModel.editIn().has_value() || state_.delayEditsModel.editOut().has_value());
 }
 

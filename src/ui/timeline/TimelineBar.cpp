@@ -1,7 +1,5 @@
 #include "ui/timeline/TimelineBar.h"
 
-#include <algorithm>
-
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QButtonGroup>
@@ -78,44 +76,6 @@ TimelineBarLayout::~TimelineBarLayout() {
     while (QLayoutItem* item = takeAt(0)) delete item;
 }
 
-std::vector<QRect> TimelineBarLayout::place(const QRect& b, int spacing, const std::vector<Piece>& pieces) {
-    std::vector<QRect> out(pieces.size());
-    const int left0 = b.x(), right0 = b.x() + b.width();
-    const int middleY = b.y() + b.height() / 2;
-    int left = left0, right = right0;
-    std::optional<size_t> centre;
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        const QSize s = pieces[i].size;
-        const int y = middleY - s.height() / 2;
-        if (pieces[i].slot == 2) {
-            out[i] = QRect(right0 - s.width(), y, s.width(), s.height());
-            right = right0 - s.width() - spacing;
-        } else if (pieces[i].slot == 0) {
-            out[i] = QRect(left0, y, s.width(), s.height());
-            left = left0 + s.width() + spacing;
-        } else {
-            centre = i;
-        }
-    }
-    if (centre) {
-        const QSize s = pieces[*centre].size;
-        const int w = s.width();
-        const int x = std::max(left, std::min(right - w, left0 + (right0 - left0) / 2 - w / 2));
-        out[*centre] = QRect(x, middleY - s.height() / 2, w, s.height());
-    }
-    return out;
-}
-
-QSize TimelineBarLayout::idealSize(int spacing, const std::vector<QSize>& sizes) {
-    int width = 0, height = 0;
-    for (const QSize& s : sizes) {
-        width += s.width();
-        height = std::max(height, s.height());
-    }
-    if (sizes.size() > 1) width += spacing * int(sizes.size() - 1);
-    return {width, height};
-}
-
 void TimelineBarLayout::addWidget(QWidget* widget, int slot) {
     addChildWidget(widget);
     items_.emplace_back(new QWidgetItem(widget), slot);
@@ -134,20 +94,20 @@ QSize TimelineBarLayout::sizeHint() const {
     std::vector<QSize> sizes;
     for (const auto& [item, slot] : items_)
         if (!item->isEmpty()) sizes.push_back(item->sizeHint());
-    return idealSize(spacing_, sizes);
+    return TimelineBarLayoutRule::idealSize(spacing_, sizes);
 }
 
 void TimelineBarLayout::setGeometry(const QRect& rect) {
     QLayout::setGeometry(rect);
     ++placements_;
-    std::vector<Piece> pieces;
+    std::vector<TimelineBarLayoutRule::Piece> pieces;
     std::vector<QLayoutItem*> shown;
     for (const auto& [item, slot] : items_) {
         if (item->isEmpty()) continue;
         pieces.push_back({slot, item->sizeHint()});
         shown.push_back(item);
     }
-    const auto rects = place(contentsRect(), spacing_, pieces);
+    const auto rects = TimelineBarLayoutRule::place(contentsRect(), spacing_, pieces);
     for (size_t i = 0; i < shown.size(); ++i) shown[i]->setGeometry(rects[i]);
 }
 
@@ -330,7 +290,7 @@ void TimelineBar::measure() {
         std::vector<QSize> sizes;
         for (QWidget* part : {tools_, static_cast<QWidget*>(transport_), right_})
             if (!part->isHidden()) sizes.push_back(part->sizeHint());
-        widths_[size_t(v)] = TimelineBarLayout::idealSize(layout_->barSpacing(), sizes).width();
+        widths_[size_t(v)] = TimelineBarLayoutRule::idealSize(layout_->barSpacing(), sizes).width();
     }
     measured_ = true;
     formApplied_ = false;

@@ -15,6 +15,7 @@
 
 #include "base/Connection.h"
 #include "timeline/EditTool.h"
+#include "ui/timeline/model/TimelineBarLayoutRule.h"
 #include "ui/timeline/model/TimelineFraming.h"
 #include "ui/timeline/TimelineWindowPicker.h"
 
@@ -27,18 +28,9 @@ class AppState;
 class DeckTransportControls;
 
 /// Slot 0 pinned left, 2 pinned right, any other centred between them; each child at its
-/// size hint, never shrunk, vertically centred.
+/// size hint, never shrunk, vertically centred, as TimelineBarLayoutRule places them.
 class TimelineBarLayout final : public QLayout {
 public:
-    struct Piece {
-        int slot = 0;
-        QSize size;
-    };
-    /// Where each piece goes in `bounds`.
-    static std::vector<QRect> place(const QRect& bounds, int spacing, const std::vector<Piece>& pieces);
-    /// Σ widths + spacing × (n − 1), tallest height.
-    static QSize idealSize(int spacing, const std::vector<QSize>& sizes);
-
     explicit TimelineBarLayout(QWidget* parent = nullptr) : QLayout(parent) {}
     ~TimelineBarLayout() override;
 
