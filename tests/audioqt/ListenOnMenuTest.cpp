@@ -7,10 +7,15 @@
 #include "audio/qt/ListenOnMenu.h"
 #include "audio/support/FakeAudioOutputDirectory.h"
 #include "audio/support/RecordingMonitorOutputChooser.h"
+#include "support/QtApplicationEnvironment.h"
 
 using namespace velmorant;
 
 namespace {
+
+// Menus are widgets: they need a QApplication.
+[[maybe_unused]] testing::Environment* const environment =
+    testing::AddGlobalTestEnvironment(new test::QtApplicationEnvironment<QApplication>);
 
 struct MenuFixture : testing::Test {
     std::shared_ptr<test::FakeAudioOutputDirectory> directory = std::make_shared<test::FakeAudioOutputDirectory>();

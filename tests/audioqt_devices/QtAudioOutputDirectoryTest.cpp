@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QAudioDevice>
+#include <QCoreApplication>
 #include <QMediaDevices>
 
 #include "audio/AudioDevices.h"
@@ -14,8 +14,9 @@ using namespace velmorant;
 
 namespace {
 
+// Qt Multimedia's device list needs an application object, not a GUI one.
 [[maybe_unused]] testing::Environment* const environment =
-    testing::AddGlobalTestEnvironment(new test::QtApplicationEnvironment<QApplication>);
+    testing::AddGlobalTestEnvironment(new test::QtApplicationEnvironment<QCoreApplication>);
 
 }  // namespace
 
