@@ -16,11 +16,11 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QWidget>
 
 #include "control/DeckKeyboard.h"
 
 class QKeyEvent;
+class QWidget;
 class QWindow;
 
 namespace velmorant {

@@ -1,6 +1,5 @@
 #include "control/qt/SpeechAnnouncementSink.h"
 
-#include <QApplication>
 #include <QTextToSpeech>
 #include <QtTest/QTest>
 
