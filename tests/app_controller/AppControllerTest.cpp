@@ -7,7 +7,6 @@
 #include <filesystem>
 
 #include <QCoreApplication>
-#include <QApplication>
 #include <QGuiApplication>
 
 #include "AppTestSupport.h"
@@ -23,9 +22,10 @@
 namespace velmorant {
 namespace {
 
-// Widgets need a QApplication: the windows are tested in this program too.
+// The controller keeps the application running past its last window, a setting of Qt's GUI
+// side; no test here makes a widget.
 [[maybe_unused]] testing::Environment* const environment =
-    testing::AddGlobalTestEnvironment(new test::QtApplicationEnvironment<QApplication>);
+    testing::AddGlobalTestEnvironment(new test::QtApplicationEnvironment<QGuiApplication>);
 
 using nlohmann::json;
 constexpr const char* crashFlag = "showProject.appRunning";
