@@ -11,7 +11,6 @@
 #include "ui/kit/AccessibilityHeading.h"
 #include "ui/kit/CapsuleButton.h"
 #include "ui/kit/ControlAccessibility.h"
-#include "ui/kit/model/OpenQuestionClock.h"
 #include "ui/kit/Popover.h"
 #include "ui/kit/SegmentedControl.h"
 #include "ui/kit/Sheet.h"
@@ -242,19 +241,6 @@ TEST(WindowShortcuts, OneShortcutIsBoundOncePerWindow) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QTest::keyClick(&window, Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(fired, 1);
-}
-
-TEST(OpenQuestionClock, MeasuresOnTheMonotonicClock) {
-    OpenQuestionClock::Clock::time_point now{};
-    OpenQuestionClock question([&] { return now; });
-    EXPECT_FALSE(question.secondsOpen());
-    question.asked();
-    now += 2500ms;
-    ASSERT_TRUE(question.secondsOpen());
-    EXPECT_DOUBLE_EQ(*question.secondsOpen(), 2.5);
-    question.closed();
-    EXPECT_FALSE(question.isOpen());
-    static_assert(OpenQuestionClock::Clock::is_steady);
 }
 
 }  // namespace

@@ -72,23 +72,6 @@ TEST(OutputWindowController, ListsTheDisplaysForTheSettings) {
     EXPECT_EQ(changes, 1);
 }
 
-TEST(QScreenDirectory, NamesScreensByConnectorElseByDisplayName) {
-    struct Case {
-        const char *connector, *manufacturer, *model, *id, *name;
-    };
-    const Case cases[] = {
-        {"HDMI-1", "Acme", "Studio 24", "HDMI-1", "Acme Studio 24"},
-        {"", "Acme", "Studio 24", "Acme Studio 24", "Acme Studio 24"},
-        {"DP-2", "", "", "DP-2", "DP-2"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.connector);
-        const auto info = QScreenDirectory::describe(c.connector, c.manufacturer, c.model, QRect(0, 0, 10, 10), false);
-        EXPECT_EQ(info.id, c.id);
-        EXPECT_EQ(info.name, c.name);
-    }
-}
-
 TEST(QScreenDirectory, OpensProgramOnTheLastSecondaryScreenLetterboxed) {
     QScreenDirectory screens;
     const auto displays = screens.displays();

@@ -57,16 +57,6 @@ void LibraryMenuView::fill() {
 
 // ---- The inspector button.
 
-InspectorButton::ViewState InspectorButton::derive(const InspectorButton& in) {
-    ViewState view;
-    view.title = in.drawerPresented ? "Hide Inspector" : "Show Inspector";
-    if (in.operatorMode)
-        view.help = "Operator mode is on. Click to exit it and show the inspector (" + shortcutText("Ctrl+Shift+O") + ").";
-    else
-        view.help = view.title + " (" + shortcutText("Ctrl+Alt+0") + ")";
-    return view;
-}
-
 InspectorButtonView::InspectorButtonView(AppState& state, DeckShellActions shell, QWidget* parent)
     : QToolButton(parent), state_(state), shell_(std::move(shell)) {
     setObjectName("inspector");

@@ -9,6 +9,7 @@
 
 #include "base/Connection.h"
 #include "ui/frame/model/DeckShellActions.h"
+#include "ui/frame/model/InspectorButton.h"
 #include "ui/kit/CapsuleButton.h"
 
 class QAction;
@@ -34,18 +35,6 @@ private:
     void fill();
     CommandAction commandAction_;
     QMenu* menu_ = nullptr;
-};
-
-struct InspectorButton {
-    bool drawerPresented = false;
-    bool operatorMode = false;
-
-    struct ViewState {
-        std::string title;
-        std::string help;
-        bool operator==(const ViewState&) const = default;
-    };
-    static ViewState derive(const InspectorButton& inputs);
 };
 
 class InspectorButtonView : public QToolButton {

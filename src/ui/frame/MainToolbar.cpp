@@ -23,7 +23,8 @@
 #include "ui/frame/RecordControls.h"
 #include "ui/frame/SettingsToolbarButton.h"
 #include "ui/frame/StreamControls.h"
-#include "ui/frame/ToolbarStyle.h"
+#include "ui/frame/model/ToolbarRowLayoutRules.h"
+#include "ui/frame/model/ToolbarStyle.h"
 #include "ui/kit/QtText.h"
 
 namespace velmorant {
@@ -60,26 +61,6 @@ void ToolbarRowLayout::setWidgets(const std::vector<QWidget*>& widgets, size_t s
 void ToolbarRowLayout::setLayoutPriority(QWidget* widget, int priority) { widget->setProperty(priorityProperty, priority); }
 
 int ToolbarRowLayout::layoutPriority(const QWidget* widget) { return widget->property(priorityProperty).toInt(); }
-
-std::vector<int> ToolbarRowLayout::widths(const std::vector<int>& ideal, const std::vector<int>& minimum,
-                                          const std::vector<int>& priority, int width) {
-    std::vector<int> result = ideal;
-    int deficit = std::accumulate(ideal.begin(), ideal.end(), 0) - width;
-    if (deficit <= 0) return result;
-    std::vector<int> levels = priority;
-    std::sort(levels.begin(), levels.end());
-    levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
-    // Lowest priority first; within a level, the items at the end give way first.
-    for (int level : levels) {
-        for (size_t i = result.size(); i-- > 0 && deficit > 0;) {
-            if (priority[i] != level) continue;
-            const int cut = std::min(deficit, std::max(0, result[i] - minimum[i]));
-            result[i] -= cut;
-            deficit -= cut;
-        }
-    }
-    return result;
-}
 
 void ToolbarRowLayout::addItem(QLayoutItem* item) { items_.push_back(item); }
 
@@ -128,7 +109,7 @@ void ToolbarRowLayout::setGeometry(const QRect& rect) {
         priority.push_back(widget ? layoutPriority(widget) : 0);
     }
     const int gaps = items_.empty() ? 0 : spacing() * int(items_.size() - 1);
-    const std::vector<int> given = widths(ideal, minimum, priority, rect.width() - gaps);
+    const std::vector<int> given = ToolbarRowLayoutRules::widths(ideal, minimum, priority, rect.width() - gaps);
     const int spare = std::max(0, rect.width() - gaps - std::accumulate(given.begin(), given.end(), 0));
     int x = rect.x();
     for (size_t i = 0; i < items_.size(); ++i) {

@@ -32,8 +32,7 @@ class ScreenDirectory;
 class StreamControlsView;
 
 /// Lays out a row of items at their ideal widths with the spare width at one place; when the
-/// row is too narrow, items of low priority give up width first (down to their minimum), then
-/// those of high priority.
+/// row is too narrow, the widths are `ToolbarRowLayoutRules::widths`.
 class ToolbarRowLayout : public QLayout {
 public:
     explicit ToolbarRowLayout(QWidget* parent = nullptr);
@@ -45,9 +44,6 @@ public:
     /// Priority 3 keeps its width longest; the default is 0.
     static void setLayoutPriority(QWidget* widget, int priority);
     static int layoutPriority(const QWidget* widget);
-    /// The widths `widgets` get in `width`, by the rule above (without the spacing).
-    static std::vector<int> widths(const std::vector<int>& ideal, const std::vector<int>& minimum,
-                                   const std::vector<int>& priority, int width);
 
     void addItem(QLayoutItem* item) override;
     QLayoutItem* itemAt(int index) const override;

@@ -6,48 +6,17 @@
 // from the model.
 #include <memory>
 #include <optional>
-#include <string>
-#include <utility>
 #include <vector>
 
 #include "base/Connection.h"
-#include "ui/outputs/OutputDisplayName.h"
-#include "ui/frame/ToolbarStyle.h"
+#include "ui/frame/model/OutputToggle.h"
 #include "ui/kit/CapsuleButton.h"
 
 namespace velmorant {
 
-class AppSettings;
 class AppState;
 class KeepsFocusAcrossRestyle;
 class ScreenDirectory;
-struct ProgramState;
-
-struct OutputToggle {
-    bool showing = false;
-    bool wanted = false;
-    std::optional<std::string> outputDisplayID;
-    DisplayNames displays;
-    /// Fixes showing and wanted (a rendering of the toolbar in a set situation).
-    std::optional<bool> previewOn;
-
-    enum class Condition { showing, waiting, off };
-    struct ViewState {
-        Condition condition = Condition::off;
-        /// The toggle's on/off value: wanted.
-        bool checked = false;
-        std::string title;
-        std::string symbol;
-        ToolbarInk ink = ToolbarInk::primary;
-        /// Bordered prominent with the on-air red; otherwise bordered without tint.
-        bool prominent = false;
-        std::string help;
-        std::string accessibleValue;
-        bool operator==(const ViewState&) const = default;
-    };
-    static ViewState derive(const OutputToggle& inputs);
-    static OutputToggle read(const ProgramState& program, const AppSettings& settings, const ScreenDirectory& screens);
-};
 
 class OutputToggleView : public CapsuleButton {
 public:

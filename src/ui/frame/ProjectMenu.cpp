@@ -10,7 +10,7 @@
 
 #include "app/AppState.h"
 #include "settings/AppSettings.h"
-#include "ui/frame/ToolbarStyle.h"
+#include "ui/frame/model/ToolbarStyle.h"
 #include "ui/kit/InkFollower.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/ElidingLabel.h"
@@ -26,26 +26,7 @@ namespace {
 constexpr int labelSpacing = 5, menuSymbolSize = 14, menuArrowRoom = 14;
 }  // namespace
 
-ProjectMenu::ViewState ProjectMenu::derive(const ProjectMenu& in) {
-    ViewState view;
-    view.name = in.projectName.value_or("Untitled Show");
-    view.edited = in.unsaved;
-    const std::string saveKeys = shortcutText("Ctrl+Alt+S");
-    if (!in.projectName)
-        view.help = "This show is not saved as a project yet. Save Project (" + saveKeys +
-                    ") keeps its inputs, overlays and switcher settings.";
-    else if (in.unsaved)
-        view.help = view.name + " has changes that are not saved. Save Project (" + saveKeys + ").";
-    else
-        view.help = view.name + " is saved.";
-    view.accessible = "Project " + view.name + (in.unsaved ? ", edited" : "");
-    view.canReveal = in.projectName.has_value();
-    return view;
-}
-
-ProjectMenu ProjectMenu::read(AppState& state) { return {state.projectName(), state.showIsUnsaved()}; }
-
-void ProjectMenu::reveal(const std::filesystem::path& file, const QDBusConnection& bus,
+void ProjectMenuView::reveal(const std::filesystem::path& file, const QDBusConnection& bus,
                          std::function<bool(const QString&)> openFolder) {
     if (!openFolder) openFolder = [](const QString& folder) { return FileManager::open(folder); };
     std::error_code error;
@@ -62,7 +43,7 @@ ProjectMenuView::ProjectMenuView(AppState& state, std::function<void(const std::
                                  QWidget* parent)
     : QToolButton(parent), state_(state), reveal_(std::move(reveal)) {
     if (!reveal_)
-        reveal_ = [](const std::filesystem::path& file) { ProjectMenu::reveal(file, QDBusConnection::sessionBus()); };
+        reveal_ = [](const std::filesystem::path& file) { ProjectMenuView::reveal(file, QDBusConnection::sessionBus()); };
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonTextOnly);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -5,13 +5,12 @@
 // worked out again, at most once per event-loop turn, when something a project holds changes.
 #include <filesystem>
 #include <functional>
-#include <optional>
-#include <string>
 #include <vector>
 
 #include <QToolButton>
 
 #include "base/Connection.h"
+#include "ui/frame/model/ProjectMenu.h"
 
 class QAction;
 class QDBusConnection;
@@ -23,37 +22,18 @@ namespace velmorant {
 class AppState;
 class ElidingLabel;
 
-struct ProjectMenu {
-    /// The project file's name without extension; none: never saved or opened.
-    std::optional<std::string> projectName;
-    bool unsaved = false;
-
-    struct ViewState {
-        /// The whole name ("Untitled Show" without a file).
-        std::string name;
-        bool edited = false;
-        std::string help;
-        std::string accessible;
-        /// "Show in File Manager" and its divider are there.
-        bool canReveal = false;
-        bool operator==(const ViewState&) const = default;
-    };
-    static ViewState derive(const ProjectMenu& inputs);
-    static ProjectMenu read(AppState& state);
+class ProjectMenuView : public QToolButton {
+public:
+    /// `reveal` shows a project file (none: `ProjectMenuView::reveal` on the session bus).
+    explicit ProjectMenuView(AppState& state, std::function<void(const std::filesystem::path&)> reveal = {},
+                             QWidget* parent = nullptr);
+    ~ProjectMenuView() override;
 
     /// Shows the project file in the file manager over `bus`; when the file is gone, opens its
     /// folder; when that is gone too, does nothing. `openFolder` opens a folder (the desktop's
     /// default when none).
     static void reveal(const std::filesystem::path& file, const QDBusConnection& bus,
                        std::function<bool(const QString&)> openFolder = {});
-};
-
-class ProjectMenuView : public QToolButton {
-public:
-    /// `reveal` shows a project file (none: `ProjectMenu::reveal` on the session bus).
-    explicit ProjectMenuView(AppState& state, std::function<void(const std::filesystem::path&)> reveal = {},
-                             QWidget* parent = nullptr);
-    ~ProjectMenuView() override;
 
     const ProjectMenu::ViewState& shown() const { return shown_; }
     ElidingLabel* nameLabel() const { return name_; }

@@ -7,12 +7,10 @@
 #include <QToolButton>
 
 #include "app/AppState.h"
-#include "app/SwitchingActions.h"
-#include "program/MediaInputSource.h"
 #include "recording/EngineStatus.h"
 #include "settings/AppSettings.h"
 #include "ui/frame/RecordingElapsedPill.h"
-#include "ui/frame/ToolbarStyle.h"
+#include "ui/frame/model/ToolbarStyle.h"
 #include "ui/kit/SymbolIcon.h"
 #include "ui/kit/QtText.h"
 
@@ -22,90 +20,17 @@ namespace {
 
 using Row = RecordedInputsMenu::Row;
 
-bool isMediaInput(const SwitcherInputState& input) { return velmorant::isMediaInput(input.deviceID); }
-
 }  // namespace
 
-RecordControls::ViewState RecordControls::derive(const RecordControls& inputs) {
-    ViewState view;
-    const std::string key = shortcutText("Ctrl+Shift+R");
-    view.recording = inputs.captureState.isActive();
-    if (view.recording) {
-        view.title = "Stop";
-        view.symbol = "stop.fill";
-        view.help = "Stop Recording (" + key +
-                    "). Ends this recording; the delay and replay stop with it. The arrow picks which inputs are recorded.";
-        view.accessible = "Stop Recording";
-    } else {
-        view.title = "Record";
-        view.symbol = "record.circle";
-        view.help = "Start Recording (" + key + "). " +
-                    (inputs.hasDevice
-                         ? "Records Program and the inputs you pick with the arrow (or the dot on each tile)."
-                         : "Choose an input first; the program delay builds from here.");
-        view.accessible = "Start Recording";
-    }
-    return view;
-}
-
-std::vector<SwitcherInputState> RecordedInputsMenu::recordable(const std::vector<SwitcherInputState>& inputs) {
-    std::vector<SwitcherInputState> result;
-    for (const SwitcherInputState& input : inputs)
-        if (!isMediaInput(input) && !isReplayInputDevice(input.deviceID)) result.push_back(input);
-    return result;
-}
-
-std::vector<RecordedInputsMenu::Section> RecordedInputsMenu::sections(const RecordedInputsMenu& menu) {
-    std::vector<Section> result(3);
-
-    Section& follow = result[0];
-    follow.header = "Record";
-    follow.rows.push_back(Row{Row::Kind::check, Row::Action::recordProgram, "The Switched Show (Program)", std::nullopt,
-                              !menu.recordedInputID.has_value(), true});
-    SwitcherState switcher;
-    switcher.inputs = menu.inputs;
-    for (const SwitcherInputState& input : inputsThatCanRecord(switcher))
-        follow.rows.push_back(Row{Row::Kind::check, Row::Action::recordInput,
-                                  "Input " + std::to_string(input.number) + "  " + input.name, input.id,
-                                  menu.recordedInputID == input.id, true});
-
-    Section& own = result[1];
-    own.header = "Record on Their Own, for Vazaro";
-    const auto recordable = RecordedInputsMenu::recordable(menu.inputs);
-    if (recordable.empty()) own.rows.push_back(Row{Row::Kind::note, Row::Action::none, "No cameras yet: add an input with the + tile.",
-                                                   std::nullopt, false, false});
-    for (const SwitcherInputState& input : recordable)
-        own.rows.push_back(Row{Row::Kind::toggle, Row::Action::recordForReplay,
-                               std::to_string(input.number) + "  " + input.name, input.id,
-                               menu.replayPicks.contains(input.id), menu.recordInputs});
-
-    result[2].rows.push_back(Row{Row::Kind::toggle, Row::Action::recordInputsSetting,
-                                 menu.recording ? "Record Inputs on Their Own (from the Next Recording)"
-                                                : "Record Inputs on Their Own",
-                                 std::nullopt, menu.recordInputs, true});
-    return result;
-}
-
-RecordedInputsMenu RecordedInputsMenu::read(const SwitchingState& switching, const RecordingState& recording,
-                                             const AppSettings& settings) {
-    RecordedInputsMenu menu;
-    menu.inputs = switching.switcher().inputs;
-    menu.recordedInputID = settings.recordedInputID();
-    menu.recordInputs = settings.recordInputs();
-    menu.recording = recording.engine().captureState.isActive();
-    for (const SwitcherInputState& input : recordable(menu.inputs))
-        if (SwitchingState::recordsForReplay(settings, input.id)) menu.replayPicks.insert(input.id);
-    return menu;
-}
-
-QString RecordedInputsMenu::menuTitle(const std::string& title, const QMenu& menu, int maximumWidth) {
+QString RecordedInputsMenuView::menuTitle(const std::string& title, const QMenu& menu, int maximumWidth) {
     return menu.fontMetrics().elidedText(q(oneLine(title)), Qt::ElideMiddle, maximumWidth);
 }
 
-void RecordedInputsMenu::populate(QMenu& menu, AppState& state) {
+void RecordedInputsMenuView::populate(QMenu& menu, AppState& state) {
     menu.clear();
     menu.setToolTipsVisible(true);
-    for (const Section& section : sections(read(state, state, state.settings()))) {
+    for (const RecordedInputsMenu::Section& section :
+         RecordedInputsMenu::sections(RecordedInputsMenu::read(state, state, state.settings()))) {
         if (section.header) menu.addSection(q(*section.header));
         else menu.addSeparator();
         // Of the check items of a section exactly one is on; choosing the one that is on does nothing.
@@ -172,7 +97,7 @@ RecordControlsView::RecordControlsView(AppState& state, QWidget* parent) : QWidg
     menu_ = new QMenu(button_);
     menu_->setObjectName("recordedInputsMenu");
     // Rebuilt each time it opens, from what the model says then.
-    connect(menu_, &QMenu::aboutToShow, this, [this] { RecordedInputsMenu::populate(*menu_, state_); });
+    connect(menu_, &QMenu::aboutToShow, this, [this] { RecordedInputsMenuView::populate(*menu_, state_); });
     button_->setMenu(menu_);
     connect(button_, &QToolButton::clicked, this, [this] {
         if (shown_.recording) state_.stopCaptureRequested();

@@ -2,16 +2,12 @@
 // The recording time before the Stop button: the running time once the first picture is
 // recorded, else why it has not started. The pill redraws only when the engine status changes;
 // the time label alone advances once a second from its own timer, not from the model's clocks.
-#include <optional>
-#include <string>
+#include <functional>
 
 #include <QWidget>
 
 #include "base/Connection.h"
-#include "base/Json.h"
-#include "capture/CaptureState.h"
-#include "capture/SignalStatus.h"
-#include "ui/frame/ToolbarStyle.h"
+#include "ui/frame/model/RecordingElapsedPill.h"
 
 class QLabel;
 class QTimer;
@@ -20,44 +16,7 @@ namespace velmorant {
 
 class ElidingLabel;
 class StatusMarkView;
-struct EngineStatus;
 struct RecordingState;
-
-struct RecordingElapsedPill {
-    bool isRecording = false;
-    std::optional<Date> seriesStartDate;
-    std::optional<std::string> recordingFailure;
-    CaptureState captureState;
-    SignalStatus signal;
-
-    struct ViewState {
-        /// The running time from this start; none: the waiting pill.
-        std::optional<Date> start;
-        std::string waitingText;
-        ToolbarInk ink = ToolbarInk::secondary;
-        std::string help;
-        std::string accessible;
-        bool operator==(const ViewState&) const = default;
-    };
-
-    static RecordingElapsedPill read(const EngineStatus& engine);
-    static std::string waitingText(const RecordingElapsedPill& inputs);
-    static ViewState derive(const RecordingElapsedPill& inputs);
-};
-
-struct RecordingElapsedLabel {
-    Date start;
-    bool reduceMotion = false;
-
-    /// Seconds from `start` to `now`; 0 while `now` is before the start.
-    static double elapsed(Date start, Date now);
-    /// "1:02:05".
-    static std::string text(double elapsed);
-    /// "Recording for 1:02:05."
-    static std::string help(double elapsed);
-    /// "Recording, 1 hour, 2 minutes, 5 seconds".
-    static std::string accessible(double elapsed);
-};
 
 /// The pill's widget, over the model's engine status.
 class RecordingElapsedPillView : public QWidget {

@@ -1,75 +1,24 @@
 #pragma once
 // The stream group of the main toolbar: the state of the main stream and, beside it, the one or
 // two actions that fit it (set up, go live, follow the connection, watch the running time,
-// reconnect, end). `derive` decides everything from plain inputs; `StreamControlsView` shows it
+// reconnect, end). `StreamControls::derive` decides everything from plain inputs; `StreamControlsView` shows it
 // and acts only through the window's shell actions and the model's operations.
-#include <memory>
-#include <string>
-#include <vector>
-
 #include <QWidget>
 
 #include "base/Connection.h"
-#include "streaming/StreamPreset.h"
-#include "streaming/StreamState.h"
 #include "ui/frame/model/DeckShellActions.h"
-#include "ui/frame/ToolbarStyle.h"
+#include "ui/frame/model/StreamControls.h"
 
 class QLabel;
 
 namespace velmorant {
 
-class AppSettings;
 class AppState;
 class CapsuleButton;
 class ElidingLabel;
 class KeepsFocusAcrossRestyle;
 class StatusMarkView;
 class BusyIndicator;
-struct StreamingState;
-
-/// The running-time text of a live stream.
-struct StreamLiveText {
-    /// "Live 0:12:05 · YouTube Live".
-    static std::string text(double elapsedSeconds, const std::string& destination);
-    /// "Stream, live for 12 minutes, 5 seconds, YouTube Live".
-    static std::string accessibleText(double elapsedSeconds, const std::string& destination);
-};
-
-struct StreamControls {
-    StreamState state;
-    StreamDestinationKind destination = StreamDestinationKind::youtube;
-    bool isConfigured = false;
-    /// The stream's health reports a problem.
-    bool hasProblem = false;
-    bool confirmBeforeStopStream = true;
-
-    /// The button that tells the state and opens the stream tab.
-    enum class Status { destination, setUp, progress, live, failed };
-
-    struct ViewState {
-        Status status = Status::setUp;
-        std::string destinationName;
-        /// The status button's text (empty for the live button, whose text runs with the clock).
-        std::string statusText;
-        ToolbarInk statusInk = ToolbarInk::primary;
-        std::string statusHelp;
-        /// Empty for the live button, which speaks its running text.
-        std::string statusAccessible;
-        bool spinner = false;
-        bool goLive = false;
-        bool reconnect = false;
-        bool endStream = false;
-        std::string goLiveHelp;
-        std::string endStreamHelp;
-        std::string reconnectHelp;
-        bool operator==(const ViewState&) const = default;
-    };
-
-    static ViewState derive(const StreamControls& inputs);
-    /// The inputs from the model: the main stream and the confirm setting.
-    static StreamControls read(const StreamingState& streaming, const AppSettings& settings);
-};
 
 /// The cluster's widget. Redraws on the stream status and the confirm setting; the live text
 /// alone follows the stream clock.

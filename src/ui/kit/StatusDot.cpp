@@ -9,13 +9,6 @@
 
 namespace velmorant {
 
-QColor StatusDot::drawnColor(const StatusDot& dot, const QColor& secondary) {
-    if (dot.on) return dot.color;
-    QColor dim = secondary;
-    dim.setAlphaF(float(secondary.alphaF() * 0.4));
-    return dim;
-}
-
 StatusMarkView::StatusMarkView(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName({});

@@ -8,27 +8,11 @@
 #include <QWidget>
 
 #include "base/Connection.h"
+#include "ui/kit/model/StatusDot.h"
 
 namespace velmorant {
 
 class PulseAnimation;
-
-struct StatusDot {
-    QColor color;
-    bool on = false;
-    bool pulse = false;
-    bool operator==(const StatusDot&) const = default;
-
-    /// The colour drawn for `dot` on a backdrop of `secondary`.
-    static QColor drawnColor(const StatusDot& dot, const QColor& secondary);
-};
-
-struct StatusSymbol {
-    std::string systemName;
-    QColor color;
-    bool pulse = false;
-    bool operator==(const StatusSymbol&) const = default;
-};
 
 /// Draws a StatusDot or a StatusSymbol.
 class StatusMarkView : public QWidget {

@@ -8,7 +8,7 @@
 #include "base/Connection.h"
 #include "ui/menus/model/DeckMenu.h"
 #include "ui/menus/model/FileMenus.h"
-#include "ui/menus/MediaMenu.h"
+#include "ui/menus/model/MediaMenu.h"
 #include "ui/frame/model/DeckShellActions.h"
 #include "ui/menus/model/ProgramMenu.h"
 #include "ui/menus/model/StreamMenu.h"

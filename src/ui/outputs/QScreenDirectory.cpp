@@ -41,19 +41,6 @@ DisplayInfo QScreenDirectory::describe(const QScreen& screen, bool isPrimary) {
     return describe(screen.name(), screen.manufacturer(), screen.model(), screen.geometry(), isPrimary);
 }
 
-DisplayInfo QScreenDirectory::describe(const QString& connector, const QString& manufacturer, const QString& model,
-                                       const QRect& geometry, bool isPrimary) {
-    const std::string port = connector.trimmed().toStdString();
-    const std::string displayName =
-        (manufacturer.trimmed() + QStringLiteral(" ") + model.trimmed()).trimmed().toStdString();
-    DisplayInfo info;
-    info.id = port.empty() ? displayName : port;
-    info.name = displayName.empty() ? port : displayName;
-    info.geometry = geometry;
-    info.isPrimary = isPrimary;
-    return info;
-}
-
 std::vector<DisplayInfo> QScreenDirectory::displays() const {
     std::vector<DisplayInfo> list;
     for (QScreen* screen : screensPrimaryFirst())

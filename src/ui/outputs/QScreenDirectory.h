@@ -23,11 +23,9 @@ public:
     bool placeFullScreen(QWidget& window, const DisplayInfo& display) override;
     [[nodiscard]] Connection connectChanged(std::function<void()> listener) override;
 
-    /// The display of one screen: id = the connector name, else the display's name; name =
-    /// manufacturer and model, else the connector.
+    /// The display of one screen, by `ScreenDirectory::describe`.
     static DisplayInfo describe(const QScreen& screen, bool isPrimary);
-    static DisplayInfo describe(const QString& connector, const QString& manufacturer, const QString& model,
-                                const QRect& geometry, bool isPrimary);
+    using ScreenDirectory::describe;
     /// Qt's screens with the primary one first.
     static std::vector<QScreen*> screensPrimaryFirst();
 

@@ -16,7 +16,7 @@
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/RoleInk.h"
 #include "ui/kit/SymbolIcon.h"
-#include "ui/outputs/OutputDisplayName.h"
+#include "ui/outputs/model/OutputDisplayName.h"
 #include "ui/outputs/QScreenDirectory.h"
 #include "ui/outputs/model/ScreenDirectory.h"
 #include "ui/playlists/HoldingSlide.h"

@@ -8,4 +8,17 @@ std::optional<DisplayInfo> ScreenDirectory::display(const std::string& id) const
     return std::nullopt;
 }
 
+DisplayInfo ScreenDirectory::describe(const QString& connector, const QString& manufacturer, const QString& model,
+                                      const QRect& geometry, bool isPrimary) {
+    const std::string port = connector.trimmed().toStdString();
+    const std::string displayName =
+        (manufacturer.trimmed() + QStringLiteral(" ") + model.trimmed()).trimmed().toStdString();
+    DisplayInfo info;
+    info.id = port.empty() ? displayName : port;
+    info.name = displayName.empty() ? port : displayName;
+    info.geometry = geometry;
+    info.isPrimary = isPrimary;
+    return info;
+}
+
 }  // namespace velmorant

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QRect>
+#include <QString>
 
 #include "base/Connection.h"
 
@@ -39,6 +40,11 @@ public:
 
     /// The display with `id`, when connected.
     std::optional<DisplayInfo> display(const std::string& id) const;
+
+    /// The display of one screen: id = the connector name, else the display's name; name =
+    /// manufacturer and model, else the connector.
+    static DisplayInfo describe(const QString& connector, const QString& manufacturer, const QString& model,
+                                const QRect& geometry, bool isPrimary);
 };
 
 }  // namespace velmorant

@@ -1,4 +1,4 @@
-#include "ui/frame/ToolbarStyle.h"
+#include "ui/frame/model/ToolbarStyle.h"
 
 namespace velmorant {
 

@@ -1,4 +1,4 @@
-#include "ui/menus/MediaMenu.h"
+#include "ui/menus/model/MediaMenu.h"
 
 #include "app/MediaPlayButton.h"
 #include "ui/kit/model/ShortcutText.h"

@@ -10,8 +10,6 @@
 #include "ui/kit/model/ShortcutText.h"
 #include "ui/kit/model/Theme.h"
 
-class QWidget;
-
 namespace velmorant {
 
 /// The foreground of a toolbar text.

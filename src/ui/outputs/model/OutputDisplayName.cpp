@@ -1,4 +1,4 @@
-#include "ui/outputs/OutputDisplayName.h"
+#include "ui/outputs/model/OutputDisplayName.h"
 
 namespace velmorant {
 

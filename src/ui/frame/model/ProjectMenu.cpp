@@ -1,0 +1,27 @@
+#include "ui/frame/model/ProjectMenu.h"
+
+#include "app/AppState.h"
+#include "ui/kit/model/ShortcutText.h"
+
+namespace velmorant {
+
+ProjectMenu::ViewState ProjectMenu::derive(const ProjectMenu& in) {
+    ViewState view;
+    view.name = in.projectName.value_or("Untitled Show");
+    view.edited = in.unsaved;
+    const std::string saveKeys = shortcutText("Ctrl+Alt+S");
+    if (!in.projectName)
+        view.help = "This show is not saved as a project yet. Save Project (" + saveKeys +
+                    ") keeps its inputs, overlays and switcher settings.";
+    else if (in.unsaved)
+        view.help = view.name + " has changes that are not saved. Save Project (" + saveKeys + ").";
+    else
+        view.help = view.name + " is saved.";
+    view.accessible = "Project " + view.name + (in.unsaved ? ", edited" : "");
+    view.canReveal = in.projectName.has_value();
+    return view;
+}
+
+ProjectMenu ProjectMenu::read(AppState& state) { return {state.projectName(), state.showIsUnsaved()}; }
+
+}  // namespace velmorant
