@@ -1,4 +1,4 @@
-#include "ui/timeline/TimelineRenderer.h"
+#include "ui/timeline/model/TimelineRenderer.h"
 
 #include <algorithm>
 #include <chrono>
