@@ -18,7 +18,7 @@
 #include "delay/ProgramTimeline.h"
 #include "recording/SignalGapStore.h"
 #include "timeline/TimelineDataSource.h"
-#include "ui/timeline/TimelineRenderer.h"
+#include "ui/timeline/model/TimelineRenderer.h"
 #include "ui/timeline/model/TimelineViewport.h"
 
 namespace velmorant {

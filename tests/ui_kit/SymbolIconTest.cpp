@@ -5,7 +5,7 @@
 #include "ViewTestSupport.h"
 #include "ui/kit/model/DisplayTitles.h"
 #include "ui/kit/SafetyBadge.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/TallyBadge.h"
 
 namespace velmorant {

@@ -13,7 +13,7 @@
 
 #include "MediaLibraryFixture.h"
 #include "ViewTestSupport.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 #include "ui/mediaviews/MediaPoolControls.h"
 #include "ui/mediaviews/model/MediaTallies.h"
 

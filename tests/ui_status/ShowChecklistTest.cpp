@@ -9,7 +9,7 @@
 
 #include "ViewTestSupport.h"
 #include "settings/AppSettings.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 #include "ui/outputs/FakeScreenDirectory.h"
 #include "ui/status/ShowChecklist.h"
 

@@ -18,7 +18,7 @@
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/timeline/TimelineCanvas.h"
 #include "ui/timeline/model/TimelineInteraction.h"
-#include "ui/timeline/TimelineRenderer.h"
+#include "ui/timeline/model/TimelineRenderer.h"
 #include "settings/AppSettings.h"
 #include "app/AppServices.h"
 

@@ -14,7 +14,6 @@
 
 #include "TimelineEditRecorder.h"
 #include "TimelineTestModel.h"
-#include "capture/TimeFormatter.h"
 #include "support/TestSupport.h"
 #include "ui/timeline/TimelineCanvas.h"
 #include "ui/timeline/TimelineHoverReadout.h"
@@ -343,22 +342,6 @@ TEST(TimelineCanvas, asksForTheThumbnailsOfItsWindowOnceEachTime) {
     rig.setLive(1000);
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1].keep.upperBound, 1000);
-}
-
-TEST(TimelineCanvas, aMarkerJumpIsSpoken) {
-    std::vector<std::string> spoken;
-    test::SpokenLines voice(spoken);
-    test::TimelineEditRecorder target;
-    ReplayMarker goal;
-    goal.id = Uuid::random();
-    goal.frame = 450;
-    goal.category = MarkerCategory::goal;
-    goal.label = "";
-    target.markerList = {goal};
-    jumpToMarkerSpoken(target, -1);
-    target.jumpSelects = goal.id;
-    jumpToMarkerSpoken(target, 1);
-    EXPECT_EQ(spoken, (std::vector<std::string>{"No previous marker", "Goal, " + TimeFormatter::timecode(450, canvasRate)}));
 }
 
 TEST(TimelineHoverReadout, showsItsLineOnlyWhileAFrameIsHoveredAndFollowsProgram) {

@@ -340,6 +340,24 @@ TEST(TimelineMarkerJump, saysWhereTheJumpWentOrThatThereWasNone) {
         EXPECT_EQ(markerJumpAnnouncement(c.direction, c.before, c.after, markers, fps30), c.expected) << c.expected;
 }
 
+const FrameRate canvasRate{1, 30};
+
+TEST(TimelineCanvas, aMarkerJumpIsSpoken) {
+    std::vector<std::string> spoken;
+    test::SpokenLines voice(spoken);
+    test::TimelineEditRecorder target;
+    ReplayMarker goal;
+    goal.id = Uuid::random();
+    goal.frame = 450;
+    goal.category = MarkerCategory::goal;
+    goal.label = "";
+    target.markerList = {goal};
+    jumpToMarkerSpoken(target, -1);
+    target.jumpSelects = goal.id;
+    jumpToMarkerSpoken(target, 1);
+    EXPECT_EQ(spoken, (std::vector<std::string>{"No previous marker", "Goal, " + TimeFormatter::timecode(450, canvasRate)}));
+}
+
 TEST(TimelineActions, bladeAtPlayheadPostsTheRefusalElseBladesAtTheEditCursor) {
     test::TimelineEditRecorder target;
     const auto blade = [&] {

@@ -25,7 +25,7 @@
 #include "ui/kit/Popover.h"
 #include "ui/kit/RoleInk.h"
 #include "ui/kit/SafetyBadge.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 
 namespace velmorant {
 

@@ -7,7 +7,7 @@
 #include <QVariantAnimation>
 
 #include "ui/kit/model/AccessibilitySettings.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
 
 namespace velmorant {

@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "app/AppState.h"
-#include "ui/delay/DelayMetrics.h"
+#include "ui/delay/model/DelayMetrics.h"
 
 namespace velmorant {
 

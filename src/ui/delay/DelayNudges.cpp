@@ -10,7 +10,7 @@
 
 #include "format/UIFormat.h"
 #include "settings/AppSettings.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 
 namespace velmorant {
 

@@ -19,7 +19,7 @@
 #include "ui/kit/PresetGrid.h"
 #include "ui/kit/RoleInk.h"
 #include "ui/kit/SegmentedControl.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/playlists/HoldingSlide.h"
 #include "ui/stage/ClockLeaf.h"

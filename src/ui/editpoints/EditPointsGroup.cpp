@@ -9,7 +9,7 @@
 #include "settings/AppSettings.h"
 #include "ui/timeline/EditHistory.h"
 #include "ui/kit/RoleInk.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 
 namespace velmorant {
 

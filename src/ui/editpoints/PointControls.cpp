@@ -10,7 +10,7 @@
 
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/RoleInk.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 
 namespace velmorant {
 

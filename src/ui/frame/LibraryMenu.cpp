@@ -5,7 +5,7 @@
 #include "app/AppState.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/model/ShortcutText.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/QtText.h"
 
 namespace velmorant {

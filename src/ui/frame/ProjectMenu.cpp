@@ -16,7 +16,7 @@
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/FileManager.h"
 #include "ui/kit/model/Fonts.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/QtText.h"
 
 namespace velmorant {

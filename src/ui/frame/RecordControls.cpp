@@ -11,7 +11,7 @@
 #include "settings/AppSettings.h"
 #include "ui/frame/RecordingElapsedPill.h"
 #include "ui/frame/model/ToolbarStyle.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/QtText.h"
 
 namespace velmorant {

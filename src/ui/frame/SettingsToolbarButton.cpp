@@ -4,7 +4,7 @@
 #include <QIcon>
 
 #include "ui/kit/model/ShortcutText.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 
 namespace velmorant {
 

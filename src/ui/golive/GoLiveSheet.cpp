@@ -18,7 +18,7 @@
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/SettingsRows.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 #include "ui/playlists/HoldingSlide.h"
 #include "ui/kit/QtText.h"
 

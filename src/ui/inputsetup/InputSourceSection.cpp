@@ -15,7 +15,7 @@
 #include "capture/CaptureDeviceManager.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/SettingsRows.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/ToggleSwitch.h"
 #include "ui/kit/QtText.h"
 

@@ -5,7 +5,7 @@
 
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/model/Fonts.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 
 namespace velmorant {
 

@@ -20,7 +20,7 @@
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/ShortcutText.h"
 #include "ui/kit/FileManager.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 #include "ui/mediaviews/MediaCellAccessibility.h"
 #include "ui/mediaviews/MediaGridKeys.h"
 #include "ui/mediaviews/MediaPoolControls.h"

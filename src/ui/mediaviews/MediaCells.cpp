@@ -8,7 +8,7 @@
 
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/model/Fonts.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/TranslucentSurface.h"
 #include "ui/kit/PaintedText.h"
 #include "ui/mediaviews/MediaPoolModel.h"

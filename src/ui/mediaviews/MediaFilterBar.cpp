@@ -9,7 +9,7 @@
 
 #include "app/AppState.h"
 #include "ui/kit/model/AccessibilitySettings.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/mediaviews/MediaPoolControls.h"
 #include "ui/mediaviews/model/MediaWorkspaceState.h"

@@ -14,7 +14,7 @@
 #include "app/AppState.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/model/Fonts.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/mediaviews/MediaPoolControls.h"
 #include "ui/kit/QtText.h"

@@ -17,7 +17,7 @@
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/FileManager.h"
 #include "ui/kit/model/Fonts.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/mediaviews/MediaFilterBar.h"
 #include "ui/mediaviews/MediaPoolControls.h"

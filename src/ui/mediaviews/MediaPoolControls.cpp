@@ -16,7 +16,7 @@
 #include "media/MediaLibrary.h"
 #include "settings/RunMode.h"
 #include "ui/kit/model/Fonts.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/PaintedText.h"
 #include "ui/mediaviews/model/MediaPoolDrop.h"
 #include "ui/mediaviews/model/MediaTallies.h"

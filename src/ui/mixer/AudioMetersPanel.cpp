@@ -19,7 +19,7 @@
 #include "ui/kit/model/AccessibilitySettings.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/KeepsFocusAcrossRestyle.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/mixer/model/LevelMeterLayout.h"
 #include "ui/mixer/LevelMeterView.h"

@@ -25,7 +25,7 @@
 #include "settings/DefaultsKeyChanges.h"
 #include "settings/SettingsReaders.h"
 #include "ui/kit/AccessibilitySettings.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/mixer/AudioInputSettingsView.h"
 #include "ui/mixer/model/AudioMixerRules.h"

@@ -9,7 +9,7 @@
 #include <QPainterPath>
 
 #include "ui/kit/model/Fonts.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 
 namespace velmorant {
 

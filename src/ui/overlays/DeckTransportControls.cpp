@@ -6,7 +6,7 @@
 
 #include "app/AppState.h"
 #include "ui/kit/AccessibilitySettings.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
 
 namespace velmorant {

@@ -15,7 +15,7 @@
 #include "program/titles/QtTitleRenderer.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/SegmentedControl.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
 
 namespace velmorant {

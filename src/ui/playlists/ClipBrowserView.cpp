@@ -24,7 +24,7 @@
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/InspectorPane.h"
 #include "ui/kit/RoleInk.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/playlists/ClipTable.h"
 #include "ui/playlists/model/ClipTexts.h"

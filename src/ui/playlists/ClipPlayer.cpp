@@ -21,7 +21,7 @@
 #include "capture/TimeFormatter.h"
 #include "capture/VideoFrameStore.h"
 #include "ui/kit/model/Fonts.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/stage/VideoSurfaceView.h"
 

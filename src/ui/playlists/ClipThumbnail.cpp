@@ -12,7 +12,7 @@
 #include <QUrl>
 
 #include "media/ThumbnailImageCache.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
 
 namespace velmorant {

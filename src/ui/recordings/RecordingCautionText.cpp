@@ -6,7 +6,7 @@
 
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/RoleInk.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 
 namespace velmorant {
 

@@ -13,7 +13,7 @@
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/RoleInk.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 #include "ui/recordings/RecordingCautionText.h"
 #include "ui/recordings/RecordingDriveMenu.h"
 #include "ui/kit/QtText.h"

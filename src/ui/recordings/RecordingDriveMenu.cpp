@@ -5,7 +5,7 @@
 #include "settings/AppSettings.h"
 #include "ui/recordings/RecordingDestination.h"
 #include "ui/kit/InspectorPane.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/recordings/model/RecordingDriveMenuRules.h"
 

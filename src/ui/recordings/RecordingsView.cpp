@@ -19,7 +19,7 @@
 #include "ui/kit/FileManager.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/StatusDot.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/recordings/RecordingDriveBox.h"
 #include "ui/kit/QtText.h"

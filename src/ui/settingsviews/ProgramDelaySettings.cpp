@@ -19,7 +19,7 @@
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/RoleInk.h"
 #include "ui/kit/SettingsRows.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 #include "ui/settingsviews/DelayDriveRows.h"
 #include "ui/settingsviews/HoldingSettingsSection.h"
 #include "ui/settingsviews/SettingsControls.h"

@@ -14,7 +14,7 @@
 #include "settings/DefaultsKeyChanges.h"
 #include "settings/SettingsReaders.h"
 #include "ui/kit/AccessibilitySettings.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/settingsviews/CaptureSettings.h"
 #include "ui/settingsviews/GeneralSettings.h"

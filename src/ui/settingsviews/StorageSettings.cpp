@@ -13,7 +13,7 @@
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/SettingsRows.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 #include "ui/settingsviews/model/SettingsSection.h"
 
 namespace velmorant {

@@ -11,7 +11,7 @@
 #include "app/AppState.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/model/ShortcutText.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/kit/QtText.h"
 

@@ -8,7 +8,7 @@
 #include "settings/AppSettings.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/RoleInk.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/stage/MonitorFrame.h"
 #include "ui/stage/ProgramChips.h"

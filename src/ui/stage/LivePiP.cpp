@@ -7,7 +7,7 @@
 #include "app/AppState.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/model/Fonts.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/kit/TranslucentSurface.h"
 #include "ui/stage/VideoSurfaceHost.h"

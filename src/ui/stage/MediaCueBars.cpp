@@ -11,7 +11,7 @@
 #include "program/MediaInputOptions.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/model/Fonts.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/mixer/AudioMixerView.h"
 #include "ui/mixer/ModelMonitorOutputChooser.h"

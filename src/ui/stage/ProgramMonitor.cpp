@@ -12,7 +12,7 @@
 #include "settings/AppSettings.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/ElidingLabel.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/TallyBadge.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/stage/FitChooser.h"

@@ -15,7 +15,7 @@
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/RoleInk.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 #include "ui/outputs/model/OutputDisplayName.h"
 #include "ui/outputs/QScreenDirectory.h"
 #include "ui/outputs/model/ScreenDirectory.h"

@@ -34,7 +34,7 @@
 #include "ui/kit/model/DisplayTitles.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/InspectorPane.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 #include "ui/streamsetup/model/StreamFormModel.h"
 #include "ui/streamsetup/model/StreamFormRules.h"
 #include "ui/streamsetup/StreamStatusViews.h"

@@ -15,7 +15,7 @@
 #include "settings/DefaultsStore.h"
 #include "ui/kit/model/AccessibilitySettings.h"
 #include "ui/kit/model/Fonts.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/mixer/model/AudioMixerRules.h"
 

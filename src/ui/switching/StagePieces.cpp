@@ -18,7 +18,7 @@
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/OpacityFade.h"
 #include "ui/kit/RoundedPanel.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/switching/model/StageTexts.h"
 

@@ -7,7 +7,7 @@
 
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/model/Fonts.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/tiles/TileOutline.h"
 

@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "ui/timeline/model/TimelineDrawCache.h"
-#include "ui/timeline/TimelineRenderer.h"
+#include "ui/timeline/model/TimelineRenderer.h"
 
 namespace velmorant {
 

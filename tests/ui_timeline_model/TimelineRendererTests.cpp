@@ -5,62 +5,29 @@
 #include <ctime>
 #include <limits>
 
-#include "TimelineTestModel.h"
+#include "TimelineRendererFixture.h"
 #include "WaveformFixture.h"
 #include "delay/ProgramTimeline.h"
 #include "media/WaveformStore.h"
 #include "recording/SignalGapStore.h"
 #include "timeline/TimelineDataSource.h"
 #include "ui/kit/model/Theme.h"
-#include "ui/timeline/TimelineRenderer.h"
+#include "ui/timeline/model/TimelineRenderer.h"
 
 namespace velmorant {
 namespace {
 
 using Kind = TimelineDrawOp::Kind;
 using Dash = TimelineDrawOp::Dash;
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-const FrameRate thirtyFps{1, 30};
-
-/// 6 points per byte, 12 high; symbols 12 square.
-QSizeF fakeMeasure(std::string_view text, TimelineTextStyle style) {
-    if (style == TimelineTextStyle::symbol) return {12, 12};
-    return {6.0 * double(text.size()), 12};
-}
+using test::Fixture;
+using test::fakeMeasure;
+using test::marker;
+using test::renderRate;
 
 bool near(const QColor& a, const QColor& b) {
     return std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1 &&
            std::abs(a.blue() - b.blue()) <= 1 && std::abs(a.alpha() - b.alpha()) <= 1;
 }
-
-struct Fixture {
-    std::shared_ptr<TimelineDataSource> data = std::make_shared<TimelineDataSource>(thirtyFps);
-    std::shared_ptr<ProgramTimeline> timeline = std::make_shared<ProgramTimeline>(thirtyFps);
-    TimelineSceneInputs in;
-    TimelineDrawCache cache;
-    TimelineAppearance appearance{true, false};
-
-    Fixture() {
-        data->timeline = timeline;
-        in.frameRate = thirtyFps;
-        in.data = data;
-    }
-    void remove(int64_t from, int64_t to, bool automatic = false) {
-        EditDecision d{Uuid::random(), from, to, EditAction::remove(), "test", Date{}, automatic};
-        if (automatic) timeline->applyAutomatic(d);
-        else timeline->apply(d);
-    }
-    /// Frames 0…1000 at `pxPerFrame` (the canvas is as wide as that needs).
-    TimelineScene scene(double pxPerFrame = 1, FrameRange window = {0, 1000}) const {
-        const double width = 28 + pxPerFrame * double(window.upperBound - window.lowerBound);
-        return makeScene(in, window, QSizeF(width, 200), TimelineLaneLayout(200, {false, false}));
-    }
-    TimelineDrawList draw(const TimelineScene& s, TimelineRenderer::ThumbnailLookup lookup = nullptr) {
-        TimelineRenderer renderer(s, cache, appearance, fakeMeasure);
-        if (lookup) renderer.setThumbnailLookup(std::move(lookup));
-        return renderer.draw();
-    }
-};
 
 std::vector<TimelineDrawOp> where(const TimelineDrawList& list, const std::function<bool(const TimelineDrawOp&)>& test) {
     std::vector<TimelineDrawOp> found;
@@ -186,15 +153,6 @@ TEST(TimelineRenderer, gapsStayVisibleAtSmallScalesAndCarrySymbolsOnlyWhenWide) 
     EXPECT_DOUBLE_EQ(antennas[0].center.x(), f.scene(1).x(300) + 9.5);
     // At ten points per frame the three skipped frames are 30 points wide.
     EXPECT_EQ(symbols(f.draw(f.scene(10, {0, 500})), "exclamationmark.triangle.fill").size(), 1u);
-}
-
-ReplayMarker marker(int64_t frame, std::string colorHex = "#FF0000") {
-    ReplayMarker m;
-    m.id = Uuid::random();
-    m.frame = frame;
-    m.category = MarkerCategory::goal;
-    m.colorHex = std::move(colorHex);
-    return m;
 }
 
 TEST(TimelineRenderer, markersAreThinnedFromTheNewestAndTheSelectedOneIsCircled) {
@@ -408,8 +366,8 @@ TEST(TimelineRenderer, waveformsFollowThePeaksAndLeaveCollapsedLanesEmpty) {
     EXPECT_TRUE(waveforms(s).empty());
     // 1001 points wide: 1001 buckets of a point. A peak of 0.25 reaches half the lane's amplitude
     // (43 / 2 − 3) each way; one above 1 the whole of it.
-    test::putLevel(*f.data->waveforms, thirtyFps, 500, 0.25);
-    test::putLevel(*f.data->waveforms, thirtyFps, 600, 1.0);
+    test::putLevel(*f.data->waveforms, renderRate, 500, 0.25);
+    test::putLevel(*f.data->waveforms, renderRate, 600, 1.0);
     auto bars = waveforms(s);
     ASSERT_EQ(bars.size(), 2u);
     EXPECT_TRUE(near(bars[0].color, withOpacity(Qt::white, 0.55)));
@@ -428,7 +386,7 @@ TEST(TimelineRenderer, waveformsFollowThePeaksAndLeaveCollapsedLanesEmpty) {
     f.in.availableRange = FrameRange{1000, 1000};
     EXPECT_TRUE(waveforms(f.scene(1)).empty());
     // Many frames: at most 2000 buckets, however wide.
-    for (int64_t frame = 0; frame < 100000; frame += 10) test::putLevel(*f.data->waveforms, thirtyFps, frame, 0.5);
+    for (int64_t frame = 0; frame < 100000; frame += 10) test::putLevel(*f.data->waveforms, renderRate, frame, 0.5);
     f.in.availableRange = FrameRange{0, 100000};
     bars = waveforms(f.scene(0.05, {0, 100000}));
     ASSERT_EQ(bars.size(), 2u);
@@ -474,55 +432,6 @@ TEST(TimelineRenderer, theSpanLabelsNameWhatHasAiredAndWhatHasNot) {
     ASSERT_EQ(aired.size(), 1u);
     EXPECT_DOUBLE_EQ(deleted[0].center.x(), (28 + s.x(701)) / 2);
     EXPECT_DOUBLE_EQ(aired[0].center.x(), (s.x(701) + s.x(900)) / 2);
-}
-
-TEST(TimelineRenderer, degenerateScenesDrawSomethingOrNothingAndNeverHang) {
-    Fixture f;
-    auto& gaps = *f.data->gaps;
-    for (int64_t run = 0; run < 2100; ++run) {
-        gaps.record(run * 4, true);
-        gaps.record(run * 4 + 1, false);
-    }
-    f.remove(300, 200);
-    f.in.availableRange = FrameRange{0, 9000};
-    f.in.programFrame = 100;
-    f.in.liveFrame = 9000;
-    f.in.seriesStart = Date{};
-    ReplayMarker unreadable = marker(50, "#12");
-    f.in.markers = {unreadable, marker(60, "")};
-    struct Case {
-        const char* what;
-        FrameRange window;
-        QSizeF size;
-        double pxPerFrame;  // 0: as made
-    };
-    for (const Case& c : {
-             Case{"empty canvas", {0, 9000}, {0, 0}, 0},
-             Case{"negative size", {0, 9000}, {-10, -5}, 0},
-             Case{"not finite size", {0, 9000}, {nan, std::numeric_limits<double>::infinity()}, 0},
-             Case{"narrower than the label column", {0, 9000}, {20, 190}, 0},
-             Case{"reversed window", {9000, 0}, {1920, 190}, 0},
-             Case{"huge window", {std::numeric_limits<int64_t>::min() / 2, std::numeric_limits<int64_t>::max() / 2},
-                  {1920, 190}, 0},
-             Case{"scale not a number", {0, 9000}, {1920, 190}, nan},
-             Case{"infinite scale", {0, 9000}, {1920, 190}, std::numeric_limits<double>::infinity()},
-             Case{"vanishing scale", {0, 9000}, {1920, 190}, 1e-300},
-             Case{"2000 gap runs in view", {0, 9000}, {1920, 190}, 0},
-         }) {
-        TimelineScene s = makeScene(f.in, c.window, c.size, TimelineLaneLayout(c.size.height(), {false, false}));
-        if (c.pxPerFrame != 0) s.pxPerFrame = c.pxPerFrame;
-        const auto list = f.draw(s);
-        ASSERT_FALSE(list.empty()) << c.what;
-        EXPECT_EQ(list[0].kind, Kind::fillRect) << c.what;
-        int depth = 0;
-        for (const auto& op : list) {
-            if (op.kind == Kind::clipRect) ++depth;
-            if (op.kind == Kind::restore) --depth;
-            ASSERT_GE(depth, 0) << c.what;
-        }
-        EXPECT_EQ(depth, 0) << c.what;
-        renderTimelineImage(s, f.cache, f.appearance);  // paints without failing
-    }
 }
 
 }  // namespace

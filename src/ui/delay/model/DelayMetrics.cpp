@@ -1,4 +1,4 @@
-#include "ui/delay/DelayMetrics.h"
+#include "ui/delay/model/DelayMetrics.h"
 
 #include <algorithm>
 #include <cmath>

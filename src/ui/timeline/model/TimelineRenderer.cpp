@@ -1,4 +1,4 @@
-#include "ui/timeline/TimelineRenderer.h"
+#include "ui/timeline/model/TimelineRenderer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -21,7 +21,7 @@
 #include "ui/kit/model/ColorHex.h"
 #include "ui/kit/model/DisplayTitles.h"
 #include "ui/kit/model/Fonts.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/timeline/model/TimelineThumbnailImage.h"
 

@@ -3,8 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "TimelineTestModel.h"
-#include "ui/timeline/TimelineRenderer.h"
+#include "ui/timeline/model/TimelineRenderer.h"
 
 namespace velmorant {
 namespace {

@@ -1,24 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QPainter>
 
-#include "TimelineTestModel.h"
-#include "support/TestSupport.h"
+#include "TimelinePaintScene.h"
 #include "timeline/TimelineDataSource.h"
 #include "delay/ProgramTimeline.h"
 #include "ui/kit/model/Theme.h"
-#include "ui/timeline/TimelineDrawingView.h"
-#include "ui/timeline/TimelineRenderer.h"
+#include "ui/timeline/model/TimelineRenderer.h"
 
 namespace velmorant {
 namespace {
 
-const FrameRate paintRate{1, 30};
-
-TimelineScene sceneOf(const TimelineSceneInputs& in, double width = 1028, FrameRange window = {0, 1000}) {
-    return makeScene(in, window, QSizeF(width, 190), TimelineLaneLayout(190, {false, false}));
-}
+using test::paintRate;
+using test::sceneOf;
 
 QColor pixel(const QImage& image, double x, double y) {
     return image.pixelColor(int(x * image.devicePixelRatio()), int(y * image.devicePixelRatio()));
@@ -227,42 +221,6 @@ TEST(TimelinePixels, linesRectanglesAndPicturesTheBackendFillsItselfLandWhereThe
         EXPECT_EQ(pixel(canvas, 89.5, 50.5).rgb(), white.rgb()) << ratio;  // a corner cut round
         EXPECT_EQ(pixel(canvas, 55, 60).rgb(), white.rgb()) << ratio;      // left of the clip
     }
-}
-
-TEST(TimelineDrawingView, paintsOncePerAdmittedDrawingAndNotOnTicksThatMoveNothing) {
-    TimelineDrawingView view;
-    view.resize(1028, 190);
-    view.show();
-    TimelineSceneInputs in;
-    in.frameRate = paintRate;
-    in.availableRange = FrameRange{0, 1000};
-    in.liveFrame = 500;
-    const auto settle = [&] {
-        for (int i = 0; i < 5; ++i) QApplication::processEvents();
-    };
-    TimelineScene s = sceneOf(in, 1028);
-    view.evaluate(s, 0, signature(s, in, {}));
-    ASSERT_TRUE(test::waitFor([&] {
-        QApplication::processEvents();
-        return view.paintCount() >= 1;
-    }));
-    settle();
-    const int64_t painted = view.paintCount();
-    for (int tick = 0; tick < 20; ++tick) {
-        view.evaluate(s, 0, signature(s, in, {}));
-        settle();
-    }
-    EXPECT_EQ(view.paintCount(), painted);
-    EXPECT_EQ(view.token(), 1);
-
-    in.liveFrame = 510;  // ten points on: a new drawing, one more paint
-    s = sceneOf(in, 1028);
-    view.evaluate(s, 0, signature(s, in, {}));
-    ASSERT_TRUE(test::waitFor([&] {
-        QApplication::processEvents();
-        return view.paintCount() > painted;
-    }));
-    EXPECT_EQ(view.token(), 2);
 }
 
 }  // namespace
