@@ -17,7 +17,7 @@
 #include "settings/RunMode.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/model/Fonts.h"
-#include "ui/kit/ProgressPercent.h"
+#include "ui/kit/model/ProgressPercent.h"
 #include "ui/kit/RoleInk.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/kit/SymbolIcon.h"

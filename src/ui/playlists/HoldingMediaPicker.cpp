@@ -20,7 +20,7 @@
 #include "ui/kit/SettingsRows.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/mediaviews/MediaPoolModel.h"
-#include "ui/playlists/HoldingTexts.h"
+#include "ui/playlists/model/HoldingTexts.h"
 
 namespace velmorant {
 
