@@ -1,7 +1,8 @@
 #pragma once
 // The small controls the Media pane's bars, tiles and rows share: the menu button every menu of
 // the pane is drawn with, the name search field, the folder chip (which opens its folder and
-// takes drops of files and tiles), and the add-to-playlist and move-to-folder menus. Operator-given names reach Qt as plain text only.
+// takes drops of files and tiles), and the add-to-playlist and move-to-folder menus.
+// Operator-given names reach Qt as plain text only (plainToolTip).
 #include <functional>
 #include <set>
 #include <string>
