@@ -16,7 +16,7 @@
 #include "media/ThumbnailImageCache.h"
 #include "ui/mediaviews/MediaBrowser.h"
 #include "ui/mediaviews/MediaGridKeys.h"
-#include "ui/mediaviews/MediaPoolModel.h"
+#include "ui/mediaviews/model/MediaPoolModel.h"
 #include "ui/mediaviews/model/MediaWorkspaceState.h"
 #include "ui/mediaviews/model/MediaBrowserRules.h"
 

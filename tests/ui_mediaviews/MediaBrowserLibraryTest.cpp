@@ -14,7 +14,7 @@
 #include "ViewTestSupport.h"
 #include "ui/mediaviews/MediaBrowser.h"
 #include "ui/mediaviews/MediaGridKeys.h"
-#include "ui/mediaviews/MediaPoolModel.h"
+#include "ui/mediaviews/model/MediaPoolModel.h"
 #include "ui/mediaviews/model/MediaWorkspaceState.h"
 #include "ui/mediaviews/model/MediaPoolFormat.h"
 

@@ -28,7 +28,7 @@
 #include "ui/kit/TranslucentSurface.h"
 #include "ui/mediaviews/MediaBrowser.h"
 #include "ui/mediaviews/MediaGridKeys.h"
-#include "ui/mediaviews/MediaPoolModel.h"
+#include "ui/mediaviews/model/MediaPoolModel.h"
 #include "ui/mediaviews/model/MediaTake.h"
 #include "ui/mediaviews/model/MediaWorkspaceState.h"
 

@@ -1,7 +1,7 @@
 // The pool's controls offscreen over a test model and a real library: the search field, the
 // folder chip's texts, hover look and drops (synthetic drag events with built mime data), the
-// add-to-playlist and move-to-folder menus read without running them, the YouTube watcher, and
-// the still look of a snapshot run.
+// add-to-playlist and move-to-folder menus read without running them, and the still look of a
+// snapshot run.
 #include <gtest/gtest.h>
 
 #include <QDragEnterEvent>
@@ -237,26 +237,6 @@ TEST_F(MediaPoolControlsTest, MoveToFolderMenu) {
     fillMoveToFolderMenu(without, *state, {a.id});
     EXPECT_EQ(texts(without), (std::vector<QString>{"No Folder", "--"}));
     without.actions().front()->trigger();  // nothing to call, nothing breaks
-}
-
-TEST(MediaYouTubeFinishWatcherTest, FiresOnceForEachNewFinishedAsset) {
-    test::FakeAppState state;
-    YouTubeImportJob job;
-    job.finishedAssetID = Uuid::random();
-    state->youTubeImport.set(job);
-    std::vector<Uuid> fired;
-    MediaYouTubeFinishWatcher watcher(*state, [&](const Uuid& id) { fired.push_back(id); });
-    EXPECT_TRUE(fired.empty()) << "the value present at the start";
-
-    YouTubeImportJob next;
-    next.url = "https://example.com/v";
-    state->youTubeImport.set(next);  // running: no id
-    next.finishedAssetID = Uuid::random();
-    state->youTubeImport.set(next);
-    next.phase = "done";
-    state->youTubeImport.set(next);  // the same id again
-    state->youTubeImport.set(std::nullopt);
-    EXPECT_EQ(fired, std::vector<Uuid>{*next.finishedAssetID});
 }
 
 TEST_F(MediaPoolControlsTest, SnapshotRunDrawsStillControls) {

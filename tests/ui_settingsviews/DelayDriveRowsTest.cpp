@@ -1,10 +1,11 @@
-// The delay drive rows: the drive summary always, the warning and its button only while the
-// delay is on and the drive lacks room, the button's help by recording state, and the button
-// sending the settings window to Recording through the store.
+// The delay drive rows: they follow the model's estimate and the recording state, the button
+// sends the settings window to Recording through the store, and a tick that changes nothing
+// shown redraws nothing.
 #include <gtest/gtest.h>
 #include <QLabel>
 #include <QPushButton>
 
+#include "DelayDriveHelps.h"
 #include "ViewTestSupport.h"
 #include "settings/DefaultsKeyChanges.h"
 #include "ui/kit/SettingsRows.h"
@@ -17,37 +18,8 @@
 namespace velmorant {
 namespace {
 
-const std::string stopFirst =
-    "Recording Settings. The drive, codec and buffer change after you stop recording; until then, free up space on "
-    "the drive.";
-const std::string chooseAnother = "Recording Settings. Choose another drive (Record to), a smaller codec or a shorter buffer.";
-
-TEST(DelayDriveRowsTest, TheWarningShowsOnlyWhileTheDelayIsOnAndTheDriveLacksRoom) {
-    struct Case {
-        bool delayOn;
-        bool advice;
-        bool caution;
-    };
-    for (const Case& c : {Case{false, true, false}, Case{true, true, true}, Case{true, false, false},
-                          Case{false, false, false}}) {
-        DelayDriveRows::Inputs in;
-        in.summary = "Holds about 12 GB of ProRes 422 on Media \u00b7 3 GB free.";
-        if (c.advice) in.advice = "Not enough free space.";
-        in.delayOn = c.delayOn;
-        const DelayDriveRows::ViewState view = DelayDriveRows::derive(in);
-        EXPECT_EQ(view.summary, QString::fromStdString(in.summary));
-        EXPECT_EQ(view.showsCaution, c.caution) << c.delayOn << c.advice;
-    }
-    for (CaptureState::Kind kind : {CaptureState::Kind::starting, CaptureState::Kind::capturing,
-                                    CaptureState::Kind::reconnecting, CaptureState::Kind::idle, CaptureState::Kind::error}) {
-        DelayDriveRows::Inputs in;
-        in.advice = "Not enough free space.";
-        in.delayOn = true;
-        in.captureActive = kind == CaptureState::Kind::starting || kind == CaptureState::Kind::capturing ||
-                           kind == CaptureState::Kind::reconnecting;
-        EXPECT_EQ(DelayDriveRows::derive(in).buttonHelp.toStdString(), in.captureActive ? stopFirst : chooseAnother);
-    }
-}
+using test::chooseAnother;
+using test::stopFirst;
 
 TEST(DelayDriveRowsTest, RowsFollowTheModelAndTheButtonSendsTheWindowToRecording) {
     test::FakeAppState state;

@@ -1,7 +1,7 @@
-// The Media page: the sound picker lists only the library's present stills after its two fixed
-// choices (a divider between), by id and in library order; a stored still that is gone shows no
-// entry and stays stored; the image duration is stored as typed, and text that names no finite
-// number keeps the duration there was.
+// The Media page: the sound picker puts a divider between its two fixed choices and the stills,
+// and the divider cannot be picked; a stored still that is gone shows no entry and stays stored;
+// the image duration is stored as typed, and text that names no finite number keeps the duration
+// there was.
 #include <gtest/gtest.h>
 
 #include "PageTestSupport.h"
@@ -12,31 +12,6 @@
 
 namespace velmorant {
 namespace {
-
-QStringList labels(const std::vector<MediaSettings::Option>& options) {
-    QStringList texts;
-    for (const auto& option : options) texts << option.label;
-    return texts;
-}
-
-TEST(MediaSettingsTest, OnlyPresentStillsAreOfferedInLibraryOrderEachByItsId) {
-    using test::libraryAsset;
-    EXPECT_EQ(labels(MediaSettings::soundBackgroundOptions({})),
-              (QStringList{"Black", "The picture already on Program"}));
-    EXPECT_EQ(labels(MediaSettings::soundBackgroundOptions(
-                  {libraryAsset("gone", MediaKind::image, 10, true), libraryAsset("clip", MediaKind::video),
-                   libraryAsset("song", MediaKind::audio)})),
-              (QStringList{"Black", "The picture already on Program"}));
-
-    const MediaAsset zebra = libraryAsset("Zebra", MediaKind::image);
-    const MediaAsset logo = libraryAsset("Logo", MediaKind::image);
-    const MediaAsset logoAgain = libraryAsset("Logo", MediaKind::image);
-    const auto options = MediaSettings::soundBackgroundOptions(
-        {zebra, libraryAsset("clip", MediaKind::video), logo, libraryAsset("gone", MediaKind::image, 10, true), logoAgain});
-    EXPECT_EQ(labels(options), (QStringList{"Black", "The picture already on Program", "Zebra", "Logo", "Logo"}));
-    EXPECT_EQ(options[3].value, SoundBackground::picture(logo.id));
-    EXPECT_EQ(options[4].value, SoundBackground::picture(logoAgain.id));
-}
 
 TEST(MediaSettingsTest, TheDividerComesOnlyWithStillsAndCannotBePicked) {
     test::FakeAppState state;

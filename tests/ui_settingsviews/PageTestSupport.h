@@ -1,13 +1,12 @@
 #pragma once
-// What the settings pages' tests share: typing a value into a number row and committing it, and
-// a library asset made in place.
-#include <string>
+// What the settings pages' tests share: typing a value into a number row and committing it, the
+// widgets of one type under a page, and (from LibraryAssets.h) a library asset made in place.
 #include <vector>
 
 #include <QLineEdit>
 #include <QTest>
 
-#include "media/MediaAsset.h"
+#include "LibraryAssets.h"
 #include "ui/kit/SettingsRows.h"
 
 namespace velmorant::test {
@@ -28,15 +27,6 @@ std::vector<T*> widgetsOf(const QWidget* root) {
     for (QWidget* widget : root->findChildren<QWidget*>())
         if (auto* typed = dynamic_cast<T*>(widget)) found.push_back(typed);
     return found;
-}
-
-inline MediaAsset libraryAsset(const std::string& name, MediaKind kind, double duration = 10, bool missing = false) {
-    MediaAsset asset;
-    asset.name = name;
-    asset.kind = kind;
-    asset.duration = duration;
-    asset.missing = missing;
-    return asset;
 }
 
 }  // namespace velmorant::test

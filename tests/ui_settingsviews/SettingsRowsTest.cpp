@@ -1,6 +1,6 @@
 // The settings form's rows: number fields in the user's locale that commit on Return or focus
-// out and leave bounds to their page, the footer that wraps, rows shown and hidden by their
-// field, and the slow value probe.
+// out and leave bounds to their page, the footer that wraps, and rows shown and hidden by their
+// field.
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -16,7 +16,6 @@
 
 #include "ViewTestSupport.h"
 #include "ui/kit/SettingsRows.h"
-#include "ui/kit/SlowValueProbe.h"
 
 namespace velmorant {
 namespace {
@@ -205,28 +204,6 @@ TEST(SettingsRowsTest, ARowIsHiddenAndShownByItsFieldWithItsLabel) {
 
     qInstallMessageHandler(previous);
     EXPECT_TRUE(warnings.empty()) << (warnings.empty() ? "" : warnings.front().toStdString());
-}
-
-TEST(SettingsRowsTest, SlowValueProbeWritesOnlyWhenTheValueReadChanges) {
-    int model = 1, value = 1, writes = 0;
-    SlowValueProbe<int> probe([&] { return model; }, [&] { return value; },
-                              [&](int v) {
-                                  value = v;
-                                  ++writes;
-                              });
-    EXPECT_FALSE(probe.poll()) << "the value read is the value held";
-    EXPECT_FALSE(probe.poll());
-    model = 2;
-    EXPECT_TRUE(probe.poll());
-    EXPECT_FALSE(probe.poll()) << "the model redrew without the value changing";
-    EXPECT_EQ(writes, 1);
-    EXPECT_EQ(value, 2);
-
-    // First shown with a differing value: written at once.
-    int other = 0;
-    SlowValueProbe<int> first([] { return 5; }, [&] { return other; }, [&](int v) { other = v; });
-    EXPECT_TRUE(first.poll());
-    EXPECT_EQ(other, 5);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The YouTube support section: its rows for each state of the tool, the progress spoken to
-// accessibility, the copy buttons and their two-second "Copied", and once over the real model
-// with the release server and a fake yt-dlp the way from "Not installed" through the install to the app's own copy.
+// The YouTube support section: each copy's actions, the progress shown and spoken while busy,
+// the copy buttons and their two-second "Copied", and once over the real model with the release
+// server and a fake yt-dlp the way from "Not installed" through the install to the app's own copy.
 #include <condition_variable>
 #include <mutex>
 
@@ -17,6 +17,7 @@
 #include "support/TestSupport.h"
 #include "youtube/YTDLPSupport.h"
 #include "ViewTestSupport.h"
+#include "YouTubeTools.h"
 #include "ui/kit/ElidingLabel.h"
 #include "ui/settingsviews/YouTubeSupportSection.h"
 
@@ -25,7 +26,7 @@ namespace {
 
 using Section = YouTubeSupportSection;
 
-YTDLPInfo tool(YTDLPInfo::Source source) { return YTDLPInfo{"/opt/yt-dlp", "2026.11.01", source}; }
+using test::tool;
 
 /// Timers the test fires itself.
 struct ManualTimers {
@@ -38,43 +39,6 @@ struct ManualTimers {
     }
     void fire(size_t index) { pending.at(index)(); }
 };
-
-TEST(YouTubeSupportSectionTest, RowsFollowTheToolsState) {
-    // Before the first check.
-    Section::ViewState view = Section::derive({});
-    EXPECT_EQ(view.statusSymbol, "");
-    EXPECT_EQ(view.statusText, "Checking\u2026");
-    EXPECT_FALSE(view.showsRuntimeRow);
-    EXPECT_EQ(view.actions, Section::Actions::install);
-    EXPECT_FALSE(view.installEnabled);
-
-    YouTubeSupportStatus status;
-    status.hasChecked = true;
-    view = Section::derive(status);
-    EXPECT_EQ(view.statusSymbol, "minus.circle");
-    EXPECT_EQ(view.statusText, "Not installed");
-    EXPECT_TRUE(view.installEnabled);
-    status.isBusy = true;
-    EXPECT_FALSE(Section::derive(status).installEnabled);
-    status.isBusy = false;
-
-    struct Case {
-        YTDLPInfo::Source source;
-        Section::Actions actions;
-    };
-    for (const Case& c : {Case{YTDLPInfo::Source::appManaged, Section::Actions::update},
-                          Case{YTDLPInfo::Source::systemPackage, Section::Actions::systemPackage},
-                          Case{YTDLPInfo::Source::other, Section::Actions::other}}) {
-        status.info = tool(c.source);
-        view = Section::derive(status);
-        EXPECT_EQ(view.statusSymbol, "checkmark.circle.fill");
-        EXPECT_EQ(view.statusText, QString::fromStdString(status.info->displayName()));
-        EXPECT_TRUE(view.statusIsPrimary);
-        EXPECT_EQ(view.actions, c.actions);
-        EXPECT_TRUE(view.showsRuntimeRow);
-        EXPECT_FALSE(view.runtimeFound);
-    }
-}
 
 TEST(YouTubeSupportSectionTest, TheSectionShowsEachCopysActions) {
     test::FakeAppState state;
@@ -142,22 +106,6 @@ TEST(YouTubeSupportSectionTest, BusyShowsTheProgressSpokenAndDisablesEveryAction
     EXPECT_TRUE(section.note()->isVisibleTo(&section));
     EXPECT_TRUE(section.note()->wordWrap());
     EXPECT_EQ(section.note()->text(), "yt-dlp was installed.");
-}
-
-TEST(YouTubeSupportSectionTest, ProgressOutsideItsRangeIsSpokenWithinIt) {
-    const double inf = std::numeric_limits<double>::infinity();
-    const std::vector<std::pair<double, QString>> cases{
-        {0.456, "46 percent"}, {0.125, "13 percent"}, {0.004, "0 percent"}, {0.005, "1 percent"},
-        {std::nan(""), "0 percent"}, {inf, "100 percent"}, {-inf, "0 percent"}, {-0.2, "0 percent"}, {1.7, "100 percent"}};
-    for (const auto& [fraction, spoken] : cases) {
-        YouTubeSupportStatus status;
-        status.isBusy = true;
-        status.progress = fraction;
-        const Section::ViewState view = Section::derive(status);
-        EXPECT_EQ(view.progressSpoken, spoken) << fraction;
-        EXPECT_GE(view.progressValue, 0);
-        EXPECT_LE(view.progressValue, 1000);
-    }
 }
 
 TEST(YouTubeSupportSectionTest, OnlyTheLastCopyButtonPressedReadsCopiedUntilItsTimeIsUp) {

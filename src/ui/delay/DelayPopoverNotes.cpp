@@ -10,6 +10,7 @@
 #include "format/UIFormat.h"
 #include "settings/AppSettings.h"
 #include "ui/delay/DelayModelWatch.h"
+#include "ui/delay/model/DelayDiskEstimateNoteRules.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/RoleInk.h"
 #include "ui/kit/model/SymbolIcon.h"
@@ -59,9 +60,7 @@ DelayDiskEstimateNote::DelayDiskEstimateNote(AppState& state, std::function<void
 }
 
 std::string DelayDiskEstimateNote::buttonHelp(bool captureActive) {
-    return captureActive ? "Recording Settings. The drive, codec and buffer change after you stop recording; until "
-                           "then, free up space on the drive."
-                         : "Recording Settings. Choose another drive (Record to), a smaller codec or a shorter buffer.";
+    return DelayDiskEstimateNoteRules::buttonHelp(captureActive);
 }
 
 void DelayDiskEstimateNote::refresh() {

@@ -17,7 +17,6 @@
 #include "settings/RunMode.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/model/Fonts.h"
-#include "ui/kit/ProgressPercent.h"
 #include "ui/kit/RoleInk.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/kit/model/SymbolIcon.h"
@@ -41,68 +40,6 @@ QPushButton* button(const QString& title, QWidget* parent) {
 }
 
 }  // namespace
-
-std::string AddFromYouTubeSheet::trimmed(const std::string& url) {
-    return QString::fromStdString(url).trimmed().toStdString();
-}
-
-std::optional<std::string> AddFromYouTubeSheet::folderName(const std::vector<MediaFolder>& folders,
-                                                           const std::optional<Uuid>& folderID) {
-    if (!folderID) return std::nullopt;
-    for (const MediaFolder& folder : folders)
-        if (folder.id == *folderID) return folder.name;
-    return std::nullopt;
-}
-
-std::string AddFromYouTubeSheet::outcomeText(const YouTubeImportJob& job) {
-    if (job.inputNumber)
-        return "Added as input " + std::to_string(*job.inputNumber) +
-               ". Click its tile for Preview, then Cut: it plays from the start.";
-    if (job.cuedInPreview) return "Added to Media, selected and in Preview. Take (T) puts it on Program.";
-    return "Added to Media and selected. Preview keeps what you set up; cue it from Media.";
-}
-
-AddFromYouTubeSheet::ViewState AddFromYouTubeSheet::derive(const Inputs& in) {
-    ViewState view;
-    view.title = in.asInput ? QStringLiteral("Add YouTube Video as Input") : QStringLiteral("Add from YouTube");
-    if (in.asInput) {
-        view.explanation = QStringLiteral("Downloads the video into Media, then adds it to the switcher. It plays from "
-                                          "the start when you take it live; a YouTube live stream stays on its own input.");
-    } else {
-        view.explanation = QStringLiteral("Downloads the video into Media");
-        if (in.folderName) view.explanation += QStringLiteral(" \u203a ") + QString::fromStdString(*in.folderName);
-        view.explanation += QStringLiteral(", ready to cue and take.");
-    }
-    const std::optional<YouTubeImportJob>& job = in.job;
-    const bool running = job && job->isRunning();
-    view.fieldEnabled = !running;
-    if (job) {
-        if (job->failure) {
-            view.showsFailure = true;
-            view.failure = QString::fromStdString(*job->failure);
-            view.liveStream = job->isLiveStream;
-        } else {
-            view.showsProgress = true;
-            view.progressValue = ProgressPercent::whole(job->fraction) * 10;
-            view.progressSpoken = ProgressPercent::spoken(job->fraction);
-            view.finished = job->finishedAssetID.has_value();
-            view.progressLine = view.finished ? QString::fromStdString(outcomeText(*job))
-                                : job->phase.empty() ? QStringLiteral("Starting\u2026")
-                                                     : QString::fromStdString(job->phase);
-        }
-    }
-    if (running) {
-        view.form = Form::running;
-        view.showsCancelDownload = job->canCancel();
-    } else if (job && job->finishedAssetID) {
-        view.form = Form::finished;
-    }
-    view.addTitle = in.asInput ? QStringLiteral("Add Input") : QStringLiteral("Add");
-    view.addHelp = in.asInput ? QStringLiteral("Add Input. Downloads the video, then adds it to the switcher.")
-                              : QStringLiteral("Add. Downloads the video and adds it to Media.");
-    view.addEnabled = !trimmed(in.url).empty();
-    return view;
-}
 
 AddFromYouTubeSheet::AddFromYouTubeSheet(AppState& state, std::optional<Uuid> folderID, bool asInput,
                                          const std::string& url, QWidget* parent)
@@ -289,7 +226,7 @@ void AddFromYouTubeSheet::keyPressEvent(QKeyEvent* event) {
 void AddFromYouTubeSheet::reject() { QDialog::reject(); }
 
 void AddFromYouTubeSheet::add() {
-    const std::string link = trimmed(address());
+    const std::string link = AddFromYouTubeSheetRules::trimmed(address());
     if (link.empty()) return;
     if (const auto& job = state_.youTubeImport(); job && job->isRunning()) return;
     state_.startYouTubeImport(link, folderID_, asInput_);
@@ -330,10 +267,10 @@ void AddFromYouTubeSheet::refresh() {
     if (folderID_) {
         const auto services = state_.services();
         if (MediaLibrary* library = services ? services->mediaLibrary() : nullptr)
-            in.folderName = folderName(library->document().folders, folderID_);
+            in.folderName = AddFromYouTubeSheetRules::folderName(library->document().folders, folderID_);
     }
     in.url = address();
-    const ViewState view = derive(in);
+    const ViewState view = AddFromYouTubeSheetRules::derive(in);
     // The static link follows every keystroke, also those that change nothing else.
     if (snapshotActive_) {
         const bool empty = field_->text().isEmpty();

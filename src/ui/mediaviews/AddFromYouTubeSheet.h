@@ -2,16 +2,16 @@
 // The sheet in which the operator pastes one YouTube link and has it downloaded into Media (into
 // a folder), or into Media and onto a switcher input. The sheet downloads nothing itself: it
 // hands the trimmed link to the model's single import job and shows that job, so it can be closed
-// while the download goes on and opened again to see the same job.
+// while the download goes on and opened again to see the same job. What it shows of the job is
+// AddFromYouTubeSheetRules.
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "app/YouTubeImportJob.h"
 #include "base/Connection.h"
 #include "base/Uuid.h"
-#include "media/MediaFolder.h"
 #include "ui/kit/Sheet.h"
+#include "ui/mediaviews/model/AddFromYouTubeSheetRules.h"
 
 class QFrame;
 class QLabel;
@@ -25,41 +25,9 @@ class AppState;
 
 class AddFromYouTubeSheet : public Sheet {
 public:
-    /// The button row: a running job; a finished one; otherwise (no job, or a failed one).
-    enum class Form { ready, running, finished };
-
-    struct Inputs {
-        std::optional<YouTubeImportJob> job;
-        bool asInput = false;
-        std::optional<std::string> folderName;
-        /// The link field's text as typed.
-        std::string url;
-    };
-    struct ViewState {
-        QString title, explanation;
-        bool fieldEnabled = true;
-        bool showsFailure = false, showsProgress = false;
-        QString failure;
-        bool liveStream = false;
-        /// 0 … 1000 of the bar, and what accessibility speaks.
-        int progressValue = 0;
-        QString progressSpoken;
-        QString progressLine;
-        bool finished = false;
-        Form form = Form::ready;
-        bool showsCancelDownload = false;
-        QString addTitle, addHelp;
-        bool addEnabled = false;
-        bool operator==(const ViewState&) const = default;
-    };
-    static ViewState derive(const Inputs& in);
-    /// The name of the folder `folderID` names in `folders`; none for no id or a stale one.
-    static std::optional<std::string> folderName(const std::vector<MediaFolder>& folders,
-                                                 const std::optional<Uuid>& folderID);
-    /// The outcome line of a finished job.
-    static std::string outcomeText(const YouTubeImportJob& job);
-    /// `url` trimmed of white space and line breaks at both ends.
-    static std::string trimmed(const std::string& url);
+    using Form = AddFromYouTubeSheetRules::Form;
+    using Inputs = AddFromYouTubeSheetRules::Inputs;
+    using ViewState = AddFromYouTubeSheetRules::ViewState;
 
     static constexpr int width = 440;
     static constexpr const char* placeholderLink = "https://www.youtube.com/watch?v=\u2026";

@@ -24,7 +24,7 @@
 #include "ui/mediaviews/MediaCellAccessibility.h"
 #include "ui/mediaviews/MediaGridKeys.h"
 #include "ui/mediaviews/MediaPoolControls.h"
-#include "ui/mediaviews/MediaPoolModel.h"
+#include "ui/mediaviews/model/MediaPoolModel.h"
 #include "ui/mediaviews/model/MediaTake.h"
 #include "ui/mediaviews/model/MediaWorkspaceState.h"
 #include "ui/mediaviews/model/MediaBrowserRules.h"

@@ -14,7 +14,7 @@
 #include "ui/mediaviews/MediaBrowser.h"
 #include "ui/mediaviews/MediaCells.h"
 #include "ui/mediaviews/MediaPoolControls.h"
-#include "ui/mediaviews/MediaPoolModel.h"
+#include "ui/mediaviews/model/MediaPoolModel.h"
 
 namespace velmorant::MediaCellAccessibility {
 

@@ -11,7 +11,7 @@
 #include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/TranslucentSurface.h"
 #include "ui/kit/PaintedText.h"
-#include "ui/mediaviews/MediaPoolModel.h"
+#include "ui/mediaviews/model/MediaPoolModel.h"
 #include "ui/mediaviews/model/MediaCellTexts.h"
 #include "ui/mediaviews/model/MediaPoolFormat.h"
 

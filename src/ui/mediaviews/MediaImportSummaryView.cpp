@@ -62,43 +62,6 @@ int permille(double fraction) { return int(std::clamp(fraction, 0.0, 1.0) * 1000
 
 }  // namespace
 
-MediaImportSummaryView::ViewState MediaImportSummaryView::derive(const Inputs& in) {
-    ViewState view;
-    view.showsProgress = in.progress && in.progress->total >= 2;
-    if (view.showsProgress) {
-        view.progress = in.progress->total > 0 ? double(in.progress->done) / double(in.progress->total) : 0;
-        view.progressText = in.progress->text();
-    }
-    if (in.youTube && !in.youTube->finishedAssetID) {
-        const YouTubeImportJob& job = *in.youTube;
-        view.showsYouTube = true;
-        view.youTubeFailed = job.failure.has_value();
-        view.youTubeBar = job.isRunning();
-        view.youTubeFraction = job.isRunning() ? std::clamp(job.fraction, 0.0, 1.0) : 0;
-        view.youTubeText = job.failure ? *job.failure : "YouTube: " + (job.phase.empty() ? "Starting\u2026" : job.phase);
-        view.youTubeTrailing = job.canCancel()    ? YouTubeTrailing::cancel
-                               : !job.isRunning() ? YouTubeTrailing::dismiss
-                                                  : YouTubeTrailing::none;
-    }
-    view.showsReport = in.report.has_value() && !view.showsProgress;
-    if (view.showsReport) {
-        view.reportText = in.report->summary;
-        view.reportMark = in.report->added.empty()     ? ReportMark::nothingAdded
-                          : !in.report->skipped.empty() ? ReportMark::someSkipped
-                                                        : ReportMark::allAdded;
-    }
-    return view;
-}
-
-const char* MediaImportSummaryView::symbol(ReportMark mark) {
-    switch (mark) {
-        case ReportMark::nothingAdded: return "exclamationmark.triangle.fill";
-        case ReportMark::someSkipped: return "exclamationmark.circle.fill";
-        case ReportMark::allAdded: return "checkmark.circle.fill";
-    }
-    return "checkmark.circle.fill";
-}
-
 MediaImportSummaryView::MediaImportSummaryView(AppState& state, std::function<void()> onShowYouTube, QWidget* parent)
     : QWidget(parent), state_(state), onShowYouTube_(std::move(onShowYouTube)) {
     auto* column = new QVBoxLayout(this);
@@ -168,7 +131,8 @@ MediaImportSummaryView::MediaImportSummaryView(AppState& state, std::function<vo
 MediaImportSummaryView::~MediaImportSummaryView() = default;
 
 void MediaImportSummaryView::refresh() {
-    const ViewState view = derive({state_.mediaImport(), state_.lastMediaImportReport(), state_.youTubeImport()});
+    const ViewState view =
+        MediaImportSummaryRules::derive({state_.mediaImport(), state_.lastMediaImportReport(), state_.youTubeImport()});
     if (drawn_ && view == shown_) return;
     drawn_ = true;
     shown_ = view;
@@ -192,9 +156,9 @@ void MediaImportSummaryView::refresh() {
 
     reportRow_->setVisible(view.showsReport);
     const bool caution = view.reportMark != ReportMark::allAdded;
-    reportSymbol_->setPixmap(SymbolIcon::pixmap(symbol(view.reportMark), 16,
+    reportSymbol_->setPixmap(SymbolIcon::pixmap(MediaImportSummaryRules::symbol(view.reportMark), 16,
                                                 caution ? Theme::inkColor(Theme::Role::caution, scheme) : secondary));
-    reportSymbol_->setProperty("symbol", symbol(view.reportMark));
+    reportSymbol_->setProperty("symbol", MediaImportSummaryRules::symbol(view.reportMark));
     reportText_->setAccessibleName(q(view.reportText));
     fitReport();
 

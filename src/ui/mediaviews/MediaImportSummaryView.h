@@ -2,16 +2,16 @@
 // The strip of the Media pane that reports on getting media into the library: the progress of a
 // running import of two or more files, the state of a YouTube download into Media, and the last
 // import's report (what was added, what was skipped and why). It only reads the model and calls
-// its actions; with nothing to report it is hidden and takes no room.
+// its actions; with nothing to report it is hidden and takes no room. Which rows show, and what
+// they say, is MediaImportSummaryRules.
 #include <functional>
 #include <optional>
 #include <string>
 
 #include <QWidget>
 
-#include "app/YouTubeImportJob.h"
 #include "base/Connection.h"
-#include "media/MediaImport.h"
+#include "ui/mediaviews/model/MediaImportSummaryRules.h"
 
 class QLabel;
 class QProgressBar;
@@ -25,33 +25,10 @@ class MediaImportSummaryView : public QWidget {
 public:
     static constexpr int reportLines = 4;
 
-    struct Inputs {
-        std::optional<MediaImportProgress> progress;
-        std::optional<MediaImportReport> report;
-        std::optional<YouTubeImportJob> youTube;
-    };
-    enum class YouTubeTrailing { none, cancel, dismiss };
-    enum class ReportMark { nothingAdded, someSkipped, allAdded };
-    struct ViewState {
-        bool showsProgress = false;
-        double progress = 0;
-        std::string progressText;
-        bool showsYouTube = false;
-        bool youTubeFailed = false;
-        /// The download's bar, while it runs.
-        bool youTubeBar = false;
-        double youTubeFraction = 0;
-        std::string youTubeText;
-        YouTubeTrailing youTubeTrailing = YouTubeTrailing::none;
-        bool showsReport = false;
-        ReportMark reportMark = ReportMark::allAdded;
-        std::string reportText;
-        bool empty() const { return !showsProgress && !showsYouTube && !showsReport; }
-        bool operator==(const ViewState&) const = default;
-    };
-    static ViewState derive(const Inputs& in);
-    /// The symbol name of a report mark.
-    static const char* symbol(ReportMark mark);
+    using Inputs = MediaImportSummaryRules::Inputs;
+    using YouTubeTrailing = MediaImportSummaryRules::YouTubeTrailing;
+    using ReportMark = MediaImportSummaryRules::ReportMark;
+    using ViewState = MediaImportSummaryRules::ViewState;
 
     MediaImportSummaryView(AppState& state, std::function<void()> onShowYouTube, QWidget* parent = nullptr);
     ~MediaImportSummaryView() override;

@@ -45,8 +45,6 @@ QAction* addSymbolAction(QMenu& menu, const QString& text, std::string_view symb
 
 }  // namespace
 
-QString plainToolTip(const QString& text) { return "<qt>" + text.toHtmlEscaped() + "</qt>"; }
-
 bool mediaSnapshotActive() {
     static const bool active = RunMode::current().snapshotRun;
     return active;
@@ -317,20 +315,6 @@ MediaPoolMenuButton* makeMoveToFolderMenu(AppState& state, std::set<Uuid> assetI
     button->setIcon(symbolIcon("folder", button->palette().color(QPalette::ButtonText)));
     button->setToolButtonStyle(iconOnly ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     return button;
-}
-
-// ---- The YouTube finish watcher.
-
-MediaYouTubeFinishWatcher::MediaYouTubeFinishWatcher(MediaState& media, std::function<void(const Uuid&)> onFinished)
-    : onFinished_(std::move(onFinished)) {
-    const auto& job = media.youTubeImport();
-    last_ = job ? job->finishedAssetID : std::nullopt;
-    watch_ = media.youTubeImport.connect([this](const std::optional<YouTubeImportJob>& job) {
-        const std::optional<Uuid> finished = job ? job->finishedAssetID : std::nullopt;
-        const bool fresh = finished && finished != last_;
-        last_ = finished;
-        if (fresh && onFinished_) onFinished_(*finished);
-    });
 }
 
 }  // namespace velmorant

@@ -1,10 +1,9 @@
 #pragma once
 // The small controls the Media pane's bars, tiles and rows share: the menu button every menu of
 // the pane is drawn with, the name search field, the folder chip (which opens its folder and
-// takes drops of files and tiles), the add-to-playlist and move-to-folder menus, and the watcher
-// of finished YouTube downloads. Operator-given names reach Qt as plain text only.
+// takes drops of files and tiles), and the add-to-playlist and move-to-folder menus.
+// Operator-given names reach Qt as plain text only (plainToolTip).
 #include <functional>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "base/Connection.h"
 #include "base/Uuid.h"
 #include "media/MediaFolder.h"
+#include "ui/mediaviews/model/PlainToolTip.h"
 
 class QMenu;
 class QMimeData;
@@ -23,14 +23,9 @@ class QMimeData;
 namespace velmorant {
 
 class AppState;
-struct MediaState;
 
 /// While the interface snapshot harness runs ("--snapshot"): no focus, drops or working menus.
 bool mediaSnapshotActive();
-
-/// A tool tip shown exactly as written: escaped and marked as rich text, so that Qt neither reads
-/// markup in a name nor shows the escapes.
-QString plainToolTip(const QString& text);
 
 /// `&` doubled, so that a name shows as it is in an action or button text (no mnemonic).
 QString menuText(const std::string& name);
@@ -115,17 +110,5 @@ MediaPoolMenuButton* makeAddToPlaylistMenu(AppState& state, std::vector<Uuid> as
                                            QWidget* parent = nullptr);
 MediaPoolMenuButton* makeMoveToFolderMenu(AppState& state, std::set<Uuid> assetIDs, bool iconOnly,
                                           QWidget* parent = nullptr);
-
-/// Calls `onFinished` once for each new asset id a YouTube download finishes with; the value
-/// present when it is made, a change to none and the same id again call nothing.
-class MediaYouTubeFinishWatcher {
-public:
-    MediaYouTubeFinishWatcher(MediaState& media, std::function<void(const Uuid&)> onFinished);
-
-private:
-    std::optional<Uuid> last_;
-    std::function<void(const Uuid&)> onFinished_;
-    Connection watch_;
-};
 
 }  // namespace velmorant

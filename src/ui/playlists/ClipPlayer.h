@@ -2,14 +2,15 @@
 // The preview of one clip's movie: the project's own file player drawing into a
 // `VideoSurfaceView`, with a play/pause button, a scrubber and the time under it. A new movie is
 // loaded only when the file changes and stands paused on its first picture; hiding the pane
-// pauses it, and showing the pane again never starts it: only the operator does.
-#include <functional>
+// pauses it, and showing the pane again never starts it: only the operator does. The playback
+// itself is ClipPlayback.
 #include <memory>
-#include <optional>
 
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+
+#include "ui/playlists/model/ClipPlayback.h"
 
 class QLabel;
 class QSlider;
@@ -18,40 +19,10 @@ class QToolButton;
 namespace velmorant {
 
 class AudioOutput;
-class VideoFrameStore;
 class VideoSurfaceView;
 
-/// One movie in the preview, paused at its start when made.
-class ClipPlayback {
-public:
-    struct State {
-        bool playing = false;
-        double seconds = 0;
-        double duration = 0;
-        /// Why the movie cannot be shown; none while it can.
-        std::optional<QString> error;
-    };
-    virtual ~ClipPlayback() = default;
-    virtual const QString& file() const = 0;
-    virtual void play() = 0;
-    virtual void pause() = 0;
-    virtual void seek(double seconds) = 0;
-    virtual State state() const = 0;
-    /// The pictures it shows.
-    virtual VideoFrameStore& store() = 0;
-};
-
-using ClipPlaybackFactory = std::function<std::unique_ptr<ClipPlayback>(const QString& file)>;
-
-/// Makes the sound output of a playback, when it first plays.
-using ClipAudioOutputFactory = std::function<std::unique_ptr<AudioOutput>()>;
 /// The Qt Multimedia output; it stays silent on a machine without a sound device.
 std::unique_ptr<AudioOutput> makeClipAudioOutput();
-
-/// The real playback: a `MediaFilePlayer` on a queue of its own, opened off the main thread; its
-/// sound, mixed down to stereo at 48 kHz, goes to the output `makeOutput` makes.
-std::unique_ptr<ClipPlayback> makeFilePlayback(const QString& file,
-                                               ClipAudioOutputFactory makeOutput = makeClipAudioOutput);
 
 class ClipPlayer : public QWidget {
 public:

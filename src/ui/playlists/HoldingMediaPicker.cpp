@@ -19,8 +19,8 @@
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/kit/model/Theme.h"
-#include "ui/mediaviews/MediaPoolModel.h"
-#include "ui/playlists/HoldingTexts.h"
+#include "ui/mediaviews/model/MediaPoolModel.h"
+#include "ui/playlists/model/HoldingTexts.h"
 
 namespace velmorant {
 

@@ -10,7 +10,7 @@
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
-#include "ui/mediaviews/MediaPoolModel.h"
+#include "ui/mediaviews/model/MediaPoolModel.h"
 #include "ui/playlists/HoldingMediaPicker.h"
 
 namespace velmorant {

@@ -13,7 +13,7 @@
 #include "base/Connection.h"
 #include "media/MediaAsset.h"
 #include "ui/playlists/HoldingMediaPicker.h"
-#include "ui/playlists/HoldingTexts.h"
+#include "ui/playlists/model/HoldingTexts.h"
 
 class QAction;
 

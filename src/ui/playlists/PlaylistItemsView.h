@@ -16,7 +16,7 @@
 
 #include "base/Connection.h"
 #include "media/MediaPlaylist.h"
-#include "ui/mediaviews/MediaPoolModel.h"
+#include "ui/mediaviews/model/MediaPoolModel.h"
 #include "ui/playlists/model/PlaylistRules.h"
 
 class QMimeData;

@@ -9,22 +9,10 @@
 #include "app/DelayDiskEstimate.h"
 #include "settings/AppSettings.h"
 #include "ui/delay/DelayModelWatch.h"
-#include "ui/delay/DelayPopoverNotes.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/settingsviews/model/SettingsSection.h"
 
 namespace velmorant {
-
-DelayDriveRows::ViewState DelayDriveRows::derive(const Inputs& in) {
-    ViewState view;
-    view.summary = QString::fromStdString(in.summary);
-    view.showsCaution = in.delayOn && in.advice.has_value();
-    if (view.showsCaution) {
-        view.advice = QString::fromStdString(*in.advice);
-        view.buttonHelp = QString::fromStdString(DelayDiskEstimateNote::buttonHelp(in.captureActive));
-    }
-    return view;
-}
 
 DelayDriveRows::DelayDriveRows(AppState& state, std::function<double()> delay, QWidget* parent)
     : QWidget(parent), state_(state), delay_(std::move(delay)) {
@@ -75,7 +63,7 @@ void DelayDriveRows::refresh() {
     in.advice = estimate.warning;
     in.delayOn = state_.settings().programDelayEnabled();
     in.captureActive = state_.engine().captureState.isActive();
-    const ViewState view = derive(in);
+    const ViewState view = DelayDriveRowsRules::derive(in);
     if (shown_ && *shown_ == view) return;
     apply(view);
     shown_ = view;

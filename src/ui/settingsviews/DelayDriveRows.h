@@ -1,15 +1,16 @@
 #pragma once
 // The rows that say how much of the recording drive a delay of the chosen length takes and,
 // while the delay is on and it does not fit, warn and offer the Recording page. The estimate is
-// the model's (it reads the storage monitor's cached free space, never the drive itself).
+// the model's (it reads the storage monitor's cached free space, never the drive itself). What
+// they show is DelayDriveRowsRules.
 #include <functional>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include <QWidget>
 
 #include "base/Connection.h"
+#include "ui/settingsviews/model/DelayDriveRowsRules.h"
 
 class QLabel;
 class QPushButton;
@@ -21,22 +22,8 @@ class CautionText;
 
 class DelayDriveRows : public QWidget {
 public:
-    struct Inputs {
-        std::string summary;
-        /// Present only when the drive lacks room for the delay.
-        std::optional<std::string> advice;
-        bool delayOn = false;
-        /// Recording starts, runs or reconnects.
-        bool captureActive = false;
-    };
-    struct ViewState {
-        QString summary;
-        bool showsCaution = false;
-        QString advice;
-        QString buttonHelp;
-        bool operator==(const ViewState&) const = default;
-    };
-    static ViewState derive(const Inputs& in);
+    using Inputs = DelayDriveRowsRules::Inputs;
+    using ViewState = DelayDriveRowsRules::ViewState;
 
     /// `delay` gives the seconds to estimate (the page's delay setting).
     DelayDriveRows(AppState& state, std::function<double()> delay, QWidget* parent = nullptr);

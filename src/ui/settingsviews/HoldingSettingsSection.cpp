@@ -12,7 +12,7 @@
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/playlists/HoldingSlide.h"
-#include "ui/playlists/HoldingTexts.h"
+#include "ui/playlists/model/HoldingTexts.h"
 #include "ui/settingsviews/SettingsControls.h"
 
 namespace velmorant {

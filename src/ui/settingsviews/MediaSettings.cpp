@@ -10,15 +10,6 @@
 
 namespace velmorant {
 
-std::vector<MediaSettings::Option> MediaSettings::soundBackgroundOptions(const std::vector<MediaAsset>& assets) {
-    std::vector<Option> options{{QStringLiteral("Black"), SoundBackground::black()},
-                                {QStringLiteral("The picture already on Program"), SoundBackground::lastPicture()}};
-    for (const MediaAsset& asset : assets)
-        if (asset.kind == MediaKind::image && !asset.missing)
-            options.push_back({QString::fromStdString(asset.name), SoundBackground::picture(asset.id)});
-    return options;
-}
-
 // ---- The picker
 
 MediaSettings::SoundBackgroundPicker::SoundBackgroundPicker(std::function<void(const SoundBackground&)> onPick,
@@ -101,7 +92,7 @@ MediaSettings::MediaSettings(AppSettings& settings, MediaModel& media, QWidget* 
 MediaSettings::~MediaSettings() = default;
 
 void MediaSettings::refresh() {
-    picker_->setOptions(soundBackgroundOptions(media_.mediaDocument().assets));
+    picker_->setOptions(MediaSettingsRules::soundBackgroundOptions(media_.mediaDocument().assets));
     picker_->showValue(settings_.soundBackground());
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The Media page: how long newly imported stills play, and what Program shows while a sound
 // file plays on it (black, the picture already there, or one still of the library). The list of
-// stills follows the library as it changes.
+// stills follows the library as it changes; which stills it offers is MediaSettingsRules.
 #include <functional>
 #include <vector>
 
@@ -12,6 +12,7 @@
 #include "base/Connection.h"
 #include "media/MediaAsset.h"
 #include "media/SoundBackground.h"
+#include "ui/settingsviews/model/MediaSettingsRules.h"
 
 namespace velmorant {
 
@@ -21,14 +22,7 @@ class NumberRow;
 
 class MediaSettings : public QWidget {
 public:
-    struct Option {
-        QString label;
-        SoundBackground value;
-        bool operator==(const Option&) const = default;
-    };
-    /// "Black", "The picture already on Program", then one option per still of `assets` that is
-    /// not missing, in library order (a divider goes before the stills).
-    static std::vector<Option> soundBackgroundOptions(const std::vector<MediaAsset>& assets);
+    using Option = MediaSettingsRules::Option;
 
     /// The sound picker: its options with a divider before the first still. It shows no entry
     /// for a value it does not offer and hears only the operator's picks.

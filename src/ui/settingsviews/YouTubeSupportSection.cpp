@@ -15,7 +15,6 @@
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/model/Fonts.h"
-#include "ui/kit/ProgressPercent.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
@@ -41,48 +40,6 @@ QLabel* symbolLabel(const char* name, QWidget* parent) {
 }
 
 }  // namespace
-
-YouTubeSupportSection::ViewState YouTubeSupportSection::derive(const YouTubeSupportStatus& status) {
-    ViewState view;
-    if (status.info) {
-        view.statusSymbol = "checkmark.circle.fill";
-        view.statusText = QString::fromStdString(status.info->displayName());
-        view.statusIsPrimary = true;
-    } else if (status.hasChecked) {
-        view.statusSymbol = "minus.circle";
-        view.statusText = QStringLiteral("Not installed");
-    } else {
-        view.statusText = QStringLiteral("Checking\u2026");
-    }
-    view.checkEnabled = !status.isBusy;
-    view.showsRuntimeRow = status.info && status.hasChecked;
-    view.runtimeFound = status.jsRuntime.has_value();
-    if (status.isBusy) {
-        if (status.progress) {
-            view.progress = Progress::determinate;
-            view.progressValue = ProgressPercent::whole(*status.progress) * 10;
-            view.progressSpoken = ProgressPercent::spoken(*status.progress);
-        } else {
-            view.progress = Progress::indeterminate;
-        }
-        view.message = QString::fromStdString(status.message.value_or(""));
-    } else if (status.message) {
-        view.progress = Progress::note;
-        view.message = QString::fromStdString(*status.message);
-    }
-    if (!status.info) {
-        view.actions = Actions::install;
-        view.installEnabled = !status.isBusy && status.hasChecked;
-    } else {
-        switch (status.info->source) {
-            case YTDLPInfo::Source::appManaged: view.actions = Actions::update; break;
-            case YTDLPInfo::Source::systemPackage: view.actions = Actions::systemPackage; break;
-            case YTDLPInfo::Source::other: view.actions = Actions::other; break;
-        }
-        view.updateEnabled = !status.isBusy;
-    }
-    return view;
-}
 
 YouTubeSupportSection::YouTubeSupportSection(AppState& state, std::function<void(int, std::function<void()>)> after,
                                              QWidget* parent)
@@ -226,7 +183,7 @@ void YouTubeSupportSection::retitleCopyButtons() {
 }
 
 void YouTubeSupportSection::refresh() {
-    const ViewState view = derive(state_.youTubeSupport());
+    const ViewState view = YouTubeSupportSectionRules::derive(state_.youTubeSupport());
     if (drawn_ && view == shown_) return;
     drawn_ = true;
     shown_ = view;

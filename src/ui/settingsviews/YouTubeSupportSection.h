@@ -2,7 +2,8 @@
 // The "YouTube Support" section of the Input page: whether yt-dlp is there, which copy is used,
 // whether a JavaScript runtime was found, and the buttons that look again, install or update.
 // It shows the model's `youTubeSupport` status and calls its actions; of its own it keeps only
-// which command a copy button copied last (for two seconds).
+// which command a copy button copied last (for two seconds). What it shows for a status is
+// YouTubeSupportSectionRules.
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "app/YouTubeModel.h"
 #include "base/Connection.h"
+#include "ui/settingsviews/model/YouTubeSupportSectionRules.h"
 
 class QLabel;
 class QProgressBar;
@@ -29,28 +31,9 @@ public:
     static constexpr const char* installCommand = "sudo apt install yt-dlp";
     static constexpr const char* upgradeCommand = "sudo apt install --only-upgrade yt-dlp";
 
-    enum class Actions { install, update, systemPackage, other };
-    enum class Progress { none, indeterminate, determinate, note };
-
-    struct ViewState {
-        /// Empty: no symbol.
-        std::string statusSymbol;
-        QString statusText;
-        bool statusIsPrimary = false;
-        bool checkEnabled = true;
-        bool showsRuntimeRow = false;
-        bool runtimeFound = false;
-        Progress progress = Progress::none;
-        /// 0 … 1000 of the determinate bar.
-        int progressValue = 0;
-        QString progressSpoken;
-        QString message;
-        Actions actions = Actions::install;
-        bool installEnabled = false;
-        bool updateEnabled = false;
-        bool operator==(const ViewState&) const = default;
-    };
-    static ViewState derive(const YouTubeSupportStatus& status);
+    using Actions = YouTubeSupportSectionRules::Actions;
+    using Progress = YouTubeSupportSectionRules::Progress;
+    using ViewState = YouTubeSupportSectionRules::ViewState;
 
     /// `after` runs an action later on the main thread (the copy buttons' reset).
     YouTubeSupportSection(AppState& state, std::function<void(int, std::function<void()>)> after,

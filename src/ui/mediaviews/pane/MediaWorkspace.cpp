@@ -27,6 +27,7 @@
 #include "ui/mediaviews/MediaPaneBars.h"
 #include "ui/mediaviews/MediaPoolControls.h"
 #include "ui/mediaviews/model/MediaPoolDrop.h"
+#include "ui/mediaviews/model/MediaYouTubeFinishWatcher.h"
 #include "ui/playlists/MediaPlayerControls.h"
 #include "ui/playlists/MediaPlaylistSection.h"
 #include "ui/kit/QtText.h"

@@ -3,9 +3,9 @@
 // the holding row's detail line and its missing-file warning.
 #include <gtest/gtest.h>
 
-#include "PageTestSupport.h"
+#include "LibraryAssets.h"
 
-#include "ui/playlists/HoldingTexts.h"
+#include "ui/playlists/model/HoldingTexts.h"
 
 namespace velmorant {
 namespace {

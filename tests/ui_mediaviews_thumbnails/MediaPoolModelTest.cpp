@@ -1,15 +1,21 @@
 // The pool's list model: thumbnails from the cache without decoding on this thread, the restore
-// notice, and the rows' texts for accessibility and tool tips.
+// notice, and the rows' texts for accessibility and tool tips, without widgets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
+#include <mutex>
+#include <set>
+#include <string>
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 
-#include "ViewTestSupport.h"
+#include "base/PixelBuffer.h"
+#include "media/ThumbnailImageCache.h"
 #include "support/TestSupport.h"
-#include "ui/mediaviews/MediaPoolModel.h"
+#include "ui/mediaviews/model/MediaPoolModel.h"
 
 namespace velmorant {
 namespace {

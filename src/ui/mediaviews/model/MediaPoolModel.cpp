@@ -1,10 +1,10 @@
-#include "ui/mediaviews/MediaPoolModel.h"
+#include "ui/mediaviews/model/MediaPoolModel.h"
 
 #include <mutex>
 
-#include "ui/mediaviews/MediaPoolControls.h"
 #include "ui/mediaviews/model/MediaCellTexts.h"
 #include "ui/mediaviews/model/MediaPoolFormat.h"
+#include "ui/mediaviews/model/PlainToolTip.h"
 
 namespace velmorant {
 

@@ -1,4 +1,4 @@
-#include "ui/kit/ProgressPercent.h"
+#include "ui/kit/model/ProgressPercent.h"
 
 #include <algorithm>
 #include <cmath>

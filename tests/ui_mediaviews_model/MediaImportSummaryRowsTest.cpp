@@ -1,14 +1,14 @@
-// The rows of the Media pane's import summary.
+// The rows of the Media pane's import summary, without widgets.
 #include <gtest/gtest.h>
 
-#include "ViewTestSupport.h"
-#include "ui/mediaviews/MediaImportSummaryView.h"
+#include "base/Uuid.h"
+#include "ui/mediaviews/model/MediaImportSummaryRules.h"
 
 namespace velmorant {
 namespace {
 
 TEST(MediaImportSummaryRows, FollowTheSituations) {
-    using View = MediaImportSummaryView;
+    using View = MediaImportSummaryRules;
     const MediaImportReport report{{Uuid::random()}, {}, "Added 1 item.", {}};
     YouTubeImportJob downloading;
     downloading.fraction = 0.4;
@@ -62,7 +62,7 @@ TEST(MediaImportSummaryRows, FollowTheSituations) {
 }
 
 TEST(MediaImportSummaryRows, ReportMarks) {
-    using View = MediaImportSummaryView;
+    using View = MediaImportSummaryRules;
     const MediaImportSkip skip{"a.txt", MediaImportSkip::Reason::unsupportedFormat};
     const auto mark = [](MediaImportReport report) { return View::derive({{}, report, {}}).reportMark; };
     EXPECT_EQ(mark({{}, {skip}, "", {}}), View::ReportMark::nothingAdded);

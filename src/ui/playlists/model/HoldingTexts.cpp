@@ -1,4 +1,4 @@
-#include "ui/playlists/HoldingTexts.h"
+#include "ui/playlists/model/HoldingTexts.h"
 
 #include <algorithm>
 #include <numeric>
