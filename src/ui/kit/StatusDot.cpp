@@ -4,7 +4,7 @@
 
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/PulseAnimation.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
 
 namespace velmorant {

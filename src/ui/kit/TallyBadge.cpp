@@ -9,7 +9,7 @@
 
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/PulseAnimation.h"
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
 
 namespace velmorant {

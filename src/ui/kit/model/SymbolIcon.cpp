@@ -1,4 +1,4 @@
-#include "ui/kit/SymbolIcon.h"
+#include "ui/kit/model/SymbolIcon.h"
 
 #include <algorithm>
 
