@@ -1,30 +1,13 @@
 #pragma once
-// The safety level of the program delay as a short title with its shield symbol, in the level's
-// ink (the secondary style while off). One accessibility element: "Safety: " and the title.
-#include <optional>
-#include <string>
-
+// The view of the safety badge (ui/kit/model/SafetyBadge.h): the shield symbol and the title in
+// the level's ink, as one accessibility element.
 #include <QColor>
 #include <QWidget>
 
 #include "delay/ProgramDelayState.h"
-#include "ui/kit/model/Theme.h"
+#include "ui/kit/model/SafetyBadge.h"
 
 namespace velmorant {
-
-struct SafetyBadge {
-    SafetyLevel level = SafetyLevel::off;
-
-    struct ViewState {
-        std::string title;
-        std::string symbol;
-        /// The ink's role; none: the secondary foreground.
-        std::optional<Theme::Role> role;
-        std::string accessibleName;
-        bool operator==(const ViewState&) const = default;
-    };
-    static ViewState derive(SafetyLevel level);
-};
 
 class SafetyBadgeView : public QWidget {
 public:

@@ -10,36 +10,6 @@
 
 namespace velmorant {
 
-namespace {
-
-QColor withOpacity(QColor colour, double opacity) {
-    colour.setAlphaF(float(opacity));
-    return colour;
-}
-
-/// The separator line of an appearance.
-QColor separator(ColorScheme scheme) {
-    return scheme == ColorScheme::dark ? QColor(255, 255, 255, 26) : QColor(0, 0, 0, 26);
-}
-
-/// The platform's regular material (or glass) over a window of `window`'s colour.
-QColor regularMaterial(QColor window) { return withOpacity(window, 0.8); }
-/// The ultra-thin dark material under a HUD's fill.
-QColor ultraThinMaterial() { return QColor(40, 40, 44, 90); }
-
-}  // namespace
-
-SurfaceForm surfaceForm(const AccessibilitySettings::Values& values, bool platformHasGlass, bool forceOlderLook) {
-    if (values.reduceTransparency || values.increaseContrast) return SurfaceForm::opaque;
-    if (platformHasGlass && !forceOlderLook) return SurfaceForm::glass;
-    return SurfaceForm::material;
-}
-
-SurfaceForm currentSurfaceForm(const AccessibilitySettings::Values& values) {
-    // Without glass the older-look flag chooses nothing, so it is not read.
-    return surfaceForm(values, false, false);
-}
-
 // ---- TranslucentSurface
 
 TranslucentSurface::TranslucentSurface(QWidget* content, SurfaceShape shape, QWidget* parent)
@@ -64,7 +34,9 @@ void TranslucentSurface::restyle() {
         auto* shadow = new QGraphicsDropShadowEffect(this);
         shadow->setBlurRadius(20);  // a blur of 10 points each way
         shadow->setOffset(0, 3);
-        shadow->setColor(withOpacity(Qt::black, look_.shadowOpacity));
+        QColor colour(Qt::black);
+        colour.setAlphaF(float(look_.shadowOpacity));
+        shadow->setColor(colour);
         setGraphicsEffect(shadow);
     } else {
         setGraphicsEffect(nullptr);
@@ -118,16 +90,6 @@ void paintSurface(QPainter& painter, const QRectF& bounds, SurfaceShape shape, c
 
 // ---- FloatingSurface
 
-SurfaceLook FloatingSurface::look(SurfaceForm form, QColor window, ColorScheme scheme) {
-    window.setAlphaF(1);
-    switch (form) {
-        case SurfaceForm::opaque: return {QColor(), window, separator(scheme), 1, 0};
-        case SurfaceForm::glass: return {QColor(), regularMaterial(window), QColor(), 0, 0};
-        case SurfaceForm::material: return {QColor(), regularMaterial(window), separator(scheme), 0.5, 0.18};
-    }
-    return {};
-}
-
 FloatingSurface::FloatingSurface(QWidget* content, SurfaceShape shape, QWidget* parent)
     : TranslucentSurface(content, shape, parent) {
     restyle();
@@ -138,18 +100,6 @@ SurfaceLook FloatingSurface::lookFor(SurfaceForm form) const {
 }
 
 // ---- HUDSurface
-
-SurfaceLook HUDSurface::look(SurfaceForm form, std::optional<QColor> tint) {
-    auto over = [&](double withTint, double withoutTint) {
-        return tint ? withOpacity(*tint, withTint) : withOpacity(Qt::black, withoutTint);
-    };
-    switch (form) {
-        case SurfaceForm::opaque: return {QColor(), over(0.75, 0.75), QColor(), 0, 0};
-        case SurfaceForm::glass: return {ultraThinMaterial(), over(0.6, 0.35), QColor(), 0, 0};
-        case SurfaceForm::material: return {ultraThinMaterial(), over(0.55, 0.25), QColor(), 0, 0};
-    }
-    return {};
-}
 
 HUDSurface::HUDSurface(QWidget* content, SurfaceShape shape, std::optional<QColor> tint, QWidget* parent)
     : TranslucentSurface(content, shape, parent), tint_(tint) {

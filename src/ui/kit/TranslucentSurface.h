@@ -5,9 +5,8 @@
 //   the window's appearance.
 // - `HUDSurface`: chips and bars laid over video pictures; it forces the dark appearance on
 //   everything inside it and may carry a tint.
-// The opaque form is used while reduce transparency or increased contrast is on. This platform
-// has no glass: the glass and the material form share one translucent rendering (a fill over a
-// dimmed layer), each with its own opacities.
+// The opaque form is used while reduce transparency or increased contrast is on; the forms and
+// their looks are the kit's model (ui/kit/model/SurfaceForm.h, SurfaceLook.h).
 //
 // Each surface is a widget holding one content widget; the surface lies behind the content and
 // adds only the padding it is given. The form is chosen again whenever the accessibility
@@ -21,33 +20,12 @@
 
 #include "base/Connection.h"
 #include "ui/kit/model/AccessibilitySettings.h"
+#include "ui/kit/model/SurfaceForm.h"
+#include "ui/kit/model/SurfaceLook.h"
 
 class QPainter;
 
 namespace velmorant {
-
-enum class SurfaceForm { opaque, glass, material };
-
-/// Opaque while reduce transparency or increased contrast is on; glass on a platform that has
-/// it unless the older look is forced; material otherwise.
-SurfaceForm surfaceForm(const AccessibilitySettings::Values& values, bool platformHasGlass,
-                        bool forceOlderLook);
-/// This platform's choice: no glass.
-SurfaceForm currentSurfaceForm(const AccessibilitySettings::Values& values);
-
-/// What a surface paints, from the back: the shadow (material only), the translucent layer,
-/// the fill, then the stroke inside the shape.
-struct SurfaceLook {
-    /// The platform's material or glass, under the fill; invalid when there is none.
-    QColor layer;
-    QColor fill;
-    /// Inside the shape; none when the width is 0.
-    QColor stroke;
-    double strokeWidth = 0;
-    /// Black at this opacity, 10 points of blur, 3 points down; none at 0.
-    double shadowOpacity = 0;
-    bool operator==(const SurfaceLook&) const = default;
-};
 
 enum class SurfaceShape { capsule, roundedRectangle };
 
@@ -82,8 +60,10 @@ private:
 
 class FloatingSurface final : public TranslucentSurface {
 public:
-    /// The look of each form over a window whose background is `window`, in `scheme`.
-    static SurfaceLook look(SurfaceForm form, QColor window, ColorScheme scheme);
+    /// `FloatingSurfaceRules::look`.
+    static SurfaceLook look(SurfaceForm form, QColor window, ColorScheme scheme) {
+        return FloatingSurfaceRules::look(form, window, scheme);
+    }
 
     explicit FloatingSurface(QWidget* content, SurfaceShape shape = SurfaceShape::roundedRectangle,
                              QWidget* parent = nullptr);
@@ -94,7 +74,8 @@ protected:
 
 class HUDSurface final : public TranslucentSurface {
 public:
-    static SurfaceLook look(SurfaceForm form, std::optional<QColor> tint);
+    /// `HUDSurfaceRules::look`.
+    static SurfaceLook look(SurfaceForm form, std::optional<QColor> tint) { return HUDSurfaceRules::look(form, tint); }
 
     /// The surface and its content take the dark appearance.
     HUDSurface(QWidget* content, SurfaceShape shape, std::optional<QColor> tint = std::nullopt,

@@ -1,12 +1,18 @@
+// The symbol table against the icon font and the names the views draw, without widgets (the
+// font needs a QGuiApplication, made offscreen).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
 
-#include "ViewTestSupport.h"
+#include <QImage>
+
 #include "ui/kit/model/DisplayTitles.h"
-#include "ui/kit/SafetyBadge.h"
+#include "ui/kit/model/SafetyBadge.h"
 #include "ui/kit/model/SymbolIcon.h"
-#include "ui/kit/TallyBadge.h"
+#include "ui/kit/model/TallyBadge.h"
 
 namespace velmorant {
 namespace {
