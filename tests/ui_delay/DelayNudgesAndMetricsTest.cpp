@@ -1,5 +1,5 @@
 // The nudges, the metrics line and the distance bar: the nudges' limits and raise question,
-// the line's parts and fitting, the bar's measures and drawing, and what a clock tick repaints.
+// the line's fitting, the bar's drawing, and what a clock tick repaints.
 #include "ui/delay/DelayNudges.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include "DelayTestModel.h"
 #include "settings/AppSettings.h"
 #include "ui/delay/DelayMetricsViews.h"
+#include "ui/delay/model/DelayDistanceBarRules.h"
 #include "ui/kit/model/Fonts.h"
 
 namespace velmorant {
@@ -102,35 +103,6 @@ TEST(DelayMetricsLine, ShowsTheLongestCandidateThatFits) {
     EXPECT_EQ(line.shown(), line.parts()[0]);
 }
 
-TEST(DelayDistanceBar, MeasuresAgainstTheLargestValueWithRoomToSpare) {
-    DelayMetrics m;
-    m.delayAfterCutsSeconds = 20;
-    m.safety = SafetyLevel::critical;
-    DelayMetrics::Bar bar = m.bar();
-    EXPECT_NEAR(bar.target, 1 / 1.15, 1e-9);  // 30 is the largest
-    EXPECT_NEAR(bar.filled, 20 / 34.5, 1e-9);
-    EXPECT_NEAR(bar.minimum, 15 / 34.5, 1e-9);
-    EXPECT_EQ(bar.role, Theme::Role::onAir);
-    m.safety = SafetyLevel::warning;
-    EXPECT_EQ(m.bar().role, Theme::Role::caution);
-    m.safety = SafetyLevel::off;
-    EXPECT_EQ(m.bar().role, std::nullopt);
-    m.build = DelayBuild{40, 30};  // building: secondary, whatever the level
-    m.safety = SafetyLevel::critical;
-    bar = m.bar();
-    EXPECT_EQ(bar.role, std::nullopt);
-    EXPECT_NEAR(bar.filled, 1 / 1.15, 1e-9);
-    m = DelayMetrics{};
-    m.programDelaySeconds = m.minimumSafetySeconds = 0;
-    EXPECT_EQ(m.bar().target, 0);  // scale at least 1: no division by zero
-
-    EXPECT_EQ(DelayDistanceBar::markX(0.5, 0), 0);
-    EXPECT_EQ(DelayDistanceBar::markX(1, 260), 258);
-    EXPECT_EQ(DelayDistanceBar::markX(std::nan(""), 260), 0);
-    EXPECT_EQ(DelayDistanceBar::fillWidth(2, 260), 260);
-    EXPECT_EQ(DelayDistanceBar::fillWidth(-1, 260), 0);
-}
-
 TEST(DelayDistanceBar, DrawsTheFillAndTwoMarks) {
     DelayTestModel m;
     m.setDelay(ProgramDelayState::onAir(), 20);
@@ -141,7 +113,7 @@ TEST(DelayDistanceBar, DrawsTheFillAndTwoMarks) {
     const DelayMetrics::Bar measure = bar.measure();
     // The fill: the on-air colour from the left to filled × 260 along the bar's middle row.
     int fillEnd = 0;
-    const int skip = int(std::round(DelayDistanceBar::markX(measure.minimum, 260)));
+    const int skip = int(std::round(DelayDistanceBarRules::markX(measure.minimum, 260)));
     for (int x = 0; x < 260; ++x) {
         if (x >= skip && x < skip + 2) continue;
         if (test::near(image.pixelColor(x, 4), Theme::onAir(), 40)) fillEnd = x + 1;

@@ -1,7 +1,6 @@
 // The delay popover and its two notes over a test model: presets, typed values (bad ones
 // included), the raise question, the change hint, the replay section, the holding row with its
-// thumbnail and chooser, the drive-space note with its way into the settings, the status line,
-// and its size.
+// thumbnail and chooser, the drive-space note with its way into the settings, and its size.
 #include "ui/delay/DelayPopover.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +17,7 @@
 #include "ui/delay/DelayNudges.h"
 #include "ui/delay/DelayPopoverNotes.h"
 #include "ui/delay/DelaySwitch.h"
+#include "ui/delay/model/DelayPopoverRules.h"
 #include "ui/delay/model/ReplayHeading.h"
 #include "ui/kit/PresetGrid.h"
 #include "ui/kit/SegmentedControl.h"
@@ -192,19 +192,6 @@ TEST(DelayPopover, TheReplaySectionNamesFramesAndKeepsATypedValueWithinTheBuffer
     EXPECT_EQ(m.settings().programDelaySeconds(), 30);  // the Program Delay is not touched
 }
 
-TEST(DelayPopover, HoldingHelpNamesTheSlide) {
-    EXPECT_EQ(DelayPopover::holdingHelp(std::nullopt),
-              "No holding slide: viewers see the first frame while the delay builds.");
-    MediaAsset logo;
-    logo.name = "Logo";
-    logo.kind = MediaKind::image;
-    EXPECT_EQ(DelayPopover::holdingHelp(logo),
-              "Holding slide: Logo. Viewers see it instead of a frozen first frame while the delay builds.");
-    logo.kind = MediaKind::video;
-    EXPECT_EQ(DelayPopover::holdingHelp(logo),
-              "Holding video: Logo. Viewers see it instead of a frozen first frame while the delay builds.");
-}
-
 TEST(DelayPopover, TheHoldingRowShowsTheSlideAndChoosesItThroughTheModel) {
     DelayTestModel m;
     DelayPopover popover(m.state, false, {});
@@ -225,7 +212,7 @@ TEST(DelayPopover, TheHoldingRowShowsTheSlideAndChoosesItThroughTheModel) {
     // Nothing in Media yet: only a file can be chosen, and the thumbnail shows its placeholder.
     EXPECT_FALSE(chooser->fromMedia()->isEnabled());
     EXPECT_TRUE(thumbnail->look().placeholder);
-    EXPECT_EQ(popover.holdingRow()->toolTip().toStdString(), DelayPopover::holdingHelp(std::nullopt));
+    EXPECT_EQ(popover.holdingRow()->toolTip().toStdString(), DelayPopoverRules::holdingHelp(std::nullopt));
 
     // A slide that becomes the Holding playlist's first item shows in the row at once.
     MediaAsset logo;
@@ -239,7 +226,7 @@ TEST(DelayPopover, TheHoldingRowShowsTheSlideAndChoosesItThroughTheModel) {
     m.state.mediaModel.mediaDocument.forceSet(MediaDocument{{logo}, {holding}});
     EXPECT_TRUE(chooser->fromMedia()->isEnabled());
     EXPECT_FALSE(thumbnail->look().placeholder);
-    EXPECT_EQ(popover.holdingRow()->toolTip().toStdString(), DelayPopover::holdingHelp(logo));
+    EXPECT_EQ(popover.holdingRow()->toolTip().toStdString(), DelayPopoverRules::holdingHelp(logo));
 }
 
 TEST(DelayPopover, IsThreeHundredTwentyWideInBothSectionsWithMinimumInTwoRows) {
@@ -317,31 +304,6 @@ TEST(DelayDiskEstimateNote, AdviceBringsAButtonIntoTheRecordingSettings) {
     QTest::mouseClick(note.settingsButton(), Qt::LeftButton);
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(sectionWhenOpened, nlohmann::json("recording"));
-}
-
-TEST(DelayPopoverStatusLine, SaysWhatTheDelayIsDoing) {
-    using In = DelayPopoverStatusLine::Inputs;
-    const auto in = [](double set, std::optional<DelayBuild> build, bool off, int64_t frames, FrameRate rate) {
-        In i;
-        i.programDelaySeconds = set;
-        i.build = build;
-        i.delayOff = off;
-        i.delayFrames = frames;
-        i.frameRate = rate;
-        return i;
-    };
-    FrameRate noRate;
-    noRate.duration = 0;
-    FrameRate slow(2, 1);  // half a frame per second counts as one
-    const std::pair<In, std::string> table[] = {
-        {in(30, std::nullopt, true, 0, FrameRate(1, 25)), "Set to 30 s \u00B7 waits for recording"},
-        {in(30, DelayBuild{12.7, 30}, false, 0, FrameRate(1, 25)), "Set to 30 s \u00B7 building 12 s"},
-        {in(90, std::nullopt, false, 2697, FrameRate(1001, 30000)), "Set to 1:30 \u00B7 running 1:30"},
-        {in(30, std::nullopt, false, 749, FrameRate(1, 25)), "Set to 30 s \u00B7 running 30.0 s"},
-        {in(30, std::nullopt, false, 10, slow), "Set to 30 s \u00B7 running 10.0 s"},
-        {in(30, std::nullopt, false, 749, noRate), "Set to 30 s \u00B7 running \u2014"},
-    };
-    for (const auto& [inputs, text] : table) EXPECT_EQ(DelayPopoverStatusLine::text(inputs), text);
 }
 
 }  // namespace

@@ -9,11 +9,13 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "InputsBarFixture.h"
 #include "MenuOutline.h"
 #include "TileTestSupport.h"
 #include "ViewTestSupport.h"
 #include "ui/tiles/AddInputTile.h"
 #include "ui/tiles/model/InputTileSize.h"
+#include "ui/tiles/model/InputsBarRules.h"
 #include "ui/tiles/InputsBar.h"
 #include "ui/tiles/YouTubeInputDownloadTile.h"
 #include "settings/AppSettings.h"
@@ -21,37 +23,7 @@
 namespace velmorant {
 namespace {
 
-class InputsBarTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        state->settings().inputsStartInPreview.set(false);
-        state->mediaModel.mediaDocument.forceSet(MediaDocument{{}, {playlist}});
-    }
-    /// Input 1, a capture input, a media input of `playlist` and the replay input, stored and
-    /// rebuilt into the switcher state.
-    void storeFourKinds() {
-        state->settings().selectedDeviceID.set(CaptureDeviceID{CaptureManufacturer::usb, "one"});
-        state->settings().switcherPrimaryName.set("Cam A");
-        std::vector<SwitcherInputSetting> saved(3);
-        saved[0].id = Uuid::random(), saved[0].deviceID = {CaptureManufacturer::usb, "cam-2"}, saved[0].name = "Cam B";
-        saved[1].id = Uuid::random(), saved[1].deviceID = {CaptureManufacturer::mock, "media:" + playlist.id.toString()},
-        saved[1].name = "Walk-in";
-        saved[2].id = Uuid::random(), saved[2].deviceID = {CaptureManufacturer::mock, "replay"}, saved[2].name = "Vazaro";
-        state->settings().switcherInputs.set(saved);
-        state->refreshSwitcherFromSettings();
-        ASSERT_EQ(state->switcher().inputs.size(), 4u);
-    }
-    SwitcherInputState input(size_t index) { return state->switcher().inputs.at(index); }
-
-    MediaPlaylist playlist = [] {
-        MediaPlaylist p;
-        p.name = "Walk-in";
-        p.loopAll = true;
-        p.items.resize(2);
-        return p;
-    }();
-    test::FakeAppState state;
-};
+using test::InputsBarTest;
 
 TEST_F(InputsBarTest, EachKindOfInputGetsItsActions) {
     storeFourKinds();
@@ -69,24 +41,13 @@ TEST_F(InputsBarTest, EachKindOfInputGetsItsActions) {
     };
     for (const auto& c : cases) {
         const InputTileActions actions = bar.actions(input(c.index));
-        const InputTileValues values = InputsBar::values(*state, input(c.index), 72);
+        const InputTileValues values = InputsBarRules::values(*state, input(c.index), 72);
         EXPECT_EQ(bool(actions.onRemove), c.remove) << c.what;
         EXPECT_EQ(values.recordsForReplay.has_value(), c.recordsForReplay) << c.what;
         EXPECT_EQ(bool(actions.onRecordThis), c.recordThis) << c.what;
         EXPECT_EQ(values.maxWidth, 128) << c.what;
         EXPECT_EQ(values.corner, 6) << c.what;
     }
-}
-
-TEST_F(InputsBarTest, PreviewNeedsSomethingToSwitch) {
-    storeFourKinds();
-    SwitcherState switcher = state->switcher();
-    switcher.previewID = input(1).id;
-    switcher.liveID = input(0).id;
-    state->switcher.set(switcher);
-    const InputTileValues values = InputsBar::values(*state, input(1), 72);
-    EXPECT_EQ(values.facts.isPreview, state->switcherCanSwitch());
-    EXPECT_TRUE(InputsBar::values(*state, input(0), 72).facts.isLive);
 }
 
 TEST_F(InputsBarTest, TheMenuOffersWhatTheInputAllows) {
@@ -158,45 +119,6 @@ TEST_F(InputsBarTest, MenuItemsFollowLivePreviewAndTheSoundSetting) {
     expected = values.facts.input.audio;
     expected.mode = SwitcherAudioMode::off;
     EXPECT_EQ(sent[1], expected);
-}
-
-TEST_F(InputsBarTest, InputOneShowsTheEnginePictureOnlyWhileCaptureOrTheMonitorRuns) {
-    storeFourKinds();
-    struct Case {
-        const char* what;
-        CaptureState capture, monitor;
-        SignalStatus signal, monitorSignal;
-        bool store, hasSignal;
-    };
-    CaptureFormat hd;
-    hd.width = 1920, hd.height = 1080, hd.frameRate = FrameRate::fromFps(59.94);
-    const SignalStatus locked = SignalStatus::locked(hd), none = SignalStatus::noSignal();
-    const Case cases[] = {
-        {"idle", CaptureState::idle(), CaptureState::idle(), locked, locked, false, true},
-        {"capturing", CaptureState::capturing(), CaptureState::idle(), locked, none, true, true},
-        {"capturing while the monitor runs", CaptureState::capturing(), CaptureState::capturing(), locked, none, true, true},
-        {"monitor only: its own signal", CaptureState::idle(), CaptureState::capturing(), none, locked, true, true},
-        {"monitor only, no signal", CaptureState::idle(), CaptureState::capturing(), locked, none, true, false},
-        {"capturing without signal", CaptureState::starting(), CaptureState::idle(), none, locked, true, false},
-    };
-    for (const auto& c : cases) {
-        EngineStatus engine;
-        engine.captureState = c.capture, engine.monitorState = c.monitor;
-        engine.signal = c.signal, engine.monitorSignal = c.monitorSignal;
-        state->engine.set(engine);
-        const auto store = InputsBar::store(*state, input(0));
-        EXPECT_EQ(store != nullptr, c.store) << c.what;
-        if (store) {
-            EXPECT_EQ(store.get(), &state->liveFrameStore) << c.what;
-        }
-        if (c.store) {
-            EXPECT_EQ(InputsBar::hasSignal(*state, input(0)), c.hasSignal) << c.what;
-        }
-        for (size_t other = 1; other < 4; ++other) {
-            EXPECT_EQ(InputsBar::store(*state, input(other)), nullptr) << c.what;
-            EXPECT_FALSE(InputsBar::hasSignal(*state, input(other))) << c.what;
-        }
-    }
 }
 
 TEST_F(InputsBarTest, AddTileUntilEightInputsAndDownloadTileForAnUnfinishedInputJob) {

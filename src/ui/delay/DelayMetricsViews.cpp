@@ -7,6 +7,7 @@
 #include <QPainterPath>
 
 #include "ui/delay/DelayModelWatch.h"
+#include "ui/delay/model/DelayDistanceBarRules.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/model/Fonts.h"
 
@@ -91,18 +92,6 @@ void DelayDistanceBar::refresh() {
     update();
 }
 
-double DelayDistanceBar::markX(double f, double width) {
-    const double x = f * width - 1;
-    if (!(x >= 0)) return 0;  // not a number too
-    return std::min(x, std::max(0.0, width - 2));
-}
-
-double DelayDistanceBar::fillWidth(double filled, double width) {
-    const double w = filled * width;
-    if (!(w >= 0)) return 0;
-    return std::min(w, width);
-}
-
 void DelayDistanceBar::paintEvent(QPaintEvent*) {
     ++paints_;
     QPainter painter(this);
@@ -115,15 +104,15 @@ void DelayDistanceBar::paintEvent(QPaintEvent*) {
     track.setAlphaF(0.15f);
     painter.setBrush(track);
     painter.drawRoundedRect(QRectF(0, barTop, w, 5), 2.5, 2.5);
-    const double filled = fillWidth(bar_.filled, w);
+    const double filled = DelayDistanceBarRules::fillWidth(bar_.filled, w);
     if (filled > 0) {
         painter.setBrush(bar_.role ? Theme::color(*bar_.role) : Theme::secondary(scheme));
         painter.drawRoundedRect(QRectF(0, barTop, filled, 5), std::min(2.5, filled / 2), 2.5);
     }
     painter.setRenderHint(QPainter::Antialiasing, false);
     const double markTop = (height() - 9) / 2.0;
-    painter.fillRect(QRectF(std::round(markX(bar_.minimum, w)), markTop, 2, 9), Theme::caution());
-    painter.fillRect(QRectF(std::round(markX(bar_.target, w)), markTop, 2, 9), Theme::primary(scheme));
+    painter.fillRect(QRectF(std::round(DelayDistanceBarRules::markX(bar_.minimum, w)), markTop, 2, 9), Theme::caution());
+    painter.fillRect(QRectF(std::round(DelayDistanceBarRules::markX(bar_.target, w)), markTop, 2, 9), Theme::primary(scheme));
 }
 
 }  // namespace velmorant

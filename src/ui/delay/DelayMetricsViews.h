@@ -43,19 +43,13 @@ private:
 };
 
 /// A thin bar from live to Program: the fill to the delay viewers get, a mark at Minimum Delay
-/// and one at the target.
+/// and one at the target, placed by `DelayDistanceBarRules`.
 class DelayDistanceBar : public QWidget {
 public:
     explicit DelayDistanceBar(AppState& state, QWidget* parent = nullptr);
     const DelayMetrics::Bar& measure() const { return bar_; }
     int paints() const { return paints_; }
     QSize sizeHint() const override { return {160, 9}; }
-
-    /// The left edge of a mark at fraction `f` on a bar `width` wide: f × width − 1, kept within
-    /// 0…width − 2 (not a number: 0).
-    static double markX(double f, double width);
-    /// The fill's width: filled × width, kept within 0…width.
-    static double fillWidth(double filled, double width);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

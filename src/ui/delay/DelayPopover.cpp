@@ -13,6 +13,7 @@
 #include "settings/AppSettings.h"
 #include "ui/delay/DelayModelWatch.h"
 #include "ui/delay/DelayPopoverNotes.h"
+#include "ui/delay/model/DelayPopoverRules.h"
 #include "ui/delay/model/ReplayHeading.h"
 #include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/model/Fonts.h"
@@ -266,7 +267,7 @@ void DelayPopover::refresh() {
         minutes_->setCurrentIndex(presetIndex(asVector(AppSettings::programDelayMinutePresets), s.programDelaySeconds()));
         minimumGrid_->setGrid(PresetGrid{asVector(SafetyBuffer::presets), s.minimumSafetySeconds(), 3, Theme::program(),
                                          [](double v) { return UIFormat::delay(v); }});
-        const QString help = QString::fromStdString(holdingHelp(state_.holdingFirstAsset()));
+        const QString help = QString::fromStdString(DelayPopoverRules::holdingHelp(state_.holdingFirstAsset()));
         if (holdingRow_->toolTip() != help) holdingRow_->setToolTip(help);
         hint_->binding().refresh();
     } else {
@@ -377,12 +378,6 @@ std::string DelayPopover::changeHintWithoutValue(const AppState& state) {
     }
     if (asksFirst) return "On air: raising the delay freezes what viewers see until the extra time has recorded. It asks first.";
     return "Raising the delay freezes Program until the extra time has recorded.";
-}
-
-std::string DelayPopover::holdingHelp(const std::optional<MediaAsset>& asset) {
-    if (!asset) return "No holding slide: viewers see the first frame while the delay builds.";
-    return std::string("Holding ") + (asset->kind == MediaKind::image ? "slide" : "video") + ": " + asset->name +
-           ". Viewers see it instead of a frozen first frame while the delay builds.";
 }
 
 }  // namespace velmorant

@@ -66,8 +66,6 @@ public:
     static int presetIndex(const std::vector<double>& presets, double seconds);
     /// The hint under the custom row when the field holds no valid value.
     static std::string changeHintWithoutValue(const AppState& state);
-    /// The holding row's help for the first asset of the Holding playlist.
-    static std::string holdingHelp(const std::optional<MediaAsset>& asset);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

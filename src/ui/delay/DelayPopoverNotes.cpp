@@ -1,16 +1,13 @@
 #include "ui/delay/DelayPopoverNotes.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "app/DelayDiskEstimate.h"
-#include "format/UIFormat.h"
 #include "settings/AppSettings.h"
 #include "ui/delay/DelayModelWatch.h"
 #include "ui/delay/model/DelayDiskEstimateNoteRules.h"
+#include "ui/delay/model/DelayPopoverStatusLineRules.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/RoleInk.h"
 #include "ui/kit/model/SymbolIcon.h"
@@ -77,26 +74,6 @@ void DelayDiskEstimateNote::refresh() {
     }
 }
 
-DelayPopoverStatusLine::Inputs DelayPopoverStatusLine::inputs(const AppState& state) {
-    Inputs in;
-    in.programDelaySeconds = state.settings().programDelaySeconds();
-    in.build = state.delayFigures().delayBuild();
-    in.delayOff = state.programDelay().state == ProgramDelayState::off();
-    in.delayFrames = state.clocks.snapshot().delayFrames;
-    in.frameRate = state.engine().frameRate;
-    return in;
-}
-
-std::string DelayPopoverStatusLine::text(const Inputs& in) {
-    const std::string set = "Set to " + UIFormat::delay(in.programDelaySeconds);
-    if (in.build) return set + " \u00B7 building " + UIFormat::delay(std::floor(in.build->built));
-    if (in.delayOff) return set + " \u00B7 waits for recording";
-    // A rate with a field that is not positive is no rate: nothing to divide by.
-    if (in.frameRate.duration < 1 || in.frameRate.timescale < 1) return set + " \u00B7 running \u2014";
-    const double fps = std::max(in.frameRate.fps(), 1.0);
-    return set + " \u00B7 running " + UIFormat::duration(double(in.delayFrames) / fps);
-}
-
 DelayPopoverStatusLine::DelayPopoverStatusLine(AppState& state, QWidget* parent) : QLabel(parent), state_(state) {
     setFont(Fonts::caption());
     connections_ = watchDelayModel(state_, [this] { refresh(); });
@@ -105,7 +82,7 @@ DelayPopoverStatusLine::DelayPopoverStatusLine(AppState& state, QWidget* parent)
 }
 
 void DelayPopoverStatusLine::refresh() {
-    const QString line = QString::fromStdString(text(inputs(state_)));
+    const QString line = QString::fromStdString(DelayPopoverStatusLineRules::text(DelayPopoverStatusLineRules::inputs(state_)));
     if (QLabel::text() != line) setText(line);
 }
 

@@ -3,7 +3,6 @@
 // delay needs (with advice and a way into the Recording settings when the drive is short), and
 // what the delay is doing now.
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,19 +37,9 @@ private:
     std::vector<Connection> connections_;
 };
 
+/// Says what `DelayPopoverStatusLineRules` reads from the model.
 class DelayPopoverStatusLine : public QLabel {
 public:
-    struct Inputs {
-        double programDelaySeconds = 30;
-        std::optional<DelayBuild> build;
-        bool delayOff = true;
-        int64_t delayFrames = 0;
-        FrameRate frameRate;
-    };
-    static Inputs inputs(const AppState& state);
-    /// "Set to 30 s · building 12 s", "… · waits for recording", "… · running 30.0 s".
-    static std::string text(const Inputs& in);
-
     explicit DelayPopoverStatusLine(AppState& state, QWidget* parent = nullptr);
 
 private:

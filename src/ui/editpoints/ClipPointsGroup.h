@@ -1,12 +1,11 @@
 #pragma once
 // The command strip's clip points group (In, Out, Save Clip with the clip's length and the clip
 // exports under way, Clear) and its marker button (a click marks with the next category; its
-// menu marks with any category or picks the next one), with the category dots of that menu.
+// menu marks with any category or picks the next one); the menu's category dots are MarkDot's.
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <QIcon>
 #include <QMenu>
 #include <QToolButton>
 #include <QWidget>
@@ -19,16 +18,6 @@
 namespace velmorant {
 
 class AppState;
-
-/// The dot of a marker category: one 8 × 8 icon per hex text, made on first use and kept for the
-/// life of the process (only the seven category colours are asked for). Main thread only.
-namespace MarkDot {
-/// The dot in the colour `hex` names, or in the marker colour when it names none. The same text
-/// gives the same icon; texts are kept exactly as passed ("#ff3b30" and "#FF3B30" are two).
-QIcon image(const QString& hex);
-/// How many dots are kept.
-int cacheSize();
-}  // namespace MarkDot
 
 class ClipPointsGroup final : public QWidget {
 public:

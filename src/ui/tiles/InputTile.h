@@ -17,6 +17,7 @@
 #include "audio/SwitcherAudioSetting.h"
 #include "program/MediaInputOptions.h"
 #include "ui/tiles/model/InputTileRules.h"
+#include "ui/tiles/model/InputTileValues.h"
 #include "ui/tiles/StoreVideoSurface.h"
 
 class QMenu;
@@ -27,24 +28,6 @@ namespace velmorant {
 class DefaultsStore;
 class MixerMeterView;
 class TileAngleButton;
-
-/// What a tile shows.
-struct InputTileValues {
-    InputTileFacts facts;
-    std::shared_ptr<VideoFrameStore> store;
-    bool angleRecording = false;
-    bool metering = false;
-    /// The setting that shows the tiles' level meters.
-    bool showInputMeters = true;
-    bool mixApplies = false;
-    bool soloed = false;
-    /// Whether the input is recorded on its own for replay; none for media and replay inputs.
-    std::optional<bool> recordsForReplay;
-    /// A flat grey instead of the live picture (interface snapshot runs).
-    bool flatPicture = false;
-    double maxWidth = 128;
-    double corner = 6;
-};
 
 /// What the tile's clicks and menu items do. An empty `onRemove` or `onRecordThis` means the
 /// input offers no such action.

@@ -12,8 +12,8 @@
 #include "ui/kit/model/Theme.h"
 #include "ui/kit/PaintedText.h"
 #include "ui/mixer/SoloButton.h"
-#include "ui/tiles/InputTile.h"
 #include "ui/tiles/model/InputTileRules.h"
+#include "ui/tiles/model/InputTileValues.h"
 
 namespace velmorant {
 

@@ -46,11 +46,6 @@ public:
     /// Reads the model and the stored height again and updates the tiles in place.
     void refresh();
 
-    /// The picture store a tile shows, and its signal flag.
-    static std::shared_ptr<VideoFrameStore> store(AppState& state, const SwitcherInputState& input);
-    static bool hasSignal(const AppState& state, const SwitcherInputState& input);
-    /// What a tile of `input` shows in a bar of height `barHeight`.
-    static InputTileValues values(AppState& state, const SwitcherInputState& input, double barHeight);
     /// The callbacks of a tile of `input`: model actions, and this bar's prompt and sheet.
     InputTileActions actions(const SwitcherInputState& input);
     /// The add tile shows below the input limit (the replay input not counted).
