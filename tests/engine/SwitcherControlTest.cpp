@@ -110,8 +110,10 @@ TEST_F(SwitcherControlTest, AnInputAddedToARecordingOfInputOneAloneCostsNoFrame)
         EXPECT_LE(statistics.deviceGapFrames, notMade + slack)
             << "clock skipped " << clock.skippedFrames << ", late ticks " << clock.lateTicks << "; "
             << std::chrono::duration<double>(took).count() << " s";
+        // The writer opens the session's folder on its own queue, which a busy machine may
+        // reach only after the first pictures.
+        ASSERT_TRUE(drainUntil([&] { return coordinator->recorder()->sessionDirectory().has_value(); }));
         const auto folder = coordinator->recorder()->sessionDirectory();
-        ASSERT_TRUE(folder);
         coordinator->stopCapture();
         ASSERT_TRUE(drainUntil([&] { return coordinator->keptRecordingURL() == folder; }));
 
