@@ -23,7 +23,7 @@ QIcon image(const QString& hex) {
     if (const auto found = dots.constFind(hex); found != dots.constEnd()) return *found;
     const QColor color = colorFromHex(hex.toStdString()).value_or(Theme::marker());
     // Drawn at the screen's pixel density, so the dot stays round on a HiDPI display.
-    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
     QPixmap pixmap(QSize(8, 8) * ratio);
     pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
