@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/AppState.h"
 #include "app/DelaySwitchRules.h"
 #include "capture/TimeFormatter.h"
 #include "format/NumberText.h"
@@ -40,11 +41,6 @@ BandCentre BandCentre::of(bool stateOff, bool building, bool enabled, bool sideb
     if (building) return {Kind::building, false};
     if (enabled && !sidebarReplay) return {Kind::configured, false};
     return {Kind::replay, false};
-}
-
-BandCentre BandCentre::of(const AppState& state) {
-    return of(state.programDelay().state == ProgramDelayState::off(), state.isDelayBuilding(),
-              state.settings().programDelayEnabled(), state.sidebar() == SidebarItem::replay);
 }
 
 // ---- BandClock

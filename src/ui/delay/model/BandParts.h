@@ -8,10 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "app/AppState.h"
+#include "base/Json.h"
+#include "capture/FrameRate.h"
+#include "delay/DelayFigures.h"
+#include "delay/ProgramDelayState.h"
+#include "program/ProgramSource.h"
 #include "ui/kit/model/Theme.h"
 
 namespace velmorant {
+
+class AppState;
 
 struct BandCentre {
     enum class Kind { running, building, configured, replay };
@@ -21,7 +27,6 @@ struct BandCentre {
 
     /// `stateOff`: the delay engine is off; `sidebarReplay`: the sidebar shows the replay.
     static BandCentre of(bool stateOff, bool building, bool enabled, bool sidebarReplay);
-    static BandCentre of(const AppState& state);
 };
 
 namespace BandClock {

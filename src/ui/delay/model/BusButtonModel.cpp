@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/AppState.h"
 #include "control/DeckCue.h"
 #include "format/UIFormat.h"
 #include "program/ProgramSourceName.h"

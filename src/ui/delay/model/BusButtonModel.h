@@ -6,9 +6,12 @@
 #include <optional>
 #include <string>
 
-#include "app/AppState.h"
+#include "delay/DelayFigures.h"
+#include "program/ProgramSource.h"
 
 namespace velmorant {
+
+class AppState;
 
 /// The model's values the chips read, copied at one moment.
 struct BusInputs {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <variant>
 
+#include "app/AppState.h"
 #include "format/UIFormat.h"
 #include "settings/AppSettings.h"
 #include "ui/delay/model/ReturnToLiveTexts.h"

@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "app/AppState.h"
+#include "delay/DelayFigures.h"
+#include "delay/ProgramDelayState.h"
 #include "app/InterfaceRecords.h"
 #include "ui/kit/model/Theme.h"
 
 namespace velmorant {
+
+class AppState;
 
 struct DelayMetrics {
     double programDelaySeconds = 30;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/AppState.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/model/ShortcutText.h"
 

@@ -6,10 +6,13 @@
 #include <optional>
 #include <string>
 
-#include "app/AppState.h"
+#include "delay/ProgramDelayState.h"
+#include "program/ProgramSource.h"
 #include "delay/EmergencyFallback.h"
 
 namespace velmorant {
+
+class AppState;
 
 struct SafetyRailInputs {
     ProgramDelayState state = ProgramDelayState::off();
