@@ -1,5 +1,6 @@
 #include "ui/delay/BandModelWatch.h"
 
+#include "app/AppState.h"
 #include "control/DeckCue.h"
 #include "settings/AppSettings.h"
 #include "ui/delay/DelayModelWatch.h"

@@ -5,9 +5,11 @@
 #include <functional>
 #include <vector>
 
-#include "app/AppState.h"
+#include "base/Connection.h"
 
 namespace velmorant {
+
+class AppState;
 
 std::vector<Connection> watchBandModel(AppState& state, const std::function<void()>& changed);
 

@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/AppState.h"
 #include "control/DeckRequests.h"
 #include "ui/delay/BandLeaf.h"
 #include "ui/delay/BandModelWatch.h"

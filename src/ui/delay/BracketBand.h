@@ -8,11 +8,12 @@
 // leaves, the figure and the metrics; the band and its chips never.
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include <QPointer>
 #include <QWidget>
 
-#include "app/AppState.h"
+#include "base/Connection.h"
 #include "ui/delay/model/BandParts.h"
 
 class QLabel;
@@ -21,6 +22,7 @@ class QToolButton;
 
 namespace velmorant {
 
+class AppState;
 class BandLeaf;
 class DelayDistanceBar;
 class DelayMetricsLine;

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "app/AppState.h"
 #include "ui/delay/DelayModelWatch.h"
 #include "ui/delay/model/DelayDistanceBarRules.h"
 #include "ui/kit/AccessibilitySettings.h"

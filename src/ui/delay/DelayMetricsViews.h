@@ -7,10 +7,12 @@
 
 #include <QWidget>
 
-#include "app/AppState.h"
+#include "base/Connection.h"
 #include "ui/delay/model/DelayMetrics.h"
 
 namespace velmorant {
+
+class AppState;
 
 /// One caption line: the first candidate of the metrics that fits the width, measured with the
 /// font it is painted in.

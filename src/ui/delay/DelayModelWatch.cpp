@@ -1,5 +1,6 @@
 #include "ui/delay/DelayModelWatch.h"
 
+#include "app/AppState.h"
 #include "settings/AppSettings.h"
 
 namespace velmorant {

@@ -5,10 +5,11 @@
 #include <functional>
 #include <vector>
 
-#include "app/AppState.h"
 #include "base/Connection.h"
 
 namespace velmorant {
+
+class AppState;
 
 /// Connections that call `changed` whenever the delay's status, Program, the streams and
 /// outputs, the capture, an emergency, a return to live or a delay setting changes.

@@ -8,6 +8,7 @@
 #include <QHelpEvent>
 #include <QToolTip>
 
+#include "app/AppState.h"
 #include "format/UIFormat.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/model/SymbolIcon.h"

@@ -10,10 +10,12 @@
 #include <QToolButton>
 #include <QWidget>
 
-#include "app/AppState.h"
+#include "base/Connection.h"
 #include "ui/delay/DelayQuestion.h"
 
 namespace velmorant {
+
+class AppState;
 
 class DelayNudges : public QWidget {
 public:

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+#include "app/AppState.h"
 #include "delay/SafetyBuffer.h"
 #include "format/NumberText.h"
 #include "format/UIFormat.h"

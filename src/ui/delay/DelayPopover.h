@@ -6,6 +6,7 @@
 // every change goes through the model, and a raise that viewers would see as a freeze is asked
 // first. The section follows the model while the popover is open.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,11 +18,12 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "app/AppState.h"
+#include "base/Connection.h"
 #include "ui/delay/DelayQuestion.h"
 
 namespace velmorant {
 
+class AppState;
 class ClockLeafText;
 class DelayDiskEstimateNote;
 class HoldingChooserMenu;

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "app/AppState.h"
 #include "app/DelayDiskEstimate.h"
 #include "settings/AppSettings.h"
 #include "ui/delay/DelayModelWatch.h"

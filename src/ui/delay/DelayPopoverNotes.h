@@ -10,9 +10,11 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "app/AppState.h"
+#include "base/Connection.h"
 
 namespace velmorant {
+
+class AppState;
 
 class DelayDiskEstimateNote : public QWidget {
 public:

@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QPushButton>
 
+#include "app/AppState.h"
+
 namespace velmorant {
 
 QMessageBox* openQuestion(QWidget* parent, const std::string& title, const std::optional<std::string>& message,

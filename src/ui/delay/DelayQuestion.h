@@ -12,9 +12,9 @@
 #include <QMessageBox>
 #include <QPointer>
 
-#include "app/AppState.h"
-
 namespace velmorant {
+
+class AppState;
 
 /// A question titled `title` with `message` (none: no message), a destructive `confirmTitle`
 /// button that runs `onConfirm`, and "Cancel". Deletes itself when closed in any way.

@@ -1,5 +1,6 @@
 #include "ui/delay/DelaySwitch.h"
 
+#include "app/AppState.h"
 #include "format/UIFormat.h"
 #include "settings/AppSettings.h"
 #include "ui/delay/DelayModelWatch.h"

@@ -11,10 +11,12 @@
 #include <QMessageBox>
 #include <QPointer>
 
-#include "app/AppState.h"
+#include "base/Connection.h"
 #include "ui/kit/ToggleSwitch.h"
 
 namespace velmorant {
+
+class AppState;
 
 class DelaySwitch : public ToggleSwitch {
 public:

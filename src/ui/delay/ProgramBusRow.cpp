@@ -9,6 +9,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include "app/AppState.h"
 #include "app/AppStateKeyboard.h"
 #include "control/DeckCue.h"
 #include "settings/AppSettings.h"

@@ -11,7 +11,8 @@
 
 #include <QWidget>
 
-#include "app/AppState.h"
+#include "base/Connection.h"
+#include "program/ProgramSource.h"
 #include "ui/delay/DeckButton.h"
 #include "ui/delay/model/BusButtonModel.h"
 
@@ -19,6 +20,8 @@ class QHBoxLayout;
 class QVBoxLayout;
 
 namespace velmorant {
+
+class AppState;
 
 /// One chip. Its help text and accessibility value are asked of the row when they are needed.
 class BusButton : public DeckButton {

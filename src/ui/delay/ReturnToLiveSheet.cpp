@@ -8,6 +8,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "app/AppState.h"
 #include "settings/AppSettings.h"
 #include "ui/delay/BandModelWatch.h"
 #include "ui/kit/model/Fonts.h"

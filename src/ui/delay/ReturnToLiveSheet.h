@@ -11,7 +11,8 @@
 
 #include <QDialog>
 
-#include "app/AppState.h"
+#include "base/Connection.h"
+#include "program/TransitionStyle.h"
 #include "ui/delay/model/ReturnToLiveTexts.h"
 
 class QComboBox;
@@ -21,6 +22,7 @@ class QStackedWidget;
 
 namespace velmorant {
 
+class AppState;
 class SegmentedControl;
 
 class ReturnToLiveSheet : public QDialog {

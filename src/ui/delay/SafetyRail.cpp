@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QToolTip>
 
+#include "app/AppState.h"
 #include "settings/AppSettings.h"
 #include "ui/delay/BandModelWatch.h"
 #include "ui/delay/DeckButton.h"

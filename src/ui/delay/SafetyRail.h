@@ -11,13 +11,14 @@
 
 #include <QWidget>
 
-#include "app/AppState.h"
+#include "base/Connection.h"
 #include "ui/delay/model/SafetyRailTexts.h"
 
 class QLabel;
 
 namespace velmorant {
 
+class AppState;
 class DeckButton;
 class KeepsFocusAcrossRestyle;
 
