@@ -9,16 +9,20 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <QWidget>
 
-#include "app/AppState.h"
+#include "base/Connection.h"
+#include "base/Json.h"
 #include "ui/deck/model/DeckLayout.h"
 #include "ui/stage/model/StageLayout.h"
 
 namespace velmorant {
 
 class AlertBanners;
+class AppState;
 class ArmedTakeBarView;
 class DeckResizeHandle;
 class LiveMonitor;

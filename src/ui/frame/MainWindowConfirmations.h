@@ -15,13 +15,14 @@
 #include <QObject>
 #include <QPointer>
 
-#include "app/AppState.h"
 #include "base/Connection.h"
 #include "ui/frame/model/RootView.h"
 
 class QWidget;
 
 namespace velmorant {
+
+class AppState;
 
 class MainWindowConfirmations : public QObject {
 public:

@@ -8,6 +8,7 @@
 // flag stays raised and the sheet opens again when the window comes back.
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -15,14 +16,15 @@
 #include <QObject>
 #include <QPointer>
 
-#include "app/AppState.h"
 #include "base/Connection.h"
 #include "base/MainScheduler.h"
+#include "base/Uuid.h"
 #include "ui/frame/model/RootView.h"
 
 class QWidget;
 
 namespace velmorant {
+class AppState;
 class ScreenDirectory;
 }
 

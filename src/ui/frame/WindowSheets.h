@@ -8,7 +8,6 @@
 
 #include <QDialog>
 
-#include "app/AppState.h"
 #include "base/Connection.h"
 #include "ui/delay/ReturnToLiveSheet.h"
 #include "ui/frame/model/DeckShellActions.h"
@@ -24,6 +23,8 @@
 class QPushButton;
 
 namespace velmorant {
+
+class AppState;
 
 /// The edit history as a sheet: the panel, a divider and a bar with "Done" (the sheet's cancel
 /// action, so Escape presses it).

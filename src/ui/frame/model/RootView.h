@@ -11,15 +11,23 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "app/AppState.h"
+#include "app/DeckSections.h"
 #include "app/Workspace.h"
 #include "base/Connection.h"
+#include "control/DeckFocus.h"
+#include "program/ProgramSource.h"
+#include "streaming/StreamState.h"
 #include "ui/frame/model/DeckShellActions.h"
 #include "ui/kit/model/OpenQuestionClock.h"
 #include "ui/kit/model/ShelfTab.h"
+#include "ui/status/model/ChecklistFollowUp.h"
 
 namespace velmorant {
+
+class AppState;
 
 class RootView {
 public:
