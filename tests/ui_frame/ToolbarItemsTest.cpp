@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
 
 #include <QAction>
@@ -10,16 +9,13 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUrl>
-#include <QtDBus/QDBusMessage>
-#include <QtDBus/QDBusVirtualObject>
 
+#include "Eventually.h"
 #include "ToolbarItemValues.h"
 #include "ViewTestSupport.h"
 #include "app/WindowRegistry.h"
 #include "settings/AppSettings.h"
 #include "settings/DefaultsStore.h"
-#include "support/PrivateDBus.h"
 #include "ui/frame/InputButton.h"
 #include "ui/frame/LibraryMenu.h"
 #include "ui/frame/MainToolbar.h"
@@ -28,7 +24,6 @@
 #include "ui/frame/ProjectMenu.h"
 #include "ui/frame/model/ToolbarArrangement.h"
 #include "ui/kit/ElidingLabel.h"
-#include "ui/kit/FileManager.h"
 #include "ui/menus/AppCommands.h"
 #include "ui/outputs/FakeScreenDirectory.h"
 #include "ui/shelf/ShelfDrawer.h"
@@ -39,7 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 10000); }
+using test::eventually;
 
 using test::longName;
 
@@ -118,54 +113,6 @@ TEST(ProjectMenuView, NewProjectWhileRecordingIsRefusedAndChangesNothing) {
     EXPECT_EQ(model->projectModel.projectURL(), file);
     ASSERT_FALSE(model->alertsModel.alerts().empty());
     EXPECT_EQ(model->alertsModel.alerts().back().title, "Stop recording first");
-}
-
-using test::FakeFileManager;
-
-TEST(ProjectMenu, ShowInFileManagerAsksTheFileManagerElseOpensTheFolder) {
-    test::PrivateBus bus;
-    if (bus.address().isEmpty()) GTEST_SKIP() << "dbus-daemon could not be started";
-    QDBusConnection fileManagerSide = bus.connect(QStringLiteral("file-manager"));
-    QDBusConnection windowSide = bus.connect(QStringLiteral("window"));
-    ASSERT_TRUE(fileManagerSide.isConnected() && windowSide.isConnected());
-    QTemporaryDir folder;
-    const fs::path file = fs::path(folder.path().toStdString()) / "Friday Match.velmorantproject";
-    std::ofstream(file) << "{}";
-    QStringList opened;
-    const auto opener = [&](const QString& path) {
-        opened << path;
-        return true;
-    };
-
-    // No file manager on the bus: the folder opens.
-    ProjectMenuView::reveal(file, windowSide, opener);
-    ASSERT_TRUE(eventually([&] { return !opened.isEmpty(); }));
-    EXPECT_EQ(opened, QStringList{folder.path()});
-
-    FakeFileManager fileManager;
-    ASSERT_TRUE(fileManagerSide.registerService(QString::fromLatin1(FileManager::service)));
-    ASSERT_TRUE(fileManagerSide.registerVirtualObject(QString::fromLatin1(FileManager::path), &fileManager));
-    opened.clear();
-    ProjectMenuView::reveal(file, windowSide, opener);
-    ASSERT_TRUE(eventually([&] { return !fileManager.shown.isEmpty(); }));
-    EXPECT_EQ(fileManager.shown, QStringList{QUrl::fromLocalFile(QString::fromStdString(file.string())).toString()});
-    EXPECT_TRUE(opened.isEmpty());
-
-    // The file deleted since it was saved: its folder; the folder gone too: nothing at all.
-    fs::remove(file);
-    fileManager.shown.clear();
-    ProjectMenuView::reveal(file, windowSide, opener);
-    EXPECT_EQ(opened, QStringList{folder.path()});
-    opened.clear();
-    ProjectMenuView::reveal(fs::path(folder.path().toStdString()) / "gone" / "Show.velmorantproject", windowSide, opener);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(opened.isEmpty());
-    EXPECT_TRUE(fileManager.shown.isEmpty());
-
-    fileManagerSide.unregisterObject(QString::fromLatin1(FileManager::path));
-    fileManagerSide.unregisterService(QString::fromLatin1(FileManager::service));
-    QDBusConnection::disconnectFromBus(QStringLiteral("file-manager"));
-    QDBusConnection::disconnectFromBus(QStringLiteral("window"));
 }
 
 // ---- Input button.

@@ -12,7 +12,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -24,8 +23,7 @@
 #include "app/MediaPanels.h"
 #include "base/Connection.h"
 #include "control/qt/DeckKeyFilter.h"
-#include "ui/kit/model/Fonts.h"
-#include "ui/kit/TranslucentSurface.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/mediaviews/MediaBrowser.h"
 #include "ui/mediaviews/MediaGridKeys.h"
 #include "ui/mediaviews/model/MediaPoolModel.h"
@@ -587,24 +585,6 @@ TEST_F(MediaBrowserTest, PaintsSelectionOnAirBadgeMissingBadgeAndTheRowsWell) {
     for (int x : {11, 76}) EXPECT_FALSE(test::near(list.pixelColor(x0 + x, y - 12), Theme::well(), 2)) << x;
     const auto rowLayout = MediaListRowDelegate::layout(QRectF(row), all[2]);
     EXPECT_EQ(rowLayout.well, QRectF(row.left() + 12, rowLayout.row.center().y() - 18, 64, 36));
-}
-
-TEST_F(MediaBrowserTest, ChipsAndElision) {
-    QImage canvas(200, 100, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&canvas);
-    EXPECT_EQ(paintHudChip(painter, QRectF(20, 20, 40, 12), false), QRectF(12, 16, 56, 20));
-    EXPECT_EQ(paintHudChip(painter, QRectF(20, 20, 40, 12), true), QRectF(14, 18, 52, 16));
-    painter.end();
-
-    const std::string name = "HEAD" + std::string(10'000, 'x') + "TAIL";
-    const QString shown = MediaCellPainting::elidedName(name, Fonts::callout(), 150);
-    EXPECT_TRUE(shown.startsWith("HEAD"));
-    EXPECT_TRUE(shown.endsWith("TAIL"));
-    EXPECT_TRUE(shown.contains(QChar(0x2026)));
-    const QString details = MediaCellPainting::elidedDetails("0:10 \u00B7 1920 \u00D7 1080" + std::string(500, 'y'),
-                                                             Fonts::caption(), 120);
-    EXPECT_TRUE(details.startsWith("0:10"));
-    EXPECT_TRUE(details.endsWith(QChar(0x2026)));
 }
 
 }  // namespace

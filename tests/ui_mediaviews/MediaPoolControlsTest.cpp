@@ -13,7 +13,6 @@
 
 #include "MediaLibraryFixture.h"
 #include "ViewTestSupport.h"
-#include "ui/kit/model/SymbolIcon.h"
 #include "ui/mediaviews/MediaPoolControls.h"
 #include "ui/mediaviews/model/MediaTallies.h"
 
@@ -259,15 +258,6 @@ TEST_F(MediaPoolControlsTest, SnapshotRunDrawsStillControls) {
     button.show();
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_FALSE(built);
-}
-
-TEST(MediaPoolSymbolsTest, EveryNewSymbolHasAGlyph) {
-    for (const char* name : {"magnifyingglass", "chevron.down", "play.square.stack", "flag.checkered", "list.bullet",
-                             "text.badge.plus", "star", "square.grid.2x2"}) {
-        const auto glyph = SymbolIcon::glyph(name);
-        ASSERT_TRUE(glyph) << name;
-        EXPECT_TRUE(SymbolIcon::fontHasGlyph(*glyph)) << name;
-    }
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "MediaLibraryFixture.h"
 #include "ViewTestSupport.h"
 #include "support/PrivateDBus.h"
-#include "ui/kit/FileManager.h"
+#include "ui/kit/model/FileManager.h"
 #include "ui/mediaviews/MediaImportSummaryView.h"
 #include "ui/mediaviews/MediaPaneBars.h"
 #include "ui/mediaviews/MediaPoolControls.h"

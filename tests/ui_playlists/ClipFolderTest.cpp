@@ -26,7 +26,7 @@
 #include "engine/EngineCoordinator.h"
 #include "support/PrivateDBus.h"
 #include "support/TestSupport.h"
-#include "ui/kit/FileManager.h"
+#include "ui/kit/model/FileManager.h"
 #include "ui/playlists/ClipBrowserView.h"
 #include "ui/kit/EmptyStateView.h"
 #include "ui/playlists/ClipTable.h"

@@ -1,7 +1,5 @@
 #include "ui/frame/ProjectMenu.h"
 
-#include <system_error>
-
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -14,7 +12,6 @@
 #include "ui/kit/InkFollower.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/ElidingLabel.h"
-#include "ui/kit/FileManager.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/QtText.h"
@@ -26,24 +23,11 @@ namespace {
 constexpr int labelSpacing = 5, menuSymbolSize = 14, menuArrowRoom = 14;
 }  // namespace
 
-void ProjectMenuView::reveal(const std::filesystem::path& file, const QDBusConnection& bus,
-                         std::function<bool(const QString&)> openFolder) {
-    if (!openFolder) openFolder = [](const QString& folder) { return FileManager::open(folder); };
-    std::error_code error;
-    if (std::filesystem::exists(file, error)) {
-        FileManager::reveal(q(file.string()), bus, {}, std::move(openFolder));
-        return;
-    }
-    // The file was moved or deleted since it was saved: its folder, when that is still there.
-    const std::filesystem::path folder = file.parent_path();
-    if (!folder.empty() && std::filesystem::is_directory(folder, error)) openFolder(q(folder.string()));
-}
-
 ProjectMenuView::ProjectMenuView(AppState& state, std::function<void(const std::filesystem::path&)> reveal,
                                  QWidget* parent)
     : QToolButton(parent), state_(state), reveal_(std::move(reveal)) {
     if (!reveal_)
-        reveal_ = [](const std::filesystem::path& file) { ProjectMenuView::reveal(file, QDBusConnection::sessionBus()); };
+        reveal_ = [](const std::filesystem::path& file) { ProjectMenu::reveal(file, QDBusConnection::sessionBus()); };
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonTextOnly);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

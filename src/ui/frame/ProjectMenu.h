@@ -13,7 +13,6 @@
 #include "ui/frame/model/ProjectMenu.h"
 
 class QAction;
-class QDBusConnection;
 class QLabel;
 class QMenu;
 
@@ -24,16 +23,10 @@ class ElidingLabel;
 
 class ProjectMenuView : public QToolButton {
 public:
-    /// `reveal` shows a project file (none: `ProjectMenuView::reveal` on the session bus).
+    /// `reveal` shows a project file (none: `ProjectMenu::reveal` on the session bus).
     explicit ProjectMenuView(AppState& state, std::function<void(const std::filesystem::path&)> reveal = {},
                              QWidget* parent = nullptr);
     ~ProjectMenuView() override;
-
-    /// Shows the project file in the file manager over `bus`; when the file is gone, opens its
-    /// folder; when that is gone too, does nothing. `openFolder` opens a folder (the desktop's
-    /// default when none).
-    static void reveal(const std::filesystem::path& file, const QDBusConnection& bus,
-                       std::function<bool(const QString&)> openFolder = {});
 
     const ProjectMenu::ViewState& shown() const { return shown_; }
     ElidingLabel* nameLabel() const { return name_; }

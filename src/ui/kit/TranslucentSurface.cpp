@@ -4,7 +4,6 @@
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPainterPath>
 
 #include "app/WindowRegistry.h"
 
@@ -66,28 +65,6 @@ void TranslucentSurface::paintLook(QPaintDevice& device) const {
     paintSurface(painter, QRectF(rect()), shape_, look_);
 }
 
-void paintSurface(QPainter& painter, const QRectF& bounds, SurfaceShape shape, const SurfaceLook& look) {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    auto pathIn = [&](const QRectF& area) {
-        QPainterPath path;
-        const double radius = shape == SurfaceShape::capsule ? area.height() / 2 : 8;
-        path.addRoundedRect(area, radius, radius);
-        return path;
-    };
-    const QPainterPath path = pathIn(bounds);
-    if (look.layer.isValid()) painter.fillPath(path, look.layer);
-    painter.fillPath(path, look.fill);
-    if (look.strokeWidth > 0) {
-        // Stroked inside the shape.
-        const double half = look.strokeWidth / 2;
-        painter.setPen(QPen(look.stroke, look.strokeWidth));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(pathIn(bounds.adjusted(half, half, -half, -half)));
-    }
-    painter.restore();
-}
-
 // ---- FloatingSurface
 
 FloatingSurface::FloatingSurface(QWidget* content, SurfaceShape shape, QWidget* parent)
@@ -116,21 +93,9 @@ void HUDSurface::setTint(std::optional<QColor> tint) {
 
 SurfaceLook HUDSurface::lookFor(SurfaceForm form) const { return look(form, tint_); }
 
-QMarginsF hudChipPadding(bool compact) {
-    const double horizontal = compact ? 6 : 8, vertical = compact ? 2 : 4;
-    return {horizontal, vertical, horizontal, vertical};
-}
-
 HUDSurface* hudChip(QWidget* content, bool compact, std::optional<QColor> tint, QWidget* parent) {
     auto* chip = new HUDSurface(content, SurfaceShape::capsule, tint, parent);
     chip->layout()->setContentsMargins(hudChipPadding(compact).toMargins());
-    return chip;
-}
-
-QRectF paintHudChip(QPainter& painter, const QRectF& content, bool compact, std::optional<QColor> tint) {
-    const QRectF chip = content.marginsAdded(hudChipPadding(compact));
-    paintSurface(painter, chip, SurfaceShape::capsule,
-                 HUDSurface::look(currentSurfaceForm(AccessibilitySettings::current().values()), tint));
     return chip;
 }
 

@@ -14,7 +14,6 @@
 #include <optional>
 
 #include <QColor>
-#include <QMarginsF>
 #include <QPixmap>
 #include <QWidget>
 
@@ -22,12 +21,9 @@
 #include "ui/kit/model/AccessibilitySettings.h"
 #include "ui/kit/model/SurfaceForm.h"
 #include "ui/kit/model/SurfaceLook.h"
-
-class QPainter;
+#include "ui/kit/model/SurfacePainting.h"
 
 namespace velmorant {
-
-enum class SurfaceShape { capsule, roundedRectangle };
 
 /// The base of both surfaces: paints a `SurfaceLook` in its shape behind one content widget.
 class TranslucentSurface : public QWidget {
@@ -90,19 +86,10 @@ private:
     std::optional<QColor> tint_;
 };
 
-/// Paints `look` in `shape` over `bounds` (what a surface paints behind its content).
-void paintSurface(QPainter& painter, const QRectF& bounds, SurfaceShape shape, const SurfaceLook& look);
-
-/// The chip's padding around its content: 6 points left and right and 2 top and bottom when
-/// compact, 8 and 4 otherwise.
-QMarginsF hudChipPadding(bool compact);
-
 /// `content` as a HUD chip: padded by 6 points left and right and 2 top and bottom when
-/// compact, 8 and 4 otherwise, on a capsule `HUDSurface` with the tint.
+/// compact, 8 and 4 otherwise, on a capsule `HUDSurface` with the tint. Where there is no widget,
+/// `paintHudChip` paints the same chip.
 HUDSurface* hudChip(QWidget* content, bool compact, std::optional<QColor> tint = std::nullopt,
                     QWidget* parent = nullptr);
-/// The same chip painted around `content` (a text's rect) where there is no widget, as in a list
-/// cell; the content is then drawn over it by the caller, in light ink. Returns the chip's rect.
-QRectF paintHudChip(QPainter& painter, const QRectF& content, bool compact, std::optional<QColor> tint = std::nullopt);
 
 }  // namespace velmorant

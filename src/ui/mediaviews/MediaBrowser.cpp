@@ -19,7 +19,7 @@
 #include "media/MediaLibrary.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/ShortcutText.h"
-#include "ui/kit/FileManager.h"
+#include "ui/kit/model/FileManager.h"
 #include "ui/kit/model/SymbolIcon.h"
 #include "ui/mediaviews/MediaCellAccessibility.h"
 #include "ui/mediaviews/MediaGridKeys.h"

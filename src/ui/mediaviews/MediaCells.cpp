@@ -8,8 +8,8 @@
 
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/model/Fonts.h"
+#include "ui/kit/model/SurfacePainting.h"
 #include "ui/kit/model/SymbolIcon.h"
-#include "ui/kit/TranslucentSurface.h"
 #include "ui/kit/PaintedText.h"
 #include "ui/mediaviews/model/MediaPoolModel.h"
 #include "ui/mediaviews/model/MediaCellTexts.h"
@@ -102,14 +102,6 @@ void paintCornerControls(QPainter& painter, const QRectF& locate, const QRectF& 
 // ---- painting shared by tiles and rows
 
 QFont MediaCellPainting::caption2(QFont::Weight weight) { return Fonts::text(9, weight); }
-
-QString MediaCellPainting::elidedName(const std::string& name, const QFont& font, double width) {
-    return QFontMetricsF(font).elidedText(QString::fromStdString(name), Qt::ElideMiddle, std::max(0.0, width));
-}
-
-QString MediaCellPainting::elidedDetails(const std::string& details, const QFont& font, double width) {
-    return QFontMetricsF(font).elidedText(QString::fromStdString(details), Qt::ElideRight, std::max(0.0, width));
-}
 
 QSizeF MediaCellPainting::cueBadgeSize(MediaCueTally tally) {
     const QFontMetricsF metrics(caption2(QFont::DemiBold));

@@ -13,6 +13,7 @@
 
 #include "media/MediaAsset.h"
 #include "ui/kit/model/Theme.h"
+#include "ui/mediaviews/model/MediaCellElision.h"
 #include "ui/mediaviews/model/MediaTallies.h"
 
 namespace velmorant {
@@ -23,9 +24,6 @@ namespace MediaCellPainting {
 
 /// The badges' and chips' small type.
 QFont caption2(QFont::Weight weight = QFont::Normal);
-/// The name on one line within `width`, cut in the middle; the list's details cut at their end.
-QString elidedName(const std::string& name, const QFont& font, double width);
-QString elidedDetails(const std::string& details, const QFont& font, double width);
 /// The size of a tally badge.
 QSizeF cueBadgeSize(MediaCueTally tally);
 /// Draws the badge with its top-left corner at `at`; `onImage` in the dark well's colours.

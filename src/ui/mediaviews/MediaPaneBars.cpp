@@ -15,7 +15,7 @@
 #include "app/AppState.h"
 #include "media/MediaLibrary.h"
 #include "ui/kit/AccessibilitySettings.h"
-#include "ui/kit/FileManager.h"
+#include "ui/kit/model/FileManager.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"

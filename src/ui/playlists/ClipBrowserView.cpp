@@ -20,7 +20,7 @@
 #include "settings/AppSettings.h"
 #include "ui/kit/AccessibilityHeading.h"
 #include "ui/kit/EmptyStateView.h"
-#include "ui/kit/FileManager.h"
+#include "ui/kit/model/FileManager.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/InspectorPane.h"
 #include "ui/kit/RoleInk.h"

@@ -16,7 +16,7 @@
 #include "settings/AppSettings.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/EmptyStateView.h"
-#include "ui/kit/FileManager.h"
+#include "ui/kit/model/FileManager.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/StatusDot.h"
 #include "ui/kit/model/SymbolIcon.h"

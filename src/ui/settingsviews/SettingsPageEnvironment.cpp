@@ -9,7 +9,7 @@
 #include "devices/decklink/DLDiscoveryHub.h"
 #include "devices/decklink/DeckLinkPlayout.h"
 #include "media/MediaKind.h"
-#include "ui/kit/FileManager.h"
+#include "ui/kit/model/FileManager.h"
 #include "ui/kit/FolderPicker.h"
 #include "ui/outputs/QScreenDirectory.h"
 

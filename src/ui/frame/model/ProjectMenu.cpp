@@ -1,6 +1,12 @@
 #include "ui/frame/model/ProjectMenu.h"
 
+#include <system_error>
+
+#include <QString>
+#include <QtDBus/QDBusConnection>
+
 #include "app/AppState.h"
+#include "ui/kit/model/FileManager.h"
 #include "ui/kit/model/ShortcutText.h"
 
 namespace velmorant {
@@ -23,5 +29,19 @@ ProjectMenu::ViewState ProjectMenu::derive(const ProjectMenu& in) {
 }
 
 ProjectMenu ProjectMenu::read(AppState& state) { return {state.projectName(), state.showIsUnsaved()}; }
+
+void ProjectMenu::reveal(const std::filesystem::path& file, const QDBusConnection& bus,
+                         std::function<bool(const QString&)> openFolder) {
+    if (!openFolder) openFolder = [](const QString& folder) { return FileManager::open(folder); };
+    std::error_code error;
+    if (std::filesystem::exists(file, error)) {
+        FileManager::reveal(QString::fromStdString(file.string()), bus, {}, std::move(openFolder));
+        return;
+    }
+    // The file was moved or deleted since it was saved: its folder, when that is still there.
+    const std::filesystem::path folder = file.parent_path();
+    if (!folder.empty() && std::filesystem::is_directory(folder, error))
+        openFolder(QString::fromStdString(folder.string()));
+}
 
 }  // namespace velmorant

@@ -1,8 +1,13 @@
 #pragma once
 // What the toolbar's project item shows: the show's name, whether it differs from its file, and
-// whether the file can be shown in the file manager.
+// whether the file can be shown in the file manager; and showing it there.
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+
+class QDBusConnection;
+class QString;
 
 namespace velmorant {
 
@@ -25,6 +30,12 @@ struct ProjectMenu {
     };
     static ViewState derive(const ProjectMenu& inputs);
     static ProjectMenu read(AppState& state);
+
+    /// Shows the project file in the file manager over `bus`; when the file is gone, opens its
+    /// folder; when that is gone too, does nothing. `openFolder` opens a folder (the desktop's
+    /// default when none).
+    static void reveal(const std::filesystem::path& file, const QDBusConnection& bus,
+                       std::function<bool(const QString&)> openFolder = {});
 };
 
 }  // namespace velmorant

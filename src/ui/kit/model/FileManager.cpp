@@ -1,4 +1,4 @@
-#include "ui/kit/FileManager.h"
+#include "ui/kit/model/FileManager.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
