@@ -11,7 +11,6 @@
 
 #include <QWidget>
 
-#include "app/AppState.h"
 #include "base/Connection.h"
 #include "ui/deck/CommandStrip.h"
 #include "ui/deck/model/DeckLayout.h"
@@ -29,6 +28,7 @@ class QPropertyAnimation;
 
 namespace velmorant {
 
+class AppState;
 class DeckResizeHandle;
 class StageTimelineDivider;
 class OverlayBar;
