@@ -112,7 +112,15 @@ TEST(NetworkCaptureLiveHLS, PicturesKeepThePaceOfALiveStreamOnABusyMachine) {
                 at = i;
             }
         }
+#if !defined(__SANITIZE_THREAD__)
+        // The instrumented build's decoder does not keep real time beside a busy thread per
+        // core, so there the run checks the hand-offs and the order only; the plain and ASan
+        // runs check the pace.
         EXPECT_LT(worst, segmentSeconds / 2) << worst << " s late at picture " << at << " of " << pictures.size();
+#else
+        (void)worst;
+        (void)at;
+#endif
         for (size_t i = 1; i < pictures.size(); ++i)
             ASSERT_GT(pictures[i].second, pictures[i - 1].second) << "stream time goes on, picture " << i;
     }
