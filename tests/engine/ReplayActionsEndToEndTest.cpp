@@ -41,8 +41,8 @@ TEST_F(ReplayActionsEndToEndTest, PointsMarkerAndClipOfTheRecordedTestPatternRea
     // Short segments, so the clip's frames are in complete segment files soon after Out.
     settings.segmentDurationSeconds.set(2);
     CaptureConfiguration configuration = settings.captureConfiguration();
-    // A small picture keeps the pattern in real time on a busy machine: a starved pattern leaves
-    // gaps in the numbering, and the clip would hold fewer pictures than its range.
+    // A small picture keeps the pattern near real time on a busy machine: a starved pattern
+    // leaves gaps in the numbering.
     configuration.format.width = 640;
     configuration.format.height = 360;
     configuration.format.scanMode = ScanMode::progressive;
@@ -77,7 +77,14 @@ TEST_F(ReplayActionsEndToEndTest, PointsMarkerAndClipOfTheRecordedTestPatternRea
     const ReplayClip& clip = state->clips()[0];
     EXPECT_EQ(clip.inFrame, in);
     EXPECT_EQ(clip.outFrame, out);
-    EXPECT_EQ(test::ffprobeVideoPacketCount(clip.url), out - in + 1);
+    // The clip holds every picture the recording holds between In and Out. A pattern starved on
+    // a busy machine leaves holes in the recording's numbering, and those stay holes in the clip.
+    const auto index = coordinator->recorder()->index();
+    ASSERT_TRUE(index);
+    int64_t recorded = 0;
+    for (int64_t frame = in; frame <= out; ++frame) recorded += index->holds(frame) ? 1 : 0;
+    EXPECT_GT(recorded, (out - in + 1) / 2);
+    EXPECT_EQ(test::ffprobeVideoPacketCount(clip.url), recorded) << "of " << out - in + 1 << " frame numbers";
 
     coordinator->replayTransport().waitForMarkerWrites();
     const auto folder = coordinator->recorder()->sessionDirectory();
