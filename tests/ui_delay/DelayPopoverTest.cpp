@@ -17,6 +17,7 @@
 #include "ui/delay/DelayNudges.h"
 #include "ui/delay/DelayPopoverNotes.h"
 #include "ui/delay/DelaySwitch.h"
+#include "ui/delay/model/DelayDiskEstimateNoteRules.h"
 #include "ui/delay/model/DelayPopoverRules.h"
 #include "ui/delay/model/ReplayHeading.h"
 #include "ui/kit/PresetGrid.h"
@@ -293,8 +294,8 @@ TEST(DelayDiskEstimateNote, AdviceBringsAButtonIntoTheRecordingSettings) {
     ASSERT_TRUE(warning);
     EXPECT_EQ(note.advice()->text().toStdString(), *warning);
     EXPECT_TRUE(note.settingsButton()->isVisibleTo(&note));
-    EXPECT_EQ(note.settingsButton()->toolTip().toStdString(), DelayDiskEstimateNote::buttonHelp(false));
-    EXPECT_EQ(DelayDiskEstimateNote::buttonHelp(false),
+    EXPECT_EQ(note.settingsButton()->toolTip().toStdString(), DelayDiskEstimateNoteRules::buttonHelp(false));
+    EXPECT_EQ(DelayDiskEstimateNoteRules::buttonHelp(false),
               "Recording Settings. Choose another drive (Record to), a smaller codec or a shorter buffer.");
     m.setCapture(CaptureState::reconnecting());
     EXPECT_EQ(note.settingsButton()->toolTip().toStdString(),

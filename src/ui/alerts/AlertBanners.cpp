@@ -17,6 +17,7 @@
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/RoleInk.h"
+#include "ui/kit/model/SurfaceLook.h"
 #include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/kit/TranslucentSurface.h"
@@ -214,8 +215,8 @@ void AlertBanners::paintEvent(QPaintEvent*) {
     const QRectF area = QRectF(rect()).adjusted(bannerInset, 0, -bannerInset, 0);
     QPainterPath path;
     path.addRoundedRect(area, cornerRadius, cornerRadius);
-    const SurfaceLook look = FloatingSurface::look(currentSurfaceForm(AccessibilitySettings::current().values()),
-                                                   palette().window().color(), colorSchemeOf(this));
+    const SurfaceLook look = FloatingSurfaceRules::look(currentSurfaceForm(AccessibilitySettings::current().values()),
+                                                        palette().window().color(), colorSchemeOf(this));
     if (look.layer.isValid()) painter.fillPath(path, look.layer);
     painter.fillPath(path, look.fill);
     if (look.strokeWidth > 0) {

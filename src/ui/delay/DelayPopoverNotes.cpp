@@ -57,10 +57,6 @@ DelayDiskEstimateNote::DelayDiskEstimateNote(AppState& state, std::function<void
     refresh();
 }
 
-std::string DelayDiskEstimateNote::buttonHelp(bool captureActive) {
-    return DelayDiskEstimateNoteRules::buttonHelp(captureActive);
-}
-
 void DelayDiskEstimateNote::refresh() {
     const DelayDiskEstimate e = state_.delayDiskEstimate(state_.settings().programDelaySeconds());
     const QString summary = QString::fromStdString(e.summary);
@@ -70,7 +66,7 @@ void DelayDiskEstimateNote::refresh() {
     if (e.warning) {
         const QString advice = QString::fromStdString(*e.warning);
         if (advice_->text() != advice) advice_->setText(advice);
-        const QString help = QString::fromStdString(buttonHelp(state_.engine().captureState.isActive()));
+        const QString help = QString::fromStdString(DelayDiskEstimateNoteRules::buttonHelp(state_.engine().captureState.isActive()));
         if (button_->toolTip() != help) button_->setToolTip(help);
     }
 }

@@ -21,8 +21,6 @@ public:
     /// `openSettings` opens the Settings window on the page stored under "settingsSection".
     DelayDiskEstimateNote(AppState& state, std::function<void()> openSettings, QWidget* parent = nullptr);
 
-    static std::string buttonHelp(bool captureActive);
-
     QLabel* summary() const { return summary_; }
     QLabel* advice() const { return advice_; }
     QPushButton* settingsButton() const { return button_; }

@@ -73,7 +73,7 @@ FloatingSurface::FloatingSurface(QWidget* content, SurfaceShape shape, QWidget* 
 }
 
 SurfaceLook FloatingSurface::lookFor(SurfaceForm form) const {
-    return look(form, palette().color(QPalette::Window), colorSchemeOf(this));
+    return FloatingSurfaceRules::look(form, palette().color(QPalette::Window), colorSchemeOf(this));
 }
 
 // ---- HUDSurface
@@ -91,7 +91,7 @@ void HUDSurface::setTint(std::optional<QColor> tint) {
     restyle();
 }
 
-SurfaceLook HUDSurface::lookFor(SurfaceForm form) const { return look(form, tint_); }
+SurfaceLook HUDSurface::lookFor(SurfaceForm form) const { return HUDSurfaceRules::look(form, tint_); }
 
 HUDSurface* hudChip(QWidget* content, bool compact, std::optional<QColor> tint, QWidget* parent) {
     auto* chip = new HUDSurface(content, SurfaceShape::capsule, tint, parent);

@@ -56,11 +56,6 @@ private:
 
 class FloatingSurface final : public TranslucentSurface {
 public:
-    /// `FloatingSurfaceRules::look`.
-    static SurfaceLook look(SurfaceForm form, QColor window, ColorScheme scheme) {
-        return FloatingSurfaceRules::look(form, window, scheme);
-    }
-
     explicit FloatingSurface(QWidget* content, SurfaceShape shape = SurfaceShape::roundedRectangle,
                              QWidget* parent = nullptr);
 
@@ -70,9 +65,6 @@ protected:
 
 class HUDSurface final : public TranslucentSurface {
 public:
-    /// `HUDSurfaceRules::look`.
-    static SurfaceLook look(SurfaceForm form, std::optional<QColor> tint) { return HUDSurfaceRules::look(form, tint); }
-
     /// The surface and its content take the dark appearance.
     HUDSurface(QWidget* content, SurfaceShape shape, std::optional<QColor> tint = std::nullopt,
                QWidget* parent = nullptr);
