@@ -159,9 +159,6 @@ public:
     static constexpr double idleMonitorDelay = 0.7;
     static constexpr double hardwareOutputDelay = 0.8;
     static constexpr double deferredStartupDelay = 1.0;
-    /// The deferred start-up warms the thumbnails of this many assets at most, at this size.
-    static constexpr size_t thumbnailWarmAssets = 48;
-    static constexpr int thumbnailWarmPixels = 320;
 
     /// Builds every engine in order, starts the Program clock, the storage monitor and the status
     /// timer and creates the launch tasks. Main thread; cannot fail. `presetDirectory` and
@@ -450,13 +447,6 @@ public:
     /// the Program status and the bus's default transition: the status tick's step. `now` is
     /// the tick's monotonic seconds.
     void publishStreamAndMedia(double now, ClocksSnapshot& clocks);
-    /// The thumbnail files of the first assets in document order; assets without one are
-    /// skipped and make no room for later ones.
-    static std::vector<std::filesystem::path> thumbnailsToWarm(const std::vector<MediaAsset>& assets);
-    /// The alert title of a finished speed test: "Write speed: 123 MB/s".
-    static std::string writeSpeedTitle(double bytesPerSecond);
-    /// The frames an angle may trail live by and still count as live at `framesPerSecond`.
-    static int64_t angleLiveBound(double framesPerSecond);
 
 private:
     // The construction steps, in order.

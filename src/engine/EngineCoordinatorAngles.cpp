@@ -3,7 +3,6 @@
 // there instead of counting as live. Main thread; the replay transport service owns the angle's
 // engine and tells only the current angle engine's events.
 #include <algorithm>
-#include <cmath>
 
 #include <fmt/format.h>
 
@@ -13,6 +12,7 @@
 #include "engine/EngineCoordinator.h"
 #include "recordingservice/RecordingService.h"
 #include "recording/RecordingEngine.h"
+#include "replayservice/AngleLiveBound.h"
 #include "replayservice/ReplayTransportHost.h"
 #include "replayservice/ReplayTransportService.h"
 
@@ -58,12 +58,6 @@ EngineCoordinator::ReplaySourceCalls EngineCoordinator::replaySourceCalls() cons
             storage->measureWriteSpeed(std::move(completion));
         };
     return calls;
-}
-
-int64_t EngineCoordinator::angleLiveBound(double framesPerSecond) {
-    const double half = framesPerSecond * 0.5;
-    // Truncated; a rate that is no number gets the floor of 5 frames.
-    return half > 5.0 ? int64_t(std::min(half, 1e9)) : 5;
 }
 
 void EngineCoordinator::selectReplayAngle(std::optional<Uuid> id) {

@@ -3,8 +3,6 @@
 // service, which runs the export, the copy, the deletion and the rename of saved clips; and the
 // write-speed test of the recording drive. Main thread; the speed test runs on the storage
 // monitor's queue and reports back with a task.
-#include <fmt/format.h>
-
 #include "app/AppState.h"
 #include "clipservice/RecordingsAndClipsService.h"
 #include "diagnostics/AppLog.h"
@@ -12,13 +10,10 @@
 #include "recordingservice/RecordingService.h"
 #include "recording/ArchivedRecording.h"
 #include "recording/StorageMonitor.h"
+#include "recording/WriteSpeedTitle.h"
 #include "replayservice/ReplayTransportService.h"
 
 namespace velmorant {
-
-std::string EngineCoordinator::writeSpeedTitle(double bytesPerSecond) {
-    return fmt::format("Write speed: {:.0f} MB/s", bytesPerSecond / 1'000'000.0);
-}
 
 void EngineCoordinator::exportClip(const ClipExportRequest& request) {
     const ReplayTransportService& transport = *replayTransport_;

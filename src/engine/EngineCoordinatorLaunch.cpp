@@ -7,6 +7,7 @@
 #include "mediaservice/MediaService.h"
 #include "media/MediaLibrary.h"
 #include "media/ThumbnailImageCache.h"
+#include "media/ThumbnailsToWarm.h"
 #include "recordingservice/RecordingService.h"
 
 namespace velmorant {
@@ -21,14 +22,6 @@ void EngineCoordinator::autoStartIfIdle() {
 void EngineCoordinator::monitorIfIdle() {
     if (state_.engine().captureState.kind() != CaptureState::Kind::idle) return;
     capture_.service->startMonitor();
-}
-
-std::vector<std::filesystem::path> EngineCoordinator::thumbnailsToWarm(const std::vector<MediaAsset>& assets) {
-    std::vector<std::filesystem::path> files;
-    const size_t count = std::min(assets.size(), thumbnailWarmAssets);
-    for (size_t i = 0; i < count; ++i)
-        if (assets[i].thumbnailURL) files.push_back(*assets[i].thumbnailURL);
-    return files;
 }
 
 void EngineCoordinator::runDeferredStartup() {

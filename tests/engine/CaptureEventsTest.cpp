@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "CoordinatorFixture.h"
-#include "media/MediaAsset.h"
 #include "program/ProgramClock.h"
 #include "settings/AppSettings.h"
 #include "capture/MockCaptureProvider.h"
@@ -146,15 +145,6 @@ TEST_F(CaptureEventsTest, TheDeferredStartUpRunsOnceAndWarmsTheFirstThumbnails) 
     executor.drain();
     ASSERT_EQ(state->recordings().size(), 1u);
     EXPECT_EQ(state->recordings().front().name, "Session 2025-03-01 10.00.00");
-
-    std::vector<MediaAsset> assets(100);
-    for (size_t i = 0; i < assets.size(); ++i)
-        if (i % 2 == 0) assets[i].thumbnailURL = std::filesystem::path("/thumbs") / std::to_string(i);
-    const auto files = EngineCoordinator::thumbnailsToWarm(assets);
-    ASSERT_EQ(files.size(), 24u);
-    EXPECT_EQ(files.front(), std::filesystem::path("/thumbs/0"));
-    EXPECT_EQ(files.back(), std::filesystem::path("/thumbs/46"));
-    EXPECT_TRUE(EngineCoordinator::thumbnailsToWarm(std::vector<MediaAsset>(3)).empty());
 }
 
 }  // namespace

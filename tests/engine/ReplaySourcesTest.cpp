@@ -339,12 +339,6 @@ TEST_F(AngleTest, ClipsOfTheLiveSeriesComeFromTheAngleOnlyWhileReplaying) {
     EXPECT_EQ(exports[2].request.name, "Save");
 }
 
-TEST(AngleLiveBound, HalfASecondTruncatedAndNeverBelowFiveFrames) {
-    const std::pair<double, int64_t> cases[] = {{25, 12}, {5, 5}, {59.94, 29}, {29.97, 14}, {50, 25}, {1, 5}};
-    for (auto [fps, bound] : cases) EXPECT_EQ(EngineCoordinator::angleLiveBound(fps), bound) << fps;
-    EXPECT_EQ(EngineCoordinator::angleLiveBound(std::nan("")), 5);
-}
-
 // ---- Earlier recordings.
 
 TEST_F(ReplaySourcesTest, AnOpenedSessionIsShownPausedAtItsFirstFrame) {
@@ -621,13 +615,7 @@ TEST_F(ClipSourceTest, TheWriteSpeedIsReportedInWholeMegabytes) {
     speedTests[1](StorageError(std::make_error_code(std::errc::no_space_on_device), "The drive is full."));
     executor.drain();
     EXPECT_EQ(state->alertsModel.alerts().back().title, "Write speed test failed");
-    EXPECT_EQ(state->alertsModel.alerts().back().detail, "The drive is full.");
-
-    const std::pair<double, const char*> cases[] = {
-        {123'456'789.0, "Write speed: 123 MB/s"}, {999'999.0, "Write speed: 1 MB/s"}, {0, "Write speed: 0 MB/s"},
-        {2'500'000'000.0, "Write speed: 2500 MB/s"}};
-    for (auto [rate, text] : cases) EXPECT_EQ(EngineCoordinator::writeSpeedTitle(rate), text);
-}
+    EXPECT_EQ(state->alertsModel.alerts().back().detail, "The drive is full.");}
 
 TEST_F(ClipSourceTest, ACopyRunsOffTheMainThreadAndACancelledPanelCopiesNothing) {
     const ReplayClip clip = savedClip();
