@@ -9,6 +9,7 @@
 #include "app/AppState.h"
 #include "base/HostTime.h"
 #include "engine/EngineCoordinator.h"
+#include "engine/EngineCoordinatorTestAccess.h"
 #include "engine/FakeStreamingService.h"
 #include "settings/AppSettings.h"
 #include "settings/CredentialStore.h"
@@ -72,7 +73,8 @@ void BM_EngineCoordinator_PublishStreamAndMedia_Steady(benchmark::State& state) 
     const auto step = [&] {
         clock.advance(HostTime::fromSeconds(EngineCoordinator::statusInterval));
         ClocksSnapshot clocks = model.clocks.snapshot();
-        coordinator.publishStreamAndMedia(coordinator.statusNow(), clocks);
+        EngineCoordinatorTestAccess::publishStreamAndMedia(coordinator, EngineCoordinatorTestAccess::statusNow(coordinator),
+                                                           clocks);
         model.clocks.apply(clocks);
     };
     for (int i = 0; i < 40; ++i) step();  // settle the first writes

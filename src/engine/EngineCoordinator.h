@@ -411,9 +411,13 @@ public:
     /// not yet written.
     void waitForListings();
 
-    // ---- For tests: the coordinator's own reactions and steps that tests call directly, where
-    // reaching them through the engines would take a running capture or player. Nothing else
-    // calls them from outside (main thread).
+private:
+    // The tests' access type forwards to the reactions and steps below, which tests call
+    // directly where reaching them through the engines would take a running capture or player.
+    friend struct EngineCoordinatorTestAccess;
+
+    // ---- The coordinator's own reactions to the recording session, the media players and the
+    // replay engine, and steps of the status tick (main thread).
 
     /// The recording session's state, warning and series, as its listeners take them.
     void captureStateChanged(const CaptureState& state);
@@ -448,7 +452,6 @@ public:
     /// the tick's monotonic seconds.
     void publishStreamAndMedia(double now, ClocksSnapshot& clocks);
 
-private:
     // The construction steps, in order.
     void buildRecording();
     /// Connects the clock output that keeps `AppState::onAirFrameStore` showing what airs.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CoordinatorFixture.h"
+#include "EngineCoordinatorTestAccess.h"
 #include "program/ProgramClock.h"
 #include "settings/AppSettings.h"
 #include "capture/MockCaptureProvider.h"
@@ -50,7 +51,7 @@ TEST_F(CaptureEventsTest, CaptureStateChangesRaiseAndClearTheirAlerts) {
         state->alertsModel.post(OperatorAlert::Severity::critical, "Recording error", "Recording could not start: gone");
         state->alertsModel.post(OperatorAlert::Severity::critical, "Recording error", "Disk full");
         state->engine.mutate([&](EngineStatus& status) { status.captureState = c.from; });
-        coordinator->captureStateChanged(c.to);
+        EngineCoordinatorTestAccess::captureStateChanged(*coordinator, c.to);
         EXPECT_EQ(state->engine().captureState, c.to);
         EXPECT_EQ(titles(), c.alerts);
     }
@@ -58,7 +59,7 @@ TEST_F(CaptureEventsTest, CaptureStateChangesRaiseAndClearTheirAlerts) {
 
 TEST_F(CaptureEventsTest, WarningsNameTheNetworkInputWithoutASwitcher) {
     build();
-    coordinator->captureWarning("No answer from the camera.");
+    EngineCoordinatorTestAccess::captureWarning(*coordinator, "No answer from the camera.");
     EXPECT_EQ(titles(), std::vector<std::string>{
                             "Waiting for the network input|No answer from the camera. Velmorant Vazaro keeps trying."});
 }
@@ -84,7 +85,7 @@ TEST_F(CaptureEventsTest, ANewSeriesSetsTheFormatRateAndReplayDelay) {
         series.format = state->settings().captureConfiguration().format;
         series.format.frameRate = c.rate;
         if (c.sound) series.audio = AudioFormat{48000, 8, 32};
-        coordinator->seriesChanged(series);
+        EngineCoordinatorTestAccess::seriesChanged(*coordinator, series);
         EXPECT_EQ(state->engine().seriesID, series.id);
         EXPECT_EQ(state->engine().format, series.format);
         EXPECT_EQ(state->engine().frameRate, c.rate);
@@ -92,7 +93,7 @@ TEST_F(CaptureEventsTest, ANewSeriesSetsTheFormatRateAndReplayDelay) {
         EXPECT_EQ(state->replay().delayFrames, c.delayFrames);
     }
     state->engine.mutate([](EngineStatus& status) { status.oldestFrame = 12; });
-    coordinator->seriesChanged(std::nullopt);
+    EngineCoordinatorTestAccess::seriesChanged(*coordinator, std::nullopt);
     EXPECT_FALSE(state->engine().seriesID);
     EXPECT_FALSE(state->engine().oldestFrame);
     EXPECT_FALSE(state->engine().audioFormat);

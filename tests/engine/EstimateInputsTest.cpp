@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "CoordinatorFixture.h"
+#include "EngineCoordinatorTestAccess.h"
 #include "recording/SegmentIndex.h"
 #include "settings/AppSettings.h"
 #include "recordingservice/RecordingService.h"
@@ -113,7 +114,7 @@ protected:
     /// Waits until the measurement's answer has reached the main thread.
     bool measured(const EngineStatus& status, int64_t bytes) {
         return drainUntil([&] {
-            coordinator->updateEstimateInputs(status, nullptr);
+            EngineCoordinatorTestAccess::updateEstimateInputs(*coordinator, status, nullptr);
             return coordinator->recording().estimateInputs().reclaimableBytes == bytes;
         });
     }
@@ -128,7 +129,7 @@ TEST_F(EstimateInputsTest, TheRateFollowsTheRunningRecordingElseTheSettings) {
     b.byteSize = 123;
     const SegmentIndex index(RecordingSeries{}, {a, b});
 
-    coordinator->updateEstimateInputs(EngineStatus{}, &index);
+    EngineCoordinatorTestAccess::updateEstimateInputs(*coordinator, EngineStatus{}, &index);
     RecordingEstimate::Inputs idle = coordinator->recording().estimateInputs();
     EXPECT_EQ(idle.bytesPerSecond, double(estimatedBytesPerSecond(RecordingCodec::proRes422Proxy, mock720p5994)));
     EXPECT_EQ(idle.currentISOBytes, 0);
@@ -140,7 +141,7 @@ TEST_F(EstimateInputsTest, TheRateFollowsTheRunningRecordingElseTheSettings) {
 
     state->settings().recordProgramOutput.set(true);
     const EngineStatus running = capturing(RecordingCodec::proRes422HQ, hd1080i2997);
-    coordinator->updateEstimateInputs(running, &index);
+    EngineCoordinatorTestAccess::updateEstimateInputs(*coordinator, running, &index);
     const RecordingEstimate::Inputs active = coordinator->recording().estimateInputs();
     EXPECT_EQ(active.bytesPerSecond, double(estimatedBytesPerSecond(RecordingCodec::proRes422HQ, hd1080i2997)));
     EXPECT_EQ(active.currentISOBytes, 4'000'000'123);
@@ -152,7 +153,7 @@ TEST_F(EstimateInputsTest, TheRateFollowsTheRunningRecordingElseTheSettings) {
     // index nothing is counted as written.
     EngineStatus noFormat = running;
     noFormat.format.reset();
-    coordinator->updateEstimateInputs(noFormat, nullptr);
+    EngineCoordinatorTestAccess::updateEstimateInputs(*coordinator, noFormat, nullptr);
     EXPECT_EQ(coordinator->recording().estimateInputs().bytesPerSecond,
               double(estimatedBytesPerSecond(RecordingCodec::proRes422HQ, mock720p5994)));
     EXPECT_EQ(coordinator->recording().estimateInputs().currentISOBytes, 0);
@@ -196,7 +197,7 @@ TEST_F(EstimateInputsTest, RecordedInputsAddTheirRateByTheirOwnRules) {
         SCOPED_TRACE(c.name);
         state->settings().recordInputs.set(c.recordInputs);
         state->switcher.mutate([&](SwitcherState& switcher) { switcher.inputs = c.inputs; });
-        coordinator->updateEstimateInputs(EngineStatus{}, nullptr);
+        EngineCoordinatorTestAccess::updateEstimateInputs(*coordinator, EngineStatus{}, nullptr);
         EXPECT_DOUBLE_EQ(coordinator->recording().estimateInputs().bytesPerSecond, main + perInput * c.added);
     }
 }
@@ -206,7 +207,7 @@ TEST_F(EstimateInputsTest, ReclaimableBytesAreMeasuredForTheCurrentRootOnly) {
     const std::filesystem::path first = state->settings().recordingRootURL();
     const std::filesystem::path second = folder.path() / "elsewhere";
 
-    coordinator->updateEstimateInputs(EngineStatus{}, nullptr);
+    EngineCoordinatorTestAccess::updateEstimateInputs(*coordinator, EngineStatus{}, nullptr);
     ASSERT_TRUE(drainUntil([&] { return measure.roots().size() == 1; }));
     EXPECT_EQ(measure.roots()[0], first);
     EXPECT_EQ(coordinator->recording().estimateInputs().reclaimableBytes, 0);
@@ -215,7 +216,7 @@ TEST_F(EstimateInputsTest, ReclaimableBytesAreMeasuredForTheCurrentRootOnly) {
 
     // The root changes: the old figure is not used, and a result for a root left meanwhile is dropped.
     state->settings().recordingRootURL.set(second);
-    coordinator->updateEstimateInputs(EngineStatus{}, nullptr);
+    EngineCoordinatorTestAccess::updateEstimateInputs(*coordinator, EngineStatus{}, nullptr);
     EXPECT_EQ(coordinator->recording().estimateInputs().reclaimableBytes, 0);
     ASSERT_TRUE(drainUntil([&] { return measure.roots().size() == 2; }));
     EXPECT_EQ(measure.roots()[1], second);
@@ -223,7 +224,7 @@ TEST_F(EstimateInputsTest, ReclaimableBytesAreMeasuredForTheCurrentRootOnly) {
     measure.answer(1, 7'000);
     // The next tick measures the newest root; nothing of the others is shown meanwhile.
     ASSERT_TRUE(drainUntil([&] {
-        coordinator->updateEstimateInputs(EngineStatus{}, nullptr);
+        EngineCoordinatorTestAccess::updateEstimateInputs(*coordinator, EngineStatus{}, nullptr);
         return measure.roots().size() == 3;
     }));
     EXPECT_EQ(measure.roots()[2], first / "moved");

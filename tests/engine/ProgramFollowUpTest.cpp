@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ReplayFixture.h"
+#include "EngineCoordinatorTestAccess.h"
 #include "control/DeckCue.h"
 #include "mediaservice/PlaylistEnd.h"
 #include "support/TestSupport.h"
@@ -117,7 +118,7 @@ TEST_F(ProgramFollowUpTest, TheHoldingSlideWaitsForAMediaTakeOnItsWay) {
     build();
     coordinator->mediaTake().setPending(Uuid::random(), nullptr);
     test::LogCapture log;
-    EXPECT_FALSE(coordinator->playHoldingAutomatically(
+    EXPECT_FALSE(EngineCoordinatorTestAccess::playHoldingAutomatically(*coordinator, 
         playlistOf(PlaylistKind::holding, PlaylistEndAction::holdLastFrame), 0));
     EXPECT_TRUE(log.contains("Holding: a media take is on its way to Program; no automatic hold"));
     EXPECT_EQ(bus().current(), ProgramSource::live);
@@ -126,7 +127,7 @@ TEST_F(ProgramFollowUpTest, TheHoldingSlideWaitsForAMediaTakeOnItsWay) {
 TEST_F(ProgramFollowUpTest, AnEndThatIsNotProgramsChangesNothing) {
     build();
     test::LogCapture log;
-    coordinator->playlistEnded(Uuid::random());
+    EngineCoordinatorTestAccess::playlistEnded(*coordinator, Uuid::random());
     EXPECT_EQ(bus().current(), ProgramSource::live);
     EXPECT_TRUE(state->alertsModel.alerts().empty());
     EXPECT_FALSE(DeckCue::shared().delayCued());

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "CoordinatorFixture.h"
+#include "EngineCoordinatorTestAccess.h"
 #include "base/HostTime.h"
 #include "devices/outputs/HardwareProgramOutput.h"
 #include "devices/outputs/ProgramPlayout.h"
@@ -276,11 +277,11 @@ TEST_F(ProgramOutputsTest, ARunningAutomaticOutputFollowsANewProgramFormatOnly) 
     RecordingSeries series;
     series.id = Uuid::random();
     series.format = state->settings().captureConfiguration().format;
-    coordinator->seriesChanged(series);  // the same format as the running mode
+    EngineCoordinatorTestAccess::seriesChanged(*coordinator, series);  // the same format as the running mode
     EXPECT_EQ(outputs->opened, 1);
     series.id = Uuid::random();
     series.format.frameRate = FrameRate{1, 25};
-    coordinator->seriesChanged(series);
+    EngineCoordinatorTestAccess::seriesChanged(*coordinator, series);
     EXPECT_EQ(outputs->opened, 2);
     EXPECT_EQ(outputs->last->startedMode, 1u);
     const auto messages = log.messages();
@@ -292,7 +293,7 @@ TEST_F(ProgramOutputsTest, ARunningAutomaticOutputFollowsANewProgramFormatOnly) 
     ASSERT_EQ(outputs->opened, 3);
     series.id = Uuid::random();
     series.format.frameRate = FrameRate{1, 50};
-    coordinator->seriesChanged(series);
+    EngineCoordinatorTestAccess::seriesChanged(*coordinator, series);
     EXPECT_EQ(outputs->opened, 3);
 
     // Turned off: the output stops and the status is empty.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CoordinatorFixture.h"
+#include "EngineCoordinatorTestAccess.h"
 #include "delay/ProgramDelayEngine.h"
 #include "program/ProgramBus.h"
 #include "replay/ReplayEngine.h"
@@ -31,7 +32,7 @@ protected:
         series.format.frameRate = rate;
         series.audio = AudioFormat{48000, 2, 32};
         series.startDate = std::chrono::system_clock::now();
-        coordinator->seriesChanged(series);
+        EngineCoordinatorTestAccess::seriesChanged(*coordinator, series);
         return series;
     }
 

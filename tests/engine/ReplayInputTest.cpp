@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "SwitcherFixture.h"
+#include "EngineCoordinatorTestAccess.h"
 #include "recording/InputRecorders.h"
 #include "replay/ReplayInputDevice.h"
 #include "settings/AppSettings.h"
@@ -43,7 +44,8 @@ TEST_F(ReplayInputTest, TheReplayInputComesLastWithItsFixedConfigurationAndStrip
     state->settings().replayInputAudio.set(strip);
     save("Cam 2", second->info().id);
     showRecording(true);
-    const auto built = coordinator->makeSwitcher(pattern, state->settings().captureConfiguration());
+    const auto built =
+        EngineCoordinatorTestAccess::makeSwitcher(*coordinator, pattern, state->settings().captureConfiguration());
     const auto inputs = built->inputs();
     ASSERT_EQ(inputs.size(), 3u);
     const auto& replay = *inputs.back();
@@ -81,9 +83,9 @@ TEST_F(ReplayInputTest, PresentWhileTheDelayIsOffAndARecordingRunsAndStartsRepla
         SCOPED_TRACE(c.name);
         state->settings().programDelayEnabled.set(c.delay);
         showRecording(c.recording);
-        coordinator->syncReplayInput();
+        EngineCoordinatorTestAccess::syncReplayInput(*coordinator);
         EXPECT_EQ(hasReplayInput(), c.present);
-        EXPECT_EQ(coordinator->wantsReplayInput(), c.present);
+        EXPECT_EQ(EngineCoordinatorTestAccess::wantsReplayInput(*coordinator), c.present);
         if (c.present) EXPECT_EQ(switcher()->inputs().back()->id, ReplayInputDevice::inputID);
     }
 
@@ -175,7 +177,7 @@ TEST_F(ReplayInputTest, TheDefaultAngleIsTheFirstRecordedInput) {
         state->settings().replayIncludesProgram.set(c.includesProgram);
         state->replayAngle.set(c.angle);
         calls.clear();
-        coordinator->chooseDefaultReplayAngle();
+        EngineCoordinatorTestAccess::chooseDefaultReplayAngle(*coordinator);
         EXPECT_EQ(calls, c.calls);
     }
 }

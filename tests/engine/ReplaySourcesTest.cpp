@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "ReplayFixture.h"
+#include "EngineCoordinatorTestAccess.h"
 #include "app/AppState.h"
 #include "base/Json.h"
 #include "clips/ClipExporter.h"
@@ -469,7 +470,7 @@ TEST_F(ReplaySourcesTest, DamagedOrHostileSessionFoldersAreRefusedWithTheirReaso
 TEST_F(ReplaySourcesTest, AFinishedRecordingIsKeptOnlyWhileCaptureStaysIdle) {
     writeSession(sessionFolder(), FrameRate{1001, 60000}, 0, 599);
     state->engine.mutate([](EngineStatus& status) { status.captureState = CaptureState::capturing(); });
-    coordinator->keepFinishedRecording(sessionFolder());
+    EngineCoordinatorTestAccess::keepFinishedRecording(*coordinator, sessionFolder());
     // Folders are read one after another: once a later open has answered, the kept one has too.
     coordinator->openArchive((folder.path() / "missing").string());
     ASSERT_TRUE(drainUntil([&] { return hasAlert("Cannot open session"); }));
@@ -478,7 +479,7 @@ TEST_F(ReplaySourcesTest, AFinishedRecordingIsKeptOnlyWhileCaptureStaysIdle) {
 
     state->engine.mutate([](EngineStatus& status) { status.captureState = CaptureState::idle(); });
     const double zoom = state->delayEditsModel.timelineZoomSeconds();
-    coordinator->keepFinishedRecording(sessionFolder());
+    EngineCoordinatorTestAccess::keepFinishedRecording(*coordinator, sessionFolder());
     ASSERT_TRUE(drainUntil([&] { return coordinator->archive() != nullptr; }));
     EXPECT_EQ(coordinator->keptRecordingURL(), coordinator->archive()->directory());
     // 600 frames at 59.94 fps: 10.01 s, fitted with a margin.
@@ -615,7 +616,8 @@ TEST_F(ClipSourceTest, TheWriteSpeedIsReportedInWholeMegabytes) {
     speedTests[1](StorageError(std::make_error_code(std::errc::no_space_on_device), "The drive is full."));
     executor.drain();
     EXPECT_EQ(state->alertsModel.alerts().back().title, "Write speed test failed");
-    EXPECT_EQ(state->alertsModel.alerts().back().detail, "The drive is full.");}
+    EXPECT_EQ(state->alertsModel.alerts().back().detail, "The drive is full.");
+}
 
 TEST_F(ClipSourceTest, ACopyRunsOffTheMainThreadAndACancelledPanelCopiesNothing) {
     const ReplayClip clip = savedClip();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ReplayFixture.h"
+#include "EngineCoordinatorTestAccess.h"
 #include "replayservice/ReplaySoundGate.h"
 #include "replay/ReplayInputDevice.h"
 #include "support/TestSupport.h"
@@ -168,7 +169,7 @@ TEST_F(ReplayTransportTest, ReachingLiveDependsOnTheReplayTileAndTheSetting) {
         coordinator->enterReplay();
         settle();
         state->alertsModel.alerts.set({});
-        coordinator->replayReachedLive();
+        EngineCoordinatorTestAccess::replayReachedLive(*coordinator);
         settle();
         EXPECT_EQ(state->replay().mode, c.mode);
         const auto& alerts = state->alertsModel.alerts();

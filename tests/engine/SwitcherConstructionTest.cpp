@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "SwitcherFixture.h"
+#include "EngineCoordinatorTestAccess.h"
 #include "audio/support/FakeAudioOutputDirectory.h"
 #include "capture/CaptureSession.h"
 #include "capture/PlaceholderCaptureDevice.h"
@@ -22,7 +23,8 @@ namespace {
 class SwitcherConstructionTest : public test::SwitcherFixture {
 protected:
     std::shared_ptr<Switcher> build(std::shared_ptr<CaptureDevice> primary = nullptr) {
-        return coordinator->makeSwitcher(primary ? primary : pattern, state->settings().captureConfiguration());
+        return EngineCoordinatorTestAccess::makeSwitcher(*coordinator, primary ? primary : pattern,
+                                                         state->settings().captureConfiguration());
     }
     static std::string reasonOf(const SwitcherInput& input) {
         const auto* placeholder = dynamic_cast<const PlaceholderCaptureDevice*>(input.device.get());

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "SwitcherFixture.h"
+#include "EngineCoordinatorTestAccess.h"
 #include "app/AppState.h"
 #include "base/MainScheduler.h"
 #include "media/MediaInputDevice.h"
@@ -35,7 +36,8 @@ protected:
     /// Builds the switcher with the saved inputs, starts the media devices and shows them in the
     /// model with `live` and `preview`.
     void show(std::optional<Uuid> live, std::optional<Uuid> preview) {
-        switcherMade = coordinator->makeSwitcher(pattern, state->settings().captureConfiguration());
+        switcherMade =
+            EngineCoordinatorTestAccess::makeSwitcher(*coordinator, pattern, state->settings().captureConfiguration());
         SwitcherState mirror;
         for (const auto& input : switcherMade->inputs()) {
             if (auto device = std::dynamic_pointer_cast<MediaInputDevice>(input->device); device && !device->isCapturing())
