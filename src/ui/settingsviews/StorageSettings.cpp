@@ -135,7 +135,7 @@ void StorageSettings::update() {
     in.freeBytes = engine.disk.freeBytes;
     in.recordingRoot = s.recordingRootURL();
     in.clipFolder = s.clipDirectoryURL();
-    in.hasServices = state_.hasEngines();
+    in.hasEngines = state_.hasEngines();
     StorageSettingsRules::ViewState view = StorageSettingsRules::derive(in);
     if (shown_ && *shown_ == view) return;
     if (volume_->text() != view.volume) volume_->setText(view.volume);
