@@ -122,4 +122,6 @@ bool AppState::mediaSourceIsAvailable(const Uuid& id) {
                        [&](const MediaPlaylist& playlist) { return playlist.id == id && !playlist.items.empty(); });
 }
 
+bool AppState::hasEngines() const { return services.get() != nullptr; }
+
 }  // namespace velmorant

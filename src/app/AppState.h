@@ -147,6 +147,8 @@ public:
     // ---- Engine access: absent until the application assigns the engine coordinator; every
     // assignment is announced.
     ModelProperty<std::shared_ptr<AppServices>> services;
+    /// The engine coordinator has been assigned.
+    bool hasEngines() const;
 
     /// The positions that change with every frame, each observed on its own.
     Clocks clocks;
@@ -197,6 +199,13 @@ public:
     static bool isStreamAddress(const std::string& text);
     /// The operator's Stop Recording: asks first while on air.
     void stopCaptureRequested() override;
+    /// The Stop Recording question's confirmation: capture stops at once.
+    void confirmStopCapture() override;
+    /// When nothing is recorded, restarts the idle monitor with the current input settings.
+    void restartMonitor() override;
+    void testWriteSpeed() override;
+    /// Loads the clip library, scans the recordings, looks for missing media; once.
+    void runDeferredStartup() override;
 
     // ---- Outputs and on-air queries.
 
@@ -211,6 +220,12 @@ public:
     bool programIsOnAir() const;
     /// Shows or hides the full-screen Program window (the setting inverted).
     void toggleOutputWindow() override;
+    /// The engines re-read the settings of NDI, the hardware output and the Output Window.
+    void ndiOutputChanged() override;
+    void hardwareOutputChanged() override;
+    void outputWindowChanged() override;
+    /// The engines list the hardware output devices again into `hardwareOutputDevices`.
+    void refreshHardwareOutputDevices() override;
     /// The names joined as the current locale joins a list ("a, b, and c" in US English).
     static std::string joinedList(const std::vector<std::string>& names);
 
@@ -272,6 +287,9 @@ public:
     /// secret store cannot be read the answer is none, with the alert "Can't read the stream
     /// key": whatever needs the key (going live, a test) stops.
     std::optional<std::string> streamKey(const StreamPreset& preset);
+    /// The secret store, held for as long as the pointer is (for reads off the main thread);
+    /// none without engines.
+    std::shared_ptr<CredentialStore> sharedCredentialStore() const;
     /// The preset whose id is the selected stream preset id, else the first; none without presets.
     using StreamingState::selectedPreset;
     std::optional<StreamPreset> selectedPreset() const { return StreamingState::selectedPreset(*settings_); }
@@ -295,6 +313,12 @@ public:
     /// End Stream: asks first when the setting says so and the main stream runs.
     void endStreamRequested() override;
     void confirmEndStream();
+    /// The engines re-read the stream presets, the selection and the extra destinations.
+    void streamConfigurationChanged() override;
+    /// Starts streaming Program to the preset with `id` besides the main stream.
+    void startExtraStream(const Uuid& id) override;
+    /// Stops that extra destination; nothing when none runs for `id`.
+    void stopExtraStream(const Uuid& id) override;
     /// The one entry for Program source changes. While the delay airs or holds, a switch to
     /// Live or the replay waits in `pendingProgramSource` for confirmation; none: the setting's
     /// transition.
@@ -431,6 +455,11 @@ public:
     void setHoldingItem(const std::filesystem::path& fromFile,
                         std::function<void(std::optional<Uuid>)> completion = {});
     void showHoldingPlaylistInMedia() override;
+    /// The Program media player's previous and next item, mute and volume.
+    void programMediaPrevious() override;
+    void programMediaNext() override;
+    void setProgramMediaMuted(bool muted) override;
+    void setProgramMediaVolume(float volume) override;
     // ---- End of the media actions.
 
     // ---- The mixer, per-input switcher audio and the overlay slots; media cued in the media
@@ -459,6 +488,10 @@ public:
     void setOverlay(int number, const std::optional<OverlayContent>& content);
     /// The slot's fade flag, saved; it takes effect the next time the slot goes on or off.
     void setOverlayFades(int number, bool fades);
+    /// Puts the slot on Program or takes it off; the engine refuses an empty slot.
+    void toggleOverlay(int number) override;
+    /// The engines re-read the mixer's settings.
+    void audioMixerChanged() override;
 
     std::optional<MediaPlaylist> postShowPlaylist() const;
     /// The library's assets by id (the first of an id that occurs twice), cached until the next
@@ -758,6 +791,7 @@ public:
     /// True when the T-bar may be dragged.
     bool switcherBeginTBar();
     void switcherReleaseTBar();
+    void switcherSetManualPosition(double position) override;
     bool switcherPreviewOnMonitor() const;
     bool switcherLiveIsOnAir() const;
 

@@ -11,6 +11,7 @@
 #include "app/PlaylistEdits.h"
 #include "control/DeckCue.h"
 #include "media/MediaLibrary.h"
+#include "media/MediaPlayer.h"
 
 namespace velmorant {
 
@@ -344,6 +345,26 @@ void AppState::setHoldingItem(const std::filesystem::path& fromFile,
 void AppState::showHoldingPlaylistInMedia() {
     if (const auto holding = holdingPlaylist()) showPlaylistInMedia(holding->id);
     else sidebar.set(SidebarItem::media);
+}
+
+void AppState::programMediaPrevious() {
+    if (const auto& engines = services.get())
+        if (MediaPlayer* player = engines->mediaPlayer()) player->previous();
+}
+
+void AppState::programMediaNext() {
+    if (const auto& engines = services.get())
+        if (MediaPlayer* player = engines->mediaPlayer()) player->next();
+}
+
+void AppState::setProgramMediaMuted(bool muted) {
+    if (const auto& engines = services.get())
+        if (MediaPlayer* player = engines->mediaPlayer()) player->setMuted(muted);
+}
+
+void AppState::setProgramMediaVolume(float volume) {
+    if (const auto& engines = services.get())
+        if (MediaPlayer* player = engines->mediaPlayer()) player->setVolume(volume);
 }
 
 }  // namespace velmorant

@@ -124,4 +124,12 @@ void AppState::updatePlaylist(const MediaPlaylist& playlist) {
     engines->playlistDidChange(playlist);
 }
 
+void AppState::toggleOverlay(int number) {
+    if (const auto& engines = services.get()) engines->toggleOverlay(number);
+}
+
+void AppState::audioMixerChanged() {
+    if (const auto& engines = services.get()) engines->audioMixerChanged();
+}
+
 }  // namespace velmorant

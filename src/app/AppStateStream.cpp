@@ -191,4 +191,23 @@ void AppState::confirmPendingProgramSource() {
     engines->setProgramSource(*pending, settings_->programTransition());
 }
 
+std::shared_ptr<CredentialStore> AppState::sharedCredentialStore() const {
+    const auto& engines = services.get();
+    if (!engines) return nullptr;
+    // The store lives as long as the coordinator: the pointer keeps the coordinator.
+    return std::shared_ptr<CredentialStore>(engines, &engines->credentialStore());
+}
+
+void AppState::streamConfigurationChanged() {
+    if (const auto& engines = services.get()) engines->streamConfigurationChanged();
+}
+
+void AppState::startExtraStream(const Uuid& id) {
+    if (const auto& engines = services.get()) engines->startExtraStream(id);
+}
+
+void AppState::stopExtraStream(const Uuid& id) {
+    if (const auto& engines = services.get()) engines->stopExtraStream(id);
+}
+
 }  // namespace velmorant

@@ -462,4 +462,8 @@ void AppState::takeMediaThroughSwitcher(bool transition) {
         scheduler ? *scheduler : static_cast<MainScheduler&>(QtMainScheduler::shared()), std::move(now));
 }
 
+void AppState::switcherSetManualPosition(double position) {
+    if (const auto& engines = services.get()) engines->switcherSetManualPosition(position);
+}
+
 }  // namespace velmorant

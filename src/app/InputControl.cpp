@@ -220,4 +220,21 @@ void AppState::stopCaptureRequested() {
     if (engines) engines->stopCapture();
 }
 
+void AppState::confirmStopCapture() {
+    // The question already asked: the engines stop at once.
+    if (const auto& engines = services.get()) engines->stopCapture();
+}
+
+void AppState::restartMonitor() {
+    if (const auto& engines = services.get()) engines->restartMonitor();
+}
+
+void AppState::testWriteSpeed() {
+    if (const auto& engines = services.get()) engines->testWriteSpeed();
+}
+
+void AppState::runDeferredStartup() {
+    if (const auto& engines = services.get()) engines->runDeferredStartup();
+}
+
 }  // namespace velmorant

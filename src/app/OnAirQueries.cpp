@@ -78,4 +78,20 @@ void AppState::toggleOutputWindow() {
     if (const auto& engines = services.get()) engines->outputWindowChanged(false);
 }
 
+void AppState::ndiOutputChanged() {
+    if (const auto& engines = services.get()) engines->ndiOutputChanged();
+}
+
+void AppState::hardwareOutputChanged() {
+    if (const auto& engines = services.get()) engines->hardwareOutputChanged();
+}
+
+void AppState::outputWindowChanged() {
+    if (const auto& engines = services.get()) engines->outputWindowChanged(false);
+}
+
+void AppState::refreshHardwareOutputDevices() {
+    if (const auto& engines = services.get()) engines->refreshHardwareOutputDevices();
+}
+
 }  // namespace velmorant

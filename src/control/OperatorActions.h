@@ -120,6 +120,8 @@ public:
     virtual void previewMediaStep(double seconds) = 0;
     /// Takes the cued item to Program; nothing when nothing is cued.
     virtual void takeMediaPreview() = 0;
+    /// Moves the T-bar's manual transition to `position` (0…1) while it is dragged.
+    virtual void switcherSetManualPosition(double position) = 0;
 
     // ---- Program.
     /// The one entry for Program source changes: while the delay airs or holds, a switch to
@@ -145,6 +147,16 @@ public:
     virtual void stayDelayed() = 0;
     /// Shows or hides the full-screen Program window.
     virtual void toggleOutputWindow() = 0;
+    /// Puts overlay slot `number` on Program or takes it off; an empty slot is refused.
+    virtual void toggleOverlay(int number) = 0;
+    /// The engines re-read a changed setting of the mixer, NDI, the hardware output or the
+    /// Output Window (which moves to its chosen display).
+    virtual void audioMixerChanged() = 0;
+    virtual void ndiOutputChanged() = 0;
+    virtual void hardwareOutputChanged() = 0;
+    virtual void outputWindowChanged() = 0;
+    /// Asks the engines to list the hardware output devices again, into the model.
+    virtual void refreshHardwareOutputDevices() = 0;
 
     // ---- The stream.
     /// Go Live: the sheet when the stream is set up and something records (or media plays).
@@ -152,6 +164,11 @@ public:
     /// End Stream: asks first when the setting says so and the main stream runs.
     virtual void endStreamRequested() = 0;
     virtual void deckReconnectStream() = 0;
+    /// The engines re-read the stream presets, the selection and the extra destinations.
+    virtual void streamConfigurationChanged() = 0;
+    /// Starts or stops streaming Program to the extra destination of preset `id`.
+    virtual void startExtraStream(const Uuid& id) = 0;
+    virtual void stopExtraStream(const Uuid& id) = 0;
 
     // ---- Media on Program and in the media workspace.
     /// Puts the holding media on Program (the Holding playlist's first playable item, else the
@@ -159,6 +176,11 @@ public:
     virtual void playHoldingMedia() = 0;
     virtual void showHoldingPlaylistInMedia() = 0;
     virtual void requestAddFromYouTube() = 0;
+    /// The Program media player: the previous or next item, its mute and its volume (0…1).
+    virtual void programMediaPrevious() = 0;
+    virtual void programMediaNext() = 0;
+    virtual void setProgramMediaMuted(bool muted) = 0;
+    virtual void setProgramMediaVolume(float volume) = 0;
 
     // ---- Recording, the show project and the log.
     /// Starts recording input 1, or the switcher without it, or opens the input picker.
@@ -174,6 +196,15 @@ public:
     virtual void chooseWhereToSaveProject() = 0;
     /// Writes the whole in-memory log to a file the operator chooses.
     virtual void exportDiagnosticsLog() = 0;
+    /// The Stop Recording question's confirmation: capture stops at once.
+    virtual void confirmStopCapture() = 0;
+    /// When nothing is recorded, restarts the idle monitor with the current input settings.
+    virtual void restartMonitor() = 0;
+    /// Measures how fast the recording drive writes.
+    virtual void testWriteSpeed() = 0;
+    /// Once the main window shows: loads the clip library, scans the recordings, looks for
+    /// missing media; only the first call does anything.
+    virtual void runDeferredStartup() = 0;
 };
 
 }  // namespace velmorant

@@ -62,6 +62,9 @@ public:
         calls.push_back("previewMediaStep " + std::to_string(int(seconds)));
     }
     void takeMediaPreview() override { calls.push_back("takeMediaPreview"); }
+    void switcherSetManualPosition(double position) override {
+        calls.push_back("switcherSetManualPosition " + std::to_string(position));
+    }
 
     void setProgramSource(ProgramSource source, const std::optional<TransitionStyle>& transition) override {
         calls.push_back("setProgramSource " + std::to_string(int(source)) + (transition ? " given" : " configured"));
@@ -116,6 +119,9 @@ public:
     void goLiveRequested() override { calls.push_back("goLiveRequested"); }
     void endStreamRequested() override { calls.push_back("endStreamRequested"); }
     void deckReconnectStream() override { calls.push_back("deckReconnectStream"); }
+    void streamConfigurationChanged() override { calls.push_back("streamConfigurationChanged"); }
+    void startExtraStream(const Uuid&) override { calls.push_back("startExtraStream"); }
+    void stopExtraStream(const Uuid&) override { calls.push_back("stopExtraStream"); }
 
     void exportDiagnosticsLog() override { calls.push_back("exportDiagnosticsLog"); }
     void newProjectCommand() override { calls.push_back("newProjectCommand"); }
@@ -126,11 +132,29 @@ public:
     void chooseWhereToSaveProject() override { calls.push_back("chooseWhereToSaveProject"); }
     void startCapture() override { calls.push_back("startCapture"); }
     void stopCaptureRequested() override { calls.push_back("stopCaptureRequested"); }
+    void confirmStopCapture() override { calls.push_back("confirmStopCapture"); }
+    void restartMonitor() override { calls.push_back("restartMonitor"); }
+    void testWriteSpeed() override { calls.push_back("testWriteSpeed"); }
+    void runDeferredStartup() override { calls.push_back("runDeferredStartup"); }
 
     void playHoldingMedia() override { calls.push_back("playHoldingMedia"); }
     void requestAddFromYouTube() override { calls.push_back("requestAddFromYouTube"); }
     void showHoldingPlaylistInMedia() override { calls.push_back("showHoldingPlaylistInMedia"); }
+    void programMediaPrevious() override { calls.push_back("programMediaPrevious"); }
+    void programMediaNext() override { calls.push_back("programMediaNext"); }
+    void setProgramMediaMuted(bool muted) override {
+        calls.push_back(muted ? "setProgramMediaMuted(true)" : "setProgramMediaMuted(false)");
+    }
+    void setProgramMediaVolume(float volume) override {
+        calls.push_back("setProgramMediaVolume " + std::to_string(volume));
+    }
     void toggleOutputWindow() override { calls.push_back("toggleOutputWindow"); }
+    void toggleOverlay(int number) override { calls.push_back("toggleOverlay " + std::to_string(number)); }
+    void audioMixerChanged() override { calls.push_back("audioMixerChanged"); }
+    void ndiOutputChanged() override { calls.push_back("ndiOutputChanged"); }
+    void hardwareOutputChanged() override { calls.push_back("hardwareOutputChanged"); }
+    void outputWindowChanged() override { calls.push_back("outputWindowChanged"); }
+    void refreshHardwareOutputDevices() override { calls.push_back("refreshHardwareOutputDevices"); }
 
     std::vector<std::string>& calls;
 };

@@ -33,7 +33,7 @@ TEST(StorageSettingsRulesTest, DriveTextsUseTheSharedByteFormat) {
     in.freeBytes = 999;
     EXPECT_EQ(Storage::derive(in).free, "999 B");
     EXPECT_FALSE(Storage::derive(in).testEnabled);
-    in.hasServices = true;
+    in.hasEngines = true;
     EXPECT_TRUE(Storage::derive(in).testEnabled);
 }
 

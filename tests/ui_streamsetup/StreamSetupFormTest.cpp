@@ -76,7 +76,7 @@ protected:
         });
         form = std::make_unique<StreamSetupForm>(*state);
         // Answers at once, on the main thread: these tests are not about the background read.
-        form->model().setSecretFetch([this](std::shared_ptr<AppServices>, std::string account,
+        form->model().setSecretFetch([this](std::shared_ptr<CredentialStore>, std::string account,
                                             std::function<void(std::optional<std::string>)> done) {
             const SecretLookup lookup = store->inner.secret(account);
             done(lookup ? std::optional(lookup.secret()) : std::nullopt);

@@ -91,7 +91,7 @@ protected:
 
     /// Fetches answered only when the test says so, in order.
     void holdFetches() {
-        model.setSecretFetch([this](std::shared_ptr<AppServices>, std::string account,
+        model.setSecretFetch([this](std::shared_ptr<CredentialStore>, std::string account,
                                     std::function<void(std::optional<std::string>)> done) {
             pending.push_back({account, std::move(done)});
         });

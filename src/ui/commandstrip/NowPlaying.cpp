@@ -10,10 +10,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "app/MediaPlayButton.h"
-#include "media/MediaPlayer.h"
+#include "media/MediaPlayerStatus.h"
 #include "ui/commandstrip/NowPlayingTime.h"
 #include "ui/editpoints/EditPointsGroup.h"
 #include "ui/editpoints/PointControls.h"
@@ -291,24 +290,9 @@ void NowPlaying::refreshMenuTime() {
     if (menuTime_->text() != text) menuTime_->setText(text);
 }
 
-namespace {
-MediaPlayer* programPlayer(AppState& state) {
-    const auto services = state.services();
-    return services ? services->mediaPlayer() : nullptr;
-}
-}  // namespace
-
-void NowPlaying::previousItem() {
-    if (MediaPlayer* player = programPlayer(state_)) player->previous();
-}
-void NowPlaying::nextItem() {
-    if (MediaPlayer* player = programPlayer(state_)) player->next();
-}
-void NowPlaying::setMuted(bool muted) {
-    if (MediaPlayer* player = programPlayer(state_)) player->setMuted(muted);
-}
-void NowPlaying::setVolume(float volume) {
-    if (MediaPlayer* player = programPlayer(state_)) player->setVolume(volume);
-}
+void NowPlaying::previousItem() { state_.programMediaPrevious(); }
+void NowPlaying::nextItem() { state_.programMediaNext(); }
+void NowPlaying::setMuted(bool muted) { state_.setProgramMediaMuted(muted); }
+void NowPlaying::setVolume(float volume) { state_.setProgramMediaVolume(volume); }
 
 }  // namespace velmorant

@@ -2,9 +2,9 @@
 // The now-playing readout of the command strip: the Program media item's name and time, what
 // Program does when it ends, the media transport and the volume. It gives way in two stages
 // by the strip's fold step: folded (the then-text and the volume move into a "More" menu, the
-// title column narrows), then a single icon button with a menu. Media-player actions reach
-// the Program player through the model's services at the moment they run; without services
-// they do nothing. The position is read by the time widget alone.
+// title column narrows), then a single icon button with a menu. Media-player actions go to the
+// model, which reaches the Program player at the moment they run; without engines they do
+// nothing. The position is read by the time widget alone.
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,7 +76,7 @@ private:
     void fillIconMenu(const Shown& shown);
     void addVolumeItems(QMenu* menu, const Shown& shown);
     void refreshMenuTime();
-    // The Program media player's actions; nothing without services.
+    // The Program media player's actions, through the model; nothing without engines.
     void previousItem();
     void nextItem();
     void setMuted(bool muted);

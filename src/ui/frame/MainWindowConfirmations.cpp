@@ -1,6 +1,5 @@
 #include "ui/frame/MainWindowConfirmations.h"
 
-#include "app/AppServices.h"
 
 #include <QEvent>
 #include <QMessageBox>
@@ -126,9 +125,8 @@ void MainWindowConfirmations::answered(Question question, QMessageBox* box) {
             state_.streamsModel.isEndStreamConfirmPresented.set(false);
             break;
         case Question::stopRecording:
-            // The engines stop at once: the model's stop request is what asked.
-            if (confirmed)
-                if (const auto& engines = state_.services()) engines->stopCapture();
+            // The model's stop request is what asked: the confirmation stops at once.
+            if (confirmed) state_.confirmStopCapture();
             state_.isStopCaptureConfirmPresented.set(false);
             break;
     }

@@ -8,7 +8,6 @@
 #include <QPainterPath>
 #include <QTextLayout>
 
-#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "program/OverlaySetting.h"
 #include "settings/AppSettings.h"
@@ -234,8 +233,8 @@ void OverlayTile::paintEvent(QPaintEvent*) {
 }
 
 void OverlayTile::toggle() {
-    // Without services a click does nothing; an empty slot is refused by the services.
-    if (const auto services = state_.services()) services->toggleOverlay(number_);
+    // Without engines a click does nothing; an empty slot is refused by the engines.
+    state_.toggleOverlay(number_);
 }
 
 std::unique_ptr<QMenu> OverlayTile::makeMenu() {

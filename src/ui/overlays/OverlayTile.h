@@ -1,8 +1,7 @@
 #pragma once
 // One overlay slot under Program: a tile that shows what the slot holds and whether it is on,
 // puts it on or takes it off with a click, and offers the slot's menu on a right-click (a Media
-// still or video, a new or edited title, fading, clearing). Every effect goes through the model
-// or the services' `toggleOverlay`.
+// still or video, a new or edited title, fading, clearing). Every effect goes through the model.
 #include <functional>
 #include <memory>
 #include <optional>

@@ -10,7 +10,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "format/RecordingEstimateText.h"
 #include "settings/AppSettings.h"
@@ -320,7 +319,7 @@ void RecordingsView::moveToTrash(const RecordingSessionInfo& target) {
 }
 
 void RecordingsView::testWriteSpeed() {
-    if (const auto& services = state_.services()) services->testWriteSpeed();
+    state_.testWriteSpeed();
 }
 
 void RecordingsView::openFolder() { environment_.openFolder(state_.settings().recordingRootURL()); }

@@ -11,7 +11,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "audio/AudioMixerSettings.h"
 #include "settings/AppSettings.h"
@@ -100,7 +99,7 @@ AudioSettings::AudioSettings(AppState& state, std::shared_ptr<const AudioDevices
 
     fade_ = addToggle(mixer, QStringLiteral("Fade to Black includes audio"), {}, [this](bool on) {
         state_.settings().fadeToBlackIncludesAudio.set(on);
-        if (const auto services = state_.services()) services->audioMixerChanged();
+        state_.audioMixerChanged();
     });
     inputMeters_ = addToggle(mixer, QStringLiteral("Show audio meters next to inputs"), {},
                              [&s](bool on) { s.showInputMeters.set(on); });

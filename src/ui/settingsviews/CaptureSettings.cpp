@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "capture/CaptureDeviceManager.h"
 #include "devices/decklink/DeckLinkApi.h"
@@ -72,7 +71,7 @@ const std::vector<double>& CaptureSettings::overlayFadeLengths() {
 
 void CaptureSettings::setInputsStartInPreview(AppState& state, bool on) {
     state.settings().inputsStartInPreview.set(on);
-    if (const auto services = state.services()) services->restartMonitor();
+    state.restartMonitor();
 }
 
 CaptureSettings::CaptureSettings(AppState& state, SettingsPageEnvironment environment, QWidget* parent)

@@ -2,7 +2,6 @@
 
 #include <QVBoxLayout>
 
-#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "settings/AppSettings.h"
 #include "settings/DefaultsKeyChanges.h"
@@ -42,7 +41,7 @@ void GeneralSettings::setTipsShown(AppSettings& settings, bool on) {
 
 void GeneralSettings::setMonitorInputsWhenIdle(AppState& state, bool on) {
     state.settings().monitorInputsWhenIdle.set(on);
-    if (const auto services = state.services()) services->restartMonitor();
+    state.restartMonitor();
 }
 
 GeneralSettings::GeneralSettings(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {

@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "devices/ndi/NDIRuntime.h"
 #include "settings/AppSettings.h"
@@ -113,7 +112,7 @@ void NDIOutputSection::setSending(bool on) {
     if (stored.enabled == on) return;
     stored.enabled = on;
     settings.ndiOutput.set(stored);
-    if (const auto services = state_.services()) services->ndiOutputChanged();
+    state_.ndiOutputChanged();
 }
 
 void NDIOutputSection::applyName() {
@@ -124,8 +123,7 @@ void NDIOutputSection::applyName() {
     if (!name) return;
     stored.name = *name;
     settings.ndiOutput.set(stored);
-    if (stored.enabled)
-        if (const auto services = state_.services()) services->ndiOutputChanged();
+    if (stored.enabled) state_.ndiOutputChanged();
 }
 
 void NDIOutputSection::applyNameLater() {

@@ -7,7 +7,6 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
-#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "base/SerialQueue.h"
 #include "settings/AppSettings.h"
@@ -179,7 +178,7 @@ SerialQueue& OutputSettings::queue() {
 void OutputSettings::refreshDevices() {
     // The engines list the devices into the model, which the page follows; without engines the
     // list is not refreshed.
-    if (const auto services = state_.services()) services->refreshHardwareOutputDevices();
+    state_.refreshHardwareOutputDevices();
 }
 
 template <class T>
@@ -187,23 +186,21 @@ void OutputSettings::setHardware(T HardwareOutputSettings::*field, const T& valu
     AppSettings& settings = state_.settings();
     const OutputSettingsRules::HardwareChange result = OutputSettingsRules::change(settings.hardwareOutput(), field, value, state_.hardwareOutput().state);
     for (const auto& write : result.writes) settings.hardwareOutput.set(write);
-    if (result.tellsEngines)
-        if (const auto services = state_.services()) services->hardwareOutputChanged();
+    if (result.tellsEngines) state_.hardwareOutputChanged();
 }
 
 void OutputSettings::chooseDisplay(const std::string& id) {
     AppSettings& settings = state_.settings();
     // Stored even when it is the display already chosen: choosing it again moves the window back.
     settings.outputDisplayID.set(id.empty() ? std::nullopt : std::optional<std::string>(id));
-    if (settings.showOutputWindow())
-        if (const auto services = state_.services()) services->outputWindowChanged(false);
+    if (settings.showOutputWindow()) state_.outputWindowChanged();
 }
 
 void OutputSettings::loadModes() {
     const HardwareOutputSettings hardware = state_.settings().hardwareOutput();
     const std::string key = OutputSettingsRules::modesKey(hardware, state_.hardwareOutputDevices().size());
     modesKey_ = key;
-    if (!hardware.deviceID || !state_.services() || !environment_.outputModes) {
+    if (!hardware.deviceID || !state_.hasEngines() || !environment_.outputModes) {
         modes_.clear();
         return;
     }

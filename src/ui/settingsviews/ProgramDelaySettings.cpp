@@ -11,7 +11,6 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
-#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "settings/AppSettings.h"
 #include "ui/delay/DelayModelWatch.h"
@@ -340,11 +339,8 @@ void ProgramDelaySettings::flip(bool on) {
     if (state_.delaySwitchLockedByStream()) return;
     if (!state_.delayOffNeedsConfirmation()) return setNote(state_.setProgramDelayEnabledKeepingBuffer(false));
     offQuestion_ = openQuestion(this, ProgramDelaySettingsRules::turnOffTitle(state_.programIsOnAir()).toStdString(), state_.delayOffMessage(),
-                                "Turn Off Delay", [this] {
-                                    state_.settings().programDelayEnabled.set(false);
-                                    if (const auto services = state_.services()) services->programDelayEnabledChanged();
-                                    setNote(std::nullopt);
-                                });
+                                "Turn Off Delay",
+                                [this] { setNote(state_.setProgramDelayEnabledKeepingBuffer(false)); });
     // Closed in any way: the page may ask again.
     connect(offQuestion_, &QMessageBox::finished, this, [this] { offQuestion_ = nullptr; });
 }

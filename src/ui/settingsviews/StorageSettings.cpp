@@ -7,7 +7,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/ElidingLabel.h"
@@ -103,7 +102,7 @@ StorageSettings::StorageSettings(AppState& state, const SettingsPageEnvironment&
             defaults->set(SettingsSections::storedKey, std::string(rawValue(SettingsSection::recording)));
     });
     connect(testWriteSpeed_, &QPushButton::clicked, this, [this] {
-        if (const auto services = state_.services()) services->testWriteSpeed();
+        state_.testWriteSpeed();
     });
     connect(chooseClipFolder_, &QPushButton::clicked, this, [this] {
         if (!environment_.chooseFolder) return;
@@ -136,7 +135,7 @@ void StorageSettings::update() {
     in.freeBytes = engine.disk.freeBytes;
     in.recordingRoot = s.recordingRootURL();
     in.clipFolder = s.clipDirectoryURL();
-    in.hasServices = state_.services() != nullptr;
+    in.hasEngines = state_.hasEngines();
     StorageSettingsRules::ViewState view = StorageSettingsRules::derive(in);
     if (shown_ && *shown_ == view) return;
     if (volume_->text() != view.volume) volume_->setText(view.volume);

@@ -25,7 +25,6 @@
 #include <QVBoxLayout>
 #include <fmt/format.h>
 
-#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "ingest/srt/SRTListenerHandshake.h"
 #include "settings/AppSettings.h"
@@ -218,12 +217,8 @@ void StreamSetupForm::build() {
     Section also = section("Also Stream To", content);
     AlsoStreamToView::Actions alsoActions;
     alsoActions.setIncluded = [this](const Uuid& id, bool on) { state_.setAlsoStream(id, on); };
-    alsoActions.start = [this](const Uuid& id) {
-        if (const auto& services = state_.services.get()) services->startExtraStream(id);
-    };
-    alsoActions.stop = [this](const Uuid& id) {
-        if (const auto& services = state_.services.get()) services->stopExtraStream(id);
-    };
+    alsoActions.start = [this](const Uuid& id) { state_.startExtraStream(id); };
+    alsoActions.stop = [this](const Uuid& id) { state_.stopExtraStream(id); };
     also_ = new AlsoStreamToView(std::move(alsoActions), also.box);
     also.content->addWidget(also_);
     also.content->addWidget(caption("Each destination streams Program with its own preset and stream key. Go Live "

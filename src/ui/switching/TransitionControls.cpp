@@ -7,7 +7,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/model/Fonts.h"
@@ -60,9 +59,7 @@ TransitionControls::TransitionControls(AppState& state, bool showsTBar, bool sho
     if (showsTBar_) {
         TBarDrag::Actions actions;
         actions.begin = [this] { return state_.switcherBeginTBar(); };
-        actions.setPosition = [&state](double position) {
-            if (const auto& engines = state.services.get()) engines->switcherSetManualPosition(position);
-        };
+        actions.setPosition = [&state](double position) { state.switcherSetManualPosition(position); };
         actions.release = [&state] { state.switcherReleaseTBar(); };
         tbar_ = new TBar(std::move(actions), this);
         tbar_->setAccessibleName("T-bar");

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "app/AppServices.h"
 #include "app/DebugTrace.h"
 #include "diagnostics/PerfMonitor.h"
 #include "settings/AppSettings.h"
@@ -279,7 +278,7 @@ void RootView::appear() {
     if (PerfMonitor::shared().noteFirstWindow())
         DebugTrace::log("main window shown; launchToFirstWindowMs=" +
                         std::to_string(int64_t(*PerfMonitor::shared().launchToFirstWindowMs())));
-    if (const auto& services = state_.services()) services->runDeferredStartup();
+    state_.runDeferredStartup();
     const SidebarItem sidebar = state_.sidebar();
     if (isDeckSection(sidebar)) lastFocus_ = sidebar == SidebarItem::replay ? DeckFocus::replay : DeckFocus::program;
     sidebarDidChange(sidebar);

@@ -24,7 +24,7 @@ StorageSettingsRules::ViewState StorageSettingsRules::derive(const Inputs& in) {
     view.free = QString::fromStdString(TimeFormatter::bytes(in.freeBytes));
     view.recordTo = pathText(in.recordingRoot);
     view.clipFolder = pathText(in.clipFolder);
-    view.testEnabled = in.hasServices;
+    view.testEnabled = in.hasEngines;
     return view;
 }
 

@@ -19,7 +19,8 @@ struct StorageSettingsRules {
         std::string volumeName;
         int64_t freeBytes = 0;
         std::filesystem::path recordingRoot, clipFolder;
-        bool hasServices = false;
+        /// The engines are there to run the write test.
+        bool hasEngines = false;
     };
     struct ViewState {
         QString volume, free, recordTo, clipFolder;

@@ -4,7 +4,6 @@
 #include <QMetaObject>
 #include <QThreadPool>
 
-#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "settings/AppSettings.h"
 #include "settings/CredentialStore.h"
@@ -14,11 +13,11 @@
 namespace velmorant {
 
 StreamFormModel::SecretFetch StreamFormModel::backgroundFetch() {
-    return [](std::shared_ptr<AppServices> services, std::string account,
+    return [](std::shared_ptr<CredentialStore> store, std::string account,
               std::function<void(std::optional<std::string>)> done) {
-        QThreadPool::globalInstance()->start([services = std::move(services), account = std::move(account),
+        QThreadPool::globalInstance()->start([store = std::move(store), account = std::move(account),
                                               done = std::move(done)]() mutable {
-            const SecretLookup lookup = services->credentialStore().secret(account);
+            const SecretLookup lookup = store->secret(account);
             // A store that cannot be read leaves the field empty; the stored key stays as it is
             // until the operator commits a changed field.
             std::optional<std::string> secret = lookup.isFound() ? std::optional(lookup.secret()) : std::nullopt;
@@ -67,10 +66,11 @@ void StreamFormModel::fetchSecret() {
     keyField_.clear();
     savedKey_.clear();
     const int64_t generation = ++keyLoadGeneration_;
-    const auto services = state_.services.get();
-    if (!draft_ || !services) return;
+    if (!draft_) return;
+    std::shared_ptr<CredentialStore> store = state_.sharedCredentialStore();
+    if (!store) return;
     std::weak_ptr<bool> alive = alive_;
-    fetch_(services, draft_->credentialID, [this, alive, generation](std::optional<std::string> secret) {
+    fetch_(std::move(store), draft_->credentialID, [this, alive, generation](std::optional<std::string> secret) {
         if (alive.expired()) return;
         // A later load, or typing since, wins over this answer.
         if (keyLoadGeneration_ != generation || keyField_ != savedKey_) return;
@@ -110,7 +110,7 @@ void StreamFormModel::setServerExpanded(bool expanded) {
 void StreamFormModel::select(const Uuid& id) {
     commitKey(false);
     if (state_.settings().selectedStreamPresetID() != id) state_.settings().selectedStreamPresetID.set(id);
-    if (const auto& services = state_.services.get()) services->streamConfigurationChanged();
+    state_.streamConfigurationChanged();
     load();
 }
 
@@ -123,7 +123,7 @@ void StreamFormModel::duplicate() {
     copy.credentialID = StreamFormRules::credentialID(copy.id);
     state_.savePreset(copy);
     state_.settings().selectedStreamPresetID.set(copy.id);
-    if (const auto& services = state_.services.get()) services->streamConfigurationChanged();
+    state_.streamConfigurationChanged();
     load();
 }
 

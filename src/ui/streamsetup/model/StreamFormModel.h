@@ -17,14 +17,14 @@
 
 namespace velmorant {
 
-class AppServices;
 class AppState;
+class CredentialStore;
 
 class StreamFormModel : public QObject {
 public:
-    /// Reads the secret of `account` from the services' store and hands the answer (none when
-    /// nothing is stored or the store cannot be read) to `done` on the main thread.
-    using SecretFetch = std::function<void(std::shared_ptr<AppServices> services, std::string account,
+    /// Reads the secret of `account` from the model's secret store and hands the answer (none
+    /// when nothing is stored or the store cannot be read) to `done` on the main thread.
+    using SecretFetch = std::function<void(std::shared_ptr<CredentialStore> store, std::string account,
                                            std::function<void(std::optional<std::string>)> done)>;
 
     explicit StreamFormModel(AppState& state, QObject* parent = nullptr);
