@@ -225,7 +225,7 @@ CommandStrip::CommandStrip(AppState& state, QWidget* parent)
     prototype_->widget->hide();
     prototype_->widget->setAttribute(Qt::WA_DontShowOnScreen);
 
-    content_ = StripContent::of(state_);
+    content_ = StripContent::of(state_.hasRecording(), state_, state_, state_.settings());
     row_->apply(step_, content_, compact_);
 
     const auto changed = [this](const auto&) { contentChanged(); };
@@ -261,7 +261,7 @@ void CommandStrip::setCompact(bool compact) {
 }
 
 void CommandStrip::contentChanged() {
-    const StripContent next = StripContent::of(state_);
+    const StripContent next = StripContent::of(state_.hasRecording(), state_, state_, state_.settings());
     if (next == content_) return;
     content_ = next;
     widths_.fill(std::nullopt);
