@@ -15,6 +15,7 @@
 #include "ui/delay/SafetyRail.h"
 #include "ui/editpoints/ClipPointsGroup.h"
 #include "ui/editpoints/EditPointsGroup.h"
+#include "ui/editpoints/MarkButton.h"
 #include "ui/kit/AccessibilityHeading.h"
 #include "ui/kit/model/AccessibilitySettings.h"
 
@@ -154,7 +155,7 @@ struct CommandStrip::Row {
         trail = new QSpacerItem(16, 0, QSizePolicy::Expanding, QSizePolicy::Minimum);
         tail = new QHBoxLayout;
         tail->setSpacing(CommandStripLayout::tailSpacing(false));
-        mark = new MarkButton(state, false, left->inner());
+        mark = new MarkButton(state, state.replayModel, state, false, left->inner());
         nowPlaying = new NowPlaying(state, StripStep::full, left->inner());
         tail->addWidget(mark, 0, Qt::AlignVCenter);
         tail->addWidget(nowPlaying, 0, Qt::AlignVCenter);
