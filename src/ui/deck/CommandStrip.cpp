@@ -120,6 +120,11 @@ void invalidateTree(QWidget* root) {
     for (QWidget* widget : widgets) widget->updateGeometry();
 }
 
+/// Whether the footage is recorded joins the open archive and the recording: the model answers it.
+StripContent contentOf(const AppState& state) {
+    return StripContent::of(state.hasRecording(), state, state, state.settings());
+}
+
 }  // namespace
 
 /// One form of the row: the left part (points cluster, spacer, marker button and now playing,
@@ -226,7 +231,7 @@ CommandStrip::CommandStrip(AppState& state, QWidget* parent)
     prototype_->widget->hide();
     prototype_->widget->setAttribute(Qt::WA_DontShowOnScreen);
 
-    content_ = StripContent::of(state_.hasRecording(), state_, state_, state_.settings());
+    content_ = contentOf(state_);
     row_->apply(step_, content_, compact_);
 
     const auto changed = [this](const auto&) { contentChanged(); };
@@ -262,7 +267,7 @@ void CommandStrip::setCompact(bool compact) {
 }
 
 void CommandStrip::contentChanged() {
-    const StripContent next = StripContent::of(state_.hasRecording(), state_, state_, state_.settings());
+    const StripContent next = contentOf(state_);
     if (next == content_) return;
     content_ = next;
     widths_.fill(std::nullopt);
