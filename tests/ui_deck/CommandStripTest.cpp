@@ -14,6 +14,7 @@
 #include "ui/delay/SafetyRail.h"
 #include "ui/editpoints/ClipPointsGroup.h"
 #include "ui/editpoints/EditPointsGroup.h"
+#include "ui/editpoints/MarkButton.h"
 #include "ui/kit/AccessibilityHeading.h"
 
 namespace velmorant {

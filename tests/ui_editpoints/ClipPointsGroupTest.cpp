@@ -7,6 +7,7 @@
 #include "ViewTestSupport.h"
 #include "app/support/FakeServices.h"
 #include "ui/editpoints/ClipPointsGroup.h"
+#include "ui/editpoints/MarkButton.h"
 #include "ui/kit/model/Theme.h"
 #include "app/AppServices.h"
 
@@ -154,7 +155,7 @@ TEST_F(ClipPointsGroupTest, markAddsWithTheNextCategoryOrTheChosenOne) {
     snapshot.liveFrame = 500;
     model->clocks.apply(snapshot);
     model->replayModel.nextMarkerCategory.set(MarkerCategory::shot);
-    const auto mark = shown(std::make_unique<MarkButton>(*model, false));
+    const auto mark = shown(std::make_unique<MarkButton>(*model, model->replayModel, *model, false));
 
     // The button itself (not its menu arrow) marks at once.
     QTest::mouseClick(mark.get(), Qt::LeftButton, Qt::NoModifier, QPoint(6, mark->height() / 2));
@@ -179,7 +180,7 @@ TEST_F(ClipPointsGroupTest, markAddsWithTheNextCategoryOrTheChosenOne) {
 }
 
 TEST_F(ClipPointsGroupTest, nextMarkerPickerWritesOnlyAChange) {
-    const auto mark = shown(std::make_unique<MarkButton>(*model, false));
+    const auto mark = shown(std::make_unique<MarkButton>(*model, model->replayModel, *model, false));
     model->replayModel.nextMarkerCategory.set(MarkerCategory::foul);
     int writes = 0;
     const Connection counted = model->replayModel.nextMarkerCategory.connect([&](const auto&) { ++writes; });
@@ -197,7 +198,7 @@ TEST_F(ClipPointsGroupTest, nextMarkerPickerWritesOnlyAChange) {
 }
 
 TEST_F(ClipPointsGroupTest, markHelpFollowsWhetherTheSwitcherCanSwitch) {
-    const auto mark = shown(std::make_unique<MarkButton>(*model, false));
+    const auto mark = shown(std::make_unique<MarkButton>(*model, model->replayModel, *model, false));
     EXPECT_FALSE(model->switcherCanSwitch());
     EXPECT_EQ(mark->toolTip(), "Add Marker (M). 1–6 add a category.");
     EXPECT_EQ(mark->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);

@@ -15,6 +15,7 @@
 #include "ui/delay/SafetyRail.h"
 #include "ui/editpoints/ClipPointsGroup.h"
 #include "ui/editpoints/EditPointsGroup.h"
+#include "ui/editpoints/MarkButton.h"
 #include "ui/kit/AccessibilityHeading.h"
 #include "ui/kit/model/AccessibilitySettings.h"
 
@@ -119,6 +120,11 @@ void invalidateTree(QWidget* root) {
     for (QWidget* widget : widgets) widget->updateGeometry();
 }
 
+/// Whether the footage is recorded joins the open archive and the recording: the model answers it.
+StripContent contentOf(const AppState& state) {
+    return StripContent::of(state.hasRecording(), state, state, state.settings());
+}
+
 }  // namespace
 
 /// One form of the row: the left part (points cluster, spacer, marker button and now playing,
@@ -154,7 +160,7 @@ struct CommandStrip::Row {
         trail = new QSpacerItem(16, 0, QSizePolicy::Expanding, QSizePolicy::Minimum);
         tail = new QHBoxLayout;
         tail->setSpacing(CommandStripLayout::tailSpacing(false));
-        mark = new MarkButton(state, false, left->inner());
+        mark = new MarkButton(state, state.replayModel, state, false, left->inner());
         nowPlaying = new NowPlaying(state, StripStep::full, left->inner());
         tail->addWidget(mark, 0, Qt::AlignVCenter);
         tail->addWidget(nowPlaying, 0, Qt::AlignVCenter);
@@ -225,7 +231,7 @@ CommandStrip::CommandStrip(AppState& state, QWidget* parent)
     prototype_->widget->hide();
     prototype_->widget->setAttribute(Qt::WA_DontShowOnScreen);
 
-    content_ = StripContent::of(state_);
+    content_ = contentOf(state_);
     row_->apply(step_, content_, compact_);
 
     const auto changed = [this](const auto&) { contentChanged(); };
@@ -261,7 +267,7 @@ void CommandStrip::setCompact(bool compact) {
 }
 
 void CommandStrip::contentChanged() {
-    const StripContent next = StripContent::of(state_);
+    const StripContent next = contentOf(state_);
     if (next == content_) return;
     content_ = next;
     widths_.fill(std::nullopt);

@@ -9,6 +9,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
 
+#include "app/AppState.h"
 #include "settings/AppSettings.h"
 #include "settings/RunMode.h"
 #include "ui/deck/DeckResizeHandle.h"

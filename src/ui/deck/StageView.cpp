@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/AppState.h"
 #include "app/AppStateKeyboard.h"
 #include "app/MainScheduler.h"
 #include "settings/AppSettings.h"

@@ -1,11 +1,9 @@
 #include "ui/editpoints/ClipPointsGroup.h"
 
-#include <QActionGroup>
 #include <QHBoxLayout>
 
 #include "app/AppState.h"
 #include "ui/editpoints/EditPointsGroup.h"
-#include "ui/editpoints/model/MarkDot.h"
 #include "ui/kit/model/Theme.h"
 
 namespace velmorant {
@@ -82,61 +80,6 @@ void ClipPointsGroup::refresh() {
 
     setSymbolLabel(clear_, "Clear", "xmark", R::clearIconOnly(step_), std::nullopt);
     clear_->setEnabled(in || out);
-}
-
-// ---- MarkButton
-
-MarkButton::MarkButton(AppState& state, bool iconOnly, QWidget* parent)
-    : QToolButton(parent), state_(state), iconOnly_(iconOnly) {
-    setObjectName("Mark");
-    setAccessibleName("Add Marker");
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setPopupMode(QToolButton::MenuButtonPopup);
-    connect(this, &QToolButton::clicked, this, [this] { state_.addMarker(std::nullopt); });
-
-    menu_ = new QMenu(this);
-    for (const MarkerCategory category : MarkerCategories::allCases) {
-        QAction* add = menu_->addAction(MarkDot::image(QString::fromStdString(EditPointsRules::categoryDotHex(category))),
-                                        QString::fromStdString(EditPointsRules::categoryTitle(category)));
-        connect(add, &QAction::triggered, this, [this, category] { state_.addMarker(category); });
-        addActions_.push_back(add);
-    }
-    menu_->addSeparator();
-    menu_->addSection("Next Marker");
-    auto* next = new QActionGroup(menu_);
-    next->setExclusive(true);
-    for (const MarkerCategory category : MarkerCategories::allCases) {
-        QAction* pick = menu_->addAction(MarkDot::image(QString::fromStdString(EditPointsRules::categoryDotHex(category))),
-                                         QString::fromStdString(EditPointsRules::categoryTitle(category)));
-        pick->setCheckable(true);
-        next->addAction(pick);
-        connect(pick, &QAction::triggered, this, [this, category] {
-            // The binding writes only a change.
-            if (state_.replayModel.nextMarkerCategory() != category) state_.replayModel.nextMarkerCategory.set(category);
-        });
-        nextActions_.push_back(pick);
-    }
-    setMenu(menu_);
-    ControlAccessibility::of(this);
-
-    connections_.push_back(state_.replayModel.nextMarkerCategory.connect([this](const auto&) { refresh(); }));
-    connections_.push_back(state_.switcher.connect([this](const auto&) { refresh(); }));
-    refresh();
-}
-
-void MarkButton::setIconOnly(bool iconOnly) {
-    if (iconOnly == iconOnly_) return;
-    iconOnly_ = iconOnly;
-    refresh();
-}
-
-void MarkButton::refresh() {
-    setSymbolLabel(this, "Mark", "bookmark", iconOnly_, std::nullopt);
-    setToolTip(QString::fromStdString(EditPointsRules::markHelp(state_.switcherCanSwitch())));
-    const MarkerCategory next = state_.replayModel.nextMarkerCategory();
-    ControlAccessibility::of(this).setValue(EditPointsRules::markValue(next));
-    for (size_t i = 0; i < nextActions_.size(); ++i)
-        nextActions_[i]->setChecked(MarkerCategories::allCases[i] == next);
 }
 
 }  // namespace velmorant

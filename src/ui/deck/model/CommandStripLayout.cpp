@@ -1,14 +1,16 @@
 #include "ui/deck/model/CommandStripLayout.h"
 
-#include "app/AppState.h"
+#include "app/DeckSectionState.h"
+#include "app/ProgramState.h"
 #include "settings/AppSettings.h"
 
 namespace velmorant {
 
-StripContent StripContent::of(const AppState& state) {
-    const bool delay = state.settings().programDelayEnabled();
-    return {!state.hasRecording(), delay, delay && state.sidebar() != SidebarItem::replay,
-            state.program().source == ProgramSource::media};
+StripContent StripContent::of(bool recorded, const ProgramState& program, const DeckSectionState& sections,
+                              const AppSettings& settings) {
+    const bool delay = settings.programDelayEnabled();
+    return {!recorded, delay, delay && sections.sidebar() != SidebarItem::replay,
+            program.program().source == ProgramSource::media};
 }
 
 namespace CommandStripLayout {

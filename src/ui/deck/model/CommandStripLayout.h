@@ -8,7 +8,9 @@
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
+struct DeckSectionState;
+struct ProgramState;
 
 /// Which groups the strip holds.
 struct StripContent {
@@ -22,7 +24,9 @@ struct StripContent {
     bool nowPlaying = false;
     bool operator==(const StripContent&) const = default;
 
-    static StripContent of(const AppState& state);
+    /// `recorded`: the footage holds frames of a known series.
+    static StripContent of(bool recorded, const ProgramState& program, const DeckSectionState& sections,
+                           const AppSettings& settings);
     /// The content the measuring row holds: every group the delay setting allows.
     static StripContent worstCase(bool delaySetting) { return {false, delaySetting, delaySetting, true}; }
 };

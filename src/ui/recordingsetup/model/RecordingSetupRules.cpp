@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/AppState.h"
+#include "app/ReplayRules.h"
 #include "format/ByteCount.h"
 #include "format/UIFormat.h"
 #include "recording/MountTable.h"
@@ -124,11 +124,11 @@ RecordingSetupRules::ViewState RecordingSetupRules::derive(const Inputs& in) {
 }
 
 QString RecordingSetupRules::wholeShowOffTitle(double deletes) {
-    return QString::fromStdString("Delete the first " + AppState::footageAmount(deletes) + " of this recording?");
+    return QString::fromStdString("Delete the first " + ReplayRules::footageAmount(deletes) + " of this recording?");
 }
 
 QString RecordingSetupRules::wholeShowOffButton(double deletes) {
-    return QString::fromStdString("Delete " + AppState::footageAmount(deletes));
+    return QString::fromStdString("Delete " + ReplayRules::footageAmount(deletes));
 }
 
 QString RecordingSetupRules::wholeShowOffMessage(double bufferSeconds) {
