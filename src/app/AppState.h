@@ -82,6 +82,7 @@ class MockCaptureProvider;
 class NDICaptureProvider;
 class NetworkCaptureProvider;
 class ProgramDelayEngine;
+class ProgramTimeline;
 class SRTInputProvider;
 class ScheduledWork;
 class Switcher;
@@ -90,6 +91,7 @@ class UpdateController;
 struct AudioBusOutput;
 struct CaptureDeviceInfo;
 struct DelayDiskEstimate;
+struct MediaFolder;
 struct MediaInputOptions;
 struct OverlayContent;
 struct OverlaySetting;
@@ -455,11 +457,25 @@ public:
     void setHoldingItem(const std::filesystem::path& fromFile,
                         std::function<void(std::optional<Uuid>)> completion = {});
     void showHoldingPlaylistInMedia() override;
-    /// The Program media player's previous and next item, mute and volume.
+    /// The Program player's transport; nothing without the engines or their player.
     void programMediaPrevious() override;
     void programMediaNext() override;
-    void setProgramMediaMuted(bool muted) override;
+    void programMediaTogglePlayPause() override;
+    void stopProgramMedia() override;
+    void programMediaSeek(double seconds) override;
     void setProgramMediaVolume(float volume) override;
+    void setProgramMediaMuted(bool muted) override;
+    /// The library's folders; none without the engines.
+    std::vector<MediaFolder> mediaFolders() const;
+    /// Edits of the library; nothing without the engines.
+    void setMediaFavorite(const Uuid& assetID, bool favorite) override;
+    void moveMediaAssets(const std::set<Uuid>& assetIDs, const std::optional<Uuid>& toFolder) override;
+    void addMediaFolder(const std::string& name) override;
+    void renameMediaFolder(const Uuid& folderID, const std::string& to) override;
+    void removeMediaFolder(const Uuid& folderID) override;
+    std::optional<Uuid> addPlaylist(const std::string& name) override;
+    bool removePlaylist(const Uuid& playlistID) override;
+    void updateMediaAsset(const MediaAsset& asset) override;
     // ---- End of the media actions.
 
     // ---- The mixer, per-input switcher audio and the overlay slots; media cued in the media
@@ -509,6 +525,9 @@ public:
     void previewMediaTogglePlay() override;
     /// Takes the cued item to Program; nothing when nothing is cued.
     void takeMediaPreview() override;
+    /// Seeks the cued media, or empties the media preview; nothing without the engines.
+    void previewMediaSeek(double seconds) override;
+    void clearMediaPreview() override;
     /// Stores an edited playlist in the library and hands it to the players.
     void updatePlaylist(const MediaPlaylist& playlist);
     // ---- End of the mixer, overlay and media cue actions.
@@ -639,6 +658,9 @@ public:
     void archiveDidClose();
     /// Remembers the timeline zoom once, then zooms to `seconds` × 1.06 + 1 (2…1800 s).
     void fitTimelineToKeptRecording(double seconds);
+    /// Detaches the open archive and leaves the replay for the feed; nothing without the engines
+    /// or without an open archive.
+    void closeArchive() override;
 
     // ---- The deck's operations (control/) over this model: the focus, what Preview and
     // Program show, refusals, Take and Back, and the transport verbs. Main thread.
@@ -751,6 +773,10 @@ public:
     void clearInOut();
     /// Asks for a clip of In…Out, In…newest, or the rolls around the head; none: a dated name.
     void saveClip(std::optional<std::string> name) override;
+    /// The clip operations of the engines, which post their own alerts; nothing without them.
+    void renameClip(const ReplayClip& clip, const std::string& to) override;
+    void exportClipCopy(const ReplayClip& clip) override;
+    void deleteClip(const ReplayClip& clip) override;
 
     /// The frame edit In and Out mark: the review's frame while reviewing, else Program's.
     std::optional<int64_t> editCursor() const;
@@ -944,6 +970,8 @@ public:
     void jumpToProblem(int direction) override;
     /// Every problem spot in the closed range `in`, in frame order.
     std::vector<ProblemSpot> problemSpots(FrameRange in) const;
+    /// The engines' edit list of the delayed Program; none without the engines.
+    const ProgramTimeline* programTimeline() const;
 
 private:
     EditConfirmations::Inputs putBackInputs() const;

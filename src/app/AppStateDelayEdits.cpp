@@ -342,6 +342,8 @@ void AppState::markProblem() {
                                   "Press N to go to it in Edit mode, then In, Out and Remove."));
 }
 
+const ProgramTimeline* AppState::programTimeline() const { return editListOf(services.get()); }
+
 std::vector<ProblemSpot> AppState::problemSpots(FrameRange in) const {
     ProblemSpots::Sources sources;
     const std::vector<ReplayMarker>& markers = replayModel.markers();

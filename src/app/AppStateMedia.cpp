@@ -347,24 +347,90 @@ void AppState::showHoldingPlaylistInMedia() {
     else sidebar.set(SidebarItem::media);
 }
 
+// ---- The Program player's transport.
+
+namespace {
+template <class Act>
+void withProgramPlayer(const std::shared_ptr<AppServices>& engines, Act&& act) {
+    if (MediaPlayer* player = engines ? engines->mediaPlayer() : nullptr) act(*player);
+}
+}  // namespace
+
 void AppState::programMediaPrevious() {
-    if (const auto& engines = services.get())
-        if (MediaPlayer* player = engines->mediaPlayer()) player->previous();
+    withProgramPlayer(services.get(), [](MediaPlayer& player) { player.previous(); });
 }
 
 void AppState::programMediaNext() {
-    if (const auto& engines = services.get())
-        if (MediaPlayer* player = engines->mediaPlayer()) player->next();
+    withProgramPlayer(services.get(), [](MediaPlayer& player) { player.next(); });
 }
 
-void AppState::setProgramMediaMuted(bool muted) {
-    if (const auto& engines = services.get())
-        if (MediaPlayer* player = engines->mediaPlayer()) player->setMuted(muted);
+void AppState::programMediaTogglePlayPause() {
+    if (const auto& engines = services.get()) engines->mediaTogglePlayPause();
+}
+
+void AppState::stopProgramMedia() {
+    const auto& engines = services.get();
+    if (!engines) return;
+    engines->cancelPendingTake();
+    if (MediaPlayer* player = engines->mediaPlayer()) player->stop(nullptr);
+    engines->setCurrentPlaylistKind(std::nullopt);
+}
+
+void AppState::programMediaSeek(double seconds) {
+    withProgramPlayer(services.get(), [seconds](MediaPlayer& player) { player.seek(seconds); });
 }
 
 void AppState::setProgramMediaVolume(float volume) {
-    if (const auto& engines = services.get())
-        if (MediaPlayer* player = engines->mediaPlayer()) player->setVolume(volume);
+    withProgramPlayer(services.get(), [volume](MediaPlayer& player) { player.setVolume(volume); });
+}
+
+void AppState::setProgramMediaMuted(bool muted) {
+    withProgramPlayer(services.get(), [muted](MediaPlayer& player) { player.setMuted(muted); });
+}
+
+// ---- Library edits.
+
+std::vector<MediaFolder> AppState::mediaFolders() const {
+    // The model's document carries assets and playlists only; the folders are the library's.
+    MediaLibrary* library = libraryOf(services.get());
+    return library ? library->document().folders : std::vector<MediaFolder>{};
+}
+
+void AppState::setMediaFavorite(const Uuid& assetID, bool favorite) {
+    if (MediaLibrary* library = libraryOf(services.get())) library->setFavorite(assetID, favorite);
+}
+
+void AppState::moveMediaAssets(const std::set<Uuid>& assetIDs, const std::optional<Uuid>& toFolder) {
+    if (MediaLibrary* library = libraryOf(services.get())) library->move(assetIDs, toFolder);
+}
+
+void AppState::addMediaFolder(const std::string& name) {
+    if (MediaLibrary* library = libraryOf(services.get())) library->addFolder(name);
+}
+
+void AppState::renameMediaFolder(const Uuid& folderID, const std::string& to) {
+    if (MediaLibrary* library = libraryOf(services.get())) library->renameFolder(folderID, to);
+}
+
+void AppState::removeMediaFolder(const Uuid& folderID) {
+    if (MediaLibrary* library = libraryOf(services.get())) library->removeFolder(folderID);
+}
+
+std::optional<Uuid> AppState::addPlaylist(const std::string& name) {
+    MediaLibrary* library = libraryOf(services.get());
+    if (!library) return std::nullopt;
+    return library->addPlaylist(name).id;
+}
+
+bool AppState::removePlaylist(const Uuid& playlistID) {
+    MediaLibrary* library = libraryOf(services.get());
+    if (!library) return false;
+    library->removePlaylist(playlistID);
+    return true;
+}
+
+void AppState::updateMediaAsset(const MediaAsset& asset) {
+    if (MediaLibrary* library = libraryOf(services.get())) library->update(asset);
 }
 
 }  // namespace velmorant

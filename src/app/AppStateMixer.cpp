@@ -116,6 +116,14 @@ void AppState::takeMediaPreview() {
     if (const auto& engines = services.get()) engines->takeMediaPreview();
 }
 
+void AppState::previewMediaSeek(double seconds) {
+    if (const auto& engines = services.get()) engines->previewMediaSeek(seconds);
+}
+
+void AppState::clearMediaPreview() {
+    if (const auto& engines = services.get()) engines->clearMediaPreview();
+}
+
 void AppState::updatePlaylist(const MediaPlaylist& playlist) {
     const auto& engines = services.get();
     MediaLibrary* library = engines ? engines->mediaLibrary() : nullptr;

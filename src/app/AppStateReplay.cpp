@@ -104,6 +104,13 @@ void AppState::openArchive(const RecordingSessionInfo& session) {
     if (const auto& engines = services.get()) engines->openArchive(session.url.string());
 }
 
+void AppState::closeArchive() {
+    const auto& engines = services.get();
+    if (!engines || !replayModel.archive()) return;
+    engines->detachArchive();
+    engines->leaveReplay(true);
+}
+
 // ---- Replay transport.
 
 void AppState::shuttleReverse() {
@@ -302,6 +309,18 @@ void AppState::saveClip(std::optional<std::string> name) {
     request.outFrame = range->upperBound;
     request.name = name ? std::move(*name) : "Clip " + TimeFormatter::sessionStamp(std::chrono::system_clock::now());
     submit(std::move(request));
+}
+
+void AppState::renameClip(const ReplayClip& clip, const std::string& to) {
+    if (const auto& engines = services.get()) engines->renameClip(clip, to);
+}
+
+void AppState::exportClipCopy(const ReplayClip& clip) {
+    if (const auto& engines = services.get()) engines->exportClipCopy(clip);
+}
+
+void AppState::deleteClip(const ReplayClip& clip) {
+    if (const auto& engines = services.get()) engines->deleteClip(clip);
 }
 
 void AppState::submit(ClipExportRequest request) {

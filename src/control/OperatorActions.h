@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "base/Uuid.h"
@@ -16,6 +17,9 @@
 #include "timeline/EditTool.h"
 
 namespace velmorant {
+
+struct MediaAsset;
+struct ReplayClip;
 
 class OperatorActions {
 public:
@@ -69,6 +73,8 @@ public:
     virtual void seekRelative(double seconds) = 0;
     /// 0 for Program, any other number for the angle with that input number.
     virtual void selectReplayAngle(int64_t number) = 0;
+    /// Closes the open archive and leaves the replay for the feed; nothing without one.
+    virtual void closeArchive() = 0;
 
     // ---- Markers, In and Out, clips.
     /// Marks the frame the operator looks at (the next marker category when none is given).
@@ -84,6 +90,11 @@ public:
     virtual void markProblem() = 0;
     /// Moves the Edit or deck playhead to 2 s before the next (> 0) or previous (< 0) spot.
     virtual void jumpToProblem(int direction) = 0;
+    /// Renames a saved clip (the name trimmed, an empty one ignored), saves a copy of its movie
+    /// where the operator chooses, or moves it to the Trash; the outcome is an alert.
+    virtual void renameClip(const ReplayClip& clip, const std::string& to) = 0;
+    virtual void exportClipCopy(const ReplayClip& clip) = 0;
+    virtual void deleteClip(const ReplayClip& clip) = 0;
 
     // ---- The edit selection of the delayed Program.
     /// In or Out at the edit cursor; nothing without a cursor.
@@ -122,6 +133,10 @@ public:
     virtual void takeMediaPreview() = 0;
     /// Moves the T-bar's manual transition to `position` (0…1) while it is dragged.
     virtual void switcherSetManualPosition(double position) = 0;
+    /// Seeks the media cued in Preview to `seconds`.
+    virtual void previewMediaSeek(double seconds) = 0;
+    /// Empties the media preview, whatever it holds.
+    virtual void clearMediaPreview() = 0;
 
     // ---- Program.
     /// The one entry for Program source changes: while the delay airs or holds, a switch to
@@ -176,11 +191,27 @@ public:
     virtual void playHoldingMedia() = 0;
     virtual void showHoldingPlaylistInMedia() = 0;
     virtual void requestAddFromYouTube() = 0;
-    /// The Program media player: the previous or next item, its mute and its volume (0…1).
+    /// The transport of the media player on Program. Stop also cancels a pending media take and
+    /// forgets which playlist plays; Program's source stays.
     virtual void programMediaPrevious() = 0;
     virtual void programMediaNext() = 0;
-    virtual void setProgramMediaMuted(bool muted) = 0;
+    virtual void programMediaTogglePlayPause() = 0;
+    virtual void stopProgramMedia() = 0;
+    virtual void programMediaSeek(double seconds) = 0;
     virtual void setProgramMediaVolume(float volume) = 0;
+    virtual void setProgramMediaMuted(bool muted) = 0;
+    /// Edits of the media library: favourites, folders, playlists and an asset's stored fields.
+    virtual void setMediaFavorite(const Uuid& assetID, bool favorite) = 0;
+    /// Puts the assets into that folder, or into none.
+    virtual void moveMediaAssets(const std::set<Uuid>& assetIDs, const std::optional<Uuid>& toFolder) = 0;
+    virtual void addMediaFolder(const std::string& name) = 0;
+    virtual void renameMediaFolder(const Uuid& folderID, const std::string& to) = 0;
+    virtual void removeMediaFolder(const Uuid& folderID) = 0;
+    /// The new playlist's id; none without a library.
+    virtual std::optional<Uuid> addPlaylist(const std::string& name) = 0;
+    /// False without a library.
+    virtual bool removePlaylist(const Uuid& playlistID) = 0;
+    virtual void updateMediaAsset(const MediaAsset& asset) = 0;
 
     // ---- Recording, the show project and the log.
     /// Starts recording input 1, or the switcher without it, or opens the input picker.

@@ -755,6 +755,55 @@ TEST_F(MediaActionsTest, AddedAssetsAreNewItemsEvenWhenRepeatedAndEditedPlaylist
     EXPECT_EQ(library->playlist(list.id)->name, "Encore");
 }
 
+TEST_F(MediaActionsTest, FolderFavouriteAssetAndPlaylistEditsReachTheLibraryAndNeedIt) {
+    const Uuid a = addAsset("A", picture("red", "a.png")), b = addAsset("B", picture("green", "b.png"));
+    const std::vector<MediaFolder> builtInFolders = state->mediaFolders();
+    EXPECT_EQ(builtInFolders, library->document().folders);
+    state->addMediaFolder("Openers");
+    settle();
+    ASSERT_EQ(state->mediaFolders().size(), builtInFolders.size() + 1);
+    const MediaFolder folder = state->mediaFolders().back();
+    EXPECT_EQ(folder.name, "Openers");
+    state->renameMediaFolder(folder.id, "Intros");
+    state->moveMediaAssets({a, b}, folder.id);
+    state->setMediaFavorite(a, true);
+    MediaAsset renamed = library->assetsByID().at(b);
+    renamed.name = "Bee";
+    state->updateMediaAsset(renamed);
+    settle();
+    EXPECT_EQ(state->mediaFolders().back().name, "Intros");
+    auto assets = library->assetsByID();
+    EXPECT_EQ(assets.at(a).folderID, folder.id);
+    EXPECT_EQ(assets.at(b).folderID, folder.id);
+    EXPECT_TRUE(assets.at(a).isFavorite);
+    EXPECT_EQ(assets.at(b).name, "Bee");
+    state->moveMediaAssets({b}, std::nullopt);
+    settle();
+    EXPECT_EQ(library->assetsByID().at(b).folderID, std::nullopt);
+
+    const std::optional<Uuid> made = state->addPlaylist("Encore");
+    ASSERT_TRUE(made);
+    EXPECT_EQ(library->playlist(*made)->name, "Encore");
+    EXPECT_TRUE(state->removePlaylist(*made));
+    EXPECT_FALSE(library->playlist(*made));
+
+    // Without services nothing is edited and the library reads as having no folders.
+    state->services.forceSet(nullptr);
+    EXPECT_TRUE(state->mediaFolders().empty());
+    state->removeMediaFolder(folder.id);
+    state->setMediaFavorite(a, false);
+    state->moveMediaAssets({a}, std::nullopt);
+    state->addMediaFolder("Offline");
+    EXPECT_EQ(state->addPlaylist("Offline"), std::nullopt);
+    const MediaPlaylist holding = builtIn(PlaylistKind::holding);
+    EXPECT_FALSE(state->removePlaylist(holding.id));
+    settle();
+    EXPECT_EQ(library->document().folders.size(), builtInFolders.size() + 1);
+    EXPECT_TRUE(library->assetsByID().at(a).isFavorite);
+    EXPECT_EQ(library->assetsByID().at(a).folderID, folder.id);
+    EXPECT_TRUE(library->playlist(PlaylistKind::holding));
+}
+
 TEST_F(MediaActionsTest, TheIndexByIDKeepsTheFirstOfAnIDAndIsRebuiltForEachDocument) {
     MediaAsset first, second, other;
     first.name = "First";

@@ -169,6 +169,22 @@ TEST_F(ReplayActionsTest, ArchivesSetTheLiveMarkersAsideOnceAndBringThemBackOnCl
     EXPECT_TRUE(model().markers().empty());
 }
 
+TEST(ReplayArchiveActionsTest, ClosingTheArchiveAndClearingPreviewNeedServicesAndClosingAnArchive) {
+    auto model = test::makeState();
+    model->clearMediaPreview();
+    model->closeArchive();  // no services: nothing, and no crash
+    auto services = std::make_shared<FakeServices>();
+    model->services.set(services);
+    model->closeArchive();
+    EXPECT_TRUE(services->calls().empty());
+    ArchiveStatus archive;
+    archive.name = "Tuesday";
+    model->replayModel.archive.set(archive);
+    model->closeArchive();
+    model->clearMediaPreview();
+    EXPECT_EQ(services->calls(), (std::vector<std::string>{"detachArchive()", "leaveReplay(true)", "clearMediaPreview()"}));
+}
+
 TEST_F(ReplayActionsTest, OpeningTheLiveSessionIsRefusedAndAnotherIsAskedFor) {
     RecordingSessionInfo session;
     session.url = "/recordings/Session 2025-03-14 18.00.00";

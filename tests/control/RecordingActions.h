@@ -25,6 +25,7 @@ public:
     void shuttleForward() override { calls.push_back("shuttleForward"); }
     void seekRelative(double seconds) override { calls.push_back("seekRelative " + std::to_string(int(seconds))); }
     void selectReplayAngle(int64_t number) override { calls.push_back("selectReplayAngle " + std::to_string(number)); }
+    void closeArchive() override { calls.push_back("closeArchive"); }
 
     void addMarker(std::optional<MarkerCategory> category) override {
         calls.push_back("addMarker " + std::string(category ? toString(*category) : "next"));
@@ -37,6 +38,9 @@ public:
     void saveClip(std::optional<std::string>) override { calls.push_back("saveClip"); }
     void markProblem() override { calls.push_back("markProblem"); }
     void jumpToProblem(int direction) override { calls.push_back("jumpToProblem " + std::to_string(direction)); }
+    void renameClip(const ReplayClip&, const std::string& to) override { calls.push_back("renameClip " + to); }
+    void exportClipCopy(const ReplayClip&) override { calls.push_back("exportClipCopy"); }
+    void deleteClip(const ReplayClip&) override { calls.push_back("deleteClip"); }
 
     void setEditIn() override { calls.push_back("setEditIn"); }
     void setEditOut() override { calls.push_back("setEditOut"); }
@@ -65,6 +69,10 @@ public:
     void switcherSetManualPosition(double position) override {
         calls.push_back("switcherSetManualPosition " + std::to_string(position));
     }
+    void previewMediaSeek(double seconds) override {
+        calls.push_back("previewMediaSeek " + std::to_string(int(seconds)));
+    }
+    void clearMediaPreview() override { calls.push_back("clearMediaPreview"); }
 
     void setProgramSource(ProgramSource source, const std::optional<TransitionStyle>& transition) override {
         calls.push_back("setProgramSource " + std::to_string(int(source)) + (transition ? " given" : " configured"));
@@ -142,12 +150,35 @@ public:
     void showHoldingPlaylistInMedia() override { calls.push_back("showHoldingPlaylistInMedia"); }
     void programMediaPrevious() override { calls.push_back("programMediaPrevious"); }
     void programMediaNext() override { calls.push_back("programMediaNext"); }
-    void setProgramMediaMuted(bool muted) override {
-        calls.push_back(muted ? "setProgramMediaMuted(true)" : "setProgramMediaMuted(false)");
+    void programMediaTogglePlayPause() override { calls.push_back("programMediaTogglePlayPause"); }
+    void stopProgramMedia() override { calls.push_back("stopProgramMedia"); }
+    void programMediaSeek(double seconds) override {
+        calls.push_back("programMediaSeek " + std::to_string(int(seconds)));
     }
     void setProgramMediaVolume(float volume) override {
-        calls.push_back("setProgramMediaVolume " + std::to_string(volume));
+        calls.push_back("setProgramMediaVolume " + std::to_string(int(volume * 100)));
     }
+    void setProgramMediaMuted(bool muted) override {
+        calls.push_back(muted ? "setProgramMediaMuted(on)" : "setProgramMediaMuted(off)");
+    }
+    void setMediaFavorite(const Uuid&, bool favorite) override {
+        calls.push_back(favorite ? "setMediaFavorite(on)" : "setMediaFavorite(off)");
+    }
+    void moveMediaAssets(const std::set<Uuid>& assetIDs, const std::optional<Uuid>& toFolder) override {
+        calls.push_back("moveMediaAssets " + std::to_string(assetIDs.size()) + (toFolder ? " to folder" : " out"));
+    }
+    void addMediaFolder(const std::string& name) override { calls.push_back("addMediaFolder " + name); }
+    void renameMediaFolder(const Uuid&, const std::string& to) override { calls.push_back("renameMediaFolder " + to); }
+    void removeMediaFolder(const Uuid&) override { calls.push_back("removeMediaFolder"); }
+    std::optional<Uuid> addPlaylist(const std::string& name) override {
+        calls.push_back("addPlaylist " + name);
+        return std::nullopt;
+    }
+    bool removePlaylist(const Uuid&) override {
+        calls.push_back("removePlaylist");
+        return false;
+    }
+    void updateMediaAsset(const MediaAsset&) override { calls.push_back("updateMediaAsset"); }
     void toggleOutputWindow() override { calls.push_back("toggleOutputWindow"); }
     void toggleOverlay(int number) override { calls.push_back("toggleOverlay " + std::to_string(number)); }
     void audioMixerChanged() override { calls.push_back("audioMixerChanged"); }

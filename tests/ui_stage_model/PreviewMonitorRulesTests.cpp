@@ -8,8 +8,6 @@
 #include <memory>
 
 #include "ModelTestSupport.h"
-#include "app/AppServices.h"
-#include "app/support/FakeServices.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/stage/model/PreviewMonitorRules.h"
 
@@ -238,22 +236,6 @@ TEST(PreviewMonitor, ReplaySubtitleOfAnyOffset) {
     for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                        -std::numeric_limits<double>::infinity()})
         EXPECT_EQ(PreviewMonitorRules::replaySubtitle(bad), "Vazaro --:--");
-}
-
-TEST(PreviewMonitor, HeaderButtonsNeedServicesAndAnArchive) {
-    test::FakeAppState model;
-    PreviewMonitorRules::clearPreview(*model);
-    PreviewMonitorRules::closeArchive(*model);  // no services: nothing, and no crash
-    auto services = std::make_shared<FakeServices>();
-    model->services.set(services);
-    PreviewMonitorRules::closeArchive(*model);
-    EXPECT_TRUE(services->calls().empty());
-    ArchiveStatus archive;
-    archive.name = "Tuesday";
-    model->replayModel.archive.set(archive);
-    PreviewMonitorRules::closeArchive(*model);
-    PreviewMonitorRules::clearPreview(*model);
-    EXPECT_EQ(services->calls(), (std::vector<std::string>{"detachArchive()", "leaveReplay(true)", "clearMediaPreview()"}));
 }
 
 }  // namespace

@@ -11,9 +11,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/AppServices.h"
 #include "app/AppState.h"
-#include "media/MediaLibrary.h"
+#include "media/MediaFolder.h"
 #include "settings/RunMode.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/model/Fonts.h"
@@ -264,11 +263,7 @@ void AddFromYouTubeSheet::refresh() {
     Inputs in;
     in.job = state_.youTubeImport();
     in.asInput = asInput_;
-    if (folderID_) {
-        const auto services = state_.services();
-        if (MediaLibrary* library = services ? services->mediaLibrary() : nullptr)
-            in.folderName = AddFromYouTubeSheetRules::folderName(library->document().folders, folderID_);
-    }
+    if (folderID_) in.folderName = AddFromYouTubeSheetRules::folderName(state_.mediaFolders(), folderID_);
     in.url = address();
     const ViewState view = AddFromYouTubeSheetRules::derive(in);
     // The static link follows every keystroke, also those that change nothing else.

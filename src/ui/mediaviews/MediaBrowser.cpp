@@ -14,9 +14,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "app/AppServices.h"
 #include "app/AppState.h"
-#include "media/MediaLibrary.h"
+#include "media/MediaPlaylist.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/ShortcutText.h"
 #include "ui/kit/model/FileManager.h"
@@ -43,11 +42,6 @@ std::optional<MediaTallyInputs::Cue> previewCueOf(const AppState& state) {
     const auto& cue = state.mediaPreviewCue();
     if (!cue) return std::nullopt;
     return MediaTallyInputs::Cue{cue->assetID, cue->playlistID, cue->itemIndex};
-}
-
-MediaLibrary* libraryOf(AppState& state) {
-    const auto& services = state.services();
-    return services ? services->mediaLibrary() : nullptr;
 }
 
 }  // namespace
@@ -413,7 +407,7 @@ void MediaBrowser::cueOrToggleTarget() {
         return;
     }
     if (isCued(*asset)) {
-        if (const auto& services = state_.services()) services->previewMediaTogglePlay();
+        state_.previewMediaTogglePlay();
         return;
     }
     state_.cueMediaInPreview(asset->id, std::nullopt, 0);
@@ -437,9 +431,7 @@ void MediaBrowser::buildContextMenu(QMenu& menu, const MediaAsset& asset) {
     menu.addAction("Use as Holding Slide", this, [this, id = asset.id] { state_.setHoldingItem(id); });
     menu.addSeparator();
     menu.addAction(asset.isFavorite ? "Remove from Favorites" : "Add to Favorites", this,
-                   [this, id = asset.id, favorite = !asset.isFavorite] {
-                       if (MediaLibrary* library = libraryOf(state_)) library->setFavorite(id, favorite);
-                   });
+                   [this, id = asset.id, favorite = !asset.isFavorite] { state_.setMediaFavorite(id, favorite); });
     QMenu* folders = menu.addMenu("Move to Folder");
     fillMoveToFolderMenu(*folders, state_, targetSet);
     menu.addAction("Show in File Manager", this,

@@ -11,9 +11,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/AppServices.h"
 #include "app/AppState.h"
-#include "media/MediaLibrary.h"
+#include "media/MediaFolder.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/model/FileManager.h"
 #include "ui/kit/model/Fonts.h"
@@ -28,11 +27,6 @@ namespace velmorant {
 namespace {
 
 QIcon paneSymbolIcon(std::string_view name, const QWidget* where) { return MediaPaneMenus::buttonIcon(name, where); }
-
-MediaLibrary* paneLibraryOf(AppState& state) {
-    const auto& services = state.services();
-    return services ? services->mediaLibrary() : nullptr;
-}
 
 }  // namespace
 
@@ -281,10 +275,8 @@ void MediaSelectionBar::fillMoreMenu(QMenu& menu, const std::vector<Uuid>& ids) 
         switch (entry.item) {
             case MediaPaneRules::MoreItem::favorites:
                 QObject::connect(action, &QAction::triggered, &menu, [&state, assets] {
-                    MediaLibrary* library = paneLibraryOf(state);
-                    if (!library) return;
                     const bool on = !MediaPaneRules::allFavorites(assets);
-                    for (const MediaAsset& asset : assets) library->setFavorite(asset.id, on);
+                    for (const MediaAsset& asset : assets) state.setMediaFavorite(asset.id, on);
                 });
                 break;
             case MediaPaneRules::MoreItem::showInFileManager:

@@ -11,9 +11,8 @@
 #include <QPainterPath>
 #include <QTimer>
 
-#include "app/AppServices.h"
 #include "app/AppState.h"
-#include "media/MediaLibrary.h"
+#include "media/MediaPlaylist.h"
 #include "settings/RunMode.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/SymbolIcon.h"
@@ -245,10 +244,7 @@ void MediaFolderChip::dropEvent(QDropEvent* event) {
     AppState* state = &state_;
     defer([state, folder = folder_.id, files = std::move(files), ids = std::move(ids)] {
         if (!files.empty()) state->importMedia(files, folder, std::nullopt, false, {});
-        if (ids.empty()) return;
-        const auto& services = state->services();
-        if (MediaLibrary* library = services ? services->mediaLibrary() : nullptr)
-            library->move(std::set<Uuid>(ids.begin(), ids.end()), folder);
+        if (!ids.empty()) state->moveMediaAssets(std::set<Uuid>(ids.begin(), ids.end()), folder);
     });
 }
 
@@ -278,16 +274,10 @@ void fillAddToPlaylistMenu(QMenu& menu, AppState& state, const std::vector<Uuid>
 }
 
 void fillMoveToFolderMenu(QMenu& menu, AppState& state, const std::set<Uuid>& assetIDs) {
-    auto move = [&state, assetIDs](std::optional<Uuid> to) {
-        const auto& services = state.services();
-        if (MediaLibrary* library = services ? services->mediaLibrary() : nullptr) library->move(assetIDs, to);
-    };
+    auto move = [&state, assetIDs](std::optional<Uuid> to) { state.moveMediaAssets(assetIDs, to); };
     QObject::connect(menu.addAction("No Folder"), &QAction::triggered, &menu, [move] { move(std::nullopt); });
     menu.addSeparator();
-    const auto& services = state.services();
-    MediaLibrary* library = services ? services->mediaLibrary() : nullptr;
-    if (!library) return;
-    for (const MediaFolder& folder : library->document().folders) {
+    for (const MediaFolder& folder : state.mediaFolders()) {
         QAction* action = addSymbolAction(menu, menuText(folder.name), "folder");
         QObject::connect(action, &QAction::triggered, &menu, [move, id = folder.id] { move(id); });
     }

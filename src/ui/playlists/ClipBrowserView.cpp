@@ -15,7 +15,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/AccessibilityHeading.h"
@@ -426,7 +425,7 @@ void ClipBrowserView::startRename(const ReplayClip& clip) {
 
 void ClipBrowserView::commitRename(const ReplayClip& clip) {
     // The name goes as typed: the clip operation trims it and ignores an empty one.
-    if (auto services = state_.services()) services->renameClip(clip, newName_);
+    state_.renameClip(clip, newName_);
     closeRenameSheet(QDialog::Accepted);
 }
 
@@ -447,12 +446,12 @@ void ClipBrowserView::reveal(const ReplayClip& clip) {
 }
 
 void ClipBrowserView::exportCopy(const ReplayClip& clip) {
-    if (auto services = state_.services()) services->exportClipCopy(clip);
+    state_.exportClipCopy(clip);
 }
 
 void ClipBrowserView::trash(const ReplayClip& clip) {
     // No confirmation: the Trash gives the clip back.
-    if (auto services = state_.services()) services->deleteClip(clip);
+    state_.deleteClip(clip);
 }
 
 void ClipBrowserView::openClip(const Uuid& id) {

@@ -3,8 +3,8 @@
 // and rename, show in the file manager, export a copy, move to the Trash, open the clip folder
 // and open a clip with its default application. The pane keeps only interface state (the
 // selected id, the open rename sheet and its text); the list is `AppState.clips`, and clips
-// change only through the engine services' clip operations, which post their own alerts.
-// Without services those operations do nothing and show nothing.
+// change only through the model's clip actions, whose engine operations post their own alerts.
+// Without the engines those actions do nothing and show nothing.
 //
 // Two layouts, chosen by the host: compact (list above, preview below; the inspector shelf)
 // and full (side by side with more columns; the clips window, at least 640 × 420). The shelf

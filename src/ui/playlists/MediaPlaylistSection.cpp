@@ -19,9 +19,8 @@
 #include <QTransform>
 #include <QVBoxLayout>
 
-#include "app/AppServices.h"
 #include "app/AppState.h"
-#include "media/MediaLibrary.h"
+#include "media/MediaPlaylist.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/model/Fonts.h"
@@ -534,11 +533,7 @@ void MediaPlaylistSection::commitName(const MediaPoolNameRequest& request) {
     if (const auto* playlist = std::get_if<MediaPlaylist>(&request.what)) {
         state_.renamePlaylist(playlist->id, name);
     } else if (std::holds_alternative<MediaPoolNameRequest::NewPlaylist>(request.what)) {
-        auto services = state_.services();
-        auto* library = services ? services->mediaLibrary() : nullptr;
-        if (!library) return;
-        const MediaPlaylist made = library->addPlaylist(name);
-        choosePlaylist(made.id);
+        if (const auto made = state_.addPlaylist(name)) choosePlaylist(*made);
     }
 }
 
@@ -562,10 +557,7 @@ void MediaPlaylistSection::requestDelete() {
 }
 
 void MediaPlaylistSection::confirmDelete(const MediaPlaylist& playlist) {
-    auto services = state_.services();
-    auto* library = services ? services->mediaLibrary() : nullptr;
-    if (!library) return;
-    library->removePlaylist(playlist.id);
+    if (!state_.removePlaylist(playlist.id)) return;
     const auto pre = state_.preShowPlaylist();
     const auto next = PlaylistPanelRules::selectionAfterDelete(selectedPlaylistID_, playlist.id,
                                                                pre ? std::optional(pre->id) : std::nullopt);

@@ -9,9 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/AppServices.h"
 #include "app/AppState.h"
-#include "media/MediaLibrary.h"
+#include "media/MediaAsset.h"
 #include "ui/kit/model/AccessibilitySettings.h"
 #include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/model/Fonts.h"
@@ -123,12 +122,9 @@ void PlaylistItemSheet::write() {
         }
     });
     if (writes.rename && asset_) {
-        auto services = state_.services();
-        if (auto* library = services ? services->mediaLibrary() : nullptr) {
-            MediaAsset renamed = *asset_;
-            renamed.name = *writes.rename;
-            library->update(renamed);
-        }
+        MediaAsset renamed = *asset_;
+        renamed.name = *writes.rename;
+        state_.updateMediaAsset(renamed);
     }
 }
 

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QToolButton>
 
-#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "control/DeckTransport.h"
 #include "ui/kit/model/Fonts.h"
@@ -263,10 +262,10 @@ PreviewScrubBar::PreviewScrubBar(AppState& state, ScrubHold& scrub, bool compact
     QWidget* row = layout->parentWidget();
     play_ = hudIconButton(row, "playPreview");
     QObject::connect(play_, &QToolButton::clicked, this, [this] {
-        if (const auto& services = state_.services()) services->previewMediaTogglePlay();
+        state_.previewMediaTogglePlay();
     });
     slider_ = new MediaScrubSlider(scrub_, [this](double seconds) {
-        if (const auto& services = state_.services()) services->previewMediaSeek(seconds);
+        state_.previewMediaSeek(seconds);
     }, row);
     slider_->setObjectName("previewPosition");
     slider_->setToolTip(R::scrubHelp);

@@ -234,7 +234,7 @@ QWidget* PreviewMonitor::buildTrailing() {
     };
     iconButton("clearPreview", "Clear Preview",
                "Clear Preview (Esc). Preview shows what it showed before. Program is not changed.",
-               [this] { PreviewMonitorRules::clearPreview(state_); });
+               [this] { state_.clearMediaPreview(); });
     auto* notOnAir = new QToolButton(row);
     notOnAir->setObjectName("notOnAir");
     notOnAir->setText("Not on air");
@@ -244,7 +244,7 @@ QWidget* PreviewMonitor::buildTrailing() {
     AdaptiveLabelStyle{false}.apply(notOnAir);
     layout->addWidget(notOnAir);
     iconButton("closeArchive", "Close Archive", "Close Archive. Returns the deck to the live recording.",
-               [this] { PreviewMonitorRules::closeArchive(state_); });
+               [this] { state_.closeArchive(); });
     row->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return row;
 }

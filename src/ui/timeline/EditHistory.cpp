@@ -9,7 +9,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/model/Fonts.h"
@@ -74,7 +73,7 @@ EditHistoryList::EditHistoryList(AppState& state, QWidget* parent) : QWidget(par
     // The edit list itself is not observed: every edit changes the published delay status.
     connections_.add(state_.programDelay.connect([this](const ProgramDelayStatus&) { refresh(); }));
     connections_.add(state_.engine.connect([this](const EngineStatus&) { refresh(); }));
-    connections_.add(state_.services.connect([this](const std::shared_ptr<AppServices>&) { refresh(); }));
+    connections_.add(state_.services.connect([this](const auto&) { refresh(); }));
     connections_.add(state_.clocks.connect(Clocks::Field::programFrame, [this] { refresh(); }));
     refresh();
 }

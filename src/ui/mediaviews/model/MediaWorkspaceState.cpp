@@ -4,9 +4,8 @@
 #include <QString>
 #include <QTimer>
 
-#include "app/AppServices.h"
 #include "app/AppState.h"
-#include "media/MediaLibrary.h"
+#include "media/MediaPlaylist.h"
 #include "settings/AppSettings.h"
 #include "settings/DefaultsStore.h"
 #include "ui/mediaviews/model/MediaTake.h"
@@ -53,7 +52,7 @@ void MediaWorkspaceState::installReactions() {
         setSelectedAssets({added.begin(), added.end()});
         setAnchorID(added.front());
     }));
-    reactions_.add(state_.services.connect([this](const std::shared_ptr<AppServices>&) { readFolders(); }));
+    reactions_.add(state_.services.connect([this](const auto&) { readFolders(); }));
     reactions_.add(state_.mediaModel.mediaDocument.connect([this](const MediaDocument& document) {
         readFolders();
         if (source_.kind == MediaPoolSource::Kind::folder && !currentFolder()) setSource(MediaPoolSource::all());
@@ -172,10 +171,8 @@ void MediaWorkspaceState::setDropTargeted(bool targeted) {
 }
 
 void MediaWorkspaceState::readFolders() {
-    // The model's document carries assets and playlists only; the folders come from the library,
-    // which announces every change through that document.
-    MediaLibrary* library = this->library();
-    folders_ = library ? library->document().folders : std::vector<MediaFolder>{};
+    // The library announces every change of its folders through the model's document.
+    folders_ = state_.mediaFolders();
 }
 
 std::vector<MediaAsset> MediaWorkspaceState::poolAssets() const {
@@ -190,11 +187,6 @@ std::optional<MediaFolder> MediaWorkspaceState::currentFolder() const {
     for (const MediaFolder& folder : folders())
         if (folder.id == source_.folderID) return folder;
     return std::nullopt;
-}
-
-MediaLibrary* MediaWorkspaceState::library() const {
-    const auto& services = state_.services();
-    return services ? services->mediaLibrary() : nullptr;
 }
 
 void MediaWorkspaceState::consume(const std::optional<MediaPoolRequest>& waiting) {
@@ -304,19 +296,13 @@ void MediaWorkspaceState::commitName(const MediaPoolNameRequest& request) {
     const std::string name = trimmed(nameText_);
     nameText_.clear();
     if (name.empty()) return;
-    MediaLibrary* library = this->library();
     switch (request.what.index()) {
-        case 0:
-            if (library) library->renameFolder(std::get<MediaFolder>(request.what).id, name);
-            break;
+        case 0: state_.renameMediaFolder(std::get<MediaFolder>(request.what).id, name); break;
         case 1: state_.renamePlaylist(std::get<MediaPlaylist>(request.what).id, name); break;
-        case 2:
-            if (library) library->addFolder(name);
-            break;
+        case 2: state_.addMediaFolder(name); break;
         default:
-            if (library) {
-                const MediaPlaylist playlist = library->addPlaylist(name);
-                setSelectedPlaylistID(playlist.id);
+            if (const auto playlistID = state_.addPlaylist(name)) {
+                setSelectedPlaylistID(*playlistID);
                 setPlaylistExpanded(true);
             }
             break;
@@ -330,7 +316,7 @@ void MediaWorkspaceState::confirmFolderDeletion() {
     // The pool leaves the folder first, also when there is no library to remove it from.
     if (source_.kind == MediaPoolSource::Kind::folder && source_.folderID == folder.id)
         setSource(MediaPoolSource::all());
-    if (MediaLibrary* library = this->library()) library->removeFolder(folder.id);
+    state_.removeMediaFolder(folder.id);
 }
 
 void MediaWorkspaceState::cueAsset(const MediaAsset& asset) {

@@ -25,7 +25,6 @@ namespace velmorant {
 
 class AppState;
 class DefaultsStore;
-class MediaLibrary;
 
 class MediaWorkspaceState : public QObject {
     Q_OBJECT
@@ -89,7 +88,7 @@ public:
     int poolQueries() const { return poolQueries_; }
     /// The folder of a `folder` source, when the library still has it.
     std::optional<MediaFolder> currentFolder() const;
-    /// The library's folders, as of the last library document (none without services).
+    /// The library's folders, as of the last library document (none without the engines).
     const std::vector<MediaFolder>& folders() const { return folders_; }
 
     /// Carries out a request of the model once: it is cleared first.
@@ -136,7 +135,6 @@ Q_SIGNALS:
     void dropTargetedChanged();
 
 private:
-    MediaLibrary* library() const;
     DefaultsStore& defaults() const;
     std::set<Uuid> blockedAlone(const std::set<Uuid>& ids) const;
 

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "capture/TimeFormatter.h"
 #include "ui/kit/model/Theme.h"
@@ -188,17 +187,6 @@ ViewState derive(const Inputs& in, bool compact, const Actions& actions) {
         v.livePiPCompact = compact;
     }
     return v;
-}
-
-void clearPreview(AppState& state) {
-    if (const auto& services = state.services()) services->clearMediaPreview();
-}
-
-void closeArchive(AppState& state) {
-    const auto& services = state.services();
-    if (!services || !state.replayModel.archive()) return;
-    services->detachArchive();
-    services->leaveReplay(true);
 }
 
 }  // namespace velmorant::PreviewMonitorRules

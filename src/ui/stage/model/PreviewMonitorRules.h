@@ -1,8 +1,7 @@
 #pragma once
 // What the Preview monitor shows, worked out from plain model values: its mode, header, picture,
 // tally, slate, header controls and what lies over the picture. No widgets; the monitor gathers
-// the values from the model and applies what `derive` gives. The header's two buttons act on
-// the model's services.
+// the values from the model and applies what `derive` gives.
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,7 +21,6 @@
 
 namespace velmorant {
 
-class AppState;
 
 struct PreviewMonitorInputsFull {
     std::optional<MediaCue> mediaPreviewCue;
@@ -109,11 +107,6 @@ std::optional<MonitorSlate> mediaSlate(const Inputs& in, const MediaCue& cue);
 std::string replaySubtitle(double offsetFromLiveSeconds);
 /// What is announced when the deck focus becomes `focus`.
 const char* spokenMode(DeckFocus focus);
-
-/// The header's two buttons: nothing without services; Close Archive also nothing without an
-/// open archive.
-void clearPreview(AppState& state);
-void closeArchive(AppState& state);
 
 }  // namespace PreviewMonitorRules
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "capture/TimeFormatter.h"
 #include "delay/ProgramTimeline.h"
@@ -15,11 +14,9 @@ EditHistoryRules::Inputs EditHistoryRules::Inputs::of(const AppState& state) {
     in.removedFrames = state.programDelay().removedFrames;
     in.frameRate = state.engine().frameRate;
     in.programFrame = state.clocks.programFrame();
-    if (const auto& services = state.services()) {
-        if (ProgramTimeline* timeline = services->programTimeline()) {
-            in.edits = timeline->edits();
-            in.removedIn = [timeline](FrameRange range) { return timeline->removedFrames(range); };
-        }
+    if (const ProgramTimeline* timeline = state.programTimeline()) {
+        in.edits = timeline->edits();
+        in.removedIn = [timeline](FrameRange range) { return timeline->removedFrames(range); };
     }
     return in;
 }

@@ -7,7 +7,6 @@
 
 #include <QTimer>
 
-#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "control/DeckSpeech.h"
 #include "delay/ProgramTimeline.h"
@@ -135,13 +134,10 @@ void EditReceipts::setDismissDurations(int restoreMs, int otherMs) {
     otherMs_ = otherMs;
 }
 
-ProgramTimeline* EditReceipts::timeline() const {
-    const auto& services = state_.services();
-    return services ? services->programTimeline() : nullptr;
-}
+const ProgramTimeline* EditReceipts::timeline() const { return state_.programTimeline(); }
 
 void EditReceipts::removedFramesChanged(int64_t oldTotal, int64_t newTotal) {
-    ProgramTimeline* t = timeline();
+    const ProgramTimeline* t = timeline();
     // A published total the timeline has already passed: another change follows.
     if (t && t->removedFrames() != newTotal) return;
     const int64_t base = acceptedRemovedFrames_.value_or(oldTotal);
@@ -194,7 +190,7 @@ void EditReceipts::editCountChanged(int64_t oldCount, int64_t newCount) {
     if (newCount <= oldCount) return;
     if (receiptSeriesID_ != state_.engine().seriesID) return;
     if (receiptEditCount_ && *receiptEditCount_ == newCount) return;
-    ProgramTimeline* t = timeline();
+    const ProgramTimeline* t = timeline();
     if (!t) return;
     const auto edits = t->edits();
     if (int64_t(edits.size()) != newCount || edits.back().action.kind() != EditAction::Kind::remove) return;

@@ -98,7 +98,7 @@ public:
     QTimer& dismissTimer() const { return *timer_; }
 
 private:
-    ProgramTimeline* timeline() const;
+    const ProgramTimeline* timeline() const;
     void setReceipt(std::optional<EditReceipt> receipt);
 
     AppState& state_;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "app/ReplayRules.h"
 #include "capture/TimeFormatter.h"
@@ -33,8 +32,7 @@ public:
     }
     std::optional<int64_t> programFrame() const override { return state_.clocks.programFrame(); }
     std::vector<HalfOpenFrameRange> removedRanges() const override {
-        const auto& engines = state_.services.get();
-        ProgramTimeline* timeline = engines ? engines->programTimeline() : nullptr;
+        const ProgramTimeline* timeline = state_.programTimeline();
         return timeline ? timeline->removedRanges() : std::vector<HalfOpenFrameRange>{};
     }
     std::vector<ReplayMarker> markers() const override { return state_.replayModel.markers(); }
