@@ -462,4 +462,13 @@ void AppState::takeMediaThroughSwitcher(bool transition) {
         scheduler ? *scheduler : static_cast<MainScheduler&>(QtMainScheduler::shared()), std::move(now));
 }
 
+// ---- The running switcher device.
+
+bool AppState::switcherDeviceRuns() const { return engineSwitcher() != nullptr; }
+
+std::shared_ptr<VideoFrameStore> AppState::switcherFrameStore(const Uuid& id) const {
+    Switcher* device = engineSwitcher();
+    return device ? device->frameStore(id) : nullptr;
+}
+
 }  // namespace velmorant
