@@ -862,6 +862,11 @@ public:
     std::shared_ptr<MediaSwitcherTake> mediaTakeTask;
     /// Monotonic seconds for the take's deadlines; none: the steady clock.
     std::function<double()> monotonicNow;
+    /// A switcher device runs in the engines.
+    bool switcherDeviceRuns() const;
+    /// The running switcher's picture store of the input `id`; none without a running switcher
+    /// or for an input it does not run.
+    std::shared_ptr<VideoFrameStore> switcherFrameStore(const Uuid& id) const;
 
     // ---- The switcher's media inputs (their stored options and the transport of the one on
     // Preview or Live), the monitor output device, and SRT inputs. Main thread. The rules live

@@ -466,4 +466,13 @@ void AppState::switcherSetManualPosition(double position) {
     if (const auto& engines = services.get()) engines->switcherSetManualPosition(position);
 }
 
+// ---- The running switcher device.
+
+bool AppState::switcherDeviceRuns() const { return engineSwitcher() != nullptr; }
+
+std::shared_ptr<VideoFrameStore> AppState::switcherFrameStore(const Uuid& id) const {
+    Switcher* device = engineSwitcher();
+    return device ? device->frameStore(id) : nullptr;
+}
+
 }  // namespace velmorant

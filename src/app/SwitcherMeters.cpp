@@ -30,4 +30,10 @@ double switcherInputGainReduction(const AppState& state, const Uuid& id) {
     return meters ? meters->gainReduction() : 0.0;
 }
 
+StereoMeter::Reading switcherBusReading(const AppState& state, AudioBus bus, double now) {
+    const auto& services = state.services.get();
+    StereoMeter* meter = services ? services->busMeter(bus) : nullptr;
+    return meter ? meter->reading(now) : StereoMeter::Reading{};
+}
+
 }  // namespace velmorant

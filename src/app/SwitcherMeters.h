@@ -4,6 +4,7 @@
 // or for an input it does not run, there is nothing to read.
 #include <memory>
 
+#include "audio/AudioBus.h"
 #include "audio/StereoMeter.h"
 #include "base/Uuid.h"
 
@@ -25,5 +26,8 @@ double meterNow();
 StereoMeter::Reading switcherInputReading(const AppState& state, const Uuid& id, bool pre, double now);
 /// The compressor's gain reduction of the input in dB; 0 when there is nothing to read.
 double switcherInputGainReduction(const AppState& state, const Uuid& id);
+/// The level of the switcher's bus `bus` at `now`, from its bus meter; silence when there is
+/// nothing to read.
+StereoMeter::Reading switcherBusReading(const AppState& state, AudioBus bus, double now);
 
 }  // namespace velmorant

@@ -9,6 +9,8 @@
 
 #include "AppTestSupport.h"
 #include "app/MixerActions.h"
+#include "app/SwitcherMeters.h"
+#include "audio/StereoMeter.h"
 #include "capture/DisplayFrame.h"
 #include "program/ProgramBus.h"
 #include "program/ProgramOutput.h"
@@ -317,6 +319,22 @@ TEST_F(MixerActionsTest, ANewOverlayShowsOnProgramWithoutWaitingForTheNextPictur
     EXPECT_EQ(output->published(), (std::vector<int64_t>{41, 41}));
     EXPECT_EQ(services->count("syncOverlays"), 2u);
     services->bus = nullptr;
+}
+
+TEST_F(MixerActionsTest, BusLevelsComeFromTheSwitchersBusMetersAndAreSilentWithoutOne) {
+    StereoMeter meterA;
+    meterA.record(0.5f, 0.25f, 10.0);
+    services->busMeters[AudioBus::a] = &meterA;
+
+    const StereoMeter::Reading heard = switcherBusReading(*state, AudioBus::a, 10.5);
+    EXPECT_EQ(heard, meterA.reading(10.5));
+    EXPECT_FLOAT_EQ(heard.peakLeft, 0.5f);
+    EXPECT_FLOAT_EQ(heard.peakRight, 0.25f);
+    EXPECT_GT(heard.left, 0.0f) << "still falling half a second after the block";
+    EXPECT_EQ(switcherBusReading(*state, AudioBus::b, 10.5), StereoMeter::Reading{}) << "bus B has no meter";
+
+    state->services.forceSet(nullptr);
+    EXPECT_EQ(switcherBusReading(*state, AudioBus::a, 10.5), StereoMeter::Reading{}) << "without services";
 }
 
 }  // namespace

@@ -60,6 +60,26 @@ TEST_F(SwitcherDeviceSwitchingTest, PreviewAndCutMakeInputTwoLiveAndASecondTBarI
     EXPECT_EQ(state->switcher().liveID, ids[1]) << "released at the start: the old picture stays";
 }
 
+TEST_F(SwitcherDeviceSwitchingTest, TheModelHandsOutTheRunningDevicesPictureStores) {
+    ASSERT_TRUE(modelSees([](const SwitcherState& s) { return s.inputs.size() == 2; }));
+    EXPECT_TRUE(state->switcherDeviceRuns());
+    for (const Uuid& id : ids) {
+        const auto store = state->switcherFrameStore(id);
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(store, device->frameStore(id));
+    }
+    EXPECT_NE(state->switcherFrameStore(ids[0]), state->switcherFrameStore(ids[1]));
+    EXPECT_EQ(state->switcherFrameStore(Uuid::random()), nullptr) << "an input the device does not run";
+
+    // Services without a running switcher, and no services at all: nothing runs, no store.
+    services->switcherDevice = nullptr;
+    EXPECT_FALSE(state->switcherDeviceRuns());
+    EXPECT_EQ(state->switcherFrameStore(ids[0]), nullptr);
+    state->services.forceSet(nullptr);
+    EXPECT_FALSE(state->switcherDeviceRuns());
+    EXPECT_EQ(state->switcherFrameStore(ids[0]), nullptr);
+}
+
 TEST_F(SwitcherDeviceSwitchingTest, RemovingRenamingAndRestrippingReachTheDevice) {
     ASSERT_TRUE(modelSees([](const SwitcherState& s) { return s.inputs.size() == 2; }));
     SwitcherInputSetting camB;

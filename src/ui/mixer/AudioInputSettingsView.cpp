@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "ui/kit/InkFollower.h"
 #include "ui/kit/AccessibilitySettings.h"
@@ -83,7 +82,8 @@ AudioInputSettingsView::AudioInputSettingsView(AppState& state, Uuid inputID, Au
     setPage(page);
     connections_.push_back(state_.switcher.connect([this](const SwitcherState&) { refresh(); }));
     connections_.push_back(state_.engine.connect([this](const EngineStatus&) { refresh(); }));
-    connections_.push_back(state_.services.connect([this](const std::shared_ptr<AppServices>&) { refresh(); }));
+    // The engines can arrive with a running switcher, which decides whether the mix applies.
+    connections_.push_back(state_.services.connect([this](const auto&) { refresh(); }));
     refresh();
 }
 

@@ -14,7 +14,6 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
-#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "app/SwitcherMeters.h"
 #include "app/Workspace.h"
@@ -251,7 +250,8 @@ AudioMixerView::AudioMixerView(AppState& state, bool inWindow, Hooks hooks, Laun
                             WorkspaceLayout::mixerCompactKey, WorkspaceLayout::mixerCollapsedStripsKey})
         connections_.push_back(DefaultsKeyChanges::observe(*state_.settings().defaults(), key, [this] { applyKeys(); }));
     connections_.push_back(state_.engine.connect([this](const EngineStatus&) { applyHeader(); }));
-    connections_.push_back(state_.services.connect([this](const std::shared_ptr<AppServices>&) { applyHeader(); }));
+    // The engines can arrive with a running switcher, which decides whether the mix applies.
+    connections_.push_back(state_.services.connect([this](const auto&) { applyHeader(); }));
     connections_.push_back(state_.delayEditsModel.programMuted.connect([this](bool) { applyProgramMute(); }));
     applyProgramMute();
     applyKeys();

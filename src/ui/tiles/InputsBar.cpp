@@ -12,7 +12,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "app/MainScheduler.h"
 #include "app/SwitcherMeters.h"
@@ -75,6 +74,7 @@ InputsBar::InputsBar(AppState& state, QWidget* parent) : QWidget(parent), state_
     auto later = [this](const auto&) { refresh(); };
     connections_.add(state_.switcher.connect(later));
     connections_.add(state_.engine.connect(later));
+    // The engines can arrive with a running switcher, whose pictures and meters the tiles show.
     connections_.add(state_.services.connect(later));
     connections_.add(state_.program.connect(later));
     connections_.add(state_.youTubeImport.connect(later));

@@ -338,7 +338,8 @@ void FakeServices::audioMixerChanged() {
 
 StereoMeter* FakeServices::busMeter(AudioBus bus) {
     record("busMeter", describe(bus));
-    return nullptr;
+    const auto found = busMeters.find(bus);
+    return found == busMeters.end() ? nullptr : found->second;
 }
 
 void FakeServices::syncOverlays() {

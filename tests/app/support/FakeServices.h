@@ -4,6 +4,7 @@
 // "startCapture(mock:pattern, …)"), and keeps the completions it was handed so that a test can
 // run them when it chooses (or never). Main thread only, as the interface is.
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -166,6 +167,8 @@ public:
     ProgramBus* bus = nullptr;
     /// The preset file's store; none unless a test gives one.
     std::unique_ptr<StreamPresetStore> presets;
+    /// The bus meters `busMeter` answers; none for a bus not given.
+    std::map<AudioBus, StereoMeter*> busMeters;
 
 private:
     template <class... Parts>

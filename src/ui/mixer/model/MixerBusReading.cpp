@@ -1,6 +1,5 @@
 #include "ui/mixer/model/MixerBusReading.h"
 
-#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "app/SwitcherMeters.h"
 #include "audio/MeterLevelStore.h"
@@ -15,9 +14,7 @@ StereoMeter::Reading MixerBusReading::programReading(const AppState& state) {
 
 StereoMeter::Reading MixerBusReading::reading(AudioBus bus, const AppState& state) {
     if (bus == AudioBus::master) return programReading(state);
-    const auto& services = state.services.get();
-    StereoMeter* meter = services ? services->busMeter(bus) : nullptr;
-    return meter ? meter->reading(meterNow()) : StereoMeter::Reading{};
+    return switcherBusReading(state, bus, meterNow());
 }
 
 }  // namespace velmorant

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "app/AppServices.h"
 #include "app/AppState.h"
-#include "program/SwitcherDeviceBase.h"
 #include "program/SwitcherInputSetting.h"
 #include "settings/AppSettings.h"
 #include "settings/RunMode.h"
@@ -14,19 +12,12 @@ namespace velmorant {
 
 namespace {
 
-SwitcherDeviceBase* runningSwitcher(const AppState& state) {
-    const auto& services = state.services.get();
-    return services ? dynamic_cast<SwitcherDeviceBase*>(services->switcher()) : nullptr;
-}
-
 bool monitorOnly(const EngineStatus& engine) { return engine.monitorState.isActive() && !engine.captureState.isActive(); }
 
 }  // namespace
 
 std::shared_ptr<VideoFrameStore> InputsBarRules::store(AppState& state, const SwitcherInputState& input) {
-    if (auto* switcher = runningSwitcher(state)) {
-        if (auto store = switcher->frameStore(input.id)) return store;
-    }
+    if (auto store = state.switcherFrameStore(input.id)) return store;
     if (input.id != SwitcherInputSetting::primaryID) return nullptr;
     const EngineStatus& engine = state.engine();
     if (engine.captureState.isActive() || monitorOnly(engine))
@@ -36,7 +27,7 @@ std::shared_ptr<VideoFrameStore> InputsBarRules::store(AppState& state, const Sw
 }
 
 bool InputsBarRules::hasSignal(const AppState& state, const SwitcherInputState& input) {
-    if (runningSwitcher(state)) return input.hasSignal;
+    if (state.switcherDeviceRuns()) return input.hasSignal;
     if (input.id != SwitcherInputSetting::primaryID) return false;
     const EngineStatus& engine = state.engine();
     return (monitorOnly(engine) ? engine.monitorSignal : engine.signal).isLocked();
@@ -62,7 +53,7 @@ InputTileValues InputsBarRules::values(AppState& state, const SwitcherInputState
     f.recordedInputChosen = recorded.has_value();
     const auto& angles = state.replayModel.replayAngles();
     v.angleRecording = std::any_of(angles.begin(), angles.end(), [&](const auto& a) { return a.inputID == input.id; });
-    v.metering = runningSwitcher(state) != nullptr;
+    v.metering = state.switcherDeviceRuns();
     v.showInputMeters = state.settings().showInputMeters();
     v.mixApplies = state.switcherMixApplies();
     v.soloed = state.mediaModel.soloInputs().contains(input.id);
