@@ -431,6 +431,9 @@ public:
     void setHoldingItem(const std::filesystem::path& fromFile,
                         std::function<void(std::optional<Uuid>)> completion = {});
     void showHoldingPlaylistInMedia() override;
+    void mediaNext() override;
+    void mediaPrevious() override;
+    void stopMedia() override;
     // ---- End of the media actions.
 
     // ---- The mixer, per-input switcher audio and the overlay slots; media cued in the media
@@ -476,6 +479,7 @@ public:
     void previewMediaTogglePlay() override;
     /// Takes the cued item to Program; nothing when nothing is cued.
     void takeMediaPreview() override;
+    void clearMediaPreview() override;
     /// Stores an edited playlist in the library and hands it to the players.
     void updatePlaylist(const MediaPlaylist& playlist);
     // ---- End of the mixer, overlay and media cue actions.

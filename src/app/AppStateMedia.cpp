@@ -11,6 +11,7 @@
 #include "app/PlaylistEdits.h"
 #include "control/DeckCue.h"
 #include "media/MediaLibrary.h"
+#include "media/MediaPlayer.h"
 
 namespace velmorant {
 
@@ -344,6 +345,24 @@ void AppState::setHoldingItem(const std::filesystem::path& fromFile,
 void AppState::showHoldingPlaylistInMedia() {
     if (const auto holding = holdingPlaylist()) showPlaylistInMedia(holding->id);
     else sidebar.set(SidebarItem::media);
+}
+
+void AppState::mediaNext() {
+    const auto engines = services();
+    if (MediaPlayer* player = engines ? engines->mediaPlayer() : nullptr) player->next();
+}
+
+void AppState::mediaPrevious() {
+    const auto engines = services();
+    if (MediaPlayer* player = engines ? engines->mediaPlayer() : nullptr) player->previous();
+}
+
+void AppState::stopMedia() {
+    const auto engines = services();
+    if (!engines) return;
+    engines->cancelPendingTake();
+    if (MediaPlayer* player = engines->mediaPlayer()) player->stop();
+    engines->setCurrentPlaylistKind(std::nullopt);
 }
 
 }  // namespace velmorant

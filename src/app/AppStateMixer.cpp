@@ -116,6 +116,10 @@ void AppState::takeMediaPreview() {
     if (const auto& engines = services.get()) engines->takeMediaPreview();
 }
 
+void AppState::clearMediaPreview() {
+    if (const auto engines = services()) engines->clearMediaPreview();
+}
+
 void AppState::updatePlaylist(const MediaPlaylist& playlist) {
     const auto& engines = services.get();
     MediaLibrary* library = engines ? engines->mediaLibrary() : nullptr;

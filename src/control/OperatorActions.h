@@ -120,6 +120,8 @@ public:
     virtual void previewMediaStep(double seconds) = 0;
     /// Takes the cued item to Program; nothing when nothing is cued.
     virtual void takeMediaPreview() = 0;
+    /// Clears the media preview; nothing without the engines.
+    virtual void clearMediaPreview() = 0;
 
     // ---- Program.
     /// The one entry for Program source changes: while the delay airs or holds, a switch to
@@ -159,6 +161,12 @@ public:
     virtual void playHoldingMedia() = 0;
     virtual void showHoldingPlaylistInMedia() = 0;
     virtual void requestAddFromYouTube() = 0;
+    /// The Program player's next and previous items; nothing without the engines.
+    virtual void mediaNext() = 0;
+    virtual void mediaPrevious() = 0;
+    /// Cancels a pending media take, stops the Program player and forgets which playlist plays;
+    /// nothing without the engines.
+    virtual void stopMedia() = 0;
 
     // ---- Recording, the show project and the log.
     /// Starts recording input 1, or the switcher without it, or opens the input picker.

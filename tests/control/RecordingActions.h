@@ -131,6 +131,10 @@ public:
     void requestAddFromYouTube() override { calls.push_back("requestAddFromYouTube"); }
     void showHoldingPlaylistInMedia() override { calls.push_back("showHoldingPlaylistInMedia"); }
     void toggleOutputWindow() override { calls.push_back("toggleOutputWindow"); }
+    void clearMediaPreview() override { calls.push_back("clearMediaPreview"); }
+    void mediaNext() override { calls.push_back("mediaNext"); }
+    void mediaPrevious() override { calls.push_back("mediaPrevious"); }
+    void stopMedia() override { calls.push_back("stopMedia"); }
 
     std::vector<std::string>& calls;
 };
