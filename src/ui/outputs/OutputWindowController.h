@@ -3,6 +3,7 @@
 // identifier, or the last display that is not the primary one), closes it, and tells its owner
 // when the operator closed it with Esc and when the displays changed. At most one window exists.
 // It is the window the engines drive (through `ProgramWindowControl`). Main thread only.
+#include "base/Connection.h"
 #include "capture/VideoFrameStore.h"
 #include "ui/outputs/ProgramOutputWindow.h"
 #include "ui/outputs/model/OutputWindowPlacement.h"
