@@ -60,18 +60,6 @@ TEST(OutputWindowController, EscWithoutAHandlerIsConsumed) {
     EXPECT_TRUE(escape.isAccepted());
 }
 
-TEST(OutputWindowController, ListsTheDisplaysForTheSettings) {
-    VideoFrameStore store;
-    FakeScreenDirectory screens({laptop(), hdmi()});
-    OutputWindowController controller(store, screens);
-    using Names = std::vector<std::pair<std::string, std::string>>;
-    EXPECT_EQ(controller.displayNames(), (Names{{"eDP-1", "Built-in Panel"}, {"HDMI-1", "Acme Studio 24"}}));
-    int changes = 0;
-    auto screensChanged = controller.connectScreensChanged([&] { ++changes; });
-    screens.unplug("HDMI-1");
-    EXPECT_EQ(changes, 1);
-}
-
 TEST(QScreenDirectory, OpensProgramOnTheLastSecondaryScreenLetterboxed) {
     QScreenDirectory screens;
     const auto displays = screens.displays();

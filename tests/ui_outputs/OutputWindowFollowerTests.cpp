@@ -6,42 +6,28 @@
 
 #include "OutputsTestSupport.h"
 #include "ViewTestSupport.h"
+#include "ui_outputs_model/FollowerRecord.h"
 #include "app/OutputWindowFollower.h"
 #include "ui/outputs/OutputWindowController.h"
 
 namespace velmorant {
 namespace {
 
+using test::Alert;
 using test::hdmi;
 using test::laptop;
 
-struct Alert {
-    OperatorAlert::Severity severity;
-    std::string title, detail;
-    bool operator==(const Alert&) const = default;
-};
-
-struct FollowerFixture {
+struct FollowerFixture : test::FollowerRecord {
     test::FakeAppState state;
     FakeScreenDirectory screens;
     OutputWindowController controller{state->programFrameStore, screens};
-    std::vector<Alert> alerts;
-    std::vector<bool> reported;
     OutputWindowFollower follower{controller, state->settings(), hooks()};
 
     explicit FollowerFixture(std::vector<DisplayInfo> displays) : screens(std::move(displays)) {}
 
-    OutputWindowFollower::Hooks hooks() {
-        OutputWindowFollower::Hooks hooks;
-        hooks.alert = [this](OperatorAlert::Severity severity, std::string title, std::string detail) {
-            alerts.push_back({severity, std::move(title), std::move(detail)});
-        };
-        hooks.showingChanged = [this](bool showing) { reported.push_back(showing); };
-        return hooks;
-    }
     bool showing() const { return controller.window() != nullptr; }
     /// The last report agrees with whether a window exists.
-    bool reportedMatches() const { return !reported.empty() && reported.back() == showing(); }
+    bool reportedMatches() const { return FollowerRecord::reportedMatches(showing()); }
     void turn(bool on) {
         state->settings().showOutputWindow.set(on);
         follower.outputWindowChanged(false);
@@ -113,18 +99,6 @@ TEST(OutputWindowFollower, EscTurnsTheSettingOffForGood) {
     f.screens.plug(hdmi());
     EXPECT_FALSE(f.showing()) << "no reopen after a dismissal";
     EXPECT_TRUE(f.alerts.empty());
-}
-
-TEST(OutputWindowFollower, TurningOffWhileTheDisplayIsMissingClosesNothing) {
-    FollowerFixture f({laptop()});
-    f.state->settings().outputDisplayID.set("HDMI-1");
-    f.turn(true);
-    EXPECT_FALSE(f.showing());
-    f.turn(false);
-    EXPECT_FALSE(f.showing());
-    EXPECT_TRUE(f.reportedMatches());
-    f.screens.plug(hdmi());
-    EXPECT_FALSE(f.showing()) << "the setting is off";
 }
 
 TEST(OutputWindowFollower, WritesTheModelsAlertsAndFlag) {

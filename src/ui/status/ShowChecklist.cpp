@@ -52,11 +52,9 @@ ShowChecklistInputs readChecklistInputs(AppState& state, const ScreenDirectory& 
     in.delayEnabled = state.settings().programDelayEnabled();
     if (const auto asset = state.holdingFirstAsset())
         in.holding = ShowChecklistInputs::HoldingAsset{asset->name, asset->kind, asset->missing};
-    const std::vector<DisplayInfo> displays = screens.displays();
-    in.screenCount = int(displays.size());
+    const DisplayNames names = screens.displayNames();
+    in.screenCount = int(names.size());
     in.outputWindowShowing = state.program().outputWindowShowing;
-    DisplayNames names;
-    for (const DisplayInfo& display : displays) names.emplace_back(display.id, display.name);
     in.displayName = OutputDisplayName::current(state.settings().outputDisplayID(), names);
     const StreamStatus& stream = state.stream();
     in.streamState = stream.state;

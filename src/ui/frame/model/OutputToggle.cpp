@@ -46,7 +46,7 @@ OutputToggle OutputToggle::read(const ProgramState& program, const AppSettings& 
     in.showing = program.program().outputWindowShowing;
     in.wanted = settings.showOutputWindow();
     in.outputDisplayID = settings.outputDisplayID();
-    for (const DisplayInfo& display : screens.displays()) in.displays.emplace_back(display.id, display.name);
+    in.displays = screens.displayNames();
     return in;
 }
 

@@ -2,7 +2,7 @@
 // What the menus reach when an item is chosen: the model's operator actions, the few values an
 // item reads again at that moment, and the menus' own commands on the windows, the stored layout
 // and the requests to the views. The application's implementation is over the model
-// (AppStateCommands); tests record.
+// (AppStateMenuCommands); tests record.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -8,6 +8,12 @@ std::optional<DisplayInfo> ScreenDirectory::display(const std::string& id) const
     return std::nullopt;
 }
 
+DisplayNames ScreenDirectory::displayNames() const {
+    DisplayNames names;
+    for (auto& display : displays()) names.emplace_back(display.id, display.name);
+    return names;
+}
+
 DisplayInfo ScreenDirectory::describe(const QString& connector, const QString& manufacturer, const QString& model,
                                       const QRect& geometry, bool isPrimary) {
     const std::string port = connector.trimmed().toStdString();

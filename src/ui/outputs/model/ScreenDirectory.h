@@ -13,6 +13,7 @@
 #include <QString>
 
 #include "base/Connection.h"
+#include "ui/outputs/model/OutputDisplayName.h"
 
 class QWidget;
 
@@ -40,6 +41,8 @@ public:
 
     /// The display with `id`, when connected.
     std::optional<DisplayInfo> display(const std::string& id) const;
+    /// (identifier, name) of every display, primary first: the choices of the settings.
+    DisplayNames displayNames() const;
 
     /// The display of one screen: id = the connector name, else the display's name; name =
     /// manufacturer and model, else the connector.

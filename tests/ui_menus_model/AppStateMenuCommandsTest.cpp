@@ -1,26 +1,26 @@
+// The menus' commands over a test model, without widgets.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "ViewTestSupport.h"
-#include "app/support/FakeServices.h"
+#include "ModelTestSupport.h"
 #include "media/MediaPlaylist.h"
-#include "ui/menus/AppStateCommands.h"
+#include "ui/menus/model/AppStateMenuCommands.h"
 
 namespace velmorant {
 namespace {
 
 TEST(MediaMenuOnTheModel, StopMediaCancelsTheTakeAndForgetsThePlaylistAndNeedsTheEngines) {
     test::FakeAppState model;
-    auto commands = AppStateMenus::commands(*model, {});
+    AppStateMenuCommands commands(*model, {});
     // Without the engines nothing happens.
-    commands->stopMedia();
-    commands->mediaNext();
+    commands.stopMedia();
+    commands.mediaNext();
     auto services = std::make_shared<FakeServices>();
     services->setCurrentPlaylistKind(PlaylistKind::preShow);
     model->services.set(services);
     services->clearCalls();
-    commands->stopMedia();
+    commands.stopMedia();
     EXPECT_NE(std::find(services->calls().begin(), services->calls().end(), "cancelPendingTake()"), services->calls().end());
     EXPECT_EQ(services->currentPlaylistKind(), std::nullopt);
     model->services.set(nullptr);
