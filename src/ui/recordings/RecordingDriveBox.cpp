@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/AppState.h"
+#include "app/DiagnosticsState.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/model/Fonts.h"
@@ -249,7 +250,7 @@ void CapacityGauge::paintEvent(QPaintEvent*) {
 
 // ---- The stat cell.
 
-StatCell::StatCell(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+StatCell::StatCell(DiagnosticsState& diagnostics, QWidget* parent) : QWidget(parent), diagnostics_(diagnostics) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
@@ -296,7 +297,7 @@ void StatCell::setStat(const Stat& stat) {
         leaf_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         static_cast<QVBoxLayout*>(layout())->replaceWidget(value_, leaf_);
         value_->hide();
-        leafConnection_ = state_.diagnostics.connect([this](const auto&) { leafChanged(); });
+        leafConnection_ = diagnostics_.diagnostics.connect([this](const auto&) { leafChanged(); });
         leafText_.clear();
     } else if (!stat.valueLeaf && hadLeaf) {
         leafConnection_ = {};
@@ -317,7 +318,7 @@ void StatCell::setStat(const Stat& stat) {
 
 void StatCell::leafChanged() {
     if (!leaf_ || !stat_.valueLeaf) return;
-    std::string text = stat_.valueLeaf(state_);
+    std::string text = stat_.valueLeaf(diagnostics_);
     if (text == leafText_ && !leaf_->text().isEmpty()) return;
     leafText_ = std::move(text);
     leaf_->setText(q(leafText_));

@@ -26,6 +26,7 @@ class ElidingLabel;
 class RecordingCautionText;
 class RecordingDriveMenu;
 class StatCell;
+struct DiagnosticsState;
 
 class RecordingDriveBox : public QGroupBox {
 public:
@@ -111,7 +112,7 @@ private:
 /// `value` and keeps the label in step with it.
 class StatCell : public QWidget {
 public:
-    StatCell(AppState& state, QWidget* parent = nullptr);
+    explicit StatCell(DiagnosticsState& diagnostics, QWidget* parent = nullptr);
     ~StatCell() override;
     void setStat(const Stat& stat);
     const Stat& stat() const { return stat_; }
@@ -124,7 +125,7 @@ private:
     void leafChanged();
     void relabel();
 
-    AppState& state_;
+    DiagnosticsState& diagnostics_;
     Stat stat_;
     QLabel* title_;
     ElidingLabel* value_;

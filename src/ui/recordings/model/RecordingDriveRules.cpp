@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "app/AppState.h"
+#include "app/DiagnosticsState.h"
 #include "app/ProgramStatusTexts.h"
 #include "app/RecordingSetupQueries.h"
 #include "capture/TimeFormatter.h"
@@ -141,7 +142,7 @@ std::vector<Stat> RecordingDriveRules::statCells(const DiskStatus& disk, Recordi
         rate.role = Theme::Role::destructive;
     else if (holds(disk.warnings, StorageWarning::slowWrites))
         rate.role = Theme::Role::caution;
-    rate.valueLeaf = [](const AppState& model) { return writeRate(model.diagnostics().diskWriteBytesPerSecond); };
+    rate.valueLeaf = [](const DiagnosticsState& model) { return writeRate(model.diagnostics().diskWriteBytesPerSecond); };
     cells.push_back(std::move(rate));
 
     const int64_t perHour = estimatedBytesPerSecond(codec, format) * 3600;

@@ -20,6 +20,7 @@
 namespace velmorant {
 
 class AppState;
+struct DiagnosticsState;
 
 /// One figure of the stat grid with its caption.
 struct Stat {
@@ -30,8 +31,8 @@ struct Stat {
     std::optional<Theme::Role> role;
     /// Value and detail are shortened in the middle (a path), else at the end.
     bool middleTruncate = false;
-    /// When set, the figure is this text of the model, kept live by a leaf of its own.
-    std::function<std::string(const AppState&)> valueLeaf;
+    /// When set, the figure is this text of the model's diagnostics, kept live by a leaf of its own.
+    std::function<std::string(const DiagnosticsState&)> valueLeaf;
 
     /// Compares everything but the leaf function (only whether there is one).
     bool operator==(const Stat& other) const {
