@@ -31,10 +31,14 @@ struct AudioPageTest : testing::Test {
     std::shared_ptr<test::FakeAudioOutputDirectory> directory = std::make_shared<test::FakeAudioOutputDirectory>();
     std::shared_ptr<const AudioDevices> devices = std::make_shared<AudioDevices>(directory);
     AppSettings& settings() { return state->settings(); }
+    /// The bus outputs go through the model, as the settings window wires them.
+    AudioSettings::SetBusOutput modelBusOutput() {
+        return [this](AudioBus bus, const AudioBusOutput& output) { state->setBusOutput(bus, output); };
+    }
 };
 
 TEST_F(AudioPageTest, BusButtonsStoreAnySetAndAnEmptySetStillFeedsMaster) {
-    AudioSettings page(*state, devices);
+    AudioSettings page(*state, settings(), modelBusOutput(), devices);
     QToolButton* m = page.busButton(AudioBus::master);
     QToolButton* a = page.busButton(AudioBus::a);
     EXPECT_TRUE(m->isChecked());
@@ -51,7 +55,7 @@ TEST_F(AudioPageTest, BusButtonsStoreAnySetAndAnEmptySetStillFeedsMaster) {
 }
 
 TEST_F(AudioPageTest, DelayIsStoredAsTypedAndNonFiniteTextKeepsIt) {
-    AudioSettings page(*state, devices);
+    AudioSettings page(*state, settings(), modelBusOutput(), devices);
     test::commitTyped(page.delayRow(), "2500");
     EXPECT_EQ(settings().newInputAudioDelayMs(), 2500);
     EXPECT_EQ(settings().newInputAudio().delayMs, 1000) << "limited where it is used";
@@ -62,7 +66,7 @@ TEST_F(AudioPageTest, DelayIsStoredAsTypedAndNonFiniteTextKeepsIt) {
 }
 
 TEST_F(AudioPageTest, FadeToBlackStoresThenTellsTheEnginesOnce) {
-    AudioSettings page(*state, devices);
+    AudioSettings page(*state, settings(), modelBusOutput(), devices);
     QCheckBox* fade = page.toggle("Fade to Black includes audio");
     ASSERT_NE(fade, nullptr);
     fade->click();  // no engines yet: only stored
@@ -89,7 +93,7 @@ TEST_F(AudioPageTest, BusOutputsListDevicesAndAnUnpluggedChoiceReadsNotConnected
     mixer.busB = AudioBusOutput{-6, true, std::nullopt};
     settings().audioMixer.set(mixer);
 
-    AudioSettings page(*state, devices);
+    AudioSettings page(*state, settings(), modelBusOutput(), devices);
     auto* busA = page.outputPicker(AudioBus::a);
     auto* busB = page.outputPicker(AudioBus::b);
     EXPECT_EQ(items(busA), (QStringList{"No output", "Desk Speakers", "Monitor"}));
@@ -118,16 +122,16 @@ TEST_F(AudioPageTest, AStoredDeviceWithoutReadableNameReadsNotConnected) {
     AudioMixerSettings mixer;
     mixer.busA.deviceUID = "usb-1";
     settings().audioMixer.set(mixer);
-    AudioSettings page(*state, devices);
+    AudioSettings page(*state, settings(), modelBusOutput(), devices);
     EXPECT_EQ(page.outputPicker(AudioBus::a)->currentText(), "Not connected");
     // Without any device list the stored choice still shows.
-    AudioSettings bare(*state, nullptr);
+    AudioSettings bare(*state, settings(), modelBusOutput(), nullptr);
     EXPECT_EQ(items(bare.outputPicker(AudioBus::a)), (QStringList{"No output", "Not connected"}));
 }
 
 TEST_F(AudioPageTest, MeterChannelsOfferFourCountsAndLeaveAnOtherAlone) {
     settings().meterChannelCount.set(6);
-    AudioSettings page(*state, devices);
+    AudioSettings page(*state, settings(), modelBusOutput(), devices);
     auto* meters = page.meterPicker();
     EXPECT_EQ(items(meters), (QStringList{"2", "4", "8", "16"}));
     EXPECT_EQ(meters->currentIndex(), -1);
@@ -137,7 +141,7 @@ TEST_F(AudioPageTest, MeterChannelsOfferFourCountsAndLeaveAnOtherAlone) {
 }
 
 TEST_F(AudioPageTest, VolumeSliderWritesOnlyWhenMoved) {
-    AudioSettings page(*state, devices);
+    AudioSettings page(*state, settings(), modelBusOutput(), devices);
     page.resize(page.sizeHint());
     page.show();
     QSlider* volume = page.volumeSlider();

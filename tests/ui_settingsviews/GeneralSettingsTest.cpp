@@ -23,7 +23,7 @@ TEST(GeneralSettingsTest, TurningTipsBackOnForgetsWhatWasLearnedTurningThemOffDo
     auto& defaults = *state->settings().defaults();
     defaults.set(GeneralSettings::tipsRemoveLearnedKey, true);
     defaults.set(GeneralSettings::tipsClipLearnedKey, true);
-    GeneralSettings page(*state);
+    GeneralSettings page(*state, state->settings());
     QCheckBox* tips = page.toggle("Show timeline tips");
     ASSERT_NE(tips, nullptr);
     EXPECT_TRUE(tips->isChecked()) << "tips show by default";
@@ -41,7 +41,7 @@ TEST(GeneralSettingsTest, TurningTipsBackOnForgetsWhatWasLearnedTurningThemOffDo
 
 TEST(GeneralSettingsTest, ShowTheInputsStoresTheSettingBeforeTheMonitorRestarts) {
     test::FakeAppState state;
-    GeneralSettings page(*state);
+    GeneralSettings page(*state, state->settings());
     QCheckBox* inputs = page.toggle("Show the inputs");
     ASSERT_NE(inputs, nullptr);
     // Without engine services only the setting changes.
@@ -66,7 +66,7 @@ TEST(GeneralSettingsTest, ShowTheInputsStoresTheSettingBeforeTheMonitorRestarts)
 TEST(GeneralSettingsTest, TogglesWriteTheirSettingsAndFollowChangesMadeElsewhere) {
     test::FakeAppState state;
     AppSettings& s = state->settings();
-    GeneralSettings page(*state);
+    GeneralSettings page(*state, state->settings());
     struct Case {
         const char* title;
         std::function<bool()> read;
@@ -97,7 +97,7 @@ TEST(GeneralSettingsTest, TheTransitionPickerOffersFourPresetsAndLeavesAnotherVa
     test::FakeAppState state;
     AppSettings& s = state->settings();
     s.programTransition.set(TransitionStyle::fade(1));
-    GeneralSettings page(*state);
+    GeneralSettings page(*state, state->settings());
     auto* picker = page.transitionPicker();
     ASSERT_EQ(picker->count(), 4);
     EXPECT_EQ(picker->itemText(0), "Cut");

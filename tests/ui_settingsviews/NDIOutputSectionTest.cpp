@@ -29,7 +29,7 @@ protected:
     NDIOutputSectionTest() { state->services.set(services); }
 
     std::unique_ptr<Section> shownSection() {
-        auto section = std::make_unique<Section>(*state, world.environment());
+        auto section = std::make_unique<Section>(*state, state->settings(), *state, world.environment());
         section->resize(600, section->sizeHint().height());
         section->show();
         return section;

@@ -19,10 +19,15 @@
 namespace velmorant {
 namespace {
 
+// The replay delay goes through the model, as the settings window wires it.
+std::function<void(double)> modelDelay(AppState& state) {
+    return [&state](double seconds) { state.setDelay(seconds); };
+}
+
 TEST(ReplaySettingsTest, CommitsStoreTheClampedValueAndTheRowShowsIt) {
     test::FakeAppState state;
     AppSettings& s = state->settings();
-    ReplaySettings page(*state);
+    ReplaySettings page(state->settings(), modelDelay(*state));
     page.show();
     struct Case {
         NumberEntryRow* row;
@@ -51,7 +56,7 @@ TEST(ReplaySettingsTest, EveryCommitWritesEvenWhenTheValueIsTheSame) {
     test::FakeAppState state;
     AppSettings& s = state->settings();
     s.preRollSeconds.set(10);
-    ReplaySettings page(*state);
+    ReplaySettings page(state->settings(), modelDelay(*state));
     page.show();
     int writes = 0;
     // The store announces every write of the key, also of an equal value.
@@ -68,7 +73,7 @@ TEST(ReplaySettingsTest, TheReplayDelayMovesTheRunningReplayAtOnce) {
     auto services = std::make_shared<FakeServices>();
     state->services.set(services);
     services->clearCalls();
-    ReplaySettings page(*state);
+    ReplaySettings page(state->settings(), modelDelay(*state));
     page.show();
     test::commitTyped(page.delayRow(), "45");
     EXPECT_EQ(state->settings().defaultDelaySeconds(), 45);
@@ -81,7 +86,7 @@ TEST(ReplaySettingsTest, TheReturnToggleNamesDelayOrInputAndFollowsTheSwitch) {
     test::FakeAppState state;
     AppSettings& s = state->settings();
     s.programDelayEnabled.set(false);
-    ReplaySettings page(*state);
+    ReplaySettings page(state->settings(), modelDelay(*state));
     EXPECT_EQ(page.returnToggle()->text(), "Back to Input when Vazaro catches up to live");
     s.programDelayEnabled.set(true);
     EXPECT_EQ(page.returnToggle()->text(), "Back to Delay when Vazaro catches up to live");

@@ -11,8 +11,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
 #include "audio/AudioMixerSettings.h"
+#include "control/OperatorActions.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/settingsviews/SettingsControls.h"
@@ -48,13 +48,18 @@ bool AudioSettings::connected(const AudioDevices* devices, const std::string& ui
     return device && devices->string(*device, AudioDeviceProperty::name).has_value();
 }
 
-AudioSettings::AudioSettings(AppState& state, std::shared_ptr<const AudioDevices> devices, QWidget* parent)
-    : QWidget(parent), state_(state), devices_(std::move(devices)) {
+AudioSettings::AudioSettings(OperatorActions& actions, AppSettings& settings, SetBusOutput setBusOutput,
+                             std::shared_ptr<const AudioDevices> devices, QWidget* parent)
+    : QWidget(parent),
+      actions_(actions),
+      settings_(settings),
+      setBusOutput_(std::move(setBusOutput)),
+      devices_(std::move(devices)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* form = new SettingsForm(this);
     layout->addWidget(form);
-    AppSettings& s = state_.settings();
+    AppSettings& s = settings_;
 
     SettingsGroup* mixer = form->addSection(
         QStringLiteral("Audio Mixer"),
@@ -98,8 +103,8 @@ AudioSettings::AudioSettings(AppState& state, std::shared_ptr<const AudioDevices
     mixer->addRow(QStringLiteral("Default input audio delay"), delay_);
 
     fade_ = addToggle(mixer, QStringLiteral("Fade to Black includes audio"), {}, [this](bool on) {
-        state_.settings().fadeToBlackIncludesAudio.set(on);
-        state_.audioMixerChanged();
+        settings_.fadeToBlackIncludesAudio.set(on);
+        actions_.audioMixerChanged();
     });
     inputMeters_ = addToggle(mixer, QStringLiteral("Show audio meters next to inputs"), {},
                              [&s](bool on) { s.showInputMeters.set(on); });
@@ -182,7 +187,7 @@ void AudioSettings::showEvent(QShowEvent* event) {
 }
 
 void AudioSettings::refresh() {
-    const AppSettings& s = state_.settings();
+    const AppSettings& s = settings_;
     showToggle(follow_, s.newInputsFollowVideo());
     const std::set<AudioBus> buses = s.newInputBuses();
     for (AudioBus bus : {AudioBus::master, AudioBus::a, AudioBus::b}) {
@@ -206,7 +211,7 @@ void AudioSettings::refresh() {
 }
 
 void AudioSettings::refreshOutputs() {
-    const AudioMixerSettings mixer = state_.settings().audioMixer();
+    const AudioMixerSettings mixer = settings_.audioMixer();
     const std::vector<AudioDevices::Output> outputs = devices_ ? devices_->outputs() : std::vector<AudioDevices::Output>{};
     for (AudioBus bus : {AudioBus::a, AudioBus::b}) {
         const std::optional<std::string>& stored = busOutput(mixer, bus).deviceUID;
@@ -228,9 +233,9 @@ void AudioSettings::refreshOutputs() {
 
 void AudioSettings::pickOutput(AudioBus bus, const std::string& value) {
     // The bus keeps its level and mute; only the device changes.
-    AudioBusOutput output = busOutput(state_.settings().audioMixer(), bus);
+    AudioBusOutput output = busOutput(settings_.audioMixer(), bus);
     output.deviceUID = value.empty() ? std::nullopt : std::optional<std::string>(value);
-    state_.setBusOutput(bus, output);
+    setBusOutput_(bus, output);
 }
 
 }  // namespace velmorant

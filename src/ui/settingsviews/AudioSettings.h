@@ -4,6 +4,7 @@
 // and B, the meters' channel count and the operator's monitoring. The device list is read afresh
 // each time the page shows and whenever the mixer setting changes; the page does not watch the
 // system's devices itself. The bus output pickers' entries are AudioSettingsRules.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,8 +24,10 @@ class QToolButton;
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
 class NumberRow;
+class OperatorActions;
+struct AudioBusOutput;
 template <class T>
 class SettingsPicker;
 
@@ -36,9 +39,13 @@ public:
     /// The stored device can be found and its name read.
     static bool connected(const AudioDevices* devices, const std::string& uid);
 
+    /// Stores a bus's output in the mixer setting and tells the engines (the model's).
+    using SetBusOutput = std::function<void(AudioBus bus, const AudioBusOutput& output)>;
+
     /// `devices` lists the system's outputs (none: only "No output" and a stored device's
     /// "Not connected" are offered).
-    AudioSettings(AppState& state, std::shared_ptr<const AudioDevices> devices, QWidget* parent = nullptr);
+    AudioSettings(OperatorActions& actions, AppSettings& settings, SetBusOutput setBusOutput,
+                  std::shared_ptr<const AudioDevices> devices, QWidget* parent = nullptr);
     ~AudioSettings() override;
 
     QCheckBox* toggle(const QString& title) const;
@@ -59,7 +66,9 @@ private:
     void refreshOutputs();
     void pickOutput(AudioBus bus, const std::string& value);
 
-    AppState& state_;
+    OperatorActions& actions_;
+    AppSettings& settings_;
+    SetBusOutput setBusOutput_;
     std::shared_ptr<const AudioDevices> devices_;
     QCheckBox *follow_, *fade_, *inputMeters_, *monitor_;
     QToolButton *master_, *a_, *b_;

@@ -2,7 +2,7 @@
 
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "control/OperatorActions.h"
 #include "settings/AppSettings.h"
 #include "settings/DefaultsKeyChanges.h"
 #include "settings/SettingsReaders.h"
@@ -14,8 +14,8 @@ namespace velmorant {
 
 namespace {
 
-bool storedFlag(const AppState& state, const char* key, bool fallback) {
-    const auto& defaults = state.settings().defaults();
+bool storedFlag(const AppSettings& settings, const char* key, bool fallback) {
+    const auto& defaults = settings.defaults();
     return defaults ? SettingsReaders::flag(defaults->object(key)).value_or(fallback) : fallback;
 }
 
@@ -39,17 +39,18 @@ void GeneralSettings::setTipsShown(AppSettings& settings, bool on) {
     storeFlag(settings, tipsShowKey, on);
 }
 
-void GeneralSettings::setMonitorInputsWhenIdle(AppState& state, bool on) {
-    state.settings().monitorInputsWhenIdle.set(on);
-    state.restartMonitor();
+void GeneralSettings::setMonitorInputsWhenIdle(OperatorActions& actions, AppSettings& settings, bool on) {
+    settings.monitorInputsWhenIdle.set(on);
+    actions.restartMonitor();
 }
 
-GeneralSettings::GeneralSettings(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+GeneralSettings::GeneralSettings(OperatorActions& actions, AppSettings& settings, QWidget* parent)
+    : QWidget(parent), actions_(actions), settings_(settings) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* form = new SettingsForm(this);
     layout->addWidget(form);
-    AppSettings& s = state_.settings();
+    AppSettings& s = settings_;
 
     SettingsGroup* launch = form->addSection(QStringLiteral("At Launch"));
     autoStart_ = addToggle(launch, QStringLiteral("Start recording automatically"), {},
@@ -63,7 +64,7 @@ GeneralSettings::GeneralSettings(AppState& state, QWidget* parent) : QWidget(par
                        "After Stop the recording stays in the timeline, cued in Vazaro: Take puts it on Program like a "
                        "clip."));
     monitor_ = addToggle(idle, QStringLiteral("Show the inputs"), {},
-                         [this](bool on) { setMonitorInputsWhenIdle(state_, on); });
+                         [this](bool on) { setMonitorInputsWhenIdle(actions_, settings_, on); });
     keep_ = addToggle(idle, QStringLiteral("Keep the recording in the timeline after Stop"), {},
                       [&s](bool on) { s.keepRecordingAfterStop.set(on); });
 
@@ -73,12 +74,12 @@ GeneralSettings::GeneralSettings(AppState& state, QWidget* parent) : QWidget(par
     tips_ = addToggle(deck, QStringLiteral("Show timeline tips"),
                       QStringLiteral("Hints under the timeline until you have removed something and saved a clip. "
                                      "Turning this on shows them all again."),
-                      [this](bool on) { setTipsShown(state_.settings(), on); });
+                      [this](bool on) { setTipsShown(settings_, on); });
     meters_ = addToggle(deck, QStringLiteral("Show all meter channels"),
                         QStringLiteral("When off, a channel's meter appears once it carries sound."),
-                        [this](bool on) { storeFlag(state_.settings(), metersShowAllKey, on); });
+                        [this](bool on) { storeFlag(settings_, metersShowAllKey, on); });
     status_ = addToggle(deck, QStringLiteral("Always show all status items"), {},
-                        [this](bool on) { storeFlag(state_.settings(), statusShowAllKey, on); });
+                        [this](bool on) { storeFlag(settings_, statusShowAllKey, on); });
 
     SettingsGroup* program = form->addSection(
         QStringLiteral("Program"),
@@ -113,14 +114,14 @@ QCheckBox* GeneralSettings::toggle(const QString& title) const {
 }
 
 void GeneralSettings::refresh() {
-    const AppSettings& s = state_.settings();
+    const AppSettings& s = settings_;
     showToggle(autoStart_, s.autoStartCapture());
     showToggle(resume_, s.resumeOnReconnect());
     showToggle(monitor_, s.monitorInputsWhenIdle());
     showToggle(keep_, s.keepRecordingAfterStop());
-    showToggle(tips_, storedFlag(state_, tipsShowKey, true));
-    showToggle(meters_, storedFlag(state_, metersShowAllKey, false));
-    showToggle(status_, storedFlag(state_, statusShowAllKey, false));
+    showToggle(tips_, storedFlag(settings_, tipsShowKey, true));
+    showToggle(meters_, storedFlag(settings_, metersShowAllKey, false));
+    showToggle(status_, storedFlag(settings_, statusShowAllKey, false));
     transition_->showValue(s.programTransition());
 }
 

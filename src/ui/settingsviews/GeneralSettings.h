@@ -14,7 +14,7 @@ class QCheckBox;
 namespace velmorant {
 
 class AppSettings;
-class AppState;
+class OperatorActions;
 template <class T>
 class SettingsPicker;
 
@@ -30,7 +30,7 @@ public:
     /// The transitions offered for Program, in order: cut, fade 0.5 s, dissolve 0.5 s and 1 s.
     static const std::vector<TransitionStyle>& transitionPresets();
 
-    explicit GeneralSettings(AppState& state, QWidget* parent = nullptr);
+    GeneralSettings(OperatorActions& actions, AppSettings& settings, QWidget* parent = nullptr);
     ~GeneralSettings() override;
 
     QCheckBox* toggle(const QString& title) const;
@@ -39,12 +39,13 @@ public:
     /// Turns the timeline tips on (every learned hint comes back) or off (the learned flags stay).
     static void setTipsShown(AppSettings& settings, bool on);
     /// Stores whether the idle monitor shows the inputs, then restarts it when the engines run.
-    static void setMonitorInputsWhenIdle(AppState& state, bool on);
+    static void setMonitorInputsWhenIdle(OperatorActions& actions, AppSettings& settings, bool on);
 
 private:
     void refresh();
 
-    AppState& state_;
+    OperatorActions& actions_;
+    AppSettings& settings_;
     QCheckBox *autoStart_, *resume_, *monitor_, *keep_, *tips_, *meters_, *status_;
     SettingsPicker<TransitionStyle>* transition_;
     std::vector<Connection> connections_;

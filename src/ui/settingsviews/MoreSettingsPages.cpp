@@ -24,7 +24,12 @@ void registerMoreSettingsPages(std::shared_ptr<const AudioDevices> soundOutputs)
     });
     SettingsView::setPage(SettingsSection::audio,
                           [soundOutputs = std::move(soundOutputs)](AppState& state, const SettingsPageEnvironment&) {
-                              return new AudioSettings(state, soundOutputs);
+                              return new AudioSettings(
+                                  state, state.settings(),
+                                  [&state](AudioBus bus, const AudioBusOutput& output) {
+                                      state.setBusOutput(bus, output);
+                                  },
+                                  soundOutputs);
                           });
     SettingsView::setPage(SettingsSection::keyboard, [](AppState& state, const SettingsPageEnvironment&) {
         return new KeyboardSettings(state.settings(), KeyboardSettingsModel::sections(DeckKeyMap::table()));

@@ -6,7 +6,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "app/OutputsState.h"
+#include "control/OperatorActions.h"
 #include "devices/ndi/NDIRuntime.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/model/Fonts.h"
@@ -27,10 +28,13 @@ QString trademarkNotice() {
 
 }  // namespace
 
-NDIOutputSection::NDIOutputSection(AppState& state, const SettingsPageEnvironment& environment, QWidget* parent)
+NDIOutputSection::NDIOutputSection(OperatorActions& actions, AppSettings& settings, OutputsState& outputs,
+                                   const SettingsPageEnvironment& environment, QWidget* parent)
     : QWidget(parent),
-      state_(state),
-      environment_(SettingsPageEnvironment::completed(environment, state)),
+      actions_(actions),
+      settings_(settings),
+      outputs_(outputs),
+      environment_(SettingsPageEnvironment::completed(environment)),
       alive_(std::make_shared<NDIOutputSection*>(this)) {
     setObjectName(QStringLiteral("NDIOutputSection"));
     auto* column = new QVBoxLayout(this);
@@ -84,13 +88,13 @@ NDIOutputSection::NDIOutputSection(AppState& state, const SettingsPageEnvironmen
     column->addWidget(footer);
 
     // The field starts from the stored name; only later changes wait to be applied.
-    name_->setText(QString::fromStdString(state_.settings().ndiOutput().name));
+    name_->setText(QString::fromStdString(settings_.ndiOutput().name));
     connect(name_, &QLineEdit::textChanged, this, [this] { applyNameLater(); });
     connect(name_, &QLineEdit::returnPressed, this, [this] { applyName(); });
 
     auto any = [this](const auto&) { update(); };
-    connections_.push_back(state_.settings().ndiOutput.connect(any));
-    connections_.push_back(state_.ndiOutput.connect(any));
+    connections_.push_back(settings_.ndiOutput.connect(any));
+    connections_.push_back(outputs_.ndiOutput.connect(any));
     update();
 }
 
@@ -107,23 +111,23 @@ void NDIOutputSection::applyWaitingName() {
 }
 
 void NDIOutputSection::setSending(bool on) {
-    AppSettings& settings = state_.settings();
+    AppSettings& settings = settings_;
     NDIOutputSettings stored = settings.ndiOutput();
     if (stored.enabled == on) return;
     stored.enabled = on;
     settings.ndiOutput.set(stored);
-    state_.ndiOutputChanged();
+    actions_.ndiOutputChanged();
 }
 
 void NDIOutputSection::applyName() {
     pending_.reset();
-    AppSettings& settings = state_.settings();
+    AppSettings& settings = settings_;
     NDIOutputSettings stored = settings.ndiOutput();
     const std::optional<std::string> name = NDIOutputSectionRules::nameToStore(name_->text(), stored.name);
     if (!name) return;
     stored.name = *name;
     settings.ndiOutput.set(stored);
-    if (stored.enabled) state_.ndiOutputChanged();
+    if (stored.enabled) actions_.ndiOutputChanged();
 }
 
 void NDIOutputSection::applyNameLater() {
@@ -138,8 +142,8 @@ void NDIOutputSection::applyNameLater() {
 }
 
 void NDIOutputSection::update() {
-    showToggle(toggle_, state_.settings().ndiOutput().enabled);
-    const NDIOutputSectionRules::StatusRows rows = NDIOutputSectionRules::derive(state_.ndiOutput());
+    showToggle(toggle_, settings_.ndiOutput().enabled);
+    const NDIOutputSectionRules::StatusRows rows = NDIOutputSectionRules::derive(outputs_.ndiOutput());
     if (shown_ && *shown_ == rows) return;
     // Texts change in place; rows show or hide only when the state changes.
     if (!shown_ || shown_->shown != rows.shown || shown_->failed != rows.failed) {

@@ -22,14 +22,17 @@ class QLineEdit;
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
+class OperatorActions;
 class SettingsGroup;
+struct OutputsState;
 
 class NDIOutputSection : public QWidget {
 public:
     static constexpr int applyDelayMs = 1000;
 
-    NDIOutputSection(AppState& state, const SettingsPageEnvironment& environment, QWidget* parent = nullptr);
+    NDIOutputSection(OperatorActions& actions, AppSettings& settings, OutputsState& outputs,
+                     const SettingsPageEnvironment& environment, QWidget* parent = nullptr);
     ~NDIOutputSection() override;
 
     /// Stores the field's name (trimmed) and restarts a running sender under it.
@@ -53,7 +56,9 @@ private:
     void applyWaitingName();
     void update();
 
-    AppState& state_;
+    OperatorActions& actions_;
+    AppSettings& settings_;
+    OutputsState& outputs_;
     SettingsPageEnvironment environment_;
     SettingsGroup* group_;
     QCheckBox* toggle_;

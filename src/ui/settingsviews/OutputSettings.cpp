@@ -96,7 +96,7 @@ OutputSettings::OutputSettings(AppState& state, const SettingsPageEnvironment& e
                          static_cast<QWidget*>(framesText_)})
         showRow(hardwareGroup_, row, false);
 
-    ndi_ = new NDIOutputSection(state_, environment_, this);
+    ndi_ = new NDIOutputSection(state_, state_.settings(), state_, environment_, this);
     form->addSection(ndi_);
 
     SettingsGroup* window = form->addSection(

@@ -4,7 +4,6 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/settingsviews/SettingsControls.h"
@@ -12,13 +11,14 @@
 
 namespace velmorant {
 
-ReplaySettings::ReplaySettings(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+ReplaySettings::ReplaySettings(AppSettings& settings, std::function<void(double)> setDelay, QWidget* parent)
+    : QWidget(parent), settings_(settings), setDelay_(std::move(setDelay)) {
     setObjectName(QStringLiteral("ReplaySettings"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* form = new SettingsForm(this);
     layout->addWidget(form);
-    AppSettings& s = state_.settings();
+    AppSettings& s = settings_;
 
     SettingsGroup* delay = form->addSection(
         QStringLiteral("Vazaro Delay"),
@@ -26,7 +26,7 @@ ReplaySettings::ReplaySettings(AppState& state, QWidget* parent) : QWidget(paren
                        "remembered for the next session."));
     delay_ = new NumberRow(
         QStringLiteral("Vazaro delay"), [&s] { return s.defaultDelaySeconds(); },
-        [this](double typed) { state_.setDelay(ReplaySettingsRules::clampedDelay(typed)); }, QStringLiteral("s"), 80);
+        [this](double typed) { setDelay_(ReplaySettingsRules::clampedDelay(typed)); }, QStringLiteral("s"), 80);
     delay->addRow(QStringLiteral("Vazaro delay"), delay_);
 
     SettingsGroup* playback = form->addSection(QStringLiteral("Playback"));
@@ -60,7 +60,7 @@ ReplaySettings::ReplaySettings(AppState& state, QWidget* parent) : QWidget(paren
 ReplaySettings::~ReplaySettings() = default;
 
 void ReplaySettings::refresh() {
-    const AppSettings& s = state_.settings();
+    const AppSettings& s = settings_;
     showToggle(pause_, s.pauseOnEnterReplay());
     showToggle(return_, s.returnToLiveAtBufferEnd());
     const QString title = ReplaySettingsRules::returnToLiveTitle(s.programDelayEnabled());

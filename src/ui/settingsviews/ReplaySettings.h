@@ -1,8 +1,9 @@
 #pragma once
 // The Vazaro page: how far behind live Enter Vazaro cues, how replay starts and ends, and the
 // pre- and post-roll of clips. Every commit writes, also when the clamped value equals the stored
-// one; the replay delay goes through the model so the running replay moves at once. The ranges
-// and the return switch's title are ReplaySettingsRules.
+// one; the replay delay goes through `setDelay` (the model's) so the running replay moves at
+// once. The ranges and the return switch's title are ReplaySettingsRules.
+#include <functional>
 #include <vector>
 
 #include <QWidget>
@@ -13,12 +14,12 @@ class QCheckBox;
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
 class NumberRow;
 
 class ReplaySettings : public QWidget {
 public:
-    explicit ReplaySettings(AppState& state, QWidget* parent = nullptr);
+    ReplaySettings(AppSettings& settings, std::function<void(double seconds)> setDelay, QWidget* parent = nullptr);
     ~ReplaySettings() override;
 
     NumberRow* delayRow() const { return delay_; }
@@ -30,7 +31,8 @@ public:
 private:
     void refresh();
 
-    AppState& state_;
+    AppSettings& settings_;
+    std::function<void(double)> setDelay_;
     NumberRow *delay_, *preRoll_, *postRoll_;
     QCheckBox *pause_, *return_;
     std::vector<Connection> connections_;

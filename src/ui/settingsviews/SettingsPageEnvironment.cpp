@@ -37,6 +37,14 @@ DeckLinkOutputBackend& playoutCards() {
 }  // namespace
 
 SettingsPageEnvironment SettingsPageEnvironment::completed(SettingsPageEnvironment environment, AppState& state) {
+    if (!environment.setSampleFile)
+        environment.setSampleFile = [&state](const std::optional<std::filesystem::path>& file, const CaptureFormat& format) {
+            if (state.mockProvider) state.mockProvider->setSampleFile(file, format);
+        };
+    return completed(std::move(environment));
+}
+
+SettingsPageEnvironment SettingsPageEnvironment::completed(SettingsPageEnvironment environment) {
     if (!environment.chooseMovie) environment.chooseMovie = chooseMovieWithDialog;
     if (!environment.deckLinkDriver)
         environment.deckLinkDriver = [] {
@@ -46,10 +54,6 @@ SettingsPageEnvironment SettingsPageEnvironment::completed(SettingsPageEnvironme
     if (!environment.after)
         environment.after = [](int milliseconds, std::function<void()> action) {
             QTimer::singleShot(milliseconds, std::move(action));
-        };
-    if (!environment.setSampleFile)
-        environment.setSampleFile = [&state](const std::optional<std::filesystem::path>& file, const CaptureFormat& format) {
-            if (state.mockProvider) state.mockProvider->setSampleFile(file, format);
         };
     if (!environment.outputModes)
         environment.outputModes = [](const std::string& deviceID, HardwareOutputConnection connection) {

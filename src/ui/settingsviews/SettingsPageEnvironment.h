@@ -44,6 +44,8 @@ struct SettingsPageEnvironment {
 
     /// Fills every member left empty with the standard one over `state`.
     static SettingsPageEnvironment completed(SettingsPageEnvironment environment, AppState& state);
+    /// Fills every member left empty but the test source's, which needs the model.
+    static SettingsPageEnvironment completed(SettingsPageEnvironment environment);
 };
 
 }  // namespace velmorant

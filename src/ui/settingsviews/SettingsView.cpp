@@ -47,7 +47,7 @@ const char* viewName(SettingsSection section) {
 std::map<SettingsSection, SettingsView::PageFactory>& pages() {
     static std::map<SettingsSection, SettingsView::PageFactory> table{
         {SettingsSection::general,
-         [](AppState& state, const SettingsPageEnvironment&) { return new GeneralSettings(state); }},
+         [](AppState& state, const SettingsPageEnvironment&) { return new GeneralSettings(state, state.settings()); }},
         {SettingsSection::capture,
          [](AppState& state, const SettingsPageEnvironment& environment) {
              return new CaptureSettings(state, environment);

@@ -1,5 +1,6 @@
 #include "ui/settingsviews/ShowSettingsPages.h"
 
+#include "app/AppState.h"
 #include "ui/settingsviews/ProgramDelaySettings.h"
 #include "ui/settingsviews/RecordingSettings.h"
 #include "ui/settingsviews/ReplaySettings.h"
@@ -12,7 +13,7 @@ void registerShowSettingsPages() {
         return new ProgramDelaySettings(state);
     });
     SettingsView::setPage(SettingsSection::replay, [](AppState& state, const SettingsPageEnvironment&) {
-        return new ReplaySettings(state);
+        return new ReplaySettings(state.settings(), [&state](double seconds) { state.setDelay(seconds); });
     });
     SettingsView::setPage(SettingsSection::recording, [](AppState& state, const SettingsPageEnvironment&) {
         return new RecordingSettings(state);
