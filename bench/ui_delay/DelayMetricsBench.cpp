@@ -121,7 +121,8 @@ void BM_DelayMetrics_partsAndFitting(benchmark::State& bench) {
     int step = 0;
     for (auto _ : bench) {
         metricsTick(*model, ++step);
-        const auto parts = DelayMetrics::of(*model).parts();
+        const auto parts = DelayMetrics::of(*model, model->settings(), model->delayEditsModel, model->clocks, model->delayFigures())
+                                .parts();
         benchmark::DoNotOptimize(DelayMetricsLine::fitting(metricsCandidates(parts), metrics, 200));
     }
 }

@@ -22,6 +22,10 @@ std::vector<Connection> watchMetrics(AppState& state, const std::function<void()
     return connections;
 }
 
+DelayMetrics metricsNow(const AppState& state) {
+    return DelayMetrics::of(state, state.settings(), state.delayEditsModel, state.clocks, state.delayFigures());
+}
+
 }  // namespace
 
 DelayMetricsLine::DelayMetricsLine(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
@@ -49,7 +53,7 @@ std::string DelayMetricsLine::fitting(const std::vector<std::string>& candidates
 }
 
 void DelayMetricsLine::refresh() {
-    auto parts = DelayMetrics::of(state_).parts();
+    auto parts = metricsNow(state_).parts();
     if (parts == parts_) return;
     parts_ = std::move(parts);
     candidates_ = metricsCandidates(parts_);
@@ -83,11 +87,11 @@ DelayDistanceBar::DelayDistanceBar(AppState& state, QWidget* parent) : QWidget(p
         "Live to Program: the delay viewers get (filled), Minimum Delay (orange mark) and the target (white mark)."));
     setAccessibleName(QString());
     connections_ = watchMetrics(state_, [this] { refresh(); });
-    bar_ = DelayMetrics::of(state_).bar();
+    bar_ = metricsNow(state_).bar();
 }
 
 void DelayDistanceBar::refresh() {
-    const DelayMetrics::Bar bar = DelayMetrics::of(state_).bar();
+    const DelayMetrics::Bar bar = metricsNow(state_).bar();
     if (bar == bar_) return;
     bar_ = bar;
     update();

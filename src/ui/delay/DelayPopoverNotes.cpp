@@ -79,7 +79,8 @@ DelayPopoverStatusLine::DelayPopoverStatusLine(AppState& state, QWidget* parent)
 }
 
 void DelayPopoverStatusLine::refresh() {
-    const QString line = QString::fromStdString(DelayPopoverStatusLineRules::text(DelayPopoverStatusLineRules::inputs(state_)));
+    const QString line = QString::fromStdString(DelayPopoverStatusLineRules::text(DelayPopoverStatusLineRules::inputs(
+        state_.settings(), state_, state_, state_.clocks, state_.delayFigures())));
     if (QLabel::text() != line) setText(line);
 }
 
