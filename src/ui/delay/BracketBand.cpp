@@ -11,6 +11,7 @@
 
 #include "app/AppState.h"
 #include "control/DeckRequests.h"
+#include "settings/AppSettings.h"
 #include "ui/delay/BandLeaf.h"
 #include "ui/delay/BandModelWatch.h"
 #include "ui/delay/DelayMetricsViews.h"
@@ -60,6 +61,49 @@ QLabel* caption(const char* text, QWidget* parent) {
 }
 
 QSize hinted(const QWidget* w) { return w->isHidden() ? QSize(0, 0) : w->sizeHint(); }
+
+/// The values the delay figure reads, copied from the model now.
+DelayFigure::Inputs figureInputs(const AppState& state) {
+    DelayFigure::Inputs in;
+    const DelayFigures figures = state.delayFigures();
+    in.afterCutsSeconds = figures.delayAfterCutsSeconds();
+    in.delayFrames = state.clocks.delayFrames();
+    in.engineRate = state.engine().frameRate;
+    in.safety = state.programDelay().safety;
+    in.target = state.settings().programDelaySeconds();
+    in.build = figures.delayBuild();
+    in.replayDelayFrames = state.replay().delayFrames;
+    in.footageRate = state.footage().frameRate;
+    return in;
+}
+
+/// The values the band's texts read, copied from the model now.
+BandTexts::Inputs textInputs(const AppState& state, bool compact) {
+    BandTexts::Inputs in;
+    const AppSettings& s = state.settings();
+    in.hasRecording = state.hasRecording();
+    in.archiveOpen = state.replayModel.archive().has_value();
+    in.deckIsParked = state.deckIsParked();
+    in.sidebarReplay = state.sidebar() == SidebarItem::replay;
+    in.emergencyActive = state.delayEditsModel.isEmergencyActive();
+    in.programIsOnAir = state.programIsOnAir();
+    in.building = state.isDelayBuilding();
+    in.state = state.programDelay().state;
+    in.safety = state.programDelay().safety;
+    in.awaitingGo = state.programDelay().awaitingGo;
+    in.readyForGo = state.programDelay().readyForGo;
+    in.program = state.program().source;
+    in.returnRunning = state.delayEditsModel.returnToLiveProgress().has_value();
+    in.replayDelayFrames = state.replay().delayFrames;
+    in.footageRate = state.footage().frameRate;
+    in.enabled = s.programDelayEnabled();
+    in.programDelaySeconds = s.programDelaySeconds();
+    in.minimumSafetySeconds = s.minimumSafetySeconds();
+    in.operatorMode = s.operatorMode();
+    in.popoverProgramMode = state.delayPopoverIsProgramMode(false);
+    in.compact = compact;
+    return in;
+}
 
 }  // namespace
 
@@ -112,7 +156,7 @@ BracketBand::BracketBand(AppState& state, QWidget* parent, std::function<void()>
     programLabel_->setToolTip("Program. What viewers see.");
     programValue_ = new BandLeaf(state_.clocks, QFont(), {Field::programDate, Field::liveDate, Field::replayDate},
                                  [this, clockLine] {
-                                     return clockLine(BandClock::programClockDate(state_, texts_.centre.delayOn),
+                                     return clockLine(BandClock::programClockDate(state_, state_.settings(), state_.clocks, texts_.centre.delayOn),
                                                       texts_.programRole, texts_.idle);
                                  }, this);
     programValue_->setObjectName("programClock");
@@ -124,7 +168,7 @@ BracketBand::BracketBand(AppState& state, QWidget* parent, std::function<void()>
     figure_ = new BandLeaf(state_.clocks, QFont(),
                            {Field::delayFrames, Field::programFrame, Field::programLiveFrame, Field::liveFrame},
                            [this, colourOf] {
-                               const DelayFigure f = DelayFigure::figure(DelayFigure::Inputs::of(state_), texts_.centre.kind);
+                               const DelayFigure f = DelayFigure::figure(figureInputs(state_), texts_.centre.kind);
                                std::vector<std::string> widths = f.widthTexts();
                                if (texts_.centre.kind == BandCentre::Kind::running) widths.push_back("00.0 s");
                                return BandLine{f.text, colourOf(f.role, f.secondary), widths, f.spoken};
@@ -214,7 +258,7 @@ void BracketBand::applyFonts() {
 }
 
 void BracketBand::refresh() {
-    const BandTexts t = BandTexts::derive(BandTexts::Inputs::of(state_, compact_));
+    const BandTexts t = BandTexts::derive(textInputs(state_, compact_));
     if (!hasTexts_ || !(t == texts_)) {
         hasTexts_ = true;
         texts_ = t;

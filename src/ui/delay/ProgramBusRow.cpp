@@ -50,6 +50,23 @@ QAccessibleInterface* busButtonFactory(const QString&, QObject* object) {
     return nullptr;
 }
 
+/// The values the chips read, copied from the model now.
+BusInputs busInputs(const AppState& state) {
+    BusInputs in;
+    in.program = state.program().source;
+    in.onAir = state.programIsOnAir();
+    in.switcherPreviewOnMonitor = state.switcherPreviewOnMonitor();
+    in.previewSource = state.previewSource();
+    if (const auto& cue = state.mediaPreviewCue()) in.cueName = cue->name;
+    in.mediaPreviewIsOnProgram = state.mediaPreviewIsOnProgram();
+    in.pending = state.streamsModel.pendingProgramSource();
+    in.building = state.isDelayBuilding();
+    in.delayCued = DeckCue::shared().delayCued();
+    in.delayEnabled = state.settings().programDelayEnabled();
+    for (ProgramSource s : allProgramSources) in.reasons[size_t(s)] = state.programSourceUnavailableReason(s);
+    return in;
+}
+
 }  // namespace
 
 // ---- BusButton
@@ -184,7 +201,7 @@ int ProgramBusRow::oneRowWidth() const {
 }
 
 void ProgramBusRow::refresh() {
-    const BusInputs in = BusInputs::of(state_);
+    const BusInputs in = busInputs(state_);
     const bool animate = !AccessibilitySettings::current().reduceMotion();
     for (BusButton* b : buttons_) b->setModel(BusButtonModel::of(in, b->source()), animate);
     if (in.delayEnabled != delayShown_) {
