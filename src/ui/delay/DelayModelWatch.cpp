@@ -29,4 +29,8 @@ std::vector<Connection> watchDelayModel(AppState& state, const std::function<voi
     return connections;
 }
 
+DelayModelWatch delayModelWatch(AppState& state) {
+    return [&state](const std::function<void()>& changed) { return watchDelayModel(state, changed); };
+}
+
 }  // namespace velmorant

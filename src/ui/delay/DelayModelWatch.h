@@ -15,4 +15,10 @@ class AppState;
 /// outputs, the capture, an emergency, a return to live or a delay setting changes.
 std::vector<Connection> watchDelayModel(AppState& state, const std::function<void()>& changed);
 
+/// Joins `changed` to model values; the connections it returns end that. A control that reads
+/// only a few domains takes one of these and what it reads, instead of the model.
+using DelayModelWatch = std::function<std::vector<Connection>(const std::function<void()>& changed)>;
+/// `watchDelayModel` over `state`, which outlives the watch.
+DelayModelWatch delayModelWatch(AppState& state);
+
 }  // namespace velmorant
