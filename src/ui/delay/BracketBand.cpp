@@ -15,6 +15,7 @@
 #include "ui/delay/BandLeaf.h"
 #include "ui/delay/BandModelWatch.h"
 #include "ui/delay/DelayMetricsViews.h"
+#include "ui/delay/DelayModelWatch.h"
 #include "ui/delay/DelayNudges.h"
 #include "ui/delay/DelayPopover.h"
 #include "ui/delay/DelaySwitch.h"
@@ -211,8 +212,8 @@ BracketBand::BracketBand(AppState& state, QWidget* parent, std::function<void()>
     detail_ = new DetailRow(this);
     detailLabel_ = new QLabel(detail_);
     detailLabel_->setObjectName("detailLine");
-    metrics_ = new DelayMetricsLine(state_, detail_);
-    bar_ = new DelayDistanceBar(state_, detail_);
+    metrics_ = new DelayMetricsLine(delayMetricsFeed(state_), detail_);
+    bar_ = new DelayDistanceBar(delayMetricsFeed(state_), detail_);
     anchor_ = new QWidget(this);
     anchor_->setAttribute(Qt::WA_TransparentForMouseEvents);
     anchor_->lower();

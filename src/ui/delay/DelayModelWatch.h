@@ -10,6 +10,7 @@
 namespace velmorant {
 
 class AppState;
+struct DelayMetrics;
 
 /// Connections that call `changed` whenever the delay's status, Program, the streams and
 /// outputs, the capture, an emergency, a return to live or a delay setting changes.
@@ -20,5 +21,14 @@ std::vector<Connection> watchDelayModel(AppState& state, const std::function<voi
 using DelayModelWatch = std::function<std::vector<Connection>(const std::function<void()>& changed)>;
 /// `watchDelayModel` over `state`, which outlives the watch.
 DelayModelWatch delayModelWatch(AppState& state);
+
+/// What the metrics line and the distance bar follow (the delay model and every clock change)
+/// and the figures they copy on each change.
+struct DelayMetricsFeed {
+    DelayModelWatch watch;
+    std::function<DelayMetrics()> metrics;
+};
+/// The metrics feed over `state`, which outlives it.
+DelayMetricsFeed delayMetricsFeed(AppState& state);
 
 }  // namespace velmorant
