@@ -57,7 +57,7 @@ TEST_F(DelayControlsEndToEndTest, TheSwitchBuildsTheDelayAndARaiseThatFreezesPro
     state->services.forceSet(coordinator);
     executor.drain();
 
-    DelaySwitch toggle(*state);
+    DelaySwitch toggle(delaySwitchFeed(*state));
     DelayMetricsLine line(delayMetricsFeed(*state));
     line.resize(600, line.sizeHint().height());
     DelayPopover popover(*state, true, {});

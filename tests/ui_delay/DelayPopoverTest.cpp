@@ -322,7 +322,7 @@ QString accessibleName(QWidget* widget) {
 
 TEST(DelayControlsAccessibility, ScreenReadersHearTheControlsByName) {
     test::DelayTestModel m;
-    DelaySwitch toggle(m.state);
+    DelaySwitch toggle(delaySwitchFeed(m.state));
     DelayNudges nudges(m.state, false);
     DelayPopover popover(m.state, false, {});
     const std::pair<QWidget*, const char*> table[] = {

@@ -164,7 +164,7 @@ BracketBand::BracketBand(AppState& state, QWidget* parent, std::function<void()>
     programValue_->setToolTip("Program. What viewers see.");
 
     switchLabel_ = caption("Program Delay", this);
-    switch_ = new DelaySwitch(state_, this);
+    switch_ = new DelaySwitch(delaySwitchFeed(state_), this);
     figureLabel_ = caption("Delay", this);
     figure_ = new BandLeaf(state_.clocks, QFont(),
                            {Field::delayFrames, Field::programFrame, Field::programLiveFrame, Field::liveFrame},

@@ -47,4 +47,9 @@ DelayMetricsFeed delayMetricsFeed(AppState& state) {
     return feed;
 }
 
+DelaySwitchFeed delaySwitchFeed(AppState& state) {
+    return {delayModelWatch(state), state.settings(), state.alertsModel, [&state] { return state.delaySwitchInputs(); },
+            [&state](bool on) { return state.setProgramDelayEnabledKeepingBuffer(on); }};
+}
+
 }  // namespace velmorant

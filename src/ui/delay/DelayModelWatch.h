@@ -3,14 +3,21 @@
 // back when any of them is announced, so each control recomputes its view state and redraws
 // only what differs. Main thread only.
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "base/Connection.h"
 
 namespace velmorant {
 
+class AlertsModel;
+class AppSettings;
 class AppState;
 struct DelayMetrics;
+namespace DelaySwitchRules {
+struct Inputs;
+}
 
 /// Connections that call `changed` whenever the delay's status, Program, the streams and
 /// outputs, the capture, an emergency, a return to live or a delay setting changes.
@@ -30,5 +37,18 @@ struct DelayMetricsFeed {
 };
 /// The metrics feed over `state`, which outlives it.
 DelayMetricsFeed delayMetricsFeed(AppState& state);
+
+/// What the delay switch follows, reads and asks: the delay model, the settings, the alerts a
+/// change's note goes to, the switch rules' values now, and the model's switching of the delay
+/// on or off (its buffer note, or none).
+struct DelaySwitchFeed {
+    DelayModelWatch watch;
+    AppSettings& settings;
+    AlertsModel& alerts;
+    std::function<DelaySwitchRules::Inputs()> inputs;
+    std::function<std::optional<std::string>(bool on)> setEnabled;
+};
+/// The switch's feed over `state`, which outlives it.
+DelaySwitchFeed delaySwitchFeed(AppState& state);
 
 }  // namespace velmorant
