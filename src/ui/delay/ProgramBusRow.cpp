@@ -71,8 +71,8 @@ BusInputs busInputs(const AppState& state) {
 
 // ---- BusButton
 
-BusButton::BusButton(AppState& state, ProgramSource source, QWidget* parent)
-    : DeckButton(parent), state_(state), source_(source) {
+BusButton::BusButton(std::function<std::optional<DelayBuild>()> build, ProgramSource source, QWidget* parent)
+    : DeckButton(parent), build_(std::move(build)), source_(source) {
     static const bool installed = (QAccessible::installFactory(busButtonFactory), true);
     (void)installed;
     setObjectName(QString::fromStdString("chip" + BusButtonModel::titleOf(source)));
@@ -119,11 +119,11 @@ void BusButton::restyle(bool animate) {
 }
 
 QString BusButton::helpText() const {
-    return QString::fromStdString(model_.fullHelp(state_.delayFigures().delayBuild()));
+    return QString::fromStdString(model_.fullHelp(build_()));
 }
 
 QString BusButton::accessibilityValue() const {
-    return QString::fromStdString(model_.fullValue(state_.delayFigures().delayBuild()));
+    return QString::fromStdString(model_.fullValue(build_()));
 }
 
 bool BusButton::event(QEvent* event) {
@@ -153,7 +153,8 @@ ProgramBusRow::ProgramBusRow(AppState& state, bool compact, bool twoRows, QWidge
         row->addStretch(1);
         rows_->addLayout(row);
     }
-    for (ProgramSource s : allSources) buttons_[size_t(s)] = new BusButton(state_, s, this);
+    const auto build = [this] { return state_.delayFigures().delayBuild(); };
+    for (ProgramSource s : allSources) buttons_[size_t(s)] = new BusButton(build, s, this);
     for (BusButton* b : buttons_) {
         const ProgramSource s = b->source();
         connect(b, &QAbstractButton::clicked, this, [this, s] { select(s); });
