@@ -13,6 +13,7 @@
 #include "OffscreenApplication.h"
 #include "settings/AppSettings.h"
 #include "ui/delay/DelayMetricsViews.h"
+#include "ui/delay/DelayModelWatch.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/Theme.h"
 
@@ -54,8 +55,8 @@ void BM_DelayMetricsLine_clockTick(benchmark::State& bench) {
     auto model = test::makeState();
     runMetricsDelay(*model);
     QWidget row;
-    auto* line = new DelayMetricsLine(*model, &row);
-    auto* bar = new DelayDistanceBar(*model, &row);
+    auto* line = new DelayMetricsLine(delayMetricsFeed(*model), &row);
+    auto* bar = new DelayDistanceBar(delayMetricsFeed(*model), &row);
     line->setGeometry(0, 0, 260, 16);
     bar->setGeometry(0, 20, 260, 9);
     row.resize(260, 30);
@@ -118,10 +119,11 @@ void BM_DelayMetrics_partsAndFitting(benchmark::State& bench) {
     auto model = test::makeState();
     runMetricsDelay(*model);
     const QFontMetrics metrics(Fonts::caption());
+    const DelayMetricsFeed feed = delayMetricsFeed(*model);
     int step = 0;
     for (auto _ : bench) {
         metricsTick(*model, ++step);
-        const auto parts = DelayMetrics::of(*model).parts();
+        const auto parts = feed.metrics().parts();
         benchmark::DoNotOptimize(DelayMetricsLine::fitting(metricsCandidates(parts), metrics, 200));
     }
 }
@@ -131,7 +133,7 @@ void BM_DelayDistanceBar_paint(benchmark::State& bench) {
     test::offscreenApplication();
     auto model = test::makeState();
     runMetricsDelay(*model);
-    DelayDistanceBar bar(*model);
+    DelayDistanceBar bar(delayMetricsFeed(*model));
     bar.resize(260, 9);
     bar.show();
     QApplication::processEvents();

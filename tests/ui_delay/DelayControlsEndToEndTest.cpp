@@ -13,6 +13,7 @@
 #include "capture/MockCaptureProvider.h"
 #include "settings/AppSettings.h"
 #include "ui/delay/DelayMetricsViews.h"
+#include "ui/delay/DelayModelWatch.h"
 #include "ui/delay/DelayPopover.h"
 #include "ui/delay/DelayQuestion.h"
 #include "ui/delay/DelaySwitch.h"
@@ -56,8 +57,8 @@ TEST_F(DelayControlsEndToEndTest, TheSwitchBuildsTheDelayAndARaiseThatFreezesPro
     state->services.forceSet(coordinator);
     executor.drain();
 
-    DelaySwitch toggle(*state);
-    DelayMetricsLine line(*state);
+    DelaySwitch toggle(delaySwitchFeed(*state));
+    DelayMetricsLine line(delayMetricsFeed(*state));
     line.resize(600, line.sizeHint().height());
     DelayPopover popover(*state, true, {});
     ASSERT_FALSE(toggle.isChecked());

@@ -9,6 +9,7 @@
 #include "DelayTestModel.h"
 #include "settings/AppSettings.h"
 #include "ui/delay/DelayMetricsViews.h"
+#include "ui/delay/DelayModelWatch.h"
 #include "ui/delay/model/DelayDistanceBarRules.h"
 #include "ui/kit/model/Fonts.h"
 
@@ -89,7 +90,7 @@ TEST(DelayMetricsLine, ShowsTheLongestCandidateThatFits) {
     ClocksSnapshot clocks = m.state.clocks.snapshot();
     clocks.bufferHeldSeconds = 59.9;
     m.state.clocks.apply(clocks);
-    DelayMetricsLine line(m.state);
+    DelayMetricsLine line(delayMetricsFeed(m.state));
     line.show();  // resize events reach a shown widget
     ASSERT_EQ(line.parts().size(), 4u);
     const auto candidates = metricsCandidates(line.parts());
@@ -107,7 +108,7 @@ TEST(DelayDistanceBar, DrawsTheFillAndTwoMarks) {
     DelayTestModel m;
     m.setDelay(ProgramDelayState::onAir(), 20);
     m.state.programDelay.mutate([](ProgramDelayStatus& s) { s.safety = SafetyLevel::critical; });
-    DelayDistanceBar bar(m.state);
+    DelayDistanceBar bar(delayMetricsFeed(m.state));
     bar.resize(260, 9);
     const QImage image = bar.grab().toImage().convertToFormat(QImage::Format_ARGB32);
     const DelayMetrics::Bar measure = bar.measure();
@@ -136,8 +137,8 @@ TEST(DelayControlsPainting, AClockTickRepaintsOnlyWhatChanged) {
     m.setDelay(ProgramDelayState::onAir(), 30);
     QWidget row;
     auto* nudges = new DelayNudges(m.state, false, &row);
-    auto* line = new DelayMetricsLine(m.state, &row);
-    auto* bar = new DelayDistanceBar(m.state, &row);
+    auto* line = new DelayMetricsLine(delayMetricsFeed(m.state), &row);
+    auto* bar = new DelayDistanceBar(delayMetricsFeed(m.state), &row);
     nudges->move(0, 0);
     line->setGeometry(0, 30, 400, 16);
     bar->setGeometry(0, 50, 260, 9);

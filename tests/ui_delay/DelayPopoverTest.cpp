@@ -14,6 +14,7 @@
 #include "app/DelayDiskEstimate.h"
 #include "app/MediaModel.h"
 #include "settings/AppSettings.h"
+#include "ui/delay/DelayModelWatch.h"
 #include "ui/delay/DelayNudges.h"
 #include "ui/delay/DelayPopoverNotes.h"
 #include "ui/delay/DelaySwitch.h"
@@ -279,10 +280,11 @@ TEST(DelayDiskEstimateNote, AdviceBringsAButtonIntoTheRecordingSettings) {
     DelayTestModel m;
     int opened = 0;
     std::optional<nlohmann::json> sectionWhenOpened;
-    DelayDiskEstimateNote note(m.state, [&] {
-        ++opened;
-        sectionWhenOpened = m.settings().defaults()->object("settingsSection");
-    });
+    DelayDiskEstimateNote note(delayModelWatch(m.state), m.settings(), m.state,
+                               [&](double seconds) { return m.state.delayDiskEstimate(seconds); }, [&] {
+                                   ++opened;
+                                   sectionWhenOpened = m.settings().defaults()->object("settingsSection");
+                               });
     m.state.engine.mutate([](EngineStatus& s) { s.disk.freeBytes = int64_t(1) << 50; });
     EXPECT_FALSE(m.state.delayDiskEstimate(30).warning);
     EXPECT_FALSE(note.settingsButton()->isVisibleTo(&note));
@@ -320,7 +322,7 @@ QString accessibleName(QWidget* widget) {
 
 TEST(DelayControlsAccessibility, ScreenReadersHearTheControlsByName) {
     test::DelayTestModel m;
-    DelaySwitch toggle(m.state);
+    DelaySwitch toggle(delaySwitchFeed(m.state));
     DelayNudges nudges(m.state, false);
     DelayPopover popover(m.state, false, {});
     const std::pair<QWidget*, const char*> table[] = {

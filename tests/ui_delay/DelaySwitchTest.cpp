@@ -9,6 +9,7 @@
 #include "DelayTestModel.h"
 #include "format/UIFormat.h"
 #include "settings/AppSettings.h"
+#include "ui/delay/DelayModelWatch.h"
 #include "ui/delay/DelayQuestion.h"
 
 namespace velmorant {
@@ -25,7 +26,7 @@ void click(QMessageBox* box, const char* button) {
 
 TEST(DelaySwitch, IsLockedOnlyWhileTheMainStreamCarriesTheDelayedProgram) {
     DelayTestModel m;
-    DelaySwitch view(m.state);
+    DelaySwitch view(delaySwitchFeed(m.state));
     EXPECT_TRUE(view.isEnabled());
     m.state.stream.mutate([](StreamStatus& s) { s.state = StreamState::live(Date{}); });
     EXPECT_TRUE(m.state.delaySwitchLockedByStream());
@@ -47,7 +48,7 @@ TEST(DelaySwitch, IsLockedOnlyWhileTheMainStreamCarriesTheDelayedProgram) {
 TEST(DelaySwitch, TurningOnWhileItRewindsViewersAsksWithTheMessageOfThatMoment) {
     DelayTestModel m;
     m.setLiveOnAirRecording(200);  // 8 s at 25 fps
-    DelaySwitch view(m.state);
+    DelaySwitch view(delaySwitchFeed(m.state));
 
     QTest::mouseClick(&view, Qt::LeftButton);
     QMessageBox* question = view.onQuestion();
@@ -89,7 +90,7 @@ TEST(DelaySwitch, TurningOnWithoutANoteOrWithoutRecordingNeitherAsksNorAlerts) {
     m.settings().programDelayEnabled.set(false);
     m.setSource(ProgramSource::live);
     m.setOnAir(true);  // on air, but nothing records: nothing to rewind
-    DelaySwitch view(m.state);
+    DelaySwitch view(delaySwitchFeed(m.state));
     view.flip();
     EXPECT_EQ(view.onQuestion(), nullptr);
     EXPECT_TRUE(m.settings().programDelayEnabled());
@@ -100,7 +101,7 @@ TEST(DelaySwitch, TheTurnOffQuestionFollowsTheModelWhileItShows) {
     DelayTestModel m;
     m.setDelay(ProgramDelayState::onAir(), 30);
     m.setOnAir(true);
-    DelaySwitch view(m.state);
+    DelaySwitch view(delaySwitchFeed(m.state));
     view.flip();
     QMessageBox* question = view.offQuestion();
     ASSERT_NE(question, nullptr);
@@ -127,7 +128,7 @@ TEST(DelaySwitch, TheTurnOffQuestionFollowsTheModelWhileItShows) {
 
 TEST(DelaySwitch, ThreeLooksAndThreeHelpTexts) {
     DelayTestModel m;
-    DelaySwitch view(m.state);
+    DelaySwitch view(delaySwitchFeed(m.state));
     EXPECT_EQ(view.accessibleName(), "Program Delay");
     const QImage on = test::grabbed(view);
     EXPECT_EQ(view.toolTip().toStdString(),

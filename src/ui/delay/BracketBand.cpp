@@ -11,9 +11,11 @@
 
 #include "app/AppState.h"
 #include "control/DeckRequests.h"
+#include "settings/AppSettings.h"
 #include "ui/delay/BandLeaf.h"
 #include "ui/delay/BandModelWatch.h"
 #include "ui/delay/DelayMetricsViews.h"
+#include "ui/delay/DelayModelWatch.h"
 #include "ui/delay/DelayNudges.h"
 #include "ui/delay/DelayPopover.h"
 #include "ui/delay/DelaySwitch.h"
@@ -60,6 +62,49 @@ QLabel* caption(const char* text, QWidget* parent) {
 }
 
 QSize hinted(const QWidget* w) { return w->isHidden() ? QSize(0, 0) : w->sizeHint(); }
+
+/// The values the delay figure reads, copied from the model now.
+DelayFigure::Inputs figureInputs(const AppState& state) {
+    DelayFigure::Inputs in;
+    const DelayFigures figures = state.delayFigures();
+    in.afterCutsSeconds = figures.delayAfterCutsSeconds();
+    in.delayFrames = state.clocks.delayFrames();
+    in.engineRate = state.engine().frameRate;
+    in.safety = state.programDelay().safety;
+    in.target = state.settings().programDelaySeconds();
+    in.build = figures.delayBuild();
+    in.replayDelayFrames = state.replay().delayFrames;
+    in.footageRate = state.footage().frameRate;
+    return in;
+}
+
+/// The values the band's texts read, copied from the model now.
+BandTexts::Inputs textInputs(const AppState& state, bool compact) {
+    BandTexts::Inputs in;
+    const AppSettings& s = state.settings();
+    in.hasRecording = state.hasRecording();
+    in.archiveOpen = state.replayModel.archive().has_value();
+    in.deckIsParked = state.deckIsParked();
+    in.sidebarReplay = state.sidebar() == SidebarItem::replay;
+    in.emergencyActive = state.delayEditsModel.isEmergencyActive();
+    in.programIsOnAir = state.programIsOnAir();
+    in.building = state.isDelayBuilding();
+    in.state = state.programDelay().state;
+    in.safety = state.programDelay().safety;
+    in.awaitingGo = state.programDelay().awaitingGo;
+    in.readyForGo = state.programDelay().readyForGo;
+    in.program = state.program().source;
+    in.returnRunning = state.delayEditsModel.returnToLiveProgress().has_value();
+    in.replayDelayFrames = state.replay().delayFrames;
+    in.footageRate = state.footage().frameRate;
+    in.enabled = s.programDelayEnabled();
+    in.programDelaySeconds = s.programDelaySeconds();
+    in.minimumSafetySeconds = s.minimumSafetySeconds();
+    in.operatorMode = s.operatorMode();
+    in.popoverProgramMode = state.delayPopoverIsProgramMode(false);
+    in.compact = compact;
+    return in;
+}
 
 }  // namespace
 
@@ -112,19 +157,19 @@ BracketBand::BracketBand(AppState& state, QWidget* parent, std::function<void()>
     programLabel_->setToolTip("Program. What viewers see.");
     programValue_ = new BandLeaf(state_.clocks, QFont(), {Field::programDate, Field::liveDate, Field::replayDate},
                                  [this, clockLine] {
-                                     return clockLine(BandClock::programClockDate(state_, texts_.centre.delayOn),
+                                     return clockLine(BandClock::programClockDate(state_, state_.settings(), state_.clocks, texts_.centre.delayOn),
                                                       texts_.programRole, texts_.idle);
                                  }, this);
     programValue_->setObjectName("programClock");
     programValue_->setToolTip("Program. What viewers see.");
 
     switchLabel_ = caption("Program Delay", this);
-    switch_ = new DelaySwitch(state_, this);
+    switch_ = new DelaySwitch(delaySwitchFeed(state_), this);
     figureLabel_ = caption("Delay", this);
     figure_ = new BandLeaf(state_.clocks, QFont(),
                            {Field::delayFrames, Field::programFrame, Field::programLiveFrame, Field::liveFrame},
                            [this, colourOf] {
-                               const DelayFigure f = DelayFigure::figure(DelayFigure::Inputs::of(state_), texts_.centre.kind);
+                               const DelayFigure f = DelayFigure::figure(figureInputs(state_), texts_.centre.kind);
                                std::vector<std::string> widths = f.widthTexts();
                                if (texts_.centre.kind == BandCentre::Kind::running) widths.push_back("00.0 s");
                                return BandLine{f.text, colourOf(f.role, f.secondary), widths, f.spoken};
@@ -167,8 +212,8 @@ BracketBand::BracketBand(AppState& state, QWidget* parent, std::function<void()>
     detail_ = new DetailRow(this);
     detailLabel_ = new QLabel(detail_);
     detailLabel_->setObjectName("detailLine");
-    metrics_ = new DelayMetricsLine(state_, detail_);
-    bar_ = new DelayDistanceBar(state_, detail_);
+    metrics_ = new DelayMetricsLine(delayMetricsFeed(state_), detail_);
+    bar_ = new DelayDistanceBar(delayMetricsFeed(state_), detail_);
     anchor_ = new QWidget(this);
     anchor_->setAttribute(Qt::WA_TransparentForMouseEvents);
     anchor_->lower();
@@ -214,7 +259,7 @@ void BracketBand::applyFonts() {
 }
 
 void BracketBand::refresh() {
-    const BandTexts t = BandTexts::derive(BandTexts::Inputs::of(state_, compact_));
+    const BandTexts t = BandTexts::derive(textInputs(state_, compact_));
     if (!hasTexts_ || !(t == texts_)) {
         hasTexts_ = true;
         texts_ = t;

@@ -6,32 +6,21 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/AppState.h"
-#include "ui/delay/DelayModelWatch.h"
 #include "ui/delay/model/DelayDistanceBarRules.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/model/Fonts.h"
 
 namespace velmorant {
 
-namespace {
-
-std::vector<Connection> watchMetrics(AppState& state, const std::function<void()>& changed) {
-    std::vector<Connection> connections = watchDelayModel(state, changed);
-    connections.push_back(state.clocks.connectSnapshot(changed));
-    return connections;
-}
-
-}  // namespace
-
-DelayMetricsLine::DelayMetricsLine(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+DelayMetricsLine::DelayMetricsLine(DelayMetricsFeed feed, QWidget* parent)
+    : QWidget(parent), metrics_(std::move(feed.metrics)) {
     setFont(Fonts::caption());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setToolTip(QStringLiteral(
         "Target: the Program Delay you set. Editable: how much more you can remove ahead of Program before the delay "
         "reaches Minimum Delay and Program holds for safety. Buffer: the footage held on the drive for replay and "
         "edits."));
-    connections_ = watchMetrics(state_, [this] { refresh(); });
+    connections_ = feed.watch([this] { refresh(); });
     refresh();
 }
 
@@ -49,7 +38,7 @@ std::string DelayMetricsLine::fitting(const std::vector<std::string>& candidates
 }
 
 void DelayMetricsLine::refresh() {
-    auto parts = DelayMetrics::of(state_).parts();
+    auto parts = metrics_().parts();
     if (parts == parts_) return;
     parts_ = std::move(parts);
     candidates_ = metricsCandidates(parts_);
@@ -77,17 +66,18 @@ void DelayMetricsLine::paintEvent(QPaintEvent*) {
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(shown_));
 }
 
-DelayDistanceBar::DelayDistanceBar(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+DelayDistanceBar::DelayDistanceBar(DelayMetricsFeed feed, QWidget* parent)
+    : QWidget(parent), metrics_(std::move(feed.metrics)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setToolTip(QStringLiteral(
         "Live to Program: the delay viewers get (filled), Minimum Delay (orange mark) and the target (white mark)."));
     setAccessibleName(QString());
-    connections_ = watchMetrics(state_, [this] { refresh(); });
-    bar_ = DelayMetrics::of(state_).bar();
+    connections_ = feed.watch([this] { refresh(); });
+    bar_ = metrics_().bar();
 }
 
 void DelayDistanceBar::refresh() {
-    const DelayMetrics::Bar bar = DelayMetrics::of(state_).bar();
+    const DelayMetrics::Bar bar = metrics_().bar();
     if (bar == bar_) return;
     bar_ = bar;
     update();

@@ -8,17 +8,16 @@
 #include <QWidget>
 
 #include "base/Connection.h"
+#include "ui/delay/DelayModelWatch.h"
 #include "ui/delay/model/DelayMetrics.h"
 
 namespace velmorant {
 
-class AppState;
-
 /// One caption line: the first candidate of the metrics that fits the width, measured with the
-/// font it is painted in.
+/// font it is painted in. Follows and reads `feed`.
 class DelayMetricsLine : public QWidget {
 public:
-    explicit DelayMetricsLine(AppState& state, QWidget* parent = nullptr);
+    explicit DelayMetricsLine(DelayMetricsFeed feed, QWidget* parent = nullptr);
     const std::vector<std::string>& parts() const { return parts_; }
     /// The line shown now.
     const std::string& shown() const { return shown_; }
@@ -36,7 +35,7 @@ private:
     void refresh();
     void refit();
 
-    AppState& state_;
+    std::function<DelayMetrics()> metrics_;
     std::vector<std::string> parts_;
     std::vector<std::string> candidates_;
     std::string shown_;
@@ -45,10 +44,10 @@ private:
 };
 
 /// A thin bar from live to Program: the fill to the delay viewers get, a mark at Minimum Delay
-/// and one at the target, placed by `DelayDistanceBarRules`.
+/// and one at the target, placed by `DelayDistanceBarRules`. Follows and reads `feed`.
 class DelayDistanceBar : public QWidget {
 public:
-    explicit DelayDistanceBar(AppState& state, QWidget* parent = nullptr);
+    explicit DelayDistanceBar(DelayMetricsFeed feed, QWidget* parent = nullptr);
     const DelayMetrics::Bar& measure() const { return bar_; }
     int paints() const { return paints_; }
     QSize sizeHint() const override { return {160, 9}; }
@@ -59,7 +58,7 @@ protected:
 private:
     void refresh();
 
-    AppState& state_;
+    std::function<DelayMetrics()> metrics_;
     DelayMetrics::Bar bar_;
     int paints_ = 0;
     std::vector<Connection> connections_;

@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "settings/AppSettings.h"
+#include "ui/delay/model/DelayMetrics.h"
 
 namespace velmorant {
 
@@ -27,6 +28,28 @@ std::vector<Connection> watchDelayModel(AppState& state, const std::function<voi
     connections.push_back(s.delaySpeedPercent.connect(any));
     connections.push_back(s.showOutputWindow.connect(any));
     return connections;
+}
+
+DelayModelWatch delayModelWatch(AppState& state) {
+    return [&state](const std::function<void()>& changed) { return watchDelayModel(state, changed); };
+}
+
+DelayMetricsFeed delayMetricsFeed(AppState& state) {
+    DelayMetricsFeed feed;
+    feed.watch = [&state](const std::function<void()>& changed) {
+        std::vector<Connection> connections = watchDelayModel(state, changed);
+        connections.push_back(state.clocks.connectSnapshot(changed));
+        return connections;
+    };
+    feed.metrics = [&state] {
+        return DelayMetrics::of(state, state.settings(), state.delayEditsModel, state.clocks, state.delayFigures());
+    };
+    return feed;
+}
+
+DelaySwitchFeed delaySwitchFeed(AppState& state) {
+    return {delayModelWatch(state), state.settings(), state.alertsModel, [&state] { return state.delaySwitchInputs(); },
+            [&state](bool on) { return state.setProgramDelayEnabledKeepingBuffer(on); }};
 }
 
 }  // namespace velmorant

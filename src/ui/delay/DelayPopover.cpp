@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include "app/AppState.h"
+#include "app/DelayDiskEstimate.h"
 #include "delay/SafetyBuffer.h"
 #include "format/NumberText.h"
 #include "format/UIFormat.h"
@@ -15,6 +16,7 @@
 #include "ui/delay/DelayModelWatch.h"
 #include "ui/delay/DelayPopoverNotes.h"
 #include "ui/delay/model/DelayPopoverRules.h"
+#include "ui/delay/model/DelayPopoverStatusLineRules.h"
 #include "ui/delay/model/ReplayHeading.h"
 #include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/model/Fonts.h"
@@ -211,9 +213,17 @@ QWidget* DelayPopover::buildProgramSection() {
     programCustomGroup_->addWidget(hint_);
     layout->addLayout(programCustomGroup_);
 
-    diskNote_ = new DelayDiskEstimateNote(state_, openSettings_, section);
+    diskNote_ = new DelayDiskEstimateNote(
+        delayModelWatch(state_), state_.settings(), state_,
+        [this](double seconds) { return state_.delayDiskEstimate(seconds); }, openSettings_, section);
     layout->addWidget(diskNote_);
-    layout->addWidget(new DelayPopoverStatusLine(state_, section));
+    layout->addWidget(new DelayPopoverStatusLine(
+        delayModelWatch(state_), state_.clocks,
+        [this] {
+            return DelayPopoverStatusLineRules::inputs(state_.settings(), state_, state_, state_.clocks,
+                                                       state_.delayFigures());
+        },
+        section));
     holdingRow_ = buildHoldingRow();
     holdingRow_->setParent(section);
     layout->addWidget(holdingRow_);

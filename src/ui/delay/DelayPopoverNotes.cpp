@@ -3,20 +3,25 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "app/Clocks.h"
 #include "app/DelayDiskEstimate.h"
+#include "app/RecordingState.h"
 #include "settings/AppSettings.h"
-#include "ui/delay/DelayModelWatch.h"
 #include "ui/delay/model/DelayDiskEstimateNoteRules.h"
-#include "ui/delay/model/DelayPopoverStatusLineRules.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/RoleInk.h"
 #include "ui/kit/model/SymbolIcon.h"
 
 namespace velmorant {
 
-DelayDiskEstimateNote::DelayDiskEstimateNote(AppState& state, std::function<void()> openSettings, QWidget* parent)
-    : QWidget(parent), state_(state), openSettings_(std::move(openSettings)) {
+DelayDiskEstimateNote::DelayDiskEstimateNote(DelayModelWatch watch, AppSettings& settings, const RecordingState& recording,
+                                             std::function<DelayDiskEstimate(double)> estimate,
+                                             std::function<void()> openSettings, QWidget* parent)
+    : QWidget(parent),
+      settings_(settings),
+      recording_(recording),
+      estimate_(std::move(estimate)),
+      openSettings_(std::move(openSettings)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
@@ -48,17 +53,17 @@ DelayDiskEstimateNote::DelayDiskEstimateNote(AppState& state, std::function<void
     column->addWidget(button_, 0, Qt::AlignLeft);
     connect(button_, &QPushButton::clicked, this, [this] {
         // The Settings window opens on the page the key names: write it first.
-        if (const auto& defaults = state_.settings().defaults()) defaults->set("settingsSection", "recording");
+        if (const auto& defaults = settings_.defaults()) defaults->set("settingsSection", "recording");
         if (openSettings_) openSettings_();
     });
 
-    connections_ = watchDelayModel(state_, [this] { refresh(); });
-    connections_.push_back(state_.settings().bufferDurationSeconds.connect([this](double) { refresh(); }));
+    connections_ = watch([this] { refresh(); });
+    connections_.push_back(settings_.bufferDurationSeconds.connect([this](double) { refresh(); }));
     refresh();
 }
 
 void DelayDiskEstimateNote::refresh() {
-    const DelayDiskEstimate e = state_.delayDiskEstimate(state_.settings().programDelaySeconds());
+    const DelayDiskEstimate e = estimate_(settings_.programDelaySeconds());
     const QString summary = QString::fromStdString(e.summary);
     if (summary_->text() != summary) summary_->setText(summary);
     adviceRow_->setVisible(e.warning.has_value());
@@ -66,20 +71,23 @@ void DelayDiskEstimateNote::refresh() {
     if (e.warning) {
         const QString advice = QString::fromStdString(*e.warning);
         if (advice_->text() != advice) advice_->setText(advice);
-        const QString help = QString::fromStdString(DelayDiskEstimateNoteRules::buttonHelp(state_.engine().captureState.isActive()));
+        const QString help = QString::fromStdString(DelayDiskEstimateNoteRules::buttonHelp(recording_.engine().captureState.isActive()));
         if (button_->toolTip() != help) button_->setToolTip(help);
     }
 }
 
-DelayPopoverStatusLine::DelayPopoverStatusLine(AppState& state, QWidget* parent) : QLabel(parent), state_(state) {
+DelayPopoverStatusLine::DelayPopoverStatusLine(DelayModelWatch watch, Clocks& clocks,
+                                               std::function<DelayPopoverStatusLineRules::Inputs()> inputs,
+                                               QWidget* parent)
+    : QLabel(parent), inputs_(std::move(inputs)) {
     setFont(Fonts::caption());
-    connections_ = watchDelayModel(state_, [this] { refresh(); });
-    connections_.push_back(state_.clocks.connect(ClocksSnapshot::Field::delayFrames, [this] { refresh(); }));
+    connections_ = watch([this] { refresh(); });
+    connections_.push_back(clocks.connect(ClocksSnapshot::Field::delayFrames, [this] { refresh(); }));
     refresh();
 }
 
 void DelayPopoverStatusLine::refresh() {
-    const QString line = QString::fromStdString(DelayPopoverStatusLineRules::text(DelayPopoverStatusLineRules::inputs(state_)));
+    const QString line = QString::fromStdString(DelayPopoverStatusLineRules::text(inputs_()));
     if (QLabel::text() != line) setText(line);
 }
 

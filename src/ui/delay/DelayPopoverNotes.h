@@ -11,15 +11,24 @@
 #include <QWidget>
 
 #include "base/Connection.h"
+#include "ui/delay/DelayModelWatch.h"
+#include "ui/delay/model/DelayPopoverStatusLineRules.h"
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
+class Clocks;
+struct DelayDiskEstimate;
+struct RecordingState;
 
 class DelayDiskEstimateNote : public QWidget {
 public:
-    /// `openSettings` opens the Settings window on the page stored under "settingsSection".
-    DelayDiskEstimateNote(AppState& state, std::function<void()> openSettings, QWidget* parent = nullptr);
+    /// Follows `watch` and the buffer setting; `estimate` gives the disk estimate for a delay of
+    /// so many seconds. `openSettings` opens the Settings window on the page stored under
+    /// "settingsSection".
+    DelayDiskEstimateNote(DelayModelWatch watch, AppSettings& settings, const RecordingState& recording,
+                          std::function<DelayDiskEstimate(double)> estimate, std::function<void()> openSettings,
+                          QWidget* parent = nullptr);
 
     QLabel* summary() const { return summary_; }
     QLabel* advice() const { return advice_; }
@@ -28,7 +37,9 @@ public:
 private:
     void refresh();
 
-    AppState& state_;
+    AppSettings& settings_;
+    const RecordingState& recording_;
+    std::function<DelayDiskEstimate(double)> estimate_;
     std::function<void()> openSettings_;
     QLabel* summary_;
     QWidget* adviceRow_;
@@ -37,15 +48,17 @@ private:
     std::vector<Connection> connections_;
 };
 
-/// Says what `DelayPopoverStatusLineRules` reads from the model.
+/// Says what `DelayPopoverStatusLineRules` makes of `inputs`, the model's values now; follows
+/// `watch` and the delay's clock.
 class DelayPopoverStatusLine : public QLabel {
 public:
-    explicit DelayPopoverStatusLine(AppState& state, QWidget* parent = nullptr);
+    DelayPopoverStatusLine(DelayModelWatch watch, Clocks& clocks, std::function<DelayPopoverStatusLineRules::Inputs()> inputs,
+                           QWidget* parent = nullptr);
 
 private:
     void refresh();
 
-    AppState& state_;
+    std::function<DelayPopoverStatusLineRules::Inputs()> inputs_;
     std::vector<Connection> connections_;
 };
 

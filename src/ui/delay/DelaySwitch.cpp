@@ -1,9 +1,9 @@
 #include "ui/delay/DelaySwitch.h"
 
-#include "app/AppState.h"
+#include "app/AlertsModel.h"
+#include "app/DelaySwitchRules.h"
 #include "format/UIFormat.h"
 #include "settings/AppSettings.h"
-#include "ui/delay/DelayModelWatch.h"
 #include "ui/delay/DelayQuestion.h"
 #include "ui/kit/model/Theme.h"
 
@@ -11,18 +11,18 @@ namespace velmorant {
 
 namespace {
 
-std::string offTitle(const AppState& state) {
-    return state.programIsOnAir() ? "Turn off the delay while on air?" : "Turn off the delay?";
+std::string offTitle(const DelaySwitchRules::Inputs& in) {
+    return in.onAir ? "Turn off the delay while on air?" : "Turn off the delay?";
 }
 
 }  // namespace
 
-DelaySwitch::DelaySwitch(AppState& state, QWidget* parent) : ToggleSwitch(parent), state_(state) {
+DelaySwitch::DelaySwitch(DelaySwitchFeed feed, QWidget* parent) : ToggleSwitch(parent), feed_(std::move(feed)) {
     setTint(Theme::program());
     setText(QStringLiteral("Program Delay"));
     setAccessibleName(QStringLiteral("Program Delay"));
     connect(this, &QAbstractButton::clicked, this, [this] { flip(); });
-    connections_ = watchDelayModel(state_, [this] {
+    connections_ = feed_.watch([this] {
         refresh();
         refreshOffQuestion();
     });
@@ -39,19 +39,19 @@ std::string DelaySwitch::helpText(bool locked, bool enabled, double configuredSe
 }
 
 void DelaySwitch::refresh() {
-    const bool enabled = state_.settings().programDelayEnabled();
-    const bool locked = state_.delaySwitchLockedByStream();
+    const bool enabled = feed_.settings.programDelayEnabled();
+    const bool locked = DelaySwitchRules::lockedByStream(feed_.inputs());
     if (isChecked() != enabled) setChecked(enabled);
     if (isEnabled() == locked) setEnabled(!locked);
     const QString help =
-        QString::fromStdString(helpText(locked, enabled, state_.settings().programDelaySeconds()));
+        QString::fromStdString(helpText(locked, enabled, feed_.settings.programDelaySeconds()));
     if (toolTip() != help) setToolTip(help);
 }
 
 void DelaySwitch::refreshOffQuestion() {
     if (!offQuestion_) return;
-    const QString title = QString::fromStdString(offTitle(state_));
-    const QString message = QString::fromStdString(state_.delayOffMessage());
+    const QString title = QString::fromStdString(offTitle(feed_.inputs()));
+    const QString message = QString::fromStdString(DelaySwitchRules::offMessage(feed_.inputs()));
     if (offQuestion_->text() != title) {
         offQuestion_->setText(title);
         offQuestion_->setWindowTitle(title);
@@ -61,22 +61,22 @@ void DelaySwitch::refreshOffQuestion() {
 
 void DelaySwitch::flip() {
     if (offQuestion_ || onQuestion_) return;  // one question at a time
-    if (!state_.settings().programDelayEnabled()) {
-        if (!state_.delayOnRewindsViewers()) return apply(true);
-        onQuestion_ = openQuestion(this, "Turn on the delay while on air?", state_.delayOnMessage(), "Turn On Delay",
+    if (!feed_.settings.programDelayEnabled()) {
+        if (!DelaySwitchRules::onRewindsViewers(feed_.inputs())) return apply(true);
+        onQuestion_ = openQuestion(this, "Turn on the delay while on air?", DelaySwitchRules::onMessage(feed_.inputs()), "Turn On Delay",
                                    [this] { apply(true); });
         return;
     }
-    if (state_.delaySwitchLockedByStream()) return;
-    if (!state_.delayOffNeedsConfirmation()) return apply(false);
-    offQuestion_ = openQuestion(this, offTitle(state_), state_.delayOffMessage(), "Turn Off Delay",
+    if (DelaySwitchRules::lockedByStream(feed_.inputs())) return;
+    if (!DelaySwitchRules::offNeedsConfirmation(feed_.inputs())) return apply(false);
+    offQuestion_ = openQuestion(this, offTitle(feed_.inputs()), DelaySwitchRules::offMessage(feed_.inputs()), "Turn Off Delay",
                                 [this] { apply(false); });
 }
 
 void DelaySwitch::apply(bool on) {
-    const auto note = state_.setProgramDelayEnabledKeepingBuffer(on);
+    const auto note = feed_.setEnabled(on);
     if (!note) return;
-    state_.alertsModel.append(
+    feed_.alerts.append(
         OperatorAlert::make(OperatorAlert::Severity::info, on ? "Program Delay is on" : "Program Delay is off", *note));
 }
 

@@ -12,15 +12,14 @@
 #include <QPointer>
 
 #include "base/Connection.h"
+#include "ui/delay/DelayModelWatch.h"
 #include "ui/kit/ToggleSwitch.h"
 
 namespace velmorant {
 
-class AppState;
-
 class DelaySwitch : public ToggleSwitch {
 public:
-    explicit DelaySwitch(AppState& state, QWidget* parent = nullptr);
+    explicit DelaySwitch(DelaySwitchFeed feed, QWidget* parent = nullptr);
     QSize sizeHint() const override { return {28, 16}; }
 
     /// The help text for the model's values now.
@@ -40,7 +39,7 @@ private:
     void refreshOffQuestion();
     void apply(bool on);
 
-    AppState& state_;
+    DelaySwitchFeed feed_;
     QPointer<QMessageBox> offQuestion_, onQuestion_;
     std::vector<Connection> connections_;
 };

@@ -50,12 +50,29 @@ QAccessibleInterface* busButtonFactory(const QString&, QObject* object) {
     return nullptr;
 }
 
+/// The values the chips read, copied from the model now.
+BusInputs busInputs(const AppState& state) {
+    BusInputs in;
+    in.program = state.program().source;
+    in.onAir = state.programIsOnAir();
+    in.switcherPreviewOnMonitor = state.switcherPreviewOnMonitor();
+    in.previewSource = state.previewSource();
+    if (const auto& cue = state.mediaPreviewCue()) in.cueName = cue->name;
+    in.mediaPreviewIsOnProgram = state.mediaPreviewIsOnProgram();
+    in.pending = state.streamsModel.pendingProgramSource();
+    in.building = state.isDelayBuilding();
+    in.delayCued = DeckCue::shared().delayCued();
+    in.delayEnabled = state.settings().programDelayEnabled();
+    for (ProgramSource s : allProgramSources) in.reasons[size_t(s)] = state.programSourceUnavailableReason(s);
+    return in;
+}
+
 }  // namespace
 
 // ---- BusButton
 
-BusButton::BusButton(AppState& state, ProgramSource source, QWidget* parent)
-    : DeckButton(parent), state_(state), source_(source) {
+BusButton::BusButton(std::function<std::optional<DelayBuild>()> build, ProgramSource source, QWidget* parent)
+    : DeckButton(parent), build_(std::move(build)), source_(source) {
     static const bool installed = (QAccessible::installFactory(busButtonFactory), true);
     (void)installed;
     setObjectName(QString::fromStdString("chip" + BusButtonModel::titleOf(source)));
@@ -102,11 +119,11 @@ void BusButton::restyle(bool animate) {
 }
 
 QString BusButton::helpText() const {
-    return QString::fromStdString(model_.fullHelp(state_.delayFigures().delayBuild()));
+    return QString::fromStdString(model_.fullHelp(build_()));
 }
 
 QString BusButton::accessibilityValue() const {
-    return QString::fromStdString(model_.fullValue(state_.delayFigures().delayBuild()));
+    return QString::fromStdString(model_.fullValue(build_()));
 }
 
 bool BusButton::event(QEvent* event) {
@@ -136,7 +153,8 @@ ProgramBusRow::ProgramBusRow(AppState& state, bool compact, bool twoRows, QWidge
         row->addStretch(1);
         rows_->addLayout(row);
     }
-    for (ProgramSource s : allSources) buttons_[size_t(s)] = new BusButton(state_, s, this);
+    const auto build = [this] { return state_.delayFigures().delayBuild(); };
+    for (ProgramSource s : allSources) buttons_[size_t(s)] = new BusButton(build, s, this);
     for (BusButton* b : buttons_) {
         const ProgramSource s = b->source();
         connect(b, &QAbstractButton::clicked, this, [this, s] { select(s); });
@@ -184,7 +202,7 @@ int ProgramBusRow::oneRowWidth() const {
 }
 
 void ProgramBusRow::refresh() {
-    const BusInputs in = BusInputs::of(state_);
+    const BusInputs in = busInputs(state_);
     const bool animate = !AccessibilitySettings::current().reduceMotion();
     for (BusButton* b : buttons_) b->setModel(BusButtonModel::of(in, b->source()), animate);
     if (in.delayEnabled != delayShown_) {

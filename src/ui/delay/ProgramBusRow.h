@@ -5,6 +5,7 @@
 // row redraws a chip only when its model changed. The Delay chip's remaining build time follows the clocks, so its
 // help text and accessibility value are worked out when they are asked for, never on a tick.
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include <QWidget>
 
 #include "base/Connection.h"
+#include "delay/DelayFigures.h"
 #include "program/ProgramSource.h"
 #include "ui/delay/DeckButton.h"
 #include "ui/delay/model/BusButtonModel.h"
@@ -23,10 +25,11 @@ namespace velmorant {
 
 class AppState;
 
-/// One chip. Its help text and accessibility value are asked of the row when they are needed.
+/// One chip. Its help text and accessibility value are asked of the row when they are needed;
+/// `build` gives the delay's build now, which their remaining time reads.
 class BusButton : public DeckButton {
 public:
-    BusButton(AppState& state, ProgramSource source, QWidget* parent = nullptr);
+    BusButton(std::function<std::optional<DelayBuild>()> build, ProgramSource source, QWidget* parent = nullptr);
     ProgramSource source() const { return source_; }
     const BusButtonModel& model() const { return model_; }
     void setModel(const BusButtonModel& model, bool animate);
@@ -42,7 +45,7 @@ protected:
 private:
     void restyle(bool animate);
 
-    AppState& state_;
+    std::function<std::optional<DelayBuild>()> build_;
     ProgramSource source_;
     BusButtonModel model_;
     bool hasModel_ = false;

@@ -19,6 +19,24 @@
 
 namespace velmorant {
 
+namespace {
+
+/// The values the rail's texts read, copied from the model now.
+SafetyRailInputs railInputs(const AppState& state) {
+    SafetyRailInputs in;
+    in.state = state.programDelay().state;
+    in.enabled = state.settings().programDelayEnabled();
+    in.emergencyActive = state.delayEditsModel.isEmergencyActive();
+    in.program = state.program().source;
+    in.emergencyFallbackShowsMedia = state.emergencyFallbackShowsMedia();
+    in.fallback = state.settings().emergencyFallback().kind();
+    in.holdBypassNote = state.holdBypassNote();
+    in.killBypassNote = state.killBypassNote();
+    return in;
+}
+
+}  // namespace
+
 SafetyRail::SafetyRail(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
     setObjectName("SafetyRail");
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -110,7 +128,7 @@ void SafetyRail::setDeckCompact(bool compact) {
 QSize SafetyRail::sizeHint() const { return layout()->sizeHint(); }
 
 void SafetyRail::refresh() {
-    const SafetyRailTexts t = SafetyRailTexts::derive(SafetyRailInputs::of(state_), shortCaption_);
+    const SafetyRailTexts t = SafetyRailTexts::derive(railInputs(state_), shortCaption_);
     const bool reduceMotion = AccessibilitySettings::current().reduceMotion();
     const bool active = state_.delayEditsModel.isEmergencyActive();
     emergency_->setPulse(active && !reduceMotion);

@@ -4,8 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/AppState.h"
+#include "app/Clocks.h"
 #include "app/DelaySwitchRules.h"
+#include "app/ProgramState.h"
 #include "capture/TimeFormatter.h"
 #include "format/NumberText.h"
 #include "format/UIFormat.h"
@@ -60,14 +61,15 @@ std::optional<Date> programClockDate(const ProgramInputs& in, bool delayOn) {
     return std::nullopt;
 }
 
-std::optional<Date> programClockDate(const AppState& state, bool delayOn) {
+std::optional<Date> programClockDate(const ProgramState& program, const AppSettings& settings, const Clocks& clocks,
+                                     bool delayOn) {
     ProgramInputs in;
-    in.source = state.program().source;
-    in.enabled = state.settings().programDelayEnabled();
-    in.stateOff = state.programDelay().state == ProgramDelayState::off();
-    in.programDate = state.clocks.programDate();
-    in.liveDate = state.clocks.liveDate();
-    in.replayDate = state.clocks.replayDate();
+    in.source = program.program().source;
+    in.enabled = settings.programDelayEnabled();
+    in.stateOff = program.programDelay().state == ProgramDelayState::off();
+    in.programDate = clocks.programDate();
+    in.liveDate = clocks.liveDate();
+    in.replayDate = clocks.replayDate();
     return programClockDate(in, delayOn);
 }
 
@@ -76,20 +78,6 @@ std::string text(const std::optional<Date>& date) { return date ? TimeFormatter:
 }  // namespace BandClock
 
 // ---- DelayFigure
-
-DelayFigure::Inputs DelayFigure::Inputs::of(const AppState& state) {
-    Inputs in;
-    const DelayFigures figures = state.delayFigures();
-    in.afterCutsSeconds = figures.delayAfterCutsSeconds();
-    in.delayFrames = state.clocks.delayFrames();
-    in.engineRate = state.engine().frameRate;
-    in.safety = state.programDelay().safety;
-    in.target = state.settings().programDelaySeconds();
-    in.build = figures.delayBuild();
-    in.replayDelayFrames = state.replay().delayFrames;
-    in.footageRate = state.footage().frameRate;
-    return in;
-}
 
 DelayFigure DelayFigure::figure(const Inputs& in, BandCentre::Kind kind) {
     DelayFigure f;
@@ -158,33 +146,6 @@ std::vector<std::string> DelayFigure::widthTexts() const {
 }
 
 // ---- BandTexts
-
-BandTexts::Inputs BandTexts::Inputs::of(const AppState& state, bool compact) {
-    Inputs in;
-    const AppSettings& s = state.settings();
-    in.hasRecording = state.hasRecording();
-    in.archiveOpen = state.replayModel.archive().has_value();
-    in.deckIsParked = state.deckIsParked();
-    in.sidebarReplay = state.sidebar() == SidebarItem::replay;
-    in.emergencyActive = state.delayEditsModel.isEmergencyActive();
-    in.programIsOnAir = state.programIsOnAir();
-    in.building = state.isDelayBuilding();
-    in.state = state.programDelay().state;
-    in.safety = state.programDelay().safety;
-    in.awaitingGo = state.programDelay().awaitingGo;
-    in.readyForGo = state.programDelay().readyForGo;
-    in.program = state.program().source;
-    in.returnRunning = state.delayEditsModel.returnToLiveProgress().has_value();
-    in.replayDelayFrames = state.replay().delayFrames;
-    in.footageRate = state.footage().frameRate;
-    in.enabled = s.programDelayEnabled();
-    in.programDelaySeconds = s.programDelaySeconds();
-    in.minimumSafetySeconds = s.minimumSafetySeconds();
-    in.operatorMode = s.operatorMode();
-    in.popoverProgramMode = state.delayPopoverIsProgramMode(false);
-    in.compact = compact;
-    return in;
-}
 
 std::optional<Theme::Role> BandTexts::programRoleOf(const Inputs& in) {
     if (in.emergencyActive) return Theme::Role::onAir;

@@ -17,7 +17,9 @@
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
+class Clocks;
+struct ProgramState;
 
 struct BandCentre {
     enum class Kind { running, building, configured, replay };
@@ -41,7 +43,9 @@ struct ProgramInputs {
 };
 /// The time the Program clock shows.
 std::optional<Date> programClockDate(const ProgramInputs& in, bool delayOn);
-std::optional<Date> programClockDate(const AppState& state, bool delayOn);
+/// The same from the model's Program, delay settings and clocks now.
+std::optional<Date> programClockDate(const ProgramState& program, const AppSettings& settings, const Clocks& clocks,
+                                     bool delayOn);
 /// The text of a clock: "HH:mm:ss.S", or "—" without a time.
 std::string text(const std::optional<Date>& date);
 inline constexpr const char* dash = "\u2014";
@@ -60,7 +64,6 @@ struct DelayFigure {
         std::optional<DelayBuild> build;
         int64_t replayDelayFrames = 0;
         FrameRate footageRate;
-        static Inputs of(const AppState& state);
     };
     std::string text;
     /// Laid out invisibly behind the text so the figure keeps its width.
@@ -103,7 +106,6 @@ struct BandTexts {
         bool popoverProgramMode = false;
         bool compact = false;
         bool operator==(const Inputs&) const = default;
-        static Inputs of(const AppState& state, bool compact);
     };
 
     enum class StateElement { none, safetyBadge, goToProgram, building };

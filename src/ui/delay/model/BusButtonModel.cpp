@@ -3,29 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/AppState.h"
-#include "control/DeckCue.h"
 #include "format/UIFormat.h"
 #include "program/ProgramSourceName.h"
-#include "settings/AppSettings.h"
 
 namespace velmorant {
-
-BusInputs BusInputs::of(const AppState& state) {
-    BusInputs in;
-    in.program = state.program().source;
-    in.onAir = state.programIsOnAir();
-    in.switcherPreviewOnMonitor = state.switcherPreviewOnMonitor();
-    in.previewSource = state.previewSource();
-    if (const auto& cue = state.mediaPreviewCue()) in.cueName = cue->name;
-    in.mediaPreviewIsOnProgram = state.mediaPreviewIsOnProgram();
-    in.pending = state.streamsModel.pendingProgramSource();
-    in.building = state.isDelayBuilding();
-    in.delayCued = DeckCue::shared().delayCued();
-    in.delayEnabled = state.settings().programDelayEnabled();
-    for (ProgramSource s : allProgramSources) in.reasons[size_t(s)] = state.programSourceUnavailableReason(s);
-    return in;
-}
 
 std::string BusButtonModel::titleOf(ProgramSource source) { return programSourceName(source); }
 

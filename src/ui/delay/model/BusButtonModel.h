@@ -11,8 +11,6 @@
 
 namespace velmorant {
 
-class AppState;
-
 /// The model's values the chips read, copied at one moment.
 struct BusInputs {
     ProgramSource program = ProgramSource::editedDelay;
@@ -30,7 +28,6 @@ struct BusInputs {
     std::array<std::optional<std::string>, 4> reasons;
     bool operator==(const BusInputs&) const = default;
 
-    static BusInputs of(const AppState& state);
     const std::optional<std::string>& reason(ProgramSource source) const { return reasons[size_t(source)]; }
 };
 

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <variant>
 
-#include "app/AppState.h"
+#include "app/Clocks.h"
+#include "app/DelayEditsModel.h"
+#include "app/ProgramState.h"
 #include "format/UIFormat.h"
 #include "settings/AppSettings.h"
 #include "ui/delay/model/ReturnToLiveTexts.h"
@@ -26,23 +28,22 @@ std::string joined(const std::vector<std::string>& parts, size_t count) {
 
 }  // namespace
 
-DelayMetrics DelayMetrics::of(const AppState& state) {
-    const AppSettings& s = state.settings();
-    const DelayFigures figures = state.delayFigures();
-    const ProgramDelayStatus& status = state.programDelay();
+DelayMetrics DelayMetrics::of(const ProgramState& program, const AppSettings& s, const DelayEditsModel& edits,
+                              const Clocks& clocks, const DelayFigures& figures) {
+    const ProgramDelayStatus& status = program.programDelay();
     DelayMetrics m;
     m.programDelaySeconds = s.programDelaySeconds();
     m.minimumSafetySeconds = s.minimumSafetySeconds();
     m.build = figures.delayBuild();
-    m.building = state.isDelayBuilding();
+    m.building = program.isDelayBuilding(s);
     m.awaitingGo = status.awaitingGo;
     m.readyForGo = status.readyForGo;
-    m.returnToLive = state.delayEditsModel.returnToLiveProgress();
+    m.returnToLive = edits.returnToLiveProgress();
     m.viewerDelaySeconds = figures.viewerDelaySeconds();
     m.playRate = status.playRate;
     m.delayOnAir = status.state == ProgramDelayState::onAir();
     m.delayAfterCutsSeconds = figures.delayAfterCutsSeconds();
-    m.bufferHeldSeconds = state.clocks.snapshot().bufferHeldSeconds;
+    m.bufferHeldSeconds = clocks.snapshot().bufferHeldSeconds;
     m.safety = status.safety;
     return m;
 }

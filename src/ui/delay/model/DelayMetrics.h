@@ -12,7 +12,10 @@
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
+class Clocks;
+class DelayEditsModel;
+struct ProgramState;
 
 struct DelayMetrics {
     double programDelaySeconds = 30;
@@ -33,7 +36,10 @@ struct DelayMetrics {
 
     bool operator==(const DelayMetrics&) const = default;
 
-    static DelayMetrics of(const AppState& state);
+    /// The record now: the delay's status and settings, the return to live, the buffer held and
+    /// `figures`, the delay figures of this moment.
+    static DelayMetrics of(const ProgramState& program, const AppSettings& settings, const DelayEditsModel& edits,
+                           const Clocks& clocks, const DelayFigures& figures);
 
     /// The texts of the metrics line, most important first.
     std::vector<std::string> parts() const;

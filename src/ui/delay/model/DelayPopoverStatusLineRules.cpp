@@ -3,19 +3,25 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/AppState.h"
+#include "app/Clocks.h"
+#include "app/ProgramState.h"
+#include "app/RecordingState.h"
 #include "format/UIFormat.h"
 #include "settings/AppSettings.h"
 
 namespace velmorant {
 
-DelayPopoverStatusLineRules::Inputs DelayPopoverStatusLineRules::inputs(const AppState& state) {
+DelayPopoverStatusLineRules::Inputs DelayPopoverStatusLineRules::inputs(const AppSettings& settings,
+                                                                       const ProgramState& program,
+                                                                       const RecordingState& recording,
+                                                                       const Clocks& clocks,
+                                                                       const DelayFigures& figures) {
     Inputs in;
-    in.programDelaySeconds = state.settings().programDelaySeconds();
-    in.build = state.delayFigures().delayBuild();
-    in.delayOff = state.programDelay().state == ProgramDelayState::off();
-    in.delayFrames = state.clocks.snapshot().delayFrames;
-    in.frameRate = state.engine().frameRate;
+    in.programDelaySeconds = settings.programDelaySeconds();
+    in.build = figures.delayBuild();
+    in.delayOff = program.programDelay().state == ProgramDelayState::off();
+    in.delayFrames = clocks.snapshot().delayFrames;
+    in.frameRate = recording.engine().frameRate;
     return in;
 }
 

@@ -10,7 +10,10 @@
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
+class Clocks;
+struct ProgramState;
+struct RecordingState;
 
 struct DelayPopoverStatusLineRules {
     struct Inputs {
@@ -20,7 +23,9 @@ struct DelayPopoverStatusLineRules {
         int64_t delayFrames = 0;
         FrameRate frameRate;
     };
-    static Inputs inputs(const AppState& state);
+    /// The values now, with `figures` the delay figures of this moment.
+    static Inputs inputs(const AppSettings& settings, const ProgramState& program, const RecordingState& recording,
+                         const Clocks& clocks, const DelayFigures& figures);
     /// "Set to 30 s · building 12 s", "… · waits for recording", "… · running 30.0 s".
     static std::string text(const Inputs& in);
 };

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "app/AppState.h"
-#include "settings/AppSettings.h"
 #include "ui/kit/model/ShortcutText.h"
 
 namespace velmorant {
@@ -16,19 +14,6 @@ bool isHolding(const ProgramDelayState& state) {
 }
 
 }  // namespace
-
-SafetyRailInputs SafetyRailInputs::of(const AppState& state) {
-    SafetyRailInputs in;
-    in.state = state.programDelay().state;
-    in.enabled = state.settings().programDelayEnabled();
-    in.emergencyActive = state.delayEditsModel.isEmergencyActive();
-    in.program = state.program().source;
-    in.emergencyFallbackShowsMedia = state.emergencyFallbackShowsMedia();
-    in.fallback = state.settings().emergencyFallback().kind();
-    in.holdBypassNote = state.holdBypassNote();
-    in.killBypassNote = state.killBypassNote();
-    return in;
-}
 
 std::string SafetyRailTexts::offHelpText(bool enabled) {
     if (enabled) return "Hold, Kill and Emergency work once recording starts (" + shortcutText("Ctrl+Shift+R") + ").";

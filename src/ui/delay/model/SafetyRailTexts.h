@@ -12,8 +12,6 @@
 
 namespace velmorant {
 
-class AppState;
-
 struct SafetyRailInputs {
     ProgramDelayState state = ProgramDelayState::off();
     bool enabled = false;
@@ -24,8 +22,6 @@ struct SafetyRailInputs {
     std::optional<std::string> holdBypassNote;
     std::optional<std::string> killBypassNote;
     bool operator==(const SafetyRailInputs&) const = default;
-
-    static SafetyRailInputs of(const AppState& state);
 };
 
 struct SafetyRailTexts {
