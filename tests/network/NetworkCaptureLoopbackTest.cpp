@@ -67,11 +67,13 @@ struct Loopback {
     std::shared_ptr<CaptureSession> session = CaptureSession::create(clock);
     std::shared_ptr<SessionLog> log = std::make_shared<SessionLog>();
     Connection sink = session->connect(log);
+    /// Short, so the stall tests end quickly.
+    double playerReadTimeoutSeconds = 0.3;
 
     void start(const std::string& path, NetworkCaptureEnvironment env = {}) {
         env.clock = &clock;
         env.scheduler = scheduler;
-        env.playerReadTimeoutSeconds = 0.3;
+        env.playerReadTimeoutSeconds = playerReadTimeoutSeconds;
         device = NetworkCaptureDevice::create(server.url(path), env);
         CaptureConfiguration configuration;
         configuration.format.width = 1920;
@@ -224,6 +226,8 @@ TEST(NetworkCaptureLoopback, ThePlayerReadsNoPlaylistPastTheSizeLimit) {
         if (!c.later.empty()) continue;
 #endif
         Loopback l;
+        // A reader starved on a busy machine must not time out before it reaches the limit.
+        l.playerReadTimeoutSeconds = 5;
         test::serve(l.server, files, "/v/");
         for (const auto& [path, answer] : c.routes) l.server.route(path, answer);
         LogCapture log;
