@@ -135,7 +135,9 @@ EditingTimelineView::EditingTimelineView(AppState& state, DeckSpeech& speech, QW
     auto* footerRow = new QHBoxLayout(footer_);
     footerRow->setContentsMargins(0, 0, 0, 0);
     footerRow->setSpacing(8);
-    readout_ = new TimelineHoverReadout(state, *interaction_, footer_);
+    readout_ = new TimelineHoverReadout(
+        state.clocks, state, state.replayModel, state, *interaction_,
+        [&state](std::optional<int64_t> frame) { return timelineHoverLine(state, frame); }, footer_);
     footerRow->addWidget(readout_);
     stack_ = new QStackedWidget(footer_);
     receiptRow_ = new EditReceiptRow(state, state, stack_);
