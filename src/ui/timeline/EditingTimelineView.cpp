@@ -255,7 +255,8 @@ void EditingTimelineView::connectModel() {
 bool EditingTimelineView::isArchive() const { return state_.replayModel.archive().has_value(); }
 
 std::array<bool, 2> EditingTimelineView::silentLanes() const {
-    return EditingTimelineRules::silentLanes(EditingTimelineRules::SilentInputs::of(state_));
+    return EditingTimelineRules::silentLanes(EditingTimelineRules::SilentInputs::of(
+        state_.replayModel, state_, state_.timelineData != nullptr, state_.meters));
 }
 
 std::string EditingTimelineView::helpText() const {
