@@ -349,7 +349,9 @@ TEST(TimelineHoverReadout, showsItsLineOnlyWhileAFrameIsHoveredAndFollowsProgram
     const Date start = Date{} + std::chrono::hours(24 * 365 * 55);
     rig.app->engine.mutate([&](EngineStatus& engine) { engine.seriesStartDate = start; });
     rig.app.drain();
-    TimelineHoverReadout readout(*rig.app, rig.interaction);
+    AppState& app = *rig.app;
+    TimelineHoverReadout readout(app.clocks, app, app.replayModel, app, rig.interaction,
+                                 [&app](std::optional<int64_t> frame) { return timelineHoverLine(app, frame); });
     EXPECT_TRUE(readout.isHidden());
     EXPECT_EQ(readout.font().family(), "DejaVu Sans Mono");
     rig.interaction.setHoverFrame(150);

@@ -42,7 +42,12 @@ QToolButton* iconButton(const char* name, const char* title, const char* symbol,
 
 // ---- EditHistoryList
 
-EditHistoryList::EditHistoryList(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+EditHistoryList::EditHistoryList(ProgramState& program, RecordingState& recording, Clocks& clocks,
+                                 ModelProperty<std::shared_ptr<AppServices>>& services,
+                                 std::function<const ProgramTimeline*()> timeline,
+                                 std::function<void(HalfOpenFrameRange)> restore, QWidget* parent)
+    : QWidget(parent), program_(program), recording_(recording), clocks_(clocks), timeline_(std::move(timeline)),
+      restore_(std::move(restore)) {
     setObjectName("EditHistoryList");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -71,10 +76,10 @@ EditHistoryList::EditHistoryList(AppState& state, QWidget* parent) : QWidget(par
     column->addWidget(grid_);
 
     // The edit list itself is not observed: every edit changes the published delay status.
-    connections_.add(state_.programDelay.connect([this](const ProgramDelayStatus&) { refresh(); }));
-    connections_.add(state_.engine.connect([this](const EngineStatus&) { refresh(); }));
-    connections_.add(state_.services.connect([this](const auto&) { refresh(); }));
-    connections_.add(state_.clocks.connect(Clocks::Field::programFrame, [this] { refresh(); }));
+    connections_.add(program_.programDelay.connect([this](const ProgramDelayStatus&) { refresh(); }));
+    connections_.add(recording_.engine.connect([this](const EngineStatus&) { refresh(); }));
+    connections_.add(services.connect([this](const auto&) { refresh(); }));
+    connections_.add(clocks_.connect(Clocks::Field::programFrame, [this] { refresh(); }));
     refresh();
 }
 
@@ -85,7 +90,8 @@ QPushButton* EditHistoryList::restoreButton(const Uuid& id) const {
 }
 
 void EditHistoryList::refresh() {
-    EditHistoryRules::ViewState next = EditHistoryRules::derive(EditHistoryRules::Inputs::of(state_));
+    EditHistoryRules::ViewState next = EditHistoryRules::derive(
+        EditHistoryRules::Inputs::of(program_, recording_, clocks_, timeline_()));
     if (built_ && next == shown_) return;
     shown_ = std::move(next);
     built_ = true;
@@ -128,7 +134,7 @@ void EditHistoryList::rebuild() {
                 "Restore. Puts what has not aired of this cut back on Program; the full recording always kept it.");
             restore->setAccessibleName(QString::fromStdString(row.restoreAccessibleName));
             const HalfOpenFrameRange range = *row.restore;
-            connect(restore, &QPushButton::clicked, this, [this, range] { state_.restoreRemoval(range); });
+            connect(restore, &QPushButton::clicked, this, [this, range] { restore_(range); });
             restoreButtons_.emplace_back(row.id, restore);
             gridLayout_->addWidget(restore, r, 3, Qt::AlignRight | Qt::AlignVCenter);
         } else {
@@ -201,7 +207,9 @@ EditHistoryPopover::EditHistoryPopover(AppState& state, std::function<void()> di
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
     column->addWidget(divider);
-    list_ = new EditHistoryList(state, this);
+    list_ = new EditHistoryList(
+        state, state, state.clocks, state.services, [&state] { return state.programTimeline(); },
+        [&state](HalfOpenFrameRange range) { state.restoreRemoval(range); }, this);
     column->addWidget(list_);
 
     connections_.add(state.delayEditsModel.editReason.connect([this](const std::string& reason) {

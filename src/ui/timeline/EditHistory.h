@@ -5,12 +5,14 @@
 // Remove popup and the edit history sheet both place `EditHistoryPopover`. What the list and the
 // count show is EditHistoryRules. Main thread.
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include <QWidget>
 
 #include "base/Connection.h"
+#include "base/FrameRange.h"
 #include "base/Uuid.h"
 #include "ui/timeline/model/EditHistoryRules.h"
 
@@ -22,12 +24,25 @@ class QToolButton;
 
 namespace velmorant {
 
+class AppServices;
 class AppState;
+class Clocks;
+class ProgramTimeline;
+struct ProgramState;
+struct RecordingState;
+template <class T>
+class ModelProperty;
 
-/// The removed total and the newest decisions, newest first.
+/// The removed total and the newest decisions, newest first. It reads the delay's status, the
+/// recording's rate and Program's frame; the edit list comes from `timeline`, which the parent
+/// answers from the running engines (whose change `services` announces). A Restore button
+/// calls `restore`.
 class EditHistoryList : public QWidget {
 public:
-    explicit EditHistoryList(AppState& state, QWidget* parent = nullptr);
+    EditHistoryList(ProgramState& program, RecordingState& recording, Clocks& clocks,
+                    ModelProperty<std::shared_ptr<AppServices>>& services,
+                    std::function<const ProgramTimeline*()> timeline,
+                    std::function<void(HalfOpenFrameRange)> restore, QWidget* parent = nullptr);
 
     const EditHistoryRules::ViewState& viewState() const { return shown_; }
     /// The Restore button of the row of `id`, if it has one.
@@ -38,7 +53,11 @@ public:
 private:
     void rebuild();
 
-    AppState& state_;
+    ProgramState& program_;
+    RecordingState& recording_;
+    Clocks& clocks_;
+    std::function<const ProgramTimeline*()> timeline_;
+    std::function<void(HalfOpenFrameRange)> restore_;
     EditHistoryRules::ViewState shown_;
     bool built_ = false;
     QLabel* removed_;

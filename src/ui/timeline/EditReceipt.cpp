@@ -7,11 +7,13 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "app/AppState.h"
+#include "app/ProgramState.h"
+#include "control/OperatorActions.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/ShortcutText.h"
 #include "ui/kit/model/SymbolIcon.h"
+#include "ui/kit/model/Theme.h"
 
 namespace velmorant {
 

@@ -135,7 +135,9 @@ EditingTimelineView::EditingTimelineView(AppState& state, DeckSpeech& speech, QW
     auto* footerRow = new QHBoxLayout(footer_);
     footerRow->setContentsMargins(0, 0, 0, 0);
     footerRow->setSpacing(8);
-    readout_ = new TimelineHoverReadout(state, *interaction_, footer_);
+    readout_ = new TimelineHoverReadout(
+        state.clocks, state, state.replayModel, state, *interaction_,
+        [&state](std::optional<int64_t> frame) { return timelineHoverLine(state, frame); }, footer_);
     footerRow->addWidget(readout_);
     stack_ = new QStackedWidget(footer_);
     receiptRow_ = new EditReceiptRow(state, state, stack_);
@@ -253,7 +255,8 @@ void EditingTimelineView::connectModel() {
 bool EditingTimelineView::isArchive() const { return state_.replayModel.archive().has_value(); }
 
 std::array<bool, 2> EditingTimelineView::silentLanes() const {
-    return EditingTimelineRules::silentLanes(EditingTimelineRules::SilentInputs::of(state_));
+    return EditingTimelineRules::silentLanes(EditingTimelineRules::SilentInputs::of(
+        state_.replayModel, state_, state_.timelineData != nullptr, state_.meters));
 }
 
 std::string EditingTimelineView::helpText() const {

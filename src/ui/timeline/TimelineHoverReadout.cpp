@@ -1,29 +1,33 @@
 #include "ui/timeline/TimelineHoverReadout.h"
 
-#include "app/AppState.h"
+#include "app/Clocks.h"
+#include "app/ProgramState.h"
+#include "app/RecordingState.h"
+#include "app/ReplayActionsModel.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/timeline/model/TimelineInteraction.h"
-#include "ui/timeline/model/TimelineSpeech.h"
 
 namespace velmorant {
 
-TimelineHoverReadout::TimelineHoverReadout(AppState& state, TimelineInteraction& interaction, QWidget* parent)
-    : QLabel(parent), state_(state), interaction_(interaction) {
+TimelineHoverReadout::TimelineHoverReadout(Clocks& clocks, RecordingState& recording, ReplayActionsModel& replay,
+                                           ProgramState& program, TimelineInteraction& interaction, Line line,
+                                           QWidget* parent)
+    : QLabel(parent), interaction_(interaction), line_(std::move(line)) {
     setFont(Fonts::monospacedCaption(QFont::Medium));
     setTextFormat(Qt::PlainText);
     hide();
     connect(&interaction_, &TimelineInteraction::hoverFrameChanged, this, [this] { refresh(); });
-    connections_.push_back(state_.clocks.connect(ClocksSnapshot::Field::programFrame, [this] { refresh(); }));
-    connections_.push_back(state_.engine.connect([this](const auto&) { refresh(); }));
-    connections_.push_back(state_.replayModel.archive.connect([this](const auto&) { refresh(); }));
-    connections_.push_back(state_.programDelay.connect([this](const auto&) { refresh(); }));
+    connections_.push_back(clocks.connect(ClocksSnapshot::Field::programFrame, [this] { refresh(); }));
+    connections_.push_back(recording.engine.connect([this](const auto&) { refresh(); }));
+    connections_.push_back(replay.archive.connect([this](const auto&) { refresh(); }));
+    connections_.push_back(program.programDelay.connect([this](const auto&) { refresh(); }));
     connections_.push_back(AccessibilitySettings::current().connect([this](const auto&) { refresh(); }));
 }
 
 void TimelineHoverReadout::refresh() {
-    const auto line = timelineHoverLine(state_, interaction_.hoverFrame());
+    const auto line = line_(interaction_.hoverFrame());
     if (!line) {
         shown_.clear();
         setText({});

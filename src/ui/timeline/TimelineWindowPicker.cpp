@@ -52,6 +52,10 @@ TimelineWindowPicker::TimelineWindowPicker(AppState& state, Actions actions, QWi
 
 TimelineWindowPicker::~TimelineWindowPicker() = default;
 
+double TimelineWindowPicker::upNextSeconds(const AppState& state) {
+    return upNextSeconds(UpNextInputs::of(state.footage().frameRate, state.clocks, state.isDelayBuilding()));
+}
+
 void TimelineWindowPicker::setMode(TimelineFramingMode mode) {
     if (mode == mode_) return;
     const bool wasUpNext = mode_ == TimelineFramingMode::upNext;
@@ -65,7 +69,7 @@ void TimelineWindowPicker::setMode(TimelineFramingMode mode) {
 }
 
 TimelineWindowPicker::Shown TimelineWindowPicker::reading() const {
-    if (mode_ != TimelineFramingMode::upNext) return shown(zoomSeconds(state_), false);
+    if (mode_ != TimelineFramingMode::upNext) return shown(zoomSeconds(state_.footage().frameRate, state_.delayEditsModel.timelineZoomSeconds()), false);
     return upNextShown_.value_or(shown(upNextSeconds(state_), true));
 }
 

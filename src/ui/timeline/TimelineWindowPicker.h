@@ -37,6 +37,10 @@ public:
     TimelineWindowPicker(AppState& state, Actions actions, QWidget* parent = nullptr);
     ~TimelineWindowPicker() override;
 
+    using TimelineWindowPickerRules::upNextSeconds;
+    /// The Up Next span of the model's footage and delay, in seconds.
+    static double upNextSeconds(const AppState& state);
+
     void setMode(TimelineFramingMode mode);
     /// Hears each change of the button's text.
     void setOnUpdate(std::function<void()> onUpdate) { onUpdate_ = std::move(onUpdate); }

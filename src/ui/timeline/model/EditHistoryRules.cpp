@@ -2,19 +2,22 @@
 
 #include <algorithm>
 
-#include "app/AppState.h"
+#include "app/Clocks.h"
+#include "app/ProgramState.h"
+#include "app/RecordingState.h"
 #include "capture/TimeFormatter.h"
 #include "delay/ProgramTimeline.h"
 #include "format/UIFormat.h"
 
 namespace velmorant {
 
-EditHistoryRules::Inputs EditHistoryRules::Inputs::of(const AppState& state) {
+EditHistoryRules::Inputs EditHistoryRules::Inputs::of(const ProgramState& program, const RecordingState& recording,
+                                                      const Clocks& clocks, const ProgramTimeline* timeline) {
     Inputs in;
-    in.removedFrames = state.programDelay().removedFrames;
-    in.frameRate = state.engine().frameRate;
-    in.programFrame = state.clocks.programFrame();
-    if (const ProgramTimeline* timeline = state.programTimeline()) {
+    in.removedFrames = program.programDelay().removedFrames;
+    in.frameRate = recording.engine().frameRate;
+    in.programFrame = clocks.programFrame();
+    if (timeline) {
         in.edits = timeline->edits();
         in.removedIn = [timeline](FrameRange range) { return timeline->removedFrames(range); };
     }

@@ -14,7 +14,10 @@
 
 namespace velmorant {
 
-class AppState;
+class Clocks;
+class ProgramTimeline;
+struct ProgramState;
+struct RecordingState;
 
 struct EditHistoryRules {
     static constexpr int maxRows = 6;
@@ -28,7 +31,10 @@ struct EditHistoryRules {
         std::optional<int64_t> programFrame;
         std::function<int64_t(FrameRange)> removedIn;
 
-        static Inputs of(const AppState& state);
+        /// From the delay's status, the recording's rate, Program's frame and the edit list
+        /// (none: no edits).
+        static Inputs of(const ProgramState& program, const RecordingState& recording, const Clocks& clocks,
+                         const ProgramTimeline* timeline);
     };
     struct Row {
         Uuid id;

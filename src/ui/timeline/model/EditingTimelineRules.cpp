@@ -1,16 +1,20 @@
 #include "ui/timeline/model/EditingTimelineRules.h"
 
-#include "app/AppState.h"
+#include "app/RecordingState.h"
+#include "app/ReplayActionsModel.h"
+#include "audio/Meters.h"
 
 namespace velmorant {
 
-EditingTimelineRules::SilentInputs EditingTimelineRules::SilentInputs::of(const AppState& state) {
+EditingTimelineRules::SilentInputs EditingTimelineRules::SilentInputs::of(const ReplayActionsModel& replay,
+                                                                         const RecordingState& recording,
+                                                                         bool hasTimelineData, const Meters& meters) {
     SilentInputs in;
-    in.isArchive = state.replayModel.archive().has_value();
-    in.captureActive = state.engine().captureState.isActive();
-    in.hasTimelineData = state.timelineData != nullptr;
-    in.signalChannels = state.meters.signalChannelCount();
-    in.channels = state.meters.channelCount();
+    in.isArchive = replay.archive().has_value();
+    in.captureActive = recording.engine().captureState.isActive();
+    in.hasTimelineData = hasTimelineData;
+    in.signalChannels = meters.signalChannelCount();
+    in.channels = meters.channelCount();
     return in;
 }
 

@@ -5,7 +5,9 @@
 
 namespace velmorant {
 
-class AppState;
+class Meters;
+class ReplayActionsModel;
+struct RecordingState;
 
 struct EditingTimelineRules {
     struct SilentInputs {
@@ -13,7 +15,8 @@ struct EditingTimelineRules {
         bool captureActive = false;
         bool hasTimelineData = false;
         int signalChannels = 0, channels = 0;
-        static SilentInputs of(const AppState& state);
+        static SilentInputs of(const ReplayActionsModel& replay, const RecordingState& recording,
+                               bool hasTimelineData, const Meters& meters);
     };
     /// A1 and A2: whether each carries no sound.
     static std::array<bool, 2> silentLanes(const SilentInputs& in);

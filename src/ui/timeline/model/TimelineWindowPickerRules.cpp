@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/AppState.h"
+#include "app/Clocks.h"
 #include "format/UIFormat.h"
 #include "ui/timeline/model/TimelineViewport.h"
 
@@ -13,11 +13,13 @@ namespace {
 int64_t roundedFrames(double value) { return std::llround(value); }
 }  // namespace
 
-TimelineWindowPickerRules::UpNextInputs TimelineWindowPickerRules::UpNextInputs::of(const AppState& state) {
+TimelineWindowPickerRules::UpNextInputs TimelineWindowPickerRules::UpNextInputs::of(const FrameRate& footageRate,
+                                                                                    const Clocks& clocks,
+                                                                                    bool building) {
     UpNextInputs in;
-    in.frameRate = state.footage().frameRate;
-    in.delayFrames = state.clocks.delayFrames();
-    in.building = state.isDelayBuilding();
+    in.frameRate = footageRate;
+    in.delayFrames = clocks.delayFrames();
+    in.building = building;
     return in;
 }
 
@@ -40,11 +42,10 @@ double TimelineWindowPickerRules::upNextSeconds(const UpNextInputs& in) {
     return double(span) * TimelineViewport::secondsPerFrame(in.frameRate);
 }
 
-double TimelineWindowPickerRules::zoomSeconds(const AppState& state) {
-    const FrameRate rate = state.footage().frameRate;
-    int64_t frames = rate.frames(state.delayEditsModel.timelineZoomSeconds());
+double TimelineWindowPickerRules::zoomSeconds(const FrameRate& footageRate, double zoomSeconds) {
+    int64_t frames = footageRate.frames(zoomSeconds);
     if (frames < 2) frames = 1;
-    return double(frames) * TimelineViewport::secondsPerFrame(rate);
+    return double(frames) * TimelineViewport::secondsPerFrame(footageRate);
 }
 
 TimelineWindowPickerRules::Shown TimelineWindowPickerRules::shown(double windowSeconds, bool upNext) {

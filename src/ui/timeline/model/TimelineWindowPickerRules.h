@@ -9,7 +9,7 @@
 
 namespace velmorant {
 
-class AppState;
+class Clocks;
 
 struct TimelineWindowPickerRules {
     static constexpr std::array<double, 9> levels{5, 10, 30, 60, 120, 300, 600, 900, 1800};
@@ -25,14 +25,14 @@ struct TimelineWindowPickerRules {
         FrameRate frameRate{1001, 60000};
         int64_t delayFrames = 0;
         bool building = false;
-        static UpNextInputs of(const AppState& state);
+        /// From the footage's rate, the delay on the clocks and whether the delay builds.
+        static UpNextInputs of(const FrameRate& footageRate, const Clocks& clocks, bool building);
     };
 
     /// The Up Next window's span for the delay, in seconds.
     static double upNextSeconds(const UpNextInputs& in);
-    static double upNextSeconds(const AppState& state) { return upNextSeconds(UpNextInputs::of(state)); }
-    /// The zoom span in whole frames of the footage, in seconds.
-    static double zoomSeconds(const AppState& state);
+    /// The zoom span `zoomSeconds` in whole frames of footage at `footageRate`, in seconds.
+    static double zoomSeconds(const FrameRate& footageRate, double zoomSeconds);
     static Shown shown(double windowSeconds, bool upNext);
     /// The button's text: the nearest preset's, or "Up Next · 30:37" beyond the presets.
     static std::string label(const Shown& shown);
