@@ -43,7 +43,6 @@ QToolButton* iconButton(const char* name, const char* title, const char* symbol,
 // ---- EditHistoryList
 
 EditHistoryList::EditHistoryList(ProgramState& program, RecordingState& recording, Clocks& clocks,
-                                 ModelProperty<std::shared_ptr<AppServices>>& services,
                                  std::function<const ProgramTimeline*()> timeline,
                                  std::function<void(HalfOpenFrameRange)> restore, QWidget* parent)
     : QWidget(parent), program_(program), recording_(recording), clocks_(clocks), timeline_(std::move(timeline)),
@@ -78,7 +77,6 @@ EditHistoryList::EditHistoryList(ProgramState& program, RecordingState& recordin
     // The edit list itself is not observed: every edit changes the published delay status.
     connections_.add(program_.programDelay.connect([this](const ProgramDelayStatus&) { refresh(); }));
     connections_.add(recording_.engine.connect([this](const EngineStatus&) { refresh(); }));
-    connections_.add(services.connect([this](const auto&) { refresh(); }));
     connections_.add(clocks_.connect(Clocks::Field::programFrame, [this] { refresh(); }));
     refresh();
 }
@@ -208,9 +206,11 @@ EditHistoryPopover::EditHistoryPopover(AppState& state, std::function<void()> di
     divider->setFrameShadow(QFrame::Plain);
     column->addWidget(divider);
     list_ = new EditHistoryList(
-        state, state, state.clocks, state.services, [&state] { return state.programTimeline(); },
+        state, state, state.clocks, [&state] { return state.programTimeline(); },
         [&state](HalfOpenFrameRange range) { state.restoreRemoval(range); }, this);
     column->addWidget(list_);
+    // The edit list is the running engines'.
+    connections_.add(state.services.connect([this](const auto&) { list_->refresh(); }));
 
     connections_.add(state.delayEditsModel.editReason.connect([this](const std::string& reason) {
         if (reason_->text().toStdString() != reason) reason_->setText(QString::fromStdString(reason));

@@ -24,23 +24,19 @@ class QToolButton;
 
 namespace velmorant {
 
-class AppServices;
 class AppState;
 class Clocks;
 class ProgramTimeline;
 struct ProgramState;
 struct RecordingState;
-template <class T>
-class ModelProperty;
 
 /// The removed total and the newest decisions, newest first. It reads the delay's status, the
 /// recording's rate and Program's frame; the edit list comes from `timeline`, which the parent
-/// answers from the running engines (whose change `services` announces). A Restore button
-/// calls `restore`.
+/// answers from the running engines (the parent calls `refresh` when they change). A Restore
+/// button calls `restore`.
 class EditHistoryList : public QWidget {
 public:
     EditHistoryList(ProgramState& program, RecordingState& recording, Clocks& clocks,
-                    ModelProperty<std::shared_ptr<AppServices>>& services,
                     std::function<const ProgramTimeline*()> timeline,
                     std::function<void(HalfOpenFrameRange)> restore, QWidget* parent = nullptr);
 
