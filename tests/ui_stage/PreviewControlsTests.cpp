@@ -310,7 +310,8 @@ TEST(LivePiP, NamesTheRecordedInputAndMarksALostSignal) {
     switcher.liveID = m.first;
     switcher.isClocked = true;
     m.model->switcher.set(switcher);
-    LivePiP pip(*m.model, true, true);
+    AppState& state = *m.model;
+    LivePiP pip(state, state, state.settings(), monitorPictures(state), true, true);
     EXPECT_EQ(pip.sizeHint(), QSize(96, 54));
     EXPECT_EQ(pip.chip()->text(), "REC \u00B7 3 Clip 3");
     EXPECT_FALSE(pip.noSignalMark()->isHidden()) << "the signal is unknown";

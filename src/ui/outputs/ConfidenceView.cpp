@@ -70,7 +70,7 @@ QRect ConfidenceView::labelRect(const QSize& textSize) {
 
 void ConfidenceView::buildPicture(MonitorChannel channel) {
     delete picture_;
-    picture_ = new VideoSurfaceHost(state_, channel, this);
+    picture_ = new VideoSurfaceHost(monitorPictures(state_), channel, this);
     picture_->setGeometry(pictureRect(rect()));
     picture_->show();
     label_->raise();

@@ -74,7 +74,7 @@ PreviewMonitor::PreviewMonitor(AppState& state, bool compact, bool placeholderPi
     setObjectName("PreviewMonitor");
     say_ = [](const std::string& text) { DeckSpeech::shared().say(text, false); };
     view_ = PreviewMonitorRules::derive(inputs(), compact_, actions());
-    surface_ = new VideoSurfaceHost(state_, view_.channel, placeholderPictures_);
+    surface_ = new VideoSurfaceHost(monitorPictures(state_), view_.channel, placeholderPictures_);
     frame_ = new MonitorFrame(state_, view_.header, compact_, surface_, buildOverlay(), buildTrailing(), this);
     apply(view_);
     auto refresh = [this](const auto&) { modelChanged(); };
@@ -174,7 +174,7 @@ void PreviewMonitor::apply(const ViewState& next) {
     if (!first && (previous.videoIdentity != view_.videoIdentity || previous.mode != view_.mode) &&
         (previous.mode == Mode::switcher || view_.mode == Mode::switcher)) {
         // A new surface for every new switcher Preview input.
-        surface_ = new VideoSurfaceHost(state_, view_.channel, placeholderPictures_);
+        surface_ = new VideoSurfaceHost(monitorPictures(state_), view_.channel, placeholderPictures_);
         frame_->setVideo(surface_);
     } else {
         surface_->setChannel(view_.channel);
@@ -258,7 +258,8 @@ QWidget* PreviewMonitor::buildOverlay() {
     column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(8);
     auto* top = new QHBoxLayout;
-    top->addWidget(new LivePiP(state_, view_.livePiPCompact, placeholderPictures_, overlay), 0, Qt::AlignTop);
+    top->addWidget(new LivePiP(state_, state_, state_.settings(), monitorPictures(state_), view_.livePiPCompact,
+                                 placeholderPictures_, overlay), 0, Qt::AlignTop);
     top->addStretch();
     column->addLayout(top);
     column->addStretch();
