@@ -19,7 +19,7 @@ void ConfidenceMenu::addTo(QMenu& menu, ConfidenceSource source, ConfidenceMonit
         QObject::connect(action, &QAction::toggled, &menu,
                          [&monitors, &state, source, id = toggle.displayID](bool on) {
                              if (on)
-                                 monitors.show(source, id, state);
+                                 monitors.show(source, id, state, monitorPictures(state));
                              else
                                  monitors.hide(id);
                          });
