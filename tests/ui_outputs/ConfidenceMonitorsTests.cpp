@@ -77,7 +77,8 @@ TEST(ConfidenceMenu, ActsOnTheRegistryAndKnowsTheOutputWindow) {
     ASSERT_TRUE(monitors.show(ConfidenceSource::preview, "DP-2", *state, monitorPictures(*state)));
     ASSERT_TRUE(monitors.show(ConfidenceSource::live, "eDP-1", *state, monitorPictures(*state)));
     QMenu menu;
-    ConfidenceMenu::addTo(menu, ConfidenceSource::preview, monitors, *state);
+    ConfidenceMenu::addTo(menu, ConfidenceSource::preview, monitors, state->settings(), *state, *state,
+                          monitorPictures(*state));
     ASSERT_EQ(menu.actions().size(), 2);
     QMenu* submenu = menu.actions()[0]->menu();
     ASSERT_NE(submenu, nullptr);
