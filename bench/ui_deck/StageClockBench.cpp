@@ -39,7 +39,7 @@ void BM_MonitorFrame_ClockTick_ThreeLeaves(benchmark::State& state) {
         header.subtitle = title;
         header.subtitleLeaf = leaf;
         auto* frame = new MonitorFrame(*model, header, false,
-                                       new VideoSurfaceHost(*model, MonitorChannel::program, true), nullptr, nullptr);
+                                       new VideoSurfaceHost(monitorPictures(*model), MonitorChannel::program, true), nullptr, nullptr);
         frame->setTally(MonitorTally::preview);
         row->addWidget(frame);
         frames.push_back(frame);

@@ -60,9 +60,11 @@ void BM_PreviewControls_ClocksTick(benchmark::State& bench) {
     QWidget stage;
     auto* column = new QVBoxLayout(&stage);
     auto* chips = new QHBoxLayout;
-    chips->addWidget(new HeadTimecodeChip(*model, false, &stage));
-    chips->addWidget(new TransportChip(*model, false, false, &stage));
-    chips->addWidget(new PreviewMediaTime(*model, scrub, false, &stage));
+    AppState& state = *model;
+    const DeckValuesReader deck = [&state] { return state.deckValues(); };
+    chips->addWidget(new HeadTimecodeChip(state.clocks, state, state, state.replayModel, state, deck, false, &stage));
+    chips->addWidget(new TransportChip(state, state.replayModel, state, deck, false, false, &stage));
+    chips->addWidget(new PreviewMediaTime(state, state.clocks, scrub, false, &stage));
     column->addLayout(chips);
     column->addWidget(new PreviewScrubBar(*model, scrub, false, &stage));
     column->addWidget(new SwitcherMediaCueBar(*model, SwitcherMediaCue{mediaInput, "Clip", true, 600, false}, false, &stage));

@@ -25,17 +25,17 @@ TEST(ConfidenceMonitors, ReplacesAndClosesWindowsWithTheirDisplays) {
     ConfidenceMonitors monitors(screens);
     test::LogCapture log;
 
-    ASSERT_TRUE(monitors.show(ConfidenceSource::preview, "HDMI-1", *state));
+    ASSERT_TRUE(monitors.show(ConfidenceSource::preview, "HDMI-1", *state, monitorPictures(*state)));
     ConfidenceWindow* first = monitors.window("HDMI-1");
-    ASSERT_TRUE(monitors.show(ConfidenceSource::program, "HDMI-1", *state));
+    ASSERT_TRUE(monitors.show(ConfidenceSource::program, "HDMI-1", *state, monitorPictures(*state)));
     EXPECT_NE(monitors.window("HDMI-1"), first) << "another source replaces the window";
     EXPECT_EQ(monitors.shown(), (Map{{"HDMI-1", ConfidenceSource::program}}));
     EXPECT_EQ(monitors.window("HDMI-1")->geometry(), hdmi().geometry);
     EXPECT_TRUE(log.contains("Confidence Preview on Acme Studio 24"));
     EXPECT_TRUE(log.contains("Confidence Program on Acme Studio 24"));
-    EXPECT_FALSE(monitors.show(ConfidenceSource::live, "VGA-9", *state)) << "no such display";
+    EXPECT_FALSE(monitors.show(ConfidenceSource::live, "VGA-9", *state, monitorPictures(*state))) << "no such display";
 
-    ASSERT_TRUE(monitors.show(ConfidenceSource::live, "DP-2", *state));
+    ASSERT_TRUE(monitors.show(ConfidenceSource::live, "DP-2", *state, monitorPictures(*state)));
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(test::visibleWindows<ConfidenceWindow>(), 2);
 
@@ -54,7 +54,7 @@ TEST(ConfidenceMonitors, EscClosesTheWindowOnTheOnlyDisplay) {
     ASSERT_EQ(menu.toggles.size(), 1u);
     EXPECT_EQ(menu.toggles[0].label, "Built-in Panel (this display)");
 
-    ASSERT_TRUE(monitors.show(ConfidenceSource::live, "eDP-1", *state));
+    ASSERT_TRUE(monitors.show(ConfidenceSource::live, "eDP-1", *state, monitorPictures(*state)));
     ConfidenceWindow* window = monitors.window("eDP-1");
     ASSERT_TRUE(QTest::qWaitForWindowActive(window)) << "on the main display the window becomes key";
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Escape);
@@ -74,10 +74,11 @@ TEST(ConfidenceMenu, ActsOnTheRegistryAndKnowsTheOutputWindow) {
     EXPECT_TRUE(displays[1].hasOutputWindow) << "where the window is, not where the settings would put it now";
     EXPECT_FALSE(displays[3].hasOutputWindow);
 
-    ASSERT_TRUE(monitors.show(ConfidenceSource::preview, "DP-2", *state));
-    ASSERT_TRUE(monitors.show(ConfidenceSource::live, "eDP-1", *state));
+    ASSERT_TRUE(monitors.show(ConfidenceSource::preview, "DP-2", *state, monitorPictures(*state)));
+    ASSERT_TRUE(monitors.show(ConfidenceSource::live, "eDP-1", *state, monitorPictures(*state)));
     QMenu menu;
-    ConfidenceMenu::addTo(menu, ConfidenceSource::preview, monitors, *state);
+    ConfidenceMenu::addTo(menu, ConfidenceSource::preview, monitors, state->settings(), *state, *state,
+                          monitorPictures(*state));
     ASSERT_EQ(menu.actions().size(), 2);
     QMenu* submenu = menu.actions()[0]->menu();
     ASSERT_NE(submenu, nullptr);
@@ -92,7 +93,7 @@ TEST(ConfidenceMenu, ActsOnTheRegistryAndKnowsTheOutputWindow) {
 TEST(ConfidenceView, FitsThePictureAndFollowsThePreviewRule) {
     test::FakeAppState state;
     PreviewMonitorInputs inputs;
-    ConfidenceView view(*state, ConfidenceSource::preview, [&] { return inputs; });
+    ConfidenceView view(*state, monitorPictures(*state), ConfidenceSource::preview, [&] { return inputs; });
     view.resize(1280, 1024);
     view.grab();  // a hidden widget lays out when drawn
     EXPECT_EQ(view.picture().geometry(), QRect(0, 152, 1280, 720));

@@ -33,10 +33,15 @@ TitleContent editorTitleOf(std::string line1, std::string line2, TitleTemplate l
     return t;
 }
 
+/// The sheet's Save puts the title into the model's slot, as the overlay bar's sheets do.
+TitleEditorSheet::SaveTitle savingInto(AppState& state) {
+    return [&state](int number, const OverlayContent& content) { state.setOverlay(number, content); };
+}
+
 TEST(TitleEditorSheet, ANewLowerThirdAndACentredTitleShowTheirFields) {
     test::FakeAppState model;
     {
-        TitleEditorSheet sheet(*model, 2);
+        TitleEditorSheet sheet(*model, model->settings(), savingInto(*model), 2);
         EXPECT_EQ(sheet.findChild<QLabel*>("heading")->text(), "Overlay 2 Title");
         EXPECT_EQ(sheet.layoutPicker()->segments(), (QStringList{"Lower Third", "Centre"}));
         EXPECT_EQ(sheet.layoutPicker()->currentIndex(), 0);
@@ -48,7 +53,7 @@ TEST(TitleEditorSheet, ANewLowerThirdAndACentredTitleShowTheirFields) {
         EXPECT_TRUE(sheet.saveButton()->isDefault());
     }
     model->setOverlay(1, OverlayContent::title(editorTitleOf("Finals", "", TitleTemplate::centre)));
-    TitleEditorSheet sheet(*model, 1);
+    TitleEditorSheet sheet(*model, model->settings(), savingInto(*model), 1);
     EXPECT_EQ(sheet.layoutPicker()->currentIndex(), 1);
     EXPECT_EQ(sheet.line1Field()->text(), "Finals");
     EXPECT_EQ(sheet.line1Field()->placeholderText(), "Title");
@@ -59,7 +64,7 @@ TEST(TitleEditorSheet, ANewLowerThirdAndACentredTitleShowTheirFields) {
 TEST(TitleEditorSheet, TheAccentOutlivesACentreLayoutAndIsSavedWithIt) {
     test::FakeAppState model;
     model->setOverlay(1, OverlayContent::title(editorTitleOf("Ann", "Host", TitleTemplate::lowerThird, TitleAccent::red)));
-    TitleEditorSheet sheet(*model, 1);
+    TitleEditorSheet sheet(*model, model->settings(), savingInto(*model), 1);
     EXPECT_EQ(sheet.colourPicker()->currentText(), "Red");
     sheet.layoutPicker()->chooseSegment(1);
     EXPECT_TRUE(sheet.colourPicker()->isHidden());
@@ -76,7 +81,7 @@ TEST(TitleEditorSheet, ReturnSavesUntrimmedTextAndEscapeLeavesTheSlot) {
     test::FakeAppState model;
     model->setOverlay(1, OverlayContent::title(TitleContent{}));
     {
-        TitleEditorSheet sheet(*model, 1);
+        TitleEditorSheet sheet(*model, model->settings(), savingInto(*model), 1);
         sheet.present();
         QTest::keyClicks(sheet.line1Field(), "  Ann Lee\t");
         QTest::keyClick(sheet.line1Field(), Qt::Key_Escape);
@@ -84,7 +89,7 @@ TEST(TitleEditorSheet, ReturnSavesUntrimmedTextAndEscapeLeavesTheSlot) {
         EXPECT_EQ(sheet.result(), QDialog::Rejected);
         EXPECT_EQ(model->overlaySetting(1).content, OverlayContent::title(TitleContent{}));
     }
-    TitleEditorSheet sheet(*model, 1);
+    TitleEditorSheet sheet(*model, model->settings(), savingInto(*model), 1);
     sheet.present();
     QTest::keyClicks(sheet.line1Field(), "  Ann Lee ");
     QTest::keyClicks(sheet.line2Field(), "Host");
@@ -96,7 +101,7 @@ TEST(TitleEditorSheet, ReturnSavesUntrimmedTextAndEscapeLeavesTheSlot) {
 
 TEST(TitleEditorSheet, TheOnAirNoteShowsOnlyWhileTheSlotIsOn) {
     test::FakeAppState model;
-    TitleEditorSheet sheet(*model, 3);
+    TitleEditorSheet sheet(*model, model->settings(), savingInto(*model), 3);
     QWidget* noteRow = sheet.onAirNote()->parentWidget();
     EXPECT_TRUE(noteRow->isHidden());
     model->overlaysOn.set({3});

@@ -93,7 +93,7 @@ TEST(MonitorFrame, DrawsTheTallyLetterboxAndPicture) {
     test::FakeAppState model;
     MonitorFrame::Header header;
     header.title = "Program";
-    auto* video = new VideoSurfaceHost(*model, MonitorChannel::program, true);
+    auto* video = new VideoSurfaceHost(monitorPictures(*model), MonitorChannel::program, true);
     MonitorFrame frame(*model, header, false, video, nullptr, nullptr);
     frame.setTally(MonitorTally::onAir);
     // A well of 640 × 400: taller than 16:9, so a bar of 20 above and below the picture.

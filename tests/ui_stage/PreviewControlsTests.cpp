@@ -65,7 +65,7 @@ void drag(QSlider* slider, std::initializer_list<int> millis) {
 
 TEST(ModePicker, WritesTheFocusAndShowsTheModelsValueAfterARefusal) {
     test::FakeAppState model;
-    ModePicker picker(*model);
+    ModePicker picker(*model, *model);
     EXPECT_TRUE(picker.editButton()->isChecked());
     EXPECT_EQ(picker.accessibleDescription(), "Edit");
     EXPECT_EQ(picker.accessibleName(), "Mode");
@@ -94,19 +94,21 @@ TEST(ModePicker, WritesTheFocusAndShowsTheModelsValueAfterARefusal) {
 
 TEST(DeckChips, FollowTheClocksAndTheScrub) {
     test::FakeAppState model;
-    HeadTimecodeChip timecode(*model, false);
+    AppState& state = *model;
+    const DeckValuesReader deck = [&state] { return state.deckValues(); };
+    HeadTimecodeChip timecode(state.clocks, state, state, state.replayModel, state, deck, false);
     EXPECT_EQ(timecode.label()->text(), "--:--:--:--");
     EXPECT_EQ(timecode.accessibleDescription(), "No position");
     setClock(*model, [](ClocksSnapshot& c) { c.liveFrame = 1800; });
     EXPECT_NE(timecode.label()->text(), "--:--:--:--");
     EXPECT_EQ(timecode.accessibleDescription(), timecode.label()->text());
 
-    TransportChip transport(*model, false, true);
+    TransportChip transport(state, state.replayModel, state, deck, false, true);
     EXPECT_EQ(transport.title()->text(), "Paused");
     EXPECT_EQ(transport.accessibleName(), "Paused");
 
     ManualHold scrub;
-    PreviewMediaTime time(*model, scrub.hold, false);
+    PreviewMediaTime time(state, state.clocks, scrub.hold, false);
     MediaPlayerStatus player;
     player.duration = 90;
     model->mediaPreview.set(player);
@@ -308,7 +310,8 @@ TEST(LivePiP, NamesTheRecordedInputAndMarksALostSignal) {
     switcher.liveID = m.first;
     switcher.isClocked = true;
     m.model->switcher.set(switcher);
-    LivePiP pip(*m.model, true, true);
+    AppState& state = *m.model;
+    LivePiP pip(state, state, state.settings(), monitorPictures(state), true, true);
     EXPECT_EQ(pip.sizeHint(), QSize(96, 54));
     EXPECT_EQ(pip.chip()->text(), "REC \u00B7 3 Clip 3");
     EXPECT_FALSE(pip.noSignalMark()->isHidden()) << "the signal is unknown";

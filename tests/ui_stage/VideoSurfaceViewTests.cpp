@@ -139,7 +139,7 @@ TEST(VideoSurfaceHost, ShowsTheStoreOfItsChannel) {
         {MonitorChannel::mediaPreview, &state->mediaPreviewFrameStore},
         {MonitorChannel::switcherPreview, &state->previewBusFrameStore},
     };
-    VideoSurfaceHost host(*state, MonitorChannel::live, false);
+    VideoSurfaceHost host(monitorPictures(*state), MonitorChannel::live, false);
     EXPECT_EQ(host.surface()->store(), &state->liveFrameStore);
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(toString(c.channel)));
@@ -154,7 +154,7 @@ TEST(VideoSurfaceHost, ShowsTheStoreOfItsChannel) {
 
 TEST(VideoSurfaceHost, ASnapshotRunShowsAPlaceholder) {
     test::FakeAppState state;
-    VideoSurfaceHost host(*state, MonitorChannel::live, true);
+    VideoSurfaceHost host(monitorPictures(*state), MonitorChannel::live, true);
     EXPECT_EQ(host.surface(), nullptr);
     host.resize(200, 100);
     const QImage image = host.grab().toImage();

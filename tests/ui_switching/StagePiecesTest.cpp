@@ -86,7 +86,8 @@ TEST_F(StagePieces, TheArmedTakeBarShowsTheCountdownAndItsButtonsActThroughTheMo
 
 TEST_F(StagePieces, TheAngleMenuFollowsTheModelAfterARefusal) {
     model->settings().replayIncludesProgram.set(true);
-    ReplayAnglePicker picker(*model);
+    ReplayAnglePicker picker(*model, *model, model->replayModel, model->settings(),
+                             [&state = *model](const std::optional<Uuid>& angle) { state.selectReplayAngle(angle); });
     EXPECT_EQ(picker.text(), "Program");
     EXPECT_EQ(picker.accessibleName(), "Camera angle");
     picker.rebuildMenu();

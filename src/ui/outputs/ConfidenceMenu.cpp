@@ -1,11 +1,12 @@
 #include "ui/outputs/ConfidenceMenu.h"
 
-#include "app/AppState.h"
 
 namespace velmorant {
 
-void ConfidenceMenu::addTo(QMenu& menu, ConfidenceSource source, ConfidenceMonitors& monitors, AppState& state) {
-    const ViewState view = ConfidenceMenuRules::derive(source, monitors.displays(state.settings(), state), monitors.shown());
+void ConfidenceMenu::addTo(QMenu& menu, ConfidenceSource source, ConfidenceMonitors& monitors,
+                           const AppSettings& settings, const ProgramState& program, SwitchingState& switching,
+                           const MonitorPictures& pictures) {
+    const ViewState view = ConfidenceMenuRules::derive(source, monitors.displays(settings, program), monitors.shown());
     QMenu* submenu = menu.addMenu(QString::fromStdString(view.menuTitle));
     submenu->setToolTipsVisible(true);
     submenu->menuAction()->setToolTip(QString::fromStdString(view.help));
@@ -17,9 +18,9 @@ void ConfidenceMenu::addTo(QMenu& menu, ConfidenceSource source, ConfidenceMonit
         action->setEnabled(toggle.enabled);
         action->setData(QString::fromStdString(toggle.displayID));
         QObject::connect(action, &QAction::toggled, &menu,
-                         [&monitors, &state, source, id = toggle.displayID](bool on) {
+                         [&monitors, &switching, pictures, source, id = toggle.displayID](bool on) {
                              if (on)
-                                 monitors.show(source, id, state);
+                                 monitors.show(source, id, switching, pictures);
                              else
                                  monitors.hide(id);
                          });

@@ -10,14 +10,19 @@
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
+struct ProgramState;
+struct SwitchingState;
 
 struct ConfidenceMenu {
     using Toggle = ConfidenceMenuRules::Toggle;
     using ViewState = ConfidenceMenuRules::ViewState;
 
-    /// Adds the submenu (and the close action) to `menu`; the actions act on `monitors`.
-    static void addTo(QMenu& menu, ConfidenceSource source, ConfidenceMonitors& monitors, AppState& state);
+    /// Adds the submenu (and the close action) to `menu`; the actions act on `monitors`, which
+    /// list the displays from `settings` and `program` and open windows of `pictures` following
+    /// `switching`.
+    static void addTo(QMenu& menu, ConfidenceSource source, ConfidenceMonitors& monitors, const AppSettings& settings,
+                      const ProgramState& program, SwitchingState& switching, const MonitorPictures& pictures);
 };
 
 }  // namespace velmorant

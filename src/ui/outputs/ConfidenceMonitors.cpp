@@ -49,13 +49,14 @@ ConfidenceWindow* ConfidenceMonitors::window(const std::string& display) const {
     return found == windows_.end() ? nullptr : found->second.get();
 }
 
-bool ConfidenceMonitors::show(ConfidenceSource source, const std::string& onDisplay, AppState& state) {
+bool ConfidenceMonitors::show(ConfidenceSource source, const std::string& onDisplay, SwitchingState& switching,
+                              const MonitorPictures& pictures) {
     hide(onDisplay);
     const auto connected = screens_.displays();
     auto display = std::find_if(connected.begin(), connected.end(),
                                 [&](const DisplayInfo& candidate) { return candidate.id == onDisplay; });
     if (display == connected.end()) return false;
-    FullScreenWindowPtr<ConfidenceWindow> window(new ConfidenceWindow(state, source, previewInputs));
+    FullScreenWindowPtr<ConfidenceWindow> window(new ConfidenceWindow(switching, pictures, source, previewInputs));
     window->setWindowTitle(QString::fromUtf8(title(source).data(), qsizetype(title(source).size())));
     Connection escape = window->connectEscape([this, onDisplay] { hide(onDisplay); });
     if (!screens_.placeFullScreen(*window, *display)) return false;

@@ -20,8 +20,8 @@
 namespace velmorant {
 
 class AppSettings;
-class AppState;
 struct ProgramState;
+struct SwitchingState;
 
 class ConfidenceMonitors {
 public:
@@ -44,8 +44,10 @@ public:
     std::vector<Display> displays(const AppSettings& settings, const ProgramState& program) const;
     std::optional<ConfidenceSource> source(const std::string& on) const;
     /// Opens `source` on the display (replacing what it showed). False when no connected display
-    /// has that identifier. The window becomes the key window only on the primary display.
-    bool show(ConfidenceSource source, const std::string& onDisplay, AppState& state);
+    /// has that identifier. The window becomes the key window only on the primary display. It
+    /// shows `pictures`, following the Preview input of `switching`.
+    bool show(ConfidenceSource source, const std::string& onDisplay, SwitchingState& switching,
+              const MonitorPictures& pictures);
     /// Closes that display's window, if any.
     void hide(const std::string& display);
     /// Closes every window that shows `source`.

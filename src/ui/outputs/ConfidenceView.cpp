@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/AppState.h"
+#include "app/SwitchingState.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/stage/VideoSurfaceHost.h"
 
@@ -40,18 +40,22 @@ private:
 
 }  // namespace
 
-ConfidenceView::ConfidenceView(AppState& state, ConfidenceSource source,
+ConfidenceView::ConfidenceView(SwitchingState& switching, MonitorPictures pictures, ConfidenceSource source,
                                std::function<PreviewMonitorInputs()> previewInputs, QWidget* parent)
-    : QWidget(parent), state_(state), source_(source), previewInputs_(std::move(previewInputs)) {
+    : QWidget(parent),
+      switching_(switching),
+      pictures_(std::move(pictures)),
+      source_(source),
+      previewInputs_(std::move(previewInputs)) {
     setAutoFillBackground(true);
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);
     label_ = new CornerLabel(QString::fromUtf8(cornerLabel(source).data(), qsizetype(cornerLabel(source).size())), this);
-    previewID_ = state_.switcher().previewID;
+    previewID_ = switching_.switcher().previewID;
     buildPicture(channel(source_, previewInputs_ ? previewInputs_() : PreviewMonitorInputs{}));
     if (source_ == ConfidenceSource::preview)
-        switcherChanged_ = state_.switcher.connect([this](const SwitcherState&) { followSwitcher(); });
+        switcherChanged_ = switching_.switcher.connect([this](const SwitcherState&) { followSwitcher(); });
 }
 
 QRect ConfidenceView::pictureRect(const QRect& area) {
@@ -70,7 +74,7 @@ QRect ConfidenceView::labelRect(const QSize& textSize) {
 
 void ConfidenceView::buildPicture(MonitorChannel channel) {
     delete picture_;
-    picture_ = new VideoSurfaceHost(state_, channel, this);
+    picture_ = new VideoSurfaceHost(pictures_, channel, this);
     picture_->setGeometry(pictureRect(rect()));
     picture_->show();
     label_->raise();
@@ -78,7 +82,7 @@ void ConfidenceView::buildPicture(MonitorChannel channel) {
 
 void ConfidenceView::followSwitcher() {
     const MonitorChannel wanted = channel(source_, previewInputs_ ? previewInputs_() : PreviewMonitorInputs{});
-    const auto previewID = state_.switcher().previewID;
+    const auto previewID = switching_.switcher().previewID;
     if (previewID != previewID_) {
         previewID_ = previewID;
         buildPicture(wanted);

@@ -15,14 +15,15 @@
 
 namespace velmorant {
 
-class AppState;
 class VideoSurfaceHost;
+struct SwitchingState;
 
 class ConfidenceView : public QWidget {
 public:
+    /// `pictures` gives the channels' stores; `switching` says which input is on Preview;
     /// `previewInputs` answers what the Preview monitor shows now.
-    ConfidenceView(AppState& state, ConfidenceSource source, std::function<PreviewMonitorInputs()> previewInputs,
-                   QWidget* parent = nullptr);
+    ConfidenceView(SwitchingState& switching, MonitorPictures pictures, ConfidenceSource source,
+                   std::function<PreviewMonitorInputs()> previewInputs, QWidget* parent = nullptr);
 
     ConfidenceSource source() const { return source_; }
     VideoSurfaceHost& picture() const { return *picture_; }
@@ -40,7 +41,8 @@ private:
     void followSwitcher();
     void buildPicture(MonitorChannel channel);
 
-    AppState& state_;
+    SwitchingState& switching_;
+    MonitorPictures pictures_;
     ConfidenceSource source_;
     std::function<PreviewMonitorInputs()> previewInputs_;
     VideoSurfaceHost* picture_ = nullptr;

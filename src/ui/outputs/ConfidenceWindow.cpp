@@ -2,9 +2,9 @@
 
 namespace velmorant {
 
-ConfidenceWindow::ConfidenceWindow(AppState& state, ConfidenceSource source,
+ConfidenceWindow::ConfidenceWindow(SwitchingState& switching, MonitorPictures pictures, ConfidenceSource source,
                                    std::function<PreviewMonitorInputs()> previewInputs)
-    : view_(new ConfidenceView(state, source, std::move(previewInputs), this)) {}
+    : view_(new ConfidenceView(switching, std::move(pictures), source, std::move(previewInputs), this)) {}
 
 void ConfidenceWindow::resizeEvent(QResizeEvent* event) {
     FullScreenWindow::resizeEvent(event);

@@ -7,7 +7,8 @@ namespace velmorant {
 
 class ConfidenceWindow : public FullScreenWindow {
 public:
-    ConfidenceWindow(AppState& state, ConfidenceSource source, std::function<PreviewMonitorInputs()> previewInputs);
+    ConfidenceWindow(SwitchingState& switching, MonitorPictures pictures, ConfidenceSource source,
+                     std::function<PreviewMonitorInputs()> previewInputs);
     ConfidenceView& view() { return *view_; }
 
 protected:

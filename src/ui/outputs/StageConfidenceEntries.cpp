@@ -3,6 +3,7 @@
 #include <QMenu>
 #include <QPointer>
 
+#include "app/AppState.h"
 #include "ui/outputs/ConfidenceMenu.h"
 #include "ui/outputs/ConfidenceMonitors.h"
 #include "ui/stage/LiveMonitor.h"
@@ -14,7 +15,9 @@ namespace velmorant {
 void attachStageConfidenceEntries(PreviewMonitor& preview, LiveMonitor& live, ProgramMonitor& program,
                                   ConfidenceMonitors& monitors, AppState& state) {
     const auto entries = [&monitors, &state](ConfidenceSource source) {
-        return [&monitors, &state, source](QMenu& menu) { ConfidenceMenu::addTo(menu, source, monitors, state); };
+        return [&monitors, &state, source](QMenu& menu) {
+            ConfidenceMenu::addTo(menu, source, monitors, state.settings(), state, state, monitorPictures(state));
+        };
     };
     preview.setContextMenuEntries(entries(ConfidenceSource::preview));
     live.setContextMenuEntries(entries(ConfidenceSource::live));

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 
 #include "app/AppState.h"
+#include "control/OperatorActions.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
@@ -51,7 +52,8 @@ constexpr ButtonSpec specs[] = {
 
 }  // namespace
 
-TransportSpeedPicker::TransportSpeedPicker(AppState& state, QWidget* parent) : QComboBox(parent), state_(state) {
+TransportSpeedPicker::TransportSpeedPicker(OperatorActions& actions, std::function<ReplaySpeed()> speed, QWidget* parent)
+    : QComboBox(parent), actions_(actions), speed_(std::move(speed)) {
     setObjectName("TransportSpeedPicker");
     setAccessibleName("Speed");
     setToolTip("Playback Speed (J, L)");
@@ -62,13 +64,13 @@ TransportSpeedPicker::TransportSpeedPicker(AppState& state, QWidget* parent) : Q
     // Items are told apart by index: raw values are doubles.
     QObject::connect(this, &QComboBox::activated, this, [this](int index) {
         if (index < 0 || index >= int(ReplaySpeeds::allCases.size())) return;
-        state_.deckSetSpeed(ReplaySpeeds::allCases[size_t(index)]);
+        actions_.deckSetSpeed(ReplaySpeeds::allCases[size_t(index)]);
         refresh();
     });
 }
 
 void TransportSpeedPicker::refresh() {
-    const ReplaySpeed speed = state_.deckSpeed();
+    const ReplaySpeed speed = speed_();
     for (size_t i = 0; i < ReplaySpeeds::allCases.size(); ++i) {
         if (ReplaySpeeds::allCases[i] == speed && currentIndex() != int(i)) setCurrentIndex(int(i));
     }
@@ -107,7 +109,7 @@ DeckTransportControls::DeckTransportControls(AppState& state, bool compact, QWid
         buttons_[size_t(i)] = button;
     }
     row->addWidget(group);
-    speed_ = new TransportSpeedPicker(state_, this);
+    speed_ = new TransportSpeedPicker(state_, [&state = state_] { return state.deckSpeed(); }, this);
     row->addWidget(speed_);
 
     QObject::connect(buttons_[stepBack], &QToolButton::clicked, this, [this] {

@@ -4,6 +4,7 @@
 // the model, which drives the replay in Vazaro focus and the review player in Edit focus. The
 // row is absent while media is cued in Preview and disabled until something is recorded.
 #include <array>
+#include <functional>
 #include <vector>
 
 #include <QComboBox>
@@ -11,20 +12,24 @@
 #include <QWidget>
 
 #include "base/Connection.h"
+#include "replay/ReplaySpeed.h"
 
 namespace velmorant {
 
 class AppState;
+class OperatorActions;
 
 /// The playback speed pop-up: the ten speeds, fastest reverse first, chosen by index.
 class TransportSpeedPicker final : public QComboBox {
 public:
-    explicit TransportSpeedPicker(AppState& state, QWidget* parent = nullptr);
+    /// `actions` sets the deck's speed; `speed` reads it.
+    TransportSpeedPicker(OperatorActions& actions, std::function<ReplaySpeed()> speed, QWidget* parent = nullptr);
     /// Shows the model's speed.
     void refresh();
 
 private:
-    AppState& state_;
+    OperatorActions& actions_;
+    std::function<ReplaySpeed()> speed_;
     bool refreshing_ = false;
 };
 

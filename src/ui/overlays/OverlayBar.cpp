@@ -5,6 +5,8 @@
 #include <QResizeEvent>
 #include <QLabel>
 
+#include "app/AppState.h"
+#include "program/OverlaySetting.h"
 #include "ui/kit/InkFollower.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/model/Fonts.h"
@@ -75,7 +77,10 @@ TitleEditorSheet* OverlayBar::titleSheet() const { return sheet_.data(); }
 void OverlayBar::editTitle(int number) {
     if (sheet_) sheet_->reject();
     editingTitle_ = number;
-    auto* sheet = new TitleEditorSheet(state_, number, renderer_, window());
+    auto* sheet = new TitleEditorSheet(
+        state_, state_.settings(),
+        [&state = state_](int slot, const OverlayContent& content) { state.setOverlay(slot, content); }, number,
+        renderer_, window());
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet_ = sheet;
     // Dismissed by Save or Cancel alike: nothing else happens.

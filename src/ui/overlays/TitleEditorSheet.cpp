@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "app/ProgramState.h"
 #include "program/OverlaySetting.h"
 #include "program/titles/QtTitleRenderer.h"
 #include "ui/kit/model/Fonts.h"
@@ -85,9 +85,9 @@ void TitlePreview::paintEvent(QPaintEvent*) {
 
 // ---- TitleEditorSheet
 
-TitleEditorSheet::TitleEditorSheet(AppState& state, int number, std::shared_ptr<const TitleRenderer> renderer,
-                                   QWidget* parent)
-    : QDialog(parent), state_(state), number_(number) {
+TitleEditorSheet::TitleEditorSheet(ProgramState& program, const AppSettings& settings, SaveTitle saveTitle, int number,
+                                   std::shared_ptr<const TitleRenderer> renderer, QWidget* parent)
+    : QDialog(parent), program_(program), saveTitle_(std::move(saveTitle)), number_(number) {
     setObjectName("TitleEditorSheet");
     setWindowTitle(QString("Overlay %1 Title").arg(number));
     setFixedWidth(520);
@@ -180,7 +180,7 @@ TitleEditorSheet::TitleEditorSheet(AppState& state, int number, std::shared_ptr<
 
     // The slot is read once, as the sheet opens.
     TitleContent initial;
-    const OverlaySetting setting = state_.overlaySetting(number_);
+    const OverlaySetting setting = ProgramState::overlaySetting(settings, number_);
     if (setting.content && setting.content->titleContent()) initial = *setting.content->titleContent();
     title_ = initial;
     line1_->setText(QString::fromStdString(initial.line1));
@@ -188,8 +188,8 @@ TitleEditorSheet::TitleEditorSheet(AppState& state, int number, std::shared_ptr<
     applyTemplate();
 
     auto onAir = [this](const std::set<int>& on) { onAirNoteRow_->setVisible(on.count(number_) > 0); };
-    connections_.push_back(state_.overlaysOn.connect(onAir));
-    onAir(state_.overlaysOn());
+    connections_.push_back(program_.overlaysOn.connect(onAir));
+    onAir(program_.overlaysOn());
 }
 
 void TitleEditorSheet::present() {
@@ -218,7 +218,7 @@ void TitleEditorSheet::applyTemplate() {
 }
 
 void TitleEditorSheet::save() {
-    state_.setOverlay(number_, OverlayContent::title(title_));
+    saveTitle_(number_, OverlayContent::title(title_));
     accept();
 }
 

@@ -2,6 +2,7 @@
 // The sheet in which the operator writes an overlay slot's title: layout, two lines, the accent
 // of a lower third, and a preview drawn by the same renderer that draws titles over Program.
 // Nothing reaches the slot before Save.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,9 +19,11 @@ class QPushButton;
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
 class SegmentedControl;
 class TitleRenderer;
+struct OverlayContent;
+struct ProgramState;
 
 /// The title at half the size Program draws it, over a grey gradient; a new 960 × 540 picture
 /// per redraw.
@@ -43,9 +46,12 @@ private:
 
 class TitleEditorSheet final : public QDialog {
 public:
+    /// Puts the saved title into slot `number`.
+    using SaveTitle = std::function<void(int number, const OverlayContent& content)>;
+    /// The slot is read from `settings` as the sheet opens; `program` says whether it is on air.
     /// `renderer` draws the preview (none: the Qt renderer of Program's titles).
-    TitleEditorSheet(AppState& state, int number, std::shared_ptr<const TitleRenderer> renderer = nullptr,
-                     QWidget* parent = nullptr);
+    TitleEditorSheet(ProgramState& program, const AppSettings& settings, SaveTitle saveTitle, int number,
+                     std::shared_ptr<const TitleRenderer> renderer = nullptr, QWidget* parent = nullptr);
 
     /// Shows the sheet window-modally without blocking.
     void present();
@@ -68,7 +74,8 @@ private:
     void setTitle(TitleContent title);
     void applyTemplate();
 
-    AppState& state_;
+    ProgramState& program_;
+    SaveTitle saveTitle_;
     int number_;
     TitleContent title_;
     SegmentedControl* layout_ = nullptr;

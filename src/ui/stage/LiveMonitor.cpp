@@ -35,7 +35,7 @@ private:
 LiveMonitor::LiveMonitor(AppState& state, bool compact, bool placeholderPictures, QWidget* parent)
     : QWidget(parent), state_(state), compact_(compact) {
     setObjectName("LiveMonitor");
-    surface_ = new VideoSurfaceHost(state_, MonitorChannel::live, placeholderPictures);
+    surface_ = new VideoSurfaceHost(monitorPictures(state_), MonitorChannel::live, placeholderPictures);
     overlay_ = new Overlay(this);
     mediaBar_ = new LiveMediaBar(state_, std::nullopt, compact_, overlay_);
     mediaBar_->hide();

@@ -4,13 +4,15 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/AppState.h"
+#include "app/RecordingState.h"
+#include "app/SwitchingState.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/kit/TranslucentSurface.h"
 #include "ui/stage/VideoSurfaceHost.h"
+#include "ui/switching/model/StageTexts.h"
 
 namespace velmorant {
 
@@ -39,10 +41,11 @@ protected:
 
 }  // namespace
 
-LivePiP::LivePiP(AppState& state, bool compact, bool placeholderPicture, QWidget* parent)
-    : QWidget(parent), state_(state), compact_(compact) {
+LivePiP::LivePiP(RecordingState& recording, SwitchingState& switching, AppSettings& settings, MonitorPictures pictures,
+                 bool compact, bool placeholderPicture, QWidget* parent)
+    : QWidget(parent), recording_(recording), switching_(switching), settings_(settings), compact_(compact) {
     setObjectName("LivePiP");
-    picture_ = new VideoSurfaceHost(state_, MonitorChannel::live, placeholderPicture, this);
+    picture_ = new VideoSurfaceHost(std::move(pictures), MonitorChannel::live, placeholderPicture, this);
     mark_ = new QLabel(this);
     mark_->setObjectName("noSignalMark");
     QColor markInk(Qt::white);
@@ -57,9 +60,9 @@ LivePiP::LivePiP(AppState& state, bool compact, bool placeholderPicture, QWidget
     chip_->setAttribute(Qt::WA_TransparentForMouseEvents);
     border_ = new PiPBorder(this);
     auto redraw = [this](const auto&) { refresh(); };
-    connections_.push_back(state_.engine.connect(redraw));
-    connections_.push_back(state_.switcher.connect(redraw));
-    connections_.push_back(state_.settings().recordedInputID.connect(redraw));
+    connections_.push_back(recording_.engine.connect(redraw));
+    connections_.push_back(switching_.switcher.connect(redraw));
+    connections_.push_back(settings_.recordedInputID.connect(redraw));
     refresh();
 }
 
@@ -72,12 +75,12 @@ void LivePiP::setCompact(bool compact) {
 QSize LivePiP::sizeHint() const { return compact_ ? QSize(96, 54) : QSize(160, 90); }
 
 void LivePiP::refresh() {
-    const SwitcherState& switcher = state_.switcher();
-    const SignalStatus::Kind signal = state_.engine().signal.kind();
-    const auto recorded = state_.recordedInput();
+    const SwitcherState& switcher = switching_.switcher();
+    const SignalStatus::Kind signal = recording_.engine().signal.kind();
+    const auto recorded = switching_.recordedInput(settings_);
     const R::LivePiPState next = R::livePiP(
-        StageTexts::switcherLiveName(recorded, switcher.isClocked, state_.switcherCanSwitch(),
-                                     state_.switcherInput(switcher.liveID)),
+        StageTexts::switcherLiveName(recorded, switcher.isClocked, switching_.switcherCanSwitch(),
+                                     switching_.switcherInput(switcher.liveID)),
         recorded.has_value(), signal != SignalStatus::Kind::locked);
     if (applied_ && next == shown_) return;
     applied_ = true;

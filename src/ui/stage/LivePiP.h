@@ -8,18 +8,24 @@
 #include <QWidget>
 
 #include "base/Connection.h"
+#include "ui/stage/model/MonitorChannel.h"
 #include "ui/stage/model/PreviewControlRules.h"
 
 class QLabel;
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
 class VideoSurfaceHost;
+struct RecordingState;
+struct SwitchingState;
 
 class LivePiP : public QWidget {
 public:
-    LivePiP(AppState& state, bool compact, bool placeholderPicture, QWidget* parent = nullptr);
+    /// The chip names the live input of `switching` (the recorded one as `settings` choose it);
+    /// the mark follows the signal in `recording`; the picture is the live store of `pictures`.
+    LivePiP(RecordingState& recording, SwitchingState& switching, AppSettings& settings, MonitorPictures pictures,
+            bool compact, bool placeholderPicture, QWidget* parent = nullptr);
     void setCompact(bool compact);
     const PreviewControlRules::LivePiPState& shown() const { return shown_; }
     QLabel* chip() const { return chipText_; }
@@ -33,7 +39,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    AppState& state_;
+    RecordingState& recording_;
+    SwitchingState& switching_;
+    AppSettings& settings_;
     bool compact_;
     VideoSurfaceHost* picture_;
     QWidget* chip_;

@@ -9,7 +9,15 @@
 #include <QToolButton>
 
 #include "app/AppState.h"
+#include "app/Clocks.h"
+#include "app/DeckSectionState.h"
+#include "app/MediaState.h"
+#include "app/RecordingState.h"
+#include "app/ReplayActionsModel.h"
+#include "app/ReplayState.h"
+#include "control/DeckModel.h"
 #include "control/DeckTransport.h"
+#include "control/OperatorActions.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/RoleInk.h"
 #include "ui/kit/model/SymbolIcon.h"
@@ -95,7 +103,8 @@ void MediaScrubSlider::show(const PreviewControlRules::MediaSlider& slider) {
 
 // ---- Mode picker
 
-ModePicker::ModePicker(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+ModePicker::ModePicker(OperatorActions& actions, DeckSectionState& sections, QWidget* parent)
+    : QWidget(parent), actions_(actions), sections_(sections) {
     setObjectName("ModePicker");
     auto* layout = flatRow(this);
     group_ = new QButtonGroup(this);
@@ -115,27 +124,30 @@ ModePicker::ModePicker(AppState& state, QWidget* parent) : QWidget(parent), stat
     setToolTip(help);
     setAccessibleName("Mode");
     QObject::connect(group_, &QButtonGroup::idClicked, this, [this](int index) { choose(index); });
-    connections_.push_back(state_.deckFocus.connect([this](const DeckFocus&) { sync(); }));
-    connections_.push_back(state_.sidebar.connect([this](const SidebarItem&) { sync(); }));
+    connections_.push_back(sections_.deckFocus.connect([this](const DeckFocus&) { sync(); }));
+    connections_.push_back(sections_.sidebar.connect([this](const SidebarItem&) { sync(); }));
     sync();
 }
 
 void ModePicker::choose(int index) {
-    state_.setDeckFocus(index == 1 ? DeckFocus::replay : DeckFocus::program);
+    actions_.setDeckFocus(index == 1 ? DeckFocus::replay : DeckFocus::program);
     // A refused change leaves the model as it was; the buttons follow the model, not the click.
     sync();
 }
 
 void ModePicker::sync() {
-    QAbstractButton* current = buttons_[state_.deckFocus() == DeckFocus::replay ? 1 : 0];
+    QAbstractButton* current = buttons_[sections_.deckFocus() == DeckFocus::replay ? 1 : 0];
     if (!current->isChecked()) current->setChecked(true);
-    const QString value = QString::fromStdString(R::modeAccessibilityValue(state_.sidebar() == SidebarItem::replay));
+    const QString value = QString::fromStdString(R::modeAccessibilityValue(sections_.sidebar() == SidebarItem::replay));
     if (accessibleDescription() != value) setAccessibleDescription(value);
 }
 
 // ---- Timecode chip
 
-HeadTimecodeChip::HeadTimecodeChip(AppState& state, bool compact, QWidget* parent) : QWidget(parent), state_(state) {
+HeadTimecodeChip::HeadTimecodeChip(Clocks& clocks, RecordingState& recording, ReplayState& players,
+                                   ReplayActionsModel& replayActions, DeckSectionState& sections, DeckValuesReader deck,
+                                   bool compact, QWidget* parent)
+    : QWidget(parent), clocks_(clocks), deck_(std::move(deck)) {
     setObjectName("HeadTimecodeChip");
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     label_ = new QLabel;
@@ -146,29 +158,28 @@ HeadTimecodeChip::HeadTimecodeChip(AppState& state, bool compact, QWidget* paren
     flatRow(this)->addWidget(hudChip(label_, compact));
     setAccessibleName("Playhead timecode");
     auto redraw = [this](const auto&) { refresh(); };
-    connections_.push_back(state_.clocks.connectSnapshot([this] { clockTick(); }));
-    connections_.push_back(state_.engine.connect(redraw));
-    connections_.push_back(state_.replayModel.archive.connect(redraw));
-    connections_.push_back(state_.deckFocus.connect(redraw));
-    connections_.push_back(state_.replay.connect(redraw));
-    connections_.push_back(state_.review.connect(redraw));
-    connections_.push_back(state_.sidebar.connect(redraw));
-    connections_.push_back(state_.replayModel.isReviewing.connect(redraw));
+    connections_.push_back(clocks_.connectSnapshot([this] { clockTick(); }));
+    connections_.push_back(recording.engine.connect(redraw));
+    connections_.push_back(replayActions.archive.connect(redraw));
+    connections_.push_back(sections.deckFocus.connect(redraw));
+    connections_.push_back(players.replay.connect(redraw));
+    connections_.push_back(players.review.connect(redraw));
+    connections_.push_back(sections.sidebar.connect(redraw));
+    connections_.push_back(replayActions.isReviewing.connect(redraw));
     refresh();
 }
 
 void HeadTimecodeChip::clockTick() {
-    const std::optional<int64_t> frames[3] = {state_.clocks.liveFrame(), state_.clocks.replayFrame(),
-                                              state_.clocks.reviewFrame()};
+    const std::optional<int64_t> frames[3] = {clocks_.liveFrame(), clocks_.replayFrame(), clocks_.reviewFrame()};
     if (std::equal(std::begin(frames), std::end(frames), std::begin(seenFrames_))) return;
     refresh();
 }
 
 void HeadTimecodeChip::refresh() {
-    seenFrames_[0] = state_.clocks.liveFrame();
-    seenFrames_[1] = state_.clocks.replayFrame();
-    seenFrames_[2] = state_.clocks.reviewFrame();
-    const DeckValues v = state_.deckValues();
+    seenFrames_[0] = clocks_.liveFrame();
+    seenFrames_[1] = clocks_.replayFrame();
+    seenFrames_[2] = clocks_.reviewFrame();
+    const DeckValues v = deck_();
     const R::TimecodeChip next = R::timecodeChip(deckHeadFrame(v), v.footageLiveFrame, v.footageFrameRate);
     if (applied_ && next == shown_) return;
     applied_ = true;
@@ -179,8 +190,9 @@ void HeadTimecodeChip::refresh() {
 
 // ---- Transport chip
 
-TransportChip::TransportChip(AppState& state, bool caution, bool compact, QWidget* parent)
-    : QWidget(parent), state_(state), caution_(caution) {
+TransportChip::TransportChip(ReplayState& players, ReplayActionsModel& replayActions, DeckSectionState& sections,
+                             DeckValuesReader deck, bool caution, bool compact, QWidget* parent)
+    : QWidget(parent), deck_(std::move(deck)), caution_(caution) {
     setObjectName("TransportChip");
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* content = new QWidget;
@@ -195,11 +207,11 @@ TransportChip::TransportChip(AppState& state, bool caution, bool compact, QWidge
     row->addWidget(title_);
     flatRow(this)->addWidget(hudChip(content, compact));
     auto redraw = [this](const auto&) { refresh(); };
-    connections_.push_back(state_.replay.connect(redraw));
-    connections_.push_back(state_.review.connect(redraw));
-    connections_.push_back(state_.deckFocus.connect(redraw));
-    connections_.push_back(state_.sidebar.connect(redraw));
-    connections_.push_back(state_.replayModel.archive.connect(redraw));
+    connections_.push_back(players.replay.connect(redraw));
+    connections_.push_back(players.review.connect(redraw));
+    connections_.push_back(sections.deckFocus.connect(redraw));
+    connections_.push_back(sections.sidebar.connect(redraw));
+    connections_.push_back(replayActions.archive.connect(redraw));
     refresh();
 }
 
@@ -210,7 +222,7 @@ void TransportChip::setCaution(bool caution) {
 }
 
 void TransportChip::refresh() {
-    const DeckValues v = state_.deckValues();
+    const DeckValues v = deck_();
     const R::TransportChipState next = R::transportChip(deckIsPlaying(v), deckSpeed(v), caution_);
     if (applied_ && next == shown_) return;
     const bool iconChanged = !applied_ || next.symbol != shown_.symbol || next.cautionColour != shown_.cautionColour;
@@ -226,8 +238,8 @@ void TransportChip::refresh() {
 
 // ---- Media time
 
-PreviewMediaTime::PreviewMediaTime(AppState& state, ScrubHold& scrub, bool compact, QWidget* parent)
-    : QWidget(parent), state_(state), scrub_(scrub) {
+PreviewMediaTime::PreviewMediaTime(MediaState& media, Clocks& clocks, ScrubHold& scrub, bool compact, QWidget* parent)
+    : QWidget(parent), media_(media), clocks_(clocks), scrub_(scrub) {
     setObjectName("PreviewMediaTime");
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     label_ = new QLabel;
@@ -235,17 +247,17 @@ PreviewMediaTime::PreviewMediaTime(AppState& state, ScrubHold& scrub, bool compa
     label_->setForegroundRole(QPalette::PlaceholderText);
     flatRow(this)->addWidget(label_);
     auto redraw = [this](const auto&) { refresh(); };
-    connections_.push_back(state_.clocks.connect(Clocks::Field::mediaPreviewPosition, [this] { refresh(); }));
-    connections_.push_back(state_.mediaPreview.connect(redraw));
-    connections_.push_back(state_.mediaPreviewCue.connect(redraw));
+    connections_.push_back(clocks_.connect(Clocks::Field::mediaPreviewPosition, [this] { refresh(); }));
+    connections_.push_back(media_.mediaPreview.connect(redraw));
+    connections_.push_back(media_.mediaPreviewCue.connect(redraw));
     connections_.push_back(scrub_.connect([this] { refresh(); }));
     refresh();
 }
 
 void PreviewMediaTime::refresh() {
-    const auto& cue = state_.mediaPreviewCue();
-    const R::MediaTimeState next = R::previewMediaTime(cue && cue->isImage, scrub_.value(),
-                                                       state_.clocks.mediaPreviewPosition(), state_.mediaPreview().duration);
+    const auto& cue = media_.mediaPreviewCue();
+    const R::MediaTimeState next = R::previewMediaTime(cue && cue->isImage, scrub_.value(), clocks_.mediaPreviewPosition(),
+                                                       media_.mediaPreview().duration);
     if (applied_ && next == shown_) return;
     applied_ = true;
     shown_ = next;

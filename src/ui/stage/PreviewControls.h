@@ -24,9 +24,20 @@ class QToolButton;
 namespace velmorant {
 
 class AppState;
+class Clocks;
 class HUDSurface;
+class OperatorActions;
+class ReplayActionsModel;
 class ScrubHold;
 class SoloButton;
+struct DeckSectionState;
+struct DeckValues;
+struct MediaState;
+struct RecordingState;
+struct ReplayState;
+
+/// The deck's values as the model gathers them now; the chips read the playhead through it.
+using DeckValuesReader = std::function<DeckValues()>;
 
 /// A media position slider in milliseconds: each change the operator makes sets the scrub hold
 /// and then seeks (no throttling); pressing and releasing drive the hold's 0.3 s wait. Values
@@ -50,7 +61,8 @@ public:
     static constexpr const char* help =
         "Mode (Tab). Edit cuts the delay before it airs; Vazaro scrubs the recording and feeds the Vazaro source.";
 
-    explicit ModePicker(AppState& state, QWidget* parent = nullptr);
+    /// `actions` sets the focus; `sections` holds the focus and the sidebar the buttons show.
+    ModePicker(OperatorActions& actions, DeckSectionState& sections, QWidget* parent = nullptr);
     QToolButton* editButton() const { return buttons_[0]; }
     QToolButton* replayButton() const { return buttons_[1]; }
 
@@ -58,7 +70,8 @@ private:
     void choose(int index);
     void sync();
 
-    AppState& state_;
+    OperatorActions& actions_;
+    DeckSectionState& sections_;
     QButtonGroup* group_;
     QToolButton* buttons_[2];
     std::vector<Connection> connections_;
@@ -67,7 +80,10 @@ private:
 /// The deck playhead's timecode on a HUD chip.
 class HeadTimecodeChip : public QWidget {
 public:
-    HeadTimecodeChip(AppState& state, bool compact, QWidget* parent = nullptr);
+    /// `deck` gives the playhead; the others are what changes it: the clock positions, the
+    /// recording, the players, the archive and the review, the focus and the sidebar.
+    HeadTimecodeChip(Clocks& clocks, RecordingState& recording, ReplayState& players, ReplayActionsModel& replayActions,
+                     DeckSectionState& sections, DeckValuesReader deck, bool compact, QWidget* parent = nullptr);
     const PreviewControlRules::TimecodeChip& shown() const { return shown_; }
     QLabel* label() const { return label_; }
     void refresh();
@@ -75,7 +91,8 @@ public:
 private:
     void clockTick();
 
-    AppState& state_;
+    Clocks& clocks_;
+    DeckValuesReader deck_;
     QLabel* label_;
     PreviewControlRules::TimecodeChip shown_;
     /// The clock positions the chip read last; a tick that moved none of them costs nothing.
@@ -87,14 +104,17 @@ private:
 /// Whether the deck plays and at what speed, on a HUD chip.
 class TransportChip : public QWidget {
 public:
-    TransportChip(AppState& state, bool caution, bool compact, QWidget* parent = nullptr);
+    /// `deck` gives whether the deck plays and its speed; the players, the archive, the focus and
+    /// the sidebar are what changes them.
+    TransportChip(ReplayState& players, ReplayActionsModel& replayActions, DeckSectionState& sections,
+                  DeckValuesReader deck, bool caution, bool compact, QWidget* parent = nullptr);
     void setCaution(bool caution);
     const PreviewControlRules::TransportChipState& shown() const { return shown_; }
     QLabel* title() const { return title_; }
     void refresh();
 
 private:
-    AppState& state_;
+    DeckValuesReader deck_;
     bool caution_;
     QLabel* icon_;
     QLabel* title_;
@@ -106,13 +126,15 @@ private:
 /// The position and length of the media cued in Preview, following the scrub while there is one.
 class PreviewMediaTime : public QWidget {
 public:
-    PreviewMediaTime(AppState& state, ScrubHold& scrub, bool compact, QWidget* parent = nullptr);
+    /// `media` holds the Preview player and its cue; `clocks` its position.
+    PreviewMediaTime(MediaState& media, Clocks& clocks, ScrubHold& scrub, bool compact, QWidget* parent = nullptr);
     const PreviewControlRules::MediaTimeState& shown() const { return shown_; }
     QLabel* label() const { return label_; }
     void refresh();
 
 private:
-    AppState& state_;
+    MediaState& media_;
+    Clocks& clocks_;
     ScrubHold& scrub_;
     QLabel* label_;
     PreviewControlRules::MediaTimeState shown_;

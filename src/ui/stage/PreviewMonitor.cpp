@@ -74,7 +74,7 @@ PreviewMonitor::PreviewMonitor(AppState& state, bool compact, bool placeholderPi
     setObjectName("PreviewMonitor");
     say_ = [](const std::string& text) { DeckSpeech::shared().say(text, false); };
     view_ = PreviewMonitorRules::derive(inputs(), compact_, actions());
-    surface_ = new VideoSurfaceHost(state_, view_.channel, placeholderPictures_);
+    surface_ = new VideoSurfaceHost(monitorPictures(state_), view_.channel, placeholderPictures_);
     frame_ = new MonitorFrame(state_, view_.header, compact_, surface_, buildOverlay(), buildTrailing(), this);
     apply(view_);
     auto refresh = [this](const auto&) { modelChanged(); };
@@ -163,7 +163,7 @@ void PreviewMonitor::apply(const ViewState& next) {
     applied_ = true;
     QWidget* accessory = frame_->titleAccessory();
     if (view_.showsModePicker && !accessory) {
-        accessory = new ModePicker(state_);
+        accessory = new ModePicker(state_, state_);
     } else if (!view_.showsModePicker) {
         accessory = nullptr;
     }
@@ -174,7 +174,7 @@ void PreviewMonitor::apply(const ViewState& next) {
     if (!first && (previous.videoIdentity != view_.videoIdentity || previous.mode != view_.mode) &&
         (previous.mode == Mode::switcher || view_.mode == Mode::switcher)) {
         // A new surface for every new switcher Preview input.
-        surface_ = new VideoSurfaceHost(state_, view_.channel, placeholderPictures_);
+        surface_ = new VideoSurfaceHost(monitorPictures(state_), view_.channel, placeholderPictures_);
         frame_->setVideo(surface_);
     } else {
         surface_->setChannel(view_.channel);
@@ -213,13 +213,15 @@ QWidget* PreviewMonitor::buildTrailing() {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    auto* angle = new ReplayAnglePicker(state_, row);
+    auto* angle = new ReplayAnglePicker(state_, state_, state_.replayModel, state_.settings(),
+                                        [&state = state_](const std::optional<Uuid>& angle) { state.selectReplayAngle(angle); },
+                                        row);
     angle->setObjectName("ReplayAnglePicker");
     layout->addWidget(angle);
     auto* badge = new TallyBadgeView(row);
     badge->setObjectName("TallyBadge");
     layout->addWidget(badge);
-    layout->addWidget(new PreviewMediaTime(state_, *scrub_, compact_, row));
+    layout->addWidget(new PreviewMediaTime(state_, state_.clocks, *scrub_, compact_, row));
     auto iconButton = [&](const char* name, const char* title, const char* help, std::function<void()> action) {
         auto* button = new QToolButton(row);
         button->setObjectName(name);
@@ -256,7 +258,8 @@ QWidget* PreviewMonitor::buildOverlay() {
     column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(8);
     auto* top = new QHBoxLayout;
-    top->addWidget(new LivePiP(state_, view_.livePiPCompact, placeholderPictures_, overlay), 0, Qt::AlignTop);
+    top->addWidget(new LivePiP(state_, state_, state_.settings(), monitorPictures(state_), view_.livePiPCompact,
+                                 placeholderPictures_, overlay), 0, Qt::AlignTop);
     top->addStretch();
     column->addLayout(top);
     column->addStretch();
@@ -265,8 +268,9 @@ QWidget* PreviewMonitor::buildOverlay() {
         new SwitcherMediaCueBar(state_, extras_.switcherMediaCue.value_or(SwitcherMediaCue{}), compact_, overlay));
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
-    row->addWidget(new HeadTimecodeChip(state_, compact_, overlay));
-    row->addWidget(new TransportChip(state_, view_.transportCaution, compact_, overlay));
+    const DeckValuesReader deck = [&state = state_] { return state.deckValues(); };
+    row->addWidget(new HeadTimecodeChip(state_.clocks, state_, state_, state_.replayModel, state_, deck, compact_, overlay));
+    row->addWidget(new TransportChip(state_, state_.replayModel, state_, deck, view_.transportCaution, compact_, overlay));
     row->addStretch();
     column->addLayout(row);
     return overlay;

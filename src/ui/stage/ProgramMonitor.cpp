@@ -73,7 +73,7 @@ ProgramMonitor::ProgramMonitor(AppState& state, bool compact, std::optional<Date
       now_([] { return std::chrono::system_clock::now(); }) {
     setObjectName("ProgramMonitor");
     // The picture viewers receive: Program as the Program clock hands it to the outputs.
-    surface_ = new VideoSurfaceHost(state_, MonitorChannel::onAir, placeholderPictures);
+    surface_ = new VideoSurfaceHost(monitorPictures(state_), MonitorChannel::onAir, placeholderPictures);
 
     overlay_ = new Overlay(this);
     bypass_ = new BypassChip(overlay_);

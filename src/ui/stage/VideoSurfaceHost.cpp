@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "app/AppState.h"
+#include "capture/VideoFrameStore.h"
 #include "settings/RunMode.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/Theme.h"
@@ -12,23 +12,23 @@ namespace velmorant {
 
 namespace {
 // Only the live channel's surface reports how late its frames are drawn, for the diagnostics.
-Connection reportLatencyOfLive(VideoSurfaceView& surface, AppState& state, MonitorChannel channel) {
-    if (channel != MonitorChannel::live) return {};
-    return surface.connectFrameDrawn([&state](double ms) { state.reportLiveLatency(ms); });
+Connection reportLatencyOfLive(VideoSurfaceView& surface, const MonitorPictures& pictures, MonitorChannel channel) {
+    if (channel != MonitorChannel::live || !pictures.reportLiveLatency) return {};
+    return surface.connectFrameDrawn(pictures.reportLiveLatency);
 }
 }  // namespace
 
-VideoSurfaceHost::VideoSurfaceHost(AppState& state, MonitorChannel channel, QWidget* parent)
-    : VideoSurfaceHost(state, channel, RunMode::current().snapshotRun, parent) {}
+VideoSurfaceHost::VideoSurfaceHost(MonitorPictures pictures, MonitorChannel channel, QWidget* parent)
+    : VideoSurfaceHost(std::move(pictures), channel, RunMode::current().snapshotRun, parent) {}
 
-VideoSurfaceHost::VideoSurfaceHost(AppState& state, MonitorChannel channel, bool placeholder, QWidget* parent)
-    : QWidget(parent), state_(state), channel_(channel) {
+VideoSurfaceHost::VideoSurfaceHost(MonitorPictures pictures, MonitorChannel channel, bool placeholder, QWidget* parent)
+    : QWidget(parent), pictures_(std::move(pictures)), channel_(channel) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     if (placeholder) return;
     surface_ = new VideoSurfaceView(this);
-    surface_->setStore(&frameStore(state_, channel_));
+    surface_->setStore(&pictures_.store(channel_));
     surface_->needsRedraw = true;
-    latency_ = reportLatencyOfLive(*surface_, state_, channel_);
+    latency_ = reportLatencyOfLive(*surface_, pictures_, channel_);
 }
 
 void VideoSurfaceHost::setChannel(MonitorChannel channel) {
@@ -37,8 +37,8 @@ void VideoSurfaceHost::setChannel(MonitorChannel channel) {
         update();
         return;
     }
-    latency_ = reportLatencyOfLive(*surface_, state_, channel);
-    VideoFrameStore* store = &frameStore(state_, channel);
+    latency_ = reportLatencyOfLive(*surface_, pictures_, channel);
+    VideoFrameStore* store = &pictures_.store(channel);
     if (surface_->store() == store) return;
     surface_->setStore(store);
     surface_->needsRedraw = true;

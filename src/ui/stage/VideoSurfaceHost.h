@@ -9,14 +9,14 @@
 
 namespace velmorant {
 
-class AppState;
 class VideoSurfaceView;
 
 class VideoSurfaceHost : public QWidget {
 public:
-    /// `placeholder`: show the snapshot placeholder (by default when this is a snapshot run).
-    VideoSurfaceHost(AppState& state, MonitorChannel channel, QWidget* parent = nullptr);
-    VideoSurfaceHost(AppState& state, MonitorChannel channel, bool placeholder, QWidget* parent = nullptr);
+    /// `pictures` gives the channels' stores; `placeholder`: show the snapshot placeholder (by
+    /// default when this is a snapshot run).
+    VideoSurfaceHost(MonitorPictures pictures, MonitorChannel channel, QWidget* parent = nullptr);
+    VideoSurfaceHost(MonitorPictures pictures, MonitorChannel channel, bool placeholder, QWidget* parent = nullptr);
 
     MonitorChannel channel() const { return channel_; }
     /// Shows another channel; its store is shown from the next refresh. Keeping the same
@@ -38,7 +38,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    AppState& state_;
+    MonitorPictures pictures_;
     MonitorChannel channel_;
     VideoSurfaceView* surface_ = nullptr;
     // The live surface's latency reports into the model; none for the other channels.

@@ -11,6 +11,10 @@
 #include <QVariantAnimation>
 
 #include "app/AppState.h"
+#include "app/ReplayActionsModel.h"
+#include "app/ReplayState.h"
+#include "app/SwitchingActions.h"
+#include "app/SwitchingState.h"
 #include "control/ArmedTakeController.h"
 #include "ui/kit/model/AccessibilitySettings.h"
 #include "ui/kit/CountdownBar.h"
@@ -183,7 +187,15 @@ QSize ArmedTakeBarView::sizeHint() const {
 
 // ---- The replay angle picker
 
-ReplayAnglePicker::ReplayAnglePicker(AppState& state, QWidget* parent) : QToolButton(parent), state_(state) {
+ReplayAnglePicker::ReplayAnglePicker(ReplayState& replay, SwitchingState& switching,
+                                     const ReplayActionsModel& replayActions, const AppSettings& settings, Select select,
+                                     QWidget* parent)
+    : QToolButton(parent),
+      replay_(replay),
+      switching_(switching),
+      replayActions_(replayActions),
+      settings_(settings),
+      select_(std::move(select)) {
     setAutoRaise(true);
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -194,22 +206,24 @@ ReplayAnglePicker::ReplayAnglePicker(AppState& state, QWidget* parent) : QToolBu
     connect(menu_, &QMenu::aboutToShow, this, [this] { rebuildMenu(); });
     setMenu(menu_);
     const auto later = [this](const auto&) { refreshTitle(); };
-    connections_.push_back(state_.replayAngle.connect(later));
-    connections_.push_back(state_.switcher.connect(later));
+    connections_.push_back(replay_.replayAngle.connect(later));
+    connections_.push_back(switching_.switcher.connect(later));
     refreshTitle();
 }
 
+std::vector<SwitcherInputState> ReplayAnglePicker::choices() const { return switching_.replayAngleChoices(settings_); }
+
 void ReplayAnglePicker::refreshTitle() {
-    const QString title = QString::fromStdString(state_.replayAngleTitle());
+    const QString title =
+        QString::fromStdString(replayAngleTitle(replayActions_.archive().has_value(), replay_.replayAngle(), choices()));
     setText(title);
     setAccessibleDescription(title);
 }
 
 void ReplayAnglePicker::rebuildMenu() {
     menu_->clear();
-    const std::optional<Uuid> inUse = state_.replayAngle();
-    for (const ReplayAngleItem& item : ReplayAngleMenu::items(state_.settings().replayIncludesProgram(),
-                                                              state_.replayAngleChoices(), inUse)) {
+    const std::optional<Uuid> inUse = replay_.replayAngle();
+    for (const ReplayAngleItem& item : ReplayAngleMenu::items(settings_.replayIncludesProgram(), choices(), inUse)) {
         QAction* action = menu_->addAction(QString::fromStdString(item.title));
         action->setCheckable(true);
         action->setChecked(item.checked);
@@ -217,8 +231,8 @@ void ReplayAnglePicker::rebuildMenu() {
         connect(action, &QAction::triggered, this, [this, choice] {
             // The tick follows the model (the menu is rebuilt as it opens): leaving the angle in
             // use happens only by choosing another, and a refused choice leaves it where it was.
-            if (const auto chosen = ReplayAngleMenu::choose(state_.replayAngle(), choice))
-                state_.selectReplayAngle(*chosen);
+            if (const auto chosen = ReplayAngleMenu::choose(replay_.replayAngle(), choice))
+                select_(*chosen);
         });
         if (item.dividerAfter) menu_->addSeparator();
     }

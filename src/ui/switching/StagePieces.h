@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "base/Connection.h"
+#include "base/Uuid.h"
 #include "program/ProgramSource.h"
 
 class QLabel;
@@ -20,10 +21,15 @@ class QVariantAnimation;
 
 namespace velmorant {
 
+class AppSettings;
 class AppState;
 class ArmedTakeController;
 class CountdownBar;
 class OpacityFade;
+class ReplayActionsModel;
+struct ReplayState;
+struct SwitcherInputState;
+struct SwitchingState;
 
 /// The caution-coloured bar of an armed take: the source, what taking it does, the countdown
 /// to its own cancel, Cancel and Take. It shows only while a take is armed; the wait and the
@@ -84,15 +90,26 @@ private:
 /// rebuilt each time it opens, so its tick always follows the model (also after a refusal).
 class ReplayAnglePicker : public QToolButton {
 public:
-    explicit ReplayAnglePicker(AppState& state, QWidget* parent = nullptr);
+    /// Selects an angle (none: the show recording), refusing while an archive is open.
+    using Select = std::function<void(const std::optional<Uuid>& angle)>;
+    /// `replay` holds the angle in use, `switching` the inputs it is chosen from, `replayActions`
+    /// whether an archive is open, `settings` whether Program is one of the choices; a choice
+    /// goes to `select`.
+    ReplayAnglePicker(ReplayState& replay, SwitchingState& switching, const ReplayActionsModel& replayActions,
+                      const AppSettings& settings, Select select, QWidget* parent = nullptr);
     /// Fills the menu from the model now (as it is before it shows).
     void rebuildMenu();
     QMenu* angleMenu() const { return menu_; }
 
 private:
     void refreshTitle();
+    std::vector<SwitcherInputState> choices() const;
 
-    AppState& state_;
+    ReplayState& replay_;
+    SwitchingState& switching_;
+    const ReplayActionsModel& replayActions_;
+    const AppSettings& settings_;
+    Select select_;
     QMenu* menu_;
     std::vector<Connection> connections_;
 };

@@ -17,6 +17,11 @@ VideoFrameStore& frameStore(AppState& state, MonitorChannel channel) {
     return state.programMonitorFrameStore;
 }
 
+MonitorPictures monitorPictures(AppState& state) {
+    return {[&state](MonitorChannel channel) -> VideoFrameStore& { return frameStore(state, channel); },
+            [&state](double ms) { state.reportLiveLatency(ms); }};
+}
+
 std::string_view toString(MonitorChannel channel) {
     switch (channel) {
         case MonitorChannel::program: return "program";
