@@ -2,6 +2,14 @@
 
 namespace velmorant {
 
+ManualExecutor::~ManualExecutor() {
+    // Work another thread posted and nobody drained is taken under the lock, so that its
+    // destruction comes after those posts.
+    std::deque<std::function<void()>> left;
+    std::lock_guard g(mutex_);
+    left.swap(work_);
+}
+
 void ManualExecutor::post(std::function<void()> work) {
     std::lock_guard g(mutex_);
     work_.push_back(std::move(work));

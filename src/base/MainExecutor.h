@@ -16,6 +16,7 @@ public:
 /// Collects posted work until `drain()` runs it on the calling thread.
 class ManualExecutor final : public MainExecutor {
 public:
+    ~ManualExecutor() override;
     void post(std::function<void()> work) override;
     /// Runs everything posted so far, including work posted while draining. Returns the count.
     size_t drain();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <future>
 
 #include "SnapshotFakeHost.h"
@@ -139,15 +140,22 @@ TEST_F(SnapshotMediaSteps, AMovieWriterThatNeverEndsIsLeftBehindAfterTheBound) {
     make({"--holding"});
     std::promise<void> release;
     auto released = release.get_future().share();
-    steps->movieWriter = [released](const std::filesystem::path&) {
+    std::atomic<bool> returned = false;
+    steps->movieWriter = [released, &returned](const std::filesystem::path&) {
         released.wait();
+        returned = true;
         return false;
     };
     runner->start();
     ASSERT_TRUE(runUntil([&] { return !deadlines.empty(); }));
     fireDeadlines();
     ASSERT_TRUE(runUntil([&] { return runner->finished(); }));
+    settle();
     release.set_value();
+    // The released writer's thread hands its late end to the main thread. Wait for it, so that
+    // thread is done with the executor before the test ends; its end then finds the wait over.
+    ASSERT_TRUE(waitFor([&] { return returned && mainExecutor().pending() > 0; }, 10'000));
+    settle();
     EXPECT_TRUE(std::any_of(traces.begin(), traces.end(),
                             [](const std::string& line) { return line.find("test movie") != std::string::npos; }));
     // The still was imported and made the holding slide all the same.
