@@ -336,13 +336,14 @@ void EncodedStreamingService::scheduleReconnect(const std::string& reason) {
         return "Stream connection lost (" + reason + "); reconnecting in " + wholeNumber(delay) + " s (attempt " +
                std::to_string(reconnectAttempt_) + ")";
     });
-    setState(StreamState::reconnecting(int(reconnectAttempt_)));
+    // The retry is armed before the state is told, so whoever hears "reconnecting" finds it armed.
     const uint64_t ticket = ++reconnectTicket_;
     queue_.asyncAfter(HostTime::fromSeconds(delay), [weak = weak_from_this(), ticket] {
         auto self = weak.lock();
         if (!self || self->stopping_ || ticket != self->reconnectTicket_) return;
         if (self->state().kind == StreamState::Kind::reconnecting) self->openConnection();
     });
+    setState(StreamState::reconnecting(int(reconnectAttempt_)));
 }
 
 void EncodedStreamingService::reconnect() {
