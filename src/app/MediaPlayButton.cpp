@@ -34,7 +34,7 @@ std::string mediaPlayHelp(const AppState& state) {
 
 void deckMediaPlayPause(AppState& state) {
     if (!mediaOnProgram(state)) return setProgramSourceManually(state, ProgramSource::media);
-    if (const auto services = state.services()) services->mediaTogglePlayPause();
+    state.programMediaTogglePlayPause();
 }
 
 }  // namespace velmorant
