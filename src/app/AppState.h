@@ -22,6 +22,7 @@
 #include "app/DeckSectionState.h"
 #include "app/DeckSections.h"
 #include "app/DelayEditsModel.h"
+#include "app/DelayQueries.h"
 #include "app/DelaySwitchRules.h"
 #include "app/DiagnosticsSnapshot.h"
 #include "app/DiagnosticsState.h"
@@ -110,7 +111,8 @@ class AppState final : public OperatorActions,
                        public UpdateState,
                        public ListingsState,
                        public WindowState,
-                       public DeckSectionState {
+                       public DeckSectionState,
+                       public DelayQueries {
 public:
     /// The quit confirmation: the question, its explanation and the confirming button's title.
     struct QuitPrompt {
@@ -594,7 +596,7 @@ public:
     std::optional<std::string> holdBypassNote() const;
 
     /// Sets the configured delay (whole seconds, 1…7200); the operator note, or none.
-    std::optional<std::string> setProgramDelayKeepingBuffer(double seconds);
+    std::optional<std::string> setProgramDelayKeepingBuffer(double seconds) override;
     struct DelayChangeBySpeed {
         double seconds = 0;
         bool faster = false;
@@ -603,9 +605,9 @@ public:
     /// How a change of the running delay to `to` would go by speed; none when it would not.
     std::optional<DelayChangeBySpeed> delayChangeBySpeed(double to) const;
     /// How long viewers would see a frozen frame for a raise to `to`; none when none.
-    std::optional<double> delayRaiseFreezeSeconds(double to) const;
-    std::string delayRaiseConfirmationTitle(double freeze) const;
-    std::string delayRaiseConfirmationMessage(double freeze, double to) const;
+    std::optional<double> delayRaiseFreezeSeconds(double to) const override;
+    std::string delayRaiseConfirmationTitle(double freeze) const override;
+    std::string delayRaiseConfirmationMessage(double freeze, double to) const override;
     /// The confirmation message for a running delay.
     static std::string delayRaiseMessage(double freeze, double to);
     /// Sets Minimum Delay; while Program is held the change waits for the release.
@@ -634,7 +636,7 @@ public:
     std::string delayOffMessage() const;
     std::string delayOnMessage() const;
     /// One sentence on what setting the delay to `to` seconds would do now.
-    std::string delayChangePreview(double to) const;
+    std::string delayChangePreview(double to) const override;
     /// A typed delay ("45", "2:30", "1:00:00", "45 s"); none when it cannot be read.
     static std::optional<double> parseDelaySeconds(std::string_view text);
     /// The delay popover shows the Program Delay (else the replay delay).

@@ -172,6 +172,8 @@ public:
     virtual void outputWindowChanged() = 0;
     /// Asks the engines to list the hardware output devices again, into the model.
     virtual void refreshHardwareOutputDevices() = 0;
+    /// Sets the configured Program Delay (whole seconds, 1…7200); the operator note, or none.
+    virtual std::optional<std::string> setProgramDelayKeepingBuffer(double seconds) = 0;
 
     // ---- The stream.
     /// Go Live: the sheet when the stream is set up and something records (or media plays).

@@ -186,6 +186,10 @@ public:
     void hardwareOutputChanged() override { calls.push_back("hardwareOutputChanged"); }
     void outputWindowChanged() override { calls.push_back("outputWindowChanged"); }
     void refreshHardwareOutputDevices() override { calls.push_back("refreshHardwareOutputDevices"); }
+    std::optional<std::string> setProgramDelayKeepingBuffer(double seconds) override {
+        calls.push_back("setProgramDelayKeepingBuffer " + std::to_string(int(seconds)));
+        return std::nullopt;
+    }
 
     std::vector<std::string>& calls;
 };

@@ -20,7 +20,7 @@ using test::DelayTestModel;
 
 TEST(DelayNudges, StepsAreClampedNotRounded) {
     DelayTestModel m;
-    DelayNudges view(m.state, false);
+    DelayNudges view(m.state, m.state, m.state.settings(), m.state.alertsModel, false);
     struct Row {
         double configured, expected;
         QToolButton* (DelayNudges::*button)() const;
@@ -48,7 +48,7 @@ TEST(DelayNudges, StepsAreClampedNotRounded) {
 TEST(DelayNudges, HelpTellsWhatTheChangeWouldDoNow) {
     DelayTestModel m;
     m.setDelay(ProgramDelayState::onAir(), 30);
-    DelayNudges view(m.state, true);
+    DelayNudges view(m.state, m.state, m.state.settings(), m.state.alertsModel, true);
     EXPECT_EQ(view.helpText(5), "Lengthen the delay to 35 s. " + m.state.delayChangePreview(35));
     EXPECT_EQ(view.helpText(5), "Lengthen the delay to 35 s. Program freezes for about 5 s while the extra time records.");
     QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), QPoint(2, 2));
@@ -60,7 +60,7 @@ TEST(DelayNudges, ARaiseViewersWouldSeeAsksFirst) {
     DelayTestModel m;
     m.setDelay(ProgramDelayState::onAir(), 30);
     m.setOnAir(true);
-    DelayNudges view(m.state, false);
+    DelayNudges view(m.state, m.state, m.state.settings(), m.state.alertsModel, false);
     ASSERT_EQ(m.state.delayRaiseFreezeSeconds(35), 5);
 
     QTest::mouseClick(view.longer(), Qt::LeftButton);
@@ -136,7 +136,7 @@ TEST(DelayControlsPainting, AClockTickRepaintsOnlyWhatChanged) {
     DelayTestModel m;
     m.setDelay(ProgramDelayState::onAir(), 30);
     QWidget row;
-    auto* nudges = new DelayNudges(m.state, false, &row);
+    auto* nudges = new DelayNudges(m.state, m.state, m.state.settings(), m.state.alertsModel, false, &row);
     auto* line = new DelayMetricsLine(delayMetricsFeed(m.state), &row);
     auto* bar = new DelayDistanceBar(delayMetricsFeed(m.state), &row);
     nudges->move(0, 0);

@@ -323,7 +323,7 @@ QString accessibleName(QWidget* widget) {
 TEST(DelayControlsAccessibility, ScreenReadersHearTheControlsByName) {
     test::DelayTestModel m;
     DelaySwitch toggle(delaySwitchFeed(m.state));
-    DelayNudges nudges(m.state, false);
+    DelayNudges nudges(m.state, m.state, m.state.settings(), m.state.alertsModel, false);
     DelayPopover popover(m.state, false, {});
     const std::pair<QWidget*, const char*> table[] = {
         {&toggle, "Program Delay"},

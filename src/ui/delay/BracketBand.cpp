@@ -203,7 +203,7 @@ BracketBand::BracketBand(AppState& state, QWidget* parent, std::function<void()>
     setDelay_->setAccessibleName("Set Delay");
     setDelay_->setIcon(SymbolIcon::pixmap("timer", 16, Theme::primary(colorSchemeOf(this))));
     connect(setDelay_, &QToolButton::clicked, this, [this] { togglePopover(); });
-    nudges_ = new DelayNudges(state_, false, this);
+    nudges_ = new DelayNudges(state_, state_, state_.settings(), state_.alertsModel, false, this);
     leave_ = new QPushButton(this);
     connect(leave_, &QPushButton::clicked, this, [this] {
         texts_.leave == BandTexts::Leave::stayDelayed ? state_.stayDelayed() : state_.showReturnToLive();

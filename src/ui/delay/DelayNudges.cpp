@@ -8,14 +8,17 @@
 #include <QHelpEvent>
 #include <QToolTip>
 
-#include "app/AppState.h"
+#include "app/AlertsModel.h"
+#include "app/DelayQueries.h"
 #include "format/UIFormat.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/model/SymbolIcon.h"
 
 namespace velmorant {
 
-DelayNudges::DelayNudges(AppState& state, bool compact, QWidget* parent) : QWidget(parent), state_(state) {
+DelayNudges::DelayNudges(OperatorActions& actions, const DelayQueries& queries, AppSettings& settings,
+                         AlertsModel& alerts, bool compact, QWidget* parent)
+    : QWidget(parent), queries_(queries), settings_(settings), alerts_(alerts) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
@@ -23,12 +26,12 @@ DelayNudges::DelayNudges(AppState& state, bool compact, QWidget* parent) : QWidg
     longer_ = makeButton(step, compact);
     row->addWidget(shorter_);
     row->addWidget(longer_);
-    change_ = std::make_unique<DelayChange>(state_, this, [this](std::optional<std::string> note) {
+    change_ = std::make_unique<DelayChange>(actions, queries_, this, [this](std::optional<std::string> note) {
         if (!note) return;
-        state_.alertsModel.append(OperatorAlert::make(
-            OperatorAlert::Severity::info, "Delay " + UIFormat::delay(state_.settings().programDelaySeconds()), *note));
+        alerts_.append(OperatorAlert::make(
+            OperatorAlert::Severity::info, "Delay " + UIFormat::delay(settings_.programDelaySeconds()), *note));
     });
-    configured_ = state_.settings().programDelaySeconds.connect([this](double) { refresh(); });
+    configured_ = settings_.programDelaySeconds.connect([this](double) { refresh(); });
     refresh();
 }
 
@@ -39,9 +42,9 @@ double DelayNudges::requested(double configuredSeconds, double step) {
 }
 
 std::string DelayNudges::helpText(double s) const {
-    const double t = requested(state_.settings().programDelaySeconds(), s);
+    const double t = requested(settings_.programDelaySeconds(), s);
     return std::string(s < 0 ? "Shorten" : "Lengthen") + " the delay to " + UIFormat::delay(t) + ". " +
-           state_.delayChangePreview(t);
+           queries_.delayChangePreview(t);
 }
 
 QToolButton* DelayNudges::makeButton(double s, bool compact) {
@@ -59,7 +62,7 @@ QToolButton* DelayNudges::makeButton(double s, bool compact) {
     button->setProperty("nudgeStep", s);
     button->installEventFilter(this);
     connect(button, &QToolButton::clicked, this,
-            [this, s] { change_->request(requested(state_.settings().programDelaySeconds(), s)); });
+            [this, s] { change_->request(requested(settings_.programDelaySeconds(), s)); });
     return button;
 }
 
@@ -76,7 +79,7 @@ bool DelayNudges::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void DelayNudges::refresh() {
-    const bool canShorten = state_.settings().programDelaySeconds() > 1;
+    const bool canShorten = settings_.programDelaySeconds() > 1;
     if (shorter_->isEnabled() != canShorten) shorter_->setEnabled(canShorten);
 }
 

@@ -15,13 +15,17 @@
 
 namespace velmorant {
 
-class AppState;
+class AlertsModel;
+class AppSettings;
+class DelayQueries;
+class OperatorActions;
 
 class DelayNudges : public QWidget {
 public:
     static constexpr double step = 5;
 
-    DelayNudges(AppState& state, bool compact, QWidget* parent = nullptr);
+    DelayNudges(OperatorActions& actions, const DelayQueries& queries, AppSettings& settings, AlertsModel& alerts,
+                bool compact, QWidget* parent = nullptr);
 
     QToolButton* shorter() const { return shorter_; }
     QToolButton* longer() const { return longer_; }
@@ -39,7 +43,9 @@ private:
     QToolButton* makeButton(double step, bool compact);
     void refresh();
 
-    AppState& state_;
+    const DelayQueries& queries_;
+    AppSettings& settings_;
+    AlertsModel& alerts_;
     QToolButton* shorter_;
     QToolButton* longer_;
     std::unique_ptr<DelayChange> change_;

@@ -73,7 +73,8 @@ DelayPopover::DelayPopover(AppState& state, bool forcesProgram, std::function<vo
     setFixedWidth(width);
     auto* body = column(this, 12);
     body->setContentsMargins(16, 16, 16, 16);
-    change_ = std::make_unique<DelayChange>(state_, this, [this](std::optional<std::string> note) { setNote(std::move(note)); });
+    change_ = std::make_unique<DelayChange>(state_, state_, this,
+                                            [this](std::optional<std::string> note) { setNote(std::move(note)); });
     customRow_ = buildCustomRow();
     programSection_ = buildProgramSection();
     replaySection_ = buildReplaySection();

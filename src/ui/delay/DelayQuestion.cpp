@@ -3,7 +3,8 @@
 #include <QAbstractButton>
 #include <QPushButton>
 
-#include "app/AppState.h"
+#include "app/DelayQueries.h"
+#include "control/OperatorActions.h"
 
 namespace velmorant {
 
@@ -31,8 +32,9 @@ QAbstractButton* questionButton(const QMessageBox* box, const QString& text) {
     return nullptr;
 }
 
-DelayChange::DelayChange(AppState& state, QWidget* parent, std::function<void(std::optional<std::string>)> applied)
-    : state_(state), parent_(parent), applied_(std::move(applied)) {}
+DelayChange::DelayChange(OperatorActions& actions, const DelayQueries& queries, QWidget* parent,
+                         std::function<void(std::optional<std::string>)> applied)
+    : actions_(actions), queries_(queries), parent_(parent), applied_(std::move(applied)) {}
 
 DelayChange::~DelayChange() {
     // The question's buttons call back into this object: it goes with it.
@@ -43,12 +45,12 @@ DelayChange::~DelayChange() {
 }
 
 void DelayChange::request(double seconds) {
-    const auto freeze = state_.delayRaiseFreezeSeconds(seconds);
+    const auto freeze = queries_.delayRaiseFreezeSeconds(seconds);
     if (!freeze) return apply(seconds);
     if (question_) question_->close();
     pendingRaise_ = seconds;
-    question_ = openQuestion(parent_, state_.delayRaiseConfirmationTitle(*freeze),
-                             state_.delayRaiseConfirmationMessage(*freeze, seconds), "Raise Delay",
+    question_ = openQuestion(parent_, queries_.delayRaiseConfirmationTitle(*freeze),
+                             queries_.delayRaiseConfirmationMessage(*freeze, seconds), "Raise Delay",
                              // The box has closed (and cleared the pending value) before this runs.
                              [this, seconds] {
                                  pendingRaise_.reset();
@@ -58,6 +60,6 @@ void DelayChange::request(double seconds) {
     QObject::connect(question_, &QMessageBox::finished, question_, [this] { pendingRaise_.reset(); });
 }
 
-void DelayChange::apply(double seconds) { applied_(state_.setProgramDelayKeepingBuffer(seconds)); }
+void DelayChange::apply(double seconds) { applied_(actions_.setProgramDelayKeepingBuffer(seconds)); }
 
 }  // namespace velmorant

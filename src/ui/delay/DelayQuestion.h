@@ -14,7 +14,8 @@
 
 namespace velmorant {
 
-class AppState;
+class DelayQueries;
+class OperatorActions;
 
 /// A question titled `title` with `message` (none: no message), a destructive `confirmTitle`
 /// button that runs `onConfirm`, and "Cancel". Deletes itself when closed in any way.
@@ -26,7 +27,8 @@ QAbstractButton* questionButton(const QMessageBox* box, const QString& text);
 class DelayChange {
 public:
     /// `applied` hears the note of every change made (none: no note).
-    DelayChange(AppState& state, QWidget* parent, std::function<void(std::optional<std::string>)> applied);
+    DelayChange(OperatorActions& actions, const DelayQueries& queries, QWidget* parent,
+                std::function<void(std::optional<std::string>)> applied);
     ~DelayChange();
     DelayChange(const DelayChange&) = delete;
     DelayChange& operator=(const DelayChange&) = delete;
@@ -42,7 +44,8 @@ public:
 private:
     void apply(double seconds);
 
-    AppState& state_;
+    OperatorActions& actions_;
+    const DelayQueries& queries_;
     QWidget* parent_;
     std::function<void(std::optional<std::string>)> applied_;
     std::optional<double> pendingRaise_;

@@ -91,7 +91,7 @@ ProgramDelaySettings::ProgramDelaySettings(AppState& state, QWidget* parent) : Q
     auto* form = new SettingsForm(this);
     layout->addWidget(form);
     AppSettings& s = state_.settings();
-    change_ = std::make_unique<DelayChange>(state_, this, [this](std::optional<std::string> note) { setNote(note); });
+    change_ = std::make_unique<DelayChange>(state_, state_, this, [this](std::optional<std::string> note) { setNote(note); });
 
     // The delay itself.
     SettingsGroup* delay = form->addSection(
