@@ -17,6 +17,7 @@
 #include "app/AppState.h"
 #include "ui/alerts/AlertBanners.h"
 #include "ui/alerts/AlertListPopover.h"
+#include "ui/alerts/AlertWording.h"
 #include "ui/kit/model/Theme.h"
 
 namespace velmorant {
@@ -47,7 +48,7 @@ protected:
 
     test::ScopedAccessibility accessibility{{.reduceMotion = true}};
     test::FakeAppState model;
-    AlertBanners banners{*model};
+    AlertBanners banners{model->alertsModel, *model, model->delayEditsModel, alertWording(*model)};
 };
 
 TEST_F(AlertBannersTest, ShowsTheBannerAlertInTheOperatorsWordingAndFollowsDismissals) {
@@ -117,7 +118,7 @@ TEST_F(AlertBannersTest, TheRemedyGivesWayToANarrowRowAndStaysInTheList) {
         const QColor loud(255, 0, 255);
         LoudStage stage(loud);
         stage.resize(width, AlertBanners::rowHeight);
-        AlertBanners onStage(*model, &stage);
+        AlertBanners onStage(model->alertsModel, *model, model->delayEditsModel, alertWording(*model), &stage);
         onStage.setGeometry(0, 0, width, AlertBanners::rowHeight);
         const QImage image = stage.grab().toImage().convertToFormat(QImage::Format_ARGB32);
         EXPECT_TRUE(test::near(image.pixel(AlertBanners::bannerInset + 1, 1), loud)) << width;
@@ -192,7 +193,7 @@ TEST_F(AlertBannersTest, ManyAlertsScrollWithinTheListsHeight) {
 TEST(AlertBannersMotionTest, WithoutReduceMotionTheBannerFadesInAndOut) {
     test::ScopedAccessibility accessibility{{.reduceMotion = false}};
     test::FakeAppState model;
-    AlertBanners banners{*model};
+    AlertBanners banners{model->alertsModel, *model, model->delayEditsModel, alertWording(*model)};
     model->alertsModel.post(Severity::warning, "X", "");
     EXPECT_FALSE(banners.isHidden());
     EXPECT_NE(banners.graphicsEffect(), nullptr);

@@ -15,6 +15,7 @@
 #include "format/AlertTitles.h"
 #include "ui/alerts/AlertBanners.h"
 #include "ui/alerts/AlertListPopover.h"
+#include "ui/alerts/AlertWording.h"
 #include "ui/alerts/DiagnosticStatCell.h"
 #include "ui/alerts/DiagnosticsView.h"
 #include "settings/AppSettings.h"
@@ -60,7 +61,7 @@ TEST_F(AlertsDiagnosticsEndToEndTest, FiguresFollowTheTicksWhileShownAndTheModel
     EXPECT_EQ(shown(view, "written"), written());
 
     // An alert of the model takes the banner; its remedy, run from the list, finds the list closed.
-    AlertBanners banners(*state);
+    AlertBanners banners(state->alertsModel, *state, state->delayEditsModel, alertWording(*state));
     state->settings().operatorMode.set(true);
     state->alertsModel.post(OperatorAlert::Severity::critical, AlertTitles::recordingDriveUnavailable, "Drive X is gone.");
     state->alertsModel.post(OperatorAlert::Severity::info, "Something else", "");

@@ -9,7 +9,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "app/AlertsModel.h"
+#include "app/DelayEditsModel.h"
+#include "app/ProgramState.h"
 #include "ui/alerts/AlertListPopover.h"
 #include "ui/alerts/model/AlertRanking.h"
 #include "ui/alerts/AlertRowParts.h"
@@ -31,7 +33,9 @@ constexpr int fadeMilliseconds = 200;
 
 }  // namespace
 
-AlertBanners::AlertBanners(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+AlertBanners::AlertBanners(AlertsModel& alerts, ProgramState& program, DelayEditsModel& delayEdits,
+                           AlertWording wording, QWidget* parent)
+    : QWidget(parent), alerts_(alerts), wording_(std::move(wording)) {
     setObjectName("AlertBanners");
     row_ = new QHBoxLayout(this);
     row_->setContentsMargins(bannerInset + rowInset, 0, bannerInset + rowInset, 0);
@@ -73,7 +77,7 @@ AlertBanners::AlertBanners(AppState& state, QWidget* parent) : QWidget(parent), 
     more_->setIconSize(QSize(10, 10));
     connect(more_, &QToolButton::clicked, this, [this] { setShowsMore(true); });
     dismiss_ = AlertRowParts::dismissButton("", [this] {
-        if (shown_) AlertRowParts::dismissTitle(state_.alertsModel, shown_->title);
+        if (shown_) AlertRowParts::dismissTitle(alerts_, shown_->title);
     }, this);
 
     row_->addWidget(textColumn_, 1);
@@ -81,13 +85,13 @@ AlertBanners::AlertBanners(AppState& state, QWidget* parent) : QWidget(parent), 
     row_->addWidget(more_);
     row_->addWidget(dismiss_);
 
-    list_ = new AlertListPopover(state_, this);
+    list_ = new AlertListPopover(alerts_, wording_, this);
     listClosed_ = list_->connectClose([this] { showsMore_ = false; });
 
     const auto redraw = [this](const auto&) { refresh(); };
-    alerts_ = state_.alertsModel.alerts.connect(redraw);
-    delay_ = state_.programDelay.connect(redraw);
-    emergency_ = state_.delayEditsModel.isEmergencyActive.connect(redraw);
+    alertsChanged_ = alerts_.alerts.connect(redraw);
+    delay_ = program.programDelay.connect(redraw);
+    emergency_ = delayEdits.isEmergencyActive.connect(redraw);
     hide();
     refresh();
 }
@@ -128,7 +132,7 @@ void AlertBanners::setShowsMore(bool shows) {
 }
 
 void AlertBanners::refresh() {
-    const std::vector<OperatorAlert>& alerts = state_.alertsModel.alerts();
+    const std::vector<OperatorAlert>& alerts = alerts_.alerts();
     if (alerts.empty() && showsMore_) setShowsMore(false);
     const auto banner = AlertRanking::bannered(alerts);
     if (!banner) {
@@ -143,7 +147,7 @@ void AlertBanners::refresh() {
     shown_ = banner;
 
     const std::string title = AlertText::displayTitle(*banner);
-    const std::string detail = AlertText::detail(*banner, state_);
+    const std::string detail = wording_.detail(*banner);
     title_->setText(q(title));
     detail_->setText(q(detail));
     // Either line may be elided to the banner's width: the whole line is its tool tip.
@@ -158,7 +162,7 @@ void AlertBanners::refresh() {
         row_->insertWidget(0, icon_);
     }
 
-    action_ = AlertText::action(*banner, state_);
+    action_ = wording_.action(*banner);
     if (action_) remedy_->setText(q(action_->title));
 
     const auto more = AlertRanking::moreButton(AlertRanking::others(alerts));

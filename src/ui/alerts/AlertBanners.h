@@ -11,6 +11,7 @@
 
 #include "app/AlertText.h"
 #include "base/Connection.h"
+#include "ui/alerts/AlertWording.h"
 
 class QHBoxLayout;
 class QLabel;
@@ -20,15 +21,19 @@ class QToolButton;
 namespace velmorant {
 
 class AlertListPopover;
-class AppState;
+class AlertsModel;
+class DelayEditsModel;
 class ElidingLabel;
+struct ProgramState;
 
 class AlertBanners final : public QWidget {
 public:
     /// Height of the row, and the margins of the row's content and of the banner.
     static constexpr int rowHeight = 36, rowInset = 12, bannerInset = 10, cornerRadius = 12;
 
-    explicit AlertBanners(AppState& state, QWidget* parent = nullptr);
+    /// It redraws when the alerts, the delay's status (`program`) or the emergency change.
+    AlertBanners(AlertsModel& alerts, ProgramState& program, DelayEditsModel& delayEdits, AlertWording wording,
+                 QWidget* parent = nullptr);
     ~AlertBanners() override;
 
     QSize sizeHint() const override;
@@ -60,7 +65,8 @@ private:
     int rowWidthWithRemedy() const;
     void fade(bool in);
 
-    AppState& state_;
+    AlertsModel& alerts_;
+    AlertWording wording_;
     std::optional<OperatorAlert> shown_;
     std::optional<AlertText::Action> action_;
     bool showsMore_ = false;
@@ -75,7 +81,7 @@ private:
     QToolButton* dismiss_;
     AlertListPopover* list_;
 
-    Connection alerts_, delay_, emergency_;
+    Connection alertsChanged_, delay_, emergency_;
     // The list's close, which clears `showsMore_`; the list is a child and goes after this.
     Connection listClosed_;
 };

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/AlertText.h"
-#include "app/AppState.h"
+#include "app/AlertsModel.h"
 #include "ui/alerts/model/AlertRanking.h"
 #include "ui/alerts/AlertRowParts.h"
 #include "ui/kit/AccessibilitySettings.h"
@@ -23,7 +23,8 @@ namespace {
 constexpr int listMargin = 16, entrySpacing = 12, footerMargin = 12;
 }  // namespace
 
-AlertListPopover::AlertListPopover(AppState& state, QWidget* parent) : Popover(parent), state_(state) {
+AlertListPopover::AlertListPopover(AlertsModel& alerts, AlertWording wording, QWidget* parent)
+    : Popover(parent), alerts_(alerts), wording_(std::move(wording)) {
     setObjectName("AlertListPopover");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -45,13 +46,13 @@ AlertListPopover::AlertListPopover(AppState& state, QWidget* parent) : Popover(p
     footer->addWidget(dismissAll_);
     column->addLayout(footer);
     connect(dismissAll_, &QPushButton::clicked, this, [this] {
-        const std::vector<OperatorAlert> copy = state_.alertsModel.alerts();
-        for (const auto& alert : copy) state_.alertsModel.dismissAlert(alert.id);
+        const std::vector<OperatorAlert> copy = alerts_.alerts();
+        for (const auto& alert : copy) alerts_.dismissAlert(alert.id);
         closeList();
     });
-    alerts_ = state_.alertsModel.alerts.connect([this](const std::vector<OperatorAlert>&) {
+    alertsChanged_ = alerts_.alerts.connect([this](const std::vector<OperatorAlert>&) {
         if (!isVisible()) return;
-        if (state_.alertsModel.alerts().empty()) closeList();
+        if (alerts_.alerts().empty()) closeList();
         else rebuild();
     });
 }
@@ -82,7 +83,7 @@ void AlertListPopover::rebuild() {
     list->setContentsMargins(listMargin, listMargin, listMargin, listMargin);
     list->setSpacing(entrySpacing);
     const QColor secondary = Theme::secondary(colorSchemeOf(this));
-    for (const OperatorAlert& alert : AlertRanking::ranked(state_.alertsModel.alerts())) {
+    for (const OperatorAlert& alert : AlertRanking::ranked(alerts_.alerts())) {
         Entry entry;
         entry.row = new QWidget(content_);
         auto* row = new QHBoxLayout(entry.row);
@@ -97,7 +98,7 @@ void AlertListPopover::rebuild() {
         texts->setContentsMargins(0, 0, 0, 0);
         texts->setSpacing(2);
         const std::string title = AlertText::displayTitle(alert);
-        const std::string detail = AlertText::detail(alert, state_);
+        const std::string detail = wording_.detail(alert);
         auto* titleLabel = new QLabel(q(title), entry.texts);
         titleLabel->setFont(Fonts::headline());
         titleLabel->setWordWrap(true);
@@ -113,7 +114,7 @@ void AlertListPopover::rebuild() {
         }
         entry.texts->setAccessibleName(q(detail.empty() ? title : title + ", " + detail));
         column->addWidget(entry.texts);
-        if (auto action = AlertText::action(alert, state_)) {
+        if (auto action = wording_.action(alert)) {
             column->addSpacing(2);
             entry.remedy = AlertRowParts::remedyButton(action->title, [this, run = action->run] {
                 closeList();
@@ -123,7 +124,7 @@ void AlertListPopover::rebuild() {
         }
         row->addLayout(column, 1);
         entry.dismiss = AlertRowParts::dismissButton(title, [this, raw = alert.title] {
-            AlertRowParts::dismissTitle(state_.alertsModel, raw);
+            AlertRowParts::dismissTitle(alerts_, raw);
         }, entry.row);
         row->addWidget(entry.dismiss, 0, Qt::AlignTop);
         list->addWidget(entry.row);

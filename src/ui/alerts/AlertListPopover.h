@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/Connection.h"
+#include "ui/alerts/AlertWording.h"
 #include "ui/kit/Popover.h"
 
 class QAbstractButton;
@@ -15,13 +16,13 @@ class QVBoxLayout;
 
 namespace velmorant {
 
-class AppState;
+class AlertsModel;
 
 class AlertListPopover final : public Popover {
 public:
     static constexpr int listWidth = 380, maximumListHeight = 420;
 
-    explicit AlertListPopover(AppState& state, QWidget* parent = nullptr);
+    AlertListPopover(AlertsModel& alerts, AlertWording wording, QWidget* parent = nullptr);
     ~AlertListPopover() override;
 
     /// Told whenever the list closes (by its own buttons or a click outside it).
@@ -49,13 +50,14 @@ protected:
 private:
     void rebuild();
 
-    AppState& state_;
+    AlertsModel& alerts_;
+    AlertWording wording_;
     Signal<> closeListeners_;
     QScrollArea* scroll_;
     QWidget* content_ = nullptr;
     QPushButton* dismissAll_;
     std::vector<Entry> entries_;
-    Connection alerts_;
+    Connection alertsChanged_;
 };
 
 }  // namespace velmorant

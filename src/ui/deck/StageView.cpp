@@ -18,6 +18,7 @@
 #include "ui/stage/ProgramMonitor.h"
 #include "ui/stage/model/ProgramStageRules.h"
 #include "ui/alerts/AlertBanners.h"
+#include "ui/alerts/AlertWording.h"
 #include "ui/switching/StagePieces.h"
 #include "ui/stage/TakeColumn.h"
 
@@ -40,7 +41,7 @@ StageView::StageView(AppState& state, bool placeholderPictures, QWidget* parent)
     meters_ = new MeterStrip(state_, this);
     armedTakeBar_ = new ArmedTakeBarView(state_, this);
     armedTakeBar_->setOnMove([this] { placeOverlays(); });
-    alertBanners_ = new AlertBanners(state_, this);
+    alertBanners_ = new AlertBanners(state_.alertsModel, state_, state_.delayEditsModel, alertWording(state_), this);
     for (auto& handle : handles_) {
         handle = new DeckResizeHandle(
             DeckResizeHandle::Orientation::column, "Preview and Program", shareIsCustom(),
