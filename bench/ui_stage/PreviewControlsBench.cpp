@@ -17,6 +17,7 @@
 #include "app/support/FakeServices.h"
 #include "capture/TimeFormatter.h"
 #include "format/UIFormat.h"
+#include "ui/mixer/ModelMonitorOutputChooser.h"
 #include "ui/stage/MediaCueBars.h"
 #include "ui/stage/PreviewControls.h"
 #include "ui/stage/ScrubHold.h"
@@ -66,7 +67,8 @@ void BM_PreviewControls_ClocksTick(benchmark::State& bench) {
     chips->addWidget(new TransportChip(state, state.replayModel, state, deck, false, false, &stage));
     chips->addWidget(new PreviewMediaTime(state, state.clocks, scrub, false, &stage));
     column->addLayout(chips);
-    column->addWidget(new PreviewScrubBar(*model, scrub, false, &stage));
+    column->addWidget(new PreviewScrubBar(state, state, state.mediaModel, state.clocks, scrub,
+                                          std::make_unique<ModelMonitorOutputChooser>(state), false, &stage));
     column->addWidget(new SwitcherMediaCueBar(*model, SwitcherMediaCue{mediaInput, "Clip", true, 600, false}, false, &stage));
     stage.resize(640, 160);
     stage.show();
@@ -125,7 +127,8 @@ void BM_PreviewScrubBar_Change(benchmark::State& bench) {
     auto services = std::make_shared<FakeServices>();
     model->services.set(services);
     ScrubHold scrub;
-    PreviewScrubBar bar(*model, scrub, false);
+    PreviewScrubBar bar(*model, *model, model->mediaModel, model->clocks, scrub,
+                        std::make_unique<ModelMonitorOutputChooser>(*model), false);
     bar.resize(420, bar.sizeHint().height());
     bar.show();
     QApplication::processEvents();

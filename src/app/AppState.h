@@ -852,7 +852,7 @@ public:
     bool switcherInputIsHeard(const SwitcherInputState& input) const;
     bool soloActive() const;
     void toggleSolo(const Uuid& id);
-    void setSoloPreview(bool on);
+    void setSoloPreview(bool on) override;
     std::string soloDescription() const;
 
     /// Media is cued in Preview and Program runs without the delay.

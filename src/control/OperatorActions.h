@@ -137,6 +137,8 @@ public:
     virtual void previewMediaSeek(double seconds) = 0;
     /// Empties the media preview, whatever it holds.
     virtual void clearMediaPreview() = 0;
+    /// Solo of the media cued in Preview on the operator's headphones.
+    virtual void setSoloPreview(bool on) = 0;
 
     // ---- Program.
     /// The one entry for Program source changes: while the delay airs or holds, a switch to

@@ -73,6 +73,7 @@ public:
         calls.push_back("previewMediaSeek " + std::to_string(int(seconds)));
     }
     void clearMediaPreview() override { calls.push_back("clearMediaPreview"); }
+    void setSoloPreview(bool on) override { calls.push_back(on ? "setSoloPreview(on)" : "setSoloPreview(off)"); }
 
     void setProgramSource(ProgramSource source, const std::optional<TransitionStyle>& transition) override {
         calls.push_back("setProgramSource " + std::to_string(int(source)) + (transition ? " given" : " configured"));

@@ -15,6 +15,7 @@
 #include "app/support/FakeServices.h"
 #include "program/MediaInputOptions.h"
 #include "settings/AppSettings.h"
+#include "ui/mixer/ModelMonitorOutputChooser.h"
 #include "ui/mixer/SoloButton.h"
 #include "ui/stage/LivePiP.h"
 #include "ui/stage/MediaCueBars.h"
@@ -124,7 +125,8 @@ TEST(DeckChips, FollowTheClocksAndTheScrub) {
 TEST(PreviewScrubBar, SeeksOnEveryChangeAndHoldsTheDragForAWhile) {
     test::FakeAppState model;
     ManualHold scrub;
-    PreviewScrubBar bar(*model, scrub.hold, false);
+    PreviewScrubBar bar(*model, *model, model->mediaModel, model->clocks, scrub.hold,
+                        std::make_unique<ModelMonitorOutputChooser>(*model), false);
     MediaPlayerStatus player;
     player.duration = 4;
     model->mediaPreview.set(player);
@@ -169,7 +171,8 @@ TEST(PreviewScrubBar, SeeksOnEveryChangeAndHoldsTheDragForAWhile) {
 TEST(PreviewScrubBar, ShowsShortAndOverrunMediaAndSolosWhatIsCued) {
     test::FakeAppState model;
     ManualHold scrub;
-    PreviewScrubBar bar(*model, scrub.hold, true);
+    PreviewScrubBar bar(*model, *model, model->mediaModel, model->clocks, scrub.hold,
+                        std::make_unique<ModelMonitorOutputChooser>(*model), true);
     MediaPlayerStatus player;
     model->mediaPreview.set(player);
     EXPECT_EQ(bar.slider()->maximum(), 100) << "a length of 0 gives 0 … 0.1 s";

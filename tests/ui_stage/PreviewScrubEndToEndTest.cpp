@@ -15,6 +15,7 @@
 #include "ViewTestSupport.h"
 #include "media/MediaLibrary.h"
 #include "media/MediaPlayer.h"
+#include "ui/mixer/ModelMonitorOutputChooser.h"
 #include "ui/stage/PreviewControls.h"
 #include "ui/stage/ScrubHold.h"
 #include "app/AppServices.h"
@@ -97,7 +98,8 @@ TEST_F(PreviewScrubEndToEndTest, ADragSeeksThePlayerAndTheSliderReturnsToItsCloc
 
     auto* timer = new ScrubOneShot;
     ScrubHold hold{std::unique_ptr<OneShotTimer>(timer)};
-    PreviewScrubBar bar(*state, hold, false);
+    PreviewScrubBar bar(*state, *state, state->mediaModel, state->clocks, hold,
+                        std::make_unique<ModelMonitorOutputChooser>(*state), false);
     bar.resize(420, bar.sizeHint().height());
     bar.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));

@@ -8,9 +8,9 @@
 #include <QLabel>
 #include <QToolButton>
 
-#include "app/AppState.h"
 #include "app/Clocks.h"
 #include "app/DeckSectionState.h"
+#include "app/MediaModel.h"
 #include "app/MediaState.h"
 #include "app/RecordingState.h"
 #include "app/ReplayActionsModel.h"
@@ -24,7 +24,6 @@
 #include "ui/kit/model/Theme.h"
 #include "ui/kit/TranslucentSurface.h"
 #include "ui/mixer/AudioMixerView.h"
-#include "ui/mixer/ModelMonitorOutputChooser.h"
 #include "ui/mixer/SoloButton.h"
 #include "ui/stage/ScrubHold.h"
 
@@ -267,41 +266,48 @@ void PreviewMediaTime::refresh() {
 
 // ---- Scrub bar
 
-PreviewScrubBar::PreviewScrubBar(AppState& state, ScrubHold& scrub, bool compact, QWidget* parent)
-    : QWidget(parent), state_(state), scrub_(scrub) {
+PreviewScrubBar::PreviewScrubBar(OperatorActions& actions, MediaState& media, MediaModel& mediaModel, Clocks& clocks,
+                                 ScrubHold& scrub, std::unique_ptr<MonitorOutputChooser> listenOn, bool compact,
+                                 QWidget* parent)
+    : QWidget(parent),
+      actions_(actions),
+      media_(media),
+      mediaModel_(mediaModel),
+      clocks_(clocks),
+      scrub_(scrub),
+      listenOn_(std::move(listenOn)) {
     setObjectName("PreviewScrubBar");
     QHBoxLayout* layout = hudBar(this, compact);
     QWidget* row = layout->parentWidget();
     play_ = hudIconButton(row, "playPreview");
     QObject::connect(play_, &QToolButton::clicked, this, [this] {
-        state_.previewMediaTogglePlay();
+        actions_.previewMediaTogglePlay();
     });
     slider_ = new MediaScrubSlider(scrub_, [this](double seconds) {
-        state_.previewMediaSeek(seconds);
+        actions_.previewMediaSeek(seconds);
     }, row);
     slider_->setObjectName("previewPosition");
     slider_->setToolTip(R::scrubHelp);
     slider_->setAccessibleName("Preview media position");
-    solo_ = new SoloButton("the media in Preview", true, [this] { state_.setSoloPreview(!state_.mediaModel.soloPreview()); },
+    solo_ = new SoloButton("the media in Preview", true, [this] { actions_.setSoloPreview(!mediaModel_.soloPreview()); },
                            row);
-    listenOn_ = std::make_unique<ModelMonitorOutputChooser>(state_);
     solo_->setListenOn(AudioMixerView::systemOutputDevices(), listenOn_.get());
     layout->addWidget(play_);
     layout->addWidget(slider_, 1);
     layout->addWidget(solo_);
 
     auto redraw = [this](const auto&) { refresh(); };
-    connections_.push_back(state_.clocks.connect(Clocks::Field::mediaPreviewPosition, [this] { refreshSlider(); }));
-    connections_.push_back(state_.mediaPreview.connect(redraw));
-    connections_.push_back(state_.mediaPreviewCue.connect(redraw));
-    connections_.push_back(state_.mediaModel.soloPreview.connect(redraw));
+    connections_.push_back(clocks_.connect(Clocks::Field::mediaPreviewPosition, [this] { refreshSlider(); }));
+    connections_.push_back(media_.mediaPreview.connect(redraw));
+    connections_.push_back(media_.mediaPreviewCue.connect(redraw));
+    connections_.push_back(mediaModel_.soloPreview.connect(redraw));
     connections_.push_back(scrub_.connect([this] { refreshSlider(); }));
     refresh();
 }
 
 void PreviewScrubBar::refreshSlider() {
-    const double position = scrub_.value() ? *scrub_.value() : state_.clocks.mediaPreviewPosition();
-    const R::MediaSlider next = R::mediaSlider(position, state_.mediaPreview().duration);
+    const double position = scrub_.value() ? *scrub_.value() : clocks_.mediaPreviewPosition();
+    const R::MediaSlider next = R::mediaSlider(position, media_.mediaPreview().duration);
     if (next == shown_.slider) return;
     applySlider(next);
 }
@@ -312,11 +318,11 @@ void PreviewScrubBar::applySlider(const R::MediaSlider& next) {
 }
 
 void PreviewScrubBar::refresh() {
-    const MediaPlayerStatus& player = state_.mediaPreview();
-    const auto& cue = state_.mediaPreviewCue();
+    const MediaPlayerStatus& player = media_.mediaPreview();
+    const auto& cue = media_.mediaPreviewCue();
     const R::ScrubBarState next =
-        R::scrubBar(player.isPlaying, player.duration, scrub_.value(), state_.clocks.mediaPreviewPosition(),
-                    cue ? std::optional<std::string>(cue->name) : std::nullopt, state_.mediaModel.soloPreview());
+        R::scrubBar(player.isPlaying, player.duration, scrub_.value(), clocks_.mediaPreviewPosition(),
+                    cue ? std::optional<std::string>(cue->name) : std::nullopt, mediaModel_.soloPreview());
     if (applied_ && next == shown_) return;
     const bool first = !applied_;
     applied_ = true;

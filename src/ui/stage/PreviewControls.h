@@ -12,7 +12,7 @@
 #include <QSlider>
 #include <QWidget>
 
-#include "ui/mixer/ModelMonitorOutputChooser.h"
+#include "audio/MonitorOutputChooser.h"
 #include "base/Connection.h"
 #include "ui/stage/model/PreviewControlRules.h"
 
@@ -23,9 +23,9 @@ class QToolButton;
 
 namespace velmorant {
 
-class AppState;
 class Clocks;
 class HUDSurface;
+class MediaModel;
 class OperatorActions;
 class ReplayActionsModel;
 class ScrubHold;
@@ -144,10 +144,13 @@ private:
 
 /// Play/pause, the position slider and Solo for the media cued in Preview. The slider seeks on
 /// every change (the player keeps only the latest pending seek) and holds the dragged position
-/// in `scrub` until 0.3 s after release.
+/// in `scrub` until 0.3 s after release. Solo's right click chooses the headphones through
+/// `listenOn`, which the bar keeps.
 class PreviewScrubBar : public QWidget {
 public:
-    PreviewScrubBar(AppState& state, ScrubHold& scrub, bool compact, QWidget* parent = nullptr);
+    PreviewScrubBar(OperatorActions& actions, MediaState& media, MediaModel& mediaModel, Clocks& clocks,
+                    ScrubHold& scrub, std::unique_ptr<MonitorOutputChooser> listenOn, bool compact,
+                    QWidget* parent = nullptr);
     const PreviewControlRules::ScrubBarState& shown() const { return shown_; }
     QToolButton* playButton() const { return play_; }
     QSlider* slider() const { return slider_; }
@@ -159,12 +162,15 @@ private:
     void refreshSlider();
     void applySlider(const PreviewControlRules::MediaSlider& next);
 
-    AppState& state_;
+    OperatorActions& actions_;
+    MediaState& media_;
+    MediaModel& mediaModel_;
+    Clocks& clocks_;
     ScrubHold& scrub_;
     QToolButton* play_;
     MediaScrubSlider* slider_;
     SoloButton* solo_;
-    std::unique_ptr<ModelMonitorOutputChooser> listenOn_;
+    std::unique_ptr<MonitorOutputChooser> listenOn_;
     PreviewControlRules::ScrubBarState shown_;
     bool applied_ = false;
     std::vector<Connection> connections_;

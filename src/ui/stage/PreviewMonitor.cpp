@@ -17,6 +17,7 @@
 #include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/TallyBadge.h"
 #include "ui/kit/model/Theme.h"
+#include "ui/mixer/ModelMonitorOutputChooser.h"
 #include "ui/stage/LivePiP.h"
 #include "ui/stage/MediaCueBars.h"
 #include "ui/stage/PreviewControls.h"
@@ -263,7 +264,8 @@ QWidget* PreviewMonitor::buildOverlay() {
     top->addStretch();
     column->addLayout(top);
     column->addStretch();
-    column->addWidget(new PreviewScrubBar(state_, *scrub_, compact_, overlay));
+    column->addWidget(new PreviewScrubBar(state_, state_, state_.mediaModel, state_.clocks, *scrub_,
+                                          std::make_unique<ModelMonitorOutputChooser>(state_), compact_, overlay));
     column->addWidget(
         new SwitcherMediaCueBar(state_, extras_.switcherMediaCue.value_or(SwitcherMediaCue{}), compact_, overlay));
     auto* row = new QHBoxLayout;

@@ -92,7 +92,7 @@ ProgramMonitor::ProgramMonitor(AppState& state, bool compact, std::optional<Date
                                 return chips.clock ? ProgramMonitorRules::clockText(s) : std::string();
                             }},
                            ClockChip::Face::clock, compact_);
-    outputs_ = new ProgramOutputsChip(state_);
+    outputs_ = new ProgramOutputsChip(state_, state_, state_, state_, state_.settings(), state_.delayEditsModel);
     timecode_ = new ClockChip(state_, "ProgramTimecodeChip", "Program timecode ",
                               {{Field::programFrame, Field::liveFrame, Field::replayFrame},
                                [this](const AppState& s) {

@@ -5,7 +5,11 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/AppState.h"
+#include "app/DelayEditsModel.h"
+#include "app/OutputsState.h"
+#include "app/ProgramState.h"
+#include "app/RecordingState.h"
+#include "app/StreamingState.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/SymbolIcon.h"
@@ -31,27 +35,36 @@ QColor ProgramOutputsChip::colour(Ink ink) {
     return Qt::white;
 }
 
-ProgramOutputsChip::ProgramOutputsChip(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+ProgramOutputsChip::ProgramOutputsChip(StreamingState& streaming, OutputsState& outputs, ProgramState& program,
+                                       RecordingState& recording, AppSettings& settings, DelayEditsModel& delayEdits,
+                                       QWidget* parent)
+    : QWidget(parent),
+      streaming_(streaming),
+      outputs_(outputs),
+      program_(program),
+      recording_(recording),
+      settings_(settings),
+      delayEdits_(delayEdits) {
     setObjectName("ProgramOutputsChip");
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto again = [this](const auto&) { refresh(); };
-    connections_.push_back(state_.stream.connect(again));
-    connections_.push_back(state_.extraStreams.connect(again));
-    connections_.push_back(state_.hardwareOutput.connect(again));
-    connections_.push_back(state_.program.connect(again));
-    connections_.push_back(state_.ndiOutput.connect(again));
-    connections_.push_back(state_.engine.connect(again));
-    connections_.push_back(state_.settings().recordProgramOutput.connect(again));
-    connections_.push_back(state_.delayEditsModel.programFadedToBlack.connect(again));
-    connections_.push_back(state_.delayEditsModel.programMuted.connect(again));
+    connections_.push_back(streaming_.stream.connect(again));
+    connections_.push_back(streaming_.extraStreams.connect(again));
+    connections_.push_back(outputs_.hardwareOutput.connect(again));
+    connections_.push_back(program_.program.connect(again));
+    connections_.push_back(outputs_.ndiOutput.connect(again));
+    connections_.push_back(recording_.engine.connect(again));
+    connections_.push_back(settings_.recordProgramOutput.connect(again));
+    connections_.push_back(delayEdits_.programFadedToBlack.connect(again));
+    connections_.push_back(delayEdits_.programMuted.connect(again));
     refresh();
 }
 
 ProgramOutputsChip::~ProgramOutputsChip() { connections_.clear(); }
 
 void ProgramOutputsChip::refresh() {
-    std::vector<Light> next = ProgramOutputsRules::lights(Inputs::from(state_));
+    std::vector<Light> next = ProgramOutputsRules::lights(Inputs::from(streaming_, outputs_, program_, recording_, settings_, delayEdits_));
     if (applied_ && next == lights_) return;
     applied_ = true;
     lights_ = std::move(next);

@@ -2,8 +2,8 @@
 // The small dark capsule on the Program monitor with one light per place Program goes besides
 // the monitor (streams, the hardware output, the Output Window, NDI, the Program recording) and
 // the two states that change what they receive (faded to black, muted). `ProgramOutputsRules`
-// (the model library) builds the list from plain values; the widget draws it, and takes no
-// space while the list is empty.
+// (the model library) builds the list from plain values; the widget reads them from the domain
+// states it is given, draws the list, and takes no space while the list is empty.
 #include <string>
 #include <vector>
 
@@ -14,7 +14,12 @@
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
+class DelayEditsModel;
+struct OutputsState;
+struct ProgramState;
+struct RecordingState;
+struct StreamingState;
 
 class ProgramOutputsChip : public QWidget {
 public:
@@ -24,7 +29,9 @@ public:
 
     static QColor colour(Ink ink);
 
-    explicit ProgramOutputsChip(AppState& state, QWidget* parent = nullptr);
+    ProgramOutputsChip(StreamingState& streaming, OutputsState& outputs, ProgramState& program,
+                       RecordingState& recording, AppSettings& settings, DelayEditsModel& delayEdits,
+                       QWidget* parent = nullptr);
     ~ProgramOutputsChip() override;
 
     const std::vector<Light>& shown() const { return lights_; }
@@ -39,7 +46,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    AppState& state_;
+    StreamingState& streaming_;
+    OutputsState& outputs_;
+    ProgramState& program_;
+    RecordingState& recording_;
+    AppSettings& settings_;
+    DelayEditsModel& delayEdits_;
     std::vector<Light> lights_;
     bool applied_ = false;
     int paints_ = 0;

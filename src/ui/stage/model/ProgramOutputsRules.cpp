@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
-#include "app/AppState.h"
+#include "app/DelayEditsModel.h"
+#include "app/OutputsState.h"
+#include "app/ProgramState.h"
+#include "app/RecordingState.h"
+#include "app/StreamingState.h"
 #include "settings/AppSettings.h"
 
 namespace velmorant::ProgramOutputsRules {
@@ -15,18 +19,19 @@ std::string joinedWords(const std::vector<Light>& lights) {
 }
 }  // namespace
 
-Inputs Inputs::from(const AppState& state) {
+Inputs Inputs::from(const StreamingState& streaming, const OutputsState& outputs, const ProgramState& program,
+                    const RecordingState& recording, const AppSettings& settings, const DelayEditsModel& delayEdits) {
     Inputs in;
-    in.streams.push_back(state.stream().state.kind);
-    for (const auto& extra : state.extraStreams()) in.streams.push_back(extra.state.kind);
-    in.hardware = state.hardwareOutput();
-    in.outputWindowShowing = state.program().outputWindowShowing;
-    in.ndi = state.ndiOutput().state.kind;
-    in.ndiReceivers = state.ndiOutput().receivers;
-    in.captureActive = state.engine().captureState.isActive();
-    in.recordProgramOutput = state.settings().recordProgramOutput();
-    in.fadedToBlack = state.delayEditsModel.programFadedToBlack();
-    in.muted = state.delayEditsModel.programMuted();
+    in.streams.push_back(streaming.stream().state.kind);
+    for (const auto& extra : streaming.extraStreams()) in.streams.push_back(extra.state.kind);
+    in.hardware = outputs.hardwareOutput();
+    in.outputWindowShowing = program.program().outputWindowShowing;
+    in.ndi = outputs.ndiOutput().state.kind;
+    in.ndiReceivers = outputs.ndiOutput().receivers;
+    in.captureActive = recording.engine().captureState.isActive();
+    in.recordProgramOutput = settings.recordProgramOutput();
+    in.fadedToBlack = delayEdits.programFadedToBlack();
+    in.muted = delayEdits.programMuted();
     return in;
 }
 

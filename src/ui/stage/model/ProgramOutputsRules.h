@@ -2,7 +2,8 @@
 // The lights of the Program monitor's outputs chip: one per place Program goes besides the
 // monitor (streams, the hardware output, the Output Window, NDI, the Program recording) and the
 // two states that change what they receive (faded to black, muted), built from plain values,
-// with the chip's help and accessibility texts. `Inputs::from` gathers the values from the model.
+// with the chip's help and accessibility texts. `Inputs::from` gathers the values from the model's
+// streaming, outputs, Program and recording states, the settings and the delay edits.
 #include <string>
 #include <vector>
 
@@ -11,7 +12,12 @@
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
+class DelayEditsModel;
+struct OutputsState;
+struct ProgramState;
+struct RecordingState;
+struct StreamingState;
 
 namespace ProgramOutputsRules {
 
@@ -36,7 +42,9 @@ struct Inputs {
     bool recordProgramOutput = false;
     bool fadedToBlack = false;
     bool muted = false;
-    static Inputs from(const AppState& state);
+    static Inputs from(const StreamingState& streaming, const OutputsState& outputs, const ProgramState& program,
+                       const RecordingState& recording, const AppSettings& settings,
+                       const DelayEditsModel& delayEdits);
     bool operator==(const Inputs&) const = default;
 };
 
