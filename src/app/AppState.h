@@ -27,6 +27,7 @@
 #include "app/DiagnosticsSnapshot.h"
 #include "app/DiagnosticsState.h"
 #include "app/EditConfirmations.h"
+#include "app/EngineModelLink.h"
 #include "app/EngineMirrors.h"
 #include "app/HardwareOutputDeviceList.h"
 #include "app/ListingsState.h"
@@ -43,6 +44,7 @@
 #include "app/ReplayActionsModel.h"
 #include "app/ReplayState.h"
 #include "app/SheetRequests.h"
+#include "app/StoredStreamKey.h"
 #include "app/StreamingState.h"
 #include "app/StreamsModel.h"
 #include "app/SwitchingState.h"
@@ -112,7 +114,8 @@ class AppState final : public OperatorActions,
                        public ListingsState,
                        public WindowState,
                        public DeckSectionState,
-                       public DelayQueries {
+                       public DelayQueries,
+                       public EngineModelCalls {
 public:
     /// The quit confirmation: the question, its explanation and the confirming button's title.
     struct QuitPrompt {
@@ -221,7 +224,7 @@ public:
     /// None when nothing needs confirming before a quit.
     std::optional<QuitPrompt> quitPrompt() const;
     /// A stream is live, the output window shows, hardware output runs, or NDI has a receiver.
-    bool programIsOnAir() const;
+    bool programIsOnAir() const override;
     /// Shows or hides the full-screen Program window (the setting inverted).
     void toggleOutputWindow() override;
     /// The engines re-read the settings of NDI, the hardware output and the Output Window.
@@ -282,9 +285,9 @@ public:
 
     /// The camera angles and whether an input is one, by the stored settings.
     using SwitchingState::replayAngleChoices;
-    std::vector<SwitcherInputState> replayAngleChoices() const { return SwitchingState::replayAngleChoices(*settings_); }
+    std::vector<SwitcherInputState> replayAngleChoices() const override { return SwitchingState::replayAngleChoices(*settings_); }
     using SwitchingState::recordsForReplay;
-    bool recordsForReplay(const Uuid& id) const { return SwitchingState::recordsForReplay(*settings_, id); }
+    bool recordsForReplay(const Uuid& id) const override { return SwitchingState::recordsForReplay(*settings_, id); }
 
     /// The preset's stream key: the stored secret; when none is stored, "" for an SRT preset
     /// (an unencrypted stream) and none for the others; without services likewise. When the
@@ -296,7 +299,7 @@ public:
     std::shared_ptr<CredentialStore> sharedCredentialStore() const;
     /// The preset whose id is the selected stream preset id, else the first; none without presets.
     using StreamingState::selectedPreset;
-    std::optional<StreamPreset> selectedPreset() const { return StreamingState::selectedPreset(*settings_); }
+    std::optional<StreamPreset> selectedPreset() const override { return StreamingState::selectedPreset(*settings_); }
     /// Adds the preset, or replaces the one with its id; writes the preset file; the first saved
     /// preset becomes the selection when there is none.
     void savePreset(const StreamPreset& preset);
@@ -553,7 +556,7 @@ public:
     DelayFigures delayFigures() const;
     /// The delay is switched on and waits for frames.
     using ProgramState::isDelayBuilding;
-    bool isDelayBuilding() const { return ProgramState::isDelayBuilding(*settings_); }
+    bool isDelayBuilding() const override { return ProgramState::isDelayBuilding(*settings_); }
     /// Program is frozen by the operator or an emergency.
     bool programIsHeldByOperator() const;
     /// The timeline may frame what airs next.
@@ -570,11 +573,12 @@ public:
         bool operator==(const HoldingOnAir&) const = default;
     };
     std::optional<HoldingOnAir> holdingOnAir() const;
+    bool holdingIsOnAir() const override { return holdingOnAir().has_value(); }
     /// The delay builds, Program's normal source is the delay and media holds Program: Back
     /// cues the delay.
     bool backCuesDelay() const;
     /// The source the Back action returns Program to.
-    ProgramSource normalProgramSource() const;
+    ProgramSource normalProgramSource() const override;
 
     /// Releases Program: clears an active emergency, else resumes the delay engine.
     void programResume();
@@ -654,12 +658,12 @@ public:
     // ---- An earlier recording open for replay.
     /// Shows the opened session: its status and its markers (the live markers are set aside
     /// once), with In/Out points, the selected marker and solo listening cleared.
-    void archiveDidOpen(const ArchiveStatus& status, std::vector<ReplayMarker> markers);
+    void archiveDidOpen(const ArchiveStatus& status, std::vector<ReplayMarker> markers) override;
     /// Clears the archive status, brings the live markers back, clears In/Out points and the
     /// selected marker, and restores the timeline zoom saved before a kept recording.
-    void archiveDidClose();
+    void archiveDidClose() override;
     /// Remembers the timeline zoom once, then zooms to `seconds` × 1.06 + 1 (2…1800 s).
-    void fitTimelineToKeptRecording(double seconds);
+    void fitTimelineToKeptRecording(double seconds) override;
     /// Detaches the open archive and leaves the replay for the feed; nothing without the engines
     /// or without an open archive.
     void closeArchive() override;
@@ -838,7 +842,7 @@ public:
     }
     std::vector<CaptureDeviceInfo> switcherAddableDevices() const;
     /// Rebuilds `switcher` from the stored inputs while no switcher device runs.
-    void refreshSwitcherFromSettings();
+    void refreshSwitcherFromSettings() override;
 
     void setRecordedInput(const std::optional<Uuid>& id);
     using SwitchingState::recordedInput;
@@ -1032,10 +1036,5 @@ private:
     // Ends first, before the device manager and the state its listener touches.
     Connection devicesChangedConnection_;
 };
-
-/// A preset's stream key as `AppState::streamKey` answers it, read from `store` (none: no
-/// store), the failure alert posted to `alerts`.
-std::optional<std::string> storedStreamKey(const CredentialStore* store, const StreamPreset& preset,
-                                           AlertsModel& alerts);
 
 }  // namespace velmorant

@@ -5,7 +5,14 @@
 #include "app/OutputWindowFollower.h"
 #include "engine/LibraryMediaInputSources.h"
 
-#include "app/AppState.h"
+#include "app/Clocks.h"
+#include "app/MediaModel.h"
+#include "app/ProgramState.h"
+#include "app/RecordingState.h"
+#include "app/StreamingState.h"
+#include "audio/Meters.h"
+#include "capture/VideoFrameStore.h"
+#include "ingest/SRTInputProvider.h"
 #include "app/InputFamilies.h"
 #include "audio/AudioMeterEngine.h"
 #include "base/MainExecutor.h"
@@ -83,10 +90,12 @@ EngineFolders EngineCoordinator::chooseFolders(const RunMode& mode, std::shared_
 EngineCoordinator::EngineCoordinator(AppState& state, std::shared_ptr<CredentialStore> credentialStore,
                                      std::optional<std::filesystem::path> presetDirectory,
                                      std::optional<std::filesystem::path> mediaDirectory, Environment environment)
-    : state_(state), environment_(std::move(environment)), alive_(std::make_shared<EngineCoordinator*>(this)) {
+    : model_(EngineModelLink::forModel(state)),
+      environment_(std::move(environment)),
+      alive_(std::make_shared<EngineCoordinator*>(this)) {
     if (!environment_.mainExecutor || !environment_.scheduler)
         throw std::invalid_argument("EngineCoordinator needs a main executor and a scheduler");
-    AppSettings& settings = state_.settings();
+    AppSettings& settings = model_.settings;
 
     // The fields' initial values: both capture sessions, the audio players and meters, the
     // timeline data and the lock boxes.
@@ -96,15 +105,15 @@ EngineCoordinator::EngineCoordinator(AppState& state, std::shared_ptr<Credential
     // sound peaks and gaps, each new series refills the rest.
     timeline_.data = std::make_shared<TimelineDataSource>(timelineFrameRate);
     timeline_.version = std::make_unique<TimelineVersionCoalescer>(
-        *environment_.scheduler, [this] { state_.clocks.raiseTimelineDataVersion(); });
-    state_.timelineData = timeline_.data;
+        *environment_.scheduler, [this] { model_.clocks.raiseTimelineDataVersion(); });
+    model_.timelineData = timeline_.data;
     capture_.waveforms = timeline_.data->waveforms;
     // The recording service's capture sessions and input meters; its recorders come later.
-    capture_.settings = std::make_unique<ModelRecordingSettings>(state_);
+    capture_.settings = std::make_unique<ModelRecordingSettings>(model_);
     capture_.inputs = makeRecordingInputs();
-    capture_.service = RecordingService::create(RecordingService::Environment{
-        environment_.mainExecutor, capture_.settings.get(), capture_.inputs.get(), unowned(state_.liveFrameStore),
-        timeline_.data->waveforms, timeline_.data->gaps});
+    capture_.service = RecordingService::create(
+        RecordingService::Environment{environment_.mainExecutor, capture_.settings.get(), capture_.inputs.get(),
+                                      unowned(model_.liveFrameStore), timeline_.data->waveforms, timeline_.data->gaps});
     connectRecording();
     duty_.onDuty = std::make_unique<OnDutyActivity>(environment_.stayAwake);
     constructionStep("fields");
@@ -112,11 +121,11 @@ EngineCoordinator::EngineCoordinator(AppState& state, std::shared_ptr<Credential
     folders_ = chooseFolders(environment_.mode, std::move(credentialStore), std::move(presetDirectory),
                              std::move(mediaDirectory));
     constructionStep("folders");
-    state_.srtProvider->setSecretLookup(srtPassphraseLookup(folders_.credentialStore));
+    model_.srtProvider->setSecretLookup(srtPassphraseLookup(folders_.credentialStore));
     constructionStep("srtSecret");
     // The stream preset store comes with the streaming setup; until then there are no presets.
     constructionStep("presetStore");
-    media_.settings = std::make_unique<ModelMediaSettings>(state_);
+    media_.settings = std::make_unique<ModelMediaSettings>(model_);
     media_.service = std::make_unique<MediaService>(
         MediaService::Environment{environment_.mainExecutor, folders_.mediaDirectory, media_.settings.get()});
     constructionStep("thumbnails");
@@ -135,7 +144,7 @@ EngineCoordinator::EngineCoordinator(AppState& state, std::shared_ptr<Credential
     media_.service->followDrives();
     // The operator's stream presets (the built-in ones on a first run) from the presets folder.
     buildStreams();
-    const auto selection = CoordinatorConfiguration::launchPresetSelection(state_.streamPresets.get(),
+    const auto selection = CoordinatorConfiguration::launchPresetSelection(model_.streamingState.streamPresets.get(),
                                                                            settings.selectedStreamPresetID());
     if (selection != settings.selectedStreamPresetID()) settings.selectedStreamPresetID.set(selection);
     constructionStep("streamPresets");
@@ -144,7 +153,7 @@ EngineCoordinator::EngineCoordinator(AppState& state, std::shared_ptr<Credential
         hop([](EngineCoordinator& self) {
             // Read again when the task runs: the bus may have switched since.
             const ProgramSource source = self.program_.programBus->current();
-            self.state_.showSource(source);
+            self.model_.programState.showSource(source);
             self.delayFollowsProgram(self.program_.programBus->current());
         });
     }));
@@ -213,13 +222,13 @@ void EngineCoordinator::buildRecording() {
 }
 
 void EngineCoordinator::buildProgram() {
-    const AppSettings& settings = state_.settings();
+    const AppSettings& settings = model_.settings;
     program_.programBus = std::make_shared<ProgramBus>(std::make_shared<VideoFrameStore>());
     installOverlays();
     constructionStep("programBus");
     program_.programClock =
-        ProgramClock::create(settings.captureConfiguration().format.frameRate, unowned(state_.programFrameStore));
-    program_.programClock->setMonitorStore(unowned(state_.programMonitorFrameStore));
+        ProgramClock::create(settings.captureConfiguration().format.frameRate, unowned(model_.programFrameStore));
+    program_.programClock->setMonitorStore(unowned(model_.programMonitorFrameStore));
     constructionStep("programClock");
     program_.programClock->setGain(CoordinatorConfiguration::masterGain(settings.audioMixer().masterDB));
     program_.programClock->setFtbAudio(settings.fadeToBlackIncludesAudio());
@@ -230,14 +239,14 @@ void EngineCoordinator::buildProgram() {
         monitoring_.service->headphonePlayer(AudioMonitoringService::HeadphonePlayer::program));
     connections_.add(program_.programClock->connect(program_.monitorAudio));
     constructionStep("monitorAudio");
-    program_.programMeters->setOutput(state_.meters.programStore());
+    program_.programMeters->setOutput(model_.meters.programStore());
     program_.programMeters->reset(2);
     program_.programMeterOutput = std::make_shared<ProgramMeterOutput>(program_.programMeters);
     connections_.add(program_.programClock->connect(program_.programMeterOutput));
     constructionStep("programMeterOutput");
     program_.programClock->start();
     constructionStep("programClock.start");
-    capture_.service->attachProgram(program_.programBus, state_.meters.store());
+    capture_.service->attachProgram(program_.programBus, model_.meters.store());
     constructionStep("monitorSink");
 }
 
@@ -254,7 +263,7 @@ void EngineCoordinator::installSessionSinks() {
 void EngineCoordinator::buildMedia() {
     MediaService& media = *media_.service;
     media.buildPlayers(MediaService::Players{
-        program_.programBus, &state_.mediaPreviewFrameStore,
+        program_.programBus, &model_.mediaPreviewFrameStore,
         monitoring_.service->headphonePlayer(AudioMonitoringService::HeadphonePlayer::previewSolo),
         environment_.makeMediaPlayer});
     constructionStep("mediaPlayer");
@@ -272,12 +281,12 @@ void EngineCoordinator::buildMedia() {
         switcherSide_.service->setMediaSources(std::make_shared<LibraryMediaInputSources>(media.sharedLibrary()));
     {
         const MediaLibrary::Document document = media.library().document();
-        state_.mediaModel.mediaDocument.forceSet(MediaDocument{document.assets, document.playlists});
+        model_.mediaModel.mediaDocument.forceSet(MediaDocument{document.assets, document.playlists});
     }
     connections_.add(media.connectDocumentChange([hop = mainHop()](const MediaLibrary::Document& document) {
         // Told on the main executor; the coordinator may be gone by the time the hop runs.
         hop([assets = document.assets, playlists = document.playlists](EngineCoordinator& self) {
-            self.state_.mediaModel.mediaDocument.forceSet(MediaDocument{assets, playlists});
+            self.model_.mediaModel.mediaDocument.forceSet(MediaDocument{assets, playlists});
         });
     }));
     // Told on the main thread while the service runs; the connection ends before the
@@ -289,13 +298,13 @@ void EngineCoordinator::buildMedia() {
     // Called on the main thread, by the coordinator's own delay channel only, which lets its
     // automation go at shutdown before the coordinator's state goes.
     delayChannel_->holdWith(std::make_shared<ModelHoldingShow>(
-        state_, media.library(),
+        model_, media.library(),
         [this](const MediaPlaylist& playlist, int startAt) { return playHoldingAutomatically(playlist, startAt); }));
     constructionStep("holdingAutomation");
 }
 
 void EngineCoordinator::createLaunchTasks() {
-    const AppSettings& settings = state_.settings();
+    const AppSettings& settings = model_.settings;
     auto task = [this](const char* name, double delay, void (*body)(EngineCoordinator&)) {
         std::weak_ptr<EngineCoordinator*> alive = alive_;
         // The handle stays until the coordinator goes: a timer is not let go while it fires.
@@ -309,7 +318,7 @@ void EngineCoordinator::createLaunchTasks() {
         constructionStep(std::string("task ") + name);
     };
     task("deferredStartup", deferredStartupDelay, [](EngineCoordinator& self) { self.runDeferredStartup(); });
-    if (settings.autoStartCapture() && state_.engine().deviceID)
+    if (settings.autoStartCapture() && model_.recordingState.engine().deviceID)
         task("autoStart", autoStartDelay, [](EngineCoordinator& self) { self.autoStartIfIdle(); });
     if (settings.showOutputWindow()) outputWindowChanged(true);
     if (settings.hardwareOutput().enabled)

@@ -24,6 +24,7 @@
 #include "diagnostics/SystemStats.h"
 #include "app/AppServices.h"
 #include "app/EngineFolders.h"
+#include "app/EngineModelLink.h"
 #include "base/MainScheduler.h"
 #include "audio/AudioBus.h"
 #include "base/Connection.h"
@@ -602,7 +603,7 @@ private:
         ConnectionBag connections;
     } overlays_;
 
-    AppState& state_;
+    EngineModelLink model_;
     Environment environment_;
     // Main-thread tasks hold it weakly. The destructor lets go of it once the engines are
     // stopped; until then it is only read (copied into hops and tasks), never written.

@@ -6,7 +6,11 @@
 
 #include <fmt/format.h>
 
-#include "app/AppState.h"
+#include "app/AlertsModel.h"
+#include "app/Clocks.h"
+#include "app/RecordingState.h"
+#include "app/ReplayActionsModel.h"
+#include "app/ReplayState.h"
 #include "capture/CaptureSession.h"
 #include "diagnostics/AppLog.h"
 #include "engine/EngineCoordinator.h"
@@ -21,8 +25,8 @@ namespace velmorant {
 namespace {
 
 /// The angle's name as the recorders list it; none when not listed.
-std::optional<std::string> angleName(const AppState& state, const Uuid& input) {
-    for (const auto& recorded : state.replayModel.replayAngles())
+std::optional<std::string> angleName(const EngineModelLink& model, const Uuid& input) {
+    for (const auto& recorded : model.replayModel.replayAngles())
         if (recorded.inputID == input) return recorded.name;
     return std::nullopt;
 }
@@ -65,27 +69,28 @@ void EngineCoordinator::selectReplayAngle(std::optional<Uuid> id) {
     if (archive()) return;
     ReplayTransportService& transport = *replayTransport_;
     if (id == transport.angleInput()) {
-        state_.replayAngle.set(id);
+        model_.replayState.replayAngle.set(id);
         return;
     }
     std::optional<int64_t> position = transport.shownFrame();
-    if (!position) position = state_.clocks.replayFrame();
+    if (!position) position = model_.clocks.replayFrame();
     const ReplayTransportState noted = replayTransportHost_->transport();
 
     std::optional<ReplayTransportService::AngleSource> angle;
     if (id) {
         const auto recording = replaySourceCalls().angleRecording(*id);
         if (!recording) {
-            state_.alertsModel.post(OperatorAlert::Severity::info, "That input is not being recorded",
+            model_.alertsModel.post(OperatorAlert::Severity::info, "That input is not being recorded",
                                     "Camera angles come from inputs recorded on their own (Settings › Recording).");
             return;
         }
-        angle = ReplayTransportService::AngleSource{recording->source, recording->series, state_.engine().audioFormat};
+        angle = ReplayTransportService::AngleSource{recording->source, recording->series,
+                                                    model_.recordingState.engine().audioFormat};
     }
     transport.selectAngle(id, std::move(angle));
-    state_.replayAngle.set(id);
+    model_.replayState.replayAngle.set(id);
     AppLog::shared().info(LogCategory::replay, [&] {
-        const auto name = id ? angleName(state_, *id) : std::nullopt;
+        const auto name = id ? angleName(model_, *id) : std::nullopt;
         return "Vazaro angle: " + name.value_or("the show");
     });
 
@@ -101,7 +106,7 @@ void EngineCoordinator::angleEvent(const ReplayEngine::Event& event) {
         });
         return;
     case ReplayEngine::Event::Kind::reachedOldest:
-        state_.alertsModel.post(OperatorAlert::Severity::info, "Start of buffer", "");
+        model_.alertsModel.post(OperatorAlert::Severity::info, "Start of buffer", "");
         return;
     case ReplayEngine::Event::Kind::reachedLive:
         break;
@@ -111,14 +116,14 @@ void EngineCoordinator::angleEvent(const ReplayEngine::Event& event) {
     const std::optional<Uuid>& input = transport.angleInput();
     const int64_t delivered = input ? calls.lastDelivered(*input) : -1;
     const auto recording = input ? calls.angleRecording(*input) : std::nullopt;
-    const int64_t bound = angleLiveBound(state_.engine().frameRate.fps());
+    const int64_t bound = angleLiveBound(model_.recordingState.engine().frameRate.fps());
     // In double: the frame numbers may be far apart.
     if (recording && recording->source == transport.angleSource() && double(live) - double(delivered) <= double(bound)) {
         replayReachedLive();
         return;
     }
     pause();
-    state_.alertsModel.post(OperatorAlert::Severity::info, "This angle's recording ends here",
+    model_.alertsModel.post(OperatorAlert::Severity::info, "This angle's recording ends here",
                             "That camera stopped being recorded. Choose another angle (Ctrl+1–Ctrl+8) or the show "
                             "(Ctrl+0).");
 }

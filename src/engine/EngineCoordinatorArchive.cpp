@@ -7,7 +7,10 @@
 
 #include <fmt/format.h>
 
-#include "app/AppState.h"
+#include "app/AlertsModel.h"
+#include "app/DeckSectionState.h"
+#include "app/RecordingState.h"
+#include "app/ReplayState.h"
 #include "capture/CaptureSession.h"
 #include "diagnostics/AppLog.h"
 #include "engine/EngineCoordinator.h"
@@ -53,7 +56,7 @@ void EngineCoordinator::openArchive(const std::string& folder) {
                                     AppLog::shared().error(LogCategory::replay,
                                                            [&] { return "Cannot open " + name + ": " + text; });
                                     hop([text](EngineCoordinator& self) {
-                                        self.state_.alertsModel.post(OperatorAlert::Severity::warning,
+                                        self.model_.alertsModel.post(OperatorAlert::Severity::warning,
                                                                      "Cannot open session", text);
                                     });
                                     return;
@@ -66,22 +69,23 @@ void EngineCoordinator::attach(std::shared_ptr<ArchivedRecording> archive) {
     if (!archive) return;
     ReplayTransportService& transport = *replayTransport_;
     if (transport.archive()) detachArchive();
-    if (state_.replay().mode != ProgramMode::live) leaveReplayAfterAnEvent();
+    if (model_.replayState.replay().mode != ProgramMode::live) leaveReplayAfterAnEvent();
 
-    transport.attachArchive(archive, state_.settings().clipDirectoryURL());
+    transport.attachArchive(archive, model_.settings.clipDirectoryURL());
     ReplayEngine* engine = transport.archiveEngine();
     if (!engine) return;
     if (capture_.service->recorder()) capture_.service->recorder()->protectSession(archive->directory());
 
     const ArchiveStatus status = ArchiveStatus::of(*archive);
-    state_.archiveDidOpen(status, MarkersFile::decode(archive->markers()));
-    state_.replay.mutate([](ReplayStatus& replay) {
+    model_.calls.archiveDidOpen(status, MarkersFile::decode(archive->markers()));
+    model_.replayState.replay.mutate([](ReplayStatus& replay) {
         replay.mode = ProgramMode::replay;
         replay.speed = ReplaySpeed::normal;
         replay.isPlaying = false;
     });
     engine->enter(status.range.lowerBound, true);
-    if (state_.sidebar() != SidebarItem::replay) state_.sidebar.set(SidebarItem::replay);
+    if (model_.deckSectionState.sidebar() != SidebarItem::replay)
+        model_.deckSectionState.sidebar.set(SidebarItem::replay);
     syncReplayInput();
 }
 
@@ -94,12 +98,12 @@ void EngineCoordinator::archiveEvent(const ReplayEngine::Event& event) {
                                  [&] { return fmt::format("Archive frame {} not available", event.frame); });
         break;
     case ReplayEngine::Event::Kind::reachedOldest:
-        state_.alertsModel.post(OperatorAlert::Severity::info, "Start of recording", "");
+        model_.alertsModel.post(OperatorAlert::Severity::info, "Start of recording", "");
         break;
     case ReplayEngine::Event::Kind::reachedLive:
         // The end of an earlier recording never leaves replay.
         engine->pause();
-        state_.alertsModel.post(OperatorAlert::Severity::info, "End of recording", "");
+        model_.alertsModel.post(OperatorAlert::Severity::info, "End of recording", "");
         break;
     }
 }
@@ -111,7 +115,7 @@ void EngineCoordinator::detachArchive() {
         if (capture_.service->recorder()) capture_.service->recorder()->releaseSession(closed->directory());
         name = closed->name();
     }
-    state_.archiveDidClose();
+    model_.calls.archiveDidClose();
     AppLog::shared().notice(LogCategory::replay, [&] { return "Closed archive " + name; });
     syncReplayInput();
 }
@@ -128,14 +132,15 @@ void EngineCoordinator::keepFinishedRecording(const std::filesystem::path& folde
                                 }
                                 hop([archive](EngineCoordinator& self) {
                                     // Capture started again, or the operator opened a session meanwhile.
-                                    if (self.state_.engine().captureState.isActive() || self.replayTransport_->archive())
+                                    if (self.model_.recordingState.engine().captureState.isActive() ||
+                                        self.replayTransport_->archive())
                                         return;
                                     self.attach(archive);
                                     self.capture_.keptRecordingURL = archive->directory();
                                     const FrameRange range = ArchiveStatus::of(*archive).range;
                                     const FrameRate rate = archive->series().format.frameRate;
                                     const double frames = double(range.upperBound) - double(range.lowerBound) + 1;
-                                    self.state_.fitTimelineToKeptRecording(frames / rate.fps());
+                                    self.model_.calls.fitTimelineToKeptRecording(frames / rate.fps());
                                     AppLog::shared().notice(LogCategory::replay, [&] {
                                         return "Kept the stopped recording in the timeline: " + archive->name();
                                     });

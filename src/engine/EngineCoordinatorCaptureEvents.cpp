@@ -1,7 +1,10 @@
 // What follows the recording session's events beyond the model's own takes: the replay input
 // and the switcher on a change of the capture state, and the Program rate, the outputs' format,
 // the meters, the replay engine and the replay delay on each new (or ended) series. Main thread.
-#include "app/AppState.h"
+#include "app/AlertsModel.h"
+#include "app/RecordingState.h"
+#include "app/ReplayState.h"
+#include "audio/Meters.h"
 #include "capture/TimeFormatter.h"
 #include "engine/EngineCoordinator.h"
 #include "outputservice/OutputsService.h"
@@ -11,37 +14,37 @@
 namespace velmorant {
 
 void EngineCoordinator::captureStateChanged(const CaptureState& newState) {
-    const bool wasActive = state_.RecordingState::takeCaptureState(newState);
+    const bool wasActive = model_.recordingState.takeCaptureState(newState);
     const bool isActive = newState.isActive();
     // Capture is starting: the failures of earlier attempts are over.
-    if (isActive && !wasActive) state_.alertsModel.clearRecordingStartFailures();
+    if (isActive && !wasActive) model_.alertsModel.clearRecordingStartFailures();
     // A drop-out of a running input is no change of recording; every other change of activity is.
     if (isActive != wasActive) syncReplayInput();
-    state_.alertsModel.takeCaptureState(newState, state_.engine().deviceName);
+    model_.alertsModel.takeCaptureState(newState, model_.recordingState.engine().deviceName);
     if (newState.kind() == CaptureState::Kind::error && runningSwitcher()) {
         dropSwitcher();
-        state_.refreshSwitcherFromSettings();
+        model_.calls.refreshSwitcherFromSettings();
     }
 }
 
 void EngineCoordinator::captureWarning(const std::string& message) {
-    state_.alertsModel.takeCaptureWarning(message, runningSwitcher() != nullptr);
+    model_.alertsModel.takeCaptureWarning(message, runningSwitcher() != nullptr);
 }
 
 void EngineCoordinator::seriesChanged(const std::optional<RecordingSeries>& series) {
-    const auto previousFormat = state_.engine().format;
-    state_.RecordingState::takeSeries(series);
+    const auto previousFormat = model_.recordingState.engine().format;
+    model_.recordingState.takeSeries(series);
     if (series) {
         program_.programClock->setFrameRate(series->format.frameRate);
         if (previousFormat != series->format) outputs_.service->followProgramFormat(series->format);
         if (series->audio) {
             capture_.service->resetMeters(int(series->audio->channelCount));
-            state_.meters.resetSeries(int(series->audio->channelCount));
+            model_.meters.resetSeries(int(series->audio->channelCount));
         }
     }
     // The delay the operator set in seconds is kept and re-expressed at the new rate.
-    state_.replay.mutate([&](ReplayStatus& replay) {
-        replay.delayFrames = TimelineMath::delayFrames(replay.delaySeconds, state_.engine().frameRate);
+    model_.replayState.replay.mutate([&](ReplayStatus& replay) {
+        replay.delayFrames = TimelineMath::delayFrames(replay.delaySeconds, model_.recordingState.engine().frameRate);
     });
     if (!series) {
         leaveReplayAfterAnEvent();

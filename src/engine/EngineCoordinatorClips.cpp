@@ -3,7 +3,9 @@
 // service, which runs the export, the copy, the deletion and the rename of saved clips; and the
 // write-speed test of the recording drive. Main thread; the speed test runs on the storage
 // monitor's queue and reports back with a task.
-#include "app/AppState.h"
+#include "app/AlertsModel.h"
+#include "app/ReplayActionsModel.h"
+#include "app/ReplayState.h"
 #include "clipservice/RecordingsAndClipsService.h"
 #include "diagnostics/AppLog.h"
 #include "engine/EngineCoordinator.h"
@@ -26,11 +28,11 @@ void EngineCoordinator::exportClip(const ClipExportRequest& request) {
     sources.liveSeries = calls.liveSeries;
     sources.angle = [this, &calls]() -> std::optional<RecordingsAndClipsService::AngleSource> {
         const std::optional<Uuid>& input = replayTransport_->angleInput();
-        if (state_.replay().mode == ProgramMode::live || !input) return std::nullopt;
+        if (model_.replayState.replay().mode == ProgramMode::live || !input) return std::nullopt;
         const std::optional<AngleRecording> angle = calls.angleRecording(*input);
         if (!angle) return std::nullopt;
         RecordingsAndClipsService::AngleSource source{angle->source, angle->series, std::nullopt};
-        for (const auto& recorded : state_.replayModel.replayAngles())
+        for (const auto& recorded : model_.replayModel.replayAngles())
             if (recorded.inputID == *input) {
                 source.name = recorded.name;
                 break;
@@ -60,14 +62,15 @@ void EngineCoordinator::renameClip(const ReplayClip& clip, const std::string& to
 
 void EngineCoordinator::testWriteSpeed() {
     const std::string volume = capture_.service->storage()->status().volumeName;
-    state_.alertsModel.post(OperatorAlert::Severity::info, "Testing write speed…", "Writing 512 MB to " + volume);
+    model_.alertsModel.post(OperatorAlert::Severity::info, "Testing write speed…", "Writing 512 MB to " + volume);
     replaySourceCalls().measureWriteSpeed([hop = mainHop()](WriteSpeedResult result) {
         hop([result](EngineCoordinator& self) {
             if (const auto* error = std::get_if<StorageError>(&result)) {
-                self.state_.alertsModel.post(OperatorAlert::Severity::warning, "Write speed test failed", error->what());
+                self.model_.alertsModel.post(OperatorAlert::Severity::warning, "Write speed test failed",
+                                             error->what());
                 return;
             }
-            self.state_.alertsModel.post(OperatorAlert::Severity::info, writeSpeedTitle(std::get<double>(result)), "");
+            self.model_.alertsModel.post(OperatorAlert::Severity::info, writeSpeedTitle(std::get<double>(result)), "");
         });
     });
 }

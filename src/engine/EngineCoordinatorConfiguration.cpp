@@ -1,6 +1,6 @@
 // Configuration the coordinator derives from the settings for the recording engines and the
 // streams, and the SRT passphrase lookup it hands to the SRT inputs.
-#include "app/AppState.h"
+#include "app/StreamingState.h"
 #include "engine/CoordinatorConfiguration.h"
 #include "engine/EngineCoordinator.h"
 #include "ingest/srt/SRTInputSetting.h"
@@ -22,9 +22,10 @@ std::function<std::optional<std::string>(const SRTInputSetting&)> EngineCoordina
 }
 
 void EngineCoordinator::streamConfigurationChanged() {
-    const std::optional<StreamPreset> preset = state_.selectedPreset();
+    const std::optional<StreamPreset> preset = model_.calls.selectedPreset();
     const SecretLookup key = preset ? credentialStore().secret(preset->credentialID) : SecretLookup::notFound();
-    state_.stream.set(CoordinatorConfiguration::configuredStreamStatus(state_.stream(), preset ? &*preset : nullptr, key));
+    model_.streamingState.stream.set(CoordinatorConfiguration::configuredStreamStatus(
+        model_.streamingState.stream(), preset ? &*preset : nullptr, key));
     streams_.service->refreshKeys();
     publishExtraStreams();
 }

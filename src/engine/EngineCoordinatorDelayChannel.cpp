@@ -7,7 +7,11 @@
 
 #include <fmt/format.h>
 
-#include "app/AppState.h"
+#include "app/AlertsModel.h"
+#include "app/Clocks.h"
+#include "app/DelayEditsModel.h"
+#include "app/ProgramState.h"
+#include "app/RecordingState.h"
 #include "app/FollowSnapshots.h"
 #include "app/StatusPublication.h"
 #include "base/MainExecutor.h"
@@ -59,7 +63,7 @@ DelayChannelService::Configuration delayChannelConfiguration(const AppSettings& 
 }  // namespace
 
 void EngineCoordinator::buildDelayChannel() {
-    AppSettings& settings = state_.settings();
+    AppSettings& settings = model_.settings;
     DelayChannelService::Dependencies dependencies;
     dependencies.main = environment_.mainExecutor;
     dependencies.recording = capture_.service->recorder();
@@ -69,12 +73,12 @@ void EngineCoordinator::buildDelayChannel() {
     dependencies.configuration = delayChannelConfiguration(settings);
     // Called on the main thread by the coordinator's own status tick and edits; the channel
     // lets it go at shutdown, before the coordinator's state goes.
-    dependencies.show = std::make_shared<ModelDelayChannelShow>(state_, program_.programBus, capture_.waveforms,
+    dependencies.show = std::make_shared<ModelDelayChannelShow>(model_, program_.programBus, capture_.waveforms,
                                                                 [this] { return liveFrame(); });
     delayChannel_ = std::make_unique<DelayChannelService>(std::move(dependencies));
 
     // The channel follows the settings it reads as they change.
-    auto follow = [this] { delayChannel_->configure(delayChannelConfiguration(state_.settings())); };
+    auto follow = [this] { delayChannel_->configure(delayChannelConfiguration(model_.settings)); };
     delayChannelConnections_.add(settings.editAudioFadeMs.connect([follow](double) { follow(); }));
     delayChannelConnections_.add(settings.minimumSafetySeconds.connect([follow](double) { follow(); }));
     delayChannelConnections_.add(settings.delayWarningSeconds.connect([follow](double) { follow(); }));
@@ -90,7 +94,7 @@ void EngineCoordinator::buildDelayChannel() {
             delayStateChanged(status, next);
         }));
     delayChannelConnections_.add(delayChannel_->connectSkippedExpired([this](double seconds) {
-        state_.alertsModel.post(
+        model_.alertsModel.post(
             OperatorAlert::Severity::critical, "Program skipped footage that was gone",
             fmt::format("{:.1f} s was deleted before it aired: the delay is longer than the recording keeps. "
                         "Raise Keep the last in Settings \u203a Recording.",
@@ -98,33 +102,33 @@ void EngineCoordinator::buildDelayChannel() {
     }));
     // The model's Program state takes the edit list's count and, told within the channel's own
     // tick and edits on the main thread, its figures.
-    ProgramState& program = state_;
+    ProgramState& program = model_.programState;
     delayChannelConnections_.add(
         delayChannel_->connectEditCount([&program](int64_t count) { program.takeEditCount(count); }));
     delayChannelConnections_.add(delayChannel_->connectEditFigures(
         [&program](const EditListFigures& figures) { program.take(figures); }));
-    delayChannelConnections_.add(followAlerts(*delayChannel_, state_.alertsModel));
+    delayChannelConnections_.add(followAlerts(*delayChannel_, model_.alertsModel));
     // The return to live hears the channel's catch-up finishing and reaching live itself.
     returnToLive_ = std::make_unique<ReturnToLive>(
         ReturnToLive::Environment{delayChannel_.get(), program_.programBus, makeReturnToLiveHost()});
 }
 
 void EngineCoordinator::applyProgramClocks(const ProgramDelayStatus& status) {
-    ClocksSnapshot clocks = state_.clocks.snapshot();
-    StatusPublication::putProgramPositions(clocks, status, state_.engine());
-    state_.clocks.apply(clocks);
+    ClocksSnapshot clocks = model_.clocks.snapshot();
+    StatusPublication::putProgramPositions(clocks, status, model_.recordingState.engine());
+    model_.clocks.apply(clocks);
 }
 
 void EngineCoordinator::buildChannelTwo(const RecordingSeries& series) {
     DelayChannelService& channel = *delayChannel_;
-    const AppSettings& settings = state_.settings();
+    const AppSettings& settings = model_.settings;
     const FrameRate rate = series.format.frameRate;
 
     endStaleEmergency();
     channel.stopEngine();
     if (ReplayEngine* review = replayTransport_->review()) review->exitToLive();
 
-    state_.delayEditsModel.returnToLiveProgress.set(std::nullopt);
+    model_.delayEditsModel.returnToLiveProgress.set(std::nullopt);
     channel.build(series, liveFrameProvider());
     // A channel already shut down builds nothing.
     if (!channel.engine()) return;
@@ -157,16 +161,16 @@ void EngineCoordinator::buildChannelTwo(const RecordingSeries& series) {
     }
     cancelPendingTake();
     program_.programBus->switchTo(ProgramSource::editedDelay, TransitionStyle::cut());
-    state_.showSource(ProgramSource::editedDelay);
+    model_.programState.showSource(ProgramSource::editedDelay);
 }
 
 void EngineCoordinator::delayStateChanged(const ProgramDelayStatus& status, const ProgramDelayState& next) {
-    static_cast<ProgramState&>(state_).takeDelayStatus(status);
+    model_.programState.takeDelayStatus(status);
     applyProgramClocks(status);
     // The alert comes first: the delay channel's holding automation hears the state after this
     // listener, so what it does next follows the alert in the list.
     if (next == ProgramDelayState::hold(HoldReason::safety))
-        state_.alertsModel.post(OperatorAlert::Severity::warning, AlertTitles::programDelayLow,
+        model_.alertsModel.post(OperatorAlert::Severity::warning, AlertTitles::programDelayLow,
                                 "Holding the last clean frame until the safety buffer recovers.");
 }
 
@@ -187,7 +191,7 @@ void EngineCoordinator::finishProgramRecorder() {
 
 void EngineCoordinator::stopDelayChannel() {
     DelayChannelService& channel = *delayChannel_;
-    state_.delayEditsModel.returnToLiveProgress.set(std::nullopt);
+    model_.delayEditsModel.returnToLiveProgress.set(std::nullopt);
     channel.setSafetyOverride(std::nullopt);
     channel.setStoppedWithCapture(channel.engine() != nullptr);
     channel.stopEngine();
@@ -207,7 +211,7 @@ void EngineCoordinator::stopPlayout() {
 void EngineCoordinator::replaceProgramRecorder(const RecordingSeries& series) {
     ReplayDelay& parts = replayDelay_;
     finishProgramRecorder();
-    const AppSettings& settings = state_.settings();
+    const AppSettings& settings = model_.settings;
     if (!settings.recordProgramOutput()) return;
     std::filesystem::path folder;
     if (const auto session = capture_.service->recorder()->sessionDirectory())

@@ -2,7 +2,9 @@
 // this computer awake, and earlier coordinators of a test process.
 #include <algorithm>
 
-#include "app/AppState.h"
+#include "app/RecordingState.h"
+#include "app/StreamingState.h"
+#include "app/SwitchingState.h"
 #include "base/MainExecutor.h"
 #include "capture/CaptureDeviceInfo.h"
 #include "capture/CaptureDeviceManager.h"
@@ -44,21 +46,21 @@ std::vector<std::weak_ptr<EngineCoordinator*>>& testCoordinators() {
 void EngineCoordinator::followMockFormat() {
     // The test pattern devices start in the stored format, then in each one the operator sets.
     const auto apply = [this](const CaptureFormat& format) {
-        if (shutDown_ || !state_.mockProvider) return;
-        if (auto device = state_.mockProvider->patternDevice()) device->setDefaultFormat(format);
-        if (auto device = state_.mockProvider->secondPatternDevice()) device->setDefaultFormat(format);
+        if (shutDown_ || !model_.mockProvider) return;
+        if (auto device = model_.mockProvider->patternDevice()) device->setDefaultFormat(format);
+        if (auto device = model_.mockProvider->secondPatternDevice()) device->setDefaultFormat(format);
     };
-    apply(state_.settings().mockFormat());
-    connections_.add(state_.settings().mockFormat.connect(apply));
+    apply(model_.settings.mockFormat());
+    connections_.add(model_.settings.mockFormat.connect(apply));
 }
 
 void EngineCoordinator::devicesChanged(const std::vector<CaptureDeviceInfo>&) {
     if (shutDown_) return;
     switcherSide_.service->reconnectInputs();
-    const EngineStatus engine = state_.engine();
-    const AppSettings& settings = state_.settings();
+    const EngineStatus engine = model_.recordingState.engine();
+    const AppSettings& settings = model_.settings;
     auto present = [&](const CaptureDeviceID& id) -> std::shared_ptr<CaptureDevice> {
-        return state_.deviceManager ? state_.deviceManager->device(id) : nullptr;
+        return model_.deviceManager ? model_.deviceManager->device(id) : nullptr;
     };
     // While recording, capture owns the device and the monitor is left alone.
     if (!engine.captureState.isActive()) {
@@ -82,7 +84,8 @@ void EngineCoordinator::devicesChanged(const std::vector<CaptureDeviceInfo>&) {
 // ---- The status tick's part.
 
 void EngineCoordinator::tickDuty(const EngineStatus& status) {
-    duty_.onDuty->set(state_.anyStreamActive() || status.captureState.isActive() || state_.programIsOnAir());
+    duty_.onDuty->set(model_.streamingState.anyStreamActive() || status.captureState.isActive() ||
+                      model_.calls.programIsOnAir());
     const std::shared_ptr<const SegmentIndex> index = capture_.service->recorder() ? capture_.service->recorder()->index() : nullptr;
     updateEstimateInputs(status, index.get());
 }
@@ -92,7 +95,7 @@ void EngineCoordinator::setReclaimableMeasure(std::function<int64_t(const std::f
 }
 
 void EngineCoordinator::updateEstimateInputs(const EngineStatus& status, const SegmentIndex* index) {
-    const AppSettings& settings = state_.settings();
+    const AppSettings& settings = model_.settings;
     const bool active = status.captureState.isActive();
     // The codec the running recording really uses wins over the settings'.
     const RecordingCodec codec = active ? status.codec : settings.codec();
@@ -100,16 +103,17 @@ void EngineCoordinator::updateEstimateInputs(const EngineStatus& status, const S
 
     RecordingEstimate::Inputs inputs;
     inputs.bytesPerSecond = double(estimatedBytesPerSecond(codec, format));
-    const std::vector<SwitcherInputState>& switcherInputs = state_.switcher().inputs;
+    const std::vector<SwitcherInputState>& switcherInputs = model_.switchingState.switcher().inputs;
     const auto inputCount = std::count_if(switcherInputs.begin(), switcherInputs.end(),
                                           [](const SwitcherInputState& input) { return input.deviceID != ReplayInputDevice::deviceID; });
     if (settings.recordInputs() && inputCount >= 2) {
         // Every input recorded on its own is taken to run at the main format.
-        const auto recorded = std::count_if(switcherInputs.begin(), switcherInputs.end(), [&](const SwitcherInputState& input) {
-            return !isMediaInput(input.deviceID) && input.deviceID != ReplayInputDevice::deviceID &&
-                   input.failure != PlaceholderCaptureDevice::notConnected &&
-                   state_.recordsForReplay(input.id);
-        });
+        const auto recorded =
+            std::count_if(switcherInputs.begin(), switcherInputs.end(), [&](const SwitcherInputState& input) {
+                return !isMediaInput(input.deviceID) && input.deviceID != ReplayInputDevice::deviceID &&
+                       input.failure != PlaceholderCaptureDevice::notConnected &&
+                       model_.calls.recordsForReplay(input.id);
+            });
         inputs.bytesPerSecond += double(estimatedBytesPerSecond(settings.inputRecordingCodec(), format)) * double(recorded);
     }
     inputs.bufferSeconds = settings.bufferDurationSeconds();
@@ -151,7 +155,7 @@ void EngineCoordinator::measureReclaimableIfDue(const std::filesystem::path& roo
             EngineCoordinator& coordinator = **self;
             coordinator.duty_.reclaimableMeasuring = false;
             // A figure for a root that is no longer the recording root is dropped.
-            if (coordinator.state_.settings().recordingRootURL() == root) coordinator.duty_.reclaimable = {{root, bytes}};
+            if (coordinator.model_.settings.recordingRootURL() == root) coordinator.duty_.reclaimable = {{root, bytes}};
         });
     });
 }

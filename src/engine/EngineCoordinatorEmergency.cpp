@@ -1,7 +1,10 @@
 // The emergency cut of the delayed Program runs beside the delay channel; what it reads and
 // tells of the show is answered here from the model, the settings and the media service. Main
 // thread.
-#include "app/AppState.h"
+#include "app/AlertsModel.h"
+#include "app/DelayEditsModel.h"
+#include "app/MediaModel.h"
+#include "app/ProgramState.h"
 #include "delaychannel/EmergencyCut.h"
 #include "delaychannel/EmergencyCutHost.h"
 #include "engine/EngineCoordinator.h"
@@ -15,31 +18,30 @@ namespace velmorant {
 std::shared_ptr<EmergencyCutHost> EngineCoordinator::makeEmergencyCutHost() {
     class Host final : public EmergencyCutHost {
     public:
-        Host(AppState& state, MediaService& media, MediaTake& take) : state_(state), media_(media), take_(take) {}
+        Host(const EngineModelLink& model, MediaService& media, MediaTake& take)
+            : model_(model), media_(media), take_(take) {}
 
-        EmergencyFallback fallback() const override { return state_.settings().emergencyFallback(); }
+        EmergencyFallback fallback() const override { return model_.settings.emergencyFallback(); }
 
         bool assetAvailable(const Uuid& asset) const override {
-            const auto assets = state_.mediaModel.assetsByID();
+            const auto assets = model_.mediaModel.assetsByID();
             return assets.find(asset) != assets.end() && media_.library().checkAvailable(asset);
         }
 
-        bool delayEnabled() const override { return state_.settings().programDelayEnabled(); }
+        bool delayEnabled() const override { return model_.settings.programDelayEnabled(); }
 
-        bool emergencyActive() const override { return state_.delayEditsModel.isEmergencyActive(); }
+        bool emergencyActive() const override { return model_.delayEditsModel.isEmergencyActive(); }
 
-        void setEmergencyActive(bool active) override { state_.delayEditsModel.isEmergencyActive.set(active); }
+        void setEmergencyActive(bool active) override { model_.delayEditsModel.isEmergencyActive.set(active); }
 
-        void programShows(ProgramSource source) override {
-            state_.showSource(source);
-        }
+        void programShows(ProgramSource source) override { model_.programState.showSource(source); }
 
         void critical(const std::string& title, const std::string& detail) override {
-            state_.alertsModel.post(OperatorAlert::Severity::critical, title, detail);
+            model_.alertsModel.post(OperatorAlert::Severity::critical, title, detail);
         }
 
         void warn(const std::string& title, const std::string& detail) override {
-            state_.alertsModel.post(OperatorAlert::Severity::warning, title, detail);
+            model_.alertsModel.post(OperatorAlert::Severity::warning, title, detail);
         }
 
         void cancelPendingTake() override { take_.cancel(); }
@@ -52,11 +54,11 @@ std::shared_ptr<EmergencyCutHost> EngineCoordinator::makeEmergencyCutHost() {
         }
 
     private:
-        AppState& state_;
+        EngineModelLink model_;
         MediaService& media_;
         MediaTake& take_;
     };
-    return std::make_shared<Host>(state_, *media_.service, *media_.take);
+    return std::make_shared<Host>(model_, *media_.service, *media_.take);
 }
 
 void EngineCoordinator::emergencyCut() { replayDelay_.emergency->cut(); }

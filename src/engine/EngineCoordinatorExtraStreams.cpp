@@ -1,6 +1,6 @@
 // The extra destinations: Program streamed to further presets beside the main stream, each
 // run by the streams service, whose snapshot the model's streaming state makes its rows from.
-#include "app/AppState.h"
+#include "app/StreamingState.h"
 #include "engine/CoordinatorConfiguration.h"
 #include "engine/EngineCoordinator.h"
 #include "settings/AppSettings.h"
@@ -19,10 +19,11 @@ void EngineCoordinator::publishExtraStreams() {
     // The destinations' states as their services answer now.
     streams_.service->refreshStatus();
     // A preset is configured with its key stored, which the model does not know.
-    state_.takeExtras(*streams_.service->snapshot(), state_.selectedPreset(), state_.settings().alsoStreamToPresetIDs(),
-                      [&streams = *streams_.service](const StreamPreset& preset) {
-                          return CoordinatorConfiguration::isConfigured(preset, streams.hasStoredKey(preset.credentialID));
-                      });
+    model_.streamingState.takeExtras(
+        *streams_.service->snapshot(), model_.calls.selectedPreset(), model_.settings.alsoStreamToPresetIDs(),
+        [&streams = *streams_.service](const StreamPreset& preset) {
+            return CoordinatorConfiguration::isConfigured(preset, streams.hasStoredKey(preset.credentialID));
+        });
 }
 
 }  // namespace velmorant

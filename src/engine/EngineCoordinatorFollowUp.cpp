@@ -4,7 +4,9 @@
 // looking again for its files. Main thread.
 #include <variant>
 
-#include "app/AppState.h"
+#include "app/AlertsModel.h"
+#include "app/DelayEditsModel.h"
+#include "app/ProgramState.h"
 #include "delay/ProgramDelayEngine.h"
 #include "delaychannel/DelayChannelService.h"
 #include "diagnostics/AppLog.h"
@@ -24,10 +26,10 @@ void EngineCoordinator::playlistEnded(const Uuid& playlistID) {
     PlaylistEnd::Input input = media_.service->endInput(playlistID);
     input.busSource = program_.programBus->current();
     input.pendingTake = media_.take->pending().has_value();
-    input.emergency = state_.delayEditsModel.isEmergencyActive();
+    input.emergency = model_.delayEditsModel.isEmergencyActive();
     if (replayDelay_.emergency->mediaPlaylist()) input.emergencyPlaylist = replayDelay_.emergency->mediaPlaylist()->id;
-    input.normalSource = state_.normalProgramSource();
-    input.delayBuilding = state_.isDelayBuilding();
+    input.normalSource = model_.calls.normalProgramSource();
+    input.delayBuilding = model_.calls.isDelayBuilding();
     const PlaylistEnd::Decision decision = PlaylistEnd::decide(input);
     const std::string word = PlaylistEnd::sourceWord(decision.to);
     switch (decision.kind) {
@@ -39,7 +41,7 @@ void EngineCoordinator::playlistEnded(const Uuid& playlistID) {
         return;
     case PlaylistEnd::Kind::holdingMissing:
         setProgramSource(decision.to, decision.transition);
-        state_.alertsModel.post(OperatorAlert::Severity::info,
+        model_.alertsModel.post(OperatorAlert::Severity::info,
                                 "Holding slide unavailable: " + decision.slideName + " is missing.",
                                 "Its file was moved, renamed or is on a drive that isn't connected. Use Locate\u2026 "
                                 "in Media to find it.");
@@ -74,7 +76,7 @@ bool EngineCoordinator::playHoldingAutomatically(const MediaPlaylist& playlist, 
     }
     playPlaylist(playlist, startAt, playlist.transition, true);
     return program_.programBus->current() == ProgramSource::media &&
-           state_.program().source == ProgramSource::media;
+           model_.programState.program().source == ProgramSource::media;
 }
 
 void EngineCoordinator::delayFollowsProgram(ProgramSource source) {
@@ -85,7 +87,7 @@ void EngineCoordinator::delayFollowsProgram(ProgramSource source) {
         delay->resumeAfterMedia();
         return;
     case ProgramSource::media: {
-        if (!state_.settings().delayWaitsForMedia() || delay->status().state != ProgramDelayState::onAir()) return;
+        if (!model_.settings.delayWaitsForMedia() || delay->status().state != ProgramDelayState::onAir()) return;
         const std::shared_ptr<ProgramBus> bus = program_.programBus;
         // Held weakly: the engine's queue may run the callback after the bus is gone.
         delay->holdForMedia(bus->lastPublishedFrameIndex(ProgramSource::editedDelay),

@@ -1,6 +1,7 @@
 // The launch tasks' work and the deferred start-up: what runs a moment after the coordinator is
 // built, once the first window is on its way. Main thread.
-#include "app/AppState.h"
+#include "app/MediaModel.h"
+#include "app/RecordingState.h"
 #include "clipservice/RecordingsAndClipsService.h"
 #include "diagnostics/AppLog.h"
 #include "engine/EngineCoordinator.h"
@@ -13,14 +14,14 @@
 namespace velmorant {
 
 void EngineCoordinator::autoStartIfIdle() {
-    if (state_.engine().captureState.kind() != CaptureState::Kind::idle) return;
+    if (model_.recordingState.engine().captureState.kind() != CaptureState::Kind::idle) return;
     AppLog::shared().notice(LogCategory::capture,
                             [] { return std::string("Auto-starting capture (Settings \u2192 General)"); });
-    state_.startCapture();
+    model_.calls.startCapture();
 }
 
 void EngineCoordinator::monitorIfIdle() {
-    if (state_.engine().captureState.kind() != CaptureState::Kind::idle) return;
+    if (model_.recordingState.engine().captureState.kind() != CaptureState::Kind::idle) return;
     capture_.service->startMonitor();
 }
 
@@ -31,7 +32,7 @@ void EngineCoordinator::runDeferredStartup() {
     status_.recordingsScanTick = 0;
     listings_.service->scanRecordings();
     media_.service->library().refreshMissing();
-    auto files = thumbnailsToWarm(state_.mediaModel.mediaDocument().assets);
+    auto files = thumbnailsToWarm(model_.mediaModel.mediaDocument().assets);
     // The cache decodes on its own workers, off the main thread.
     if (!files.empty()) ThumbnailImageCache::shared().warm(std::move(files), thumbnailWarmPixels);
 }

@@ -7,7 +7,12 @@
 #include <optional>
 #include <tuple>
 
-#include "app/AppState.h"
+#include "app/AlertsModel.h"
+#include "app/ListingsState.h"
+#include "app/ProgramState.h"
+#include "app/RecordingState.h"
+#include "app/ReplayActionsModel.h"
+#include "app/SwitchingState.h"
 #include "app/FollowSnapshots.h"
 #include "base/MainScheduler.h"
 #include "clipservice/RecordingsAndClipsService.h"
@@ -31,14 +36,14 @@ constexpr double tallyCatchUpSeconds = 1.0;
 }  // namespace
 
 void EngineCoordinator::buildListings() {
-    listings_.settings = std::make_unique<ModelRecordingsAndClipsSettings>(state_);
+    listings_.settings = std::make_unique<ModelRecordingsAndClipsSettings>(model_);
     listings_.service =
         RecordingsAndClipsService::create({environment_.mainExecutor, capture_.service->recorder(), listings_.settings.get()});
     // All three are emitted on the main thread, within the service's own calls and tasks.
-    listings_.connections.add(followSnapshots<ListingsState>(*listings_.service, state_));
-    listings_.connections.add(followAlerts(*listings_.service, state_.alertsModel));
+    listings_.connections.add(followSnapshots<ListingsState>(*listings_.service, model_.listingsState));
+    listings_.connections.add(followAlerts(*listings_.service, model_.alertsModel));
     listings_.connections.add(listings_.service->connectExportEnded([this](const Uuid& requestID) {
-        state_.replayModel.pendingExports.mutate([&](std::vector<ClipExportRequest>& pending) {
+        model_.replayModel.pendingExports.mutate([&](std::vector<ClipExportRequest>& pending) {
             std::erase_if(pending, [&](const ClipExportRequest& request) { return request.id == requestID; });
         });
     }));
@@ -50,13 +55,14 @@ void EngineCoordinator::waitForListings() {
 }
 
 void EngineCoordinator::updateNDITally() {
-    if (!state_.ndiProvider) return;
-    switcherSide_.service->applyTally(state_.ndiProvider->devices(), state_.program().source, state_.engine().deviceID);
+    if (!model_.ndiProvider) return;
+    switcherSide_.service->applyTally(model_.ndiProvider->devices(), model_.programState.program().source,
+                                      model_.recordingState.engine().deviceID);
 }
 
 void EngineCoordinator::tallyWhileDiscovering() {
     if (shutDown_) return;
-    if (state_.settings().ndiDiscovery() || (state_.ndiProvider && state_.ndiProvider->isDiscoveryWanted()))
+    if (model_.settings.ndiDiscovery() || (model_.ndiProvider && model_.ndiProvider->isDiscoveryWanted()))
         updateNDITally();
 }
 
@@ -67,18 +73,19 @@ void EngineCoordinator::followNDITally() {
     const auto hear = [&](auto& property) {
         connections_.add(property.connect([changed](const auto&) { changed(); }));
     };
-    hear(state_.switcher);
-    hear(state_.program);
-    hear(state_.settings().ndiDiscovery);
+    hear(model_.switchingState.switcher);
+    hear(model_.programState.program);
+    hear(model_.settings.ndiDiscovery);
     // The recorded input's device is read from the engine status; its sessions starting on it
     // is when an NDI input 1 begins receiving.
     using Input = std::tuple<std::optional<CaptureDeviceID>, CaptureState, CaptureState>;
-    connections_.add(state_.engine.connect([changed, told = std::optional<Input>()](const EngineStatus& engine) mutable {
-        Input input{engine.deviceID, engine.captureState, engine.monitorState};
-        if (input == told) return;
-        told = std::move(input);
-        changed();
-    }));
+    connections_.add(model_.recordingState.engine.connect(
+        [changed, told = std::optional<Input>()](const EngineStatus& engine) mutable {
+            Input input{engine.deviceID, engine.captureState, engine.monitorState};
+            if (input == told) return;
+            told = std::move(input);
+            changed();
+        }));
     listings_.tallyTimer = environment_.scheduler->every(tallyCatchUpSeconds, [hop = mainHop()] {
         hop([](EngineCoordinator& self) { self.tallyWhileDiscovering(); });
     });

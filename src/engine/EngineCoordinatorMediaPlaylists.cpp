@@ -1,7 +1,9 @@
 // Playlists on Program: starting one from its first playable item (the media service says where
 // it starts; the replay desk, the bus and the model are the coordinator's), and what the
 // coordinator reads of the media service. Main thread.
-#include "app/AppState.h"
+#include "app/AlertsModel.h"
+#include "app/ProgramState.h"
+#include "app/ReplayState.h"
 #include "diagnostics/AppLog.h"
 #include "engine/EngineCoordinator.h"
 #include "mediaservice/MediaService.h"
@@ -15,7 +17,7 @@ void EngineCoordinator::playPlaylist(const MediaPlaylist& playlist, int startAt,
     MediaService& media = *media_.service;
     const MediaService::PlaylistStart start = media.playlistStart(playlist, startAt);
     if (!start.index) {
-        state_.alertsModel.post(OperatorAlert::Severity::warning, "Can't play " + playlist.name, start.refusal);
+        model_.alertsModel.post(OperatorAlert::Severity::warning, "Can't play " + playlist.name, start.refusal);
         AppLog::shared().warning(LogCategory::ui, [&] { return "Not playing " + playlist.name + ": nothing playable"; });
         return;
     }
@@ -23,14 +25,14 @@ void EngineCoordinator::playPlaylist(const MediaPlaylist& playlist, int startAt,
     ProgramBus& bus = *program_.programBus;
     if (!keepsReplayDesk || bus.current() == ProgramSource::replay) {
         replayTransport_->showAndAngleToLive();
-        state_.replay.mutate([](ReplayStatus& replay) { replay.mode = ProgramMode::live; });
+        model_.replayState.replay.mutate([](ReplayStatus& replay) { replay.mode = ProgramMode::live; });
     }
     media.beginOnProgram(playlist);
     // The bus shows a source's remembered picture when it switches to it: media that is not on
     // Program yet must not flash its old picture first.
     if (bus.current() != ProgramSource::media) bus.forgetLastFrame(ProgramSource::media);
     bus.switchTo(ProgramSource::media, transition);
-    state_.showSource(ProgramSource::media);
+    model_.programState.showSource(ProgramSource::media);
     media.playOnProgram(playlist, *start.index);
 }
 

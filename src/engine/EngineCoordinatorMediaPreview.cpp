@@ -1,7 +1,6 @@
 // The media preview and the Program player's play and pause, as the façade passes them to the
 // media service; the Program bus is the coordinator's. Main thread.
 #include "engine/EngineCoordinator.h"
-#include "app/AppState.h"
 #include "mediaservice/MediaService.h"
 #include "program/ProgramBus.h"
 #include "settings/AppSettings.h"
@@ -26,8 +25,7 @@ void EngineCoordinator::mediaTogglePlayPause() {
     cancelPendingTake();
     ProgramBus& bus = *program_.programBus;
     // The model's Program source follows through the bus's source-change handler.
-    if (bus.current() != ProgramSource::media)
-        bus.switchTo(ProgramSource::media, state_.settings().programTransition());
+    if (bus.current() != ProgramSource::media) bus.switchTo(ProgramSource::media, model_.settings.programTransition());
     media_.service->toggleProgramPlayPause();
 }
 

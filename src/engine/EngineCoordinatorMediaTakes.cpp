@@ -1,6 +1,7 @@
 // Media takes: the take from the preview to Program runs over the media service; what it tells
 // reaches the model here (Program's source, the alerts). Main thread.
-#include "app/AppState.h"
+#include "app/AlertsModel.h"
+#include "app/ProgramState.h"
 #include "engine/EngineCoordinator.h"
 #include "mediaservice/MediaTakeHost.h"
 #include "mediaservice/MediaTake.h"
@@ -10,20 +11,18 @@ namespace velmorant {
 std::unique_ptr<MediaTakeHost> EngineCoordinator::makeMediaTakeHost() {
     class Host final : public MediaTakeHost {
     public:
-        explicit Host(AppState& state) : state_(state) {}
+        explicit Host(const EngineModelLink& model) : model_(model) {}
 
-        void programShowsMedia() override {
-            state_.showSource(ProgramSource::media);
-        }
+        void programShowsMedia() override { model_.programState.showSource(ProgramSource::media); }
 
         void warn(const std::string& title, const std::string& detail) override {
-            state_.alertsModel.post(OperatorAlert::Severity::warning, title, detail);
+            model_.alertsModel.post(OperatorAlert::Severity::warning, title, detail);
         }
 
     private:
-        AppState& state_;
+        EngineModelLink model_;
     };
-    return std::make_unique<Host>(state_);
+    return std::make_unique<Host>(model_);
 }
 
 void EngineCoordinator::takeMediaPreview() { media_.take->start(); }

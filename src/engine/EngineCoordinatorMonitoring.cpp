@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <iterator>
 
-#include "app/AppState.h"
+#include "app/MediaModel.h"
+#include "app/MediaState.h"
+#include "app/ReplayActionsModel.h"
+#include "app/SwitchingState.h"
 #include "audio/AudioMixerSettings.h"
 #include "audioservice/AudioMonitoringService.h"
 #include "engine/CoordinatorConfiguration.h"
@@ -27,7 +30,7 @@
 namespace velmorant {
 
 void EngineCoordinator::makeMonitoring() {
-    monitoring_.settings = std::make_unique<ModelAudioMonitoringSettings>(state_.settings());
+    monitoring_.settings = std::make_unique<ModelAudioMonitoringSettings>(model_.settings);
     monitoring_.service = AudioMonitoringService::create(
         {environment_.mainExecutor, environment_.audioOutputs, environment_.makeAudioOutput, monitoring_.settings.get()});
     monitoring_.connections.add(monitoring_.service->connectOutputsChanged([this](bool headphonesMoved) {
@@ -50,11 +53,11 @@ void EngineCoordinator::updateMonitoring() {
 
 void EngineCoordinator::routeHeadphones() {
     AudioMonitoringService& monitoring = *monitoring_.service;
-    const MediaModel& media = state_.mediaModel;
+    const MediaModel& media = model_.mediaModel;
     AudioMonitoringService::Listening listening;
     listening.soloInputs = !media.soloInputs().empty() && runningSwitcher();
-    listening.soloPreview = media.soloPreview() && state_.mediaPreviewCue();
-    listening.review = replayTransport_->previewingCut() && state_.replayModel.isReviewing();
+    listening.soloPreview = media.soloPreview() && model_.mediaState.mediaPreviewCue();
+    listening.review = replayTransport_->previewingCut() && model_.replayModel.isReviewing();
     const bool program = monitoring.route(listening);
 
     program_.monitorAudio->setEnabled(program);
@@ -62,21 +65,22 @@ void EngineCoordinator::routeHeadphones() {
 }
 
 void EngineCoordinator::followListening() {
-    MediaModel& media = state_.mediaModel;
-    AppSettings& settings = state_.settings();
+    MediaModel& media = model_.mediaModel;
+    AppSettings& settings = model_.settings;
     const auto hear = [&](auto& property) {
         connections_.add(property.connect([this](const auto&) { listeningChanged(); }));
     };
     hear(media.soloInputs);
     hear(media.soloPreview);
-    hear(state_.mediaPreviewCue);
-    hear(state_.replayModel.isReviewing);
+    hear(model_.mediaState.mediaPreviewCue);
+    hear(model_.replayModel.isReviewing);
     hear(settings.monitorLive);
     hear(settings.monitorVolume);
     // The switcher's inputs, and whether one runs, are looked at once the task that changed
     // them is over: a switcher rebuilt in one go is seen whole, as the operator sees it.
     const std::function<void()> switcherChanged = onceThisTaskIsOver(&EngineCoordinator::listeningChanged);
-    connections_.add(state_.switcher.connect([switcherChanged](const SwitcherState&) { switcherChanged(); }));
+    connections_.add(
+        model_.switchingState.switcher.connect([switcherChanged](const SwitcherState&) { switcherChanged(); }));
     connections_.add(switcherSide_.service->connectSnapshot(
         [switcherChanged](const std::shared_ptr<const SwitcherSnapshot>&) { switcherChanged(); }));
     keepSoloChoices();
@@ -90,10 +94,10 @@ void EngineCoordinator::listeningChanged() {
 }
 
 void EngineCoordinator::keepSoloChoices() {
-    MediaModel& media = state_.mediaModel;
+    MediaModel& media = model_.mediaModel;
     // Solo choices that no longer have anything to solo end here.
     if (const std::set<Uuid>& soloed = media.soloInputs(); !soloed.empty()) {
-        const auto& inputs = state_.switcher().inputs;
+        const auto& inputs = model_.switchingState.switcher().inputs;
         const auto present = [&](const Uuid& id) {
             return std::any_of(inputs.begin(), inputs.end(), [&](const SwitcherInputState& input) { return input.id == id; });
         };
@@ -104,7 +108,7 @@ void EngineCoordinator::keepSoloChoices() {
             media.soloInputs.set(std::move(kept));
         }
     }
-    if (media.soloPreview() && !state_.mediaPreviewCue()) media.soloPreview.set(false);
+    if (media.soloPreview() && !model_.mediaState.mediaPreviewCue()) media.soloPreview.set(false);
     const std::shared_ptr<Switcher>& switcher = runningSwitcher();
     if (switcher && switcher->soloIDs() != media.soloInputs()) switcher->setSoloIDs(media.soloInputs());
 }
@@ -130,7 +134,7 @@ void EngineCoordinator::audioOutputsChanged(bool headphonesMoved) {
 // ---- The mixer.
 
 void EngineCoordinator::audioMixerChanged() {
-    const AppSettings& settings = state_.settings();
+    const AppSettings& settings = model_.settings;
     const AudioMixerSettings mixer = settings.audioMixer();
     program_.programClock->setGain(CoordinatorConfiguration::masterGain(mixer.masterDB));
     program_.programClock->setFtbAudio(settings.fadeToBlackIncludesAudio());

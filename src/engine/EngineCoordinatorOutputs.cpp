@@ -2,7 +2,9 @@
 // setting and the displays, and the outputs service (the hardware playout card and the NDI
 // sender), whose snapshots the model's outputs state follows and whose alerts its alert list
 // takes, on the main thread.
-#include "app/AppState.h"
+#include "app/AlertsModel.h"
+#include "app/OutputsState.h"
+#include "settings/AppSettings.h"
 #include "app/FollowSnapshots.h"
 #include "app/OutputWindowFollower.h"
 #include "app/ProgramWindowControl.h"
@@ -19,17 +21,17 @@ void EngineCoordinator::outputWindowScreensChanged() { outputs_.windowFollower->
 void EngineCoordinator::buildOutputWindow() {
     // Without a window handed in there is no display to show Program on.
     if (!environment_.outputWindow) environment_.outputWindow = std::make_shared<NoProgramWindow>();
-    outputs_.windowFollower = std::make_unique<OutputWindowFollower>(*environment_.outputWindow, state_.settings(),
-                                                                     OutputWindowFollower::Hooks::forModel(state_));
+    outputs_.windowFollower =
+        std::make_unique<OutputWindowFollower>(*environment_.outputWindow, model_.settings, model_.outputWindowHooks);
 }
 
 void EngineCoordinator::buildOutputs() {
-    outputs_.settings = std::make_unique<ModelOutputsSettings>(state_);
+    outputs_.settings = std::make_unique<ModelOutputsSettings>(model_);
     outputs_.service = OutputsService::create(
         {environment_.mainExecutor, program_.programClock, environment_.hardwareOutputs, outputs_.settings.get()});
     // Both are emitted on the main thread, within the service's own calls.
-    outputs_.connections.add(followSnapshots<OutputsState>(*outputs_.service, state_));
-    outputs_.connections.add(followAlerts(*outputs_.service, state_.alertsModel));
+    outputs_.connections.add(followSnapshots<OutputsState>(*outputs_.service, model_.outputsState));
+    outputs_.connections.add(followAlerts(*outputs_.service, model_.alertsModel));
 }
 
 void EngineCoordinator::hardwareOutputChanged() { outputs_.service->applyHardwareOutput(); }

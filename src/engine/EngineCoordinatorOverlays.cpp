@@ -1,7 +1,8 @@
 // The overlay slots over Program: the service keeps them in step with their settings and the
 // library; the model's Program state follows the slots on air and its alert list the alerts.
 // Main thread.
-#include "app/AppState.h"
+#include "app/AlertsModel.h"
+#include "app/ProgramState.h"
 #include "app/FollowSnapshots.h"
 #include "engine/EngineCoordinator.h"
 #include "engine/ModelOverlaySettings.h"
@@ -12,7 +13,7 @@
 namespace velmorant {
 
 void EngineCoordinator::installOverlays() {
-    overlays_.settings = std::make_unique<ModelOverlaySettings>(state_);
+    overlays_.settings = std::make_unique<ModelOverlaySettings>(model_);
     OverlayService::Environment environment;
     environment.mainExecutor = environment_.mainExecutor;
     environment.settings = overlays_.settings.get();
@@ -25,8 +26,8 @@ void EngineCoordinator::installOverlays() {
     environment.pictures = environment_.overlayPictures;
     environment.programBus = program_.programBus;
     overlays_.service = std::make_shared<OverlayService>(std::move(environment));
-    overlays_.connections.add(followSnapshots<ProgramState>(*overlays_.service, state_));
-    overlays_.connections.add(followAlerts(*overlays_.service, state_.alertsModel));
+    overlays_.connections.add(followSnapshots<ProgramState>(*overlays_.service, model_.programState));
+    overlays_.connections.add(followAlerts(*overlays_.service, model_.alertsModel));
 }
 
 void EngineCoordinator::syncOverlays() { overlays_.service->sync(); }

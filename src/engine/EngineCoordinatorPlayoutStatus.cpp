@@ -3,7 +3,9 @@
 // once per tick and handed to the model's replay state; the delay engine's status is copied
 // under its own lock and handed to the model's Program state. They write what the interface
 // shows by the publication rules and put the positions into `Clocks`. Main thread.
-#include "app/AppState.h"
+#include "app/ProgramState.h"
+#include "app/ReplayActionsModel.h"
+#include "app/ReplayState.h"
 #include "app/StatusPublication.h"
 #include "delay/ProgramDelayEngine.h"
 #include "delaychannel/DelayChannelService.h"
@@ -17,21 +19,21 @@ void EngineCoordinator::publishPlayoutStatus(ClocksSnapshot& clocks, const Engin
     const StatusPublication::Footage footage{status.seriesStartDate, status.frameRate, status.liveFrame};
     // The replay engines' statuses, read once for this tick.
     replayTransport_->sample();
-    state_.ReplayState::take(*replayTransport_->snapshot(), state_.replayModel.isReviewing(), footage, now, clocks);
+    model_.replayState.take(*replayTransport_->snapshot(), model_.replayModel.isReviewing(), footage, now, clocks);
     if (ProgramDelayEngine* delay = delayChannel_->engine())
-        state_.ProgramState::takeDelayTick(delay->status(), status, now, clocks);
+        model_.programState.takeDelayTick(delay->status(), status, now, clocks);
 }
 
 std::optional<int64_t> EngineCoordinator::playoutReaderFloor() {
     const ReplayTransportService& transport = *replayTransport_;
     const std::optional<int64_t> delayFrame =
         delayChannel_->engine() ? delayChannel_->engine()->status().programFrame : std::nullopt;
-    const std::optional<int64_t> replayFrame =
-        transport.show() && state_.replay().mode != ProgramMode::live ? transport.show()->status().currentFrame
-                                                                       : std::nullopt;
-    const std::optional<int64_t> reviewFrame =
-        transport.review() && state_.replayModel.isReviewing() ? transport.review()->status().currentFrame
-                                                                : std::nullopt;
+    const std::optional<int64_t> replayFrame = transport.show() && model_.replayState.replay().mode != ProgramMode::live
+                                                   ? transport.show()->status().currentFrame
+                                                   : std::nullopt;
+    const std::optional<int64_t> reviewFrame = transport.review() && model_.replayModel.isReviewing()
+                                                   ? transport.review()->status().currentFrame
+                                                   : std::nullopt;
     return RecordingUpkeep::readerFloor(delayFrame, replayFrame, reviewFrame);
 }
 

@@ -2,7 +2,11 @@
 // media. Each source gets ready first (the delay armed, replay entered, media playing), then the
 // bus switches with the requested transition, and the model's Program source is made to agree
 // with what the bus really shows, whatever happened on the way. Main thread.
-#include "app/AppState.h"
+#include "app/AlertsModel.h"
+#include "app/DelayEditsModel.h"
+#include "app/ProgramState.h"
+#include "app/RecordingState.h"
+#include "app/ReplayState.h"
 #include "delay/ProgramDelayEngine.h"
 #include "delaychannel/DelayChannelService.h"
 #include "engine/EngineCoordinator.h"
@@ -21,20 +25,20 @@ void EngineCoordinator::pauseProgramMedia() {
 }
 
 int64_t EngineCoordinator::configuredDelayFrames(const FrameRate& rate) const {
-    return rate.frames(state_.settings().programDelaySeconds());
+    return rate.frames(model_.settings.programDelaySeconds());
 }
 
 void EngineCoordinator::setProgramSource(ProgramSource source, const TransitionStyle& transition) {
     cancelPendingTake();
     ProgramBus& bus = *program_.programBus;
-    const AppSettings& settings = state_.settings();
+    const AppSettings& settings = model_.settings;
     switch (source) {
     case ProgramSource::live: {
         pauseProgramMedia();
         bus.switchTo(ProgramSource::live, transition);
-        const auto& returning = state_.delayEditsModel.returnToLiveProgress();
+        const auto& returning = model_.delayEditsModel.returnToLiveProgress();
         if (returning && std::holds_alternative<ReturnToLiveState::AfterMedia>(returning->method)) {
-            state_.showSource(ProgramSource::live);
+            model_.programState.showSource(ProgramSource::live);
             finishReturnToLive(transition);
         }
         break;
@@ -44,7 +48,7 @@ void EngineCoordinator::setProgramSource(ProgramSource source, const TransitionS
         if (!engine) break;
         pauseProgramMedia();
         // Already in replay: the engine stays where the operator left it.
-        if (state_.replay().mode != ProgramMode::replay) replayTransport_->enterReplayOn(*engine);
+        if (model_.replayState.replay().mode != ProgramMode::replay) replayTransport_->enterReplayOn(*engine);
         bus.switchTo(ProgramSource::replay, transition);
         break;
     }
@@ -66,19 +70,20 @@ void EngineCoordinator::setProgramSource(ProgramSource source, const TransitionS
     case ProgramSource::editedDelay: {
         ProgramDelayEngine* delay = delayChannel_->engine();
         if (!delay) {
-            state_.alertsModel.post(OperatorAlert::Severity::info, "Start recording first", "");
+            model_.alertsModel.post(OperatorAlert::Severity::info, "Start recording first", "");
             break;
         }
         pauseProgramMedia();
         // A delay stopped together with the last recording is not started again here.
         if (delay->status().state == ProgramDelayState::off() && !delayChannel_->stoppedWithCapture())
-            delay->start(configuredDelayFrames(state_.engine().frameRate), !settings.programStartsWhenBuilt());
+            delay->start(configuredDelayFrames(model_.recordingState.engine().frameRate),
+                         !settings.programStartsWhenBuilt());
         bus.switchTo(ProgramSource::editedDelay, transition);
         break;
     }
     }
     const ProgramSource shown = bus.current();
-    state_.showSource(shown);
+    model_.programState.showSource(shown);
 }
 
 }  // namespace velmorant

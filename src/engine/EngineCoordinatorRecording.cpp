@@ -3,7 +3,12 @@
 // keeps the finished one after a stop, hands the service's events to the model's takes and joins
 // the other domains to them (the switcher, the replay picks, the Program rate of the monitor's
 // series).
-#include "app/AppState.h"
+#include "app/AlertsModel.h"
+#include "app/RecordingState.h"
+#include "app/ReplayActionsModel.h"
+#include "app/StreamingState.h"
+#include "app/SwitchingState.h"
+#include "capture/VideoFrameStore.h"
 #include "engine/EngineCoordinator.h"
 #include "program/ProgramBus.h"
 #include "program/ProgramClock.h"
@@ -14,20 +19,20 @@
 
 namespace velmorant {
 
-bool EngineCoordinator::recordingActive() const { return state_.engine().captureState.isActive(); }
+bool EngineCoordinator::recordingActive() const { return model_.recordingState.engine().captureState.isActive(); }
 
 void EngineCoordinator::connectRecording() {
     RecordingService& recording = *capture_.service;
     // Told on the main thread by the service; the connections end before the coordinator's
     // state goes, and after shutdown the sessions' late events change nothing.
     connections_.add(recording.connectRecordedInputs([this](const std::vector<InputRecorders::Recorded>& recorded) {
-        if (!shutDown_) state_.replayModel.replayAngles.set(recorded);
+        if (!shutDown_) model_.replayModel.replayAngles.set(recorded);
     }));
     connections_.add(recording.connectCaptureState([this](const CaptureState& captureState) {
         if (!shutDown_) captureStateChanged(captureState);
     }));
     connections_.add(recording.connectSignal([this](const SignalStatus& signal) {
-        if (!shutDown_) state_.RecordingState::takeSignal(signal);
+        if (!shutDown_) model_.recordingState.takeSignal(signal);
     }));
     connections_.add(recording.connectWarning([this](const std::string& message) {
         if (!shutDown_) captureWarning(message);
@@ -41,20 +46,20 @@ void EngineCoordinator::connectRecording() {
     }));
     connections_.add(recording.connectMonitorState([this](const CaptureState& captureState) {
         if (shutDown_) return;
-        state_.RecordingState::takeMonitorState(captureState);
+        model_.recordingState.takeMonitorState(captureState);
         if (captureState.kind() == CaptureState::Kind::error && runningSwitcher() && !recordingActive()) {
             dropSwitcher();
-            state_.refreshSwitcherFromSettings();
+            model_.calls.refreshSwitcherFromSettings();
         }
     }));
     connections_.add(recording.connectMonitorSignal([this](const SignalStatus& signal) {
-        if (!shutDown_) state_.RecordingState::takeMonitorSignal(signal);
+        if (!shutDown_) model_.recordingState.takeMonitorSignal(signal);
     }));
     connections_.add(recording.connectAlert([this](const RecordingAlert& alert) {
-        state_.alertsModel.take(alert, state_.engine().deviceName);
+        model_.alertsModel.take(alert, model_.recordingState.engine().deviceName);
     }));
     connections_.add(recording.connectStarting([this](RecordingCodec codec) {
-        state_.RecordingState::takeCodec(codec);
+        model_.recordingState.takeCodec(codec);
         replayPicksChanged();
     }));
 }
@@ -79,7 +84,7 @@ void EngineCoordinator::closeKeptRecordingForRecord() {
     if (!capture_.keptRecordingURL) return;
     // A kept recording on Program or on the replay tile stays open and kept; any other closes.
     if (archive() && archive()->directory() == *capture_.keptRecordingURL) {
-        if (program_.programBus->current() == ProgramSource::replay || state_.replayTileOnAir()) return;
+        if (program_.programBus->current() == ProgramSource::replay || model_.switchingState.replayTileOnAir()) return;
         capture_.keptRecordingURL.reset();
         if (archive()) {
             detachArchive();
@@ -98,7 +103,7 @@ void EngineCoordinator::stopCapture() {
     const std::optional<std::filesystem::path> folder =
         recordingActive() ? capture_.service->recorder()->sessionDirectory() : std::nullopt;
     const int64_t startCount = recording.recordStarts();
-    const bool keep = folder && state_.settings().keepRecordingAfterStop();
+    const bool keep = folder && model_.settings.keepRecordingAfterStop();
     // Keeps the finished recording open for replay once its files are complete, unless a new
     // recording started meanwhile.
     auto keepWhenWritten = [alive = std::weak_ptr<EngineCoordinator*>(alive_),
@@ -119,15 +124,16 @@ void EngineCoordinator::stopCapture() {
         syncReplayInput();
         return;
     }
-    state_.refreshSwitcherFromSettings();
-    state_.liveFrameStore.publish(std::nullopt);
-    if (!state_.anyStreamActive() && !state_.programIsOnAir()) program_.programClock->clearPicture();
+    model_.calls.refreshSwitcherFromSettings();
+    model_.liveFrameStore.publish(std::nullopt);
+    if (!model_.streamingState.anyStreamActive() && !model_.calls.programIsOnAir())
+        program_.programClock->clearPicture();
     clearLiveFigures();
     leaveReplayAfterAnEvent();
 }
 
 void EngineCoordinator::clearLiveFigures() {
-    state_.engine.mutate([](EngineStatus& status) {
+    model_.recordingState.engine.mutate([](EngineStatus& status) {
         status.liveFrame.reset();
         status.oldestFrame.reset();
         status.hasFrames = false;

@@ -1,7 +1,7 @@
 // What the recording service asks of the coordinator about input 1: its device, the switcher
 // around it (made, kept and let go here, where the rest of the show works it), the placeholder
 // that keeps its place, and whether the model counts a recording as running.
-#include "app/AppState.h"
+#include "app/RecordingState.h"
 #include "capture/PlaceholderCaptureDevice.h"
 #include "engine/EngineCoordinator.h"
 #include "program/Switcher.h"
@@ -21,8 +21,8 @@ std::unique_ptr<RecordingInputs> EngineCoordinator::makeRecordingInputs() {
 
         std::shared_ptr<CaptureDevice> placeholder(const CaptureDeviceID& id) override {
             // Named after its switcher input.
-            std::string name = coordinator_.state_.engine().deviceName;
-            for (const auto& input : coordinator_.state_.settings().switcherInputs())
+            std::string name = coordinator_.model_.recordingState.engine().deviceName;
+            for (const auto& input : coordinator_.model_.settings.switcherInputs())
                 if (input.id == SwitcherInputSetting::primaryID) name = input.name;
             return std::make_shared<PlaceholderCaptureDevice>(id, std::move(name), std::string(PlaceholderCaptureDevice::notConnected));
         }
@@ -41,7 +41,7 @@ std::unique_ptr<RecordingInputs> EngineCoordinator::makeRecordingInputs() {
 
         void dropSwitcher() override { coordinator_.dropSwitcher(); }
 
-        void showSavedInputs() override { coordinator_.state_.refreshSwitcherFromSettings(); }
+        void showSavedInputs() override { coordinator_.model_.calls.refreshSwitcherFromSettings(); }
 
         bool recording() const override { return coordinator_.recordingActive(); }
 

@@ -5,7 +5,12 @@
 // else the show's. Main thread.
 #include <fmt/format.h>
 
-#include "app/AppState.h"
+#include "app/AlertsModel.h"
+#include "app/Clocks.h"
+#include "app/DelayEditsModel.h"
+#include "app/ReplayState.h"
+#include "app/SwitchingState.h"
+#include "capture/VideoFrameStore.h"
 #include "capture/CaptureSession.h"
 #include "delaychannel/DelayChannelService.h"
 #include "diagnostics/AppLog.h"
@@ -38,15 +43,15 @@ void EngineCoordinator::buildReplayTransport() {
         detachArchive();
         leaveReplay(restoringFeed);
     };
-    replayTransportHost_ = std::make_unique<ModelReplayTransport>(state_, std::move(operations));
+    replayTransportHost_ = std::make_unique<ModelReplayTransport>(model_, std::move(operations));
     ReplayTransportService::Dependencies dependencies;
     dependencies.main = environment_.mainExecutor;
     dependencies.host = replayTransportHost_.get();
     dependencies.recording = capture_.service->recorder();
     dependencies.liveFrames = liveFrameProvider();
     dependencies.bus = program_.programBus;
-    dependencies.replayPictures = unowned(state_.replayFrameStore);
-    dependencies.reviewPictures = unowned(state_.reviewFrameStore);
+    dependencies.replayPictures = unowned(model_.replayFrameStore);
+    dependencies.reviewPictures = unowned(model_.reviewFrameStore);
     dependencies.sessionFolder = [recorder = capture_.service->recorder()] { return recorder->sessionDirectory(); };
     dependencies.reviewSound =
         [player = monitoring_.service->headphonePlayer(AudioMonitoringService::HeadphonePlayer::review)](
@@ -64,7 +69,7 @@ void EngineCoordinator::buildReplayTransport() {
         transport.connectMarkersFailed([this](const std::string& failure) { markersSaved(failure); }));
     replayTransportConnections_.add(transport.connectInputShown([this] { replayInputWentLive(); }));
     replayTransportConnections_.add(transport.connectInputHidden([this] {
-        if (state_.replay().isPlaying) switcherCalls().pause();
+        if (model_.replayState.replay().isPlaying) switcherCalls().pause();
     }));
 }
 
@@ -86,11 +91,12 @@ void EngineCoordinator::buildReplayEngine(const RecordingSeries& series) {
     AppLog::shared().debug(LogCategory::replay, [&] {
         return fmt::format("buildReplayEngine for series {} (had engine: {}, mode {})",
                            series.id.toString().substr(0, 8), replayTransport_->show() ? "true" : "false",
-                           toString(state_.replay().mode));
+                           toString(model_.replayState.replay().mode));
     });
     replayTransport_->buildShow(series);
     // A new series returns replay to live, unless an earlier recording is being replayed.
-    if (!replayTransport_->archiveEngine() && state_.replay().mode != ProgramMode::live) leaveReplayAfterAnEvent();
+    if (!replayTransport_->archiveEngine() && model_.replayState.replay().mode != ProgramMode::live)
+        leaveReplayAfterAnEvent();
     buildChannelTwo(series);
 }
 
@@ -102,7 +108,7 @@ void EngineCoordinator::showEngineEvent(const ReplayEngine::Event& event) {
         });
         break;
     case ReplayEngine::Event::Kind::reachedOldest:
-        state_.alertsModel.post(OperatorAlert::Severity::info, "Start of buffer", "");
+        model_.alertsModel.post(OperatorAlert::Severity::info, "Start of buffer", "");
         break;
     case ReplayEngine::Event::Kind::reachedLive:
         replayReachedLive();
@@ -111,15 +117,15 @@ void EngineCoordinator::showEngineEvent(const ReplayEngine::Event& event) {
 }
 
 void EngineCoordinator::replayReachedLive() {
-    if (state_.replayTileOnAir()) {
+    if (model_.switchingState.replayTileOnAir()) {
         // Leaving replay would pull the replay input's picture out from under Program.
         pause();
-        state_.alertsModel.post(OperatorAlert::Severity::info, "Vazaro reached live",
+        model_.alertsModel.post(OperatorAlert::Severity::info, "Vazaro reached live",
                                 "Cut to another input to take the replay off Program.");
-    } else if (state_.settings().returnToLiveAtBufferEnd()) {
+    } else if (model_.settings.returnToLiveAtBufferEnd()) {
         leaveReplayAfterAnEvent();
     } else {
-        state_.alertsModel.post(OperatorAlert::Severity::info, "Vazaro reached live", "");
+        model_.alertsModel.post(OperatorAlert::Severity::info, "Vazaro reached live", "");
     }
 }
 
@@ -158,21 +164,21 @@ void EngineCoordinator::leaveReplay(bool restoringFeed) {
         detachArchive();
     }
     replayTransport_->showAndAngleToLive();
-    state_.replay.mutate([](ReplayStatus& replay) {
+    model_.replayState.replay.mutate([](ReplayStatus& replay) {
         replay.mode = ProgramMode::live;
         replay.isPlaying = false;
         replay.currentFrame.reset();
         replay.currentDate.reset();
         replay.offsetFromLiveSeconds = 0;
     });
-    ClocksSnapshot clocks = state_.clocks.snapshot();
+    ClocksSnapshot clocks = model_.clocks.snapshot();
     clocks.replayFrame.reset();
     clocks.replayDate.reset();
     clocks.replayOffsetFromLiveSeconds = 0;
-    state_.clocks.apply(clocks);
+    model_.clocks.apply(clocks);
     if (!restoringFeed) return;
-    const AppSettings& settings = state_.settings();
-    const auto& returning = state_.delayEditsModel.returnToLiveProgress();
+    const AppSettings& settings = model_.settings;
+    const auto& returning = model_.delayEditsModel.returnToLiveProgress();
     ProgramSource feed = ProgramSource::live;
     if (!(returning && std::holds_alternative<ReturnToLiveState::AfterMedia>(returning->method)) &&
         settings.programDelayEnabled() && delayChannel_->engine())

@@ -4,7 +4,7 @@
 // input stops being recorded. Main thread; the replay input's hooks only post main-thread tasks.
 #include <set>
 
-#include "app/AppState.h"
+#include "app/ReplayState.h"
 #include "diagnostics/AppLog.h"
 #include "engine/EngineCoordinator.h"
 #include "recordingservice/RecordingService.h"
@@ -38,7 +38,7 @@ bool hasInput(const Switcher& switcher, const Uuid& id) {
 }  // namespace
 
 bool EngineCoordinator::wantsReplayInput() {
-    if (state_.settings().programDelayEnabled()) return false;
+    if (model_.settings.programDelayEnabled()) return false;
     return recordingActive() || archive() != nullptr;
 }
 
@@ -51,7 +51,7 @@ void EngineCoordinator::addReplayInput(Switcher& switcher) {
                                  [&] { return std::string("Vazaro input not added: ") + error.what(); });
         return;
     }
-    switcher.setAudio(ReplayInputDevice::inputID, state_.settings().replayInputAudio());
+    switcher.setAudio(ReplayInputDevice::inputID, model_.settings.replayInputAudio());
 }
 
 void EngineCoordinator::syncReplayInput() {
@@ -65,12 +65,12 @@ void EngineCoordinator::syncReplayInput() {
 
 void EngineCoordinator::replayInputWentLive() {
     const SwitcherCalls calls = switcherCalls();
-    if (state_.replay().mode == ProgramMode::live) calls.enterReplay();
-    if (!state_.replay().isPlaying) calls.play();
+    if (model_.replayState.replay().mode == ProgramMode::live) calls.enterReplay();
+    if (!model_.replayState.replay().isPlaying) calls.play();
 }
 
 void EngineCoordinator::replayPicksChanged() {
-    const AppSettings& settings = state_.settings();
+    const AppSettings& settings = model_.settings;
     // In input order, so that the recorders hear of the inputs in a stable order.
     std::vector<Uuid> picked;
     if (!settings.switcherPrimaryRecordsForReplay()) picked.push_back(SwitcherInputSetting::primaryID);
@@ -84,7 +84,7 @@ void EngineCoordinator::replayPicksChanged() {
     for (const auto& id : picked) {
         if (old.contains(id)) continue;
         calls.endInput(id);
-        if (state_.replayAngle() == id) replayAngleLeft(id);
+        if (model_.replayState.replayAngle() == id) replayAngleLeft(id);
     }
     const std::set<Uuid> resumed(old.begin(), old.end());
     for (const auto& id : resumed)
@@ -92,13 +92,13 @@ void EngineCoordinator::replayPicksChanged() {
 }
 
 void EngineCoordinator::replayAngleLeft(const Uuid& angle) {
-    if (state_.replayAngle() != angle) return;
+    if (model_.replayState.replayAngle() != angle) return;
     const SwitcherCalls calls = switcherCalls();
-    if (state_.settings().replayIncludesProgram()) {
+    if (model_.settings.replayIncludesProgram()) {
         calls.selectReplayAngle(std::nullopt);
         return;
     }
-    for (const auto& choice : state_.replayAngleChoices())
+    for (const auto& choice : model_.calls.replayAngleChoices())
         if (choice.id != angle) {
             calls.selectReplayAngle(choice.id);
             return;
@@ -107,8 +107,8 @@ void EngineCoordinator::replayAngleLeft(const Uuid& angle) {
 }
 
 void EngineCoordinator::chooseDefaultReplayAngle() {
-    if (archive() || state_.replayAngle() || state_.settings().replayIncludesProgram()) return;
-    const auto choices = state_.replayAngleChoices();
+    if (archive() || model_.replayState.replayAngle() || model_.settings.replayIncludesProgram()) return;
+    const auto choices = model_.calls.replayAngleChoices();
     if (!choices.empty()) switcherCalls().selectReplayAngle(choices.front().id);
 }
 

@@ -1,7 +1,8 @@
 // Review of cuts before they air: the review engine beside the delayed Program, on which the
 // operator scrubs the unaired footage and plays a proposed cut as it would air, without touching
 // what viewers see. Main thread; the preview range reaches the engine's queue under its lock.
-#include "app/AppState.h"
+#include "app/Clocks.h"
+#include "app/ReplayState.h"
 #include "delay/ProgramDelayEngine.h"
 #include "engine/EngineCoordinator.h"
 #include "replayservice/ReplayTransportService.h"
@@ -28,15 +29,15 @@ void EngineCoordinator::reviewExit() {
     transport.setPreviewSkip(std::nullopt);
     updateMonitoring();
     if (ReplayEngine* review = transport.review()) review->exitToLive();
-    state_.review.set(ReplayStatus{});
-    ClocksSnapshot clocks = state_.clocks.snapshot();
+    model_.replayState.review.set(ReplayStatus{});
+    ClocksSnapshot clocks = model_.clocks.snapshot();
     clocks.reviewFrame.reset();
     clocks.reviewDate.reset();
-    state_.clocks.apply(clocks);
+    model_.clocks.apply(clocks);
 }
 
 void EngineCoordinator::reviewSetSpeed(ReplaySpeed speed) {
-    state_.review.mutate([&](ReplayStatus& review) { review.speed = speed; });
+    model_.replayState.review.mutate([&](ReplayStatus& review) { review.speed = speed; });
     if (ReplayEngine* review = replayTransport_->review()) review->setSpeed(rawValue(speed));
 }
 

@@ -3,7 +3,7 @@
 // capture; the completion comes once what was written is final: the segment writer, the
 // per-input recorders and the media library's saves. There is no time limit here: the
 // application's quit handling decides how long it waits.
-#include "app/AppState.h"
+#include "app/StreamingState.h"
 #include "base/MainExecutor.h"
 #include "capture/CaptureSession.h"
 #include "clipservice/RecordingsAndClipsService.h"
@@ -40,7 +40,7 @@ void EngineCoordinator::stopForShutdown() {
     shutdownStep("onDuty.retire");
     // The streams end before any output stops; a post-show or a stop of the recording after
     // the stream has no place while quitting, and a failed service is still let go of.
-    if (state_.anyStreamActive() || streams_.service->holdsServices()) {
+    if (model_.streamingState.anyStreamActive() || streams_.service->holdsServices()) {
         endStreamServices();
         shutdownStep("endStream");
     }

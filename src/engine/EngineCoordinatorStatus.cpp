@@ -1,7 +1,11 @@
 // The status tick: twenty times a second, on the main thread, engine state is read under each
 // engine's own short lock (never two at once) and written into the model only where the
 // interface can see a change; the positions that move with every frame go into `Clocks`.
-#include "app/AppState.h"
+#include "app/AlertsModel.h"
+#include "app/Clocks.h"
+#include "app/DiagnosticsState.h"
+#include "app/RecordingState.h"
+#include "audio/Meters.h"
 #include "app/RecordingTick.h"
 #include "base/HostTime.h"
 #include "base/MainExecutor.h"
@@ -44,23 +48,23 @@ void EngineCoordinator::publishStatus() {
     // Program as aired pauses with the recording when the drive is below its minimum, so that
     // "nothing new is being written" holds for the whole drive.
     if (replayDelay_.programRecorder) replayDelay_.programRecorder->setPaused(recording.statistics.storageHalted);
-    ClocksSnapshot clocks = state_.clocks.snapshot();
+    ClocksSnapshot clocks = model_.clocks.snapshot();
 
-    const EngineStatus status = state_.RecordingState::take(recording, now, clocks, state_.alertsModel);
+    const EngineStatus status = model_.recordingState.take(recording, now, clocks, model_.alertsModel);
     tickDuty(status);
 
     if (++status_.tickCount % ticksPerSecond == 0) everySecond();
 
     delayChannel_->tick(now);
     publishPlayoutStatus(clocks, status, now);
-    state_.DiagnosticsState::take(readDiagnostics(now), recording, status, now);
-    state_.meters.refresh(status.captureState.isActive(), now);
-    state_.alertsModel.pruneAlerts(std::chrono::system_clock::now());
+    model_.diagnosticsState.take(readDiagnostics(now), recording, status, now);
+    model_.meters.refresh(status.captureState.isActive(), now);
+    model_.alertsModel.pruneAlerts(std::chrono::system_clock::now());
     publishStreamAndMedia(now, clocks);
     publishListingsAndTally();
     updateMonitoring();
 
-    state_.clocks.apply(clocks);
+    model_.clocks.apply(clocks);
     PerfSignpost::end(signpostName, signpost);
 }
 
@@ -75,7 +79,7 @@ RecordingTick EngineCoordinator::readRecording() const {
         if (const std::optional<FrameRange> ring = recorder->ringRange()) tick.oldestFrame = ring->lowerBound;
     }
     tick.disk = capture_.service->storage() ? capture_.service->storage()->status() : DiskStatus{};
-    const AppSettings& settings = state_.settings();
+    const AppSettings& settings = model_.settings;
     tick.bufferDurationSeconds = settings.bufferDurationSeconds();
     tick.keepWholeRecording = settings.keepWholeRecording();
     return tick;
@@ -95,7 +99,7 @@ void EngineCoordinator::everySecond() {
 }
 
 void EngineCoordinator::publishPerformance() {
-    state_.perf.set(PerfMonitor::shared().snapshot().rounded());
+    model_.diagnosticsState.perf.set(PerfMonitor::shared().snapshot().rounded());
     if (!status_.systemStatsQueue) return;
     std::weak_ptr<EngineCoordinator*> alive = alive_;
     MainExecutor* main = environment_.mainExecutor;
@@ -114,7 +118,7 @@ DiagnosticsTick EngineCoordinator::readDiagnostics(double now) const {
     tick.system = status_.systemSample;
     if (program_.programClock) tick.programClock = program_.programClock->stats();
     tick.liveCoalesced = capture_.service->monitorSink().coalesced();
-    tick.liveLatencyMs = state_.latestLiveLatencyMs;
+    tick.liveLatencyMs = model_.latestLiveLatencyMs;
     return tick;
 }
 

@@ -8,7 +8,12 @@
 
 #include <fmt/format.h>
 
-#include "app/AppState.h"
+#include "app/AlertsModel.h"
+#include "app/DelayEditsModel.h"
+#include "app/ProgramState.h"
+#include "app/RecordingState.h"
+#include "app/ReplayActionsModel.h"
+#include "app/StreamingState.h"
 #include "capture/CaptureSession.h"
 #include "delay/ProgramDelayEngine.h"
 #include "delaychannel/DelayChannelService.h"
@@ -30,7 +35,7 @@ int64_t EngineCoordinator::liveFrame() const { return capture_.service->session(
 
 void EngineCoordinator::cutProgramTo(ProgramSource source) {
     program_.programBus->switchTo(source, TransitionStyle::cut());
-    state_.showSource(source);
+    model_.programState.showSource(source);
 }
 
 std::shared_ptr<ReturnToLiveHost> EngineCoordinator::makeReturnToLiveHost() {
@@ -38,43 +43,41 @@ std::shared_ptr<ReturnToLiveHost> EngineCoordinator::makeReturnToLiveHost() {
     // return goes before the channel and the coordinator's state.
     class Host final : public ReturnToLiveHost {
     public:
-        explicit Host(EngineCoordinator& coordinator) : coordinator_(coordinator), state_(coordinator.state_) {}
+        explicit Host(EngineCoordinator& coordinator) : coordinator_(coordinator), model_(coordinator.model_) {}
 
-        FrameRate frameRate() const override { return state_.engine().frameRate; }
-        bool formatKnown() const override { return state_.engine().format.has_value(); }
-        bool delayEnabled() const override { return state_.settings().programDelayEnabled(); }
-        double minimumSafetySeconds() const override { return state_.settings().minimumSafetySeconds(); }
-        double delaySeconds() const override { return state_.settings().programDelaySeconds(); }
-        void setDelaySeconds(double seconds) override { state_.settings().programDelaySeconds.set(seconds); }
+        FrameRate frameRate() const override { return model_.recordingState.engine().frameRate; }
+        bool formatKnown() const override { return model_.recordingState.engine().format.has_value(); }
+        bool delayEnabled() const override { return model_.settings.programDelayEnabled(); }
+        double minimumSafetySeconds() const override { return model_.settings.minimumSafetySeconds(); }
+        double delaySeconds() const override { return model_.settings.programDelaySeconds(); }
+        void setDelaySeconds(double seconds) override { model_.settings.programDelaySeconds.set(seconds); }
 
         std::optional<ReturnToLiveState> progress() const override {
-            return state_.delayEditsModel.returnToLiveProgress();
+            return model_.delayEditsModel.returnToLiveProgress();
         }
         void setProgress(const std::optional<ReturnToLiveState>& progress) override {
-            state_.delayEditsModel.returnToLiveProgress.set(progress);
+            model_.delayEditsModel.returnToLiveProgress.set(progress);
         }
         void markFinishing() override {
-            state_.delayEditsModel.returnToLiveProgress.mutate([](std::optional<ReturnToLiveState>& progress) {
+            model_.delayEditsModel.returnToLiveProgress.mutate([](std::optional<ReturnToLiveState>& progress) {
                 if (progress) progress->finishing = true;
             });
         }
-        void programShows(ProgramSource source) override {
-            state_.showSource(source);
-        }
+        void programShows(ProgramSource source) override { model_.programState.showSource(source); }
         void inform(const std::string& title, const std::string& detail) override {
-            state_.alertsModel.post(OperatorAlert::Severity::info, title, detail);
+            model_.alertsModel.post(OperatorAlert::Severity::info, title, detail);
         }
 
         void cancelPendingTake() override { coordinator_.cancelPendingTake(); }
         void pauseProgramMedia() override { coordinator_.pauseProgramMedia(); }
         void switchDelayOff() override {
-            state_.settings().programDelayEnabled.set(false);
+            model_.settings.programDelayEnabled.set(false);
             coordinator_.programDelayEnabledChanged();
         }
 
     private:
         EngineCoordinator& coordinator_;
-        AppState& state_;
+        EngineModelLink model_;
     };
     return std::make_shared<Host>(*this);
 }
@@ -88,7 +91,7 @@ void EngineCoordinator::finishReturnToLive(const TransitionStyle& transition) { 
 void EngineCoordinator::cancelReturnToLive() { returnToLive_->cancel(); }
 
 void EngineCoordinator::programDelayEnabledChanged() {
-    AppSettings& settings = state_.settings();
+    AppSettings& settings = model_.settings;
     ProgramBus& bus = *program_.programBus;
     if (settings.programDelayEnabled()) {
         const std::shared_ptr<const RecordingSeries> series = capture_.service->session() ? capture_.service->session()->series() : nullptr;
@@ -110,23 +113,23 @@ void EngineCoordinator::programDelayEnabledChanged() {
 
     // On air means a running stream service whose last report was live: a stale live state of a
     // service already gone does not hold the delay.
-    if (state_.stream().state.kind == StreamState::Kind::live && streams_.service->holdsMainStream() &&
+    if (model_.streamingState.stream().state.kind == StreamState::Kind::live && streams_.service->holdsMainStream() &&
         bus.current() == ProgramSource::editedDelay) {
         // Viewers would see a jump: the delay stays until the stream ends or Program returns to
         // live by catching up.
         settings.programDelayEnabled.set(true);
-        state_.alertsModel.post(OperatorAlert::Severity::warning, "Delay stays on while streaming",
+        model_.alertsModel.post(OperatorAlert::Severity::warning, "Delay stays on while streaming",
                                 "Use Return to Live (Ctrl+Alt+L) to bring Program to Live without a jump, or end the "
                                 "stream first.");
         syncReplayInput();
         return;
     }
-    if (state_.delayEditsModel.isEmergencyActive()) clearEmergency();
-    state_.delayEditsModel.returnToLiveProgress.set(std::nullopt);
+    if (model_.delayEditsModel.isEmergencyActive()) clearEmergency();
+    model_.delayEditsModel.returnToLiveProgress.set(std::nullopt);
     delayChannel_->setSafetyOverride(std::nullopt);
     if (delayChannel_->engine()) delayChannel_->engine()->stop();
     if (ReplayEngine* review = replayTransport_->review()) review->exitToLive();
-    state_.replayModel.isReviewing.set(false);
+    model_.replayModel.isReviewing.set(false);
     if (bus.current() == ProgramSource::editedDelay) {
         cancelPendingTake();
         cutProgramTo(ProgramSource::live);
@@ -135,8 +138,8 @@ void EngineCoordinator::programDelayEnabledChanged() {
 }
 
 void EngineCoordinator::programDelaySettingsChanged() {
-    if (!state_.engine().format) return;
-    delayChannel_->applyDelayLength(state_.engine().frameRate);
+    if (!model_.recordingState.engine().format) return;
+    delayChannel_->applyDelayLength(model_.recordingState.engine().frameRate);
 }
 
 void EngineCoordinator::setProgramMuted(bool muted) {

@@ -4,7 +4,10 @@
 // media state takes them) and the switcher's media cues, the Program status and the bus's
 // default transition. The model is written only where a value changed; the stream's running
 // time and the media positions travel in the clocks. Nothing here asks the secret store.
-#include "app/AppState.h"
+#include "app/MediaState.h"
+#include "app/ProgramState.h"
+#include "app/StreamingState.h"
+#include "app/SwitchingState.h"
 #include "engine/EngineCoordinator.h"
 #include "mediaservice/MediaService.h"
 #include "app/ProgramWindowControl.h"
@@ -20,7 +23,7 @@ void EngineCoordinator::publishStreamAndMedia(double now, ClocksSnapshot& clocks
     // The main stream, as the streams service read it, after it told of lasting trouble.
     streams_.service->publishStatus(now);
     const std::shared_ptr<const StreamsSnapshot> streams = streams_.service->snapshot();
-    const double elapsed = state_.StreamingState::take(*streams, now);
+    const double elapsed = model_.streamingState.take(*streams, now);
 
     if (!streams->extras.empty() && status_.extraStreamsThrottle.isDue(now)) {
         status_.extraStreamsThrottle.stamp(now);
@@ -33,22 +36,23 @@ void EngineCoordinator::publishStreamAndMedia(double now, ClocksSnapshot& clocks
     clocks.streamElapsedSeconds = elapsed;
     publishMediaStatus(now, clocks);
 
-    const AppSettings& settings = state_.settings();
-    const ProgramStatus program{state_.program().source, settings.programTransition(),
+    const AppSettings& settings = model_.settings;
+    const ProgramStatus program{model_.programState.program().source, settings.programTransition(),
                                 environment_.outputWindow && environment_.outputWindow->isShowing()};
-    if (state_.program() != program) state_.program.set(program);
+    if (model_.programState.program() != program) model_.programState.program.set(program);
     if (!(program_.programBus->defaultTransition() == settings.programTransition()))
         program_.programBus->setDefaultTransition(settings.programTransition());
 }
 
 void EngineCoordinator::publishMediaStatus(double now, ClocksSnapshot& clocks) {
     media_.service->publishStatus();
-    state_.MediaState::take(*media_.service->snapshot(), now, clocks);
+    model_.mediaState.take(*media_.service->snapshot(), now, clocks);
     auto [cue, position] = switcherSide_.service->mediaCueNow();
-    if (state_.switcherMediaCue() != cue) state_.switcherMediaCue.set(std::move(cue));
+    if (model_.switchingState.switcherMediaCue() != cue) model_.switchingState.switcherMediaCue.set(std::move(cue));
     clocks.switcherMediaPosition = position;
     auto [liveCue, livePosition] = switcherSide_.service->liveMediaCueNow();
-    if (state_.switcherLiveMediaCue() != liveCue) state_.switcherLiveMediaCue.set(std::move(liveCue));
+    if (model_.switchingState.switcherLiveMediaCue() != liveCue)
+        model_.switchingState.switcherLiveMediaCue.set(std::move(liveCue));
     clocks.switcherLiveMediaPosition = livePosition;
 }
 

@@ -4,7 +4,13 @@
 // when the settings ask for it.
 #include <variant>
 
-#include "app/AppState.h"
+#include "app/AlertsModel.h"
+#include "app/Clocks.h"
+#include "app/DelayEditsModel.h"
+#include "app/MediaModel.h"
+#include "app/MediaState.h"
+#include "app/ReplayState.h"
+#include "app/StreamingState.h"
 #include "app/FollowSnapshots.h"
 #include "delaychannel/DelayChannelService.h"
 #include "engine/EngineCoordinator.h"
@@ -18,22 +24,22 @@
 namespace velmorant {
 
 void EngineCoordinator::buildStreams() {
-    streams_.settings = std::make_unique<ModelStreamsSettings>(state_, folders_.credentialStore);
+    streams_.settings = std::make_unique<ModelStreamsSettings>(model_, folders_.credentialStore);
     streams_.service = StreamsService::create({environment_.mainExecutor, program_.programClock,
                                                streams_.settings.get(), environment_.makeStreamService,
                                                environment_.clock, folders_.presetDirectory});
     StreamPresetStore* store = streams_.service->presetStore();
     if (store && store->readProblem())
-        state_.alertsModel.post(OperatorAlert::Severity::warning, "Stream presets could not be read",
-                                *store->readProblem() +
-                                    ". The built-in presets are used, and preset changes are not saved over the file.");
-    state_.streamPresets.set(store ? store->presets() : std::vector<StreamPreset>{});
+        model_.alertsModel.post(
+            OperatorAlert::Severity::warning, "Stream presets could not be read",
+            *store->readProblem() + ". The built-in presets are used, and preset changes are not saved over the file.");
+    model_.streamingState.streamPresets.set(store ? store->presets() : std::vector<StreamPreset>{});
     // All are emitted on the main thread, within the service's own calls and reports.
     streams_.connections.add(streams_.service->connectMainState([this](const StreamState& state) {
-        state_.stream.mutate([&](StreamStatus& status) { status.state = state; });
+        model_.streamingState.stream.mutate([&](StreamStatus& status) { status.state = state; });
     }));
     streams_.connections.add(streams_.service->connectExtrasChanged([this] { publishExtraStreams(); }));
-    streams_.connections.add(followAlerts(*streams_.service, state_.alertsModel));
+    streams_.connections.add(followAlerts(*streams_.service, model_.alertsModel));
 }
 
 std::shared_ptr<StreamingService> EngineCoordinator::makeStreamService(const StreamPreset& preset) {
@@ -46,15 +52,15 @@ void EngineCoordinator::goLiveOnStream(const StreamPreset& preset, const std::st
     cancelPendingTake();
 
     if (!keepProgram) {
-        if (state_.media().player.isPlaying && media().programPlayer()) media().programPlayer()->pause();
-        const std::optional<ReturnToLiveState> returning = state_.delayEditsModel.returnToLiveProgress();
+        if (model_.mediaState.media().player.isPlaying && media().programPlayer()) media().programPlayer()->pause();
+        const std::optional<ReturnToLiveState> returning = model_.delayEditsModel.returnToLiveProgress();
         const bool afterMedia = returning && std::holds_alternative<ReturnToLiveState::AfterMedia>(returning->method);
-        const AppSettings& settings = state_.settings();
+        const AppSettings& settings = model_.settings;
         const ProgramSource choice = !afterMedia && settings.programDelayEnabled() && delayChannel_->engine()
                                          ? ProgramSource::editedDelay
                                          : ProgramSource::live;
         if (program_.programBus->current() != choice) setProgramSource(choice, settings.goLiveTransition());
-        state_.replay.mutate([](ReplayStatus& replay) { replay.mode = ProgramMode::live; });
+        model_.replayState.replay.mutate([](ReplayStatus& replay) { replay.mode = ProgramMode::live; });
     }
 
     attachOnAirTap();
@@ -73,7 +79,7 @@ void EngineCoordinator::testStream(const StreamPreset& preset, const std::string
 
 void EngineCoordinator::endStream() {
     if (!endStreamServices()) return;
-    const AppSettings& settings = state_.settings();
+    const AppSettings& settings = model_.settings;
     if (settings.autoStartPostShow()) {
         if (std::optional<MediaPlaylist> postShow = postShowPlaylist(); postShow && !postShow->items.empty())
             playPlaylist(*postShow, 0, postShow->transition, false);
@@ -83,19 +89,19 @@ void EngineCoordinator::endStream() {
 
 bool EngineCoordinator::endStreamServices() {
     if (!streams_.service->endStreams()) return false;
-    state_.stream.mutate([](StreamStatus& status) { status.state = StreamState::offline(); });
-    state_.stream.mutate([](StreamStatus& status) { status.health = StreamHealth{}; });
-    state_.streamHealth.set(StreamHealth{});
-    state_.stream.mutate([](StreamStatus& status) { status.durationSeconds = 0; });
-    ClocksSnapshot clocks = state_.clocks.snapshot();
+    model_.streamingState.stream.mutate([](StreamStatus& status) { status.state = StreamState::offline(); });
+    model_.streamingState.stream.mutate([](StreamStatus& status) { status.health = StreamHealth{}; });
+    model_.streamingState.streamHealth.set(StreamHealth{});
+    model_.streamingState.stream.mutate([](StreamStatus& status) { status.durationSeconds = 0; });
+    ClocksSnapshot clocks = model_.clocks.snapshot();
     clocks.streamElapsedSeconds = 0;
-    state_.clocks.apply(clocks);
+    model_.clocks.apply(clocks);
     AppLog::shared().notice(LogCategory::app, [] { return std::string("END STREAM"); });
     return true;
 }
 
 std::optional<MediaPlaylist> EngineCoordinator::postShowPlaylist() const {
-    for (const MediaPlaylist& playlist : state_.mediaModel.mediaDocument().playlists)
+    for (const MediaPlaylist& playlist : model_.mediaModel.mediaDocument().playlists)
         if (playlist.kind == PlaylistKind::postShow) return playlist;
     return std::nullopt;
 }

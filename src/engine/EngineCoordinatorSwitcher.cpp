@@ -1,7 +1,10 @@
 // The switcher around input 1, kept by the switcher service: making the service and copying what
 // it tells into the model, the calls the switcher side makes of the replay side, and the build
 // with the replay input last. Main thread.
-#include "app/AppState.h"
+#include "app/AlertsModel.h"
+#include "app/SwitchingState.h"
+#include "capture/CaptureDeviceManager.h"
+#include "capture/VideoFrameStore.h"
 #include "app/FollowSnapshots.h"
 #include "engine/EngineCoordinator.h"
 #include "recordingservice/RecordingService.h"
@@ -15,23 +18,23 @@
 namespace velmorant {
 
 void EngineCoordinator::buildSwitcher() {
-    switcherSide_.settings = std::make_unique<ModelSwitcherSettings>(state_);
+    switcherSide_.settings = std::make_unique<ModelSwitcherSettings>(model_);
     SwitcherService::Environment environment;
     environment.mainExecutor = environment_.mainExecutor;
     environment.scheduler = environment_.scheduler;
-    environment.previewOutput = unowned(state_.previewBusFrameStore);
+    environment.previewOutput = unowned(model_.previewBusFrameStore);
     environment.programBus = program_.programBus;
     environment.programClock = program_.programClock;
     environment.soloPlayer = monitoring_.service->headphonePlayer(AudioMonitoringService::HeadphonePlayer::solo);
     environment.busPlayers = monitoring_.service->busPlayers();
-    environment.deviceList = [&state = state_] { return state.deviceManager.get(); };
+    environment.deviceList = [&deviceManager = model_.deviceManager] { return deviceManager.get(); };
     environment.settings = switcherSide_.settings.get();
     switcherSide_.service = SwitcherService::create(std::move(environment));
     SwitcherService& service = *switcherSide_.service;
     // All three are told on the main thread, within the service's own calls and tasks.
     switcherSide_.connections.add(
-        service.connectState([this](const SwitcherState& published) { state_.SwitchingState::take(published); }));
-    switcherSide_.connections.add(followAlerts(service, state_.alertsModel));
+        service.connectState([this](const SwitcherState& published) { model_.switchingState.take(published); }));
+    switcherSide_.connections.add(followAlerts(service, model_.alertsModel));
     switcherSide_.connections.add(service.connectMade([this](Switcher&) {
         audioMixerChanged();
         monitoring_.service->observeOutputs();

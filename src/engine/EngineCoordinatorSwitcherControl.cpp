@@ -2,7 +2,7 @@
 // switcher without stopping it when it ran alone), Preview, cuts, the T-bar, a media input's
 // changed options and the recorded input, through the switcher service. Every operation does
 // nothing while there is no switcher, except adding an input. Main thread.
-#include "app/AppState.h"
+#include "app/AlertsModel.h"
 #include "capture/CaptureDeviceManager.h"
 #include "capture/CaptureSession.h"
 #include "engine/EngineCoordinator.h"
@@ -15,7 +15,7 @@
 namespace velmorant {
 
 void EngineCoordinator::switcherAddInput(const SwitcherInputSetting& input) {
-    const AppSettings& settings = state_.settings();
+    const AppSettings& settings = model_.settings;
     SwitcherService& service = *switcherSide_.service;
     if (const std::shared_ptr<Switcher>& running = service.current()) {
         if (recordingActive() || capture_.service->idleSessionRunning()) service.addSaved(input, *running);
@@ -25,7 +25,7 @@ void EngineCoordinator::switcherAddInput(const SwitcherInputSetting& input) {
         // Input 1 records alone: the session moves its running device into a new switcher.
         auto fresh = service.newSwitcher();
         if (!capture_.service->session()->adoptIntoSwitcher(fresh, SwitcherInputSetting::primaryID, service.primaryInputName())) {
-            state_.alertsModel.post(OperatorAlert::Severity::info, input.name + " joins when recording restarts",
+            model_.alertsModel.post(OperatorAlert::Severity::info, input.name + " joins when recording restarts",
                                     "Stop and start recording to switch to it now.");
             return;
         }
@@ -33,9 +33,9 @@ void EngineCoordinator::switcherAddInput(const SwitcherInputSetting& input) {
         fresh->setRecordedInputID(settings.recordedInputID());
         adoptedSwitcherTakesInput(fresh, input);
         const auto& selected = settings.selectedDeviceID();
-        const auto info = selected && state_.deviceManager ? state_.deviceManager->info(*selected) : std::nullopt;
+        const auto info = selected && model_.deviceManager ? model_.deviceManager->info(*selected) : std::nullopt;
         if (info && info->maxAudioChannels == 0)
-            state_.alertsModel.post(OperatorAlert::Severity::info, "This recording has no sound track",
+            model_.alertsModel.post(OperatorAlert::Severity::info, "This recording has no sound track",
                                     info->name + " has no audio, so the recording started without sound. Sound from " +
                                         input.name + " is recorded from the next recording on.");
         return;

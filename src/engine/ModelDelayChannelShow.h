@@ -5,11 +5,11 @@
 #include <functional>
 #include <memory>
 
+#include "app/EngineModelLink.h"
 #include "delaychannel/DelayChannelShow.h"
 
 namespace velmorant {
 
-class AppState;
 class ProgramBus;
 
 class ModelDelayChannelShow final : public DelayChannelShow {
@@ -17,8 +17,8 @@ public:
     /// The recording's newest frame; −1 before the first.
     using LiveFrame = std::function<int64_t()>;
 
-    /// `state` must outlive this.
-    ModelDelayChannelShow(AppState& state, std::shared_ptr<const ProgramBus> bus,
+    /// The model behind `model` must outlive this.
+    ModelDelayChannelShow(const EngineModelLink& model, std::shared_ptr<const ProgramBus> bus,
                           std::shared_ptr<const WaveformStore> waveforms, LiveFrame liveFrame);
 
     FrameRate frameRate() const override;
@@ -31,7 +31,7 @@ public:
     bool redoShown() const override;
 
 private:
-    AppState& state_;
+    EngineModelLink model_;
     std::shared_ptr<const ProgramBus> bus_;
     std::shared_ptr<const WaveformStore> waveforms_;
     LiveFrame liveFrame_;

@@ -4,28 +4,34 @@
 #include <map>
 #include <set>
 
-#include "app/AppState.h"
+#include "app/AlertsModel.h"
+#include "app/DelayEditsModel.h"
+#include "app/ProgramState.h"
+#include "app/RecordingState.h"
+#include "app/StreamsModel.h"
 #include "control/DeckCue.h"
 #include "media/MediaLibrary.h"
 #include "settings/AppSettings.h"
 
 namespace velmorant {
 
-ModelHoldingShow::ModelHoldingShow(AppState& state, MediaLibrary& library, Play play)
-    : state_(state), library_(library), play_(std::move(play)) {}
+ModelHoldingShow::ModelHoldingShow(const EngineModelLink& model, MediaLibrary& library, Play play)
+    : model_(model), library_(library), play_(std::move(play)) {}
 
 bool ModelHoldingShow::holdingEnabled() const {
-    const AppSettings& settings = state_.settings();
+    const AppSettings& settings = model_.settings;
     if (!settings.programDelayEnabled() || !settings.holdWhileBuilding()) return false;
-    if (!state_.engine().captureState.isActive()) return false;
-    return !state_.streamsModel.pendingProgramSource() && !state_.delayEditsModel.isEmergencyActive();
+    if (!model_.recordingState.engine().captureState.isActive()) return false;
+    return !model_.streamsModel.pendingProgramSource() && !model_.delayEditsModel.isEmergencyActive();
 }
 
-bool ModelHoldingShow::cuesDelay() const { return state_.settings().showAfterHolding(); }
+bool ModelHoldingShow::cuesDelay() const { return model_.settings.showAfterHolding(); }
 
-bool ModelHoldingShow::holdingOnAir() const { return state_.holdingOnAir().has_value(); }
+bool ModelHoldingShow::holdingOnAir() const { return model_.calls.holdingIsOnAir(); }
 
-bool ModelHoldingShow::programOnDelay() const { return state_.program().source == ProgramSource::editedDelay; }
+bool ModelHoldingShow::programOnDelay() const {
+    return model_.programState.program().source == ProgramSource::editedDelay;
+}
 
 bool ModelHoldingShow::settlingBuild() const { return DeckCue::shared().settlingBuild(); }
 
@@ -47,9 +53,9 @@ std::optional<HoldingShow::Playlist> ModelHoldingShow::holdingPlaylist() {
 
 void ModelHoldingShow::slideMissing(const std::string& name) {
     const std::string title = "Holding slide unavailable: " + name + " is missing.";
-    const auto& listed = state_.alertsModel.alerts();
+    const auto& listed = model_.alertsModel.alerts();
     if (std::none_of(listed.begin(), listed.end(), [&](const OperatorAlert& alert) { return alert.title == title; }))
-        state_.alertsModel.post(OperatorAlert::Severity::info, title,
+        model_.alertsModel.post(OperatorAlert::Severity::info, title,
                                 "Its file was moved, renamed or is on a drive that isn't connected. Use Locate\u2026 "
                                 "in Media to find it.");
 }

@@ -5,12 +5,12 @@
 #include <functional>
 #include <optional>
 
+#include "app/EngineModelLink.h"
 #include "delaychannel/HoldingShow.h"
 #include "media/MediaPlaylist.h"
 
 namespace velmorant {
 
-class AppState;
 class MediaLibrary;
 
 class ModelHoldingShow final : public HoldingShow {
@@ -19,8 +19,8 @@ public:
     /// could not.
     using Play = std::function<bool(const MediaPlaylist& playlist, int startAt)>;
 
-    /// `state` and `library` must outlive this.
-    ModelHoldingShow(AppState& state, MediaLibrary& library, Play play);
+    /// The model behind `model`, and `library`, must outlive this.
+    ModelHoldingShow(const EngineModelLink& model, MediaLibrary& library, Play play);
 
     bool holdingEnabled() const override;
     bool cuesDelay() const override;
@@ -33,7 +33,7 @@ public:
     void cueDelay() override;
 
 private:
-    AppState& state_;
+    EngineModelLink model_;
     MediaLibrary& library_;
     Play play_;
     // The playlist last asked for, which `playOnProgram` plays.

@@ -1,16 +1,15 @@
 #pragma once
 // The media service's settings over the model: the stored still duration, whose changes it
 // hears, the operator's media document and the preview cue. Main thread.
+#include "app/EngineModelLink.h"
 #include "mediaservice/MediaSettings.h"
 
 namespace velmorant {
 
-class AppState;
-
 class ModelMediaSettings final : public MediaSettings {
 public:
-    /// `state` outlives this.
-    explicit ModelMediaSettings(AppState& state) : state_(state) {}
+    /// The model behind `model` outlives this.
+    explicit ModelMediaSettings(const EngineModelLink& model) : model_(model) {}
 
     double defaultImageDuration() const override;
     Connection connectDefaultImageDuration(std::function<void()> changed) override;
@@ -19,7 +18,7 @@ public:
     void setPreviewCue(std::optional<MediaCue> cue) override;
 
 private:
-    AppState& state_;
+    EngineModelLink model_;
 };
 
 }  // namespace velmorant

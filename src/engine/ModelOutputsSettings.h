@@ -1,16 +1,15 @@
 #pragma once
 // The outputs service's settings over the model: the stored output settings, whose changes it
 // hears, and Program's format (the running recording's, else the capture setting's). Main thread.
+#include "app/EngineModelLink.h"
 #include "outputservice/OutputsSettings.h"
 
 namespace velmorant {
 
-class AppState;
-
 class ModelOutputsSettings final : public OutputsSettings {
 public:
-    /// `state` outlives this.
-    explicit ModelOutputsSettings(AppState& state) : state_(state) {}
+    /// The model behind `model` outlives this.
+    explicit ModelOutputsSettings(const EngineModelLink& model) : model_(model) {}
 
     HardwareOutputSettings hardwareOutput() const override;
     NDIOutputSettings ndiOutput() const override;
@@ -19,7 +18,7 @@ public:
     Connection connectNDIOutput(std::function<void()> changed) override;
 
 private:
-    AppState& state_;
+    EngineModelLink model_;
 };
 
 }  // namespace velmorant

@@ -2,16 +2,15 @@
 // The overlay slots' settings over the model: the stored slots and their fade, whose changes
 // they hear, and the library's assets as the model holds them, which change with its media
 // document. Main thread.
+#include "app/EngineModelLink.h"
 #include "overlayservice/OverlaySettings.h"
 
 namespace velmorant {
 
-class AppState;
-
 class ModelOverlaySettings final : public OverlaySettings {
 public:
-    /// `state` outlives this.
-    explicit ModelOverlaySettings(AppState& state) : state_(state) {}
+    /// The model behind `model` outlives this.
+    explicit ModelOverlaySettings(const EngineModelLink& model) : model_(model) {}
 
     const std::vector<OverlaySetting>& overlays() const override;
     double overlayFadeSeconds() const override;
@@ -20,7 +19,7 @@ public:
     Connection connectLibrary(std::function<void()> changed) override;
 
 private:
-    AppState& state_;
+    EngineModelLink model_;
 };
 
 }  // namespace velmorant

@@ -1,40 +1,40 @@
 #include "engine/ModelRecordingSettings.h"
 
-#include "app/AppState.h"
+#include "app/RecordingState.h"
 #include "engine/CoordinatorConfiguration.h"
 #include "settings/AppSettings.h"
 
 namespace velmorant {
 
-bool ModelRecordingSettings::monitorInputsWhenIdle() const { return state_.settings().monitorInputsWhenIdle(); }
+bool ModelRecordingSettings::monitorInputsWhenIdle() const { return model_.settings.monitorInputsWhenIdle(); }
 
 std::optional<CaptureDeviceID> ModelRecordingSettings::selectedDeviceID() const {
-    return state_.settings().selectedDeviceID();
+    return model_.settings.selectedDeviceID();
 }
 
 CaptureConfiguration ModelRecordingSettings::captureConfiguration() const {
-    return state_.settings().captureConfiguration();
+    return model_.settings.captureConfiguration();
 }
 
-RecordingCodec ModelRecordingSettings::codec() const { return state_.settings().codec(); }
+RecordingCodec ModelRecordingSettings::codec() const { return model_.settings.codec(); }
 
 RecordingConfiguration ModelRecordingSettings::recordingConfiguration() const {
-    return CoordinatorConfiguration::recordingConfiguration(state_.settings());
+    return CoordinatorConfiguration::recordingConfiguration(model_.settings);
 }
 
 InputRecorders::Settings ModelRecordingSettings::inputRecorderSettings() const {
-    return CoordinatorConfiguration::inputRecorderSettings(state_.settings());
+    return CoordinatorConfiguration::inputRecorderSettings(model_.settings);
 }
 
 CaptureFormat ModelRecordingSettings::nominalFormat() const {
-    const std::optional<CaptureFormat>& format = state_.engine().format;
-    return format ? *format : state_.settings().mockFormat();
+    const std::optional<CaptureFormat>& format = model_.recordingState.engine().format;
+    return format ? *format : model_.settings.mockFormat();
 }
 
-bool ModelRecordingSettings::hasSavedInputs() const { return !state_.settings().switcherInputs().empty(); }
+bool ModelRecordingSettings::hasSavedInputs() const { return !model_.settings.switcherInputs().empty(); }
 
 std::vector<Connection> ModelRecordingSettings::connectChanges(std::function<void()> changed) {
-    AppSettings& settings = state_.settings();
+    AppSettings& settings = model_.settings;
     std::vector<Connection> connections;
     const auto hear = [&](auto& setting) {
         connections.push_back(setting.connect([changed](const auto&) { changed(); }));

@@ -2,16 +2,15 @@
 // The recording service's settings over the model: input 1, the capture and recording
 // configurations, the per-input recorders' settings and the saved inputs. The nominal format is
 // the running recording's, else the test pattern's. Main thread.
+#include "app/EngineModelLink.h"
 #include "recordingservice/RecordingSettings.h"
 
 namespace velmorant {
 
-class AppState;
-
 class ModelRecordingSettings final : public RecordingSettings {
 public:
-    /// `state` outlives this.
-    explicit ModelRecordingSettings(AppState& state) : state_(state) {}
+    /// The model behind `model` outlives this.
+    explicit ModelRecordingSettings(const EngineModelLink& model) : model_(model) {}
 
     bool monitorInputsWhenIdle() const override;
     std::optional<CaptureDeviceID> selectedDeviceID() const override;
@@ -24,7 +23,7 @@ public:
     std::vector<Connection> connectChanges(std::function<void()> changed) override;
 
 private:
-    AppState& state_;
+    EngineModelLink model_;
 };
 
 }  // namespace velmorant

@@ -1,6 +1,8 @@
 #include "engine/ModelReplayTransport.h"
 
-#include "app/AppState.h"
+#include "app/AlertsModel.h"
+#include "app/Clocks.h"
+#include "app/ReplayState.h"
 #include "settings/AppSettings.h"
 
 namespace velmorant {
@@ -13,10 +15,10 @@ ReplayTransportState transportOf(const ReplayStatus& replay) {
 
 }  // namespace
 
-ReplayTransportState ModelReplayTransport::transport() const { return transportOf(state_.replay()); }
+ReplayTransportState ModelReplayTransport::transport() const { return transportOf(model_.replayState.replay()); }
 
 void ModelReplayTransport::changeTransport(const std::function<void(ReplayTransportState&)>& change) {
-    state_.replay.mutate([&](ReplayStatus& replay) {
+    model_.replayState.replay.mutate([&](ReplayStatus& replay) {
         ReplayTransportState next = transportOf(replay);
         change(next);
         replay.mode = next.mode;
@@ -26,12 +28,12 @@ void ModelReplayTransport::changeTransport(const std::function<void(ReplayTransp
     });
 }
 
-bool ModelReplayTransport::hasFootage() const { return state_.clocks.availableRange().has_value(); }
-bool ModelReplayTransport::pausesOnEnter() const { return state_.settings().pauseOnEnterReplay(); }
-bool ModelReplayTransport::replaysProgram() const { return state_.settings().replayIncludesProgram(); }
+bool ModelReplayTransport::hasFootage() const { return model_.clocks.availableRange().has_value(); }
+bool ModelReplayTransport::pausesOnEnter() const { return model_.settings.pauseOnEnterReplay(); }
+bool ModelReplayTransport::replaysProgram() const { return model_.settings.replayIncludesProgram(); }
 
 void ModelReplayTransport::inform(const std::string& title, const std::string& detail) {
-    state_.alertsModel.post(OperatorAlert::Severity::info, title, detail);
+    model_.alertsModel.post(OperatorAlert::Severity::info, title, detail);
 }
 
 }  // namespace velmorant

@@ -4,11 +4,10 @@
 // and closing an earlier recording are the coordinator's, handed in. Main thread.
 #include <functional>
 
+#include "app/EngineModelLink.h"
 #include "replayservice/ReplayTransportHost.h"
 
 namespace velmorant {
-
-class AppState;
 
 class ModelReplayTransport final : public ReplayTransportHost {
 public:
@@ -16,9 +15,9 @@ public:
         std::function<void()> chooseDefaultAngle;
         std::function<void(bool restoringFeed)> closeArchiveAndLeave;
     };
-    /// `state` outlives this.
-    ModelReplayTransport(AppState& state, Operations operations)
-        : state_(state), operations_(std::move(operations)) {}
+    /// The model behind `model` outlives this.
+    ModelReplayTransport(const EngineModelLink& model, Operations operations)
+        : model_(model), operations_(std::move(operations)) {}
 
     ReplayTransportState transport() const override;
     void changeTransport(const std::function<void(ReplayTransportState&)>& change) override;
@@ -30,7 +29,7 @@ public:
     void closeArchiveAndLeave(bool restoringFeed) override { operations_.closeArchiveAndLeave(restoringFeed); }
 
 private:
-    AppState& state_;
+    EngineModelLink model_;
     Operations operations_;
 };
 

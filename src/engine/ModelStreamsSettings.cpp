@@ -1,19 +1,24 @@
 #include "engine/ModelStreamsSettings.h"
 
-#include "app/AppState.h"
+#include "app/AlertsModel.h"
+#include "app/RecordingState.h"
+#include "app/StoredStreamKey.h"
+#include "app/StreamingState.h"
 #include "settings/AppSettings.h"
 #include "settings/CredentialStore.h"
 
 namespace velmorant {
 
-std::vector<StreamPreset> ModelStreamsSettings::presets() const { return state_.streamPresets(); }
+std::vector<StreamPreset> ModelStreamsSettings::presets() const { return model_.streamingState.streamPresets(); }
 
-std::vector<Uuid> ModelStreamsSettings::alsoStreamTo() const { return state_.settings().alsoStreamToPresetIDs(); }
+std::vector<Uuid> ModelStreamsSettings::alsoStreamTo() const { return model_.settings.alsoStreamToPresetIDs(); }
 
-std::optional<CaptureFormat> ModelStreamsSettings::sourceFormat() const { return state_.engine().format; }
+std::optional<CaptureFormat> ModelStreamsSettings::sourceFormat() const {
+    return model_.recordingState.engine().format;
+}
 
 std::optional<std::string> ModelStreamsSettings::streamKey(const StreamPreset& preset) {
-    return storedStreamKey(store_.get(), preset, state_.alertsModel);
+    return storedStreamKey(store_.get(), preset, model_.alertsModel);
 }
 
 bool ModelStreamsSettings::storesKey(const std::string& credentialID) const {

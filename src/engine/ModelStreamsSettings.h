@@ -4,18 +4,18 @@
 // reach the model's alerts. Main thread.
 #include <memory>
 
+#include "app/EngineModelLink.h"
 #include "streamservice/StreamsSettings.h"
 
 namespace velmorant {
 
-class AppState;
 class CredentialStore;
 
 class ModelStreamsSettings final : public StreamsSettings {
 public:
-    /// `state` outlives this.
-    ModelStreamsSettings(AppState& state, std::shared_ptr<CredentialStore> store)
-        : state_(state), store_(std::move(store)) {}
+    /// The model behind `model` outlives this.
+    ModelStreamsSettings(const EngineModelLink& model, std::shared_ptr<CredentialStore> store)
+        : model_(model), store_(std::move(store)) {}
 
     std::vector<StreamPreset> presets() const override;
     std::vector<Uuid> alsoStreamTo() const override;
@@ -24,7 +24,7 @@ public:
     bool storesKey(const std::string& credentialID) const override;
 
 private:
-    AppState& state_;
+    EngineModelLink model_;
     std::shared_ptr<CredentialStore> store_;
 };
 

@@ -1,16 +1,15 @@
 #pragma once
 // The switcher service's settings over the model's stored settings, its soloed inputs and the
 // switcher it shows. Main thread.
+#include "app/EngineModelLink.h"
 #include "switcherservice/SwitcherSettings.h"
 
 namespace velmorant {
 
-class AppState;
-
 class ModelSwitcherSettings final : public SwitcherSettings {
 public:
-    /// `state` outlives this.
-    explicit ModelSwitcherSettings(AppState& state) : state_(state) {}
+    /// The model behind `model` outlives this.
+    explicit ModelSwitcherSettings(const EngineModelLink& model) : model_(model) {}
 
     bool inputsStartInPreview() const override;
     std::vector<SwitcherInputSetting> switcherInputs() const override;
@@ -30,7 +29,7 @@ public:
     Connection connectAudioMixer(std::function<void()> changed) override;
 
 private:
-    AppState& state_;
+    EngineModelLink model_;
 };
 
 }  // namespace velmorant

@@ -43,8 +43,8 @@ protected:
         setSource(ProgramSource::editedDelay);
         library = std::make_shared<MediaLibrary>(std::nullopt, std::make_shared<ThumbnailService>(),
                                                  test::mainExecutor());
-        automation = std::make_unique<HoldingAutomation>(
-            std::make_shared<ModelHoldingShow>(*state, *library, [this](const MediaPlaylist& playlist, int at) {
+        automation = std::make_unique<HoldingAutomation>(std::make_shared<ModelHoldingShow>(
+            EngineModelLink::forModel(*state), *library, [this](const MediaPlaylist& playlist, int at) {
                 played.push_back({playlist.kind, at});
                 return playWorks;
             }));
