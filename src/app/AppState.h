@@ -29,6 +29,7 @@
 #include "app/EditConfirmations.h"
 #include "app/EngineModelLink.h"
 #include "app/EngineMirrors.h"
+#include "app/FootageQueries.h"
 #include "app/HardwareOutputDeviceList.h"
 #include "app/ListingsState.h"
 #include "app/MediaActions.h"
@@ -115,7 +116,8 @@ class AppState final : public OperatorActions,
                        public WindowState,
                        public DeckSectionState,
                        public DelayQueries,
-                       public EngineModelCalls {
+                       public EngineModelCalls,
+                       public FootageQueries {
 public:
     /// The quit confirmation: the question, its explanation and the confirming button's title.
     struct QuitPrompt {
@@ -731,14 +733,14 @@ public:
 
     /// The open archive's status, else `engine`. Seeks and clip rolls count a damaged archive
     /// rate as 1 fps, and date its frames now.
-    EngineStatus footage() const;
-    std::optional<int64_t> footageLiveFrame() const;
-    std::optional<int64_t> footageOldestFrame() const;
+    EngineStatus footage() const override;
+    std::optional<int64_t> footageLiveFrame() const override;
+    std::optional<int64_t> footageOldestFrame() const override;
     /// With an archive, the date of its newest frame (now when its rate is damaged).
-    std::optional<Date> footageLiveDate() const;
-    std::optional<int64_t> replayHead() const;
+    std::optional<Date> footageLiveDate() const override;
+    std::optional<int64_t> replayHead() const override;
     /// The footage holds frames of a known series.
-    bool hasRecording() const;
+    bool hasRecording() const override;
     /// Seconds of recording that switching off keeping the whole show would delete, while
     /// recording with it on; none below one second.
     std::optional<double> keepWholeShowOffDeletesSeconds() const;
@@ -776,7 +778,7 @@ public:
     void setNextMarkerCategory(MarkerCategory category) override;
     void markIn() override;
     void markOut() override;
-    void clearInOut();
+    void clearInOut() override;
     /// Asks for a clip of In…Out, In…newest, or the rolls around the head; none: a dated name.
     void saveClip(std::optional<std::string> name) override;
     /// The clip operations of the engines, which post their own alerts; nothing without them.
@@ -791,9 +793,9 @@ public:
 
     /// Zooms the timeline in (factor above 1) or out; factors that are not finite and above 0
     /// are ignored.
-    void zoomTimeline(double factor);
+    void zoomTimeline(double factor) override;
     /// Scrolls the timeline's right edge by `delta` frames, between the oldest and the live frame.
-    void panTimeline(int64_t delta);
+    void panTimeline(int64_t delta) override;
     void setEditTool(EditTool tool) override;
     /// The timeline's feed: made once by the engine coordinator and refilled for each series;
     /// not observed.

@@ -95,6 +95,8 @@ public:
     virtual void renameClip(const ReplayClip& clip, const std::string& to) = 0;
     virtual void exportClipCopy(const ReplayClip& clip) = 0;
     virtual void deleteClip(const ReplayClip& clip) = 0;
+    /// Clears the clip In and Out.
+    virtual void clearInOut() = 0;
 
     // ---- The edit selection of the delayed Program.
     /// In or Out at the edit cursor; nothing without a cursor.
@@ -113,6 +115,11 @@ public:
     /// Undo and redo of the edit list, asking first when they would put material back on air.
     virtual void undoEdit() = 0;
     virtual void redoEdit() = 0;
+    /// Zooms the timeline in (factor above 1) or out; factors that are not finite and above 0
+    /// are ignored.
+    virtual void zoomTimeline(double factor) = 0;
+    /// Scrolls the timeline's right edge by `delta` frames, between the oldest and the live frame.
+    virtual void panTimeline(int64_t delta) = 0;
 
     // ---- The switcher and the media cued in Preview.
     /// Puts an input on Preview; unknown ids, the Live input and Preview itself change nothing.

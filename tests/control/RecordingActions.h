@@ -41,6 +41,7 @@ public:
     void renameClip(const ReplayClip&, const std::string& to) override { calls.push_back("renameClip " + to); }
     void exportClipCopy(const ReplayClip&) override { calls.push_back("exportClipCopy"); }
     void deleteClip(const ReplayClip&) override { calls.push_back("deleteClip"); }
+    void clearInOut() override { calls.push_back("clearInOut"); }
 
     void setEditIn() override { calls.push_back("setEditIn"); }
     void setEditOut() override { calls.push_back("setEditOut"); }
@@ -123,6 +124,8 @@ public:
     void previewCut() override { calls.push_back("previewCut"); }
     void undoEdit() override { calls.push_back("undoEdit"); }
     void redoEdit() override { calls.push_back("redoEdit"); }
+    void zoomTimeline(double factor) override { calls.push_back("zoomTimeline " + std::to_string(factor)); }
+    void panTimeline(int64_t delta) override { calls.push_back("panTimeline " + std::to_string(delta)); }
     void blade(int64_t at) override { calls.push_back("blade(" + std::to_string(at) + ")"); }
 
     void goLiveRequested() override { calls.push_back("goLiveRequested"); }

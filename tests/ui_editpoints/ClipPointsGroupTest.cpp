@@ -53,7 +53,7 @@ protected:
 };
 
 TEST_F(ClipPointsGroupTest, saveClipReadsTheClipAtTheFootageRate) {
-    const auto group = shown(std::make_unique<ClipPointsGroup>(*model, StripStep::full));
+    const auto group = shown(std::make_unique<ClipPointsGroup>(*model, model->replayModel, *model, *model, StripStep::full));
     StableLabelButton* save = group->saveButton();
 
     points(100, 100);
@@ -81,7 +81,7 @@ TEST_F(ClipPointsGroupTest, saveClipReadsTheClipAtTheFootageRate) {
 }
 
 TEST_F(ClipPointsGroupTest, exportsShowOnTheBadgeTheValueAndTheHelp) {
-    const auto group = shown(std::make_unique<ClipPointsGroup>(*model, StripStep::full));
+    const auto group = shown(std::make_unique<ClipPointsGroup>(*model, model->replayModel, *model, *model, StripStep::full));
     StableLabelButton* save = group->saveButton();
     points(0, 204);
     struct Case {
@@ -104,7 +104,7 @@ TEST_F(ClipPointsGroupTest, exportsShowOnTheBadgeTheValueAndTheHelp) {
 }
 
 TEST_F(ClipPointsGroupTest, saveFollowsTheRecordingAndClearThePoints) {
-    const auto group = shown(std::make_unique<ClipPointsGroup>(*model, StripStep::full));
+    const auto group = shown(std::make_unique<ClipPointsGroup>(*model, model->replayModel, *model, *model, StripStep::full));
     struct Case {
         bool recording;
         std::optional<int64_t> in, out;
@@ -137,7 +137,7 @@ TEST_F(ClipPointsGroupTest, saveFollowsTheRecordingAndClearThePoints) {
 
 TEST_F(ClipPointsGroupTest, foldStepsMakeClearIconOnlyThenDropTheLength) {
     points(0, 24);
-    const auto group = shown(std::make_unique<ClipPointsGroup>(*model, StripStep::nowPlayingFolds));
+    const auto group = shown(std::make_unique<ClipPointsGroup>(*model, model->replayModel, *model, *model, StripStep::nowPlayingFolds));
     EXPECT_EQ(group->clearButton()->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
     const QSize oneSecond = group->saveButton()->sizeHint();
     points(0, 309);

@@ -68,7 +68,7 @@ TEST_F(EditPointsEndToEndTest, RemoveCutsTheSelectionAheadOfProgramAndSaveClipAs
     EXPECT_FALSE(group.removeButton()->isEnabled());
 
     // The replay focus: Save Clip asks for the clip of the clip points, both ends counted.
-    ClipPointsGroup clips(*state, StripStep::full);
+    ClipPointsGroup clips(*state, state->replayModel, *state, *state, StripStep::full);
     clips.show();
     state->deckFocus.set(DeckFocus::replay);
     state->replayModel.inPoint.set(in);

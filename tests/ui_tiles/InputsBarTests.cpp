@@ -13,6 +13,7 @@
 #include "MenuOutline.h"
 #include "TileTestSupport.h"
 #include "ViewTestSupport.h"
+#include "ui/tiles/AddInputMenu.h"
 #include "ui/tiles/AddInputTile.h"
 #include "ui/tiles/model/InputTileSize.h"
 #include "ui/tiles/model/InputsBarRules.h"
@@ -262,7 +263,7 @@ namespace {
 
 TEST(AddInputTile, DashedOutlineAndItsHelp) {
     test::FakeAppState state;
-    AddInputTile tile(*state);
+    AddInputTile tile([&](QMenu& menu) { AddInputMenu::fill(menu, *state); });
     tile.resize(AddInputTile::tileWidth, 72);
     EXPECT_EQ(tile.sizeHint().width(), 72);
     EXPECT_EQ(tile.accessibleName(), "Add Input");

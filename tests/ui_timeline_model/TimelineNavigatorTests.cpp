@@ -50,7 +50,8 @@ struct Timeline {
         app.drain();
     }
     TimelineNavigator navigator(TimelineFraming preference = TimelineFraming::upNext) {
-        return {*app, interaction, preference};
+        return {*app, app->delayEditsModel, app->replayModel, app->clocks, interaction,
+                [this] { return TimelineFramingInputs::of(*app, &interaction); }, preference};
     }
     TimelineViewport viewport(TimelineFraming preference = TimelineFraming::upNext) {
         return TimelineViewport::of(*app, preference, interaction);

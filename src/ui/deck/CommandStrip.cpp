@@ -154,7 +154,7 @@ struct CommandStrip::Row {
         inner->setSpacing(0);
         cluster = new PointsCluster(left->inner());
         edit = new EditPointsGroup(state, StripStep::full, std::move(showsHistory), cluster);
-        clip = new ClipPointsGroup(state, StripStep::full, cluster);
+        clip = new ClipPointsGroup(state, state.replayModel, state, state, StripStep::full, cluster);
         cluster->setGroups(edit, clip);
         lead = new QSpacerItem(16, 0, QSizePolicy::Expanding, QSizePolicy::Minimum);
         trail = new QSpacerItem(16, 0, QSizePolicy::Expanding, QSizePolicy::Minimum);

@@ -2,7 +2,10 @@
 
 #include <QHBoxLayout>
 
-#include "app/AppState.h"
+#include "app/FootageQueries.h"
+#include "app/RecordingState.h"
+#include "app/ReplayActionsModel.h"
+#include "control/OperatorActions.h"
 #include "ui/editpoints/EditPointsGroup.h"
 #include "ui/kit/model/Theme.h"
 
@@ -10,8 +13,9 @@ namespace velmorant {
 
 // ---- ClipPointsGroup
 
-ClipPointsGroup::ClipPointsGroup(AppState& state, StripStep step, QWidget* parent)
-    : QWidget(parent), state_(state), step_(step) {
+ClipPointsGroup::ClipPointsGroup(OperatorActions& actions, ReplayActionsModel& replay, RecordingState& recording,
+                                 const FootageQueries& footage, StripStep step, QWidget* parent)
+    : QWidget(parent), actions_(actions), replay_(replay), footage_(footage), step_(step) {
     setObjectName("ClipPointsGroup");
     setAccessibleName("Clip points");
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -20,8 +24,8 @@ ClipPointsGroup::ClipPointsGroup(AppState& state, StripStep step, QWidget* paren
     row->setSpacing(4);
     row->setSizeConstraint(QLayout::SetFixedSize);
 
-    in_ = new PointButton("In", "I", Theme::Role::replay, [this] { state_.deckSetIn(); }, this);
-    out_ = new PointButton("Out", "O", Theme::Role::replay, [this] { state_.deckSetOut(); }, this);
+    in_ = new PointButton("In", "I", Theme::Role::replay, [this] { actions_.deckSetIn(); }, this);
+    out_ = new PointButton("Out", "O", Theme::Role::replay, [this] { actions_.deckSetOut(); }, this);
     save_ = new StableLabelButton(this);
     save_->setObjectName("SaveClip");
     // The prominent style: filled with the Save Clip colour, white ink while enabled.
@@ -30,12 +34,12 @@ ClipPointsGroup::ClipPointsGroup(AppState& state, StripStep step, QWidget* paren
     tint.setColor(QPalette::Inactive, QPalette::Button, saveClipColor());
     save_->setPalette(tint);
     save_->setInk(QColor(Qt::white));
-    connect(save_, &QPushButton::clicked, this, [this] { state_.deckSaveClip(); });
+    connect(save_, &QPushButton::clicked, this, [this] { actions_.deckSaveClip(); });
     clear_ = new QToolButton(this);
     clear_->setObjectName("ClearPoints");
     clear_->setAccessibleName("Clear Points");
     clear_->setToolTip("Clear Points. Clears the clip In and Out.");
-    connect(clear_, &QToolButton::clicked, this, [this] { state_.clearInOut(); });
+    connect(clear_, &QToolButton::clicked, this, [this] { actions_.clearInOut(); });
     for (QWidget* child : {static_cast<QWidget*>(in_), static_cast<QWidget*>(out_), static_cast<QWidget*>(save_),
                            static_cast<QWidget*>(clear_)})
         row->addWidget(child, 0, Qt::AlignVCenter);
@@ -43,12 +47,11 @@ ClipPointsGroup::ClipPointsGroup(AppState& state, StripStep step, QWidget* paren
     badge_ = new ExportsBadgeView(save_, this);
 
     const auto changed = [this](const auto&) { refresh(); };
-    auto& replay = state_.replayModel;
-    connections_.push_back(replay.inPoint.connect(changed));
-    connections_.push_back(replay.outPoint.connect(changed));
-    connections_.push_back(replay.pendingExports.connect(changed));
-    connections_.push_back(replay.archive.connect(changed));
-    connections_.push_back(state_.engine.connect(changed));
+    connections_.push_back(replay_.inPoint.connect(changed));
+    connections_.push_back(replay_.outPoint.connect(changed));
+    connections_.push_back(replay_.pendingExports.connect(changed));
+    connections_.push_back(replay_.archive.connect(changed));
+    connections_.push_back(recording.engine.connect(changed));
     refresh();
 }
 
@@ -60,11 +63,10 @@ void ClipPointsGroup::setStep(StripStep step) {
 
 void ClipPointsGroup::refresh() {
     namespace R = EditPointsRules;
-    const auto& replay = state_.replayModel;
-    const auto in = replay.inPoint(), out = replay.outPoint();
-    const std::optional<double> seconds = R::clipSeconds(in, out, state_.footage().frameRate);
-    const auto exports = int64_t(replay.pendingExports().size());
-    Shown shown{seconds, in, out, exports, state_.hasRecording(), step_};
+    const auto in = replay_.inPoint(), out = replay_.outPoint();
+    const std::optional<double> seconds = R::clipSeconds(in, out, footage_.footage().frameRate);
+    const auto exports = int64_t(replay_.pendingExports().size());
+    Shown shown{seconds, in, out, exports, footage_.hasRecording(), step_};
     if (shown_ == shown) return;
     shown_ = shown;
 
@@ -72,7 +74,7 @@ void ClipPointsGroup::refresh() {
     out_->setIsSet(out.has_value());
 
     save_->setLabel(R::saveLabel(seconds, step_));
-    save_->setEnabled(state_.hasRecording());
+    save_->setEnabled(footage_.hasRecording());
     save_->setToolTip(QString::fromStdString(R::saveHelp(seconds, exports)));
     save_->setAccessibleName(QString::fromStdString(R::saveAccessibilityLabel(seconds)));
     ControlAccessibility::of(save_).setValue(R::saveAccessibilityValue(exports));

@@ -14,11 +14,18 @@
 
 namespace velmorant {
 
-class AppState;
+class FootageQueries;
+class OperatorActions;
+class ReplayActionsModel;
+struct RecordingState;
 
 class ClipPointsGroup final : public QWidget {
 public:
-    ClipPointsGroup(AppState& state, StripStep step, QWidget* parent = nullptr);
+    /// `actions` sets and clears the points and saves; `replay` holds the points and the
+    /// exports; the length and whether there is anything to save are of `footage`, which
+    /// changes with `recording` and the open archive.
+    ClipPointsGroup(OperatorActions& actions, ReplayActionsModel& replay, RecordingState& recording,
+                    const FootageQueries& footage, StripStep step, QWidget* parent = nullptr);
     void setStep(StripStep step);
 
     PointButton* inButton() const { return in_; }
@@ -41,7 +48,9 @@ private:
     };
     std::optional<Shown> shown_;
 
-    AppState& state_;
+    OperatorActions& actions_;
+    ReplayActionsModel& replay_;
+    const FootageQueries& footage_;
     StripStep step_;
     PointButton* in_;
     PointButton* out_;

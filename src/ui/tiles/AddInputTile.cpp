@@ -7,12 +7,12 @@
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
-#include "ui/tiles/AddInputMenu.h"
 #include "ui/tiles/TileOutline.h"
 
 namespace velmorant {
 
-AddInputTile::AddInputTile(AppState& state, QWidget* parent) : QToolButton(parent), state_(state) {
+AddInputTile::AddInputTile(std::function<void(QMenu&)> fill, QWidget* parent)
+    : QToolButton(parent), fill_(std::move(fill)) {
     setObjectName("AddInputTile");
     setPopupMode(QToolButton::InstantPopup);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
@@ -26,7 +26,7 @@ AddInputTile::AddInputTile(AppState& state, QWidget* parent) : QToolButton(paren
     setMenu(menu);
 }
 
-void AddInputTile::rebuildMenu() { AddInputMenu::fill(*menu(), state_); }
+void AddInputTile::rebuildMenu() { fill_(*menu()); }
 
 QSize AddInputTile::sizeHint() const { return {tileWidth, 72}; }
 

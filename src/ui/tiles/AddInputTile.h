@@ -2,18 +2,21 @@
 // The last tile of the inputs bar: a dashed, empty tile with a plus that opens the menu of
 // everything that can become a switcher input. The menu is rebuilt from the model each time it
 // opens.
+#include <functional>
+
 #include <QToolButton>
 
-namespace velmorant {
+class QMenu;
 
-class AppState;
+namespace velmorant {
 
 class AddInputTile : public QToolButton {
 public:
     static constexpr int tileWidth = 72;
     static constexpr int inputLimit = 8;
 
-    explicit AddInputTile(AppState& state, QWidget* parent = nullptr);
+    /// `fill` builds the menu afresh each time it opens.
+    explicit AddInputTile(std::function<void(QMenu&)> fill, QWidget* parent = nullptr);
     /// Rebuilds the menu from the model (as opening it does).
     void rebuildMenu();
 
@@ -23,7 +26,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    AppState& state_;
+    std::function<void(QMenu&)> fill_;
 };
 
 }  // namespace velmorant

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -23,6 +24,7 @@
 #include "settings/DefaultsKeyChanges.h"
 #include "ui/inputsetup/InputSettingsView.h"
 #include "ui/kit/AccessibilityHeading.h"
+#include "ui/tiles/AddInputMenu.h"
 #include "ui/tiles/AddInputTile.h"
 #include "ui/tiles/model/InputsBarRules.h"
 #include "ui/tiles/model/InputTileSize.h"
@@ -57,7 +59,7 @@ InputsBar::InputsBar(AppState& state, QWidget* parent) : QWidget(parent), state_
     overlayBar_->setFixedWidth(0);
     bar->addWidget(overlayBar_);
 
-    add_ = new AddInputTile(state_, this);
+    add_ = new AddInputTile([this](QMenu& menu) { AddInputMenu::fill(menu, state_); }, this);
     download_ = new YouTubeInputDownloadTile(
         {[this] {
              state_.youTubeInputPrefill.set(std::nullopt);

@@ -263,7 +263,10 @@ std::string EditingTimelineView::helpText() const {
     return TimelineHint::canvasHelp(state_.sidebar() != SidebarItem::replay, state_.editTool());
 }
 
-TimelineNavigator EditingTimelineView::navigator() { return TimelineNavigator(state_, *interaction_, framing_); }
+TimelineNavigator EditingTimelineView::navigator() {
+    return {state_, state_.delayEditsModel, state_.replayModel, state_.clocks, *interaction_,
+            [this] { return TimelineFramingInputs::of(state_, interaction_.get()); }, framing_};
+}
 
 void EditingTimelineView::selectFraming(TimelineFraming framing) {
     settings_.setFraming(framing);

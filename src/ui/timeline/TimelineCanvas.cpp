@@ -19,6 +19,7 @@
 #include "timeline/TimelineThumbnailService.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/timeline/model/TimelineInteraction.h"
+#include "ui/timeline/model/TimelineViewport.h"
 
 namespace velmorant {
 
@@ -96,6 +97,12 @@ TimelineAppearance appearanceOf(const QWidget* widget) {
     return {scheme == ColorScheme::dark, settings.increaseContrast()};
 }
 
+// The navigator over the model, framing with `interaction`.
+TimelineNavigator modelNavigator(AppState& state, TimelineInteraction& interaction, TimelineFraming preference) {
+    return {state, state.delayEditsModel, state.replayModel, state.clocks, interaction,
+            [&state, &interaction] { return TimelineFramingInputs::of(state, &interaction); }, preference};
+}
+
 }  // namespace
 
 TimelineCanvas::TimelineCanvas(AppState& state, TimelineInteraction& interaction, TimelineFraming preference,
@@ -107,7 +114,7 @@ TimelineCanvas::TimelineCanvas(AppState& state, TimelineInteraction& interaction
       lanes_(190, {false, false}),
       modelTarget_(makeModelEditTarget(state)),
       target_(modelTarget_.get()),
-      navigator_(std::in_place, state, interaction, preference) {
+      navigator_(modelNavigator(state, interaction, preference)) {
     installAccessibleFactory();
     gestures_ = std::make_unique<TimelineGestures>(interaction_, *target_, [this](bool on) { showResizeCursor(on); });
     setMouseTracking(true);
@@ -182,7 +189,7 @@ void TimelineCanvas::setLanes(const TimelineLaneLayout& lanes) {
 void TimelineCanvas::setPreference(TimelineFraming preference) {
     if (preference_ == preference) return;
     preference_ = preference;
-    navigator_.emplace(state_, interaction_, preference_);
+    navigator_.emplace(modelNavigator(state_, interaction_, preference_));
     evaluate();
 }
 

@@ -6,8 +6,11 @@
 #include <cmath>
 #include <limits>
 
-#include "app/AppState.h"
+#include "app/Clocks.h"
+#include "app/DelayEditsModel.h"
+#include "app/ReplayActionsModel.h"
 #include "app/ReplayRules.h"
+#include "control/OperatorActions.h"
 #include "ui/timeline/model/TimelineInteraction.h"
 #include "ui/timeline/model/TimelineViewport.h"
 
@@ -72,8 +75,19 @@ std::optional<double> PinchMagnification::update(double total) {
 
 void PinchMagnification::reset() { magnification_ = reported_ = 1; }
 
+TimelineNavigator::TimelineNavigator(OperatorActions& actions, DelayEditsModel& edits, const ReplayActionsModel& replay,
+                                     const Clocks& clocks, TimelineInteraction& interaction,
+                                     std::function<TimelineFramingInputs()> framing, TimelineFraming preference)
+    : actions_(actions),
+      edits_(edits),
+      replay_(replay),
+      clocks_(clocks),
+      interaction_(interaction),
+      framing_(std::move(framing)),
+      preference_(preference) {}
+
 void TimelineNavigator::leaveUpNext(std::optional<double> spanSeconds) {
-    const TimelineFramingInputs in = TimelineFramingInputs::of(state_, &interaction_);
+    const TimelineFramingInputs in = framing_();
     if (TimelineViewport::modeOf(in, preference_) != TimelineFramingMode::upNext) return;
     const std::optional<FrameRange> upNext = TimelineViewport::upNextRange(in);
     if (!upNext) return;
@@ -87,8 +101,8 @@ void TimelineNavigator::leaveUpNext(std::optional<double> spanSeconds) {
     const int64_t program = *in.programFrame;
     int64_t target = upNext->upperBound;
     if (spanSeconds) {
-        const std::optional<int64_t> review = state_.clocks.reviewFrame();
-        if (state_.replayModel.isReviewing() && review) {
+        const std::optional<int64_t> review = clocks_.reviewFrame();
+        if (replay_.isReviewing() && review) {
             target = *review + frames / 2;
         } else {
             target = program + (9 * frames) / 10;
@@ -96,37 +110,37 @@ void TimelineNavigator::leaveUpNext(std::optional<double> spanSeconds) {
         }
     }
     const int64_t right = std::min(std::max(target, oldest), live);
-    state_.delayEditsModel.timelineRightEdge.set(right);
+    edits_.timelineRightEdge.set(right);
     interaction_.setCustomTracksLive(target >= live);
-    state_.delayEditsModel.timelineFollowsLive.set(false);
-    state_.delayEditsModel.timelineZoomSeconds.set(span);
+    edits_.timelineFollowsLive.set(false);
+    edits_.timelineZoomSeconds.set(span);
 }
 
 void TimelineNavigator::zoom(double factor) {
     if (std::isnan(factor) || factor <= 0) return;
-    const TimelineFramingInputs in = TimelineFramingInputs::of(state_, &interaction_);
+    const TimelineFramingInputs in = framing_();
     if (TimelineViewport::modeOf(in, preference_) == TimelineFramingMode::upNext) {
         if (const auto upNext = TimelineViewport::upNextRange(in)) {
             leaveUpNext(widthSeconds(*upNext, in.frameRate) / factor);
             return;
         }
     }
-    state_.zoomTimeline(factor);
+    actions_.zoomTimeline(factor);
 }
 
 void TimelineNavigator::setWindow(double seconds) {
     const double span = clampedSpan(seconds);
-    const TimelineFramingInputs in = TimelineFramingInputs::of(state_, &interaction_);
+    const TimelineFramingInputs in = framing_();
     // Without an Up Next window to take over, the span is kept all the same, as a zoom keeps it.
     if (TimelineViewport::modeOf(in, preference_) == TimelineFramingMode::upNext && TimelineViewport::upNextRange(in)) {
         leaveUpNext(span);
         return;
     }
-    state_.delayEditsModel.timelineZoomSeconds.set(span);
+    edits_.timelineZoomSeconds.set(span);
 }
 
 void TimelineNavigator::fitBuffer() {
-    const TimelineFramingInputs in = TimelineFramingInputs::of(state_, &interaction_);
+    const TimelineFramingInputs in = framing_();
     const std::optional<FrameRange> held = in.archiveRange ? in.archiveRange : in.availableRange;
     if (!held) return;
     const double seconds =
@@ -135,26 +149,26 @@ void TimelineNavigator::fitBuffer() {
     // half a second to spare, for an archive as for live footage.
     const double span = clampedSpan(seconds / 0.94 + 0.5);
     if (!in.archiveRange) {
-        state_.delayEditsModel.timelineFollowsLive.set(false);
+        edits_.timelineFollowsLive.set(false);
         interaction_.setCustomTracksLive(true);
     } else {
         interaction_.setArchiveRightEdge(std::nullopt);
-        state_.delayEditsModel.timelineFollowsLive.set(true);
+        edits_.timelineFollowsLive.set(true);
     }
-    state_.delayEditsModel.timelineZoomSeconds.set(span);
+    edits_.timelineZoomSeconds.set(span);
 }
 
 void TimelineNavigator::pan(int64_t frames) {
     if (frames == 0) return;
     leaveUpNext(std::nullopt);
-    const TimelineFramingInputs in = TimelineFramingInputs::of(state_, &interaction_);
+    const TimelineFramingInputs in = framing_();
     const int64_t live = in.liveFrame.value_or(0);
     if (!in.archiveRange) {
         if (interaction_.customTracksLive()) {
             interaction_.setCustomTracksLive(false);
-            state_.delayEditsModel.timelineRightEdge.set(live);
+            edits_.timelineRightEdge.set(live);
         }
-        state_.panTimeline(frames);
+        actions_.panTimeline(frames);
         return;
     }
     interaction_.setCustomTracksLive(false);
@@ -162,21 +176,21 @@ void TimelineNavigator::pan(int64_t frames) {
     const int64_t start = in.followsLive ? live : in.archiveRightEdge.value_or(live);
     const int64_t edge = std::max(oldest, saturatingAdd(start, frames));
     interaction_.setArchiveRightEdge(std::min(edge, live));
-    state_.delayEditsModel.timelineFollowsLive.set(edge >= live);
+    edits_.timelineFollowsLive.set(edge >= live);
 }
 
 void TimelineNavigator::pinchChanged(double magnification, TimelineFramingMode lastMode, double sceneSpanSeconds) {
     if (!std::isfinite(magnification) || magnification <= 0) return;
     if (!interaction_.magnifyBase) {
         if (lastMode != TimelineFramingMode::upNext) {
-            interaction_.magnifyBase = state_.delayEditsModel.timelineZoomSeconds();
+            interaction_.magnifyBase = edits_.timelineZoomSeconds();
         } else {
             leaveUpNext(sceneSpanSeconds / magnification);
             interaction_.magnifyBase = sceneSpanSeconds;
         }
     }
     const double base = std::isfinite(*interaction_.magnifyBase) ? *interaction_.magnifyBase : fallbackPinchBase;
-    state_.delayEditsModel.timelineZoomSeconds.set(clampedSpan(base / magnification));
+    edits_.timelineZoomSeconds.set(clampedSpan(base / magnification));
 }
 
 void TimelineNavigator::pinchEnded() { interaction_.magnifyBase.reset(); }

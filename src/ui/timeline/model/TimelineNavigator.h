@@ -7,6 +7,7 @@
 #include <QVariantMap>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "ui/timeline/model/TimelineFraming.h"
@@ -15,8 +16,12 @@ class QWheelEvent;
 
 namespace velmorant {
 
-class AppState;
+class Clocks;
+class DelayEditsModel;
+class OperatorActions;
+class ReplayActionsModel;
 class TimelineInteraction;
+struct TimelineFramingInputs;
 
 /// What one scroll event asks for: a pan by frames or one zoom step (or nothing).
 struct TimelineScroll {
@@ -55,8 +60,12 @@ private:
 
 class TimelineNavigator {
 public:
-    TimelineNavigator(AppState& state, TimelineInteraction& interaction, TimelineFraming preference)
-        : state_(state), interaction_(interaction), preference_(preference) {}
+    /// `actions` zooms and pans; `edits` holds the timeline fields it writes; a taken-over
+    /// window centres the review frame of `replay` and `clocks` while reviewing; `framing`
+    /// reads the model and `interaction` as the framing sees them, at each call.
+    TimelineNavigator(OperatorActions& actions, DelayEditsModel& edits, const ReplayActionsModel& replay,
+                      const Clocks& clocks, TimelineInteraction& interaction,
+                      std::function<TimelineFramingInputs()> framing, TimelineFraming preference);
 
     /// Towards later frames for a positive count; never past the held frames.
     void pan(int64_t frames);
@@ -80,8 +89,12 @@ public:
     void perform(const QVariantMap& request);
 
 private:
-    AppState& state_;
+    OperatorActions& actions_;
+    DelayEditsModel& edits_;
+    const ReplayActionsModel& replay_;
+    const Clocks& clocks_;
     TimelineInteraction& interaction_;
+    std::function<TimelineFramingInputs()> framing_;
     TimelineFraming preference_;
 };
 
