@@ -896,7 +896,7 @@ public:
     bool switcherMediaIsOnPreviewMonitor() const;
     /// Stores the monitor output's device (none: the system default) and tells the engine, even
     /// when the choice did not change.
-    void setMonitorOutputDevice(const std::optional<std::string>& uid);
+    void setMonitorOutputDevice(const std::optional<std::string>& uid) override;
 
     /// The stored SRT input behind an SRT capture device.
     using SwitchingState::srtInput;

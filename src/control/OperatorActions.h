@@ -137,6 +137,9 @@ public:
     virtual void previewMediaSeek(double seconds) = 0;
     /// Empties the media preview, whatever it holds.
     virtual void clearMediaPreview() = 0;
+    /// Stores the monitor output's device (none: the system default) and tells the engine, even
+    /// when the choice did not change.
+    virtual void setMonitorOutputDevice(const std::optional<std::string>& uid) = 0;
 
     // ---- Program.
     /// The one entry for Program source changes: while the delay airs or holds, a switch to

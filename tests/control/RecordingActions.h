@@ -73,6 +73,9 @@ public:
         calls.push_back("previewMediaSeek " + std::to_string(int(seconds)));
     }
     void clearMediaPreview() override { calls.push_back("clearMediaPreview"); }
+    void setMonitorOutputDevice(const std::optional<std::string>& uid) override {
+        calls.push_back("setMonitorOutputDevice " + uid.value_or("default"));
+    }
 
     void setProgramSource(ProgramSource source, const std::optional<TransitionStyle>& transition) override {
         calls.push_back("setProgramSource " + std::to_string(int(source)) + (transition ? " given" : " configured"));

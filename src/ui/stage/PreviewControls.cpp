@@ -284,7 +284,7 @@ PreviewScrubBar::PreviewScrubBar(AppState& state, ScrubHold& scrub, bool compact
     slider_->setAccessibleName("Preview media position");
     solo_ = new SoloButton("the media in Preview", true, [this] { state_.setSoloPreview(!state_.mediaModel.soloPreview()); },
                            row);
-    listenOn_ = std::make_unique<ModelMonitorOutputChooser>(state_);
+    listenOn_ = std::make_unique<ModelMonitorOutputChooser>(state_, state_.settings());
     solo_->setListenOn(AudioMixerView::systemOutputDevices(), listenOn_.get());
     layout->addWidget(play_);
     layout->addWidget(slider_, 1);
