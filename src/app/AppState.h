@@ -829,7 +829,7 @@ public:
     void removeSwitcherInput(const Uuid& id);
     void renameSwitcherInput(const Uuid& id, const std::string& name);
     void updateSwitcherInputConfiguration(const Uuid& id, const CaptureConfiguration& configuration);
-    void setSwitcherAudio(const Uuid& id, const SwitcherAudioSetting& audio);
+    void setSwitcherAudio(const Uuid& id, const SwitcherAudioSetting& audio) override;
     using SwitchingState::switcherInputSetting;
     std::optional<SwitcherInputSetting> switcherInputSetting(const Uuid& id) const {
         return SwitchingState::switcherInputSetting(*settings_, id);

@@ -76,6 +76,7 @@ public:
     void setMonitorOutputDevice(const std::optional<std::string>& uid) override {
         calls.push_back("setMonitorOutputDevice " + uid.value_or("default"));
     }
+    void setSwitcherAudio(const Uuid&, const SwitcherAudioSetting&) override { calls.push_back("setSwitcherAudio"); }
 
     void setProgramSource(ProgramSource source, const std::optional<TransitionStyle>& transition) override {
         calls.push_back("setProgramSource " + std::to_string(int(source)) + (transition ? " given" : " configured"));
