@@ -1,10 +1,10 @@
 #pragma once
 // The pages of an input's audio settings: General (meters, channel, gain, delay, balance and
 // buses), EQ, Compressor and Noise Gate. Every control writes through at once: a copy of the
-// input's setting with the one field changed goes to the operator action `setSwitcherAudio`, and the page
-// shows what comes back when its host hands it the input again (`setInput`). `AudioSettingsPage`
-// shows one of the four for a page choice, so both the mixer's sheet and an input's own settings
-// can embed them.
+// input's setting with the one field changed goes to the operator action `setSwitcherAudio`, and
+// the page shows what comes back when its host hands it the input again (`setInput`).
+// `AudioSettingsPage` shows one of the four for a page choice, so both the mixer's sheet and an
+// input's own settings can embed them.
 #include <array>
 #include <functional>
 #include <vector>
