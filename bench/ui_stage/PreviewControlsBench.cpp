@@ -68,7 +68,7 @@ void BM_PreviewControls_ClocksTick(benchmark::State& bench) {
     chips->addWidget(new PreviewMediaTime(state, state.clocks, scrub, false, &stage));
     column->addLayout(chips);
     column->addWidget(new PreviewScrubBar(state, state, state.mediaModel, state.clocks, scrub,
-                                          std::make_unique<ModelMonitorOutputChooser>(state), false, &stage));
+                                          std::make_unique<ModelMonitorOutputChooser>(state, state.settings()), false, &stage));
     column->addWidget(new SwitcherMediaCueBar(*model, SwitcherMediaCue{mediaInput, "Clip", true, 600, false}, false, &stage));
     stage.resize(640, 160);
     stage.show();
@@ -128,7 +128,7 @@ void BM_PreviewScrubBar_Change(benchmark::State& bench) {
     model->services.set(services);
     ScrubHold scrub;
     PreviewScrubBar bar(*model, *model, model->mediaModel, model->clocks, scrub,
-                        std::make_unique<ModelMonitorOutputChooser>(*model), false);
+                        std::make_unique<ModelMonitorOutputChooser>(*model, model->settings()), false);
     bar.resize(420, bar.sizeHint().height());
     bar.show();
     QApplication::processEvents();

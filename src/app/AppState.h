@@ -837,7 +837,7 @@ public:
     void removeSwitcherInput(const Uuid& id);
     void renameSwitcherInput(const Uuid& id, const std::string& name);
     void updateSwitcherInputConfiguration(const Uuid& id, const CaptureConfiguration& configuration);
-    void setSwitcherAudio(const Uuid& id, const SwitcherAudioSetting& audio);
+    void setSwitcherAudio(const Uuid& id, const SwitcherAudioSetting& audio) override;
     using SwitchingState::switcherInputSetting;
     std::optional<SwitcherInputSetting> switcherInputSetting(const Uuid& id) const {
         return SwitchingState::switcherInputSetting(*settings_, id);
@@ -904,7 +904,7 @@ public:
     bool switcherMediaIsOnPreviewMonitor() const;
     /// Stores the monitor output's device (none: the system default) and tells the engine, even
     /// when the choice did not change.
-    void setMonitorOutputDevice(const std::optional<std::string>& uid);
+    void setMonitorOutputDevice(const std::optional<std::string>& uid) override;
 
     /// The stored SRT input behind an SRT capture device.
     using SwitchingState::srtInput;

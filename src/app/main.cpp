@@ -249,7 +249,8 @@ int main(int argc, char** argv) {
         options.makePane = makePane(state);
         auto* deck = new MainWindow(state, std::move(options));
         StageView& stage = *deck->deck()->stage();
-        attachStageConfidenceEntries(*stage.preview(), *stage.live(), *stage.program(), confidence, state);
+        attachStageConfidenceEntries(*stage.preview(), *stage.live(), *stage.program(), confidence, state.settings(),
+                                     state, state, monitorPictures(state));
         // The deck's single keys: one application-wide filter for this window, gone with it.
         DeckKeyFilter::Hooks keys;
         keys.isOutputWindow = [](const QWidget* window) { return dynamic_cast<const ProgramOutputWindow*>(window); };

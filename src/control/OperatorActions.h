@@ -20,6 +20,7 @@ namespace velmorant {
 
 struct MediaAsset;
 struct ReplayClip;
+struct SwitcherAudioSetting;
 
 class OperatorActions {
 public:
@@ -146,6 +147,12 @@ public:
     virtual void clearMediaPreview() = 0;
     /// Solo of the media cued in Preview on the operator's headphones.
     virtual void setSoloPreview(bool on) = 0;
+    /// Stores the monitor output's device (none: the system default) and tells the engine, even
+    /// when the choice did not change.
+    virtual void setMonitorOutputDevice(const std::optional<std::string>& uid) = 0;
+    /// Replaces the input's audio setting as a whole: stored, mirrored in the switcher's state
+    /// and given to a running switcher; an id stored nowhere changes nothing.
+    virtual void setSwitcherAudio(const Uuid& id, const SwitcherAudioSetting& audio) = 0;
 
     // ---- Program.
     /// The one entry for Program source changes: while the delay airs or holds, a switch to

@@ -75,6 +75,10 @@ public:
     }
     void clearMediaPreview() override { calls.push_back("clearMediaPreview"); }
     void setSoloPreview(bool on) override { calls.push_back(on ? "setSoloPreview(on)" : "setSoloPreview(off)"); }
+    void setMonitorOutputDevice(const std::optional<std::string>& uid) override {
+        calls.push_back("setMonitorOutputDevice " + uid.value_or("default"));
+    }
+    void setSwitcherAudio(const Uuid&, const SwitcherAudioSetting&) override { calls.push_back("setSwitcherAudio"); }
 
     void setProgramSource(ProgramSource source, const std::optional<TransitionStyle>& transition) override {
         calls.push_back("setProgramSource " + std::to_string(int(source)) + (transition ? " given" : " configured"));

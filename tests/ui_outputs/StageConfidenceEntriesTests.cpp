@@ -40,7 +40,8 @@ TEST(StageConfidenceEntries, EachMonitorOffersItsOwnSourceAndTheMenuActs) {
     auto preview = std::make_unique<PreviewMonitor>(*state, false, true);
     LiveMonitor live(*state, false, true);
     ProgramMonitor program(*state, false, std::nullopt, true);
-    attachStageConfidenceEntries(*preview, live, program, monitors, *state);
+    attachStageConfidenceEntries(*preview, live, program, monitors, state->settings(), *state, *state,
+                                 monitorPictures(*state));
 
     EXPECT_EQ(contextMenuTexts(*preview), QStringList{"Show Preview Full Screen On"});
     EXPECT_EQ(contextMenuTexts(live), QStringList{"Show Live Full Screen On"});

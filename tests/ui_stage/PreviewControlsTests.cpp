@@ -126,7 +126,7 @@ TEST(PreviewScrubBar, SeeksOnEveryChangeAndHoldsTheDragForAWhile) {
     test::FakeAppState model;
     ManualHold scrub;
     PreviewScrubBar bar(*model, *model, model->mediaModel, model->clocks, scrub.hold,
-                        std::make_unique<ModelMonitorOutputChooser>(*model), false);
+                        std::make_unique<ModelMonitorOutputChooser>(*model, model->settings()), false);
     MediaPlayerStatus player;
     player.duration = 4;
     model->mediaPreview.set(player);
@@ -172,7 +172,7 @@ TEST(PreviewScrubBar, ShowsShortAndOverrunMediaAndSolosWhatIsCued) {
     test::FakeAppState model;
     ManualHold scrub;
     PreviewScrubBar bar(*model, *model, model->mediaModel, model->clocks, scrub.hold,
-                        std::make_unique<ModelMonitorOutputChooser>(*model), true);
+                        std::make_unique<ModelMonitorOutputChooser>(*model, model->settings()), true);
     MediaPlayerStatus player;
     model->mediaPreview.set(player);
     EXPECT_EQ(bar.slider()->maximum(), 100) << "a length of 0 gives 0 … 0.1 s";

@@ -99,7 +99,7 @@ TEST_F(PreviewScrubEndToEndTest, ADragSeeksThePlayerAndTheSliderReturnsToItsCloc
     auto* timer = new ScrubOneShot;
     ScrubHold hold{std::unique_ptr<OneShotTimer>(timer)};
     PreviewScrubBar bar(*state, *state, state->mediaModel, state->clocks, hold,
-                        std::make_unique<ModelMonitorOutputChooser>(*state), false);
+                        std::make_unique<ModelMonitorOutputChooser>(*state, state->settings()), false);
     bar.resize(420, bar.sizeHint().height());
     bar.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));

@@ -51,7 +51,10 @@ TEST_F(StagePieces, TheArmedTakeBarShowsTheCountdownAndItsButtonsActThroughTheMo
     dark.setColor(QPalette::Window, QColor(30, 30, 30));
     dark.setColor(QPalette::WindowText, Qt::white);
     QApplication::setPalette(dark);
-    ArmedTakeBarView bar(*model);
+    AppState& state = *model;
+    ArmedTakeBarView bar(state, state.streamsModel, state, state.settings(),
+                         {[&state] { return state.programIsOnAir(); },
+                          [&state] { return state.delayFigures().viewerDelaySeconds(); }});
     bar.setController(&controller);
     EXPECT_FALSE(bar.isVisibleTo(nullptr) && !bar.isHidden());
 

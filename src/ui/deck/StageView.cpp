@@ -39,7 +39,10 @@ StageView::StageView(AppState& state, bool placeholderPictures, QWidget* parent)
     live_ = new LiveMonitor(state_, compact, placeholderPictures, this);
     program_ = new ProgramMonitor(state_, compact, bypassSince_, placeholderPictures, this);
     meters_ = new MeterStrip(state_, this);
-    armedTakeBar_ = new ArmedTakeBarView(state_, this);
+    armedTakeBar_ = new ArmedTakeBarView(state_, state_.streamsModel, state_, state_.settings(),
+                                         {[this] { return state_.programIsOnAir(); },
+                                          [this] { return state_.delayFigures().viewerDelaySeconds(); }},
+                                         this);
     armedTakeBar_->setOnMove([this] { placeOverlays(); });
     alertBanners_ = new AlertBanners(state_.alertsModel, state_, state_.delayEditsModel, alertWording(state_), this);
     for (auto& handle : handles_) {

@@ -15,6 +15,7 @@
 #include "ui/kit/SettingsRows.h"
 #include "ui/mixer/AudioSettingsPages.h"
 #include "ui/mixer/model/AudioSettingsRules.h"
+#include "ui/mixer/model/MixerBusReading.h"
 #include "ui/mixer/MixNoteFooter.h"
 
 namespace velmorant {
@@ -80,7 +81,7 @@ InputSettingsView::InputSettingsView(AppState& state, Uuid inputID, Page page, s
     audioFrame_ = new QWidget(this);
     auto* audioLayout = new QVBoxLayout(audioFrame_);
     audioLayout->setContentsMargins(16, 16, 16, 16);
-    audio_ = new AudioSettingsPage(state_, audioFrame_);
+    audio_ = new AudioSettingsPage(state_, MixerBusReading::inputMeters(state_), audioFrame_);
     audioLayout->addWidget(audio_);
     content_->addWidget(audioFrame_, 1);
     layout->addLayout(content_, 1);

@@ -15,6 +15,7 @@
 #include "ui/kit/model/Theme.h"
 #include "ui/mixer/AudioSettingsPages.h"
 #include "ui/mixer/MixNoteFooter.h"
+#include "ui/mixer/model/MixerBusReading.h"
 
 namespace velmorant {
 
@@ -70,7 +71,7 @@ AudioInputSettingsView::AudioInputSettingsView(AppState& state, Uuid inputID, Au
     missing_ = new QLabel("This input is no longer in the switcher.", this);
     followInk(missing_, [](const QWidget* where) { return Theme::secondary(colorSchemeOf(where)); });
     content->addWidget(missing_, 0, Qt::AlignTop | Qt::AlignLeft);
-    pages_ = new AudioSettingsPage(state_, this);
+    pages_ = new AudioSettingsPage(state_, MixerBusReading::inputMeters(state_), this);
     content->addWidget(pages_, 1);
     layout->addLayout(content, 1);
     layout->addWidget(divider(this));

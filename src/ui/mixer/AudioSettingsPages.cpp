@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -17,8 +18,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
-#include "app/SwitcherMeters.h"
+#include "control/OperatorActions.h"
 #include "ui/kit/InkFollower.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/model/Fonts.h"
@@ -109,7 +109,8 @@ QWidget* titledSwitch(const QString& title, ToggleSwitch*& toggle, QWidget* pare
 
 // ---- AudioSettingsPageBase
 
-AudioSettingsPageBase::AudioSettingsPageBase(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {}
+AudioSettingsPageBase::AudioSettingsPageBase(OperatorActions& actions, QWidget* parent)
+    : QWidget(parent), actions_(actions) {}
 
 void AudioSettingsPageBase::setInput(const SwitcherInputState& input) {
     input_ = input;
@@ -122,13 +123,14 @@ void AudioSettingsPageBase::write(const std::function<void(SwitcherAudioSetting&
     // The model hands the new setting back through `switcher`; until the host passes it on, the
     // page edits from what it wrote.
     input_.audio = audio;
-    state_.setSwitcherAudio(input_.id, audio);
+    actions_.setSwitcherAudio(input_.id, audio);
     show(input_);
 }
 
 // ---- GeneralPage
 
-GeneralPage::GeneralPage(AppState& state, QWidget* parent) : AudioSettingsPageBase(state, parent) {
+GeneralPage::GeneralPage(OperatorActions& actions, InputMeterReadings readings, QWidget* parent)
+    : AudioSettingsPageBase(actions, parent), meters_(std::move(readings)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(20);
@@ -213,7 +215,7 @@ QWidget* GeneralPage::meterColumn(const QString& caption, bool pre, MixerMeterVi
     title->setFont(Fonts::caption(QFont::DemiBold));
     layout->addWidget(title, 0, Qt::AlignHCenter);
     meter = new MixerMeterView(
-        [this, pre] { return switcherInputReading(state_, input_.id, pre, meterNow()); }, true,
+        [this, pre] { return meters_.level(input_.id, pre); }, true,
         (caption + " level").toStdString(), column);
     meter->setFixedSize(22, 240);
     layout->addWidget(meter, 0, Qt::AlignHCenter);
@@ -252,7 +254,7 @@ void GeneralPage::show(const SwitcherInputState& input) {
 
 // ---- EQPage
 
-EQPage::EQPage(AppState& state, QWidget* parent) : AudioSettingsPageBase(state, parent) {
+EQPage::EQPage(OperatorActions& actions, QWidget* parent) : AudioSettingsPageBase(actions, parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
@@ -319,7 +321,8 @@ void EQPage::show(const SwitcherInputState& input) {
 
 // ---- CompressorPage
 
-CompressorPage::CompressorPage(AppState& state, QWidget* parent) : AudioSettingsPageBase(state, parent) {
+CompressorPage::CompressorPage(OperatorActions& actions, InputMeterReadings readings, QWidget* parent)
+    : AudioSettingsPageBase(actions, parent), meters_(std::move(readings)) {
     setMaximumWidth(520);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -357,7 +360,7 @@ CompressorPage::CompressorPage(AppState& state, QWidget* parent) : AudioSettings
 
 void CompressorPage::updateGainReduction() {
     setText(reduction_, AudioSettingsTexts::gainReductionText(input_.audio.compressor.ratio,
-                                                              switcherInputGainReduction(state_, input_.id)));
+                                                              meters_.gainReduction(input_.id)));
 }
 
 bool CompressorPage::gainReductionRunning() const { return reductionTimer_->isActive(); }
@@ -384,7 +387,7 @@ void CompressorPage::show(const SwitcherInputState& input) {
 
 // ---- GatePage
 
-GatePage::GatePage(AppState& state, QWidget* parent) : AudioSettingsPageBase(state, parent) {
+GatePage::GatePage(OperatorActions& actions, QWidget* parent) : AudioSettingsPageBase(actions, parent) {
     setMaximumWidth(520);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -421,14 +424,15 @@ void GatePage::show(const SwitcherInputState& input) {
 
 // ---- AudioSettingsPage
 
-AudioSettingsPage::AudioSettingsPage(AppState& state, QWidget* parent) : QWidget(parent) {
+AudioSettingsPage::AudioSettingsPage(OperatorActions& actions, const InputMeterReadings& meters, QWidget* parent)
+    : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     stack_ = new QStackedWidget(this);
-    general_ = new GeneralPage(state, stack_);
-    eq_ = new EQPage(state, stack_);
-    compressor_ = new CompressorPage(state, stack_);
-    gate_ = new GatePage(state, stack_);
+    general_ = new GeneralPage(actions, meters, stack_);
+    eq_ = new EQPage(actions, stack_);
+    compressor_ = new CompressorPage(actions, meters, stack_);
+    gate_ = new GatePage(actions, stack_);
     for (QWidget* page : std::initializer_list<QWidget*>{general_, eq_, compressor_, gate_}) stack_->addWidget(page);
     layout->addWidget(stack_);
 }

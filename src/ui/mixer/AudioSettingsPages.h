@@ -1,10 +1,10 @@
 #pragma once
 // The pages of an input's audio settings: General (meters, channel, gain, delay, balance and
 // buses), EQ, Compressor and Noise Gate. Every control writes through at once: a copy of the
-// input's setting with the one field changed goes to `AppState::setSwitcherAudio`, and the page
-// shows what comes back when its host hands it the input again (`setInput`). `AudioSettingsPage`
-// shows one of the four for a page choice, so both the mixer's sheet and an input's own settings
-// can embed them.
+// input's setting with the one field changed goes to the operator action `setSwitcherAudio`, and
+// the page shows what comes back when its host hands it the input again (`setInput`).
+// `AudioSettingsPage` shows one of the four for a page choice, so both the mixer's sheet and an
+// input's own settings can embed them.
 #include <array>
 #include <functional>
 #include <vector>
@@ -13,6 +13,7 @@
 
 #include "program/SwitcherState.h"
 #include "ui/mixer/model/AudioSettingsRules.h"
+#include "ui/mixer/model/InputMeterReadings.h"
 
 class QComboBox;
 class QLabel;
@@ -23,16 +24,16 @@ class QTimer;
 
 namespace velmorant {
 
-class AppState;
 class MixerMeterView;
 class MixerSquareButton;
+class OperatorActions;
 class ToggleSwitch;
 class VerticalSlider;
 
 /// The common part of the pages: the edited input and the write-through.
 class AudioSettingsPageBase : public QWidget {
 public:
-    AudioSettingsPageBase(AppState& state, QWidget* parent);
+    AudioSettingsPageBase(OperatorActions& actions, QWidget* parent);
     /// Shows `input`'s values; a control the operator is holding keeps its place.
     void setInput(const SwitcherInputState& input);
     const SwitcherInputState& input() const { return input_; }
@@ -42,13 +43,14 @@ protected:
     void write(const std::function<void(SwitcherAudioSetting&)>& change);
     virtual void show(const SwitcherInputState& input) = 0;
 
-    AppState& state_;
+    OperatorActions& actions_;
     SwitcherInputState input_;
 };
 
 class GeneralPage : public AudioSettingsPageBase {
 public:
-    GeneralPage(AppState& state, QWidget* parent = nullptr);
+    /// The meters show `readings.level` of the edited input.
+    GeneralPage(OperatorActions& actions, InputMeterReadings readings, QWidget* parent = nullptr);
 
     MixerMeterView* preMeter() const { return pre_; }
     MixerMeterView* postMeter() const { return post_; }
@@ -69,6 +71,7 @@ protected:
 private:
     QWidget* meterColumn(const QString& caption, bool pre, MixerMeterView*& meter);
 
+    InputMeterReadings meters_;
     MixerMeterView* pre_ = nullptr;
     MixerMeterView* post_ = nullptr;
     QComboBox* channel_ = nullptr;
@@ -83,7 +86,7 @@ private:
 
 class EQPage : public AudioSettingsPageBase {
 public:
-    EQPage(AppState& state, QWidget* parent = nullptr);
+    explicit EQPage(OperatorActions& actions, QWidget* parent = nullptr);
 
     ToggleSwitch* onSwitch() const { return on_; }
     QWidget* flatButton() const { return flat_; }
@@ -108,7 +111,8 @@ private:
 
 class CompressorPage : public AudioSettingsPageBase {
 public:
-    CompressorPage(AppState& state, QWidget* parent = nullptr);
+    /// The gain reduction line shows `readings.gainReduction` of the edited input.
+    CompressorPage(OperatorActions& actions, InputMeterReadings readings, QWidget* parent = nullptr);
 
     QSlider* ratioSlider() const { return ratio_; }
     QLabel* ratioText() const { return ratioText_; }
@@ -125,6 +129,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    InputMeterReadings meters_;
     QSlider* ratio_ = nullptr;
     QLabel* ratioText_ = nullptr;
     QSlider* threshold_ = nullptr;
@@ -135,7 +140,7 @@ private:
 
 class GatePage : public AudioSettingsPageBase {
 public:
-    GatePage(AppState& state, QWidget* parent = nullptr);
+    explicit GatePage(OperatorActions& actions, QWidget* parent = nullptr);
 
     ToggleSwitch* onSwitch() const { return on_; }
     QWidget* thresholdRow() const { return row_; }
@@ -152,10 +157,10 @@ private:
     QLabel* thresholdText_ = nullptr;
 };
 
-/// One of the four pages for the given input.
+/// One of the four pages for the given input: edits go to `actions`, the meters read `meters`.
 class AudioSettingsPage : public QWidget {
 public:
-    AudioSettingsPage(AppState& state, QWidget* parent = nullptr);
+    AudioSettingsPage(OperatorActions& actions, const InputMeterReadings& meters, QWidget* parent = nullptr);
     void setInput(const SwitcherInputState& input);
     void setPage(AudioInputSettingsPage page);
     AudioInputSettingsPage page() const { return page_; }

@@ -224,7 +224,7 @@ void MixerBusStrip::paintEvent(QPaintEvent*) { paintStripBackground(*this); }
 MixerMonitorStrip::MixerMonitorStrip(AppState& state, bool compact, std::shared_ptr<const AudioDevices> devices,
                                      QWidget* parent)
     : QWidget(parent), state_(state), compact_(compact), devices_(std::move(devices)),
-      chooser_(std::make_unique<ModelMonitorOutputChooser>(state)) {
+      chooser_(std::make_unique<ModelMonitorOutputChooser>(state, state.settings())) {
     installMixerAccessibility();
     setAccessibleName("Headphones, monitor only");
     setToolTip("Monitor only: what you hear on this computer. Viewers and the recording never hear it.");

@@ -1,16 +1,16 @@
 #include "ui/mixer/ModelMonitorOutputChooser.h"
 
-#include "app/AppState.h"
+#include "control/OperatorActions.h"
 #include "settings/AppSettings.h"
 
 namespace velmorant {
 
 std::optional<std::string> ModelMonitorOutputChooser::monitorOutputDeviceUID() const {
-    return state_.settings().monitorOutputDeviceUID();
+    return settings_.monitorOutputDeviceUID();
 }
 
 void ModelMonitorOutputChooser::setMonitorOutputDevice(const std::optional<std::string>& uid) {
-    state_.setMonitorOutputDevice(uid);
+    actions_.setMonitorOutputDevice(uid);
 }
 
 }  // namespace velmorant

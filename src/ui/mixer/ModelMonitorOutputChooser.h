@@ -1,20 +1,24 @@
 #pragma once
 // The headphone output choice as the application model keeps it, for the menus that choose
-// where the operator listens (the headphones strip, a Solo button's right click).
+// where the operator listens (the headphones strip, a Solo button's right click): read from the
+// settings, chosen through the operator actions.
 #include "audio/MonitorOutputChooser.h"
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
+class OperatorActions;
 
 class ModelMonitorOutputChooser final : public MonitorOutputChooser {
 public:
-    explicit ModelMonitorOutputChooser(AppState& state) : state_(state) {}
+    ModelMonitorOutputChooser(OperatorActions& actions, const AppSettings& settings)
+        : actions_(actions), settings_(settings) {}
     std::optional<std::string> monitorOutputDeviceUID() const override;
     void setMonitorOutputDevice(const std::optional<std::string>& uid) override;
 
 private:
-    AppState& state_;
+    OperatorActions& actions_;
+    const AppSettings& settings_;
 };
 
 }  // namespace velmorant

@@ -3,7 +3,6 @@
 #include <QMenu>
 #include <QPointer>
 
-#include "app/AppState.h"
 #include "ui/outputs/ConfidenceMenu.h"
 #include "ui/outputs/ConfidenceMonitors.h"
 #include "ui/stage/LiveMonitor.h"
@@ -13,10 +12,12 @@
 namespace velmorant {
 
 void attachStageConfidenceEntries(PreviewMonitor& preview, LiveMonitor& live, ProgramMonitor& program,
-                                  ConfidenceMonitors& monitors, AppState& state) {
-    const auto entries = [&monitors, &state](ConfidenceSource source) {
-        return [&monitors, &state, source](QMenu& menu) {
-            ConfidenceMenu::addTo(menu, source, monitors, state.settings(), state, state, monitorPictures(state));
+                                  ConfidenceMonitors& monitors, const AppSettings& settings,
+                                  const ProgramState& programState, SwitchingState& switching,
+                                  MonitorPictures pictures) {
+    const auto entries = [&monitors, &settings, &programState, &switching, &pictures](ConfidenceSource source) {
+        return [&monitors, &settings, &programState, &switching, pictures, source](QMenu& menu) {
+            ConfidenceMenu::addTo(menu, source, monitors, settings, programState, switching, pictures);
         };
     };
     preview.setContextMenuEntries(entries(ConfidenceSource::preview));

@@ -116,7 +116,7 @@ SwitcherMediaCueBar::SwitcherMediaCueBar(AppState& state, SwitcherMediaCue cue, 
         state_.setMediaInputAutoPlay(cue_.inputID, !shown_.autoPlay.isOn);
     }, row);
     solo_ = new SoloButton(cue_.name, true, [this] { state_.toggleSolo(cue_.inputID); }, row);
-    listenOn_ = std::make_unique<ModelMonitorOutputChooser>(state_);
+    listenOn_ = std::make_unique<ModelMonitorOutputChooser>(state_, state_.settings());
     solo_->setListenOn(AudioMixerView::systemOutputDevices(), listenOn_.get());
     layout->addWidget(play_);
     layout->addWidget(back_);

@@ -265,7 +265,7 @@ QWidget* PreviewMonitor::buildOverlay() {
     column->addLayout(top);
     column->addStretch();
     column->addWidget(new PreviewScrubBar(state_, state_, state_.mediaModel, state_.clocks, *scrub_,
-                                          std::make_unique<ModelMonitorOutputChooser>(state_), compact_, overlay));
+                                          std::make_unique<ModelMonitorOutputChooser>(state_, state_.settings()), compact_, overlay));
     column->addWidget(
         new SwitcherMediaCueBar(state_, extras_.switcherMediaCue.value_or(SwitcherMediaCue{}), compact_, overlay));
     auto* row = new QHBoxLayout;

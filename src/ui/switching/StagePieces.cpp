@@ -1,6 +1,7 @@
 #include "ui/switching/StagePieces.h"
 
 #include <cmath>
+#include <utility>
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -10,12 +11,14 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-#include "app/AppState.h"
+#include "app/ProgramState.h"
 #include "app/ReplayActionsModel.h"
 #include "app/ReplayState.h"
+#include "app/StreamsModel.h"
 #include "app/SwitchingActions.h"
 #include "app/SwitchingState.h"
 #include "control/ArmedTakeController.h"
+#include "control/OperatorActions.h"
 #include "ui/kit/model/AccessibilitySettings.h"
 #include "ui/kit/CountdownBar.h"
 #include "settings/AppSettings.h"
@@ -30,7 +33,9 @@ namespace velmorant {
 
 // ---- The armed take bar
 
-ArmedTakeBarView::ArmedTakeBarView(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+ArmedTakeBarView::ArmedTakeBarView(OperatorActions& actions, StreamsModel& streams, ProgramState& program,
+                                   AppSettings& settings, Viewers viewers, QWidget* parent)
+    : QWidget(parent), actions_(actions), streams_(streams), settings_(settings), viewers_(std::move(viewers)) {
     // Always the light appearance: black text on the caution colour.
     QPalette light = palette();
     for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
@@ -111,16 +116,16 @@ ArmedTakeBarView::ArmedTakeBarView(AppState& state, QWidget* parent) : QWidget(p
 
     connect(cancel_, &QPushButton::clicked, this, [this] {
         if (ArmedTakeController* armed = controller()) return armed->cancel();
-        state_.streamsModel.pendingProgramSource.set(std::nullopt);
+        streams_.pendingProgramSource.set(std::nullopt);
     });
-    connect(take_, &QPushButton::clicked, this, [this] { state_.confirmPendingProgramSource(); });
+    connect(take_, &QPushButton::clicked, this, [this] { actions_.confirmPendingProgramSource(); });
     tick_.setInterval(250);
     connect(&tick_, &QTimer::timeout, this, [this] { refresh(); });
     const auto later = [this](const auto&) { refresh(); };
-    connections_.push_back(state_.streamsModel.pendingProgramSource.connect(later));
-    connections_.push_back(state_.program.connect(later));
-    connections_.push_back(state_.programDelay.connect(later));
-    connections_.push_back(state_.settings().programDelaySeconds.connect(later));
+    connections_.push_back(streams_.pendingProgramSource.connect(later));
+    connections_.push_back(program.program.connect(later));
+    connections_.push_back(program.programDelay.connect(later));
+    connections_.push_back(settings_.programDelaySeconds.connect(later));
     refresh();
 }
 
@@ -129,7 +134,7 @@ ArmedTakeController* ArmedTakeBarView::controller() const {
 }
 
 void ArmedTakeBarView::refresh() {
-    const std::optional<ProgramSource> pending = state_.streamsModel.pendingProgramSource();
+    const std::optional<ProgramSource> pending = streams_.pendingProgramSource();
     if (!pending) {
         tick_.stop();
         progress_->stop();
@@ -145,9 +150,9 @@ void ArmedTakeBarView::refresh() {
         take_->setToolTip(QString::fromStdString(ArmedTakeTexts::takeHelp(*pending)));
     }
     detail_->setText(QString::fromStdString(
-        ArmedTakeTexts::detail(state_.programIsOnAir(), state_.delayFigures().viewerDelaySeconds())));
+        ArmedTakeTexts::detail(viewers_.programIsOnAir(), viewers_.viewerDelaySeconds())));
     setAccessibleName(QString::fromStdString(
-        ArmedTakeTexts::accessibilityLabel(*pending, state_.settings().programDelaySeconds())));
+        ArmedTakeTexts::accessibilityLabel(*pending, settings_.programDelaySeconds())));
     const ArmedTakeController* armed = controller();
     const double left = armed && armed->armed() == pending ? armed->secondsLeft() : ArmedTakeController::autoCancelSeconds;
     progress_->runDown(left / ArmedTakeController::autoCancelSeconds, left);

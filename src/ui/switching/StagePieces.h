@@ -22,11 +22,13 @@ class QVariantAnimation;
 namespace velmorant {
 
 class AppSettings;
-class AppState;
 class ArmedTakeController;
 class CountdownBar;
 class OpacityFade;
+class OperatorActions;
 class ReplayActionsModel;
+class StreamsModel;
+struct ProgramState;
 struct ReplayState;
 struct SwitcherInputState;
 struct SwitchingState;
@@ -41,7 +43,16 @@ public:
     static constexpr int maximumBarWidth = 620;
     static constexpr double motionSeconds = 0.15;
 
-    explicit ArmedTakeBarView(AppState& state, QWidget* parent = nullptr);
+    /// What the detail line reads of the whole model, asked on each refresh.
+    struct Viewers {
+        std::function<bool()> programIsOnAir;
+        std::function<double()> viewerDelaySeconds;
+    };
+
+    /// The bar shows `streams`' pending source, Take confirms it through `actions`; it follows
+    /// `program`'s status and delay and the configured delay of `settings`.
+    ArmedTakeBarView(OperatorActions& actions, StreamsModel& streams, ProgramState& program, AppSettings& settings,
+                     Viewers viewers, QWidget* parent = nullptr);
 
     /// The controller whose countdown shows (the process's current one unless set).
     void setController(ArmedTakeController* controller) { controller_ = controller; }
@@ -69,7 +80,10 @@ private:
     ArmedTakeController* controller() const;
     void setArrived(bool arrived);
 
-    AppState& state_;
+    OperatorActions& actions_;
+    StreamsModel& streams_;
+    AppSettings& settings_;
+    Viewers viewers_;
     ArmedTakeController* controller_ = nullptr;
     std::optional<ProgramSource> shown_;
     QLabel* headline_;

@@ -17,4 +17,9 @@ StereoMeter::Reading MixerBusReading::reading(AudioBus bus, const AppState& stat
     return switcherBusReading(state, bus, meterNow());
 }
 
+InputMeterReadings MixerBusReading::inputMeters(const AppState& state) {
+    return {[&state](const Uuid& id, bool pre) { return switcherInputReading(state, id, pre, meterNow()); },
+            [&state](const Uuid& id) { return switcherInputGainReduction(state, id); }};
+}
+
 }  // namespace velmorant

@@ -3,6 +3,7 @@
 // meter redraw.
 #include "audio/AudioBus.h"
 #include "audio/StereoMeter.h"
+#include "ui/mixer/model/InputMeterReadings.h"
 
 namespace velmorant {
 
@@ -14,6 +15,8 @@ struct MixerBusReading {
     static StereoMeter::Reading reading(AudioBus bus, const AppState& state);
     /// Program's level from its level store.
     static StereoMeter::Reading programReading(const AppState& state);
+    /// The inputs' meters of the running switcher, read through `state` (which must outlive them).
+    static InputMeterReadings inputMeters(const AppState& state);
 };
 
 }  // namespace velmorant
