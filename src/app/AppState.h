@@ -243,11 +243,11 @@ public:
     /// empty is this computer's yt-dlp, the model's executor and the Qt event loop's timers.
     YouTubeModel::Environment youTubeEnvironment;
     /// Searches for the tool and a JavaScript runtime again, off the main thread.
-    void refreshYouTubeSupport();
+    void refreshYouTubeSupport() override;
     /// Installs the application's own copy; nothing while an install or update runs.
-    void installYouTubeSupport();
+    void installYouTubeSupport() override;
     /// Updates the application's own copy; another copy, or none, is only explained.
-    void updateYouTubeSupport();
+    void updateYouTubeSupport() override;
     /// Why the switcher cannot take one more input; none while it can.
     std::optional<std::string> youTubeInputRefusal();
     /// Replaces any import with one of `link` (trimmed, given a scheme), into the Media folder

@@ -212,6 +212,11 @@ public:
     /// False without a library.
     virtual bool removePlaylist(const Uuid& playlistID) = 0;
     virtual void updateMediaAsset(const MediaAsset& asset) = 0;
+    /// Looks for yt-dlp and a JavaScript runtime again; installs or updates the application's
+    /// own copy (nothing while one runs; another copy, or none, is only explained).
+    virtual void refreshYouTubeSupport() = 0;
+    virtual void installYouTubeSupport() = 0;
+    virtual void updateYouTubeSupport() = 0;
 
     // ---- Recording, the show project and the log.
     /// Starts recording input 1, or the switcher without it, or opens the input picker.

@@ -179,6 +179,9 @@ public:
         return false;
     }
     void updateMediaAsset(const MediaAsset&) override { calls.push_back("updateMediaAsset"); }
+    void refreshYouTubeSupport() override { calls.push_back("refreshYouTubeSupport"); }
+    void installYouTubeSupport() override { calls.push_back("installYouTubeSupport"); }
+    void updateYouTubeSupport() override { calls.push_back("updateYouTubeSupport"); }
     void toggleOutputWindow() override { calls.push_back("toggleOutputWindow"); }
     void toggleOverlay(int number) override { calls.push_back("toggleOverlay " + std::to_string(number)); }
     void audioMixerChanged() override { calls.push_back("audioMixerChanged"); }

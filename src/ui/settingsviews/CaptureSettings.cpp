@@ -145,7 +145,7 @@ CaptureSettings::CaptureSettings(AppState& state, SettingsPageEnvironment enviro
                                               [&s](const double& v) { s.overlayFadeSeconds.set(v); });
     switcher->addRow(QStringLiteral("Overlay fade"), overlayFade_);
 
-    youTube_ = new YouTubeSupportSection(state_, environment_.after);
+    youTube_ = new YouTubeSupportSection(state_, state_.youTubeSupport, environment_.after);
     form->addSection(youTube_);
 
     SettingsGroup* test = form->addSection(QStringLiteral("Test Source"),
