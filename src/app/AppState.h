@@ -297,17 +297,17 @@ public:
     std::optional<StreamPreset> selectedPreset() const { return StreamingState::selectedPreset(*settings_); }
     /// Adds the preset, or replaces the one with its id; writes the preset file; the first saved
     /// preset becomes the selection when there is none.
-    void savePreset(const StreamPreset& preset);
+    void savePreset(const StreamPreset& preset) override;
     /// Deletes the preset with `id`, and its stored key unless another preset shares it; the
     /// selection moves to the first preset when it was this one. The last preset stays.
-    void deletePreset(const Uuid& id);
+    void deletePreset(const Uuid& id) override;
     /// Stores `key` (trimmed) as the preset's key, or removes the stored key when nothing is
     /// left; a store that refuses raises "Could not save the stream key".
-    void setStreamKey(const std::string& key, const StreamPreset& preset);
+    void setStreamKey(const std::string& key, const StreamPreset& preset) override;
     /// Adds the preset to the extra destinations (at the end) or takes it out.
     void setAlsoStream(const Uuid& id, bool on);
     /// Tests the selected preset with its key; the result lands in `streamsModel`.
-    void testStreamConnection();
+    void testStreamConnection() override;
     /// Go Live: the sheet when the stream is set up and something records (or media plays).
     void goLiveRequested() override;
     /// The sheet's confirmation: starts the stream of the selected preset.

@@ -20,6 +20,7 @@ namespace velmorant {
 
 struct MediaAsset;
 struct ReplayClip;
+struct StreamPreset;
 
 class OperatorActions {
 public:
@@ -184,6 +185,12 @@ public:
     /// Starts or stops streaming Program to the extra destination of preset `id`.
     virtual void startExtraStream(const Uuid& id) = 0;
     virtual void stopExtraStream(const Uuid& id) = 0;
+    /// The stream presets and their keys: a preset saved (added, or replacing the one with its
+    /// id) or deleted, its key stored or removed, and the selected one's connection tested.
+    virtual void savePreset(const StreamPreset& preset) = 0;
+    virtual void deletePreset(const Uuid& id) = 0;
+    virtual void setStreamKey(const std::string& key, const StreamPreset& preset) = 0;
+    virtual void testStreamConnection() = 0;
 
     // ---- Media on Program and in the media workspace.
     /// Puts the holding media on Program (the Holding playlist's first playable item, else the

@@ -130,6 +130,10 @@ public:
     void streamConfigurationChanged() override { calls.push_back("streamConfigurationChanged"); }
     void startExtraStream(const Uuid&) override { calls.push_back("startExtraStream"); }
     void stopExtraStream(const Uuid&) override { calls.push_back("stopExtraStream"); }
+    void savePreset(const StreamPreset&) override { calls.push_back("savePreset"); }
+    void deletePreset(const Uuid&) override { calls.push_back("deletePreset"); }
+    void setStreamKey(const std::string& key, const StreamPreset&) override { calls.push_back("setStreamKey " + key); }
+    void testStreamConnection() override { calls.push_back("testStreamConnection"); }
 
     void exportDiagnosticsLog() override { calls.push_back("exportDiagnosticsLog"); }
     void newProjectCommand() override { calls.push_back("newProjectCommand"); }
