@@ -75,7 +75,7 @@ void CaptureSettings::setInputsStartInPreview(AppState& state, bool on) {
 }
 
 CaptureSettings::CaptureSettings(AppState& state, SettingsPageEnvironment environment, QWidget* parent)
-    : QWidget(parent), state_(state), environment_(SettingsPageEnvironment::completed(std::move(environment), state)) {
+    : QWidget(parent), state_(state), environment_(SettingsPageEnvironment::completed(std::move(environment), state.mockProvider)) {
     driver_ = environment_.deckLinkDriver();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
