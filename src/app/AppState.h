@@ -250,11 +250,11 @@ public:
     /// empty is this computer's yt-dlp, the model's executor and the Qt event loop's timers.
     YouTubeModel::Environment youTubeEnvironment;
     /// Searches for the tool and a JavaScript runtime again, off the main thread.
-    void refreshYouTubeSupport();
+    void refreshYouTubeSupport() override;
     /// Installs the application's own copy; nothing while an install or update runs.
-    void installYouTubeSupport();
+    void installYouTubeSupport() override;
     /// Updates the application's own copy; another copy, or none, is only explained.
-    void updateYouTubeSupport();
+    void updateYouTubeSupport() override;
     /// Why the switcher cannot take one more input; none while it can.
     std::optional<std::string> youTubeInputRefusal();
     /// Replaces any import with one of `link` (trimmed, given a scheme), into the Media folder
@@ -304,17 +304,17 @@ public:
     std::optional<StreamPreset> selectedPreset() const override { return StreamingState::selectedPreset(*settings_); }
     /// Adds the preset, or replaces the one with its id; writes the preset file; the first saved
     /// preset becomes the selection when there is none.
-    void savePreset(const StreamPreset& preset);
+    void savePreset(const StreamPreset& preset) override;
     /// Deletes the preset with `id`, and its stored key unless another preset shares it; the
     /// selection moves to the first preset when it was this one. The last preset stays.
-    void deletePreset(const Uuid& id);
+    void deletePreset(const Uuid& id) override;
     /// Stores `key` (trimmed) as the preset's key, or removes the stored key when nothing is
     /// left; a store that refuses raises "Could not save the stream key".
-    void setStreamKey(const std::string& key, const StreamPreset& preset);
+    void setStreamKey(const std::string& key, const StreamPreset& preset) override;
     /// Adds the preset to the extra destinations (at the end) or takes it out.
     void setAlsoStream(const Uuid& id, bool on);
     /// Tests the selected preset with its key; the result lands in `streamsModel`.
-    void testStreamConnection();
+    void testStreamConnection() override;
     /// Go Live: the sheet when the stream is set up and something records (or media plays).
     void goLiveRequested() override;
     /// The sheet's confirmation: starts the stream of the selected preset.

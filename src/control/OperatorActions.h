@@ -21,6 +21,7 @@ namespace velmorant {
 struct MediaAsset;
 struct ReplayClip;
 struct SwitcherAudioSetting;
+struct StreamPreset;
 
 class OperatorActions {
 public:
@@ -202,6 +203,12 @@ public:
     /// Starts or stops streaming Program to the extra destination of preset `id`.
     virtual void startExtraStream(const Uuid& id) = 0;
     virtual void stopExtraStream(const Uuid& id) = 0;
+    /// The stream presets and their keys: a preset saved (added, or replacing the one with its
+    /// id) or deleted, its key stored or removed, and the selected one's connection tested.
+    virtual void savePreset(const StreamPreset& preset) = 0;
+    virtual void deletePreset(const Uuid& id) = 0;
+    virtual void setStreamKey(const std::string& key, const StreamPreset& preset) = 0;
+    virtual void testStreamConnection() = 0;
 
     // ---- Media on Program and in the media workspace.
     /// Puts the holding media on Program (the Holding playlist's first playable item, else the
@@ -230,6 +237,11 @@ public:
     /// False without a library.
     virtual bool removePlaylist(const Uuid& playlistID) = 0;
     virtual void updateMediaAsset(const MediaAsset& asset) = 0;
+    /// Looks for yt-dlp and a JavaScript runtime again; installs or updates the application's
+    /// own copy (nothing while one runs; another copy, or none, is only explained).
+    virtual void refreshYouTubeSupport() = 0;
+    virtual void installYouTubeSupport() = 0;
+    virtual void updateYouTubeSupport() = 0;
 
     // ---- Recording, the show project and the log.
     /// Starts recording input 1, or the switcher without it, or opens the input picker.

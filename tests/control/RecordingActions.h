@@ -138,6 +138,10 @@ public:
     void streamConfigurationChanged() override { calls.push_back("streamConfigurationChanged"); }
     void startExtraStream(const Uuid&) override { calls.push_back("startExtraStream"); }
     void stopExtraStream(const Uuid&) override { calls.push_back("stopExtraStream"); }
+    void savePreset(const StreamPreset&) override { calls.push_back("savePreset"); }
+    void deletePreset(const Uuid&) override { calls.push_back("deletePreset"); }
+    void setStreamKey(const std::string& key, const StreamPreset&) override { calls.push_back("setStreamKey " + key); }
+    void testStreamConnection() override { calls.push_back("testStreamConnection"); }
 
     void exportDiagnosticsLog() override { calls.push_back("exportDiagnosticsLog"); }
     void newProjectCommand() override { calls.push_back("newProjectCommand"); }
@@ -187,6 +191,9 @@ public:
         return false;
     }
     void updateMediaAsset(const MediaAsset&) override { calls.push_back("updateMediaAsset"); }
+    void refreshYouTubeSupport() override { calls.push_back("refreshYouTubeSupport"); }
+    void installYouTubeSupport() override { calls.push_back("installYouTubeSupport"); }
+    void updateYouTubeSupport() override { calls.push_back("updateYouTubeSupport"); }
     void toggleOutputWindow() override { calls.push_back("toggleOutputWindow"); }
     void toggleOverlay(int number) override { calls.push_back("toggleOverlay " + std::to_string(number)); }
     void audioMixerChanged() override { calls.push_back("audioMixerChanged"); }

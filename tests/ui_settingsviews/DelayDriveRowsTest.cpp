@@ -1,6 +1,10 @@
 // The delay drive rows: they follow the model's estimate and the recording state, the button
 // sends the settings window to Recording through the store, and a tick that changes nothing
 // shown redraws nothing.
+#include <functional>
+#include <memory>
+#include <utility>
+
 #include <gtest/gtest.h>
 #include <QLabel>
 #include <QPushButton>
@@ -9,6 +13,7 @@
 #include "ViewTestSupport.h"
 #include "settings/DefaultsKeyChanges.h"
 #include "ui/kit/SettingsRows.h"
+#include "ui/delay/DelayModelWatch.h"
 #include "ui/settingsviews/DelayDriveRows.h"
 #include "ui/settingsviews/model/SettingsSection.h"
 #include "ui/settingsviews/SettingsView.h"
@@ -21,12 +26,19 @@ namespace {
 using test::chooseAnother;
 using test::stopFirst;
 
+/// The rows over the whole model, estimating for `delay`.
+DelayDriveRows* rowsOver(AppState& model, std::function<double()> delay) {
+    return new DelayDriveRows(model.settings(), model, delayModelWatch(model),
+                              [&model](double seconds) { return model.delayDiskEstimate(seconds); }, std::move(delay));
+}
+
 TEST(DelayDriveRowsTest, RowsFollowTheModelAndTheButtonSendsTheWindowToRecording) {
     test::FakeAppState state;
     AppSettings& s = state->settings();
     s.programDelayEnabled.set(false);
     // A fresh model knows no free space: the delay does not fit.
-    DelayDriveRows rows(*state, [&] { return s.programDelaySeconds(); });
+    const std::unique_ptr<DelayDriveRows> owned(rowsOver(*state, [&] { return s.programDelaySeconds(); }));
+    DelayDriveRows& rows = *owned;
     EXPECT_EQ(rows.summary()->text().toStdString(), state->delayDiskEstimate(s.programDelaySeconds()).summary);
     EXPECT_FALSE(rows.cautionRow()->isVisibleTo(&rows)) << "the delay is off";
 
@@ -59,7 +71,7 @@ TEST(DelayDriveRowsTest, InsideTheWindowTheButtonSwitchesToTheRecordingPage) {
     test::FakeAppState state;
     state->settings().programDelayEnabled.set(true);
     SettingsView::setPage(SettingsSection::programDelay, [](AppState& model, const SettingsPageEnvironment&) {
-        return new DelayDriveRows(model, [&model] { return model.settings().programDelaySeconds(); });
+        return rowsOver(model, [&model] { return model.settings().programDelaySeconds(); });
     });
     SettingsView::select(*state, SettingsSection::programDelay);
     SettingsPageEnvironment environment;
@@ -77,7 +89,8 @@ TEST(DelayDriveRowsTest, InsideTheWindowTheButtonSwitchesToTheRecordingPage) {
 TEST(DelayDriveRowsTest, ATickThatChangesNothingShownRedrawsNothing) {
     test::FakeAppState state;
     state->settings().programDelayEnabled.set(true);
-    DelayDriveRows rows(*state, [&] { return state->settings().programDelaySeconds(); });
+    const std::unique_ptr<DelayDriveRows> owned(rowsOver(*state, [&] { return state->settings().programDelaySeconds(); }));
+    DelayDriveRows& rows = *owned;
     const int applied = rows.applied();
     for (int tick = 0; tick < 20; ++tick) {
         EngineStatus status = state->engine();

@@ -43,7 +43,7 @@ struct ManualTimers {
 TEST(YouTubeSupportSectionTest, TheSectionShowsEachCopysActions) {
     test::FakeAppState state;
     ManualTimers timers;
-    Section section(*state, timers.after());
+    Section section(*state, state->youTubeSupport, timers.after());
     YouTubeSupportStatus status;
     status.hasChecked = true;
     state->youTubeSupport.set(status);
@@ -77,7 +77,7 @@ TEST(YouTubeSupportSectionTest, TheSectionShowsEachCopysActions) {
 TEST(YouTubeSupportSectionTest, BusyShowsTheProgressSpokenAndDisablesEveryAction) {
     test::FakeAppState state;
     ManualTimers timers;
-    Section section(*state, timers.after());
+    Section section(*state, state->youTubeSupport, timers.after());
     YouTubeSupportStatus status;
     status.hasChecked = true;
     status.isBusy = true;
@@ -111,7 +111,7 @@ TEST(YouTubeSupportSectionTest, BusyShowsTheProgressSpokenAndDisablesEveryAction
 TEST(YouTubeSupportSectionTest, OnlyTheLastCopyButtonPressedReadsCopiedUntilItsTimeIsUp) {
     test::FakeAppState state;
     ManualTimers timers;
-    Section section(*state, timers.after());
+    Section section(*state, state->youTubeSupport, timers.after());
     QPushButton* a = section.copyButton(Section::installCommand);
     QPushButton* b = section.copyButton(Section::upgradeCommand);
     a->click();
@@ -171,7 +171,7 @@ TEST(YouTubeSupportSectionTest, AVisitDuringAnInstallLooksForNothingAndShowsItsP
         return state->youTubeSupport().progress == 0.456;
     }));
     {
-        Section section(*state, timers.after());
+        Section section(*state, state->youTubeSupport, timers.after());
         section.show();
         EXPECT_EQ(gated->searches, 0) << "no search while the install runs";
         EXPECT_EQ(section.progressBar()->accessibleDescription(), "46 percent");
@@ -204,7 +204,7 @@ TEST(YouTubeSupportSectionTest, FromNotInstalledThroughTheInstallToTheAppsOwnCop
     test::FakeAppState state;
     state->youTubeEnvironment.tool = makeYouTubeSupportTool(std::make_shared<YTDLP>(tree.config));
     ManualTimers timers;
-    Section section(*state, timers.after());
+    Section section(*state, state->youTubeSupport, timers.after());
     bool progressShown = false;
     const Connection watch = state->youTubeSupport.connect([&](const YouTubeSupportStatus& status) {
         if (status.isBusy && section.progressBar()->isVisibleTo(&section)) progressShown = true;

@@ -121,7 +121,8 @@ protected:
     std::shared_ptr<FakeServices> services;
     std::shared_ptr<GatedStore> store = std::make_shared<GatedStore>();
     StreamPreset a, b;
-    StreamFormModel model{*state};
+    StreamFormModel model{*state, state->settings(), *state, state->streamsModel,
+                          [this] { return state->sharedCredentialStore(); }};
     std::deque<std::pair<std::string, std::function<void(std::optional<std::string>)>>> pending;
 };
 

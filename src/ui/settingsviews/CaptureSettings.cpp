@@ -75,7 +75,7 @@ void CaptureSettings::setInputsStartInPreview(AppState& state, bool on) {
 }
 
 CaptureSettings::CaptureSettings(AppState& state, SettingsPageEnvironment environment, QWidget* parent)
-    : QWidget(parent), state_(state), environment_(SettingsPageEnvironment::completed(std::move(environment), state)) {
+    : QWidget(parent), state_(state), environment_(SettingsPageEnvironment::completed(std::move(environment), state.mockProvider)) {
     driver_ = environment_.deckLinkDriver();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -145,7 +145,7 @@ CaptureSettings::CaptureSettings(AppState& state, SettingsPageEnvironment enviro
                                               [&s](const double& v) { s.overlayFadeSeconds.set(v); });
     switcher->addRow(QStringLiteral("Overlay fade"), overlayFade_);
 
-    youTube_ = new YouTubeSupportSection(state_, environment_.after);
+    youTube_ = new YouTubeSupportSection(state_, state_.youTubeSupport, environment_.after);
     form->addSection(youTube_);
 
     SettingsGroup* test = form->addSection(QStringLiteral("Test Source"),

@@ -5,17 +5,21 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
 #include "app/DelayDiskEstimate.h"
+#include "app/RecordingState.h"
 #include "settings/AppSettings.h"
-#include "ui/delay/DelayModelWatch.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/settingsviews/model/SettingsSection.h"
 
 namespace velmorant {
 
-DelayDriveRows::DelayDriveRows(AppState& state, std::function<double()> delay, QWidget* parent)
-    : QWidget(parent), state_(state), delay_(std::move(delay)) {
+DelayDriveRows::DelayDriveRows(AppSettings& settings, RecordingState& recording, const DelayModelWatch& watch,
+                               Estimate estimate, std::function<double()> delay, QWidget* parent)
+    : QWidget(parent),
+      settings_(settings),
+      recording_(recording),
+      estimate_(std::move(estimate)),
+      delay_(std::move(delay)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
@@ -46,23 +50,23 @@ DelayDriveRows::DelayDriveRows(AppState& state, std::function<double()> delay, Q
 
     connect(button_, &QPushButton::clicked, this, [this] {
         // The settings window follows the key: it switches to the Recording page.
-        if (const auto& defaults = state_.settings().defaults())
+        if (const auto& defaults = settings_.defaults())
             defaults->set(SettingsSections::storedKey, std::string(rawValue(SettingsSection::recording)));
     });
 
-    connections_ = watchDelayModel(state_, [this] { refresh(); });
-    connections_.push_back(state_.settings().bufferDurationSeconds.connect([this](double) { refresh(); }));
-    connections_.push_back(state_.recordingEstimate.connect([this](const auto&) { refresh(); }));
+    connections_ = watch([this] { refresh(); });
+    connections_.push_back(settings_.bufferDurationSeconds.connect([this](double) { refresh(); }));
+    connections_.push_back(recording_.recordingEstimate.connect([this](const auto&) { refresh(); }));
     refresh();
 }
 
 void DelayDriveRows::refresh() {
-    const DelayDiskEstimate estimate = state_.delayDiskEstimate(delay_ ? delay_() : 0);
+    const DelayDiskEstimate estimate = estimate_(delay_ ? delay_() : 0);
     Inputs in;
     in.summary = estimate.summary;
     in.advice = estimate.warning;
-    in.delayOn = state_.settings().programDelayEnabled();
-    in.captureActive = state_.engine().captureState.isActive();
+    in.delayOn = settings_.programDelayEnabled();
+    in.captureActive = recording_.engine().captureState.isActive();
     const ViewState view = DelayDriveRowsRules::derive(in);
     if (shown_ && *shown_ == view) return;
     apply(view);

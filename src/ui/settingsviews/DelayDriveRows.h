@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "base/Connection.h"
+#include "ui/delay/DelayModelWatch.h"
 #include "ui/settingsviews/model/DelayDriveRowsRules.h"
 
 class QLabel;
@@ -17,16 +18,23 @@ class QPushButton;
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
 class CautionText;
+struct DelayDiskEstimate;
+struct RecordingState;
 
 class DelayDriveRows : public QWidget {
 public:
     using Inputs = DelayDriveRowsRules::Inputs;
     using ViewState = DelayDriveRowsRules::ViewState;
 
-    /// `delay` gives the seconds to estimate (the page's delay setting).
-    DelayDriveRows(AppState& state, std::function<double()> delay, QWidget* parent = nullptr);
+    /// The model's disk estimate for a delay of so many seconds.
+    using Estimate = std::function<DelayDiskEstimate(double seconds)>;
+
+    /// `watch` joins the delay model's changes; `delay` gives the seconds to estimate (the
+    /// page's delay setting).
+    DelayDriveRows(AppSettings& settings, RecordingState& recording, const DelayModelWatch& watch, Estimate estimate,
+                   std::function<double()> delay, QWidget* parent = nullptr);
 
     /// Asks the model again and redraws what differs.
     void refresh();
@@ -41,7 +49,9 @@ public:
 private:
     void apply(const ViewState& view);
 
-    AppState& state_;
+    AppSettings& settings_;
+    RecordingState& recording_;
+    Estimate estimate_;
     std::function<double()> delay_;
     QLabel* summary_;
     QWidget* cautionRow_;

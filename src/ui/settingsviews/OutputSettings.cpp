@@ -7,8 +7,11 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "app/ModelProperty.h"
+#include "app/OutputsState.h"
+#include "app/RecordingState.h"
 #include "base/SerialQueue.h"
+#include "control/OperatorActions.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/SettingsRows.h"
@@ -47,10 +50,16 @@ void showOptions(QComboBox* box, const std::vector<OutputSettingsRules::Option<T
 
 }  // namespace
 
-OutputSettings::OutputSettings(AppState& state, const SettingsPageEnvironment& environment, QWidget* parent)
+OutputSettings::OutputSettings(OperatorActions& actions, AppSettings& settings, OutputsState& outputs,
+                               RecordingState& recording, ModelProperty<std::shared_ptr<AppServices>>& services,
+                               const SettingsPageEnvironment& environment, QWidget* parent)
     : QWidget(parent),
-      state_(state),
-      environment_(SettingsPageEnvironment::completed(environment, state)),
+      actions_(actions),
+      settings_(settings),
+      outputs_(outputs),
+      recording_(recording),
+      services_(services),
+      environment_(SettingsPageEnvironment::completed(environment)),
       screens_(environment_.screens),
       alive_(std::make_shared<OutputSettings*>(this)) {
     setObjectName(QStringLiteral("OutputSettings"));
@@ -96,7 +105,7 @@ OutputSettings::OutputSettings(AppState& state, const SettingsPageEnvironment& e
                          static_cast<QWidget*>(framesText_)})
         showRow(hardwareGroup_, row, false);
 
-    ndi_ = new NDIOutputSection(state_, state_.settings(), state_, environment_, this);
+    ndi_ = new NDIOutputSection(actions_, settings_, outputs_, environment_, this);
     form->addSection(ndi_);
 
     SettingsGroup* window = form->addSection(
@@ -105,16 +114,16 @@ OutputSettings::OutputSettings(AppState& state, const SettingsPageEnvironment& e
     display_ = picker(QStringLiteral("Display"), this);
     window->addRow(QStringLiteral("Display"), display_);
     showWindow_ = addToggle(window, QStringLiteral("Show the Output Window"), {},
-                            [this](bool) { state_.toggleOutputWindow(); });
+                            [this](bool) { actions_.toggleOutputWindow(); });
     showWindow_->setToolTip(QStringLiteral("Output Window (") + QString::fromStdString(shortcutText("Ctrl+Shift+F")) +
                             QStringLiteral("). Show Program full screen on the chosen display."));
 
-    SettingsGroup* recording = form->addSection(
+    SettingsGroup* programFile = form->addSection(
         QStringLiteral("Program Recording"),
         QStringLiteral("Program.mov holds Program as it aired, the same pictures and sound as the stream, for the whole "
                        "recording."));
-    recordProgram_ = addToggle(recording, QStringLiteral("Record Program (Program.mov)"), {},
-                               [this](bool on) { state_.settings().recordProgramOutput.set(on); });
+    recordProgram_ = addToggle(programFile, QStringLiteral("Record Program (Program.mov)"), {},
+                               [this](bool on) { settings_.recordProgramOutput.set(on); });
 
     // The operator's choices (`activated` fires also for the entry already shown).
     connect(device_, &QComboBox::activated, this, [this](int index) {
@@ -137,17 +146,17 @@ OutputSettings::OutputSettings(AppState& state, const SettingsPageEnvironment& e
         if (shown_ && index >= 0 && index < int(shown_->displays.size())) chooseDisplay(shown_->displays[size_t(index)].value);
     });
 
-    AppSettings& s = state_.settings();
+    AppSettings& s = settings_;
     auto any = [this](const auto&) { update(); };
     connections_.push_back(s.hardwareOutput.connect(any));
     connections_.push_back(s.outputDisplayID.connect(any));
     connections_.push_back(s.showOutputWindow.connect(any));
     connections_.push_back(s.recordProgramOutput.connect(any));
     connections_.push_back(s.captureConfiguration.connect(any));
-    connections_.push_back(state_.hardwareOutput.connect(any));
-    connections_.push_back(state_.hardwareOutputDevices.connect(any));
-    connections_.push_back(state_.engine.connect(any));
-    connections_.push_back(state_.services.connect([this](const auto&) {
+    connections_.push_back(outputs_.hardwareOutput.connect(any));
+    connections_.push_back(outputs_.hardwareOutputDevices.connect(any));
+    connections_.push_back(recording_.engine.connect(any));
+    connections_.push_back(services_.connect([this](const auto&) {
         // Engines that arrive may list devices and modes the page could not ask for without them.
         if (isVisible()) refreshDevices();
         modesKey_.reset();
@@ -178,29 +187,29 @@ SerialQueue& OutputSettings::queue() {
 void OutputSettings::refreshDevices() {
     // The engines list the devices into the model, which the page follows; without engines the
     // list is not refreshed.
-    state_.refreshHardwareOutputDevices();
+    actions_.refreshHardwareOutputDevices();
 }
 
 template <class T>
 void OutputSettings::setHardware(T HardwareOutputSettings::*field, const T& value) {
-    AppSettings& settings = state_.settings();
-    const OutputSettingsRules::HardwareChange result = OutputSettingsRules::change(settings.hardwareOutput(), field, value, state_.hardwareOutput().state);
+    AppSettings& settings = settings_;
+    const OutputSettingsRules::HardwareChange result = OutputSettingsRules::change(settings.hardwareOutput(), field, value, outputs_.hardwareOutput().state);
     for (const auto& write : result.writes) settings.hardwareOutput.set(write);
-    if (result.tellsEngines) state_.hardwareOutputChanged();
+    if (result.tellsEngines) actions_.hardwareOutputChanged();
 }
 
 void OutputSettings::chooseDisplay(const std::string& id) {
-    AppSettings& settings = state_.settings();
+    AppSettings& settings = settings_;
     // Stored even when it is the display already chosen: choosing it again moves the window back.
     settings.outputDisplayID.set(id.empty() ? std::nullopt : std::optional<std::string>(id));
-    if (settings.showOutputWindow()) state_.outputWindowChanged();
+    if (settings.showOutputWindow()) actions_.outputWindowChanged();
 }
 
 void OutputSettings::loadModes() {
-    const HardwareOutputSettings hardware = state_.settings().hardwareOutput();
-    const std::string key = OutputSettingsRules::modesKey(hardware, state_.hardwareOutputDevices().size());
+    const HardwareOutputSettings hardware = settings_.hardwareOutput();
+    const std::string key = OutputSettingsRules::modesKey(hardware, outputs_.hardwareOutputDevices().size());
     modesKey_ = key;
-    if (!hardware.deviceID || !state_.hasEngines() || !environment_.outputModes) {
+    if (!hardware.deviceID || !services_() || !environment_.outputModes) {
         modes_.clear();
         return;
     }
@@ -222,18 +231,18 @@ void OutputSettings::loadModes() {
 }
 
 void OutputSettings::update() {
-    const AppSettings& s = state_.settings();
+    const AppSettings& s = settings_;
     const HardwareOutputSettings hardware = s.hardwareOutput();
-    if (modesKey_ != OutputSettingsRules::modesKey(hardware, state_.hardwareOutputDevices().size())) loadModes();
+    if (modesKey_ != OutputSettingsRules::modesKey(hardware, outputs_.hardwareOutputDevices().size())) loadModes();
 
     OutputSettingsRules::Inputs in;
     in.hardware = hardware;
-    in.devices = state_.hardwareOutputDevices();
+    in.devices = outputs_.hardwareOutputDevices();
     in.modes = modes_;
-    const EngineStatus& engine = state_.engine();
+    const EngineStatus& engine = recording_.engine();
     in.engineFormat = engine.format;
     in.configuredFormat = s.captureConfiguration().format;
-    in.status = state_.hardwareOutput();
+    in.status = outputs_.hardwareOutput();
     if (screens_) in.displays = screens_->displays();
     in.outputDisplayID = s.outputDisplayID();
     in.showOutputWindow = s.showOutputWindow();

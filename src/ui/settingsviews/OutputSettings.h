@@ -27,15 +27,24 @@ class QLabel;
 
 namespace velmorant {
 
-class AppState;
+class AppServices;
+class AppSettings;
 class CautionText;
 class NDIOutputSection;
+class OperatorActions;
+struct OutputsState;
+struct RecordingState;
 class SerialQueue;
 class SettingsGroup;
+template <class T>
+class ModelProperty;
 
 class OutputSettings : public QWidget {
 public:
-    OutputSettings(AppState& state, const SettingsPageEnvironment& environment, QWidget* parent = nullptr);
+    /// `services` only tells whether the engines are there (the playout modes are asked of them).
+    OutputSettings(OperatorActions& actions, AppSettings& settings, OutputsState& outputs, RecordingState& recording,
+                   ModelProperty<std::shared_ptr<AppServices>>& services, const SettingsPageEnvironment& environment,
+                   QWidget* parent = nullptr);
     ~OutputSettings() override;
 
     QCheckBox* hardwareToggle() const { return hardwareOn_; }
@@ -68,7 +77,11 @@ private:
     void update();
     void apply(const OutputSettingsRules::ViewState& view);
 
-    AppState& state_;
+    OperatorActions& actions_;
+    AppSettings& settings_;
+    OutputsState& outputs_;
+    RecordingState& recording_;
+    ModelProperty<std::shared_ptr<AppServices>>& services_;
     SettingsPageEnvironment environment_;
     std::shared_ptr<ScreenDirectory> screens_;
 

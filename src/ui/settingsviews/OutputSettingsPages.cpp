@@ -1,5 +1,6 @@
 #include "ui/settingsviews/OutputSettingsPages.h"
 
+#include "app/AppState.h"
 #include "ui/settingsviews/OutputSettings.h"
 #include "ui/settingsviews/SettingsView.h"
 #include "ui/settingsviews/StorageSettings.h"
@@ -8,10 +9,10 @@ namespace velmorant {
 
 void registerOutputSettingsPages() {
     SettingsView::setPage(SettingsSection::outputs, [](AppState& state, const SettingsPageEnvironment& environment) {
-        return new OutputSettings(state, environment);
+        return new OutputSettings(state, state.settings(), state, state, state.services, environment);
     });
     SettingsView::setPage(SettingsSection::storage, [](AppState& state, const SettingsPageEnvironment& environment) {
-        return new StorageSettings(state, environment);
+        return new StorageSettings(state, state.settings(), state, state.services, environment);
     });
 }
 

@@ -133,7 +133,9 @@ ProgramDelaySettings::ProgramDelaySettings(AppState& state, QWidget* parent) : Q
     line->addWidget(customLineText_, 1);
     delay->addRow(customLine_);
     customLine_->hide();
-    delay->addRow(new DelayDriveRows(state_, [this] { return state_.settings().programDelaySeconds(); }));
+    delay->addRow(new DelayDriveRows(
+        s, state_, delayModelWatch(state_), [this](double seconds) { return state_.delayDiskEstimate(seconds); },
+        [this] { return state_.settings().programDelaySeconds(); }));
 
     start_ = form->addSection(QStringLiteral("Going to Program"));
     startsWhenBuilt_ = addToggle(start_, QStringLiteral("Start Program by itself when the delay is built"), {},

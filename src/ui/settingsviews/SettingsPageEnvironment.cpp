@@ -4,7 +4,6 @@
 #include <QStringList>
 #include <QTimer>
 
-#include "app/AppState.h"
 #include "capture/MockCaptureProvider.h"
 #include "devices/decklink/DLDiscoveryHub.h"
 #include "devices/decklink/DeckLinkPlayout.h"
@@ -36,10 +35,12 @@ DeckLinkOutputBackend& playoutCards() {
 
 }  // namespace
 
-SettingsPageEnvironment SettingsPageEnvironment::completed(SettingsPageEnvironment environment, AppState& state) {
+SettingsPageEnvironment SettingsPageEnvironment::completed(SettingsPageEnvironment environment,
+                                                           const std::shared_ptr<MockCaptureProvider>& mockProvider) {
     if (!environment.setSampleFile)
-        environment.setSampleFile = [&state](const std::optional<std::filesystem::path>& file, const CaptureFormat& format) {
-            if (state.mockProvider) state.mockProvider->setSampleFile(file, format);
+        environment.setSampleFile = [&mockProvider](const std::optional<std::filesystem::path>& file,
+                                                    const CaptureFormat& format) {
+            if (mockProvider) mockProvider->setSampleFile(file, format);
         };
     return completed(std::move(environment));
 }

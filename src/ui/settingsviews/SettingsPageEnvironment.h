@@ -5,8 +5,8 @@
 // desktop's file manager, QTimer and the model's test provider; tests put fakes in its place.
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +18,7 @@ class QWidget;
 
 namespace velmorant {
 
-class AppState;
+class MockCaptureProvider;
 class ScreenDirectory;
 struct CaptureFormat;
 
@@ -42,8 +42,10 @@ struct SettingsPageEnvironment {
     /// Shows a folder in the file manager.
     std::function<void(const std::filesystem::path& folder)> openFolder;
 
-    /// Fills every member left empty with the standard one over `state`.
-    static SettingsPageEnvironment completed(SettingsPageEnvironment environment, AppState& state);
+    /// Fills every member left empty with the standard one; the test source's reads the model's
+    /// `mockProvider` (which outlives the environment) at each call.
+    static SettingsPageEnvironment completed(SettingsPageEnvironment environment,
+                                             const std::shared_ptr<MockCaptureProvider>& mockProvider);
     /// Fills every member left empty but the test source's, which needs the model.
     static SettingsPageEnvironment completed(SettingsPageEnvironment environment);
 };

@@ -79,7 +79,7 @@ void SettingsView::select(AppState& state, SettingsSection section) {
 }
 
 SettingsView::SettingsView(AppState& state, SettingsPageEnvironment environment, QWidget* parent)
-    : QWidget(parent), state_(state), environment_(SettingsPageEnvironment::completed(std::move(environment), state)) {
+    : QWidget(parent), state_(state), environment_(SettingsPageEnvironment::completed(std::move(environment), state.mockProvider)) {
     setFixedSize(width, height);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -7,7 +7,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "app/ModelProperty.h"
+#include "app/RecordingState.h"
+#include "control/OperatorActions.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/model/Fonts.h"
@@ -40,14 +42,21 @@ QWidget* rowOf(QWidget* parent, std::initializer_list<QWidget*> items) {
 
 }  // namespace
 
-StorageSettings::StorageSettings(AppState& state, const SettingsPageEnvironment& environment, QWidget* parent)
-    : QWidget(parent), state_(state), environment_(SettingsPageEnvironment::completed(environment, state)) {
+StorageSettings::StorageSettings(OperatorActions& actions, AppSettings& settings, RecordingState& recording,
+                                 ModelProperty<std::shared_ptr<AppServices>>& services,
+                                 const SettingsPageEnvironment& environment, QWidget* parent)
+    : QWidget(parent),
+      actions_(actions),
+      settings_(settings),
+      recording_(recording),
+      services_(services),
+      environment_(SettingsPageEnvironment::completed(environment)) {
     setObjectName(QStringLiteral("StorageSettings"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* form = new SettingsForm(this);
     layout->addWidget(form);
-    AppSettings& s = state_.settings();
+    AppSettings& s = settings_;
 
     SettingsGroup* drive = form->addSection(QStringLiteral("Recording Drive"),
                                             QStringLiteral("Choose where Velmorant Vazaro records in Settings \u203A Recording."));
@@ -91,32 +100,32 @@ StorageSettings::StorageSettings(AppState& state, const SettingsPageEnvironment&
     minimumFree_ = new NumberRow(
         QStringLiteral("Minimum free space"), [&s] { return s.minimumFreeSpaceGB(); },
         [this](double typed) {
-            state_.settings().minimumFreeSpaceGB.set(StorageSettingsRules::clampedFreeSpace(typed));
+            settings_.minimumFreeSpaceGB.set(StorageSettingsRules::clampedFreeSpace(typed));
         },
         QStringLiteral("GB"), 80);
     space->addRow(QStringLiteral("Minimum free space"), minimumFree_);
 
     connect(recordingSettings_, &QPushButton::clicked, this, [this] {
         // The settings window follows the stored page: it switches to the Recording page.
-        if (const auto& defaults = state_.settings().defaults())
+        if (const auto& defaults = settings_.defaults())
             defaults->set(SettingsSections::storedKey, std::string(rawValue(SettingsSection::recording)));
     });
     connect(testWriteSpeed_, &QPushButton::clicked, this, [this] {
-        state_.testWriteSpeed();
+        actions_.testWriteSpeed();
     });
     connect(chooseClipFolder_, &QPushButton::clicked, this, [this] {
         if (!environment_.chooseFolder) return;
         // A cancelled choice changes nothing.
-        if (auto chosen = environment_.chooseFolder(state_.settings().clipDirectoryURL(), this))
-            state_.settings().clipDirectoryURL.set(*chosen);
+        if (auto chosen = environment_.chooseFolder(settings_.clipDirectoryURL(), this))
+            settings_.clipDirectoryURL.set(*chosen);
     });
     connect(showClipFolder_, &QToolButton::clicked, this, [this] {
-        if (environment_.openFolder) environment_.openFolder(state_.settings().clipDirectoryURL());
+        if (environment_.openFolder) environment_.openFolder(settings_.clipDirectoryURL());
     });
 
     auto any = [this](const auto&) { update(); };
-    connections_.push_back(state_.engine.connect(any));
-    connections_.push_back(state_.services.connect(any));
+    connections_.push_back(recording_.engine.connect(any));
+    connections_.push_back(services_.connect(any));
     connections_.push_back(s.recordingRootURL.connect(any));
     connections_.push_back(s.clipDirectoryURL.connect(any));
     connections_.push_back(s.minimumFreeSpaceGB.connect([this](double) {
@@ -128,14 +137,14 @@ StorageSettings::StorageSettings(AppState& state, const SettingsPageEnvironment&
 StorageSettings::~StorageSettings() = default;
 
 void StorageSettings::update() {
-    const EngineStatus& engine = state_.engine();
-    const AppSettings& s = state_.settings();
+    const EngineStatus& engine = recording_.engine();
+    const AppSettings& s = settings_;
     StorageSettingsRules::Inputs in;
     in.volumeName = engine.disk.volumeName;
     in.freeBytes = engine.disk.freeBytes;
     in.recordingRoot = s.recordingRootURL();
     in.clipFolder = s.clipDirectoryURL();
-    in.hasEngines = state_.hasEngines();
+    in.hasEngines = services_() != nullptr;
     StorageSettingsRules::ViewState view = StorageSettingsRules::derive(in);
     if (shown_ && *shown_ == view) return;
     if (volume_->text() != view.volume) volume_->setText(view.volume);

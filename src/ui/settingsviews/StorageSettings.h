@@ -3,6 +3,7 @@
 // on the Recording page), the drive's write test, the clip folder and the free space kept on the
 // drive. It keeps nothing of its own: every row is read from the model again when it changes.
 // Its texts and the free-space clamp are StorageSettingsRules.
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -18,13 +19,21 @@ class QToolButton;
 
 namespace velmorant {
 
-class AppState;
+class AppServices;
+class AppSettings;
 class ElidingLabel;
 class NumberRow;
+class OperatorActions;
+struct RecordingState;
+template <class T>
+class ModelProperty;
 
 class StorageSettings : public QWidget {
 public:
-    StorageSettings(AppState& state, const SettingsPageEnvironment& environment, QWidget* parent = nullptr);
+    /// `services` only tells whether the engines are there (the write test needs them).
+    StorageSettings(OperatorActions& actions, AppSettings& settings, RecordingState& recording,
+                    ModelProperty<std::shared_ptr<AppServices>>& services, const SettingsPageEnvironment& environment,
+                    QWidget* parent = nullptr);
     ~StorageSettings() override;
 
     QLabel* volumeText() const { return volume_; }
@@ -40,7 +49,10 @@ public:
 private:
     void update();
 
-    AppState& state_;
+    OperatorActions& actions_;
+    AppSettings& settings_;
+    RecordingState& recording_;
+    ModelProperty<std::shared_ptr<AppServices>>& services_;
     SettingsPageEnvironment environment_;
     QLabel *volume_, *free_;
     ElidingLabel *recordTo_, *clipFolder_;

@@ -11,7 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "control/OperatorActions.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/model/Fonts.h"
@@ -41,9 +41,9 @@ QLabel* symbolLabel(const char* name, QWidget* parent) {
 
 }  // namespace
 
-YouTubeSupportSection::YouTubeSupportSection(AppState& state, std::function<void(int, std::function<void()>)> after,
-                                             QWidget* parent)
-    : QWidget(parent), state_(state), after_(std::move(after)) {
+YouTubeSupportSection::YouTubeSupportSection(OperatorActions& actions, ModelProperty<YouTubeSupportStatus>& support,
+                                             std::function<void(int, std::function<void()>)> after, QWidget* parent)
+    : QWidget(parent), actions_(actions), support_(support), after_(std::move(after)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     group_ = new SettingsGroup(QStringLiteral("YouTube Support"), this);
@@ -65,7 +65,7 @@ YouTubeSupportSection::YouTubeSupportSection(AppState& state, std::function<void
     check_->setAccessibleName(QStringLiteral("Check Again"));
     check_->setToolTip(QStringLiteral(
         "Check Again. Looks for yt-dlp again, for example after installing it with the system's package manager."));
-    connect(check_, &QToolButton::clicked, this, [this] { state_.refreshYouTubeSupport(); });
+    connect(check_, &QToolButton::clicked, this, [this] { actions_.refreshYouTubeSupport(); });
     toolRow->addWidget(statusSymbol_);
     toolRow->addWidget(statusText_);
     toolRow->addWidget(check_);
@@ -110,29 +110,29 @@ YouTubeSupportSection::YouTubeSupportSection(AppState& state, std::function<void
     group_->addRow(noteRow_);
 
     actionRow_ = new QWidget;
-    QHBoxLayout* actions = rowLayout(actionRow_, 8);
+    QHBoxLayout* buttons = rowLayout(actionRow_, 8);
     install_ = new QPushButton(QStringLiteral("Install"), actionRow_);
     install_->setToolTip(QStringLiteral("Install. Downloads the official yt-dlp from GitHub, checks its SHA-256 and "
                                         "installs it for Velmorant Vazaro only."));
-    connect(install_, &QPushButton::clicked, this, [this] { state_.installYouTubeSupport(); });
+    connect(install_, &QPushButton::clicked, this, [this] { actions_.installYouTubeSupport(); });
     update_ = new QPushButton(QStringLiteral("Update"), actionRow_);
     update_->setToolTip(QStringLiteral("Update. Brings the copy Velmorant Vazaro installed up to date; YouTube changes "
                                        "often, so update when links stop working."));
-    connect(update_, &QPushButton::clicked, this, [this] { state_.updateYouTubeSupport(); });
+    connect(update_, &QPushButton::clicked, this, [this] { actions_.updateYouTubeSupport(); });
     installCopy_ = makeCopyButton(installCommand, actionRow_);
     actionText_ = new QLabel(actionRow_);
     actionText_->setWordWrap(true);
     useSecondaryText(actionText_);
     upgradeCopy_ = makeCopyButton(upgradeCommand, actionRow_);
-    actions->addWidget(install_);
-    actions->addWidget(update_);
-    actions->addWidget(installCopy_);
-    actions->addWidget(actionText_, 1);
-    actions->addStretch(0);
-    actions->addWidget(upgradeCopy_);
+    buttons->addWidget(install_);
+    buttons->addWidget(update_);
+    buttons->addWidget(installCopy_);
+    buttons->addWidget(actionText_, 1);
+    buttons->addStretch(0);
+    buttons->addWidget(upgradeCopy_);
     group_->addRow(actionRow_);
 
-    connection_ = state_.youTubeSupport.connect([this](const YouTubeSupportStatus&) { refresh(); });
+    connection_ = support_.connect([this](const YouTubeSupportStatus&) { refresh(); });
     refresh();
 }
 
@@ -143,7 +143,7 @@ void YouTubeSupportSection::showEvent(QShowEvent* event) {
     // Every visit looks for the tool again, unless an install or update runs.
     if (appeared_) return;
     appeared_ = true;
-    if (!state_.youTubeSupport().isBusy) state_.refreshYouTubeSupport();
+    if (!support_().isBusy) actions_.refreshYouTubeSupport();
 }
 
 QPushButton* YouTubeSupportSection::makeCopyButton(const std::string& command, QWidget* parent) {
@@ -183,7 +183,7 @@ void YouTubeSupportSection::retitleCopyButtons() {
 }
 
 void YouTubeSupportSection::refresh() {
-    const ViewState view = YouTubeSupportSectionRules::derive(state_.youTubeSupport());
+    const ViewState view = YouTubeSupportSectionRules::derive(support_());
     if (drawn_ && view == shown_) return;
     drawn_ = true;
     shown_ = view;

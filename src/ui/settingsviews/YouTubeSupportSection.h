@@ -21,8 +21,8 @@ class QToolButton;
 
 namespace velmorant {
 
-class AppState;
 class ElidingLabel;
+class OperatorActions;
 class SettingsGroup;
 
 class YouTubeSupportSection : public QWidget {
@@ -36,8 +36,8 @@ public:
     using ViewState = YouTubeSupportSectionRules::ViewState;
 
     /// `after` runs an action later on the main thread (the copy buttons' reset).
-    YouTubeSupportSection(AppState& state, std::function<void(int, std::function<void()>)> after,
-                          QWidget* parent = nullptr);
+    YouTubeSupportSection(OperatorActions& actions, ModelProperty<YouTubeSupportStatus>& support,
+                          std::function<void(int, std::function<void()>)> after, QWidget* parent = nullptr);
     ~YouTubeSupportSection() override;
 
     /// The button that copies `command` (install or upgrade), whether shown or not.
@@ -64,7 +64,8 @@ private:
     QPushButton* makeCopyButton(const std::string& command, QWidget* parent);
     void retitleCopyButtons();
 
-    AppState& state_;
+    OperatorActions& actions_;
+    ModelProperty<YouTubeSupportStatus>& support_;
     std::function<void(int, std::function<void()>)> after_;
     std::optional<std::string> copied_;
     bool appeared_ = false;

@@ -114,7 +114,8 @@ QString frameRateKey(const FrameRate& rate) { return QString("%1/%2").arg(rate.d
 
 StreamSetupForm::StreamSetupForm(AppState& state, Environment environment, QWidget* parent)
     : QWidget(parent), state_(state), environment_(std::move(environment)),
-      model_(std::make_unique<StreamFormModel>(state)) {
+      model_(std::make_unique<StreamFormModel>(state, state.settings(), state, state.streamsModel,
+                                               [&state] { return state.sharedCredentialStore(); })) {
     setObjectName("StreamSetupForm");
     setAccessibleName("Stream setup and status");
     build();

@@ -4,7 +4,9 @@
 #include <QMetaObject>
 #include <QThreadPool>
 
-#include "app/AppState.h"
+#include "app/StreamingState.h"
+#include "app/StreamsModel.h"
+#include "control/OperatorActions.h"
 #include "settings/AppSettings.h"
 #include "settings/CredentialStore.h"
 #include "ui/kit/model/ShortcutText.h"
@@ -28,12 +30,19 @@ StreamFormModel::SecretFetch StreamFormModel::backgroundFetch() {
     };
 }
 
-StreamFormModel::StreamFormModel(AppState& state, QObject* parent)
-    : QObject(parent), state_(state), fetch_(backgroundFetch()) {
-    selectionConnection_ = state_.settings().selectedStreamPresetID.connect([this](const auto&) { load(); });
+StreamFormModel::StreamFormModel(OperatorActions& actions, AppSettings& settings, StreamingState& streaming,
+                                 const StreamsModel& streams, CredentialStoreSource credentials, QObject* parent)
+    : QObject(parent),
+      actions_(actions),
+      settings_(settings),
+      streaming_(streaming),
+      streams_(streams),
+      credentials_(std::move(credentials)),
+      fetch_(backgroundFetch()) {
+    selectionConnection_ = settings_.selectedStreamPresetID.connect([this](const auto&) { load(); });
     // A form opened before any preset was loaded takes the first that arrives.
-    presetsConnection_ = state_.streamPresets.connect([this](const auto&) {
-        if (!draft_ && state_.selectedPreset()) load();
+    presetsConnection_ = streaming_.streamPresets.connect([this](const auto&) {
+        if (!draft_ && streaming_.selectedPreset(settings_)) load();
     });
 }
 
@@ -43,20 +52,20 @@ void StreamFormModel::changed() {
     changeListeners_.emit();
 }
 
-bool StreamFormModel::isDirty() const { return StreamFormRules::isDirty(draft_, state_.selectedPreset()); }
+bool StreamFormModel::isDirty() const { return StreamFormRules::isDirty(draft_, streaming_.selectedPreset(settings_)); }
 
 bool StreamFormModel::deleteBlockedByStream() const {
-    return StreamFormRules::deleteBlockedByStream(state_.stream().state, draft_, state_.selectedPreset());
+    return StreamFormRules::deleteBlockedByStream(streaming_.stream().state, draft_, streaming_.selectedPreset(settings_));
 }
 
 std::string StreamFormModel::deleteMessage() const {
-    return StreamFormRules::deleteMessage(presetToDelete_, state_.streamPresets());
+    return StreamFormRules::deleteMessage(presetToDelete_, streaming_.streamPresets());
 }
 
 bool StreamFormModel::isSRT() const { return draft_ && draft_->destination == StreamDestinationKind::srt; }
 
 void StreamFormModel::load() {
-    draft_ = state_.selectedPreset();
+    draft_ = streaming_.selectedPreset(settings_);
     serverExpanded_ = false;
     fetchSecret();
     changed();
@@ -67,7 +76,7 @@ void StreamFormModel::fetchSecret() {
     savedKey_.clear();
     const int64_t generation = ++keyLoadGeneration_;
     if (!draft_) return;
-    std::shared_ptr<CredentialStore> store = state_.sharedCredentialStore();
+    std::shared_ptr<CredentialStore> store = credentials_ ? credentials_() : nullptr;
     if (!store) return;
     std::weak_ptr<bool> alive = alive_;
     fetch_(std::move(store), draft_->credentialID, [this, alive, generation](std::optional<std::string> secret) {
@@ -82,8 +91,8 @@ void StreamFormModel::fetchSecret() {
 
 void StreamFormModel::commitKey(bool force) {
     if (!draft_ || keyField_ == savedKey_) return;
-    if (state_.stream().state.isActive() && !force) return;
-    state_.setStreamKey(keyField_, *draft_);
+    if (streaming_.stream().state.isActive() && !force) return;
+    actions_.setStreamKey(keyField_, *draft_);
     // Also after a refusal: the same text is not tried again until it changes.
     savedKey_ = keyField_;
     changed();
@@ -109,8 +118,8 @@ void StreamFormModel::setServerExpanded(bool expanded) {
 
 void StreamFormModel::select(const Uuid& id) {
     commitKey(false);
-    if (state_.settings().selectedStreamPresetID() != id) state_.settings().selectedStreamPresetID.set(id);
-    state_.streamConfigurationChanged();
+    if (settings_.selectedStreamPresetID() != id) settings_.selectedStreamPresetID.set(id);
+    actions_.streamConfigurationChanged();
     load();
 }
 
@@ -121,9 +130,9 @@ void StreamFormModel::duplicate() {
     copy.id = Uuid::random();
     copy.name += " copy";
     copy.credentialID = StreamFormRules::credentialID(copy.id);
-    state_.savePreset(copy);
-    state_.settings().selectedStreamPresetID.set(copy.id);
-    state_.streamConfigurationChanged();
+    actions_.savePreset(copy);
+    settings_.selectedStreamPresetID.set(copy.id);
+    actions_.streamConfigurationChanged();
     load();
 }
 
@@ -136,7 +145,7 @@ void StreamFormModel::requestDelete() {
 void StreamFormModel::confirmDelete() {
     if (presetToDelete_) {
         commitKey(false);
-        state_.deletePreset(presetToDelete_->id);
+        actions_.deletePreset(presetToDelete_->id);
         load();
     }
     presetToDelete_.reset();
@@ -151,7 +160,7 @@ void StreamFormModel::cancelDelete() {
 
 void StreamFormModel::save() {
     if (!saveEnabled()) return;
-    state_.savePreset(*draft_);
+    actions_.savePreset(*draft_);
     changed();
 }
 
@@ -162,10 +171,10 @@ std::string StreamFormModel::saveTooltip() const {
     return "Save Changes. Applies these settings to the preset.";
 }
 
-bool StreamFormModel::deleteEnabled() const { return state_.streamPresets().size() >= 2 && !deleteBlockedByStream(); }
+bool StreamFormModel::deleteEnabled() const { return streaming_.streamPresets().size() >= 2 && !deleteBlockedByStream(); }
 
 std::string StreamFormModel::deleteTooltip() const {
-    if (state_.streamPresets().size() < 2) return "Delete. The last preset can't be deleted.";
+    if (streaming_.streamPresets().size() < 2) return "Delete. The last preset can't be deleted.";
     if (deleteBlockedByStream())
         return "Delete. This preset is streaming; end the stream first (" + shortcutText("Ctrl+Shift+E") + ").";
     return "Delete. Removes this preset and its stream key.";
@@ -198,7 +207,7 @@ void StreamFormModel::setServerURL(const std::string& text) {
 void StreamFormModel::setListens(bool listens) {
     if (!draft_) return;
     if (listens) {
-        if (!draft_->srtListenPort) draft_->srtListenPort = state_.nextFreeSRTPort().value_or(0);
+        if (!draft_->srtListenPort) draft_->srtListenPort = streaming_.nextFreeSRTPort(settings_).value_or(0);
     } else {
         draft_->srtListenPort.reset();
     }
@@ -218,7 +227,7 @@ void StreamFormModel::setActive(bool active) {
         // Edits made before switching tabs survive; a form left clean picks up changes made
         // elsewhere meanwhile. Whether it was clean is decided when it was left: compared with
         // a preset changed since, an untouched draft would look edited.
-        if (!dirtyWhenHidden_) draft_ = state_.selectedPreset();
+        if (!dirtyWhenHidden_) draft_ = streaming_.selectedPreset(settings_);
     } else {
         dirtyWhenHidden_ = isDirty();
         commitKey(false);
@@ -228,17 +237,17 @@ void StreamFormModel::setActive(bool active) {
 
 void StreamFormModel::testConnection() {
     commitKey(false);
-    state_.testStreamConnection();
+    actions_.testStreamConnection();
 }
 
 bool StreamFormModel::testEnabled() const {
-    if (state_.streamsModel.isTestingStream()) return false;
+    if (streams_.isTestingStream()) return false;
     if (isSRT()) return true;
-    return state_.stream().hasKey || !keyField_.empty();
+    return streaming_.stream().hasKey || !keyField_.empty();
 }
 
 std::string StreamFormModel::testTitle() const {
-    return state_.streamsModel.isTestingStream() ? "Testing…" : "Test Connection";
+    return streams_.isTestingStream() ? "Testing…" : "Test Connection";
 }
 
 std::string StreamFormModel::testTooltip() const {

@@ -17,8 +17,11 @@
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
 class CredentialStore;
+class OperatorActions;
+class StreamsModel;
+struct StreamingState;
 
 class StreamFormModel : public QObject {
 public:
@@ -27,10 +30,12 @@ public:
     using SecretFetch = std::function<void(std::shared_ptr<CredentialStore> store, std::string account,
                                            std::function<void(std::optional<std::string>)> done)>;
 
-    explicit StreamFormModel(AppState& state, QObject* parent = nullptr);
-    ~StreamFormModel() override;
+    /// The model's secret store, held for as long as the pointer is; none without engines.
+    using CredentialStoreSource = std::function<std::shared_ptr<CredentialStore>()>;
 
-    AppState& state() const { return state_; }
+    StreamFormModel(OperatorActions& actions, AppSettings& settings, StreamingState& streaming,
+                    const StreamsModel& streams, CredentialStoreSource credentials, QObject* parent = nullptr);
+    ~StreamFormModel() override;
 
     // ---- The form's state.
     const std::optional<StreamPreset>& draft() const { return draft_; }
@@ -100,7 +105,11 @@ private:
     /// Empties the key fields and fetches the secret stored under the draft's credential id.
     void fetchSecret();
 
-    AppState& state_;
+    OperatorActions& actions_;
+    AppSettings& settings_;
+    StreamingState& streaming_;
+    const StreamsModel& streams_;
+    CredentialStoreSource credentials_;
     std::optional<StreamPreset> draft_;
     std::string keyField_;
     std::string savedKey_;
