@@ -124,4 +124,8 @@ bool AppState::mediaSourceIsAvailable(const Uuid& id) {
 
 bool AppState::hasEngines() const { return services.get() != nullptr; }
 
+Connection AppState::connectEnginesChanged(std::function<void()> listener) {
+    return services.connect([listener = std::move(listener)](const auto&) { listener(); });
+}
+
 }  // namespace velmorant

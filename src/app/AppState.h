@@ -28,6 +28,7 @@
 #include "app/DiagnosticsState.h"
 #include "app/EditConfirmations.h"
 #include "app/EngineModelLink.h"
+#include "app/EnginePresence.h"
 #include "app/EngineMirrors.h"
 #include "app/FootageQueries.h"
 #include "app/HardwareOutputDeviceList.h"
@@ -117,7 +118,8 @@ class AppState final : public OperatorActions,
                        public DeckSectionState,
                        public DelayQueries,
                        public EngineModelCalls,
-                       public FootageQueries {
+                       public FootageQueries,
+                       public EnginePresence {
 public:
     /// The quit confirmation: the question, its explanation and the confirming button's title.
     struct QuitPrompt {
@@ -156,8 +158,8 @@ public:
     // ---- Engine access: absent until the application assigns the engine coordinator; every
     // assignment is announced.
     ModelProperty<std::shared_ptr<AppServices>> services;
-    /// The engine coordinator has been assigned.
-    bool hasEngines() const;
+    bool hasEngines() const override;
+    Connection connectEnginesChanged(std::function<void()> listener) override;
 
     /// The positions that change with every frame, each observed on its own.
     Clocks clocks;

@@ -168,7 +168,7 @@ AddFromYouTubeSheet::AddFromYouTubeSheet(AppState& state, std::optional<Uuid> fo
     auto any = [this](const auto&) { refresh(); };
     connections_.push_back(state_.youTubeImport.connect(any));
     connections_.push_back(state_.mediaModel.mediaDocument.connect(any));
-    connections_.push_back(state_.services.connect(any));
+    connections_.push_back(state_.connectEnginesChanged([this] { refresh(); }));
     refresh();
     const auto& job = state_.youTubeImport();
     wantsFieldFocus_ = !job || !job->isRunning();

@@ -100,7 +100,7 @@ MediaFolderBar::MediaFolderBar(MediaWorkspaceState& pane, QWidget* parent) : QWi
     connect(&pane_, &MediaWorkspaceState::sourceChanged, this, &MediaFolderBar::refresh);
     connect(&pane_, &MediaWorkspaceState::searchChanged, this, &MediaFolderBar::refresh);
     connections_.push_back(pane_.model().mediaModel.mediaDocument.connect([this](const auto&) { refresh(); }));
-    connections_.push_back(pane_.model().services.connect([this](const auto&) { refresh(); }));
+    connections_.push_back(pane_.model().connectEnginesChanged([this] { refresh(); }));
     refresh();
 }
 

@@ -173,7 +173,7 @@ std::vector<Connection> watch(AppState& state, const std::function<void()>& chan
     const auto on = [&](auto& property) {
         connections.push_back(property.connect([changed](const auto&) { changed(); }));
     };
-    on(state.services);
+    connections.push_back(state.connectEnginesChanged(changed));
     on(state.engine);
     on(state.switcher);
     on(state.replay);

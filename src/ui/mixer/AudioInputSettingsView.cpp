@@ -84,7 +84,7 @@ AudioInputSettingsView::AudioInputSettingsView(AppState& state, Uuid inputID, Au
     connections_.push_back(state_.switcher.connect([this](const SwitcherState&) { refresh(); }));
     connections_.push_back(state_.engine.connect([this](const EngineStatus&) { refresh(); }));
     // The engines can arrive with a running switcher, which decides whether the mix applies.
-    connections_.push_back(state_.services.connect([this](const auto&) { refresh(); }));
+    connections_.push_back(state_.connectEnginesChanged([this] { refresh(); }));
     refresh();
 }
 

@@ -251,7 +251,7 @@ AudioMixerView::AudioMixerView(AppState& state, bool inWindow, Hooks hooks, Laun
         connections_.push_back(DefaultsKeyChanges::observe(*state_.settings().defaults(), key, [this] { applyKeys(); }));
     connections_.push_back(state_.engine.connect([this](const EngineStatus&) { applyHeader(); }));
     // The engines can arrive with a running switcher, which decides whether the mix applies.
-    connections_.push_back(state_.services.connect([this](const auto&) { applyHeader(); }));
+    connections_.push_back(state_.connectEnginesChanged([this] { applyHeader(); }));
     connections_.push_back(state_.delayEditsModel.programMuted.connect([this](bool) { applyProgramMute(); }));
     applyProgramMute();
     applyKeys();

@@ -174,7 +174,7 @@ MixerInputStrip::MixerInputStrip(AppState& state, Uuid inputID, bool compact, st
     connections_.push_back(state_.switcher.connect([this](const SwitcherState&) { refresh(); }));
     connections_.push_back(state_.engine.connect([this](const EngineStatus&) { refresh(); }));
     // The engines can arrive with a running switcher, which decides whether the mix applies.
-    connections_.push_back(state_.services.connect([this](const auto&) { refresh(); }));
+    connections_.push_back(state_.connectEnginesChanged([this] { refresh(); }));
     connections_.push_back(state_.mediaModel.soloInputs.connect([this](const std::set<Uuid>&) { refresh(); }));
     refresh();
 }

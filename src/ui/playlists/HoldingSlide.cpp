@@ -32,7 +32,7 @@ HoldingThumbnail::HoldingThumbnail(AppState& state, QSize size, QWidget* parent)
     setAccessibleDescription({});
     QObject::connect(picture_, &QAbstractItemModel::dataChanged, this, [this] { update(); });
     connections_.push_back(state_.mediaModel.mediaDocument.connect([this](const auto&) { refresh(); }));
-    connections_.push_back(state_.services.connect([this](const auto&) { refresh(); }));
+    connections_.push_back(state_.connectEnginesChanged([this] { refresh(); }));
     refresh();
 }
 

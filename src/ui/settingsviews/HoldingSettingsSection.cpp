@@ -91,7 +91,7 @@ HoldingSettingsSection::HoldingSettingsSection(AppState& state, QWidget* parent)
 
     auto any = [this](const auto&) { refresh(); };
     connections_.push_back(state_.mediaModel.mediaDocument.connect(any));
-    connections_.push_back(state_.services.connect(any));
+    connections_.push_back(state_.connectEnginesChanged([this] { refresh(); }));
     connections_.push_back(s.holdWhileBuilding.connect(any));
     connections_.push_back(s.showAfterHolding.connect(any));
     refresh();

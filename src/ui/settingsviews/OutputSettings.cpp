@@ -7,6 +7,7 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
+#include "app/EnginePresence.h"
 #include "app/ModelProperty.h"
 #include "app/OutputsState.h"
 #include "app/RecordingState.h"
@@ -51,14 +52,14 @@ void showOptions(QComboBox* box, const std::vector<OutputSettingsRules::Option<T
 }  // namespace
 
 OutputSettings::OutputSettings(OperatorActions& actions, AppSettings& settings, OutputsState& outputs,
-                               RecordingState& recording, ModelProperty<std::shared_ptr<AppServices>>& services,
+                               RecordingState& recording, EnginePresence& engines,
                                const SettingsPageEnvironment& environment, QWidget* parent)
     : QWidget(parent),
       actions_(actions),
       settings_(settings),
       outputs_(outputs),
       recording_(recording),
-      services_(services),
+      engines_(engines),
       environment_(SettingsPageEnvironment::completed(environment)),
       screens_(environment_.screens),
       alive_(std::make_shared<OutputSettings*>(this)) {
@@ -156,7 +157,7 @@ OutputSettings::OutputSettings(OperatorActions& actions, AppSettings& settings, 
     connections_.push_back(outputs_.hardwareOutput.connect(any));
     connections_.push_back(outputs_.hardwareOutputDevices.connect(any));
     connections_.push_back(recording_.engine.connect(any));
-    connections_.push_back(services_.connect([this](const auto&) {
+    connections_.push_back(engines_.connectEnginesChanged([this] {
         // Engines that arrive may list devices and modes the page could not ask for without them.
         if (isVisible()) refreshDevices();
         modesKey_.reset();
@@ -209,7 +210,7 @@ void OutputSettings::loadModes() {
     const HardwareOutputSettings hardware = settings_.hardwareOutput();
     const std::string key = OutputSettingsRules::modesKey(hardware, outputs_.hardwareOutputDevices().size());
     modesKey_ = key;
-    if (!hardware.deviceID || !services_() || !environment_.outputModes) {
+    if (!hardware.deviceID || !engines_.hasEngines() || !environment_.outputModes) {
         modes_.clear();
         return;
     }

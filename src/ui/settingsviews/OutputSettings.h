@@ -27,8 +27,8 @@ class QLabel;
 
 namespace velmorant {
 
-class AppServices;
 class AppSettings;
+class EnginePresence;
 class CautionText;
 class NDIOutputSection;
 class OperatorActions;
@@ -36,14 +36,12 @@ struct OutputsState;
 struct RecordingState;
 class SerialQueue;
 class SettingsGroup;
-template <class T>
-class ModelProperty;
 
 class OutputSettings : public QWidget {
 public:
-    /// `services` only tells whether the engines are there (the playout modes are asked of them).
+    /// `engines` tells whether the engines are there (the playout modes are asked of them).
     OutputSettings(OperatorActions& actions, AppSettings& settings, OutputsState& outputs, RecordingState& recording,
-                   ModelProperty<std::shared_ptr<AppServices>>& services, const SettingsPageEnvironment& environment,
+                   EnginePresence& engines, const SettingsPageEnvironment& environment,
                    QWidget* parent = nullptr);
     ~OutputSettings() override;
 
@@ -81,7 +79,7 @@ private:
     AppSettings& settings_;
     OutputsState& outputs_;
     RecordingState& recording_;
-    ModelProperty<std::shared_ptr<AppServices>>& services_;
+    EnginePresence& engines_;
     SettingsPageEnvironment environment_;
     std::shared_ptr<ScreenDirectory> screens_;
 

@@ -9,10 +9,10 @@ namespace velmorant {
 
 void registerOutputSettingsPages() {
     SettingsView::setPage(SettingsSection::outputs, [](AppState& state, const SettingsPageEnvironment& environment) {
-        return new OutputSettings(state, state.settings(), state, state, state.services, environment);
+        return new OutputSettings(state, state.settings(), state, state, state, environment);
     });
     SettingsView::setPage(SettingsSection::storage, [](AppState& state, const SettingsPageEnvironment& environment) {
-        return new StorageSettings(state, state.settings(), state, state.services, environment);
+        return new StorageSettings(state, state.settings(), state, state, environment);
     });
 }
 

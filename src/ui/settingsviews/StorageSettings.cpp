@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/EnginePresence.h"
 #include "app/ModelProperty.h"
 #include "app/RecordingState.h"
 #include "control/OperatorActions.h"
@@ -43,13 +44,13 @@ QWidget* rowOf(QWidget* parent, std::initializer_list<QWidget*> items) {
 }  // namespace
 
 StorageSettings::StorageSettings(OperatorActions& actions, AppSettings& settings, RecordingState& recording,
-                                 ModelProperty<std::shared_ptr<AppServices>>& services,
+                                 EnginePresence& engines,
                                  const SettingsPageEnvironment& environment, QWidget* parent)
     : QWidget(parent),
       actions_(actions),
       settings_(settings),
       recording_(recording),
-      services_(services),
+      engines_(engines),
       environment_(SettingsPageEnvironment::completed(environment)) {
     setObjectName(QStringLiteral("StorageSettings"));
     auto* layout = new QVBoxLayout(this);
@@ -125,7 +126,7 @@ StorageSettings::StorageSettings(OperatorActions& actions, AppSettings& settings
 
     auto any = [this](const auto&) { update(); };
     connections_.push_back(recording_.engine.connect(any));
-    connections_.push_back(services_.connect(any));
+    connections_.push_back(engines_.connectEnginesChanged([this] { update(); }));
     connections_.push_back(s.recordingRootURL.connect(any));
     connections_.push_back(s.clipDirectoryURL.connect(any));
     connections_.push_back(s.minimumFreeSpaceGB.connect([this](double) {
@@ -144,7 +145,7 @@ void StorageSettings::update() {
     in.freeBytes = engine.disk.freeBytes;
     in.recordingRoot = s.recordingRootURL();
     in.clipFolder = s.clipDirectoryURL();
-    in.hasEngines = services_() != nullptr;
+    in.hasEngines = engines_.hasEngines();
     StorageSettingsRules::ViewState view = StorageSettingsRules::derive(in);
     if (shown_ && *shown_ == view) return;
     if (volume_->text() != view.volume) volume_->setText(view.volume);

@@ -19,20 +19,18 @@ class QToolButton;
 
 namespace velmorant {
 
-class AppServices;
 class AppSettings;
+class EnginePresence;
 class ElidingLabel;
 class NumberRow;
 class OperatorActions;
 struct RecordingState;
-template <class T>
-class ModelProperty;
 
 class StorageSettings : public QWidget {
 public:
-    /// `services` only tells whether the engines are there (the write test needs them).
+    /// `engines` tells whether the engines are there (the write test needs them).
     StorageSettings(OperatorActions& actions, AppSettings& settings, RecordingState& recording,
-                    ModelProperty<std::shared_ptr<AppServices>>& services, const SettingsPageEnvironment& environment,
+                    EnginePresence& engines, const SettingsPageEnvironment& environment,
                     QWidget* parent = nullptr);
     ~StorageSettings() override;
 
@@ -52,7 +50,7 @@ private:
     OperatorActions& actions_;
     AppSettings& settings_;
     RecordingState& recording_;
-    ModelProperty<std::shared_ptr<AppServices>>& services_;
+    EnginePresence& engines_;
     SettingsPageEnvironment environment_;
     QLabel *volume_, *free_;
     ElidingLabel *recordTo_, *clipFolder_;

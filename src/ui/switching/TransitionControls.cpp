@@ -83,7 +83,7 @@ TransitionControls::TransitionControls(AppState& state, bool showsTBar, bool sho
     connections_.push_back(state_.programDelay.connect(queue));
     connections_.push_back(state_.stream.connect(queue));
     connections_.push_back(state_.sidebar.connect(queue));
-    connections_.push_back(state_.services.connect(queue));
+    connections_.push_back(state_.connectEnginesChanged([this] { scheduleRefresh(); }));
     connections_.push_back(state_.streamsModel.pendingProgramSource.connect(queue));
     connections_.push_back(state_.replayModel.archive.connect(queue));
     connections_.push_back(state_.delayEditsModel.isEmergencyActive.connect(queue));

@@ -77,7 +77,7 @@ InputsBar::InputsBar(AppState& state, QWidget* parent) : QWidget(parent), state_
     connections_.add(state_.switcher.connect(later));
     connections_.add(state_.engine.connect(later));
     // The engines can arrive with a running switcher, whose pictures and meters the tiles show.
-    connections_.add(state_.services.connect(later));
+    connections_.add(state_.connectEnginesChanged([this] { refresh(); }));
     connections_.add(state_.program.connect(later));
     connections_.add(state_.youTubeImport.connect(later));
     connections_.add(state_.replayModel.replayAngles.connect(later));

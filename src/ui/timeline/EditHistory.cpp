@@ -210,7 +210,7 @@ EditHistoryPopover::EditHistoryPopover(AppState& state, std::function<void()> di
         [&state](HalfOpenFrameRange range) { state.restoreRemoval(range); }, this);
     column->addWidget(list_);
     // The edit list is the running engines'.
-    connections_.add(state.services.connect([this](const auto&) { list_->refresh(); }));
+    connections_.add(state.connectEnginesChanged([this] { list_->refresh(); }));
 
     connections_.add(state.delayEditsModel.editReason.connect([this](const std::string& reason) {
         if (reason_->text().toStdString() != reason) reason_->setText(QString::fromStdString(reason));

@@ -52,7 +52,7 @@ void MediaWorkspaceState::installReactions() {
         setSelectedAssets({added.begin(), added.end()});
         setAnchorID(added.front());
     }));
-    reactions_.add(state_.services.connect([this](const auto&) { readFolders(); }));
+    reactions_.add(state_.connectEnginesChanged([this] { readFolders(); }));
     reactions_.add(state_.mediaModel.mediaDocument.connect([this](const MediaDocument& document) {
         readFolders();
         if (source_.kind == MediaPoolSource::Kind::folder && !currentFolder()) setSource(MediaPoolSource::all());

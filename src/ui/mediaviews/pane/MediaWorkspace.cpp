@@ -228,7 +228,7 @@ MediaWorkspace::MediaWorkspace(AppState& state, bool compact, QWidget* parent, O
     connections_.push_back(
         browser_->connectAddMedia([this] { state_.chooseAndImportMedia(pane_.source().folderID, std::nullopt); }));
     connections_.push_back(state_.mediaModel.mediaDocument.connect([this](const auto&) { scheduleRebuild(); }));
-    connections_.push_back(state_.services.connect([this](const auto&) { scheduleRebuild(); }));
+    connections_.push_back(state_.connectEnginesChanged([this] { scheduleRebuild(); }));
     youTubeWatcher_ = std::make_unique<MediaYouTubeFinishWatcher>(state_, [this](const Uuid& id) {
         pane_.setSelectedAssets({id});
         pane_.setAnchorID(id);
