@@ -54,7 +54,7 @@ void BM_OutputSettings_StatusPublish(benchmark::State& bench) {
     auto model = test::makeState();
     SettingsPageEnvironment environment;
     environment.after = [](int, std::function<void()>) {};
-    OutputSettings page(*model, model->settings(), *model, *model, model->services, environment);
+    OutputSettings page(*model, model->settings(), *model, *model, *model, environment);
     page.resize(720, 1000);
     model->hardwareOutput.set(hardwareAt(0));
     model->ndiOutput.set(ndiAt(0));

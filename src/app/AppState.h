@@ -27,7 +27,7 @@
 #include "app/DiagnosticsSnapshot.h"
 #include "app/DiagnosticsState.h"
 #include "app/EditConfirmations.h"
-#include "app/EngineModelLink.h"
+#include "app/EngineModelCalls.h"
 #include "app/EnginePresence.h"
 #include "app/EngineMirrors.h"
 #include "app/FootageQueries.h"

@@ -73,7 +73,7 @@ protected:
         };
         // The screens as the Output Window finds them.
         environment.screens = std::make_shared<QScreenDirectory>();
-        page = std::make_unique<OutputSettings>(*state, state->settings(), *state, *state, state->services, environment);
+        page = std::make_unique<OutputSettings>(*state, state->settings(), *state, *state, *state, environment);
         page->resize(720, 1000);
         page->show();
     }

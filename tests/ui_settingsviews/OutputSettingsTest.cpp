@@ -62,7 +62,7 @@ protected:
     }
 
     std::unique_ptr<Page> shownPage() {
-        auto page = std::make_unique<Page>(*state, state->settings(), *state, *state, state->services, world.environment());
+        auto page = std::make_unique<Page>(*state, state->settings(), *state, *state, *state, world.environment());
         page->resize(700, 900);
         page->show();
         return page;
@@ -173,7 +173,7 @@ TEST_F(OutputSettingsPageTest, AStaleModesAnswerIsDropped) {
     HardwareOutputSettings stored;
     stored.deviceID = "a";
     state->settings().hardwareOutput.set(stored);
-    Page page(*state, state->settings(), *state, *state, state->services, environment);
+    Page page(*state, state->settings(), *state, *state, *state, environment);
     page.show();
     ASSERT_TRUE(devicesArrive(page));
     ASSERT_TRUE(modesArrive(page, 2));

@@ -85,7 +85,7 @@ TEST_F(OutputWindowEndToEnd, TheOutputsPageSwitchClosesAndReopensIt) {
     test::OutputPageWorld world;
     SettingsPageEnvironment environment = world.environment();
     environment.screens = std::shared_ptr<ScreenDirectory>(&screens, [](ScreenDirectory*) {});
-    OutputSettings page(*state, state->settings(), *state, *state, state->services, environment);
+    OutputSettings page(*state, state->settings(), *state, *state, *state, environment);
     page.show();
     ASSERT_TRUE(page.outputWindowToggle()->isChecked());
     page.outputWindowToggle()->click();

@@ -26,7 +26,7 @@ using Page = StorageSettings;
 class StorageSettingsPageTest : public testing::Test {
 protected:
     std::unique_ptr<Page> shownPage() {
-        auto page = std::make_unique<Page>(*state, state->settings(), *state, state->services, world.environment());
+        auto page = std::make_unique<Page>(*state, state->settings(), *state, *state, world.environment());
         page->resize(600, 700);
         page->show();
         return page;
