@@ -36,6 +36,7 @@
 #include "app/MediaActions.h"
 #include "app/MediaImportState.h"
 #include "app/MediaModel.h"
+#include "app/MediaQueries.h"
 #include "app/MediaState.h"
 #include "app/ModelProperty.h"
 #include "app/OutputsState.h"
@@ -119,7 +120,8 @@ class AppState final : public OperatorActions,
                        public DelayQueries,
                        public EngineModelCalls,
                        public FootageQueries,
-                       public EnginePresence {
+                       public EnginePresence,
+                       public MediaQueries {
 public:
     /// The quit confirmation: the question, its explanation and the confirming button's title.
     struct QuitPrompt {
@@ -263,9 +265,9 @@ public:
     /// `into`, then cued in Preview or, with `asSwitcherInput`, added as a switcher input.
     void startYouTubeImport(const std::string& link, std::optional<Uuid> into, bool asSwitcherInput);
     /// Drops the import and cancels its download; nothing while it is being added to Media.
-    void cancelYouTubeImport();
+    void cancelYouTubeImport() override;
     /// Removes a finished or failed import, or cancels a download; nothing while adding.
-    void clearYouTubeImport();
+    void clearYouTubeImport() override;
     /// Stops a running YouTube download for the quit; `completion` runs exactly once on the
     /// main thread, when the download has ended or after `timeout` seconds.
     void stopYouTubeImportForQuit(double timeout, std::function<void()> completion);
@@ -407,37 +409,37 @@ public:
     std::optional<MediaPoolRequest> takeMediaPoolRequest();
 
     /// "Add Media": files and folders from the open panel, into that folder and onto that playlist.
-    void chooseAndImportMedia(std::optional<Uuid> into, std::optional<Uuid> addTo);
+    void chooseAndImportMedia(std::optional<Uuid> into, std::optional<Uuid> addTo) override;
     /// Imports files and folders; with `addTo`, every file of the import (new or already in
     /// Media) goes onto that playlist in import order; with `announce`, the outcome is an alert.
     /// `completion` runs on the main thread with the report, while the model lives; without
     /// services nothing happens and it never runs.
     void importMedia(std::vector<std::filesystem::path> urls, std::optional<Uuid> into, std::optional<Uuid> addTo,
-                     bool announce, std::function<void(MediaImportReport)> completion);
+                     bool announce, std::function<void(MediaImportReport)> completion) override;
     /// The first asset, in library order, whose file is `forFile` (after resolving links and
     /// `.`/`..`; names compare with case, as Linux file systems do).
     std::optional<MediaAsset> asset(const std::filesystem::path& forFile);
     /// "Locate…": the panel, the relink, and the question about the others found beside it.
-    void chooseRelink(const Uuid& assetID);
+    void chooseRelink(const Uuid& assetID) override;
     /// Points the asset at `to`; the other missing assets whose files are beside it. A failure
     /// is the alert "Can't relink".
     std::vector<Uuid> relinkAsset(const Uuid& assetID, const std::filesystem::path& to);
     /// Relinks the assets to files of the same names in `inFolder`; says so when some were not found.
     void relinkAssets(const std::vector<Uuid>& assetIDs, const std::filesystem::path& inFolder);
     /// Why these assets may not be removed (on Program, cued in Preview); none when they may.
-    std::optional<std::string> removalBlockReason(const std::set<Uuid>& assetIDs);
+    std::optional<std::string> removalBlockReason(const std::set<Uuid>& assetIDs) override;
     /// Removes the assets that may go and explains, once, why the others stay.
     void removeAssets(const std::set<Uuid>& assetIDs);
     /// Changes one playlist through the library; the engines hear of it only when it changed.
-    void editPlaylist(const Uuid& playlistID, const std::function<void(MediaPlaylist&)>& change);
-    void addToPlaylist(const std::vector<Uuid>& assetIDs, const Uuid& playlistID);
+    void editPlaylist(const Uuid& playlistID, const std::function<void(MediaPlaylist&)>& change) override;
+    void addToPlaylist(const std::vector<Uuid>& assetIDs, const Uuid& playlistID) override;
     void removePlaylistItems(const Uuid& playlistID, const std::set<Uuid>& itemIDs);
     /// Trimmed; a blank name, or a built-in playlist, changes nothing.
     void renamePlaylist(const Uuid& playlistID, const std::string& to);
     void setPlaylistEndAction(const Uuid& playlistID, PlaylistEndAction action);
     void movePlaylistItems(const Uuid& playlistID, const std::set<int>& fromOffsets, int toOffset);
     void movePlaylistItem(const Uuid& playlistID, const Uuid& itemID, long long by);
-    void setPlaylistItemDuration(const Uuid& playlistID, const Uuid& itemID, std::optional<double> seconds);
+    void setPlaylistItemDuration(const Uuid& playlistID, const Uuid& itemID, std::optional<double> seconds) override;
     /// Points the media workspace at the playlist, or at Add from YouTube.
     void showPlaylistInMedia(const Uuid& playlistID);
     void requestAddFromYouTube() override;
@@ -445,20 +447,20 @@ public:
     void openNetworkStreamInput(std::optional<std::string> prefill);
     /// Plays the playlist on Program from that item with its own transition; an empty one is
     /// refused with "<name> is empty".
-    void playPlaylist(const MediaPlaylist& playlist, int startAt);
+    void playPlaylist(const MediaPlaylist& playlist, int startAt) override;
 
     /// Puts the holding media on Program: the Holding playlist's first playable item, else the
     /// media loaded on Program, else Pre-Show; with the alerts of a missing or absent slide.
     /// Tests the holding files synchronously.
     void playHoldingMedia() override;
     /// The asset of the Holding playlist's first item (availability not tested).
-    std::optional<MediaAsset> holdingFirstAsset();
+    std::optional<MediaAsset> holdingFirstAsset() override;
     /// What Program shows while the delay builds: Holding, else the loaded media, else Pre-Show.
     std::optional<MediaPlaylist> holdingPlaylistForBuild();
     /// "Then: next item", …: what follows the media item on Program.
     std::optional<std::string> mediaThenDescription() const;
     /// Makes the asset the Holding playlist's first item.
-    void setHoldingItem(const Uuid& assetID);
+    void setHoldingItem(const Uuid& assetID) override;
     /// The open panel for a holding slide or video, then the file below.
     void chooseHoldingFromFile();
     /// Imports the file (announced) and makes it, or the asset it already was, the holding
@@ -475,7 +477,7 @@ public:
     void setProgramMediaVolume(float volume) override;
     void setProgramMediaMuted(bool muted) override;
     /// The library's folders; none without the engines.
-    std::vector<MediaFolder> mediaFolders() const;
+    std::vector<MediaFolder> mediaFolders() const override;
     /// Edits of the library; nothing without the engines.
     void setMediaFavorite(const Uuid& assetID, bool favorite) override;
     void moveMediaAssets(const std::set<Uuid>& assetIDs, const std::optional<Uuid>& toFolder) override;
@@ -518,7 +520,7 @@ public:
     /// The engines re-read the mixer's settings.
     void audioMixerChanged() override;
 
-    std::optional<MediaPlaylist> postShowPlaylist() const;
+    std::optional<MediaPlaylist> postShowPlaylist() const override;
     /// The library's assets by id (the first of an id that occurs twice), cached until the next
     /// library document.
     const std::map<Uuid, MediaAsset>& assetsByID() { return mediaModel.assetsByID(); }
@@ -567,7 +569,7 @@ public:
     bool upNextFramingAvailable() const;
     /// The media library's Holding and Pre-Show playlists, when there is a library.
     std::optional<MediaPlaylist> holdingPlaylist() const;
-    std::optional<MediaPlaylist> preShowPlaylist() const;
+    std::optional<MediaPlaylist> preShowPlaylist() const override;
     /// There is something to show as holding media.
     bool hasHoldingMedia();
     /// Media of the Holding playlist on Program: what plays.

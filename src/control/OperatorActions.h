@@ -4,9 +4,11 @@
 // itself, the only implementation the application has; tests record the calls. Main thread only.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/Uuid.h"
 #include "control/DeckFocus.h"
@@ -19,6 +21,8 @@
 namespace velmorant {
 
 struct MediaAsset;
+struct MediaImportReport;
+struct MediaPlaylist;
 struct ReplayClip;
 struct SwitcherAudioSetting;
 struct StreamPreset;
@@ -242,6 +246,29 @@ public:
     virtual void refreshYouTubeSupport() = 0;
     virtual void installYouTubeSupport() = 0;
     virtual void updateYouTubeSupport() = 0;
+    /// Changes one playlist through the library; the engines hear of it only when it changed.
+    virtual void editPlaylist(const Uuid& playlistID, const std::function<void(MediaPlaylist&)>& change) = 0;
+    /// Puts the assets at the end of the playlist.
+    virtual void addToPlaylist(const std::vector<Uuid>& assetIDs, const Uuid& playlistID) = 0;
+    /// The item's duration override; none, or a value that is not a finite number above 0, clears it.
+    virtual void setPlaylistItemDuration(const Uuid& playlistID, const Uuid& itemID, std::optional<double> seconds) = 0;
+    /// Makes the asset the Holding playlist's first item.
+    virtual void setHoldingItem(const Uuid& assetID) = 0;
+    /// Imports files and folders into that folder and onto that playlist; with `announce`, the
+    /// outcome is an alert; `completion` runs on the main thread with the report.
+    virtual void importMedia(std::vector<std::filesystem::path> urls, std::optional<Uuid> into,
+                             std::optional<Uuid> addTo, bool announce,
+                             std::function<void(MediaImportReport)> completion) = 0;
+    /// Drops the YouTube import and cancels its download; nothing while it is being added to Media.
+    virtual void cancelYouTubeImport() = 0;
+    /// Removes a finished or failed YouTube import, or cancels a download; nothing while adding.
+    virtual void clearYouTubeImport() = 0;
+    /// "Add Media": files and folders from the open panel, into that folder and onto that playlist.
+    virtual void chooseAndImportMedia(std::optional<Uuid> into, std::optional<Uuid> addTo) = 0;
+    /// "Locate…": the open panel, the relink, and the question about the others found beside it.
+    virtual void chooseRelink(const Uuid& assetID) = 0;
+    /// Plays the playlist on Program from that item with its own transition; an empty one is refused.
+    virtual void playPlaylist(const MediaPlaylist& playlist, int startAt) = 0;
 
     // ---- Recording, the show project and the log.
     /// Starts recording input 1, or the switcher without it, or opens the input picker.

@@ -194,6 +194,30 @@ public:
     void refreshYouTubeSupport() override { calls.push_back("refreshYouTubeSupport"); }
     void installYouTubeSupport() override { calls.push_back("installYouTubeSupport"); }
     void updateYouTubeSupport() override { calls.push_back("updateYouTubeSupport"); }
+    void editPlaylist(const Uuid&, const std::function<void(MediaPlaylist&)>&) override {
+        calls.push_back("editPlaylist");
+    }
+    void addToPlaylist(const std::vector<Uuid>& assetIDs, const Uuid&) override {
+        calls.push_back("addToPlaylist " + std::to_string(assetIDs.size()));
+    }
+    void setPlaylistItemDuration(const Uuid&, const Uuid&, std::optional<double> seconds) override {
+        calls.push_back("setPlaylistItemDuration " + (seconds ? std::to_string(int(*seconds)) : std::string("none")));
+    }
+    void setHoldingItem(const Uuid&) override { calls.push_back("setHoldingItem"); }
+    void importMedia(std::vector<std::filesystem::path> urls, std::optional<Uuid> into, std::optional<Uuid>, bool,
+                     std::function<void(MediaImportReport)>) override {
+        calls.push_back("importMedia " + std::to_string(urls.size()) + (into ? " into folder" : ""));
+    }
+    void cancelYouTubeImport() override { calls.push_back("cancelYouTubeImport"); }
+    void clearYouTubeImport() override { calls.push_back("clearYouTubeImport"); }
+    void chooseAndImportMedia(std::optional<Uuid> into, std::optional<Uuid> addTo) override {
+        calls.push_back(std::string("chooseAndImportMedia") + (into ? " into folder" : "") +
+                        (addTo ? " onto playlist" : ""));
+    }
+    void chooseRelink(const Uuid&) override { calls.push_back("chooseRelink"); }
+    void playPlaylist(const MediaPlaylist&, int startAt) override {
+        calls.push_back("playPlaylist " + std::to_string(startAt));
+    }
     void toggleOutputWindow() override { calls.push_back("toggleOutputWindow"); }
     void toggleOverlay(int number) override { calls.push_back("toggleOverlay " + std::to_string(number)); }
     void audioMixerChanged() override { calls.push_back("audioMixerChanged"); }

@@ -180,7 +180,7 @@ TEST_F(MediaPoolControlsTest, AddToPlaylistMenu) {
     settle();
 
     QMenu one;
-    fillAddToPlaylistMenu(one, *state, {a.id});
+    fillAddToPlaylistMenu(one, *state, state->mediaModel, {a.id});
     std::vector<QString> expected;
     for (const MediaPlaylist& p : MediaPlaylistOrder::sorted(state->mediaModel.mediaDocument().playlists))
         expected.push_back(QString::fromStdString(p.name).replace('&', "&&") + " (" +
@@ -195,7 +195,7 @@ TEST_F(MediaPoolControlsTest, AddToPlaylistMenu) {
     for (QAction* action : one.actions()) EXPECT_FALSE(action->isChecked());
 
     QMenu three;
-    fillAddToPlaylistMenu(three, *state, {c.id, a.id, b.id});
+    fillAddToPlaylistMenu(three, *state, state->mediaModel, {c.id, a.id, b.id});
     expected.resize(expected.size() - 2);
     EXPECT_EQ(texts(three), expected) << "no holding slide for a selection";
     three.actions().back()->trigger();  // the custom playlist
@@ -206,7 +206,7 @@ TEST_F(MediaPoolControlsTest, AddToPlaylistMenu) {
     EXPECT_EQ(stored->items[0].assetID, c.id);
     EXPECT_EQ(stored->items[2].assetID, b.id);
 
-    auto* button = makeAddToPlaylistMenu(*state, {a.id}, true, false);
+    auto* button = makeAddToPlaylistMenu(*state, state->mediaModel, {a.id}, true, false);
     std::unique_ptr<QWidget> owner(button);
     EXPECT_EQ(button->accessibleName(), "Add to Playlist");
     button->rebuildMenu();
@@ -218,7 +218,7 @@ TEST_F(MediaPoolControlsTest, MoveToFolderMenu) {
     const MediaFolder show = library->addFolder("Show");
     settle();
     QMenu menu;
-    fillMoveToFolderMenu(menu, *state, {a.id});
+    fillMoveToFolderMenu(menu, *state, *state, {a.id});
     std::vector<QString> expected{"No Folder", "--"};
     for (const MediaFolder& folder : library->document().folders) expected.push_back(QString::fromStdString(folder.name));
     EXPECT_GT(expected.size(), 3u) << "the built-in folders are listed";
@@ -233,7 +233,7 @@ TEST_F(MediaPoolControlsTest, MoveToFolderMenu) {
 
     state->services.forceSet(nullptr);
     QMenu without;
-    fillMoveToFolderMenu(without, *state, {a.id});
+    fillMoveToFolderMenu(without, *state, *state, {a.id});
     EXPECT_EQ(texts(without), (std::vector<QString>{"No Folder", "--"}));
     without.actions().front()->trigger();  // nothing to call, nothing breaks
 }

@@ -79,7 +79,7 @@ struct Pane {
         ClipBrowserView::Desktop desktop{[this](const QString& target) { opened.push_back(target); },
                                          [this](const QString& file) { revealed.push_back(file); }};
         view = std::make_unique<ClipBrowserView>(
-            *state, compact, nullptr,
+            *state, *state, state->replayModel, state->settings(), compact, nullptr,
             [this](const QString& file) {
                 log.made.push_back(file);
                 return std::make_unique<FakePlayback>(file, log);

@@ -105,7 +105,7 @@ TEST_F(ClipFolderTest, TheFoldersClipIsListedDecodedAndPreviewedPaused) {
     ASSERT_EQ(listed.size(), 1u);
     state->clips.set(listed);
 
-    ClipBrowserView view(*state, false, nullptr, {}, {});
+    ClipBrowserView view(*state, *state, state->replayModel, state->settings(), false, nullptr, {}, {});
     view.resize(1000, 600);
     view.show();
     EXPECT_EQ(view.model()->index(0, 3).data().toString(), QStringLiteral("00:00:10.0"));
@@ -140,7 +140,7 @@ TEST_F(ClipFolderTest, AMissingOrCutMovieKeepsItsRowAndThePreviewSaysItCannotOpe
     missing.thumbnailURL.reset();
     state->clips.set({missing, cut});
 
-    ClipBrowserView view(*state, true, nullptr, {}, {});
+    ClipBrowserView view(*state, *state, state->replayModel, state->settings(), true, nullptr, {}, {});
     view.resize(400, 900);
     view.show();
     for (const ReplayClip& shown : {missing, cut}) {
@@ -195,7 +195,8 @@ TEST_F(ClipFolderTest, RenameAndTrashGoThroughTheRealClipOperations) {
     const Uuid id = state->clips()[0].id;
 
     {
-        ClipBrowserView view(*state, true, nullptr, [](const QString&) { return nullptr; }, {});
+        ClipBrowserView view(*state, *state, state->replayModel, state->settings(), true, nullptr,
+                             [](const QString&) { return nullptr; }, {});
         view.resize(420, 900);
         view.show();
         view.select(id);
@@ -250,7 +251,8 @@ TEST_F(ClipFolderTest, ShowInFileManagerReachesTheFileManagerOnTheBus) {
                                      [&](const QString& file) {
                                          FileManager::reveal(file, paneSide, [&](bool ok) { answered = ok; });
                                      }};
-    ClipBrowserView view(*state, false, nullptr, [](const QString&) { return nullptr; }, desktop);
+    ClipBrowserView view(*state, *state, state->replayModel, state->settings(), false, nullptr,
+                         [](const QString&) { return nullptr; }, desktop);
     view.select(clip.id);
     QTest::mouseClick(view.revealButton(), Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return answered.has_value(); }));

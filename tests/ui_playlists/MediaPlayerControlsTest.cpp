@@ -157,7 +157,7 @@ TEST_F(MediaPlayerControlsTest, AScrubSeeksOnceOnRelease) {
 
 TEST(MediaProgramScrubberModel, WithoutServicesNothingSeeksAndTheScrubClears) {
     test::FakeAppState model;
-    MediaProgramScrubber scrubber(*model, ProgramPlayerActions::forModel(*model).seek);
+    MediaProgramScrubber scrubber(model->clocks, ProgramPlayerActions::forModel(*model).seek);
     scrubber.setDuration(60);
     scrubber.setSliderDown(true);
     scrubber.setValue(20 * MediaProgramScrubber::ticksPerSecond);

@@ -504,7 +504,7 @@ TEST_F(MediaPlaylistSectionTest, ItemSheetAppliesOnReturnAndWritesNothingOnEscap
     auto mine = custom("Mine", {a, still});
     QWidget window;
     {
-        PlaylistItemSheet sheet(*state, mine.id, mine.items[0], &window);
+        PlaylistItemSheet sheet(*state, state->mediaModel, mine.id, mine.items[0], &window);
         sheet.present();
         sheet.startField()->setText("12");
         sheet.durationField()->setText("inf");
@@ -514,7 +514,7 @@ TEST_F(MediaPlaylistSectionTest, ItemSheetAppliesOnReturnAndWritesNothingOnEscap
         EXPECT_EQ(stored(mine.id), mine) << "Escape writes nothing";
     }
     {
-        PlaylistItemSheet sheet(*state, mine.id, mine.items[0], &window);
+        PlaylistItemSheet sheet(*state, state->mediaModel, mine.id, mine.items[0], &window);
         sheet.present();
         EXPECT_EQ(sheet.footerLabel()->text(),
                   "Play for 0 plays to the end of the file (0:10). Start at and Play for are this item's In and Out.");
@@ -532,7 +532,7 @@ TEST_F(MediaPlaylistSectionTest, ItemSheetAppliesOnReturnAndWritesNothingOnEscap
     EXPECT_TRUE(first.loop);
     EXPECT_EQ(state->assetsByID().at(a.id).name, " Intro");
     {
-        PlaylistItemSheet sheet(*state, mine.id, stored(mine.id).items[1], &window);
+        PlaylistItemSheet sheet(*state, state->mediaModel, mine.id, stored(mine.id).items[1], &window);
         EXPECT_EQ(sheet.startField(), nullptr) << "an image has no start";
         EXPECT_EQ(sheet.durationLabel()->text(), "Hold for");
         EXPECT_EQ(sheet.durationField()->text(), "6");

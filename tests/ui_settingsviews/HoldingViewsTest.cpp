@@ -217,7 +217,7 @@ protected:
 
 TEST_F(HoldingPickerTest, OpensOnTheCurrentSlideAndReturnChoosesTheSelectedOne) {
     holding({green});
-    HoldingMediaPickerSheet sheet(*state);
+    HoldingMediaPickerSheet sheet(*state, *state, state->mediaModel);
     sheet.setAttribute(Qt::WA_DeleteOnClose, false);
     sheet.show();
     EXPECT_EQ(sheet.selection(), green);
@@ -237,7 +237,7 @@ TEST_F(HoldingPickerTest, OpensOnTheCurrentSlideAndReturnChoosesTheSelectedOne) 
     settle();
     EXPECT_EQ(first(), green);
 
-    HoldingMediaPickerSheet again(*state);
+    HoldingMediaPickerSheet again(*state, *state, state->mediaModel);
     again.setAttribute(Qt::WA_DeleteOnClose, false);
     again.show();
     clickRow(again, red);
@@ -254,7 +254,7 @@ TEST_F(HoldingPickerTest, OpensOnTheCurrentSlideAndReturnChoosesTheSelectedOne) 
 
 TEST_F(HoldingPickerTest, EscapeChangesNothingAndWithoutASlideChooseWaitsForAClick) {
     holding({});
-    HoldingMediaPickerSheet sheet(*state);
+    HoldingMediaPickerSheet sheet(*state, *state, state->mediaModel);
     sheet.setAttribute(Qt::WA_DeleteOnClose, false);
     sheet.show();
     EXPECT_FALSE(sheet.selection());
@@ -266,7 +266,7 @@ TEST_F(HoldingPickerTest, EscapeChangesNothingAndWithoutASlideChooseWaitsForACli
     settle();
     EXPECT_EQ(first(), std::nullopt);
 
-    HoldingMediaPickerSheet searching(*state);
+    HoldingMediaPickerSheet searching(*state, *state, state->mediaModel);
     searching.setAttribute(Qt::WA_DeleteOnClose, false);
     searching.show();
     QTest::keyClicks(searching.searchField(), "zz");

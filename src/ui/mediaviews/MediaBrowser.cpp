@@ -433,7 +433,7 @@ void MediaBrowser::buildContextMenu(QMenu& menu, const MediaAsset& asset) {
     menu.addAction(asset.isFavorite ? "Remove from Favorites" : "Add to Favorites", this,
                    [this, id = asset.id, favorite = !asset.isFavorite] { state_.setMediaFavorite(id, favorite); });
     QMenu* folders = menu.addMenu("Move to Folder");
-    fillMoveToFolderMenu(*folders, state_, targetSet);
+    fillMoveToFolderMenu(*folders, state_, state_, targetSet);
     menu.addAction("Show in File Manager", this,
                    [file = QString::fromStdString(asset.url.string())] { FileManager::reveal(file); });
     if (asset.missing) menu.addAction("Locate\u2026", this, [this, id = asset.id] { state_.chooseRelink(id); });
@@ -448,7 +448,7 @@ void MediaBrowser::openMenu(const MediaAsset& asset, QPoint globalPosition, bool
     if (context)
         buildContextMenu(menu, asset);
     else
-        fillAddToPlaylistMenu(menu, state_, actionTargets(asset));
+        fillAddToPlaylistMenu(menu, state_, state_.mediaModel, actionTargets(asset));
     runMenu(menu, globalPosition);
 }
 

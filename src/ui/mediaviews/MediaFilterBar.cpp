@@ -7,7 +7,8 @@
 #include <QPainter>
 #include <QToolButton>
 
-#include "app/AppState.h"
+#include "app/MediaModel.h"
+#include "control/OperatorActions.h"
 #include "ui/kit/model/AccessibilitySettings.h"
 #include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
@@ -49,7 +50,7 @@ QIcon buttonIcon(std::string_view symbol, const QWidget* where) {
 
 void fillSourceMenu(QMenu& menu, MediaWorkspaceState& pane) {
     const auto entries =
-        MediaPaneRules::sourceEntries(pane.model().mediaModel.mediaDocument().assets, pane.folders(), pane.source());
+        MediaPaneRules::sourceEntries(pane.mediaModel().mediaDocument().assets, pane.folders(), pane.source());
     auto* group = new QActionGroup(&menu);
     const auto add = [&](const MediaPaneRules::SourceEntry& entry) {
         QAction* action = menu.addAction(symbolIcon(entry.symbol, &menu), menuText(entry.title));
@@ -83,7 +84,7 @@ void fillSortMenu(QMenu& menu, MediaWorkspaceState& pane) {
 QAction* makeAddMediaAction(MediaWorkspaceState& pane, QObject* parent) {
     auto* action = new QAction(QStringLiteral("Add Media\u2026"), parent);
     QObject::connect(action, &QAction::triggered, parent, [&pane] {
-        pane.model().chooseAndImportMedia(pane.source().folderID, std::nullopt);
+        pane.actions().chooseAndImportMedia(pane.source().folderID, std::nullopt);
     });
     updateAddMediaHelp(*action, pane);
     return action;
@@ -182,7 +183,7 @@ MediaFilterBar::MediaFilterBar(MediaWorkspaceState& pane, QWidget* parent) : QWi
     connect(&pane_, &MediaWorkspaceState::sortChanged, this, &MediaFilterBar::refresh);
     connect(&pane_, &MediaWorkspaceState::layoutChanged, this, &MediaFilterBar::refresh);
     // A folder renamed renames the source's title.
-    connections_.push_back(pane_.model().mediaModel.mediaDocument.connect([this](const auto&) { refresh(); }));
+    connections_.push_back(pane_.mediaModel().mediaDocument.connect([this](const auto&) { refresh(); }));
     refresh();
 }
 

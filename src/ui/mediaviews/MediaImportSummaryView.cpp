@@ -11,7 +11,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "app/MediaImportState.h"
+#include "app/MediaState.h"
+#include "control/OperatorActions.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/SymbolIcon.h"
@@ -62,8 +64,13 @@ int permille(double fraction) { return int(std::clamp(fraction, 0.0, 1.0) * 1000
 
 }  // namespace
 
-MediaImportSummaryView::MediaImportSummaryView(AppState& state, std::function<void()> onShowYouTube, QWidget* parent)
-    : QWidget(parent), state_(state), onShowYouTube_(std::move(onShowYouTube)) {
+MediaImportSummaryView::MediaImportSummaryView(OperatorActions& actions, MediaState& media, MediaImportState& imports,
+                                               std::function<void()> onShowYouTube, QWidget* parent)
+    : QWidget(parent),
+      actions_(actions),
+      media_(media),
+      imports_(imports),
+      onShowYouTube_(std::move(onShowYouTube)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 0, 12, 6);
     column->setSpacing(6);
@@ -118,13 +125,13 @@ MediaImportSummaryView::MediaImportSummaryView(AppState& state, std::function<vo
     connect(show_, &QToolButton::clicked, this, [this] {
         if (onShowYouTube_) onShowYouTube_();
     });
-    connect(cancel_, &QToolButton::clicked, this, [this] { state_.cancelYouTubeImport(); });
-    connect(youTubeDismiss_, &QToolButton::clicked, this, [this] { state_.clearYouTubeImport(); });
-    connect(reportDismiss_, &QToolButton::clicked, this, [this] { state_.lastMediaImportReport.set(std::nullopt); });
+    connect(cancel_, &QToolButton::clicked, this, [this] { actions_.cancelYouTubeImport(); });
+    connect(youTubeDismiss_, &QToolButton::clicked, this, [this] { actions_.clearYouTubeImport(); });
+    connect(reportDismiss_, &QToolButton::clicked, this, [this] { imports_.lastMediaImportReport.set(std::nullopt); });
 
-    connections_.push_back(state_.mediaImport.connect([this](const auto&) { refresh(); }));
-    connections_.push_back(state_.lastMediaImportReport.connect([this](const auto&) { refresh(); }));
-    connections_.push_back(state_.youTubeImport.connect([this](const auto&) { refresh(); }));
+    connections_.push_back(imports_.mediaImport.connect([this](const auto&) { refresh(); }));
+    connections_.push_back(imports_.lastMediaImportReport.connect([this](const auto&) { refresh(); }));
+    connections_.push_back(media_.youTubeImport.connect([this](const auto&) { refresh(); }));
     refresh();
 }
 
@@ -132,7 +139,7 @@ MediaImportSummaryView::~MediaImportSummaryView() = default;
 
 void MediaImportSummaryView::refresh() {
     const ViewState view =
-        MediaImportSummaryRules::derive({state_.mediaImport(), state_.lastMediaImportReport(), state_.youTubeImport()});
+        MediaImportSummaryRules::derive({imports_.mediaImport(), imports_.lastMediaImportReport(), media_.youTubeImport()});
     if (drawn_ && view == shown_) return;
     drawn_ = true;
     shown_ = view;

@@ -19,7 +19,9 @@ class QToolButton;
 
 namespace velmorant {
 
-class AppState;
+class MediaImportState;
+class OperatorActions;
+struct MediaState;
 
 class MediaImportSummaryView : public QWidget {
 public:
@@ -30,7 +32,10 @@ public:
     using ReportMark = MediaImportSummaryRules::ReportMark;
     using ViewState = MediaImportSummaryRules::ViewState;
 
-    MediaImportSummaryView(AppState& state, std::function<void()> onShowYouTube, QWidget* parent = nullptr);
+    /// Shows the imports of `imports` and the YouTube download of `media`; Cancel and the
+    /// YouTube row's dismiss go to `actions`.
+    MediaImportSummaryView(OperatorActions& actions, MediaState& media, MediaImportState& imports,
+                           std::function<void()> onShowYouTube, QWidget* parent = nullptr);
     ~MediaImportSummaryView() override;
 
     const ViewState& shown() const { return shown_; }
@@ -55,7 +60,9 @@ private:
     void refresh();
     void fitReport();
 
-    AppState& state_;
+    OperatorActions& actions_;
+    MediaState& media_;
+    MediaImportState& imports_;
     std::function<void()> onShowYouTube_;
     ViewState shown_;
     bool drawn_ = false;

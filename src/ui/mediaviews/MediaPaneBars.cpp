@@ -11,7 +11,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "app/EnginePresence.h"
+#include "app/MediaModel.h"
+#include "app/MediaQueries.h"
+#include "control/OperatorActions.h"
 #include "media/MediaFolder.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/model/FileManager.h"
@@ -99,8 +102,8 @@ MediaFolderBar::MediaFolderBar(MediaWorkspaceState& pane, QWidget* parent) : QWi
 
     connect(&pane_, &MediaWorkspaceState::sourceChanged, this, &MediaFolderBar::refresh);
     connect(&pane_, &MediaWorkspaceState::searchChanged, this, &MediaFolderBar::refresh);
-    connections_.push_back(pane_.model().mediaModel.mediaDocument.connect([this](const auto&) { refresh(); }));
-    connections_.push_back(pane_.model().connectEnginesChanged([this] { refresh(); }));
+    connections_.push_back(pane_.mediaModel().mediaDocument.connect([this](const auto&) { refresh(); }));
+    connections_.push_back(pane_.engines().connectEnginesChanged([this] { refresh(); }));
     refresh();
 }
 
@@ -123,7 +126,7 @@ void MediaFolderBar::refresh() {
 }
 
 void MediaFolderBar::rebuildChips() {
-    const auto counts = MediaPaneRules::folderCounts(pane_.model().mediaModel.mediaDocument().assets);
+    const auto counts = MediaPaneRules::folderCounts(pane_.mediaModel().mediaDocument().assets);
     std::vector<std::pair<MediaFolder, int>> wanted;
     for (const MediaFolder& folder : pane_.folders()) {
         const auto found = counts.find(folder.id);
@@ -135,7 +138,7 @@ void MediaFolderBar::rebuildChips() {
     chipWidgets_.clear();
     int at = 0;
     for (const auto& [folder, count] : wanted) {
-        auto* chip = new MediaFolderChip(pane_.model(), folder, count, mediaSnapshotActive(), chipContent_);
+        auto* chip = new MediaFolderChip(pane_.actions(), folder, count, mediaSnapshotActive(), chipContent_);
         connect(chip, &QAbstractButton::clicked, this, [this, id = folder.id] { pane_.setSource(MediaPoolSource::folder(id)); });
         chipLayout_->insertWidget(at++, chip);
         chipWidgets_.push_back(chip);
@@ -145,9 +148,9 @@ void MediaFolderBar::rebuildChips() {
 void MediaFolderBar::fillFolderActions(QMenu& menu) {
     const auto folder = pane_.currentFolder();
     if (!folder) return;
-    AppState& state = pane_.model();
+    OperatorActions& actions = pane_.actions();
     QObject::connect(menu.addAction("Add Media Here\u2026"), &QAction::triggered, &menu,
-                     [&state, id = folder->id] { state.chooseAndImportMedia(id, std::nullopt); });
+                     [&actions, id = folder->id] { actions.chooseAndImportMedia(id, std::nullopt); });
     QObject::connect(menu.addAction("Rename Folder\u2026"), &QAction::triggered, &menu, [this, f = *folder] {
         pane_.setNameText(f.name);
         pane_.setNameRequest(MediaPoolNameRequest::renameFolder(f));
@@ -193,7 +196,7 @@ void MediaSelectionBar::refresh() {
     if (actions_ && ordered == ordered_) {
         // The block reason may have changed with Program or Preview.
         const auto reason = ordered_.empty() ? std::nullopt
-                                             : pane_.model().removalBlockReason({ordered_.begin(), ordered_.end()});
+                                             : pane_.queries().removalBlockReason({ordered_.begin(), ordered_.end()});
         remove_->setToolTip(plainToolTip(QString::fromStdString(MediaPaneRules::removeHelp(reason))));
         return;
     }
@@ -207,14 +210,14 @@ void MediaSelectionBar::rebuildActions() {
         actions_->hide();
         actions_->deleteLater();
     }
-    AppState& state = pane_.model();
+    OperatorActions& actions = pane_.actions();
     actions_ = new QWidget(this);
     auto* row = new QHBoxLayout(actions_);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     const bool enabled = !ordered_.empty();
-    playlistMenu_ = makeAddToPlaylistMenu(state, ordered_, iconOnly_, true, actions_);
-    folderMenu_ = makeMoveToFolderMenu(state, {ordered_.begin(), ordered_.end()}, iconOnly_, actions_);
+    playlistMenu_ = makeAddToPlaylistMenu(actions, pane_.mediaModel(), ordered_, iconOnly_, true, actions_);
+    folderMenu_ = makeMoveToFolderMenu(actions, pane_.queries(), {ordered_.begin(), ordered_.end()}, iconOnly_, actions_);
     more_ = new MediaPoolMenuButton("More. Favorites, Show in File Manager, Take to Program, Holding slide.",
                                     "More actions", true, [this](QMenu& menu) { fillMoreMenu(menu, ordered_); },
                                     mediaSnapshotActive(), actions_);
@@ -227,7 +230,7 @@ void MediaSelectionBar::rebuildActions() {
     remove_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     remove_->setAccessibleName("Remove from Media");
     // A reason does not disable the button: it shows in the help, and the removal refuses with it.
-    const auto reason = enabled ? state.removalBlockReason({ordered_.begin(), ordered_.end()}) : std::nullopt;
+    const auto reason = enabled ? pane_.queries().removalBlockReason({ordered_.begin(), ordered_.end()}) : std::nullopt;
     remove_->setToolTip(plainToolTip(QString::fromStdString(MediaPaneRules::removeHelp(reason))));
     connect(remove_, &QToolButton::clicked, this, [this] { pane_.requestRemove({ordered_.begin(), ordered_.end()}); });
     for (QWidget* member : std::initializer_list<QWidget*>{playlistMenu_, folderMenu_, more_, remove_}) {
@@ -260,9 +263,9 @@ void MediaSelectionBar::resizeEvent(QResizeEvent* event) {
 
 void MediaSelectionBar::fillMoreMenu(QMenu& menu, const std::vector<Uuid>& ids) {
     menu.setToolTipsVisible(true);
-    AppState& state = pane_.model();
+    OperatorActions& actions = pane_.actions();
     std::vector<MediaAsset> assets;
-    const auto& library = state.assetsByID();
+    const auto& library = pane_.mediaModel().assetsByID();
     for (const Uuid& id : ids)
         if (auto found = library.find(id); found != library.end()) assets.push_back(found->second);
     for (const auto& entry : MediaPaneRules::moreEntries(assets)) {
@@ -274,9 +277,9 @@ void MediaSelectionBar::fillMoreMenu(QMenu& menu, const std::vector<Uuid>& ids) 
         const std::set<Uuid> idSet(ids.begin(), ids.end());
         switch (entry.item) {
             case MediaPaneRules::MoreItem::favorites:
-                QObject::connect(action, &QAction::triggered, &menu, [&state, assets] {
+                QObject::connect(action, &QAction::triggered, &menu, [&actions, assets] {
                     const bool on = !MediaPaneRules::allFavorites(assets);
-                    for (const MediaAsset& asset : assets) state.setMediaFavorite(asset.id, on);
+                    for (const MediaAsset& asset : assets) actions.setMediaFavorite(asset.id, on);
                 });
                 break;
             case MediaPaneRules::MoreItem::showInFileManager:
@@ -295,11 +298,11 @@ void MediaSelectionBar::fillMoreMenu(QMenu& menu, const std::vector<Uuid>& ids) 
                 break;
             case MediaPaneRules::MoreItem::holdingSlide:
                 QObject::connect(action, &QAction::triggered, &menu,
-                                 [&state, id = assets.front().id] { state.setHoldingItem(id); });
+                                 [&actions, id = assets.front().id] { actions.setHoldingItem(id); });
                 break;
             case MediaPaneRules::MoreItem::locate:
                 QObject::connect(action, &QAction::triggered, &menu,
-                                 [&state, id = assets.front().id] { state.chooseRelink(id); });
+                                 [&actions, id = assets.front().id] { actions.chooseRelink(id); });
                 break;
             case MediaPaneRules::MoreItem::remove:
                 QObject::connect(action, &QAction::triggered, &menu, [this, idSet] { pane_.requestRemove(idSet); });
@@ -310,7 +313,8 @@ void MediaSelectionBar::fillMoreMenu(QMenu& menu, const std::vector<Uuid>& ids) 
 
 // ---- The bottom bar.
 
-MediaBottomBar::MediaBottomBar(AppState& state, QWidget* parent) : InspectorBottomBar(parent), state_(state) {
+MediaBottomBar::MediaBottomBar(OperatorActions& actions, MediaQueries& queries, MediaModel& media, QWidget* parent)
+    : InspectorBottomBar(parent), actions_(actions), queries_(queries), media_(media) {
     const auto makeButton = [&](const char* title, const char* help, const char* hint) {
         auto* button = new QPushButton(title, this);
         button->setIcon(paneSymbolIcon("play.fill", button));
@@ -327,18 +331,18 @@ MediaBottomBar::MediaBottomBar(AppState& state, QWidget* parent) : InspectorBott
                            "Plays the post-show playlist on Program");
     // The playlist is looked up again at the click: it may have gone meanwhile.
     connect(preShow_, &QPushButton::clicked, this, [this] {
-        if (const auto playlist = state_.preShowPlaylist()) state_.playPlaylist(*playlist, 0);
+        if (const auto playlist = queries_.preShowPlaylist()) actions_.playPlaylist(*playlist, 0);
     });
     connect(postShow_, &QPushButton::clicked, this, [this] {
-        if (const auto playlist = state_.postShowPlaylist()) state_.playPlaylist(*playlist, 0);
+        if (const auto playlist = queries_.postShowPlaylist()) actions_.playPlaylist(*playlist, 0);
     });
-    connections_.push_back(state_.mediaModel.mediaDocument.connect([this](const auto&) { refresh(); }));
+    connections_.push_back(media_.mediaDocument.connect([this](const auto&) { refresh(); }));
     refresh();
 }
 
 void MediaBottomBar::refresh() {
-    const auto preShow = state_.preShowPlaylist();
-    const auto postShow = state_.postShowPlaylist();
+    const auto preShow = queries_.preShowPlaylist();
+    const auto postShow = queries_.postShowPlaylist();
     preShow_->setEnabled(preShow && !preShow->items.empty());
     postShow_->setEnabled(postShow && !postShow->items.empty());
 }

@@ -25,10 +25,12 @@ class QToolButton;
 
 namespace velmorant {
 
-class AppState;
 class MediaFolderChip;
+class MediaModel;
+class MediaQueries;
 class MediaPoolMenuButton;
 class MediaWorkspaceState;
+class OperatorActions;
 
 /// The folder bar: one of three forms, the empty one hidden so that it takes no room.
 class MediaFolderBar : public QWidget {
@@ -113,13 +115,17 @@ private:
 /// Play Pre-Show and Play Post-Show, enabled while their playlist has items.
 class MediaBottomBar : public InspectorBottomBar {
 public:
-    explicit MediaBottomBar(AppState& state, QWidget* parent = nullptr);
+    /// Reads the built-in playlists through `queries`, refreshed with `media`'s document, and
+    /// plays them through `actions`.
+    MediaBottomBar(OperatorActions& actions, MediaQueries& queries, MediaModel& media, QWidget* parent = nullptr);
     QPushButton* preShowButton() const { return preShow_; }
     QPushButton* postShowButton() const { return postShow_; }
     void refresh();
 
 private:
-    AppState& state_;
+    OperatorActions& actions_;
+    MediaQueries& queries_;
+    MediaModel& media_;
     QPushButton* preShow_;
     QPushButton* postShow_;
     std::vector<Connection> connections_;

@@ -11,7 +11,9 @@
 #include <QPainterPath>
 #include <QTimer>
 
-#include "app/AppState.h"
+#include "app/MediaModel.h"
+#include "app/MediaQueries.h"
+#include "control/OperatorActions.h"
 #include "media/MediaPlaylist.h"
 #include "settings/RunMode.h"
 #include "ui/kit/model/Fonts.h"
@@ -140,8 +142,9 @@ MediaPoolSearchField::MediaPoolSearchField(bool snapshot, QWidget* parent) : QLi
 
 // ---- The folder chip.
 
-MediaFolderChip::MediaFolderChip(AppState& state, MediaFolder folder, int count, bool snapshot, QWidget* parent)
-    : QAbstractButton(parent), state_(state), folder_(std::move(folder)), count_(count) {
+MediaFolderChip::MediaFolderChip(OperatorActions& actions, MediaFolder folder, int count, bool snapshot,
+                                 QWidget* parent)
+    : QAbstractButton(parent), actions_(actions), folder_(std::move(folder)), count_(count) {
     defer = [this](std::function<void()> work) { QTimer::singleShot(0, this, std::move(work)); };
     setFont(Fonts::callout());
     setText(menuText(folder_.name));
@@ -241,10 +244,10 @@ void MediaFolderChip::dropEvent(QDropEvent* event) {
     std::vector<Uuid> ids = MediaPoolDrop::assetIDs(*data);
     event->acceptProposedAction();
     if (files.empty() && ids.empty()) return;
-    AppState* state = &state_;
-    defer([state, folder = folder_.id, files = std::move(files), ids = std::move(ids)] {
-        if (!files.empty()) state->importMedia(files, folder, std::nullopt, false, {});
-        if (!ids.empty()) state->moveMediaAssets(std::set<Uuid>(ids.begin(), ids.end()), folder);
+    OperatorActions* actions = &actions_;
+    defer([actions, folder = folder_.id, files = std::move(files), ids = std::move(ids)] {
+        if (!files.empty()) actions->importMedia(files, folder, std::nullopt, false, {});
+        if (!ids.empty()) actions->moveMediaAssets(std::set<Uuid>(ids.begin(), ids.end()), folder);
     });
 }
 
@@ -255,40 +258,44 @@ std::string addToPlaylistHelp(size_t assetCount) {
            " to the end of a playlist.";
 }
 
-void fillAddToPlaylistMenu(QMenu& menu, AppState& state, const std::vector<Uuid>& assetIDs) {
-    for (const MediaPlaylist& playlist : MediaPlaylistOrder::sorted(state.mediaModel.mediaDocument().playlists)) {
+void fillAddToPlaylistMenu(QMenu& menu, OperatorActions& actions, MediaModel& media,
+                           const std::vector<Uuid>& assetIDs) {
+    for (const MediaPlaylist& playlist : MediaPlaylistOrder::sorted(media.mediaDocument().playlists)) {
         QAction* action = addSymbolAction(
             menu, menuText(playlist.name) + " (" + QString::number(playlist.items.size()) + ")",
             playlistSymbol(playlist.kind));
-        QObject::connect(action, &QAction::triggered, &menu, [&state, assetIDs, id = playlist.id] {
-            if (!assetIDs.empty()) state.addToPlaylist(assetIDs, id);
+        QObject::connect(action, &QAction::triggered, &menu, [&actions, assetIDs, id = playlist.id] {
+            if (!assetIDs.empty()) actions.addToPlaylist(assetIDs, id);
         });
     }
     if (assetIDs.size() == 1) {
         menu.addSeparator();
         QAction* holding = menu.addAction("Use as Holding Slide");
-        QObject::connect(holding, &QAction::triggered, &menu, [&state, id = assetIDs.front()] {
-            state.setHoldingItem(id);
+        QObject::connect(holding, &QAction::triggered, &menu, [&actions, id = assetIDs.front()] {
+            actions.setHoldingItem(id);
         });
     }
 }
 
-void fillMoveToFolderMenu(QMenu& menu, AppState& state, const std::set<Uuid>& assetIDs) {
-    auto move = [&state, assetIDs](std::optional<Uuid> to) { state.moveMediaAssets(assetIDs, to); };
+void fillMoveToFolderMenu(QMenu& menu, OperatorActions& actions, const MediaQueries& queries,
+                          const std::set<Uuid>& assetIDs) {
+    auto move = [&actions, assetIDs](std::optional<Uuid> to) { actions.moveMediaAssets(assetIDs, to); };
     QObject::connect(menu.addAction("No Folder"), &QAction::triggered, &menu, [move] { move(std::nullopt); });
     menu.addSeparator();
-    for (const MediaFolder& folder : state.mediaFolders()) {
+    for (const MediaFolder& folder : queries.mediaFolders()) {
         QAction* action = addSymbolAction(menu, menuText(folder.name), "folder");
         QObject::connect(action, &QAction::triggered, &menu, [move, id = folder.id] { move(id); });
     }
 }
 
-MediaPoolMenuButton* makeAddToPlaylistMenu(AppState& state, std::vector<Uuid> assetIDs, bool iconOnly, bool bordered,
-                                           QWidget* parent) {
+MediaPoolMenuButton* makeAddToPlaylistMenu(OperatorActions& actions, MediaModel& media, std::vector<Uuid> assetIDs,
+                                           bool iconOnly, bool bordered, QWidget* parent) {
     const std::string help = addToPlaylistHelp(assetIDs.size());
     auto* button = new MediaPoolMenuButton(
         help, "Add to Playlist", bordered,
-        [&state, ids = std::move(assetIDs)](QMenu& menu) { fillAddToPlaylistMenu(menu, state, ids); },
+        [&actions, &media, ids = std::move(assetIDs)](QMenu& menu) {
+            fillAddToPlaylistMenu(menu, actions, media, ids);
+        },
         mediaSnapshotActive(), parent);
     button->setText("Add to Playlist");
     button->setIcon(symbolIcon("text.badge.plus", button->palette().color(QPalette::ButtonText)));
@@ -296,10 +303,13 @@ MediaPoolMenuButton* makeAddToPlaylistMenu(AppState& state, std::vector<Uuid> as
     return button;
 }
 
-MediaPoolMenuButton* makeMoveToFolderMenu(AppState& state, std::set<Uuid> assetIDs, bool iconOnly, QWidget* parent) {
+MediaPoolMenuButton* makeMoveToFolderMenu(OperatorActions& actions, const MediaQueries& queries,
+                                          std::set<Uuid> assetIDs, bool iconOnly, QWidget* parent) {
     auto* button = new MediaPoolMenuButton(
         "Move to Folder. Files stay where they are on disk.", "Move to Folder", true,
-        [&state, ids = std::move(assetIDs)](QMenu& menu) { fillMoveToFolderMenu(menu, state, ids); },
+        [&actions, &queries, ids = std::move(assetIDs)](QMenu& menu) {
+            fillMoveToFolderMenu(menu, actions, queries, ids);
+        },
         mediaSnapshotActive(), parent);
     button->setText("Move to Folder");
     button->setIcon(symbolIcon("folder", button->palette().color(QPalette::ButtonText)));

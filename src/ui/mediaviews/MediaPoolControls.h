@@ -22,7 +22,9 @@ class QMimeData;
 
 namespace velmorant {
 
-class AppState;
+class MediaModel;
+class MediaQueries;
+class OperatorActions;
 
 /// While the interface snapshot harness runs ("--snapshot"): no focus, drops or working menus.
 bool mediaSnapshotActive();
@@ -71,7 +73,8 @@ private:
 class MediaFolderChip : public QAbstractButton {
     Q_OBJECT
 public:
-    MediaFolderChip(AppState& state, MediaFolder folder, int count, bool snapshot = mediaSnapshotActive(),
+    /// Drops import into the folder and move tiles there through `actions`.
+    MediaFolderChip(OperatorActions& actions, MediaFolder folder, int count, bool snapshot = mediaSnapshotActive(),
                     QWidget* parent = nullptr);
     void setCount(int count);
     bool targeted() const { return targeted_; }
@@ -92,7 +95,7 @@ protected:
 private:
     void setTargeted(bool targeted);
 
-    AppState& state_;
+    OperatorActions& actions_;
     const MediaFolder folder_;
     int count_ = 0;
     bool targeted_ = false;
@@ -101,14 +104,15 @@ private:
 /// "Add to Playlist. Adds it to the end of a playlist." (the selection for two or more).
 std::string addToPlaylistHelp(size_t assetCount);
 /// The playlists in display order ("Pre-Show (3)"), then "Use as Holding Slide" for exactly one
-/// asset. Nothing is called for no assets.
-void fillAddToPlaylistMenu(QMenu& menu, AppState& state, const std::vector<Uuid>& assetIDs);
+/// asset, from `media`'s document. Nothing is called for no assets.
+void fillAddToPlaylistMenu(QMenu& menu, OperatorActions& actions, MediaModel& media, const std::vector<Uuid>& assetIDs);
 /// "No Folder", a separator, then every folder of the library; nothing without engines.
-void fillMoveToFolderMenu(QMenu& menu, AppState& state, const std::set<Uuid>& assetIDs);
+void fillMoveToFolderMenu(QMenu& menu, OperatorActions& actions, const MediaQueries& queries,
+                          const std::set<Uuid>& assetIDs);
 
-MediaPoolMenuButton* makeAddToPlaylistMenu(AppState& state, std::vector<Uuid> assetIDs, bool iconOnly, bool bordered,
-                                           QWidget* parent = nullptr);
-MediaPoolMenuButton* makeMoveToFolderMenu(AppState& state, std::set<Uuid> assetIDs, bool iconOnly,
-                                          QWidget* parent = nullptr);
+MediaPoolMenuButton* makeAddToPlaylistMenu(OperatorActions& actions, MediaModel& media, std::vector<Uuid> assetIDs,
+                                           bool iconOnly, bool bordered, QWidget* parent = nullptr);
+MediaPoolMenuButton* makeMoveToFolderMenu(OperatorActions& actions, const MediaQueries& queries,
+                                          std::set<Uuid> assetIDs, bool iconOnly, QWidget* parent = nullptr);
 
 }  // namespace velmorant

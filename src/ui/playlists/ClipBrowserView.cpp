@@ -15,7 +15,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "app/ListingsState.h"
+#include "app/ReplayActionsModel.h"
+#include "control/OperatorActions.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/AccessibilityHeading.h"
 #include "ui/kit/EmptyStateView.h"
@@ -148,9 +150,16 @@ ClipBrowserView::Desktop ClipBrowserView::standardDesktop() {
             [](const QString& file) { FileManager::reveal(file); }};
 }
 
-ClipBrowserView::ClipBrowserView(AppState& state, bool compact, QWidget* parent, ClipPlaybackFactory playback,
+ClipBrowserView::ClipBrowserView(OperatorActions& actions, ListingsState& listings, ReplayActionsModel& replayModel,
+                                 AppSettings& settings, bool compact, QWidget* parent, ClipPlaybackFactory playback,
                                  Desktop desktop)
-    : QWidget(parent), state_(state), compact_(compact), desktop_(std::move(desktop)) {
+    : QWidget(parent),
+      actions_(actions),
+      listings_(listings),
+      replayModel_(replayModel),
+      settings_(settings),
+      compact_(compact),
+      desktop_(std::move(desktop)) {
     setAccessibleName(QStringLiteral("Clips"));
     if (!compact_) setMinimumSize(640, 420);
     auto* column = new QVBoxLayout(this);
@@ -251,8 +260,8 @@ ClipBrowserView::ClipBrowserView(AppState& state, bool compact, QWidget* parent,
     bottomBar_->addControl(openFolder_);
     column->addWidget(bottomBar_);
 
-    clipsConnection_ = state_.clips.connect([this](const auto&) { clipsChanged(); });
-    exportsConnection_ = state_.replayModel.pendingExports.connect([this](const auto&) { refreshStatus(); });
+    clipsConnection_ = listings_.clips.connect([this](const auto&) { clipsChanged(); });
+    exportsConnection_ = replayModel_.pendingExports.connect([this](const auto&) { refreshStatus(); });
     clipsChanged();
 }
 
@@ -332,7 +341,7 @@ QWidget* ClipBrowserView::buildDetails() {
 }
 
 const ReplayClip* ClipBrowserView::clipWithID(const Uuid& id) const {
-    for (const auto& clip : state_.clips()) {
+    for (const auto& clip : listings_.clips()) {
         if (clip.id == id) return &clip;
     }
     return nullptr;
@@ -342,15 +351,15 @@ const ReplayClip* ClipBrowserView::selectedClip() const { return selection_ ? cl
 
 void ClipBrowserView::clipsChanged() {
     reselecting_ = true;
-    model_->setClips(state_.clips());
-    delegate_->keepLoadsOf(state_.clips());
+    model_->setClips(listings_.clips());
+    delegate_->keepLoadsOf(listings_.clips());
     // A reset clears the table's selection: choose the row of the selected id again (a renamed
     // clip keeps its id; a trashed one leaves no row, and the id stays).
     if (selection_) {
         if (auto row = model_->row(*selection_)) table_->selectRow(*row);
     }
     reselecting_ = false;
-    const bool empty = state_.clips().empty();
+    const bool empty = listings_.clips().empty();
     noClips_->setVisible(empty);
     if (compact_) {
         compactDivider_->setVisible(!empty);
@@ -361,8 +370,8 @@ void ClipBrowserView::clipsChanged() {
 }
 
 void ClipBrowserView::refreshStatus() {
-    header_->setStatus(qtext(ClipTexts::status(int64_t(state_.clips().size()),
-                                               int64_t(state_.replayModel.pendingExports().size()))));
+    header_->setStatus(qtext(ClipTexts::status(int64_t(listings_.clips().size()),
+                                               int64_t(replayModel_.pendingExports().size()))));
 }
 
 void ClipBrowserView::rowSelected() {
@@ -425,7 +434,7 @@ void ClipBrowserView::startRename(const ReplayClip& clip) {
 
 void ClipBrowserView::commitRename(const ReplayClip& clip) {
     // The name goes as typed: the clip operation trims it and ignores an empty one.
-    state_.renameClip(clip, newName_);
+    actions_.renameClip(clip, newName_);
     closeRenameSheet(QDialog::Accepted);
 }
 
@@ -446,12 +455,12 @@ void ClipBrowserView::reveal(const ReplayClip& clip) {
 }
 
 void ClipBrowserView::exportCopy(const ReplayClip& clip) {
-    state_.exportClipCopy(clip);
+    actions_.exportClipCopy(clip);
 }
 
 void ClipBrowserView::trash(const ReplayClip& clip) {
     // No confirmation: the Trash gives the clip back.
-    state_.deleteClip(clip);
+    actions_.deleteClip(clip);
 }
 
 void ClipBrowserView::openClip(const Uuid& id) {
@@ -460,7 +469,7 @@ void ClipBrowserView::openClip(const Uuid& id) {
 }
 
 void ClipBrowserView::openFolder() {
-    if (desktop_.open) desktop_.open(qpath(state_.settings().clipDirectoryURL()));
+    if (desktop_.open) desktop_.open(qpath(settings_.clipDirectoryURL()));
 }
 
 std::unique_ptr<QMenu> ClipBrowserView::contextMenuAt(const QPoint& position) {

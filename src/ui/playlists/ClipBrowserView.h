@@ -2,13 +2,13 @@
 // The clips pane: the clip folder's clips in a table, the selected clip's preview and details,
 // and rename, show in the file manager, export a copy, move to the Trash, open the clip folder
 // and open a clip with its default application. The pane keeps only interface state (the
-// selected id, the open rename sheet and its text); the list is `AppState.clips`, and clips
-// change only through the model's clip actions, whose engine operations post their own alerts.
+// selected id, the open rename sheet and its text); the list is the model's `clips` listing, and
+// clips change only through the model's clip actions, whose engine operations post their own alerts.
 // Without the engines those actions do nothing and show nothing.
 //
 // Two layouts, chosen by the host: compact (list above, preview below; the inspector shelf)
 // and full (side by side with more columns; the clips window, at least 640 × 420). The shelf
-// mounts the pane with `ClipBrowserView(state, true)` and tells it with `setActive` whether its
+// mounts the pane compact and tells it with `setActive` whether its
 // tab is the one shown.
 #include <functional>
 #include <memory>
@@ -30,12 +30,15 @@ class QTableView;
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
 class ClipTableDelegate;
 class ClipTableModel;
 class EmptyStateView;
 class InspectorBottomBar;
 class InspectorPaneHeader;
+class OperatorActions;
+class ReplayActionsModel;
+struct ListingsState;
 
 /// The sheet that asks for a clip's new name. It keeps no state: the field's text goes to the
 /// pane as it is typed.
@@ -69,7 +72,10 @@ public:
     static constexpr int listMinWidth = 460;
     static constexpr int detailMinWidth = 260;
 
-    ClipBrowserView(AppState& state, bool compact, QWidget* parent = nullptr, ClipPlaybackFactory playback = {},
+    /// Reads the clips of `listings` and the pending exports of `replayModel`; the clip
+    /// operations go to `actions`.
+    ClipBrowserView(OperatorActions& actions, ListingsState& listings, ReplayActionsModel& replayModel,
+                    AppSettings& settings, bool compact, QWidget* parent = nullptr, ClipPlaybackFactory playback = {},
                     Desktop desktop = standardDesktop());
     ~ClipBrowserView() override;
 
@@ -128,7 +134,10 @@ private:
     void closeRenameSheet(int result);
     QWidget* buildDetails();
 
-    AppState& state_;
+    OperatorActions& actions_;
+    ListingsState& listings_;
+    ReplayActionsModel& replayModel_;
+    AppSettings& settings_;
     const bool compact_;
     Desktop desktop_;
     bool active_ = true;

@@ -12,7 +12,9 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "app/MediaModel.h"
+#include "app/MediaQueries.h"
+#include "control/OperatorActions.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/EmptyStateView.h"
@@ -135,8 +137,9 @@ private:
 
 }  // namespace
 
-HoldingMediaPickerSheet::HoldingMediaPickerSheet(AppState& state, QWidget* parent)
-    : QDialog(parent), state_(state) {
+HoldingMediaPickerSheet::HoldingMediaPickerSheet(OperatorActions& actions, MediaQueries& queries, MediaModel& media,
+                                                 QWidget* parent)
+    : QDialog(parent), actions_(actions), queries_(queries), media_(media) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::WindowModal);
     setFixedSize(width, height);
@@ -200,7 +203,7 @@ HoldingMediaPickerSheet::HoldingMediaPickerSheet(AppState& state, QWidget* paren
     connect(list_, &QListView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid()) choose(model_->listed()[size_t(index.row())].id);
     });
-    connections_.push_back(state_.mediaModel.mediaDocument.connect([this](const auto&) { rebuild(); }));
+    connections_.push_back(media_.mediaDocument.connect([this](const auto&) { rebuild(); }));
     rebuild();
     select(std::nullopt);
 }
@@ -216,7 +219,7 @@ void HoldingMediaPickerSheet::showEvent(QShowEvent* event) {
     if (appeared_) return;
     appeared_ = true;
     if (!selection_) {
-        const auto current = state_.holdingFirstAsset();
+        const auto current = queries_.holdingFirstAsset();
         select(current ? std::optional<Uuid>(current->id) : std::nullopt);
     }
     search_->setFocus();
@@ -225,8 +228,8 @@ void HoldingMediaPickerSheet::showEvent(QShowEvent* event) {
 void HoldingMediaPickerSheet::rebuild() {
     ++rebuilds_;
     const QString search = search_->text();
-    const auto current = state_.holdingFirstAsset();
-    std::vector<MediaAsset> assets = HoldingTexts::pickerAssets(state_.mediaModel.mediaDocument().assets, search);
+    const auto current = queries_.holdingFirstAsset();
+    std::vector<MediaAsset> assets = HoldingTexts::pickerAssets(media_.mediaDocument().assets, search);
     const bool empty = assets.empty();
     {
         const QSignalBlocker quiet(list_->selectionModel());
@@ -263,7 +266,7 @@ void HoldingMediaPickerSheet::showSelection() {
 }
 
 void HoldingMediaPickerSheet::choose(const Uuid& id) {
-    state_.setHoldingItem(id);
+    actions_.setHoldingItem(id);
     accept();
 }
 

@@ -21,15 +21,20 @@ class QStackedWidget;
 
 namespace velmorant {
 
-class AppState;
 class EmptyStateView;
 class HoldingPickerModel;
+class MediaModel;
+class MediaQueries;
+class OperatorActions;
 
 class HoldingMediaPickerSheet : public QDialog {
 public:
     static constexpr int width = 420, height = 460;
 
-    explicit HoldingMediaPickerSheet(AppState& state, QWidget* parent = nullptr);
+    /// Lists the assets of `media`'s document, marks the holding slide `queries` names, and
+    /// chooses through `actions`.
+    HoldingMediaPickerSheet(OperatorActions& actions, MediaQueries& queries, MediaModel& media,
+                            QWidget* parent = nullptr);
     ~HoldingMediaPickerSheet() override;
 
     const std::optional<Uuid>& selection() const { return selection_; }
@@ -54,7 +59,9 @@ private:
     void showSelection();
     void choose(const Uuid& id);
 
-    AppState& state_;
+    OperatorActions& actions_;
+    MediaQueries& queries_;
+    MediaModel& media_;
     QLineEdit* search_;
     QStackedWidget* stack_;
     EmptyStateView* empty_;

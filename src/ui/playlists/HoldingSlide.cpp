@@ -166,7 +166,7 @@ void HoldingChooserMenu::refresh() {
 
 void HoldingChooserMenu::presentPicker() {
     if (picker_) return;
-    picker_ = new HoldingMediaPickerSheet(state_, window());
+    picker_ = new HoldingMediaPickerSheet(state_, state_, state_.mediaModel, window());
     connect(picker_, &QDialog::finished, this, [this] { picker_ = nullptr; });
     picker_->open();
 }

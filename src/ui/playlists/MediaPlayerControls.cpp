@@ -148,8 +148,8 @@ void ClockedLabel::paintEvent(QPaintEvent* event) {
 
 // ---- The scrubber.
 
-MediaProgramScrubber::MediaProgramScrubber(AppState& state, std::function<void(double)> seek, QWidget* parent)
-    : QSlider(Qt::Horizontal, parent), clock_(state.clocks, [this] { refresh(); }), seek_(std::move(seek)) {
+MediaProgramScrubber::MediaProgramScrubber(Clocks& clocks, std::function<void(double)> seek, QWidget* parent)
+    : QSlider(Qt::Horizontal, parent), clock_(clocks, [this] { refresh(); }), seek_(std::move(seek)) {
     setToolTip("Position. Drag to move the media on Program; viewers see the jump.");
     setAccessibleName("Media position");
     setMinimumWidth(60);
@@ -322,7 +322,7 @@ void MediaPlayerControls::build() {
                             "Stop. Stops the media player; Program holds its last frame.", "Stop media");
     next_ = transportButton(controlsRow_, "forward.end.fill", "Next Item", "Next Item. Plays the next item now.",
                             "Next item");
-    scrubber_ = new MediaProgramScrubber(state_, [this](double to) {
+    scrubber_ = new MediaProgramScrubber(state_.clocks, [this](double to) {
         if (actions_.seek) actions_.seek(to);
     }, controlsRow_);
     for (QWidget* control : std::initializer_list<QWidget*>{previous_, play_, stop_, next_}) controls_->addWidget(control);

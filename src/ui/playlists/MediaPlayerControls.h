@@ -69,7 +69,8 @@ private:
 /// key step seeks at once.
 class MediaProgramScrubber : public QSlider {
 public:
-    MediaProgramScrubber(AppState& state, std::function<void(double)> seek, QWidget* parent = nullptr);
+    /// Follows the Program player's position in `clocks`; a let-go drag or a key step calls `seek`.
+    MediaProgramScrubber(Clocks& clocks, std::function<void(double)> seek, QWidget* parent = nullptr);
     void setDuration(double duration);
     void setActive(bool active);
     /// The value held while dragging; none otherwise.

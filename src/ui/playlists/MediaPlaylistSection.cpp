@@ -620,7 +620,7 @@ void MediaPlaylistSection::editItem(const PlaylistItem& item) {
     if (!playlist_) return;
     editingItem_ = item;
     if (sheet_) sheet_->deleteLater();
-    sheet_ = new PlaylistItemSheet(state_, playlist_->id, item, this);
+    sheet_ = new PlaylistItemSheet(state_, state_.mediaModel, playlist_->id, item, this);
     sheetClosed_ = sheet_->connectClose([this](int) { editingItem_.reset(); });
     sheet_->present();
 }

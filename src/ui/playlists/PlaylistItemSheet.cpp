@@ -9,8 +9,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "app/MediaModel.h"
+#include "control/OperatorActions.h"
 #include "media/MediaAsset.h"
+#include "media/MediaPlaylist.h"
 #include "ui/kit/model/AccessibilitySettings.h"
 #include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/model/Fonts.h"
@@ -42,12 +44,13 @@ QWidget* numberField(QLineEdit*& field, const QString& name, double value, QWidg
 
 }  // namespace
 
-PlaylistItemSheet::PlaylistItemSheet(AppState& state, const Uuid& playlistID, PlaylistItem item, QWidget* window)
+PlaylistItemSheet::PlaylistItemSheet(OperatorActions& actions, MediaModel& media, const Uuid& playlistID,
+                                     PlaylistItem item, QWidget* window)
     : Sheet(window),
-      state_(state),
+      actions_(actions),
       playlistID_(playlistID),
       item_(std::move(item)),
-      asset_(PlaylistItemRules::assetOf(item_, state.assetsByID())) {
+      asset_(PlaylistItemRules::assetOf(item_, media.assetsByID())) {
     const auto loaded = PlaylistItemSheetRules::load(item_, asset_);
     const bool image = PlaylistItemSheetRules::isImage(asset_);
     setFixedWidth(380);
@@ -111,9 +114,9 @@ PlaylistItemSheetRules::Fields PlaylistItemSheet::fields() const {
 
 void PlaylistItemSheet::write() {
     const auto writes = PlaylistItemSheetRules::apply(fields(), asset_);
-    state_.setPlaylistItemDuration(playlistID_, item_.id, writes.duration);
+    actions_.setPlaylistItemDuration(playlistID_, item_.id, writes.duration);
     const Uuid itemID = item_.id;
-    state_.editPlaylist(playlistID_, [itemID, writes](MediaPlaylist& playlist) {
+    actions_.editPlaylist(playlistID_, [itemID, writes](MediaPlaylist& playlist) {
         for (auto& entry : playlist.items) {
             if (entry.id != itemID) continue;
             entry.loop = writes.loop;
@@ -124,7 +127,7 @@ void PlaylistItemSheet::write() {
     if (writes.rename && asset_) {
         MediaAsset renamed = *asset_;
         renamed.name = *writes.rename;
-        state_.updateMediaAsset(renamed);
+        actions_.updateMediaAsset(renamed);
     }
 }
 

@@ -15,12 +15,15 @@ class QPushButton;
 
 namespace velmorant {
 
-class AppState;
+class MediaModel;
+class OperatorActions;
 
 class PlaylistItemSheet : public Sheet {
 public:
-    /// Loads its fields from `item` and the library's asset as they are now.
-    PlaylistItemSheet(AppState& state, const Uuid& playlistID, PlaylistItem item, QWidget* window);
+    /// Loads its fields from `item` and the library's asset in `media` as they are now; Apply
+    /// writes through `actions`.
+    PlaylistItemSheet(OperatorActions& actions, MediaModel& media, const Uuid& playlistID, PlaylistItem item,
+                      QWidget* window);
 
     const Uuid& playlistID() const { return playlistID_; }
     const PlaylistItem& item() const { return item_; }
@@ -40,7 +43,7 @@ public:
 private:
     void write();
 
-    AppState& state_;
+    OperatorActions& actions_;
     const Uuid playlistID_;
     const PlaylistItem item_;
     const std::optional<MediaAsset> asset_;

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "app/AppState.h"
 #include "ui/mediaviews/pane/MediaWorkspace.h"
 #include "ui/playlists/ClipBrowserView.h"
 #include "ui/recordings/RecordingsView.h"
@@ -105,7 +106,7 @@ public:
         setObjectName("ClipBrowserView");
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        browser_ = new ClipBrowserView(state, compact, this);
+        browser_ = new ClipBrowserView(state, state, state.replayModel, state.settings(), compact, this);
         layout->addWidget(browser_);
     }
     void setActive(bool active) override {

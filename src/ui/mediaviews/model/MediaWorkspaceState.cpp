@@ -35,6 +35,11 @@ MediaWorkspaceState::MediaWorkspaceState(AppState& state, bool compact, Snapshot
     });
 }
 
+OperatorActions& MediaWorkspaceState::actions() { return state_; }
+MediaQueries& MediaWorkspaceState::queries() { return state_; }
+MediaModel& MediaWorkspaceState::mediaModel() { return state_.mediaModel; }
+EnginePresence& MediaWorkspaceState::engines() { return state_; }
+
 MediaWorkspaceState::~MediaWorkspaceState() = default;
 
 void MediaWorkspaceState::installReactions() {

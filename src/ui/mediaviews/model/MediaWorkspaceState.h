@@ -13,6 +13,7 @@
 #include <QObject>
 
 #include "app/MediaActions.h"
+#include "app/ModelProperty.h"
 #include "base/Connection.h"
 #include "base/Uuid.h"
 #include "media/MediaAsset.h"
@@ -25,6 +26,10 @@ namespace velmorant {
 
 class AppState;
 class DefaultsStore;
+class EnginePresence;
+class MediaModel;
+class MediaQueries;
+class OperatorActions;
 
 class MediaWorkspaceState : public QObject {
     Q_OBJECT
@@ -46,6 +51,12 @@ public:
     void appeared();
 
     AppState& model() { return state_; }
+    /// The parts of the model the pane's bars read and act through.
+    OperatorActions& actions();
+    MediaQueries& queries();
+    MediaModel& mediaModel();
+    /// The engines' assignment, which brings the library's folders.
+    EnginePresence& engines();
     bool compact() const { return compact_; }
 
     const MediaPoolSource& source() const { return source_; }

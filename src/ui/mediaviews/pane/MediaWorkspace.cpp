@@ -163,7 +163,8 @@ MediaWorkspace::MediaWorkspace(AppState& state, bool compact, QWidget* parent, O
     header_->addAction(addMenu_);
     filterBar_ = new MediaFilterBar(pane_, poolColumn_);
     folderBar_ = new MediaFolderBar(pane_, poolColumn_);
-    summary_ = new MediaImportSummaryView(state_, [this] { pane_.setShowYouTube(true); }, poolColumn_);
+    summary_ = new MediaImportSummaryView(
+        state_, state_, state_.mediaImports, [this] { pane_.setShowYouTube(true); }, poolColumn_);
     selectionBar_ = new MediaSelectionBar(pane_, std::move(options.reveal), poolColumn_);
     browser_ = new MediaBrowser(pane_, poolColumn_);
     pool->addWidget(header_);
@@ -177,7 +178,7 @@ MediaWorkspace::MediaWorkspace(AppState& state, bool compact, QWidget* parent, O
 
     playlists_ = new MediaPlaylistSection(state_, compact_, this);
     player_ = new MediaPlayerControls(state_, this);
-    bottomBar_ = new MediaBottomBar(state_, this);
+    bottomBar_ = new MediaBottomBar(state_, state_, state_.mediaModel, this);
     if (compact_) {
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
