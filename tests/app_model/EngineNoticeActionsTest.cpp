@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
+#include "app/EnginePresence.h"
 #include "media/MediaPlayer.h"
 
 namespace velmorant {
@@ -101,6 +102,21 @@ TEST(EngineQueries, EnginesAndTheSharedSecretStoreFollowTheAssignedServices) {
     EXPECT_EQ(store->secret("account").secret(), "secret");
     store.reset();
     EXPECT_TRUE(engines.expired());
+}
+
+// What a view whose reads come with the engines listens to: every assignment, the arrival and
+// the removal, and the presence read at that moment; nothing once its connection has ended.
+TEST(EngineQueries, APresenceListenerHearsEachAssignmentUntilItsConnectionEnds) {
+    auto state = test::makeState();
+    EnginePresence& presence = *state;
+    std::vector<bool> heard;
+    Connection connection = presence.connectEnginesChanged([&] { heard.push_back(presence.hasEngines()); });
+    state->services.forceSet(std::make_shared<FakeServices>());
+    state->services.forceSet(nullptr);
+    EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+    connection.disconnect();
+    state->services.forceSet(std::make_shared<FakeServices>());
+    EXPECT_EQ(heard.size(), 2u);
 }
 
 }  // namespace
